@@ -1,6 +1,9 @@
 // IControl: a child window of the class library that takes part in the
 // dialog keys (Tab and Shift+Tab move the focus through the enabled,
-// visible tab stops in child order; Enter presses the default push button)
+// visible tab stops in child order; Enter presses the default push button;
+// Alt with the mnemonic of a label or group box gives the focus to the next
+// tab stop after it, with a button's, check box's or radio button's presses
+// it as the space key does)
 // and carries colours and a font, whose change reaches its handlers as the
 // presentation-change event.
 #pragma once
@@ -77,7 +80,8 @@ protected:
 public:
   // At a modal frame that holds the focus itself: Tab gives it to the first
   // tab stop (Shift+Tab the last), Enter presses the default button and
-  // Escape is the close request. Answers whether the key was one of them.
+  // Escape is the close request; Alt with a control's mnemonic acts as at a
+  // control. Answers whether the key was one of them.
   static bool handleFrameKey(IFrameWindow &frame, IEvent &event);
 
 protected:
@@ -137,6 +141,9 @@ public:
 
 protected:
   void paintWindow(HDC__ *dc) override;
+  // The box and its text beside it ("&" marks not counted), a line of its
+  // font high at least.
+  ISize calcMinimumSize() const override;
 
 private:
   bool selected_ = false;
@@ -160,6 +167,8 @@ public:
 
 protected:
   void paintWindow(HDC__ *dc) override;
+  // As a check box's.
+  ISize calcMinimumSize() const override;
 
 private:
   bool selected_ = false;
@@ -172,8 +181,10 @@ public:
               const IRectangle &rectangle = IRectangle(), unsigned long style = noStyle);
 
 protected:
-  // Its text in its font; 0 by 0 without a text.
+  // Its text in its font ("&" marks not counted); 0 by 0 without a text.
   ISize calcMinimumSize() const override;
+  // The text with its mnemonic ("&x") underlined, "&&" one "&".
+  void paintWindow(HDC__ *dc) override;
 };
 
 class IGroupBox : public IControl {

@@ -72,18 +72,37 @@ private:
   bool extended_ = false;
 };
 
+// The list part opens below the field (a click on the drop-down button, or
+// anywhere on a read-only box, the drop-down list; Alt+Down or F4): on a
+// display a pop-up window of its own, headless a child window of the
+// field's top-level window. It opens with the selection highlighted (else
+// the item the field shows); while it is open the Up and Down keys move its
+// highlight, Enter (F4, Alt+Down or Alt+Up) or a click on an item chooses
+// the item (as select), and Escape or a press outside it closes it
+// unchanged.
 class IComboBox : public IEntryField {
 public:
   IComboBox(unsigned long id, IWindow *parent, IWindow *owner,
             const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  ~IComboBox() override;
   // Parameter 1: the box's id; sent to the handlers each time the list part
-  // is about to be shown (showList, or Alt+Down and F4 in the box).
+  // is about to be shown (showList, a click that opens it, or Alt+Down and
+  // F4 in the box).
   static constexpr unsigned long listShownEvent = 0xFFEC;
+  // The most rows the open list shows at once.
+  static constexpr unsigned long listRows = 8;
   IComboBox &addAsLast(const char *text);
   // Empties the list; the text stays.
   IComboBox &removeAll();
   // Opens the list part: the list-shown event, then the list is shown.
   IComboBox &showList();
+  // Closes the list part without choosing.
+  IComboBox &hideList();
+  bool isListShown() const { return list_ != nullptr; }
+  // The open list's window; null while it is closed.
+  HWND__ *listWindow() const { return list_; }
+  // The item highlighted in the open list; IListBox::noSelection for none.
+  long listHighlight() const { return highlight_; }
   unsigned long count() const { return static_cast<unsigned long>(items_.size()); }
   // Makes item INDEX the text; an index past the end changes nothing. A new
   // selection is reported (IListBox::selectionChangedEvent, parameter 1 the
@@ -100,21 +119,28 @@ public:
   std::vector<std::string> dumpItems() const override { return items_; }
 
 protected:
-  // The field with its drop-down button.
+  // The field with its drop-down button, pressed while the list is open.
   void paintWindow(HDC__ *dc) override;
 
 private:
-  // Sends the selection-changed event when the selection differs from
-  // SELECTION and SELECTED.
-  void notifyChange(long selection, const std::vector<bool> &selected);
+  friend struct IComboBoxList;
+  // The open list's keys; false for a key it leaves to the field.
+  bool listKey(unsigned long key);
+  void openList();
+  void closeList(bool choose);
+  // Highlights item INDEX of the open list, scrolled into its rows.
+  void highlight(long index);
 
   std::vector<std::string> items_;
   long selection_ = IListBox::noSelection;
+  HWND__ *list_ = nullptr;
+  long highlight_ = IListBox::noSelection;
+  unsigned long listTop_ = 0;
 };
 
 // A spin field over a list of texts that may also be typed into. Moving
-// to an item (spinTo, or the up and down keys) and typing each send
-// IEntryField::changedEvent.
+// to an item (spinTo, the up and down keys, or a click on the up or down
+// button) and typing each send IEntryField::changedEvent.
 class ITextSpinButton : public IEntryField {
 public:
   ITextSpinButton(unsigned long id, IWindow *parent, IWindow *owner,
@@ -128,7 +154,9 @@ public:
   // Shows item INDEX (kept within the items).
   ITextSpinButton &spinTo(unsigned long index);
   unsigned long index() const { return index_; }
-  // The up key moves to the next item, the down key to the previous one.
+  // The up key or a press on the up button moves to the next item, the
+  // down key or the down button to the previous one; the button pressed is
+  // drawn so until the mouse button is let go.
   bool handleDefault(IEvent &event) override;
 
 protected:
@@ -136,8 +164,11 @@ protected:
   void paintWindow(HDC__ *dc) override;
 
 private:
+  void step(bool up);
+
   std::vector<std::string> items_;
   unsigned long index_ = 0;
+  unsigned pressed_ = 0; // the ORX_PART_ flag of the button held down
 };
 
 class INumericSpinButton : public IControl {
@@ -153,6 +184,9 @@ public:
   // Kept within the range.
   INumericSpinButton &spinTo(long value);
   long value() const { return value_; }
+  // The up and down keys, or a press on the up or down button, step the
+  // value by one; the button pressed is drawn so until the mouse button is
+  // let go.
   bool handleDefault(IEvent &event) override;
 
 protected:
@@ -161,5 +195,8 @@ protected:
   void paintWindow(HDC__ *dc) override;
 
 private:
+  void step(bool up);
+
   long lower_ = 0, upper_ = 100, value_ = 0;
+  unsigned pressed_ = 0; // the ORX_PART_ flag of the button held down
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -110,21 +111,17 @@ std::string plain_text(const std::string &text, size_t *mnemonic) {
   return out;
 }
 
+std::string plain_text(const std::string &text) {
+  size_t mnemonic;
+  return plain_text(text, &mnemonic);
+}
+
 void draw_mnemonic_text(HDC dc, const IRectangle &r, const std::string &text, const IFont &font,
                         uint32_t colour, unsigned format) {
-  size_t mnemonic;
-  const std::string plain = plain_text(text, &mnemonic);
-  draw_text(dc, r, plain, font, colour, format | DT_VCENTER);
-  if (mnemonic == std::string::npos)
-    return;
-  const long height = font_height(font);
-  long x = r.minPoint().x() + text_width(font, plain.substr(0, mnemonic));
-  if (format & DT_CENTER)
-    x += (r.maxPoint().x() - r.minPoint().x() - text_width(font, plain)) / 2;
-  const long width = text_width(font, plain.substr(mnemonic, 1));
-  const long top = r.minPoint().y() + (r.maxPoint().y() - r.minPoint().y() - height) / 2;
-  const long y = top + height - 1;
-  fill(dc, IRectangle(IPoint(x, y), IPoint(x + width, y + 1)), colour);
+  with_font(dc, font, [&] {
+    const RECT area = to_rect(r);
+    OrxDrawMnemonicTextEx(dc, &area, text.c_str(), colour, format | DT_VCENTER);
+  });
 }
 
 long font_height(const IFont &font) {
@@ -186,6 +183,38 @@ IRectangle part_content(const IRectangle &r, unsigned part) {
   if (!OrxControlPartContent(&area, part, &inner))
     return r;
   return IRectangle(IPoint(inner.left, inner.top), IPoint(inner.right, inner.bottom));
+}
+
+std::optional<IRectangle> part_area(const IRectangle &r, unsigned part, unsigned area) {
+  const RECT whole = to_rect(r);
+  RECT found{};
+  if (!OrxControlPartArea(&whole, part, area, &found))
+    return std::nullopt;
+  return IRectangle(IPoint(found.left, found.top), IPoint(found.right, found.bottom));
+}
+
+bool contains(const IRectangle &r, long x, long y) {
+  return x >= r.minPoint().x() && x < r.maxPoint().x() && y >= r.minPoint().y() &&
+         y < r.maxPoint().y();
+}
+
+void draw_list(HDC dc, const ISize &size, const ListRows &rows) {
+  fill(dc, at_origin(size), rows.background);
+  for (size_t i = rows.top;
+       i < rows.items.size() && static_cast<long>(i - rows.top) * rows.itemHeight < size.height();
+       ++i) {
+    const long y = static_cast<long>(i - rows.top) * rows.itemHeight;
+    const IRectangle row(IPoint(0, y), IPoint(size.width(), y + rows.itemHeight));
+    const bool selected = rows.selected(i);
+    if (selected)
+      part(dc, row, ORX_PART_ITEM, rows.flags | ORX_PART_CHECKED);
+    if (static_cast<long>(i) == rows.cursor && (rows.flags & ORX_PART_FOCUSED))
+      part(dc, row, ORX_PART_FOCUS, rows.flags);
+    draw_text(dc, IRectangle(IPoint(2, row.minPoint().y()), row.maxPoint()), rows.items[i],
+              rows.font, selected ? system_colour(COLOR_HIGHLIGHTTEXT) : rows.ink,
+              DT_LEFT | DT_VCENTER);
+  }
+  part(dc, at_origin(size), ORX_PART_PANEL, rows.flags);
 }
 
 unsigned part_flags(const IWindow &control) {

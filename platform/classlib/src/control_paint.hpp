@@ -12,7 +12,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace classlib::paint {
 
@@ -28,8 +31,9 @@ void draw_text(HDC dc, const IRectangle &r, const std::string &text, const IFont
 // The text without its "&" marks ("&&" is one "&"), and the index of the
 // mnemonic in it (npos without one).
 std::string plain_text(const std::string &text, size_t *mnemonic);
+std::string plain_text(const std::string &text);
 // TEXT with its marks in R (DT_LEFT or DT_CENTER, vertically centred): the
-// mnemonic underlined.
+// mnemonic underlined, "&&" one "&".
 void draw_mnemonic_text(HDC dc, const IRectangle &r, const std::string &text, const IFont &font,
                         uint32_t colour, unsigned format);
 // The line height of FONT.
@@ -53,5 +57,26 @@ uint32_t text_colour(const IControl &control);
 // The area inside PART over R where its control shows its text; R itself
 // for a part without one.
 IRectangle part_content(const IRectangle &r, unsigned part);
+
+// AREA (ORX_AREA_ value) of PART drawn over R; none for an area the part
+// does not have.
+std::optional<IRectangle> part_area(const IRectangle &r, unsigned part, unsigned area);
+bool contains(const IRectangle &r, long x, long y);
+
+// The rows of a list: ITEMS from TOP on, ITEMHEIGHT each, those SELECTED
+// answers for in the highlight colours, the focus on CURSOR while FLAGS
+// hold ORX_PART_FOCUSED.
+struct ListRows {
+  const std::vector<std::string> &items;
+  size_t top;
+  long itemHeight;
+  std::function<bool(size_t)> selected;
+  long cursor;
+  unsigned flags;
+  const IFont &font;
+  uint32_t ink, background;
+};
+// The list in a panel over a control of SIZE, as the list box draws it.
+void draw_list(HDC dc, const ISize &size, const ListRows &rows);
 
 } // namespace classlib::paint

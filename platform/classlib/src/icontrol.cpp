@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -31,6 +32,58 @@ void descendants(IWindow *window, std::vector<IWindow *> &list) {
 
 bool pressed_key(const IEvent &event, WPARAM key) {
   return event.eventId() == WM_KEYDOWN && event.parameter1() == key;
+}
+
+// The letter or digit of Alt with it; 0 for another key.
+char alt_letter(const IEvent &event) {
+  const unsigned long key = event.parameter1();
+  const bool alt = (event.parameter2() & (1UL << 29)) != 0;
+  if (event.eventId() != WM_SYSKEYDOWN || !alt)
+    return 0;
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+    return static_cast<char>(key);
+  return 0;
+}
+
+// The mnemonic of TEXT ("&x"), upper case; 0 without one.
+char mnemonic_of(const std::string &text) {
+  size_t at;
+  const std::string plain = classlib::paint::plain_text(text, &at);
+  return at == std::string::npos
+             ? 0
+             : static_cast<char>(std::toupper(static_cast<unsigned char>(plain[at])));
+}
+
+bool usable(const IControl &control) { return control.isEnabled() && control.isVisible(); }
+
+// The control of TOP whose mnemonic is LETTER: a label or group box gives
+// the focus to the next tab stop after it, a button, check box or radio
+// button is pressed as by the space key. Answers whether one was found.
+bool press_mnemonic(IWindow &top, char letter) {
+  std::vector<IWindow *> all;
+  descendants(&top, all);
+  for (size_t i = 0; i < all.size(); ++i) {
+    auto *control = dynamic_cast<IControl *>(all[i]);
+    if (!control || !usable(*control) || mnemonic_of(control->text()) != letter)
+      continue;
+    if (dynamic_cast<IStaticText *>(control) || dynamic_cast<IGroupBox *>(control)) {
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        auto *next = dynamic_cast<IControl *>(all[j]);
+        if (next && next->isTabStop() && usable(*next)) {
+          next->setFocus();
+          return true;
+        }
+      }
+      continue;
+    }
+    if (dynamic_cast<IPushButton *>(control) || dynamic_cast<ICheckBox *>(control) ||
+        dynamic_cast<IRadioButton *>(control)) {
+      control->setFocus();
+      SendMessageA(control->handle(), WM_KEYDOWN, VK_SPACE, 0);
+      return true;
+    }
+  }
+  return false;
 }
 
 } // namespace
@@ -179,6 +232,8 @@ void IControl::pressDefault() {
 }
 
 bool IControl::handleFrameKey(IFrameWindow &frame, IEvent &event) {
+  if (const char letter = alt_letter(event))
+    return press_mnemonic(frame, letter);
   if (pressed_key(event, VK_TAB)) {
     const bool backwards = GetKeyState(VK_SHIFT) < 0;
     std::vector<IWindow *> all;
@@ -216,6 +271,11 @@ bool IControl::handleDefault(IEvent &event) {
       EndPaint(handle_, &paint);
     }
     return true;
+  }
+  if (const char letter = alt_letter(event)) {
+    IFrameWindow *top = frame();
+    if (top && press_mnemonic(*top, letter))
+      return true;
   }
   // The disabled state shows in the drawing (the window procedure repaints on focus changes).
   if (event.eventId() == WM_ENABLE)
@@ -304,6 +364,9 @@ ICheckBox &ICheckBox::select(bool selected) {
 
 namespace {
 
+// Between the box of a check box or radio button and its text.
+constexpr long choiceGap = 5;
+
 // The box of a check box or radio button of SIZE.
 IRectangle choice_box(const ISize &size) {
   const long top = (size.height() - ICheckBox::boxSize) / 2;
@@ -318,9 +381,20 @@ void paint_choice(HDC dc, const IControl &control, bool selected, unsigned kind)
   const IRectangle box = choice_box(size);
   fill(dc, at_origin(size), control.backgroundColor().asRGBLong());
   part(dc, box, kind, part_flags(control) | (selected ? ORX_PART_CHECKED : 0));
-  draw_text(dc, IRectangle(IPoint(box.maxPoint().x() + 5, 0), IPoint(size.width(), size.height())),
-            control.text(), control.font(), control.foregroundColor().asRGBLong(),
-            DT_LEFT | DT_VCENTER);
+  draw_mnemonic_text(
+      dc,
+      IRectangle(IPoint(box.maxPoint().x() + choiceGap, 0), IPoint(size.width(), size.height())),
+      control.text(), control.font(), control.foregroundColor().asRGBLong(), DT_LEFT);
+}
+
+// The box and the text beside it, a line of the font high at least.
+ISize choice_size(const IControl &control) {
+  const std::string label = classlib::paint::plain_text(control.text());
+  const IFont shown = control.font();
+  const long height = std::max(ICheckBox::boxSize, shown.charHeight());
+  if (label.empty())
+    return ISize(ICheckBox::boxSize, height);
+  return ISize(ICheckBox::boxSize + choiceGap + shown.textWidth(label), height);
 }
 
 } // namespace
@@ -328,6 +402,10 @@ void paint_choice(HDC dc, const IControl &control, bool selected, unsigned kind)
 IRectangle ICheckBox::boxRect() const { return choice_box(size_); }
 
 void ICheckBox::paintWindow(HDC dc) { paint_choice(dc, *this, selected_, ORX_PART_CHECK_BOX); }
+
+ISize ICheckBox::calcMinimumSize() const { return choice_size(*this); }
+
+ISize IRadioButton::calcMinimumSize() const { return choice_size(*this); }
 
 bool ICheckBox::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONUP || pressed_key(event, VK_SPACE)) {
@@ -390,11 +468,18 @@ IStaticText::IStaticText(unsigned long id, IWindow *parent, IWindow *owner,
     : IControl(id, parent, owner, rectangle, style) {}
 
 ISize IStaticText::calcMinimumSize() const {
-  const std::string label = text();
+  const std::string label = classlib::paint::plain_text(text());
   if (label.empty())
     return ISize();
   const IFont shown = font();
   return ISize(shown.textWidth(label), shown.charHeight());
+}
+
+void IStaticText::paintWindow(HDC dc) {
+  using namespace classlib::paint;
+  const IRectangle all = at_origin(size_);
+  fill(dc, all, backgroundColor().asRGBLong());
+  draw_mnemonic_text(dc, all, text(), font(), foregroundColor().asRGBLong(), DT_LEFT);
 }
 
 IGroupBox::IGroupBox(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
@@ -410,10 +495,11 @@ void IGroupBox::paintWindow(HDC dc) {
   const std::string title = text();
   if (title.empty())
     return;
-  const IRectangle label(IPoint(8, 0), IPoint(8 + text_width(font(), title) + 4, height));
+  const IRectangle label(IPoint(8, 0),
+                         IPoint(8 + text_width(font(), plain_text(title)) + 4, height));
   fill(dc, label, backgroundColor().asRGBLong());
-  draw_text(dc, IRectangle(IPoint(10, 0), label.maxPoint()), title, font(),
-            foregroundColor().asRGBLong(), DT_LEFT | DT_TOP);
+  draw_mnemonic_text(dc, IRectangle(IPoint(10, 0), label.maxPoint()), title, font(),
+                     foregroundColor().asRGBLong(), DT_LEFT);
 }
 
 IEntryField::IEntryField(unsigned long id, IWindow *parent, IWindow *owner,

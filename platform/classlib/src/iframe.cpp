@@ -475,6 +475,7 @@ bool IFrameWindow::handleDefault(IEvent &event) {
       classlib::frame::paint_frame(dc, handle_, look(), extent.width(), extent.height());
     });
   case WM_KEYDOWN:
+  case WM_SYSKEYDOWN:
     return modal_ && GetFocus() == handle_ && IControl::handleFrameKey(*this, event);
   default:
     return false;

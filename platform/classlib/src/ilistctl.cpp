@@ -8,6 +8,42 @@
 #include <algorithm>
 #include <string>
 
+namespace {
+
+// A press on a spin field's up or down button (hit by the rectangles the
+// style draws them in) steps it through STEP and holds the button down,
+// captured, until the mouse button is let go; PRESSED keeps the button's
+// ORX_PART_ flag. False for other events.
+template <typename Step>
+bool spin_press(IControl &field, const IEvent &event, const ISize &size, unsigned &pressed,
+                Step step) {
+  using namespace classlib::paint;
+  if (event.eventId() == WM_LBUTTONUP && pressed) {
+    pressed = 0;
+    ReleaseCapture();
+    InvalidateRect(field.handle(), nullptr, TRUE);
+    return true;
+  }
+  if (event.eventId() != WM_LBUTTONDOWN && event.eventId() != WM_LBUTTONDBLCLK)
+    return false;
+  const long x = GET_X_LPARAM(event.parameter2()), y = GET_Y_LPARAM(event.parameter2());
+  for (const bool up : {true, false}) {
+    const auto button =
+        part_area(at_origin(size), ORX_PART_SPIN_BOX, up ? ORX_AREA_UP : ORX_AREA_DOWN);
+    if (!button || !contains(*button, x, y))
+      continue;
+    field.setFocus();
+    pressed = up ? ORX_PART_UP_PRESSED : ORX_PART_DOWN_PRESSED;
+    SetCapture(field.handle());
+    InvalidateRect(field.handle(), nullptr, TRUE);
+    step(up);
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+
 IListBox::IListBox(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
                    unsigned long style)
     : IControl(id, parent, owner, rectangle, style) {}
@@ -132,22 +168,12 @@ unsigned long IListBox::numberOfSelections() const {
 
 void IListBox::paintWindow(HDC dc) {
   using namespace classlib::paint;
-  fill(dc, at_origin(size_), backgroundColor().asRGBLong());
-  const unsigned flags = part_flags(*this);
-  const uint32_t ink = text_colour(*this);
-  for (size_t i = top_;
-       i < items_.size() && static_cast<long>(i - top_) * itemHeight < size_.height(); ++i) {
-    const long y = static_cast<long>(i - top_) * itemHeight;
-    const IRectangle row(IPoint(0, y), IPoint(size_.width(), y + itemHeight));
-    const bool selected = isSelected(static_cast<unsigned long>(i));
-    if (selected)
-      part(dc, row, ORX_PART_ITEM, flags | ORX_PART_CHECKED);
-    if (static_cast<long>(i) == selection_ && (flags & ORX_PART_FOCUSED))
-      part(dc, row, ORX_PART_FOCUS, flags);
-    draw_text(dc, IRectangle(IPoint(2, row.minPoint().y()), row.maxPoint()), items_[i], font(),
-              selected ? system_colour(COLOR_HIGHLIGHTTEXT) : ink, DT_LEFT | DT_VCENTER);
-  }
-  part(dc, at_origin(size_), ORX_PART_PANEL, flags);
+  const IFont shown = font();
+  draw_list(dc, size_,
+            ListRows{items_, top_, itemHeight,
+                     [this](size_t i) { return isSelected(static_cast<unsigned long>(i)); },
+                     selection_, part_flags(*this), shown, text_colour(*this),
+                     backgroundColor().asRGBLong()});
 }
 
 bool IListBox::handleDefault(IEvent &event) {
@@ -182,43 +208,263 @@ bool IListBox::handleDefault(IEvent &event) {
   return IControl::handleDefault(event);
 }
 
+// The open list of a combination box: drawn as a list box, chosen from by
+// the mouse; it holds the mouse capture, so a press outside it closes it.
+struct IComboBoxList {
+  static constexpr const char *windowClass = "OrxComboList";
+  static constexpr const char *ownerProperty = "OrxComboBox";
+
+  static const char *registered() {
+    static const bool once = [] {
+      WNDCLASSA c{};
+      c.lpfnWndProc = procedure;
+      c.lpszClassName = windowClass;
+      return RegisterClassA(&c) != 0;
+    }();
+    (void)once;
+    return windowClass;
+  }
+
+  static IComboBox *box(HWND window) {
+    return static_cast<IComboBox *>(GetPropA(window, ownerProperty));
+  }
+
+  // The item under Y in the list, or IListBox::noSelection.
+  static long row_at(const IComboBox &combo, long y) {
+    const long index = y / IListBox::itemHeight + static_cast<long>(combo.listTop_);
+    return y >= 0 && index < static_cast<long>(combo.items_.size()) ? index : IListBox::noSelection;
+  }
+
+  static bool inside(HWND window, LPARAM where) {
+    RECT r{};
+    GetClientRect(window, &r);
+    const long x = GET_X_LPARAM(where), y = GET_Y_LPARAM(where);
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+  }
+
+  static void paint(HWND window, IComboBox &combo) {
+    using namespace classlib::paint;
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(window, &ps);
+    if (!dc)
+      return;
+    RECT r{};
+    GetClientRect(window, &r);
+    const IFont shown = combo.font();
+    const long highlighted = combo.highlight_;
+    draw_list(dc, ISize(r.right, r.bottom),
+              ListRows{combo.items_, combo.listTop_, IListBox::itemHeight,
+                       [highlighted](size_t i) { return static_cast<long>(i) == highlighted; },
+                       highlighted, 0, shown, combo.foregroundColor().asRGBLong(),
+                       system_colour(COLOR_WINDOW)});
+    EndPaint(window, &ps);
+  }
+
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    IComboBox *combo = box(window);
+    if (!combo || combo->list_ != window)
+      return DefWindowProcA(window, message, wparam, lparam);
+    switch (message) {
+    case WM_PAINT:
+      paint(window, *combo);
+      return 0;
+    case WM_MOUSEMOVE:
+      if (inside(window, lparam))
+        if (const long row = row_at(*combo, GET_Y_LPARAM(lparam)); row != IListBox::noSelection)
+          combo->highlight(row);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+      if (!inside(window, lparam))
+        combo->closeList(false);
+      else if (const long row = row_at(*combo, GET_Y_LPARAM(lparam)); row != IListBox::noSelection)
+        combo->highlight(row);
+      return 0;
+    case WM_LBUTTONUP:
+      // The release of the press that opened the list lands on the field.
+      if (inside(window, lparam))
+        if (const long row = row_at(*combo, GET_Y_LPARAM(lparam)); row != IListBox::noSelection) {
+          combo->highlight(row);
+          combo->closeList(true);
+        }
+      return 0;
+    case WM_RBUTTONUP:
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wparam, lparam);
+    }
+  }
+};
+
 IComboBox::IComboBox(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
                      unsigned long style)
     : IEntryField(id, parent, owner, rectangle, style) {}
 
+IComboBox::~IComboBox() { closeList(false); }
+
 IComboBox &IComboBox::addAsLast(const char *text) {
   items_.emplace_back(text ? text : "");
+  if (list_)
+    InvalidateRect(list_, nullptr, TRUE);
   return *this;
 }
 
 IComboBox &IComboBox::removeAll() {
   items_.clear();
   selection_ = IListBox::noSelection;
+  highlight_ = IListBox::noSelection;
+  listTop_ = 0;
+  if (list_)
+    InvalidateRect(list_, nullptr, TRUE);
   return *this;
 }
 
 IComboBox &IComboBox::showList() {
   sendEvent(listShownEvent, id());
+  if (!list_ && handle_ && IsWindow(handle_))
+    openList();
   return *this;
 }
 
+IComboBox &IComboBox::hideList() {
+  closeList(false);
+  return *this;
+}
+
+void IComboBox::openList() {
+  HWND top = handle_;
+  while ((GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top))
+    top = GetParent(top);
+  const long rows = std::clamp<long>(static_cast<long>(items_.size()), 1, listRows);
+  const int width = static_cast<int>(size_.width());
+  const int height = static_cast<int>(rows * IListBox::itemHeight + 2);
+  POINT below{0, static_cast<LONG>(size_.height())};
+  ClientToScreen(handle_, &below);
+  HWND window;
+  if (OrxScreenPresent()) {
+    window = CreateWindowExA(WS_EX_NOACTIVATE, IComboBoxList::registered(), "", WS_POPUP, below.x,
+                             below.y, width, height, top, nullptr, nullptr, nullptr);
+  } else {
+    // Headless: over the other children of the top-level window, in its
+    // image and its window tree.
+    ScreenToClient(top, &below);
+    window = CreateWindowExA(0, IComboBoxList::registered(), "", WS_CHILD, below.x, below.y, width,
+                             height, top, nullptr, nullptr, nullptr);
+  }
+  if (!window)
+    return;
+  SetPropA(window, IComboBoxList::ownerProperty, this);
+  list_ = window;
+  listTop_ = 0;
+  highlight_ = IListBox::noSelection;
+  // The selection, or else the item the field shows (a list refilled as it
+  // opens has lost its selection).
+  long shown = selection_;
+  if (shown == IListBox::noSelection) {
+    const auto found = std::find(items_.begin(), items_.end(), text());
+    if (found != items_.end())
+      shown = static_cast<long>(found - items_.begin());
+  }
+  highlight(shown);
+  ShowWindow(window, SW_SHOWNOACTIVATE);
+  SetCapture(window);
+  refresh();
+}
+
+void IComboBox::closeList(bool choose) {
+  HWND window = list_;
+  if (!window)
+    return;
+  list_ = nullptr;
+  if (GetCapture() == window)
+    ReleaseCapture();
+  DestroyWindow(window);
+  if (handle_ && IsWindow(handle_))
+    refresh();
+  if (choose && highlight_ != IListBox::noSelection)
+    select(static_cast<unsigned long>(highlight_));
+}
+
+void IComboBox::highlight(long index) {
+  if (index < 0 || index >= static_cast<long>(items_.size()))
+    return;
+  highlight_ = index;
+  const auto at = static_cast<unsigned long>(index);
+  if (at < listTop_)
+    listTop_ = at;
+  else if (at >= listTop_ + listRows)
+    listTop_ = at - listRows + 1;
+  if (list_)
+    InvalidateRect(list_, nullptr, TRUE);
+}
+
+bool IComboBox::listKey(unsigned long key) {
+  switch (key) {
+  case VK_UP:
+    highlight(highlight_ == IListBox::noSelection ? 0 : highlight_ - 1);
+    return true;
+  case VK_DOWN:
+    highlight(highlight_ == IListBox::noSelection ? 0 : highlight_ + 1);
+    return true;
+  case VK_RETURN:
+  case VK_F4:
+    closeList(true);
+    return true;
+  case VK_ESCAPE:
+    closeList(false);
+    return true;
+  case VK_TAB:
+    closeList(false);
+    return false;
+  default:
+    return false;
+  }
+}
+
 bool IComboBox::handleDefault(IEvent &event) {
-  if (event.eventId() == CB_SETCURSEL) {
+  const unsigned long message = event.eventId();
+  if (message == CB_SETCURSEL) {
     const unsigned long index = event.parameter1();
     select(index);
     event.setResult(index < items_.size() ? static_cast<long>(index) : CB_ERR);
     return true;
   }
-  if (event.eventId() == WM_KEYDOWN &&
-      (event.parameter1() == VK_F4 ||
-       (event.parameter1() == VK_DOWN && (GetKeyState(VK_MENU) & 0x8000) != 0))) {
-    showList();
-    return true;
+  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+    const unsigned long key = event.parameter1();
+    const bool alt = (GetKeyState(VK_MENU) & 0x8000) != 0;
+    if (list_ && alt && (key == VK_DOWN || key == VK_UP)) {
+      closeList(true);
+      return true;
+    }
+    if (list_ && listKey(key))
+      return true;
+    if (!list_ && (key == VK_F4 || (key == VK_DOWN && alt))) {
+      showList();
+      return true;
+    }
+  }
+  if ((message == WM_KILLFOCUS || (message == WM_ENABLE && !event.parameter1())) && list_)
+    closeList(false);
+  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
+    using namespace classlib::paint;
+    const auto button = part_area(at_origin(size_), ORX_PART_COMBO_BOX, ORX_AREA_DROP_DOWN);
+    const bool onButton = button && contains(*button, GET_X_LPARAM(event.parameter2()),
+                                             GET_Y_LPARAM(event.parameter2()));
+    // A box that cannot be typed into opens from anywhere on it.
+    if (onButton || isReadOnly()) {
+      setFocus();
+      showList();
+      return true;
+    }
   }
   return IEntryField::handleDefault(event);
 }
 
-void IComboBox::paintWindow(HDC dc) { paintField(dc, ORX_PART_COMBO_BOX, 0); }
+void IComboBox::paintWindow(HDC dc) {
+  paintField(dc, ORX_PART_COMBO_BOX, list_ ? ORX_PART_PRESSED : 0);
+}
 
 IComboBox &IComboBox::select(unsigned long index) {
   if (index >= items_.size())
@@ -252,20 +498,26 @@ void INumericSpinButton::paintWindow(HDC dc) {
   const IRectangle all = at_origin(size_);
   fill(dc, all, backgroundColor().asRGBLong());
   const unsigned flags = part_flags(*this) | (value_ >= upper_ ? ORX_PART_NO_UP : 0) |
-                         (value_ <= lower_ ? ORX_PART_NO_DOWN : 0);
+                         (value_ <= lower_ ? ORX_PART_NO_DOWN : 0) | pressed_;
   part(dc, all, ORX_PART_SPIN_BOX, flags);
   const long right = part_content(all, ORX_PART_SPIN_BOX).maxPoint().x();
   draw_text(dc, IRectangle(IPoint(IEntryField::textIndent, 0), IPoint(right, all.maxPoint().y())),
             text(), font(), text_colour(*this), DT_LEFT | DT_VCENTER);
 }
 
+void INumericSpinButton::step(bool up) {
+  const long before = value_;
+  spinTo(value_ + (up ? 1 : -1));
+  if (value_ != before)
+    sendEvent(changedEvent, id());
+}
+
 bool INumericSpinButton::handleDefault(IEvent &event) {
+  if (spin_press(*this, event, size_, pressed_, [this](bool up) { step(up); }))
+    return true;
   if (event.eventId() == WM_KEYDOWN &&
       (event.parameter1() == VK_UP || event.parameter1() == VK_DOWN)) {
-    const long before = value_;
-    spinTo(value_ + (event.parameter1() == VK_UP ? 1 : -1));
-    if (value_ != before)
-      sendEvent(changedEvent, id());
+    step(event.parameter1() == VK_UP);
     return true;
   }
   return IControl::handleDefault(event);
@@ -299,16 +551,22 @@ ITextSpinButton &ITextSpinButton::spinTo(unsigned long index) {
 void ITextSpinButton::paintWindow(HDC dc) {
   paintField(dc, ORX_PART_SPIN_BOX,
              (index_ + 1 >= items_.size() ? ORX_PART_NO_UP : 0) |
-                 (index_ == 0 ? ORX_PART_NO_DOWN : 0));
+                 (index_ == 0 ? ORX_PART_NO_DOWN : 0) | pressed_);
+}
+
+void ITextSpinButton::step(bool up) {
+  if (up && index_ + 1 < items_.size())
+    spinTo(index_ + 1);
+  else if (!up && index_ > 0)
+    spinTo(index_ - 1);
 }
 
 bool ITextSpinButton::handleDefault(IEvent &event) {
+  if (spin_press(*this, event, size_, pressed_, [this](bool up) { step(up); }))
+    return true;
   if (event.eventId() == WM_KEYDOWN &&
       (event.parameter1() == VK_UP || event.parameter1() == VK_DOWN)) {
-    if (event.parameter1() == VK_UP && index_ + 1 < items_.size())
-      spinTo(index_ + 1);
-    else if (event.parameter1() == VK_DOWN && index_ > 0)
-      spinTo(index_ - 1);
+    step(event.parameter1() == VK_UP);
     return true;
   }
   return IEntryField::handleDefault(event);

@@ -228,7 +228,8 @@ public:
 class Static : public Control<IStaticText> {
 public:
   Static(HWND window, LONG style)
-      : Control(window, model_style(style)), icon_((style & 0x1F) == SS_ICON) {
+      : Control(window, model_style(style)), icon_((style & 0x1F) == SS_ICON),
+        noPrefix_((style & SS_NOPREFIX) != 0) {
     setBackgroundColor(IColor(192, 192, 192));
   }
   bool handleDefault(IEvent &event) override {
@@ -241,11 +242,17 @@ protected:
       classlib::paint::fill(dc, classlib::paint::at_origin(size_), backgroundColor().asRGBLong());
       return;
     }
+    // "&" shows as it stands.
+    if (noPrefix_) {
+      IControl::paintWindow(dc);
+      return;
+    }
     IStaticText::paintWindow(dc);
   }
 
 private:
   bool icon_;
+  bool noPrefix_;
 };
 
 } // namespace system_control

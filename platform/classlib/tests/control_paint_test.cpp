@@ -105,9 +105,9 @@ TEST_F(ControlPaint, PushButtonMnemonicsAndDisabledText) {
     if (!c.enabled)
       buttons.back()->disable();
   }
-  // "A&B" the way a label shows it, without marks.
+  // "A&B" as a label shows it: a label's "&&" is one "&" too.
   IStaticText label(9, &frame, &frame, rect(150, 70, 250, 94));
-  label.setText("A&B");
+  label.setText("A&&B");
   dispatch_all();
   const std::string png = temp_png("button_texts");
   ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
@@ -131,6 +131,101 @@ TEST_F(ControlPaint, PushButtonMnemonicsAndDisabledText) {
   // The disabled text: grey, no black.
   EXPECT_EQ(ink(4), 0);
   EXPECT_GT(std::stoi(lines[6]), 10);
+}
+
+} // namespace
+
+namespace {
+
+// Static texts, check boxes, radio buttons and group boxes: "R&un" draws
+// "Run" with a line under the u on the text's last pixel row and no "&";
+// each beside the same control showing "Run".
+TEST_F(ControlPaint, LabelsAndChoicesUnderlineTheirMnemonic) {
+  struct Case {
+    const char *kind;
+    long top, height;
+    long textLeft; // where the text starts in the control
+    bool atTop;    // the text on the control's top line (a group box's title)
+  };
+  const long box = ICheckBox::boxSize + 5;
+  const Case cases[] = {{"static", 10, 24, 0, false},
+                        {"check", 45, 24, box, false},
+                        {"radio", 80, 24, box, false},
+                        {"group", 115, 40, 10, true}};
+  std::vector<std::unique_ptr<IControl>> controls;
+  const auto make = [&](const Case &c, long left, const char *text) {
+    const IRectangle r = rect(left, c.top, left + 120, c.top + c.height);
+    const unsigned long id = controls.size() + 1;
+    const std::string kind = c.kind;
+    if (kind == "static")
+      controls.push_back(std::make_unique<IStaticText>(id, &frame, &frame, r));
+    else if (kind == "check")
+      controls.push_back(std::make_unique<ICheckBox>(id, &frame, &frame, r));
+    else if (kind == "radio")
+      controls.push_back(std::make_unique<IRadioButton>(id, &frame, &frame, r));
+    else
+      controls.push_back(std::make_unique<IGroupBox>(id, &frame, &frame, r));
+    controls.back()->setText(text);
+  };
+  for (const Case &c : cases) {
+    make(c, 10, "R&un");
+    make(c, 150, "Run");
+  }
+  dispatch_all();
+  const std::string png = temp_png("mnemonics");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const IFont font = controls.front()->font();
+  const long line = font.charHeight();
+  const long r = font.textWidth("R"), u = font.textWidth("u"), all = font.textWidth("Run");
+  ASSERT_GT(u, 2);
+  const std::string ink = rgb(0, 0, 0);
+  std::vector<std::string> counts;
+  for (const Case &c : cases) {
+    const long textTop = c.top + (c.atTop ? 0 : (c.height - line) / 2);
+    const long under = textTop + line - 1;
+    for (const long left : {10L, 150L}) {
+      const long x = left + c.textLeft;
+      counts.push_back(count_near(ink, x + r, under, x + r + u, under + 1, 60)); // under the u
+      counts.push_back(count_near(ink, x, under, x + r, under + 1, 60));         // under the R
+      counts.push_back(count_near(ink, x - 1, textTop, x + all + 3, under, 60)); // the glyphs
+    }
+  }
+  const auto lines = pillow(png, counts);
+  ASSERT_EQ(lines.size(), counts.size());
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto at = [&](size_t k) { return std::stoi(lines[i * 6 + k]); };
+    SCOPED_TRACE(cases[i].kind);
+    EXPECT_EQ(at(0), u); // the underline, the u's width
+    EXPECT_EQ(at(1), 0);
+    EXPECT_GT(at(2), 20);
+    EXPECT_EQ(at(3), 0); // "Run" has no underline
+    EXPECT_EQ(at(4), 0);
+    EXPECT_EQ(at(5), at(2)); // the same glyphs: no "&" drawn
+  }
+}
+
+// A system static control with SS_NOPREFIX shows "&" as it stands, as a
+// label's "&&" shows it.
+TEST_F(ControlPaint, AStaticWithoutPrefixShowsTheAmpersand) {
+  HWND plain = CreateWindowExA(0, "STATIC", "A&B", WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 10, 10, 100,
+                               24, frame.handle(), nullptr, nullptr, nullptr);
+  ASSERT_NE(plain, nullptr);
+  IStaticText doubled(2, &frame, &frame, rect(150, 10, 250, 34));
+  doubled.setBackgroundColor(IColor(192, 192, 192));
+  doubled.setText("A&&B");
+  IStaticText marked(3, &frame, &frame, rect(150, 50, 250, 74));
+  marked.setBackgroundColor(IColor(192, 192, 192));
+  marked.setText("AB");
+  dispatch_all();
+  const std::string png = temp_png("noprefix");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const auto lines = pillow(png, {count_near(rgb(0, 0, 0), 10, 10, 110, 34, 60),
+                                  count_near(rgb(0, 0, 0), 150, 10, 250, 34, 60),
+                                  count_near(rgb(0, 0, 0), 150, 50, 250, 74, 60)});
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], lines[1]);
+  EXPECT_GT(std::stoi(lines[0]), std::stoi(lines[2]) + 5); // the "&" is there
+  DestroyWindow(plain);
 }
 
 } // namespace

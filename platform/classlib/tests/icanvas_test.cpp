@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 
 #include <memory>
@@ -118,6 +119,42 @@ TEST_F(Canvases, LabelsAndEntryFieldsWidenTheirCells) {
   EXPECT_EQ(placed(field).size(), field.minimumSize());
   // The empty label keeps the default cell.
   EXPECT_EQ(placed(empty).size(), ISize(labelWidth, 10));
+}
+
+// Check boxes and radio buttons take their box, the gap and their text
+// ("&" marks not counted) across and a line of their font (the box at
+// least) down: their rows in a grid or a set are as high as the text.
+TEST_F(Canvases, ChoicesGetRowsAsHighAsTheirText) {
+  IMultiCellCanvas client(16044, &frame, &frame);
+  frame.setClient(&client);
+  ICheckBox check(16045, &client, &client), bare(16048, &client, &client);
+  IRadioButton radio(16046, &client, &client);
+  check.setText("&Keep the log");
+  radio.setText("Step over");
+  const IFont font = check.font();
+  const long line = std::max(ICheckBox::boxSize, font.charHeight());
+  ASSERT_GT(line, 10);
+  const long gap = 5;
+  EXPECT_EQ(check.minimumSize(),
+            ISize(ICheckBox::boxSize + gap + font.textWidth("Keep the log"), line));
+  EXPECT_EQ(radio.minimumSize(),
+            ISize(ICheckBox::boxSize + gap + font.textWidth("Step over"), line));
+  EXPECT_EQ(bare.minimumSize(), ISize(ICheckBox::boxSize, line));
+  client.addToCell(&check, 2, 2).addToCell(&radio, 2, 3).addToCell(&bare, 2, 4);
+  client.layout();
+  const std::vector<long> rows = client.rowHeights();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1], line);
+  EXPECT_EQ(rows[2], line);
+  EXPECT_EQ(placed(check).size().height(), line);
+  EXPECT_GE(placed(radio).size().width(), radio.minimumSize().width());
+
+  ISetCanvas set(16047, &frame, &frame, rect(0, 200, 600, 260));
+  ICheckBox inSet(1, &set, &set);
+  inSet.setText("Wrap");
+  set.layout();
+  EXPECT_EQ(placed(inSet).size(), inSet.minimumSize());
+  EXPECT_GE(placed(inSet).size().height(), font.charHeight());
 }
 
 TEST_F(Canvases, SpansExpandableAndFixedLines) {

@@ -318,6 +318,50 @@ TEST_F(Controls, ListWithMultipleSelection) {
   EXPECT_FALSE(list.isSelected(0));
 }
 
+// Alt with a mnemonic: a label's gives the focus to the next tab stop
+// after it (past a disabled one), a group box's likewise, a check box's
+// turns it over and a button's presses it; a letter no control has does
+// nothing.
+TEST_F(Controls, AltWithAMnemonicMovesTheFocusOrPresses) {
+  IStaticText label(1, &frame, &frame, rect(10, 10, 80, 30));
+  label.setText("&Name:");
+  IEntryField off(2, &frame, &frame, rect(90, 10, 200, 30));
+  off.disable();
+  IEntryField name(3, &frame, &frame, rect(90, 40, 200, 60));
+  IGroupBox group(4, &frame, &frame, rect(10, 70, 200, 150));
+  group.setText("&Options");
+  ICheckBox wrap(5, &frame, &frame, rect(20, 90, 150, 110));
+  wrap.setText("&Wrap && fold");
+  IPushButton go(16011, &frame, &frame, rect(10, 160, 90, 184));
+  go.setText("&Go");
+  const auto alt = [&](UINT letter) {
+    send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_MENU);
+    controlKey(frame.handle(), letter);
+    send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_MENU);
+  };
+  go.setFocus();
+  alt('N');
+  EXPECT_TRUE(name.hasFocus());
+  alt('O');
+  EXPECT_TRUE(wrap.hasFocus());
+  EXPECT_FALSE(wrap.isSelected());
+  name.setFocus();
+  alt('W');
+  EXPECT_TRUE(wrap.hasFocus());
+  EXPECT_TRUE(wrap.isSelected());
+  seen.events.clear();
+  alt('Q');
+  EXPECT_TRUE(wrap.hasFocus());
+  alt('G');
+  EXPECT_TRUE(go.hasFocus());
+  const std::vector<std::string> commands(1, "command 16011");
+  std::vector<std::string> given;
+  for (const std::string &event : seen.events)
+    if (event.rfind("command", 0) == 0)
+      given.push_back(event);
+  EXPECT_EQ(given, commands);
+}
+
 TEST_F(Controls, ListWithExtendedSelection) {
   IListBox list(17835, &frame, &frame, rect(10, 10, 200, 90),
                 IControl::tabStop | IListBox::multipleSelect);

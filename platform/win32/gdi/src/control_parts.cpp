@@ -55,12 +55,20 @@ QStyle::State state_of(UINT flags) {
   return state;
 }
 
-QStyleOptionComboBox combo_option(const QStyleOption &base) {
+QStyleOptionComboBox combo_option(const QStyleOption &base, UINT flags) {
   QStyleOptionComboBox combo;
   static_cast<QStyleOption &>(combo) = base;
   combo.editable = true;
   combo.frame = true;
   combo.subControls = QStyle::SC_All;
+  // The style draws the button of an open list pressed.
+  if (flags & ORX_PART_PRESSED) {
+    combo.state |= QStyle::State_On | QStyle::State_Sunken;
+    combo.state &= ~QStyle::State_Raised;
+    combo.activeSubControls = QStyle::SC_ComboBoxArrow;
+  } else {
+    combo.state &= ~(QStyle::State_On | QStyle::State_Sunken);
+  }
   return combo;
 }
 
@@ -75,6 +83,14 @@ QStyleOptionSpinBox spin_option(const QStyleOption &base, UINT flags) {
     spin.stepEnabled |= QAbstractSpinBox::StepUpEnabled;
   if (!(flags & ORX_PART_NO_DOWN))
     spin.stepEnabled |= QAbstractSpinBox::StepDownEnabled;
+  // One button held down: the style draws the active one sunken.
+  spin.state &= ~(QStyle::State_Sunken | QStyle::State_On);
+  spin.state |= QStyle::State_Raised;
+  if (flags & (ORX_PART_UP_PRESSED | ORX_PART_DOWN_PRESSED)) {
+    spin.state = (spin.state & ~QStyle::State_Raised) | QStyle::State_Sunken;
+    spin.activeSubControls =
+        (flags & ORX_PART_UP_PRESSED) ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown;
+  }
   return spin;
 }
 
@@ -142,7 +158,7 @@ QImage draw_part(QSize size, UINT part, UINT flags) {
     return image;
   }
   case ORX_PART_COMBO_BOX: {
-    const QStyleOptionComboBox combo = combo_option(button);
+    const QStyleOptionComboBox combo = combo_option(button, flags);
     fusion().drawComplexControl(QStyle::CC_ComboBox, &combo, &painter, nullptr);
     return image;
   }
@@ -193,7 +209,7 @@ QRect content_of(QSize size, UINT part) {
   base.state = QStyle::State_Enabled;
   switch (part) {
   case ORX_PART_COMBO_BOX: {
-    const QStyleOptionComboBox combo = combo_option(base);
+    const QStyleOptionComboBox combo = combo_option(base, 0);
     return fusion().subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxEditField,
                                    nullptr);
   }
@@ -209,6 +225,27 @@ QRect content_of(QSize size, UINT part) {
   default:
     return QRect();
   }
+}
+
+// AREA (ORX_AREA_ value) of PART over a rectangle of SIZE at the origin, as
+// the style lays out what it draws; an empty rectangle for an area the part
+// does not have.
+QRect area_of(QSize size, UINT part, UINT area) {
+  QStyleOption base;
+  base.rect = QRect(QPoint(0, 0), size);
+  base.palette = system_palette();
+  base.state = QStyle::State_Enabled;
+  if (part == ORX_PART_SPIN_BOX && (area == ORX_AREA_UP || area == ORX_AREA_DOWN)) {
+    const QStyleOptionSpinBox spin = spin_option(base, 0);
+    return fusion().subControlRect(
+        QStyle::CC_SpinBox, &spin,
+        area == ORX_AREA_UP ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, nullptr);
+  }
+  if (part == ORX_PART_COMBO_BOX && area == ORX_AREA_DROP_DOWN) {
+    const QStyleOptionComboBox combo = combo_option(base, 0);
+    return fusion().subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxArrow, nullptr);
+  }
+  return QRect();
 }
 
 } // namespace
@@ -272,5 +309,26 @@ extern "C" BOOL WINAPI OrxControlPartContent(const RECT *rect, UINT part, RECT *
   }
   *content = RECT{rect->left + inner.left(), rect->top + inner.top(),
                   rect->left + inner.right() + 1, rect->top + inner.bottom() + 1};
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI OrxControlPartArea(const RECT *rect, UINT part, UINT area, RECT *result) {
+  ensure_qt();
+  if (!rect || !result || rect->right <= rect->left || rect->bottom <= rect->top) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  QRect found;
+  const auto measure = [&] {
+    found = area_of(QSize(rect->right - rect->left, rect->bottom - rect->top), part, area);
+  };
+  if (!presenter_call(measure))
+    measure();
+  if (found.isEmpty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *result = RECT{rect->left + found.left(), rect->top + found.top(), rect->left + found.right() + 1,
+                 rect->top + found.bottom() + 1};
   return TRUE;
 }

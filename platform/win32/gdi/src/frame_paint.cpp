@@ -178,20 +178,7 @@ extern "C" int WINAPI OrxMenuBarMnemonicItem(HMENU bar, char key) {
 }
 
 extern "C" void WINAPI OrxDrawMnemonicText(HDC dc, const RECT *r, LPCSTR text, COLORREF colour) {
-  size_t mnemonic;
-  const std::string plain = plain_text(text ? text : "", &mnemonic);
-  draw_text(dc, *r, plain, false, colour);
-  if (mnemonic == std::string::npos)
-    return;
-  with_font(dc, false, [&] {
-    TEXTMETRICA metrics{};
-    GetTextMetricsA(dc, &metrics);
-    const int height = metrics.tmHeight;
-    const int x = r->left + width_of(dc, plain.substr(0, mnemonic));
-    const int width = width_of(dc, plain.substr(mnemonic, 1));
-    const int y = r->top + (r->bottom - r->top - height) / 2 + height - 1;
-    fill(dc, x, y, x + width, y + 1, colour);
-  });
+  with_font(dc, false, [&] { OrxDrawMnemonicTextEx(dc, r, text, colour, DT_LEFT | DT_VCENTER); });
 }
 
 extern "C" void WINAPI OrxPaintFrame(HDC dc, HWND window, const ORX_FRAME_LOOK *look, int width,

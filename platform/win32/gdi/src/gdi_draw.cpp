@@ -319,3 +319,45 @@ extern "C" int WINAPI OrxStripMnemonic(LPCSTR text, LPSTR plain, int size) {
   }
   return mnemonic == std::string::npos ? -1 : static_cast<int>(mnemonic);
 }
+
+extern "C" void WINAPI OrxDrawMnemonicTextEx(HDC dc, const RECT *r, LPCSTR text, COLORREF colour,
+                                             UINT format) {
+  if (!r || !text)
+    return;
+  size_t mnemonic = std::string::npos;
+  const std::string plain = shown_text(text, static_cast<int>(std::strlen(text)), 0, &mnemonic);
+  const COLORREF oldColour = SetTextColor(dc, colour);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  RECT area = *r;
+  const UINT place = format & (DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM);
+  DrawTextA(dc, plain.c_str(), static_cast<int>(plain.size()), &area,
+            place | DT_SINGLELINE | DT_NOPREFIX);
+  SetTextColor(dc, oldColour);
+  SetBkMode(dc, oldMode);
+  if (mnemonic == std::string::npos)
+    return;
+  // The underline: the mnemonic's width, on the text's last pixel row.
+  const auto width = [dc](const std::string &part) {
+    SIZE size{};
+    GetTextExtentPoint32A(dc, part.c_str(), static_cast<int>(part.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  const int height = metrics.tmHeight;
+  int x = r->left;
+  if (format & DT_CENTER)
+    x += (r->right - r->left - width(plain)) / 2;
+  else if (format & DT_RIGHT)
+    x = r->right - width(plain);
+  x += width(plain.substr(0, mnemonic));
+  int top = r->top;
+  if (format & DT_VCENTER)
+    top += (r->bottom - r->top - height) / 2;
+  else if (format & DT_BOTTOM)
+    top = r->bottom - height;
+  const RECT line{x, top + height - 1, x + width(plain.substr(mnemonic, 1)), top + height};
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &line, brush);
+  DeleteObject(brush);
+}

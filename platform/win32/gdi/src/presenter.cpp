@@ -36,6 +36,8 @@ QGuiApplication *application = nullptr;
 struct Shown {
   bool topLevel = false;
   bool visible = false;
+  // An open menu or list: it takes every press on the screen while shown.
+  bool grabsMouse = false;
   RECT rect{};
   std::string title;
 };
@@ -50,6 +52,7 @@ std::optional<Shown> shown(HWND handle) {
   Shown s;
   s.topLevel = !window.parent && !window.messageOnly && !(window.style & WS_CHILD);
   s.visible = window.visible;
+  s.grabsMouse = (window.style & WS_POPUP) && (window.exStyle & WS_EX_NOACTIVATE);
   s.rect = window.rect;
   s.title = window.text;
   return s;
@@ -143,6 +146,13 @@ public:
     setSurfaceType(QSurface::RasterSurface);
   }
 
+  // A press outside the program's windows reaches the window too (its
+  // mouse capture holds them all), so that it can close.
+  void grabMouse(bool grab) {
+    wantsGrab_ = grab;
+    takeGrab();
+  }
+
   void render() {
     if (!isExposed())
       return;
@@ -168,7 +178,10 @@ public:
   }
 
 protected:
-  void exposeEvent(QExposeEvent *) override { render(); }
+  void exposeEvent(QExposeEvent *) override {
+    takeGrab();
+    render();
+  }
   void resizeEvent(QResizeEvent *) override { render(); }
 
   void mousePressEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_DOWN, event); }
@@ -200,6 +213,12 @@ protected:
   void keyReleaseEvent(QKeyEvent *event) override { key(ORX_INPUT_KEY_UP, event); }
 
 private:
+  // A grab needs the window on the screen: tried again as it is exposed.
+  void takeGrab() {
+    if (wantsGrab_ && !grabbed_ && isExposed())
+      grabbed_ = setMouseGrabEnabled(true);
+  }
+
   void mouse(DWORD type, QMouseEvent *event) {
     ORX_INPUT input{};
     input.type = type;
@@ -231,6 +250,8 @@ private:
   HWND window_;
   QBackingStore store_;
   bool shown_ = false;
+  bool wantsGrab_ = false;
+  bool grabbed_ = false;
 };
 
 // Screen windows by window handle; touched on the presenter's thread only.
@@ -269,6 +290,7 @@ void follow(HWND handle) {
     screen.setTitle(title);
   if (!screen.isVisible())
     screen.show();
+  screen.grabMouse(s->grabsMouse);
   screen.render();
 }
 

@@ -221,6 +221,10 @@ WINBASEAPI BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int width, i
 #define ORX_PART_DEFAULT 0x10
 #define ORX_PART_NO_UP 0x20   // a spin field at the top of its range
 #define ORX_PART_NO_DOWN 0x40 // a spin field at the bottom of its range
+#define ORX_PART_UP_PRESSED 0x80 // a spin field's up button held down
+#define ORX_PART_DOWN_PRESSED 0x100
+// ORX_PART_PRESSED on a combination box: its drop-down button held down or
+// its list open.
 // Draws PART in the state FLAGS over RECT, clipped to the context; FALSE for
 // a context that does not exist or an unknown part.
 WINBASEAPI BOOL WINAPI OrxDrawControlPart(HDC dc, const RECT *rect, UINT part, UINT flags);
@@ -228,6 +232,13 @@ WINBASEAPI BOOL WINAPI OrxDrawControlPart(HDC dc, const RECT *rect, UINT part, U
 // part less its frame and buttons) into CONTENT; FALSE for an unknown part
 // or an empty RECT.
 WINBASEAPI BOOL WINAPI OrxControlPartContent(const RECT *rect, UINT part, RECT *content);
+// The buttons of a part drawn over RECT, where a click presses them.
+#define ORX_AREA_UP 1        // a spin field's up button
+#define ORX_AREA_DOWN 2      // a spin field's down button
+#define ORX_AREA_DROP_DOWN 3 // a combination box's drop-down button
+// AREA of PART drawn over RECT into RESULT; FALSE for an area the part does
+// not have or an empty RECT.
+WINBASEAPI BOOL WINAPI OrxControlPartArea(const RECT *rect, UINT part, UINT area, RECT *result);
 
 // 0 for an unknown index.
 WINBASEAPI DWORD WINAPI GetSysColor(int index);
@@ -272,6 +283,10 @@ WINBASEAPI int WINAPI OrxMenuBarMnemonicItem(HMENU bar, char key);
 // TEXT with "&x" marks in R in the menu font, left aligned and centred
 // vertically, the mnemonic underlined.
 WINBASEAPI void WINAPI OrxDrawMnemonicText(HDC dc, const RECT *r, LPCSTR text, COLORREF colour);
+// The same in the font selected into DC, placed in R by FORMAT (DT_LEFT,
+// DT_CENTER or DT_RIGHT with DT_TOP, DT_VCENTER or DT_BOTTOM), transparent.
+WINBASEAPI void WINAPI OrxDrawMnemonicTextEx(HDC dc, const RECT *r, LPCSTR text, COLORREF colour,
+                                             UINT format);
 WINBASEAPI BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 WINBASEAPI BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size);
 // The face of the selected font: the name asked for when the table knows

@@ -760,6 +760,9 @@ WINBASEAPI DWORD WINAPI OrxGetModalText(LPSTR buffer, DWORD size);
 // disabled, posted messages are dispatched until the loop is answered.
 // WM_QUIT ends it with DEFAULT_ANSWER and stays queued. The loop is logged.
 WINBASEAPI int WINAPI OrxRunModalLoop(const ORX_MODAL_INFO *info, int default_answer);
+// Whether a display shows the top-level windows (the first call may start
+// showing them): pop-ups are then windows of their own on the screen.
+WINBASEAPI BOOL WINAPI OrxScreenPresent(void);
 // With ON, every message box and dialog that opens also writes its text to
 // standard error: a box its caption and text, a dialog its title and the
 // texts of its static controls. For a program run headless from a terminal.

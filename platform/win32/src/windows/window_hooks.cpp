@@ -67,6 +67,8 @@ HWND screen_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
 using namespace win32::window;
 
+extern "C" BOOL WINAPI OrxScreenPresent(void) { return screen_present() ? TRUE : FALSE; }
+
 extern "C" void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks) {
   eraseHook = hooks ? hooks->erase : nullptr;
   changedHook = hooks ? hooks->changed : nullptr;

@@ -1,0 +1,330 @@
+// Spin fields and combination boxes by mouse and keys: a press on a spin
+// button steps the value and holds the button drawn down until released;
+// the combination box's list opens below the field (from its drop-down
+// button, anywhere on a read-only box, Alt+Down or F4), its highlight
+// moves with the arrows, Enter or a click chooses, Escape or a press
+// outside closes it unchanged.
+#include "icontrol.hpp"
+#include "iframe.hpp"
+#include "ilistctl.hpp"
+#include "ispinhdr.hpp"
+#include "pixel_support.hpp"
+#include "window_test_support.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// Named: the unity build puts the test files together.
+namespace combo_spin_test {
+
+void key(HWND window, UINT code) {
+  send_input(ORX_INPUT_KEY_DOWN, window, 0, 0, code);
+  send_input(ORX_INPUT_KEY_UP, window, 0, 0, code);
+}
+
+// A press and release at X, Y of the frame's client.
+void click(HWND frame, long x, long y) {
+  send_input(ORX_INPUT_BUTTON_DOWN, frame, x, y);
+  send_input(ORX_INPUT_BUTTON_UP, frame, x, y);
+}
+
+// AREA of PART over the control at R (frame coordinates), as the style lays
+// it out.
+IRectangle area_of(const IRectangle &r, UINT part, UINT area) {
+  const RECT whole{0, 0, static_cast<LONG>(r.size().width()), static_cast<LONG>(r.size().height())};
+  RECT found{};
+  EXPECT_TRUE(OrxControlPartArea(&whole, part, area, &found));
+  return rect(r.minPoint().x() + found.left, r.minPoint().y() + found.top,
+              r.minPoint().x() + found.right, r.minPoint().y() + found.bottom);
+}
+
+IPoint middle(const IRectangle &r) {
+  return IPoint((r.minPoint().x() + r.maxPoint().x()) / 2,
+                (r.minPoint().y() + r.maxPoint().y()) / 2);
+}
+
+// The mean brightness of R in the image at PNG, as Pillow reads it.
+std::string mean_of(const IRectangle &r) {
+  return "sum(sum(im.getpixel((x, y))) for x in range(" + std::to_string(r.minPoint().x()) + ", " +
+         std::to_string(r.maxPoint().x()) + ") for y in range(" + std::to_string(r.minPoint().y()) +
+         ", " + std::to_string(r.maxPoint().y()) + ")) // " +
+         std::to_string(r.size().width() * r.size().height());
+}
+
+struct Events : IHandler {
+  bool dispatchHandlerEvent(IEvent &event) override {
+    const unsigned long id = event.eventId();
+    if (id == IListBox::selectionChangedEvent)
+      seen.push_back("selection");
+    else if (id == IComboBox::listShownEvent)
+      seen.push_back("shown");
+    else if (id == INumericSpinButton::changedEvent || id == IEntryField::changedEvent)
+      seen.push_back("spun");
+    else if (id == WM_COMMAND)
+      seen.push_back("command " + std::to_string(event.parameter1() & 0xFFFF));
+    return false;
+  }
+  std::vector<std::string> seen;
+};
+
+class ComboSpin : public ::testing::Test {
+protected:
+  IFrameWindow frame{16160, nullptr, nullptr, rect(0, 0, 400, 300),
+                     IFrameWindow::noStyle | IFrameWindow::visible};
+  Events events;
+};
+
+TEST_F(ComboSpin, APressOnASpinButtonStepsTheValue) {
+  const IRectangle numberAt = rect(10, 10, 110, 32), wordsAt = rect(10, 50, 110, 72);
+  INumericSpinButton number(1, &frame, &frame, numberAt);
+  number.setRange(1, 5).spinTo(3);
+  ITextSpinButton words(2, &frame, &frame, wordsAt);
+  words.setItems({"low", "mid", "high"});
+  words.spinTo(1);
+  events.handleEventsFor(&number);
+  events.handleEventsFor(&words);
+  struct Case {
+    UINT area;
+    long number; // after the click
+    std::string word;
+  };
+  const Case cases[] = {{ORX_AREA_UP, 4, "high"},
+                        {ORX_AREA_UP, 5, "high"}, // at the top: no step
+                        {ORX_AREA_DOWN, 4, "mid"},
+                        {ORX_AREA_DOWN, 3, "low"}};
+  for (const Case &c : cases) {
+    const IPoint n = middle(area_of(numberAt, ORX_PART_SPIN_BOX, c.area));
+    const IPoint w = middle(area_of(wordsAt, ORX_PART_SPIN_BOX, c.area));
+    click(frame.handle(), n.x(), n.y());
+    click(frame.handle(), w.x(), w.y());
+    EXPECT_EQ(number.value(), c.number);
+    EXPECT_EQ(words.text(), c.word);
+  }
+  EXPECT_TRUE(number.hasFocus() || words.hasFocus());
+  // One event for each move the clicks made (none at the ends).
+  EXPECT_EQ(std::count(events.seen.begin(), events.seen.end(), "spun"), 7);
+  // A click on the text leaves the value.
+  click(frame.handle(), 20, 21);
+  EXPECT_EQ(number.value(), 3);
+  events.stopHandlingEventsFor(&number);
+  events.stopHandlingEventsFor(&words);
+}
+
+TEST_F(ComboSpin, ASpinButtonIsDrawnDownWhileItIsPressed) {
+  const IRectangle at = rect(10, 10, 110, 32);
+  INumericSpinButton number(1, &frame, &frame, at);
+  number.setRange(0, 9).spinTo(5);
+  const IRectangle up = area_of(at, ORX_PART_SPIN_BOX, ORX_AREA_UP);
+  const IRectangle down = area_of(at, ORX_PART_SPIN_BOX, ORX_AREA_DOWN);
+  EXPECT_LE(up.maxPoint().y(), down.minPoint().y() + 1); // up above down
+  number.setFocus();                                     // as the press leaves it
+  dispatch_all();
+  const std::string released = temp_png("spin_released"), pressed = temp_png("spin_pressed");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), released.c_str()));
+  const IPoint p = middle(up);
+  send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), p.x(), p.y());
+  dispatch_all();
+  ASSERT_TRUE(saveWindowImage(frame.handle(), pressed.c_str()));
+  send_input(ORX_INPUT_BUTTON_UP, frame.handle(), p.x(), p.y());
+  EXPECT_EQ(number.value(), 6); // stepped once, on the press
+  // The down button below the line between the two, which the pressed up
+  // button's edge takes.
+  const IRectangle below(IPoint(down.minPoint().x(), up.maxPoint().y() + 1), down.maxPoint());
+  const auto before = pillow(released, {mean_of(up), mean_of(below)});
+  const auto held = pillow(pressed, {mean_of(up), mean_of(below)});
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_LT(std::stoi(held[0]), std::stoi(before[0]) - 10); // the up button darker
+  EXPECT_EQ(held[1], before[1]);                            // the down button as it was
+}
+
+class Combo : public ComboSpin {
+protected:
+  void SetUp() override {
+    box.addAsLast("one").addAsLast("two").addAsLast("three");
+    events.handleEventsFor(&box);
+  }
+  void TearDown() override { events.stopHandlingEventsFor(&box); }
+  void clickButton() {
+    const IPoint p = middle(area_of(boxAt, ORX_PART_COMBO_BOX, ORX_AREA_DROP_DOWN));
+    click(frame.handle(), p.x(), p.y());
+  }
+  // The frame coordinates of the middle of row ROW of the open list.
+  IPoint row(long index) const {
+    return IPoint(boxAt.minPoint().x() + 20,
+                  boxAt.maxPoint().y() + index * IListBox::itemHeight + IListBox::itemHeight / 2);
+  }
+  const IRectangle boxAt = rect(10, 10, 200, 34);
+  IComboBox box{2, &frame, &frame, boxAt};
+};
+
+TEST_F(Combo, TheDropDownButtonOpensTheListBelowTheField) {
+  EXPECT_FALSE(box.isListShown());
+  click(frame.handle(), 20, 20); // on the text of a box that can be typed into
+  EXPECT_FALSE(box.isListShown());
+  clickButton();
+  ASSERT_TRUE(box.isListShown());
+  HWND list = box.listWindow();
+  EXPECT_TRUE(IsWindowVisible(list));
+  // Headless: a child of the top-level window, under the field, as wide.
+  EXPECT_EQ(GetParent(list), frame.handle());
+  char name[32] = {};
+  GetClassNameA(list, name, sizeof name);
+  EXPECT_STREQ(name, "OrxComboList");
+  EXPECT_EQ(placed(list), rect(10, 34, 200, 34 + 3 * IListBox::itemHeight + 2));
+  EXPECT_TRUE(box.hasFocus());
+  EXPECT_EQ(events.seen, std::vector<std::string>{"shown"});
+}
+
+TEST_F(Combo, ArrowsMoveTheHighlightAndEnterChooses) {
+  box.setFocus();
+  key(frame.handle(), VK_F4);
+  ASSERT_TRUE(box.isListShown());
+  EXPECT_EQ(box.listHighlight(), IListBox::noSelection);
+  key(frame.handle(), VK_DOWN);
+  key(frame.handle(), VK_DOWN);
+  key(frame.handle(), VK_DOWN);
+  key(frame.handle(), VK_DOWN); // stays on the last
+  key(frame.handle(), VK_UP);
+  EXPECT_EQ(box.listHighlight(), 1);
+  EXPECT_EQ(box.selection(), IListBox::noSelection); // nothing chosen yet
+  EXPECT_EQ(box.text(), "");
+  // The highlighted row in the highlight colour, in the frame's image.
+  dispatch_all();
+  const std::string png = temp_png("combo_open");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const auto lines = pillow(png, {count_near(rgb_of(GetSysColor(COLOR_HIGHLIGHT)), 12,
+                                             row(1).y() - 6, 198, row(1).y() + 6, 4),
+                                  count_near(rgb_of(GetSysColor(COLOR_HIGHLIGHT)), 12,
+                                             row(0).y() - 6, 198, row(0).y() + 6, 4)});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_GT(std::stoi(lines[0]), 1000);
+  EXPECT_EQ(lines[1], "0");
+  key(frame.handle(), VK_RETURN);
+  EXPECT_FALSE(box.isListShown());
+  EXPECT_EQ(box.selection(), 1);
+  EXPECT_EQ(box.text(), "two");
+  EXPECT_EQ(events.seen, (std::vector<std::string>{"shown", "selection"}));
+  // F4 again closes it with the highlighted item chosen.
+  key(frame.handle(), VK_F4);
+  ASSERT_TRUE(box.isListShown());
+  EXPECT_EQ(box.listHighlight(), 1);
+  key(frame.handle(), VK_UP);
+  key(frame.handle(), VK_F4);
+  EXPECT_FALSE(box.isListShown());
+  EXPECT_EQ(box.text(), "one");
+}
+
+TEST_F(Combo, AltDownOpensAndEscapeClosesUnchanged) {
+  box.select(2);
+  box.setFocus();
+  events.seen.clear();
+  send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_MENU);
+  key(frame.handle(), VK_DOWN);
+  send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_MENU);
+  ASSERT_TRUE(box.isListShown());
+  HWND list = box.listWindow();
+  EXPECT_EQ(box.listHighlight(), 2); // the selection
+  key(frame.handle(), VK_UP);
+  key(frame.handle(), VK_ESCAPE);
+  EXPECT_FALSE(box.isListShown());
+  EXPECT_FALSE(IsWindow(list));
+  EXPECT_EQ(box.selection(), 2);
+  EXPECT_EQ(box.text(), "three");
+  EXPECT_EQ(events.seen, std::vector<std::string>{"shown"});
+}
+
+// A list refilled as it opens (its selection gone) highlights the item the
+// field shows.
+TEST_F(Combo, AListRefilledAsItOpensHighlightsTheShownItem) {
+  struct Refill : IHandler {
+    bool dispatchHandlerEvent(IEvent &event) override {
+      if (event.eventId() == IComboBox::listShownEvent)
+        box->removeAll().addAsLast("one").addAsLast("two").addAsLast("three");
+      return false;
+    }
+    IComboBox *box = nullptr;
+  } refill;
+  refill.box = &box;
+  refill.handleEventsFor(&box);
+  box.select(1);
+  box.showList();
+  EXPECT_EQ(box.selection(), IListBox::noSelection);
+  EXPECT_EQ(box.listHighlight(), 1);
+  box.hideList();
+  box.setText("nothing listed");
+  box.showList();
+  EXPECT_EQ(box.listHighlight(), IListBox::noSelection);
+  refill.stopHandlingEventsFor(&box);
+}
+
+TEST_F(Combo, AClickOnAnItemChoosesItAndAPressOutsideCloses) {
+  clickButton();
+  ASSERT_TRUE(box.isListShown());
+  const IPoint third = row(2);
+  send_input(ORX_INPUT_MOUSE_MOVE, frame.handle(), third.x(), third.y());
+  EXPECT_EQ(box.listHighlight(), 2);
+  click(frame.handle(), third.x(), third.y());
+  EXPECT_FALSE(box.isListShown());
+  EXPECT_EQ(box.text(), "three");
+  EXPECT_EQ(box.selection(), 2);
+
+  // A press outside, on a button: closed, nothing chosen, and the press
+  // goes no further.
+  IPushButton other(3, &frame, &frame, rect(250, 200, 330, 224));
+  Events commands;
+  commands.handleEventsFor(&frame);
+  clickButton();
+  ASSERT_TRUE(box.isListShown());
+  key(frame.handle(), VK_UP);
+  click(frame.handle(), 290, 212);
+  EXPECT_FALSE(box.isListShown());
+  EXPECT_EQ(box.selection(), 2);
+  EXPECT_EQ(box.text(), "three");
+  EXPECT_EQ(commands.seen, std::vector<std::string>{});
+  click(frame.handle(), 290, 212); // with the list closed the button takes it
+  EXPECT_EQ(commands.seen, std::vector<std::string>{"command 3"});
+  commands.stopHandlingEventsFor(&frame);
+  // The capture went with the list: the next click reaches its window.
+  clickButton();
+  ASSERT_TRUE(box.isListShown());
+  click(frame.handle(), row(0).x(), row(0).y());
+  EXPECT_EQ(box.text(), "one");
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(Combo, AReadOnlyBoxOpensFromAnywhereOnIt) {
+  box.setReadOnly();
+  click(frame.handle(), 20, 20);
+  ASSERT_TRUE(box.isListShown());
+  // A second press on the field is outside the list: it closes.
+  click(frame.handle(), 20, 20);
+  EXPECT_FALSE(box.isListShown());
+  EXPECT_EQ(box.selection(), IListBox::noSelection);
+}
+
+TEST_F(Combo, TheListGoesWithTheBox) {
+  HWND list;
+  {
+    IComboBox other(5, &frame, &frame, rect(10, 100, 200, 124));
+    other.addAsLast("a");
+    other.showList();
+    list = other.listWindow();
+    ASSERT_TRUE(IsWindow(list));
+    other.disable();
+    EXPECT_FALSE(other.isListShown());
+    EXPECT_FALSE(IsWindow(list));
+    other.enable();
+    other.showList();
+    list = other.listWindow();
+  }
+  EXPECT_FALSE(IsWindow(list));
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+
+} // namespace combo_spin_test
