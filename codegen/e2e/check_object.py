@@ -324,10 +324,10 @@ def main():
         return starts.get(proc, (0, ".text")) if proc else (0, ".text")
 
     # Each procedure's bytes, in listing order, make up its section.
-    listed = {}
+    pieces = {}
     for r in records:
-        section = place(r["section_proc"])[1]
-        listed[section] = listed.get(section, b"") + r["bytes"]
+        pieces.setdefault(place(r["section_proc"])[1], []).append(r["bytes"])
+    listed = {section: b"".join(parts) for section, parts in pieces.items()}
     errors = []
     for section in code_sections(obj):
         text = section_bytes(obj, section)
