@@ -19,10 +19,13 @@ def run(*args):
     return subprocess.run(args, capture_output=True, text=True)
 
 
-def unresolved(obj, tool):
+def unresolved(obj, *tool):
     """Undefined and common names of an object."""
     names = set()
-    for line in run(tool, obj).stdout.splitlines():
+    r = run(*tool, obj)
+    if r.returncode != 0:
+        sys.exit("%s %s: %s" % (tool[0], obj, r.stderr.strip()))
+    for line in r.stdout.splitlines():
         f = line.split()
         if len(f) >= 2 and f[-2] in ("U", "C"):
             names.add(f[-1])
@@ -50,7 +53,10 @@ def main():
     r = run("llvm-ml-14", "-m32", "-c", filtered, "-Fo", coff)
     if r.returncode != 0:
         sys.exit("llvm-ml: " + "\n".join((r.stdout + r.stderr).splitlines()[:20]))
-    known = {listing_filter.rename_wide_registers(n) for n in unresolved(elf, "nm")}
+    # With its format named, nm loads none of the linker plug-ins (LLVM's
+    # among them: 30 ms a run) that it asks of an object of unknown format.
+    known = {listing_filter.rename_wide_registers(n)
+             for n in unresolved(elf, "nm", "--target=elf32-i386")}
     extra = unresolved(coff, "llvm-nm-14") - known
     if extra:
         sys.exit("names the listing leaves undefined: " + " ".join(sorted(extra)))

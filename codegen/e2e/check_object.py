@@ -23,6 +23,11 @@ PUBLIC_LINE = re.compile(r"^ {34}\tpublic ")
 DIS_ROW = re.compile(r"^\s*([0-9a-f]+):\s+(.*)$")
 WORD = re.compile(r"[\w@$?]+")
 PLAIN_NUMBER = re.compile(r"[0-9][0-9a-f]*h|[0-9]+")
+HEX_NUMBER = re.compile(r"[0-9][0-9a-f]*h")
+TERM = re.compile(r"[+-]?[^+-]+")
+MEMORY = re.compile(r"(\w+:)?\[(.*)\]")
+WORD_PTR = re.compile(r"\bword ptr")
+OFFSET_ROW = re.compile(r"^[0-9a-f]{8} ")
 
 
 def run(*args, stdin=None):
@@ -111,7 +116,7 @@ def section_bytes(obj, section):
 
 
 def number(tok):
-    if re.fullmatch(r"[0-9][0-9a-f]*h", tok):
+    if HEX_NUMBER.fullmatch(tok):
         return int(tok[:-1], 16)
     if tok.startswith("0x"):
         return int(tok, 16)
@@ -120,7 +125,7 @@ def number(tok):
 
 def canon_memory(inner):
     inner = inner.replace(" ", "")
-    terms = re.findall(r"[+-]?[^+-]+", inner)
+    terms = TERM.findall(inner)
     out = []
     for t in terms:
         sign = -1 if t.startswith("-") else 1
@@ -141,7 +146,7 @@ def canon_operand(op, width):
     op = SIZES.sub("", op).strip()
     if op == "st(0)":
         op = "st"
-    m = re.fullmatch(r"(\w+:)?\[(.*)\]", op.replace(" ", ""))
+    m = MEMORY.fullmatch(op.replace(" ", ""))
     if m:
         return ("mem", m.group(1) or "", canon_memory(m.group(2)))
     if op in REGS:
@@ -202,7 +207,7 @@ def operand_width(ops, t):
     if any(o in ("al", "bl", "cl", "dl", "ah", "bh", "ch", "dh") for o in ops) or "byte ptr" in t:
         return 8
     if any(o in ("ax", "bx", "cx", "dx", "si", "di", "bp", "sp") for o in ops) or \
-            re.search(r"\bword ptr", t):
+            WORD_PTR.search(t):
         return 16
     return 32
 
@@ -296,10 +301,10 @@ def check_same_lines(asm_path, cod_path):
     asm = open(asm_path, "rb").read().decode("latin-1").split("\r\n")
     texts = []
     for line in open(cod_path, "rb").read().decode("latin-1").split("\r\n"):
-        if re.match(r"^ {9}[0-9a-f]{2} ", line):
+        if MORE_BYTES.match(line):
             texts[-1] = line[33:]  # a long instruction's text is on its second line
             continue
-        if re.match(r"^[0-9a-f]{8} ", line):
+        if OFFSET_ROW.match(line):
             texts.append(line[33:])
         elif line.startswith(" " * 34):
             texts.append(line[34:])
@@ -324,10 +329,10 @@ def main():
         return starts.get(proc, (0, ".text")) if proc else (0, ".text")
 
     # Each procedure's bytes, in listing order, make up its section.
-    listed = {}
+    pieces = {}
     for r in records:
-        section = place(r["section_proc"])[1]
-        listed[section] = listed.get(section, b"") + r["bytes"]
+        pieces.setdefault(place(r["section_proc"])[1], []).append(r["bytes"])
+    listed = {section: b"".join(parts) for section, parts in pieces.items()}
     errors = []
     for section in code_sections(obj):
         text = section_bytes(obj, section)

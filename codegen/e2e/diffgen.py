@@ -519,8 +519,8 @@ def run_seed(seed, bin_dir, work, levels, skip=()):
             ([os.path.join(bin_dir, "wcasm"), unit + ".txt", unit], "wcasm"),
             ([os.path.join(bin_dir, "backend"), "-F", unit, "-S", unit + ".pli", "-T", "S", "-I",
               str(level - 1), "-O", unit + ".o"], "backend"),
-            (["gcc", "-m32", "-no-pie", "-Wl,-z,noexecstack", "-o", "t%d" % level, "main.o",
-              unit + ".o"], "link"),
+            (["gcc", "-m32", "-no-pie", "-fuse-ld=gold", "-Wl,-z,noexecstack", "-o",
+              "t%d" % level, "main.o", unit + ".o"], "link"),
         ]
         for cmd, what in steps:
             rc, out = run(cmd, d)

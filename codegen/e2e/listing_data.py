@@ -8,6 +8,9 @@ import re
 import subprocess
 import sys
 
+RELOCATIONS_HEAD = re.compile(r"^RELOCATION RECORDS FOR \[(.*)\]:")
+RELOCATION_ROW = re.compile(r"^([0-9a-f]{8}) ")
+
 
 def run(*args):
     return subprocess.run(args, capture_output=True, text=True, check=True).stdout
@@ -33,11 +36,11 @@ def relocated(obj, section):
     offsets = set()
     inside = False
     for line in relocations(obj).splitlines():
-        m = re.match(r"^RELOCATION RECORDS FOR \[(.*)\]:", line)
+        m = RELOCATIONS_HEAD.match(line)
         if m:
             inside = m.group(1) in (section, ".rel" + section)
             continue
-        m = re.match(r"^([0-9a-f]{8}) ", line)
+        m = RELOCATION_ROW.match(line)
         if inside and m:
             offsets.add(int(m.group(1), 16))
     return offsets

@@ -45,8 +45,16 @@ if [ $target != S ]; then
   /usr/bin/python3 -S "$here/check_omf.py" same-code u.obj u.o u.cod || fail "listing against object"
 fi
 # The assembler listing assembles, resolves what the object resolves and
-# holds the object's data bytes.
-/usr/bin/python3 -S "$here/check_listing.py" u.o u.asm listed || fail "assembler listing"
+# holds the object's data bytes; for an ELF object, the code listing agrees
+# with it too (check_object.py: both in one Python).
+if [ $target = S ]; then
+  /usr/bin/python3 -S "$here/corpus_checks.py" u.o u.asm listed u.cod
+  rc=$?
+  [ $rc -eq 3 ] && fail "assembler listing"
+  [ $rc -eq 0 ] || fail "listing against object"
+else
+  /usr/bin/python3 -S "$here/check_listing.py" u.o u.asm listed || fail "assembler listing"
+fi
 # The driver may expect what the back end's level makes (UNIT_LEVEL: its -I).
 # The helper library gives the routines generated code calls; a driver that
 # counts the copy routines' calls wraps them.
@@ -60,7 +68,8 @@ flags=(-m32 -no-pie -mstackrealign -Wl,-z,noexecstack $wrap -I. -DUNIT_LEVEL=$op
 cc=(gcc)
 [ -n "${ORX_CC_CACHE:-}" ] && cc=("$bin/cg_cc_cache" "$ORX_CC_CACHE" --preprocessed gcc)
 "${cc[@]}" "${flags[@]}" -c "$here/drivers/$name.c" -o driver.o || fail "driver"
-gcc "${flags[@]}" -o t driver.o u.o "$helpers" -lm || fail "link"
+# gold links these small programs in half the time of the default linker.
+gcc "${flags[@]}" -fuse-ld=gold -o t driver.o u.o "$helpers" -lm || fail "link"
 qemu-i386 ./t >run.out
 rc=$?
 cat run.out
@@ -75,7 +84,6 @@ grep -q MISMATCH run.out && fail "results differ from the C twin"
   echo "PASS ($name)"
   exit 0
 }
-/usr/bin/python3 -S "$here/check_object.py" u.o u.cod u.asm || fail "listing against object"
 lint=$(eu-elflint --gnu-ld u.o 2>&1)
 [ "$lint" = "No errors" ] || fail "eu-elflint: $lint"
 ld -m elf_i386 -r u.o -o r.o || fail "ld -r"

@@ -19,8 +19,8 @@ processors=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work/corpus" || exit 1
 ln -s "$here/drivers" "$work/drivers"
-for f in run_corpus.sh check_object.py check_omf.py omf_elf.py check_listing.py listing_filter.py \
-  listing_data.py; do
+for f in run_corpus.sh corpus_checks.py check_object.py check_omf.py omf_elf.py check_listing.py \
+  listing_filter.py listing_data.py; do
   ln -s "$here/$f" "$work/$f"
 done
 # Every unit of the part with its options line at level 3 without the bit that

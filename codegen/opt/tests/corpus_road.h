@@ -211,8 +211,8 @@ inline std::string run_corpus(const std::string &name, int level,
   if (driver_object.empty())
     return "driver: " + error;
   cgtest::RunResult cc =
-      cgtest::run_program({"gcc", "-m32", "-no-pie", "-mstackrealign", "-Wl,-z,noexecstack", "-o",
-                           "t", driver_object, "u.o", "-lm"},
+      cgtest::run_program({"gcc", "-m32", "-no-pie", "-mstackrealign", "-fuse-ld=gold",
+                           "-Wl,-z,noexecstack", "-o", "t", driver_object, "u.o", "-lm"},
                           dir, {}, true, 60);
   if (cc.exit_code != 0)
     return "link: " + cc.out;
@@ -278,16 +278,17 @@ generated_program(const std::string &script, const std::vector<std::string> &uni
 
 // Links DIR/t from the back end's DIR/u.o and the C twin DIR/main.c, whose
 // object the build's compile cache keeps (diffgen.py's sweep compiles the
-// twins alike); empty on success, else what failed.
+// twins alike); empty on success, else what failed. These links, as the
+// corpora's, take gold: half the time of the default linker.
 inline std::string link_with_twin(const std::string &dir) {
   cgtest::RunResult cc =
       cgtest::compile_cached(cgtest::cc_cache_dir(), cgtest::CacheKey::source,
                              {"gcc", "-m32", "-O0", "-w", "-c", "main.c", "-o", "main.o"}, dir);
   if (cc.exit_code != 0)
     return "twin: " + cc.out;
-  cc = cgtest::run_program(
-      {"gcc", "-m32", "-O0", "-no-pie", "-w", "-Wl,-z,noexecstack", "-o", "t", "main.o", "u.o"},
-      dir, {}, true, 60);
+  cc = cgtest::run_program({"gcc", "-m32", "-O0", "-no-pie", "-w", "-fuse-ld=gold",
+                            "-Wl,-z,noexecstack", "-o", "t", "main.o", "u.o"},
+                           dir, {}, true, 60);
   if (cc.exit_code != 0)
     return "link: " + cc.out;
   return "";

@@ -15,39 +15,65 @@ WORDS = ["alpha", "beta", "Gamma", "delta", "epsilon", "zeta", "Eta", "theta",
          "sigma", "tau", "upsilon", "phi", "chi", "psi", "omega", "a-b", "a.b",
          "x_y", "A", "b", "aa", "AB"]
 UNICODE = ["é", "ő", "€", "語", "ab", "Ab", "zé", "ÿ", "Ā", "ࠀ", "߿"]
+KEYS = ["dup", "dup2", "0", "10"]
+SEPARATORS = [" ", " ", "  ", ","]
+NUMBERS = [0, 1, 7, 10, 42, 100, 999, 1000]
 
 
-def field(rng, unicode):
-    kind = rng.random()
-    if kind < 0.35:
-        pool = UNICODE if unicode and rng.random() < 0.5 else WORDS
-        word = rng.choice(pool)
-        if rng.random() < 0.3:
-            word += rng.choice(pool)
-        return word
-    if kind < 0.6:
-        n = rng.choice([0, 1, 7, 10, 42, 100, 999, 1000, rng.randint(-100000, 100000),
-                        rng.randint(0, 10 ** 9)])
-        return str(n)
-    if kind < 0.8:
-        return "%d.%0*d" % (rng.randint(-999, 999), rng.randint(1, 3), rng.randint(0, 999))
-    if kind < 0.9:
-        return ""
-    if kind < 0.95:
-        return rng.choice(WORDS) + "\t" + rng.choice(WORDS)
-    return rng.choice(WORDS) + "\0" + str(rng.randint(0, 9))
+def lines(rng, unicode):
+    """Endless lines of RNG, as bytes.
 
+    The draws are those of rng.choice and rng.randint (Random._randbelow: the
+    fewest bits that hold the range, drawn again while above it) made inline,
+    in the same order: a 50 MB input took most of its sort test's time in
+    their calls.
+    """
+    random = rng.random
+    bits = rng.getrandbits
 
-def line(rng, unicode, keys):
-    sep = rng.choice([" ", " ", "  ", ","])
-    count = rng.randint(3, 5)
-    fields = [field(rng, unicode) for _ in range(count)]
-    if keys and rng.random() < 0.3:
-        fields[0] = rng.choice(keys)  # duplicate keys
-    text = sep.join(fields)
-    if rng.random() < 0.05:
-        text = " " + text
-    return text.encode("utf-8")[:4000] + b"\n"
+    def below(n, k):  # rng._randbelow(n), k = n.bit_length()
+        r = bits(k)
+        while r >= n:
+            r = bits(k)
+        return r
+
+    nw, kw = len(WORDS), len(WORDS).bit_length()
+    nu, ku = len(UNICODE), len(UNICODE).bit_length()
+    while True:
+        sep = SEPARATORS[below(4, 3)]
+        fields = []
+        for _ in range(3 + below(3, 2)):
+            kind = random()
+            if kind < 0.35:
+                if unicode and random() < 0.5:
+                    pool, n, k = UNICODE, nu, ku
+                else:
+                    pool, n, k = WORDS, nw, kw
+                word = pool[below(n, k)]
+                if random() < 0.3:
+                    word += pool[below(n, k)]
+                fields.append(word)
+            elif kind < 0.6:
+                a = below(200001, 18) - 100000
+                b = below(10 ** 9 + 1, 30)
+                pick = below(10, 4)
+                fields.append(str(NUMBERS[pick] if pick < 8 else a if pick == 8 else b))
+            elif kind < 0.8:
+                whole = below(1999, 11) - 999
+                width = 1 + below(3, 2)
+                fields.append("%d.%0*d" % (whole, width, below(1000, 10)))
+            elif kind < 0.9:
+                fields.append("")
+            elif kind < 0.95:
+                fields.append(WORDS[below(nw, kw)] + "\t" + WORDS[below(nw, kw)])
+            else:
+                fields.append(WORDS[below(nw, kw)] + "\0" + str(below(10, 4)))
+        if random() < 0.3:
+            fields[0] = KEYS[below(4, 3)]  # duplicate keys
+        text = sep.join(fields)
+        if random() < 0.05:
+            text = " " + text
+        yield text.encode("utf-8")[:4000] + b"\n"
 
 
 def main():
@@ -58,8 +84,7 @@ def main():
     parser.add_argument("--bytes", type=int)
     parser.add_argument("--unicode", action="store_true")
     args = parser.parse_args()
-    rng = random.Random(args.seed)
-    keys = ["dup", "dup2", "0", "10"]
+    made = lines(random.Random(args.seed), args.unicode)
     written = 0
     count = 0
     chunk = []
@@ -69,7 +94,7 @@ def main():
                 break
             if args.bytes is not None and written >= args.bytes:
                 break
-            data = line(rng, args.unicode, keys)
+            data = next(made)
             chunk.append(data)
             written += len(data)
             count += 1
