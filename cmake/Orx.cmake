@@ -93,22 +93,6 @@ function(orx_gtest name)
   endif()
 endfunction()
 
-# orx_test_objects(NAME SOURCES ... [LIBS ...] [INCLUDES ...])
-# Test sources that several test programs compile alike (fakes that stand in for
-# the product's members), compiled once. A program takes the objects as its own
-# with $<TARGET_OBJECTS:NAME> among its sources: they are linked whole, before
-# any archive, as its own sources are. LIBS give only headers: nothing of them
-# reaches the programs' links.
-function(orx_test_objects name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
-  add_library(${name} OBJECT ${T_SOURCES})
-  set_target_properties(${name} PROPERTIES ORX_TEST TRUE)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  if(T_INCLUDES)
-    target_include_directories(${name} PRIVATE ${T_INCLUDES})
-  endif()
-endfunction()
-
 # A shared library deliverable named exactly NAME (build/bin/NAME.so).
 function(orx_shared_library name)
   add_library(${name} SHARED ${ARGN})

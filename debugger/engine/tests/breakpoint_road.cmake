@@ -11,7 +11,7 @@ add_dependencies(engine_breakpoint_road_tests ORXDDLE1 i386_debuggees)
 
 # A model reset with breakpoints set, over the scripted debuggee system.
 orx_gtest(engine_model_reset_breakpoint_tests LABEL debugger
-  SOURCES unit/model_reset_breakpoints_test.cpp $<TARGET_OBJECTS:engine_model_fake_factories>
+  SOURCES unit/model_reset_breakpoints_test.cpp fakes/model_fake_factories.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
 set_target_properties(engine_model_reset_breakpoint_tests PROPERTIES

@@ -2,8 +2,8 @@
 # requests over a scripted evaluator.
 orx_gtest(engine_monitor_tests LABEL debugger
   SOURCES unit/location_resolution_test.cpp unit/monitor_table_test.cpp
-          unit/monitor_requests_test.cpp $<TARGET_OBJECTS:engine_model_fake_factories>
-          $<TARGET_OBJECTS:engine_change_item_fakes>
+          unit/monitor_requests_test.cpp fakes/model_fake_factories.cpp
+          fakes/change_item_fakes.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
 set_target_properties(engine_monitor_tests PROPERTIES
@@ -14,5 +14,5 @@ add_custom_command(TARGET engine_monitor_tests POST_BUILD
 
 # The evaluation of places over the real part classes.
 orx_gtest(engine_monitor_evaluation_tests LABEL debugger
-  SOURCES unit/unit_part_evaluation_test.cpp $<TARGET_OBJECTS:engine_model_fake_factories>
+  SOURCES unit/unit_part_evaluation_test.cpp fakes/model_fake_factories.cpp
   LIBS engine_fakes "$<LINK_GROUP:RESCAN,engine_symbols,engine_dsl,engine_core>")

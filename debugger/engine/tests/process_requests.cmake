@@ -1,6 +1,6 @@
 # Process requests over the loader fakes.
 orx_gtest(engine_process_request_tests LABEL debugger
-  SOURCES unit/process_requests_test.cpp $<TARGET_OBJECTS:engine_model_fake_factories>
+  SOURCES unit/process_requests_test.cpp fakes/model_fake_factories.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
 set_target_properties(engine_process_request_tests PROPERTIES
@@ -15,7 +15,7 @@ orx_gtest(engine_thread_view_request_tests LABEL debugger
   SOURCES unit/register_requests_test.cpp unit/stack_view_requests_test.cpp
           unit/monitor_tree_requests_test.cpp
           unit/monitor_deref_request_test.cpp
-          $<TARGET_OBJECTS:engine_model_fake_factories> $<TARGET_OBJECTS:engine_change_item_fakes>
+          fakes/model_fake_factories.cpp fakes/change_item_fakes.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
 set_target_properties(engine_thread_view_request_tests PROPERTIES
@@ -41,7 +41,7 @@ orx_gtest(engine_tov_initialise_tests LABEL debugger
 
 # Storage-change and load breakpoints over the scripted debuggee system.
 orx_gtest(engine_watch_load_breakpoint_tests LABEL debugger
-  SOURCES unit/watch_load_breakpoints_test.cpp $<TARGET_OBJECTS:engine_model_fake_factories>
+  SOURCES unit/watch_load_breakpoints_test.cpp fakes/model_fake_factories.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
 set_target_properties(engine_watch_load_breakpoint_tests PROPERTIES

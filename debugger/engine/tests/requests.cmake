@@ -2,7 +2,7 @@
 # model fakes.
 orx_gtest(engine_request_tests LABEL debugger
   SOURCES unit/breakpoint_requests_test.cpp unit/address_breakpoint_requests_test.cpp
-          $<TARGET_OBJECTS:engine_model_fake_factories> $<TARGET_OBJECTS:engine_change_item_fakes>
+          fakes/model_fake_factories.cpp fakes/change_item_fakes.cpp
           fakes/test_address_breakpoint.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)

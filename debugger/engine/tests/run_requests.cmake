@@ -1,7 +1,7 @@
 # Requests that prepare, start, step and run the debuggee and freeze its
 # threads, over the loader and model fakes.
 orx_gtest(engine_run_request_tests LABEL debugger
-  SOURCES unit/run_requests_test.cpp $<TARGET_OBJECTS:engine_model_fake_factories>
+  SOURCES unit/run_requests_test.cpp fakes/model_fake_factories.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
 set_target_properties(engine_run_request_tests PROPERTIES

@@ -5,7 +5,7 @@ orx_gtest(engine_session_request_tests LABEL debugger
   SOURCES unit/session_requests_test.cpp unit/hostile_requests_test.cpp
           unit/process_end_requests_test.cpp unit/start_step_rows_test.cpp
           unit/cut_short_run_requests_test.cpp
-          $<TARGET_OBJECTS:engine_model_fake_factories>
+          fakes/model_fake_factories.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
 set_target_properties(engine_session_request_tests PROPERTIES

@@ -7,8 +7,8 @@ orx_gtest(engine_storage_tests LABEL debugger
 # The monitors of a model over a paged test address space, with the storage
 # change list's packets under the item checker.
 orx_gtest(engine_storage_model_tests LABEL debugger
-  SOURCES unit/model_storage_services_test.cpp $<TARGET_OBJECTS:engine_model_fake_factories>
-          $<TARGET_OBJECTS:engine_change_item_fakes>
+  SOURCES unit/model_storage_services_test.cpp fakes/model_fake_factories.cpp
+          fakes/change_item_fakes.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests
            ${CMAKE_CURRENT_SOURCE_DIR}/../zemb/src/dsl/idsl/tests)

@@ -1,7 +1,7 @@
 # The view, context, register, stack, tree, type and process requests under
 # hostile bodies, and processes that end under them, over the loader fakes.
 orx_gtest(engine_view_requests_hostile_tests LABEL debugger
-  SOURCES unit/view_requests_hostile_test.cpp $<TARGET_OBJECTS:engine_model_fake_factories>
+  SOURCES unit/view_requests_hostile_test.cpp fakes/model_fake_factories.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
 set_target_properties(engine_view_requests_hostile_tests PROPERTIES

@@ -16,8 +16,8 @@ orx_gtest(idsl_watchpoint_tests LABEL debugger
 set(RD_ENGINE_TESTS ${CMAKE_CURRENT_SOURCE_DIR}/../../../../../tests)
 orx_gtest(engine_storage_request_tests LABEL debugger
   SOURCES ${RD_ENGINE_TESTS}/unit/storage_requests_test.cpp
-          $<TARGET_OBJECTS:engine_model_fake_factories>
-          $<TARGET_OBJECTS:engine_change_item_fakes>
+          ${RD_ENGINE_TESTS}/fakes/model_fake_factories.cpp
+          ${RD_ENGINE_TESTS}/fakes/change_item_fakes.cpp
   LIBS engine_fakes engine_core
   INCLUDES ${RD_ENGINE_TESTS}/../epdc/tests)
 set_target_properties(engine_storage_request_tests PROPERTIES
