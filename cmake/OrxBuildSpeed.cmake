@@ -6,7 +6,8 @@
 #   batches, GoogleTest precompiled once, linked with gold (the same archive rules as the
 #   default linker, faster).
 # A target that must keep the build type of the product sets the property
-# ORX_KEEP_BUILD_TYPE; one that must not take a precompiled header, ORX_NO_PCH.
+# ORX_KEEP_BUILD_TYPE; one that must not take a precompiled header, ORX_NO_PCH;
+# objects that benchmarks share, ORX_BENCH (built as the benchmarks are).
 
 option(ORX_FAST_TESTS "Build test code without optimisation and debug information" ON)
 set(ORX_TEST_COMPILE_OPTIONS -O0 -g0 CACHE STRING "Compile options of test code")
@@ -226,8 +227,13 @@ function(orx_apply_build_speed_to target)
     return()
   endif()
   # A benchmark times its reference loops too: both keep the product's build
-  # type wherever it is defined (build/bench/*_bench).
+  # type wherever it is defined (build/bench/*_bench), and so do the objects
+  # benchmarks share (ORX_BENCH).
+  get_target_property(bench ${target} ORX_BENCH)
   if(target MATCHES "_bench$")
+    set(bench TRUE)
+  endif()
+  if(bench)
     set(keep TRUE)
   endif()
   orx_is_test_target(${target} is_test)
@@ -238,7 +244,7 @@ function(orx_apply_build_speed_to target)
     # Test code that keeps the product's optimisation still needs no debug
     # information (the code is the same without it), and its sources batch.
     # Its options then differ from the product's precompiled header's.
-    if(is_test AND keep AND ORX_FAST_TESTS AND NOT target MATCHES "_bench$")
+    if(is_test AND keep AND ORX_FAST_TESTS AND NOT bench)
       target_compile_options(${target} PRIVATE -g0)
       if(ORX_TEST_UNITY)
         orx_compile_in_batches(${target} ${ORX_TEST_UNITY_BATCH})

@@ -16,7 +16,7 @@
 #include <vector>
 
 namespace {
-constexpr const char *kComponent = "IPH3PAPI";
+constexpr const char *kBuiltinTargetQueryComponent = "IPH3PAPI";
 
 std::vector<std::string> words(const std::string &line) {
   std::istringstream in(line);
@@ -73,7 +73,8 @@ size_t listBytes(const std::vector<std::string> &names) {
 } // namespace
 
 void ioptBrcc32BuildDependencyList(const IString &path, IString &text) {
-  IPHTrace trace("ioptBrcc32BuildDependencyList(const IString&,IString&)", 3, kComponent);
+  IPHTrace trace("ioptBrcc32BuildDependencyList(const IString&,IString&)", 3,
+                 kBuiltinTargetQueryComponent);
   std::ifstream in(path.str());
   if (!in)
     return;
@@ -118,7 +119,7 @@ IPH_ULONG iphBuiltinTargetQuery(const IPHProject &project, const IPHFileTool &to
                                 const char *options, IPH_PSZ *cmdLine, IPH_PSZ *searchPath,
                                 LIST_OF_SOURCE *sources, LIST_OF_TARGET **targets,
                                 LIST_OF_DEPEND **depends) {
-  IPHTrace trace("iphBuiltinTargetQuery()", 3, kComponent);
+  IPHTrace trace("iphBuiltinTargetQuery()", 3, kBuiltinTargetQueryComponent);
   const IString parameters =
       options != nullptr && *options != '\0' ? IString(options) : tool.parm();
   const bool allSources = parameters.indexOf("%a") != 0;
@@ -221,6 +222,6 @@ IPH_ULONG iphBuiltinTargetQuery(const IPHProject &project, const IPHFileTool &to
 }
 
 extern "C" void IphFreeMemory(IPH_PVOID block) {
-  IPHTrace trace("IphFreeMemory(IPH_PVOID)", 2, kComponent);
+  IPHTrace trace("IphFreeMemory(IPH_PVOID)", 2, kBuiltinTargetQueryComponent);
   std::free(block);
 }

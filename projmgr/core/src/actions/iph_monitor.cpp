@@ -15,7 +15,7 @@
 #include <ostream>
 
 namespace {
-constexpr const char *kComponent = "IPHTool";
+constexpr const char *kMonitorComponent = "IPHTool";
 constexpr char Q = '"';
 constexpr const char *QQ = "\"\"";
 
@@ -30,7 +30,7 @@ IString doubled(const IString &text) {
 }
 
 IString tmpFileName() {
-  IPHTrace trace("tmpFileName()", 2, kComponent);
+  IPHTrace trace("tmpFileName()", 2, kMonitorComponent);
   const IString name = IPHFileSystem(1).givenName();
   if (name.isEmpty())
     ITHROW(IPHError(IPHMessageText(16412).data(), 0, IException::recoverable));
@@ -72,7 +72,7 @@ void setupMonitor(std::ostream &macro, std::ostream &batch, IPHProject::Ptr &pro
                   const IString &drive, const IString &rest, const char *indent) {
   IPHTrace trace("setupMonitor(ostream&,ostream&,IPHProject::Ptr&,const IString&,const "
                  "IString&,const char*)",
-                 2, kComponent);
+                 2, kMonitorComponent);
   IString d1 = drive;
   if (d1.length() > 0 && d1[d1.length()] == ':')
     d1 = d1.subString(1, d1.length() - 1);
@@ -104,7 +104,7 @@ void setupMonitor(std::ostream &macro, std::ostream &batch, IPHProject::Ptr &pro
 }
 
 void startMonitor(const IString &macro, const IPHProject::Ptr &project) {
-  IPHTrace trace("startMonitor(const IString&,const IPHProject::Ptr&)", 2, kComponent);
+  IPHTrace trace("startMonitor(const IString&,const IPHProject::Ptr&)", 2, kMonitorComponent);
   IPHSolutionConfig &solution = *project->solution();
   IPHTool *tool = solution.toolSet()->find("Start Monitor");
   if (tool == nullptr)
@@ -158,7 +158,7 @@ void runMonitoredTool(const IString &title, const IString &program, const IStrin
                       const IString &responseFile) {
   IPHTrace trace("runMonitoredTool(const IString&,const IString&,const IString&,const "
                  "IString&,IPHProject::Ptr,const IString&)",
-                 2, kComponent);
+                 2, kMonitorComponent);
   MonitorFiles files;
   writeMonitorHeader(files.macro, project);
   setupMonitor(files.macro, files.batch, project, firstTwo(directory), fromThird(directory), "");
@@ -177,7 +177,7 @@ void runMonitoredTool(const IString &title, const IString &program, const IStrin
 }
 
 void openMonitor(const IString &directory, IPHProject::Ptr project) {
-  IPHTrace trace("openMonitor(const IString&,IPHProject::Ptr)", 2, kComponent);
+  IPHTrace trace("openMonitor(const IString&,IPHProject::Ptr)", 2, kMonitorComponent);
   MonitorFiles files;
   writeMonitorHeader(files.macro, project);
   setupMonitor(files.macro, files.batch, project, firstTwo(directory), fromThird(directory),

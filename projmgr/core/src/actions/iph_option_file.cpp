@@ -13,7 +13,7 @@
 #include <itime.hpp>
 
 namespace {
-constexpr const char *kComponent = "IPH3OptionFile";
+constexpr const char *kOptionFileComponent = "IPH3OptionFile";
 
 [[noreturn]] void raise(unsigned long message, const IString &file, const char *insert2 = nullptr) {
   ITHROW(IPHError(IPHMessageText(message, file.data(), insert2).data(), 0,
@@ -27,7 +27,7 @@ IString makeMajorKey(IPHProject::ToolScope scope, const IString &action) {
 
 IPHOptionFile::IPHOptionFile(const IString &fileName, IPHProject *owner)
     : io_(fileName, 7500, 12500), fileName_(fileName), owner_(owner) {
-  IPHTrace trace("IPHOptionFile::IPHOptionFile(const IString&)", 3, kComponent);
+  IPHTrace trace("IPHOptionFile::IPHOptionFile(const IString&)", 3, kOptionFileComponent);
 }
 
 IPHOptionFile::~IPHOptionFile() = default;
@@ -36,7 +36,7 @@ void IPHOptionFile::getOptions(const IString &action, IPHProject::ToolScope scop
                                IDate &date, ITime &time) {
   IPHTrace trace("IPHOptionFile::getOptions(const IString&,IPHProject::ToolScope,IString&,IDate&,"
                  "ITime&)",
-                 3, kComponent);
+                 3, kOptionFileComponent);
   try {
     bool opened = false;
     try {
@@ -49,7 +49,7 @@ void IPHOptionFile::getOptions(const IString &action, IPHProject::ToolScope scop
         xgetOptions(action, scope, options, date, time);
         return;
       }
-      IPHTrace("IPHOptionFile::getOptions", 1, kComponent)
+      IPHTrace("IPHOptionFile::getOptions", 1, kOptionFileComponent)
           .write("Error opening options file : " + fileName_);
       raise(16395, fileName_);
     }
@@ -77,7 +77,7 @@ void IPHOptionFile::xgetOptions(const IString &action, IPHProject::ToolScope sco
                                 IString &options, IDate &date, ITime &time) {
   IPHTrace trace("IPHOptionFile::xgetOptions(const IString&,IPHProject::ToolScope,IString&,IDate&,"
                  "ITime&)",
-                 3, kComponent);
+                 3, kOptionFileComponent);
   options = IString();
   // Reached through the owning project: the registry knows projects by the
   // project file's name, never by the options file's.
@@ -97,7 +97,7 @@ void IPHOptionFile::xgetOptions(const IString &action, IPHProject::ToolScope sco
 void IPHOptionFile::setOptions(const IString &action, IPHProject::ToolScope scope,
                                const IString &options) {
   IPHTrace trace("IPHOptionFile::setOptions(const IString&,IPHProject::ToolScope,const IString&)",
-                 3, kComponent);
+                 3, kOptionFileComponent);
   const IString section = makeMajorKey(scope, action);
   io_.write(section.data(), "data", options);
   io_.write(section.data(), "date", IString(IDate::today().julianDate()));

@@ -13,7 +13,7 @@
 #include <string>
 
 namespace {
-constexpr const char *kComponent = "IPHOptionsDll";
+constexpr const char *kOptionsDllComponent = "IPHOptionsDll";
 constexpr size_t entryNameLimit = 255;
 
 char *lines(const IString &list) {
@@ -114,7 +114,7 @@ IPHOptionsDll::~IPHOptionsDll() = default;
 
 void IPHOptionsDll::showDialog(IWindow *parent, const IPHTool &action, IPHProject::Ptr project) {
   IPHTrace trace("IPHOptionsDll::showDialog(IWindow*,const IPHTool&,IPHProject::Ptr)", 3,
-                 kComponent);
+                 kOptionsDllComponent);
   auto *entry = reinterpret_cast<IPH_OPTIONS_ENTRY *>(
       module_->procAddress(entryName("IPHQUERY%sOPTIONS", entryPoint_).c_str()));
   const bool file = action.type() == IPHTool::fileTool;
@@ -137,7 +137,7 @@ IString IPHOptionsDll::getCmdLineOptions(const IPHTool &action, IPHProject::Ptr 
                                          LIST_OF_SOURCE *sources) {
   IPHTrace trace("IPHOptionsDll::getCmdLineOptions(const IPHTool&,IPHProject::Ptr,LIST_OF_"
                  "SOURCE*)",
-                 3, kComponent);
+                 3, kOptionsDllComponent);
   auto *entry = reinterpret_cast<IPH_TARGET_ENTRY *>(
       module_->procAddress(entryName("IPHQUERY%sTARGET", entryPoint_).c_str()));
   Buf buf(storedBlock(*project, action));

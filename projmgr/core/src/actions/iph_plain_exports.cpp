@@ -25,8 +25,8 @@
 #include <string_view>
 
 namespace {
-constexpr const char *kComponent = "IPH3PAPI";
-constexpr IPH_ULONG failed = 31, missing = 87;
+constexpr const char *kPlainExportsComponent = "IPH3PAPI";
+constexpr IPH_ULONG exportFailed = 31, missing = 87;
 
 // Writes TEXT and returns true when VALUE is null (or empty when EMPTY counts).
 bool absent(IPHTrace &trace, const void *value, const char *text) {
@@ -92,7 +92,7 @@ IPH_ULONG IphGetOption(IPH_PSZ pszProject, IPH_PSZ pszToolName, IPH_BOOLEAN fPro
                        IPH_ULONG *pulTime) {
   IPHTrace trace(
       "IphGetOption(IPH_PSZ,IPH_PSZ,IPH_BOOLEAN,IPH_ULONG*,IPH_PVOID*,IPH_ULONG*,IPH_ULONG*)", 2,
-      kComponent);
+      kPlainExportsComponent);
   if (absent(trace, pszProject, "pszProject is NULL") ||
       absent(trace, pszToolName, "pszToolName is NULL") ||
       absent(trace, pulOptionSize, "pulOptionSize is NULL") ||
@@ -126,12 +126,12 @@ IPH_ULONG IphGetOption(IPH_PSZ pszProject, IPH_PSZ pszToolName, IPH_BOOLEAN fPro
       *pulDate = 0;
     if (pulTime != nullptr)
       *pulTime = 0;
-    return failed;
+    return exportFailed;
   }
 }
 
 IPH_PVOID OptBuffRealloc(IPH_PVOID block, IPH_ULONG size) {
-  IPHTrace trace("OptBuffRealloc(IPH_PVOID,IPH_ULONG)", 1, kComponent);
+  IPHTrace trace("OptBuffRealloc(IPH_PVOID,IPH_ULONG)", 1, kPlainExportsComponent);
   void *grown = std::realloc(block, size);
   if (grown == nullptr && size != 0)
     trace.write("realloc failed");
@@ -146,7 +146,7 @@ IPH_ULONG IphQueryTarget(IPH_PSZ pszProject, IPH_PSZ, IPH_PSZ pszToolName, TOOL_
   IPHTrace trace("IphQueryTarget(IPH_PSZ,IPH_PSZ,IPH_PSZ,TOOL_INFO*,IPH_ULONG,IPH_VOID**,IPH_"
                  "ULONG,IPH_PSZ*,IPH_ULONG,IPH_PSZ*,LIST_OF_SOURCE*,LIST_OF_TARGET**,LIST_OF_"
                  "DEPEND**)",
-                 2, kComponent);
+                 2, kPlainExportsComponent);
   if (absent(trace, pszProject, "pszProject is NULL") ||
       absent(trace, pszToolName, "pszToolName is NULL") ||
       absent(trace, ppvOptions, "ppvOptions is NULL") ||
@@ -171,7 +171,7 @@ IPH_ULONG IphQueryTarget(IPH_PSZ pszProject, IPH_PSZ, IPH_PSZ pszToolName, TOOL_
     const IPHFileTool *tool = fileTool(*project, pszToolName);
     if (tool == nullptr) {
       trace.write("Tool does not exist");
-      return failed;
+      return exportFailed;
     }
     pToolInfo->ulToolId = tool->id();
     if (tool->optionsDll().isEmpty())
@@ -182,12 +182,12 @@ IPH_ULONG IphQueryTarget(IPH_PSZ pszProject, IPH_PSZ, IPH_PSZ pszToolName, TOOL_
       HMODULE module = LoadLibraryA(tool->optionsDll().data());
       if (module == nullptr) {
         trace.write("Error loading DLL=" + tool->optionsDll());
-        return failed;
+        return exportFailed;
       }
       pToolInfo->hmodOptionsDll = module;
     } else if (OrxModuleLoadCount(static_cast<HMODULE>(pToolInfo->hmodOptionsDll)) <= 0) {
       trace.write("Error getting DLL=" + tool->optionsDll());
-      return failed;
+      return exportFailed;
     }
     loaded = true;
     const auto module = static_cast<HMODULE>(pToolInfo->hmodOptionsDll);
@@ -200,7 +200,7 @@ IPH_ULONG IphQueryTarget(IPH_PSZ pszProject, IPH_PSZ, IPH_PSZ pszToolName, TOOL_
       trace.write("Error getting entry point=" + IString(name.c_str()));
       trace.write(e.text() != nullptr ? e.text() : "");
       unload(trace, pToolInfo);
-      return failed;
+      return exportFailed;
     }
     auto record = std::make_unique<IPHActionRecord>(*tool);
     cmdLine = heapCopy(*ppszCmdLine, ulCmdLineSize);
@@ -232,7 +232,7 @@ IPH_ULONG IphQueryTarget(IPH_PSZ pszProject, IPH_PSZ, IPH_PSZ pszToolName, TOOL_
       unload(trace, pToolInfo);
       *ppszCmdLine = nullptr;
       release();
-      return failed;
+      return exportFailed;
     }
     std::memcpy(block, cmdLine != nullptr ? cmdLine : "", lineBytes);
     *ppszCmdLine = block;
@@ -255,23 +255,23 @@ IPH_ULONG IphQueryTarget(IPH_PSZ pszProject, IPH_PSZ, IPH_PSZ pszToolName, TOOL_
     if (loaded)
       unload(trace, pToolInfo);
     release();
-    return failed;
+    return exportFailed;
   }
 }
 
 IPH_ULONG IphTerminate(IPH_PSZ pszProject, IPH_PSZ pszToolName, TOOL_INFO *pToolInfo) {
-  IPHTrace trace("IphTerminate(IPH_PSZ,IPH_PSZ,TOOL_INFO*)", 2, kComponent);
+  IPHTrace trace("IphTerminate(IPH_PSZ,IPH_PSZ,TOOL_INFO*)", 2, kPlainExportsComponent);
   IPH_ULONG rc = 0;
   try {
     IPHProject::Ptr project = IPHProject::find(IString(pszProject));
     const IPHFileTool *tool = fileTool(*project, pszToolName);
     if (tool == nullptr) {
       trace.write("Tool does not exist");
-      return failed;
+      return exportFailed;
     }
     if (tool->id() != pToolInfo->ulToolId) {
       trace.write("****Not the correct tool****");
-      return failed;
+      return exportFailed;
     }
     if (pToolInfo->pvInstance == nullptr) {
       trace.write("No buffer to free");
@@ -280,7 +280,7 @@ IPH_ULONG IphTerminate(IPH_PSZ pszProject, IPH_PSZ pszToolName, TOOL_INFO *pTool
       if (module == nullptr || OrxModuleLoadCount(module) <= 0) {
         trace.write("Error getting DLL hdll=" +
                     IString(std::to_string(reinterpret_cast<uintptr_t>(module)).c_str()));
-        return failed;
+        return exportFailed;
       }
       IPH_TERMINATE_ENTRY *entry = nullptr;
       try {
@@ -299,7 +299,7 @@ IPH_ULONG IphTerminate(IPH_PSZ pszProject, IPH_PSZ pszToolName, TOOL_INFO *pTool
     }
   } catch (const IException &e) {
     caught(trace, e);
-    rc = failed;
+    rc = exportFailed;
   }
   unload(trace, pToolInfo);
   *pToolInfo = TOOL_INFO{};
@@ -307,7 +307,7 @@ IPH_ULONG IphTerminate(IPH_PSZ pszProject, IPH_PSZ pszToolName, TOOL_INFO *pTool
 }
 
 IPH_ULONG IphMasksEqual(const char *pszProject, const char *pszType1, const char *pszType2) {
-  IPHTrace trace("IphMasksEqual(const char*,const char*,const char*)", 2, kComponent);
+  IPHTrace trace("IphMasksEqual(const char*,const char*,const char*)", 2, kPlainExportsComponent);
   if (blank(trace, pszProject, "pszProject is NULL") ||
       blank(trace, pszType1, "pszType1 is NULL") || blank(trace, pszType2, "pszType2 is NULL"))
     return missing;
@@ -316,13 +316,14 @@ IPH_ULONG IphMasksEqual(const char *pszProject, const char *pszType1, const char
     return project->solution()->types()->typesOverlap(IString(pszType1), IString(pszType2)) ? 0 : 1;
   } catch (const IException &e) {
     caught(trace, e);
-    return failed;
+    return exportFailed;
   }
 }
 
 IPH_ULONG IphQueryObject(const char *pszProject, const char *pszTypeName, const char *pszObjectName,
                          const char *pszObjectPath) {
-  IPHTrace trace("IphQueryObject(const char*,const char*,const char*,const char*)", 2, kComponent);
+  IPHTrace trace("IphQueryObject(const char*,const char*,const char*,const char*)", 2,
+                 kPlainExportsComponent);
   if (blank(trace, pszProject, "pszProject is NULL") ||
       blank(trace, pszTypeName, "pszTypeName is NULL") ||
       blank(trace, pszObjectName, "pszObjectName is NULL") ||
@@ -334,13 +335,14 @@ IPH_ULONG IphQueryObject(const char *pszProject, const char *pszTypeName, const 
     return project->solution()->types()->typesMatch(IString(pszTypeName), full) ? 0 : 1;
   } catch (const IException &e) {
     caught(trace, e);
-    return failed;
+    return exportFailed;
   }
 }
 
 IPH_ULONG IphFilesInTypes(const char *pszProject, const char *pszTypes, PUIFILES_LIST pFiles,
                           IPH_ULONG ulFileCount) {
-  IPHTrace trace("IphFilesInTypes(const char*,const char*,PUIFILES_LIST,IPH_ULONG)", 2, kComponent);
+  IPHTrace trace("IphFilesInTypes(const char*,const char*,PUIFILES_LIST,IPH_ULONG)", 2,
+                 kPlainExportsComponent);
   if (blank(trace, pszProject, "pszProject is NULL") ||
       blank(trace, pszTypes, "pszTypes is NULL") || absent(trace, pFiles, "pFiles is NULL"))
     return missing;
@@ -365,7 +367,7 @@ IPH_ULONG IphFilesInTypes(const char *pszProject, const char *pszTypes, PUIFILES
     return 0;
   } catch (const IException &e) {
     caught(trace, e);
-    return failed;
+    return exportFailed;
   }
 }
 }

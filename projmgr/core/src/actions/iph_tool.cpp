@@ -11,11 +11,11 @@
 #include <algorithm>
 
 namespace {
-constexpr const char *kComponent = "IPHTool";
+constexpr const char *kToolComponent = "IPHTool";
 // Actions are made on the thread that loads a solution; one counter per process.
 IPH_ULONG nextToolId = 1;
 
-IString typeNames(const std::vector<IPHType *> &types) {
+IString toolTypeNames(const std::vector<IPHType *> &types) {
   IString names;
   for (const IPHType *type : types)
     names += type->name() + ";";
@@ -41,7 +41,7 @@ IPHTool::IPHTool(const IString &name, const IString &title, const IString &progr
   IPHTrace trace("IPHTool::IPHTool(const IString&,const IString&,const IString&,ToolType,"
                  "IPH_CHAR,RunMode,const IString&,const IString&,const IString&,const IString&,"
                  "const IString&,IPH_BOOLEAN,const IString&,IPH_BOOLEAN)",
-                 3, kComponent);
+                 3, kToolComponent);
   loadOptionsLibrary();
 }
 
@@ -53,12 +53,12 @@ IPHTool::IPHTool(const IPHTool &other)
       returnCode_(other.returnCode_), waitForEnd_(other.waitForEnd_),
       presetParm_(other.presetParm_), target_(other.target_), types_(other.types_),
       foreground_(other.foreground_), setenv_(other.setenv_) {
-  IPHTrace trace("IPHTool::IPHTool(const IPHTool&)", 3, kComponent);
+  IPHTrace trace("IPHTool::IPHTool(const IPHTool&)", 3, kToolComponent);
   loadOptionsLibrary();
 }
 
 IPHTool::~IPHTool() {
-  IPHTrace trace("IPHTool::~IPHTool()", 3, kComponent);
+  IPHTrace trace("IPHTool::~IPHTool()", 3, kToolComponent);
   if (optionsLibrary_) {
     trace.write("Tool unloading => " + optionsDll_);
     optionsLibrary_.reset();
@@ -68,17 +68,17 @@ IPHTool::~IPHTool() {
 void IPHTool::loadOptionsLibrary() {
   if (optionsDll_.isEmpty())
     return;
-  IPHTrace("IPHTool::IPHTool()", 3, kComponent).write("Tool loading => " + optionsDll_);
+  IPHTrace("IPHTool::IPHTool()", 3, kToolComponent).write("Tool loading => " + optionsDll_);
   optionsLibrary_ = std::make_unique<IDynamicLinkLibrary>(optionsDll_.data());
 }
 
 void IPHTool::addType(IPHType *type) {
-  IPHTrace trace("IPHTool::addType(IPHType*)", 3, kComponent);
+  IPHTrace trace("IPHTool::addType(IPHType*)", 3, kToolComponent);
   types_.push_back(type);
 }
 
 bool IPHTool::supports(const IPHFile &file) const {
-  IPHTrace trace("IPHTool::supports(IPHFile&) const", 3, kComponent);
+  IPHTrace trace("IPHTool::supports(IPHFile&) const", 3, kToolComponent);
   if (toolType_ == projectTool)
     return true;
   return std::any_of(types_.begin(), types_.end(),
@@ -86,7 +86,7 @@ bool IPHTool::supports(const IPHFile &file) const {
 }
 
 bool IPHTool::supports(const IString &fileName) const {
-  IPHTrace trace("IPHTool::supports(const IString&) const", 3, kComponent);
+  IPHTrace trace("IPHTool::supports(const IString&) const", 3, kToolComponent);
   if (toolType_ == projectTool)
     return true;
   return std::any_of(types_.begin(), types_.end(),
@@ -94,7 +94,7 @@ bool IPHTool::supports(const IString &fileName) const {
 }
 
 bool IPHTool::supports(const IPHFileSet &files) const {
-  IPHTrace trace("IPHTool::supports(IPHFileSet&) const", 3, kComponent);
+  IPHTrace trace("IPHTool::supports(IPHFileSet&) const", 3, kToolComponent);
   if (toolType_ == projectTool)
     return true;
   std::vector<IPHFile *> list;
@@ -121,7 +121,7 @@ void IPHTool::debug() const {
 void IPHTool::debugTypes() const {
   if (toolType_ == projectTool)
     return;
-  IPHTrace("", 1, "").write("   types cross reference(" + typeNames(types_) + ")");
+  IPHTrace("", 1, "").write("   types cross reference(" + toolTypeNames(types_) + ")");
 }
 
 IPHFileTool::IPHFileTool(const IString &name) : IPHTool(name) {
@@ -149,7 +149,7 @@ void IPHFileTool::debug() const {
 }
 
 bool IPHFileTool::targetIsSourceFor(const IPHFileTool &other) const {
-  IPHTrace trace("IPHFileTool::targetIsSourceFor(IPHFileTool&)", 3, kComponent);
+  IPHTrace trace("IPHFileTool::targetIsSourceFor(IPHFileTool&)", 3, kToolComponent);
   for (const IPHType *mine : types())
     for (const IPHType *theirs : other.types())
       if (mine->overlaps(*theirs))

@@ -18,7 +18,7 @@
 #include <memory>
 
 namespace {
-constexpr const char *kComponent = "IPHTool";
+constexpr const char *kToolRunComponent = "IPHTool";
 constexpr const char *kRun =
     "IPHTool::run(const IPHProject::Ptr&,const IString&,LIST_OF_SOURCE*,const IString&,"
     "const IString&)";
@@ -29,7 +29,7 @@ constexpr const char *kNoName = "Error. Cannot run a file scoped action on a fil
 [[noreturn]] void fail(const char *scope, unsigned long number, const char *i1 = nullptr,
                        const char *i2 = nullptr) {
   const IString text = IPHMessageText(number, i1, i2);
-  IPHTrace(scope, 1, kComponent).write(text);
+  IPHTrace(scope, 1, kToolRunComponent).write(text);
   ITHROW(IPHError(text.data(), 0, IException::recoverable));
 }
 
@@ -95,14 +95,14 @@ IString IPHTool::getOptions(const IPHProject::Ptr &project, LIST_OF_SOURCE *sour
 }
 
 void IPHTool::showOptionsDialog(IWindow *parent, IPHProject::Ptr project) {
-  IPHTrace trace("IPHTool::showOptionsDialog(IWindow*,IPHProject::Ptr)", 3, kComponent);
+  IPHTrace trace("IPHTool::showOptionsDialog(IWindow*,IPHProject::Ptr)", 3, kToolRunComponent);
   IPHOptionsDll(optionsDll_, entryPoint_).showDialog(parent, *this, project);
 }
 
 IPH_ULONG IPHTool::getExecutableType(const IString &program, ExecuteStartup *startup,
                                      IPH_ULONG runMode) {
   IPHTrace trace("IPHTool::getExecutableType(const IString&,ExecuteStartup*,IPH_ULONG)", 3,
-                 kComponent);
+                 kToolRunComponent);
   if (program.isEmpty()) {
     trace.write("No program name specified.");
     return 5;
@@ -172,7 +172,7 @@ void IPHTool::responseFile(IString &parameters, IString &file, IString &program)
 
 void IPHTool::run(const IPHProject::Ptr &project, const IString &fileName, LIST_OF_SOURCE *sources,
                   const IString &directory, const IString &parameters) {
-  IPHTrace trace(kRun, 3, kComponent);
+  IPHTrace trace(kRun, 3, kToolRunComponent);
   const bool star = program_ == "*";
   IString program = program_;
   if (star && toolType_ == projectTool) {
@@ -250,11 +250,11 @@ void IPHTool::run(const IPHProject::Ptr &project, const IString &fileName, LIST_
 void IPHFileTool::run(const IPHProject::Ptr &project, const IPHFile &file,
                       const IString &directory) {
   IPHTrace trace("IPHFileTool::run(const IPHProject::Ptr&,const IPHFile&,const IString&)", 3,
-                 kComponent);
+                 kToolRunComponent);
   const IString name = file.fullName();
   if (name.isEmpty()) {
     IPHTrace("IPHFileTool::run(const IPHProject::Ptr&,const IPHFile&,const IString&)", 1,
-             kComponent)
+             kToolRunComponent)
         .write(kNoName);
     return;
   }
@@ -265,7 +265,7 @@ void IPHFileTool::run(const IPHProject::Ptr &project, const IPHFile &file,
 void IPHFileTool::run(const IPHProject::Ptr &project, const IPHFileSet &files,
                       const IString &directory) {
   const char *scope = "IPHFileTool::run(const IPHProject::Ptr&,const IPHFileSet&,const IString&)";
-  IPHTrace trace(scope, 3, kComponent);
+  IPHTrace trace(scope, 3, kToolRunComponent);
   std::vector<IPHFile *> all;
   files.getFiles(all);
   std::vector<IString> names;
@@ -275,7 +275,7 @@ void IPHFileTool::run(const IPHProject::Ptr &project, const IPHFileSet &files,
   list->count = static_cast<uint32_t>(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i].isEmpty()) {
-      IPHTrace(scope, 1, kComponent).write(kNoName);
+      IPHTrace(scope, 1, kToolRunComponent).write(kNoName);
       continue;
     }
     list->entry[i] = {1, names[i].data()};
@@ -313,13 +313,14 @@ void IPHFileTool::run(const IPHProject::Ptr &project, const IPHFile &file, const
                       const IString &preset, IPH_ULONG *returnCode) {
   IPHTrace trace("IPHFileTool::run(const IPHProject::Ptr&,const IPHFile&,const IString&,"
                  "const IString&,IPH_ULONG*)",
-                 3, kComponent);
+                 3, kToolRunComponent);
   const PresetRun guard(*this, preset, returnCode);
   run(project, file, directory);
 }
 
 void IPHProjectTool::run(const IPHProject::Ptr &project, const IString &directory) {
-  IPHTrace trace("IPHProjectTool::run(const IPHProject::Ptr&,const IString&)", 3, kComponent);
+  IPHTrace trace("IPHProjectTool::run(const IPHProject::Ptr&,const IString&)", 3,
+                 kToolRunComponent);
   SourceList list = makeList(1);
   IPHTool::run(project, IString(), list.get(), directory, IString());
 }
@@ -328,7 +329,7 @@ void IPHProjectTool::run(const IPHProject::Ptr &project, const IString &director
                          const IString &preset, IPH_ULONG *returnCode) {
   IPHTrace trace("IPHProjectTool::run(const IPHProject::Ptr&,const IString&,const IString&,"
                  "IPH_ULONG*)",
-                 3, kComponent);
+                 3, kToolRunComponent);
   const PresetRun guard(*this, preset, returnCode);
   run(project, directory);
 }

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 namespace {
-constexpr const char *kComponent = "IPHTool";
+constexpr const char *kToolSectionsComponent = "IPHTool";
 constexpr const char *kFilePrefix = "FileTools::";
 constexpr const char *kProjectPrefix = "ProjectTools::";
 
@@ -76,7 +76,7 @@ Settings readSettings(IPHProjectIO &io, IPHTrace &trace, const IString &section,
 bool checked(const Settings &s, const IString &section, bool file, const char *scope) {
   bool usable = true;
   const auto fault = [&](const char *text) {
-    IPHTrace(scope, 1, kComponent).write(text + section);
+    IPHTrace(scope, 1, kToolSectionsComponent).write(text + section);
     usable = false;
   };
   if (s.title.isEmpty())
@@ -96,7 +96,8 @@ std::vector<IString> actionSections(IPHSolutionConfig &solution, const char *pre
   try {
     names = solution.query(nullptr);
   } catch (const IException &) {
-    IPHTrace(scope, 1, kComponent).write("No application found in solution configuration file");
+    IPHTrace(scope, 1, kToolSectionsComponent)
+        .write("No application found in solution configuration file");
     return sections;
   }
   for (IPHUtilStringListCursor cursor(names, '\0'); cursor.isValid(); cursor.setToNext())
@@ -114,15 +115,17 @@ template <class List> void removeFirst(List &tools, const IString &name) {
 } // namespace
 
 IPHFileTools::IPHFileTools(IPHSolutionConfig &solution) : solution_(solution) {
-  IPHTrace trace("IPHFileTools::IPHFileTools(IPHSolutionConfig&)", 3, kComponent);
+  IPHTrace trace("IPHFileTools::IPHFileTools(IPHSolutionConfig&)", 3, kToolSectionsComponent);
   tools_.reserve(100);
 }
 
-IPHFileTools::~IPHFileTools() { IPHTrace trace("IPHFileTools::~IPHFileTools()", 3, kComponent); }
+IPHFileTools::~IPHFileTools() {
+  IPHTrace trace("IPHFileTools::~IPHFileTools()", 3, kToolSectionsComponent);
+}
 
 void IPHFileTools::load() {
   const char *scope = "IPHFileTools::load()";
-  IPHTrace trace(scope, 3, kComponent);
+  IPHTrace trace(scope, 3, kToolSectionsComponent);
   for (const IString &section : actionSections(solution_, kFilePrefix, scope)) {
     const Settings s = readSettings(solution_, trace, section, true);
     if (!checked(s, section, true, scope)) {
@@ -144,7 +147,7 @@ IPHFileTool &IPHFileTools::add(const IPHFileTool &tool) {
 }
 
 bool IPHFileTools::supports(const IPHFile &file) const {
-  IPHTrace trace("IPHFileTools::supports(IPHFile&)", 3, kComponent);
+  IPHTrace trace("IPHFileTools::supports(IPHFile&)", 3, kToolSectionsComponent);
   if (file.fullName().isEmpty())
     return false;
   for (const auto &tool : tools_)
@@ -155,7 +158,7 @@ bool IPHFileTools::supports(const IPHFile &file) const {
 }
 
 void IPHFileTools::setupTypes(IPHTypes *types) {
-  IPHTrace trace("IPHFileTools::setupTypes(IPHTypes*)", 3, kComponent);
+  IPHTrace trace("IPHFileTools::setupTypes(IPHTypes*)", 3, kToolSectionsComponent);
   if (types == nullptr)
     return;
   for (IPHType &type : types->types())
@@ -174,7 +177,7 @@ void IPHFileTools::setupTypes(IPHTypes *types) {
 }
 
 void IPHFileTools::delTool(const IString &name) {
-  IPHTrace trace("IPHFileTools::delTool(const IString&)", 3, kComponent);
+  IPHTrace trace("IPHFileTools::delTool(const IString&)", 3, kToolSectionsComponent);
   removeFirst(tools_, name);
 }
 
@@ -185,17 +188,17 @@ void IPHFileTools::debug() const {
 }
 
 IPHProjectTools::IPHProjectTools(IPHSolutionConfig &solution) : solution_(solution) {
-  IPHTrace trace("IPHProjectTools::IPHProjectTools(IPHSolutionConfig&)", 3, kComponent);
+  IPHTrace trace("IPHProjectTools::IPHProjectTools(IPHSolutionConfig&)", 3, kToolSectionsComponent);
   tools_.reserve(100);
 }
 
 IPHProjectTools::~IPHProjectTools() {
-  IPHTrace trace("IPHProjectTools::~IPHProjectTools()", 3, kComponent);
+  IPHTrace trace("IPHProjectTools::~IPHProjectTools()", 3, kToolSectionsComponent);
 }
 
 void IPHProjectTools::load() {
   const char *scope = "IPHProjectTools::load()";
-  IPHTrace trace(scope, 3, kComponent);
+  IPHTrace trace(scope, 3, kToolSectionsComponent);
   for (const IString &section : actionSections(solution_, kProjectPrefix, scope)) {
     const Settings s = readSettings(solution_, trace, section, false);
     if (!checked(s, section, false, scope))
@@ -213,7 +216,7 @@ IPHProjectTool &IPHProjectTools::add(const IPHProjectTool &tool) {
 }
 
 void IPHProjectTools::delTool(const IString &name) {
-  IPHTrace trace("IPHProjectTools::delTool(const IString&)", 3, kComponent);
+  IPHTrace trace("IPHProjectTools::delTool(const IString&)", 3, kToolSectionsComponent);
   removeFirst(tools_, name);
 }
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 namespace {
-constexpr const char *kComponent = "IPHTool";
+constexpr const char *kToolSetComponent = "IPHTool";
 
 template <class List, class Match> IPHTool *firstOf(const List &tools, Match match) {
   for (const auto &tool : tools)
@@ -22,7 +22,7 @@ template <class List, class Match> IPHTool *firstOf(const List &tools, Match mat
 
 IPHToolSet::IPHToolSet(IPHSolutionConfig &solution, IPH_BOOLEAN empty)
     : solution_(solution), fileTools_(solution), projectTools_(solution) {
-  IPHTrace trace("IPHToolSet::IPHToolSet(IPHSolutionConfig&,IPH_BOOLEAN)", 3, kComponent);
+  IPHTrace trace("IPHToolSet::IPHToolSet(IPHSolutionConfig&,IPH_BOOLEAN)", 3, kToolSetComponent);
   if (empty != 0)
     return;
   if (solution.open() != 1)
@@ -37,7 +37,7 @@ IPHToolSet::IPHToolSet(IPHSolutionConfig &solution, IPH_BOOLEAN empty)
   solution.close();
 }
 
-IPHToolSet::~IPHToolSet() { IPHTrace trace("IPHToolSet::~IPHToolSet()", 3, kComponent); }
+IPHToolSet::~IPHToolSet() { IPHTrace trace("IPHToolSet::~IPHToolSet()", 3, kToolSetComponent); }
 
 void IPHToolSet::debug() const {
   fileTools_.debug();
@@ -45,12 +45,12 @@ void IPHToolSet::debug() const {
 }
 
 bool IPHToolSet::supports(const IPHFile &file) const {
-  IPHTrace trace("IPHToolSet::supports(IPHFile&)", 3, kComponent);
+  IPHTrace trace("IPHToolSet::supports(IPHFile&)", 3, kToolSetComponent);
   return fileTools_.supports(file);
 }
 
 IPHTool *IPHToolSet::find(IPH_ULONG id, IPHTool::ToolType type) const {
-  IPHTrace trace("IPHToolSet::find(IPH_ULONG,IPHTool::ToolType) const", 3, kComponent);
+  IPHTrace trace("IPHToolSet::find(IPH_ULONG,IPHTool::ToolType) const", 3, kToolSetComponent);
   const auto byId = [id](const IPHTool &tool) { return tool.id() == id; };
   if (type == IPHTool::fileTool)
     return firstOf(fileTools_.tools(), byId);
@@ -60,7 +60,7 @@ IPHTool *IPHToolSet::find(IPH_ULONG id, IPHTool::ToolType type) const {
 }
 
 IPHTool *IPHToolSet::find(const IString &name, IPHTool::ToolType type) const {
-  IPHTrace trace("IPHToolSet::find(IString&,IPHTool::ToolType) const", 3, kComponent);
+  IPHTrace trace("IPHToolSet::find(IString&,IPHTool::ToolType) const", 3, kToolSetComponent);
   const auto byName = [&name](const IPHTool &tool) { return tool.name() == name; };
   if (type == IPHTool::fileTool)
     return firstOf(fileTools_.tools(), byName);
@@ -70,7 +70,7 @@ IPHTool *IPHToolSet::find(const IString &name, IPHTool::ToolType type) const {
 }
 
 IPHTool *IPHToolSet::find(IPH_ULONG id) const {
-  IPHTrace trace("IPHToolSet::find(IPH_ULONG) const", 3, kComponent);
+  IPHTrace trace("IPHToolSet::find(IPH_ULONG) const", 3, kToolSetComponent);
   const auto byId = [id](const IPHTool &tool) { return tool.id() == id; };
   if (IPHTool *tool = firstOf(fileTools_.tools(), byId))
     return tool;
@@ -78,37 +78,37 @@ IPHTool *IPHToolSet::find(IPH_ULONG id) const {
 }
 
 IPHTool *IPHToolSet::find(const IString &name) const {
-  IPHTrace trace("IPHToolSet::find(IString&) const", 3, kComponent);
+  IPHTrace trace("IPHToolSet::find(IString&) const", 3, kToolSetComponent);
   if (IPHTool *tool = findFileTool(name))
     return tool;
   return findProjectTool(name);
 }
 
 IPHTool *IPHToolSet::findFileTool(const IString &name) const {
-  IPHTrace trace("IPHToolSet::findFileTool(IString&) const", 3, kComponent);
+  IPHTrace trace("IPHToolSet::findFileTool(IString&) const", 3, kToolSetComponent);
   return firstOf(fileTools_.tools(), [&name](const IPHTool &tool) { return tool.name() == name; });
 }
 
 IPHTool *IPHToolSet::findProjectTool(const IString &name) const {
-  IPHTrace trace("IPHToolSet::findProjectTool(IString&) const", 3, kComponent);
+  IPHTrace trace("IPHToolSet::findProjectTool(IString&) const", 3, kToolSetComponent);
   return firstOf(projectTools_.tools(),
                  [&name](const IPHTool &tool) { return tool.name() == name; });
 }
 
 IPHTool *IPHToolSet::findFileTool(IPH_CHAR accelerator) const {
-  IPHTrace trace("IPHToolSet::findFileTool(IPH_CHAR) const", 3, kComponent);
+  IPHTrace trace("IPHToolSet::findFileTool(IPH_CHAR) const", 3, kToolSetComponent);
   return firstOf(fileTools_.tools(),
                  [accelerator](const IPHTool &tool) { return tool.accelerator() == accelerator; });
 }
 
 IPHTool *IPHToolSet::findProjectTool(IPH_CHAR accelerator) const {
-  IPHTrace trace("IPHToolSet::findProjectTool(IPH_CHAR) const", 3, kComponent);
+  IPHTrace trace("IPHToolSet::findProjectTool(IPH_CHAR) const", 3, kToolSetComponent);
   return firstOf(projectTools_.tools(),
                  [accelerator](const IPHTool &tool) { return tool.accelerator() == accelerator; });
 }
 
 void IPHToolSet::setupTypes(IPHTypes *types) {
-  IPHTrace trace("IPHToolSet::setupTypes(IPHTypes*)", 3, kComponent);
+  IPHTrace trace("IPHToolSet::setupTypes(IPHTypes*)", 3, kToolSetComponent);
   if (types == nullptr) {
     trace.write("Types list is empty.");
     return;
@@ -117,28 +117,28 @@ void IPHToolSet::setupTypes(IPHTypes *types) {
 }
 
 IPHFileTool &IPHToolSet::addFileTool(const IPHFileTool &tool) {
-  IPHTrace trace("IPHToolSet::addFileTool(const IPHFileTool&)", 3, kComponent);
+  IPHTrace trace("IPHToolSet::addFileTool(const IPHFileTool&)", 3, kToolSetComponent);
   return fileTools_.add(tool);
 }
 
 IPHProjectTool &IPHToolSet::addProjectTool(const IPHProjectTool &tool) {
-  IPHTrace trace("IPHToolSet::addProjectTool(const IPHProjectTool&)", 3, kComponent);
+  IPHTrace trace("IPHToolSet::addProjectTool(const IPHProjectTool&)", 3, kToolSetComponent);
   return projectTools_.add(tool);
 }
 
 void IPHToolSet::delFileTool(const IString &name) {
-  IPHTrace trace("IPHToolSet::delFileTool(const IString&)", 3, kComponent);
+  IPHTrace trace("IPHToolSet::delFileTool(const IString&)", 3, kToolSetComponent);
   fileTools_.delTool(name);
 }
 
 void IPHToolSet::delProjectTool(const IString &name) {
-  IPHTrace trace("IPHToolSet::delProjectTool(const IString&)", 3, kComponent);
+  IPHTrace trace("IPHToolSet::delProjectTool(const IString&)", 3, kToolSetComponent);
   projectTools_.delTool(name);
 }
 
 IPHToolSubSet::IPHToolSubSet(IPHProject::Ptr project, IPHType *type)
     : type_(type), project_(project), solution_(project ? project->solution() : nullptr) {
-  IPHTrace trace("IPHToolSubSet::IPHToolSubSet(IPHProject::Ptr,IPHType*)", 3, kComponent);
+  IPHTrace trace("IPHToolSubSet::IPHToolSubSet(IPHProject::Ptr,IPHType*)", 3, kToolSetComponent);
   tools_.reserve(100);
   if (type_ != nullptr && solution_ != nullptr)
     type_->tools(*this);
@@ -146,7 +146,7 @@ IPHToolSubSet::IPHToolSubSet(IPHProject::Ptr project, IPHType *type)
 
 IPHToolSubSet::IPHToolSubSet(IPHProject::Ptr project, const IString &typeName)
     : project_(project), solution_(project ? project->solution() : nullptr) {
-  IPHTrace trace("IPHToolSubSet::IPHToolSubSet(IPHProject::Ptr,IString&)", 3, kComponent);
+  IPHTrace trace("IPHToolSubSet::IPHToolSubSet(IPHProject::Ptr,IString&)", 3, kToolSetComponent);
   tools_.reserve(100);
   if (solution_ == nullptr || solution_->types() == nullptr)
     return;
@@ -164,12 +164,12 @@ IPHToolSubSet::~IPHToolSubSet() = default;
 const IPHToolSet &IPHToolSubSet::toolSet() const { return *solution_->toolSet(); }
 
 void IPHToolSubSet::add(IPHTool *tool) {
-  IPHTrace trace("IPHToolSubSet::add(IPHTool*)", 3, kComponent);
+  IPHTrace trace("IPHToolSubSet::add(IPHTool*)", 3, kToolSetComponent);
   tools_.push_back(tool);
 }
 
 void IPHToolSubSet::remove(IPHTool *tool) {
-  IPHTrace trace("IPHToolSubSet::remove(IPHTool*)", 3, kComponent);
+  IPHTrace trace("IPHToolSubSet::remove(IPHTool*)", 3, kToolSetComponent);
   auto found = std::find_if(tools_.begin(), tools_.end(),
                             [tool](const IPHTool *own) { return own->name() == tool->name(); });
   if (found != tools_.end())
@@ -177,7 +177,7 @@ void IPHToolSubSet::remove(IPHTool *tool) {
 }
 
 void IPHToolSubSet::remove(IPH_ULONG id) {
-  IPHTrace trace("IPHToolSubSet::remove(IPH_ULONG)", 3, kComponent);
+  IPHTrace trace("IPHToolSubSet::remove(IPH_ULONG)", 3, kToolSetComponent);
   auto found = std::find_if(tools_.begin(), tools_.end(),
                             [id](const IPHTool *own) { return own->id() == id; });
   if (found != tools_.end())
@@ -185,7 +185,7 @@ void IPHToolSubSet::remove(IPH_ULONG id) {
 }
 
 void IPHToolSubSet::makeCommon(IPHToolSubSet &other) {
-  IPHTrace trace("IPHToolSubSet::makeCommon(IPHToolSubSet&)", 3, kComponent);
+  IPHTrace trace("IPHToolSubSet::makeCommon(IPHToolSubSet&)", 3, kToolSetComponent);
   IPH_ULONG highest = 0;
   for (const auto *list : {&tools_, &other.tools_})
     for (const IPHTool *tool : *list)

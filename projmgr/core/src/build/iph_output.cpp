@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace {
-constexpr int noMemory = 8;
+constexpr int outputNoMemory = 8;
 
 // The line feeds of a text, found once, so that each target's line is
 // counted without walking the text again.
@@ -185,7 +185,7 @@ int IPHOutput::gatherTargets(ORLOP_ACTION_TOKEN *a, uint16_t index, _IPHOUT_FILE
     *targets = node;
   });
   if (failed)
-    return noMemory;
+    return outputNoMemory;
   if (!followLinks || index != 0)
     return 0;
   for (uint16_t i = 1; detailAt(a, i) != nullptr; ++i)
@@ -222,7 +222,7 @@ int IPHOutput::gatherDepends(ORLOP_ACTION_TOKEN *a, uint16_t index, _IPHOUT_FILE
         continue;
       auto *node = static_cast<_IPHOUT_FILELIST *>(std::malloc(sizeof(_IPHOUT_FILELIST)));
       if (node == nullptr)
-        return noMemory;
+        return outputNoMemory;
       *node = _IPHOUT_FILELIST{name, *at};
       *at = node;
       at = &node->pNext;
@@ -253,7 +253,7 @@ int IPHOutput::gatherDepends(ORLOP_ACTION_TOKEN *a, uint16_t index, _IPHOUT_FILE
     *end = node;
     ++*dependCount;
   });
-  return failed ? noMemory : 0;
+  return failed ? outputNoMemory : 0;
 }
 
 int IPHOutput::outputTargets(IString &text, _IPHOUT_FILELIST *targets) {

@@ -21,8 +21,8 @@
 #include <string>
 
 namespace {
-constexpr int32_t outOfMemory = 8;
-constexpr int32_t genericFailure = 31;
+constexpr int32_t batchOutOfMemory = 8;
+constexpr int32_t batchFailure = 31;
 constexpr IPH_ULONG loadingActions = 11042;
 constexpr IPH_ULONG filesSaved = 11051;
 constexpr IPH_ULONG notIdle = 17386;
@@ -63,10 +63,10 @@ int32_t dezoviruShowException() {
   } catch (const IException &exception) {
     const char *text = exception.text();
     dezoviruShowError(text != nullptr ? text : "");
-    return exception.errorId() != 0 ? static_cast<int32_t>(exception.errorId()) : genericFailure;
+    return exception.errorId() != 0 ? static_cast<int32_t>(exception.errorId()) : batchFailure;
   } catch (...) {
     dezoviruShowError(IPHMessageText(10022).data());
-    return genericFailure;
+    return batchFailure;
   }
 }
 
@@ -170,9 +170,9 @@ int32_t IPHMMake::leaveIdle() {
     if (dezoviruGlobal.idleEvent != nullptr)
       dezoviruGlobal.idleEvent->reset(&posts);
   } catch (const IException &exception) {
-    rc = exception.errorId() != 0 ? static_cast<int32_t>(exception.errorId()) : genericFailure;
+    rc = exception.errorId() != 0 ? static_cast<int32_t>(exception.errorId()) : batchFailure;
   } catch (...) {
-    rc = genericFailure;
+    rc = batchFailure;
   }
   if (rc == 0)
     return 0;
@@ -214,7 +214,7 @@ int32_t IPHMMake::initActions() {
   int32_t rc = 0;
   auto *head = static_cast<_ORLOP_ACTIONS_LIST *>(std::calloc(1, sizeof(_ORLOP_ACTIONS_LIST)));
   if (head == nullptr) {
-    rc = outOfMemory;
+    rc = batchOutOfMemory;
     reportError(static_cast<IPH_ULONG>(rc), nullptr, nullptr, nullptr);
   } else {
     rc = XActions_Load(head);
@@ -250,9 +250,9 @@ int32_t IPHMMake::changeToDirectory(const char *path) {
     IPHFileSystem(IPHFileSystem::fullName(path), 0).changeDirectory();
     return 0;
   } catch (const IException &exception) {
-    return exception.errorId() != 0 ? static_cast<int32_t>(exception.errorId()) : genericFailure;
+    return exception.errorId() != 0 ? static_cast<int32_t>(exception.errorId()) : batchFailure;
   } catch (...) {
-    return genericFailure;
+    return batchFailure;
   }
 }
 

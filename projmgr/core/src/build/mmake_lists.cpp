@@ -18,16 +18,16 @@
 #include <vector>
 
 namespace {
-constexpr int32_t outOfMemory = 8;
+constexpr int32_t listsOutOfMemory = 8;
 constexpr IPH_ULONG filesNotRead = 17387;
 constexpr IPH_ULONG failedStatus = 11033;
-constexpr int32_t noNode = 17394;
-constexpr IPH_ULONG noActions = 17395;
-constexpr IPH_ULONG noFiles = 17397;
+constexpr int32_t listsNoNode = 17394;
+constexpr IPH_ULONG listsNoActions = 17395;
+constexpr IPH_ULONG listsNoFiles = 17397;
 
-char *empty() { return const_cast<char *>(""); }
+char *emptyText() { return const_cast<char *>(""); }
 
-template <class Node> Node *newNode() {
+template <class Node> Node *newListNode() {
   auto *node = static_cast<Node *>(MU_RegisteredMalloc(sizeof(Node)));
   if (node != nullptr)
     std::memset(node, 0, sizeof(Node));
@@ -40,13 +40,13 @@ template <class Node> class ListBuilder {
 public:
   // False when no node could be had.
   bool start() {
-    head_ = current_ = newNode<Node>();
+    head_ = current_ = newListNode<Node>();
     return head_ != nullptr;
   }
   Node *current() const { return current_; }
   // The current node was filled: a fresh one follows it.
   bool advance() {
-    Node *next = newNode<Node>();
+    Node *next = newListNode<Node>();
     if (next == nullptr)
       return false;
     current_->pNext = next;
@@ -76,14 +76,14 @@ int32_t appendAction(ListBuilder<_ORLOP_ACTIONS_LIST> &actions, const ORLOP_IPH_
                      IString *actionSet) {
   if (int32_t rc = IPHMMake::AddActionToList(actions.current(), action, actionSet))
     return rc;
-  return actions.advance() ? 0 : noNode;
+  return actions.advance() ? 0 : listsNoNode;
 }
 
 int32_t appendFile(ListBuilder<_ORLOP_FILENAMES_LIST> &files, const UIFILES_LIST *element,
                    IString *fileSet) {
   if (int32_t rc = IPHMMake::AddFileToList(files.current(), element, fileSet))
     return rc;
-  return files.advance() ? 0 : noNode;
+  return files.advance() ? 0 : listsNoNode;
 }
 
 // A registered duplicate of LIST (null stays null); false when memory ran out.
@@ -145,8 +145,8 @@ int32_t IPHMMake::loadFiles() {
     displayMessage(1, failedStatus, nullptr, 0);
     return static_cast<int32_t>(filesNotRead);
   }
-  displayMessage(1, empty());
-  displayMessage(2, empty());
+  displayMessage(1, emptyText());
+  displayMessage(2, emptyText());
   return 0;
 }
 
@@ -156,13 +156,13 @@ int32_t IPHMMake::AddActionToList(_ORLOP_ACTIONS_LIST *node, const _ORLOP_IPH_AC
                  "");
   auto *copy = static_cast<ORLOP_IPH_ACTION *>(MU_RegisteredMalloc(sizeof(ORLOP_IPH_ACTION)));
   if (copy == nullptr)
-    return outOfMemory;
+    return listsOutOfMemory;
   *copy = *action;
   node->pAction = copy;
   if (!duplicate(copy->pszPrjSrcMask) || !duplicate(copy->pszPrjSrcAltMask) ||
       !duplicate(copy->pszPrjTgtMask) || !duplicate(copy->pszPrjTgtAltMask) ||
       copy->pszPrjSrcMask == nullptr || copy->pszPrjTgtMask == nullptr)
-    return outOfMemory;
+    return listsOutOfMemory;
   copy->pszTokSrcMask = copy->pszPrjSrcMask;
   copy->pszTokSrcAltMask = copy->pszPrjSrcAltMask;
   copy->pszTokTgtMask = copy->pszPrjTgtMask;
@@ -170,9 +170,9 @@ int32_t IPHMMake::AddActionToList(_ORLOP_ACTIONS_LIST *node, const _ORLOP_IPH_AC
   for (char **list : {&copy->pszTokSrcMask, &copy->pszTokSrcAltMask, &copy->pszTokTgtMask,
                       &copy->pszTokTgtAltMask})
     if (!duplicate(*list))
-      return outOfMemory;
+      return listsOutOfMemory;
   if (copy->pszTokSrcMask == nullptr || copy->pszTokTgtMask == nullptr)
-    return outOfMemory;
+    return listsOutOfMemory;
   for (char *list :
        {copy->pszTokSrcMask, copy->pszTokSrcAltMask, copy->pszTokTgtMask, copy->pszTokTgtAltMask})
     MU_TokenizeList(list);
@@ -189,7 +189,7 @@ int32_t IPHMMake::AddFileToList(_ORLOP_FILENAMES_LIST *node, const UIFILES_LIST 
   IPHTrace trace("IPHMMake::AddFileToList(_ORLOP_FILENAMES_LIST*,_UIFILES_LIST*,IString*)", 2, "");
   auto *file = static_cast<UI_FILENAME *>(MU_RegisteredMalloc(sizeof(UI_FILENAME)));
   if (file == nullptr)
-    return outOfMemory;
+    return listsOutOfMemory;
   *file = element->File;
   node->pFile = file;
   node->bUsed = 0;
@@ -220,7 +220,7 @@ int32_t IPHMMake::gatherSourceMasks(const std::vector<ORLOP_IPH_ACTION *> &actio
     if (capacity != maskBufferSize || maskBuffer == nullptr) {
       auto *grown = static_cast<char *>(std::realloc(maskBuffer, capacity));
       if (grown == nullptr)
-        return noNode;
+        return listsNoNode;
       maskBuffer = grown;
       maskBufferSize = capacity;
     }
@@ -250,7 +250,7 @@ int32_t IPHMMake::buildLists(_ORLOP_ACTIONS_LIST **actionList, _ORLOP_FILENAMES_
   dezoviruGlobal.actionTypes = 0;
   ListBuilder<_ORLOP_ACTIONS_LIST> actions;
   if (!actions.start())
-    return noNode;
+    return listsNoNode;
   if (options.actionCount == 0) {
     const int32_t rc = obtainLastActionsAndFiles(actionList, fileList, actionSet, fileSet);
     if (rc != 0)
@@ -269,15 +269,15 @@ int32_t IPHMMake::buildLists(_ORLOP_ACTIONS_LIST **actionList, _ORLOP_FILENAMES_
     }
   }
   if (actions.empty()) {
-    reportError(noActions, nullptr, nullptr, nullptr);
-    return static_cast<int32_t>(noActions);
+    reportError(listsNoActions, nullptr, nullptr, nullptr);
+    return static_cast<int32_t>(listsNoActions);
   }
   _ORLOP_ACTIONS_LIST *chosen = actions.finish();
   if (int32_t rc = markFilesOfActions(chosen))
     return rc;
   ListBuilder<_ORLOP_FILENAMES_LIST> chosenFiles;
   if (!chosenFiles.start())
-    return noNode;
+    return listsNoNode;
   for (IPH_ULONG i = 0; i < fileCount && *maskBuffer != '\0'; ++i) {
     if (files[i].fFileValidForAType == 0)
       continue;
@@ -286,8 +286,8 @@ int32_t IPHMMake::buildLists(_ORLOP_ACTIONS_LIST **actionList, _ORLOP_FILENAMES_
   }
   if (chosenFiles.empty()) {
     std::string titles = titlesOf(chosen).str();
-    reportError(noFiles, titles.data(), nullptr, nullptr);
-    return static_cast<int32_t>(noFiles);
+    reportError(listsNoFiles, titles.data(), nullptr, nullptr);
+    return static_cast<int32_t>(listsNoFiles);
   }
   *actionList = chosen;
   *fileList = chosenFiles.finish();
@@ -305,7 +305,7 @@ int32_t IPHMMake::obtainLastActionsAndFiles(_ORLOP_ACTIONS_LIST **actionList,
     IPHCommandParser parser(dezoviruGlobal.meam->getActionSet());
     ListBuilder<_ORLOP_ACTIONS_LIST> actions;
     if (!actions.start())
-      return noNode;
+      return listsNoNode;
     const int count = IPHMeam::parseActionCount(parser);
     for (int i = 0; i < count; ++i) {
       const IString name = IPHMeam::parseActionSet(parser);
@@ -321,8 +321,8 @@ int32_t IPHMMake::obtainLastActionsAndFiles(_ORLOP_ACTIONS_LIST **actionList,
       }
     }
     if (actions.empty()) {
-      reportError(noActions, nullptr, nullptr, nullptr);
-      return static_cast<int32_t>(noActions);
+      reportError(listsNoActions, nullptr, nullptr, nullptr);
+      return static_cast<int32_t>(listsNoActions);
     }
     chosen = actions.finish();
   } catch (...) {
@@ -337,7 +337,7 @@ int32_t IPHMMake::obtainLastActionsAndFiles(_ORLOP_ACTIONS_LIST **actionList,
       if (int32_t rc = markFilesOfActions(chosen))
         return rc;
       if (!chosenFiles.start())
-        return noNode;
+        return listsNoNode;
       for (int i = 0; i < count && *maskBuffer != '\0'; ++i) {
         const IString path = IPHMeam::parseFileSet(parser);
         if (i + 1 < count)
@@ -354,8 +354,8 @@ int32_t IPHMMake::obtainLastActionsAndFiles(_ORLOP_ACTIONS_LIST **actionList,
     }
     if (chosenFiles.empty()) {
       std::string titles = titlesOf(chosen).str();
-      reportError(noFiles, titles.data(), nullptr, nullptr);
-      return static_cast<int32_t>(noFiles);
+      reportError(listsNoFiles, titles.data(), nullptr, nullptr);
+      return static_cast<int32_t>(listsNoFiles);
     }
     *actionList = chosen;
     *fileList = chosenFiles.finish();

@@ -15,9 +15,9 @@
 namespace {
 constexpr unsigned long outOfMemoryMessage = 17394;
 
-[[noreturn]] void raiseOutOfMemory() { ::raiseOutOfMemory(outOfMemoryMessage); }
+[[noreturn]] void raiseOptionsOutOfMemory() { ::raiseOutOfMemory(outOfMemoryMessage); }
 
-char *duplicate(const char *text) { return duplicateText(text, outOfMemoryMessage); }
+char *duplicateOption(const char *text) { return duplicateText(text, outOfMemoryMessage); }
 
 // A copy of COUNT names into A, which holds none yet.
 void copyNames(IPHMMakeOptions &a, uint16_t count, char *const *names) {
@@ -25,10 +25,10 @@ void copyNames(IPHMMakeOptions &a, uint16_t count, char *const *names) {
     return;
   a.actionNames = static_cast<char **>(std::calloc(count, sizeof(char *)));
   if (a.actionNames == nullptr)
-    raiseOutOfMemory();
+    raiseOptionsOutOfMemory();
   a.actionCount = count;
   for (uint16_t i = 0; i < count; ++i)
-    a.actionNames[i] = duplicate(names[i]);
+    a.actionNames[i] = duplicateOption(names[i]);
 }
 
 } // namespace
@@ -99,9 +99,9 @@ void IPHMMakeOptionsMgr::plus(IPHMMakeOptions &a, const IPHMMakeOptions &b) {
     if (a.*field == IPHOptionNotGiven)
       a.*field = b.*field;
   if (a.depFileExt == nullptr)
-    a.depFileExt = duplicate(b.depFileExt);
+    a.depFileExt = duplicateOption(b.depFileExt);
   if (a.genScript == nullptr)
-    a.genScript = duplicate(b.genScript);
+    a.genScript = duplicateOption(b.genScript);
   if (a.actionCount == 0)
     copyNames(a, b.actionCount, b.actionNames);
 }
@@ -138,8 +138,8 @@ IPHMMakeOptions IPHMMakeOptionsMgr::copyOptions(const IPHMMakeOptions &from) {
   to.genDepFile = from.genDepFile;
   to.prompt = from.prompt;
   to.display = from.display;
-  to.depFileExt = duplicate(from.depFileExt);
-  to.genScript = duplicate(from.genScript);
+  to.depFileExt = duplicateOption(from.depFileExt);
+  to.genScript = duplicateOption(from.genScript);
   copyNames(to, from.actionCount, from.actionNames);
   return to;
 }

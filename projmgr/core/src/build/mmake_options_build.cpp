@@ -10,7 +10,7 @@
 #include <iexcept.hpp>
 
 namespace {
-constexpr const char *buildNormal = "Build normal";
+constexpr const char *optionsBuildNormal = "Build normal";
 constexpr const char *ownToolName = "IPHMMake";
 } // namespace
 
@@ -58,7 +58,7 @@ IPHMMakeOptions IPHMMakeOptionsMgr::get() {
   IPHTrace trace("IPHMMakeOptionsMgr::get()", 2, "");
   IPHMMakeOptions fresh = null();
   if (hasProject != 0) {
-    IPHBuildOptionsMgr build(projectFile, buildNormal, 0);
+    IPHBuildOptionsMgr build(projectFile, optionsBuildNormal, 0);
     fresh = copyOptions(build.options());
     if (fresh.genMakeFile == IPHOptionOff && fresh.genDepFile == IPHOptionOff)
       fresh.genMakeFile = IPHOptionOn;

@@ -26,7 +26,7 @@ TOOL_INFO orlopfill_toolInfo{};
 IPH_HANDLE OrlopFill_hwndDlg = nullptr;
 
 namespace {
-constexpr int noMemory = 8;
+constexpr int fillNoMemory = 8;
 constexpr int noFiles = 17396;
 constexpr int noneTaken = 17397;
 constexpr int noTargets = 17398;
@@ -269,14 +269,14 @@ int ExpandMetaStrings(IPH_HANDLE /*hwnd*/, IString &scratch, LIST_OF_SOURCE *sou
   if (rc != 0)
     return static_cast<int>(rc);
   if (newTargets == nullptr)
-    return noMemory;
+    return fillNoMemory;
   *targets = newTargets;
   LIST_OF_DEPEND *newDepends = rebuilt(
       *depends, scratch, rc, [&](const char *n, std::string &v) { return expand(n, v, false); });
   if (rc != 0)
     return static_cast<int>(rc);
   if (newDepends == nullptr)
-    return noMemory;
+    return fillNoMemory;
   *depends = newDepends;
   return 0;
 }
@@ -300,8 +300,8 @@ int OrlopFill_File(ORLOP_FILE_TOKEN *f, ORLOP_ARG_RC *record) {
         static_cast<ORLOP_FILENAMES_LIST *>(MU_RegisteredMalloc(sizeof(ORLOP_FILENAMES_LIST)));
     auto *file = static_cast<UI_FILENAME *>(MU_RegisteredMalloc(sizeof(UI_FILENAME)));
     if (node == nullptr || file == nullptr) {
-      record->ulRC = noMemory;
-      return noMemory;
+      record->ulRC = fillNoMemory;
+      return fillNoMemory;
     }
     *file = *e->pFile;
     *node = ORLOP_FILENAMES_LIST{file, f->lFiles, 0};
@@ -337,7 +337,7 @@ int AddTargetFile(ORLOP_ACTION_TOKEN *a, const char *path) {
       static_cast<ORLOP_FILENAMES_LIST *>(MU_RegisteredMalloc(sizeof(ORLOP_FILENAMES_LIST)));
   auto *file = static_cast<UI_FILENAME *>(MU_RegisteredMalloc(sizeof(UI_FILENAME)));
   if (node == nullptr || file == nullptr)
-    return noMemory;
+    return fillNoMemory;
   mSetFilePath(file, path);
   *node = ORLOP_FILENAMES_LIST{file, t->lFiles, 0};
   t->lFiles = node;
@@ -402,8 +402,8 @@ int OrlopFill_Action(ORLOP_ACTION_TOKEN *a, ORLOP_ARG_RC *record) {
     orlopfill_toolInfo = TOOL_INFO{};
     if (!exchange.cmdLine || !exchange.targets || !exchange.depends || !exchange.searchPath ||
         !exchange.options) {
-      record->ulRC = noMemory;
-      rc = noMemory;
+      record->ulRC = fillNoMemory;
+      rc = fillNoMemory;
       break;
     }
     // The options library reads the block as a text: its NUL goes with it.

@@ -16,7 +16,7 @@ char longProjectName[1020];
 IPHMMake *bw = nullptr;
 
 namespace {
-constexpr int noMemory = 8;
+constexpr int graphNoMemory = 8;
 
 // Appends ITEM to ARRAY of COUNT elements, one element more.
 template <typename T> bool append(T **&array, uint16_t &count, T *item) {
@@ -195,15 +195,15 @@ int IPHOrlop::addFileToks(ORLOP_ACTION_TOKEN *a, ORLOP_ACTIONS_LIST *list) {
       if (shared != nullptr) {
         if (!append(a->*side->files, a->*side->fileCount, shared) ||
             !append(shared->*side->actions, shared->*side->actionCount, a))
-          return noMemory;
+          return graphNoMemory;
         continue;
       }
       ORLOP_FILE_TOKEN *n = newTokenWith(side->actions, side->actionCount, a);
       if (n == nullptr)
-        return noMemory;
+        return graphNoMemory;
       n->Mask = type;
       if (!append(a->*side->files, a->*side->fileCount, n))
-        return noMemory;
+        return graphNoMemory;
       checkForFileLink(n);
       if (int rc = addActToks(n, list))
         return rc;
@@ -235,15 +235,15 @@ int IPHOrlop::addActToks(ORLOP_FILE_TOKEN *f, ORLOP_ACTIONS_LIST *list) {
         const int opposite = side->sources ? IsFileTarget(x, f) : IsFileSource(x, f);
         if (!opposite && (!append(f->*side->actions, f->*side->actionCount, x) ||
                           !append(x->*side->files, x->*side->fileCount, f)))
-          return noMemory;
+          return graphNoMemory;
         continue;
       }
       ORLOP_ACTION_TOKEN *x = newTokenWith(side->files, side->fileCount, f);
       if (x == nullptr)
-        return noMemory;
+        return graphNoMemory;
       x->pAction = e->pAction;
       if (!append(f->*side->actions, f->*side->actionCount, x))
-        return noMemory;
+        return graphNoMemory;
       e->pActTok = x;
       if (int rc = addFileToks(x, list))
         return rc;
@@ -301,7 +301,7 @@ int IPHOrlop::setLink(ORLOP_FILE_TOKEN *s, ORLOP_FILE_TOKEN *t, ORLOP_ACTION_TOK
         t->apTActTok,
         sizeof(ORLOP_ACTION_TOKEN *) * (t->TActTokNum + others(s->apTActTok, s->TActTokNum, x)));
     if (grown == nullptr)
-      return noMemory;
+      return graphNoMemory;
     t->apTActTok = static_cast<ORLOP_ACTION_TOKEN **>(grown);
     for (uint16_t i = 0; i < s->TActTokNum; ++i) {
       ORLOP_ACTION_TOKEN *r = s->apTActTok[i];
@@ -323,7 +323,7 @@ int IPHOrlop::setLink(ORLOP_FILE_TOKEN *s, ORLOP_FILE_TOKEN *t, ORLOP_ACTION_TOK
         s->apSActTok,
         sizeof(ORLOP_ACTION_TOKEN *) * (s->SActTokNum + others(t->apSActTok, t->SActTokNum, x)));
     if (grown == nullptr)
-      return noMemory;
+      return graphNoMemory;
     s->apSActTok = static_cast<ORLOP_ACTION_TOKEN **>(grown);
     for (uint16_t i = 0; i < t->SActTokNum; ++i) {
       ORLOP_ACTION_TOKEN *p = t->apSActTok[i];

@@ -18,9 +18,9 @@
 #include <vector>
 
 namespace {
-constexpr int noMemory = 8;
+constexpr int mainNoMemory = 8;
 constexpr int unexpected = 17386;
-constexpr int notConnected = 17402;
+constexpr int mainNotConnected = 17402;
 constexpr IPH_ULONG linking = 11041, filled = 11030, failed = 11033, writing = 11032, made = 11034,
                     madeAt = 11037, editWithCare = 11038;
 
@@ -46,7 +46,7 @@ void notConnectedInserts(ORLOP_ACTIONS_LIST *list, ORLOP_ARG_RC &record) {
   }
   record.pvInsertMem = block;
   record.pszInsert2 = nullptr;
-  record.ulRC = notConnected;
+  record.ulRC = mainNotConnected;
 }
 
 void status(IPHMMake *frontEnd, IPH_ULONG message, const char *line2) {
@@ -108,8 +108,8 @@ int IPHOrlop::orlopMain() {
     try {
       root = static_cast<ORLOP_ACTION_TOKEN *>(MU_RegisteredMalloc(sizeof(ORLOP_ACTION_TOKEN)));
     } catch (IAccessError &) {
-      pMMake->reportError(noMemory, nullptr, nullptr, nullptr);
-      return noMemory;
+      pMMake->reportError(mainNoMemory, nullptr, nullptr, nullptr);
+      return mainNoMemory;
     }
     status(pMMake, linking, " ");
     output->runWord = 0;
@@ -126,7 +126,7 @@ int IPHOrlop::orlopMain() {
     for (ORLOP_ACTIONS_LIST *e = pActionsList; e != nullptr; e = e->pNext)
       if (e->pActTok == nullptr) {
         notConnectedInserts(pActionsList, record);
-        return failureEnd(notConnected);
+        return failureEnd(mainNotConnected);
       }
     if ((rc = OrlopUtil_CheckLoops(pActionsList, &record)) != 0)
       return failureEnd(rc);

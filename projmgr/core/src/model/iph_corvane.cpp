@@ -8,7 +8,7 @@
 #include <orxwenv.h>
 
 namespace {
-constexpr const char *kComponent = "IPHCorvaneConfig";
+constexpr const char *kCorvaneComponent = "IPHCorvaneConfig";
 
 // The value of SECTION KEY, or empty (with TRACE'd TEXT) when the read fails.
 IString guarded(IPHTrace &trace, IPHSolutionConfig &solution, const char *section, const char *key,
@@ -23,7 +23,7 @@ IString guarded(IPHTrace &trace, IPHSolutionConfig &solution, const char *sectio
 } // namespace
 
 IPHCorvaneConfig::IPHCorvaneConfig(IPHSolutionConfig &solution) : solution_(solution) {
-  IPHTrace trace("IPHCorvaneConfig::IPHCorvaneConfig(IPHSolutionConfig&)", 3, kComponent);
+  IPHTrace trace("IPHCorvaneConfig::IPHCorvaneConfig(IPHSolutionConfig&)", 3, kCorvaneComponent);
   resourcePrefix_ = guarded(trace, solution, "CorvaneConfig::Logo", "resourcePrefix",
                             "Error reading Corvane Logo information from solution file.");
   helpPathAsRead_ = guarded(trace, solution, "CorvaneConfig::Help", "helpPath",
@@ -39,7 +39,7 @@ IPHCorvaneConfig::IPHCorvaneConfig(IPHSolutionConfig &solution) : solution_(solu
 }
 
 IString IPHCorvaneConfig::expandEnvVar(IString value) {
-  IPHTrace trace("IPHCorvaneConfig::expandEnvVar(IString)", 3, kComponent);
+  IPHTrace trace("IPHCorvaneConfig::expandEnvVar(IString)", 3, kCorvaneComponent);
   const unsigned a = value.indexOf('%');
   if (a == 0)
     return value;

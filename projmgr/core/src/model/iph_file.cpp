@@ -18,7 +18,7 @@
 #include <utility>
 
 namespace {
-constexpr const char *kComponent = "IPHFile";
+constexpr const char *kFileComponent = "IPHFile";
 constexpr IPH_ULONG kReadOnly = 2, kHidden = 4, kSystem = 8, kArchive = 64;
 } // namespace
 
@@ -39,7 +39,7 @@ IString iphMarkerText(bool host) {
 
 IPHFile::IPHFile(const IString &fullName, const IPHSolutionConfig &solution)
     : fullName_(fullName), solution_(&solution) {
-  IPHTrace trace("IPHFile::IPHFile(const IString&,const IPHSolutionConfig&)", 3, kComponent);
+  IPHTrace trace("IPHFile::IPHFile(const IString&,const IPHSolutionConfig&)", 3, kFileComponent);
   IString path = fullName;
   isHost_ = IphIsDirectoryOnHost(path) != 0;
   trace.write(fullName_);
@@ -51,14 +51,14 @@ IPHFile::IPHFile(const IPHFileFound &entry, const IPHSolutionConfig &solution, c
       writeTime_(entry.lastWriteTime), accessTime_(entry.lastAccessTime),
       attributes_(entry.attributes), size_(entry.size), solution_(&solution) {
   IPHTrace trace("IPHFile::IPHFile(const IPHFileFound&,const IPHSolutionConfig&,const Boolean)", 3,
-                 kComponent);
+                 kFileComponent);
   trace.write(fullName_);
 }
 
 IPHFile::~IPHFile() = default;
 
 void IPHFile::parseName() const {
-  IPHTrace trace("IPHFile::parseName() const", 3, kComponent);
+  IPHTrace trace("IPHFile::parseName() const", 3, kFileComponent);
   if (!nameStale_)
     return;
   IString s = fullName_;
@@ -81,31 +81,31 @@ void IPHFile::parseName() const {
 }
 
 IString IPHFile::name() const {
-  IPHTrace trace("IPHFile::name() const", 3, kComponent);
+  IPHTrace trace("IPHFile::name() const", 3, kFileComponent);
   parseName();
   return name_;
 }
 
 IString IPHFile::extension() const {
-  IPHTrace trace("IPHFile::extension() const", 3, kComponent);
+  IPHTrace trace("IPHFile::extension() const", 3, kFileComponent);
   parseName();
   return extension_;
 }
 
 IString IPHFile::location() const {
-  IPHTrace trace("IPHFile::location() const", 3, kComponent);
+  IPHTrace trace("IPHFile::location() const", 3, kFileComponent);
   parseName();
   return location_;
 }
 
 bool IPHFile::isMakeFile() const {
-  IPHTrace trace("IPHFile::isMakeFile() const", 3, kComponent);
+  IPHTrace trace("IPHFile::isMakeFile() const", 3, kFileComponent);
   parseName();
   return isMakeFile_;
 }
 
 IString IPHFile::fullNameWithHostness() const {
-  IPHTrace trace("IPHFile::fullNameWithHostness() const", 3, kComponent);
+  IPHTrace trace("IPHFile::fullNameWithHostness() const", 3, kFileComponent);
   return iphMarkerText(isHost_) + ";" + fullName_;
 }
 
@@ -125,25 +125,25 @@ IPointerHandle IPHFile::icon() const {
 }
 
 IPHFileTool *IPHFile::defaultTool() const {
-  IPHTrace trace("IPHFile::defaultTool() const", 3, kComponent);
+  IPHTrace trace("IPHFile::defaultTool() const", 3, kFileComponent);
   workOutTools();
   return actions_.empty() ? nullptr : actions_.front();
 }
 
 void IPHFile::getTools(std::vector<IPHFileTool *> &result) const {
-  IPHTrace trace("IPHFile::getTools(ISequence<IPHFileTool*>&) const", 3, kComponent);
+  IPHTrace trace("IPHFile::getTools(ISequence<IPHFileTool*>&) const", 3, kFileComponent);
   workOutTools();
   result = actions_;
 }
 
 unsigned long IPHFile::getNumberOfTools() const {
-  IPHTrace trace("IPHFile::getNumberOfTools() const", 3, kComponent);
+  IPHTrace trace("IPHFile::getNumberOfTools() const", 3, kFileComponent);
   workOutTools();
   return static_cast<unsigned long>(actions_.size());
 }
 
 void IPHFile::refresh() const {
-  IPHTrace trace("IPHFile::refresh() const", 3, kComponent);
+  IPHTrace trace("IPHFile::refresh() const", 3, kFileComponent);
   const IPHToolSet *set = solution_->toolSet();
   if (set == nullptr)
     return;
@@ -183,7 +183,7 @@ IString IPHFile::getAttributeString() const {
 IPHFileSet::~IPHFileSet() = default;
 
 void IPHFileSet::getTools(std::vector<IPHFileTool *> &result) const {
-  IPHTrace trace("IPHFileSet::getTools(ISequence<IPHFileTool*>&) const", 3, kComponent);
+  IPHTrace trace("IPHFileSet::getTools(ISequence<IPHFileTool*>&) const", 3, kFileComponent);
   if (files_.empty()) {
     trace.write("There are no common tools");
     return;

@@ -9,15 +9,15 @@
 #include <idll.hpp>
 
 namespace {
-constexpr const char *kComponent = "IPHIcons";
+constexpr const char *kIconsComponent = "IPHIcons";
 
-void traceAt(int level, const char *scope, const IString &text) {
-  IPHTrace(scope, level, kComponent).write(text);
+void traceIcons(int level, const char *scope, const IString &text) {
+  IPHTrace(scope, level, kIconsComponent).write(text);
 }
 } // namespace
 
 IPHIcons::IPHIcons(IPHSolutionConfig &solution) : solution_(solution) {
-  IPHTrace trace("IPHIcons::IPHIcons(IPHSolutionConfig&)", 3, kComponent);
+  IPHTrace trace("IPHIcons::IPHIcons(IPHSolutionConfig&)", 3, kIconsComponent);
   if (const IPHToolSet *set = solution.toolSet(); set != nullptr)
     actionCount_ = set->numberOfFileTools() + set->numberOfProjectTools();
   try {
@@ -40,7 +40,7 @@ IPHIcons::IPHIcons(const IPHIcons &other)
 IPHIcons::~IPHIcons() = default;
 
 void IPHIcons::load(const IString &section) {
-  IPHTrace trace("IPHIcons::load(const IString&)", 3, kComponent);
+  IPHTrace trace("IPHIcons::load(const IString&)", 3, kIconsComponent);
   IString mask;
   try {
     mask = solution_.read(section.data(), "mask");
@@ -48,7 +48,7 @@ void IPHIcons::load(const IString &section) {
     trace.write("Error reading type mask for icon :" + section);
   }
   if (mask.isEmpty()) {
-    traceAt(1, "IPHIcons::load(const IString&)", "Type mask is required for icon :" + section);
+    traceIcons(1, "IPHIcons::load(const IString&)", "Type mask is required for icon :" + section);
     return;
   }
   unsigned long id = 0;
@@ -58,19 +58,19 @@ void IPHIcons::load(const IString &section) {
     trace.write("Error reading icon id for icon :" + section);
   }
   if (id == 0) {
-    traceAt(1, "IPHIcons::load(const IString&)", "Icon id is required for icon :" + section);
+    traceIcons(1, "IPHIcons::load(const IString&)", "Icon id is required for icon :" + section);
     return;
   }
   categories_.emplace_back(&solution_, section.subString(8), mask, actionCount_, id);
 }
 
 void IPHIcons::loadResourceDLL(const IString &name) {
-  IPHTrace trace("IPHIcons::loadResourceDLL(const IString&)", 3, kComponent);
+  IPHTrace trace("IPHIcons::loadResourceDLL(const IString&)", 3, kIconsComponent);
   resourceLibrary_ = std::make_unique<IDynamicLinkLibrary>(name.data());
 }
 
 IPointerHandle IPHIcons::matchIcon(const IPHFile &file) {
-  IPHTrace trace("IPHIcons::matchIcon(const IPHFile&)", 3, kComponent);
+  IPHTrace trace("IPHIcons::matchIcon(const IPHFile&)", 3, kIconsComponent);
   if (!resourceLibrary_)
     loadResourceDLL(resourceDll_);
   IPointerHandle icon;

@@ -21,7 +21,7 @@
 #include <vector>
 
 namespace {
-constexpr const char *kComponent = "IPH3Prj";
+constexpr const char *kProjectComponent = "IPH3Prj";
 constexpr IPH_ULONG kWait = 2500;
 constexpr int kMaxVariables = 2048;
 
@@ -55,7 +55,7 @@ const IString &IPHProject::origEnvTable() { return environmentTable(); }
 IPHProject::IPHProject(IString projectFile, IPH_BOOLEAN load)
     : IPHProjectIO(projectFile, kWait, kWait), projectFile_(projectFile),
       projectKey_(IString::lowerCase(projectFile)), fileSystem_(projectFile, 1) {
-  IPHTrace trace("IPHProject::IPHProject(IString,IPH_BOOLEAN)", 3, kComponent);
+  IPHTrace trace("IPHProject::IPHProject(IString,IPH_BOOLEAN)", 3, kProjectComponent);
   static std::once_flag filled;
   std::call_once(filled, [] {
     IString table = IphGetEnvironment();
@@ -74,7 +74,7 @@ IPHProject::IPHProject(IString projectFile, IPH_BOOLEAN load)
 }
 
 IPHProject::~IPHProject() {
-  IPHTrace trace("IPHProject::~IPHProject()", 3, kComponent);
+  IPHTrace trace("IPHProject::~IPHProject()", 3, kProjectComponent);
   if (window_ != nullptr)
     window_->close();
   optionFile_.reset();
@@ -116,7 +116,7 @@ IString IPHProject::genOptionFileName(const IString &projectFile) {
 }
 
 IPH_BOOLEAN IPHProject::load() {
-  IPHTrace trace("IPHProject::load()", 3, kComponent);
+  IPHTrace trace("IPHProject::load()", 3, kProjectComponent);
   if (loaded_ != 0)
     return 1;
   try {
@@ -156,7 +156,7 @@ IPH_BOOLEAN IPHProject::load() {
 }
 
 void IPHProject::readSettings(bool &ok) {
-  IPHTrace trace("IPHProject::load()", 3, kComponent);
+  IPHTrace trace("IPHProject::load()", 3, kProjectComponent);
   const struct {
     IString *field;
     const char *section, *key, *readError, *emptyError;
@@ -197,7 +197,7 @@ void IPHProject::readSettings(bool &ok) {
 }
 
 void IPHProject::readWindowSettings() {
-  IPHTrace trace("IPHProject::load()", 3, kComponent);
+  IPHTrace trace("IPHProject::load()", 3, kProjectComponent);
   const auto value = [&](const char *key, const char *readError, bool &failed) {
     try {
       failed = false;
@@ -317,14 +317,14 @@ void IPHProject::loadEnvironmentVariables() {
 }
 
 void IPHProject::saveEnvironmentVariables(int previousCount) {
-  IPHTrace trace("IPHProject::saveEnvironmentVariables(int)", 3, kComponent);
+  IPHTrace trace("IPHProject::saveEnvironmentVariables(int)", 3, kProjectComponent);
   int n = 1;
   for (const IString &entry : environment_)
     write("Environment", ("var" + IString(n++)).data(), entry);
   while (n <= previousCount)
     erase("Environment", ("var" + IString(n++)).data());
   if (n > 1 && writeAll() == 0) {
-    traceAt(1, "IPHProject::saveEnvironmentVariables(int)", kComponent,
+    traceAt(1, "IPHProject::saveEnvironmentVariables(int)", kProjectComponent,
             "Error writing Project Environment Variables to disk.");
     ITHROW(IPHWriteError(IPHMessageText(16403, projectFile_.data()).data(), 0));
   }
@@ -336,7 +336,7 @@ void IPHProject::environment(const std::vector<IString> &list) {
   try {
     saveEnvironmentVariables(previous);
   } catch (const IException &) {
-    traceAt(1, "IPHProject::environment(const ISequence<IString>&)", kComponent,
+    traceAt(1, "IPHProject::environment(const ISequence<IString>&)", kProjectComponent,
             "Error writing Project Environment Variables to disk.");
   }
 }
@@ -383,11 +383,11 @@ void IPHProject::setValue(Value &field, const Value &value, const char *section,
   if (writeAll() != 0)
     return;
   field = old;
-  traceAt(1, "IPHProject setter", kComponent, failure);
+  traceAt(1, "IPHProject setter", kProjectComponent, failure);
   ITHROW(IPHWriteError(IPHMessageText(16403, projectFile_.data()).data(), 0));
 }
 
-#define IPH_SETTER(signature) IPHTrace trace(signature, 3, kComponent)
+#define IPH_SETTER(signature) IPHTrace trace(signature, 3, kProjectComponent)
 
 void IPHProject::name(const IString &value) {
   IPH_SETTER("IPHProject::name(const IString&)");
@@ -424,7 +424,7 @@ void IPHProject::filter(const IString &value) {
                     ? solution_->types()->find(filter_)
                     : nullptr;
   if (filterType_ == nullptr)
-    traceAt(1, "IPHProject::filter(const IString&)", kComponent,
+    traceAt(1, "IPHProject::filter(const IString&)", kProjectComponent,
             "Error matching Project filter to a type object.");
 }
 void IPHProject::position(const IString &value) {

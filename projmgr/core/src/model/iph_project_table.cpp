@@ -25,27 +25,27 @@
 #include <win32/crt.h>
 
 namespace {
-constexpr const char *kComponent = "IPH3Prj";
+constexpr const char *kProjectTableComponent = "IPH3Prj";
 
-std::vector<IPHProject *> &table() {
+std::vector<IPHProject *> &projectTable() {
   static std::vector<IPHProject *> projects;
   return projects;
 }
 
 // A system-wide lock held for one scope.
-class NamedLock {
+class TableLock {
 public:
-  explicit NamedLock(const char *name) : lock_(IString(name)) { lock_.request(-1); }
-  ~NamedLock() { lock_.release(); }
-  NamedLock(const NamedLock &) = delete;
-  NamedLock &operator=(const NamedLock &) = delete;
+  explicit TableLock(const char *name) : lock_(IString(name)) { lock_.request(-1); }
+  ~TableLock() { lock_.release(); }
+  TableLock(const TableLock &) = delete;
+  TableLock &operator=(const TableLock &) = delete;
 
 private:
   IPHUtilMutexSem lock_;
 };
 
-void traceAt(int level, const char *scope, const IString &text) {
-  IPHTrace(scope, level, kComponent).write(text);
+void traceTable(int level, const char *scope, const IString &text) {
+  IPHTrace(scope, level, kProjectTableComponent).write(text);
 }
 
 const char *const kColumnSolutions[] = {
@@ -64,7 +64,7 @@ bool createEmpty(const IString &file) {
 } // namespace
 
 IPHProject::Ptr::Ptr(IPHProject *project, Explicit) : project_(project) {
-  IPHTrace trace("IPHProject::Ptr::Ptr(IPHProject*,Explicit)", 3, kComponent);
+  IPHTrace trace("IPHProject::Ptr::Ptr(IPHProject*,Explicit)", 3, kProjectTableComponent);
   if (project_ != nullptr)
     ++project_->useCount_;
 }
@@ -75,7 +75,7 @@ IPHProject::Ptr::Ptr(const Ptr &other) : project_(other.project_) {
 }
 
 IPHProject::Ptr &IPHProject::Ptr::operator=(const Ptr &other) {
-  IPHTrace trace("IPHProject::Ptr::operator=(const IPHProject::Ptr&)", 3, kComponent);
+  IPHTrace trace("IPHProject::Ptr::operator=(const IPHProject::Ptr&)", 3, kProjectTableComponent);
   if (other.project_ == project_)
     return *this;
   if (other.project_ != nullptr)
@@ -86,7 +86,7 @@ IPHProject::Ptr &IPHProject::Ptr::operator=(const Ptr &other) {
 }
 
 IPHProject::Ptr::~Ptr() {
-  IPHTrace trace("IPHProject::Ptr::~Ptr()", 3, kComponent);
+  IPHTrace trace("IPHProject::Ptr::~Ptr()", 3, kProjectTableComponent);
   release();
 }
 
@@ -98,17 +98,17 @@ void IPHProject::Ptr::release() {
 }
 
 IPHProject::Ptr IPHProject::find(const IString &projectFile) {
-  IPHTrace trace("IPHProject::find(const IString&)", 3, kComponent);
-  NamedLock hold("/SEM32/ORXW1/findprj");
+  IPHTrace trace("IPHProject::find(const IString&)", 3, kProjectTableComponent);
+  TableLock hold("/SEM32/ORXW1/findprj");
   const IString key = IString::lowerCase(projectFile);
-  for (IPHProject *project : table())
+  for (IPHProject *project : projectTable())
     if (project->projectKey() == key)
       return Ptr(project, Ptr::explicitly);
   try {
     Ptr project(new IPHProject(projectFile, 1), Ptr::explicitly);
     project->loadFiles();
     if (project->loaded() != 0) {
-      table().push_back(project.get());
+      projectTable().push_back(project.get());
       return project;
     }
   } catch (const IPHFoundCPPSLX &) {
@@ -120,8 +120,8 @@ IPHProject::Ptr IPHProject::find(const IString &projectFile) {
 }
 
 void IPHProject::remove(const IPHProject *project) {
-  IPHTrace trace("IPHProject::remove(const IPHProject*)", 3, kComponent);
-  auto &projects = table();
+  IPHTrace trace("IPHProject::remove(const IPHProject*)", 3, kProjectTableComponent);
+  auto &projects = projectTable();
   auto found = std::find(projects.begin(), projects.end(), project);
   if (found != projects.end())
     projects.erase(found);
@@ -130,11 +130,11 @@ void IPHProject::remove(const IPHProject *project) {
 }
 
 IPH_BOOLEAN IPHProject::anyProjects() {
-  IPHTrace trace("IPHProject::anyProjects()", 3, kComponent);
-  return table().empty() ? 0 : 1;
+  IPHTrace trace("IPHProject::anyProjects()", 3, kProjectTableComponent);
+  return projectTable().empty() ? 0 : 1;
 }
 
-std::vector<IPHProject *> IPHProject::openProjects() { return table(); }
+std::vector<IPHProject *> IPHProject::openProjects() { return projectTable(); }
 
 void IPHProject::create(const IString &projectFile, const IString &name,
                         const IString &solutionFile, const IString &target,
@@ -183,8 +183,8 @@ void IPHProject::vaCreate(const IString &projectFile, const IString &name,
 }
 
 void IPHProject::deleteAllProjects() {
-  IPHTrace trace("IPHProject::deleteAllProjects()", 3, kComponent);
-  auto &projects = table();
+  IPHTrace trace("IPHProject::deleteAllProjects()", 3, kProjectTableComponent);
+  auto &projects = projectTable();
   bool refused = false;
   IPHProjectWindow *refusing = nullptr;
   size_t i = 0;
@@ -201,8 +201,8 @@ void IPHProject::deleteAllProjects() {
       refused = true;
       refusing = window;
       ++i;
-      traceAt(1, "IPHProject::deleteAllProjects()",
-              "Cannot close project as an options dialog is active.");
+      traceTable(1, "IPHProject::deleteAllProjects()",
+                 "Cannot close project as an options dialog is active.");
     }
   }
   if (!refused)
@@ -213,12 +213,12 @@ void IPHProject::deleteAllProjects() {
 }
 
 void IPHProject::debugAll() {
-  for (IPHProject *project : table())
+  for (IPHProject *project : projectTable())
     project->debug();
 }
 
 void IPHProject::loadFiles() {
-  IPHTrace trace("IPHProject::loadFiles()", 3, kComponent);
+  IPHTrace trace("IPHProject::loadFiles()", 3, kProjectTableComponent);
   clearFiles();
   if (solution_ == nullptr)
     return;
@@ -235,18 +235,18 @@ void IPHProject::loadFiles() {
 }
 
 void IPHProject::refreshAllFiles() {
-  IPHTrace trace("IPHProject::refreshAllFiles()", 3, kComponent);
+  IPHTrace trace("IPHProject::refreshAllFiles()", 3, kProjectTableComponent);
   loadFiles();
 }
 
 void IPHProject::deleteFiles(std::vector<IPHFile *> &list) {
-  IPHTrace trace("IPHProject::deleteFiles(ISequence<IPHFile*>&)", 3, kComponent);
+  IPHTrace trace("IPHProject::deleteFiles(ISequence<IPHFile*>&)", 3, kProjectTableComponent);
   for (IPHFile *file : list)
     deleteFile(file);
 }
 
 void IPHProject::deleteFile(IPHFile *file) {
-  IPHTrace trace("IPHProject::deleteFile(IPHFile*)", 3, kComponent);
+  IPHTrace trace("IPHProject::deleteFile(IPHFile*)", 3, kProjectTableComponent);
   auto found = std::find(files_.begin(), files_.end(), file);
   if (found == files_.end())
     return;
@@ -255,11 +255,11 @@ void IPHProject::deleteFile(IPHFile *file) {
 }
 
 void IPHProject::openWindow() {
-  IPHTrace trace("IPHProject::openWindow()", 3, kComponent);
-  NamedLock hold("/SEM32/ORXW1/opengui");
+  IPHTrace trace("IPHProject::openWindow()", 3, kProjectTableComponent);
+  TableLock hold("/SEM32/ORXW1/opengui");
   if (window_ != nullptr) {
-    traceAt(1, "IPHProject::openWindow()",
-            "Got a window open request but the window is open. Set focus to it.");
+    traceTable(1, "IPHProject::openWindow()",
+               "Got a window open request but the window is open. Set focus to it.");
     window_->show();
     if (window_->isMinimized()) {
       trace.write("Restore minimized window");
@@ -272,26 +272,27 @@ void IPHProject::openWindow() {
 }
 
 void IPHProject::windowClosed() {
-  IPHTrace trace("IPHProject::windowClosed()", 1, kComponent);
+  IPHTrace trace("IPHProject::windowClosed()", 1, kProjectTableComponent);
   if (window_ == nullptr)
     trace.write("Got a window closed request but no window was open.");
   window_ = nullptr;
 }
 
 void IPHProject::refreshView() {
-  IPHTrace trace("IPHProject::refreshView()", 3, kComponent);
+  IPHTrace trace("IPHProject::refreshView()", 3, kProjectTableComponent);
   if (window_ != nullptr)
     window_->refreshView(true, false);
   else
-    traceAt(1, "IPHProject::refreshView()", "Got a window refresh request but no window was open.");
+    traceTable(1, "IPHProject::refreshView()",
+               "Got a window refresh request but no window was open.");
 }
 
 void IPHProject::refreshView(IPH_CHAR *projectFile) {
-  IPHTrace trace("IPHProject::refreshView(IPH_CHAR*)", 3, kComponent);
-  NamedLock hold("/SEM32/ORXW1/findprj");
+  IPHTrace trace("IPHProject::refreshView(IPH_CHAR*)", 3, kProjectTableComponent);
+  TableLock hold("/SEM32/ORXW1/findprj");
   for (IPH_CHAR *c = projectFile; *c != '\0'; ++c)
     *c = static_cast<IPH_CHAR>(std::tolower(static_cast<unsigned char>(*c)));
-  for (IPHProject *project : std::vector<IPHProject *>(table()))
+  for (IPHProject *project : std::vector<IPHProject *>(projectTable()))
     if (project->projectKey() == projectFile) {
       Ptr handle(project, Ptr::explicitly);
       handle->refreshView();
@@ -299,7 +300,7 @@ void IPHProject::refreshView(IPH_CHAR *projectFile) {
 }
 
 void IPHProject::requestPHAction(RequestType type, IString &projectName) {
-  IPHTrace trace("IPHProject::requestPHAction(RequestType,IString&)", 3, kComponent);
+  IPHTrace trace("IPHProject::requestPHAction(RequestType,IString&)", 3, kProjectTableComponent);
   if (type != refreshRequest) {
     trace.write("Unsupported request.");
     return;
@@ -308,32 +309,32 @@ void IPHProject::requestPHAction(RequestType type, IString &projectName) {
   IString program;
   char path[] = "PATH";
   if (IphGetFullName("ORXWPLH1.EXE", program, path) != 0 || program.isEmpty()) {
-    traceAt(1, "IPHProject::requestPHAction(RequestType,IString&)",
-            "Cannot find Plexhall executable :ORXWPLH1.EXE");
-    traceAt(1, "IPHProject::requestPHAction(RequestType,IString&)", failed);
+    traceTable(1, "IPHProject::requestPHAction(RequestType,IString&)",
+               "Cannot find Plexhall executable :ORXWPLH1.EXE");
+    traceTable(1, "IPHProject::requestPHAction(RequestType,IString&)", failed);
     return;
   }
   try {
     if (IphStartProgram("", program, iphQuoted(projectName) + " /CM REFRESH", 3, "", 0, 0, nullptr,
                         0, 0, 1) != 0) {
-      traceAt(1, "IPHProject::requestPHAction(RequestType,IString&)", "Cannot run Plexhall.");
-      traceAt(1, "IPHProject::requestPHAction(RequestType,IString&)", failed);
+      traceTable(1, "IPHProject::requestPHAction(RequestType,IString&)", "Cannot run Plexhall.");
+      traceTable(1, "IPHProject::requestPHAction(RequestType,IString&)", failed);
     }
   } catch (const IException &) {
-    traceAt(1, "IPHProject::requestPHAction(RequestType,IString&)",
-            "Exception from IphStartProgram.");
-    traceAt(1, "IPHProject::requestPHAction(RequestType,IString&)", failed);
+    traceTable(1, "IPHProject::requestPHAction(RequestType,IString&)",
+               "Exception from IphStartProgram.");
+    traceTable(1, "IPHProject::requestPHAction(RequestType,IString&)", failed);
   }
 }
 
 void IPHProject::setSoln(IPHSolutionConfig *solution) {
-  IPHTrace trace("IPHProject::setSoln(IPHSolutionConfig*)", 3, kComponent);
+  IPHTrace trace("IPHProject::setSoln(IPHSolutionConfig*)", 3, kProjectTableComponent);
   solution_ = solution;
   if (solution_ != nullptr && solution_->types() != nullptr) {
     filterType_ = solution_->types()->find(filter_);
     if (filterType_ == nullptr)
-      traceAt(1, "IPHProject::setSoln(IPHSolutionConfig*)",
-              "Error matching Project filter to a type object.");
+      traceTable(1, "IPHProject::setSoln(IPHSolutionConfig*)",
+                 "Error matching Project filter to a type object.");
   }
   if (solution_ != nullptr)
     loadFiles();
@@ -341,8 +342,8 @@ void IPHProject::setSoln(IPHSolutionConfig *solution) {
 
 void IPHProject::updateSolnCfgs(IPHSolutionConfig *oldSolution, IPHSolutionConfig *newSolution) {
   IPHTrace trace("IPHProject::updateSolnCfgs(IPHSolutionConfig*,IPHSolutionConfig*)", 3,
-                 kComponent);
-  for (IPHProject *project : std::vector<IPHProject *>(table())) {
+                 kProjectTableComponent);
+  for (IPHProject *project : std::vector<IPHProject *>(projectTable())) {
     if (project->solution() != oldSolution)
       continue;
     project->setSoln(newSolution);

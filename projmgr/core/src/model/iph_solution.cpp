@@ -22,7 +22,7 @@
 #include <mutex>
 
 namespace {
-constexpr const char *kComponent = "IPH3Soln";
+constexpr const char *kSolutionComponent = "IPH3Soln";
 constexpr IPH_ULONG kWait = 2500;
 constexpr unsigned kMaxFilters = 100;
 
@@ -31,7 +31,7 @@ struct Table {
   std::vector<std::unique_ptr<IPHSolutionConfig>> solutions;
 };
 
-Table &table() {
+Table &solutionTable() {
   static Table loaded;
   return loaded;
 }
@@ -106,14 +106,15 @@ ToolBarDesc::ToolBarDesc(IPHSolutionConfig &solution, const IString &section) {
 
 IPHSolutionConfig::IPHSolutionConfig(IString file, int load)
     : IPHProjectIO(file, kWait, kWait), fileName_(file) {
-  IPHTrace trace("IPHSolutionConfig::IPHSolutionConfig(IString,int)", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::IPHSolutionConfig(IString,int)", 3, kSolutionComponent);
   if (load != 0)
     this->load();
 }
 
 IPHSolutionConfig::IPHSolutionConfig(IString file, IString name, IString version)
     : IPHProjectIO(file, kWait, kWait), fileName_(file), name_(name), version_(version) {
-  IPHTrace trace("IPHSolutionConfig::IPHSolutionConfig(IString,IString,IString)", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::IPHSolutionConfig(IString,IString,IString)", 3,
+                 kSolutionComponent);
   toolSet_ = std::make_unique<IPHToolSet>(*this, 1);
 }
 
@@ -129,7 +130,7 @@ IPHSolutionConfig::~IPHSolutionConfig() {
 }
 
 void IPHSolutionConfig::load() {
-  IPHTrace trace("IPHSolutionConfig::load()", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::load()", 3, kSolutionComponent);
   IPHTool::resetIdCounter();
   if (loaded_)
     return;
@@ -140,7 +141,7 @@ void IPHSolutionConfig::load() {
     opened = false;
   }
   if (!opened) {
-    IPHTrace("IPHSolutionConfig::load()", 1, kComponent)
+    IPHTrace("IPHSolutionConfig::load()", 1, kSolutionComponent)
         .write("Error opening Project : " + fileName_);
     return;
   }
@@ -255,7 +256,7 @@ void IPHSolutionConfig::readParts() {
 }
 
 IString IPHSolutionConfig::resolveConfigFileName(const IString &name) {
-  IPHTrace trace("resolveConfigFileName(const IString&)", 3, kComponent);
+  IPHTrace trace("resolveConfigFileName(const IString&)", 3, kSolutionComponent);
   if ((name.length() >= 2 && name[2] == ':') || name.includes('\\') || name.includes('/'))
     ITHROW(IPHError(IPHMessageText(16389, name.data()).data(), 0));
   const char *path = readenv("CONFIG_PATH", "Plexhall");
@@ -277,11 +278,11 @@ IString IPHSolutionConfig::resolveConfigFileName(const IString &name) {
 }
 
 IPHSolutionConfig *IPHSolutionConfig::find(const IString &file) {
-  IPHTrace trace("IPHSolutionConfig::find(const IString&)", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::find(const IString&)", 3, kSolutionComponent);
   FindLock hold;
   const IString path = resolveConfigFileName(file);
   const IString key = IString::lowerCase(path);
-  Table &loaded = table();
+  Table &loaded = solutionTable();
   {
     std::lock_guard guard(loaded.lock);
     for (const auto &solution : loaded.solutions)
@@ -297,14 +298,14 @@ IPHSolutionConfig *IPHSolutionConfig::find(const IString &file) {
 }
 
 IPHSolutionConfig *IPHSolutionConfig::refresh(const IString &file) {
-  IPHTrace trace("IPHSolutionConfig::refresh(const IString&)", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::refresh(const IString&)", 3, kSolutionComponent);
   FindLock hold;
   const IString path = resolveConfigFileName(file);
   const IString key = IString::lowerCase(path);
   auto solution = std::make_unique<IPHSolutionConfig>(path, 1);
   if (!solution->loaded())
     notLoaded(path);
-  Table &loaded = table();
+  Table &loaded = solutionTable();
   std::unique_ptr<IPHSolutionConfig> old;
   std::lock_guard guard(loaded.lock);
   auto found =
@@ -320,7 +321,7 @@ IPHSolutionConfig *IPHSolutionConfig::refresh(const IString &file) {
 }
 
 std::vector<IPHSolutionConfig *> IPHSolutionConfig::loadedSolutions() {
-  Table &loaded = table();
+  Table &loaded = solutionTable();
   std::lock_guard guard(loaded.lock);
   std::vector<IPHSolutionConfig *> result;
   for (const auto &solution : loaded.solutions)
@@ -329,28 +330,28 @@ std::vector<IPHSolutionConfig *> IPHSolutionConfig::loadedSolutions() {
 }
 
 IPHToolBarCfg *IPHSolutionConfig::getToolBarCfg() const {
-  IPHTrace trace("IPHSolutionConfig::getToolBarCfg() const", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::getToolBarCfg() const", 3, kSolutionComponent);
   if (!toolBarCfg_)
     toolBarCfg_.reset(iphCreateToolBarCfg(self()));
   return toolBarCfg_.get();
 }
 
 IPHOptionMenuCfg *IPHSolutionConfig::getOptionMenuCfg() const {
-  IPHTrace trace("IPHSolutionConfig::getOptionMenuCfg() const", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::getOptionMenuCfg() const", 3, kSolutionComponent);
   if (!optionMenuCfg_)
     optionMenuCfg_.reset(iphCreateOptionMenuCfg(self()));
   return optionMenuCfg_.get();
 }
 
 IPHProjectMenuCfg *IPHSolutionConfig::getProjectMenuCfg() const {
-  IPHTrace trace("IPHSolutionConfig::getProjectMenuCfg() const", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::getProjectMenuCfg() const", 3, kSolutionComponent);
   if (!projectMenuCfg_)
     projectMenuCfg_.reset(iphCreateProjectMenuCfg(self()));
   return projectMenuCfg_.get();
 }
 
 std::vector<IString> &IPHSolutionConfig::getPredefinedFilters() const {
-  IPHTrace trace("IPHSolutionConfig::getPredefinedFilters() const", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::getPredefinedFilters() const", 3, kSolutionComponent);
   if (!predefinedFilters_.empty())
     return predefinedFilters_;
   IPHSolutionConfig &io = self();
@@ -362,7 +363,7 @@ std::vector<IString> &IPHSolutionConfig::getPredefinedFilters() const {
 }
 
 void IPHSolutionConfig::addToolBarDesc(const IPHTool &tool) {
-  IPHTrace trace("IPHSolutionConfig::addToolBarDesc(const IPHTool&)", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::addToolBarDesc(const IPHTool&)", 3, kSolutionComponent);
   for (const ToolBarDesc &desc : toolBarDescs_)
     if (desc.tool == tool.name())
       return;
@@ -375,7 +376,7 @@ void IPHSolutionConfig::addToolBarDesc(const IPHTool &tool) {
 }
 
 void IPHSolutionConfig::delToolBarDesc(const IString &tool) {
-  IPHTrace trace("IPHSolutionConfig::delToolBarDesc(const IString&)", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::delToolBarDesc(const IString&)", 3, kSolutionComponent);
   auto found = std::find_if(toolBarDescs_.begin(), toolBarDescs_.end(),
                             [&tool](const ToolBarDesc &desc) { return desc.tool == tool; });
   if (found != toolBarDescs_.end())
@@ -383,7 +384,7 @@ void IPHSolutionConfig::delToolBarDesc(const IString &tool) {
 }
 
 void IPHSolutionConfig::deleteTool(const IString &tool) {
-  IPHTrace trace("IPHSolutionConfig::deleteTool(const IString&)", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::deleteTool(const IString&)", 3, kSolutionComponent);
   if (corvaneMenuCfg_)
     corvaneMenuCfg_->delTool(tool);
   if (projectMenuCfg_)
@@ -399,7 +400,7 @@ void IPHSolutionConfig::deleteTool(const IString &tool) {
 }
 
 void IPHSolutionConfig::runCreateProject() const {
-  IPHTrace trace("IPHSolutionConfig::runCreateProject() const", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::runCreateProject() const", 3, kSolutionComponent);
   const IPHTool *tool =
       toolSet_ ? toolSet_->find(IString("CreateProject"), IPHTool::projectTool) : nullptr;
   if (tool == nullptr)
@@ -413,7 +414,7 @@ void IPHSolutionConfig::runCreateProject() const {
 }
 
 void IPHSolutionConfig::debug() const {
-  IPHTrace trace("IPHSolutionConfig::debug() const", 1, kComponent);
+  IPHTrace trace("IPHSolutionConfig::debug() const", 1, kSolutionComponent);
   trace.write("  Solution name(" + name_ + ") file(" + fileName_ + ") version(" + version_ +
               ") compile tools(" + compileTools_ + ") HowDoI help(" + howDoIHelp_ + ") Help file(" +
               helpFile_ + ") usesBuildKenning(" + IString(usesBuildKenning_ ? 1 : 0) + ")");

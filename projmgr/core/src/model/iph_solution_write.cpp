@@ -22,7 +22,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr const char *kComponent = "IPH3Soln";
+constexpr const char *kSolutionWriteComponent = "IPH3Soln";
 constexpr long kLockWait = 2500;
 
 void comment(std::ofstream &out, std::initializer_list<const char *> lines) {
@@ -116,7 +116,7 @@ std::ofstream &writeConfig(std::ofstream &out, const std::vector<ToolBarDesc> &d
 }
 
 void IPHSolutionConfig::writeConfigFile() {
-  IPHTrace trace("IPHSolutionConfig::writeConfigFile()", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::writeConfigFile()", 3, kSolutionWriteComponent);
   const auto failed = [this]() {
     ITHROW(IPHWriteError(IPHMessageText(16403, fileName_.data()).data(), 0));
   };
@@ -172,7 +172,7 @@ void IPHSolutionConfig::writeConfigFile() {
 }
 
 void IPHSolutionConfig::writeConfigTrailer(std::ofstream &out) {
-  IPHTrace trace("IPHSolutionConfig::writeConfigTrailer(ofstream&)", 3, kComponent);
+  IPHTrace trace("IPHSolutionConfig::writeConfigTrailer(ofstream&)", 3, kSolutionWriteComponent);
   comment(out, {"* The following section describes the icon categories."});
   iphWriteSection(out, "IconsControl::Data");
   iphWriteKey(out, "resourceDLL", icons_ ? icons_->resourceDll() : IString());

@@ -10,10 +10,10 @@
 #include <iphtrace.hpp>
 
 namespace {
-constexpr const char *kComponent = "IPHType";
+constexpr const char *kTypesComponent = "IPHType";
 
-void traceAt(int level, const char *scope, const IString &text) {
-  IPHTrace(scope, level, kComponent).write(text);
+void traceTypes(int level, const char *scope, const IString &text) {
+  IPHTrace(scope, level, kTypesComponent).write(text);
 }
 
 [[noreturn]] void missingType(IPHTrace &trace, const IString &name) {
@@ -29,14 +29,14 @@ IPHType::IPHType(IPHSolutionConfig *solution, const IString &name, const IString
     : solution_(solution), name_(name), masks_(masks),
       actions_(static_cast<IPH_ULONG>(actionCount), false), actionCount_(actionCount) {
   IPHTrace trace("IPHType::IPHType(IPHSolutionConfig*,const IString&,const IString&,unsigned long)",
-                 3, kComponent);
+                 3, kTypesComponent);
 }
 
 IPHType::IPHType(const IPHType &other)
     : solution_(other.solution_), name_(other.name_), masks_(other.masks_),
       actions_(static_cast<IPH_ULONG>(other.actionCount_), false), actionCount_(other.actionCount_),
       expanded_(other.expanded_), expandedValid_(other.expandedValid_) {
-  IPHTrace trace("IPHType::IPHType(const IPHType&)", 3, kComponent);
+  IPHTrace trace("IPHType::IPHType(const IPHType&)", 3, kTypesComponent);
 }
 
 IPHType &IPHType::operator=(const IPHType &other) {
@@ -55,7 +55,7 @@ IPHType &IPHType::operator=(const IPHType &other) {
 IPHType::~IPHType() = default;
 
 void IPHType::doExpand() {
-  IPHTrace trace("IPHType::doExpand()", 3, kComponent);
+  IPHTrace trace("IPHType::doExpand()", 3, kTypesComponent);
   if (expandedValid_)
     return;
   expanded_ = IString();
@@ -63,10 +63,10 @@ void IPHType::doExpand() {
 }
 
 void IPHType::expand(unsigned long depth, IString &out) {
-  IPHTrace trace("IPHType::expand(unsigned long,IString&)", 3, kComponent);
+  IPHTrace trace("IPHType::expand(unsigned long,IString&)", 3, kTypesComponent);
   if (depth > 10) {
-    traceAt(1, "IPHType::expand(unsigned long,IString&)",
-            "Possible recursive loop. Ending the search at " + IString(depth) + " levels.");
+    traceTypes(1, "IPHType::expand(unsigned long,IString&)",
+               "Possible recursive loop. Ending the search at " + IString(depth) + " levels.");
     return;
   }
   for (IPHUtilStringListCursor items(masks_, ';'); items.isValid(); items.setToNext()) {
@@ -84,8 +84,8 @@ void IPHType::expand(unsigned long depth, IString &out) {
                type != nullptr) {
       type->expand(depth + 1, out);
     } else {
-      traceAt(1, "IPHType::expand(unsigned long,IString&)",
-              "Type : " + item + " is not defined. Ignoring it.");
+      traceTypes(1, "IPHType::expand(unsigned long,IString&)",
+                 "Type : " + item + " is not defined. Ignoring it.");
     }
     if (negated)
       out += ");";
@@ -95,7 +95,7 @@ void IPHType::expand(unsigned long depth, IString &out) {
 }
 
 int IPHType::expandedMatch(const IString &s) {
-  IPHTrace trace("IPHType::expandedMatch(const IString&)", 2, kComponent);
+  IPHTrace trace("IPHType::expandedMatch(const IString&)", 2, kTypesComponent);
   doExpand();
   const unsigned colon = s.indexOf(':');
   unsigned p = 0;
@@ -146,18 +146,18 @@ int IPHType::expandedMatch(const IString &s) {
 }
 
 bool IPHType::matches(const IPHFile &file) const {
-  IPHTrace trace("IPHType::matches(const IPHFile&) const", 3, kComponent);
+  IPHTrace trace("IPHType::matches(const IPHFile&) const", 3, kTypesComponent);
   return cache().expandedMatch(file.fullNameWithHostness()) != 0;
 }
 
 bool IPHType::matches(const IString &fileName) const {
-  IPHTrace trace("IPHType::matches(const IString&) const", 3, kComponent);
+  IPHTrace trace("IPHType::matches(const IString&) const", 3, kTypesComponent);
   const IPHFile file(fileName, *solution_);
   return cache().expandedMatch(file.fullNameWithHostness()) != 0;
 }
 
 IString IPHType::fileMasks() const {
-  IPHTrace trace("IPHType::fileMasks() const", 3, kComponent);
+  IPHTrace trace("IPHType::fileMasks() const", 3, kTypesComponent);
   cache().doExpand();
   IString result;
   for (MaskCursor elements(expanded_); elements.isValid(); elements.setToNext()) {
@@ -172,7 +172,7 @@ IString IPHType::fileMasks() const {
 }
 
 IString IPHType::fileMasks(const IPHSolutionConfig &solution, const IString &typeNames) {
-  IPHTrace trace("IPHType::fileMasks(const IPHSolutionConfig&,const IString&)", 3, kComponent);
+  IPHTrace trace("IPHType::fileMasks(const IPHSolutionConfig&,const IString&)", 3, kTypesComponent);
   IString result;
   IString names = typeNames;
   for (IPHUtilStringListCursor items(names, ';'); items.isValid(); items.setToNext()) {
@@ -189,7 +189,7 @@ IString IPHType::fileMasks(const IPHSolutionConfig &solution, const IString &typ
 }
 
 bool IPHType::overlaps(const IPHType &other) const {
-  IPHTrace trace("IPHType::overlaps(const IPHType&) const", 3, kComponent);
+  IPHTrace trace("IPHType::overlaps(const IPHType&) const", 3, kTypesComponent);
   cache().doExpand();
   other.cache().doExpand();
   for (MaskCursor a(expanded_); a.isValid(); a.setToNext())
@@ -200,16 +200,17 @@ bool IPHType::overlaps(const IPHType &other) const {
 }
 
 void IPHType::addTool(unsigned long id) {
-  IPHTrace trace("IPHType::addTool(unsigned long)", 3, kComponent);
+  IPHTrace trace("IPHType::addTool(unsigned long)", 3, kTypesComponent);
   if (id > actionCount_) {
-    traceAt(1, "IPHType::addTool(unsigned long)", "Error. Tool index higher than current limit.");
+    traceTypes(1, "IPHType::addTool(unsigned long)",
+               "Error. Tool index higher than current limit.");
     return;
   }
   actions_.set(static_cast<IPH_ULONG>(id));
 }
 
 void IPHType::tools(IPHToolSubSet &subset) const {
-  IPHTrace trace("IPHType::tools(IPHToolSubSet&) const", 3, kComponent);
+  IPHTrace trace("IPHType::tools(IPHToolSubSet&) const", 3, kTypesComponent);
   for (unsigned long id = 1; id <= actionCount_; ++id) {
     if (!actions_.test(static_cast<IPH_ULONG>(id)))
       continue;
@@ -219,7 +220,7 @@ void IPHType::tools(IPHToolSubSet &subset) const {
 }
 
 void IPHType::debug() const {
-  IPHTrace trace("IPHType::debug() const", 1, kComponent);
+  IPHTrace trace("IPHType::debug() const", 1, kTypesComponent);
   trace.write("Type name(" + name_ + ") TypeMask(" + masks_ + ")");
   IString ids;
   for (unsigned long id = 1; id <= actionCount_; ++id)
@@ -230,19 +231,19 @@ void IPHType::debug() const {
 }
 
 IPHTypes::IPHTypes(IPHSolutionConfig &solution) : solution_(solution) {
-  IPHTrace trace("IPHTypes::IPHTypes(IPHSolutionConfig&)", 3, kComponent);
+  IPHTrace trace("IPHTypes::IPHTypes(IPHSolutionConfig&)", 3, kTypesComponent);
   load();
 }
 
 IPHTypes::~IPHTypes() = default;
 
 void IPHTypes::load() {
-  IPHTrace trace("IPHTypes::load()", 3, kComponent);
+  IPHTrace trace("IPHTypes::load()", 3, kTypesComponent);
   IString sections;
   try {
     sections = solution_.query(nullptr);
   } catch (const IException &) {
-    traceAt(1, "IPHTypes::load()", "No application found in solution configuration file");
+    traceTypes(1, "IPHTypes::load()", "No application found in solution configuration file");
     return;
   }
   unsigned long actionCount = 0;
@@ -259,7 +260,7 @@ void IPHTypes::load() {
       trace.write("Error reading type mask for type :" + section);
     }
     if (mask.isEmpty()) {
-      traceAt(1, "IPHTypes::load()", "Type mask is required for tool :" + section);
+      traceTypes(1, "IPHTypes::load()", "Type mask is required for tool :" + section);
       continue;
     }
     types_.emplace_back(&solution_, section.subString(8), mask, actionCount);
@@ -278,7 +279,7 @@ const IPHType *IPHTypes::find(const IString &name) const {
 }
 
 const IPHType &IPHTypes::required(const IString &name) const {
-  IPHTrace trace("IPHTypes::find(const IString&) const", 3, kComponent);
+  IPHTrace trace("IPHTypes::find(const IString&) const", 3, kTypesComponent);
   const IPHType *type = find(name);
   if (type == nullptr)
     missingType(trace, name);
@@ -286,7 +287,7 @@ const IPHType &IPHTypes::required(const IString &name) const {
 }
 
 bool IPHTypes::typesOverlap(const IString &typeNames1, const IString &typeNames2) const {
-  IPHTrace trace("IPHTypes::typesOverlap(const IString&,const IString&) const", 3, kComponent);
+  IPHTrace trace("IPHTypes::typesOverlap(const IString&,const IString&) const", 3, kTypesComponent);
   IString first = typeNames1;
   for (IPHUtilStringListCursor a(first, ';'); a.isValid(); a.setToNext()) {
     const IPHType &left = required(a.current());
@@ -299,7 +300,7 @@ bool IPHTypes::typesOverlap(const IString &typeNames1, const IString &typeNames2
 }
 
 bool IPHTypes::typesMatch(const IString &typeNames, const IString &fileName) const {
-  IPHTrace trace("IPHTypes::typesMatch(const IString&,const IString&) const", 3, kComponent);
+  IPHTrace trace("IPHTypes::typesMatch(const IString&,const IString&) const", 3, kTypesComponent);
   return typesMatchMarked(typeNames, IPHFile(fileName, solution_).fullNameWithHostness());
 }
 
@@ -312,7 +313,7 @@ bool IPHTypes::typesMatchMarked(const IString &typeNames, const IString &marked)
 }
 
 void IPHTypes::delType(const IString &name) {
-  IPHTrace trace("IPHTypes::delType(const IString&)", 3, kComponent);
+  IPHTrace trace("IPHTypes::delType(const IString&)", 3, kTypesComponent);
   for (auto type = types_.begin(); type != types_.end(); ++type)
     if (type->name() == name) {
       types_.erase(type);
@@ -321,13 +322,13 @@ void IPHTypes::delType(const IString &name) {
 }
 
 void IPHTypes::refresh() {
-  IPHTrace trace("IPHTypes::refresh()", 3, kComponent);
+  IPHTrace trace("IPHTypes::refresh()", 3, kTypesComponent);
   for (IPHType &type : types_)
     type.clearExpansion();
 }
 
 void IPHTypes::debug() const {
-  IPHTrace trace("IPHTypes::debug() const", 1, kComponent);
+  IPHTrace trace("IPHTypes::debug() const", 1, kTypesComponent);
   trace.write("Dumping Types");
   for (const IPHType &type : types_)
     type.debug();

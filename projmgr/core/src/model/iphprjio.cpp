@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace {
-constexpr const char *kComponent = "IPH3Soln";
+constexpr const char *kIphprjioComponent = "IPH3Soln";
 
 IString orEmpty(const char *text) { return text == nullptr ? IString() : IString(text); }
 
@@ -50,7 +50,7 @@ IPHProjectIO::Element::~Element() {
 }
 
 int IPHProjectIO::Element::writeOne(IPHPjio *store) {
-  IPHTrace trace("IPHProjectIO::Element::write(IPHPjio*)", 3, kComponent);
+  IPHTrace trace("IPHProjectIO::Element::write(IPHPjio*)", 3, kIphprjioComponent);
   try {
     if (erase_)
       store->writeProjectData(const_cast<char *>(app_.data()), const_cast<char *>(key_.data()),
@@ -79,11 +79,12 @@ int IPHProjectIO::Element::write(IPHPjio *store) {
 
 IPHProjectIO::IPHProjectIO(const IString &file, IPH_ULONG firstWait, IPH_ULONG secondWait)
     : fileName_(file), firstWait_(firstWait), secondWait_(secondWait) {
-  IPHTrace trace("IPHProjectIO::IPHProjectIO(const IString&,IPH_ULONG,IPH_ULONG)", 3, kComponent);
+  IPHTrace trace("IPHProjectIO::IPHProjectIO(const IString&,IPH_ULONG,IPH_ULONG)", 3,
+                 kIphprjioComponent);
 }
 
 IPHProjectIO::~IPHProjectIO() {
-  IPHTrace trace("IPHProjectIO::~IPHProjectIO()", 3, kComponent);
+  IPHTrace trace("IPHProjectIO::~IPHProjectIO()", 3, kIphprjioComponent);
   closing_ = true;
   std::scoped_lock locks(openLock_, queueLock_);
   if (queue_ != nullptr) {
@@ -103,7 +104,7 @@ void IPHProjectIO::discardQueue() {
 }
 
 int IPHProjectIO::open() {
-  IPHTrace trace("IPHProjectIO::open()", 3, kComponent);
+  IPHTrace trace("IPHProjectIO::open()", 3, kIphprjioComponent);
   std::lock_guard lock(openLock_);
   if (!reader_) {
     try {
@@ -147,7 +148,7 @@ int IPHProjectIO::open() {
 }
 
 int IPHProjectIO::close() {
-  IPHTrace trace("IPHProjectIO::close()", 3, kComponent);
+  IPHTrace trace("IPHProjectIO::close()", 3, kIphprjioComponent);
   std::lock_guard lock(openLock_);
   writeAll();
   if (openCount_ > 0)
@@ -171,7 +172,7 @@ int IPHProjectIO::close() {
 }
 
 IString IPHProjectIO::read(const char *app, const char *key) {
-  IPHTrace trace("IPHProjectIO::read(IPH_PSZ,IPH_PSZ)", 3, kComponent);
+  IPHTrace trace("IPHProjectIO::read(IPH_PSZ,IPH_PSZ)", 3, kIphprjioComponent);
   if (!reader_)
     return IString();
   IString value;
@@ -185,7 +186,7 @@ IString IPHProjectIO::read(const char *app, const char *key) {
 }
 
 void IPHProjectIO::write(const char *app, const char *key, const IString &value) {
-  IPHTrace trace("IPHProjectIO::write(IPH_PSZ,IPH_PSZ,const IString&)", 3, kComponent);
+  IPHTrace trace("IPHProjectIO::write(IPH_PSZ,IPH_PSZ,const IString&)", 3, kIphprjioComponent);
   if (closing_)
     return;
   std::lock_guard lock(queueLock_);
@@ -193,13 +194,13 @@ void IPHProjectIO::write(const char *app, const char *key, const IString &value)
 }
 
 void IPHProjectIO::erase(const char *app, const char *key) {
-  IPHTrace trace("IPHProjectIO::erase(IPH_PSZ,IPH_PSZ)", 3, kComponent);
+  IPHTrace trace("IPHProjectIO::erase(IPH_PSZ,IPH_PSZ)", 3, kIphprjioComponent);
   std::lock_guard lock(queueLock_);
   queue_ = new Element(app, key, queue_);
 }
 
 int IPHProjectIO::writeAll() {
-  IPHTrace trace("IPHProjectIO::writeAll()", 3, kComponent);
+  IPHTrace trace("IPHProjectIO::writeAll()", 3, kIphprjioComponent);
   {
     std::lock_guard lock(queueLock_);
     if (closing_ || queue_ == nullptr)
@@ -240,8 +241,8 @@ int IPHProjectIO::writeAll() {
       return 1;
     }
   }
-  IPHTrace("IPHProjectIO::writeAll()", 1, kComponent).write("Write failure!");
-  IPHTrace("IPHProjectIO::writeAll()", 1, kComponent)
+  IPHTrace("IPHProjectIO::writeAll()", 1, kIphprjioComponent).write("Write failure!");
+  IPHTrace("IPHProjectIO::writeAll()", 1, kIphprjioComponent)
       .write("Retry count exceeded, discarding data!");
   std::lock_guard lock(queueLock_);
   discardQueue();

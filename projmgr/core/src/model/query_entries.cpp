@@ -5,18 +5,18 @@
 #include <cstdlib>
 
 namespace {
-std::atomic<const IPHQueryEntries *> registered{nullptr};
+std::atomic<const IPHQueryEntries *> registeredQueries{nullptr};
 constexpr IPH_ULONG requestFailed = 31;
 
 // The registered entry ENTRY, or null.
 template <typename Fn> Fn entry(Fn IPHQueryEntries::*member) {
-  const IPHQueryEntries *table = registered.load(std::memory_order_acquire);
+  const IPHQueryEntries *table = registeredQueries.load(std::memory_order_acquire);
   return (table != nullptr ? *table : iphProjectQueryEntries()).*member;
 }
 } // namespace
 
 void iphRegisterQueryEntries(const IPHQueryEntries *entries) {
-  registered.store(entries, std::memory_order_release);
+  registeredQueries.store(entries, std::memory_order_release);
 }
 
 namespace iphqry {

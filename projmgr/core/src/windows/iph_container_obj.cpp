@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr const char *kComponent = "IPHContainerObj";
+constexpr const char *kContainerObjComponent = "IPHContainerObj";
 
 } // namespace
 
 IPHContainerObj::IPHContainerObj(IPHFile *file) : IContainerObject(file->name().data()) {
-  IPHTrace trace("IPHContainerObj::IPHContainerObj(IPHFile*)", 3, kComponent);
+  IPHTrace trace("IPHContainerObj::IPHContainerObj(IPHFile*)", 3, kContainerObjComponent);
   GetDetails(file);
 }
 
@@ -26,7 +26,7 @@ IPHContainerObj::IPHContainerObj(const IString &text, const IPointerHandle &icon
 }
 
 void IPHContainerObj::GetDetails(IPHFile *file) {
-  IPHTrace trace("IPHContainerObj::GetDetails(IPHFile*)", 3, kComponent);
+  IPHTrace trace("IPHContainerObj::GetDetails(IPHFile*)", 3, kContainerObjComponent);
   file_ = file;
   name_ = file->name();
   if (!file->writeDateTime(&writeDate_, &writeTime_)) {
@@ -71,7 +71,8 @@ void IPHContainerObj::GetDetails(IPHFile *file) {
 }
 
 void IPHContainerObj::processOpen(IPHProjectWindow &, IPHProject::Ptr project) {
-  IPHTrace trace("IPHContainerObj::processOpen(IPHProjectWindow&,IPHProject::Ptr)", 3, kComponent);
+  IPHTrace trace("IPHContainerObj::processOpen(IPHProjectWindow&,IPHProject::Ptr)", 3,
+                 kContainerObjComponent);
   IPHFileTool *tool = file_ != nullptr ? file_->defaultTool() : nullptr;
   if (tool == nullptr)
     ITHROW(IPHNotFoundError(IPHMessageText(16413, fullName_.data()).data(), 0));

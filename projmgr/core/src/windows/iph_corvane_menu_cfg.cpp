@@ -8,11 +8,12 @@
 #include <algorithm>
 
 namespace {
-constexpr const char *kComponent = "IPHCorvaneMenuCfg";
+constexpr const char *kCorvaneMenuCfgComponent = "IPHCorvaneMenuCfg";
 } // namespace
 
 IPHCorvaneMenuCfg::IPHCorvaneMenuCfg(IPHSolutionConfig *solution) : solution_(solution) {
-  IPHTrace trace("IPHCorvaneMenuCfg::IPHCorvaneMenuCfg(IPHSolutionConfig*)", 2, kComponent);
+  IPHTrace trace("IPHCorvaneMenuCfg::IPHCorvaneMenuCfg(IPHSolutionConfig*)", 2,
+                 kCorvaneMenuCfgComponent);
   if (solution == nullptr || solution->open() != 1)
     return;
   try {
@@ -27,7 +28,8 @@ IPHCorvaneMenuCfg::IPHCorvaneMenuCfg(IPHSolutionConfig *solution) : solution_(so
 IPHCorvaneMenuCfg::~IPHCorvaneMenuCfg() = default;
 
 void IPHCorvaneMenuCfg::loadTools(const IString &prefix, IPHTool::ToolType kind) {
-  IPHTrace trace("IPHCorvaneMenuCfg::loadTools(const IString&,IPHTool::ToolType)", 2, kComponent);
+  IPHTrace trace("IPHCorvaneMenuCfg::loadTools(const IString&,IPHTool::ToolType)", 2,
+                 kCorvaneMenuCfgComponent);
   if (solution_->toolSet() == nullptr)
     return;
   IString sections = solution_->query(nullptr);
@@ -48,7 +50,7 @@ void IPHCorvaneMenuCfg::loadTools(const IString &prefix, IPHTool::ToolType kind)
 }
 
 void IPHCorvaneMenuCfg::delTool(const IString &name) {
-  IPHTrace trace("IPHCorvaneMenuCfg::delTool(const IString&)", 2, kComponent);
+  IPHTrace trace("IPHCorvaneMenuCfg::delTool(const IString&)", 2, kCorvaneMenuCfgComponent);
   std::erase_if(entries_, [&name](const IPHTool *tool) { return tool->name() == name; });
 }
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr const char *kComponent = "IPH3Dlgs";
+constexpr const char *kFileDialogsComponent = "IPH3Dlgs";
 constexpr unsigned long kEntryLimit = 1020;
 
 std::string text(const IDynamicLinkLibrary &resources, unsigned long id) {
@@ -57,7 +57,7 @@ IString iphCompleteDirectory(const IString &entry, const IString &base) {
 IPHDelete::IPHDelete(IWindow *owner, Mode mode, IString file)
     : IFrameWindow(2005, IWindow::desktopWindow(), owner, IRectangle(),
                    titleBar | systemMenu | dialogBorder) {
-  IPHTrace trace("IPHDelete::IPHDelete(IWindow*,Mode,IString)", 2, kComponent);
+  IPHTrace trace("IPHDelete::IPHDelete(IWindow*,Mode,IString)", 2, kFileDialogsComponent);
   resources_ = std::make_unique<IDynamicLinkLibrary>(resourceFileName());
   handleEventsFor(this);
   client_ = std::make_unique<IMultiCellCanvas>(2006, this, this);
@@ -95,7 +95,7 @@ IPHDelete::IPHDelete(IWindow *owner, Mode mode, IString file)
 }
 
 IPHDelete::~IPHDelete() {
-  IPHTrace trace("IPHDelete::~IPHDelete()", 2, kComponent);
+  IPHTrace trace("IPHDelete::~IPHDelete()", 2, kFileDialogsComponent);
   stopHandlingEventsFor(this);
 }
 
@@ -104,7 +104,7 @@ bool IPHDelete::dispatchHandlerEvent(IEvent &event) {
 }
 
 bool IPHDelete::command(unsigned long id) {
-  IPHTrace trace("IPHDelete::command(ICommandEvent&)", 2, kComponent);
+  IPHTrace trace("IPHDelete::command(ICommandEvent&)", 2, kFileDialogsComponent);
   if (id < 2009 || id > 2012)
     return false;
   response_ = static_cast<uint8_t>(id - 2009);
@@ -175,7 +175,8 @@ bool IPHTargetDialog::dispatchHandlerEvent(IEvent &event) {
 }
 
 bool IPHTargetDialog::command(unsigned long id) {
-  IPHTrace trace((IString(numbers_.component) + "::command(ICommandEvent&)").data(), 2, kComponent);
+  IPHTrace trace((IString(numbers_.component) + "::command(ICommandEvent&)").data(), 2,
+                 kFileDialogsComponent);
   if (id == numbers_.cancel) {
     response_ = cancel;
     dismiss(static_cast<int>(id));
@@ -188,7 +189,7 @@ bool IPHTargetDialog::command(unsigned long id) {
 }
 
 void IPHTargetDialog::handleOk() {
-  IPHTrace trace((IString(numbers_.component) + "::handleOk()").data(), 2, kComponent);
+  IPHTrace trace((IString(numbers_.component) + "::handleOk()").data(), 2, kFileDialogsComponent);
   response_ = ok;
   if (oneFile_)
     name_ = nameEntry_->text();

@@ -26,25 +26,25 @@ IString IphSolutionFile("drpli.slx");
 
 namespace {
 
-constexpr const char *kComponent = "IPHInitialDialog";
-constexpr unsigned long kFrameId = 2038, kImageId = 2200, kOpenId = 2039, kNewId = 2040,
+constexpr const char *kInitialDialogComponent = "IPHInitialDialog";
+constexpr unsigned long kInitialFrameId = 2038, kImageId = 2200, kOpenId = 2039, kNewId = 2040,
                         kCancelId = 2041;
-constexpr unsigned long kTitleString = 1, kCancelString = 25, kFileDialogTitle = 28,
+constexpr unsigned long kInitialTitleString = 1, kCancelString = 25, kFileDialogTitle = 28,
                         kOpenString = 53, kNewString = 54;
 constexpr unsigned long kFrameResource = 5, kImageResource = 4;
-constexpr unsigned int kSysCommand = 0x0112;
+constexpr unsigned int kInitialSysCommand = 0x0112;
 
 bool projectOpenedHere = false;
 
 } // namespace
 
 IPHInitialDialog::IPHInitialDialog()
-    : IFrameWindow(kFrameId, IWindow::desktopWindow(), IWindow::desktopWindow(), IRectangle(),
-                   titleBar | systemMenu | dialogBorder) {
-  IPHTrace trace("IPHInitialDialog::IPHInitialDialog()", 2, kComponent);
+    : IFrameWindow(kInitialFrameId, IWindow::desktopWindow(), IWindow::desktopWindow(),
+                   IRectangle(), titleBar | systemMenu | dialogBorder) {
+  IPHTrace trace("IPHInitialDialog::IPHInitialDialog()", 2, kInitialDialogComponent);
   handleEventsFor(this);
   resources_ = std::make_unique<IDynamicLinkLibrary>(resourceFileName());
-  title_ = resources_->loadString(kTitleString);
+  title_ = resources_->loadString(kInitialTitleString);
   setTitle(title_.data());
   canvas_ = std::make_unique<IMultiCellCanvas>(nextId(), this, this);
   // The frame's icon is the resource the dialog attaches and never reads.
@@ -76,11 +76,11 @@ IPHInitialDialog::IPHInitialDialog()
   const long width = size.width(), height = size.height();
   const IPoint corner((screen.width() - width) / 2, (screen.height() - height) / 2);
   moveSizeTo(IRectangle(corner, IPoint(corner.x() + width, corner.y() + height)));
-  IPHTrace("IPHInitialDialog::IPHInitialDialog()", 1, kComponent).write("made");
+  IPHTrace("IPHInitialDialog::IPHInitialDialog()", 1, kInitialDialogComponent).write("made");
 }
 
 IPHInitialDialog::~IPHInitialDialog() {
-  IPHTrace trace("IPHInitialDialog::~IPHInitialDialog()", 2, kComponent);
+  IPHTrace trace("IPHInitialDialog::~IPHInitialDialog()", 2, kInitialDialogComponent);
   stopHandlingEventsFor(this);
   setClient(nullptr);
   cancel_.reset();
@@ -91,10 +91,10 @@ IPHInitialDialog::~IPHInitialDialog() {
 }
 
 IPHInitialDialog &IPHInitialDialog::show(bool visible) {
-  IPHTrace trace("IPHInitialDialog::show()", 2, kComponent);
+  IPHTrace trace("IPHInitialDialog::show()", 2, kInitialDialogComponent);
   IWindow::show(visible);
   if (visible)
-    IPHTrace("IPHInitialDialog::show()", 1, kComponent).write("shown");
+    IPHTrace("IPHInitialDialog::show()", 1, kInitialDialogComponent).write("shown");
   return *this;
 }
 
@@ -104,7 +104,7 @@ IPHInitialDialog &IPHInitialDialog::setFocus() {
 }
 
 void IPHInitialDialog::close() {
-  IPHTrace("IPHInitialDialog::close()", 1, kComponent).write("closed");
+  IPHTrace("IPHInitialDialog::close()", 1, kInitialDialogComponent).write("closed");
   delete this;
 }
 
@@ -113,7 +113,7 @@ bool IPHInitialDialog::projectOpened() { return projectOpenedHere; }
 bool IPHInitialDialog::dispatchHandlerEvent(IEvent &event) {
   if (event.eventId() == WM_COMMAND)
     return command(event.parameter1() & 0xFFFF);
-  if (event.eventId() == kSysCommand && systemCommand(event.parameter1() & 0xFFF0)) {
+  if (event.eventId() == kInitialSysCommand && systemCommand(event.parameter1() & 0xFFF0)) {
     event.setResult(0);
     return true;
   }
@@ -122,7 +122,7 @@ bool IPHInitialDialog::dispatchHandlerEvent(IEvent &event) {
 
 bool IPHInitialDialog::command(unsigned long id) {
   const char *scope = "IPHInitialDialog::command(ICommandEvent&)";
-  IPHTrace trace(scope, 2, kComponent);
+  IPHTrace trace(scope, 2, kInitialDialogComponent);
   try {
     switch (id) {
     case kOpenId:
@@ -154,14 +154,14 @@ bool IPHInitialDialog::command(unsigned long id) {
 }
 
 bool IPHInitialDialog::systemCommand(unsigned long id) {
-  IPHTrace trace("IPHInitialDialog::systemCommand(ICommandEvent&)", 2, kComponent);
+  IPHTrace trace("IPHInitialDialog::systemCommand(ICommandEvent&)", 2, kInitialDialogComponent);
   if (id != ISystemMenu::idClose)
     return false;
   return handleCancel();
 }
 
 bool IPHInitialDialog::handleOpen() {
-  IPHTrace trace("IPHInitialDialog::handleOpen()", 2, kComponent);
+  IPHTrace trace("IPHInitialDialog::handleOpen()", 2, kInitialDialogComponent);
   IFileDialog::Settings settings;
   settings.setTitle(resources_->loadString(kFileDialogTitle).data()).setFileName("*.pxp");
   IFileDialog dialog(IWindow::desktopWindow(), this, settings);
@@ -183,7 +183,7 @@ bool IPHInitialDialog::handleOpen() {
 }
 
 bool IPHInitialDialog::handleNew() {
-  IPHTrace trace("IPHInitialDialog::handleNew()", 2, kComponent);
+  IPHTrace trace("IPHInitialDialog::handleNew()", 2, kInitialDialogComponent);
   hide();
   opening_.clear();
   IPHSolutionConfig::find(IphSolutionFile)->runCreateProject();
@@ -191,7 +191,7 @@ bool IPHInitialDialog::handleNew() {
 }
 
 bool IPHInitialDialog::handleCancel() {
-  IPHTrace trace("IPHInitialDialog::handleCancel()", 2, kComponent);
+  IPHTrace trace("IPHInitialDialog::handleCancel()", 2, kInitialDialogComponent);
   hide();
   return true;
 }

@@ -12,8 +12,8 @@
 #include <sstream>
 
 namespace {
-constexpr const char *kComponent = "IPHMenuCfg";
-constexpr unsigned long deleteText = 3, copyText = 4, moveText = 5, renameText = 92;
+constexpr const char *kMenuCfgComponent = "IPHMenuCfg";
+constexpr unsigned long deleteText = 3, menuCopyText = 4, moveText = 5, renameText = 92;
 constexpr unsigned long acceleratorText = 61;
 } // namespace
 
@@ -75,11 +75,11 @@ bool iphShowHelp(const std::vector<IPHMenuEntry> &entries, unsigned long id, con
 IPHMenuCfg::IPHMenuCfg()
     : files_(std::make_unique<IPHFileSet>()),
       resources_(std::make_unique<IDynamicLinkLibrary>(resourceFileName())) {
-  IPHTrace trace("IPHMenuCfg::IPHMenuCfg()", 2, kComponent);
+  IPHTrace trace("IPHMenuCfg::IPHMenuCfg()", 2, kMenuCfgComponent);
 }
 
 IPHMenuCfg::~IPHMenuCfg() {
-  IPHTrace trace("IPHMenuCfg::~IPHMenuCfg()", 2, kComponent);
+  IPHTrace trace("IPHMenuCfg::~IPHMenuCfg()", 2, kMenuCfgComponent);
   std::vector<IPHFile *> owned;
   files_->getFiles(owned);
   for (IPHFile *file : owned)
@@ -87,22 +87,23 @@ IPHMenuCfg::~IPHMenuCfg() {
 }
 
 void IPHMenuCfg::addFile(const IString &fullName, const IPHSolutionConfig &solution) {
-  IPHTrace trace("IPHMenuCfg::addFile(const IString&,const IPHSolutionConfig&)", 2, kComponent);
+  IPHTrace trace("IPHMenuCfg::addFile(const IString&,const IPHSolutionConfig&)", 2,
+                 kMenuCfgComponent);
   auto file = std::make_unique<IPHFile>(fullName, solution);
   files_->add(*file);
   file.release(); // the set's files are deleted with the configuration
 }
 
 void IPHMenuCfg::addFixedItems(IMenu *menu) {
-  IPHTrace trace("IPHMenuCfg::addFixedItems(IMenu*)", 2, kComponent);
+  IPHTrace trace("IPHMenuCfg::addFixedItems(IMenu*)", 2, kMenuCfgComponent);
   menu->addText(renameId, resources_->loadString(renameText).data());
-  menu->addText(copyId, resources_->loadString(copyText).data());
+  menu->addText(copyId, resources_->loadString(menuCopyText).data());
   menu->addText(moveId, resources_->loadString(moveText).data());
   menu->addText(deleteId, resources_->loadString(deleteText).data());
 }
 
 void IPHMenuCfg::addTools(IMenu *menu) {
-  IPHTrace trace("IPHMenuCfg::addTools(IMenu*)", 2, kComponent);
+  IPHTrace trace("IPHMenuCfg::addTools(IMenu*)", 2, kMenuCfgComponent);
   std::vector<IPHFileTool *> tools;
   files_->getTools(tools);
   if (tools.empty())
@@ -113,7 +114,7 @@ void IPHMenuCfg::addTools(IMenu *menu) {
 }
 
 void IPHMenuCfg::addTool(IPHFileTool *tool, IMenu *menu) {
-  IPHTrace trace("IPHMenuCfg::addTool(IPHFileTool*,IMenu*)", 2, kComponent);
+  IPHTrace trace("IPHMenuCfg::addTool(IPHFileTool*,IMenu*)", 2, kMenuCfgComponent);
   const unsigned long id = nextId_++;
   menu->addText(id, iphMenuItemText(*tool, *resources_).data());
   entries_.emplace_back(tool, id);
@@ -123,7 +124,7 @@ void IPHMenuCfg::addTool(IPHFileTool *tool, IMenu *menu) {
 }
 
 bool IPHMenuCfg::showHelp(unsigned long id) {
-  return iphShowHelp(entries_, id, "IPHMenuCfg::showHelp(unsigned long)", kComponent);
+  return iphShowHelp(entries_, id, "IPHMenuCfg::showHelp(unsigned long)", kMenuCfgComponent);
 }
 
 bool IPHMenuCfg::inRange(unsigned long id) const {
@@ -134,7 +135,7 @@ void IPHMenuCfg::run(unsigned long id, const IPHProjectWindow &window,
                      const IPHProject::Ptr &project, const IString &directory) {
   IPHTrace trace("IPHMenuCfg::run(unsigned long,const IPHProjectWindow&,const IPHProject::Ptr&,"
                  "const IString&)",
-                 2, kComponent);
+                 2, kMenuCfgComponent);
   if (id < deleteId) {
     trace.write("Invalid menu id");
     return;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char *kComponent = "IPHMenuCfg";
+constexpr const char *kMenuCfgFilesComponent = "IPHMenuCfg";
 
 // Titled with message TITLE; true unless the user chose Cancel.
 bool warn(IWindow *owner, unsigned long title, const IString &text) {
@@ -67,7 +67,7 @@ bool moveFile(const IString &source, const IString &target, IPHTrace &trace) {
 void IPHMenuCfg::runFileItem(unsigned long id, IPHProjectWindow &window) {
   IPHTrace trace("IPHMenuCfg::run(unsigned long,const IPHProjectWindow&,const IPHProject::Ptr&,"
                  "const IString&)",
-                 2, kComponent);
+                 2, kMenuCfgFilesComponent);
   std::vector<IPHFile *> files;
   files_->getFiles(files);
   if (files.empty())

@@ -4,20 +4,20 @@
 #include <iphtrace.hpp>
 
 namespace {
-constexpr const char *kComponent = "IPHPWin";
+constexpr const char *kMenuFactoriesComponent = "IPHPWin";
 } // namespace
 
 IPHToolBarCfg *iphCreateToolBarCfg(IPHSolutionConfig &solution) {
-  IPHTrace trace("iphCreateToolBarCfg(IPHSolutionConfig&)", 2, kComponent);
+  IPHTrace trace("iphCreateToolBarCfg(IPHSolutionConfig&)", 2, kMenuFactoriesComponent);
   return new IPHToolBarCfg(solution);
 }
 
 IPHOptionMenuCfg *iphCreateOptionMenuCfg(IPHSolutionConfig &solution) {
-  IPHTrace trace("iphCreateOptionMenuCfg(IPHSolutionConfig&)", 2, kComponent);
+  IPHTrace trace("iphCreateOptionMenuCfg(IPHSolutionConfig&)", 2, kMenuFactoriesComponent);
   return new IPHOptionMenuCfg(solution);
 }
 
 IPHProjectMenuCfg *iphCreateProjectMenuCfg(IPHSolutionConfig &solution) {
-  IPHTrace trace("iphCreateProjectMenuCfg(IPHSolutionConfig&)", 2, kComponent);
+  IPHTrace trace("iphCreateProjectMenuCfg(IPHSolutionConfig&)", 2, kMenuFactoriesComponent);
   return new IPHProjectMenuCfg(solution);
 }

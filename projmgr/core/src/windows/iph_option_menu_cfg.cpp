@@ -7,11 +7,12 @@
 #include <iphtrace.hpp>
 
 namespace {
-constexpr const char *kComponent = "IPHOptionMenuCfg";
+constexpr const char *kOptionMenuCfgComponent = "IPHOptionMenuCfg";
 } // namespace
 
 IPHOptionMenuCfg::IPHOptionMenuCfg(IPHSolutionConfig &solution) {
-  IPHTrace trace("IPHOptionMenuCfg::IPHOptionMenuCfg(IPHSolutionConfig&)", 2, kComponent);
+  IPHTrace trace("IPHOptionMenuCfg::IPHOptionMenuCfg(IPHSolutionConfig&)", 2,
+                 kOptionMenuCfgComponent);
   IString list = solution.optionMenuTools();
   unsigned long id = firstId;
   // The list holds an action name and its scope for each entry.
@@ -33,7 +34,7 @@ void IPHOptionMenuCfg::createOptionMenuDesc(IPHSolutionConfig &solution, const I
                                             const IString &scope, unsigned long id) {
   IPHTrace trace("IPHOptionMenuCfg::createOptionMenuDesc(IPHSolutionConfig&,const IString&,"
                  "const IString&,unsigned long)",
-                 2, kComponent);
+                 2, kOptionMenuCfgComponent);
   const IPHTool::ToolType kind = scope == "project" ? IPHTool::projectTool : IPHTool::fileTool;
   IPHTool *tool = solution.toolSet() ? solution.toolSet()->find(name, kind) : nullptr;
   if (tool == nullptr) {
@@ -44,20 +45,22 @@ void IPHOptionMenuCfg::createOptionMenuDesc(IPHSolutionConfig &solution, const I
 }
 
 void IPHOptionMenuCfg::addItems(IMenu &menu, unsigned long submenuId) const {
-  IPHTrace trace("IPHOptionMenuCfg::addItems(IMenu&,unsigned long) const", 2, kComponent);
+  IPHTrace trace("IPHOptionMenuCfg::addItems(IMenu&,unsigned long) const", 2,
+                 kOptionMenuCfgComponent);
   for (const auto &[tool, id] : entries_)
     menu.addText(id, tool->title().data(), submenuId);
 }
 
 bool IPHOptionMenuCfg::showHelp(unsigned long id) const {
-  return iphShowHelp(entries_, id, "IPHOptionMenuCfg::showHelp(unsigned long) const", kComponent);
+  return iphShowHelp(entries_, id, "IPHOptionMenuCfg::showHelp(unsigned long) const",
+                     kOptionMenuCfgComponent);
 }
 
 void IPHOptionMenuCfg::showOptionsDialog(unsigned long id, IWindow *owner,
                                          IPHProject::Ptr project) const {
   IPHTrace trace(
       "IPHOptionMenuCfg::showOptionsDialog(unsigned long,IWindow*,IPHProject::Ptr) const", 2,
-      kComponent);
+      kOptionMenuCfgComponent);
   for (const auto &[tool, entryId] : entries_) {
     if (entryId != id)
       continue;

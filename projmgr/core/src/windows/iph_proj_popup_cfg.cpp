@@ -4,19 +4,19 @@
 #include <iphtrace.hpp>
 
 namespace {
-constexpr const char *kComponent = "IPHProjPopUpCfg";
+constexpr const char *kProjPopupCfgComponent = "IPHProjPopUpCfg";
 } // namespace
 
 IPHProjPopUpCfg::IPHProjPopUpCfg(IWindow *owner, bool projectTools, IPHProjectMenuCfg *projectMenu)
     : owner_(owner), projectTools_(projectTools), projectMenu_(projectMenu) {
   IPHTrace trace("IPHProjPopUpCfg::IPHProjPopUpCfg(IWindow*,IBase::Boolean,IPHProjectMenuCfg*)", 2,
-                 kComponent);
+                 kProjPopupCfgComponent);
 }
 
 IPHProjPopUpCfg::~IPHProjPopUpCfg() = default;
 
 bool IPHProjPopUpCfg::showMenu(const IPoint &at) {
-  IPHTrace trace("IPHProjPopUpCfg::showMenu(const IPoint&)", 2, kComponent);
+  IPHTrace trace("IPHProjPopUpCfg::showMenu(const IPoint&)", 2, kProjPopupCfgComponent);
   menu_ = std::make_unique<IPopUpMenu>(owner_);
   if (projectTools_ && projectMenu_ != nullptr) {
     projectMenu_->addTools(menu_.get());
@@ -28,7 +28,7 @@ bool IPHProjPopUpCfg::showMenu(const IPoint &at) {
 }
 
 void IPHProjPopUpCfg::configureMenu(IMenu &menu) {
-  IPHTrace trace("IPHProjPopUpCfg::configureMenu(IMenu&)", 2, kComponent);
+  IPHTrace trace("IPHProjPopUpCfg::configureMenu(IMenu&)", 2, kProjPopupCfgComponent);
   addFixedItems(&menu);
   addTools(&menu);
 }

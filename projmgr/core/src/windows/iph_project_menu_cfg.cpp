@@ -11,13 +11,14 @@
 #include <algorithm>
 
 namespace {
-constexpr const char *kComponent = "IPHProjectMenuCfg";
+constexpr const char *kProjectMenuCfgComponent = "IPHProjectMenuCfg";
 constexpr unsigned long closeProjectText = 64, closeAllText = 65;
 } // namespace
 
 IPHProjectMenuCfg::IPHProjectMenuCfg(IPHSolutionConfig &solution)
     : resources_(std::make_shared<IDynamicLinkLibrary>(resourceFileName())) {
-  IPHTrace trace("IPHProjectMenuCfg::IPHProjectMenuCfg(IPHSolutionConfig&)", 2, kComponent);
+  IPHTrace trace("IPHProjectMenuCfg::IPHProjectMenuCfg(IPHSolutionConfig&)", 2,
+                 kProjectMenuCfgComponent);
   IString names = solution.projectMenuTools();
   unsigned long id = firstId;
   // An unknown action keeps its identifier, so later entries do not move.
@@ -35,7 +36,7 @@ void IPHProjectMenuCfg::createProjectMenuDesc(IPHSolutionConfig &solution, const
                                               unsigned long id) {
   IPHTrace trace("IPHProjectMenuCfg::createProjectMenuDesc(IPHSolutionConfig&,const IString&,"
                  "unsigned long)",
-                 2, kComponent);
+                 2, kProjectMenuCfgComponent);
   IPHTool *tool =
       solution.toolSet() ? solution.toolSet()->find(name, IPHTool::projectTool) : nullptr;
   if (tool == nullptr) {
@@ -46,7 +47,8 @@ void IPHProjectMenuCfg::createProjectMenuDesc(IPHSolutionConfig &solution, const
 }
 
 void IPHProjectMenuCfg::addItems(IMenu &menu, unsigned long submenuId) const {
-  IPHTrace trace("IPHProjectMenuCfg::addItems(IMenu&,unsigned long) const", 2, kComponent);
+  IPHTrace trace("IPHProjectMenuCfg::addItems(IMenu&,unsigned long) const", 2,
+                 kProjectMenuCfgComponent);
   if (!entries_.empty())
     menu.addSeparator(submenuId);
   for (const auto &[tool, id] : entries_)
@@ -57,27 +59,28 @@ void IPHProjectMenuCfg::addItems(IMenu &menu, unsigned long submenuId) const {
 }
 
 void IPHProjectMenuCfg::addTools(IMenu *menu) {
-  IPHTrace trace("IPHProjectMenuCfg::addTools(IMenu*)", 2, kComponent);
+  IPHTrace trace("IPHProjectMenuCfg::addTools(IMenu*)", 2, kProjectMenuCfgComponent);
   for (const auto &[tool, id] : entries_)
     menu->addText(id, iphMenuItemText(*tool, *resources_).data());
 }
 
 bool IPHProjectMenuCfg::showHelp(unsigned long id) {
-  return iphShowHelp(entries_, id, "IPHProjectMenuCfg::showHelp(unsigned long)", kComponent);
+  return iphShowHelp(entries_, id, "IPHProjectMenuCfg::showHelp(unsigned long)",
+                     kProjectMenuCfgComponent);
 }
 
 void IPHProjectMenuCfg::run(unsigned long id, const IPHProjectWindow &,
                             const IPHProject::Ptr &project, const IString &directory) const {
   IPHTrace trace("IPHProjectMenuCfg::run(unsigned long,const IPHProjectWindow&,"
                  "const IPHProject::Ptr&,const IString&) const",
-                 2, kComponent);
+                 2, kProjectMenuCfgComponent);
   for (const auto &[tool, entryId] : entries_)
     if (entryId == id)
       static_cast<IPHProjectTool *>(tool)->run(project, directory);
 }
 
 void IPHProjectMenuCfg::delTool(const IString &name) {
-  IPHTrace trace("IPHProjectMenuCfg::delTool(const IString&)", 2, kComponent);
+  IPHTrace trace("IPHProjectMenuCfg::delTool(const IString&)", 2, kProjectMenuCfgComponent);
   auto found = std::find_if(entries_.begin(), entries_.end(), [&name](const IPHMenuEntry &entry) {
     return entry.first->name() == name;
   });

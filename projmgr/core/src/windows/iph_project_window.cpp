@@ -29,13 +29,14 @@
 
 namespace {
 
-constexpr const char *kComponent = "IPHPWin";
+constexpr const char *kProjectWindowComponent = "IPHPWin";
 
 // Ids of the window and its parts.
-constexpr unsigned long kFrameId = 20000, kMenuBarId = 20000, kCanvasId = 2000, kContainerId = 2001,
-                        kFilterBarId = 2002, kFilterBoxId = 2003, kActionsBarId = 2004,
-                        kProjectBarId = 2034, kBuildKenningButton = 2035, kSettingsButton = 2036,
-                        kRefreshButton = 2037, kFlyTextId = 2042, kInfoLineId = 2043;
+constexpr unsigned long kProjectFrameId = 20000, kMenuBarId = 20000, kProjectCanvasId = 2000,
+                        kContainerId = 2001, kFilterBarId = 2002, kFilterBoxId = 2003,
+                        kActionsBarId = 2004, kProjectBarId = 2034, kBuildKenningButton = 2035,
+                        kSettingsButton = 2036, kRefreshButton = 2037, kFlyTextId = 2042,
+                        kInfoLineId = 2043;
 constexpr unsigned long kProjectSubmenu = 20001, kSettingsCascade = 20006, kSettingsDefault = 20007,
                         kOptionsSubmenu = 20020;
 // Items a DezoViru project's window goes without: details view, columns and
@@ -45,7 +46,7 @@ constexpr unsigned long kFrameIcon = 4, kClosedFolderIcon = 2, kOpenFolderIcon =
 // The deferred event that ends the window's life after a close request.
 constexpr unsigned long kDeleteEvent = 0x7F10;
 
-std::string upper(std::string text) {
+std::string windowUpper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return text;
@@ -76,17 +77,18 @@ std::vector<std::string> splitList(const std::string &text) {
 } // namespace
 
 IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
-    : IFrameWindow(kFrameId, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(640, 480))),
+    : IFrameWindow(kProjectFrameId, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(640, 480))),
       project_(project), placement_(project, this),
       columns_(project->ColumnOrder(), project->ColumnSortKey()) {
-  IPHTrace trace("IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr&)", 2,
+                 kProjectWindowComponent);
   // Seen by the launchers through the shared trace.
-  IPHTrace("IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr&)", 1, kComponent)
+  IPHTrace("IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr&)", 1, kProjectWindowComponent)
       .write(("opened " + project->projectFile().str()).c_str());
   IPHResource &resources = *resourceLib();
   setTitle((resources.loadString(2) + " - " + project->name()).data());
   menuBar_ = std::make_unique<IMenuBar>(kMenuBarId, this, &resources);
-  canvas_ = std::make_unique<IMultiCellCanvas>(kCanvasId, this, this);
+  canvas_ = std::make_unique<IMultiCellCanvas>(kProjectCanvasId, this, this);
   container_ = std::make_unique<IContainerControl>(
       kContainerId, canvas_.get(), canvas_.get(), IRectangle(),
       IContainerControl::tabStop | IContainerControl::multipleSelection);
@@ -189,7 +191,7 @@ IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
 }
 
 IPHProjectWindow::~IPHProjectWindow() {
-  IPHTrace trace("IPHProjectWindow::~IPHProjectWindow()", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::~IPHProjectWindow()", 2, kProjectWindowComponent);
   try {
     project_->view(view_);
     project_->showInfoLine(showInfoLine_);
@@ -252,12 +254,12 @@ IToolBarButton *IPHProjectWindow::addButton(unsigned long id, unsigned long text
 }
 
 void IPHProjectWindow::refreshColumns() {
-  IPHTrace trace("IPHProjectWindow::refreshColumns()", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::refreshColumns()", 2, kProjectWindowComponent);
   addColumns();
 }
 
 void IPHProjectWindow::addColumns() {
-  IPHTrace trace("IPHProjectWindow::addColumns()", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::addColumns()", 2, kProjectWindowComponent);
   // A copy: removing changes the container's list.
   const std::vector<IContainerColumn *> old = container_->columns();
   for (IContainerColumn *column : old)
@@ -282,7 +284,7 @@ void IPHProjectWindow::addTopFolder(IPHContainerObj *folder) {
 }
 
 void IPHProjectWindow::addFiles() {
-  IPHTrace trace("IPHProjectWindow::addFiles()", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::addFiles()", 2, kProjectWindowComponent);
   std::vector<IPHFile *> files;
   project_->files(files);
   const FilterFunc filter(project_->filter());
@@ -333,7 +335,8 @@ void IPHProjectWindow::addFiles() {
 }
 
 void IPHProjectWindow::refreshView(bool reload, bool force) {
-  IPHTrace trace("IPHProjectWindow::refreshView(IBase::Boolean,IBase::Boolean)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::refreshView(IBase::Boolean,IBase::Boolean)", 2,
+                 kProjectWindowComponent);
   const IPointerHandle saved = mousePointer();
   setMousePointer(ISystemPointerHandle(ISystemPointerHandle::wait));
   if (columns_.refreshOn() || force) {
@@ -360,7 +363,7 @@ void IPHProjectWindow::refreshView(bool reload, bool force) {
 }
 
 void IPHProjectWindow::setView() {
-  IPHTrace trace("IPHProjectWindow::setView()", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::setView()", 2, kProjectWindowComponent);
   const int size = project_->iconViewSize();
   const int type = project_->iconViewType();
   IString font = project_->iconViewFont();
@@ -429,14 +432,14 @@ void IPHProjectWindow::refreshMenus() {
 }
 
 void IPHProjectWindow::treeExpanded(IPHContainerObj *folder) {
-  IPHTrace trace("IPHProjectWindow::treeExpanded(ICnrObj*,ICnrCtl*)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::treeExpanded(ICnrObj*,ICnrCtl*)", 2, kProjectWindowComponent);
   expandedFolders_.insert(folder->name());
   folder->setIcon(resourceLib()->loadIcon(kOpenFolderIcon));
   container_->expand(folder);
 }
 
 void IPHProjectWindow::treeCollapsed(IPHContainerObj *folder) {
-  IPHTrace trace("IPHProjectWindow::treeCollapsed(ICnrObj*,ICnrCtl*)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::treeCollapsed(ICnrObj*,ICnrCtl*)", 2, kProjectWindowComponent);
   expandedFolders_.erase(folder->name());
   folder->setIcon(resourceLib()->loadIcon(kClosedFolderIcon));
   container_->collapse(folder);
@@ -466,7 +469,7 @@ IPHProjectWindow::SortItems::SortItems(IContainerColumn *column, bool ascending)
 int IPHProjectWindow::SortItems::isEqual(IContainerObject *first, IContainerObject *second,
                                          IContainerControl *) const {
   IPHTrace trace("IPHProjectWindow::SortItems::isEqual(ICnrObj*,ICnrObj*,ICnrCtl*) const", 3,
-                 kComponent);
+                 kProjectWindowComponent);
   using F = IPHColumnElement;
   const auto *a = static_cast<const IPHContainerObj *>(first);
   const auto *b = static_cast<const IPHContainerObj *>(second);
@@ -498,7 +501,7 @@ int IPHProjectWindow::SortItems::isEqual(IContainerObject *first, IContainerObje
 }
 
 bool IPHProjectWindow::isDrcppProject() const {
-  return upper(filePart(project_->solutionFile().str())) == "DRCPP.SLX";
+  return windowUpper(filePart(project_->solutionFile().str())) == "DRCPP.SLX";
 }
 
 bool IPHProjectWindow::CloseHandler::dispatchHandlerEvent(IEvent &event) {

@@ -32,11 +32,11 @@
 
 namespace {
 
-constexpr const char *kComponent = "IPHPWin";
+constexpr const char *kProjectWindowCommandsComponent = "IPHPWin";
 constexpr unsigned long kFirstAccelerator = 20033, kLastAccelerator = 20058;
 // The object window closes every project on this message.
 constexpr unsigned int kCloseAllMessage = 30002;
-constexpr unsigned int kSysCommand = 0x0112;
+constexpr unsigned int kProjectSysCommand = 0x0112;
 
 IPH_HANDLE handleOf(const IWindow &window) { return reinterpret_cast<IPH_HANDLE>(window.handle()); }
 
@@ -45,7 +45,8 @@ IPH_HANDLE handleOf(const IWindow &window) { return reinterpret_cast<IPH_HANDLE>
 bool IPHProjectWindow::CommandHdr::dispatchHandlerEvent(IEvent &event) {
   if (event.eventId() == WM_COMMAND)
     return window_.command(event.parameter1() & 0xFFFF);
-  if (event.eventId() == kSysCommand && (event.parameter1() & 0xFFF0) == ISystemMenu::idClose) {
+  if (event.eventId() == kProjectSysCommand &&
+      (event.parameter1() & 0xFFF0) == ISystemMenu::idClose) {
     event.setResult(0);
     return window_.systemCommand(ISystemMenu::idClose);
   }
@@ -69,7 +70,7 @@ bool IPHProjectWindow::FilterHdr::enter(IEvent &event) {
 }
 
 bool IPHProjectWindow::enterFilter(unsigned long controlId) {
-  IPHTrace trace("IPHProjectWindow::enter(IControlEvent&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::enter(IControlEvent&)", 2, kProjectWindowCommandsComponent);
   try {
     IASSERTSTATE(controlId == filterBox_->id() && "event.controlId() == IDC_PRJ_FILTER");
     const IString filter = filterBox_->text();
@@ -84,14 +85,15 @@ bool IPHProjectWindow::enterFilter(unsigned long controlId) {
 }
 
 void IPHProjectWindow::filterFiles(const IString &) {
-  IPHTrace trace("IPHProjectWindow::filterFiles(const IString&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::filterFiles(const IString&)", 2,
+                 kProjectWindowCommandsComponent);
   // The records the filter hides are left out of the container, so none of
   // them stays selected.
   refreshView(false, true);
 }
 
 bool IPHProjectWindow::command(unsigned long id) {
-  IPHTrace trace("IPHProjectWindow::command(ICommandEvent&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::command(ICommandEvent&)", 2, kProjectWindowCommandsComponent);
   try {
     return handleEvent(id);
   } catch (const IPHFoundCPPSLX &) {
@@ -107,7 +109,8 @@ bool IPHProjectWindow::command(unsigned long id) {
 }
 
 bool IPHProjectWindow::handleEvent(unsigned long id) {
-  IPHTrace trace("IPHProjectWindow::handleEvent(ICommandEvent&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::handleEvent(ICommandEvent&)", 2,
+                 kProjectWindowCommandsComponent);
   const IString directory = project_->defaultDir();
   IPHOptionMenuCfg *options = solution_ != nullptr ? solution_->getOptionMenuCfg() : nullptr;
   if (toolBarCfg_ != nullptr && toolBarCfg_->inRange(id)) {
@@ -298,7 +301,8 @@ bool IPHProjectWindow::handleEvent(unsigned long id) {
 }
 
 void IPHProjectWindow::handleToolAccelerator(unsigned long id) {
-  IPHTrace trace("IPHProjectWindow::handleToolAccelerator(unsigned long)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::handleToolAccelerator(unsigned long)", 2,
+                 kProjectWindowCommandsComponent);
   if (id < kFirstAccelerator || id > kLastAccelerator) {
     trace.write("Invalid accel key");
     return;
@@ -333,7 +337,8 @@ void IPHProjectWindow::handleToolAccelerator(unsigned long id) {
 }
 
 bool IPHProjectWindow::systemCommand(unsigned long command) {
-  IPHTrace trace("IPHProjectWindow::systemCommand(ICommandEvent&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::systemCommand(ICommandEvent&)", 2,
+                 kProjectWindowCommandsComponent);
   if (command != ISystemMenu::idClose)
     return false;
   if (optionsDialogs_ == 0) {
@@ -346,7 +351,7 @@ bool IPHProjectWindow::systemCommand(unsigned long command) {
 }
 
 void IPHProjectWindow::enter(IContainerObject *object) {
-  IPHTrace trace("IPHProjectWindow::enter(ICnrEnterEvent&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::enter(ICnrEnterEvent&)", 2, kProjectWindowCommandsComponent);
   auto *record = static_cast<IPHContainerObj *>(object);
   if (record == nullptr || record->isFolder())
     return;

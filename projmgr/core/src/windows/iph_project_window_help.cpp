@@ -13,17 +13,17 @@
 
 namespace {
 
-constexpr const char *kComponent = "IPHPWin";
+constexpr const char *kProjectWindowHelpComponent = "IPHPWin";
 constexpr unsigned long kHelpTable = 15000, kHelpTitle = 62;
 constexpr unsigned long kHelpMenuId = 20600, kHelpSubmenu = 20025;
 constexpr unsigned long kNoItemHelpPanel = 15010, kFilterHelpPanel = 15011,
                         kContainerHelpPanel = 15012;
-constexpr unsigned long kFilterBoxId = 2003;
+constexpr unsigned long kHelpFilterBoxId = 2003;
 
 } // namespace
 
 void IPHProjectWindow::createHelp() {
-  IPHTrace trace("IPHProjectWindow::createHelp()", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::createHelp()", 2, kProjectWindowHelpComponent);
   try {
     IPHResource &resources = *resourceLib();
     help_ =
@@ -55,7 +55,7 @@ void IPHProjectWindow::createHelp() {
 bool IPHProjectWindow::CnrHdr::help(ICnrEvent &event) { return window_.help(event); }
 
 bool IPHProjectWindow::help(ICnrEvent &event) {
-  IPHTrace trace("IPHProjectWindow::help(ICnrHelpEvent&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::help(ICnrHelpEvent&)", 2, kProjectWindowHelpComponent);
   if (help_)
     help_->showPanel(kContainerHelpPanel);
   event.setResult(1);
@@ -79,7 +79,8 @@ bool IPHProjectWindow::configuredItemHelp(unsigned long id) {
 }
 
 bool IPHProjectWindow::subitemNotFound(IHelpSubitemNotFoundEvent &event) {
-  IPHTrace trace("IPHProjectWindow::subitemNotFound(IHelpSubitemNotFoundEvent&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::subitemNotFound(IHelpSubitemNotFoundEvent&)", 2,
+                 kProjectWindowHelpComponent);
   const unsigned long item = event.controlId(), window = event.windowId();
   bool result = false;
   const char *where = nullptr;
@@ -87,7 +88,7 @@ bool IPHProjectWindow::subitemNotFound(IHelpSubitemNotFoundEvent &event) {
     result = configuredItemHelp(item);
     where = "  help for menu";
   } else if (event.isWindow()) {
-    if (window == kFilterBoxId) {
+    if (window == kHelpFilterBoxId) {
       if (help_) {
         help_->showPanel(kFilterHelpPanel);
         result = true;
@@ -96,7 +97,7 @@ bool IPHProjectWindow::subitemNotFound(IHelpSubitemNotFoundEvent &event) {
       result = configuredItemHelp(item);
       where = "  help for application window";
     }
-  } else if (item == kFilterBoxId) {
+  } else if (item == kHelpFilterBoxId) {
     if (help_) {
       help_->showPanel(kFilterHelpPanel);
       result = true;
@@ -115,14 +116,14 @@ bool IPHProjectWindow::subitemNotFound(IHelpSubitemNotFoundEvent &event) {
 }
 
 bool IPHProjectWindow::handleError(IHelpErrorEvent &event) {
-  IPHTrace trace("IPHProjectWindow::handleError(IHelpErrorEvent&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::handleError(IHelpErrorEvent&)", 2, kProjectWindowHelpComponent);
   trace.write("Error=" + IString(event.error()));
   event.setResult(1);
   return true;
 }
 
 bool IPHProjectWindow::helpUndefined(IEvent &event) {
-  IPHTrace("IPHProjectWindow::helpUndefined(IEvent&)", 2, kComponent);
+  IPHTrace("IPHProjectWindow::helpUndefined(IEvent&)", 2, kProjectWindowHelpComponent);
   event.setResult(1);
   return true;
 }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char *kComponent = "IPHPWin";
+constexpr const char *kProjectWindowMenusComponent = "IPHPWin";
 constexpr unsigned long kSelectedSubmenu = 20002, kViewOptions = 20003, kToolBarSubmenu = 20012,
                         kButtonView = 20015;
 // The height of the info line: one line of the frame's font.
@@ -29,7 +29,8 @@ constexpr long kInfoLineHeight = 16;
 } // namespace
 
 bool IPHProjectWindow::menuShowing(IMenuEvent &event, ISubmenu &submenu) {
-  IPHTrace trace("IPHProjectWindow::menuShowing(IMenuEvent&,ISubmenu&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::menuShowing(IMenuEvent&,ISubmenu&)", 2,
+                 kProjectWindowMenusComponent);
   switch (event.menuItemId()) {
   case kSelectedSubmenu:
     setupSelectedMenu(submenu);
@@ -62,7 +63,8 @@ IPHProjectWindow::CnrMenuHdr::CnrMenuHdr(IPHProjectWindow *window, IContainerCon
 IPHProjectWindow::CnrMenuHdr::~CnrMenuHdr() { stopHandlingEventsFor(container_); }
 
 bool IPHProjectWindow::CnrMenuHdr::popupMenuRequest(ICnrMenuEvent &event) {
-  IPHTrace trace("IPHProjectWindow::CnrMenuHdr::makePopUpMenu(IMenuEvent&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::CnrMenuHdr::makePopUpMenu(IMenuEvent&)", 2,
+                 kProjectWindowMenusComponent);
   // Nothing escapes to the class library: the failure is shown instead.
   try {
     const IPoint at = event.mousePosition();
@@ -80,7 +82,8 @@ bool IPHProjectWindow::CnrMenuHdr::popupMenuRequest(ICnrMenuEvent &event) {
 }
 
 bool IPHProjectWindow::handlePopUpEvent(IContainerObject *object, const IPoint &at) {
-  IPHTrace trace("IPHProjectWindow::handlePopUpEvent(IMenuEvent&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::handlePopUpEvent(IMenuEvent&)", 2,
+                 kProjectWindowMenusComponent);
   popUpCfg_.reset();
   auto *record = static_cast<IPHContainerObj *>(object);
   if (record == nullptr) {
@@ -105,7 +108,7 @@ bool IPHProjectWindow::handlePopUpEvent(IContainerObject *object, const IPoint &
 }
 
 bool IPHProjectWindow::setupSelectedMenu(ISubmenu &submenu) {
-  IPHTrace trace("IPHProjectWindow::setupSelectedMenu(ISubmenu&)", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::setupSelectedMenu(ISubmenu&)", 2, kProjectWindowMenusComponent);
   popUpCfg_.reset();
   popUpCfg_ = std::make_unique<IPHProjPopUpCfg>(this, false, nullptr);
   popUpCfg_->popup(false);
@@ -127,7 +130,7 @@ bool IPHProjectWindow::setupSelectedMenu(ISubmenu &submenu) {
 }
 
 void IPHProjectWindow::controlMenuItems() {
-  IPHTrace trace("IPHProjectWindow::controlMenuItems()", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::controlMenuItems()", 2, kProjectWindowMenusComponent);
   menuBar_->enableItem(20004, view_ != 1);
   menuBar_->enableItem(20005, view_ != 2);
   if (!isDrcppProject())
@@ -137,12 +140,12 @@ void IPHProjectWindow::controlMenuItems() {
 }
 
 void IPHProjectWindow::projectRenamed() {
-  IPHTrace trace("IPHProjectWindow::projectRenamed()", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::projectRenamed()", 2, kProjectWindowMenusComponent);
   setTitle((resourceLib()->loadString(2) + " - " + project_->name()).data());
 }
 
 void IPHProjectWindow::refreshToolbar() {
-  IPHTrace trace("IPHProjectWindow::refreshToolbar()", 2, kComponent);
+  IPHTrace trace("IPHProjectWindow::refreshToolbar()", 2, kProjectWindowMenusComponent);
   const bool infoLine = showInfoLine_ && showToolbar_;
   // The info line shows the long texts only while it is shown.
   flyOver_->setLongTextControl(infoLine ? infoLine_.get() : nullptr);

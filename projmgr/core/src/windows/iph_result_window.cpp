@@ -20,7 +20,7 @@
 namespace {
 constexpr IPH_ULONG keepQuestion = 11035;
 constexpr IPH_ULONG discardQuestion = 11036;
-constexpr IPH_ULONG questionTitle = 11050;
+constexpr IPH_ULONG resultQuestionTitle = 11050;
 constexpr unsigned long helpPanel = 4070;
 // Posted after a key, once the page has taken it.
 constexpr unsigned long recheckCommand = 0x7F37;
@@ -212,7 +212,7 @@ bool IPHResultWindow::command(ICommandEvent &event) {
     bool discard = global_->preferences.noConfirm != 0;
     if (!discard) {
       IMessageBox box(this);
-      box.setTitle(resources_.loadString(questionTitle).data());
+      box.setTitle(resources_.loadString(resultQuestionTitle).data());
       discard = box.show(resources_.loadString(discardQuestion).data(),
                          IMessageBox::yesNoButton | IMessageBox::warningIcon) == IMessageBox::yes;
     }
@@ -267,7 +267,7 @@ void IPHResultWindow::saveChanges() {
   if (output->changed == 0)
     return;
   IMessageBox box(this);
-  box.setTitle(resources_.loadString(questionTitle).data());
+  box.setTitle(resources_.loadString(resultQuestionTitle).data());
   if (box.show(resources_.loadString(keepQuestion).data(),
                IMessageBox::yesNoButton | IMessageBox::warningIcon) != IMessageBox::yes)
     return;

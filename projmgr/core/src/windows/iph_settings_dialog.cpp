@@ -20,12 +20,12 @@
 
 namespace {
 
-constexpr unsigned long kFrameId = 2025, kNotebookId = 2064;
+constexpr unsigned long kSettingsFrameId = 2025, kNotebookId = 2064;
 constexpr unsigned long kTitleString = 23;
 constexpr unsigned long kOk = 2026, kCancel = 2027, kUndo = 2028, kHelp = 2029;
 constexpr unsigned long kMoveUp = 2067, kMoveDown = 2068;
 constexpr unsigned long kDefaultDirBox = 2057, kDefaultDirPanel = 15017;
-constexpr unsigned int kSysCommand = 0x0112;
+constexpr unsigned int kSettingsSysCommand = 0x0112;
 
 const IFont germanFont("MS Sans Serif", 8);
 
@@ -152,7 +152,7 @@ public:
   bool dispatchHandlerEvent(IEvent &event) override {
     if (event.eventId() == WM_COMMAND)
       return dialog_.command(event.parameter1() & 0xFFFF);
-    if (event.eventId() == kSysCommand) {
+    if (event.eventId() == kSettingsSysCommand) {
       event.setResult(0);
       return dialog_.systemCommand(event.parameter1() & 0xFFF0);
     }
@@ -174,7 +174,7 @@ private:
 
 IPHSettingsDialog::IPHSettingsDialog(IWindow *owner, IPHProject::Ptr project,
                                      const IPHResource &resources)
-    : IFrameWindow(kFrameId, IWindow::desktopWindow(), owner, IRectangle(),
+    : IFrameWindow(kSettingsFrameId, IWindow::desktopWindow(), owner, IRectangle(),
                    titleBar | systemMenu | dialogBorder),
       resources_(resources) {
   IPHTrace trace("IPHSettingsDialog::IPHSettingsDialog(IWindow*,IPHProject::Ptr,const "
@@ -420,7 +420,7 @@ bool IPHSettingsDialog::subitemNotFound(IHelpSubitemNotFoundEvent &event) {
     helpWindow_->showPanel(kDefaultDirPanel);
     return true;
   }
-  if (event.windowId() != kFrameId)
+  if (event.windowId() != kSettingsFrameId)
     report("  help for frame window");
   return false;
 }

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr unsigned long kLimit = 1024;
-const IFont germanFont("MS Sans Serif", 8);
+const IFont settingsGermanFont("MS Sans Serif", 8);
 
 IString stripped(const std::string &text) { return IString::stripBlanks(text); }
 
@@ -61,7 +61,7 @@ void fill(IMultiLineEdit &field, const std::vector<IString> &values) {
   field.setTop(0);
 }
 
-std::string lower(std::string text) {
+std::string settingsLower(std::string text) {
   for (char &c : text)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -70,7 +70,7 @@ std::string lower(std::string text) {
 void germanFontFor(IWindow &window) {
   if (isGerman())
     if (auto *control = dynamic_cast<IControl *>(&window))
-      control->setFont(germanFont);
+      control->setFont(settingsGermanFont);
 }
 
 } // namespace
@@ -222,8 +222,8 @@ bool IPHSettingsDialog::DirectoriesPage::checkDuplicates(IString &duplicate) con
   const std::vector<IString> all = lines(list_->text());
   for (size_t i = 0; i < all.size(); ++i)
     for (size_t j = i + 1; j < all.size(); ++j)
-      if (lower(all[i].str()) == lower(all[j].str())) {
-        duplicate = lower(all[i].str());
+      if (settingsLower(all[i].str()) == settingsLower(all[j].str())) {
+        duplicate = settingsLower(all[i].str());
         return false;
       }
   return true;
@@ -232,9 +232,9 @@ bool IPHSettingsDialog::DirectoriesPage::checkDuplicates(IString &duplicate) con
 bool IPHSettingsDialog::DirectoriesPage::checkDefaultDir() const {
   IPHTrace trace("IPHSettingsDialog::DirectoriesPage::checkDefaultDir() const", 2,
                  "IPHSettingsDialog::DirectoriesPage");
-  const std::string wanted = lower(stripped(default_.text()).str());
+  const std::string wanted = settingsLower(stripped(default_.text()).str());
   for (const IString &line : lines(list_->text()))
-    if (lower(stripped(line.str()).str()) == wanted)
+    if (settingsLower(stripped(line.str()).str()) == wanted)
       return true;
   return false;
 }
@@ -334,7 +334,7 @@ void IPHSettingsDialog::DirectoriesPage::takeFocus() { list_->setFocus(); }
 bool IPHSettingsDialog::DirectoriesPage::listShown() {
   IPHTrace trace("IPHSettingsDialog::DirectoriesPage::listShown(IControlEvent&)", 2,
                  "IPHSettingsDialog::DirectoriesPage");
-  const std::string wanted = lower(stripped(default_.text()).str());
+  const std::string wanted = settingsLower(stripped(default_.text()).str());
   default_.removeAll();
   bool matched = false;
   std::string first;
@@ -345,7 +345,7 @@ bool IPHSettingsDialog::DirectoriesPage::listShown() {
     if (first.empty())
       first = directory.str();
     default_.addAsLast(directory.data());
-    matched = matched || lower(directory.str()) == wanted;
+    matched = matched || settingsLower(directory.str()) == wanted;
   }
   default_.setText((matched ? wanted : first).c_str());
   return true;

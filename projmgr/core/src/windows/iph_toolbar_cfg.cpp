@@ -14,7 +14,7 @@
 #include <cctype>
 
 namespace {
-constexpr const char *kComponent = "IPHToolBarCfg";
+constexpr const char *kToolbarCfgComponent = "IPHToolBarCfg";
 constexpr unsigned long longHelpText = 55;
 
 // Leading blanks skipped, digits up to the first other character; 0 for none.
@@ -31,7 +31,7 @@ unsigned long decimal(const IString &text) {
 IString getDllName(IPHSolutionConfig &solution) { return solution.toolBarResourceDll(); }
 
 IPHToolBarCfg::IPHToolBarCfg(IPHSolutionConfig &solution) {
-  IPHTrace trace("IPHToolBarCfg::IPHToolBarCfg(IPHSolutionConfig&)", 2, kComponent);
+  IPHTrace trace("IPHToolBarCfg::IPHToolBarCfg(IPHSolutionConfig&)", 2, kToolbarCfgComponent);
   const IString library = getDllName(solution);
   try {
     if (library.length() > 0)
@@ -49,7 +49,7 @@ IPHToolBarCfg::IPHToolBarCfg(const IPHToolBarCfg &solutionCfg, IPHProjectWindow 
     : bitmaps_(solutionCfg.bitmaps_), tools_(solutionCfg.tools_) {
   IPHTrace trace("IPHToolBarCfg::IPHToolBarCfg(const IPHToolBarCfg&,IPHProjectWindow&,IToolBar&,"
                  "IFlyOverHelpHandler&)",
-                 2, kComponent);
+                 2, kToolbarCfgComponent);
   addItems(window, toolBar, flyOver);
 }
 
@@ -57,7 +57,7 @@ IPHToolBarCfg::~IPHToolBarCfg() = default;
 
 void IPHToolBarCfg::createToolBarDesc(IPHSolutionConfig &solution, const ToolBarDesc &desc) {
   IPHTrace trace("IPHToolBarCfg::createToolBarDesc(IPHSolutionConfig&,const ToolBarDesc&)", 2,
-                 kComponent);
+                 kToolbarCfgComponent);
   const IPHTool::ToolType kind = desc.scope == "project" ? IPHTool::projectTool : IPHTool::fileTool;
   IPHTool *tool = solution.toolSet() ? solution.toolSet()->find(desc.tool, kind) : nullptr;
   if (tool == nullptr) {
@@ -75,7 +75,7 @@ void IPHToolBarCfg::createToolBarDesc(IPHSolutionConfig &solution, const ToolBar
 void IPHToolBarCfg::addItems(IPHProjectWindow &window, IToolBar &toolBar,
                              IFlyOverHelpHandler &flyOver) {
   IPHTrace trace("IPHToolBarCfg::addItems(IPHProjectWindow&,IToolBar&,IFlyOverHelpHandler&)", 2,
-                 kComponent);
+                 kToolbarCfgComponent);
   const bool dbcs = IphIsDBCS() != 0;
   for (ToolDesc &desc : tools_) {
     const unsigned long id = window.nextButtonId();
@@ -100,7 +100,7 @@ void IPHToolBarCfg::run(unsigned long id, const IPHProjectWindow &, const IPHPro
                         const IString &directory) {
   IPHTrace trace("IPHToolBarCfg::run(unsigned long,const IPHProjectWindow&,const "
                  "IPHProject::Ptr&,const IString&)",
-                 2, kComponent);
+                 2, kToolbarCfgComponent);
   for (const ToolDesc &desc : tools_)
     if (desc.commandId == id && desc.tool->type() == IPHTool::projectTool)
       static_cast<IPHProjectTool *>(desc.tool)->run(project, directory);

@@ -19,19 +19,19 @@
 
 namespace {
 
-constexpr const char *kComponent = "IPHToolsSetupActionDialog";
-constexpr unsigned long kSave = 2105, kUndoAll = 2106, kDefaultAll = 2107, kHelp = 2108;
+constexpr const char *kToolsSetupActionComponent = "IPHToolsSetupActionDialog";
+constexpr unsigned long kSave = 2105, kUndoAll = 2106, kDefaultAll = 2107, kActionHelp = 2108;
 constexpr unsigned long kPageUndo = 2170, kPageDefault = 2171;
 constexpr unsigned long kFileBox = 2118, kProjectBox = 2119;
 
-IString resourceText(unsigned long id) { return IPHToolsSetupWindow::resources()->loadString(id); }
+IString actionText(unsigned long id) { return IPHToolsSetupWindow::resources()->loadString(id); }
 
 void refuse(IWindow *owner, unsigned long message, const char *insert = nullptr) {
   IPHToolsSetupWindow::showError(
       owner, IPHMessageText(message, *IPHToolsSetupWindow::resources(), insert).data());
 }
 
-IString stripped(const std::string &text) { return IString::stripBlanks(text); }
+IString strippedEntry(const std::string &text) { return IString::stripBlanks(text); }
 
 // Splits a ";" list of names, stopping at the first empty piece.
 std::vector<std::string> pieces(const std::string &list) {
@@ -63,8 +63,8 @@ IPHToolsSetupActionPage::IPHToolsSetupActionPage(unsigned long id, IWindow *pare
   addToCell(&column_, 3, 2);
   setRowHeight(1, 1, true).setRowHeight(2, 1, false);
   setColumnWidth(2, 1, true).setColumnWidth(4, 10, false);
-  undo_.setText(resourceText(207).data());
-  default_.setText(resourceText(208).data());
+  undo_.setText(actionText(207).data());
+  default_.setText(actionText(208).data());
   addToCell(&client_, 1, 1, 1, 2);
 }
 
@@ -82,15 +82,15 @@ IPHToolsSetupActionGeneralPage::IPHToolsSetupActionGeneralPage(IWindow *parent, 
       build_(2123, &client_, &client_) {
   name_.setLimit(100);
   program_.setLimit(260);
-  nameLabel_.setText(resourceText(210).data());
-  programLabel_.setText(resourceText(211).data());
-  monitored_.setText(resourceText(214).data());
-  file_.setText(resourceText(215).data());
-  projectBox_.setText(resourceText(216).data());
-  compile_.setText(resourceText(217).data());
-  run_.setText(resourceText(212).data());
-  scope_.setText(resourceText(213).data());
-  build_.setText(resourceText(218).data());
+  nameLabel_.setText(actionText(210).data());
+  programLabel_.setText(actionText(211).data());
+  monitored_.setText(actionText(214).data());
+  file_.setText(actionText(215).data());
+  projectBox_.setText(actionText(216).data());
+  compile_.setText(actionText(217).data());
+  run_.setText(actionText(212).data());
+  scope_.setText(actionText(213).data());
+  build_.setText(actionText(218).data());
   client_.addToCell(&nameLabel_, 2, 2, 2, 1)
       .addToCell(&programLabel_, 2, 4, 2, 1)
       .addToCell(&name_, 5, 2, 3, 1)
@@ -167,8 +167,8 @@ void IPHToolsSetupActionGeneralPage::setBaseTool(IPHTool *tool, bool isNew) {
   IPHTrace trace("IPHToolsSetupActionGeneralPage::setBaseTool(IPHTool*,IBase::Boolean)", 2,
                  "IPHToolsSetupActionGeneralPage");
   IPHToolsSetupWindow &owner = dialog_.owner();
-  const IString name = stripped(name_.text());
-  const IString program = stripped(program_.text());
+  const IString name = strippedEntry(name_.text());
+  const IString program = strippedEntry(program_.text());
   if (isNew || name != tool->name()) {
     tool->setName(name);
     tool->setTitle(name);
@@ -232,7 +232,7 @@ bool IPHToolsSetupActionGeneralPage::save() {
   IPHToolsSetupToolEntry &entry = dialog_.entry();
   IPHSolutionConfig &solution = *project_->solution();
   IPHToolSet &set = *solution.toolSet();
-  const IString name = stripped(name_.text());
+  const IString name = strippedEntry(name_.text());
   const auto toGeneral = [&] { dialog_.notebook().turnToPage(pageHandle()); };
   if (name == "Compile" || name == "Link") {
     refuse(&dialog_, 16438, name.data());
@@ -244,7 +244,7 @@ bool IPHToolsSetupActionGeneralPage::save() {
     name_.setFocus();
     return false;
   }
-  const IString program = stripped(program_.text());
+  const IString program = strippedEntry(program_.text());
   if (program.length() == 0) {
     refuse(&dialog_, 16440, name.data());
     toGeneral();
@@ -370,13 +370,13 @@ IPHToolsSetupActionTypesPage::IPHToolsSetupActionTypesPage(IWindow *parent, IWin
       removeSource_(2197, &client_, &client_), addTarget_(2130, &client_, &client_),
       removeTarget_(2198, &client_, &client_), source_(2131, &client_, &client_),
       target_(2132, &client_, &client_), types_(2133, &client_, &client_) {
-  sourceLabel_.setText(resourceText(219).data());
-  targetLabel_.setText(resourceText(220).data());
-  typesLabel_.setText(resourceText(221).data());
-  addSource_.setText(resourceText(222).data());
-  removeSource_.setText(resourceText(269).data());
-  addTarget_.setText(resourceText(223).data());
-  removeTarget_.setText(resourceText(270).data());
+  sourceLabel_.setText(actionText(219).data());
+  targetLabel_.setText(actionText(220).data());
+  typesLabel_.setText(actionText(221).data());
+  addSource_.setText(actionText(222).data());
+  removeSource_.setText(actionText(269).data());
+  addTarget_.setText(actionText(223).data());
+  removeTarget_.setText(actionText(270).data());
   client_.addToCell(&sourceLabel_, 2, 2)
       .addToCell(&targetLabel_, 2, 9)
       .addToCell(&typesLabel_, 6, 2)
@@ -440,7 +440,7 @@ bool IPHToolsSetupActionTypesPage::save(IPHFileTool *tool) {
   const auto joined = [](const IListBox &list) {
     std::string text;
     for (unsigned long i = 0; i < list.count(); ++i)
-      text += stripped(list.itemText(i)).str() + ";";
+      text += strippedEntry(list.itemText(i)).str() + ";";
     return text;
   };
   tool->setSourceTypes(joined(source_));
@@ -474,15 +474,15 @@ IPHToolsSetupActionDialog::IPHToolsSetupActionDialog(IPHToolsSetupWindow *owner,
                                                      IPHToolsSetupToolEntry *entry,
                                                      unsigned long title)
     : IFrameWindow(2103, IWindow::desktopWindow(), owner, IRectangle(), defaultStyle,
-                   resourceText(title).data()),
+                   actionText(title).data()),
       owner_(*owner), client_(2109, this, this), buttons_(2104, &client_, &client_),
       save_(kSave, &buttons_, &buttons_, IRectangle(), IControl::tabStop | IControl::group),
       undo_(kUndoAll, &buttons_, &buttons_), default_(kDefaultAll, &buttons_, &buttons_),
-      help_(kHelp, &buttons_, &buttons_), notebook_(2110, &client_, &client_), entry_(entry),
+      help_(kActionHelp, &buttons_, &buttons_), notebook_(2110, &client_, &client_), entry_(entry),
       project_(project) {
   IPHTrace trace("IPHToolsSetupActionDialog::IPHToolsSetupActionDialog(IPHToolsSetupWindow*,"
                  "IPHProject::Ptr,IPHToolsSetupToolEntry*,unsigned long)",
-                 2, kComponent);
+                 2, kToolsSetupActionComponent);
   // The pages reach each other while they load: all are made first.
   general_ =
       std::make_unique<IPHToolsSetupActionGeneralPage>(&notebook_, &notebook_, this, project);
@@ -499,15 +499,15 @@ IPHToolsSetupActionDialog::IPHToolsSetupActionDialog(IPHToolsSetupWindow *owner,
       {general_.get(), 202}, {types_.get(), 203}, {support_.get(), 204}, {menus_.get(), 205}};
   for (const auto &page : pages) {
     page.page->setPageHandle(notebook_.addLastPage(INotebook::PageSettings(), page.page));
-    notebook_.setTabText(page.page->pageHandle(), resourceText(page.tab).data());
+    notebook_.setTabText(page.page->pageHandle(), actionText(page.tab).data());
   }
   client_.addToCell(&notebook_, 1, 1, 2, 1).addToCell(&buttons_, 2, 3);
   client_.setRowHeight(1, IMultiCellCanvas::defaultCell().height(), true);
   client_.setColumnWidth(1, IMultiCellCanvas::defaultCell().width(), true);
-  save_.setText(resourceText(206).data());
-  undo_.setText(resourceText(207).data());
-  default_.setText(resourceText(208).data());
-  help_.setText(resourceText(209).data());
+  save_.setText(actionText(206).data());
+  undo_.setText(actionText(207).data());
+  default_.setText(actionText(208).data());
+  help_.setText(actionText(209).data());
   helpWindow_ = IPHToolsSetupWindow::makeHelp(
       this, "IPHToolsSetupActionDialog::IPHToolsSetupActionDialog(IPHToolsSetupWindow*,"
             "IPHProject::Ptr,IPHToolsSetupToolEntry*,unsigned long)");
@@ -525,7 +525,8 @@ IPHToolsSetupActionDialog::IPHToolsSetupActionDialog(IPHToolsSetupWindow *owner,
 }
 
 IPHToolsSetupActionDialog::~IPHToolsSetupActionDialog() {
-  IPHTrace trace("IPHToolsSetupActionDialog::~IPHToolsSetupActionDialog()", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupActionDialog::~IPHToolsSetupActionDialog()", 2,
+                 kToolsSetupActionComponent);
   stopHandlingEventsFor(this);
   helpWindow_.reset();
   setClient(nullptr);
@@ -543,7 +544,7 @@ IPHTool *IPHToolsSetupActionDialog::baseTool() const {
 }
 
 bool IPHToolsSetupActionDialog::loadPages() {
-  IPHTrace trace("IPHToolsSetupActionDialog::loadPages()", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupActionDialog::loadPages()", 2, kToolsSetupActionComponent);
   general_->load();
   types_->load();
   support_->load();
@@ -555,7 +556,8 @@ bool IPHToolsSetupActionDialog::loadPages() {
 }
 
 bool IPHToolsSetupActionDialog::handleSave(IPHToolsSetupToolEntry *) {
-  IPHTrace trace("IPHToolsSetupActionDialog::handleSave(IPHToolsSetupToolEntry*)", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupActionDialog::handleSave(IPHToolsSetupToolEntry*)", 2,
+                 kToolsSetupActionComponent);
   return general_->save();
 }
 
@@ -605,7 +607,8 @@ bool IPHToolsSetupActionDialog::dispatchHandlerEvent(IEvent &event) {
 }
 
 bool IPHToolsSetupActionDialog::command(unsigned long id) {
-  IPHTrace trace("IPHToolsSetupActionDialog::command(ICommandEvent&)", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupActionDialog::command(ICommandEvent&)", 2,
+                 kToolsSetupActionComponent);
   try {
     switch (id) {
     case kSave:
@@ -616,7 +619,7 @@ bool IPHToolsSetupActionDialog::command(unsigned long id) {
       return loadPages();
     case kDefaultAll:
       return handleFullDefault();
-    case kHelp:
+    case kActionHelp:
       if (helpWindow_)
         helpWindow_->show(IHelpWindow::general);
       return true;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr unsigned long kParametersRadio = 2150, kLibraryRadio = 2151;
 
-IString resourceText(unsigned long id) { return IPHToolsSetupWindow::resources()->loadString(id); }
+IString pageText(unsigned long id) { return IPHToolsSetupWindow::resources()->loadString(id); }
 
 } // namespace
 
@@ -41,16 +41,16 @@ IPHToolsSetupActionSupportPage::IPHToolsSetupActionSupportPage(IWindow *parent, 
   projectParm_.setLimit(100);
   optionsDll_.setLimit(260);
   entryPoint_.setLimit(260);
-  helpCmdLabel_.setText(resourceText(227).data());
-  topicLabel_.setText(resourceText(228).data());
-  dllLabel_.setText(resourceText(229).data());
-  entryLabel_.setText(resourceText(231).data());
-  fileParmLabel_.setText(resourceText(268).data());
-  projectParmLabel_.setText(resourceText(261).data());
-  helpGroup_.setText(resourceText(232).data());
-  optionsGroup_.setText(resourceText(233).data());
-  parameters_.setText(resourceText(234).data());
-  library_.setText(resourceText(235).data());
+  helpCmdLabel_.setText(pageText(227).data());
+  topicLabel_.setText(pageText(228).data());
+  dllLabel_.setText(pageText(229).data());
+  entryLabel_.setText(pageText(231).data());
+  fileParmLabel_.setText(pageText(268).data());
+  projectParmLabel_.setText(pageText(261).data());
+  helpGroup_.setText(pageText(232).data());
+  optionsGroup_.setText(pageText(233).data());
+  parameters_.setText(pageText(234).data());
+  library_.setText(pageText(235).data());
   client_.addToCell(&helpCmdLabel_, 4, 4)
       .addToCell(&topicLabel_, 4, 6)
       .addToCell(&dllLabel_, 4, 14)
@@ -170,13 +170,13 @@ IPHToolsSetupActionMenusPage::IPHToolsSetupActionMenusPage(IWindow *parent, IWin
       accelerator_(2165, &client_, &client_), usedField_(2166, &client_, &client_),
       menusGroup_(2167, &client_, &client_), keysGroup_(2168, &client_, &client_) {
   accelerator_.setLimit(1);
-  acceleratorLabel_.setText(resourceText(236).data());
-  usedLabel_.setText(resourceText(237).data());
-  projectMenu_.setText(resourceText(238).data());
-  optionsMenu_.setText(resourceText(239).data());
-  toolBar_.setText(resourceText(240).data());
-  menusGroup_.setText(resourceText(242).data());
-  keysGroup_.setText(resourceText(243).data());
+  acceleratorLabel_.setText(pageText(236).data());
+  usedLabel_.setText(pageText(237).data());
+  projectMenu_.setText(pageText(238).data());
+  optionsMenu_.setText(pageText(239).data());
+  toolBar_.setText(pageText(240).data());
+  menusGroup_.setText(pageText(242).data());
+  keysGroup_.setText(pageText(243).data());
   client_.addToCell(&acceleratorLabel_, 4, 12)
       .addToCell(&usedLabel_, 4, 14)
       .addToCell(&projectMenu_, 4, 4, 3, 1)

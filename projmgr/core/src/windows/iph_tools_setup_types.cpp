@@ -17,10 +17,10 @@
 
 namespace {
 
-constexpr const char *kComponent = "IPHToolsSetupTypesDialog";
-constexpr unsigned long kOk = 2176, kUndo = 2177, kHelp = 2178;
+constexpr const char *kToolsSetupTypesComponent = "IPHToolsSetupTypesDialog";
+constexpr unsigned long kTypesOk = 2176, kTypesUndo = 2177, kTypesHelp = 2178;
 
-IString resourceText(unsigned long id) { return IPHToolsSetupWindow::resources()->loadString(id); }
+IString typesText(unsigned long id) { return IPHToolsSetupWindow::resources()->loadString(id); }
 
 std::string message(unsigned long id) {
   return IPHMessageText(id, *IPHToolsSetupWindow::resources()).str();
@@ -32,7 +32,7 @@ IPHToolsSetupTypesDialog::IPHToolsSetupTypesDialog(IPHToolsSetupWindow *owner,
                                                    IPHProject::Ptr project, IPHType *type,
                                                    unsigned long title)
     : IFrameWindow(2172, IWindow::desktopWindow(), owner, IRectangle(), defaultStyle,
-                   resourceText(title).data()),
+                   typesText(title).data()),
       window_(*owner), client_(2180, this, this), inner_(2179, &client_, &client_),
       buttons_(2173, &client_, &client_), nameLabel_(2174, &inner_, &inner_),
       maskLabel_(2175, &inner_, &inner_), name_(2181, &inner_, &inner_),
@@ -41,13 +41,13 @@ IPHToolsSetupTypesDialog::IPHToolsSetupTypesDialog(IPHToolsSetupWindow *owner,
       type_(type) {
   IPHTrace trace("IPHToolsSetupTypesDialog::IPHToolsSetupTypesDialog(IPHToolsSetupWindow*,"
                  "IPHProject::Ptr,IPHType*,unsigned long)",
-                 2, kComponent);
+                 2, kToolsSetupTypesComponent);
   name_.setLimit(1024);
-  nameLabel_.setText(resourceText(246).data());
-  maskLabel_.setText(resourceText(247).data());
-  ok_.setText(resourceText(248).data());
-  undo_.setText(resourceText(249).data());
-  help_.setText(resourceText(250).data());
+  nameLabel_.setText(typesText(246).data());
+  maskLabel_.setText(typesText(247).data());
+  ok_.setText(typesText(248).data());
+  undo_.setText(typesText(249).data());
+  help_.setText(typesText(250).data());
   inner_.addToCell(&nameLabel_, 2, 2).addToCell(&maskLabel_, 2, 4);
   inner_.addToCell(&name_, 4, 2).addToCell(&masks_, 4, 4);
   inner_.setRowHeight(4, IMultiCellCanvas::defaultCell().height(), true);
@@ -76,14 +76,15 @@ IPHToolsSetupTypesDialog::IPHToolsSetupTypesDialog(IPHToolsSetupWindow *owner,
 }
 
 IPHToolsSetupTypesDialog::~IPHToolsSetupTypesDialog() {
-  IPHTrace trace("IPHToolsSetupTypesDialog::~IPHToolsSetupTypesDialog()", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupTypesDialog::~IPHToolsSetupTypesDialog()", 2,
+                 kToolsSetupTypesComponent);
   stopHandlingEventsFor(this);
   helpWindow_.reset();
   setClient(nullptr);
 }
 
 void IPHToolsSetupTypesDialog::load() {
-  IPHTrace trace("IPHToolsSetupTypesDialog::load()", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupTypesDialog::load()", 2, kToolsSetupTypesComponent);
   name_.setText(type_->name().data());
   masks_.setText("");
   const std::string list = type_->masks().str();
@@ -103,7 +104,7 @@ void IPHToolsSetupTypesDialog::load() {
 }
 
 bool IPHToolsSetupTypesDialog::save() {
-  IPHTrace trace("IPHToolsSetupTypesDialog::save()", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupTypesDialog::save()", 2, kToolsSetupTypesComponent);
   window_.setSolutionChanged(false);
   const IString name = IString::stripBlanks(name_.text());
   if (name.length() == 0) {
@@ -153,18 +154,18 @@ bool IPHToolsSetupTypesDialog::save() {
 }
 
 bool IPHToolsSetupTypesDialog::command(unsigned long id) {
-  IPHTrace trace("IPHToolsSetupTypesDialog::command(ICommandEvent&)", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupTypesDialog::command(ICommandEvent&)", 2, kToolsSetupTypesComponent);
   try {
     switch (id) {
-    case kOk:
+    case kTypesOk:
       if (save())
-        dismiss(static_cast<int>(kOk));
+        dismiss(static_cast<int>(kTypesOk));
       return true;
-    case kUndo:
+    case kTypesUndo:
       load();
       masks_.resetChangedFlag();
       return true;
-    case kHelp:
+    case kTypesHelp:
       if (helpWindow_)
         helpWindow_->show(IHelpWindow::general);
       return true;

@@ -20,17 +20,17 @@
 
 namespace {
 
-constexpr const char *kComponent = "IPHToolsSetupWindow";
-constexpr unsigned long kFrameId = 2101, kCanvasId = 2183, kTreeId = 2102;
+constexpr const char *kToolsSetupWindowComponent = "IPHToolsSetupWindow";
+constexpr unsigned long kSetupFrameId = 2101, kSetupCanvasId = 2183, kTreeId = 2102;
 constexpr unsigned long kOpenNew = 20067, kOpenChange = 20068, kDelete = 20069;
 constexpr unsigned long kRootString = 258, kTypesString = 259, kActionsString = 260,
-                        kTitleString = 262;
+                        kSetupTitleString = 262;
 constexpr unsigned long kNewTypeTitle = 254, kChangeTypeTitle = 255;
 constexpr unsigned long kNewActionTitle = 256, kChangeActionTitle = 257;
 // Posted when a rebuild has gathered the tree's contents.
 constexpr unsigned long kRebuiltEvent = 0xFFD2;
 
-IString resourceText(unsigned long id) { return IPHToolsSetupWindow::resources()->loadString(id); }
+IString windowText(unsigned long id) { return IPHToolsSetupWindow::resources()->loadString(id); }
 
 } // namespace
 
@@ -95,7 +95,7 @@ IPHToolsSetupCnrObj::IPHToolsSetupCnrObj(ObjectType type, const IString &name,
     : IContainerObject(name.data()), name_(name), project_(project), type_(type) {}
 
 void IPHToolsSetupCnrObj::handleOpen(IPHToolsSetupWindow &window) {
-  IPHTrace trace("IPHToolsSetupCnrObj::handleOpen(ICnrCtl*)", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupCnrObj::handleOpen(ICnrCtl*)", 2, kToolsSetupWindowComponent);
   if (window.openMode() == IPHToolsSetupWindow::openByDefault)
     return;
   if (type_ == typesFolder) {
@@ -119,7 +119,7 @@ IPHToolsSetupTypeCnrObj::IPHToolsSetupTypeCnrObj(const IString &name, IPHProject
     : IPHToolsSetupCnrObj(typeObject, name, project), typeObj_(type) {}
 
 void IPHToolsSetupTypeCnrObj::handleOpen(IPHToolsSetupWindow &window) {
-  IPHTrace trace("IPHToolsSetupTypeCnrObj::handleOpen(ICnrCtl*)", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupTypeCnrObj::handleOpen(ICnrCtl*)", 2, kToolsSetupWindowComponent);
   if (window.openMode() == IPHToolsSetupWindow::openByDefault)
     window.setOpenMode(IPHToolsSetupWindow::openForChange);
   {
@@ -133,7 +133,8 @@ void IPHToolsSetupTypeCnrObj::handleOpen(IPHToolsSetupWindow &window) {
 }
 
 void IPHToolsSetupTypeCnrObj::handleDelete(IPHToolsSetupWindow *window) {
-  IPHTrace trace("IPHToolsSetupTypeCnrObj::handleDelete(IPHToolsSetupWindow*)", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupTypeCnrObj::handleDelete(IPHToolsSetupWindow*)", 2,
+                 kToolsSetupWindowComponent);
   IMessageBox box(window);
   if (box.show(IPHMessageText(263, *IPHToolsSetupWindow::resources(), name_.data()).data(),
                IMessageBox::yesNoButton | IMessageBox::warningIcon) != IMessageBox::yes)
@@ -148,7 +149,7 @@ IPHToolsSetupToolCnrObj::IPHToolsSetupToolCnrObj(IString name, IPHProject::Ptr p
     : IPHToolsSetupCnrObj(actionObject, name, project), entry_(entry) {}
 
 void IPHToolsSetupToolCnrObj::handleOpen(IPHToolsSetupWindow &window) {
-  IPHTrace trace("IPHToolsSetupToolCnrObj::handleOpen(ICnrCtl*)", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupToolCnrObj::handleOpen(ICnrCtl*)", 2, kToolsSetupWindowComponent);
   if (window.openMode() == IPHToolsSetupWindow::openByDefault)
     window.setOpenMode(IPHToolsSetupWindow::openForChange);
   {
@@ -162,7 +163,8 @@ void IPHToolsSetupToolCnrObj::handleOpen(IPHToolsSetupWindow &window) {
 }
 
 void IPHToolsSetupToolCnrObj::handleDelete(IPHToolsSetupWindow *window) {
-  IPHTrace trace("IPHToolsSetupToolCnrObj::handleDelete(IPHToolsSetupWindow*)", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupToolCnrObj::handleDelete(IPHToolsSetupWindow*)", 2,
+                 kToolsSetupWindowComponent);
   if (name_ == "Compile" || name_ == "Link") {
     IPHToolsSetupWindow::showError(
         window, IPHMessageText(16438, *IPHToolsSetupWindow::resources(), name_.data()).data());
@@ -206,19 +208,20 @@ IPHToolsSetupTreeCnr::Contents IPHToolsSetupTreeCnr::gather(IPHSolutionConfig *s
 }
 
 void IPHToolsSetupTreeCnr::createApplTree(Contents contents) {
-  IPHTrace trace("IPHToolsSetupTreeCnr::createApplTree(IPHProject::Ptr)", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupTreeCnr::createApplTree(IPHProject::Ptr)", 2,
+                 kToolsSetupWindowComponent);
   setRefreshOff();
   deleteAllObjects();
   tools_ = std::move(contents.tools);
   root_ = static_cast<IPHToolsSetupCnrObj *>(addObject(std::make_unique<IPHToolsSetupCnrObj>(
-      IPHToolsSetupCnrObj::root, resourceText(kRootString), project_)));
+      IPHToolsSetupCnrObj::root, windowText(kRootString), project_)));
   types_ = static_cast<IPHToolsSetupCnrObj *>(
       addObject(std::make_unique<IPHToolsSetupCnrObj>(IPHToolsSetupCnrObj::typesFolder,
-                                                      resourceText(kTypesString), project_),
+                                                      windowText(kTypesString), project_),
                 root_));
   actions_ = static_cast<IPHToolsSetupCnrObj *>(
       addObject(std::make_unique<IPHToolsSetupCnrObj>(IPHToolsSetupCnrObj::actionsFolder,
-                                                      resourceText(kActionsString), project_),
+                                                      windowText(kActionsString), project_),
                 root_));
   for (const auto &[name, type] : contents.types)
     addObject(std::make_unique<IPHToolsSetupTypeCnrObj>(name, project_, type), types_);
@@ -257,15 +260,15 @@ private:
 
 IPHToolsSetupWindow::IPHToolsSetupWindow(IWindow *owner, IPHProject::Ptr project,
                                          const IPHResource &resources)
-    : IFrameWindow(kFrameId, IWindow::desktopWindow(), owner), project_(project) {
+    : IFrameWindow(kSetupFrameId, IWindow::desktopWindow(), owner), project_(project) {
   IPHTrace trace("IPHToolsSetupWindow::IPHToolsSetupWindow(IWindow*,IPHProject::Ptr,const "
                  "IPHResource&)",
-                 2, kComponent);
+                 2, kToolsSetupWindowComponent);
   handleEventsFor(this);
   pResLib_ = &resources;
-  canvas_ = std::make_unique<IMultiCellCanvas>(kCanvasId, this, this);
+  canvas_ = std::make_unique<IMultiCellCanvas>(kSetupCanvasId, this, this);
   tree_ = std::make_unique<IPHToolsSetupTreeCnr>(canvas_.get(), canvas_.get(), project);
-  setTitle(resources.loadString(kTitleString).data());
+  setTitle(resources.loadString(kSetupTitleString).data());
   treeHdr_ = std::make_unique<TreeHdr>(*this, *tree_);
   canvas_->setColumnWidth(1, 1, true).setRowHeight(1, 1, true);
   setClient(canvas_.get());
@@ -277,7 +280,7 @@ IPHToolsSetupWindow::IPHToolsSetupWindow(IWindow *owner, IPHProject::Ptr project
 }
 
 IPHToolsSetupWindow::~IPHToolsSetupWindow() {
-  IPHTrace trace("IPHToolsSetupWindow::~IPHToolsSetupWindow()", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupWindow::~IPHToolsSetupWindow()", 2, kToolsSetupWindowComponent);
   if (rebuild_.valid())
     rebuild_.wait();
   if (project_->solution() != nullptr && project_->solution()->setupWindow() == this)
@@ -299,7 +302,7 @@ bool IPHToolsSetupWindow::dispatchHandlerEvent(IEvent &event) {
 }
 
 bool IPHToolsSetupWindow::command(unsigned long id) {
-  IPHTrace trace("IPHToolsSetupWindow::command(ICommandEvent&)", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupWindow::command(ICommandEvent&)", 2, kToolsSetupWindowComponent);
   // A rebuild in progress ends first: the objects it replaces go with it.
   finishRebuild();
   try {
@@ -328,7 +331,7 @@ bool IPHToolsSetupWindow::command(unsigned long id) {
 }
 
 void IPHToolsSetupWindow::open(IPHToolsSetupCnrObj *object) {
-  IPHTrace trace("IPHToolsSetupWindow::open(ICnrEnterEvent&)", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupWindow::open(ICnrEnterEvent&)", 2, kToolsSetupWindowComponent);
   finishRebuild();
   if (object == nullptr)
     return;
@@ -340,7 +343,8 @@ void IPHToolsSetupWindow::open(IPHToolsSetupCnrObj *object) {
 }
 
 bool IPHToolsSetupWindow::handlePopUpEvent(IPHToolsSetupCnrObj *object, const IPoint &at) {
-  IPHTrace trace("IPHToolsSetupWindow::handlePopUpEvent(IMenuEvent&)", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupWindow::handlePopUpEvent(IMenuEvent&)", 2,
+                 kToolsSetupWindowComponent);
   finishRebuild();
   popUp_.reset();
   if (object == nullptr)
@@ -349,18 +353,18 @@ bool IPHToolsSetupWindow::handlePopUpEvent(IPHToolsSetupCnrObj *object, const IP
   if (object->objectType() == IPHToolsSetupCnrObj::root)
     return true;
   popUp_ = std::make_unique<IPopUpMenu>(tree_.get());
-  popUp_->addText(kOpenNew, resourceText(251).data());
+  popUp_->addText(kOpenNew, windowText(251).data());
   if (object->objectType() == IPHToolsSetupCnrObj::typeObject ||
       object->objectType() == IPHToolsSetupCnrObj::actionObject) {
-    popUp_->addText(kOpenChange, resourceText(252).data());
-    popUp_->addText(kDelete, resourceText(253).data());
+    popUp_->addText(kOpenChange, windowText(252).data());
+    popUp_->addText(kDelete, windowText(253).data());
   }
   popUp_->show(at);
   return true;
 }
 
 void IPHToolsSetupWindow::refreshApplications() {
-  IPHTrace trace("IPHToolsSetupWindow::refreshApplications()", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupWindow::refreshApplications()", 2, kToolsSetupWindowComponent);
   if (solutionChanged_ == 0)
     return;
   IPHSolutionConfig *old = project_->solution();
@@ -386,7 +390,7 @@ void IPHToolsSetupWindow::refreshApplications() {
 }
 
 void IPHToolsSetupWindow::refreshApplTree() {
-  IPHTrace trace("IPHToolsSetupWindow::refreshApplTree()", 2, kComponent);
+  IPHTrace trace("IPHToolsSetupWindow::refreshApplTree()", 2, kToolsSetupWindowComponent);
   if (solutionChanged_ == 0)
     return;
   // The thread only gathers; the tree is changed on this thread when the
@@ -408,10 +412,10 @@ bool IPHToolsSetupWindow::finishRebuild() {
 
 std::unique_ptr<IHelpWindow> IPHToolsSetupWindow::makeHelp(IFrameWindow *frame,
                                                            const char *signature) {
-  IPHTrace trace(signature, 2, kComponent);
+  IPHTrace trace(signature, 2, kToolsSetupWindowComponent);
   try {
-    auto help = std::make_unique<IHelpWindow>(15022, frame, resourceText(15021).data());
-    help->setHelpLibraries(resourceText(15024).data());
+    auto help = std::make_unique<IHelpWindow>(15022, frame, windowText(15021).data());
+    help->setHelpLibraries(windowText(15024).data());
     help->setAssociatedWindow(frame);
     return help;
   } catch (const IException &exception) {
@@ -421,7 +425,7 @@ std::unique_ptr<IHelpWindow> IPHToolsSetupWindow::makeHelp(IFrameWindow *frame,
 }
 
 bool IPHToolsSetupWindow::dialogHelp(IEvent &event, IHelpWindow *help, const char *signature) {
-  IPHTrace trace(signature, 2, kComponent);
+  IPHTrace trace(signature, 2, kToolsSetupWindowComponent);
   switch (event.eventId()) {
   case IHELP_SUBITEM_NOT_FOUND:
     if (help != nullptr)

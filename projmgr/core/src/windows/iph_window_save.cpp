@@ -18,7 +18,7 @@
 namespace {
 
 constexpr unsigned long placementFailed = 10023;
-constexpr const char *kComponent = "";
+constexpr const char *kWindowSaveComponent = "";
 
 IString errorLine() { return IString(("err = " + std::to_string(GetLastError())).c_str()); }
 
@@ -61,7 +61,7 @@ IString IPHWindowSave::placement() const {
   WINDOWPLACEMENT place{};
   place.length = sizeof place;
   if (!GetWindowPlacement(frame_->handle(), &place)) {
-    IPHTrace trace("IPHWindowSave::placement()", 2, kComponent);
+    IPHTrace trace("IPHWindowSave::placement()", 2, kWindowSaveComponent);
     trace.write("Unable to get window placement");
     trace.write(errorLine());
     fail();
@@ -83,7 +83,7 @@ IString IPHWindowSave::placement() const {
 }
 
 void IPHWindowSave::save() {
-  IPHTrace trace("IPHWindowSave::save()", 2, kComponent);
+  IPHTrace trace("IPHWindowSave::save()", 2, kWindowSaveComponent);
   const IString text = placement();
   try {
     if (application_.length() > 0) {
@@ -109,7 +109,7 @@ IString IPHWindowSave::storedText() const {
 }
 
 bool IPHWindowSave::restore() {
-  IPHTrace trace("IPHWindowSave::restore()", 2, kComponent);
+  IPHTrace trace("IPHWindowSave::restore()", 2, kWindowSaveComponent);
   bool result = true;
   restored_ = false;
   try {
@@ -147,7 +147,7 @@ bool IPHWindowSave::restore() {
 }
 
 bool IPHWindowSave::closed(IFrameEvent &) {
-  IPHTrace trace("IPHWindowSave::closed(IFrameEvent&)", 2, kComponent);
+  IPHTrace trace("IPHWindowSave::closed(IFrameEvent&)", 2, kWindowSaveComponent);
   save();
   return false;
 }

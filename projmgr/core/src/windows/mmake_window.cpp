@@ -29,21 +29,21 @@ namespace {
 constexpr unsigned long windowCallEvent = 0x8037; // a call handed to the window's thread
 constexpr unsigned long systemCommandEvent = 0x0112;
 constexpr IPH_ULONG errorTitle = 10030;
-constexpr IPH_ULONG questionTitle = 11050;
+constexpr IPH_ULONG windowQuestionTitle = 11050;
 constexpr IPH_ULONG stoppingStatus = 11031;
-constexpr IPH_ULONG failedStatus = 11033;
+constexpr IPH_ULONG windowFailedStatus = 11033;
 constexpr IPH_ULONG helpTitle = 11039;
 constexpr IPH_ULONG exitUnsaved = 11045;
 constexpr IPH_ULONG exitSaved = 11046;
 constexpr IPH_ULONG saveQuestion = 11047;
 constexpr IPH_ULONG openUnsaved = 11048;
-constexpr IPH_ULONG stopped = 17403;
+constexpr IPH_ULONG windowStopped = 17403;
 constexpr unsigned long helpTable = 16000;
 constexpr unsigned char yes = 6;
 constexpr long defaultWidth = 500;
 constexpr long defaultHeight = 487;
 
-char *blank() { return const_cast<char *>(" "); }
+char *blankText() { return const_cast<char *>(" "); }
 } // namespace
 
 bool IPHMoveHandler::dispatchHandlerEvent(IEvent &event) {
@@ -389,7 +389,7 @@ int IPHMMakeWindow::queryUser(IPH_ULONG number, char *insert1, char *insert2, ch
 int IPHMMakeWindow::queryUser() {
   IPHTrace trace("IPHMMakeWindow::queryUser()", 2, "");
   IMessageBox box(this);
-  box.setTitle((resources_.loadString(questionTitle) + " - " + projectName).data());
+  box.setTitle((resources_.loadString(windowQuestionTitle) + " - " + projectName).data());
   answer_ = static_cast<unsigned char>(
       box.show(messageText_.data(), IMessageBox::yesNoButton | IMessageBox::warningIcon));
   return 1;
@@ -399,8 +399,8 @@ void IPHMMakeWindow::reportError(IPH_ULONG number, char *insert1, char *insert2,
   IPHTrace trace("IPHMMakeWindow::reportError(unsigned long,char*,char*,char*)", 2, "");
   const bool stopping = dezoviruGlobal.stopRequested == 1;
   if (stopping) {
-    messageText_ = createMessage(stopped, nullptr, nullptr, nullptr, nullptr);
-    messageNumber_ = stopped;
+    messageText_ = createMessage(windowStopped, nullptr, nullptr, nullptr, nullptr);
+    messageNumber_ = windowStopped;
   } else {
     messageText_ = createMessage(static_cast<long>(number), insert1, insert2, insert3, nullptr);
     messageNumber_ = number;
@@ -418,8 +418,8 @@ void IPHMMakeWindow::reportError(_ORLOP_ARG_RC *record, char *text1, char *, cha
   const bool stopping = dezoviruGlobal.stopRequested == 1;
   if (stopping || (record->ulRC != 0 && record->pszInsert1 != nullptr)) {
     if (stopping) {
-      messageText_ = createMessage(stopped, nullptr, nullptr, nullptr, nullptr);
-      messageNumber_ = stopped;
+      messageText_ = createMessage(windowStopped, nullptr, nullptr, nullptr, nullptr);
+      messageNumber_ = windowStopped;
     } else {
       messageText_ = createMessage(static_cast<long>(record->ulRC), record->pszInsert1,
                                    record->pszInsert2, record->pszInsert3, text1);
@@ -442,8 +442,8 @@ void IPHMMakeWindow::reportError() {
   box.setTitle(resources_.loadString(errorTitle).data());
   answer_ = static_cast<unsigned char>(
       box.show(messageText_.data(), IMessageBox::okButton | IMessageBox::errorIcon));
-  IPHMMakeWindow::displayMessage(1, failedStatus, nullptr, 0);
-  IPHMMakeWindow::displayMessage(2, blank());
+  IPHMMakeWindow::displayMessage(1, windowFailedStatus, nullptr, 0);
+  IPHMMakeWindow::displayMessage(2, blankText());
 }
 
 void IPHMMakeWindow::displayResult() {
@@ -481,7 +481,7 @@ void IPHMMakeWindow::showHowDoI() {
 
 bool IPHMMakeWindow::confirm(IPH_ULONG message) {
   IMessageBox box(this);
-  box.setTitle(resources_.loadString(questionTitle).data());
+  box.setTitle(resources_.loadString(windowQuestionTitle).data());
   return box.show(
              createMessage(static_cast<long>(message), nullptr, nullptr, nullptr, nullptr).data(),
              IMessageBox::yesNoButton | IMessageBox::warningIcon) == IMessageBox::yes;
@@ -649,7 +649,7 @@ void IPHMMakeWindow::stopGracefully() {
   IPHTrace trace("IPHMMakeWindow::stopGracefully()", 2, "");
   dezoviruGlobal.stopRequested = 1;
   displayMessage(1, stoppingStatus, nullptr, 0);
-  displayMessage(2, blank());
+  displayMessage(2, blankText());
   try {
     dezoviruGlobal.idleEvent->wait(IPHUtilEventSem::waitForever, 0);
   } catch (...) {

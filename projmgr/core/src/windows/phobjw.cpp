@@ -38,12 +38,12 @@ IPHInitialDialog *PHObjectHandler::xinitDlg = nullptr;
 
 namespace {
 
-constexpr const char *kComponent = "IPH3Main";
+constexpr const char *kPhobjwComponent = "IPH3Main";
 constexpr unsigned long kFileMapAllAccess = 0xF001F;
 bool firstProjectFound = false;
 
-void traceAt(int level, const char *scope, const std::string &text) {
-  IPHTrace(scope, level, kComponent).write(text.c_str());
+void traceObjects(int level, const char *scope, const std::string &text) {
+  IPHTrace(scope, level, kPhobjwComponent).write(text.c_str());
 }
 
 std::string trimmed(std::string text) {
@@ -53,7 +53,7 @@ std::string trimmed(std::string text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string upper(std::string text) {
+std::string objectUpper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   return text;
@@ -98,10 +98,10 @@ void dumpRequestArea(const unsigned char *area) {
 }
 
 // Holds a named lock for a scope.
-class NamedLock {
+class ObjectLock {
 public:
-  explicit NamedLock(const char *name) : sem_(IString(name)) { sem_.request(-1); }
-  ~NamedLock() { sem_.release(); }
+  explicit ObjectLock(const char *name) : sem_(IString(name)) { sem_.request(-1); }
+  ~ObjectLock() { sem_.release(); }
 
 private:
   IPHUtilMutexSem sem_;
@@ -110,14 +110,14 @@ private:
 } // namespace
 
 PHObjectWindow::PHObjectWindow() : PHObjectHandler(this) {
-  IPHTrace trace("PHObjectWindow::PHObjectWindow()", 3, kComponent);
+  IPHTrace trace("PHObjectWindow::PHObjectWindow()", 3, kPhobjwComponent);
   handleEventsFor(this);
   hwndPHObject = handle();
   pPHObjectWindow = this;
 }
 
 PHObjectWindow::~PHObjectWindow() {
-  IPHTrace trace("PHObjectWindow::~PHObjectWindow()", 3, kComponent);
+  IPHTrace trace("PHObjectWindow::~PHObjectWindow()", 3, kPhobjwComponent);
   stopHandlingEventsFor(this);
   hwndPHObject = nullptr;
   pPHObjectWindow = nullptr;
@@ -126,13 +126,13 @@ PHObjectWindow::~PHObjectWindow() {
 PHObjectWindow *PHObjectWindow::getObjectWindow() { return pPHObjectWindow; }
 
 void PHObjectWindow::debug() const {
-  IPHTrace trace("PHObjectWindow::debug() const", 3, kComponent);
+  IPHTrace trace("PHObjectWindow::debug() const", 3, kPhobjwComponent);
   IPHSolutionConfig::debugAll();
   IPHProject::debugAll();
 }
 
 bool PHObjectWindow::userMessage(IEvent &event) {
-  IPHTrace trace("PHObjectWindow::userMessage(IEvent&)", 3, kComponent);
+  IPHTrace trace("PHObjectWindow::userMessage(IEvent&)", 3, kPhobjwComponent);
   try {
     switch (event.eventId()) {
     case 30002:
@@ -142,8 +142,8 @@ bool PHObjectWindow::userMessage(IEvent &event) {
       if (getObjectWindow() != nullptr)
         getObjectWindow()->debug();
       else
-        traceAt(1, "PHObjectWindow::userMessage(IEvent&)",
-                "Object Window pointer is NULL. Cannot debug.");
+        traceObjects(1, "PHObjectWindow::userMessage(IEvent&)",
+                     "Object Window pointer is NULL. Cannot debug.");
       break;
     case 30004: {
       std::unique_ptr<char[]> list(reinterpret_cast<char *>(event.parameter1()));
@@ -164,7 +164,7 @@ bool PHObjectWindow::userMessage(IEvent &event) {
 
 void PHObjectWindow::closeAll() {
   {
-    NamedLock terminate("/SEM32/ORXW1/terminat");
+    ObjectLock terminate("/SEM32/ORXW1/terminat");
     IPHProject::deleteAllProjects();
   }
   if (IPHProject::anyProjects())
@@ -186,7 +186,7 @@ void PHObjectWindow::refresh(const char *list) {
       file.push_back('\0');
       IPHProject::refreshView(file.data());
     } catch (...) {
-      traceAt(1, "PHObjectWindow::userMessage(IEvent&)", "Error refreshing project " + name);
+      traceObjects(1, "PHObjectWindow::userMessage(IEvent&)", "Error refreshing project " + name);
     }
   }
 }
@@ -214,13 +214,13 @@ bool PHObjectHandler::dispatchHandlerEvent(IEvent &event) {
 }
 
 void PHObjectHandler::waitForStartup(unsigned long handle) {
-  NamedLock startup("/SEM32/ORXW1/startup");
+  ObjectLock startup("/SEM32/ORXW1/startup");
   IPHUtilSharedMemory memory(reinterpret_cast<IPH_HANDLE>(handle));
 }
 
 void PHObjectHandler::request(unsigned long param1, unsigned long senderPid) {
   const char *scope = "PHObjectHandler::dispatchHandlerEvent(IEvent&)";
-  IPHTrace trace(scope, 3, kComponent);
+  IPHTrace trace(scope, 3, kPhobjwComponent);
   HANDLE handle = reinterpret_cast<HANDLE>(param1);
   if (senderPid != 0) {
     HANDLE sender = OpenProcess(PROCESS_ALL_ACCESS, FALSE, static_cast<DWORD>(senderPid));
@@ -232,13 +232,13 @@ void PHObjectHandler::request(unsigned long param1, unsigned long senderPid) {
     if (sender != nullptr)
       CloseHandle(sender);
     if (!duplicated) {
-      traceAt(1, scope, "Error duplicating handle. rc = " + std::to_string(code));
+      traceObjects(1, scope, "Error duplicating handle. rc = " + std::to_string(code));
       return;
     }
     handle = copy;
   }
   if (handle == nullptr) {
-    traceAt(1, scope, "Error : shared memory handle is NULL.");
+    traceObjects(1, scope, "Error : shared memory handle is NULL.");
     return;
   }
   IPHUtilSharedMemory memory(handle);
@@ -250,7 +250,7 @@ void PHObjectHandler::request(unsigned long param1, unsigned long senderPid) {
   if (VirtualQuery(area, &region, sizeof region) != sizeof region ||
       static_cast<const unsigned char *>(region.BaseAddress) + region.RegionSize <
           area + PH_REQUEST_AREA_SIZE) {
-    traceAt(1, scope, "Request refused: the shared memory is shorter than the request area.");
+    traceObjects(1, scope, "Request refused: the shared memory is shorter than the request area.");
     return;
   }
   dumpRequestArea(area);
@@ -258,12 +258,12 @@ void PHObjectHandler::request(unsigned long param1, unsigned long senderPid) {
   // the request.
   auto read = phReadRequest(std::span<const unsigned char>(area, PH_REQUEST_AREA_SIZE));
   if (!read) {
-    traceAt(1, scope, "Request refused: a text lies outside the request area.");
+    traceObjects(1, scope, "Request refused: a text lies outside the request area.");
     return;
   }
-  std::string command = upper(trimmed(read->command));
+  std::string command = objectUpper(trimmed(read->command));
   IString projects(read->projects.c_str());
-  NamedLock startup("/SEM32/ORXW1/startup");
+  ObjectLock startup("/SEM32/ORXW1/startup");
   if (command == "EXIT") {
     owner_->sendEvent(30002);
     if (xinitDlg != nullptr) {
@@ -310,7 +310,7 @@ void PHObjectHandler::showInitialDialog() {
 
 void PHObjectHandler::addProjects(IString &list) {
   const char *scope = "PHObjectHandler::addProjects(IString&)";
-  IPHTrace trace(scope, 3, kComponent);
+  IPHTrace trace(scope, 3, kPhobjwComponent);
   for (const std::string &name : projectNames(trimmed(list.data()))) {
     try {
       IPHProject::Ptr project = IPHProject::find(IString(name.c_str()));
@@ -324,9 +324,9 @@ void PHObjectHandler::addProjects(IString &list) {
       }
       project->openWindow();
     } catch (const IPHFoundCPPSLX &) {
-      traceAt(1, scope, "Handled C++ Project file " + name);
+      traceObjects(1, scope, "Handled C++ Project file " + name);
     } catch (const IException &exception) {
-      traceAt(1, scope, "Error adding project " + name + " to table");
+      traceObjects(1, scope, "Error adding project " + name + " to table");
       IphShowException(exception, nullptr);
       if (phIsBadEnvironment(exception, name)) {
         // Hidden, in a new console, not waited for.
@@ -338,7 +338,7 @@ void PHObjectHandler::addProjects(IString &list) {
         showInitialDialog();
       }
     } catch (...) {
-      traceAt(1, scope, "Error adding project " + name + " to table");
+      traceObjects(1, scope, "Error adding project " + name + " to table");
       IphShowUnknownException("phobjw", scope, __LINE__, nullptr);
       showInitialDialog();
     }
