@@ -290,5 +290,14 @@ WINBASEAPI BOOL WINAPI ScrollWindow(HWND window, int dx, int dy, const RECT *rec
 // Writes the window's image, with its visible children drawn over it, as a
 // PNG; FALSE when the window does not exist or the file cannot be written.
 WINBASEAPI BOOL WINAPI saveWindowImage(HWND window, LPCSTR path);
+
+// The window of a message box as a person sees it on a display: its title
+// bar with CAPTION, TEXT and the buttons of TYPE, the default button
+// focused. Made and shown whether or not a display shows it, so that its
+// image can be saved headless (saveWindowImage) once its paint messages are
+// dispatched; a button answers a modal loop over it (OrxEndModal). The
+// caller destroys it; null when it cannot be made.
+WINBASEAPI HWND WINAPI OrxCreateMessageBoxWindow(HWND owner, LPCSTR text, LPCSTR caption,
+                                                 UINT type);
 }
 #include "win32/gdi_memory.h"
