@@ -125,6 +125,13 @@ TEST_F(FileDialogPerson, ShowsTheFolderWithItsFoldersAndTheFilesOfTheType) {
               click_row(dialog, kTypeList, 1);
               EXPECT_EQ(list_items(dialog, kFileList), (Names{"A.txt", "b.txt", "c.dat"}));
               EXPECT_EQ(field(dialog, kNameField), "*.*");
+              // Tab goes from the name field to OK and Cancel, then to the lists.
+              HWND name = GetDlgItem(dialog, kNameField);
+              SetFocus(name);
+              for (int id : {IDOK, IDCANCEL, kFileList, kFolderList, kTypeList, kNameField}) {
+                key(GetFocus(), VK_TAB);
+                EXPECT_EQ(GetFocus(), GetDlgItem(dialog, id)) << id;
+              }
               // Escape cancels.
               key(GetDlgItem(dialog, kFileList), VK_ESCAPE);
             }),

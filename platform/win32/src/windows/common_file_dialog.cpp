@@ -414,22 +414,25 @@ extern "C" HWND WINAPI OrxCreateFileDialog(HWND owner, LPCSTR title, LPCSTR fold
   const DWORD button = WS_VISIBLE | WS_TABSTOP;
   const DWORD list = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY;
   const DWORD files = list | ((flags & OFN_ALLOWMULTISELECT) ? DWORD{LBS_EXTENDEDSEL} : 0);
+  // Tab goes from the name field to the buttons, then through the lists.
   std::vector<ORX_DIALOG_ITEM> items = {
       {"STATIC", "File name:", WS_VISIBLE, -1, 6, 6, 96, 9},
       {"EDIT", shown.c_str(), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, kNameField, 6, 16, 96, 12},
-      {"LISTBOX", "", files, kFileList, 6,
-       32, 96, 74},
+      {"BUTTON", "OK", button | BS_DEFPUSHBUTTON, IDOK, 214, 32, 50, 14},
+      {"BUTTON", "Cancel", button, IDCANCEL, 214, 50, 50, 14},
+  };
+  if (help)
+    items.push_back({"BUTTON", "Help", button, pshHelp, 214, 68, 50, 14});
+  const ORX_DIALOG_ITEM lists[] = {
+      {"LISTBOX", "", files, kFileList, 6, 32, 96, 74},
       {"STATIC", "Folders:", WS_VISIBLE, -1, 110, 6, 96, 9},
       {"STATIC", "", WS_VISIBLE | SS_NOPREFIX, kFolderText, 110, 16, 150, 10},
       {"LISTBOX", "", list, kFolderList, 110, 32, 96, 74},
       {"STATIC", "List files of type:", WS_VISIBLE, -1, 6, 110, 96, 9},
       {"LISTBOX", "", list, kTypeList, 6, 120, 96, 26},
       {"STATIC", "", SS_NOPREFIX, kErrorText, 110, 110, 150, 20},
-      {"BUTTON", "OK", button | BS_DEFPUSHBUTTON, IDOK, 214, 32, 50, 14},
-      {"BUTTON", "Cancel", button, IDCANCEL, 214, 50, 50, 14},
   };
-  if (help)
-    items.push_back({"BUTTON", "Help", button, pshHelp, 214, 68, 50, 14});
+  items.insert(items.end(), std::begin(lists), std::end(lists));
   HWND dialog = OrxCreateDialog(owner, title ? title : "Open", 270, 152, items.data(),
                                 static_cast<int>(items.size()), person_procedure, 0);
   if (!dialog)
