@@ -262,8 +262,8 @@ public:
         notify_((style & LBS_NOTIFY) != 0) {
     setExtendedSelection((style & LBS_EXTENDEDSEL) != 0);
     const COLORREF window_colour = GetSysColor(COLOR_WINDOW);
-    setBackgroundColor(IColor(GetRValue(window_colour), GetGValue(window_colour),
-                              GetBValue(window_colour)));
+    setBackgroundColor(
+        IColor(GetRValue(window_colour), GetGValue(window_colour), GetBValue(window_colour)));
   }
   bool handleDefault(IEvent &event) override {
     if (handleCommon(event))

@@ -111,31 +111,31 @@ protected:
 };
 
 TEST_F(FileDialogPerson, ShowsTheFolderWithItsFoldersAndTheFilesOfTheType) {
-  EXPECT_EQ(run([this](HWND dialog) {
-              EXPECT_EQ(field(dialog, kFolderText), root_);
-              EXPECT_EQ(field(dialog, kNameField), "*.txt");
-              EXPECT_EQ(list_items(dialog, kFileList), (Names{"A.txt", "b.txt"}));
-              EXPECT_EQ(list_items(dialog, kFolderList), (Names{"..", "Sub"}));
-              EXPECT_EQ(list_items(dialog, kTypeList),
-                        (Names{"Text files (*.txt)", "All files (*.*)"}));
-              EXPECT_EQ(SendDlgItemMessageA(dialog, kTypeList, LB_GETCURSEL, 0, 0), 0);
-              EXPECT_EQ(field(dialog, kErrorText), "");
-              EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kErrorText)));
-              // Another type lists its files.
-              click_row(dialog, kTypeList, 1);
-              EXPECT_EQ(list_items(dialog, kFileList), (Names{"A.txt", "b.txt", "c.dat"}));
-              EXPECT_EQ(field(dialog, kNameField), "*.*");
-              // Tab goes from the name field to OK and Cancel, then to the lists.
-              HWND name = GetDlgItem(dialog, kNameField);
-              SetFocus(name);
-              for (int id : {IDOK, IDCANCEL, kFileList, kFolderList, kTypeList, kNameField}) {
-                key(GetFocus(), VK_TAB);
-                EXPECT_EQ(GetFocus(), GetDlgItem(dialog, id)) << id;
-              }
-              // Escape cancels.
-              key(GetDlgItem(dialog, kFileList), VK_ESCAPE);
-            }),
-            IDCANCEL);
+  EXPECT_EQ(
+      run([this](HWND dialog) {
+        EXPECT_EQ(field(dialog, kFolderText), root_);
+        EXPECT_EQ(field(dialog, kNameField), "*.txt");
+        EXPECT_EQ(list_items(dialog, kFileList), (Names{"A.txt", "b.txt"}));
+        EXPECT_EQ(list_items(dialog, kFolderList), (Names{"..", "Sub"}));
+        EXPECT_EQ(list_items(dialog, kTypeList), (Names{"Text files (*.txt)", "All files (*.*)"}));
+        EXPECT_EQ(SendDlgItemMessageA(dialog, kTypeList, LB_GETCURSEL, 0, 0), 0);
+        EXPECT_EQ(field(dialog, kErrorText), "");
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kErrorText)));
+        // Another type lists its files.
+        click_row(dialog, kTypeList, 1);
+        EXPECT_EQ(list_items(dialog, kFileList), (Names{"A.txt", "b.txt", "c.dat"}));
+        EXPECT_EQ(field(dialog, kNameField), "*.*");
+        // Tab goes from the name field to OK and Cancel, then to the lists.
+        HWND name = GetDlgItem(dialog, kNameField);
+        SetFocus(name);
+        for (int id : {IDOK, IDCANCEL, kFileList, kFolderList, kTypeList, kNameField}) {
+          key(GetFocus(), VK_TAB);
+          EXPECT_EQ(GetFocus(), GetDlgItem(dialog, id)) << id;
+        }
+        // Escape cancels.
+        key(GetDlgItem(dialog, kFileList), VK_ESCAPE);
+      }),
+      IDCANCEL);
 }
 
 TEST_F(FileDialogPerson, ADoubleClickEntersAFolderOrChoosesAFile) {
@@ -187,18 +187,17 @@ TEST_F(FileDialogPerson, ATypedNameIsAFolderAPatternOrTheChoice) {
 }
 
 TEST_F(FileDialogPerson, WhatMustExistIsToldAndTheDialogStays) {
-  EXPECT_EQ(run(
-                [this](HWND dialog) {
-                  type_and_enter(dialog, "none.txt");
-                  EXPECT_EQ(field(dialog, kErrorText),
-                            "The file " + root_ + "/none.txt does not exist");
-                  type_and_enter(dialog, "gone/a.txt");
-                  EXPECT_EQ(field(dialog, kErrorText),
-                            "The folder " + root_ + "/gone does not exist");
-                  type_and_enter(dialog, "a.TXT");
-                },
-                "", OFN_FILEMUSTEXIST),
-            IDOK);
+  EXPECT_EQ(
+      run(
+          [this](HWND dialog) {
+            type_and_enter(dialog, "none.txt");
+            EXPECT_EQ(field(dialog, kErrorText), "The file " + root_ + "/none.txt does not exist");
+            type_and_enter(dialog, "gone/a.txt");
+            EXPECT_EQ(field(dialog, kErrorText), "The folder " + root_ + "/gone does not exist");
+            type_and_enter(dialog, "a.TXT");
+          },
+          "", OFN_FILEMUSTEXIST),
+      IDOK);
   EXPECT_EQ(chosen_, root_ + "/A.txt\t1");
 }
 

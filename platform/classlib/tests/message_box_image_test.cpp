@@ -69,9 +69,9 @@ TEST(MessageBoxImage, DrawnHeadlessAsOnTheDisplay) {
             "");
   // Without the script's drawing the same box answers the same.
   OrxScriptMessageBoxAnswer(IDCANCEL);
-  EXPECT_EQ(MessageBoxA(nullptr, "Save the changes to the project PAYROLL?", "Save",
-                        MB_YESNOCANCEL),
-            IDCANCEL);
+  EXPECT_EQ(
+      MessageBoxA(nullptr, "Save the changes to the project PAYROLL?", "Save", MB_YESNOCANCEL),
+      IDCANCEL);
 }
 
 } // namespace message_box_image_test

@@ -179,8 +179,8 @@ TEST_F(KenGuideBookTest, TheIncompletePageBoxLooksAsOnTheDisplay) {
   OrxSetModalScript(nullptr, nullptr);
   EXPECT_EQ(drawn.text, text(9001));
   ASSERT_TRUE(drawn.saved);
-  const std::string reference =
-      std::string(std::getenv("ORX_SOURCE_DIR")) + "/projmgr/guide/tests/images/incomplete_page_box.png";
+  const std::string reference = std::string(std::getenv("ORX_SOURCE_DIR")) +
+                                "/projmgr/guide/tests/images/incomplete_page_box.png";
   if (std::getenv("ORX_GUIDE_REGENERATE"))
     fs::copy_file(drawn.png, reference, fs::copy_options::overwrite_existing);
   const long w = drawn.size.right, h = drawn.size.bottom;

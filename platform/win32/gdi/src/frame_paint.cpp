@@ -292,8 +292,8 @@ extern "C" int WINAPI OrxFrameButtonAt(const ORX_FRAME_LOOK *look, int width, BO
   static const int answers[] = {ORX_FRAME_SYSTEM_MENU, ORX_FRAME_MINIMIZE, ORX_FRAME_MAXIMIZE,
                                 ORX_FRAME_CLOSE};
   for (int sign = 0; sign < 4; ++sign)
-    if (b.shown[sign] && x >= b.box[sign].left && x < b.box[sign].right &&
-        y >= b.box[sign].top && y < b.box[sign].bottom)
+    if (b.shown[sign] && x >= b.box[sign].left && x < b.box[sign].right && y >= b.box[sign].top &&
+        y < b.box[sign].bottom)
       return answers[sign];
   return ORX_FRAME_NO_BUTTON;
 }

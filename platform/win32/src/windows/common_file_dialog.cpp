@@ -83,7 +83,7 @@ struct FileDialogState {
   std::string folder;   // a Linux path
   std::string patterns; // of the type chosen or typed
   std::vector<Filter> filters;
-  DWORD filterIndex = 0; // 1 for the first filter
+  DWORD filterIndex = 0;    // 1 for the first filter
   bool callerTypes = false; // the filters are the caller's, whose index it wants back
   DWORD flags = 0;
 };
@@ -132,8 +132,6 @@ void show_folder(HWND dialog) {
   fill_list(GetDlgItem(dialog, kFileList), listing.files);
 }
 
-
-
 // Ends the dialog with NAMES (full paths, one a line) as the modal text, the
 // type's index after a tab when the dialog offers types.
 void choose(HWND dialog, const std::vector<std::string> &names) {
@@ -175,8 +173,8 @@ void take_typed(HWND dialog) {
     return;
   const win32::file_dialog::Place place = win32::file_dialog::place_of(state.folder, typed);
   const DWORD folder_attributes = GetFileAttributesA(place.folder.c_str());
-  const bool folder_exists =
-      folder_attributes != INVALID_FILE_ATTRIBUTES && (folder_attributes & FILE_ATTRIBUTE_DIRECTORY);
+  const bool folder_exists = folder_attributes != INVALID_FILE_ATTRIBUTES &&
+                             (folder_attributes & FILE_ATTRIBUTE_DIRECTORY);
   if (place.name.empty() || win32::file_dialog::has_wildcards(place.name)) {
     if (!folder_exists) {
       show_error(dialog, "The folder " + place.folder + " does not exist");
@@ -196,7 +194,8 @@ void take_typed(HWND dialog) {
     show_error(dialog, "The folder " + place.folder + " does not exist");
     return;
   }
-  if ((state.flags & OFN_FILEMUSTEXIST) && GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if ((state.flags & OFN_FILEMUSTEXIST) &&
+      GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
     show_error(dialog, "The file " + path + " does not exist");
     return;
   }
@@ -312,8 +311,8 @@ extern "C" BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
   // On a display with no script, the person chooses in a dialog of their own.
   HWND dialog = OrxPersonAnswers(ORX_MODAL_FILE_DIALOG, title)
                     ? OrxCreateFileDialog(ofn->hwndOwner, title, ofn->lpstrInitialDir,
-                                          ofn->lpstrFile ? ofn->lpstrFile : "",
-                                          ofn->lpstrFilter, ofn->nFilterIndex,
+                                          ofn->lpstrFile ? ofn->lpstrFile : "", ofn->lpstrFilter,
+                                          ofn->nFilterIndex,
                                           ofn->Flags & ~static_cast<DWORD>(OFN_ALLOWMULTISELECT))
                     : nullptr;
   if (!dialog)
@@ -391,16 +390,15 @@ extern "C" HWND WINAPI OrxCreateFileDialog(HWND owner, LPCSTR title, LPCSTR fold
   state->flags = flags;
   state->filters = filters_of(filter);
   state->callerTypes = !state->filters.empty();
-  const std::string start_folder =
-      win32::make_absolute(folder && *folder ? win32::to_posix(folder) : win32::current_directory());
+  const std::string start_folder = win32::make_absolute(
+      folder && *folder ? win32::to_posix(folder) : win32::current_directory());
   // The name may carry a folder and a pattern ("C:\\CFG\\*.SLX").
   const win32::file_dialog::Place place =
       win32::file_dialog::place_of(start_folder, name && *name ? name : "");
   state->folder = place.folder;
   std::string shown = place.name;
   if (!state->filters.empty()) {
-    state->filterIndex =
-        filterIndex >= 1 && filterIndex <= state->filters.size() ? filterIndex : 1;
+    state->filterIndex = filterIndex >= 1 && filterIndex <= state->filters.size() ? filterIndex : 1;
     state->patterns = state->filters[state->filterIndex - 1].patterns;
   }
   if (win32::file_dialog::has_wildcards(place.name)) {

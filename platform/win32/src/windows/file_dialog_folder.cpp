@@ -82,8 +82,8 @@ std::string enter(const std::string &folder, const std::string &sub) {
 
 Place place_of(const std::string &folder, const std::string &typed) {
   const std::string posix = to_posix(typed);
-  std::string full = resolve_case(
-      make_absolute(!posix.empty() && posix[0] == '/' ? posix : folder + "/" + posix));
+  std::string full =
+      resolve_case(make_absolute(!posix.empty() && posix[0] == '/' ? posix : folder + "/" + posix));
   while (full.size() > 1 && full.back() == '/')
     full.pop_back();
   std::error_code error;
