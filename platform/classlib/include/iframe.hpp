@@ -144,6 +144,10 @@ private:
   static bool live(const IWindow *window, HWND__ *handle);
   // What the frame shows of its decorations.
   classlib::frame::Look look() const;
+  // A click at X, Y on a system button of the title bar: the system menu
+  // opens below its box, the others send their system command; false when
+  // no button lies there.
+  bool clickTitleButton(long x, long y);
   void create(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
               unsigned long style, const char *title);
   IRectangle currentRect() const;

@@ -20,6 +20,7 @@ public:
   static constexpr unsigned long selectionChangedEvent = 0xFFEA;
   IListBox(unsigned long id, IWindow *parent, IWindow *owner,
            const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  IListBox(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
   IListBox &addAsLast(const char *text);
   // TEXT as item INDEX (the last when INDEX is past the end), unselected;
   // the items from INDEX on move one down with their selection, and no

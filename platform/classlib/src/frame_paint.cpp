@@ -51,6 +51,12 @@ Decorations decorations(const Look &look, long width, bool menu) {
   return d;
 }
 
+int button_at(const Look &look, long width, bool menu, long x, long y) {
+  const ORX_FRAME_LOOK core = core_look(look);
+  return OrxFrameButtonAt(&core, static_cast<int>(width), menu, static_cast<int>(x),
+                          static_cast<int>(y));
+}
+
 std::vector<RECT> menu_bar_items(HMENU bar, const RECT &strip) {
   std::vector<RECT> items(static_cast<size_t>(OrxMenuBarItems(bar, &strip, nullptr, 0)));
   OrxMenuBarItems(bar, &strip, items.data(), static_cast<int>(items.size()));

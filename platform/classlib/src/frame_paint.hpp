@@ -49,6 +49,9 @@ struct Look {
 Decorations decorations(const Look &look, long width, bool menu);
 // The text font of captions, menus and tool bars.
 const IFont &menu_font();
+// The title bar's system button at X, Y (ORX_FRAME_ of the drawing
+// library), as paint_frame draws them.
+int button_at(const Look &look, long width, bool menu, long x, long y);
 // The rectangles of the menu bar's items in STRIP, by position.
 std::vector<RECT> menu_bar_items(HMENU bar, const RECT &strip);
 // The position of the item of BAR whose mnemonic is KEY (a letter or

@@ -415,6 +415,60 @@ bool IFrameWindow::menuKey(HWND window, unsigned message, unsigned long key, lon
   return position >= 0 && frame->openMenuBarItem(position);
 }
 
+bool IFrameWindow::clickTitleButton(long x, long y) {
+  const classlib::frame::Look shown = look();
+  const long width = size().width();
+  const bool menu = GetMenu(handle_) != nullptr;
+  const int button = classlib::frame::button_at(shown, width, menu, x, y);
+  const auto command = [this](unsigned long id) { SendMessageA(handle_, wmSysCommand, id, 0); };
+  switch (button) {
+  case ORX_FRAME_CLOSE:
+    command(ISystemMenu::idClose);
+    return true;
+  case ORX_FRAME_MINIMIZE:
+    command(ISystemMenu::idMinimize);
+    return true;
+  case ORX_FRAME_MAXIMIZE:
+    command(isMaximized() ? ISystemMenu::idRestore : ISystemMenu::idMaximize);
+    return true;
+  case ORX_FRAME_SYSTEM_MENU:
+    break;
+  default:
+    return false;
+  }
+  // The system menu's items, each disabled when the frame refuses it or has
+  // no use for it now.
+  HMENU menuOfItems = CreatePopupMenu();
+  if (!menuOfItems)
+    return true;
+  const bool changed = isMaximized() || isMinimized();
+  const struct {
+    unsigned long id;
+    const char *text;
+    bool usable;
+  } items[] = {
+      {ISystemMenu::idRestore, "&Restore", changed},
+      {ISystemMenu::idMinimize, "Mi&nimize", shown.minimize && !isMinimized()},
+      {ISystemMenu::idMaximize, "Ma&ximize", shown.maximize && !isMaximized()},
+      {ISystemMenu::idClose, "&Close", true},
+  };
+  for (const auto &item : items) {
+    if (item.id == ISystemMenu::idClose)
+      AppendMenuA(menuOfItems, MF_SEPARATOR, 0, nullptr);
+    const bool usable = item.usable && !disabledSystemItems_.count(item.id);
+    AppendMenuA(menuOfItems, MF_STRING | (usable ? 0 : MF_GRAYED), item.id, item.text);
+  }
+  const auto d = classlib::frame::decorations(shown, width, menu);
+  POINT below{d.caption.left, d.caption.bottom};
+  ClientToScreen(handle_, &below);
+  const auto chosen = static_cast<unsigned long>(
+      TrackPopupMenu(menuOfItems, TPM_RETURNCMD, below.x, below.y, 0, handle_, nullptr));
+  DestroyMenu(menuOfItems);
+  if (chosen != 0)
+    command(chosen);
+  return true;
+}
+
 bool IFrameWindow::handleDefault(IEvent &event) {
   switch (event.eventId()) {
   case wmSysCommand: {
@@ -453,12 +507,16 @@ bool IFrameWindow::handleDefault(IEvent &event) {
     return false;
   }
   case WM_LBUTTONDOWN: {
+    const long x = static_cast<short>(event.parameter2() & 0xFFFF);
+    const long y = static_cast<short>((event.parameter2() >> 16) & 0xFFFF);
+    if (clickTitleButton(x, y)) {
+      event.setResult(0);
+      return true;
+    }
     // A click on a menu bar item opens its pull-down.
     HMENU bar = GetMenu(handle_);
     if (!bar)
       return false;
-    const long x = static_cast<short>(event.parameter2() & 0xFFFF);
-    const long y = static_cast<short>((event.parameter2() >> 16) & 0xFFFF);
     const auto d = classlib::frame::decorations(look(), size().width(), true);
     const auto items = classlib::frame::menu_bar_items(bar, d.menuBar);
     for (size_t i = 0; i < items.size(); ++i)

@@ -148,7 +148,8 @@ IFileDialog::IFileDialog(IWindow *, IWindow *owner, const Settings &settings)
   HWND dialog = OrxPersonAnswers(ORX_MODAL_FILE_DIALOG, title.c_str())
                     ? OrxCreateFileDialog(owner ? owner->handle() : nullptr,
                                           title.empty() ? "Open" : title.c_str(), nullptr,
-                                          settings.fileName().c_str(), FALSE)
+                                          settings.fileName().c_str(), nullptr, 0,
+                                          multiple ? OFN_ALLOWMULTISELECT : 0)
                     : nullptr;
   const bool typed = dialog != nullptr;
   if (!run(ORX_MODAL_FILE_DIALOG, owner, multiple ? multipleSelectionStyle : 0, settings.title(),

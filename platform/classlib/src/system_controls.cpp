@@ -1,14 +1,17 @@
-// The system control classes "BUTTON", "EDIT" and "STATIC": windows made by
+// The system control classes "BUTTON", "EDIT", "STATIC" and "LISTBOX": windows made by
 // CreateWindowExA (or a dialog template) whose state and painting are the
 // class library's control models, with the Win32 messages and
 // notifications on top.
 #include "control_paint.hpp"
 #include "icontrol.hpp"
+#include "ilistctl.hpp"
 #include "iwindow_procedure.hpp"
 
 #include <win32/gdi.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -233,6 +236,8 @@ public:
     setBackgroundColor(IColor(192, 192, 192));
   }
   bool handleDefault(IEvent &event) override {
+    if (event.eventId() == WM_SETTEXT)
+      refresh(); // painted with the new text
     return handleCommon(event) || IControl::handleDefault(event);
   }
 
@@ -255,13 +260,171 @@ private:
   bool noPrefix_;
 };
 
+// The list box: the class library's list with the LB_ messages, and the
+// selection changes and double clicks of a person told to the parent.
+class ListBox : public Control<IListBox> {
+public:
+  ListBox(HWND window, LONG style)
+      : Control(window, model_style(style) | ((style & LBS_EXTENDEDSEL) ? multipleSelect : 0)),
+        notify_((style & LBS_NOTIFY) != 0) {
+    setExtendedSelection((style & LBS_EXTENDEDSEL) != 0);
+    const COLORREF window_colour = GetSysColor(COLOR_WINDOW);
+    setBackgroundColor(
+        IColor(GetRValue(window_colour), GetGValue(window_colour), GetBValue(window_colour)));
+  }
+  bool handleDefault(IEvent &event) override {
+    if (handleCommon(event))
+      return true;
+    switch (event.eventId()) {
+    case LB_ADDSTRING:
+      addAsLast(reinterpret_cast<const char *>(event.parameter2()));
+      event.setResult(static_cast<long>(count()) - 1);
+      return true;
+    case LB_RESETCONTENT:
+      quietly([this] { removeAll(); });
+      setTop(0);
+      event.setResult(0);
+      return true;
+    case LB_GETCOUNT:
+      event.setResult(static_cast<long>(count()));
+      return true;
+    case LB_SETCURSEL: {
+      const auto index = static_cast<long>(static_cast<int>(event.parameter1()));
+      const bool inList = index >= 0 && index < static_cast<long>(count());
+      quietly([this, index, inList] { select(inList ? index : noSelection); });
+      if (inList)
+        show(index);
+      event.setResult(inList ? index : LB_ERR);
+      return true;
+    }
+    case LB_GETCURSEL:
+      event.setResult(selection() == noSelection ? LB_ERR : selection());
+      return true;
+    case LB_SETSEL: {
+      const auto index = static_cast<unsigned long>(event.parameter2());
+      if (index >= count()) {
+        event.setResult(LB_ERR);
+        return true;
+      }
+      quietly([this, &event, index] { selectItem(index, event.parameter1() != 0); });
+      event.setResult(0);
+      return true;
+    }
+    case LB_GETSEL: {
+      const auto index = static_cast<unsigned long>(event.parameter1());
+      event.setResult(index < count() ? (isSelected(index) ? 1 : 0) : LB_ERR);
+      return true;
+    }
+    case LB_GETTEXTLEN:
+    case LB_GETTEXT: {
+      const auto index = static_cast<unsigned long>(event.parameter1());
+      if (index >= count()) {
+        event.setResult(LB_ERR);
+        return true;
+      }
+      const std::string text = itemText(index);
+      if (event.eventId() == LB_GETTEXT)
+        if (auto *buffer = reinterpret_cast<char *>(event.parameter2()))
+          std::memcpy(buffer, text.c_str(), text.size() + 1);
+      event.setResult(static_cast<long>(text.size()));
+      return true;
+    }
+    case LB_GETTOPINDEX:
+      event.setResult(static_cast<long>(top()));
+      return true;
+    case LB_SETTOPINDEX:
+      setTop(event.parameter1());
+      event.setResult(event.parameter1() < count() ? 0 : LB_ERR);
+      return true;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      refresh();
+      return false;
+    case WM_LBUTTONDOWN:
+      SetFocus(window_);
+      IListBox::handleDefault(event);
+      return true;
+    case WM_LBUTTONDBLCLK: {
+      SetFocus(window_);
+      const long index = row_at(GET_Y_LPARAM(event.parameter2()));
+      if (index == noSelection)
+        return true;
+      if (!isMultipleSelect() || !isSelected(static_cast<unsigned long>(index)))
+        IListBox::handleDefault(event); // as the first click
+      if (notify_)
+        notify_parent(window_, LBN_DBLCLK);
+      return true;
+    }
+    case WM_KEYDOWN:
+      return key(event) || IListBox::handleDefault(event);
+    default:
+      if (event.eventId() == selectionChangedEvent) {
+        if (notify_ && !quiet_)
+          notify_parent(window_, LBN_SELCHANGE);
+        if (selection() != noSelection)
+          show(selection());
+      }
+      return IListBox::handleDefault(event);
+    }
+  }
+
+private:
+  long rows() const { return std::max<long>(1, size_.height() / itemHeight); }
+  long row_at(long y) const {
+    const long index = y / itemHeight + static_cast<long>(top());
+    return y >= 0 && index < static_cast<long>(count()) ? index : noSelection;
+  }
+  // Scrolls INDEX into view.
+  void show(long index) {
+    const auto at = static_cast<long>(top());
+    if (index < at)
+      setTop(static_cast<unsigned long>(index));
+    else if (index >= at + rows())
+      setTop(static_cast<unsigned long>(index - rows() + 1));
+  }
+  template <typename Change> void quietly(Change change) {
+    quiet_ = true;
+    change();
+    quiet_ = false;
+  }
+  // Page Up, Page Down, Home and End; Up and Down are the model's.
+  bool key(IEvent &event) {
+    const long last = static_cast<long>(count()) - 1;
+    if (last < 0)
+      return false;
+    const long at = selection() == noSelection ? 0 : selection();
+    long to;
+    switch (event.parameter1()) {
+    case VK_PRIOR:
+      to = std::max(0L, at - rows() + 1);
+      break;
+    case VK_NEXT:
+      to = std::min(last, at + rows() - 1);
+      break;
+    case VK_HOME:
+      to = 0;
+      break;
+    case VK_END:
+      to = last;
+      break;
+    default:
+      return false;
+    }
+    select(to);
+    return true;
+  }
+
+  bool notify_;
+  bool quiet_ = false;
+};
+
 } // namespace system_control
 
 namespace {
 
 using namespace system_control;
 
-enum class Kind { button, edit, label };
+enum class Kind { button, edit, label, list };
 
 std::unique_ptr<IControl> make_model(Kind kind, HWND window, LONG style) {
   switch (kind) {
@@ -269,6 +432,8 @@ std::unique_ptr<IControl> make_model(Kind kind, HWND window, LONG style) {
     return std::make_unique<Edit>(window, style);
   case Kind::label:
     return std::make_unique<Static>(window, style);
+  case Kind::list:
+    return std::make_unique<ListBox>(window, style);
   case Kind::button:
     break;
   }
@@ -321,10 +486,13 @@ bool register_system_controls() {
       {"BUTTON", system_procedure<Kind::button>},
       {"EDIT", system_procedure<Kind::edit>},
       {"STATIC", system_procedure<Kind::label>},
+      {"LISTBOX", system_procedure<Kind::list>},
   };
   for (const auto &[name, procedure] : classes) {
     WNDCLASSA c{};
     c.lpfnWndProc = procedure;
+    if (procedure == system_procedure<Kind::list>)
+      c.style = CS_DBLCLKS;
     c.lpszClassName = name;
     RegisterClassA(&c);
   }

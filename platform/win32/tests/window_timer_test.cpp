@@ -24,13 +24,13 @@ HWND make_window() {
                          nullptr, nullptr, nullptr);
 }
 
-struct DrivenClock {
-  DrivenClock() { OrxClockDrive(TRUE); }
-  ~DrivenClock() { OrxClockDrive(FALSE); }
+struct DrivenTimerClock {
+  DrivenTimerClock() { OrxClockDrive(TRUE); }
+  ~DrivenTimerClock() { OrxClockDrive(FALSE); }
 };
 
 TEST(WindowTimer, FiresOnTheDrivenClock) {
-  DrivenClock clock;
+  DrivenTimerClock clock;
   HWND window = make_window();
   ASSERT_EQ(SetTimer(window, 42, 100, nullptr), 42u);
   MSG msg;
@@ -69,7 +69,7 @@ void CALLBACK timer_procedure(HWND, UINT message, UINT_PTR id, DWORD) {
 }
 
 TEST(WindowTimer, ThreadTimerWithProcedure) {
-  DrivenClock clock;
+  DrivenTimerClock clock;
   procedureCalls.clear();
   UINT_PTR first = SetTimer(nullptr, 0, 10, timer_procedure);
   UINT_PTR second = SetTimer(nullptr, 0, 20, timer_procedure);
@@ -92,7 +92,7 @@ TEST(WindowTimer, ThreadTimerWithProcedure) {
 }
 
 TEST(WindowTimer, WaitingGetMessageWakesWhenTheClockAdvances) {
-  DrivenClock clock;
+  DrivenTimerClock clock;
   HWND window = make_window();
   SetTimer(window, 1, 50, nullptr);
   std::thread advancer([] {

@@ -7,6 +7,8 @@
 #include "project_page.hpp"
 
 #include <orxwpsm.h>
+#include <tool_output.h>
+#include <win32/gdi.h>
 #include <windows.h>
 
 #include <filesystem>
@@ -137,6 +139,61 @@ TEST_F(KenGuideBookTest, FinishTurnsToTheFirstIncompletePage) {
   book->filePage().nameEntry().setText("");
   press(GuideBook::finishId);
   EXPECT_EQ(book->topPage(), book->fileHandle());
+}
+
+namespace {
+// The message box the loop is over, drawn as a display shows it and saved
+// as PNG; answered OK.
+struct DrawnBox {
+  std::string png;
+  bool saved = false;
+  RECT size{};
+  std::string text;
+  static int CALLBACK draw(const ORX_MODAL_INFO *info, void *context) {
+    auto &self = *static_cast<DrawnBox *>(context);
+    if (info->kind != ORX_MODAL_MESSAGE_BOX)
+      return 0;
+    self.text = info->text;
+    HWND box = OrxCreateMessageBoxWindow(info->owner, info->text, info->caption, info->style);
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&m);
+    GetClientRect(box, &self.size);
+    self.saved = box != nullptr && saveWindowImage(box, self.png.c_str());
+    DestroyWindow(box);
+    return IDOK;
+  }
+};
+} // namespace
+
+// The box a person is shown when Finish finds a page incomplete, drawn
+// headless against its reference (ORX_GUIDE_REGENERATE writes it): exact
+// but over the title, the text and the buttons' labels.
+TEST_F(KenGuideBookTest, TheIncompletePageBoxLooksAsOnTheDisplay) {
+  choose(5041);
+  book->locnPage().nameEntry().setText("  ");
+  DrawnBox drawn;
+  drawn.png = dir + "/incomplete_page_box.png";
+  OrxSetModalScript(DrawnBox::draw, &drawn);
+  press(GuideBook::finishId);
+  OrxSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(drawn.text, text(9001));
+  ASSERT_TRUE(drawn.saved);
+  const std::string reference = std::string(std::getenv("ORX_SOURCE_DIR")) +
+                                "/projmgr/guide/tests/images/incomplete_page_box.png";
+  if (std::getenv("ORX_GUIDE_REGENERATE"))
+    fs::copy_file(drawn.png, reference, fs::copy_options::overwrite_existing);
+  const long w = drawn.size.right, h = drawn.size.bottom;
+  const std::string boxes = " 4,4," + std::to_string(w - 24) + ",22 10,10," +
+                            std::to_string(w - 10) + ",30 10," + std::to_string(h - 31) + "," +
+                            std::to_string(w - 10) + "," + std::to_string(h - 16);
+  int status = 0;
+  EXPECT_EQ(tool_output("/usr/bin/python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
+                            "/platform/win32/tests/gdi/compare_png.py' compare '" + drawn.png +
+                            "' '" + reference + "'" + boxes + " 2>&1",
+                        &status),
+            "");
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(KenGuideBookTest, TurningToTheProgramPageProposesFromTheProjectName) {

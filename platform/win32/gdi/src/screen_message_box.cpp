@@ -393,7 +393,12 @@ namespace win32::gdi {
 HWND WINAPI presenter_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   if (!presenter_active())
     return nullptr;
-  return make_box(owner, text ? text : "", caption ? caption : "", type);
+  return OrxCreateMessageBoxWindow(owner, text, caption, type);
 }
 
 } // namespace win32::gdi
+
+extern "C" HWND WINAPI OrxCreateMessageBoxWindow(HWND owner, LPCSTR text, LPCSTR caption,
+                                                 UINT type) {
+  return make_box(owner, text ? text : "", caption ? caption : "", type);
+}

@@ -270,6 +270,15 @@ WINBASEAPI int WINAPI OrxStripMnemonic(LPCSTR text, LPSTR plain, int size);
 // the border's thickness, the title bar and the menu bar (empty when absent).
 WINBASEAPI void WINAPI OrxFrameParts(const struct ORX_FRAME_LOOK *look, int width, BOOL menu,
                                      int *border, LPRECT caption, LPRECT menuBar);
+// The system button of the title bar at X, Y of a window WIDTH wide (with
+// a menu bar when MENU is set), as OrxPaintFrame draws them.
+#define ORX_FRAME_NO_BUTTON 0
+#define ORX_FRAME_SYSTEM_MENU 1
+#define ORX_FRAME_MINIMIZE 2
+#define ORX_FRAME_MAXIMIZE 3
+#define ORX_FRAME_CLOSE 4
+WINBASEAPI int WINAPI OrxFrameButtonAt(const struct ORX_FRAME_LOOK *look, int width, BOOL menu,
+                                       int x, int y);
 // Paints the border, title bar and menu bar (GetMenu) of WINDOW, WIDTH by
 // HEIGHT, into DC at its origin.
 WINBASEAPI void WINAPI OrxPaintFrame(HDC dc, HWND window, const struct ORX_FRAME_LOOK *look,
@@ -301,5 +310,14 @@ WINBASEAPI BOOL WINAPI ScrollWindow(HWND window, int dx, int dy, const RECT *rec
 // Writes the window's image, with its visible children drawn over it, as a
 // PNG; FALSE when the window does not exist or the file cannot be written.
 WINBASEAPI BOOL WINAPI saveWindowImage(HWND window, LPCSTR path);
+
+// The window of a message box as a person sees it on a display: its title
+// bar with CAPTION, TEXT and the buttons of TYPE, the default button
+// focused. Made and shown whether or not a display shows it, so that its
+// image can be saved headless (saveWindowImage) once its paint messages are
+// dispatched; a button answers a modal loop over it (OrxEndModal). The
+// caller destroys it; null when it cannot be made.
+WINBASEAPI HWND WINAPI OrxCreateMessageBoxWindow(HWND owner, LPCSTR text, LPCSTR caption,
+                                                 UINT type);
 }
 #include "win32/gdi_memory.h"

@@ -1,5 +1,5 @@
 // The window scroll bar, window properties, system cursors, dialog base
-// units, the system control classes ("BUTTON", "EDIT", "STATIC"), dialogs
+// units, the system control classes ("BUTTON", "EDIT", "STATIC", "LISTBOX"), dialogs
 // made from DIALOG resources and the file-open common dialog.
 //
 // The control classes are registered by the class library, whose control
@@ -107,6 +107,29 @@ WINBASEAPI void WINAPI OrxSetDialogBaseUnits(int horizontal, int vertical);
 #define EN_KILLFOCUS 0x0200
 #define EN_CHANGE 0x0300
 
+// List boxes ("LISTBOX"): one selected item, or with LBS_EXTENDEDSEL any
+// number (a click selects one, Ctrl+click turns one over). A click or the
+// keys (Up, Down, Page Up, Page Down, Home, End) select and scroll the
+// selection into view; with LBS_NOTIFY the parent gets LBN_SELCHANGE when a
+// person changes the selection and LBN_DBLCLK for a double click on an
+// item. Enter, Escape and Tab go to the dialog.
+#define LBS_NOTIFY 0x0001L
+#define LBS_EXTENDEDSEL 0x0800L
+#define LB_ADDSTRING 0x0180
+#define LB_RESETCONTENT 0x0184
+#define LB_SETSEL 0x0185 // wParam TRUE or FALSE, lParam the item
+#define LB_SETCURSEL 0x0186
+#define LB_GETSEL 0x0187
+#define LB_GETCURSEL 0x0188
+#define LB_GETTEXT 0x0189 // lParam a buffer of LB_GETTEXTLEN + 1
+#define LB_GETTEXTLEN 0x018A
+#define LB_GETCOUNT 0x018B
+#define LB_GETTOPINDEX 0x018E
+#define LB_SETTOPINDEX 0x0197
+#define LB_ERR (-1)
+#define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
+
 // Sent to the parent while a button paints: wParam the button's device
 // context, lParam the button; the answer is the brush of its background.
 #define WM_CTLCOLORBTN 0x0135
@@ -173,6 +196,7 @@ WINBASEAPI BOOL WINAPI OrxPersonAnswers(DWORD kind, LPCSTR caption);
 #define OFN_READONLY 0x00000001
 #define OFN_HIDEREADONLY 0x00000004
 #define OFN_SHOWHELP 0x00000010
+#define OFN_ALLOWMULTISELECT 0x00000200
 #define OFN_ENABLEHOOK 0x00000020
 #define OFN_NOCHANGEDIR 0x00000008
 #define OFN_PATHMUSTEXIST 0x00000800
@@ -224,11 +248,24 @@ extern "C" {
 // not fit its buffer (CommDlgExtendedError FNERR_BUFFERTOOSMALL), a folder
 // does not exist (OFN_PATHMUSTEXIST) or the file does not (OFN_FILEMUSTEXIST).
 WINBASEAPI BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA settings);
-// The file dialog a person answers on a display: FOLDER (the current one
-// when null or empty), the entry field with NAME, OK, Cancel and, with HELP,
-// Help. Made and shown (OrxCreateDialog); OK sets the modal text to the name
-// typed and ends its loop with IDOK, Cancel and Help with their ids.
+// The file dialog a person answers on a display, made and shown
+// (OrxCreateDialog): the name field, the files of the folder that match the
+// type, the folders (".." going up), the types, OK, Cancel and with
+// OFN_SHOWHELP Help. It starts in FOLDER (the current one when null or
+// empty) with NAME taken from it: a name, a pattern ("*.SLX", which also
+// filters the list) or a path ending in one. FILTER is the
+// "name\0patterns\0...\0" list of the types, FILTERINDEX (from 1) the one
+// shown first. A double click on a folder enters it, on a file chooses it;
+// OK or Enter enters the folder selected, chooses the files selected or
+// takes the name field: a folder is entered, a pattern filters, a name is
+// chosen (with OFN_FILEMUSTEXIST or OFN_PATHMUSTEXIST only one that
+// exists; otherwise the dialog tells why and stays). With
+// OFN_ALLOWMULTISELECT several files may be selected. Choosing sets the
+// modal text to the full paths, one a line, followed with FILTER by a tab
+// and the type's index, and ends the loop with IDOK; Cancel (Escape) and
+// Help end it with their ids. A folder that cannot be read is told in the
+// dialog.
 WINBASEAPI HWND WINAPI OrxCreateFileDialog(HWND owner, LPCSTR title, LPCSTR folder, LPCSTR name,
-                                           BOOL help);
+                                           LPCSTR filter, DWORD filterIndex, DWORD flags);
 WINBASEAPI DWORD WINAPI CommDlgExtendedError(void);
 }

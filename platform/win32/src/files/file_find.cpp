@@ -53,6 +53,15 @@ bool matches(std::string_view pattern, std::string_view name) {
   return wildcard_match(pattern, name);
 }
 
+} // namespace
+
+// NAME against a FindFirstFileA pattern ('*', '?', any case; "*.*" takes all).
+bool matches_wildcard(std::string_view pattern, std::string_view name) {
+  return matches(pattern, name);
+}
+
+namespace {
+
 FILETIME filetime_of(const timespec &ts) {
   return make_filetime(unix_ms_to_filetime(
       static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000));

@@ -23,6 +23,8 @@ bool drive_without_medium(char letter);
 // ASCII comparison without regard to case.
 bool equal_nocase(std::string_view a, std::string_view b);
 int compare_nocase(std::string_view a, std::string_view b);
+// NAME against a FindFirstFileA pattern ('*', '?', any case; "*.*" takes all).
+bool matches_wildcard(std::string_view pattern, std::string_view name);
 // The path with every component that does not exist exactly replaced by an
 // existing entry of the same name in another case, where there is one.
 std::string resolve_case(const std::string &posix);

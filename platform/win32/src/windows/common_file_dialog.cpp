@@ -1,4 +1,8 @@
-// The file-open common dialog, answered by the modal script.
+// The file-open common dialog: answered by the modal script, or on a display
+// by the person in a dialog listing the folder.
+#include "file_dialog_folder.h"
+#include "path_resolve.h"
+
 #include "win32/file.h"
 #include "win32/window_controls.h"
 
@@ -6,6 +10,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,24 +66,235 @@ HWND make_dialog_window(HWND owner) {
 }
 
 constexpr int kNameField = 1152; // the file name's entry field
-constexpr int kFolderText = 1091;
+constexpr int kFileList = 1120;
+constexpr int kFolderList = 1121;
+constexpr int kTypeList = 1136;
+constexpr int kFolderText = 1088;
+constexpr int kErrorText = 1089;
 
-// The person's dialog: OK hands the entry field's name to the loop as the
-// modal text, Cancel and Help end the loop with their ids.
+constexpr const char *kStateProperty = "OrxFileDialogState";
+
+struct Filter {
+  std::string name, patterns;
+};
+
+// What the person's dialog shows and remembers.
+struct FileDialogState {
+  std::string folder;   // a Linux path
+  std::string patterns; // of the type chosen or typed
+  std::vector<Filter> filters;
+  DWORD filterIndex = 0;    // 1 for the first filter
+  bool callerTypes = false; // the filters are the caller's, whose index it wants back
+  DWORD flags = 0;
+};
+
+FileDialogState *file_dialog_state(HWND dialog) {
+  return static_cast<FileDialogState *>(GetPropA(dialog, kStateProperty));
+}
+
+std::string field_text(HWND dialog, int id) {
+  char text[4096] = {};
+  GetWindowTextA(GetDlgItem(dialog, id), text, sizeof text);
+  return text;
+}
+
+std::string list_text(HWND list, LRESULT index) {
+  const LRESULT length = SendMessageA(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length < 0)
+    return {};
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+void fill_list(HWND list, const std::vector<std::string> &items) {
+  SendMessageA(list, LB_RESETCONTENT, 0, 0);
+  for (const std::string &item : items)
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+}
+
+// The error line, shown only while it tells something.
+void show_error(HWND dialog, const std::string &text) {
+  HWND line = GetDlgItem(dialog, kErrorText);
+  SetWindowTextA(line, text.c_str());
+  ShowWindow(line, text.empty() ? SW_HIDE : SW_SHOW);
+}
+
+// The folder's lists read again, or the reason they cannot be.
+void show_folder(HWND dialog) {
+  FileDialogState &state = *file_dialog_state(dialog);
+  const win32::file_dialog::Listing listing =
+      win32::file_dialog::list_folder(state.folder, state.patterns);
+  SetWindowTextA(GetDlgItem(dialog, kFolderText), state.folder.c_str());
+  show_error(dialog, listing.error);
+  fill_list(GetDlgItem(dialog, kFolderList), listing.folders);
+  fill_list(GetDlgItem(dialog, kFileList), listing.files);
+}
+
+// Ends the dialog with NAMES (full paths, one a line) as the modal text, the
+// type's index after a tab when the dialog offers types.
+void choose(HWND dialog, const std::vector<std::string> &names) {
+  const FileDialogState &state = *file_dialog_state(dialog);
+  std::string text;
+  for (const std::string &name : names)
+    text += (text.empty() ? "" : "\n") + name;
+  if (state.callerTypes)
+    text += "\t" + std::to_string(state.filterIndex);
+  OrxSetModalText(text.c_str());
+  EndDialog(dialog, IDOK);
+}
+
+void enter_folder(HWND dialog, const std::string &sub) {
+  FileDialogState &state = *file_dialog_state(dialog);
+  state.folder = win32::file_dialog::enter(state.folder, sub);
+  show_folder(dialog);
+}
+
+// The file list's selected names as full paths.
+std::vector<std::string> chosen_files(HWND dialog) {
+  const FileDialogState &state = *file_dialog_state(dialog);
+  HWND list = GetDlgItem(dialog, kFileList);
+  std::vector<std::string> names;
+  const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i)
+    if (SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 ||
+        SendMessageA(list, LB_GETCURSEL, 0, 0) == i)
+      names.push_back(win32::file_dialog::enter(state.folder, list_text(list, i)));
+  return names;
+}
+
+// What the name field holds: a folder is entered, a pattern filters the
+// list, a name is chosen (when it may be).
+void take_typed(HWND dialog) {
+  FileDialogState &state = *file_dialog_state(dialog);
+  const std::string typed = field_text(dialog, kNameField);
+  if (typed.empty())
+    return;
+  const win32::file_dialog::Place place = win32::file_dialog::place_of(state.folder, typed);
+  const DWORD folder_attributes = GetFileAttributesA(place.folder.c_str());
+  const bool folder_exists = folder_attributes != INVALID_FILE_ATTRIBUTES &&
+                             (folder_attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (place.name.empty() || win32::file_dialog::has_wildcards(place.name)) {
+    if (!folder_exists) {
+      show_error(dialog, "The folder " + place.folder + " does not exist");
+      return;
+    }
+    state.folder = place.folder;
+    if (!place.name.empty()) {
+      state.patterns = place.name;
+      SendDlgItemMessageA(dialog, kTypeList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    }
+    SetWindowTextA(GetDlgItem(dialog, kNameField), state.patterns.c_str());
+    show_folder(dialog);
+    return;
+  }
+  const std::string path = place.folder + (place.folder == "/" ? "" : "/") + place.name;
+  if ((state.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folder_exists) {
+    show_error(dialog, "The folder " + place.folder + " does not exist");
+    return;
+  }
+  if ((state.flags & OFN_FILEMUSTEXIST) &&
+      GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    show_error(dialog, "The file " + path + " does not exist");
+    return;
+  }
+  choose(dialog, {path});
+}
+
+// OK or Enter: on the folder list enters its folder, on the file list
+// chooses its files, else takes what the name field holds.
+void press_ok(HWND dialog) {
+  HWND focus = GetFocus();
+  if (focus == GetDlgItem(dialog, kFolderList)) {
+    const LRESULT at = SendMessageA(focus, LB_GETCURSEL, 0, 0);
+    if (at != LB_ERR) {
+      enter_folder(dialog, list_text(focus, at));
+      return;
+    }
+  }
+  if (focus == GetDlgItem(dialog, kFileList)) {
+    const std::vector<std::string> names = chosen_files(dialog);
+    if (!names.empty()) {
+      choose(dialog, names);
+      return;
+    }
+  }
+  take_typed(dialog);
+}
+
+// The person's dialog: a double click on a folder enters it, on a file
+// chooses it; a file selected fills the name field, a type filters the
+// list; OK (or Enter) as press_ok; Cancel and Help end the loop with their
+// ids.
 INT_PTR CALLBACK person_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
-  if (message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED)
+  if (message == WM_DESTROY) {
+    delete static_cast<FileDialogState *>(RemovePropA(dialog, kStateProperty));
+    return FALSE;
+  }
+  if (message != WM_COMMAND || !file_dialog_state(dialog))
     return FALSE;
   const int id = LOWORD(wparam);
-  if (id == IDOK) {
-    char name[4096] = {};
-    GetWindowTextA(GetDlgItem(dialog, kNameField), name, sizeof name);
-    OrxSetModalText(name);
+  const int code = HIWORD(wparam);
+  HWND list = GetDlgItem(dialog, id);
+  if (id == kFolderList && code == LBN_DBLCLK) {
+    const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (at != LB_ERR)
+      enter_folder(dialog, list_text(list, at));
+    return TRUE;
   }
-  if (id == IDOK || id == IDCANCEL || id == pshHelp) {
+  if (id == kFileList && code == LBN_DBLCLK) {
+    const std::vector<std::string> names = chosen_files(dialog);
+    if (!names.empty())
+      choose(dialog, names);
+    return TRUE;
+  }
+  if (id == kFileList && code == LBN_SELCHANGE) {
+    std::string names;
+    HWND files = GetDlgItem(dialog, kFileList);
+    const LRESULT count = SendMessageA(files, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i)
+      if (SendMessageA(files, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 ||
+          SendMessageA(files, LB_GETCURSEL, 0, 0) == i)
+        names += (names.empty() ? "" : " ") + list_text(files, i);
+    SetWindowTextA(GetDlgItem(dialog, kNameField), names.c_str());
+    return TRUE;
+  }
+  if (id == kTypeList && code == LBN_SELCHANGE) {
+    FileDialogState &state = *file_dialog_state(dialog);
+    const LRESULT at = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    if (at >= 0 && static_cast<size_t>(at) < state.filters.size()) {
+      state.filterIndex = static_cast<DWORD>(at) + 1;
+      state.patterns = state.filters[static_cast<size_t>(at)].patterns;
+      SetWindowTextA(GetDlgItem(dialog, kNameField), state.patterns.c_str());
+      show_folder(dialog);
+    }
+    return TRUE;
+  }
+  if (code != BN_CLICKED)
+    return FALSE;
+  if (id == IDOK) {
+    press_ok(dialog);
+    return TRUE;
+  }
+  if (id == IDCANCEL || id == pshHelp) {
     EndDialog(dialog, id);
     return TRUE;
   }
   return FALSE;
+}
+
+std::vector<Filter> filters_of(LPCSTR filter) {
+  std::vector<Filter> filters;
+  for (const char *p = filter; p && *p;) {
+    Filter f{p, ""};
+    p += std::strlen(p) + 1;
+    f.patterns = p;
+    if (*p)
+      p += std::strlen(p) + 1;
+    filters.push_back(std::move(f));
+  }
+  return filters;
 }
 
 } // namespace
@@ -93,12 +309,11 @@ extern "C" BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
   }
   const char *title = ofn->lpstrTitle ? ofn->lpstrTitle : "Open";
   // On a display with no script, the person chooses in a dialog of their own.
-  std::string name = ofn->lpstrFile ? ofn->lpstrFile : "";
-  if (name.empty() && ofn->lpstrFilter && *ofn->lpstrFilter)
-    name = ofn->lpstrFilter + std::strlen(ofn->lpstrFilter) + 1; // the first pattern
   HWND dialog = OrxPersonAnswers(ORX_MODAL_FILE_DIALOG, title)
-                    ? OrxCreateFileDialog(ofn->hwndOwner, title, ofn->lpstrInitialDir, name.c_str(),
-                                          (ofn->Flags & OFN_SHOWHELP) != 0)
+                    ? OrxCreateFileDialog(ofn->hwndOwner, title, ofn->lpstrInitialDir,
+                                          ofn->lpstrFile ? ofn->lpstrFile : "", ofn->lpstrFilter,
+                                          ofn->nFilterIndex,
+                                          ofn->Flags & ~static_cast<DWORD>(OFN_ALLOWMULTISELECT))
                     : nullptr;
   if (!dialog)
     dialog = make_dialog_window(ofn->hwndOwner);
@@ -170,24 +385,68 @@ extern "C" BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
 }
 
 extern "C" HWND WINAPI OrxCreateFileDialog(HWND owner, LPCSTR title, LPCSTR folder, LPCSTR name,
-                                           BOOL help) {
-  char current[4096] = {};
-  if (folder && *folder)
-    std::snprintf(current, sizeof current, "%s", folder);
-  else
-    GetCurrentDirectoryA(sizeof current, current);
-  const std::string where = std::string("Folder: ") + current;
+                                           LPCSTR filter, DWORD filterIndex, DWORD flags) {
+  auto state = std::make_unique<FileDialogState>();
+  state->flags = flags;
+  state->filters = filters_of(filter);
+  state->callerTypes = !state->filters.empty();
+  const std::string start_folder = win32::make_absolute(
+      folder && *folder ? win32::to_posix(folder) : win32::current_directory());
+  // The name may carry a folder and a pattern ("C:\\CFG\\*.SLX").
+  const win32::file_dialog::Place place =
+      win32::file_dialog::place_of(start_folder, name && *name ? name : "");
+  state->folder = place.folder;
+  std::string shown = place.name;
+  if (!state->filters.empty()) {
+    state->filterIndex = filterIndex >= 1 && filterIndex <= state->filters.size() ? filterIndex : 1;
+    state->patterns = state->filters[state->filterIndex - 1].patterns;
+  }
+  if (win32::file_dialog::has_wildcards(place.name)) {
+    state->patterns = place.name;
+    if (state->filters.empty())
+      state->filters.push_back({place.name, place.name});
+  }
+  if (shown.empty())
+    shown = state->patterns;
+  const bool help = (flags & OFN_SHOWHELP) != 0;
   const DWORD button = WS_VISIBLE | WS_TABSTOP;
+  const DWORD list = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_BORDER | LBS_NOTIFY;
+  const DWORD files = list | ((flags & OFN_ALLOWMULTISELECT) ? DWORD{LBS_EXTENDEDSEL} : 0);
+  // Tab goes from the name field to the buttons, then through the lists.
   std::vector<ORX_DIALOG_ITEM> items = {
-      {"STATIC", where.c_str(), WS_VISIBLE | SS_NOPREFIX, kFolderText, 7, 7, 226, 10},
-      {"STATIC", "File name:", WS_VISIBLE, -1, 7, 24, 50, 10},
-      {"EDIT", name ? name : "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, kNameField, 58, 22, 175,
-       13},
-      {"BUTTON", "OK", button | BS_DEFPUSHBUTTON, IDOK, help ? 65 : 123, 44, 50, 14},
-      {"BUTTON", "Cancel", button, IDCANCEL, help ? 123 : 181, 44, 50, 14},
+      {"STATIC", "File name:", WS_VISIBLE, -1, 6, 6, 96, 9},
+      {"EDIT", shown.c_str(), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, kNameField, 6, 16, 96, 12},
+      {"BUTTON", "OK", button | BS_DEFPUSHBUTTON, IDOK, 214, 32, 50, 14},
+      {"BUTTON", "Cancel", button, IDCANCEL, 214, 50, 50, 14},
   };
   if (help)
-    items.push_back({"BUTTON", "Help", button, pshHelp, 181, 44, 50, 14});
-  return OrxCreateDialog(owner, title ? title : "Open", 240, 66, items.data(),
-                         static_cast<int>(items.size()), person_procedure, 0);
+    items.push_back({"BUTTON", "Help", button, pshHelp, 214, 68, 50, 14});
+  const ORX_DIALOG_ITEM lists[] = {
+      {"LISTBOX", "", files, kFileList, 6, 32, 96, 74},
+      {"STATIC", "Folders:", WS_VISIBLE, -1, 110, 6, 96, 9},
+      {"STATIC", "", WS_VISIBLE | SS_NOPREFIX, kFolderText, 110, 16, 150, 10},
+      {"LISTBOX", "", list, kFolderList, 110, 32, 96, 74},
+      {"STATIC", "List files of type:", WS_VISIBLE, -1, 6, 110, 96, 9},
+      {"LISTBOX", "", list, kTypeList, 6, 120, 96, 26},
+      {"STATIC", "", SS_NOPREFIX, kErrorText, 110, 110, 150, 20},
+  };
+  items.insert(items.end(), std::begin(lists), std::end(lists));
+  HWND dialog = OrxCreateDialog(owner, title ? title : "Open", 270, 152, items.data(),
+                                static_cast<int>(items.size()), person_procedure, 0);
+  if (!dialog)
+    return nullptr;
+  std::vector<std::string> types;
+  for (const Filter &f : state->filters)
+    types.push_back(f.name);
+  fill_list(GetDlgItem(dialog, kTypeList), types);
+  // The type of the patterns listed is shown chosen.
+  for (size_t i = 0; i < state->filters.size(); ++i)
+    if (state->filters[i].patterns == state->patterns &&
+        (i + 1 == state->filterIndex || !state->callerTypes)) {
+      SendDlgItemMessageA(dialog, kTypeList, LB_SETCURSEL, i, 0);
+      break;
+    }
+  SetPropA(dialog, kStateProperty, state.release());
+  show_folder(dialog);
+  return dialog;
 }

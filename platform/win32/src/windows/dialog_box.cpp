@@ -135,6 +135,8 @@ const char *system_class(const std::string &name) {
     return "EDIT";
   if (name == "#130")
     return "STATIC";
+  if (name == "#131")
+    return "LISTBOX";
   return name.c_str();
 }
 
