@@ -42,6 +42,12 @@ struct ORX_FRAME_LOOK {
 // The look of the non-client area the core gives WINDOW (a top-level window
 // of the styles that ask for one); FALSE when it has none.
 WINBASEAPI BOOL WINAPI OrxWindowFrameLook(HWND window, struct ORX_FRAME_LOOK *look);
+// The part (HT*) of a frame of LOOK, WIDTH by HEIGHT, with a menu bar when
+// MENU is set, under X, Y of the frame: what WM_NCHITTEST answers, for
+// frames that draw their own. A sizing border's corners reach SM_CYCAPTION
+// along its sides.
+WINBASEAPI UINT WINAPI OrxFrameHitTest(const struct ORX_FRAME_LOOK *look, int width, int height,
+                                       BOOL menu, int x, int y);
 
 #define GCLP_HBRBACKGROUND (-10)
 // The class brush of the window's class (GCLP_HBRBACKGROUND); 0 with

@@ -166,12 +166,43 @@ UINT frame_hit_locked(const Window &window, POINT p) {
   ORX_FRAME_LOOK look;
   if (!frame_look_locked(window, look))
     return HTCLIENT;
-  const RECT insets = insets_of(look, window.menuBar);
-  const int x = p.x - whole.left, y = p.y - whole.top;
-  const int width = whole.right - whole.left, height = whole.bottom - whole.top;
+  return OrxFrameHitTest(&look, whole.right - whole.left, whole.bottom - whole.top,
+                         window.menuBar ? TRUE : FALSE, p.x - whole.left, p.y - whole.top);
+}
+
+} // namespace win32::window
+
+namespace {
+
+// The side of a sizing border X, Y lies on, in a frame WIDTH by HEIGHT with
+// border EDGE; a corner reaches REACH along each side.
+UINT sizing_part(int x, int y, int width, int height, int edge, int reach) {
+  const bool left = x < edge, right = x >= width - edge;
+  const bool top = y < edge, bottom = y >= height - edge;
+  const bool nearLeft = x < reach, nearRight = x >= width - reach;
+  const bool nearTop = y < reach, nearBottom = y >= height - reach;
+  if ((top && nearLeft) || (left && nearTop))
+    return HTTOPLEFT;
+  if ((top && nearRight) || (right && nearTop))
+    return HTTOPRIGHT;
+  if ((bottom && nearLeft) || (left && nearBottom))
+    return HTBOTTOMLEFT;
+  if ((bottom && nearRight) || (right && nearBottom))
+    return HTBOTTOMRIGHT;
+  return left ? HTLEFT : right ? HTRIGHT : top ? HTTOP : HTBOTTOM;
+}
+
+} // namespace
+
+extern "C" UINT WINAPI OrxFrameHitTest(const ORX_FRAME_LOOK *frame, int width, int height,
+                                       BOOL menu, int x, int y) {
+  if (!frame || x < 0 || y < 0 || x >= width || y >= height)
+    return HTNOWHERE;
+  const ORX_FRAME_LOOK &look = *frame;
+  const RECT insets = insets_of(look, menu != FALSE);
   const int edge = insets.left;
   if (x < edge || x >= width - edge || y < edge || y >= height - edge)
-    return HTBORDER;
+    return look.sizing ? sizing_part(x, y, width, height, edge, metric(SM_CYCAPTION)) : HTBORDER;
   const int captionBottom = edge + (look.caption ? metric(SM_CYCAPTION) : 0);
   if (y < captionBottom) {
     // The system buttons as the frame painter lays them out: squares of the
@@ -202,7 +233,6 @@ UINT frame_hit_locked(const Window &window, POINT p) {
   return HTCLIENT;
 }
 
-} // namespace win32::window
 
 extern "C" BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
   std::lock_guard lock(state().mutex);
