@@ -51,6 +51,12 @@ Decorations decorations(const Look &look, long width, bool menu) {
   return d;
 }
 
+unsigned hit_test(const Look &look, long width, long height, bool menu, long x, long y) {
+  const ORX_FRAME_LOOK core = core_look(look);
+  return OrxFrameHitTest(&core, static_cast<int>(width), static_cast<int>(height), menu,
+                         static_cast<int>(x), static_cast<int>(y));
+}
+
 std::vector<RECT> menu_bar_items(HMENU bar, const RECT &strip) {
   std::vector<RECT> items(static_cast<size_t>(OrxMenuBarItems(bar, &strip, nullptr, 0)));
   OrxMenuBarItems(bar, &strip, items.data(), static_cast<int>(items.size()));

@@ -47,6 +47,9 @@ struct Look {
 
 // The decorations of a frame WIDTH wide, with a menu bar when MENU is set.
 Decorations decorations(const Look &look, long width, bool menu);
+// The part (HT*) of a frame WIDTH by HEIGHT under X, Y, as the window core
+// tells it for the frames it draws.
+unsigned hit_test(const Look &look, long width, long height, bool menu, long x, long y);
 // The text font of captions, menus and tool bars.
 const IFont &menu_font();
 // The rectangles of the menu bar's items in STRIP, by position.

@@ -34,8 +34,9 @@ const char *frameClass() {
     WNDCLASSA frame{};
     frame.lpfnWndProc = classlib::window_procedure;
     frame.lpszClassName = "OrxFrameWindow";
-    // The frame draws its title bar, border and menu bar in its client.
-    frame.style = ORX_CS_OWNFRAME;
+    // The frame draws its title bar, border and menu bar in its client; a
+    // double click on its title bar maximises or restores it.
+    frame.style = ORX_CS_OWNFRAME | CS_DBLCLKS;
     RegisterClassA(&frame);
   });
   return "OrxFrameWindow";
@@ -452,22 +453,40 @@ bool IFrameWindow::handleDefault(IEvent &event) {
       InvalidateRect(handle_, &d.caption, FALSE);
     return false;
   }
-  case WM_LBUTTONDOWN: {
-    // A click on a menu bar item opens its pull-down.
-    HMENU bar = GetMenu(handle_);
-    if (!bar)
-      return false;
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+  case WM_LBUTTONUP: {
     const long x = static_cast<short>(event.parameter2() & 0xFFFF);
     const long y = static_cast<short>((event.parameter2() >> 16) & 0xFFFF);
-    const auto d = classlib::frame::decorations(look(), size().width(), true);
-    const auto items = classlib::frame::menu_bar_items(bar, d.menuBar);
-    for (size_t i = 0; i < items.size(); ++i)
-      if (x >= items[i].left && x < items[i].right && y >= items[i].top && y < items[i].bottom) {
-        openMenuBarItem(static_cast<int>(i));
-        event.setResult(0);
-        return true;
-      }
-    return false;
+    HMENU bar = GetMenu(handle_);
+    const ISize extent = size();
+    const unsigned part =
+        classlib::frame::hit_test(look(), extent.width(), extent.height(), bar != nullptr, x, y);
+    if (part == HTMENU && event.eventId() != WM_LBUTTONUP) {
+      // A click on a menu bar item opens its pull-down.
+      const auto d = classlib::frame::decorations(look(), extent.width(), true);
+      const auto items = classlib::frame::menu_bar_items(bar, d.menuBar);
+      for (size_t i = 0; i < items.size(); ++i)
+        if (x >= items[i].left && x < items[i].right && y >= items[i].top && y < items[i].bottom) {
+          openMenuBarItem(static_cast<int>(i));
+          event.setResult(0);
+          return true;
+        }
+      return false;
+    }
+    if (part == HTNOWHERE || part == HTCLIENT || part == HTMENU)
+      return false;
+    // The title bar, its buttons and the border act as the window core's
+    // non-client area: a drag moves or sizes the frame, the buttons send
+    // their system commands.
+    POINT screen{x, y};
+    ClientToScreen(handle_, &screen);
+    const UINT message = event.eventId() == WM_LBUTTONUP     ? WM_NCLBUTTONUP
+                         : event.eventId() == WM_LBUTTONDOWN ? WM_NCLBUTTONDOWN
+                                                             : WM_NCLBUTTONDBLCLK;
+    DefWindowProcA(handle_, message, part, MAKELPARAM(screen.x, screen.y));
+    event.setResult(0);
+    return true;
   }
   case WM_PAINT:
     return classlib::frame::paint_event(handle_, event, [this](HDC dc) {
