@@ -218,7 +218,40 @@ private:
     input.button = button_of(event->button());
     if (type != ORX_INPUT_MOUSE_MOVE && input.button == 0)
       return;
+    if (type == ORX_INPUT_MOUSE_MOVE && event->buttons() == Qt::NoButton)
+      shape_pointer(win32::window::frame_hit(window_, POINT{at.x(), at.y()}));
     OrxSendInput(1, &input);
+  }
+
+  // Over a sizing border the pointer shows the directions it sizes in.
+  void shape_pointer(UINT part) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (part) {
+    case HTLEFT:
+    case HTRIGHT:
+      shape = Qt::SizeHorCursor;
+      break;
+    case HTTOP:
+    case HTBOTTOM:
+      shape = Qt::SizeVerCursor;
+      break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+      shape = Qt::SizeFDiagCursor;
+      break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+      shape = Qt::SizeBDiagCursor;
+      break;
+    default:
+      break;
+    }
+    if (cursor().shape() == shape)
+      return;
+    if (shape == Qt::ArrowCursor)
+      unsetCursor();
+    else
+      setCursor(shape);
   }
 
   void key(DWORD type, QKeyEvent *event) {
