@@ -251,7 +251,8 @@ struct CREATESTRUCTA {
 // WM_SYSKEYUP. SC_MOVE and SC_SIZE follow the pointer with the mouse captured
 // until the button comes up, moving the window by the pointer's travel or
 // sizing it from the side named (never below the size its title bar's
-// buttons need); Esc puts the window back, Enter ends. SC_MAXIMIZE fills the
+// buttons need); Esc puts the window back, Enter ends. Without a display the
+// drag also ends when the input queued runs out. SC_MAXIMIZE fills the
 // screen, SC_RESTORE gives the rectangle before back.
 #define WM_SYSCOMMAND 0x0112
 #define SC_SIZE 0xF000
