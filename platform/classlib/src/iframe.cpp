@@ -474,7 +474,10 @@ bool IFrameWindow::handleDefault(IEvent &event) {
         }
       return false;
     }
-    if (part == HTNOWHERE || part == HTCLIENT || part == HTMENU)
+    // The minimise button is left alone: a minimised frame lies off the
+    // screen, where nothing brings it back on a display without a window
+    // manager.
+    if (part == HTNOWHERE || part == HTCLIENT || part == HTMENU || part == HTMINBUTTON)
       return false;
     // The title bar, its buttons and the border act as the window core's
     // non-client area: a drag moves or sizes the frame, the buttons send

@@ -211,8 +211,8 @@ void queue_drag(HWND window, long x, long y, long dx, long dy, bool escape = fal
 
 // A frame drawing its own title bar and border moves and sizes as the
 // core's frames do: by its title bar, from each side and corner, back on
-// Esc; its client is laid out again; a double click on the title bar
-// maximises and restores it.
+// Esc; its client is laid out again; a double click on the title bar and the
+// maximise button maximise and restore it.
 TEST_F(Metrics, TheTitleBarAndBordersMoveAndSizeTheFrame) {
   IFrameWindow frame(1, nullptr, nullptr, rect(100, 100, 400, 300));
   auto client = make_child(frame, 11);
@@ -270,6 +270,24 @@ TEST_F(Metrics, TheTitleBarAndBordersMoveAndSizeTheFrame) {
   ASSERT_EQ(OrxSendInput(4, twice), 4u);
   dispatch_all();
   EXPECT_FALSE(frame.isMaximized());
+  EXPECT_EQ(frame.rect(), rect(140, 130, 440, 330));
+
+  // The maximise button (16 square, 5 from the top, between the minimise
+  // button and the close button at the end) maximises and restores; the
+  // minimise button is left alone.
+  const auto click = [&](long x, long y) {
+    const ORX_INPUT in[] = {{ORX_INPUT_BUTTON_DOWN, window, x, y, ORX_BUTTON_LEFT, 0},
+                            {ORX_INPUT_BUTTON_UP, window, x, y, ORX_BUTTON_LEFT, 0}};
+    ASSERT_EQ(OrxSendInput(2, in), 2u);
+    dispatch_all();
+  };
+  click(269, 13);
+  EXPECT_TRUE(frame.isMaximized());
+  click(1024 - 31, 13);
+  EXPECT_FALSE(frame.isMaximized());
+  EXPECT_EQ(frame.rect(), rect(140, 130, 440, 330));
+  click(253, 13);
+  EXPECT_FALSE(frame.isMinimized());
   EXPECT_EQ(frame.rect(), rect(140, 130, 440, 330));
 }
 
