@@ -156,14 +156,15 @@ TEST(WindowFrame, HitTestNamesThePartUnderAScreenPoint) {
     LRESULT part;
   };
   const Case cases[] = {
-      {1, 50, HTLEFT},        {198, 50, HTRIGHT},   {50, 1, HTTOP},      {50, 98, HTBOTTOM},
-      {1, 1, HTTOPLEFT},      {10, 1, HTTOPLEFT},   {1, 18, HTTOPLEFT},  {1, 19, HTLEFT},
-      {198, 1, HTTOPRIGHT},   {181, 0, HTTOPRIGHT}, {180, 0, HTTOP},     {1, 98, HTBOTTOMLEFT},
-      {198, 98, HTBOTTOMRIGHT}, {199, 81, HTBOTTOMRIGHT},
-      {100, 10, HTCAPTION},   {10, 10, HTSYSMENU},  {185, 10, HTCLOSE},  {170, 10, HTMAXBUTTON},
-      {155, 10, HTMINBUTTON}, {140, 10, HTCAPTION}, {185, 3, HTCAPTION}, {10, 30, HTMENU},
-      {150, 40, HTMENU},      {10, 41, HTCLIENT},   {196, 96, HTCLIENT}, {200, 50, HTNOWHERE},
-      {-1, 50, HTNOWHERE},
+      {1, 50, HTLEFT},          {198, 50, HTRIGHT},       {50, 1, HTTOP},
+      {50, 98, HTBOTTOM},       {1, 1, HTTOPLEFT},        {10, 1, HTTOPLEFT},
+      {1, 18, HTTOPLEFT},       {1, 19, HTLEFT},          {198, 1, HTTOPRIGHT},
+      {181, 0, HTTOPRIGHT},     {180, 0, HTTOP},          {1, 98, HTBOTTOMLEFT},
+      {198, 98, HTBOTTOMRIGHT}, {199, 81, HTBOTTOMRIGHT}, {100, 10, HTCAPTION},
+      {10, 10, HTSYSMENU},      {185, 10, HTCLOSE},       {170, 10, HTMAXBUTTON},
+      {155, 10, HTMINBUTTON},   {140, 10, HTCAPTION},     {185, 3, HTCAPTION},
+      {10, 30, HTMENU},         {150, 40, HTMENU},        {10, 41, HTCLIENT},
+      {196, 96, HTCLIENT},      {200, 50, HTNOWHERE},     {-1, 50, HTNOWHERE},
   };
   for (const Case &c : cases)
     EXPECT_EQ(SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(100 + c.x, 100 + c.y)), c.part)

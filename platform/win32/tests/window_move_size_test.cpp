@@ -229,7 +229,8 @@ TEST(WindowMoveSize, MaximiseAndRestoreByButtonDoubleClickAndCommand) {
 // its title bar, and one without a sizing border is not sized by its edge.
 TEST(WindowMoveSize, FixedWindowsKeepTheirSize) {
   window_test::clear();
-  HWND window = make_window("", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 100, 200, 100);
+  HWND window =
+      make_window("", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 100, 200, 100);
   pump();
   const int edge = GetSystemMetrics(SM_CXDLGFRAME);
   const LONG cx = 100 - edge, cy = 10 - edge - 19;
@@ -239,7 +240,8 @@ TEST(WindowMoveSize, FixedWindowsKeepTheirSize) {
   EXPECT_TRUE(rect_is(window_rect(window), RECT{100, 100, 300, 200}))
       << text_of(window_rect(window));
   const LONG bx = 199 - edge, by = 50 - edge - 19;
-  send({mouse(ORX_INPUT_BUTTON_DOWN, window, bx, by), mouse(ORX_INPUT_MOUSE_MOVE, window, bx + 30, by),
+  send({mouse(ORX_INPUT_BUTTON_DOWN, window, bx, by),
+        mouse(ORX_INPUT_MOUSE_MOVE, window, bx + 30, by),
         mouse(ORX_INPUT_BUTTON_UP, window, bx + 30, by)});
   EXPECT_TRUE(rect_is(window_rect(window), RECT{100, 100, 300, 200}))
       << text_of(window_rect(window));

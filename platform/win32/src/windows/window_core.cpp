@@ -246,8 +246,8 @@ HWND top_level_of(HWND handle) {
 // that act when the release comes on the same part.
 thread_local UINT pressedPart = HTNOWHERE;
 
-// A press on the menu bar opens the pull-down of the item under it.
-// A press on the title bar moves the window, one on a sizing border sizes it.
+// A press on the menu bar opens the pull-down of the item under it; one on
+// the title bar moves the window, one on a sizing border sizes it.
 void press_frame(HWND window, UINT part, LPARAM where) {
   pressedPart = part;
   if (part == HTCAPTION) {

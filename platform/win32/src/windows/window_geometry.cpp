@@ -233,7 +233,6 @@ extern "C" UINT WINAPI OrxFrameHitTest(const ORX_FRAME_LOOK *frame, int width, i
   return HTCLIENT;
 }
 
-
 extern "C" BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
   std::lock_guard lock(state().mutex);
   auto window = find_window_locked(handle);

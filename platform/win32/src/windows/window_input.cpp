@@ -117,8 +117,8 @@ bool event_window_locked(const ORX_INPUT &input, std::shared_ptr<Window> &given,
 }
 
 // A press or release outside the client of a window with a non-client area:
-// WM_NCLBUTTONDOWN or WM_NCLBUTTONUP with the part under it. False when P is
-// in the client.
+// WM_NCLBUTTONDOWN (WM_NCLBUTTONDBLCLK for a second press) or WM_NCLBUTTONUP
+// with the part under it. False when P is in the client.
 bool frame_button_locked(const ORX_INPUT &input, const std::shared_ptr<Window> &given,
                          MessageQueue &queue, POINT p) {
   const RECT insets = frame_insets_locked(*given);

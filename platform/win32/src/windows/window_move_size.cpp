@@ -25,7 +25,8 @@ SIZE track_minimum(HWND window) {
   const int button = std::max(0, caption - 4);
   int width = 2 * edge + 4;
   if (look.caption) {
-    const int buttons = (look.systemMenu ? 2 : 0) + (look.minimize ? 1 : 0) + (look.maximize ? 1 : 0);
+    const int buttons =
+        (look.systemMenu ? 2 : 0) + (look.minimize ? 1 : 0) + (look.maximize ? 1 : 0);
     width += (buttons + 1) * (button + 2);
   }
   const int height = 2 * edge + caption + (menu ? metric(SM_CYMENU) : 0);
@@ -102,7 +103,8 @@ void track_move_size(HWND window, WPARAM command, LPARAM where) {
         continue;
       const LONG dx = m.pt.x - from.x, dy = m.pt.y - from.y;
       if (moving)
-        place_tracked(window, RECT{start.left + dx, start.top + dy, start.right + dx, start.bottom + dy});
+        place_tracked(window,
+                      RECT{start.left + dx, start.top + dy, start.right + dx, start.bottom + dy});
       else
         place_tracked(window, sized_from(start, side, dx, dy, smallest));
       if (m.message != WM_MOUSEMOVE)
