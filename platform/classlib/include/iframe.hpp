@@ -147,7 +147,7 @@ private:
   // A click at X, Y on a system button of the title bar: the system menu
   // opens below its box, the others send their system command; false when
   // no button lies there.
-  bool clickTitleButton(long x, long y);
+  void openSystemMenu();
   void create(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
               unsigned long style, const char *title);
   IRectangle currentRect() const;

@@ -51,10 +51,10 @@ Decorations decorations(const Look &look, long width, bool menu) {
   return d;
 }
 
-int button_at(const Look &look, long width, bool menu, long x, long y) {
+unsigned hit_test(const Look &look, long width, long height, bool menu, long x, long y) {
   const ORX_FRAME_LOOK core = core_look(look);
-  return OrxFrameButtonAt(&core, static_cast<int>(width), menu, static_cast<int>(x),
-                          static_cast<int>(y));
+  return OrxFrameHitTest(&core, static_cast<int>(width), static_cast<int>(height), menu,
+                         static_cast<int>(x), static_cast<int>(y));
 }
 
 std::vector<RECT> menu_bar_items(HMENU bar, const RECT &strip) {

@@ -47,11 +47,11 @@ struct Look {
 
 // The decorations of a frame WIDTH wide, with a menu bar when MENU is set.
 Decorations decorations(const Look &look, long width, bool menu);
+// The part (HT*) of a frame WIDTH by HEIGHT under X, Y, as the window core
+// tells it for the frames it draws.
+unsigned hit_test(const Look &look, long width, long height, bool menu, long x, long y);
 // The text font of captions, menus and tool bars.
 const IFont &menu_font();
-// The title bar's system button at X, Y (ORX_FRAME_ of the drawing
-// library), as paint_frame draws them.
-int button_at(const Look &look, long width, bool menu, long x, long y);
 // The rectangles of the menu bar's items in STRIP, by position.
 std::vector<RECT> menu_bar_items(HMENU bar, const RECT &strip);
 // The position of the item of BAR whose mnemonic is KEY (a letter or

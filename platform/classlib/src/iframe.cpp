@@ -34,8 +34,9 @@ const char *frameClass() {
     WNDCLASSA frame{};
     frame.lpfnWndProc = classlib::window_procedure;
     frame.lpszClassName = "OrxFrameWindow";
-    // The frame draws its title bar, border and menu bar in its client.
-    frame.style = ORX_CS_OWNFRAME;
+    // The frame draws its title bar, border and menu bar in its client; a
+    // double click on its title bar maximises or restores it.
+    frame.style = ORX_CS_OWNFRAME | CS_DBLCLKS;
     RegisterClassA(&frame);
   });
   return "OrxFrameWindow";
@@ -415,32 +416,16 @@ bool IFrameWindow::menuKey(HWND window, unsigned message, unsigned long key, lon
   return position >= 0 && frame->openMenuBarItem(position);
 }
 
-bool IFrameWindow::clickTitleButton(long x, long y) {
+void IFrameWindow::openSystemMenu() {
   const classlib::frame::Look shown = look();
   const long width = size().width();
   const bool menu = GetMenu(handle_) != nullptr;
-  const int button = classlib::frame::button_at(shown, width, menu, x, y);
   const auto command = [this](unsigned long id) { SendMessageA(handle_, wmSysCommand, id, 0); };
-  switch (button) {
-  case ORX_FRAME_CLOSE:
-    command(ISystemMenu::idClose);
-    return true;
-  case ORX_FRAME_MINIMIZE:
-    command(ISystemMenu::idMinimize);
-    return true;
-  case ORX_FRAME_MAXIMIZE:
-    command(isMaximized() ? ISystemMenu::idRestore : ISystemMenu::idMaximize);
-    return true;
-  case ORX_FRAME_SYSTEM_MENU:
-    break;
-  default:
-    return false;
-  }
   // The system menu's items, each disabled when the frame refuses it or has
   // no use for it now.
   HMENU menuOfItems = CreatePopupMenu();
   if (!menuOfItems)
-    return true;
+    return;
   const bool changed = isMaximized() || isMinimized();
   const struct {
     unsigned long id;
@@ -448,7 +433,9 @@ bool IFrameWindow::clickTitleButton(long x, long y) {
     bool usable;
   } items[] = {
       {ISystemMenu::idRestore, "&Restore", changed},
-      {ISystemMenu::idMinimize, "Mi&nimize", shown.minimize && !isMinimized()},
+      // Minimise as the minimise button: nothing brings a minimised frame
+      // back on a display without a window manager.
+      {ISystemMenu::idMinimize, "Mi&nimize", false},
       {ISystemMenu::idMaximize, "Ma&ximize", shown.maximize && !isMaximized()},
       {ISystemMenu::idClose, "&Close", true},
   };
@@ -466,7 +453,6 @@ bool IFrameWindow::clickTitleButton(long x, long y) {
   DestroyMenu(menuOfItems);
   if (chosen != 0)
     command(chosen);
-  return true;
 }
 
 bool IFrameWindow::handleDefault(IEvent &event) {
@@ -506,26 +492,50 @@ bool IFrameWindow::handleDefault(IEvent &event) {
       InvalidateRect(handle_, &d.caption, FALSE);
     return false;
   }
-  case WM_LBUTTONDOWN: {
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+  case WM_LBUTTONUP: {
     const long x = static_cast<short>(event.parameter2() & 0xFFFF);
     const long y = static_cast<short>((event.parameter2() >> 16) & 0xFFFF);
-    if (clickTitleButton(x, y)) {
+    HMENU bar = GetMenu(handle_);
+    const ISize extent = size();
+    const unsigned part =
+        classlib::frame::hit_test(look(), extent.width(), extent.height(), bar != nullptr, x, y);
+    if (part == HTMENU && event.eventId() != WM_LBUTTONUP) {
+      // A click on a menu bar item opens its pull-down.
+      const auto d = classlib::frame::decorations(look(), extent.width(), true);
+      const auto items = classlib::frame::menu_bar_items(bar, d.menuBar);
+      for (size_t i = 0; i < items.size(); ++i)
+        if (x >= items[i].left && x < items[i].right && y >= items[i].top && y < items[i].bottom) {
+          openMenuBarItem(static_cast<int>(i));
+          event.setResult(0);
+          return true;
+        }
+      return false;
+    }
+    // The system-menu box opens the frame's system menu.
+    if (part == HTSYSMENU) {
+      if (event.eventId() == WM_LBUTTONDOWN)
+        openSystemMenu();
       event.setResult(0);
       return true;
     }
-    // A click on a menu bar item opens its pull-down.
-    HMENU bar = GetMenu(handle_);
-    if (!bar)
+    // The minimise button is left alone: a minimised frame lies off the
+    // screen, where nothing brings it back on a display without a window
+    // manager.
+    if (part == HTNOWHERE || part == HTCLIENT || part == HTMENU || part == HTMINBUTTON)
       return false;
-    const auto d = classlib::frame::decorations(look(), size().width(), true);
-    const auto items = classlib::frame::menu_bar_items(bar, d.menuBar);
-    for (size_t i = 0; i < items.size(); ++i)
-      if (x >= items[i].left && x < items[i].right && y >= items[i].top && y < items[i].bottom) {
-        openMenuBarItem(static_cast<int>(i));
-        event.setResult(0);
-        return true;
-      }
-    return false;
+    // The title bar, its buttons and the border act as the window core's
+    // non-client area: a drag moves or sizes the frame, the buttons send
+    // their system commands.
+    POINT screen{x, y};
+    ClientToScreen(handle_, &screen);
+    const UINT message = event.eventId() == WM_LBUTTONUP     ? WM_NCLBUTTONUP
+                         : event.eventId() == WM_LBUTTONDOWN ? WM_NCLBUTTONDOWN
+                                                             : WM_NCLBUTTONDBLCLK;
+    DefWindowProcA(handle_, message, part, MAKELPARAM(screen.x, screen.y));
+    event.setResult(0);
+    return true;
   }
   case WM_PAINT:
     return classlib::frame::paint_event(handle_, event, [this](HDC dc) {

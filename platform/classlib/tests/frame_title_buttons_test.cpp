@@ -1,7 +1,8 @@
 // A click on a system button of a frame's title bar: Close closes the frame,
-// Minimize and Maximize change its state (Maximize restores a maximized
-// frame), the system-menu box opens the system menu below it, whose chosen
-// item is run and whose refused items are disabled.
+// Maximize changes its state (restores a maximized frame), Minimize leaves
+// it (nothing would bring it back on a display without a window manager),
+// the system-menu box opens the system menu below it, whose chosen item is
+// run and whose refused items are disabled.
 #include "iframe.hpp"
 #include "isysmenu.hpp"
 #include "window_test_support.hpp"
@@ -68,17 +69,22 @@ protected:
 };
 
 TEST_F(FrameTitleButtons, TheButtonsChangeTheFramesState) {
+  const ORX_FRAME_LOOK look{TRUE, TRUE, TRUE, TRUE, TRUE, TRUE};
+  RECT whole{};
+  GetWindowRect(frame.handle(), &whole);
+  static const UINT parts[] = {HTSYSMENU, HTMINBUTTON, HTMAXBUTTON, HTCLOSE};
   for (int sign = 0; sign < 4; ++sign) {
     const POINT p = middle(sign);
-    const ORX_FRAME_LOOK look{TRUE, TRUE, TRUE, TRUE, TRUE, TRUE};
-    EXPECT_EQ(OrxFrameButtonAt(&look, 300, FALSE, p.x, p.y), sign + 1) << sign;
+    EXPECT_EQ(OrxFrameHitTest(&look, whole.right - whole.left, whole.bottom - whole.top, FALSE, p.x,
+                              p.y),
+              parts[sign])
+        << sign;
   }
   const ORX_FRAME_LOOK plain{TRUE, TRUE, TRUE, FALSE, FALSE, FALSE};
   const POINT close = middle(3);
-  EXPECT_EQ(OrxFrameButtonAt(&plain, 300, FALSE, close.x, close.y), ORX_FRAME_NO_BUTTON);
+  EXPECT_EQ(OrxFrameHitTest(&plain, 300, 200, FALSE, close.x, close.y), UINT(HTCAPTION));
   click(1);
-  EXPECT_TRUE(frame.isMinimized());
-  frame.restore();
+  EXPECT_FALSE(frame.isMinimized());
   click(2);
   EXPECT_TRUE(frame.isMaximized());
   click(2);
@@ -89,7 +95,7 @@ TEST_F(FrameTitleButtons, TheButtonsChangeTheFramesState) {
 }
 
 TEST_F(FrameTitleButtons, TheSystemMenuOpensBelowItsBoxAndRunsItsChoice) {
-  script.answer = ISystemMenu::idMinimize;
+  script.answer = ISystemMenu::idMaximize;
   RECT outer{};
   GetWindowRect(frame.handle(), &outer);
   click(0);
@@ -101,7 +107,7 @@ TEST_F(FrameTitleButtons, TheSystemMenuOpensBelowItsBoxAndRunsItsChoice) {
   OrxFrameParts(&look, 300, FALSE, &border, &caption, &bar);
   EXPECT_EQ(script.at.x, outer.left + caption.left);
   EXPECT_EQ(script.at.y, outer.top + caption.bottom);
-  EXPECT_TRUE(frame.isMinimized());
+  EXPECT_TRUE(frame.isMaximized());
   // A refused item is disabled, and refused when chosen all the same.
   frame.restore();
   ISystemMenu(&frame).disableItem(ISystemMenu::idClose);

@@ -197,6 +197,100 @@ TEST_F(Metrics, MinimiseMaximiseRestoreKeepTheRestoreRectangle) {
   EXPECT_EQ(frame.rect(), normal);
 }
 
+// The input of a drag of WINDOW from X, Y by DX, DY (Esc before the release
+// with ESCAPE), all queued before any of it is taken.
+void queue_drag(HWND window, long x, long y, long dx, long dy, bool escape = false) {
+  std::vector<ORX_INPUT> in = {{ORX_INPUT_BUTTON_DOWN, window, x, y, ORX_BUTTON_LEFT, 0},
+                               {ORX_INPUT_MOUSE_MOVE, window, x + dx / 2, y + dy / 2, 0, 0},
+                               {ORX_INPUT_MOUSE_MOVE, window, x + dx, y + dy, 0, 0}};
+  if (escape)
+    in.push_back({ORX_INPUT_KEY_DOWN, window, 0, 0, 0, VK_ESCAPE});
+  in.push_back({ORX_INPUT_BUTTON_UP, window, x + dx, y + dy, ORX_BUTTON_LEFT, 0});
+  ASSERT_EQ(OrxSendInput(static_cast<UINT>(in.size()), in.data()), in.size());
+}
+
+// A frame drawing its own title bar and border moves and sizes as the
+// core's frames do: by its title bar, from each side and corner, back on
+// Esc; its client is laid out again; a double click on the title bar and the
+// maximise button maximise and restore it.
+TEST_F(Metrics, TheTitleBarAndBordersMoveAndSizeTheFrame) {
+  IFrameWindow frame(1, nullptr, nullptr, rect(100, 100, 400, 300));
+  auto client = make_child(frame, 11);
+  frame.setClient(client.get());
+  frame.show();
+  dispatch_all();
+  const HWND window = frame.handle();
+  // The title bar lies below the 3 pixel sizing border (SM_CXFRAME).
+  queue_drag(window, 150, 13, 40, 30);
+  dispatch_all();
+  EXPECT_EQ(frame.rect(), rect(140, 130, 440, 330));
+  struct Case {
+    const char *name;
+    long x, y;
+    IRectangle after;
+  };
+  const Case cases[] = {
+      {"left", 1, 100, rect(160, 130, 440, 330)},
+      {"right", 298, 100, rect(140, 130, 460, 330)},
+      {"top", 150, 1, rect(140, 140, 440, 330)},
+      {"bottom", 150, 198, rect(140, 130, 440, 340)},
+      {"top left", 1, 1, rect(160, 140, 440, 330)},
+      {"top right", 298, 1, rect(140, 140, 460, 330)},
+      {"bottom left", 1, 198, rect(160, 130, 440, 340)},
+      {"bottom right", 298, 198, rect(140, 130, 460, 340)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(MoveWindow(window, 140, 130, 300, 200, TRUE));
+    dispatch_all();
+    queue_drag(window, c.x, c.y, 20, 10);
+    dispatch_all();
+    EXPECT_EQ(frame.rect(), c.after);
+    const ISize size = c.after.size();
+    EXPECT_EQ(placed(client->handle()),
+              rect(frameX, frameY + caption, size.width() - frameX, size.height() - frameY));
+  }
+  ASSERT_TRUE(MoveWindow(window, 140, 130, 300, 200, TRUE));
+  dispatch_all();
+  for (const POINT from : {POINT{150, 13}, POINT{298, 198}}) {
+    queue_drag(window, from.x, from.y, 50, 50, true);
+    dispatch_all();
+    EXPECT_EQ(frame.rect(), rect(140, 130, 440, 330));
+  }
+
+  const ORX_INPUT twice[] = {{ORX_INPUT_BUTTON_DOWN, window, 150, 13, ORX_BUTTON_LEFT, 0},
+                             {ORX_INPUT_BUTTON_UP, window, 150, 13, ORX_BUTTON_LEFT, 0},
+                             {ORX_INPUT_BUTTON_DOWN, window, 150, 13, ORX_BUTTON_LEFT, 0},
+                             {ORX_INPUT_BUTTON_UP, window, 150, 13, ORX_BUTTON_LEFT, 0}};
+  ASSERT_EQ(OrxSendInput(4, twice), 4u);
+  dispatch_all();
+  EXPECT_TRUE(frame.isMaximized());
+  EXPECT_EQ(frame.rect(), rect(0, 0, 1024, 768));
+  EXPECT_EQ(placed(client->handle()), rect(frameX, frameY + caption, 1024 - frameX, 768 - frameY));
+  ASSERT_EQ(OrxSendInput(4, twice), 4u);
+  dispatch_all();
+  EXPECT_FALSE(frame.isMaximized());
+  EXPECT_EQ(frame.rect(), rect(140, 130, 440, 330));
+
+  // The maximise button (16 square, 5 from the top, between the minimise
+  // button and the close button at the end) maximises and restores; the
+  // minimise button is left alone.
+  const auto click = [&](long x, long y) {
+    const ORX_INPUT in[] = {{ORX_INPUT_BUTTON_DOWN, window, x, y, ORX_BUTTON_LEFT, 0},
+                            {ORX_INPUT_BUTTON_UP, window, x, y, ORX_BUTTON_LEFT, 0}};
+    ASSERT_EQ(OrxSendInput(2, in), 2u);
+    dispatch_all();
+  };
+  click(269, 13);
+  EXPECT_TRUE(frame.isMaximized());
+  click(1024 - 31, 13);
+  EXPECT_FALSE(frame.isMaximized());
+  EXPECT_EQ(frame.rect(), rect(140, 130, 440, 330));
+  click(253, 13);
+  EXPECT_FALSE(frame.isMinimized());
+  EXPECT_EQ(frame.rect(), rect(140, 130, 440, 330));
+}
+
 TEST_F(Metrics, AlwaysOnTop) {
   IFrameWindow onTop(1, nullptr, nullptr, rect(0, 0, 10, 10),
                      IFrameWindow::defaultStyle | IFrameWindow::alwaysOnTop);

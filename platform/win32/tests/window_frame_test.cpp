@@ -143,8 +143,10 @@ TEST(WindowFrame, SetMenuTakesTheBarFromTheClient) {
   DestroyWindow(window);
 }
 
-// The parts of a 200 x 100 frame with a menu at 100, 100: border 3, title
-// bar 19 with buttons 15 square 2 from its top and ends, menu bar 19.
+// The parts of a 200 x 100 frame with a menu at 100, 100: sizing border 3
+// whose corners reach 19 along the sides, title bar 19 with buttons 15
+// square 2 from its top and ends, menu bar 19. A border that does not size
+// is HTBORDER all round.
 TEST(WindowFrame, HitTestNamesThePartUnderAScreenPoint) {
   window_test::clear();
   HWND window = CreateWindowExA(0, recording_class(), "Parts", WS_OVERLAPPEDWINDOW, 100, 100, 200,
@@ -154,16 +156,25 @@ TEST(WindowFrame, HitTestNamesThePartUnderAScreenPoint) {
     LRESULT part;
   };
   const Case cases[] = {
-      {1, 50, HTBORDER},      {198, 50, HTBORDER},  {50, 1, HTBORDER},   {50, 98, HTBORDER},
-      {100, 10, HTCAPTION},   {10, 10, HTSYSMENU},  {185, 10, HTCLOSE},  {170, 10, HTMAXBUTTON},
-      {155, 10, HTMINBUTTON}, {140, 10, HTCAPTION}, {185, 3, HTCAPTION}, {10, 30, HTMENU},
-      {150, 40, HTMENU},      {10, 41, HTCLIENT},   {196, 96, HTCLIENT}, {200, 50, HTNOWHERE},
-      {-1, 50, HTNOWHERE},
+      {1, 50, HTLEFT},          {198, 50, HTRIGHT},       {50, 1, HTTOP},
+      {50, 98, HTBOTTOM},       {1, 1, HTTOPLEFT},        {10, 1, HTTOPLEFT},
+      {1, 18, HTTOPLEFT},       {1, 19, HTLEFT},          {198, 1, HTTOPRIGHT},
+      {181, 0, HTTOPRIGHT},     {180, 0, HTTOP},          {1, 98, HTBOTTOMLEFT},
+      {198, 98, HTBOTTOMRIGHT}, {199, 81, HTBOTTOMRIGHT}, {100, 10, HTCAPTION},
+      {10, 10, HTSYSMENU},      {185, 10, HTCLOSE},       {170, 10, HTMAXBUTTON},
+      {155, 10, HTMINBUTTON},   {140, 10, HTCAPTION},     {185, 3, HTCAPTION},
+      {10, 30, HTMENU},         {150, 40, HTMENU},        {10, 41, HTCLIENT},
+      {196, 96, HTCLIENT},      {200, 50, HTNOWHERE},     {-1, 50, HTNOWHERE},
   };
   for (const Case &c : cases)
     EXPECT_EQ(SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(100 + c.x, 100 + c.y)), c.part)
         << c.x << "," << c.y;
   DestroyWindow(window);
+  HWND fixed = make_window("", WS_POPUP | WS_CAPTION | WS_SYSMENU, 100, 100, 200, 100);
+  for (const POINT p : {POINT{1, 1}, POINT{1, 50}, POINT{198, 98}, POINT{50, 99}})
+    EXPECT_EQ(SendMessageA(fixed, WM_NCHITTEST, 0, MAKELPARAM(100 + p.x, 100 + p.y)), HTBORDER)
+        << p.x << "," << p.y;
+  DestroyWindow(fixed);
 }
 
 ORX_INPUT press(DWORD type, HWND window, LONG x, LONG y) {

@@ -2,8 +2,11 @@
 # A person's clicks and keys on imgconv on a virtual X display: its main
 # window is listed with its title and shows a title bar and a menu bar; a
 # click on "File" of the bar opens its pull-down (a window of its own) and Esc
-# closes it; Alt+F opens it again; a click on the title bar's close button
-# ends the program. Screenshots of each step go to OUT.
+# closes it; Alt+F opens it again; a drag of the title bar moves the window by
+# the pointer's travel and one of its bottom right corner sizes it; a double
+# click on the title bar fills the screen and another gives the window back; a
+# click on the title bar's close button ends the program. Screenshots of each
+# step go to OUT.
 # imgconv_menu_click.sh IMGCONV OUT
 set -u
 imgconv=$1 out=$2
@@ -24,6 +27,24 @@ log=$out/imgconv.log
 pid=
 title='Resource Image Conversion Utility'
 
+# The window's "WIDTH HEIGHT X Y" as the window tree lists it.
+geometry() {
+  xwininfo -root -tree | grep "\"$title\"" | head -1 |
+    sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\1 \2 \3 \4/'
+}
+is_at() { [ "$(geometry)" = "$*" ]; }
+
+# A drag with the left button from X, Y to X2, Y2 in three steps.
+drag() {
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.2
+  xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
+  sleep 0.2
+  xdotool mousemove "$3" "$4"
+  sleep 0.2
+  xdotool mouseup 1
+}
+
 # The pixel of the screen at X, Y as "R,G,B".
 pixel() {
   import -window root -crop "1x1+$1+$2" -depth 8 txt:- |
@@ -40,7 +61,7 @@ sleep 0.5
 shot 01_main
 set -- $(xwininfo -root -tree | grep "\"$title\"" | head -1 |
   sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\1 \2 \3 \4/')
-width=$1 x=$3 y=$4
+width=$1 height=$2 x=$3 y=$4
 # Border 3, title bar 19, menu bar 19 (the default metrics).
 caption_y=$((y + 3 + 9)) bar_y=$((y + 3 + 19 + 9))
 [ "$(pixel $((x + width / 2)) $caption_y)" = "0,0,128" ] ||
@@ -66,6 +87,34 @@ shot 04_alt_f_open
 xdotool key Escape
 await 50 no_menu || fail "Esc left the Alt+F pull-down open"
 
+# The title bar dragged by 120, 70 moves the window as far.
+drag $((x + width / 2)) $caption_y $((x + width / 2 + 120)) $((caption_y + 70))
+await 50 is_at $width $height $((x + 120)) $((y + 70)) ||
+  fail "the title bar drag did not move the window by 120, 70: $(geometry), was $width $height $x $y"
+x=$((x + 120)) y=$((y + 70)) caption_y=$((caption_y + 70)) bar_y=$((bar_y + 70))
+shot 05_moved
+[ "$(pixel $((x + width / 2)) $caption_y)" = "0,0,128" ] ||
+  fail "no title bar where the window moved to: $(pixel $((x + width / 2)) $caption_y)"
+
+# The bottom right corner dragged by 90, 60 makes the window as much larger.
+drag $((x + width - 2)) $((y + height - 2)) $((x + width - 2 + 90)) $((y + height - 2 + 60))
+await 50 is_at $((width + 90)) $((height + 60)) $x $y ||
+  fail "the corner drag did not size the window by 90, 60: $(geometry), was $width $height $x $y"
+width=$((width + 90)) height=$((height + 60))
+sleep 0.3
+shot 06_sized
+[ "$(pixel $((x + width - 40)) $bar_y)" = "192,192,192" ] ||
+  fail "the menu bar does not reach the sized window's end"
+
+# A double click on the title bar fills the screen; another gives it back.
+xdotool mousemove $((x + width / 2)) $caption_y click --repeat 2 --delay 80 1
+await 50 is_at 1280 800 0 0 || fail "a double click on the title bar did not maximise: $(geometry)"
+sleep 0.3
+shot 07_maximised
+xdotool mousemove 640 $((3 + 9)) click --repeat 2 --delay 80 1
+await 50 is_at $width $height $x $y || fail "a second double click did not restore: $(geometry)"
+shot 08_restored
+
 # The close button: the last square of the title bar, 2 from its end.
 xdotool mousemove $((x + width - 3 - 2 - 8)) $caption_y click 1
 n=0
@@ -74,5 +123,5 @@ while kill -0 "$pid" 2>/dev/null; do
   [ $n -gt 50 ] && fail "a click on the close button did not end imgconv"
   sleep 0.1
 done
-shot 05_closed
-echo "imgconv on the display: title bar, menu bar, pull-down, close button"
+shot 09_closed
+echo "imgconv on the display: title bar, menu bar, pull-down, move, size, maximise, close button"

@@ -9,7 +9,8 @@
 # open dialogs as windows of their own: F in the view's View pull-down its
 # "Find" (MOV typed, Tab moves its focus, Enter presses Find, the text is
 # found and it goes), V and F in Options the font dialog (Esc leaves it).
-# Screenshots of each step go to OUT.
+# A drag of the view's title bar moves it by the pointer's travel, one of its
+# bottom right corner sizes it. Screenshots of each step go to OUT.
 # dbgui_menu_click.sh DBGUI DEBUGGEE OUT
 set -u
 dbgui=$1 debuggee=$2 out=$3
@@ -41,6 +42,25 @@ wait_for() {
     [ $i -gt 100 ] && return 1
     sleep 0.2
   done
+}
+# The "WIDTH HEIGHT X Y" of the window whose line matches PATTERN.
+geometry_of() {
+  windows | grep "$1" | head -1 | sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\1 \2 \3 \4/'
+}
+is_at() {
+  pattern=$1
+  shift
+  [ "$(geometry_of "$pattern")" = "$*" ]
+}
+# A drag with the left button from X, Y to X2, Y2 in three steps.
+drag() {
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.2
+  xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
+  sleep 0.2
+  xdotool mousemove "$3" "$4"
+  sleep 0.2
+  xdotool mouseup 1
 }
 # The screen position "X Y" of the window whose line matches PATTERN.
 place_of() {
@@ -159,6 +179,23 @@ shot 12_font_dialog
 xdotool key Escape
 await 50 unlisted Font || fail "Esc did not close the font dialog"
 shot 13_font_gone
+
+# The view's title bar (below its 3 pixel sizing border) dragged by 60 to the
+# right and up to 40 from the screen's top moves the view as far (its bottom
+# right corner comes on the screen); that corner dragged by 50, 30 makes it as
+# much larger.
+set -- $(geometry_of "$view")
+vw=$1 vh=$2 dy=$((40 - vy))
+drag $((vx + 300)) $((vy + 12)) $((vx + 360)) $((vy + 12 + dy))
+await 50 is_at "$view" $vw $vh $((vx + 60)) 40 ||
+  fail "the title bar drag did not move the view by 60, $dy: $(geometry_of "$view"), was $vw $vh $vx $vy"
+vx=$((vx + 60)) vy=40
+shot 14_view_moved
+drag $((vx + vw - 2)) $((vy + vh - 2)) $((vx + vw + 48)) $((vy + vh + 28))
+await 50 is_at "$view" $((vw + 50)) $((vh + 30)) $vx $vy ||
+  fail "the corner drag did not size the view by 50, 30: $(geometry_of "$view"), was $vw $vh $vx $vy"
+sleep 0.3
+shot 15_view_sized
 
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null

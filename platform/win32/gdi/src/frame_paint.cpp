@@ -105,45 +105,6 @@ void draw_text(HDC dc, RECT r, const std::string &text, bool bold, COLORREF colo
   });
 }
 
-// The system buttons of a title bar by sign (0 system menu, 1 minimise,
-// 2 maximise, 3 close), and the room left between them for the title.
-struct CaptionButtons {
-  RECT box[4]{};
-  bool shown[4]{};
-  int textLeft = 0, textRight = 0;
-};
-
-CaptionButtons caption_buttons(const ORX_FRAME_LOOK &look, const RECT &caption) {
-  CaptionButtons b;
-  const int size = std::max(0, static_cast<int>(caption.bottom - caption.top) - 4);
-  const int top = caption.top + 2;
-  const auto place = [&](int sign, int left) {
-    b.box[sign] = RECT{left, top, left + size, top + size};
-    b.shown[sign] = true;
-  };
-  int left = caption.left + buttonGap;
-  if (look.systemMenu) {
-    place(0, left);
-    left += size + buttonGap;
-  }
-  int right = caption.right - buttonGap;
-  if (look.systemMenu) {
-    place(3, right - size);
-    right -= size + buttonGap;
-  }
-  if (look.maximize) {
-    place(2, right - size);
-    right -= size;
-  }
-  if (look.minimize) {
-    place(1, right - size);
-    right -= size;
-  }
-  b.textLeft = left;
-  b.textRight = right;
-  return b;
-}
-
 // A system button's box with its sign: 0 system menu, 1 minimise,
 // 2 maximise, 3 close.
 void system_button(HDC dc, const RECT &r, int sign) {
@@ -238,7 +199,8 @@ extern "C" void WINAPI OrxPaintFrame(HDC dc, HWND window, const ORX_FRAME_LOOK *
   }
   if (look->caption && caption.bottom > caption.top) {
     fill(dc, caption, GetSysColor(look->inactive ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION));
-    const CaptionButtons b = caption_buttons(*look, caption);
+    ORX_CAPTION_BUTTONS b;
+    OrxCaptionButtons(look, &caption, &b);
     for (int sign = 0; sign < 4; ++sign)
       if (b.shown[sign])
         system_button(dc, b.box[sign], sign);
@@ -272,23 +234,6 @@ extern "C" void WINAPI OrxPaintFrame(HDC dc, HWND window, const ORX_FRAME_LOOK *
     const int ink = disabled ? COLOR_GRAYTEXT : open ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
     OrxDrawMnemonicText(dc, &text, item_text(bar, i).c_str(), GetSysColor(ink));
   }
-}
-
-extern "C" int WINAPI OrxFrameButtonAt(const ORX_FRAME_LOOK *look, int width, BOOL menu, int x,
-                                       int y) {
-  if (!look || !look->caption)
-    return ORX_FRAME_NO_BUTTON;
-  int border = 0;
-  RECT caption{}, menuBar{};
-  OrxFrameParts(look, width, menu, &border, &caption, &menuBar);
-  const CaptionButtons b = caption_buttons(*look, caption);
-  static const int answers[] = {ORX_FRAME_SYSTEM_MENU, ORX_FRAME_MINIMIZE, ORX_FRAME_MAXIMIZE,
-                                ORX_FRAME_CLOSE};
-  for (int sign = 0; sign < 4; ++sign)
-    if (b.shown[sign] && x >= b.box[sign].left && x < b.box[sign].right && y >= b.box[sign].top &&
-        y < b.box[sign].bottom)
-      return answers[sign];
-  return ORX_FRAME_NO_BUTTON;
 }
 
 namespace win32::gdi {

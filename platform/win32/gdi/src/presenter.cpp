@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QWindow>
 
 #include <dlfcn.h>
@@ -223,19 +224,53 @@ private:
     ORX_INPUT input{};
     input.type = type;
     input.window = window_;
-    // The screen window shows the whole window; input is in client
-    // coordinates (outside the client: its non-client area).
-    const QPoint at = event->position().toPoint();
-    RECT whole{};
+    // The screen window lies where the core's window does; input is in
+    // client coordinates (outside the client: its non-client area). The
+    // pointer's place on the screen is taken, not the one in the screen
+    // window: while the window is dragged the screen window follows the core's
+    // a little later.
+    const QPoint at = event->globalPosition().toPoint();
     POINT client{0, 0};
-    GetWindowRect(window_, &whole);
     ClientToScreen(window_, &client);
-    input.x = at.x() - (client.x - whole.left);
-    input.y = at.y() - (client.y - whole.top);
+    input.x = at.x() - client.x;
+    input.y = at.y() - client.y;
     input.button = button_of(event->button());
     if (type != ORX_INPUT_MOUSE_MOVE && input.button == 0)
       return;
+    if (type == ORX_INPUT_MOUSE_MOVE && event->buttons() == Qt::NoButton)
+      shape_pointer(win32::window::frame_hit(window_, POINT{at.x(), at.y()}));
     OrxSendInput(1, &input);
+  }
+
+  // Over a sizing border the pointer shows the directions it sizes in.
+  void shape_pointer(UINT part) {
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (part) {
+    case HTLEFT:
+    case HTRIGHT:
+      shape = Qt::SizeHorCursor;
+      break;
+    case HTTOP:
+    case HTBOTTOM:
+      shape = Qt::SizeVerCursor;
+      break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT:
+      shape = Qt::SizeFDiagCursor;
+      break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT:
+      shape = Qt::SizeBDiagCursor;
+      break;
+    default:
+      break;
+    }
+    if (cursor().shape() == shape)
+      return;
+    if (shape == Qt::ArrowCursor)
+      unsetCursor();
+    else
+      setCursor(shape);
   }
 
   void key(DWORD type, QKeyEvent *event) {
@@ -359,6 +394,11 @@ void start_presenter() {
   bool started = false;
   presenterThread = std::thread([&] {
     QGuiApplication app(argc, argv);
+    // The screen's size is the one windows are maximised to.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+      OrxSetSystemMetric(SM_CXSCREEN, screen->geometry().width());
+      OrxSetSystemMetric(SM_CYSCREEN, screen->geometry().height());
+    }
     {
       std::lock_guard lock(mutex);
       application = &app;

@@ -270,15 +270,6 @@ WINBASEAPI int WINAPI OrxStripMnemonic(LPCSTR text, LPSTR plain, int size);
 // the border's thickness, the title bar and the menu bar (empty when absent).
 WINBASEAPI void WINAPI OrxFrameParts(const struct ORX_FRAME_LOOK *look, int width, BOOL menu,
                                      int *border, LPRECT caption, LPRECT menuBar);
-// The system button of the title bar at X, Y of a window WIDTH wide (with
-// a menu bar when MENU is set), as OrxPaintFrame draws them.
-#define ORX_FRAME_NO_BUTTON 0
-#define ORX_FRAME_SYSTEM_MENU 1
-#define ORX_FRAME_MINIMIZE 2
-#define ORX_FRAME_MAXIMIZE 3
-#define ORX_FRAME_CLOSE 4
-WINBASEAPI int WINAPI OrxFrameButtonAt(const struct ORX_FRAME_LOOK *look, int width, BOOL menu,
-                                       int x, int y);
 // Paints the border, title bar and menu bar (GetMenu) of WINDOW, WIDTH by
 // HEIGHT, into DC at its origin.
 WINBASEAPI void WINAPI OrxPaintFrame(HDC dc, HWND window, const struct ORX_FRAME_LOOK *look,

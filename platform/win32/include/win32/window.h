@@ -221,25 +221,54 @@ struct CREATESTRUCTA {
 #define HTMENU 5
 #define HTMINBUTTON 8
 #define HTMAXBUTTON 9
+#define HTLEFT 10
+#define HTRIGHT 11
+#define HTTOP 12
+#define HTTOPLEFT 13
+#define HTTOPRIGHT 14
+#define HTBOTTOM 15
+#define HTBOTTOMLEFT 16
+#define HTBOTTOMRIGHT 17
 #define HTBORDER 18
 #define HTCLOSE 20
 // The non-client area of a top-level window: title bar, border and menu bar.
 // WM_NCHITTEST answers the part under a screen point (lParam); a press and a
 // release there are WM_NCLBUTTONDOWN and WM_NCLBUTTONUP (wParam the part,
 // lParam the screen point). DefWindowProcA opens the menu bar's pull-down on a
-// press on its item and sends WM_SYSCOMMAND for the system buttons.
+// press on its item, sends WM_SYSCOMMAND for the system buttons, SC_MOVE for
+// a press on the title bar and SC_SIZE for one on a sizing border (the side
+// in wParam's low bits, WMSZ_*); a double click on the title bar of a window
+// with a maximise button maximises or restores it. The non-client double
+// click comes whatever the class style.
 #define WM_NCHITTEST 0x0084
 #define WM_NCLBUTTONDOWN 0x00A1
 #define WM_NCLBUTTONUP 0x00A2
+#define WM_NCLBUTTONDBLCLK 0x00A3
 // DefWindowProcA: SC_CLOSE sends WM_CLOSE, SC_MINIMIZE and SC_MAXIMIZE show
 // the window so (SC_MAXIMIZE restores a maximised one), SC_KEYMENU (lParam
 // the mnemonic, 0 for F10) opens the menu bar's pull-down. DefWindowProcA
 // sends SC_KEYMENU to the top-level window for WM_SYSCHAR and for F10's
-// WM_SYSKEYUP.
+// WM_SYSKEYUP. SC_MOVE and SC_SIZE follow the pointer with the mouse captured
+// until the button comes up, moving the window by the pointer's travel or
+// sizing it from the side named (never below the size its title bar's
+// buttons need); Esc puts the window back, Enter ends. Without a display the
+// drag also ends when the input queued runs out. SC_MAXIMIZE fills the
+// screen, SC_RESTORE gives the rectangle before back.
 #define WM_SYSCOMMAND 0x0112
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
 #define SC_MINIMIZE 0xF020
 #define SC_MAXIMIZE 0xF030
 #define SC_CLOSE 0xF060
+#define SC_RESTORE 0xF120
+#define WMSZ_LEFT 1
+#define WMSZ_RIGHT 2
+#define WMSZ_TOP 3
+#define WMSZ_TOPLEFT 4
+#define WMSZ_TOPRIGHT 5
+#define WMSZ_BOTTOM 6
+#define WMSZ_BOTTOMLEFT 7
+#define WMSZ_BOTTOMRIGHT 8
 #define SC_KEYMENU 0xF100
 // A top-level window that the user's clicks and the screen's focus never
 // activate (menu windows).

@@ -42,6 +42,22 @@ struct ORX_FRAME_LOOK {
 // The look of the non-client area the core gives WINDOW (a top-level window
 // of the styles that ask for one); FALSE when it has none.
 WINBASEAPI BOOL WINAPI OrxWindowFrameLook(HWND window, struct ORX_FRAME_LOOK *look);
+// The system buttons of a title bar CAPTION of a frame of LOOK, by sign
+// (0 system menu, 1 minimise, 2 maximise, 3 close), and the room left
+// between them for the title: where the frame is painted and hit.
+struct ORX_CAPTION_BUTTONS {
+  RECT box[4];
+  BOOL shown[4];
+  int textLeft, textRight;
+};
+WINBASEAPI void WINAPI OrxCaptionButtons(const struct ORX_FRAME_LOOK *look, const RECT *caption,
+                                         struct ORX_CAPTION_BUTTONS *buttons);
+// The part (HT*) of a frame of LOOK, WIDTH by HEIGHT, with a menu bar when
+// MENU is set, under X, Y of the frame: what WM_NCHITTEST answers, for
+// frames that draw their own. A sizing border's corners reach SM_CYCAPTION
+// along its sides.
+WINBASEAPI UINT WINAPI OrxFrameHitTest(const struct ORX_FRAME_LOOK *look, int width, int height,
+                                       BOOL menu, int x, int y);
 
 #define GCLP_HBRBACKGROUND (-10)
 // The class brush of the window's class (GCLP_HBRBACKGROUND); 0 with

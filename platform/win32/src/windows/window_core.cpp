@@ -246,9 +246,18 @@ HWND top_level_of(HWND handle) {
 // that act when the release comes on the same part.
 thread_local UINT pressedPart = HTNOWHERE;
 
-// A press on the menu bar opens the pull-down of the item under it.
+// A press on the menu bar opens the pull-down of the item under it; one on
+// the title bar moves the window, one on a sizing border sizes it.
 void press_frame(HWND window, UINT part, LPARAM where) {
   pressedPart = part;
+  if (part == HTCAPTION) {
+    SendMessageA(window, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, where);
+    return;
+  }
+  if (part >= HTLEFT && part <= HTBOTTOMRIGHT) {
+    SendMessageA(window, WM_SYSCOMMAND, SC_SIZE + (part - HTLEFT + WMSZ_LEFT), where);
+    return;
+  }
   if (part != HTMENU)
     return;
   POINT p{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
@@ -265,10 +274,22 @@ void release_frame(HWND window, UINT part, LPARAM where) {
     return;
   const WPARAM command = part == HTCLOSE       ? SC_CLOSE
                          : part == HTMINBUTTON ? SC_MINIMIZE
-                         : part == HTMAXBUTTON ? SC_MAXIMIZE
+                         : part == HTMAXBUTTON ? (IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE)
                                                : 0;
   if (command)
     SendMessageA(window, WM_SYSCOMMAND, command, where);
+}
+
+// A double click on the title bar of a window with a maximise button
+// maximises or restores it; elsewhere it is a press.
+void double_click_frame(HWND window, UINT part, LPARAM where) {
+  if (part != HTCAPTION) {
+    press_frame(window, part, where);
+    return;
+  }
+  pressedPart = HTNOWHERE;
+  if (GetWindowLongA(window, GWL_STYLE) & WS_MAXIMIZEBOX)
+    SendMessageA(window, WM_SYSCOMMAND, IsZoomed(window) ? SC_RESTORE : SC_MAXIMIZE, where);
 }
 
 // SC_KEYMENU: the pull-down of the bar item whose mnemonic is KEY, the
@@ -291,7 +312,17 @@ LRESULT system_command(HWND window, WPARAM command, LPARAM lparam) {
     ShowWindow(window, SW_MINIMIZE);
     break;
   case SC_MAXIMIZE:
-    ShowWindow(window, IsZoomed(window) ? SW_RESTORE : SW_MAXIMIZE);
+    if (IsZoomed(window))
+      restore_window(window);
+    else
+      maximize_window(window);
+    break;
+  case SC_RESTORE:
+    restore_window(window);
+    break;
+  case SC_MOVE:
+  case SC_SIZE:
+    track_move_size(window, command, lparam);
     break;
   case SC_KEYMENU:
     key_menu(window, lparam);
@@ -340,6 +371,9 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wpara
     return 0;
   case WM_NCLBUTTONUP:
     release_frame(window, static_cast<UINT>(wparam), lparam);
+    return 0;
+  case WM_NCLBUTTONDBLCLK:
+    double_click_frame(window, static_cast<UINT>(wparam), lparam);
     return 0;
   case WM_SYSCOMMAND:
     return system_command(window, wparam, lparam);

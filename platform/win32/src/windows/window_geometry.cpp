@@ -166,43 +166,93 @@ UINT frame_hit_locked(const Window &window, POINT p) {
   ORX_FRAME_LOOK look;
   if (!frame_look_locked(window, look))
     return HTCLIENT;
-  const RECT insets = insets_of(look, window.menuBar);
-  const int x = p.x - whole.left, y = p.y - whole.top;
-  const int width = whole.right - whole.left, height = whole.bottom - whole.top;
+  return OrxFrameHitTest(&look, whole.right - whole.left, whole.bottom - whole.top,
+                         window.menuBar ? TRUE : FALSE, p.x - whole.left, p.y - whole.top);
+}
+
+} // namespace win32::window
+
+namespace {
+
+// The side of a sizing border X, Y lies on, in a frame WIDTH by HEIGHT with
+// border EDGE; a corner reaches REACH along each side.
+UINT sizing_part(int x, int y, int width, int height, int edge, int reach) {
+  const bool left = x < edge, right = x >= width - edge;
+  const bool top = y < edge, bottom = y >= height - edge;
+  const bool nearLeft = x < reach, nearRight = x >= width - reach;
+  const bool nearTop = y < reach, nearBottom = y >= height - reach;
+  if ((top && nearLeft) || (left && nearTop))
+    return HTTOPLEFT;
+  if ((top && nearRight) || (right && nearTop))
+    return HTTOPRIGHT;
+  if ((bottom && nearLeft) || (left && nearBottom))
+    return HTBOTTOMLEFT;
+  if ((bottom && nearRight) || (right && nearBottom))
+    return HTBOTTOMRIGHT;
+  return left ? HTLEFT : right ? HTRIGHT : top ? HTTOP : HTBOTTOM;
+}
+
+} // namespace
+
+extern "C" void WINAPI OrxCaptionButtons(const ORX_FRAME_LOOK *look, const RECT *caption,
+                                         ORX_CAPTION_BUTTONS *buttons) {
+  // Squares of the bar's height less 4, 2 pixels from its top and ends.
+  constexpr int gap = 2;
+  *buttons = ORX_CAPTION_BUTTONS{};
+  const int size = std::max(0, static_cast<int>(caption->bottom - caption->top) - 4);
+  const int top = caption->top + 2;
+  const auto place = [&](int sign, int left) {
+    buttons->box[sign] = RECT{left, top, left + size, top + size};
+    buttons->shown[sign] = TRUE;
+  };
+  int left = caption->left + gap;
+  if (look->systemMenu) {
+    place(0, left);
+    left += size + gap;
+  }
+  int right = caption->right - gap;
+  if (look->systemMenu) {
+    place(3, right - size);
+    right -= size + gap;
+  }
+  if (look->maximize) {
+    place(2, right - size);
+    right -= size;
+  }
+  if (look->minimize) {
+    place(1, right - size);
+    right -= size;
+  }
+  buttons->textLeft = left;
+  buttons->textRight = right;
+}
+
+extern "C" UINT WINAPI OrxFrameHitTest(const ORX_FRAME_LOOK *frame, int width, int height,
+                                       BOOL menu, int x, int y) {
+  if (!frame || x < 0 || y < 0 || x >= width || y >= height)
+    return HTNOWHERE;
+  const ORX_FRAME_LOOK &look = *frame;
+  const RECT insets = insets_of(look, menu != FALSE);
   const int edge = insets.left;
   if (x < edge || x >= width - edge || y < edge || y >= height - edge)
-    return HTBORDER;
+    return look.sizing ? sizing_part(x, y, width, height, edge, metric(SM_CYCAPTION)) : HTBORDER;
   const int captionBottom = edge + (look.caption ? metric(SM_CYCAPTION) : 0);
   if (y < captionBottom) {
-    // The system buttons as the frame painter lays them out: squares of the
-    // bar's height less 4, 2 pixels from its top and ends.
-    const int size = std::max(0, metric(SM_CYCAPTION) - 4);
-    const int top = edge + 2;
-    if (y < top || y >= top + size)
-      return HTCAPTION;
-    if (look.systemMenu && x >= edge + 2 && x < edge + 2 + size)
-      return HTSYSMENU;
-    int right = width - edge - 2;
-    if (look.systemMenu) {
-      if (x >= right - size && x < right)
-        return HTCLOSE;
-      right -= size + 2;
+    const RECT caption{edge, edge, width - edge, captionBottom};
+    ORX_CAPTION_BUTTONS buttons;
+    OrxCaptionButtons(&look, &caption, &buttons);
+    static const UINT parts[] = {HTSYSMENU, HTMINBUTTON, HTMAXBUTTON, HTCLOSE};
+    for (int sign = 0; sign < 4; ++sign) {
+      const RECT &b = buttons.box[sign];
+      if (buttons.shown[sign] && x >= b.left && x < b.right && y >= b.top && y < b.bottom)
+        return parts[sign];
     }
-    if (look.maximize) {
-      if (x >= right - size && x < right)
-        return HTMAXBUTTON;
-      right -= size;
-    }
-    if (look.minimize && x >= right - size && x < right)
-      return HTMINBUTTON;
     return HTCAPTION;
   }
   if (y < insets.top)
     return HTMENU;
   return HTCLIENT;
 }
-
-} // namespace win32::window
 
 extern "C" BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
   std::lock_guard lock(state().mutex);

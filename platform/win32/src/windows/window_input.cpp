@@ -56,6 +56,10 @@ WPARAM mouse_flags() {
   return flags;
 }
 
+// Where the pointer was last, on the screen: each input message carries it
+// (MSG::pt).
+POINT lastPointer{0, 0};
+
 void post_locked(const std::shared_ptr<Window> &window, UINT message, WPARAM wparam,
                  LPARAM lparam) {
   auto queue = queue_of_locked(window->thread);
@@ -67,6 +71,7 @@ void post_locked(const std::shared_ptr<Window> &window, UINT message, WPARAM wpa
   m.wParam = wparam;
   m.lParam = lparam;
   m.time = static_cast<DWORD>(now_ms());
+  m.pt = lastPointer;
   queue->input.push_back(m);
   queue->changed.notify_all();
 }
@@ -112,9 +117,10 @@ bool event_window_locked(const ORX_INPUT &input, std::shared_ptr<Window> &given,
 }
 
 // A press or release outside the client of a window with a non-client area:
-// WM_NCLBUTTONDOWN or WM_NCLBUTTONUP with the part under it. False when P is
-// in the client.
-bool frame_button_locked(const ORX_INPUT &input, const std::shared_ptr<Window> &given, POINT p) {
+// WM_NCLBUTTONDOWN (WM_NCLBUTTONDBLCLK for a second press) or WM_NCLBUTTONUP
+// with the part under it. False when P is in the client.
+bool frame_button_locked(const ORX_INPUT &input, const std::shared_ptr<Window> &given,
+                         MessageQueue &queue, POINT p) {
   const RECT insets = frame_insets_locked(*given);
   const LONG width = given->rect.right - given->rect.left - insets.left - insets.right;
   const LONG height = given->rect.bottom - given->rect.top - insets.top - insets.bottom;
@@ -129,8 +135,24 @@ bool frame_button_locked(const ORX_INPUT &input, const std::shared_ptr<Window> &
     return true;
   const bool down = input.type == ORX_INPUT_BUTTON_DOWN;
   set_key(VK_LBUTTON, down);
-  post_locked(given, down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP, part,
-              MAKELPARAM(screen.x, screen.y));
+  UINT message = WM_NCLBUTTONUP;
+  if (down) {
+    // A second press soon on the same spot is a double click, whatever the
+    // class style.
+    const uint64_t now = now_ms();
+    const bool twice = !queue.lastWasDouble && queue.lastButton == VK_LBUTTON &&
+                       queue.lastClickWindow == given->handle &&
+                       now - queue.lastClickTime <= double_click_time.load() &&
+                       std::abs(screen.x - queue.lastClickPoint.x) <= metric(SM_CXDOUBLECLK) / 2 &&
+                       std::abs(screen.y - queue.lastClickPoint.y) <= metric(SM_CYDOUBLECLK) / 2;
+    queue.lastButton = VK_LBUTTON;
+    queue.lastClickWindow = given->handle;
+    queue.lastClickPoint = screen;
+    queue.lastClickTime = now;
+    queue.lastWasDouble = twice;
+    message = twice ? WM_NCLBUTTONDBLCLK : WM_NCLBUTTONDOWN;
+  }
+  post_locked(given, message, part, MAKELPARAM(screen.x, screen.y));
   return true;
 }
 
@@ -140,7 +162,10 @@ bool mouse_event_locked(const ORX_INPUT &input) {
   if (!event_window_locked(input, given, queue))
     return false;
   POINT p{input.x, input.y};
-  if (!queue->capture && input.type != ORX_INPUT_MOUSE_MOVE && frame_button_locked(input, given, p))
+  const POINT origin = client_origin_locked(*given);
+  lastPointer = POINT{origin.x + p.x, origin.y + p.y};
+  if (!queue->capture && input.type != ORX_INPUT_MOUSE_MOVE &&
+      frame_button_locked(input, given, *queue, p))
     return true;
   std::shared_ptr<Window> target;
   if (queue->capture) {

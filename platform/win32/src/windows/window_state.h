@@ -180,6 +180,13 @@ UINT frame_hit(HWND window, POINT p);
 UINT frame_hit_locked(const Window &window, POINT p);
 // Whether the window has a non-client area.
 bool has_frame(HWND window);
+// DefWindowProcA's SC_MOVE and SC_SIZE (COMMAND, the screen point WHERE the
+// press was): the window follows the pointer until the button comes up.
+void track_move_size(HWND window, WPARAM command, LPARAM where);
+// SC_MAXIMIZE and SC_RESTORE: the window fills the screen, or gets its
+// rectangle from before back.
+void maximize_window(HWND window);
+void restore_window(HWND window);
 // Under the mutex: visible with every ancestor.
 bool visible_locked(const Window &window);
 // Under the mutex: the children of PARENT in creation order.

@@ -185,6 +185,43 @@ TEST(Presenter, ShowsRepaintsAndFeedsBackInput) {
   EXPECT_FALSE(look(window).exists);
 }
 
+// Over the sizing border of a window the core frames the pointer shows the
+// directions it sizes in; over the title bar and the client it is the arrow.
+TEST(Presenter, SizingBordersShapeThePointer) {
+  if (!has_display()) {
+    if (std::getenv("ORX_PRESENTER_REQUIRED"))
+      FAIL() << "no display under xvfb-run";
+    GTEST_SKIP() << "no display: the ctest win32_presenter_xvfb runs this on a virtual X server";
+  }
+  DestroyWindow(make_window("Shape test")); // registers the class
+  HWND window = CreateWindowExA(0, "OrxPresenterTest", "Sized", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                40, 50, 200, 120, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  paint_all();
+  ASSERT_TRUE(look(window).exists);
+  struct Case {
+    QPoint at; // in the 200 x 120 window
+    Qt::CursorShape shape;
+  };
+  const Case cases[] = {
+      {{1, 60}, Qt::SizeHorCursor},    {{198, 60}, Qt::SizeHorCursor},
+      {{100, 1}, Qt::SizeVerCursor},   {{100, 118}, Qt::SizeVerCursor},
+      {{1, 1}, Qt::SizeFDiagCursor},   {{198, 118}, Qt::SizeFDiagCursor},
+      {{198, 1}, Qt::SizeBDiagCursor}, {{1, 118}, Qt::SizeBDiagCursor},
+      {{100, 10}, Qt::ArrowCursor},    {{100, 60}, Qt::ArrowCursor},
+  };
+  for (const Case &c : cases) {
+    Qt::CursorShape shape = Qt::BlankCursor;
+    presenter_call([&] {
+      QWindow *screen = presenter_window(window);
+      QTest::mouseMove(screen, c.at);
+      shape = screen->cursor().shape();
+    });
+    EXPECT_EQ(shape, c.shape) << c.at.x() << "," << c.at.y();
+  }
+  DestroyWindow(window);
+}
+
 TEST(Headless, NothingIsShownWithoutADisplay) {
   if (has_display())
     GTEST_SKIP() << "a display is present";
