@@ -5,7 +5,8 @@
 # pull-down (a window of its own) and Esc closes it; Right moves along the
 # bar to "Monitors", whose "Registers" a click runs; Alt+F opens a File
 # pull-down and Esc closes it; the keypad's Enter runs "Call stack"; a click
-# on the view makes it active again, so that Alt+V opens its View. Keys
+# on the view makes it active again and brings it to the front, so that
+# Alt+V opens its View. Keys
 # open dialogs as windows of their own: F in the view's View pull-down its
 # "Find" (MOV typed, Tab moves its focus, Enter presses Find, the text is
 # found and it goes), V and F in Options the font dialog (Esc leaves it).
@@ -139,7 +140,11 @@ windows > "$out/07_windows.txt"
 # A click on the program view while the call stack window is active makes
 # the view active: Alt+V opens its View pull-down (the one a click on View
 # opens below).
+# It comes to the front: the window tree lists the top-most window first.
+above() { [ "$(windows | grep -n "$1" | head -1 | cut -d: -f1)" -lt "$(windows | grep -n "$2" | head -1 | cut -d: -f1)" ]; }
+above '"Call Stack' "$view" || fail "the call stack window opened behind the view"
 xdotool mousemove $((vx + 300)) $((vy + 200)) click 1
+await 50 above "$view" '"Call Stack' || fail "the view clicked did not come in front of the call stack window"
 xdotool keydown alt key v keyup alt
 await 50 menu_open || fail "Alt+V after a click on the view opened no pull-down"
 alt_v_menu=$(menu_place)

@@ -39,6 +39,8 @@ struct Shown {
   bool visible = false;
   // An open menu or list: it takes every press on the screen while shown.
   bool grabsMouse = false;
+  // The active window of its thread.
+  bool active = false;
   RECT rect{};
   std::string title;
 };
@@ -54,6 +56,8 @@ std::optional<Shown> shown(HWND handle) {
   s.topLevel = !window.parent && !window.messageOnly && !(window.style & WS_CHILD);
   s.visible = window.visible;
   s.grabsMouse = (window.style & WS_POPUP) && (window.exStyle & WS_EX_NOACTIVATE);
+  auto queue = queue_of_locked(window.thread);
+  s.active = queue && queue->active == handle;
   s.rect = window.rect;
   s.title = window.text;
   return s;
@@ -282,6 +286,11 @@ private:
       OrxSendInput(1, &input);
   }
 
+public:
+  // What follow() last saw of its window's activation.
+  bool wasActive = false;
+
+private:
   HWND window_;
   QBackingStore store_;
   bool shown_ = false;
@@ -325,6 +334,11 @@ void follow(HWND handle) {
     screen.setTitle(title);
   if (!screen.isVisible())
     screen.show();
+  // The window made active comes to the front, as a window manager would
+  // bring it (there may be none).
+  if (s->active && !screen.wasActive)
+    screen.raise();
+  screen.wasActive = s->active;
   screen.grabMouse(s->grabsMouse);
   screen.render();
 }

@@ -11,7 +11,7 @@ struct ORX_DRAWING_HOOKS {
   // DefWindowProcA's WM_ERASEBKGND: fills the paint area of the device
   // context DC with the class brush; 0 when the class has none.
   LRESULT (*erase)(HWND window, WPARAM dc);
-  // A window was shown, hidden, moved, sized, renamed or destroyed.
+  // A window was shown, hidden, moved, sized, renamed, activated or destroyed.
   void (*changed)(HWND window);
   // The size of the open menu window of MENU, and its painting with the item
   // at HIGHLIGHTED (-1: none) highlighted.

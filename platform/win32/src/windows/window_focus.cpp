@@ -78,11 +78,16 @@ HWND set_active(HWND handle, WPARAM how) {
     SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
   if (handle)
     SendMessageA(handle, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(old));
-  // The title bars show which window is active.
-  if (old && IsWindow(old))
+  // The title bars show which window is active; a display brings it to the
+  // front.
+  if (old && IsWindow(old)) {
     paint_frame(old);
-  if (handle)
+    notify_changed(old);
+  }
+  if (handle) {
     paint_frame(handle);
+    notify_changed(handle);
+  }
   return old;
 }
 
