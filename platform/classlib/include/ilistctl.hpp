@@ -80,7 +80,8 @@ private:
 // the item the field shows); while it is open the Up and Down keys move its
 // highlight, Enter (F4, Alt+Down or Alt+Up) or a click on an item chooses
 // the item (as select), and Escape or a press outside it closes it
-// unchanged.
+// unchanged. The box's window is the field, one row high; a height given
+// to it beyond the field's is the open list's (at most listRows rows).
 class IComboBox : public IEntryField {
 public:
   IComboBox(unsigned long id, IWindow *parent, IWindow *owner,
@@ -109,6 +110,12 @@ public:
   // selection is reported (IListBox::selectionChangedEvent, parameter 1 the
   // box's id) while the box still shows the previous text.
   IComboBox &select(unsigned long index);
+  // The field keeps its own height; the rest of RECTANGLE's is the list's.
+  IWindow &moveSizeTo(const IRectangle &rectangle) override;
+  // The height of the field: one line of the font in its frame.
+  long fieldHeight() const;
+  // The height of the open list as given; 0 for listRows rows.
+  long dropHeight() const { return dropHeight_; }
   // The selected item; IListBox::noSelection before the first.
   long selection() const { return selection_; }
   std::string itemText(unsigned long index) const {
@@ -131,12 +138,15 @@ private:
   void closeList(bool choose);
   // Highlights item INDEX of the open list, scrolled into its rows.
   void highlight(long index);
+  // The rows the open list shows.
+  long listRowsShown() const;
 
   std::vector<std::string> items_;
   long selection_ = IListBox::noSelection;
   HWND__ *list_ = nullptr;
   long highlight_ = IListBox::noSelection;
   unsigned long listTop_ = 0;
+  long dropHeight_ = 0;
 };
 
 // A spin field over a list of texts that may also be typed into. Moving

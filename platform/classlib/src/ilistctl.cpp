@@ -300,9 +300,29 @@ struct IComboBoxList {
 
 IComboBox::IComboBox(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
                      unsigned long style)
-    : IEntryField(id, parent, owner, rectangle, style) {}
+    : IEntryField(id, parent, owner, rectangle, style) {
+  if (rectangle.size().height() > 0)
+    moveSizeTo(rectangle);
+}
 
 IComboBox::~IComboBox() { closeList(false); }
+
+long IComboBox::fieldHeight() const { return font().charHeight() + 2 * textIndent + 2; }
+
+IWindow &IComboBox::moveSizeTo(const IRectangle &rectangle) {
+  const long given = rectangle.size().height(), field = fieldHeight();
+  dropHeight_ = given > field ? given - field : 0;
+  const IPoint at = rectangle.minPoint();
+  return IEntryField::moveSizeTo(
+      IRectangle(at, IPoint(at.x() + rectangle.size().width(), at.y() + std::min(given, field))));
+}
+
+long IComboBox::listRowsShown() const {
+  // A given list height holds as many whole rows as fit in it.
+  const long fit = dropHeight_ > 0 ? std::max(1L, (dropHeight_ - 2) / IListBox::itemHeight)
+                                   : static_cast<long>(listRows);
+  return std::clamp<long>(static_cast<long>(items_.size()), 1, std::min<long>(fit, listRows));
+}
 
 IComboBox &IComboBox::addAsLast(const char *text) {
   items_.emplace_back(text ? text : "");
@@ -337,7 +357,7 @@ void IComboBox::openList() {
   HWND top = handle_;
   while ((GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top))
     top = GetParent(top);
-  const long rows = std::clamp<long>(static_cast<long>(items_.size()), 1, listRows);
+  const long rows = listRowsShown();
   const int width = static_cast<int>(size_.width());
   const int height = static_cast<int>(rows * IListBox::itemHeight + 2);
   POINT below{0, static_cast<LONG>(size_.height())};
@@ -394,8 +414,8 @@ void IComboBox::highlight(long index) {
   const auto at = static_cast<unsigned long>(index);
   if (at < listTop_)
     listTop_ = at;
-  else if (at >= listTop_ + listRows)
-    listTop_ = at - listRows + 1;
+  else if (at >= listTop_ + listRowsShown())
+    listTop_ = at - listRowsShown() + 1;
   if (list_)
     InvalidateRect(list_, nullptr, TRUE);
 }

@@ -327,4 +327,44 @@ TEST_F(Combo, TheListGoesWithTheBox) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// The window is the field, one row high, whatever height the box is given;
+// the rest of the height is the open list's, in whole rows.
+TEST_F(Combo, TheFieldIsOneRowAndTheGivenHeightGoesToTheList) {
+  struct Case {
+    long given; // the height given to the box
+    long rows;  // the rows its open list shows (of ten items)
+  };
+  const long field = box.fieldHeight();
+  const Case cases[] = {
+      {field, 8},                                // no list height: the most rows
+      {field - 4, 8},                            // a lower field stays as given
+      {field + 2 * IListBox::itemHeight + 2, 2}, // two rows
+      {field + 2 * IListBox::itemHeight + 9, 2}, // a part row is not shown
+      {field + 5, 1},                            // at least one row
+      {400, 8},                                  // at most listRows
+  };
+  for (const Case &c : cases) {
+    for (const bool byMove : {false, true}) {
+      SCOPED_TRACE("given " + std::to_string(c.given) + (byMove ? " by moveSizeTo" : ""));
+      IComboBox other(5, &frame, &frame,
+                      byMove ? rect(0, 0, 50, 10) : rect(10, 100, 200, 100 + c.given));
+      if (byMove)
+        other.moveSizeTo(rect(10, 100, 200, 100 + c.given));
+      for (int i = 0; i < 10; ++i)
+        other.addAsLast(("item " + std::to_string(i)).c_str());
+      const long height = std::min(c.given, field);
+      EXPECT_EQ(placed(other), rect(10, 100, 200, 100 + height));
+      EXPECT_EQ(other.size(), ISize(190, height));
+      other.showList();
+      ASSERT_TRUE(other.isListShown());
+      EXPECT_EQ(placed(other.listWindow()),
+                rect(10, 100 + height, 200, 100 + height + c.rows * IListBox::itemHeight + 2));
+      other.hideList();
+    }
+  }
+  // One line of text in its frame.
+  EXPECT_GT(field, 0);
+  EXPECT_LT(field, 2 * IListBox::itemHeight);
+}
+
 } // namespace combo_spin_test
