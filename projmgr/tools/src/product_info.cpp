@@ -55,9 +55,9 @@ constexpr TextSpec kTexts[] = {
     {10004, 30, true, 103},  {10005, 30, true, 104},  {10014, 7, false, 117},
     {10015, 7, false, 118},  {10020, 7, false, 119},  {10006, 15, false, 120}};
 // The canvas rows of the texts, in member order, in column 2: below the
-// logo (row 2) the two short lines and the three large ones, the button
-// canvas in row 8, then the three small lines and the joined one.
-constexpr unsigned long kTextRows[] = {3, 4, 5, 6, 7, 9, 10, 11, 12};
+// logo (row 2) the three large lines, the joined one and the version, the
+// button canvas in row 8, then the rights and the three small lines.
+constexpr unsigned long kTextRows[] = {7, 9, 3, 4, 5, 10, 11, 12, 6};
 static_assert(std::size(kTextRows) == std::size(kTexts));
 } // namespace
 
