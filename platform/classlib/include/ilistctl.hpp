@@ -51,7 +51,22 @@ public:
   IListBox &selectItem(unsigned long index, bool selected = true);
   bool isSelected(unsigned long index) const;
   unsigned long numberOfSelections() const;
+  // When the items do not fit, a vertical scroll bar at the right: a press
+  // on an arrow scrolls one row, on the track one page, and the box follows
+  // the mouse while dragged; the mouse wheel (WM_MOUSEWHEEL) scrolls
+  // wheelRows rows a notch.
+  static constexpr long wheelRows = 3;
   bool handleDefault(IEvent &event) override;
+  // The rows the list shows at once.
+  long visibleRows() const;
+  // Whether the items need the scroll bar.
+  bool isScrollable() const { return static_cast<long>(count()) > visibleRows(); }
+  // The scroll bar's up arrow, track and down arrow and the box in the
+  // track (control coordinates); empty when the list is not scrollable.
+  struct ScrollAreas {
+    IRectangle up, track, down, box;
+  };
+  ScrollAreas scrollAreas() const;
   std::string dumpSelection() const override { return std::to_string(selection_); }
   std::vector<std::string> dumpItems() const override { return items_; }
 
@@ -71,6 +86,10 @@ private:
   std::vector<bool> selected_; // with the multiple-selection style
   unsigned long top_ = 0;
   bool extended_ = false;
+  long dragFrom_ = -1; // while the box is dragged: the mouse's offset in it
+  // A press at X, Y on the scroll bar; false when it is elsewhere.
+  bool scrollPress(long x, long y);
+  void scrollTo(long top);
 };
 
 // The list part opens below the field (a click on the drop-down button, or

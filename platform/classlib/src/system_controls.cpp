@@ -351,6 +351,8 @@ public:
       return true;
     case WM_LBUTTONDBLCLK: {
       SetFocus(window_);
+      if (isScrollable() && GET_X_LPARAM(event.parameter2()) >= scrollAreas().up.minPoint().x())
+        return IListBox::handleDefault(event); // on the scroll bar
       const long index = row_at(GET_Y_LPARAM(event.parameter2()));
       if (index == noSelection)
         return true;
@@ -374,7 +376,7 @@ public:
   }
 
 private:
-  long rows() const { return std::max<long>(1, size_.height() / itemHeight); }
+  long rows() const { return visibleRows(); }
   long row_at(long y) const {
     const long index = y / itemHeight + static_cast<long>(top());
     return y >= 0 && index < static_cast<long>(count()) ? index : noSelection;
