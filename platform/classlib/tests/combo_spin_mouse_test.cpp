@@ -400,8 +400,10 @@ TEST_F(ComboSpin, AListScrollsByItsBarAndTheWheel) {
       const IPoint p = middleOf(area);
       click(frame.handle(), p.x(), p.y());
     };
+    // Over the rows, as the display reports it.
     const auto wheel = [&](int notches) {
-      SendMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, notches * WHEEL_DELTA), 0);
+      send_input(ORX_INPUT_WHEEL, frame.handle(), left + 20, top + 20,
+                 static_cast<UINT>(notches * WHEEL_DELTA));
     };
     const auto drag = [&](long by) {
       const IPoint p = middleOf(&IListBox::ScrollAreas::box);

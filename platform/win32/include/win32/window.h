@@ -623,6 +623,10 @@ WINBASEAPI BOOL WINAPI SetDoubleClickTime(UINT milliseconds);
 // The screen gave WINDOW's screen window the focus: its thread activates it
 // as a click would (not while a menu is open or the window is disabled).
 #define ORX_INPUT_ACTIVATE 6
+// The mouse wheel turned by KEY (signed: WHEEL_DELTA a notch, positive away
+// from the user) over X, Y of WINDOW's client: WM_MOUSEWHEEL to the window
+// there (the capture's while one holds it).
+#define ORX_INPUT_WHEEL 7
 
 #define ORX_BUTTON_LEFT 1
 #define ORX_BUTTON_RIGHT 2
