@@ -51,7 +51,22 @@ public:
   IListBox &selectItem(unsigned long index, bool selected = true);
   bool isSelected(unsigned long index) const;
   unsigned long numberOfSelections() const;
+  // When the items do not fit, a vertical scroll bar at the right: a press
+  // on an arrow scrolls one row, on the track one page, and the box follows
+  // the mouse while dragged; the mouse wheel (WM_MOUSEWHEEL) scrolls
+  // wheelRows rows a notch.
+  static constexpr long wheelRows = 3;
   bool handleDefault(IEvent &event) override;
+  // The rows the list shows at once.
+  long visibleRows() const;
+  // Whether the items need the scroll bar.
+  bool isScrollable() const { return static_cast<long>(count()) > visibleRows(); }
+  // The scroll bar's up arrow, track and down arrow and the box in the
+  // track (control coordinates); empty when the list is not scrollable.
+  struct ScrollAreas {
+    IRectangle up, track, down, box;
+  };
+  ScrollAreas scrollAreas() const;
   std::string dumpSelection() const override { return std::to_string(selection_); }
   std::vector<std::string> dumpItems() const override { return items_; }
 
@@ -71,6 +86,10 @@ private:
   std::vector<bool> selected_; // with the multiple-selection style
   unsigned long top_ = 0;
   bool extended_ = false;
+  long dragFrom_ = -1; // while the box is dragged: the mouse's offset in it
+  // A press at X, Y on the scroll bar; false when it is elsewhere.
+  bool scrollPress(long x, long y);
+  void scrollTo(long top);
 };
 
 // The list part opens below the field (a click on the drop-down button, or
@@ -80,7 +99,8 @@ private:
 // the item the field shows); while it is open the Up and Down keys move its
 // highlight, Enter (F4, Alt+Down or Alt+Up) or a click on an item chooses
 // the item (as select), and Escape or a press outside it closes it
-// unchanged.
+// unchanged. The box's window is the field, one row high; a height given
+// to it beyond the field's is the open list's (at most listRows rows).
 class IComboBox : public IEntryField {
 public:
   IComboBox(unsigned long id, IWindow *parent, IWindow *owner,
@@ -109,6 +129,12 @@ public:
   // selection is reported (IListBox::selectionChangedEvent, parameter 1 the
   // box's id) while the box still shows the previous text.
   IComboBox &select(unsigned long index);
+  // The field keeps its own height; the rest of RECTANGLE's is the list's.
+  IWindow &moveSizeTo(const IRectangle &rectangle) override;
+  // The height of the field: one line of the font in its frame.
+  long fieldHeight() const;
+  // The height of the open list as given; 0 for listRows rows.
+  long dropHeight() const { return dropHeight_; }
   // The selected item; IListBox::noSelection before the first.
   long selection() const { return selection_; }
   std::string itemText(unsigned long index) const {
@@ -131,12 +157,15 @@ private:
   void closeList(bool choose);
   // Highlights item INDEX of the open list, scrolled into its rows.
   void highlight(long index);
+  // The rows the open list shows.
+  long listRowsShown() const;
 
   std::vector<std::string> items_;
   long selection_ = IListBox::noSelection;
   HWND__ *list_ = nullptr;
   long highlight_ = IListBox::noSelection;
   unsigned long listTop_ = 0;
+  long dropHeight_ = 0;
 };
 
 // A spin field over a list of texts that may also be typed into. Moving

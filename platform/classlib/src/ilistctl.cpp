@@ -174,9 +174,102 @@ void IListBox::paintWindow(HDC dc) {
                      [this](size_t i) { return isSelected(static_cast<unsigned long>(i)); },
                      selection_, part_flags(*this), shown, text_colour(*this),
                      backgroundColor().asRGBLong()});
+  if (!isScrollable())
+    return;
+  const ScrollAreas a = scrollAreas();
+  const unsigned flags = isEnabled() ? 0 : ORX_PART_DISABLED;
+  fill(dc, a.track, system_colour(COLOR_SCROLLBAR));
+  part(dc, a.up, ORX_PART_ARROW_UP, flags | (top_ == 0 ? ORX_PART_DISABLED : 0));
+  part(dc, a.down, ORX_PART_ARROW_DOWN,
+       flags | (static_cast<long>(top_) + visibleRows() >= static_cast<long>(count())
+                    ? ORX_PART_DISABLED
+                    : 0));
+  part(dc, a.box, ORX_PART_SCROLL_BOX, flags | (dragFrom_ >= 0 ? ORX_PART_PRESSED : 0));
+}
+
+long IListBox::visibleRows() const { return std::max<long>(1, (size_.height() - 2) / itemHeight); }
+
+IListBox::ScrollAreas IListBox::scrollAreas() const {
+  if (!isScrollable())
+    return {};
+  const long w = std::max(8, GetSystemMetrics(SM_CXVSCROLL));
+  const long right = size_.width() - 1, left = std::max(1L, right - w);
+  const long top = 1, bottom = size_.height() - 1;
+  const long arrow = std::min(w, (bottom - top) / 2);
+  ScrollAreas a;
+  a.up = IRectangle(IPoint(left, top), IPoint(right, top + arrow));
+  a.down = IRectangle(IPoint(left, bottom - arrow), IPoint(right, bottom));
+  a.track = IRectangle(IPoint(left, top + arrow), IPoint(right, bottom - arrow));
+  const long length = a.track.size().height(), rows = visibleRows();
+  const long total = static_cast<long>(count()), last = total - rows;
+  const long box = std::min(length, std::max(8L, length * rows / total));
+  const long at = a.track.minPoint().y() +
+                  (length - box) * std::min(static_cast<long>(top_), last) / std::max(1L, last);
+  a.box = IRectangle(IPoint(left, at), IPoint(right, at + box));
+  return a;
+}
+
+void IListBox::scrollTo(long top) {
+  const long last = std::max(0L, static_cast<long>(count()) - visibleRows());
+  const auto to = static_cast<unsigned long>(std::clamp(top, 0L, last));
+  if (to != top_)
+    setTop(to);
+}
+
+bool IListBox::scrollPress(long x, long y) {
+  using classlib::paint::contains;
+  const ScrollAreas a = scrollAreas();
+  if (!isScrollable() || x < a.up.minPoint().x())
+    return false;
+  const long at = static_cast<long>(top_), rows = visibleRows();
+  if (contains(a.up, x, y))
+    scrollTo(at - 1);
+  else if (contains(a.down, x, y))
+    scrollTo(at + 1);
+  else if (contains(a.box, x, y)) {
+    dragFrom_ = y - a.box.minPoint().y();
+    SetCapture(handle_);
+  } else if (y < a.box.minPoint().y())
+    scrollTo(at - rows);
+  else
+    scrollTo(at + rows);
+  return true;
 }
 
 bool IListBox::handleDefault(IEvent &event) {
+  switch (event.eventId()) {
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+    if (scrollPress(GET_X_LPARAM(event.parameter2()), GET_Y_LPARAM(event.parameter2())))
+      return true;
+    break;
+  case WM_MOUSEMOVE:
+    if (dragFrom_ >= 0) {
+      const ScrollAreas a = scrollAreas();
+      const long room = a.track.size().height() - a.box.size().height();
+      const long last = static_cast<long>(count()) - visibleRows();
+      const long moved = GET_Y_LPARAM(event.parameter2()) - dragFrom_ - a.track.minPoint().y();
+      if (room > 0)
+        scrollTo((moved * last + room / 2) / room);
+      return true;
+    }
+    break;
+  case WM_LBUTTONUP:
+    if (dragFrom_ >= 0) {
+      dragFrom_ = -1;
+      if (GetCapture() == handle_)
+        ReleaseCapture();
+      return true;
+    }
+    break;
+  case WM_MOUSEWHEEL: {
+    const auto delta = static_cast<short>(HIWORD(event.parameter1()));
+    scrollTo(static_cast<long>(top_) - wheelRows * delta / WHEEL_DELTA);
+    return true;
+  }
+  default:
+    break;
+  }
   if (event.eventId() == WM_LBUTTONDOWN) {
     const long y = GET_Y_LPARAM(event.parameter2());
     const long index = y / itemHeight + static_cast<long>(top_);
@@ -300,9 +393,29 @@ struct IComboBoxList {
 
 IComboBox::IComboBox(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
                      unsigned long style)
-    : IEntryField(id, parent, owner, rectangle, style) {}
+    : IEntryField(id, parent, owner, rectangle, style) {
+  if (rectangle.size().height() > 0)
+    moveSizeTo(rectangle);
+}
 
 IComboBox::~IComboBox() { closeList(false); }
+
+long IComboBox::fieldHeight() const { return font().charHeight() + 2 * textIndent + 2; }
+
+IWindow &IComboBox::moveSizeTo(const IRectangle &rectangle) {
+  const long given = rectangle.size().height(), field = fieldHeight();
+  dropHeight_ = given > field ? given - field : 0;
+  const IPoint at = rectangle.minPoint();
+  return IEntryField::moveSizeTo(
+      IRectangle(at, IPoint(at.x() + rectangle.size().width(), at.y() + std::min(given, field))));
+}
+
+long IComboBox::listRowsShown() const {
+  // A given list height holds as many whole rows as fit in it.
+  const long fit = dropHeight_ > 0 ? std::max(1L, (dropHeight_ - 2) / IListBox::itemHeight)
+                                   : static_cast<long>(listRows);
+  return std::clamp<long>(static_cast<long>(items_.size()), 1, std::min<long>(fit, listRows));
+}
 
 IComboBox &IComboBox::addAsLast(const char *text) {
   items_.emplace_back(text ? text : "");
@@ -337,7 +450,7 @@ void IComboBox::openList() {
   HWND top = handle_;
   while ((GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top))
     top = GetParent(top);
-  const long rows = std::clamp<long>(static_cast<long>(items_.size()), 1, listRows);
+  const long rows = listRowsShown();
   const int width = static_cast<int>(size_.width());
   const int height = static_cast<int>(rows * IListBox::itemHeight + 2);
   POINT below{0, static_cast<LONG>(size_.height())};
@@ -394,8 +507,8 @@ void IComboBox::highlight(long index) {
   const auto at = static_cast<unsigned long>(index);
   if (at < listTop_)
     listTop_ = at;
-  else if (at >= listTop_ + listRows)
-    listTop_ = at - listRows + 1;
+  else if (at >= listTop_ + listRowsShown())
+    listTop_ = at - listRowsShown() + 1;
   if (list_)
     InvalidateRect(list_, nullptr, TRUE);
 }

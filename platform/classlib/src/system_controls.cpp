@@ -48,6 +48,12 @@ bool dialog_key(HWND window, const IEvent &event) {
   return true;
 }
 
+// The dialog face, on which labels, check boxes and group boxes stand.
+IColor face_colour() {
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  return IColor(GetRValue(face), GetGValue(face), GetBValue(face));
+}
+
 } // namespace
 
 // The models of the system controls, named for the structure dump.
@@ -143,8 +149,7 @@ public:
       : Button(window,
                model_style(style) |
                    ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ? IPushButton::defaultButton : 0)) {
-    const COLORREF face = GetSysColor(COLOR_BTNFACE);
-    setBackgroundColor(IColor(GetRValue(face), GetGValue(face), GetBValue(face)));
+    setBackgroundColor(face_colour());
   }
   bool handleDefault(IEvent &event) override {
     return handleCommon(event) || handlePress(event) || IControl::handleDefault(event);
@@ -158,7 +163,7 @@ class CheckBox : public Button<ICheckBox> {
 public:
   CheckBox(HWND window, LONG style)
       : Button(window, model_style(style)), automatic_((style & BS_TYPEMASK) == BS_AUTOCHECKBOX) {
-    setBackgroundColor(IColor(192, 192, 192));
+    setBackgroundColor(face_colour());
   }
   bool handleDefault(IEvent &event) override {
     if (handleCommon(event) || handlePress(event))
@@ -190,7 +195,7 @@ private:
 class GroupBox : public Control<IGroupBox> {
 public:
   GroupBox(HWND window, LONG style) : Control(window, model_style(style)) {
-    setBackgroundColor(IColor(192, 192, 192));
+    setBackgroundColor(face_colour());
   }
   bool handleDefault(IEvent &event) override {
     return handleCommon(event) || IControl::handleDefault(event);
@@ -233,7 +238,7 @@ public:
   Static(HWND window, LONG style)
       : Control(window, model_style(style)), icon_((style & 0x1F) == SS_ICON),
         noPrefix_((style & SS_NOPREFIX) != 0) {
-    setBackgroundColor(IColor(192, 192, 192));
+    setBackgroundColor(face_colour());
   }
   bool handleDefault(IEvent &event) override {
     if (event.eventId() == WM_SETTEXT)
@@ -346,6 +351,8 @@ public:
       return true;
     case WM_LBUTTONDBLCLK: {
       SetFocus(window_);
+      if (isScrollable() && GET_X_LPARAM(event.parameter2()) >= scrollAreas().up.minPoint().x())
+        return IListBox::handleDefault(event); // on the scroll bar
       const long index = row_at(GET_Y_LPARAM(event.parameter2()));
       if (index == noSelection)
         return true;
@@ -369,7 +376,7 @@ public:
   }
 
 private:
-  long rows() const { return std::max<long>(1, size_.height() / itemHeight); }
+  long rows() const { return visibleRows(); }
   long row_at(long y) const {
     const long index = y / itemHeight + static_cast<long>(top());
     return y >= 0 && index < static_cast<long>(count()) ? index : noSelection;

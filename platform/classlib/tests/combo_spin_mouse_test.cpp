@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,132 @@ TEST_F(Combo, TheListGoesWithTheBox) {
   }
   EXPECT_FALSE(IsWindow(list));
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The window is the field, one row high, whatever height the box is given;
+// the rest of the height is the open list's, in whole rows.
+TEST_F(Combo, TheFieldIsOneRowAndTheGivenHeightGoesToTheList) {
+  struct Case {
+    long given; // the height given to the box
+    long rows;  // the rows its open list shows (of ten items)
+  };
+  const long field = box.fieldHeight();
+  const Case cases[] = {
+      {field, 8},                                // no list height: the most rows
+      {field - 4, 8},                            // a lower field stays as given
+      {field + 2 * IListBox::itemHeight + 2, 2}, // two rows
+      {field + 2 * IListBox::itemHeight + 9, 2}, // a part row is not shown
+      {field + 5, 1},                            // at least one row
+      {400, 8},                                  // at most listRows
+  };
+  for (const Case &c : cases) {
+    for (const bool byMove : {false, true}) {
+      SCOPED_TRACE("given " + std::to_string(c.given) + (byMove ? " by moveSizeTo" : ""));
+      IComboBox other(5, &frame, &frame,
+                      byMove ? rect(0, 0, 50, 10) : rect(10, 100, 200, 100 + c.given));
+      if (byMove)
+        other.moveSizeTo(rect(10, 100, 200, 100 + c.given));
+      for (int i = 0; i < 10; ++i)
+        other.addAsLast(("item " + std::to_string(i)).c_str());
+      const long height = std::min(c.given, field);
+      EXPECT_EQ(placed(other), rect(10, 100, 200, 100 + height));
+      EXPECT_EQ(other.size(), ISize(190, height));
+      other.showList();
+      ASSERT_TRUE(other.isListShown());
+      EXPECT_EQ(placed(other.listWindow()),
+                rect(10, 100 + height, 200, 100 + height + c.rows * IListBox::itemHeight + 2));
+      other.hideList();
+    }
+  }
+  // One line of text in its frame.
+  EXPECT_GT(field, 0);
+  EXPECT_LT(field, 2 * IListBox::itemHeight);
+}
+
+// A list whose items do not fit shows a scroll bar: its arrows scroll a
+// row, its track a page, its box follows a drag, and the wheel scrolls
+// three rows a notch; the class library's list and the system's alike.
+TEST_F(ComboSpin, AListScrollsByItsBarAndTheWheel) {
+  const IRectangle at = rect(10, 10, 210, 12 + 5 * IListBox::itemHeight);
+  IListBox own(3, &frame, &frame, at);
+  HWND system =
+      CreateWindowExA(0, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 220, 10, 200,
+                      2 + 5 * IListBox::itemHeight, frame.handle(), nullptr, nullptr, nullptr);
+  ASSERT_NE(system, nullptr);
+  for (int i = 0; i < 20; ++i) {
+    const std::string text = "item " + std::to_string(i);
+    own.addAsLast(text.c_str());
+    SendMessageA(system, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  EXPECT_EQ(own.visibleRows(), 5);
+  ASSERT_TRUE(own.isScrollable());
+  for (HWND list : {own.handle(), system}) {
+    IListBox *box = dynamic_cast<IListBox *>(IWindow::windowWithHandle(list));
+    ASSERT_NE(box, nullptr);
+    SCOPED_TRACE(list == system ? "LISTBOX" : "IListBox");
+    const long left = list == system ? 220 : 10, top = 10;
+    // A point of an area of the bar, in the frame's client.
+    const auto middleOf = [&](IRectangle IListBox::ScrollAreas::*area) {
+      const IRectangle r = box->scrollAreas().*area;
+      return IPoint(left + (r.minPoint().x() + r.maxPoint().x()) / 2,
+                    top + (r.minPoint().y() + r.maxPoint().y()) / 2);
+    };
+    const auto press = [&](IRectangle IListBox::ScrollAreas::*area) {
+      const IPoint p = middleOf(area);
+      click(frame.handle(), p.x(), p.y());
+    };
+    // Over the rows, as the display reports it.
+    const auto wheel = [&](int notches) {
+      send_input(ORX_INPUT_WHEEL, frame.handle(), left + 20, top + 20,
+                 static_cast<UINT>(notches * WHEEL_DELTA));
+    };
+    const auto drag = [&](long by) {
+      const IPoint p = middleOf(&IListBox::ScrollAreas::box);
+      send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), p.x(), p.y());
+      send_input(ORX_INPUT_MOUSE_MOVE, frame.handle(), p.x(), p.y() + by);
+      send_input(ORX_INPUT_BUTTON_UP, frame.handle(), p.x(), p.y() + by);
+    };
+    struct Step {
+      const char *what;
+      std::function<void()> act;
+      long top; // the first row shown after it
+    };
+    const Step steps[] = {
+        {"wheel towards the user", [&] { wheel(-1); }, 3},
+        {"two notches more", [&] { wheel(-2); }, 9},
+        {"wheel away", [&] { wheel(1); }, 6},
+        {"down arrow", [&] { press(&IListBox::ScrollAreas::down); }, 7},
+        {"up arrow", [&] { press(&IListBox::ScrollAreas::up); }, 6},
+        {"up arrow twice",
+         [&] {
+           press(&IListBox::ScrollAreas::up);
+           press(&IListBox::ScrollAreas::up);
+         },
+         4},
+        {"wheel past the end", [&] { wheel(-10); }, 15},
+        {"down arrow at the end", [&] { press(&IListBox::ScrollAreas::down); }, 15},
+        {"drag the box to the top", [&] { drag(-500); }, 0},
+        {"drag the box to the end", [&] { drag(500); }, 15},
+        {"wheel past the start", [&] { wheel(10); }, 0},
+    };
+    for (const Step &step : steps) {
+      step.act();
+      EXPECT_EQ(static_cast<long>(box->top()), step.top) << step.what;
+      if (list == system)
+        EXPECT_EQ(SendMessageA(list, LB_GETTOPINDEX, 0, 0), step.top) << step.what;
+    }
+    // The track beside the box scrolls a page.
+    const IRectangle track = box->scrollAreas().track;
+    const long x = left + (track.minPoint().x() + track.maxPoint().x()) / 2;
+    click(frame.handle(), x, top + track.maxPoint().y() - 1);
+    EXPECT_EQ(box->top(), 5u) << "the track below the box: a page down";
+    click(frame.handle(), x, top + track.minPoint().y() + 1);
+    EXPECT_EQ(box->top(), 0u) << "the track above the box: a page up";
+    // No selection came of it.
+    EXPECT_EQ(box->selection(), IListBox::noSelection);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+  DestroyWindow(system);
 }
 
 } // namespace combo_spin_test

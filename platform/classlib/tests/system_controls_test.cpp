@@ -229,6 +229,23 @@ TEST(TemplateDialogs, TheDialogShowsItsTitleBarAndFrameRoundItsControls) {
         compared += buffer;
       ::pclose(pipe);
     }
+    // The client and the check box's own pixels right of its text are the
+    // dialog face.
+    RECT check{};
+    GetWindowRect(GetDlgItem(info.window, 7101), &check);
+    const auto at = [&](long x, long y) {
+      return "im.getpixel((" + std::to_string(x - whole.left) + ", " +
+             std::to_string(y - whole.top) + "))";
+    };
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const std::string faceSeen = "(" + std::to_string(GetRValue(face)) + ", " +
+                                 std::to_string(GetGValue(face)) + ", " +
+                                 std::to_string(GetBValue(face)) + ")";
+    EXPECT_EQ(
+        pillow(png, {at(origin.x + client.right - 3, origin.y + client.bottom - 3),
+                     at(check.right - 2, check.top + 1), at(check.right - 2, check.bottom - 2)}),
+        (std::vector<std::string>{faceSeen, faceSeen, faceSeen}))
+        << "the dialog's client and its check box stand on the dialog face";
     const std::vector<std::string> seen =
         pillow(png, {"im.size",
                      "im.getpixel((" + std::to_string(whole.right - whole.left - 30) + ", 10))"});

@@ -12,6 +12,8 @@
 
 #include <windows.h>
 
+#include <iterator>
+
 namespace {
 constexpr const char *kComponent = "IPHCSTNF";
 constexpr unsigned long kTimerId = 101;
@@ -52,6 +54,11 @@ constexpr TextSpec kTexts[] = {
     {10007, 10, false, 110}, {10008, 10, false, 111}, {10003, 30, false, 102},
     {10004, 30, true, 103},  {10005, 30, true, 104},  {10014, 7, false, 117},
     {10015, 7, false, 118},  {10020, 7, false, 119},  {10006, 15, false, 120}};
+// The canvas rows of the texts, in member order, in column 2: below the
+// logo (row 2) the three large lines, the joined one and the version, the
+// button canvas in row 8, then the rights and the three small lines.
+constexpr unsigned long kTextRows[] = {7, 9, 3, 4, 5, 10, 11, 12, 6};
+static_assert(std::size(kTextRows) == std::size(kTexts));
 } // namespace
 
 bool TimerEventHandler::dispatchHandlerEvent(IEvent &event) {
@@ -146,6 +153,7 @@ void ProductInfoDlg::setupControls() {
       texts_[i]->setForegroundColor(IColor(IColor::darkBlue));
     const IString value = spec.id == 10006 ? text(120) + text(121) : text(spec.string);
     texts_[i]->setText(value.data());
+    canvas_->addToCell(texts_[i].get(), 2, kTextRows[i]);
   }
   okButton_->setText(text(106).data());
   buttonCanvas_->addToCell(okButton_.get(), 1, 1);
@@ -153,7 +161,10 @@ void ProductInfoDlg::setupControls() {
   canvas_->setColumnWidth(1, 10, false);
   canvas_->setColumnWidth(2, 12, true);
   canvas_->setColumnWidth(3, 10, false);
-  const ISize size = canvas_->minimumSize();
+  // The canvas's minimum size is the client's; the frame goes round it.
+  const ISize least = canvas_->minimumSize();
+  const ISize size =
+      frameRectFor(IRectangle(IPoint(0, 0), IPoint(least.width(), least.height()))).size();
   const ISize desktop = IWindow::desktopWindow()->size();
   const IPoint at((desktop.width() - size.width()) / 2, (desktop.height() - size.height()) / 2);
   moveSizeTo(IRectangle(at, IPoint(at.x() + size.width(), at.y() + size.height())));

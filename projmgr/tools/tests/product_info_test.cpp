@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 std::atomic<HWND> modalWindow{nullptr};
@@ -133,4 +134,52 @@ TEST_F(ProductInfo, AHiddenWordSwitchesTheFlyOverHelpOn) {
   EXPECT_TRUE(dialog.flyHelpIsOn());
   // The request dialog is the one stored for other requests.
   EXPECT_EQ(getHandle(), nullptr); // no logo program: nothing to store in
+}
+
+// The frame goes round the canvas's minimum size, and the canvas places
+// every child in it: the logo, the nine texts and the OK button whole.
+TEST_F(ProductInfo, TheWindowHoldsItsLogoTextsAndButtonWhole) {
+  ProductInfoDlg dialog(0, 100, nullptr, IWindow::desktopWindow());
+  IWindow *canvas = dialog.client();
+  ASSERT_NE(canvas, nullptr);
+  const ISize least = canvas->minimumSize();
+  EXPECT_EQ(dialog.clientRect().size(), least);
+  EXPECT_GT(dialog.size().height(), least.height()); // the title bar above it
+  RECT client{};
+  GetClientRect(canvas->handle(), &client);
+  EXPECT_EQ(client.right, least.width());
+  EXPECT_EQ(client.bottom, least.height());
+  // Every window in the canvas, nested ones too, inside it and not empty.
+  int texts = 0, buttons = 0;
+  std::vector<HWND> pending{canvas->handle()};
+  while (!pending.empty()) {
+    HWND parent = pending.back();
+    pending.pop_back();
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      pending.push_back(child);
+      RECT r{};
+      GetWindowRect(child, &r);
+      POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+      ScreenToClient(canvas->handle(), &corners[0]);
+      ScreenToClient(canvas->handle(), &corners[1]);
+      const int id = GetDlgCtrlID(child);
+      SCOPED_TRACE("window " + std::to_string(id));
+      EXPECT_GE(corners[0].x, 0);
+      EXPECT_GE(corners[0].y, 0);
+      EXPECT_LE(corners[1].x, client.right);
+      EXPECT_LE(corners[1].y, client.bottom);
+      EXPECT_GT(corners[1].x, corners[0].x);
+      EXPECT_GT(corners[1].y, corners[0].y);
+      IWindow *window = IWindow::windowWithHandle(child);
+      if (window && window->minimumSize() != ISize()) {
+        EXPECT_GE(corners[1].x - corners[0].x, window->minimumSize().width());
+        EXPECT_GE(corners[1].y - corners[0].y, window->minimumSize().height());
+      }
+      for (int text : {10003, 10004, 10005, 10006, 10007, 10008, 10014, 10015, 10020})
+        texts += id == text ? 1 : 0;
+      buttons += GetParent(child) != canvas->handle() ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(texts, 9);
+  EXPECT_EQ(buttons, 1); // the OK button in its own canvas
 }

@@ -27,10 +27,11 @@ sleep 0.5
 shot 01-monitor
 set -- $(xwininfo -id "$main" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
 wx=$1 wy=$2
-# The field, 392 by 62, spans the client below the prompt; its drop-down
+# The field, 392 wide and one row high (the rest of the 62 pixels the box
+# is given is its list's), spans the client below the prompt; its drop-down
 # button is its right end.
-button_x=$((wx + 393)) button_y=$((wy + 98))
-field() { import -window root -crop 360x20+$((wx + 14))+$((wy + 88)) "$out/$1.png"; }
+button_x=$((wx + 393)) button_y=$((wy + 78))
+field() { import -window root -crop 360x14+$((wx + 14))+$((wy + 71)) "$out/$1.png"; }
 field 02-field-before
 
 xdotool mousemove $button_x $button_y click 1

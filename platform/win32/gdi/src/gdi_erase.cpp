@@ -38,11 +38,23 @@ LRESULT erase_with_class_brush(HWND window, WPARAM dc) {
   return FillRect(hdc, &area, brush) ? 1 : 0;
 }
 
+// A window its procedure leaves unpainted: the erase, then validated.
+void paint_by_default(HWND window) {
+  PAINTSTRUCT paint{};
+  if (BeginPaint(window, &paint))
+    EndPaint(window, &paint);
+  else
+    ValidateRect(window, nullptr);
+}
+
 } // namespace
 
 namespace win32::gdi {
 
-void hook_background_erase(ORX_DRAWING_HOOKS &hooks) { hooks.erase = erase_with_class_brush; }
+void hook_background_erase(ORX_DRAWING_HOOKS &hooks) {
+  hooks.erase = erase_with_class_brush;
+  hooks.paint = paint_by_default;
+}
 
 } // namespace win32::gdi
 

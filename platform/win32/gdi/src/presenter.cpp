@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <dlfcn.h>
@@ -192,6 +193,23 @@ protected:
   void mousePressEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_DOWN, event); }
   void mouseReleaseEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_UP, event); }
   void mouseMoveEvent(QMouseEvent *event) override { mouse(ORX_INPUT_MOUSE_MOVE, event); }
+  void wheelEvent(QWheelEvent *event) override {
+    const int turn = event->angleDelta().y();
+    if (turn == 0)
+      return;
+    ORX_INPUT input{};
+    input.type = ORX_INPUT_WHEEL;
+    input.window = window_;
+    const QPoint at = event->position().toPoint();
+    RECT whole{};
+    POINT client{0, 0};
+    GetWindowRect(window_, &whole);
+    ClientToScreen(window_, &client);
+    input.x = at.x() - (client.x - whole.left);
+    input.y = at.y() - (client.y - whole.top);
+    input.key = static_cast<UINT>(turn); // Qt's eighths of a degree: 120 a notch
+    OrxSendInput(1, &input);
+  }
   // The pointer left the window: a move outside every child tells the
   // window core (fly-over help and info areas follow the pointer).
   bool event(QEvent *event) override {

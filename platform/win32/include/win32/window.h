@@ -197,6 +197,10 @@ struct CREATESTRUCTA {
 #define WM_TIMER 0x0113
 #define WM_MOUSEFIRST 0x0200
 #define WM_MOUSEMOVE 0x0200
+// wParam: the keys held (low word) and the wheel's turn (high word, signed,
+// WHEEL_DELTA a notch, positive away from the user); lParam: the screen point.
+#define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
@@ -648,6 +652,10 @@ WINBASEAPI BOOL WINAPI SetDoubleClickTime(UINT milliseconds);
 // The screen gave WINDOW's screen window the focus: its thread activates it
 // as a click would (not while a menu is open or the window is disabled).
 #define ORX_INPUT_ACTIVATE 6
+// The mouse wheel turned by KEY (signed: WHEEL_DELTA a notch, positive away
+// from the user) over X, Y of WINDOW's client: WM_MOUSEWHEEL to the window
+// there (the capture's while one holds it).
+#define ORX_INPUT_WHEEL 7
 
 #define ORX_BUTTON_LEFT 1
 #define ORX_BUTTON_RIGHT 2

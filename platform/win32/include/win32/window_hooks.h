@@ -29,6 +29,9 @@ struct ORX_DRAWING_HOOKS {
   void (*paint_frame)(HWND window);
   // The position of the item of the menu bar BAR whose mnemonic is KEY, or -1.
   int (*menu_mnemonic)(HMENU bar, char key);
+  // DefWindowProcA's WM_PAINT: BeginPaint (the erase with the class brush)
+  // and EndPaint.
+  void (*paint)(HWND window);
 };
 WINBASEAPI void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks);
 

@@ -1,6 +1,7 @@
 // Modal dialogs made from DIALOG resources: the template reader, the dialog
 // window with its keys, and the modal loop.
 #include "resource_file.h"
+#include "win32/gdi.h"
 #include "win32/window_controls.h"
 
 #include <algorithm>
@@ -249,6 +250,7 @@ void register_dialog_class() {
   static const bool registered = [] {
     WNDCLASSA c{};
     c.lpfnWndProc = dialog_window_procedure;
+    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1); // the dialog face
     c.lpszClassName = kDialogClass;
     return RegisterClassA(&c) != 0;
   }();

@@ -356,7 +356,7 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wpara
   case WM_GETTEXTLENGTH:
     return text_length(window);
   case WM_PAINT:
-    ValidateRect(window, nullptr);
+    default_paint(window);
     return 0;
   case WM_ERASEBKGND:
     return erase_background(window, wparam);

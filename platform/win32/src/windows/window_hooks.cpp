@@ -17,6 +17,7 @@ std::atomic<BOOL (*)()> presentingHook{nullptr};
 std::atomic<HWND (*)(HWND, LPCSTR, LPCSTR, UINT)> messageBoxHook{nullptr};
 std::atomic<void (*)(HWND)> paintFrameHook{nullptr};
 std::atomic<int (*)(HMENU, char)> menuMnemonicHook{nullptr};
+std::atomic<void (*)(HWND)> paintHook{nullptr};
 
 } // namespace
 
@@ -28,6 +29,13 @@ LRESULT erase_background(HWND window, WPARAM dc) {
 void notify_changed(HWND window) {
   if (auto changed = changedHook.load())
     changed(window);
+}
+
+void default_paint(HWND window) {
+  if (auto paint = paintHook.load())
+    paint(window);
+  else
+    ValidateRect(window, nullptr);
 }
 
 void paint_frame(HWND window) {
@@ -78,6 +86,7 @@ extern "C" void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks) {
   messageBoxHook = hooks ? hooks->message_box : nullptr;
   paintFrameHook = hooks ? hooks->paint_frame : nullptr;
   menuMnemonicHook = hooks ? hooks->menu_mnemonic : nullptr;
+  paintHook = hooks ? hooks->paint : nullptr;
 }
 
 extern "C" ULONG_PTR WINAPI GetClassLongPtrA(HWND handle, int index) {

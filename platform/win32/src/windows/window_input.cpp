@@ -164,8 +164,8 @@ bool mouse_event_locked(const ORX_INPUT &input) {
   POINT p{input.x, input.y};
   const POINT origin = client_origin_locked(*given);
   lastPointer = POINT{origin.x + p.x, origin.y + p.y};
-  if (!queue->capture && input.type != ORX_INPUT_MOUSE_MOVE &&
-      frame_button_locked(input, given, *queue, p))
+  const bool pointerOnly = input.type == ORX_INPUT_MOUSE_MOVE || input.type == ORX_INPUT_WHEEL;
+  if (!queue->capture && !pointerOnly && frame_button_locked(input, given, *queue, p))
     return true;
   std::shared_ptr<Window> target;
   if (queue->capture) {
@@ -184,6 +184,13 @@ bool mouse_event_locked(const ORX_INPUT &input) {
   const LPARAM where = MAKELPARAM(p.x, p.y);
   if (input.type == ORX_INPUT_MOUSE_MOVE) {
     post_locked(target, WM_MOUSEMOVE, mouse_flags(), where);
+    return true;
+  }
+  if (input.type == ORX_INPUT_WHEEL) {
+    const POINT origin = client_origin_locked(*target);
+    post_locked(target, WM_MOUSEWHEEL,
+                MAKEWPARAM(mouse_flags(), static_cast<WORD>(static_cast<short>(input.key))),
+                MAKELPARAM(origin.x + p.x, origin.y + p.y));
     return true;
   }
   const bool right = input.button == ORX_BUTTON_RIGHT;
@@ -376,6 +383,7 @@ extern "C" UINT WINAPI OrxSendInput(UINT count, const ORX_INPUT *inputs) {
     case ORX_INPUT_MOUSE_MOVE:
     case ORX_INPUT_BUTTON_DOWN:
     case ORX_INPUT_BUTTON_UP:
+    case ORX_INPUT_WHEEL:
       done = mouse_event_locked(input);
       break;
     case ORX_INPUT_KEY_DOWN:

@@ -216,6 +216,8 @@ LRESULT erase_background(HWND window, WPARAM dc);
 void notify_changed(HWND window);
 // Paints the window's non-client area again (none: nothing).
 void paint_frame(HWND window);
+// DefWindowProcA's WM_PAINT: the update area erased and validated.
+void default_paint(HWND window);
 // The position of the item of WINDOW's menu bar whose place holds P (client
 // coordinates), or -1.
 int menu_bar_item_at(HWND window, POINT p);
