@@ -346,6 +346,10 @@ void IPushButton::paintWindow(HDC dc) {
   part(dc, all, ORX_PART_PUSH_BUTTON, flags);
   const uint32_t ink = isEnabled() ? foregroundColor().asRGBLong() : system_colour(COLOR_GRAYTEXT);
   draw_mnemonic_text(dc, all, text(), font(), ink, DT_CENTER);
+  // The focus lies inside the button's edge.
+  if ((flags & ORX_PART_FOCUSED) && size_.width() > 8 && size_.height() > 8)
+    part(dc, IRectangle(IPoint(3, 3), IPoint(size_.width() - 3, size_.height() - 3)),
+         ORX_PART_FOCUS, flags);
 }
 
 ISize IPushButton::calcMinimumSize() const {
@@ -380,11 +384,23 @@ void paint_choice(HDC dc, const IControl &control, bool selected, unsigned kind)
   const ISize size = control.size();
   const IRectangle box = choice_box(size);
   fill(dc, at_origin(size), control.backgroundColor().asRGBLong());
-  part(dc, box, kind, part_flags(control) | (selected ? ORX_PART_CHECKED : 0));
-  draw_mnemonic_text(
-      dc,
-      IRectangle(IPoint(box.maxPoint().x() + choiceGap, 0), IPoint(size.width(), size.height())),
-      control.text(), control.font(), control.foregroundColor().asRGBLong(), DT_LEFT);
+  const unsigned flags = part_flags(control);
+  part(dc, box, kind, flags | (selected ? ORX_PART_CHECKED : 0));
+  const IRectangle label(IPoint(box.maxPoint().x() + choiceGap, 0),
+                         IPoint(size.width(), size.height()));
+  draw_mnemonic_text(dc, label, control.text(), control.font(),
+                     control.foregroundColor().asRGBLong(), DT_LEFT);
+  // The focus goes round the text.
+  const std::string plain = plain_text(control.text());
+  if ((flags & ORX_PART_FOCUSED) && !plain.empty()) {
+    const IFont shown = control.font();
+    const long left = label.minPoint().x() - 2;
+    const long width = std::min(shown.textWidth(plain) + 4, size.width() - left);
+    const long height = std::min(shown.charHeight() + 2, size.height());
+    const long top = (size.height() - height) / 2;
+    part(dc, IRectangle(IPoint(left, top), IPoint(left + width, top + height)), ORX_PART_FOCUS,
+         flags);
+  }
 }
 
 // The box and the text beside it, a line of the font high at least.

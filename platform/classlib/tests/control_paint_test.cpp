@@ -228,4 +228,46 @@ TEST_F(ControlPaint, AStaticWithoutPrefixShowsTheAmpersand) {
   DestroyWindow(plain);
 }
 
+// The control with the focus shows it: round a check box's or radio
+// button's text, inside a push button's edge; its twin without the focus,
+// drawn beside it, is the same but for that.
+TEST_F(ControlPaint, TheFocusedChoiceOrButtonShowsItsFocus) {
+  struct Case {
+    const char *kind;
+    long top;
+  };
+  const Case cases[] = {{"check", 10}, {"radio", 50}, {"button", 90}};
+  std::vector<std::unique_ptr<IControl>> controls;
+  for (const Case &c : cases)
+    for (const long left : {10L, 150L}) {
+      const IRectangle r = rect(left, c.top, left + 110, c.top + 26);
+      const unsigned long id = controls.size() + 1;
+      const std::string kind = c.kind;
+      if (kind == "check")
+        controls.push_back(std::make_unique<ICheckBox>(id, &frame, &frame, r));
+      else if (kind == "radio")
+        controls.push_back(std::make_unique<IRadioButton>(id, &frame, &frame, r));
+      else
+        controls.push_back(std::make_unique<IPushButton>(id, &frame, &frame, r));
+      controls.back()->setText("Choose");
+    }
+  std::vector<std::string> counts;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    controls[2 * i]->setFocus();
+    dispatch_all();
+    ASSERT_TRUE(controls[2 * i]->hasFocus());
+    const std::string png = temp_png(std::string("focus_") + cases[i].kind);
+    ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+    // The pixels where the focused control differs from its twin.
+    const long top = cases[i].top;
+    const auto lines = pillow(
+        png, {"sum(1 for x in range(110) for y in range(26) if im.getpixel((10 + x, " +
+                  std::to_string(top) + " + y)) != im.getpixel((150 + x, " + std::to_string(top) +
+                  " + y)))"});
+    ASSERT_EQ(lines.size(), 1u);
+    SCOPED_TRACE(cases[i].kind);
+    EXPECT_GT(std::stoi(lines[0]), 40);
+  }
+}
+
 } // namespace

@@ -32,17 +32,19 @@ void say(const char *format, long value) {
 }
 
 void open_dialog() {
-  IFrameWindow frame(100, nullptr, nullptr, IRectangle(IPoint(400, 250), IPoint(700, 390)),
+  // The controls lie below the frame's title bar, which the frame draws
+  // inside its window.
+  IFrameWindow frame(100, nullptr, nullptr, IRectangle(IPoint(400, 250), IPoint(700, 414)),
                      IFrameWindow::titleBar | IFrameWindow::dialogBorder, "Find Text");
-  IStaticText label(101, &frame, &frame, IRectangle(IPoint(10, 14), IPoint(70, 34)));
+  IStaticText label(101, &frame, &frame, IRectangle(IPoint(10, 38), IPoint(70, 58)));
   label.setText("Text:");
-  IEntryField field(102, &frame, &frame, IRectangle(IPoint(75, 12), IPoint(290, 34)));
-  ICheckBox check(103, &frame, &frame, IRectangle(IPoint(75, 44), IPoint(290, 64)));
+  IEntryField field(102, &frame, &frame, IRectangle(IPoint(75, 36), IPoint(290, 58)));
+  ICheckBox check(103, &frame, &frame, IRectangle(IPoint(75, 68), IPoint(290, 88)));
   check.setText("Match case");
-  IPushButton ok(1, &frame, &frame, IRectangle(IPoint(60, 100), IPoint(140, 126)),
+  IPushButton ok(1, &frame, &frame, IRectangle(IPoint(60, 124), IPoint(140, 150)),
                  IControl::tabStop | IPushButton::defaultButton);
   ok.setText("OK");
-  IPushButton cancel(2, &frame, &frame, IRectangle(IPoint(160, 100), IPoint(240, 126)));
+  IPushButton cancel(2, &frame, &frame, IRectangle(IPoint(160, 124), IPoint(240, 150)));
   cancel.setText("Cancel");
   Dismissing dismissing(frame);
   dismissing.handleEventsFor(&frame);
