@@ -6,10 +6,12 @@
 // the top; cells, columns and rows are numbered from 1.
 #pragma once
 
+#include "icolor.hpp"
 #include "ifont.hpp"
 #include "iwindow.hpp"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 class ICanvas : public IWindow {
@@ -21,9 +23,16 @@ public:
   bool handleDefault(IEvent &event) override;
   // Places the children in the canvas's current size.
   virtual void layout() = 0;
+  // The colour the canvas paints its area with; the system's window colour
+  // until one is set.
+  ICanvas &setBackgroundColor(const IColor &color);
+  IColor backgroundColor() const;
 
 protected:
   ISize extent() const;
+
+private:
+  std::optional<IColor> background_;
 };
 
 class IMultiCellCanvas : public ICanvas {

@@ -48,6 +48,17 @@ ICanvas::~ICanvas() {
     DestroyWindow(handle_);
 }
 
+ICanvas &ICanvas::setBackgroundColor(const IColor &color) {
+  background_ = color;
+  InvalidateRect(handle_, nullptr, TRUE);
+  return *this;
+}
+
+IColor ICanvas::backgroundColor() const {
+  return background_ ? *background_
+                     : IColor::fromRGBLong(classlib::paint::system_colour(COLOR_WINDOW));
+}
+
 ISize ICanvas::extent() const {
   RECT r{};
   GetClientRect(handle_, &r);
@@ -69,7 +80,7 @@ bool ICanvas::handleDefault(IEvent &event) {
     PAINTSTRUCT paint{};
     if (BeginPaint(handle_, &paint)) {
       classlib::paint::fill(paint.hdc, classlib::paint::at_origin(extent()),
-                            classlib::paint::system_colour(COLOR_WINDOW));
+                            backgroundColor().asRGBLong());
       EndPaint(handle_, &paint);
     }
     return true;
@@ -219,11 +230,11 @@ bool ISetCanvas::handleDefault(IEvent &event) {
   if (BeginPaint(handle_, &paint)) {
     const ISize size = extent();
     const long height = font_height(font_);
-    fill(paint.hdc, at_origin(size), system_colour(COLOR_WINDOW));
+    fill(paint.hdc, at_origin(size), backgroundColor().asRGBLong());
     outline(paint.hdc, IRectangle(IPoint(0, height / 2), IPoint(size.width(), size.height())),
             system_colour(COLOR_WINDOWFRAME));
     const IRectangle label(IPoint(8, 0), IPoint(8 + text_width(font_, title) + 4, height));
-    fill(paint.hdc, label, system_colour(COLOR_WINDOW));
+    fill(paint.hdc, label, backgroundColor().asRGBLong());
     draw_text(paint.hdc, IRectangle(IPoint(10, 0), label.maxPoint()), title, font_,
               system_colour(COLOR_WINDOWTEXT), DT_LEFT | DT_TOP);
     EndPaint(handle_, &paint);

@@ -5,6 +5,7 @@
 #include "icanvas.hpp"
 #include "icontrol.hpp"
 #include "iframe.hpp"
+#include "pixel_support.hpp"
 #include "window_test_support.hpp"
 
 #include <windows.h>
@@ -36,6 +37,48 @@ class Canvases : public ::testing::Test {
 protected:
   IFrameWindow frame{1, nullptr, nullptr, rect(0, 0, 600, 400), IFrameWindow::noStyle};
 };
+
+// Each kind of canvas paints its background colour, the system's window
+// colour until one is set; a label of the same colour on it does not show
+// as a box.
+TEST_F(Canvases, ACanvasPaintsItsBackgroundColour) {
+  const auto shade = [](const IColor &c) {
+    return rgb(c.redMix(), c.greenMix(), c.blueMix());
+  };
+  IMultiCellCanvas grid(10, &frame, &frame, rect(0, 0, 200, 100));
+  ISetCanvas set(11, &frame, &frame, rect(200, 0, 400, 100));
+  ISplitCanvas split(12, &frame, &frame, ISplitCanvas::horizontalSplit, rect(400, 0, 600, 100));
+  IMultiCellCanvas plain(13, &frame, &frame, rect(0, 100, 200, 200));
+  ISetCanvas titled(14, &frame, &frame, rect(200, 100, 400, 200));
+  titled.setText("Set");
+  EXPECT_EQ(plain.backgroundColor(), IColor::fromRGBLong(GetSysColor(COLOR_WINDOW)));
+  grid.setBackgroundColor(IColor::paleGray);
+  set.setBackgroundColor(IColor::darkGray);
+  split.setBackgroundColor(IColor::cyan);
+  titled.setBackgroundColor(IColor::yellow);
+  EXPECT_EQ(grid.backgroundColor(), IColor(IColor::paleGray));
+  IStaticText label(20, &grid, &grid);
+  label.setText("Name");
+  label.setBackgroundColor(IColor::paleGray);
+  grid.addToCell(&label, 2, 2);
+  grid.layout();
+  for (IWindow *w : std::initializer_list<IWindow *>{&grid, &set, &split, &plain, &titled})
+    w->show();
+  label.show();
+  frame.show();
+  dispatch_all();
+  const IRectangle at = placed(label);
+  ASSERT_GT(at.size().width(), 0);
+  const std::string png = temp_png("canvas_backgrounds");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const std::vector<std::string> seen =
+      pillow(png, {pixel(5, 5), pixel(at.minPoint().x() + 1, at.minPoint().y() + 1), pixel(250, 50),
+                   pixel(450, 50), pixel(100, 150), pixel(250, 190)});
+  const std::vector<std::string> expected{
+      shade(IColor::paleGray), shade(IColor::paleGray), shade(IColor::darkGray),
+      shade(IColor::cyan),     shade(plain.backgroundColor()), shade(IColor::yellow)};
+  EXPECT_EQ(seen, expected);
+}
 
 TEST_F(Canvases, DialogGridWithButtonRow) {
   IMultiCellCanvas clientCanvas(16030, &frame, &frame);

@@ -28,6 +28,7 @@ GuideBook::GuideBook(unsigned long resourceId, IWindow *owner)
                                              IPushButton::helpButton | IControl::tabStop);
   finishButton = std::make_unique<GuideButton>(finishId, canvas.get(), canvas.get());
   notebook = std::make_unique<INotebook>(24501, canvas.get(), canvas.get());
+  canvas->setBackgroundColor(IColor::paleGray);
   setClient(canvas.get());
 
   notebook->setMajorTabSize(ISize(150, 25));

@@ -10,6 +10,8 @@ GuidePage::GuidePage(unsigned long id, KenGuideBook *book, INotebook *notebook)
     : IMultiCellCanvas(id, notebook, notebook), book_(book), client(24558, this, this),
       headingFont(guideText(6003).str(), 10), textFont(guideText(6004).str(), 8),
       heading(24550, this, this), description(24552, this, this) {
+  setBackgroundColor(IColor::paleGray);
+  client.setBackgroundColor(IColor::paleGray);
   heading.setForegroundColor(IColor::blue);
   heading.setBackgroundColor(IColor::paleGray);
   heading.setFont(headingFont);

@@ -52,3 +52,33 @@ TEST_F(LocationPixelsTest, SelectedDirectoryShowsTheSelectionColour) {
   book.reset();
   OrxSetWinMajor(4);
 }
+
+// The page and its client are pale grey: the heading's label, beside it and
+// below the description (in the client) are one colour.
+TEST_F(LocationPixelsTest, ThePageIsPaleGreyAroundItsLabels) {
+  auto book = std::make_unique<KenGuideBook>(1502, IWindow::desktopWindow());
+  book->show();
+  book->turnToPage(book->locnHandle());
+  LocnPage &locn = book->locnPage();
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+  const std::string png = ::testing::TempDir() + "guide_page_grey.png";
+  ASSERT_TRUE(saveWindowImage(book->handle(), png.c_str()));
+  const IPoint frame = book->rect().minPoint();
+  // A point of WINDOW's client in the book's image.
+  const auto at = [&](const IWindow &window, long x, long y) {
+    POINT p{static_cast<LONG>(x), static_cast<LONG>(y)};
+    ClientToScreen(window.handle(), &p);
+    return pixel(p.x - frame.x(), p.y - frame.y());
+  };
+  const IStaticText &heading = locn.headingText(), &description = locn.descriptionText();
+  // Past the heading's text, inside the part of it the page shows.
+  const long right = 300;
+  const long below = description.size().height() + 3;
+  const auto lines = pillow(png, {at(heading, right, 2), at(heading, -2, 2), at(heading, right, -2),
+                                  at(description, 2, below)});
+  const IColor grey(IColor::paleGray);
+  const std::string pale = rgb(grey.redMix(), grey.greenMix(), grey.blueMix());
+  EXPECT_EQ(lines, std::vector<std::string>(4, pale));
+}
