@@ -10,18 +10,41 @@
 
 namespace {
 
+// The held spin button's timer: the first repeat after spinDelayMs, the
+// next ones every spinRepeatMs.
+constexpr UINT_PTR spinTimerId = 0x5350;
+constexpr UINT spinDelayMs = 400, spinRepeatMs = 50;
+
 // A press on a spin field's up or down button (hit by the rectangles the
 // style draws them in) steps it through STEP and holds the button down,
-// captured, until the mouse button is let go; PRESSED keeps the button's
-// ORX_PART_ flag. False for other events.
+// captured, until the mouse button is let go; while it is held the step
+// repeats on the timer. PRESSED keeps the button's ORX_PART_ flag. False
+// for other events.
 template <typename Step>
 bool spin_press(IControl &field, const IEvent &event, const ISize &size, unsigned &pressed,
                 Step step) {
   using namespace classlib::paint;
-  if (event.eventId() == WM_LBUTTONUP && pressed) {
+  const auto release = [&] {
     pressed = 0;
-    ReleaseCapture();
+    KillTimer(field.handle(), spinTimerId);
     InvalidateRect(field.handle(), nullptr, TRUE);
+  };
+  if (event.eventId() == WM_LBUTTONUP && pressed) {
+    release();
+    ReleaseCapture();
+    return true;
+  }
+  if (event.eventId() == WM_CAPTURECHANGED && pressed) {
+    release();
+    return true;
+  }
+  if (event.eventId() == WM_TIMER && event.parameter1() == spinTimerId) {
+    if (!pressed) {
+      KillTimer(field.handle(), spinTimerId);
+      return true;
+    }
+    SetTimer(field.handle(), spinTimerId, spinRepeatMs, nullptr);
+    step(pressed == ORX_PART_UP_PRESSED);
     return true;
   }
   if (event.eventId() != WM_LBUTTONDOWN && event.eventId() != WM_LBUTTONDBLCLK)
@@ -33,8 +56,9 @@ bool spin_press(IControl &field, const IEvent &event, const ISize &size, unsigne
     if (!button || !contains(*button, x, y))
       continue;
     field.setFocus();
-    pressed = up ? ORX_PART_UP_PRESSED : ORX_PART_DOWN_PRESSED;
     SetCapture(field.handle());
+    pressed = up ? ORX_PART_UP_PRESSED : ORX_PART_DOWN_PRESSED;
+    SetTimer(field.handle(), spinTimerId, spinDelayMs, nullptr);
     InvalidateRect(field.handle(), nullptr, TRUE);
     step(up);
     return true;

@@ -144,6 +144,58 @@ TEST_F(ComboSpin, ASpinButtonIsDrawnDownWhileItIsPressed) {
   EXPECT_EQ(held[1], before[1]);                            // the down button as it was
 }
 
+// A held spin button steps again after the delay and then at the repeat
+// rate, with the mouse captured; letting go stops it.
+TEST_F(ComboSpin, AHeldSpinButtonRepeatsUntilReleased) {
+  struct DrivenClock {
+    DrivenClock() { OrxClockDrive(TRUE); }
+    ~DrivenClock() { OrxClockDrive(FALSE); }
+  } clock;
+  const IRectangle at = rect(10, 10, 110, 32), textAt = rect(10, 50, 110, 72);
+  INumericSpinButton number(1, &frame, &frame, at);
+  number.setRange(0, 99).spinTo(50);
+  ITextSpinButton words(2, &frame, &frame, textAt);
+  words.setItems(std::vector<std::string>(20, "item"));
+  words.spinTo(10);
+  const auto numberValue = [&] { return number.value(); };
+  const auto wordsValue = [&] { return static_cast<long>(words.index()); };
+  struct Case {
+    IRectangle at;
+    UINT area;
+    HWND control;
+    std::function<long()> value;
+    long sign;
+  };
+  const Case cases[] = {{at, ORX_AREA_UP, number.handle(), numberValue, 1},
+                        {at, ORX_AREA_DOWN, number.handle(), numberValue, -1},
+                        {textAt, ORX_AREA_DOWN, words.handle(), wordsValue, -1}};
+  for (const Case &c : cases) {
+    const long start = c.value();
+    const IPoint p = middle(area_of(c.at, ORX_PART_SPIN_BOX, c.area));
+    send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), p.x(), p.y());
+    EXPECT_EQ(c.value(), start + c.sign); // the press steps once
+    EXPECT_EQ(GetCapture(), c.control);
+    OrxClockAdvance(399);
+    dispatch_all();
+    EXPECT_EQ(c.value(), start + c.sign); // not yet repeating
+    OrxClockAdvance(1);
+    dispatch_all();
+    EXPECT_EQ(c.value(), start + 2 * c.sign); // the delay is over
+    for (int i = 0; i < 4; ++i) {
+      OrxClockAdvance(50);
+      dispatch_all();
+    }
+    EXPECT_EQ(c.value(), start + 6 * c.sign); // one step each repeat
+    send_input(ORX_INPUT_BUTTON_UP, frame.handle(), p.x(), p.y());
+    EXPECT_EQ(GetCapture(), nullptr);
+    for (int i = 0; i < 20; ++i) {
+      OrxClockAdvance(50);
+      dispatch_all();
+    }
+    EXPECT_EQ(c.value(), start + 6 * c.sign); // released: no more steps
+  }
+}
+
 class Combo : public ComboSpin {
 protected:
   void SetUp() override {
