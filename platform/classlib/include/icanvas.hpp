@@ -23,8 +23,8 @@ public:
   bool handleDefault(IEvent &event) override;
   // Places the children in the canvas's current size.
   virtual void layout() = 0;
-  // The colour the canvas paints its area with; the system's window colour
-  // until one is set.
+  // The colour the canvas paints its area with; until one is set, that of
+  // the canvas it lies in, or the system's window colour.
   ICanvas &setBackgroundColor(const IColor &color);
   IColor backgroundColor() const;
 

@@ -55,8 +55,12 @@ ICanvas &ICanvas::setBackgroundColor(const IColor &color) {
 }
 
 IColor ICanvas::backgroundColor() const {
-  return background_ ? *background_
-                     : IColor::fromRGBLong(classlib::paint::system_colour(COLOR_WINDOW));
+  if (background_)
+    return *background_;
+  // A canvas inside a canvas shows through to it until given its own colour.
+  if (const auto *outer = dynamic_cast<const ICanvas *>(parent()))
+    return outer->backgroundColor();
+  return IColor::fromRGBLong(classlib::paint::system_colour(COLOR_WINDOW));
 }
 
 ISize ICanvas::extent() const {

@@ -61,8 +61,12 @@ TEST_F(Canvases, ACanvasPaintsItsBackgroundColour) {
   label.setText("Name");
   label.setBackgroundColor(IColor::paleGray);
   grid.addToCell(&label, 2, 2);
+  // A canvas inside a canvas shows its colour until given its own.
+  IMultiCellCanvas inner(21, &grid, &grid, rect(150, 60, 190, 90));
+  EXPECT_EQ(inner.backgroundColor(), IColor(IColor::paleGray));
   grid.layout();
-  for (IWindow *w : std::initializer_list<IWindow *>{&grid, &set, &split, &plain, &titled})
+  inner.moveSizeTo(rect(150, 60, 190, 90));
+  for (IWindow *w : std::initializer_list<IWindow *>{&grid, &set, &split, &plain, &titled, &inner})
     w->show();
   label.show();
   frame.show();
@@ -73,10 +77,11 @@ TEST_F(Canvases, ACanvasPaintsItsBackgroundColour) {
   ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
   const std::vector<std::string> seen =
       pillow(png, {pixel(5, 5), pixel(at.minPoint().x() + 1, at.minPoint().y() + 1), pixel(250, 50),
-                   pixel(450, 50), pixel(100, 150), pixel(250, 190)});
+                   pixel(450, 50), pixel(100, 150), pixel(250, 190), pixel(170, 75)});
   const std::vector<std::string> expected{
-      shade(IColor::paleGray), shade(IColor::paleGray), shade(IColor::darkGray),
-      shade(IColor::cyan),     shade(plain.backgroundColor()), shade(IColor::yellow)};
+      shade(IColor::paleGray), shade(IColor::paleGray),          shade(IColor::darkGray),
+      shade(IColor::cyan),     shade(plain.backgroundColor()), shade(IColor::yellow),
+      shade(IColor::paleGray)};
   EXPECT_EQ(seen, expected);
 }
 
