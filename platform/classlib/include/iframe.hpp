@@ -114,8 +114,9 @@ public:
 
   bool handleDefault(IEvent &event) override;
   // Opens the pull-down of the menu bar's item at POSITION; false when the
-  // frame has no such enabled item.
-  bool openMenuBarItem(int position);
+  // frame has no such enabled item. Opened FROM_KEYBOARD, its first enabled
+  // item is highlighted.
+  bool openMenuBarItem(int position, bool fromKeyboard = false);
   // A key that opens a pull-down of the menu bar of WINDOW's frame (F10,
   // Alt with a mnemonic): opened, answers true.
   static bool menuKey(HWND__ *window, unsigned message, unsigned long key, long flags);

@@ -11,6 +11,33 @@
 #include <string>
 #include <vector>
 
+// The vertical scroll bar of a list of rows (a list box's, the open list
+// of a combination box's), at the right of a list of SIZE that shows ROWS
+// of COUNT items from item TOP.
+class IListScrollBar {
+public:
+  // The up arrow, track and down arrow and the box in the track (list
+  // coordinates); empty when the items fit.
+  struct Areas {
+    IRectangle up, track, down, box;
+  };
+  static Areas areas(const ISize &size, long count, long rows, long top);
+  void paint(HDC__ *dc, const ISize &size, long count, long rows, long top, bool enabled) const;
+  // A mouse message of the list WINDOW: a press on an arrow scrolls one
+  // row, on the track one page, on the box drags it; the wheel scrolls
+  // wheelRows a notch. TOP becomes the item to show first. False when the
+  // message is not the bar's.
+  static constexpr long wheelRows = 3;
+  bool handle(HWND__ *window, unsigned message, unsigned long wparam, long lparam,
+              const ISize &size, long count, long rows, long &top);
+  // Whether X (list coordinates) is on the bar.
+  static bool isOnBar(const ISize &size, long count, long rows, long x);
+
+private:
+  long dragFrom_ = -1;       // while the box is dragged: the mouse's offset in it
+  bool tookCapture_ = false; // the drag captured the mouse
+};
+
 class IListBox : public IControl {
 public:
   static constexpr long itemHeight = 16;
@@ -55,7 +82,7 @@ public:
   // on an arrow scrolls one row, on the track one page, and the box follows
   // the mouse while dragged; the mouse wheel (WM_MOUSEWHEEL) scrolls
   // wheelRows rows a notch.
-  static constexpr long wheelRows = 3;
+  static constexpr long wheelRows = IListScrollBar::wheelRows;
   bool handleDefault(IEvent &event) override;
   // The rows the list shows at once.
   long visibleRows() const;
@@ -63,9 +90,7 @@ public:
   bool isScrollable() const { return static_cast<long>(count()) > visibleRows(); }
   // The scroll bar's up arrow, track and down arrow and the box in the
   // track (control coordinates); empty when the list is not scrollable.
-  struct ScrollAreas {
-    IRectangle up, track, down, box;
-  };
+  using ScrollAreas = IListScrollBar::Areas;
   ScrollAreas scrollAreas() const;
   std::string dumpSelection() const override { return std::to_string(selection_); }
   std::vector<std::string> dumpItems() const override { return items_; }
@@ -86,9 +111,7 @@ private:
   std::vector<bool> selected_; // with the multiple-selection style
   unsigned long top_ = 0;
   bool extended_ = false;
-  long dragFrom_ = -1; // while the box is dragged: the mouse's offset in it
-  // A press at X, Y on the scroll bar; false when it is elsewhere.
-  bool scrollPress(long x, long y);
+  IListScrollBar bar_;
   void scrollTo(long top);
 };
 
@@ -124,6 +147,11 @@ public:
   HWND__ *listWindow() const { return list_; }
   // The item highlighted in the open list; IListBox::noSelection for none.
   long listHighlight() const { return highlight_; }
+  // The first item the open list shows; its scroll bar (list coordinates),
+  // empty while the items fit or the list is closed. The bar's presses and
+  // the wheel scroll the list and leave it open.
+  unsigned long listTop() const { return listTop_; }
+  IListScrollBar::Areas listScrollAreas() const;
   unsigned long count() const { return static_cast<unsigned long>(items_.size()); }
   // Makes item INDEX the text; an index past the end changes nothing. A new
   // selection is reported (IListBox::selectionChangedEvent, parameter 1 the
@@ -165,6 +193,7 @@ private:
   HWND__ *list_ = nullptr;
   long highlight_ = IListBox::noSelection;
   unsigned long listTop_ = 0;
+  IListScrollBar listBar_;
   long dropHeight_ = 0;
 };
 

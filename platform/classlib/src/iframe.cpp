@@ -382,7 +382,7 @@ IFrameWindow &IFrameWindow::dismiss(int result) {
   return *this;
 }
 
-bool IFrameWindow::openMenuBarItem(int position) {
+bool IFrameWindow::openMenuBarItem(int position, bool fromKeyboard) {
   HMENU bar = GetMenu(handle_);
   if (!bar || position < 0 || position >= GetMenuItemCount(bar))
     return false;
@@ -393,7 +393,7 @@ bool IFrameWindow::openMenuBarItem(int position) {
   const auto d = classlib::frame::decorations(look(), size().width(), true);
   const auto items = classlib::frame::menu_bar_items(bar, d.menuBar);
   OrxSetMenuBarPlaces(handle_, items.data(), static_cast<int>(items.size()));
-  return OrxOpenMenuBarItem(handle_, position) != FALSE;
+  return OrxOpenMenuBarItemFrom(handle_, position, fromKeyboard ? TRUE : FALSE) != FALSE;
 }
 
 bool IFrameWindow::menuKey(HWND window, unsigned message, unsigned long key, long flags) {
@@ -413,7 +413,7 @@ bool IFrameWindow::menuKey(HWND window, unsigned message, unsigned long key, lon
     return false;
   const int position =
       key == VK_F10 ? 0 : classlib::frame::mnemonic_item(bar, static_cast<char>(key));
-  return position >= 0 && frame->openMenuBarItem(position);
+  return position >= 0 && frame->openMenuBarItem(position, true);
 }
 
 void IFrameWindow::openSystemMenu() {

@@ -198,39 +198,15 @@ void IListBox::paintWindow(HDC dc) {
                      [this](size_t i) { return isSelected(static_cast<unsigned long>(i)); },
                      selection_, part_flags(*this), shown, text_colour(*this),
                      backgroundColor().asRGBLong()});
-  if (!isScrollable())
-    return;
-  const ScrollAreas a = scrollAreas();
-  const unsigned flags = isEnabled() ? 0 : ORX_PART_DISABLED;
-  fill(dc, a.track, system_colour(COLOR_SCROLLBAR));
-  part(dc, a.up, ORX_PART_ARROW_UP, flags | (top_ == 0 ? ORX_PART_DISABLED : 0));
-  part(dc, a.down, ORX_PART_ARROW_DOWN,
-       flags | (static_cast<long>(top_) + visibleRows() >= static_cast<long>(count())
-                    ? ORX_PART_DISABLED
-                    : 0));
-  part(dc, a.box, ORX_PART_SCROLL_BOX, flags | (dragFrom_ >= 0 ? ORX_PART_PRESSED : 0));
+  bar_.paint(dc, size_, static_cast<long>(count()), visibleRows(), static_cast<long>(top_),
+             isEnabled());
 }
 
 long IListBox::visibleRows() const { return std::max<long>(1, (size_.height() - 2) / itemHeight); }
 
 IListBox::ScrollAreas IListBox::scrollAreas() const {
-  if (!isScrollable())
-    return {};
-  const long w = std::max(8, GetSystemMetrics(SM_CXVSCROLL));
-  const long right = size_.width() - 1, left = std::max(1L, right - w);
-  const long top = 1, bottom = size_.height() - 1;
-  const long arrow = std::min(w, (bottom - top) / 2);
-  ScrollAreas a;
-  a.up = IRectangle(IPoint(left, top), IPoint(right, top + arrow));
-  a.down = IRectangle(IPoint(left, bottom - arrow), IPoint(right, bottom));
-  a.track = IRectangle(IPoint(left, top + arrow), IPoint(right, bottom - arrow));
-  const long length = a.track.size().height(), rows = visibleRows();
-  const long total = static_cast<long>(count()), last = total - rows;
-  const long box = std::min(length, std::max(8L, length * rows / total));
-  const long at = a.track.minPoint().y() +
-                  (length - box) * std::min(static_cast<long>(top_), last) / std::max(1L, last);
-  a.box = IRectangle(IPoint(left, at), IPoint(right, at + box));
-  return a;
+  return IListScrollBar::areas(size_, static_cast<long>(count()), visibleRows(),
+                               static_cast<long>(top_));
 }
 
 void IListBox::scrollTo(long top) {
@@ -240,59 +216,110 @@ void IListBox::scrollTo(long top) {
     setTop(to);
 }
 
-bool IListBox::scrollPress(long x, long y) {
-  using classlib::paint::contains;
-  const ScrollAreas a = scrollAreas();
-  if (!isScrollable() || x < a.up.minPoint().x())
-    return false;
-  const long at = static_cast<long>(top_), rows = visibleRows();
-  if (contains(a.up, x, y))
-    scrollTo(at - 1);
-  else if (contains(a.down, x, y))
-    scrollTo(at + 1);
-  else if (contains(a.box, x, y)) {
-    dragFrom_ = y - a.box.minPoint().y();
-    SetCapture(handle_);
-  } else if (y < a.box.minPoint().y())
-    scrollTo(at - rows);
-  else
-    scrollTo(at + rows);
-  return true;
+IListScrollBar::Areas IListScrollBar::areas(const ISize &size, long count, long rows, long top) {
+  if (count <= rows)
+    return {};
+  const long w = std::max(8, GetSystemMetrics(SM_CXVSCROLL));
+  const long right = size.width() - 1, left = std::max(1L, right - w);
+  const long upper = 1, bottom = size.height() - 1;
+  const long arrow = std::min(w, (bottom - upper) / 2);
+  Areas a;
+  a.up = IRectangle(IPoint(left, upper), IPoint(right, upper + arrow));
+  a.down = IRectangle(IPoint(left, bottom - arrow), IPoint(right, bottom));
+  a.track = IRectangle(IPoint(left, upper + arrow), IPoint(right, bottom - arrow));
+  const long length = a.track.size().height(), last = count - rows;
+  const long box = std::min(length, std::max(8L, length * rows / count));
+  const long at =
+      a.track.minPoint().y() + (length - box) * std::min(top, last) / std::max(1L, last);
+  a.box = IRectangle(IPoint(left, at), IPoint(right, at + box));
+  return a;
 }
 
-bool IListBox::handleDefault(IEvent &event) {
-  switch (event.eventId()) {
+bool IListScrollBar::isOnBar(const ISize &size, long count, long rows, long x) {
+  return count > rows && x >= areas(size, count, rows, 0).up.minPoint().x();
+}
+
+void IListScrollBar::paint(HDC dc, const ISize &size, long count, long rows, long top,
+                           bool enabled) const {
+  using namespace classlib::paint;
+  if (count <= rows)
+    return;
+  const Areas a = areas(size, count, rows, top);
+  const unsigned flags = enabled ? 0 : ORX_PART_DISABLED;
+  fill(dc, a.track, system_colour(COLOR_SCROLLBAR));
+  part(dc, a.up, ORX_PART_ARROW_UP, flags | (top == 0 ? ORX_PART_DISABLED : 0));
+  part(dc, a.down, ORX_PART_ARROW_DOWN, flags | (top + rows >= count ? ORX_PART_DISABLED : 0));
+  part(dc, a.box, ORX_PART_SCROLL_BOX, flags | (dragFrom_ >= 0 ? ORX_PART_PRESSED : 0));
+}
+
+bool IListScrollBar::handle(HWND window, unsigned message, unsigned long wparam, long lparam,
+                            const ISize &size, long count, long rows, long &top) {
+  using classlib::paint::contains;
+  const long last = std::max(0L, count - rows);
+  const auto scroll = [&](long to) { top = std::clamp(to, 0L, last); };
+  const long x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
+  switch (message) {
   case WM_LBUTTONDOWN:
-  case WM_LBUTTONDBLCLK:
-    if (scrollPress(GET_X_LPARAM(event.parameter2()), GET_Y_LPARAM(event.parameter2())))
-      return true;
-    break;
+  case WM_LBUTTONDBLCLK: {
+    if (!isOnBar(size, count, rows, x) || x >= size.width() || y < 0 || y >= size.height())
+      return false;
+    const Areas a = areas(size, count, rows, top);
+    if (contains(a.up, x, y))
+      scroll(top - 1);
+    else if (contains(a.down, x, y))
+      scroll(top + 1);
+    else if (contains(a.box, x, y)) {
+      dragFrom_ = y - a.box.minPoint().y();
+      tookCapture_ = GetCapture() != window;
+      if (tookCapture_)
+        SetCapture(window);
+    } else if (y < a.box.minPoint().y())
+      scroll(top - rows);
+    else
+      scroll(top + rows);
+    return true;
+  }
   case WM_MOUSEMOVE:
-    if (dragFrom_ >= 0) {
-      const ScrollAreas a = scrollAreas();
+    if (dragFrom_ < 0)
+      return false;
+    {
+      const Areas a = areas(size, count, rows, top);
       const long room = a.track.size().height() - a.box.size().height();
-      const long last = static_cast<long>(count()) - visibleRows();
-      const long moved = GET_Y_LPARAM(event.parameter2()) - dragFrom_ - a.track.minPoint().y();
+      const long moved = y - dragFrom_ - a.track.minPoint().y();
       if (room > 0)
-        scrollTo((moved * last + room / 2) / room);
-      return true;
+        scroll((moved * last + room / 2) / room);
     }
-    break;
+    return true;
   case WM_LBUTTONUP:
     if (dragFrom_ >= 0) {
       dragFrom_ = -1;
-      if (GetCapture() == handle_)
+      if (tookCapture_ && GetCapture() == window)
         ReleaseCapture();
+      tookCapture_ = false;
+      InvalidateRect(window, nullptr, TRUE);
       return true;
     }
-    break;
+    return isOnBar(size, count, rows, x) && x < size.width() && y >= 0 && y < size.height();
   case WM_MOUSEWHEEL: {
-    const auto delta = static_cast<short>(HIWORD(event.parameter1()));
-    scrollTo(static_cast<long>(top_) - wheelRows * delta / WHEEL_DELTA);
+    const auto delta = static_cast<short>(HIWORD(wparam));
+    scroll(top - wheelRows * delta / WHEEL_DELTA);
     return true;
   }
   default:
-    break;
+    return false;
+  }
+}
+
+bool IListBox::handleDefault(IEvent &event) {
+  if (long top = static_cast<long>(top_);
+      bar_.handle(handle_, static_cast<unsigned>(event.eventId()), event.parameter1(),
+                  static_cast<long>(event.parameter2()), size_, static_cast<long>(count()),
+                  visibleRows(), top)) {
+    if (static_cast<unsigned long>(top) != top_)
+      scrollTo(top);
+    else
+      refresh();
+    return true;
   }
   if (event.eventId() == WM_LBUTTONDOWN) {
     const long y = GET_Y_LPARAM(event.parameter2());
@@ -346,9 +373,20 @@ struct IComboBoxList {
     return static_cast<IComboBox *>(GetPropA(window, ownerProperty));
   }
 
-  // The item under Y in the list, or IListBox::noSelection.
-  static long row_at(const IComboBox &combo, long y) {
+  static ISize size_of(HWND window) {
+    RECT r{};
+    GetClientRect(window, &r);
+    return ISize(r.right, r.bottom);
+  }
+
+  // The item under WHERE in the list, or IListBox::noSelection (also on
+  // its scroll bar).
+  static long row_at(HWND window, const IComboBox &combo, LPARAM where) {
+    const long y = GET_Y_LPARAM(where);
     const long index = y / IListBox::itemHeight + static_cast<long>(combo.listTop_);
+    if (IListScrollBar::isOnBar(size_of(window), static_cast<long>(combo.items_.size()),
+                                combo.listRowsShown(), GET_X_LPARAM(where)))
+      return IListBox::noSelection;
     return y >= 0 && index < static_cast<long>(combo.items_.size()) ? index : IListBox::noSelection;
   }
 
@@ -374,6 +412,8 @@ struct IComboBoxList {
                        [highlighted](size_t i) { return static_cast<long>(i) == highlighted; },
                        highlighted, 0, shown, combo.foregroundColor().asRGBLong(),
                        system_colour(COLOR_WINDOW)});
+    combo.listBar_.paint(dc, ISize(r.right, r.bottom), static_cast<long>(combo.items_.size()),
+                         combo.listRowsShown(), static_cast<long>(combo.listTop_), true);
     EndPaint(window, &ps);
   }
 
@@ -381,13 +421,23 @@ struct IComboBoxList {
     IComboBox *combo = box(window);
     if (!combo || combo->list_ != window)
       return DefWindowProcA(window, message, wparam, lparam);
+    // The scroll bar's presses, drags and the wheel scroll the list and
+    // leave it open.
+    if (long top = static_cast<long>(combo->listTop_); combo->listBar_.handle(
+            window, message, static_cast<unsigned long>(wparam), static_cast<long>(lparam),
+            size_of(window), static_cast<long>(combo->items_.size()), combo->listRowsShown(),
+            top)) {
+      combo->listTop_ = static_cast<unsigned long>(top);
+      InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    }
     switch (message) {
     case WM_PAINT:
       paint(window, *combo);
       return 0;
     case WM_MOUSEMOVE:
       if (inside(window, lparam))
-        if (const long row = row_at(*combo, GET_Y_LPARAM(lparam)); row != IListBox::noSelection)
+        if (const long row = row_at(window, *combo, lparam); row != IListBox::noSelection)
           combo->highlight(row);
       return 0;
     case WM_LBUTTONDOWN:
@@ -396,13 +446,13 @@ struct IComboBoxList {
     case WM_RBUTTONDBLCLK:
       if (!inside(window, lparam))
         combo->closeList(false);
-      else if (const long row = row_at(*combo, GET_Y_LPARAM(lparam)); row != IListBox::noSelection)
+      else if (const long row = row_at(window, *combo, lparam); row != IListBox::noSelection)
         combo->highlight(row);
       return 0;
     case WM_LBUTTONUP:
       // The release of the press that opened the list lands on the field.
       if (inside(window, lparam))
-        if (const long row = row_at(*combo, GET_Y_LPARAM(lparam)); row != IListBox::noSelection) {
+        if (const long row = row_at(window, *combo, lparam); row != IListBox::noSelection) {
           combo->highlight(row);
           combo->closeList(true);
         }
@@ -522,6 +572,15 @@ void IComboBox::closeList(bool choose) {
     refresh();
   if (choose && highlight_ != IListBox::noSelection)
     select(static_cast<unsigned long>(highlight_));
+}
+
+IListScrollBar::Areas IComboBox::listScrollAreas() const {
+  if (!list_)
+    return {};
+  RECT r{};
+  GetClientRect(list_, &r);
+  return IListScrollBar::areas(ISize(r.right, r.bottom), static_cast<long>(items_.size()),
+                               listRowsShown(), static_cast<long>(listTop_));
 }
 
 void IComboBox::highlight(long index) {

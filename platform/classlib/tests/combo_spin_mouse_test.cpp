@@ -420,6 +420,77 @@ TEST_F(Combo, TheFieldIsOneRowAndTheGivenHeightGoesToTheList) {
   EXPECT_LT(field, 2 * IListBox::itemHeight);
 }
 
+// The open list of twenty items shows eight rows and a scroll bar; the
+// bar's arrows, track and box and the wheel scroll it and leave it open
+// with nothing chosen.
+TEST_F(Combo, TheOpenListScrollsByItsBarAndTheWheel) {
+  box.removeAll();
+  for (int i = 0; i < 20; ++i)
+    box.addAsLast(("item " + std::to_string(i)).c_str());
+  clickButton();
+  ASSERT_TRUE(box.isListShown());
+  const IRectangle list = placed(box.listWindow());
+  EXPECT_EQ(list.size().height(), 8 * IListBox::itemHeight + 2);
+  ASSERT_GT(box.listScrollAreas().box.size().height(), 0);
+  const auto middleOf = [&](IRectangle IListScrollBar::Areas::*area) {
+    const IRectangle r = box.listScrollAreas().*area;
+    return IPoint(list.minPoint().x() + (r.minPoint().x() + r.maxPoint().x()) / 2,
+                  list.minPoint().y() + (r.minPoint().y() + r.maxPoint().y()) / 2);
+  };
+  const auto press = [&](IRectangle IListScrollBar::Areas::*area) {
+    const IPoint p = middleOf(area);
+    click(frame.handle(), p.x(), p.y());
+  };
+  const auto wheel = [&](int notches) {
+    send_input(ORX_INPUT_WHEEL, frame.handle(), list.minPoint().x() + 20, list.minPoint().y() + 20,
+               static_cast<UINT>(notches * WHEEL_DELTA));
+  };
+  const auto drag = [&](long by) {
+    const IPoint p = middleOf(&IListScrollBar::Areas::box);
+    send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), p.x(), p.y());
+    send_input(ORX_INPUT_MOUSE_MOVE, frame.handle(), p.x(), p.y() + by);
+    send_input(ORX_INPUT_BUTTON_UP, frame.handle(), p.x(), p.y() + by);
+  };
+  const auto track = [&](bool below) {
+    const IRectangle t = box.listScrollAreas().track;
+    click(frame.handle(), list.minPoint().x() + (t.minPoint().x() + t.maxPoint().x()) / 2,
+          list.minPoint().y() + (below ? t.maxPoint().y() - 1 : t.minPoint().y() + 1));
+  };
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+    long top; // the first row shown after it
+  };
+  const Step steps[] = {
+      {"wheel towards the user", [&] { wheel(-1); }, 3},
+      {"two notches more", [&] { wheel(-2); }, 9},
+      {"wheel past the end", [&] { wheel(-1); }, 12},
+      {"down arrow at the end", [&] { press(&IListScrollBar::Areas::down); }, 12},
+      {"up arrow", [&] { press(&IListScrollBar::Areas::up); }, 11},
+      {"wheel away", [&] { wheel(1); }, 8},
+      {"track above the box: a page up", [&] { track(false); }, 0},
+      {"track below the box: a page down", [&] { track(true); }, 8},
+      {"drag the box to the top", [&] { drag(-500); }, 0},
+      {"down arrow", [&] { press(&IListScrollBar::Areas::down); }, 1},
+      {"drag the box to the end", [&] { drag(500); }, 12},
+      {"wheel past the start", [&] { wheel(10); }, 0},
+  };
+  for (const Step &step : steps) {
+    step.act();
+    EXPECT_TRUE(box.isListShown()) << step.what;
+    EXPECT_EQ(static_cast<long>(box.listTop()), step.top) << step.what;
+  }
+  EXPECT_EQ(box.selection(), IListBox::noSelection);
+  EXPECT_EQ(box.text(), "");
+  // The list still holds the mouse: a click on a row chooses the item shown
+  // there, a press outside would close it.
+  EXPECT_EQ(GetCapture(), box.listWindow());
+  wheel(-4);
+  click(frame.handle(), row(2).x(), row(2).y());
+  EXPECT_FALSE(box.isListShown());
+  EXPECT_EQ(box.text(), "item 14");
+}
+
 // A list whose items do not fit shows a scroll bar: its arrows scroll a
 // row, its track a page, its box follows a drag, and the wheel scrolls
 // three rows a notch; the class library's list and the system's alike.

@@ -232,6 +232,63 @@ TEST_F(MenuWindows, MnemonicsChooseAndLeftRightMoveAlongTheBar) {
   EXPECT_EQ(commands.ids, (std::vector<unsigned long>{2103, 1601}));
 }
 
+// A pull-down opened from the keyboard (Alt with a mnemonic, F10, or Left
+// and Right from an open one) has its first enabled item highlighted, so
+// Enter chooses it; one opened by a click has none.
+TEST_F(MenuWindows, AKeyOpensAPullDownWithItsFirstItemHighlighted) {
+  const long y = GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) +
+                 GetSystemMetrics(SM_CYMENU) / 2;
+  const auto press = [&](UINT key) {
+    send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, key);
+    send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, key);
+  };
+  const std::function<void()> altF = [&] {
+    send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_MENU);
+    press('F');
+    send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_MENU);
+  };
+  const std::function<void()> f10 = [&] { press(VK_F10); };
+  const std::function<void()> clickFile = [&] {
+    send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), GetSystemMetrics(SM_CXDLGFRAME) + 4, y);
+    send_input(ORX_INPUT_BUTTON_UP, frame.handle(), GetSystemMetrics(SM_CXDLGFRAME) + 4, y);
+  };
+  struct Case {
+    const char *what;
+    const std::function<void()> &open;
+    std::vector<std::vector<UINT>> keys; // for each pull-down opened in turn
+    std::vector<unsigned long> commands;
+  };
+  const Case cases[] = {
+      {"Alt+F, Enter: Open", altF, {{VK_RETURN}}, {2101}},
+      {"F10, Enter: Open", f10, {{VK_RETURN}}, {2101}},
+      {"a click, Enter: nothing", clickFile, {{VK_RETURN, VK_ESCAPE}}, {}},
+      {"a click, Down, Enter: Open", clickFile, {{VK_DOWN, VK_RETURN}}, {2101}},
+      {"Alt+F, Down Down (past Save and the separator), Enter: Exit",
+       altF,
+       {{VK_DOWN, VK_DOWN, VK_RETURN}},
+       {2103}},
+      {"Alt+F, Right, Enter: Cascade", altF, {{VK_RIGHT}, {VK_RETURN}}, {1601}},
+      {"a click, Right, Enter: Cascade", clickFile, {{VK_RIGHT}, {VK_RETURN}}, {1601}},
+      {"Alt+F, Left (round to Help), Enter: Old help", altF, {{VK_LEFT}, {VK_RETURN}}, {9001}},
+  };
+  for (const Case &c : cases) {
+    commands.ids.clear();
+    menu_windows().clear();
+    for (const std::vector<UINT> &list : c.keys)
+      steps().push_back([list](HWND menu) {
+        for (UINT key : list)
+          keys(menu, {key});
+      });
+    SetFocus(frame.handle());
+    c.open();
+    dispatch_all();
+    EXPECT_EQ(menu_windows().size(), c.keys.size()) << c.what;
+    EXPECT_EQ(commands.ids, c.commands) << c.what;
+    EXPECT_TRUE(steps().empty()) << c.what;
+    steps().clear();
+  }
+}
+
 TEST_F(MenuWindows, RightOpensACascadeAndItsChoiceEndsBoth) {
   IPopUpMenu popup(&frame);
   popup.addText(700, "&Plain").addSeparator().addSubmenu(710, "&Tools");

@@ -130,9 +130,10 @@ shot 06_alt_f
 xdotool key Escape
 await 50 no_menu || fail "Esc left the Alt+F pull-down open"
 
-# The keypad's Enter runs "Call stack" of the view's Monitors.
+# The keypad's Enter runs "Call stack" of the view's Monitors (reached by Right,
+# its first item is highlighted: one Down to Call stack).
 open_monitors
-xdotool key Down Down KP_Enter
+xdotool key Down KP_Enter
 wait_for '"Call Stack' || fail "the keypad's Enter did not run Call stack"
 shot 07_call_stack
 windows > "$out/07_windows.txt"

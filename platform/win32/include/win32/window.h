@@ -974,8 +974,13 @@ WINBASEAPI BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int 
                                       HWND owner, const RECT *rect);
 // The user opens the pop-up at POSITION of WINDOW's menu bar: WM_INITMENU
 // with the bar first, then as TrackPopupMenu, below the item's place; left
-// and right arrows open the bar's neighbouring pop-ups.
+// and right arrows open the bar's neighbouring pop-ups. Opened by the mouse:
+// no item is highlighted.
 WINBASEAPI BOOL WINAPI OrxOpenMenuBarItem(HWND window, int position);
+// As OrxOpenMenuBarItem; opened FROM_KEYBOARD (Alt with a mnemonic, F10)
+// the pull-down opens with its first enabled item highlighted, as do those
+// Left and Right open from it.
+WINBASEAPI BOOL WINAPI OrxOpenMenuBarItemFrom(HWND window, int position, BOOL fromKeyboard);
 // The places of the items of WINDOW's menu bar (in its coordinates), by
 // position, as the window draws them.
 WINBASEAPI BOOL WINAPI OrxSetMenuBarPlaces(HWND window, const RECT *places, int count);

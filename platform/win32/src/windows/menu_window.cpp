@@ -268,7 +268,8 @@ std::pair<HWND, HWND> take_input(HWND menu, HWND capture, HWND left = nullptr) {
 int menu_item_height() { return metric(SM_CYMENU); }
 int menu_separator_height() { return 9; }
 
-int run_menu(HMENU menu, HWND owner, int x, int y, UINT flags, int position, MenuExit &exit) {
+int run_menu(HMENU menu, HWND owner, int x, int y, UINT flags, int position, MenuExit &exit,
+             bool firstHighlighted) {
   SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(position, 0));
   const SIZE size = measure_menu(menu);
   HWND window = CreateWindowExA(WS_EX_NOACTIVATE, menu_class(), "", WS_POPUP, x, y, size.cx,
@@ -280,6 +281,12 @@ int run_menu(HMENU menu, HWND owner, int x, int y, UINT flags, int position, Men
       std::lock_guard lock(open_lock);
       open_menus()[window] = &open;
     }
+    if (firstHighlighted)
+      for (int i = 0, count = GetMenuItemCount(menu); i < count; ++i)
+        if (!separator(menu, i) && enabled(menu, i)) {
+          highlight(window, open, i);
+          break;
+        }
     ShowWindow(window, SW_SHOWNOACTIVATE);
     before = take_input(window, window);
   }

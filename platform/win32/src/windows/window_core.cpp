@@ -300,7 +300,7 @@ void key_menu(HWND window, LPARAM key) {
     return;
   const int item = key ? menu_mnemonic(bar, static_cast<char>(key)) : 0;
   if (item >= 0 && GetSubMenu(bar, item))
-    OrxOpenMenuBarItem(window, item);
+    OrxOpenMenuBarItemFrom(window, item, TRUE);
 }
 
 LRESULT system_command(HWND window, WPARAM command, LPARAM lparam) {

@@ -476,10 +476,11 @@ std::map<uintptr_t, std::vector<RECT>> &bar_places() {
 }
 
 // The modal part of a menu the user opens, at X, Y on the screen; POSITION
-// is the pop-up's place on its bar (0 for a pop-up menu).
+// is the pop-up's place on its bar (0 for a pop-up menu); FIRST_HIGHLIGHTED
+// as run_menu.
 BOOL track(HMENU menu, UINT flags, HWND owner, int x, int y, int position,
-           win32::window::MenuExit &exit) {
-  int chosen = win32::window::run_menu(menu, owner, x, y, flags, position, exit);
+           win32::window::MenuExit &exit, bool firstHighlighted = false) {
+  int chosen = win32::window::run_menu(menu, owner, x, y, flags, position, exit, firstHighlighted);
   if (exit == win32::window::MenuExit::Left || exit == win32::window::MenuExit::Right)
     return FALSE;
   SendMessageA(owner, WM_EXITMENULOOP, 0, 0);
@@ -578,6 +579,10 @@ int next_pull_down(HMENU bar, int position, int direction) {
 } // namespace
 
 extern "C" BOOL WINAPI OrxOpenMenuBarItem(HWND window, int position) {
+  return OrxOpenMenuBarItemFrom(window, position, FALSE);
+}
+
+extern "C" BOOL WINAPI OrxOpenMenuBarItemFrom(HWND window, int position, BOOL fromKeyboard) {
   HMENU bar = GetMenu(window);
   HMENU popup = bar ? GetSubMenu(bar, position) : nullptr;
   if (!popup) {
@@ -591,7 +596,7 @@ extern "C" BOOL WINAPI OrxOpenMenuBarItem(HWND window, int position) {
     const POINT at = pull_down_place(window, position);
     win32::window::MenuExit exit;
     HiliteMenuItem(window, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_HILITE);
-    const BOOL result = track(popup, 0, window, at.x, at.y, position, exit);
+    const BOOL result = track(popup, 0, window, at.x, at.y, position, exit, fromKeyboard);
     // A command may have closed the window or replaced its bar.
     if (GetMenu(window) == bar)
       HiliteMenuItem(window, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_UNHILITE);
@@ -604,5 +609,6 @@ extern "C" BOOL WINAPI OrxOpenMenuBarItem(HWND window, int position) {
     }
     position = next;
     popup = GetSubMenu(bar, position);
+    fromKeyboard = TRUE; // moved along the bar by Left or Right
   }
 }
