@@ -298,7 +298,8 @@ TEST_F(MenuWindows, RightOpensACascadeAndItsChoiceEndsBoth) {
   RECT placed{};
   steps().push_back([](HWND menu) { keys(menu, {VK_DOWN, VK_DOWN, VK_RIGHT}); });
   steps().push_back([&](HWND menu) {
-    // Both open: the pop-up with Tools highlighted, the cascade beside it.
+    // Both open: the pop-up with Tools highlighted, the cascade beside it
+    // with its first item highlighted (it was opened from the keyboard).
     UpdateWindow(menu_windows()[0]);
     UpdateWindow(menu);
     pullDown = compare_reference(menu_windows()[0], "menu_popup_open");
@@ -311,15 +312,26 @@ TEST_F(MenuWindows, RightOpensACascadeAndItsChoiceEndsBoth) {
   EXPECT_EQ(pullDown, "");
   EXPECT_EQ(cascade, "");
   EXPECT_TRUE(commands.ids.empty());
-  // Enter on Tools opens it too; Beta is chosen.
+  // Enter on Tools opens it too, on Alpha; Down, Enter chooses Beta.
   steps().push_back([&](HWND menu) {
     GetWindowRect(menu, &placed);
     keys(menu, {VK_DOWN, VK_DOWN, VK_RETURN});
   });
-  steps().push_back([](HWND menu) { keys(menu, {VK_DOWN, VK_DOWN, VK_RETURN}); });
+  steps().push_back([](HWND menu) { keys(menu, {VK_DOWN, VK_RETURN}); });
   ASSERT_TRUE(popup.show(IPoint(40, 30)));
   dispatch_all();
   EXPECT_EQ(commands.ids, std::vector<unsigned long>{712});
+  // A click on Tools opens it with nothing highlighted: Enter chooses
+  // nothing, Esc leaves the cascade and the next Esc the pop-up.
+  commands.ids.clear();
+  menu_windows().clear();
+  steps().push_back([](HWND menu) { click(menu, 30, row_middle({false, true, false}, 2)); });
+  steps().push_back([](HWND menu) { keys(menu, {VK_RETURN, VK_ESCAPE, VK_ESCAPE}); });
+  ASSERT_TRUE(popup.show(IPoint(40, 30)));
+  dispatch_all();
+  EXPECT_EQ(menu_windows().size(), 2u);
+  EXPECT_TRUE(commands.ids.empty());
+  EXPECT_TRUE(steps().empty());
   // At the owner's point.
   RECT owner{};
   GetWindowRect(frame.handle(), &owner);

@@ -110,8 +110,9 @@ void step(HWND window, OpenMenu &open, int direction) {
   }
 }
 
-// Chooses the item at POSITION: a command ends the menu, a cascade opens.
-void choose(HWND window, OpenMenu &open, int position) {
+// Chooses the item at POSITION: a command ends the menu, a cascade opens
+// (with its first item highlighted when chosen from the keyboard).
+void choose(HWND window, OpenMenu &open, int position, bool fromKeyboard) {
   if (position < 0 || separator(open.menu, position) || !enabled(open.menu, position))
     return;
   HMENU cascade = GetSubMenu(open.menu, position);
@@ -124,7 +125,8 @@ void choose(HWND window, OpenMenu &open, int position) {
   GetWindowRect(window, &r);
   MenuExit exit = MenuExit::Cancelled;
   const int chosen = run_menu(cascade, open.owner, r.right - 2,
-                              r.top + row_top(open.menu, position), open.flags, position, exit);
+                              r.top + row_top(open.menu, position), open.flags, position, exit,
+                              fromKeyboard);
   if (exit == MenuExit::Chosen) {
     open.chosen = chosen;
     end(window, open, MenuExit::Chosen);
@@ -149,7 +151,7 @@ void key(HWND window, OpenMenu &open, WPARAM key) {
     step(window, open, 1);
     return;
   case VK_RETURN:
-    choose(window, open, open.highlighted);
+    choose(window, open, open.highlighted, true);
     return;
   case VK_ESCAPE:
     end(window, open, MenuExit::Cancelled);
@@ -159,7 +161,7 @@ void key(HWND window, OpenMenu &open, WPARAM key) {
     return;
   case VK_RIGHT:
     if (open.highlighted >= 0 && GetSubMenu(open.menu, open.highlighted))
-      choose(window, open, open.highlighted);
+      choose(window, open, open.highlighted, true);
     else
       end(window, open, MenuExit::Right);
     return;
@@ -174,7 +176,7 @@ void key(HWND window, OpenMenu &open, WPARAM key) {
   for (int i = 0; i < count; ++i)
     if (mnemonic(open.menu, i) == static_cast<char>(key) && key != 0) {
       highlight(window, open, i);
-      choose(window, open, i);
+      choose(window, open, i, true);
       return;
     }
 }
@@ -203,7 +205,7 @@ LRESULT CALLBACK menu_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
   case WM_LBUTTONUP:
   case WM_RBUTTONUP:
     if (inside(window, lparam))
-      choose(window, *open, row_at(open->menu, static_cast<short>(HIWORD(lparam))));
+      choose(window, *open, row_at(open->menu, static_cast<short>(HIWORD(lparam))), false);
     return 0;
   case WM_KEYDOWN:
   case WM_SYSKEYDOWN:
