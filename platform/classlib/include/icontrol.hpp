@@ -76,6 +76,8 @@ protected:
   IFrameWindow *frame() const;
   // Sends a command with the control's id to its frame.
   void postCommand() const;
+  // Whether setBackgroundColor was called.
+  bool backgroundSet() const { return backgroundSet_; }
 
 public:
   // At a modal frame that holds the focus itself: Tab gives it to the first
@@ -94,6 +96,7 @@ private:
   std::optional<IRectangle> painting_; // during paintWindow
   IColor foreground_{IColor::black};
   IColor background_{IColor::white};
+  bool backgroundSet_ = false;
   IFont font_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace {
 
@@ -143,21 +144,28 @@ std::vector<long> IMultiCellCanvas::sizes(bool columns, long available) const {
     expandable[index - 1] = line.expandable;
   }
   // A child's minimum size widens its cells: one-cell children first, then
-  // spanning children add what they lack to their last line.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const auto &[window, cell] : cells_) {
-      const unsigned long first = columns ? cell.column : cell.row;
-      const unsigned long span = columns ? cell.columnSpan : cell.rowSpan;
-      if ((span == 1) != (pass == 0))
-        continue;
-      const ISize least = window->minimumSize();
-      const long need = columns ? least.width() : least.height();
-      long have = 0;
-      for (unsigned long i = first; i < first + span; ++i)
-        have += result[i - 1];
-      if (need > have)
-        result[first + span - 2] += need - have;
-    }
+  // spanning children, narrowest span first, add what they still lack to
+  // their last line (a wide span then counts what narrower ones inside it
+  // gave, instead of both widening the grid for the same child).
+  struct Need {
+    unsigned long first, span;
+    long least;
+  };
+  std::vector<Need> needs;
+  for (const auto &[window, cell] : cells_) {
+    const ISize least = window->minimumSize();
+    needs.push_back(columns ? Need{cell.column, cell.columnSpan, least.width()}
+                            : Need{cell.row, cell.rowSpan, least.height()});
+  }
+  std::stable_sort(needs.begin(), needs.end(), [](const Need &a, const Need &b) {
+    return a.span != b.span ? a.span < b.span : a.first < b.first;
+  });
+  for (const Need &need : needs) {
+    long have = 0;
+    for (unsigned long i = need.first; i < need.first + need.span; ++i)
+      have += result[i - 1];
+    if (need.least > have)
+      result[need.first + need.span - 2] += need.least - have;
   }
   if (available >= 0)
     share(result, expandable, available - std::accumulate(result.begin(), result.end(), 0L));

@@ -3,6 +3,7 @@
 
 #include "control_paint.hpp"
 #include "iapp.hpp"
+#include "icanvas.hpp"
 #include "ierrinfo.hpp"
 #include "iframe.hpp"
 #include "iwindow_procedure.hpp"
@@ -136,6 +137,7 @@ IControl &IControl::setForegroundColor(const IColor &color) {
 
 IControl &IControl::setBackgroundColor(const IColor &color) {
   background_ = color;
+  backgroundSet_ = true;
   refresh();
   sendEvent(presentationChangedEvent, backgroundColorFlag);
   return *this;
@@ -505,7 +507,11 @@ IGroupBox::IGroupBox(unsigned long id, IWindow *parent, IWindow *owner, const IR
 void IGroupBox::paintWindow(HDC dc) {
   using namespace classlib::paint;
   const long height = font_height(font());
-  fill(dc, at_origin(size_), backgroundColor().asRGBLong());
+  // A group box shows its canvas's colour until given its own.
+  const auto *canvas = dynamic_cast<const ICanvas *>(parent());
+  const unsigned long back =
+      (canvas && !backgroundSet() ? canvas->backgroundColor() : backgroundColor()).asRGBLong();
+  fill(dc, at_origin(size_), back);
   outline(dc, IRectangle(IPoint(0, height / 2), IPoint(size_.width(), size_.height())),
           system_colour(COLOR_WINDOWFRAME));
   const std::string title = text();
@@ -513,7 +519,7 @@ void IGroupBox::paintWindow(HDC dc) {
     return;
   const IRectangle label(IPoint(8, 0),
                          IPoint(8 + text_width(font(), plain_text(title)) + 4, height));
-  fill(dc, label, backgroundColor().asRGBLong());
+  fill(dc, label, back);
   draw_mnemonic_text(dc, IRectangle(IPoint(10, 0), label.maxPoint()), title, font(),
                      foregroundColor().asRGBLong(), DT_LEFT);
 }

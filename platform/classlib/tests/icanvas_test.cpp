@@ -40,7 +40,7 @@ protected:
 
 // Each kind of canvas paints its background colour, the system's window
 // colour until one is set; a label of the same colour on it does not show
-// as a box.
+// as a box, nor does a group box, which takes the canvas's colour.
 TEST_F(Canvases, ACanvasPaintsItsBackgroundColour) {
   const auto shade = [](const IColor &c) {
     return rgb(c.redMix(), c.greenMix(), c.blueMix());
@@ -64,9 +64,13 @@ TEST_F(Canvases, ACanvasPaintsItsBackgroundColour) {
   // A canvas inside a canvas shows its colour until given its own.
   IMultiCellCanvas inner(21, &grid, &grid, rect(150, 60, 190, 90));
   EXPECT_EQ(inner.backgroundColor(), IColor(IColor::paleGray));
+  IGroupBox group(22, &grid, &grid);
+  group.setText("Group");
   grid.layout();
   inner.moveSizeTo(rect(150, 60, 190, 90));
-  for (IWindow *w : std::initializer_list<IWindow *>{&grid, &set, &split, &plain, &titled, &inner})
+  group.moveSizeTo(rect(10, 50, 140, 98));
+  for (IWindow *w :
+       std::initializer_list<IWindow *>{&grid, &set, &split, &plain, &titled, &inner, &group})
     w->show();
   label.show();
   frame.show();
@@ -77,11 +81,12 @@ TEST_F(Canvases, ACanvasPaintsItsBackgroundColour) {
   ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
   const std::vector<std::string> seen =
       pillow(png, {pixel(5, 5), pixel(at.minPoint().x() + 1, at.minPoint().y() + 1), pixel(250, 50),
-                   pixel(450, 50), pixel(100, 150), pixel(250, 190), pixel(170, 75)});
+                   pixel(450, 50), pixel(100, 150), pixel(250, 190), pixel(170, 75),
+                   pixel(75, 80)});
   const std::vector<std::string> expected{
       shade(IColor::paleGray), shade(IColor::paleGray),          shade(IColor::darkGray),
       shade(IColor::cyan),     shade(plain.backgroundColor()), shade(IColor::yellow),
-      shade(IColor::paleGray)};
+      shade(IColor::paleGray), shade(IColor::paleGray)};
   EXPECT_EQ(seen, expected);
 }
 
@@ -229,6 +234,25 @@ TEST_F(Canvases, SpansExpandableAndFixedLines) {
     EXPECT_EQ(grid.columnWidths(), c.columns) << c.width << c.secondExpands;
     EXPECT_EQ(placed(wide).size().width(), c.columns[0] + c.columns[1]);
     EXPECT_EQ(placed(last).minPoint().x(), c.columns[0] + c.columns[1]);
+  }
+}
+
+// A child spanning columns 1 to 3 (100 wide) round one spanning 1 and 2
+// (80): the narrower widens column 2, the wider then lacks only 10, so the
+// grid is as wide as the widest child, whichever was added first.
+TEST_F(Canvases, ASpanRoundANarrowerSpanWidensTheGridOnce) {
+  for (bool widerFirst : {true, false}) {
+    IMultiCellCanvas grid(5, &frame, &frame, rect(0, 0, 300, 30));
+    IMultiCellCanvas one(6, &grid, &grid), two(7, &grid, &grid);
+    IMultiCellCanvas &wider = widerFirst ? one : two, &narrower = widerFirst ? two : one;
+    wider.setMinimumSize(ISize(100, 5));
+    narrower.setMinimumSize(ISize(80, 5));
+    grid.addToCell(&one, 1, widerFirst ? 1 : 2, widerFirst ? 3 : 2, 1);
+    grid.addToCell(&two, 1, widerFirst ? 2 : 1, widerFirst ? 2 : 3, 1);
+    EXPECT_EQ(grid.columnWidths(), (std::vector<long>{10, 70, 20})) << widerFirst;
+    EXPECT_EQ(grid.minimumSize().width(), 100) << widerFirst;
+    EXPECT_EQ(placed(wider).size().width(), 100) << widerFirst;
+    EXPECT_EQ(placed(narrower).size().width(), 80) << widerFirst;
   }
 }
 
