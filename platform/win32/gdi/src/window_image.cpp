@@ -11,19 +11,25 @@ using namespace win32::gdi;
 
 namespace {
 
-// Draws WINDOW's visible children over IMAGE at ORIGIN, recursively.
-void compose_children_locked(HWND window, QImage &image, QPoint origin);
+// Draws WINDOW's visible children over IMAGE at ORIGIN, recursively, each
+// clipped to CLIP (the parents' client areas in IMAGE), as a child window
+// shows only within its parent.
+void compose_children_locked(HWND window, QImage &image, QPoint origin, const QRect &clip);
 
-void compose_locked(HWND window, QImage &target, QPoint at) {
+void compose_locked(HWND window, QImage &target, QPoint at, const QRect &clip) {
   QImage &own = image_locked(window);
+  const QRect shown = QRect(at, own.size()).intersected(clip);
+  if (shown.isEmpty())
+    return;
   {
     QPainter painter(&target);
+    painter.setClipRect(shown);
     painter.drawImage(at, own);
   }
-  compose_children_locked(window, target, at);
+  compose_children_locked(window, target, at, shown);
 }
 
-void compose_children_locked(HWND window, QImage &image, QPoint origin) {
+void compose_children_locked(HWND window, QImage &image, QPoint origin, const QRect &clip) {
   // The visible children that have been drawn into.
   std::vector<HWND> children;
   for (const auto &[handle, picture] : state().images) {
@@ -37,7 +43,7 @@ void compose_children_locked(HWND window, QImage &image, QPoint origin) {
     GetWindowRect(child, &r);
     POINT p{r.left, r.top};
     ScreenToClient(window, &p);
-    compose_locked(child, image, origin + QPoint(p.x, p.y));
+    compose_locked(child, image, origin + QPoint(p.x, p.y), clip);
   }
 }
 
@@ -47,7 +53,7 @@ namespace win32::gdi {
 
 QImage composed_image_locked(HWND window) {
   QImage picture = image_locked(window).copy();
-  compose_children_locked(window, picture, QPoint(0, 0));
+  compose_children_locked(window, picture, QPoint(0, 0), picture.rect());
   auto frame = state().frames.find(key(window));
   if (frame == state().frames.end() || !OrxWindowFrameLook(window, nullptr))
     return picture;

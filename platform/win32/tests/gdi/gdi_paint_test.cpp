@@ -452,6 +452,52 @@ TEST(Paint, BeginPaintErasesWithTheClassBrush) {
   DeleteObject(blue);
 }
 
+// A child shows only within its parent's client area, and a grandchild
+// only within both: what lies past them is the parent's own picture.
+TEST(Paint, ChildrenShowOnlyInsideTheirParents) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "OrxClipTestWindow";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND top = CreateWindowExA(0, wc.lpszClassName, "clip", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 60,
+                             40, nullptr, nullptr, nullptr, nullptr);
+  HWND child = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 30, 20, top,
+                               nullptr, nullptr, nullptr);
+  HWND grandchild = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 20, 5, 40, 40,
+                                    child, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(top && child && grandchild);
+  paint_all();
+  const auto fill = [](HWND window, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    HDC dc = GetDC(window);
+    RECT all{};
+    GetClientRect(window, &all);
+    FillRect(dc, &all, brush);
+    ReleaseDC(window, dc);
+    DeleteObject(brush);
+  };
+  fill(top, RGB(0, 0, 255));
+  fill(child, RGB(255, 0, 0));
+  fill(grandchild, RGB(0, 255, 0));
+  const std::string png = temp_png("clip.png");
+  ASSERT_TRUE(saveWindowImage(top, png.c_str()));
+  const struct {
+    int x, y;
+    const char *seen;
+  } points[] = {
+      {15, 15, "255 0 0\n"}, // the child
+      {35, 20, "0 255 0\n"}, // the grandchild, inside the child
+      {45, 20, "0 0 255\n"}, // the grandchild's place right of the child
+      {35, 35, "0 0 255\n"}, // and below it
+      {5, 5, "0 0 255\n"},
+  };
+  for (const auto &p : points)
+    EXPECT_EQ(gdiPaintPixel(png, p.x, p.y), p.seen) << p.x << "," << p.y;
+  std::remove(png.c_str());
+  DestroyWindow(top);
+  UnregisterClassA(wc.lpszClassName, nullptr);
+}
+
 TEST(Paint, ObjectsSelectionAndDeletion) {
   HWND window = make_paint_window(10, 10);
   HDC dc = GetDC(window);
