@@ -42,9 +42,7 @@ protected:
 // colour until one is set; a label of the same colour on it does not show
 // as a box, nor does a group box, which takes the canvas's colour.
 TEST_F(Canvases, ACanvasPaintsItsBackgroundColour) {
-  const auto shade = [](const IColor &c) {
-    return rgb(c.redMix(), c.greenMix(), c.blueMix());
-  };
+  const auto shade = [](const IColor &c) { return rgb(c.redMix(), c.greenMix(), c.blueMix()); };
   IMultiCellCanvas grid(10, &frame, &frame, rect(0, 0, 200, 100));
   ISetCanvas set(11, &frame, &frame, rect(200, 0, 400, 100));
   ISplitCanvas split(12, &frame, &frame, ISplitCanvas::horizontalSplit, rect(400, 0, 600, 100));
@@ -79,14 +77,13 @@ TEST_F(Canvases, ACanvasPaintsItsBackgroundColour) {
   ASSERT_GT(at.size().width(), 0);
   const std::string png = temp_png("canvas_backgrounds");
   ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
-  const std::vector<std::string> seen =
-      pillow(png, {pixel(5, 5), pixel(at.minPoint().x() + 1, at.minPoint().y() + 1), pixel(250, 50),
-                   pixel(450, 50), pixel(100, 150), pixel(250, 190), pixel(170, 75),
-                   pixel(75, 80)});
-  const std::vector<std::string> expected{
-      shade(IColor::paleGray), shade(IColor::paleGray),          shade(IColor::darkGray),
-      shade(IColor::cyan),     shade(plain.backgroundColor()), shade(IColor::yellow),
-      shade(IColor::paleGray), shade(IColor::paleGray)};
+  const std::vector<std::string> seen = pillow(
+      png, {pixel(5, 5), pixel(at.minPoint().x() + 1, at.minPoint().y() + 1), pixel(250, 50),
+            pixel(450, 50), pixel(100, 150), pixel(250, 190), pixel(170, 75), pixel(75, 80)});
+  const std::vector<std::string> expected{shade(IColor::paleGray),        shade(IColor::paleGray),
+                                          shade(IColor::darkGray),        shade(IColor::cyan),
+                                          shade(plain.backgroundColor()), shade(IColor::yellow),
+                                          shade(IColor::paleGray),        shade(IColor::paleGray)};
   EXPECT_EQ(seen, expected);
 }
 

@@ -124,9 +124,9 @@ void choose(HWND window, OpenMenu &open, int position, bool fromKeyboard) {
   RECT r{};
   GetWindowRect(window, &r);
   MenuExit exit = MenuExit::Cancelled;
-  const int chosen = run_menu(cascade, open.owner, r.right - 2,
-                              r.top + row_top(open.menu, position), open.flags, position, exit,
-                              fromKeyboard);
+  const int chosen =
+      run_menu(cascade, open.owner, r.right - 2, r.top + row_top(open.menu, position), open.flags,
+               position, exit, fromKeyboard);
   if (exit == MenuExit::Chosen) {
     open.chosen = chosen;
     end(window, open, MenuExit::Chosen);

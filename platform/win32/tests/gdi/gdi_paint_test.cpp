@@ -459,8 +459,8 @@ TEST(Paint, ChildrenShowOnlyInsideTheirParents) {
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "OrxClipTestWindow";
   ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND top = CreateWindowExA(0, wc.lpszClassName, "clip", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 60,
-                             40, nullptr, nullptr, nullptr, nullptr);
+  HWND top = CreateWindowExA(0, wc.lpszClassName, "clip", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 60, 40,
+                             nullptr, nullptr, nullptr, nullptr);
   HWND child = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 30, 20, top,
                                nullptr, nullptr, nullptr);
   HWND grandchild = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 20, 5, 40, 40,
