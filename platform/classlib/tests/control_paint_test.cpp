@@ -260,10 +260,10 @@ TEST_F(ControlPaint, TheFocusedChoiceOrButtonShowsItsFocus) {
     ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
     // The pixels where the focused control differs from its twin.
     const long top = cases[i].top;
-    const auto lines = pillow(
-        png, {"sum(1 for x in range(110) for y in range(26) if im.getpixel((10 + x, " +
-                  std::to_string(top) + " + y)) != im.getpixel((150 + x, " + std::to_string(top) +
-                  " + y)))"});
+    const auto lines =
+        pillow(png, {"sum(1 for x in range(110) for y in range(26) if im.getpixel((10 + x, " +
+                     std::to_string(top) + " + y)) != im.getpixel((150 + x, " +
+                     std::to_string(top) + " + y)))"});
     ASSERT_EQ(lines.size(), 1u);
     SCOPED_TRACE(cases[i].kind);
     EXPECT_GT(std::stoi(lines[0]), 40);

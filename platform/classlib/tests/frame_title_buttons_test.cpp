@@ -75,9 +75,9 @@ TEST_F(FrameTitleButtons, TheButtonsChangeTheFramesState) {
   static const UINT parts[] = {HTSYSMENU, HTMINBUTTON, HTMAXBUTTON, HTCLOSE};
   for (int sign = 0; sign < 4; ++sign) {
     const POINT p = middle(sign);
-    EXPECT_EQ(OrxFrameHitTest(&look, whole.right - whole.left, whole.bottom - whole.top, FALSE, p.x,
-                              p.y),
-              parts[sign])
+    EXPECT_EQ(
+        OrxFrameHitTest(&look, whole.right - whole.left, whole.bottom - whole.top, FALSE, p.x, p.y),
+        parts[sign])
         << sign;
   }
   const ORX_FRAME_LOOK plain{TRUE, TRUE, TRUE, FALSE, FALSE, FALSE};

@@ -7,8 +7,7 @@
 
 namespace {
 
-LRESULT CALLBACK plain_procedure(HWND window, UINT message, WPARAM wparam,
-                                 LPARAM lparam) {
+LRESULT CALLBACK plain_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
@@ -20,8 +19,8 @@ HWND make_window() {
     return RegisterClassA(&wc) != 0;
   }();
   EXPECT_TRUE(registered);
-  return CreateWindowExA(0, "OrxTimerTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                         nullptr, nullptr, nullptr);
+  return CreateWindowExA(0, "OrxTimerTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                         nullptr);
 }
 
 struct DrivenTimerClock {

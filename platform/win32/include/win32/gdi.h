@@ -219,8 +219,8 @@ WINBASEAPI BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int width, i
 #define ORX_PART_PRESSED 0x04
 #define ORX_PART_CHECKED 0x08
 #define ORX_PART_DEFAULT 0x10
-#define ORX_PART_NO_UP 0x20   // a spin field at the top of its range
-#define ORX_PART_NO_DOWN 0x40 // a spin field at the bottom of its range
+#define ORX_PART_NO_UP 0x20      // a spin field at the top of its range
+#define ORX_PART_NO_DOWN 0x40    // a spin field at the bottom of its range
 #define ORX_PART_UP_PRESSED 0x80 // a spin field's up button held down
 #define ORX_PART_DOWN_PRESSED 0x100
 // ORX_PART_PRESSED on a combination box: its drop-down button held down or

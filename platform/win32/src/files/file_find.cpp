@@ -21,15 +21,12 @@ public:
   size_t next = 0;
 };
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
   size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
   while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -63,12 +60,11 @@ bool matches_wildcard(std::string_view pattern, std::string_view name) {
 namespace {
 
 FILETIME filetime_of(const timespec &ts) {
-  return make_filetime(unix_ms_to_filetime(
-      static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000));
+  return make_filetime(
+      unix_ms_to_filetime(static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000));
 }
 
-bool fill(const std::string &dir, const std::string &name,
-          WIN32_FIND_DATAA &data) {
+bool fill(const std::string &dir, const std::string &name, WIN32_FIND_DATAA &data) {
   struct stat st {};
   if (::stat((dir + "/" + name).c_str(), &st) != 0 || name.size() >= MAX_PATH)
     return false;
@@ -97,8 +93,7 @@ extern "C" HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
   if (slash == 0)
     dir = "/";
-  const std::string wanted =
-      slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string wanted = slash == std::string::npos ? path : path.substr(slash + 1);
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_PATH_NOT_FOUND);
@@ -120,11 +115,10 @@ extern "C" HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  std::sort(names.begin(), names.end(),
-            [](const std::string &a, const std::string &b) {
-              const int c = compare_nocase(a, b);
-              return c != 0 ? c < 0 : a < b;
-            });
+  std::sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+    const int c = compare_nocase(a, b);
+    return c != 0 ? c < 0 : a < b;
+  });
   auto find = std::make_shared<FindObject>();
   for (const char *dot : {".", ".."})
     if (matches(wanted, dot)) {

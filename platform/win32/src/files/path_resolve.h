@@ -59,7 +59,6 @@ namespace win32 {
 // for "NAME.exe" also the program NAME.
 std::vector<std::string> name_variants(const std::string &name);
 // The first variant of NAME that exists in FOLDER (any case), as a path.
-bool find_in_folder(const std::string &folder, const std::string &name,
-                    std::string &found);
+bool find_in_folder(const std::string &folder, const std::string &name, std::string &found);
 
 } // namespace win32
