@@ -34,16 +34,6 @@ geometry() {
 }
 is_at() { [ "$(geometry)" = "$*" ]; }
 
-# A drag with the left button from X, Y to X2, Y2 in three steps.
-drag() {
-  xdotool mousemove "$1" "$2" mousedown 1
-  sleep 0.2
-  xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
-  sleep 0.2
-  xdotool mousemove "$3" "$4"
-  sleep 0.2
-  xdotool mouseup 1
-}
 
 # The pixel of the screen at X, Y as "R,G,B".
 pixel() {
@@ -117,11 +107,6 @@ shot 08_restored
 
 # The close button: the last square of the title bar, 2 from its end.
 xdotool mousemove $((x + width - 3 - 2 - 8)) $caption_y click 1
-n=0
-while kill -0 "$pid" 2>/dev/null; do
-  n=$((n + 1))
-  [ $n -gt 50 ] && fail "a click on the close button did not end imgconv"
-  sleep 0.1
-done
+await 50 ended || fail "a click on the close button did not end imgconv"
 shot 09_closed
 echo "imgconv on the display: title bar, menu bar, pull-down, move, size, maximise, close button"

@@ -54,11 +54,6 @@ shot 05_font_gone
 # The close box at the title bar's right ends the program.
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove $((X + WIDTH - 11)) $((Y + 12)) click 1
-n=0
-while kill -0 "$pid" 2>/dev/null; do
-  n=$((n + 1))
-  [ $n -gt 50 ] && fail "a click on the close box did not end msgmon"
-  sleep 0.1
-done
+await 50 ended || fail "a click on the close box did not end msgmon"
 echo "passed"
 exit 0

@@ -53,16 +53,6 @@ is_at() {
   shift
   [ "$(geometry_of "$pattern")" = "$*" ]
 }
-# A drag with the left button from X, Y to X2, Y2 in three steps.
-drag() {
-  xdotool mousemove "$1" "$2" mousedown 1
-  sleep 0.2
-  xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
-  sleep 0.2
-  xdotool mousemove "$3" "$4"
-  sleep 0.2
-  xdotool mouseup 1
-}
 # The screen position "X Y" of the window whose line matches PATTERN.
 place_of() {
   windows | grep "$1" | head -1 | sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\3 \4/'

@@ -72,3 +72,17 @@ menu_place() {
 }
 menu_open() { [ -n "$(menu_place)" ]; }
 no_menu() { [ -z "$(menu_place)" ]; }
+
+# Whether the program has ended.
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+
+# A drag with the left button from X, Y to X2, Y2 in three steps.
+drag() {
+  xdotool mousemove "$1" "$2" mousedown 1
+  sleep 0.2
+  xdotool mousemove $((($1 + $3) / 2)) $((($2 + $4) / 2))
+  sleep 0.2
+  xdotool mousemove "$3" "$4"
+  sleep 0.2
+  xdotool mouseup 1
+}

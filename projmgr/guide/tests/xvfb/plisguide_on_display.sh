@@ -45,11 +45,6 @@ sleep 0.5
 shot 03_location_page
 
 xdotool mousemove $((X + WIDTH - 11)) $((Y + 12)) click 1
-n=0
-while kill -0 "$pid" 2>/dev/null; do
-  n=$((n + 1))
-  [ $n -gt 50 ] && fail "a click on the close box did not end the guide"
-  sleep 0.1
-done
+await 50 ended || fail "a click on the close box did not end the guide"
 echo "passed"
 exit 0
