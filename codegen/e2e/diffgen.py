@@ -548,7 +548,8 @@ def main(argv):
                               lambda seed: Generator(seed, ()).twin())
         return 0
     if len(argv) >= 5 and argv[0] == "run":
-        bin_dir, work = argv[1], argv[2]
+        # The tools run in each seed's folder: BIN as given from here.
+        bin_dir, work = os.path.abspath(argv[1]), argv[2]
         levels = [int(a) for a in argv[5:]] or [1, 2, 3]
         failed = 0
         for seed in range(int(argv[3]), int(argv[4]) + 1):
@@ -565,7 +566,7 @@ def main(argv):
         return 1 if failed else 0
     if len(argv) == 5 and argv[0] == "reduce":
         # Leaves out every statement whose absence keeps the seed failing.
-        bin_dir, work, seed, level = argv[1], argv[2], int(argv[3]), int(argv[4])
+        bin_dir, work, seed, level = os.path.abspath(argv[1]), argv[2], int(argv[3]), int(argv[4])
         skip = set()
         total = Generator(seed, ()).count
         for number in range(total):

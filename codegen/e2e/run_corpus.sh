@@ -4,8 +4,12 @@
 #   run_corpus.sh NAME BIN_DIR WORK_DIR
 set -u
 name=$1
-bin=$2
 work=$3
+# The tools run in WORK_DIR: BIN_DIR as given from here.
+bin=$(cd "$2" 2>/dev/null && pwd) || {
+  echo "FAIL ($name): no folder $2"
+  exit 1
+}
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
 fail() {
