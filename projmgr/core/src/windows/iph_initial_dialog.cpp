@@ -32,7 +32,6 @@ constexpr unsigned long kInitialFrameId = 2038, kImageId = 2200, kOpenId = 2039,
 constexpr unsigned long kInitialTitleString = 1, kCancelString = 25, kFileDialogTitle = 28,
                         kOpenString = 53, kNewString = 54;
 constexpr unsigned long kFrameResource = 5, kImageResource = 4;
-constexpr unsigned int kInitialSysCommand = 0x0112;
 
 bool projectOpenedHere = false;
 
@@ -113,7 +112,7 @@ bool IPHInitialDialog::projectOpened() { return projectOpenedHere; }
 bool IPHInitialDialog::dispatchHandlerEvent(IEvent &event) {
   if (event.eventId() == WM_COMMAND)
     return command(event.parameter1() & 0xFFFF);
-  if (event.eventId() == kInitialSysCommand && systemCommand(event.parameter1() & 0xFFF0)) {
+  if (event.eventId() == WM_SYSCOMMAND && systemCommand(event.parameter1() & 0xFFF0)) {
     event.setResult(0);
     return true;
   }

@@ -36,7 +36,6 @@ constexpr const char *kProjectWindowCommandsComponent = "IPHPWin";
 constexpr unsigned long kFirstAccelerator = 20033, kLastAccelerator = 20058;
 // The object window closes every project on this message.
 constexpr unsigned int kCloseAllMessage = 30002;
-constexpr unsigned int kProjectSysCommand = 0x0112;
 
 IPH_HANDLE handleOf(const IWindow &window) { return reinterpret_cast<IPH_HANDLE>(window.handle()); }
 
@@ -45,8 +44,7 @@ IPH_HANDLE handleOf(const IWindow &window) { return reinterpret_cast<IPH_HANDLE>
 bool IPHProjectWindow::CommandHdr::dispatchHandlerEvent(IEvent &event) {
   if (event.eventId() == WM_COMMAND)
     return window_.command(event.parameter1() & 0xFFFF);
-  if (event.eventId() == kProjectSysCommand &&
-      (event.parameter1() & 0xFFF0) == ISystemMenu::idClose) {
+  if (event.eventId() == WM_SYSCOMMAND && (event.parameter1() & 0xFFF0) == ISystemMenu::idClose) {
     event.setResult(0);
     return window_.systemCommand(ISystemMenu::idClose);
   }

@@ -25,7 +25,6 @@ constexpr unsigned long kTitleString = 23;
 constexpr unsigned long kOk = 2026, kCancel = 2027, kUndo = 2028, kHelp = 2029;
 constexpr unsigned long kMoveUp = 2067, kMoveDown = 2068;
 constexpr unsigned long kDefaultDirBox = 2057, kDefaultDirPanel = 15017;
-constexpr unsigned int kSettingsSysCommand = 0x0112;
 
 const IFont germanFont("MS Sans Serif", 8);
 
@@ -152,7 +151,7 @@ public:
   bool dispatchHandlerEvent(IEvent &event) override {
     if (event.eventId() == WM_COMMAND)
       return dialog_.command(event.parameter1() & 0xFFFF);
-    if (event.eventId() == kSettingsSysCommand) {
+    if (event.eventId() == WM_SYSCOMMAND) {
       event.setResult(0);
       return dialog_.systemCommand(event.parameter1() & 0xFFF0);
     }

@@ -27,7 +27,6 @@
 
 namespace {
 constexpr unsigned long windowCallEvent = 0x8037; // a call handed to the window's thread
-constexpr unsigned long systemCommandEvent = 0x0112;
 constexpr IPH_ULONG errorTitle = 10030;
 constexpr IPH_ULONG windowQuestionTitle = 11050;
 constexpr IPH_ULONG stoppingStatus = 11031;
@@ -59,8 +58,7 @@ bool IPHMMakeWindow::WindowEvents::dispatchHandlerEvent(IEvent &event) {
     (*reinterpret_cast<const std::function<void()> *>(event.parameter2()))();
     return true;
   }
-  if (event.eventId() == systemCommandEvent &&
-      (event.parameter1() & 0xFFF0) == ISystemMenu::idClose) {
+  if (event.eventId() == WM_SYSCOMMAND && (event.parameter1() & 0xFFF0) == ISystemMenu::idClose) {
     ICommandEvent close(event);
     return window_->systemCommand(close);
   }
