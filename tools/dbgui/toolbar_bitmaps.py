@@ -351,9 +351,8 @@ BITMAPS = [
     (26035, "edit_source", edit_source),
     (26136, "project_window", project_window),
 ]
-# The ids whose tool-bar form is id + 100.
-TWINS = [26000, 26002, 26004, 26006, 26008, 26010, 26011, 26012, 26013, 26014, 26015, 26017,
-         26020, 26021, 26022, 26023, 26024, 26025, 26026, 26027, 26028, 26030, 26031, 26035]
+# Every id but the project window's has its tool-bar form at id + 100.
+TWINS = [bitmap_id for bitmap_id, _, _ in BITMAPS if bitmap_id != 26136]
 
 
 def pictogram(draw):
@@ -378,9 +377,6 @@ def main():
             file_name = "tb%d_%s.bmp" % (form_id, name)
             form.save(os.path.join(res, file_name), "BMP")
             lines.append('%d BITMAP "%s"' % (form_id, file_name))
-    missing = sorted(set(TWINS) - {bitmap_id for bitmap_id, _, _ in BITMAPS})
-    if missing:
-        sys.exit("no pictogram for %s" % missing)
     with open(os.path.join(res, "toolbar_bitmaps.rc"), "w") as script:
         script.write("\n".join(lines) + "\n")
 
