@@ -178,9 +178,6 @@ public:
                  position);
     return !(GetMenuState(popup, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED));
   }
-  // A menu command as the core delivers it: the user opens the pull-down
-  // that holds it (its initialisation comes first) and chooses the item;
-  // a grayed item gives no command.
   // Sizes the main window so that its client is WIDTH x HEIGHT (the title
   // bar, border and menu bar round it).
   static void sizeClient(int width, int height) {
@@ -190,6 +187,9 @@ public:
     MoveWindow(window, 0, 0, r.right - r.left, r.bottom - r.top, TRUE);
   }
 
+  // A menu command as the core delivers it: the user opens the pull-down
+  // that holds it (its initialisation comes first) and chooses the item;
+  // a grayed item gives no command.
   static void menuCommand(UINT id) {
     int position = 0;
     if (!popupHolding(id, position))

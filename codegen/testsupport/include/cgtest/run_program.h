@@ -16,10 +16,10 @@ struct RunResult {
 // here) until it ended, and its exit code.
 RunResult collect_child(int pid, int read_fd);
 
-// Runs ARGV in CWD under `timeout -s KILL`, with ENV's "NAME=value" entries
-// set ("NAME" alone unsets it) and TMP unset when UNSET_TMP. OUT is what it
-// wrote to its standard output, and to its standard error too with
-// WITH_STDERR.
+// Runs ARGV in CWD (its process group killed at the time limit), with
+// ENV's "NAME=value" entries set ("NAME" alone unsets it) and TMP unset
+// when UNSET_TMP. OUT is what it wrote to its standard output, and to its
+// standard error too with WITH_STDERR.
 RunResult run_program(const std::vector<std::string> &argv, const std::string &cwd,
                       const std::vector<std::string> &env = {}, bool unset_tmp = true,
                       int timeout_seconds = 20, bool with_stderr = false);
