@@ -18,22 +18,6 @@ namespace {
 
 std::atomic<DWORD> extended_error{0};
 
-// The filter pairs as "name<TAB>pattern" lines.
-std::string filter_lines(LPCSTR filter) {
-  std::string lines;
-  if (!filter)
-    return lines;
-  for (const char *p = filter; *p;) {
-    const char *name = p;
-    p += std::strlen(p) + 1;
-    const char *pattern = p;
-    if (*pattern)
-      p += std::strlen(p) + 1;
-    lines += std::string(name) + "\t" + pattern + "\n";
-  }
-  return lines;
-}
-
 std::string modal_text() {
   std::string text(static_cast<size_t>(OrxGetModalText(nullptr, 0)) + 1, '\0');
   text.resize(OrxGetModalText(text.data(), static_cast<DWORD>(text.size())));
@@ -295,6 +279,14 @@ std::vector<Filter> filters_of(LPCSTR filter) {
     filters.push_back(std::move(f));
   }
   return filters;
+}
+
+// The filter pairs as "name<TAB>pattern" lines.
+std::string filter_lines(LPCSTR filter) {
+  std::string lines;
+  for (const Filter &f : filters_of(filter))
+    lines += f.name + "\t" + f.patterns + "\n";
+  return lines;
 }
 
 } // namespace
