@@ -237,9 +237,9 @@ LRESULT text_length(HWND handle) {
 
 // The top-level window holding HANDLE.
 HWND top_level_of(HWND handle) {
-  while (handle && (GetWindowLongA(handle, GWL_STYLE) & WS_CHILD) && GetParent(handle))
-    handle = GetParent(handle);
-  return handle;
+  std::lock_guard lock(state().mutex);
+  auto top = top_level_locked(find_window_locked(handle));
+  return top ? top->handle : nullptr;
 }
 
 // The part of the non-client area the last press went to, for the buttons
