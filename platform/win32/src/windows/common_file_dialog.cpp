@@ -135,16 +135,24 @@ void enter_folder(HWND dialog, const std::string &sub) {
   show_folder(dialog);
 }
 
-// The file list's selected names as full paths.
-std::vector<std::string> chosen_files(HWND dialog) {
-  const FileDialogState &state = *file_dialog_state(dialog);
+// The file list's selected names (the current row's when none is selected).
+std::vector<std::string> selected_names(HWND dialog) {
   HWND list = GetDlgItem(dialog, kFileList);
   std::vector<std::string> names;
   const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < count; ++i)
     if (SendMessageA(list, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 ||
         SendMessageA(list, LB_GETCURSEL, 0, 0) == i)
-      names.push_back(win32::file_dialog::enter(state.folder, list_text(list, i)));
+      names.push_back(list_text(list, i));
+  return names;
+}
+
+// The file list's selected names as full paths.
+std::vector<std::string> chosen_files(HWND dialog) {
+  const FileDialogState &state = *file_dialog_state(dialog);
+  std::vector<std::string> names = selected_names(dialog);
+  for (std::string &name : names)
+    name = win32::file_dialog::enter(state.folder, name);
   return names;
 }
 
@@ -235,12 +243,8 @@ INT_PTR CALLBACK person_procedure(HWND dialog, UINT message, WPARAM wparam, LPAR
   }
   if (id == kFileList && code == LBN_SELCHANGE) {
     std::string names;
-    HWND files = GetDlgItem(dialog, kFileList);
-    const LRESULT count = SendMessageA(files, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i)
-      if (SendMessageA(files, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 ||
-          SendMessageA(files, LB_GETCURSEL, 0, 0) == i)
-        names += (names.empty() ? "" : " ") + list_text(files, i);
+    for (const std::string &name : selected_names(dialog))
+      names += (names.empty() ? "" : " ") + name;
     SetWindowTextA(GetDlgItem(dialog, kNameField), names.c_str());
     return TRUE;
   }
