@@ -42,8 +42,6 @@ bool frame_look_locked(const Window &window, ORX_FRAME_LOOK &look) {
   return true;
 }
 
-namespace {
-
 RECT insets_of(const ORX_FRAME_LOOK &look, bool menu) {
   const int edge = !look.framed ? 0
                    : look.thin  ? metric(SM_CXBORDER)
@@ -51,8 +49,6 @@ RECT insets_of(const ORX_FRAME_LOOK &look, bool menu) {
   const int top = edge + (look.caption ? metric(SM_CYCAPTION) : 0) + (menu ? metric(SM_CYMENU) : 0);
   return RECT{edge, top, edge, edge};
 }
-
-} // namespace
 
 RECT frame_insets_locked(const Window &window) {
   ORX_FRAME_LOOK look;

@@ -18,19 +18,15 @@ SIZE track_minimum(HWND window) {
     look.caption = look.framed = look.sizing = look.systemMenu = TRUE;
     look.minimize = look.maximize = TRUE;
   }
-  const int edge = !look.framed ? 0
-                   : look.thin  ? metric(SM_CXBORDER)
-                                : metric(look.sizing ? SM_CXFRAME : SM_CXDLGFRAME);
-  const int caption = look.caption ? metric(SM_CYCAPTION) : 0;
-  const int button = std::max(0, caption - 4);
-  int width = 2 * edge + 4;
+  const RECT insets = insets_of(look, menu);
+  const int button = std::max(0, (look.caption ? metric(SM_CYCAPTION) : 0) - 4);
+  int width = insets.left + insets.right + 4;
   if (look.caption) {
     const int buttons =
         (look.systemMenu ? 2 : 0) + (look.minimize ? 1 : 0) + (look.maximize ? 1 : 0);
     width += (buttons + 1) * (button + 2);
   }
-  const int height = 2 * edge + caption + (menu ? metric(SM_CYMENU) : 0);
-  return SIZE{width, height};
+  return SIZE{width, insets.top + insets.bottom};
 }
 
 // The rectangle START sized by the pointer's travel DX, DY from SIDE (WMSZ_*),

@@ -174,6 +174,8 @@ bool frame_look_locked(const Window &window, ORX_FRAME_LOOK &look);
 // Under the mutex: the thickness of the non-client area on each side (all 0
 // without one).
 RECT frame_insets_locked(const Window &window);
+// The non-client insets of a frame that looks so, with a menu bar or not.
+RECT insets_of(const ORX_FRAME_LOOK &look, bool menu);
 // The part of WINDOW's non-client area under the screen point P (HTCLIENT
 // inside the client, HTNOWHERE outside the window).
 UINT frame_hit(HWND window, POINT p);
