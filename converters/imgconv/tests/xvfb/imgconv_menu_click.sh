@@ -11,15 +11,8 @@
 set -u
 imgconv=$1 out=$2
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
-if [ -z "${ORX_ON_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool xwininfo import; do
-    if ! command -v $tool >/dev/null 2>&1; then
-      echo "missing $tool (Debian packages xvfb, xdotool, x11-utils, imagemagick)"
-      exit 1
-    fi
-  done
-  exec xvfb-run -a -s '-screen 0 1280x800x24' env ORX_ON_XVFB=1 sh "$0" "$@"
-fi
+screen=1280x800
+on_xvfb "$0" "$@"
 
 rm -rf "$out"
 mkdir -p "$out/config" "$out/home"
@@ -28,11 +21,7 @@ pid=
 title='Resource Image Conversion Utility'
 
 # The window's "WIDTH HEIGHT X Y" as the window tree lists it.
-geometry() {
-  xwininfo -root -tree | grep "\"$title\"" | head -1 |
-    sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\1 \2 \3 \4/'
-}
-is_at() { [ "$(geometry)" = "$*" ]; }
+geometry() { geometry_of "\"$title\""; }
 
 
 # The pixel of the screen at X, Y as "R,G,B".
@@ -49,8 +38,7 @@ await 100 listed "$title" || fail "no window titled $title"
 xwininfo -root -tree >"$out/windows.txt"
 sleep 0.5
 shot 01_main
-set -- $(xwininfo -root -tree | grep "\"$title\"" | head -1 |
-  sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\1 \2 \3 \4/')
+set -- $(geometry)
 width=$1 height=$2 x=$3 y=$4
 # Border 3, title bar 19, menu bar 19 (the default metrics).
 caption_y=$((y + 3 + 9)) bar_y=$((y + 3 + 19 + 9))
@@ -79,7 +67,7 @@ await 50 no_menu || fail "Esc left the Alt+F pull-down open"
 
 # The title bar dragged by 120, 70 moves the window as far.
 drag $((x + width / 2)) $caption_y $((x + width / 2 + 120)) $((caption_y + 70))
-await 50 is_at $width $height $((x + 120)) $((y + 70)) ||
+await 50 is_at "\"$title\"" $width $height $((x + 120)) $((y + 70)) ||
   fail "the title bar drag did not move the window by 120, 70: $(geometry), was $width $height $x $y"
 x=$((x + 120)) y=$((y + 70)) caption_y=$((caption_y + 70)) bar_y=$((bar_y + 70))
 shot 05_moved
@@ -88,7 +76,7 @@ shot 05_moved
 
 # The bottom right corner dragged by 90, 60 makes the window as much larger.
 drag $((x + width - 2)) $((y + height - 2)) $((x + width - 2 + 90)) $((y + height - 2 + 60))
-await 50 is_at $((width + 90)) $((height + 60)) $x $y ||
+await 50 is_at "\"$title\"" $((width + 90)) $((height + 60)) $x $y ||
   fail "the corner drag did not size the window by 90, 60: $(geometry), was $width $height $x $y"
 width=$((width + 90)) height=$((height + 60))
 sleep 0.3
@@ -98,11 +86,11 @@ shot 06_sized
 
 # A double click on the title bar fills the screen; another gives it back.
 xdotool mousemove $((x + width / 2)) $caption_y click --repeat 2 --delay 80 1
-await 50 is_at 1280 800 0 0 || fail "a double click on the title bar did not maximise: $(geometry)"
+await 50 is_at "\"$title\"" 1280 800 0 0 || fail "a double click on the title bar did not maximise: $(geometry)"
 sleep 0.3
 shot 07_maximised
 xdotool mousemove 640 $((3 + 9)) click --repeat 2 --delay 80 1
-await 50 is_at $width $height $x $y || fail "a second double click did not restore: $(geometry)"
+await 50 is_at "\"$title\"" $width $height $x $y || fail "a second double click did not restore: $(geometry)"
 shot 08_restored
 
 # The close button: the last square of the title bar, 2 from its end.

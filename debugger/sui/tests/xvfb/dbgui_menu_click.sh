@@ -44,20 +44,11 @@ wait_for() {
     sleep 0.2
   done
 }
-# The "WIDTH HEIGHT X Y" of the window whose line matches PATTERN.
-geometry_of() {
-  windows | grep "$1" | head -1 | sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\1 \2 \3 \4/'
-}
-is_at() {
-  pattern=$1
-  shift
-  [ "$(geometry_of "$pattern")" = "$*" ]
-}
 # The screen position "X Y" of the window whose line matches PATTERN.
 place_of() {
-  windows | grep "$1" | head -1 | sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\3 \4/'
+  set -- $(geometry_of "$1")
+  echo "$3 $4"
 }
-shot() { import -window root "$out/$1.png"; }
 # A click on the view's File, then Right three times along the bar to
 # Monitors (the open pull-down moves).
 open_monitors() {
@@ -83,8 +74,7 @@ wait_for '"Debug session control"' || fail "no session control window"
 # (one button 75 wide, centred at the bottom with a margin of 12).
 wait_for '"Debug engine"' || fail "no message box for the first stop"
 shot 00_first_stop
-set -- $(windows | grep '"Debug engine"' | head -1 |
-  sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\1 \2 \3 \4/')
+set -- $(geometry_of '"Debug engine"')
 xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
 view='"Source: \|"Disassembly: '
 wait_for "$view" || fail "no program view"

@@ -3,7 +3,8 @@
 # the window tree and screenshots. The script sets out (the folder of the
 # screenshots), log (the program's output) and pid (the program).
 
-# Runs the calling script again on a virtual X display, once.
+# Runs the calling script again on a virtual X display, once; its screen is
+# $screen (WIDTHxHEIGHT, 1024x768 when unset).
 on_xvfb() {
   [ -n "${ORX_ON_XVFB:-}" ] && return 0
   for tool in xvfb-run xdotool xwininfo import; do
@@ -12,7 +13,7 @@ on_xvfb() {
       exit 1
     fi
   done
-  exec xvfb-run -a -s '-screen 0 1024x768x24' env ORX_ON_XVFB=1 sh "$@"
+  exec xvfb-run -a -s "-screen 0 ${screen:-1024x768}x24" env ORX_ON_XVFB=1 sh "$@"
 }
 
 fail() {
@@ -64,11 +65,24 @@ await() {
 
 unlisted() { ! listed "$1"; }
 
+# The "WIDTH HEIGHT X Y" of the first window whose line in the window tree
+# matches PATTERN.
+geometry_of() {
+  xwininfo -root -tree 2>/dev/null | grep "$1" | head -1 |
+    sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\1 \2 \3 \4/'
+}
+# Whether that window is WIDTH HEIGHT X Y: is_at PATTERN WIDTH HEIGHT X Y.
+is_at() {
+  pattern=$1
+  shift
+  [ "$(geometry_of "$pattern")" = "$*" ]
+}
+
 # The place "X Y" of the open pull-down menu, a top-level window without a
 # title of its own (Qt names it after the program); empty when none is open.
 menu_place() {
-  xwininfo -root -tree | grep '^ *0x[0-9a-f]* "orx": ("orx" "orx") ' | head -1 |
-    sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\3 \4/'
+  set -- $(geometry_of '^ *0x[0-9a-f]* "orx": ("orx" "orx") ')
+  [ $# -eq 4 ] && echo "$3 $4"
 }
 menu_open() { [ -n "$(menu_place)" ]; }
 no_menu() { [ -z "$(menu_place)" ]; }
