@@ -30,6 +30,12 @@ public:
 
   Request_Queue *request_queue() const { return queue_; }
 
+  // The program model the evaluator manager is made for when its first
+  // caller names none, so that the manager's services hear every thread and
+  // process of the model. The model names itself when it is made.
+  void set_program_model(void *model) { program_model_ = model; }
+  void *program_model() const { return program_model_; }
+
 private:
   Request_Queue *queue_;
   std::unique_ptr<CUL_OS_Services> os_;
@@ -39,5 +45,6 @@ private:
   bool machine_asked_ = false;
   std::unique_ptr<Evaluator_Manager> evaluator_manager_;
   void *evaluator_services_ = nullptr;
+  void *program_model_ = nullptr;
   const CUL_Pointer_List<Language_Handler> *context_word_ = nullptr;
 };

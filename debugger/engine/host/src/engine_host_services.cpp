@@ -55,9 +55,11 @@ void Engine_Host_Services::evaluator_suffix_for_language(
 }
 
 Evaluator_Manager *Engine_Host_Services::evaluator_manager(void *owner) {
+  // The services block registers its stack droppers with the model it is
+  // given; without one, every stop would read the call stack of the first.
   if (evaluator_manager_ == nullptr)
-    evaluator_manager_ =
-        make_evaluator_manager(os_.get(), IString(), owner, client_type());
+    evaluator_manager_ = make_evaluator_manager(
+        os_.get(), IString(), owner != nullptr ? owner : program_model_, client_type());
   return evaluator_manager_.get();
 }
 

@@ -23,9 +23,14 @@ IString without_white_space(const IString &text) {
 } // namespace
 
 Program_Model::Program_Model(Engine_Host_Services *host, Request_Queue *queue)
-    : Program_Model_Root(host, queue) {}
+    : Program_Model_Root(host, queue) {
+  if (host != nullptr)
+    host->set_program_model(this);
+}
 
 Program_Model::~Program_Model() {
+  if (host_services() != nullptr && host_services()->program_model() == this)
+    host_services()->set_program_model(nullptr);
   // Wrappers still registered with live processes would outlive their
   // programs: they go first, and the system stops telling this model.
   for (uint32_t p = 0; p < programs_.count(); ++p) {
