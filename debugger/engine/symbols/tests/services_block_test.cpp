@@ -131,6 +131,27 @@ TEST_F(Services_Block_Test, RemovedProcessTakesOnlyItsStacksAlong) {
   EXPECT_NE(cache().find(a), nullptr);
 }
 
+// The host's manager, first asked for by a caller that names no model (as the
+// capability request at initialize does), follows the model made with the host:
+// the stack read at one stop goes when the process stops again.
+TEST_F(Services_Block_Test, TheHostsManagerFollowsTheModelMadeWithTheHost) {
+  ASSERT_NE(host_.evaluator_manager(nullptr), nullptr);
+  Program_Thread *a = first_->threads()[0];
+  build({a});
+  a->process_stopped(nullptr);
+  EXPECT_EQ(cache().find(a), nullptr);
+}
+
+// A model names itself to its host while it lives.
+TEST(Host_Program_Model, AModelIsTheHostsWhileItLives) {
+  Engine_Host_Services host(nullptr);
+  {
+    Program_Model model(&host, nullptr);
+    EXPECT_EQ(host.program_model(), &model);
+  }
+  EXPECT_EQ(host.program_model(), nullptr);
+}
+
 TEST_F(Services_Block_Test, DropThreadStackReachesTheCache) {
   Evaluator_Services services(&manager_, &model_);
   Program_Thread *a = first_->threads()[0];
