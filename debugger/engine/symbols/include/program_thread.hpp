@@ -113,7 +113,9 @@ public:
   virtual void step_mode(uint8_t mode);
   // The same from a given position, modes 2 and 3.
   virtual void step_from(const Program_Position &position, uint8_t mode);
-  // Not 0 when the thread runs on.
+  // Called when a step has stopped: not 0 when the thread runs on. A step
+  // into from a source line that stopped in the entry code of a function runs
+  // on past it, to the function's first line, where its parameters are set.
   virtual uint32_t continue_step();
   virtual std::unique_ptr<Program_Position> current_position();
   virtual std::unique_ptr<Source_Location> source_location(const Unsigned_Bits &address);
@@ -145,6 +147,8 @@ private:
 
   Thread *thread_;
   Module_Debug_Model *module_cache_ = nullptr;
+  // The last run was a step into from a source line.
+  bool stepped_into_from_line_ = false;
   Program_Process *process_;
   std::vector<Program_Thread_Listener *> listeners_;
   std::vector<Program_Thread_Notice_Listener *> notice_listeners_;

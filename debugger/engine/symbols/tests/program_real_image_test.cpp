@@ -115,6 +115,48 @@ TEST_F(Program_Entry_Code_Test, SkipRunsOnlyFromInsideTheEntryCode) {
   }
 }
 
+// A step into from a source line that stops in a function's entry code runs
+// on past it (the run of skip_entry_code); any other step, or a stop past the
+// entry code, ends where it stopped. The flag goes with the first answer.
+TEST_F(Program_Entry_Code_Test, AStepIntoFromALineRunsOnPastTheEntryCode) {
+  const std::string file = image_with_main();
+  struct Case {
+    const char *what;
+    bool from_line;
+    uint8_t mode;
+    uint32_t lands;
+    uint32_t answer;
+  } cases[] = {{"into, in the entry code", true, 1, 0x401040, 1},
+               {"into, past the entry code", true, 1, 0x401043, 0},
+               {"over, in the entry code", true, 0, 0x401040, 0},
+               {"into an instruction, in the entry code", false, 1, 0x401040, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Scripted_Process process("41");
+    Debuggee_Program program;
+    Program_Process *wrapper = program.adopt_process(&process);
+    Module *module = process.load(file, {{1, 0x401000, 0x80}});
+    Scripted_Thread *thread = process.start_thread("T", 0x401048);
+    wrapper->thread_added(thread, 0);
+    Program_Thread *object = wrapper->threads().at(0);
+    std::unique_ptr<Program_Position> line = object->current_position();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(object->run_in_line_ranges(c.from_line ? line.get() : nullptr, c.mode), 0);
+    ASSERT_EQ(thread->runs.size(), 1u);
+    thread->move_to(c.lands);
+    EXPECT_EQ(object->continue_step(), c.answer);
+    EXPECT_EQ(thread->runs.size(), 1u + c.answer);
+    if (c.answer == 1) {
+      EXPECT_EQ(thread->runs[1].kind, 3);
+      EXPECT_EQ(thread->runs[1].ranges,
+                (std::vector<std::pair<uint32_t, uint32_t>>{{0x401040, 3}}));
+    }
+    EXPECT_EQ(object->continue_step(), 0u) << "the next stop ends the step";
+    process.unload(module);
+    EXPECT_EQ(program.release_process(wrapper), 1);
+  }
+}
+
 // Records the starts it is asked for.
 class Starting_OS : public Fake_Debuggee_OS {
 public:

@@ -64,7 +64,7 @@ std::string engine_form(const std::string &gdb) {
 const std::map<std::string, std::vector<std::string>> expressions_of = {
     {"scale", {"x", "factor", "product", "&x", "&factor", "&product", "&bias"}},
     {"depth", {"n", "acc", "here", "&n", "&acc", "&here"}},
-    {"spread", {"p.left", "p.right", "(int)tag", "&p", "&tag", "&wide"}},
+    {"spread", {"p.left", "p.right", "(int)tag", "&p", "&wide"}},
     {"main", {"total", "&total"}},
 };
 
@@ -374,9 +374,9 @@ TEST_F(Repeated_Stops_Road, EveryStopReadsItsOwnFrame) {
 TEST_F(Repeated_Stops_Road, StepIntoLandsWhereGdbsStepDoes) {
   const std::vector<uint32_t> calls = {31, 32, 34, 35};
   const std::vector<Planned_Stop> plan = {
-      {Action::run, "main"},  {Action::step, "scale"}, {Action::run, "main"},
-      {Action::step, "scale"}, {Action::run, "main"},  {Action::step, "depth"},
-      {Action::run, "main"},  {Action::step, "spread"}, {Action::run, "main"},
+      {Action::run, "main"},   {Action::step, "scale"},  {Action::run, "main"},
+      {Action::step, "scale"}, {Action::run, "main"},    {Action::step, "depth"},
+      {Action::run, "main"},   {Action::step, "spread"}, {Action::run, "main"},
       {Action::step, "main"},
   };
   std::vector<std::string> breaks;

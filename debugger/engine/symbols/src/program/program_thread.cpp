@@ -18,6 +18,7 @@
 #include "thread.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -269,7 +270,11 @@ void Program_Thread::step_from(const Program_Position &position, uint8_t mode) {
     step_mode(mode);
 }
 
-uint32_t Program_Thread::continue_step() { return 0; }
+uint32_t Program_Thread::continue_step() {
+  if (!std::exchange(stepped_into_from_line_, false))
+    return 0;
+  return skip_entry_code() != 0 ? 1 : 0;
+}
 
 std::unique_ptr<Program_Position> Program_Thread::current_position() {
   std::unique_ptr<Program_Location> location = current_location();
@@ -321,8 +326,11 @@ uint16_t Program_Thread::run_in_line_ranges(const Program_Position *position, ui
   if (thread_ == nullptr)
     return 1;
   const auto *at = dynamic_cast<const Location_Position *>(position);
-  if (at != nullptr && step_from_location(at->location(), mode) != 0)
+  stepped_into_from_line_ = false;
+  if (at != nullptr && step_from_location(at->location(), mode) != 0) {
+    stepped_into_from_line_ = mode == 1;
     return 0;
+  }
   // The range of the instruction at the current address, run in the step
   // mode: mode 1 follows a call and runs on through code without debug data.
   const Unsigned_Bits pc = thread_->current_pc();
