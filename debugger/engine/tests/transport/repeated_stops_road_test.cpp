@@ -330,8 +330,9 @@ void Repeated_Stops_Road::follow(const std::vector<Planned_Stop> &plan,
       // A monitor made at an earlier stop on this line shows this stop's
       // value, and so does one made now.
       const std::string kept = kept_value_of(expression, expected.line);
-      if (!kept.empty())
+      if (!kept.empty()) {
         EXPECT_EQ(kept, lower(engine_form(text))) << "the monitor made at an earlier stop";
+      }
       EXPECT_EQ(value_of(expression, expected.line), lower(engine_form(text)));
     }
     if (!compare_locals)
