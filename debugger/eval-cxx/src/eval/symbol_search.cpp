@@ -551,6 +551,10 @@ CxClassInfo *typeClassInfo(EvalScope *scope) {
     for (auto *e =
              static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
          e != nullptr; e = e->next) {
+      // A structure's type list holds its members' types: a built-in one has
+      // no entry and is no base class.
+      if (isPrimitive(e->type))
+        continue;
       const void *element = nullptr;
       const uint16_t code = DbgExprGetTypeEntry(scope->context, e->type, &element);
       if (code != 0 || element == nullptr) {

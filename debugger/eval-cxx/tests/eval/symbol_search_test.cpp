@@ -294,6 +294,33 @@ TEST_F(CxSymbols, ClassInformationOfAForwardReference) {
   EXPECT_FALSE(h->incomplete);
 }
 
+// A structure's type list holds its members' types, built-in ones among
+// them: they have no entries and are no base classes.
+TEST_F(CxSymbols, StructureInformationOverMembersOfBuiltInTypes) {
+  Pointer_Type pointer;
+  pointer.flags = 1;
+  pointer.target_type = primitiveType(130);
+  static Type_List_Element third, second, first;
+  third.type = engine.addType(pointer);
+  second.type = primitiveType(137);
+  second.next = &third;
+  first.type = primitiveType(130);
+  first.next = &second;
+  Structure_Type s;
+  s.name = engine.text("point");
+  s.byte_size = 16;
+  s.member_count = 3;
+  s.member_type_list = list(3, &first);
+  file();
+  CxClassInfo *info = typeClassInfo(classScope(engine.addType(s)));
+  ASSERT_NE(info, nullptr) << evalError();
+  EXPECT_EQ(info->size, 16u);
+  EXPECT_EQ(info->flags, 1u);
+  EXPECT_TRUE(info->bases.empty());
+  EXPECT_FALSE(info->incomplete);
+  EXPECT_EQ(evalError(), 0u);
+}
+
 TEST_F(CxSymbols, TypesNestedInAClass) {
   const DbgTypeId outer = classEntry("Outer", 8, context());
   const DbgTypeId inner = classEntry("Inner", 4);
