@@ -47,9 +47,9 @@ const char *const expressions[] = {
     "pairs[1].a", "pairs[1].b", "pairs[0].b", "gpair.a", "gpair.b", "&pairs[1].b",
     // sizeof of structures, unions and arrays.
     "sizeof(struct point)", "sizeof(pts)", "sizeof(pts[0])", "sizeof(*pa)", "sizeof(ia)",
-    "sizeof(union word)", "sizeof(words)", "sizeof(pair_t)", "sizeof(pairs)", "sizeof(gb)",
-    "sizeof(grp)", "sizeof(struct holder)", "sizeof(s->top)", "sizeof(gb.in)", "sizeof(p->arr)",
-    "sizeof(h->corner)",
+    "sizeof(words[0])", "sizeof(words)", "sizeof(slots[0].top)", "sizeof(pair_t)", "sizeof(pairs)",
+    "sizeof(gb)", "sizeof(grp)", "sizeof(struct holder)", "sizeof(s->top)", "sizeof(gb.in)",
+    "sizeof(p->arr)", "sizeof(h->corner)",
     // Pointer arithmetic on structure pointers and casts to them.
     "g_head + 1", "g_head + 2", "(g_head + 1)->value", "*(g_head + 2)", "pa + 2", "(pa + 2)->y",
     "(struct point *)g_vp", "((struct point *)g_vp)->y", "((struct node *)&nodes[1])->value",
@@ -57,11 +57,12 @@ const char *const expressions[] = {
     // Members of unnamed unions and structures.
     "s->kind", "s->top.p", "s->top.off", "slots[1].top.off", "slots[0].top.p", "s->range.lo",
     "s->range.hi", "slots[0].range.hi", "b->u.i", "(int)b->u.c", "gbox.u.i", "(int)b->tag",
-    "gb.before", "gb.in.a", "gb.in.b", "gb.n", "gb.k", "gb.x2", "gb.y2", "&gb.in.b", "&gb.y2",
+    "gbox.u", "gb.in", "pairs[1]", "gpair", "gb.before", "gb.in.a", "gb.in.b", "gb.n", "gb.k",
+    "gb.x2", "gb.y2", "&gb.in.b", "&gb.y2",
     // Arrays inside structures reached through pointers.
     "p->arr[i]", "p->arr[0]", "p->arr[4]", "&p->arr[1]", "h->g->arr[1]", "h->g->count",
-    "h->g->names[0]", "h->g->names[2]", "p->names[1]", "grp.arr[2]", "hold.g->arr[3]", "ia[3]",
-    "i", "total"};
+    "h->g->names[0]", "h->g->names[2]", "p->names[1]", "(void *)p->names[1]", "grp.arr[2]",
+    "hold.g->arr[3]", "ia[3]", "i", "total"};
 
 std::string in_quotes(const std::string &text) { return "'" + text + "'"; }
 
@@ -86,8 +87,7 @@ std::map<std::string, std::string> ask_gdb(const std::string &program, uint32_t 
   std::string commands = "-ex 'target remote " + socket + "' -ex 'break " + source_name + ":" +
                          std::to_string(line) + "' -ex continue";
   for (size_t k = 0; k < std::size(expressions); ++k)
-    commands += " -ex 'echo ==" + std::to_string(k) + "==\\n' -ex \"print " + expressions[k] +
-                "\"";
+    commands += " -ex 'echo ==" + std::to_string(k) + "==\\n' -ex \"print " + expressions[k] + "\"";
   commands += " -ex 'echo ==end==\\n' -ex kill";
   const std::string text =
       output_of("qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) +
@@ -143,7 +143,11 @@ std::string comparable(std::string text) {
   std::smatch c;
   if (std::regex_match(text, c, character))
     return c[1];
-  static const std::regex pointer(R"(^(?:\([^)]*\) )?(0x[0-9a-f]+)(?: <[^>]*>)?(?: ".*")?$)");
+  // A character pointer: gdb gives the address and the string, the engine the string.
+  static const std::regex string(R"(^0x[0-9a-f]+ (".*")$)");
+  if (std::regex_match(text, c, string))
+    return c[1];
+  static const std::regex pointer(R"(^(?:\([^)]*\) )?(0x[0-9a-f]+)(?: <[^>]*>)?$)");
   std::smatch m;
   if (std::regex_match(text, m, pointer)) {
     std::string digits = m[1].str().substr(2);
@@ -348,7 +352,6 @@ TEST_F(Aggregate_Values_Road, EveryExpressionHasGdbsValueAtTheStop) {
   stop_at_judged_line();
   std::vector<std::string> differences;
   for (const char *expression : expressions) {
-    if (getenv("AGG_ONLY") && std::string(getenv("AGG_ONLY")) != expression) continue; // TEMP
     const std::string &expected = gdb.at(expression);
     ASSERT_EQ(expected.rfind("error:", 0), std::string::npos) << expression << ": " << expected;
     if (const std::string got = value_of(expression); got != comparable(expected))

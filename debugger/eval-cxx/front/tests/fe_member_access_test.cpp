@@ -283,9 +283,7 @@ protected:
     feFunctionTypesClear();
     feBuiltinTypeCacheClear();
   }
-  FeClassType *make(const char *name) {
-    return testing::definedClass(classes, name);
-  }
+  FeClassType *make(const char *name) { return testing::definedClass(classes, name); }
   static void arrowOperator(FeClassType *cls, FeType *result) {
     feDeclareVariable(feOperatorIdent(178), feNewFunctionType(result), cls, false, false);
   }
