@@ -250,11 +250,32 @@ uint32_t Type_Translator::bit_field(Dwarf_Die *member, uint32_t bit_offset, uint
   return unit_.add_type(type_record(bit_field_code, unsigned_field ? 8 : 0, body));
 }
 
-uint32_t Type_Translator::structure(Dwarf_Die *die) {
-  uint32_t index = unit_.reserve_type();
-  done_.emplace(dwarf_dieoffset(die), index);
-  Bytes types, names;
-  uint16_t count = 0;
+namespace {
+
+// The structure or union an unnamed member's type is, through qualifiers; false for other types.
+bool unnamed_aggregate(Dwarf_Die *member, Dwarf_Die *aggregate) {
+  if (dwarf_hasattr(member, DW_AT_name) || !referenced_die(member, DW_AT_type, aggregate))
+    return false;
+  for (int hops = 0; hops < 8; ++hops) {
+    switch (dwarf_tag(aggregate)) {
+    case DW_TAG_structure_type:
+    case DW_TAG_union_type:
+      return true;
+    case DW_TAG_const_type:
+    case DW_TAG_volatile_type:
+      if (!referenced_die(aggregate, DW_AT_type, aggregate))
+        return false;
+      break;
+    default:
+      return false;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+void Type_Translator::add_members(Dwarf_Die *die, Dwarf_Word base, Member_Lists &lists) {
   Dwarf_Die child;
   for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
     int tag = dwarf_tag(&child);
@@ -277,13 +298,27 @@ uint32_t Type_Translator::structure(Dwarf_Die *die) {
       dropped_.note("members at computed locations");
       continue;
     }
+    offset += base;
+    // The members of an unnamed structure or union are the enclosing one's
+    // (C11): the records name no member without a name.
+    if (Dwarf_Die aggregate; unnamed_aggregate(&child, &aggregate)) {
+      if (depth_ >= deepest) {
+        dropped_.note("type chains deeper than 200 levels");
+        continue;
+      }
+      ++depth_;
+      add_members(&aggregate, offset, lists);
+      --depth_;
+      continue;
+    }
     uint32_t member_type;
     Dwarf_Word bit_size = 0;
     if (unsigned_attribute(&child, DW_AT_bit_size, bit_size) && bit_size != 0) {
       Dwarf_Word first_bit = 0;
       Dwarf_Word storage = 0;
       if (unsigned_attribute(&child, DW_AT_data_bit_offset, first_bit)) {
-        // Counted from the structure's start, least significant bit first.
+        // Counted from the member's structure start, least significant bit first.
+        first_bit += base * 8;
       } else {
         Dwarf_Word big_endian_offset = 0;
         unsigned_attribute(&child, DW_AT_bit_offset, big_endian_offset);
@@ -299,20 +334,27 @@ uint32_t Type_Translator::structure(Dwarf_Die *die) {
     } else {
       member_type = type_of(&child);
     }
-    if (count == 0xFFFF || offset > 0xFFFFFFFF) {
+    if (lists.count == 0xFFFF || offset > 0xFFFFFFFF) {
       dropped_.note("members beyond the readers' limits");
       continue;
     }
-    put_index(types, member_type);
-    put_name(names, name_of(&child));
-    put_number(names, static_cast<int64_t>(offset));
-    ++count;
+    put_index(lists.types, member_type);
+    put_name(lists.names, name_of(&child));
+    put_number(lists.names, static_cast<int64_t>(offset));
+    ++lists.count;
   }
-  uint32_t type_list_index = unit_.add_type(type_record(list_code, type_list, types));
-  uint32_t name_list_index = unit_.add_type(type_record(list_code, member_names, names));
+}
+
+uint32_t Type_Translator::structure(Dwarf_Die *die) {
+  uint32_t index = unit_.reserve_type();
+  done_.emplace(dwarf_dieoffset(die), index);
+  Member_Lists lists;
+  add_members(die, 0, lists);
+  uint32_t type_list_index = unit_.add_type(type_record(list_code, type_list, lists.types));
+  uint32_t name_list_index = unit_.add_type(type_record(list_code, member_names, lists.names));
   Bytes body;
   put32(body, static_cast<uint32_t>(type_size(die)));
-  put16(body, count);
+  put16(body, lists.count);
   put_index(body, type_list_index);
   put_index(body, name_list_index);
   put_name(body, name_of(die));

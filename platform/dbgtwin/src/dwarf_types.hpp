@@ -45,6 +45,13 @@ private:
   // A record naming the type of DIE's DW_AT_type, and DIE's name when NAMED.
   uint32_t referring(Dwarf_Die *die, uint8_t code, uint8_t qualifier, bool named);
   uint32_t structure(Dwarf_Die *die);
+  // The member lists of a structure: the members of DIE at BASE bytes into
+  // it, those of its unnamed structure and union members among them.
+  struct Member_Lists {
+    Bytes types, names;
+    uint16_t count = 0;
+  };
+  void add_members(Dwarf_Die *die, Dwarf_Word base, Member_Lists &lists);
   uint32_t enumeration(Dwarf_Die *die);
   uint32_t array(Dwarf_Die *die);
   uint32_t subroutine(Dwarf_Die *die);

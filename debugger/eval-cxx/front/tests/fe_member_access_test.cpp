@@ -134,7 +134,7 @@ TEST_F(MemberAccess, ArrowModesThatGenerateNothingForTheMember) {
 
   RecordingSteps steps;
   access<FeArrowExpr>(nameOf(object, pointer), nameOf(member, member.type, 12));
-  root->generate(2);
+  root->generate(6);
   EXPECT_EQ(steps.text(), "");
   root->generate(8);
   EXPECT_EQ(steps.text(), "");
@@ -144,6 +144,29 @@ TEST_F(MemberAccess, ArrowModesThatGenerateNothingForTheMember) {
   steps.words.clear();
   root->generate(256 + 4);
   EXPECT_EQ(steps.text(), "addr q load p4 const 12 padd");
+}
+
+// A subscript asks for its array operand in mode 2: `p->arr[i]` indexes from
+// the array member's address, as `s.arr[i]` does.
+TEST_F(MemberAccess, AnArrayMemberThroughAPointerIsItsAddressInModeTwo) {
+  FeClassType cls(identLookup("G", -1, true));
+  FeType *pointer = FeType::pointerTo(&cls, nullptr);
+  FeVarDecl object(identLookup("p", -1, true), nullptr);
+  object.type = pointer;
+  FeVarDecl member(identLookup("arr", -1, true), &cls);
+  FeArrayType *five = FeType::arrayOf(feBuiltinType('i'));
+  five->bound = 5;
+  member.type = five;
+  RecordingSteps steps;
+  access<FeArrowExpr>(nameOf(object, pointer), nameOf(member, member.type, 16));
+  root->generate(2);
+  EXPECT_EQ(steps.text(), "addr p load p4 const 16 padd") << "no load of the array";
+  FeVarDecl whole(identLookup("k", -1, true), &cls);
+  whole.type = feBuiltinType('i');
+  steps.words.clear();
+  access<FeArrowExpr>(nameOf(object, pointer), nameOf(whole, whole.type, 4));
+  root->generate(2);
+  EXPECT_EQ(steps.text(), "addr p load p4 const 4 padd load i4");
 }
 
 // Read for effect, a volatile member is still read, and the read is marked in the records.
@@ -260,9 +283,7 @@ protected:
     feFunctionTypesClear();
     feBuiltinTypeCacheClear();
   }
-  FeClassType *make(const char *name) {
-    return testing::definedClass(classes, name);
-  }
+  FeClassType *make(const char *name) { return testing::definedClass(classes, name); }
   static void arrowOperator(FeClassType *cls, FeType *result) {
     feDeclareVariable(feOperatorIdent(178), feNewFunctionType(result), cls, false, false);
   }

@@ -118,6 +118,8 @@ CxEnumInfo *typeEnumInfo(CxSymbol *symbol);
 CxClassInfo *typeClassInfo(EvalScope *scope);
 // Makes a type name known at file scope: 0, or 1 when memory runs out.
 uint16_t declareFileType(const char *name, const char *typeText, DbgTypeId type);
+// The same for a class or structure, which gets its class scope for its members.
+uint16_t declareFileClass(const char *name, const char *typeText, DbgTypeId type);
 // While off, found symbols are not cached (and type names get no type text); the caller owns
 // what it is given then.
 bool &cacheFoundSymbols();

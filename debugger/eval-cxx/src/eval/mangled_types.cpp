@@ -174,8 +174,11 @@ uint16_t makeNamedOrTagged(Mangling &m, DbgTypeId type, const char *name, bool i
       return 99;
     const std::string text = (isEnum ? "E" : "") + mangledName(tag.c_str());
     m.name += text;
-    // The front end finds the type again by its tag.
-    if (declareFileType(tag.c_str(), text.c_str(), type) != 0)
+    // The front end finds the type again by its tag; a structure's members
+    // through its class scope.
+    const uint16_t declared = isEnum ? declareFileType(tag.c_str(), text.c_str(), type)
+                                     : declareFileClass(tag.c_str(), text.c_str(), type);
+    if (declared != 0)
       return 99;
   }
   if (!m.insideClassDefinition)

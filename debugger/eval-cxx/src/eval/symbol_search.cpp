@@ -551,6 +551,10 @@ CxClassInfo *typeClassInfo(EvalScope *scope) {
     for (auto *e =
              static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
          e != nullptr; e = e->next) {
+      // A structure's type list holds its members' types: a built-in one has
+      // no entry and is no base class.
+      if (isPrimitive(e->type))
+        continue;
       const void *element = nullptr;
       const uint16_t code = DbgExprGetTypeEntry(scope->context, e->type, &element);
       if (code != 0 || element == nullptr) {
@@ -604,7 +608,10 @@ CxEnumInfo *typeEnumInfo(CxSymbol *symbol) {
   return &info;
 }
 
-uint16_t declareFileType(const char *name, const char *typeText, DbgTypeId type) {
+namespace {
+
+uint16_t declareAtFileScope(const char *name, const char *typeText, DbgTypeId type,
+                            bool withClassScope) {
   EvalScope *file = scopeFilescope();
   if (file == nullptr)
     return 1;
@@ -613,6 +620,16 @@ uint16_t declareFileType(const char *name, const char *typeText, DbgTypeId type)
   SymbolPtr s = newSymbol(name, file);
   if (!s)
     return 1;
+  if (withClassScope) {
+    std::unique_ptr<EvalScope> made(new (std::nothrow) EvalScope);
+    if (!made)
+      return 1;
+    made->context = file->context;
+    made->classTypeId = type;
+    made->container = file;
+    s->scope = made.get();
+    addScopeToChain(std::move(made));
+  }
   s->typeText = typeText != nullptr ? typeText : "";
   s->typeId = type;
   s->declTypeId = type;
@@ -621,6 +638,16 @@ uint16_t declareFileType(const char *name, const char *typeText, DbgTypeId type)
   s->next = std::move(file->types);
   file->types = std::move(s);
   return 0;
+}
+
+} // namespace
+
+uint16_t declareFileType(const char *name, const char *typeText, DbgTypeId type) {
+  return declareAtFileScope(name, typeText, type, false);
+}
+
+uint16_t declareFileClass(const char *name, const char *typeText, DbgTypeId type) {
+  return declareAtFileScope(name, typeText, type, true);
 }
 
 } // namespace orx::cx

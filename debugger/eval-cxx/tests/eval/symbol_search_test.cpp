@@ -294,6 +294,65 @@ TEST_F(CxSymbols, ClassInformationOfAForwardReference) {
   EXPECT_FALSE(h->incomplete);
 }
 
+// A structure's type list holds its members' types, built-in ones among
+// them: they have no entries and are no base classes.
+TEST_F(CxSymbols, StructureInformationOverMembersOfBuiltInTypes) {
+  Pointer_Type pointer;
+  pointer.flags = 1;
+  pointer.target_type = primitiveType(130);
+  static Type_List_Element third, second, first;
+  third.type = engine.addType(pointer);
+  second.type = primitiveType(137);
+  second.next = &third;
+  first.type = primitiveType(130);
+  first.next = &second;
+  Structure_Type s;
+  s.name = engine.text("point");
+  s.byte_size = 16;
+  s.member_count = 3;
+  s.member_type_list = list(3, &first);
+  file();
+  CxClassInfo *info = typeClassInfo(classScope(engine.addType(s)));
+  ASSERT_NE(info, nullptr) << evalError();
+  EXPECT_EQ(info->size, 16u);
+  EXPECT_EQ(info->flags, 1u);
+  EXPECT_TRUE(info->bases.empty());
+  EXPECT_FALSE(info->incomplete);
+  EXPECT_EQ(evalError(), 0u);
+}
+
+// An unnamed structure the type texts name by its tag is a class to the
+// front end: its tag has a class scope in which its members are found.
+TEST_F(CxSymbols, ATaggedStructureHasItsMembersInItsClassScope) {
+  static Value_List_Element b{"b", {4, 1}, nullptr};
+  static Value_List_Element a{"a", {0, 1}, &b};
+  static Type_List_Element tb, ta;
+  tb.type = primitiveType(130);
+  ta.type = primitiveType(130);
+  ta.next = &tb;
+  Structure_Type s;
+  s.byte_size = 8;
+  s.member_count = 2;
+  s.member_name_list = list(1, &a);
+  s.member_type_list = list(3, &ta);
+  const DbgTypeId unnamed = engine.addType(s);
+  EvalScope *scope = file();
+  std::string text;
+  ASSERT_EQ(start_mangled_type(0, &text, context(), unnamed), 0);
+  const std::string tag = "__" + std::to_string(unnamed.index);
+  EXPECT_EQ(text, std::to_string(tag.size()) + tag);
+  CxSymbol *type = symFindType(tag.c_str(), scope);
+  ASSERT_NE(type, nullptr);
+  ASSERT_NE(type->scope, nullptr) << "a class scope";
+  EXPECT_TRUE(sameType(type->scope->classTypeId, unnamed));
+  CxSymbol *member = symFindVar("b", type->scope);
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->address, 4u);
+  CxClassInfo *info = typeClassInfo(type->scope);
+  ASSERT_NE(info, nullptr) << evalError();
+  EXPECT_EQ(info->size, 8u);
+}
+
 TEST_F(CxSymbols, TypesNestedInAClass) {
   const DbgTypeId outer = classEntry("Outer", 8, context());
   const DbgTypeId inner = classEntry("Inner", 4);

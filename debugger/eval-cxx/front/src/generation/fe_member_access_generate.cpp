@@ -116,6 +116,7 @@ void FeArrowExpr::generate(uint32_t mode) {
     feMemberCompletion(*this);
     break;
   case 1:
+  case 2: // the value a subscript indexes from: an array member's address
   case 5:
     left->generate(1);
     feMemberCompletion(*this);
