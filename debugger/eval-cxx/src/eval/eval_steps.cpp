@@ -105,10 +105,8 @@ void EvalSteps::genLoadMember(uint32_t offset, uint32_t fieldLayout) {
     trace("%s E2\n", name);
     return;
   }
-  const uint32_t code = (width <= 8    ? codeChar
-                         : width <= 16 ? codeShort
-                                       : codeLong) +
-                        (isUnsigned ? 4 : 0);
+  // The field's value is an integer as C promotes it, not a character, however narrow.
+  const uint32_t code = isUnsigned ? codeULong : codeLong;
   const uint32_t size = typeSize(0, currentScopeContext(), primitiveType(code));
   ItemPtr item = stackItemNew(object->value != nullptr ? size : 0);
   if (!item)

@@ -351,13 +351,34 @@ int compareNumbers(const NumberCode &code, const ValueStackItem &a, const ValueS
   return order == Order::less ? x < y : x > y;
 }
 
+// Pointers (or arrays) ordered by their flat addresses, as C orders pointers into one object.
+void orderedAddresses(const char *name, Operands &o, Order order) {
+  const char *left = typeTextOf(*o.left);
+  const char *right = left != nullptr ? typeTextOf(*o.right) : nullptr;
+  if (right == nullptr) {
+    trace("%s E6\n", name);
+    return;
+  }
+  if (isAddressTypeText(left, 0) == 0 || isAddressTypeText(right, 0) == 0) {
+    fail(errNotSupported, name, 4);
+    return;
+  }
+  const bool held = o.bothHeld();
+  if (held && o.shortOf(4)) {
+    fail(errInternal, name, 5);
+    return;
+  }
+  const uint32_t a = held ? firstWord(*o.left) : 0, b = held ? firstWord(*o.right) : 0;
+  pushTruth(held, order == Order::less ? a < b : a > b);
+}
+
 void ordered(const char *name, Order order) {
   Operands o;
   if (!popTwo(name, o))
     return;
   const NumberCode code = numberCode(o.right->typeId);
   if (code.kind == NumberKind::other) {
-    fail(errNotSupported, name, 4); // pointers cannot be ordered
+    orderedAddresses(name, o, order);
     return;
   }
   const bool held = o.bothHeld();
