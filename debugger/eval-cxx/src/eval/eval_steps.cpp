@@ -6,6 +6,7 @@
 #include "eval/load_steps.h"
 #include "eval/operators.h"
 #include "eval/value_stack.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_type.h"
 #include "item_numbers.h"
@@ -40,6 +41,11 @@ void EvalSteps::genLoadDecl(const fe::FeDecl &decl, fe::FeType *type) {
   CxSymbol *symbol = symbolForDecl(decl);
   if (symbol == nullptr || symbol->locKind != 2) {
     genObjectAddress(decl);
+    // An array used as a pointer is its address: nothing is loaded from it.
+    if (decl.type != nullptr && decl.type->isArray() && type != nullptr && type->isPointer()) {
+      genConvert(type);
+      return;
+    }
     genLoadIndirect(0, type);
     return;
   }

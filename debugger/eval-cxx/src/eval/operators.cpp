@@ -194,7 +194,7 @@ void arithmetic(const char *name, Arith op) {
   Operands o;
   if (!popTwo(name, o))
     return;
-  const NumberCode code = numberCode(o.right->typeId);
+  const NumberCode code = operandCode(*o.right);
   if (code.kind == NumberKind::other) {
     if (op != Arith::subtract) {
       fail(errNotSupported, name, 2);
@@ -247,7 +247,7 @@ void bitwise(const char *name, Bitwise op) {
   Operands o;
   if (!popTwo(name, o))
     return;
-  const NumberCode code = numberCode(o.right->typeId);
+  const NumberCode code = operandCode(*o.right);
   if (code.kind == NumberKind::floating) {
     fail(errNotApplicable, name, 2);
     return;
@@ -376,7 +376,7 @@ void ordered(const char *name, Order order) {
   Operands o;
   if (!popTwo(name, o))
     return;
-  const NumberCode code = numberCode(o.right->typeId);
+  const NumberCode code = operandCode(*o.right);
   if (code.kind == NumberKind::other) {
     orderedAddresses(name, o, order);
     return;
@@ -415,7 +415,7 @@ void genEQ() {
   if (!popTwo(name, o))
     return;
   if (isPrimitive(o.right->typeId)) {
-    const NumberCode code = numberCode(o.right->typeId);
+    const NumberCode code = operandCode(*o.right);
     if (code.kind != NumberKind::other) {
       const bool held = o.bothHeld();
       if (held && o.shortOf(code.bytes)) {
@@ -695,7 +695,7 @@ bool ValueOnStackIsZero() {
     evalState().valueMissing = 1;
     return true;
   }
-  if (isPrimitive(item->typeId)) {
+  if (isPrimitive(item->typeId) && item->isAddressValue == 0) {
     const NumberCode code = numberCode(item->typeId);
     if (code.kind == NumberKind::other || !holds(*item, code.bytes)) {
       fail(errNotSupported, name, 2);

@@ -381,10 +381,10 @@ uint16_t convertValue(const ValueStackItem &source, ItemPtr *out, const char *ta
     *out = std::move(item);
     return 0;
   }
+  // An array object in memory stands for its address, whatever its first bytes hold.
+  const bool arraySource = sourceText != nullptr && sourceText[0] == 'A' && source.valueClass == 1;
   if (targetDepth > 0 && sourceDepth > 0) {
-    uint32_t word = firstWord(source);
-    if (arrayTarget && sourceText != nullptr && sourceText[0] == 'A' && source.valueClass == 1)
-      word = source.address;
+    const uint32_t word = arraySource ? source.address : firstWord(source);
     writeInteger(*item, 4, word);
     if (arrayTarget)
       item->address = word;
@@ -396,7 +396,7 @@ uint16_t convertValue(const ValueStackItem &source, ItemPtr *out, const char *ta
   SourceValue v;
   if (isPointer) {
     v.kind = SourceValue::integer;
-    v.integerValue = firstWord(source);
+    v.integerValue = arraySource ? source.address : firstWord(source);
     v.isUnsigned = true;
   } else {
     v = readSource(source, code);

@@ -181,6 +181,16 @@ TEST_F(CxConversionOracle, NonArithmeticSourcesAndPointerTargets) {
   EXPECT_EQ(result->size, 2u);
   EXPECT_EQ(convertValue(*unread, &result, "3Foo"), 99);
 
+  // An array object in memory converts as its address, not as its first bytes.
+  ItemPtr array = heldOf<uint32_t>(0, 1);
+  array->setTypeText("A3_i");
+  array->valueClass = 1;
+  array->address = 0x4000;
+  for (const char *target : {"Pc", "Pi", "i"}) {
+    ASSERT_EQ(convertValue(*array, &result, target), 0) << target;
+    EXPECT_EQ(valueOf<uint32_t>(*result), 0x4000u) << target;
+  }
+
   std::unique_ptr<unsigned char[]> bytes;
   uint32_t size = 0;
   ASSERT_EQ(convertToTypeId(primitiveType(133), *number, &bytes, &size), 0);

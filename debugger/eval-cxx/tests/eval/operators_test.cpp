@@ -274,6 +274,31 @@ TEST_F(CxOperators, PointerEqualityAndOrder) {
   EXPECT_EQ(evalState().stackTop, nullptr);
 }
 
+// A pointer cast to a built-in pointer type holds its target's code beside the address flag: the
+// operators still take it as an address.
+TEST_F(CxOperators, CastPointersAreAddressesNotTheirTargetsNumbers) {
+  const auto castPointer = [&](uint32_t address) {
+    push(heldOf<uint32_t>(128, address));
+    evalState().stackTop->isAddressValue = 1;
+  };
+  castPointer(0x40004014);
+  castPointer(0x4000400c);
+  genSubtract();
+  ASSERT_EQ(evalError(), 0u);
+  ItemPtr r = top();
+  EXPECT_EQ(r->typeId.index, 130u);
+  EXPECT_EQ(valueOf<int32_t>(*r), 8);
+  castPointer(0x4000400c);
+  castPointer(0x40004014);
+  EXPECT_EQ(truth(genLT), 1);
+  castPointer(0x1100);
+  castPointer(0x2200);
+  EXPECT_EQ(truth(genEQ), 0);
+  castPointer(0x100);
+  EXPECT_FALSE(ValueOnStackIsZero());
+  EXPECT_EQ(evalError(), 0u);
+}
+
 TEST_F(CxOperators, UnaryOperators) {
   pushValue<double>(137, 0.0);
   genNegate();
