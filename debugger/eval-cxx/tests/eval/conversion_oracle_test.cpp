@@ -1,6 +1,7 @@
 // Conversions between the arithmetic types against what a 32-bit program built by g++ and run
 // under qemu-i386 computes for the same values.
 #include "eval/debug_types.h"
+#include "eval/eval_scope.h"
 #include "eval/value_conversion.h"
 #include "eval_fixture.h"
 
@@ -190,6 +191,24 @@ TEST_F(CxConversionOracle, NonArithmeticSourcesAndPointerTargets) {
     ASSERT_EQ(convertValue(*array, &result, target), 0) << target;
     EXPECT_EQ(valueOf<uint32_t>(*result), 0x4000u) << target;
   }
+
+  // A cast to an enumeration: the value in its underlying type, the item of the enumeration.
+  Enumeration_Type e;
+  e.name = engine.text("color");
+  e.element_type = primitiveType(codeULong);
+  const DbgTypeId color = engine.addType(e);
+  EvalScope *start = nullptr;
+  ASSERT_EQ(makeStartScope(context(), &start), 0);
+  ASSERT_EQ(declareFileType("color", "E5color", color), 0);
+  ItemPtr four = heldOf<uint32_t>(codeULong, 4);
+  four->setTypeText("Ui");
+  ASSERT_EQ(convertValue(*four, &result, "E5color"), 0);
+  EXPECT_EQ(result->typeId.index, color.index);
+  EXPECT_EQ(result->size, 4u);
+  EXPECT_EQ(valueOf<uint32_t>(*result), 4u);
+  EXPECT_EQ(convertValue(*four, &result, "E5shade"), 99) << "no such type";
+  freeScopeChain();
+  scopeState() = ScopeState{};
 
   std::unique_ptr<unsigned char[]> bytes;
   uint32_t size = 0;
