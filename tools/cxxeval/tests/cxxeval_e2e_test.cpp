@@ -159,9 +159,10 @@ TEST_F(CxxEval, BitFieldMembersAreReadButHaveNoSize) {
     const size_t code = line.find('\t', type + 1);
     got += line.substr(0, type) + line.substr(code) + "\n";
   }
-  EXPECT_EQ(got, "2\t32\t05\n"
-                 "2\t32\t07\n"
-                 "2\t32\tfd\n"
+  // A field's value is the int it promotes to, the signed one sign-extended.
+  EXPECT_EQ(got, "2\t32\t05000000\n"
+                 "2\t32\t07000000\n"
+                 "2\t32\tfdffffff\n"
                  "7\t-\t-\n"
                  "7\t-\t-\n"
                  "2\t32\t04000000\n");
@@ -217,19 +218,13 @@ TEST_F(CxxEval, PinnedCases) {
     const char *text;
     const char *line;
   } cases[] = {
-      {"big >> 40", "2\ti\t32\tffffffff\t8"},
-      {"big << 32", "2\ti\t32\t00000000\t9"},
-      {"big / zero", "2\ti\t35\t-\t12"},
-      {"big % zero", "2\ti\t35\t-\t12"},
-      {"half / dzero", "2\td\t35\t-\t12"},
-      {"5 / 0", "7\t\t-\t-\t11"},
-      {"least / minus", "2\ti\t33\t-\t11"},
-      {"p < q", "4\t\t-\t-\t11"},
-      {"big = 1", "7\t\t-\t-\t11"},
-      {"q - p", "2\ti\t32\t01000000\t8"},
-      {"dzero", "2\td\t32\t0000000000000000\t9"},
-      {"\"abc\"", "2\t\t32\t61626300\t8"},
-      {"\"abc\"[0]", "4\t\t-\t-\t11"},
+      {"big >> 40", "2\ti\t32\tffffffff\t8"}, {"big << 32", "2\ti\t32\t00000000\t9"},
+      {"big / zero", "2\ti\t35\t-\t12"},      {"big % zero", "2\ti\t35\t-\t12"},
+      {"half / dzero", "2\td\t35\t-\t12"},    {"5 / 0", "7\t\t-\t-\t11"},
+      {"least / minus", "2\ti\t33\t-\t11"},   {"p < q", "2\ti\t32\t01000000\t8"},
+      {"q <= p", "2\ti\t32\t00000000\t9"},    {"big = 1", "7\t\t-\t-\t11"},
+      {"q - p", "2\ti\t32\t01000000\t8"},     {"dzero", "2\td\t32\t0000000000000000\t9"},
+      {"\"abc\"", "2\t\t32\t61626300\t8"},    {"\"abc\"[0]", "4\t\t-\t-\t11"},
   };
   std::string input, expected;
   for (const auto &c : cases) {

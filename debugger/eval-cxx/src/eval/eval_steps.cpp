@@ -6,6 +6,7 @@
 #include "eval/load_steps.h"
 #include "eval/operators.h"
 #include "eval/value_stack.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_type.h"
 #include "item_numbers.h"
@@ -40,6 +41,11 @@ void EvalSteps::genLoadDecl(const fe::FeDecl &decl, fe::FeType *type) {
   CxSymbol *symbol = symbolForDecl(decl);
   if (symbol == nullptr || symbol->locKind != 2) {
     genObjectAddress(decl);
+    // An array used as a pointer is its address: nothing is loaded from it.
+    if (decl.type != nullptr && decl.type->isArray() && type != nullptr && type->isPointer()) {
+      genConvert(type);
+      return;
+    }
     genLoadIndirect(0, type);
     return;
   }
@@ -105,10 +111,8 @@ void EvalSteps::genLoadMember(uint32_t offset, uint32_t fieldLayout) {
     trace("%s E2\n", name);
     return;
   }
-  const uint32_t code = (width <= 8    ? codeChar
-                         : width <= 16 ? codeShort
-                                       : codeLong) +
-                        (isUnsigned ? 4 : 0);
+  // The field's value is an integer as C promotes it, not a character, however narrow.
+  const uint32_t code = isUnsigned ? codeULong : codeLong;
   const uint32_t size = typeSize(0, currentScopeContext(), primitiveType(code));
   ItemPtr item = stackItemNew(object->value != nullptr ? size : 0);
   if (!item)

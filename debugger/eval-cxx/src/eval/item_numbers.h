@@ -48,6 +48,12 @@ inline NumberCode numberCode(DbgTypeId type) {
   }
 }
 
+// The code an operator works by: an address (a pointer cast to a built-in pointer keeps only
+// its target's code beside the address flag) is no number.
+inline NumberCode operandCode(const ValueStackItem &item) {
+  return item.isAddressValue != 0 ? NumberCode{} : numberCode(item.typeId);
+}
+
 // Whether ITEM's buffer holds the N bytes of its value.
 inline bool holds(const ValueStackItem &item, uint32_t n) {
   return item.value != nullptr && item.valueBytes >= n;

@@ -235,8 +235,11 @@ uint16_t makeComplex(Mangling &m, DbgTypeId type) {
     return makeComplex(m, static_cast<const User_Type *>(entry)->target_type);
   case type_bit_field: {
     traceVerbose("inside make_complex_mangled_type()... TE_BITSTRING\n");
-    const uint32_t bits = static_cast<const Bit_Field_Type *>(entry)->bit_length.value;
-    m.prefix += bits <= 8 ? "Uc" : bits <= 16 ? "Us" : bits <= 32 ? "Ui" : "UL";
+    // The field's value as C promotes it: an int, never a character, keeping its sign.
+    const auto *field = static_cast<const Bit_Field_Type *>(entry);
+    const uint32_t bits = field->bit_length.value;
+    const bool isUnsigned = bits == 1 || (field->flags & 8) != 0;
+    m.prefix += std::string(isUnsigned ? "U" : "") + (bits <= 32 ? "i" : "L");
     return 0;
   }
   case type_class_type: {

@@ -194,7 +194,7 @@ void arithmetic(const char *name, Arith op) {
   Operands o;
   if (!popTwo(name, o))
     return;
-  const NumberCode code = numberCode(o.right->typeId);
+  const NumberCode code = operandCode(*o.right);
   if (code.kind == NumberKind::other) {
     if (op != Arith::subtract) {
       fail(errNotSupported, name, 2);
@@ -247,7 +247,7 @@ void bitwise(const char *name, Bitwise op) {
   Operands o;
   if (!popTwo(name, o))
     return;
-  const NumberCode code = numberCode(o.right->typeId);
+  const NumberCode code = operandCode(*o.right);
   if (code.kind == NumberKind::floating) {
     fail(errNotApplicable, name, 2);
     return;
@@ -351,13 +351,34 @@ int compareNumbers(const NumberCode &code, const ValueStackItem &a, const ValueS
   return order == Order::less ? x < y : x > y;
 }
 
+// Pointers (or arrays) ordered by their flat addresses, as C orders pointers into one object.
+void orderedAddresses(const char *name, Operands &o, Order order) {
+  const char *left = typeTextOf(*o.left);
+  const char *right = left != nullptr ? typeTextOf(*o.right) : nullptr;
+  if (right == nullptr) {
+    trace("%s E6\n", name);
+    return;
+  }
+  if (isAddressTypeText(left, 0) == 0 || isAddressTypeText(right, 0) == 0) {
+    fail(errNotSupported, name, 4);
+    return;
+  }
+  const bool held = o.bothHeld();
+  if (held && o.shortOf(4)) {
+    fail(errInternal, name, 5);
+    return;
+  }
+  const uint32_t a = held ? firstWord(*o.left) : 0, b = held ? firstWord(*o.right) : 0;
+  pushTruth(held, order == Order::less ? a < b : a > b);
+}
+
 void ordered(const char *name, Order order) {
   Operands o;
   if (!popTwo(name, o))
     return;
-  const NumberCode code = numberCode(o.right->typeId);
+  const NumberCode code = operandCode(*o.right);
   if (code.kind == NumberKind::other) {
-    fail(errNotSupported, name, 4); // pointers cannot be ordered
+    orderedAddresses(name, o, order);
     return;
   }
   const bool held = o.bothHeld();
@@ -394,7 +415,7 @@ void genEQ() {
   if (!popTwo(name, o))
     return;
   if (isPrimitive(o.right->typeId)) {
-    const NumberCode code = numberCode(o.right->typeId);
+    const NumberCode code = operandCode(*o.right);
     if (code.kind != NumberKind::other) {
       const bool held = o.bothHeld();
       if (held && o.shortOf(code.bytes)) {
@@ -674,7 +695,7 @@ bool ValueOnStackIsZero() {
     evalState().valueMissing = 1;
     return true;
   }
-  if (isPrimitive(item->typeId)) {
+  if (isPrimitive(item->typeId) && item->isAddressValue == 0) {
     const NumberCode code = numberCode(item->typeId);
     if (code.kind == NumberKind::other || !holds(*item, code.bytes)) {
       fail(errNotSupported, name, 2);

@@ -304,7 +304,12 @@ uint16_t DbgFormatTreeValue(TreeNodeInfo node, uint16_t representation, EvalResu
       return 41;
     address = base + node->offset;
   }
-  const bool arrayNode = node->kind == 0 || !node->dimsText.empty();
+  // An array is shown by its address, whether or not its elements were asked for yet.
+  const uint32_t savedError = evalError();
+  const void *entry = resolveTypeEntry(context, node->typeId);
+  evalError() = savedError;
+  const bool arrayNode = node->kind == 0 || !node->dimsText.empty() ||
+                         (entry != nullptr && entryKind(entry) == type_array);
   const bool shownAsAddress =
       arrayNode && (representation == 6 || representation == 9 || representation == 10);
   std::vector<unsigned char> bytes;

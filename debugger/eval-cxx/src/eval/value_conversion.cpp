@@ -359,12 +359,25 @@ uint16_t convertValue(const ValueStackItem &source, ItemPtr *out, const char *ta
       sourceText != nullptr && sourceText[0] == 'A' ? 1 : pointerDepth(sourceText);
 
   DbgTypeId type;
+  DbgTypeId resultType;
   uint32_t size = 4;
   if (targetDepth > 0) {
     type = primitiveType(pointerBaseCode(target + (arrayTarget ? 0 : targetDepth)));
   } else {
-    if (!typeIdFromText(&type, target) || !isPrimitive(type))
+    if (!typeIdFromText(&type, target))
       return 99;
+    // An enumeration target takes the value in its underlying type and keeps its own identity,
+    // so that the value is shown with its enumerator.
+    if (!isPrimitive(type)) {
+      const uint32_t saved = evalError();
+      const void *entry = resolveTypeIdOut(&resultType, currentScopeContext(), type);
+      evalError() = saved;
+      if (entry == nullptr || entryKind(entry) != type_enumeration)
+        return 99;
+      type = static_cast<const Enumeration_Type *>(entry)->element_type;
+      if (!isPrimitive(type))
+        return 99;
+    }
     size = typeSize(0, currentScopeContext(), type);
     if (size == 0)
       return 99;
@@ -372,7 +385,7 @@ uint16_t convertValue(const ValueStackItem &source, ItemPtr *out, const char *ta
   ItemPtr item = stackItemNew(source.value != nullptr ? size : 0);
   if (!item)
     return 99;
-  item->typeId = type;
+  item->typeId = isSet(resultType) ? resultType : type;
   item->scope = source.scope;
   item->size = size;
   item->valueClass = inMemory ? 1 : 3;
@@ -381,10 +394,10 @@ uint16_t convertValue(const ValueStackItem &source, ItemPtr *out, const char *ta
     *out = std::move(item);
     return 0;
   }
+  // An array object in memory stands for its address, whatever its first bytes hold.
+  const bool arraySource = sourceText != nullptr && sourceText[0] == 'A' && source.valueClass == 1;
   if (targetDepth > 0 && sourceDepth > 0) {
-    uint32_t word = firstWord(source);
-    if (arrayTarget && sourceText != nullptr && sourceText[0] == 'A' && source.valueClass == 1)
-      word = source.address;
+    const uint32_t word = arraySource ? source.address : firstWord(source);
     writeInteger(*item, 4, word);
     if (arrayTarget)
       item->address = word;
@@ -396,7 +409,7 @@ uint16_t convertValue(const ValueStackItem &source, ItemPtr *out, const char *ta
   SourceValue v;
   if (isPointer) {
     v.kind = SourceValue::integer;
-    v.integerValue = firstWord(source);
+    v.integerValue = arraySource ? source.address : firstWord(source);
     v.isUnsigned = true;
   } else {
     v = readSource(source, code);

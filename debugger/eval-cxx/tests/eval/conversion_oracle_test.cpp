@@ -1,6 +1,7 @@
 // Conversions between the arithmetic types against what a 32-bit program built by g++ and run
 // under qemu-i386 computes for the same values.
 #include "eval/debug_types.h"
+#include "eval/eval_scope.h"
 #include "eval/value_conversion.h"
 #include "eval_fixture.h"
 
@@ -180,6 +181,34 @@ TEST_F(CxConversionOracle, NonArithmeticSourcesAndPointerTargets) {
   EXPECT_EQ(result->value, nullptr);
   EXPECT_EQ(result->size, 2u);
   EXPECT_EQ(convertValue(*unread, &result, "3Foo"), 99);
+
+  // An array object in memory converts as its address, not as its first bytes.
+  ItemPtr array = heldOf<uint32_t>(0, 1);
+  array->setTypeText("A3_i");
+  array->valueClass = 1;
+  array->address = 0x4000;
+  for (const char *target : {"Pc", "Pi", "i"}) {
+    ASSERT_EQ(convertValue(*array, &result, target), 0) << target;
+    EXPECT_EQ(valueOf<uint32_t>(*result), 0x4000u) << target;
+  }
+
+  // A cast to an enumeration: the value in its underlying type, the item of the enumeration.
+  Enumeration_Type e;
+  e.name = engine.text("color");
+  e.element_type = primitiveType(codeULong);
+  const DbgTypeId color = engine.addType(e);
+  EvalScope *start = nullptr;
+  ASSERT_EQ(makeStartScope(context(), &start), 0);
+  ASSERT_EQ(declareFileType("color", "E5color", color), 0);
+  ItemPtr four = heldOf<uint32_t>(codeULong, 4);
+  four->setTypeText("Ui");
+  ASSERT_EQ(convertValue(*four, &result, "E5color"), 0);
+  EXPECT_EQ(result->typeId.index, color.index);
+  EXPECT_EQ(result->size, 4u);
+  EXPECT_EQ(valueOf<uint32_t>(*result), 4u);
+  EXPECT_EQ(convertValue(*four, &result, "E5shade"), 99) << "no such type";
+  freeScopeChain();
+  scopeState() = ScopeState{};
 
   std::unique_ptr<unsigned char[]> bytes;
   uint32_t size = 0;

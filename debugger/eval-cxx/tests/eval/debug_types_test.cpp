@@ -254,11 +254,16 @@ TEST_F(CxTypes, IncompleteClassOnlyBehindAPointer) {
   EXPECT_EQ(mangle(0, function, 99), "");
 }
 
-TEST_F(CxTypes, BitStringsAsUnsignedHolders) {
-  EXPECT_EQ(mangle(0, bitField(0, 12, 0)), "Us");
-  EXPECT_EQ(mangle(0, bitField(0, 8, 0)), "Uc");
-  EXPECT_EQ(mangle(0, bitField(0, 20, 0)), "Ui");
-  EXPECT_EQ(mangle(0, bitField(0, 40, 0)), "UL");
+// A bit field's value is an int or unsigned int as C promotes it, signed unless its entry says
+// unsigned or it is one bit wide.
+TEST_F(CxTypes, BitStringsAsThePromotedInteger) {
+  const struct {
+    uint32_t width, flags;
+    const char *text;
+  } cases[] = {{3, 0, "i"},   {8, 0, "i"},  {12, 8, "Ui"}, {20, 0, "i"},
+               {32, 8, "Ui"}, {1, 0, "Ui"}, {40, 0, "L"},  {40, 8, "UL"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(mangle(0, bitField(0, c.width, c.flags)), c.text) << c.width << " " << c.flags;
 }
 
 TEST_F(CxTypes, ClassesAndTheirScopeMark) {

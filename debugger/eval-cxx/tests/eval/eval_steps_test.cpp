@@ -112,7 +112,7 @@ TEST_F(CxSteps, BitFieldMembers) {
     uint32_t layout;
     int32_t value;
     uint32_t code;
-  } cases[] = {{3 | 3 << 8, -3, 128}, {3 | 3 << 8 | 0x1000000, 5, 132}};
+  } cases[] = {{3 | 3 << 8, -3, 130}, {3 | 3 << 8 | 0x1000000, 5, 134}, {1 | 3 << 8, 1, 134}};
   for (const auto &c : cases) {
     ItemPtr object = heldOf<uint32_t>(0, 0x200);
     stackPush(std::move(object));
@@ -120,7 +120,8 @@ TEST_F(CxSteps, BitFieldMembers) {
     ASSERT_EQ(evalError(), 0u);
     ItemPtr item = top();
     EXPECT_EQ(item->typeId.index, c.code);
-    EXPECT_EQ(static_cast<int8_t>(item->value[0]), c.value);
+    EXPECT_EQ(item->size, 4u);
+    EXPECT_EQ(valueOf<int32_t>(*item), c.value);
   }
 }
 

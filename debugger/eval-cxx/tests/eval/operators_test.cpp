@@ -235,13 +235,23 @@ TEST_F(CxOperators, PointerEqualityAndOrder) {
   push(heldOf<uint32_t>(0, 0x1000));
   evalState().stackTop->typeId = intPointer;
   EXPECT_EQ(truth(genEQ), 1);
-  push(heldOf<uint32_t>(0, 0x1000));
-  evalState().stackTop->typeId = intPointer;
-  push(heldOf<uint32_t>(0, 0x2000));
-  evalState().stackTop->typeId = intPointer;
-  genLT();
-  EXPECT_EQ(evalError(), 1u);
-  EXPECT_EQ(evalState().stackTop, nullptr);
+  // Ordered by their addresses, unsigned.
+  const struct {
+    uint32_t left, right;
+    void (*op)();
+    int32_t truth;
+  } orders[] = {
+      {0x1000, 0x2000, genLT, 1}, {0x2000, 0x1000, genLT, 0},     {0x1000, 0x1000, genLT, 0},
+      {0x1000, 0x2000, genGT, 0}, {0x80000000, 0x1000, genGT, 1}, {0x1000, 0x1000, genLE, 1},
+      {0x2000, 0x1000, genLE, 0}, {0x1000, 0x1000, genGE, 1},     {0x1000, 0x2000, genGE, 0},
+  };
+  for (const auto &c : orders) {
+    push(heldOf<uint32_t>(0, c.left));
+    evalState().stackTop->typeId = intPointer;
+    push(heldOf<uint32_t>(0, c.right));
+    evalState().stackTop->typeId = intPointer;
+    EXPECT_EQ(truth(c.op), c.truth) << std::hex << c.left << " " << c.right;
+  }
   // A class value compares with nothing.
   evalError() = 0;
   Class_Type c;
@@ -254,6 +264,39 @@ TEST_F(CxOperators, PointerEqualityAndOrder) {
   evalState().stackTop->typeId = k;
   genEQ();
   EXPECT_EQ(evalError(), 1u);
+  evalError() = 0;
+  push(heldOf<uint32_t>(0, 1));
+  evalState().stackTop->typeId = k;
+  push(heldOf<uint32_t>(0, 1));
+  evalState().stackTop->typeId = k;
+  genLT();
+  EXPECT_EQ(evalError(), 1u);
+  EXPECT_EQ(evalState().stackTop, nullptr);
+}
+
+// A pointer cast to a built-in pointer type holds its target's code beside the address flag: the
+// operators still take it as an address.
+TEST_F(CxOperators, CastPointersAreAddressesNotTheirTargetsNumbers) {
+  const auto castPointer = [&](uint32_t address) {
+    push(heldOf<uint32_t>(128, address));
+    evalState().stackTop->isAddressValue = 1;
+  };
+  castPointer(0x40004014);
+  castPointer(0x4000400c);
+  genSubtract();
+  ASSERT_EQ(evalError(), 0u);
+  ItemPtr r = top();
+  EXPECT_EQ(r->typeId.index, 130u);
+  EXPECT_EQ(valueOf<int32_t>(*r), 8);
+  castPointer(0x4000400c);
+  castPointer(0x40004014);
+  EXPECT_EQ(truth(genLT), 1);
+  castPointer(0x1100);
+  castPointer(0x2200);
+  EXPECT_EQ(truth(genEQ), 0);
+  castPointer(0x100);
+  EXPECT_FALSE(ValueOnStackIsZero());
+  EXPECT_EQ(evalError(), 0u);
 }
 
 TEST_F(CxOperators, UnaryOperators) {
@@ -381,12 +424,14 @@ TEST_F(CxOperators, WithoutValuesTheResultIsTypedOnly) {
   r = top();
   EXPECT_EQ(r->value, nullptr);
   EXPECT_EQ(r->typeId.index, 130u);
-  // Types are still checked: pointers are not ordered.
+  // Without values, pointers are ordered into a typed truth value.
   const DbgTypeId p = pointerType(primitiveType(130));
   pushTyped(p);
   pushTyped(p);
   genLT();
-  EXPECT_EQ(evalError(), 1u);
+  r = top();
+  EXPECT_EQ(r->value, nullptr);
+  EXPECT_EQ(r->typeId.index, 130u);
 }
 
 TEST_F(CxOperators, ValuesShorterThanTheirTypeAreRefusedNotOverrun) {

@@ -90,6 +90,19 @@ TEST_F(CxTrees, ArrayOfSeveralDimensionsByItsTypeText) {
   EXPECT_EQ(none, nullptr);
 }
 
+// A char array that is not expanded is shown by its address: its string, its address in
+// hexadecimal, not its first bytes taken for one.
+TEST_F(CxTrees, AnUnexpandedCharArrayShowsItsString) {
+  Array_Type a;
+  a.byte_size = 8;
+  a.element_type = primitiveType(codeChar);
+  locate(engine.addType(a), 0x3000);
+  engine.poke(0x3000, {'h', 'e', 'l', 'l', 'o', 0, 0, 0});
+  TreeNodeInfo r = root();
+  EXPECT_EQ(format(r, 6), "\"hello\"");
+  EXPECT_EQ(format(r, 9), "0x00003000");
+}
+
 TEST_F(CxTrees, ChildNamesAsExpressions) {
   EXPECT_STREQ(DbgArrayElementFullName(nullptr, nullptr, "a", 1), "a[0]");
   EXPECT_STREQ(DbgArrayElementFullName(nullptr, nullptr, "m[2]", 10), "m[2][9]");
