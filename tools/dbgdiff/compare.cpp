@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -204,7 +205,10 @@ int64_t truncated(int64_t value, int64_t size) {
 std::string where_text(const Place &place) {
   if (place.exited)
     return "(the program has ended)";
-  return place.function + " " + place.file + ":" + std::to_string(place.line);
+  char pc[16];
+  std::snprintf(pc, sizeof pc, "0x%x", place.pc);
+  return place.function + " " + place.file + ":" + std::to_string(place.line) + " at " + pc +
+         ", frame " + std::to_string(place.depth) + " from main";
 }
 
 std::string gdb_failure(const Json &gdb) { return "gdb gives no value: " + gdb["e"].text; }
@@ -378,6 +382,7 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
     const bool same_place =
         e.place.exited == g.place.exited &&
         (g.place.exited || (e.place.function == g.place.function && e.place.line == g.place.line &&
+                            e.place.pc == g.place.pc && e.place.depth == g.place.depth &&
                             (e.place.file.empty() || e.place.file == g.place.file)));
     if (!same_place)
       out.push_back({label, "(where)", where_text(e.place), where_text(g.place), ""});

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -25,6 +26,7 @@ constexpr uint32_t changed_parts = 1u << 31;
 constexpr uint32_t changed_breakpoints = 1u << 30;
 constexpr uint32_t changed_monitors = 1u << 28;
 constexpr uint32_t changed_stacks = 1u << 22;
+constexpr uint32_t changed_registers = 1u << 18;
 constexpr uint32_t thread = 1;
 // Elements of an array and nodes of one value fetched at most, as gdb's side
 // gives at most so many elements.
@@ -154,7 +156,7 @@ void walk(const Reader &r, size_t record, Engine_Node &into, Monitor_View &view,
   into = here.node;
   ++view.nodes;
   const bool aggregate = into.tag == 4 || into.tag == 5;
-  const uint32_t wanted = std::min(into.count, array_limit * (into.tag == 5 ? 1 : 1000));
+  const uint32_t wanted = into.tag == 5 ? std::min(into.count, array_limit) : into.count;
   if (aggregate && here.built < wanted && view.unbuilt == 0 && view.nodes < node_limit &&
       depth < 8) {
     view.unbuilt = here.identifier;
@@ -210,6 +212,10 @@ public:
     if (Reader(reply).u32(4) != 0)
       return fail("start: " + message(reply));
     result_.environment = emulator_environment();
+    // The registers open, as the window program's register window has them,
+    // so that each stop's EIP comes with it.
+    round_trip(epdc_client::words_request(11, {thread, 0, 1}));
+    note_eip();
     Engine_Stop *stop = nullptr;
     for (const Action &action : script_.actions) {
       switch (action.kind) {
@@ -321,7 +327,18 @@ private:
       return false;
     }
     ended_ = Reader(reply).u32(4) != 0;
+    note_eip();
     return true;
+  }
+
+  void note_eip() {
+    for (const Bytes &packet : changes_[changed_registers])
+      for (size_t item : items_of(packet)) {
+        Reader r(packet);
+        const uint32_t name_at = r.u32(item + 12);
+        if (name_at != 0 && r.text(name_at) == "EIP")
+          eip_ = uint32_t(std::stoul(r.text(r.u32(item + 16)), nullptr, 16));
+      }
   }
 
   // The innermost frame's function and source line, as the stack shows it.
@@ -338,18 +355,26 @@ private:
     Reader r(packet);
     const size_t item = 20;
     const uint32_t frames = r.u32(item + 4);
-    uint16_t innermost = 0;
+    std::map<uint16_t, std::string, std::greater<>> functions; // innermost first
     for (uint32_t k = 0; k < frames; ++k) {
       const size_t record = frames > 1 ? r.u32(item + 16 + 4 * k) : item + 16;
-      const uint16_t number = r.u16(record);
-      if (number > innermost) {
-        innermost = number;
-        out.function = r.text(r.u32(record + 6));
-      }
+      std::string name = r.text(r.u32(record + 6));
+      // A decorated name: the function's name is what comes before its
+      // parameters.
+      functions[r.u16(record)] = name.substr(0, name.find('('));
     }
-    // A decorated name: the function's name is what comes before its
-    // parameters.
-    out.function = out.function.substr(0, out.function.find('('));
+    if (functions.empty()) {
+      out.exited = true;
+      return out;
+    }
+    const uint16_t innermost = functions.begin()->first;
+    out.function = functions.begin()->second;
+    for (const auto &[number, name] : functions) {
+      ++out.depth;
+      if (name == "main")
+        break;
+    }
+    out.pc = eip_;
     reply = round_trip(epdc_client::words_request(15, {thread, innermost}));
     Reader view(reply);
     if (view.u32(4) == 0) {
@@ -517,6 +542,7 @@ private:
   std::map<std::string, uint32_t> breakpoints_; // by the script's place
   uint16_t part_ = 0;
   uint32_t line_ = 0;
+  uint32_t eip_ = 0;
   bool ended_ = false;
 };
 

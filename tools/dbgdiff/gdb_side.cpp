@@ -54,6 +54,8 @@ Place place_of(const Json &where) {
   place.function = where["function"].text;
   place.file = where["file"].text;
   place.line = uint32_t(where["line"].number);
+  place.pc = uint32_t(where["pc"].number);
+  place.depth = uint32_t(where["depth"].number);
   return place;
 }
 

@@ -13,7 +13,8 @@ import os
 
 import gdb
 
-ARRAY_LIMIT = int(os.environ.get("DBGDIFF_ARRAY_LIMIT", "64"))
+# At most so many elements of an array, as the engine side fetches.
+ARRAY_LIMIT = 64
 out = open(os.environ["DBGDIFF_GDB_OUT"], "w")
 
 
@@ -117,10 +118,19 @@ def where():
         return {"exited": True}
     sal = frame.find_sal()
     function = frame.function()
+    depth = 0
+    outer = frame
+    while outer is not None and depth < 1000:
+        depth += 1
+        if outer.name() == "main":
+            break
+        outer = outer.older()
     return {
         "function": function.name if function else "",
         "file": os.path.basename(sal.symtab.filename) if sal.symtab else "",
         "line": sal.line,
+        "pc": frame.pc(),
+        "depth": depth,
     }
 
 

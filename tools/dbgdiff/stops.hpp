@@ -14,6 +14,8 @@ struct Place {
   bool exited = false;
   std::string function, file;
   uint32_t line = 0;
+  uint32_t pc = 0;
+  uint32_t depth = 0; // the frames from this one out to main's, both counted
 };
 
 // A node of the engine's value tree: tag 3 a value, 8 a pointer, 4 a
