@@ -162,10 +162,14 @@ bool same_floating(const Shown_Float &a, const Shown_Float &b) {
     return a.value == b.value;
   if (a.value == b.value)
     return true;
-  const int digits = std::max(1, std::min(a.digits, b.digits));
-  const long double scale = std::max(std::fabs(a.value), std::fabs(b.value));
-  // One unit in the last digit the shorter text gives.
-  return std::fabs(a.value - b.value) <= scale * std::pow(10.0L, 1 - digits);
+  // Each text is within half a unit of its last digit of the value.
+  auto half_unit = [](const Shown_Float &f) {
+    if (f.value == 0)
+      return 0.5L * std::pow(10.0L, -std::max(1, f.digits));
+    const long double exponent = std::floor(std::log10(std::fabs(f.value)));
+    return 0.5L * std::pow(10.0L, exponent - std::max(1, f.digits) + 1);
+  };
+  return std::fabs(a.value - b.value) <= (half_unit(a) + half_unit(b)) * 1.000001L;
 }
 
 // A C string literal "..." of the engine: its bytes.
@@ -260,8 +264,10 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excu
     const std::string &name = gdb["name"].text;
     const bool named =
         !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
-    if (named && !shown->enumerator.empty() && shown->enumerator != name)
-      return at + "enumerator " + shown->enumerator + " where gdb gives " + name;
+    if (named && shown->enumerator != name)
+      return at +
+             (shown->enumerator.empty() ? "no enumerator" : "enumerator " + shown->enumerator) +
+             " where gdb gives " + name;
     return {};
   }
   if (gdb.has("a")) {
@@ -280,14 +286,16 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excu
     return {};
   }
   if (gdb.has("f")) {
-    auto ours = engine.tag == 3 ? floating(engine.text) : std::nullopt;
+    const std::optional<Shown_Float> ours = floating(engine.tag == 3 ? engine.text : "");
+    const std::optional<Shown_Float> theirs = floating(gdb["f"].text);
+    if (!ours)
+      return at + "not a floating value";
     // A long double whose bits are no number the processor takes (an
     // unnormal): the processor loads it as a NaN.
-    if (ours && std::isnan(ours->value) && gdb["f"].text == "<invalid float value>")
-      return {};
-    auto theirs = floating(gdb["f"].text);
-    if (!ours || !theirs)
-      return at + "not a floating value";
+    if (gdb["f"].text == "<invalid float value>")
+      return std::isnan(ours->value) ? "" : at + "a number where the bits are none";
+    if (!theirs)
+      return at + "gdb's text is no floating value";
     return same_floating(*ours, *theirs) ? "" : at + "another floating value";
   }
   if (gdb.has("s")) {
@@ -383,7 +391,7 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
         e.place.exited == g.place.exited &&
         (g.place.exited || (e.place.function == g.place.function && e.place.line == g.place.line &&
                             e.place.pc == g.place.pc && e.place.depth == g.place.depth &&
-                            (e.place.file.empty() || e.place.file == g.place.file)));
+                            e.place.file == g.place.file));
     if (!same_place)
       out.push_back({label, "(where)", where_text(e.place), where_text(g.place), ""});
     for (size_t i = 0; i < g.prints.size(); ++i) {
