@@ -136,7 +136,7 @@ std::optional<Shown_Float> floating(const std::string &raw) {
   out.value = std::strtold(text.c_str(), &end);
   if (end == text.c_str())
     return std::nullopt;
-  const std::string number(text.c_str(), size_t(end - text.c_str()));
+  const std::string number = text.substr(0, size_t(end - text.c_str()));
   bool leading = true;
   for (char c : number) {
     if (c == 'e' || c == 'E')
