@@ -1,0 +1,442 @@
+#include "compare.hpp"
+#include "text.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace dbgdiff {
+
+namespace {
+
+// The character of an escape sequence at TEXT[AT] (after the backslash);
+// AT is left after it.
+int escaped(const std::string &text, size_t &at) {
+  if (at >= text.size())
+    return -1;
+  const char c = text[at++];
+  switch (c) {
+  case 'n':
+    return '\n';
+  case 't':
+    return '\t';
+  case 'r':
+    return '\r';
+  case 'a':
+    return '\a';
+  case 'b':
+    return '\b';
+  case 'f':
+    return '\f';
+  case 'v':
+    return '\v';
+  case 'x': {
+    int value = 0, digits = 0;
+    while (at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])) && digits < 2) {
+      value = value * 16 + std::stoi(std::string(1, text[at++]), nullptr, 16);
+      ++digits;
+    }
+    return digits != 0 ? value : -1;
+  }
+  default:
+    if (c >= '0' && c <= '7') {
+      int value = c - '0';
+      for (int digits = 1; digits < 3 && at < text.size() && text[at] >= '0' && text[at] <= '7';
+           ++digits)
+        value = value * 8 + (text[at++] - '0');
+      return value;
+    }
+    return static_cast<unsigned char>(c);
+  }
+}
+
+// A character literal 'c' at the start of TEXT: its code.
+std::optional<int> character(const std::string &text) {
+  if (text.size() < 3 || text[0] != '\'')
+    return std::nullopt;
+  size_t at = 1;
+  int code = static_cast<unsigned char>(text[at++]);
+  if (code == '\\')
+    code = escaped(text, at);
+  if (code < 0 || at >= text.size() || text[at] != '\'')
+    return std::nullopt;
+  return code;
+}
+
+// An integer the engine shows: a number (decimal or 0x hexadecimal),
+// perhaps followed by a character or an enumerator's name in a comment, or a
+// character alone.
+struct Shown_Integer {
+  int64_t value = 0;
+  bool as_character = false; // only a character literal: its code is a byte
+  std::string enumerator;
+};
+
+std::optional<Shown_Integer> integer(const std::string &raw) {
+  const std::string text = trimmed(raw);
+  Shown_Integer out;
+  if (auto code = character(text)) {
+    out.value = *code;
+    out.as_character = true;
+    return out;
+  }
+  if (text == "true" || text == "false") {
+    out.value = text == "true";
+    return out;
+  }
+  const char *start = text.c_str();
+  char *end = nullptr;
+  const bool negative = !text.empty() && text[0] == '-';
+  errno = 0;
+  const uint64_t magnitude = std::strtoull(negative ? start + 1 : start, &end, 0);
+  if (end == start || end == start + (negative ? 1 : 0) || errno != 0)
+    return std::nullopt;
+  out.value = negative ? -int64_t(magnitude) : int64_t(magnitude);
+  const std::string rest = trimmed(end);
+  if (rest.empty())
+    return out;
+  if (rest.rfind("/*", 0) == 0 && rest.size() > 4 && rest.compare(rest.size() - 2, 2, "*/") == 0) {
+    out.enumerator = trimmed(rest.substr(2, rest.size() - 4));
+    return out;
+  }
+  if (character(rest))
+    return out;
+  return std::nullopt;
+}
+
+// The first hexadecimal word of TEXT (with or without 0x).
+std::optional<uint64_t> address(const std::string &raw) {
+  std::string text = trimmed(raw);
+  if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0)
+    text = text.substr(2);
+  size_t length = 0;
+  while (length < text.size() && std::isxdigit(static_cast<unsigned char>(text[length])))
+    ++length;
+  if (length == 0 || length > 16)
+    return std::nullopt;
+  if (length < text.size() && !std::isspace(static_cast<unsigned char>(text[length])))
+    return std::nullopt;
+  return std::stoull(text.substr(0, length), nullptr, 16);
+}
+
+// A floating value and the significant digits its text gives.
+struct Shown_Float {
+  long double value = 0;
+  int digits = 0;
+};
+
+std::optional<Shown_Float> floating(const std::string &raw) {
+  const std::string text = trimmed(raw);
+  char *end = nullptr;
+  Shown_Float out;
+  out.value = std::strtold(text.c_str(), &end);
+  if (end == text.c_str())
+    return std::nullopt;
+  const std::string number = text.substr(0, size_t(end - text.c_str()));
+  bool leading = true;
+  for (char c : number) {
+    if (c == 'e' || c == 'E')
+      break;
+    if (!std::isdigit(static_cast<unsigned char>(c)))
+      continue;
+    if (leading && c == '0')
+      continue;
+    leading = false;
+    ++out.digits;
+  }
+  // Only a word of gdb's (the NaN's payload) may follow.
+  const std::string rest = trimmed(end);
+  if (!rest.empty() && rest[0] != '(')
+    return std::nullopt;
+  return out;
+}
+
+bool same_floating(const Shown_Float &a, const Shown_Float &b) {
+  if (std::isnan(a.value) || std::isnan(b.value))
+    return std::isnan(a.value) && std::isnan(b.value);
+  if (std::isinf(a.value) || std::isinf(b.value))
+    return a.value == b.value;
+  if (a.value == b.value)
+    return true;
+  // Each text is within half a unit of its last digit of the value.
+  auto half_unit = [](const Shown_Float &f) {
+    if (f.value == 0)
+      return 0.5L * std::pow(10.0L, -std::max(1, f.digits));
+    const long double exponent = std::floor(std::log10(std::fabs(f.value)));
+    return 0.5L * std::pow(10.0L, exponent - std::max(1, f.digits) + 1);
+  };
+  return std::fabs(a.value - b.value) <= (half_unit(a) + half_unit(b)) * 1.000001L;
+}
+
+// A C string literal "..." of the engine: its bytes.
+std::optional<std::string> string_literal(const std::string &raw) {
+  const std::string text = trimmed(raw);
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+    return std::nullopt;
+  std::string out;
+  for (size_t at = 1; at + 1 < text.size();) {
+    char c = text[at++];
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    const int code = escaped(text, at);
+    if (code < 0)
+      return std::nullopt;
+    out += char(code);
+  }
+  return out;
+}
+
+std::string bytes_of(const std::string &hex) {
+  std::string out;
+  for (size_t at = 0; at + 1 < hex.size(); at += 2)
+    out += char(std::stoi(hex.substr(at, 2), nullptr, 16));
+  return out;
+}
+
+int64_t truncated(int64_t value, int64_t size) {
+  if (size <= 0 || size >= 8)
+    return value;
+  const uint64_t mask = (uint64_t(1) << (8 * size)) - 1;
+  return int64_t(uint64_t(value) & mask);
+}
+
+std::string where_text(const Place &place) {
+  if (place.exited)
+    return "(the program has ended)";
+  char pc[16];
+  std::snprintf(pc, sizeof pc, "0x%x", place.pc);
+  return place.function + " " + place.file + ":" + std::to_string(place.line) + " at " + pc +
+         ", frame " + std::to_string(place.depth) + " from main";
+}
+
+std::string gdb_failure(const Json &gdb) { return "gdb gives no value: " + gdb["e"].text; }
+
+} // namespace
+
+std::string engine_text(const Engine_Node &node) {
+  if (node.tag == 3 || node.tag == 8)
+    return node.text;
+  std::string out = node.tag == 4 ? "{" : "[";
+  for (const Engine_Node &child : node.children) {
+    if (out.size() > 1)
+      out += ", ";
+    if (node.tag == 4)
+      out += child.name + " = ";
+    out += engine_text(child);
+  }
+  if (node.children.size() < node.count)
+    out += out.size() > 1 ? ", ..." : "...";
+  return out + (node.tag == 4 ? "}" : "]");
+}
+
+std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excused &excused,
+                          const std::string &path) {
+  const std::string at = path.empty() ? "" : path + ": ";
+  if (gdb.has("e"))
+    return at + gdb_failure(gdb);
+  if (gdb.has("i")) {
+    auto shown = engine.tag == 3 || engine.tag == 8 ? integer(engine.text) : std::nullopt;
+    if (!shown)
+      return at + "not an integer";
+    if (engine.tag == 8)
+      return at + "an integer shown as a pointer";
+    const int64_t size = gdb["z"].number;
+    const int64_t expected = gdb["i"].number;
+    const bool same = shown->as_character
+                          ? truncated(shown->value, size) == truncated(expected, size)
+                          : shown->value == expected;
+    if (!same && excused.one_bit_int_field && gdb["bits"].number == 1 && expected == -1 &&
+        truncated(shown->value, 1) == 1) {
+      ++excused.times;
+      return {};
+    }
+    if (!same)
+      return at + std::to_string(shown->value) + " where gdb gives " + std::to_string(expected);
+    // Characters may show as characters; wider integers as numbers.
+    if (shown->as_character && size > 1)
+      return at + "an integer shown as a character";
+    const std::string &name = gdb["name"].text;
+    const bool named =
+        !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_');
+    if (named && shown->enumerator != name)
+      return at +
+             (shown->enumerator.empty() ? "no enumerator" : "enumerator " + shown->enumerator) +
+             " where gdb gives " + name;
+    return {};
+  }
+  if (gdb.has("a")) {
+    // A character pointer may show the string it points to.
+    if (auto text = string_literal(engine.text); text && gdb["str"].kind == Json::Kind::text) {
+      const std::string held = bytes_of(gdb["str"].text);
+      if (*text == held)
+        return {};
+      return at + "another string than the pointer's";
+    }
+    auto shown = engine.tag == 3 || engine.tag == 8 ? address(engine.text) : std::nullopt;
+    if (!shown)
+      return at + "not an address";
+    if (*shown != uint64_t(uint32_t(gdb["a"].number)))
+      return at + "another address";
+    return {};
+  }
+  if (gdb.has("f")) {
+    const std::optional<Shown_Float> ours = floating(engine.tag == 3 ? engine.text : "");
+    const std::optional<Shown_Float> theirs = floating(gdb["f"].text);
+    if (!ours)
+      return at + "not a floating value";
+    // A long double whose bits are no number the processor takes (an
+    // unnormal): the processor loads it as a NaN.
+    if (gdb["f"].text == "<invalid float value>")
+      return std::isnan(ours->value) ? "" : at + "a number where the bits are none";
+    if (!theirs)
+      return at + "gdb's text is no floating value";
+    return same_floating(*ours, *theirs) ? "" : at + "another floating value";
+  }
+  if (gdb.has("s")) {
+    const std::string bytes = bytes_of(gdb["s"].text);
+    if (engine.tag == 3) {
+      auto shown = string_literal(engine.text);
+      if (!shown)
+        return at + "not a string";
+      const std::string held = bytes.substr(0, bytes.find('\0'));
+      return *shown == held ? "" : at + "another string";
+    }
+    if (engine.tag != 5)
+      return at + "not an array of characters";
+    if (engine.count != bytes.size())
+      return at + std::to_string(engine.count) + " elements where gdb gives " +
+             std::to_string(bytes.size());
+    for (size_t i = 0; i < engine.children.size() && i < bytes.size(); ++i) {
+      const Engine_Node &element = engine.children[i];
+      auto code = element.tag == 3 ? integer(element.text) : std::nullopt;
+      if (!code || truncated(code->value, 1) != static_cast<unsigned char>(bytes[i]))
+        return path + "[" + std::to_string(i) + "]: another character";
+    }
+    return {};
+  }
+  if (gdb.has("arr")) {
+    if (engine.tag != 5)
+      return at + "not an array";
+    const int64_t count = gdb["n"].number;
+    if (int64_t(engine.count) != count)
+      return at + std::to_string(engine.count) + " elements where gdb gives " +
+             std::to_string(count);
+    const std::vector<Json> &items = gdb["arr"].items;
+    if (engine.children.size() < items.size())
+      return at + "the engine gives " + std::to_string(engine.children.size()) + " of " +
+             std::to_string(items.size()) + " elements";
+    for (size_t i = 0; i < items.size(); ++i) {
+      std::string d = compare_value(items[i], engine.children[i], excused,
+                                    path + "[" + std::to_string(i) + "]");
+      if (!d.empty())
+        return d;
+    }
+    return {};
+  }
+  if (gdb.has("m")) {
+    if (engine.tag != 4)
+      return at + "not a structure";
+    const std::vector<Json> &members = gdb["m"].items;
+    if (engine.count != members.size())
+      return at + std::to_string(engine.count) + " members where gdb gives " +
+             std::to_string(members.size());
+    if (engine.children.size() < members.size())
+      return at + "the engine gives " + std::to_string(engine.children.size()) + " of " +
+             std::to_string(members.size()) + " members";
+    for (size_t i = 0; i < members.size(); ++i) {
+      const std::string &name = members[i].items[0].text;
+      const std::string member = path + "." + (name.empty() ? "<unnamed>" : name);
+      if (!name.empty() && engine.children[i].name != name)
+        return member + ": the engine names it " + engine.children[i].name;
+      std::string d = compare_value(members[i].items[1], engine.children[i], excused, member);
+      if (!d.empty())
+        return d;
+    }
+    return {};
+  }
+  return at + "gdb's value has no kind";
+}
+
+std::vector<Difference> compare_sessions(const Stop_Script &script,
+                                         const Session_Result<Engine_Stop> &engine,
+                                         const Session_Result<Gdb_Stop> &gdb,
+                                         const Excused &excused) {
+  std::vector<Difference> out;
+  for (const std::string &failure : engine.failures) {
+    const size_t colon = failure.find(": ", 8);
+    out.push_back({"(session)", failure.substr(8, colon - 8), failure, "", ""});
+  }
+  for (const Action &action : script.actions) {
+    if (action.kind != Action::Kind::stop)
+      continue;
+    const std::string &label = action.text;
+    auto theirs = gdb.stops.find(label);
+    if (theirs == gdb.stops.end())
+      continue; // the gdb side's failures say why
+    const Gdb_Stop &g = theirs->second;
+    auto ours = engine.stops.find(label);
+    if (ours == engine.stops.end()) {
+      out.push_back(
+          {label, "(where)", "(no stop)", where_text(g.place), "the engine's session ended"});
+      continue;
+    }
+    const Engine_Stop &e = ours->second;
+    const bool same_place =
+        e.place.exited == g.place.exited &&
+        (g.place.exited || (e.place.function == g.place.function && e.place.line == g.place.line &&
+                            e.place.pc == g.place.pc && e.place.depth == g.place.depth &&
+                            e.place.file == g.place.file));
+    if (!same_place)
+      out.push_back({label, "(where)", where_text(e.place), where_text(g.place), ""});
+    for (size_t i = 0; i < g.prints.size(); ++i) {
+      const auto &[expression, value] = g.prints[i];
+      if (i >= e.prints.size()) {
+        out.push_back({label, expression, "(not asked)", value.text, ""});
+        continue;
+      }
+      const Engine_Value &shown = e.prints[i].second;
+      if (shown.refused) {
+        out.push_back({label, expression, "refused: " + shown.message, value.text, ""});
+        continue;
+      }
+      std::string d = compare_value(value.value, shown.node, excused);
+      if (!d.empty())
+        out.push_back({label, expression, engine_text(shown.node), value.text, d});
+    }
+    if (!g.locals_asked)
+      continue;
+    if (!e.locals_error.empty()) {
+      out.push_back({label, "locals", "refused: " + e.locals_error, "", ""});
+      continue;
+    }
+    std::vector<bool> used(e.locals.size(), false);
+    for (const auto &[name, value] : g.locals) {
+      size_t found = e.locals.size();
+      for (size_t k = 0; k < e.locals.size() && found == e.locals.size(); ++k)
+        if (!used[k] && e.locals[k].first == name)
+          found = k;
+      if (found == e.locals.size()) {
+        out.push_back({label, "local " + name, "(not listed)", value.text, ""});
+        continue;
+      }
+      used[found] = true;
+      std::string d = compare_value(value.value, e.locals[found].second.node, excused);
+      if (!d.empty())
+        out.push_back(
+            {label, "local " + name, engine_text(e.locals[found].second.node), value.text, d});
+    }
+    for (size_t k = 0; k < e.locals.size(); ++k)
+      if (!used[k])
+        out.push_back({label, "local " + e.locals[k].first, engine_text(e.locals[k].second.node),
+                       "(not listed)", ""});
+  }
+  return out;
+}
+
+} // namespace dbgdiff

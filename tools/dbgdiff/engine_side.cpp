@@ -1,0 +1,565 @@
+#include "engine_side.hpp"
+
+#include "epdc_client.hpp"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+namespace dbgdiff {
+
+namespace {
+
+using epdc_client::Bytes;
+using epdc_client::Reader;
+using epdc_client::Writer;
+
+constexpr uint32_t changed_parts = 1u << 31;
+constexpr uint32_t changed_breakpoints = 1u << 30;
+constexpr uint32_t changed_monitors = 1u << 28;
+constexpr uint32_t changed_stacks = 1u << 22;
+constexpr uint32_t changed_registers = 1u << 18;
+constexpr uint32_t thread = 1;
+// Elements of an array and nodes of one value fetched at most, as gdb's side
+// gives at most so many elements.
+constexpr uint32_t array_limit = 64;
+constexpr size_t node_limit = 4000;
+
+// The engine library beside this program, through its five entry points.
+class Engine {
+public:
+  Engine() {
+    const std::string path =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "ORXDDLE1.so").string();
+    handle_ = dlopen(path.c_str(), RTLD_NOW);
+    if (handle_ == nullptr)
+      throw std::runtime_error(std::string("cannot load ") + dlerror());
+    connect_ = entry<Connect>("remote_connect");
+    send_ = entry<Send>("remote_send");
+    receive_ = entry<Receive>("remote_receive");
+    disconnect_ = entry<Disconnect>("remote_disconnect");
+  }
+  bool connect() {
+    void *connection = nullptr;
+    return connect_("local", "", 1, &connection) == 0;
+  }
+  bool send(const Bytes &request) {
+    uint32_t word = 0;
+    return send_(request.data(), uint32_t(request.size()), &word, 1, nullptr) == 0;
+  }
+  std::optional<Bytes> receive() {
+    void *packet = nullptr;
+    uint32_t length = 0, length2 = 0;
+    if (receive_(&packet, &length, &length2, 1, nullptr, 0) != 0)
+      return std::nullopt;
+    auto *bytes = static_cast<const uint8_t *>(packet);
+    return Bytes(bytes, bytes + length);
+  }
+  void disconnect() { disconnect_(); }
+
+private:
+  template <class F> F entry(const char *name) {
+    void *found = dlsym(handle_, name);
+    if (found == nullptr)
+      throw std::runtime_error(std::string("ORXDDLE1 lacks ") + name);
+    return reinterpret_cast<F>(found);
+  }
+  using Connect = int32_t (*)(const char *, const char *, uint32_t, void **);
+  using Send = int32_t (*)(const void *, uint32_t, uint32_t *, uint32_t, void *);
+  using Receive = int32_t (*)(void **, uint32_t *, uint32_t *, uint32_t, void *, uint8_t);
+  using Disconnect = int32_t (*)();
+  void *handle_ = nullptr;
+  Connect connect_;
+  Send send_;
+  Receive receive_;
+  Disconnect disconnect_;
+};
+
+std::vector<size_t> items_of(const Bytes &packet) {
+  Reader r(packet);
+  const uint32_t count = r.u32(16);
+  if (count == 1)
+    return {20};
+  std::vector<size_t> items;
+  for (uint32_t i = 0; i < count; ++i)
+    items.push_back(r.u32(20 + 4 * i));
+  return items;
+}
+
+uint32_t list_bit(const Bytes &packet) {
+  const uint32_t kind = Reader(packet).u32(4);
+  return kind >= 1 && kind <= 32 ? 1u << (32 - kind) : 0;
+}
+
+// A node record of a monitor packet, with what it says of its children.
+struct Node_Record {
+  uint32_t identifier = 0;
+  uint16_t built = 0; // children built
+  size_t first_child = 0;
+  size_t next_sibling = 0;
+  Engine_Node node;
+};
+
+Node_Record read_record(const Reader &r, size_t record) {
+  Node_Record out;
+  out.identifier = r.u32(record);
+  out.built = r.u16(record + 8);
+  out.first_child = r.u32(record + 16);
+  out.next_sibling = r.u32(record + 28);
+  const size_t part = r.u32(record + 36);
+  Engine_Node &node = out.node;
+  node.tag = r.u16(part);
+  switch (node.tag) {
+  case 3:
+    node.name = r.text(r.u32(part + 4));
+    node.text = r.text(r.u32(part + 12));
+    break;
+  case 8:
+    node.name = r.text(r.u32(part + 6));
+    node.text = r.text(r.u32(part + 18));
+    break;
+  case 4:
+    node.count = r.u32(part + 2);
+    node.name = r.text(r.u32(part + 6));
+    break;
+  case 5: // the element count, then the first index
+    node.count = r.u32(part + 4);
+    node.name = r.text(r.u32(part + 20));
+    break;
+  default:
+    break;
+  }
+  return out;
+}
+
+// A monitor as its last packet shows it: the value tree, and the first
+// aggregate node whose children are still to fetch.
+struct Monitor_View {
+  uint16_t identifier = 0;
+  std::string expression;
+  Engine_Node root;
+  uint32_t unbuilt = 0; // a node identifier, 0 when every wanted node is built
+  uint32_t unbuilt_count = 0;
+  size_t nodes = 0;
+};
+
+void walk(const Reader &r, size_t record, Engine_Node &into, Monitor_View &view, int depth) {
+  Node_Record here = read_record(r, record);
+  into = here.node;
+  ++view.nodes;
+  const bool aggregate = into.tag == 4 || into.tag == 5;
+  const uint32_t wanted = into.tag == 5 ? std::min(into.count, array_limit) : into.count;
+  if (aggregate && here.built < wanted && view.unbuilt == 0 && view.nodes < node_limit &&
+      depth < 8) {
+    view.unbuilt = here.identifier;
+    view.unbuilt_count = wanted;
+  }
+  for (size_t child = here.first_child; child != 0 && !r.overrun && depth < 16;
+       child = read_record(r, child).next_sibling) {
+    into.children.emplace_back();
+    walk(r, child, into.children.back(), view, depth + 1);
+  }
+}
+
+std::vector<Monitor_View> monitors_of(const std::vector<Bytes> &packets) {
+  std::vector<Monitor_View> out;
+  for (const Bytes &packet : packets)
+    for (size_t item : items_of(packet)) {
+      Reader r(packet);
+      if (r.u32(item + 6) == 0)
+        continue; // a deleted monitor
+      Monitor_View view;
+      view.identifier = r.u16(item);
+      view.expression = r.text(r.u32(item + 14));
+      walk(r, r.u32(item + 2), view.root, view, 0);
+      out.push_back(std::move(view));
+    }
+  return out;
+}
+
+class Engine_Session {
+public:
+  Engine_Session(const Stop_Script &script, Session_Result<Engine_Stop> &result)
+      : script_(script), result_(result) {}
+
+  void run(const std::string &program) {
+    if (!engine_.connect())
+      return fail("the engine does not connect");
+    Bytes reply = round_trip(epdc_client::initialize_request({}));
+    if (Reader(reply).u32(4) != 0)
+      return fail("the engine does not initialize");
+    std::string parameters;
+    for (const std::string &argument : script_.arguments)
+      parameters += (parameters.empty() ? "" : " ") + argument;
+    reply = round_trip(epdc_client::prepare_request(program, parameters));
+    if (Reader(reply).u32(4) != 0)
+      return fail("prepare: " + message(reply));
+    for (const Bytes &packet : changes_[changed_parts])
+      for (size_t at : items_of(packet)) {
+        Reader r(packet);
+        if ((r.u8(at + 2) & 2) != 0)
+          part_files_[r.u16(at)] = std::filesystem::path(r.text(r.u32(at + 8))).filename().string();
+      }
+    reply = round_trip(epdc_client::code_request(31));
+    if (Reader(reply).u32(4) != 0)
+      return fail("start: " + message(reply));
+    result_.environment = emulator_environment();
+    // The registers open, as the window program's register window has them,
+    // so that each stop's EIP comes with it.
+    round_trip(epdc_client::words_request(11, {thread, 0, 1}));
+    note_eip();
+    Engine_Stop *stop = nullptr;
+    for (const Action &action : script_.actions) {
+      switch (action.kind) {
+      case Action::Kind::breakpoint:
+        set_breakpoint(action.text);
+        break;
+      case Action::Kind::clear:
+        clear_breakpoint(action.text);
+        break;
+      case Action::Kind::run:
+      case Action::Kind::step:
+      case Action::Kind::next:
+        stop = nullptr;
+        if (!go(action.kind))
+          return;
+        break;
+      case Action::Kind::stop:
+        stop = &result_.stops[action.text];
+        stop->place = place();
+        break;
+      case Action::Kind::locals:
+        if (stop != nullptr)
+          read_locals(*stop);
+        break;
+      case Action::Kind::print:
+        if (stop != nullptr && !stop->place.exited)
+          stop->prints.emplace_back(action.text, evaluate(action.text));
+        break;
+      }
+    }
+    round_trip(epdc_client::code_request(25));
+    engine_.disconnect();
+  }
+
+private:
+  void fail(const std::string &what) { result_.failures.push_back("engine: " + what); }
+
+  static std::string message(const Bytes &reply) {
+    Reader r(reply);
+    const uint32_t at = r.u32(12);
+    return at != 0 && at < reply.size() ? r.text(at) : "rc " + std::to_string(r.u32(4));
+  }
+
+  // The reply; the change packets it announces are kept by their list's bit.
+  Bytes round_trip(const Bytes &request) {
+    changes_.clear();
+    if (!engine_.send(request))
+      return {};
+    std::optional<Bytes> reply = engine_.receive();
+    if (!reply)
+      return {};
+    const uint32_t changed = Reader(*reply).u32(8);
+    for (uint32_t bits = changed; bits != 0; bits &= bits - 1) {
+      uint32_t seen = 0, total = 1;
+      while (seen < total) {
+        std::optional<Bytes> packet = engine_.receive();
+        if (!packet)
+          return *reply;
+        total = Reader(*packet).u32(12);
+        seen += Reader(*packet).u32(16);
+        if (total == 0)
+          break;
+        changes_[list_bit(*packet)].push_back(*packet);
+      }
+    }
+    return *reply;
+  }
+
+  void set_breakpoint(const std::string &where) {
+    epdc_client::Breakpoint_Set set;
+    const size_t colon = where.rfind(':');
+    if (colon == std::string::npos) {
+      set.type = 2; // at the function's entry
+      set.view = 1;
+      set.texts[0] = where;
+    } else {
+      const std::string file = where.substr(0, colon);
+      for (const auto &[part, name] : part_files_)
+        if (name == file)
+          set.part = part;
+      if (set.part == 0)
+        return fail("break " + where + ": no part of " + file);
+      set.line = uint32_t(std::stoul(where.substr(colon + 1)));
+    }
+    Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
+    if (Reader(reply).u32(4) != 0)
+      return fail("break " + where + ": " + message(reply));
+    if (!changes_[changed_breakpoints].empty())
+      breakpoints_[where] = Reader(changes_[changed_breakpoints].back()).u32(20);
+  }
+
+  void clear_breakpoint(const std::string &where) {
+    auto found = breakpoints_.find(where);
+    if (found == breakpoints_.end())
+      return fail("delete " + where + ": no breakpoint there");
+    Bytes reply = round_trip(epdc_client::word_request(32, found->second));
+    if (Reader(reply).u32(4) != 0)
+      fail("delete " + where + ": " + message(reply));
+    breakpoints_.erase(found);
+  }
+
+  bool go(Action::Kind kind) {
+    epdc_client::Step step;
+    step.type = kind == Action::Kind::run ? 5 : kind == Action::Kind::step ? 1 : 2;
+    step.view = 1;
+    Bytes reply = round_trip(epdc_client::step_request(step));
+    if (reply.empty()) {
+      fail("no reply to a run");
+      return false;
+    }
+    ended_ = Reader(reply).u32(4) != 0;
+    note_eip();
+    return true;
+  }
+
+  void note_eip() {
+    for (const Bytes &packet : changes_[changed_registers])
+      for (size_t item : items_of(packet)) {
+        Reader r(packet);
+        const uint32_t name_at = r.u32(item + 12);
+        if (name_at != 0 && r.text(name_at) == "EIP")
+          eip_ = uint32_t(std::stoul(r.text(r.u32(item + 16)), nullptr, 16));
+      }
+  }
+
+  // The innermost frame's function and source line, as the stack shows it.
+  Place place() {
+    Place out;
+    part_ = 0;
+    line_ = 0;
+    Bytes reply = round_trip(epdc_client::word_request(13, thread));
+    if (ended_ || Reader(reply).u32(4) != 0 || changes_[changed_stacks].empty()) {
+      out.exited = true;
+      return out;
+    }
+    const Bytes packet = changes_[changed_stacks][0];
+    Reader r(packet);
+    const size_t item = 20;
+    const uint32_t frames = r.u32(item + 4);
+    std::map<uint16_t, std::string, std::greater<>> functions; // innermost first
+    for (uint32_t k = 0; k < frames; ++k) {
+      const size_t record = frames > 1 ? r.u32(item + 16 + 4 * k) : item + 16;
+      std::string name = r.text(r.u32(record + 6));
+      // A decorated name: the function's name is what comes before its
+      // parameters.
+      functions[r.u16(record)] = name.substr(0, name.find('('));
+    }
+    if (functions.empty()) {
+      out.exited = true;
+      return out;
+    }
+    const uint16_t innermost = functions.begin()->first;
+    out.function = functions.begin()->second;
+    for (const auto &[number, name] : functions) {
+      ++out.depth;
+      if (name == "main")
+        break;
+    }
+    out.pc = eip_;
+    reply = round_trip(epdc_client::words_request(15, {thread, innermost}));
+    Reader view(reply);
+    if (view.u32(4) == 0) {
+      reply = round_trip(epdc_client::context_convert_request(view.u16(24), 2, 1, view.u32(32), 1));
+      Reader source(reply);
+      if (source.u32(4) == 0) {
+        part_ = source.u16(24) != 0 ? source.u16(24) : view.u16(24);
+        line_ = source.u32(32);
+        out.line = line_;
+        auto file = part_files_.find(part_);
+        if (file != part_files_.end())
+          out.file = file->second;
+      }
+    }
+    round_trip(epdc_client::word_request(14, thread));
+    return out;
+  }
+
+  // EPDC_EVALEXPR (3) of an enabled program monitor in the stop's context.
+  Bytes evalexpr_request(const std::string &expression) const {
+    Writer w;
+    w.u32(3);
+    w.u32(0);
+    w.u8(0x80);
+    w.u8(0);
+    w.u16(1);
+    w.u32(28);
+    for (int i = 0; i < 3; ++i)
+      w.u32(0);
+    w.u32(44);
+    w.u32(56);
+    w.u32(thread);
+    w.u32(0);
+    w.u16(part_);
+    w.u16(1);
+    w.u32(1);
+    w.u32(line_);
+    w.text(expression);
+    w.patch_u32(4, uint32_t(w.bytes.size()));
+    return w.bytes;
+  }
+
+  static Bytes subtree_request(uint16_t monitor, uint32_t node, uint32_t first, uint32_t last) {
+    Writer w;
+    w.u32(37);
+    w.u32(22);
+    w.u16(monitor);
+    w.u32(node);
+    w.u32(first);
+    w.u32(last);
+    return w.bytes;
+  }
+
+  static Bytes close_request(uint16_t monitor) {
+    Writer w;
+    w.u32(6);
+    w.u32(10);
+    w.u16(monitor);
+    return w.bytes;
+  }
+
+  // The monitor's whole value (up to the limits), its aggregates expanded one
+  // by one as a person opens them.
+  Engine_Node expanded(Monitor_View view) {
+    for (int round = 0; view.unbuilt != 0 && round < 2000; ++round) {
+      Bytes reply =
+          round_trip(subtree_request(view.identifier, view.unbuilt, 1, view.unbuilt_count));
+      if (Reader(reply).u32(4) != 0)
+        break;
+      bool found = false;
+      for (Monitor_View &again : monitors_of(changes_[changed_monitors]))
+        if (again.identifier == view.identifier) {
+          if (again.unbuilt == view.unbuilt && again.nodes <= view.nodes)
+            again.unbuilt = 0; // the engine gives no more
+          view = std::move(again);
+          found = true;
+        }
+      if (!found)
+        break;
+    }
+    return view.root;
+  }
+
+  Engine_Value evaluate(const std::string &expression) {
+    Engine_Value out;
+    Bytes reply = round_trip(evalexpr_request(expression));
+    if (reply.empty() || Reader(reply).u32(4) != 0) {
+      out.refused = true;
+      out.message = reply.empty() ? "no reply" : message(reply);
+      return out;
+    }
+    std::vector<Monitor_View> made = monitors_of(changes_[changed_monitors]);
+    if (made.empty()) {
+      out.refused = true;
+      out.message = "no monitor made";
+      return out;
+    }
+    const uint16_t identifier = made.back().identifier;
+    out.node = expanded(std::move(made.back()));
+    round_trip(close_request(identifier));
+    return out;
+  }
+
+  void read_locals(Engine_Stop &stop) {
+    stop.locals_asked = true;
+    if (stop.place.exited)
+      return;
+    Bytes reply = round_trip(epdc_client::word_request(40, thread));
+    if (Reader(reply).u32(4) != 0) {
+      stop.locals_error = message(reply);
+      return;
+    }
+    for (Monitor_View &view : monitors_of(changes_[changed_monitors])) {
+      const std::string name = view.expression;
+      Engine_Value value;
+      value.node = expanded(std::move(view));
+      stop.locals.emplace_back(name, std::move(value));
+    }
+    round_trip(epdc_client::word_request(41, thread));
+  }
+
+  // The environment of the emulator this process started (the program's).
+  static std::vector<std::string> emulator_environment() {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
+         it.increment(error)) {
+      const std::string pid = it->path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos)
+        continue;
+      std::error_code unreadable;
+      const std::filesystem::path exe =
+          std::filesystem::read_symlink(it->path() / "exe", unreadable);
+      if (unreadable || exe.filename() != "qemu-i386" || !descends_from_us(std::stoi(pid)))
+        continue;
+      std::ifstream in(it->path() / "environ", std::ios::binary);
+      for (std::string variable; std::getline(in, variable, '\0');)
+        found.push_back(variable);
+      break;
+    }
+    return found;
+  }
+  static bool descends_from_us(int pid) {
+    for (int up = pid, steps = 0; up > 1 && steps < 64; ++steps) {
+      std::ifstream stat("/proc/" + std::to_string(up) + "/stat");
+      std::string line;
+      std::getline(stat, line);
+      const size_t end = line.rfind(')');
+      if (end == std::string::npos)
+        return false;
+      std::istringstream fields(line.substr(end + 2));
+      std::string state;
+      fields >> state >> up;
+      if (up == ::getpid())
+        return true;
+    }
+    return false;
+  }
+
+  Engine engine_;
+  const Stop_Script &script_;
+  Session_Result<Engine_Stop> &result_;
+  std::map<uint32_t, std::vector<Bytes>> changes_;
+  std::map<uint16_t, std::string> part_files_;
+  std::map<std::string, uint32_t> breakpoints_; // by the script's place
+  uint16_t part_ = 0;
+  uint32_t line_ = 0;
+  uint32_t eip_ = 0;
+  bool ended_ = false;
+};
+
+} // namespace
+
+Session_Result<Engine_Stop> run_under_engine(const std::string &program, const Stop_Script &script,
+                                             const std::string &folder) {
+  Session_Result<Engine_Stop> result;
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  try {
+    Engine_Session(script, result).run(program);
+  } catch (const std::exception &error) {
+    result.failures.push_back(std::string("engine: ") + error.what());
+  }
+  std::filesystem::current_path(before);
+  return result;
+}
+
+} // namespace dbgdiff

@@ -1,0 +1,190 @@
+# Run inside gdb (-x): takes the actions dbgdiff wrote (one a line: break,
+# clear, continue, step, next, stop LABEL, locals, print EXPR), runs them on the
+# program attached through qemu-i386's stub, and writes what gdb holds at each
+# stop as one JSON object a line. Values are written as values, not as print's
+# text: {"i": n} an integer, enumerator or character, {"a": n} an address,
+# {"f": text} a floating value as print shows it, {"s": hex} the bytes of a
+# char array, a character pointer's with "str" the bytes it points to up
+# to the NUL, {"arr": [...], "n": count} an array, {"m": [[name, v]...]} a
+# structure or union, {"e": message} a value gdb cannot give; "t" beside is
+# print's text. A bit field's value says its width in "bits".
+import json
+import os
+
+import gdb
+
+# At most so many elements of an array, as the engine side fetches.
+ARRAY_LIMIT = 64
+out = open(os.environ["DBGDIFF_GDB_OUT"], "w")
+
+
+def emit(record):
+    out.write(json.dumps(record) + "\n")
+    out.flush()
+
+
+def c_string(address):
+    """The bytes from ADDRESS to the first NUL (at most 4096), hex; null when unreadable."""
+    data = b""
+    inferior = gdb.selected_inferior()
+    while len(data) < 4096:
+        try:
+            chunk = bytes(inferior.read_memory(address + len(data), 64))
+        except gdb.MemoryError:
+            chunk = b""
+            while len(data) < 4096:
+                try:
+                    byte = bytes(inferior.read_memory(address + len(data), 1))
+                except gdb.MemoryError:
+                    return data.hex() if data else None
+                if byte == b"\0":
+                    return data.hex()
+                data += byte
+            return data.hex()
+        end = chunk.find(b"\0")
+        if end >= 0:
+            return (data + chunk[:end]).hex()
+        data += chunk
+    return data.hex()
+
+
+def value_of(v, depth=0):
+    try:
+        t = v.type.strip_typedefs()
+        code = t.code
+        if code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR, gdb.TYPE_CODE_BOOL):
+            return {"i": int(v), "z": t.sizeof}
+        if code == gdb.TYPE_CODE_ENUM:
+            return {"i": int(v), "z": t.sizeof, "name": v.format_string()}
+        if code == gdb.TYPE_CODE_PTR:
+            address = int(v.cast(gdb.lookup_type("unsigned int")))
+            target = t.target().strip_typedefs()
+            if target.code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR) and target.sizeof == 1:
+                return {"a": address, "str": c_string(address)}
+            return {"a": address}
+        if code == gdb.TYPE_CODE_FUNC:
+            return {"a": int(v.address.cast(gdb.lookup_type("unsigned int")))}
+        if code == gdb.TYPE_CODE_FLT:
+            return {"f": v.format_string()}
+        if code == gdb.TYPE_CODE_ARRAY:
+            low, high = t.range()
+            count = high - low + 1
+            element = t.target().strip_typedefs()
+            if element.code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR) and element.sizeof == 1:
+                data = bytes((int(v[i]) & 0xFF) for i in range(low, high + 1))
+                return {"s": data.hex()}
+            if depth > 6:
+                return {"arr": [], "n": count}
+            return {
+                "arr": [value_of(v[i], depth + 1) for i in range(low, low + min(count, ARRAY_LIMIT))],
+                "n": count,
+            }
+        if code in (gdb.TYPE_CODE_STRUCT, gdb.TYPE_CODE_UNION):
+            if depth > 6:
+                return {"m": []}
+            members = []
+            for f in t.fields():
+                member = value_of(v[f], depth + 1)
+                if f.bitsize:
+                    member["bits"] = f.bitsize
+                members.append([f.name or "", member])
+            return {"m": members}
+        return {"e": "a value of type code %d" % code}
+    except gdb.error as error:
+        return {"e": str(error)}
+
+
+def shown(v):
+    try:
+        text = v.format_string(max_elements=40, repeat_threshold=10)
+    except gdb.error as error:
+        text = "<%s>" % error
+    return text[:400]
+
+
+def print_record(expression):
+    try:
+        v = gdb.parse_and_eval(expression)
+        v.fetch_lazy()
+    except gdb.error as error:
+        return {"e": str(error)}, str(error)
+    return value_of(v), shown(v)
+
+
+def where():
+    try:
+        frame = gdb.selected_frame()
+    except gdb.error:
+        return {"exited": True}
+    sal = frame.find_sal()
+    function = frame.function()
+    depth = 0
+    outer = frame
+    while outer is not None and depth < 1000:
+        depth += 1
+        if outer.name() == "main":
+            break
+        outer = outer.older()
+    return {
+        "function": function.name if function else "",
+        "file": os.path.basename(sal.symtab.filename) if sal.symtab else "",
+        "line": sal.line,
+        "pc": frame.pc(),
+        "depth": depth,
+    }
+
+
+def frame_variables():
+    """What info args and info locals list: the innermost block's names out to the function's."""
+    frame = gdb.selected_frame()
+    block = frame.block()
+    found = []
+    while block is not None:
+        for symbol in block:
+            if symbol.is_argument or symbol.is_variable:
+                try:
+                    v = symbol.value(frame)
+                    v.fetch_lazy()
+                    found.append([symbol.name, value_of(v), shown(v), symbol.is_argument])
+                except gdb.error as error:
+                    found.append([symbol.name, {"e": str(error)}, str(error), symbol.is_argument])
+        if block.function is not None:
+            break
+        block = block.superblock
+    return found
+
+
+def run(command):
+    try:
+        gdb.execute(command, to_string=True)
+        return None
+    except gdb.error as error:
+        return str(error)
+
+
+gdb.execute("set pagination off")
+gdb.execute("set confirm off")
+gdb.execute("set breakpoint pending on")
+gdb.execute("target remote " + os.environ["DBGDIFF_SOCKET"])
+with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
+    for line in actions:
+        line = line.rstrip("\n")
+        word, _, rest = line.partition(" ")
+        if word == "break":
+            emit({"break": rest, "error": run("break " + rest)})
+        elif word == "clear":
+            emit({"break": rest, "error": run("clear " + rest)})
+        elif word in ("continue", "step", "next"):
+            emit({"ran": word, "error": run(word)})
+        elif word == "stop":
+            emit({"stop": rest, "where": where()})
+        elif word == "locals":
+            try:
+                emit({"locals": frame_variables()})
+            except gdb.error as error:
+                emit({"locals": [], "error": str(error)})
+        elif word == "print":
+            value, text = print_record(rest)
+            emit({"print": rest, "value": value, "text": text})
+run("kill")
+out.close()

@@ -1,0 +1,84 @@
+#include "stop_script.hpp"
+#include "text.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace dbgdiff {
+
+namespace {} // namespace
+
+Stop_Script read_stop_script(const std::string &path, std::string &error) {
+  Stop_Script script;
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read " + path;
+    return script;
+  }
+  script.folder = std::filesystem::path(path).parent_path().string();
+  std::set<std::string> labels;
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    line = trimmed(line);
+    if (line.empty() || line[0] == '#')
+      continue;
+    const size_t space = line.find_first_of(" \t");
+    const std::string word = line.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : trimmed(line.substr(space));
+    auto fail = [&](const std::string &what) {
+      error = path + ":" + std::to_string(number) + ": " + what;
+    };
+    if (word == "args") {
+      std::istringstream words(rest);
+      for (std::string each; words >> each;)
+        script.arguments.push_back(each);
+    } else if (word == "file") {
+      std::istringstream words(rest);
+      std::string name, source;
+      if (!(words >> name >> source)) {
+        fail("file NAME SOURCE");
+        break;
+      }
+      script.files.emplace_back(name, source);
+    } else if (word == "break" && !rest.empty()) {
+      script.actions.push_back({Action::Kind::breakpoint, rest});
+    } else if (word == "delete" && !rest.empty()) {
+      script.actions.push_back({Action::Kind::clear, rest});
+    } else if (word == "continue" || word == "step" || word == "next") {
+      const int times = rest.empty() ? 1 : std::atoi(rest.c_str());
+      if (times <= 0) {
+        fail("a count of at least 1");
+        break;
+      }
+      const Action::Kind kind = word == "continue" ? Action::Kind::run
+                                : word == "step"   ? Action::Kind::step
+                                                   : Action::Kind::next;
+      for (int i = 0; i < times; ++i)
+        script.actions.push_back({kind, ""});
+    } else if (word == "stop" && !rest.empty()) {
+      std::string label = rest, function;
+      if (const size_t in = rest.find(" in "); in != std::string::npos) {
+        label = trimmed(rest.substr(0, in));
+        function = trimmed(rest.substr(in + 4));
+      }
+      if (!labels.insert(label).second) {
+        fail("a second stop named " + label);
+        break;
+      }
+      script.actions.push_back({Action::Kind::stop, label, function});
+    } else if (word == "locals" && rest.empty()) {
+      script.actions.push_back({Action::Kind::locals, ""});
+    } else if (word == "print" && !rest.empty()) {
+      script.actions.push_back({Action::Kind::print, rest});
+    } else {
+      fail("not a command: " + line);
+      break;
+    }
+  }
+  return script;
+}
+
+} // namespace dbgdiff

@@ -1,0 +1,44 @@
+// A stop script: the program's arguments and files, its breakpoints, the
+// runs and steps between the stops, and what is compared at each stop.
+//
+//   # a comment
+//   args WORD...        the program's arguments
+//   file NAME SOURCE    SOURCE copied as NAME into the folder the program runs
+//                       in; a relative SOURCE is beside the script, or else
+//                       beside the program
+//   break FUNC          where gdb's "break FUNC" stops
+//   break FILE:LINE
+//   delete WHERE        takes away the breakpoint set at WHERE
+//   continue [N]        runs to the next stop, N times
+//   step [N]            into calls, N source lines
+//   next [N]            over calls
+//   stop LABEL [in FUNC] the stop reached is LABEL: its place is compared, and
+//                       what the lines after it ask, up to the next run; with
+//                       FUNC, gdb must be stopped in FUNC (the script's check
+//                       of itself)
+//   locals              every parameter and local of the frame
+//   print EXPR          one expression
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dbgdiff {
+
+struct Action {
+  enum class Kind { breakpoint, clear, run, step, next, stop, locals, print } kind;
+  std::string text;          // the breakpoint's place, the stop's label, the expression
+  std::string function = {}; // of a stop: where gdb must be
+};
+
+struct Stop_Script {
+  std::vector<std::string> arguments;
+  std::vector<std::pair<std::string, std::string>> files; // name, source path
+  std::vector<Action> actions;
+  std::string folder; // the script's
+};
+
+// The script at PATH; ERROR says what is wrong with it when it cannot be read.
+Stop_Script read_stop_script(const std::string &path, std::string &error);
+
+} // namespace dbgdiff

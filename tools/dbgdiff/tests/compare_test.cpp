@@ -1,0 +1,131 @@
+// The judge's rules: the engine's text forms against gdb's values, each
+// rule with a case that must pass and one that must not.
+#include "compare.hpp"
+#include "json_value.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dbgdiff::Engine_Node;
+using dbgdiff::parse_json;
+
+Engine_Node value(const std::string &text, uint16_t tag = 3) {
+  Engine_Node node;
+  node.tag = tag;
+  node.text = text;
+  return node;
+}
+
+Engine_Node aggregate(uint16_t tag, std::vector<std::pair<std::string, Engine_Node>> children) {
+  Engine_Node node;
+  node.tag = tag;
+  node.count = uint32_t(children.size());
+  for (auto &[name, child] : children) {
+    child.name = name;
+    node.children.push_back(child);
+  }
+  return node;
+}
+
+struct Case {
+  const char *gdb;
+  Engine_Node engine;
+  bool same;
+};
+
+TEST(DbgdiffCompare, TheEnginesTextFormsAreJudgedByTheirValues) {
+  const Case cases[] = {
+      {R"({"i": 17, "z": 4})", value("17"), true},
+      {R"({"i": 17, "z": 4})", value("0x11"), true},
+      {R"({"i": 17, "z": 4})", value("18"), false},
+      {R"({"i": 17, "z": 4})", value("The value cannot be read."), false},
+      // A wider integer shown as a character is a display fault.
+      {R"({"i": -3, "z": 4})", value("'\\xFD'"), false},
+      {R"({"i": 1, "z": 4})", value("'\\x01'"), false},
+      // A character as a character, signed or not, and as both.
+      {R"({"i": -3, "z": 1})", value("'\\xFD'"), true},
+      {R"({"i": 113, "z": 1})", value("113  'q'"), true},
+      {R"({"i": 113, "z": 1})", value("'q'"), true},
+      {R"({"i": 10, "z": 1})", value("'\\n'"), true},
+      {R"({"i": 8, "z": 1})", value("'\\010'"), true},
+      {R"({"i": 113, "z": 1})", value("'r'"), false},
+      // Enumerators: the value and, where gdb names it, the name.
+      {R"({"i": 2, "z": 4, "name": "BLUE"})", value("2  /* BLUE */"), true},
+      {R"({"i": 2, "z": 4, "name": "BLUE"})", value("2  /* GREEN */"), false},
+      {R"({"i": 2, "z": 4, "name": "BLUE"})", value("2"), false},
+      {R"({"i": 5, "z": 4, "name": "5"})", value("5"), true},
+      // An integer as a pointer node is a display fault.
+      {R"({"i": 3, "z": 4})", value("0x00000003", 8), false},
+      {R"({"a": 1073758236})", value("0x4000401C", 8), true},
+      {R"({"a": 1073758236})", value("4000401C", 8), true},
+      {R"({"a": 1073758236})", value("0x40004024", 8), false},
+      // A character pointer may show its string.
+      {R"({"a": 1073750028, "str": "74776f"})", value("\"two\"", 8), true},
+      {R"({"a": 1073750028, "str": "74776f"})", value("\"tw\"", 8), false},
+      // Floating values at the precision the shorter text gives.
+      {R"({"f": "1.5"})", value("1.5000000000000000E+00"), true},
+      {R"({"f": "3.1415926535897931"})", value("3.14159265358979E+00"), true},
+      {R"({"f": "3.1415926535897931"})", value("3.14159265358999E+00"), false},
+      {R"({"f": "2.38793926e-38"})", value("2.387939E-38"), true},
+      {R"({"f": "0.100000001"})", value("1.0000000149011612E-01"), true},
+      {R"({"f": "0.1"})", value("1.0000000149011612E-01"), true},
+      {R"({"f": "0.1"})", value("1.9E-01"), false},
+      {R"({"f": "0.1"})", value("1.6E-01"), false},
+      {R"({"f": "2.7182818284590452354"})", value("2.718281828459045235E+00"), true},
+      {R"({"f": "2.7182818284590452354"})", value("2.718281828459045E+00"), true},
+      {R"({"f": "2.7182818284590452354"})", value("2.718281828459047E+00"), false},
+      {R"({"f": "0"})", value("0.0000000000000000E+00"), true},
+      {R"({"f": "1.5"})", value("2.5000000000000000E+00"), false},
+      {R"({"f": "<invalid float value>"})", value("nan"), true},
+      {R"({"f": "<invalid float value>"})", value("0"), false},
+      // A char array: the string up to its NUL, or each character.
+      {R"({"s": "68656c6c6f0000"})", value("\"hello\""), true},
+      {R"({"s": "68656c6c6f0000"})", value("\"hell\""), false},
+      {R"({"s": "68656c6c6f0000"})", value("The value holds characters that cannot be shown."),
+       false},
+      {R"({"s": "6869"})", aggregate(5, {{"", value("'h'")}, {"", value("105")}}), true},
+      {R"({"s": "6869"})", aggregate(5, {{"", value("'h'")}, {"", value("'j'")}}), false},
+      // Arrays and structures member by member, names checked.
+      {R"({"arr": [{"i": 1, "z": 4}, {"i": 2, "z": 4}], "n": 2})",
+       aggregate(5, {{"", value("1")}, {"", value("2")}}), true},
+      {R"({"arr": [{"i": 1, "z": 4}, {"i": 2, "z": 4}], "n": 3})",
+       aggregate(5, {{"", value("1")}, {"", value("2")}}), false},
+      {R"({"m": [["x", {"i": 3, "z": 4}], ["y", {"i": 4, "z": 4}]]})",
+       aggregate(4, {{"x", value("3")}, {"y", value("4")}}), true},
+      {R"({"m": [["x", {"i": 3, "z": 4}], ["y", {"i": 4, "z": 4}]]})",
+       aggregate(4, {{"x", value("3")}, {"z", value("4")}}), false},
+      {R"({"m": [["x", {"i": 3, "z": 4}], ["y", {"i": 4, "z": 4}]]})",
+       aggregate(4, {{"x", value("3")}, {"y", value("6")}}), false},
+      {R"({"m": [["", {"i": 3, "z": 4}]]})", aggregate(4, {{"anything", value("3")}}), true},
+      // What gdb cannot give is never the same.
+      {R"({"e": "No symbol \"b\" in current context."})", value("0"), false},
+  };
+  const dbgdiff::Excused none;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.gdb) + " against " + dbgdiff::engine_text(c.engine));
+    EXPECT_EQ(dbgdiff::compare_value(parse_json(c.gdb), c.engine, none).empty(), c.same);
+  }
+}
+
+TEST(DbgdiffCompare, AOneBitIntFieldIsExcusedOnlyWhenTheTableSaysSo) {
+  const dbgdiff::Json gdb = parse_json(R"({"m": [["on", {"i": -1, "z": 4, "bits": 1}]]})");
+  const Engine_Node engine = aggregate(4, {{"on", value("1")}});
+  const dbgdiff::Excused none;
+  EXPECT_FALSE(dbgdiff::compare_value(gdb, engine, none).empty());
+  dbgdiff::Excused excused;
+  excused.one_bit_int_field = true;
+  EXPECT_TRUE(dbgdiff::compare_value(gdb, engine, excused).empty());
+  EXPECT_EQ(excused.times, 1u);
+  const Engine_Node wrong = aggregate(4, {{"on", value("0")}});
+  EXPECT_FALSE(dbgdiff::compare_value(gdb, wrong, excused).empty());
+}
+
+TEST(DbgdiffCompare, JsonNumbersKeepTheirBitsPastTheSignedRange) {
+  EXPECT_EQ(parse_json(R"({"i": 18446744073709551615})")["i"].number, -1);
+  EXPECT_EQ(parse_json(R"({"i": -9223372036854775808})")["i"].number, INT64_MIN);
+  EXPECT_EQ(parse_json(R"(["a\u00ffb"])").items[0].text, std::string("a\xff"
+                                                                     "b"));
+}
+
+} // namespace
