@@ -17,7 +17,13 @@ enum Symbol_Code : uint8_t {
   label_code = 0x0B,
   register_code = 0x0D,
   udt_code = 0x16,
+  based_code = 0x21,
 };
+
+// The frame variable holding the pointer an indirect frame base is; a
+// leading "__" keeps it out of the lists of locals.
+constexpr const char *frame_base_name = "__frame_base";
+constexpr uint32_t void_pointer = primitive_void | primitive_near_pointer;
 
 // The register numbers of the symbol records: EAX to EDI, in DWARF's i386
 // order, follow the 8- and 16-bit registers.
@@ -108,6 +114,7 @@ private:
   std::unordered_map<Dwarf_Off, std::string> qualified_;
   uint32_t statics_ = 0;
   uint32_t first_static_ = 0;
+  uint32_t frame_base_record_ = 0; // of the procedure being walked, when its base is indirect
 };
 
 void Unit_Walker::read_lines(Dwarf_Die *cu) {
@@ -257,7 +264,16 @@ void Unit_Walker::procedure(Dwarf_Die *die, const std::string &prefix) {
   put32(block, static_cast<uint32_t>(low) + entry_code);
   put32(block, length - entry_code);
   unit_.add_symbol(block_code, block);
+  const uint32_t outer_base = frame_base_record_;
+  if (frame.indirect) {
+    Bytes slot;
+    put32(slot, static_cast<uint32_t>(frame.ebp_offset));
+    put_var_be(slot, void_pointer);
+    put_name(slot, frame_base_name);
+    frame_base_record_ = unit_.add_symbol(frame_code, slot);
+  }
   walk(die, &frame, prefix);
+  frame_base_record_ = outer_base;
   unit_.add_symbol(end_code, Bytes{});
   unit_.add_symbol(end_code, Bytes{});
 }
@@ -294,6 +310,15 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
     put_var_be(body, type);
     put_name(body, name);
     unit_.add_symbol(frame_code, body);
+    return;
+  case Storage::based:
+    if (where->value < INT32_MIN || where->value > INT32_MAX)
+      return;
+    put32(body, frame_base_record_);
+    put_var_be(body, type);
+    put32(body, static_cast<uint32_t>(where->value));
+    put_name(body, name);
+    unit_.add_symbol(based_code, body);
     return;
   case Storage::reg:
     put_var_be(body, type);

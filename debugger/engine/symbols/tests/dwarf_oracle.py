@@ -10,7 +10,10 @@ against llvm-dwarfdump-14, nm, readelf and gdb reading PROG:
   lists a symbol of its name, and the size gdb gives it;
 - every parameter and local is listed with the frame offset (from EBP, through
   the frame base and the CFA readelf gives), register or address the DWARF
-  gives, or is left out and its kind warned of;
+  gives, or is left out and its kind warned of; where the CFA is the pointer
+  a frame slot holds (llvm-dwarfdump's "DW_OP_breg5 EBP-n, DW_OP_deref", as
+  in a main that realigns its stack), the variable is based on that slot and
+  the function has one hidden "__frame_base" frame variable at it;
 - every named type of a unit is listed with the size gdb gives it.
 
 Prints one line per disagreement and a summary of what was checked; exit
@@ -54,6 +57,8 @@ class Listing:
                 self.procedures[(w[5], int(w[2], 16))] = (int(w[3], 16), int(w[4], 16))
             elif w[0] == "frame":
                 self.variables[(w[2], w[3], "frame", int(w[4]))] += 1
+            elif w[0] == "based":
+                self.variables[(w[2], w[3], "based", (int(w[4]), int(w[5])))] += 1
             elif w[0] == "register":
                 self.variables[(w[2], w[3], "register", w[4])] += 1
             elif w[0] == "static":
@@ -176,7 +181,9 @@ def storage_of(expression, cfa_offset):
     if m:
         if cfa_offset is None:
             return "variables relative to a frame base that is not EBP"
-        return ("frame", int(m.group(1)) + cfa_offset)
+        if cfa_offset[0] == "indirect":
+            return ("based", (cfa_offset[1], int(m.group(1))))
+        return ("frame", int(m.group(1)) + cfa_offset[1])
     m = re.fullmatch(r'DW_OP_breg5 EBP([+-]\d+)', expression)
     if m:
         return ("frame", int(m.group(1)))
@@ -207,7 +214,34 @@ def cfa_rules(program):
     return fdes
 
 
-def cfa_from_ebp(fdes, address):
+def cfa_expressions(program):
+    """(start, end, [(address, EBP offset)]) of every FDE whose CFA, as
+    llvm-dwarfdump prints its rows, is at times the pointer at EBP + offset."""
+    fdes = []
+    for section in ("--debug-frame", "--eh-frame"):
+        for line in run("llvm-dwarfdump-14", section, program).splitlines():
+            m = re.search(r'FDE cie=\w+ pc=([0-9a-f]+)\.\.\.([0-9a-f]+)', line)
+            if m:
+                fdes.append((int(m.group(1), 16), int(m.group(2), 16), []))
+                continue
+            m = re.match(r'\s+0x([0-9a-f]+): CFA=(DW_OP_breg5 EBP([+-]\d+), DW_OP_deref)?', line)
+            if m and fdes:
+                offset = int(m.group(3)) if m.group(2) else None
+                fdes[-1][2].append((int(m.group(1), 16), offset))
+    return fdes
+
+
+def cfa_from_ebp(fdes, expressions, address):
+    """("ebp", n) where the CFA at ADDRESS is EBP + n, ("indirect", n) where it
+    is the pointer at EBP + n, else None."""
+    for start, end, rows in expressions:
+        if start <= address < end:
+            offset = None
+            for at, value in sorted(rows):
+                if at <= address:
+                    offset = value
+            if offset is not None:
+                return ("indirect", offset)
     for start, end, rows in fdes:
         if start <= address < end:
             rule = None
@@ -215,7 +249,7 @@ def cfa_from_ebp(fdes, address):
                 if at <= address:
                     rule = text
             m = re.fullmatch(r'ebp\+(\d+)', rule or "")
-            return int(m.group(1)) if m else None
+            return ("ebp", int(m.group(1))) if m else None
     return None
 
 
@@ -274,6 +308,7 @@ def main():
 
     names, functions = nm_symbols(program)
     fdes = cfa_rules(program)
+    cfa_rows = cfa_expressions(program)
     units = dwarf_tree(program)
     expected_variables = collections.Counter()
     left_out = []
@@ -294,7 +329,10 @@ def main():
                         faults.append("function %s: twin %s, DWARF %#x+%#x" % (
                             name, listed, low, high - low))
                     body = low + (listed[1] if listed else 0)
-                    walk(child, (name, cfa_from_ebp(fdes, body)), False)
+                    cfa = cfa_from_ebp(fdes, cfa_rows, body)
+                    if cfa is not None and cfa[0] == "indirect":
+                        expected_variables[(name, "__frame_base", "frame", cfa[1])] += 1
+                    walk(child, (name, cfa), False)
                 elif tag == "DW_TAG_inlined_subroutine":
                     walk(child, procedure, True)
                 elif tag == "DW_TAG_lexical_block":

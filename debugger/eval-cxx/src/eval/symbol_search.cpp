@@ -49,7 +49,7 @@ SymbolPtr newSymbol(const char *name, EvalScope *scope) {
   return s;
 }
 
-// The frame base of the frame holding RECORD, as the locate step finds it; 0 when none does.
+// The address of SYMBOL as the locate step finds it; 0 when no frame holds it.
 uint32_t frameAddress(CxSymbol &symbol) {
   uint32_t address = 0, valueClass = 1;
   const void *reg = nullptr;
@@ -61,7 +61,8 @@ uint32_t frameAddress(CxSymbol &symbol) {
 
 SymbolPtr blockVariable(const char *name, EvalScope &scope) {
   const void *record = nullptr;
-  if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x60258, &record) != 0 ||
+  if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x60258 | basedVariableMask, &record) !=
+          0 ||
       record == nullptr) {
     if (scope.context == nullptr || &scope != scopeFilescope())
       return nullptr;
@@ -90,6 +91,11 @@ SymbolPtr blockVariable(const char *name, EvalScope &scope) {
   switch (entryKind(record)) {
   case symbol_frame_variable:
     s->typeId = static_cast<const Frame_Variable_Record *>(record)->type;
+    if (evalState().validating == 0)
+      s->address = frameAddress(*s);
+    break;
+  case symbol_linked_variable:
+    s->typeId = static_cast<const Linked_Variable_Record *>(record)->type;
     if (evalState().validating == 0)
       s->address = frameAddress(*s);
     break;
