@@ -109,25 +109,13 @@ const Gdb_Facts &gdb_facts() {
   return facts;
 }
 
+using road_test::eip_in;
 using road_test::evalexpr_request;
 using road_test::items_of;
 using road_test::Monitor_Item;
 using road_test::monitors_of;
 using road_test::subtree_request;
 using road_test::Value_Node;
-
-// EIP as the register rows of a reply's register packets give it; 0 without one.
-uint32_t eip_in(const std::vector<Bytes> &packets) {
-  uint32_t eip = 0;
-  for (const Bytes &packet : packets)
-    for (size_t item : items_of(packet)) {
-      Reader r(packet);
-      const uint32_t name_at = r.u32(item + 12);
-      if (name_at != 0 && r.text(name_at) == "EIP")
-        eip = hex(r.text(r.u32(item + 16)));
-    }
-  return eip;
-}
 
 // The functions of a stack packet's frames, innermost first, by entry number.
 std::map<uint32_t, std::string> functions_of(const Bytes &packet) {

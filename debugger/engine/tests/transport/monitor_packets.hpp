@@ -1,5 +1,5 @@
-// Monitor requests and the monitor packets the engine answers them with,
-// as the tests that drive the loaded engine library read them.
+// The EIP of register packets, monitor requests and the monitor packets the engine answers them
+// with, as the tests that drive the loaded engine library read them.
 #pragma once
 
 #include "epdc_client.hpp"
@@ -12,6 +12,19 @@
 #include <vector>
 
 namespace road_test {
+
+// EIP as the register rows of a reply's register packets give it; 0 without one.
+inline uint32_t eip_in(const std::vector<epdc_client::Bytes> &packets) {
+  uint32_t eip = 0;
+  for (const epdc_client::Bytes &packet : packets)
+    for (size_t item : items_of(packet)) {
+      epdc_client::Reader r(packet);
+      const uint32_t name_at = r.u32(item + 12);
+      if (name_at != 0 && r.text(name_at) == "EIP")
+        eip = uint32_t(std::stoul(r.text(r.u32(item + 16)), nullptr, 16));
+    }
+  return eip;
+}
 
 // EPDC_EVALEXPR (3) of an enabled program monitor at a source line of a part.
 inline epdc_client::Bytes evalexpr_request(const std::string &expression, uint32_t thread,
@@ -60,9 +73,10 @@ struct Value_Node {
   std::string name, value;
 };
 
-// A monitor item: its identifier, expression and value tree in pre-order.
+// A monitor item: its identifier, kind, expression and value tree in pre-order.
 struct Monitor_Item {
   uint16_t identifier = 0;
+  uint16_t type = 0;
   std::string expression;
   std::vector<Value_Node> nodes;
 };
@@ -101,6 +115,7 @@ inline void walk_nodes(const epdc_client::Reader &r, size_t record, std::vector<
     walk_nodes(r, child, out, depth + 1);
 }
 
+// The monitors a list of monitor change packets holds, deleted ones left out.
 inline std::vector<Monitor_Item> monitors_of(const std::vector<epdc_client::Bytes> &packets) {
   std::vector<Monitor_Item> out;
   for (const epdc_client::Bytes &packet : packets)
@@ -110,11 +125,22 @@ inline std::vector<Monitor_Item> monitors_of(const std::vector<epdc_client::Byte
         continue; // a deleted monitor
       Monitor_Item m;
       m.identifier = r.u16(item);
+      m.type = r.u16(item + 28);
       m.expression = r.text(r.u32(item + 14));
       walk_nodes(r, r.u32(item + 2), m.nodes);
       EXPECT_FALSE(r.overrun);
       out.push_back(m);
     }
+  return out;
+}
+
+// The identifiers of the monitors a list of monitor change packets deletes.
+inline std::vector<uint16_t> deleted_monitors(const std::vector<epdc_client::Bytes> &packets) {
+  std::vector<uint16_t> out;
+  for (const epdc_client::Bytes &packet : packets)
+    for (size_t item : items_of(packet))
+      if (epdc_client::Reader r(packet); r.u32(item + 6) == 0)
+        out.push_back(r.u16(item));
   return out;
 }
 
