@@ -245,6 +245,17 @@ private:
                   flat(r->segment, r->offset));
       return;
     }
+    case symbol_constant: {
+      // The value bytes as an unsigned little-endian number of the type's size.
+      const auto *r = static_cast<const Constant_Record *>(record);
+      const uint32_t size = Type_Text::size(r->type);
+      uint64_t value = 0;
+      for (uint32_t i = 0; r->value != nullptr && i < size && i < 8; ++i)
+        value |= uint64_t{static_cast<unsigned char>(r->value[i])} << (8 * i);
+      std::printf("constant %u %s %s %" PRIu64 " %u %s\n", unit_, scope.c_str(),
+                  shown(r->name).c_str(), value, size, Type_Text::text(r->type).c_str());
+      return;
+    }
     case symbol_typedef:
     case symbol_udt: {
       const auto *r = static_cast<const Named_Type_Record *>(record);

@@ -16,6 +16,7 @@ enum Symbol_Code : uint8_t {
   static_code = 0x05,
   label_code = 0x0B,
   register_code = 0x0D,
+  constant_code = 0x0E,
   udt_code = 0x16,
   based_code = 0x21,
 };
@@ -101,6 +102,7 @@ private:
   void block(Dwarf_Die *die, const Frame_Base *frame);
   void variable(Dwarf_Die *die, const Frame_Base *frame);
   void named_type(Dwarf_Die *die);
+  void enumerators(Dwarf_Die *die);
   void label(Dwarf_Die *die);
   void remember_declarations(Dwarf_Die *scope, const std::string &prefix);
   std::string procedure_name(Dwarf_Die *die, const std::string &prefix);
@@ -208,10 +210,13 @@ void Unit_Walker::walk(Dwarf_Die *scope, const Frame_Base *frame, const std::str
     case DW_TAG_inlined_subroutine:
       dropped_.note("inlined subroutines");
       break;
+    case DW_TAG_enumeration_type:
+      named_type(&child);
+      enumerators(&child);
+      break;
     case DW_TAG_typedef:
     case DW_TAG_structure_type:
     case DW_TAG_union_type:
-    case DW_TAG_enumeration_type:
       named_type(&child);
       break;
     case DW_TAG_class_type:
@@ -352,6 +357,31 @@ void Unit_Walker::named_type(Dwarf_Die *die) {
   put_var_be(body, types_.index_of(die));
   put_name(body, name);
   unit_.add_symbol(udt_code, body);
+}
+
+// Each enumerator a constant of its enumeration in the scope that declares it, so that it is
+// found by name as a variable is.
+void Unit_Walker::enumerators(Dwarf_Die *die) {
+  const Dwarf_Word size = dwarf_bytesize(die);
+  if (size == 0 || size > 8)
+    return;
+  const uint32_t type = types_.index_of(die);
+  const bool is_signed = !is_unsigned(die);
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
+    const char *name = name_of(&child);
+    Dwarf_Sword value = 0;
+    if (dwarf_tag(&child) != DW_TAG_enumerator || name == nullptr ||
+        !constant_attribute(&child, DW_AT_const_value, is_signed, value))
+      continue;
+    Bytes body;
+    put_var_be(body, type);
+    put8(body, static_cast<uint8_t>(size));
+    for (Dwarf_Word i = 0; i < size; ++i)
+      put8(body, static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
+    put_name(body, name);
+    unit_.add_symbol(constant_code, body);
+  }
 }
 
 void Unit_Walker::label(Dwarf_Die *die) {

@@ -14,7 +14,9 @@ against llvm-dwarfdump-14, nm, readelf and gdb reading PROG:
   a frame slot holds (llvm-dwarfdump's "DW_OP_breg5 EBP-n, DW_OP_deref", as
   in a main that realigns its stack), the variable is based on that slot and
   the function has one hidden "__frame_base" frame variable at it;
-- every named type of a unit is listed with the size gdb gives it.
+- every named type of a unit is listed with the size gdb gives it;
+- every enumerator is a constant of the scope that declares its enumeration,
+  with the value llvm-dwarfdump gives and the enumeration's size.
 
 Prints one line per disagreement and a summary of what was checked; exit
 status 0 when everything agrees."""
@@ -43,6 +45,7 @@ class Listing:
         self.variables = collections.Counter() # (scope, name, kind, where)
         self.sizes = {}                        # (scope, name) -> size of a static
         self.types = collections.defaultdict(dict)  # unit -> name -> size
+        self.constants = collections.Counter()  # (scope, name, value, size)
         self.languages = {}
         rows = []
         for line in text.splitlines():
@@ -64,6 +67,8 @@ class Listing:
             elif w[0] == "static":
                 self.variables[(w[2], w[3], "address", int(w[4], 16))] += 1
                 self.sizes[(w[2], w[3])] = int(w[5])
+            elif w[0] == "constant":
+                self.constants[(w[2], w[3], int(w[4]), int(w[5]))] += 1
             elif w[0] == "type" and w[2] == "-":
                 self.types[w[1]][w[3]] = int(w[4])
         for unit, address, number, file in rows:
@@ -311,6 +316,7 @@ def main():
     cfa_rows = cfa_expressions(program)
     units = dwarf_tree(program)
     expected_variables = collections.Counter()
+    expected_constants = collections.Counter()
     left_out = []
     statics = []
     for unit in units:
@@ -368,12 +374,26 @@ def main():
                             statics.append((scope, name, where, unit))
                 elif tag in ("DW_TAG_namespace",):
                     walk(child, procedure, inlined)
+                elif tag == "DW_TAG_enumeration_type" and not inlined:
+                    size = int(child.attributes.get("DW_AT_byte_size", "0x0)")[:-1], 16)
+                    scope = procedure[0] if procedure else "-"
+                    for e in child.children:
+                        if e.tag != "DW_TAG_enumerator":
+                            continue
+                        value = int(e.attributes["DW_AT_const_value"][:-1], 0)
+                        expected_constants[(scope, name_of(e), value % (1 << (8 * size)),
+                                            size)] += 1
         walk(unit, None, False)
 
     for key in sorted(set(expected_variables) | set(listing.variables), key=str):
         if expected_variables[key] != listing.variables[key]:
             faults.append("variable %s %s (%s %s): DWARF %d, twin %d" % (
                 key[0], key[1], key[2], key[3], expected_variables[key], listing.variables[key]))
+    counts["enumerators"] = sum(expected_constants.values())
+    for key in sorted(set(expected_constants) | set(listing.constants), key=str):
+        if expected_constants[key] != listing.constants[key]:
+            faults.append("enumerator %s %s (%d, %d bytes): DWARF %d, twin %d" % (
+                key[0], key[1], key[2], key[3], expected_constants[key], listing.constants[key]))
     for scope, name, kind in left_out:
         counts["left out"] += 1
         if any(v[0] == scope and v[1] == name for v in listing.variables if v not in expected_variables):
@@ -428,9 +448,10 @@ def main():
 
     for fault in faults:
         print(fault)
-    print("checked %d lines, %d functions, %d variables (%d left out), %d statics, %d types" % (
-        counts["lines"], counts["functions"], counts["variables"], counts["left out"],
-        counts["statics"], counts["types"]))
+    print("checked %d lines, %d functions, %d variables (%d left out), %d statics, %d types, "
+          "%d enumerators" % (counts["lines"], counts["functions"], counts["variables"],
+                              counts["left out"], counts["statics"], counts["types"],
+                              counts["enumerators"]))
     return 1 if faults else 0
 
 

@@ -59,10 +59,14 @@ uint32_t frameAddress(CxSymbol &symbol) {
   return code == 0 ? address : 0;
 }
 
+// The kinds a name of a block can be as a variable: automatic, static, public, register and
+// offset variables, and constants (an enumerator of an enumeration the block declares).
+constexpr uint32_t variableKinds = 0x60258 | 0x80;
+
 SymbolPtr blockVariable(const char *name, EvalScope &scope) {
   const void *record = nullptr;
-  if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x60258 | basedVariableMask, &record) !=
-          0 ||
+  if (DbgExprSearchForSymbolEntry(scope.context, name, 1, variableKinds | basedVariableMask,
+                                  &record) != 0 ||
       record == nullptr) {
     if (scope.context == nullptr || &scope != scopeFilescope())
       return nullptr;
@@ -125,6 +129,18 @@ SymbolPtr blockVariable(const char *name, EvalScope &scope) {
     if (r->register_name == nullptr ||
         registerFind(scope.context, r->register_name, &s->registerDesc) != 0)
       return nullptr;
+    break;
+  }
+  case symbol_constant: {
+    // A constant of its own type (an enumerator has its enumeration's), its value bytes kept.
+    const auto *c = static_cast<const Constant_Record *>(record);
+    const uint32_t size = typeSize(0, scope.context, c->type);
+    if (c->value == nullptr || size == 0 || size > 8)
+      return nullptr;
+    s->typeId = c->type;
+    s->locKind = 3;
+    s->constant.assign(c->value, c->value + size);
+    s->info.reset(new (std::nothrow) CxSymbolInfo{size, 0, 1});
     break;
   }
   default:

@@ -280,12 +280,14 @@ uint16_t appendEnumName(const unsigned char *value, const void *enumeration, std
   if (DbgExprGetTypeEntry(context(), e->enumerator_list, &list) != 0 || list == nullptr ||
       entryKind(list) != type_list || static_cast<const List_Type *>(list)->form != 2)
     return 9;
-  if (static_cast<uint64_t>(v) >> 32 != 0)
-    return 0; // negative, or beyond the enumerators' 32 bits
+  // The enumerators hold 32 bits, a negative one marked so: a value beyond them has no name.
+  const bool negative = v < 0;
+  if (negative ? v < INT32_MIN : static_cast<uint64_t>(v) >> 32 != 0)
+    return 0;
   for (auto *n =
            static_cast<const Value_List_Element *>(static_cast<const List_Type *>(list)->first);
        n != nullptr; n = n->next) {
-    if (n->value.value != static_cast<uint32_t>(v))
+    if (n->value.value != static_cast<uint32_t>(v) || (n->value.non_negative == 0) != negative)
       continue;
     const size_t length = n->name != nullptr ? std::strlen(n->name) : 0;
     text += "  /* ";
