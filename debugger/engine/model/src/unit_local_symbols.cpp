@@ -85,8 +85,20 @@ bool Unit_Local_Symbols::function_symbols(EPDC_Part *part, const Unsigned_Bits &
   // The function and the blocks in it that hold the address, as a debugger
   // lists what is in scope there: the innermost block's names first.
   std::vector<Scope_Node *> chain{function};
+  // In the entry code, before the body's block starts, that block's names
+  // are the frame's all the same.
+  Procedure_Fields fields;
+  const uint32_t offset = at->offset().low_word();
+  const bool entry_code = procedure_fields(function->symbol(), fields) &&
+                          offset - fields.offset < fields.prologue_length;
+  auto holds = [&](Scope_Node *scope) {
+    if (scope->contains(at->section(), offset))
+      return true;
+    return entry_code && scope->parent() == function && scope->segment() == at->section() &&
+           scope->start() == fields.offset + fields.prologue_length;
+  };
   for (Scope_Node *scope = function->first_child(); scope != nullptr;) {
-    if (!scope->contains(at->section(), at->offset().low_word())) {
+    if (!holds(scope)) {
       scope = scope->next_sibling();
       continue;
     }

@@ -74,6 +74,17 @@ std::vector<pefix::Subsection> unit_items() {
       hll::procedure(l, 0x01, 0x50, 0x10, "second"),
       hll::symbol_record(l, 0x0D, hll::join({plain(0x82), Bytes{3}, hll::name(l, 1, "p")})),
       hll::symbol_record(l, 0x02, {}),
+      // As the twin writes a function: its names in a body block after the
+      // entry code, and an inner block in that.
+      hll::procedure(l, 0x01, 0x60, 0x20, "body", 3),
+      hll::symbol_record(l, 0x00,
+                         hll::join({u32_bytes(0x63), u32_bytes(0x1D), hll::name(l, 1, "")})),
+      hll::symbol_record(l, 0x04, hll::join({u32_bytes(8), plain(0x82), hll::name(l, 1, "a")})),
+      hll::symbol_record(l, 0x00, hll::join({u32_bytes(0x70), u32_bytes(4), hll::name(l, 1, "")})),
+      hll::symbol_record(l, 0x04, hll::join({u32_bytes(-8), plain(0x82), hll::name(l, 1, "b")})),
+      hll::symbol_record(l, 0x02, {}),
+      hll::symbol_record(l, 0x02, {}),
+      hll::symbol_record(l, 0x02, {}),
   });
   return {{0x101, 1, pefix::hll_module(0, 0, 4, {{1, 0, 0x80}}, "u", false)}, {0x104, 1, symbols}};
 }
@@ -157,6 +168,12 @@ TEST_F(Unit_Local_Symbols_Test, TheFunctionsDataSymbolsWithThoseOfTheBlocksHoldi
       {0x401020, {"k", "n"}}, // a block right in its procedure is read a byte longer
       {0x401021, {"n"}},      // after it
       {0x40103F, {"n"}},      // the function's last byte
+      {0x401060, {"a"}},      // the entry code, before the body's block
+      {0x401063, {"a"}},      // the body
+      {0x401070, {"b", "a"}}, // the inner block's first byte
+      {0x401073, {"b", "a"}}, // its last
+      {0x401074, {"a"}},      // after it
+      {0x40107F, {"a"}},      // the function's last byte
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.address);
