@@ -353,7 +353,8 @@ std::string quoteStringMultibyte(const char *text, size_t n, size_t bufferSize) 
 uint16_t stringValue(uint32_t address, const char **text, bool local) {
   const uint32_t valueClass = evalState().formatValueClass;
   std::string read;
-  if (valueClass != 1 && !(valueClass == 3 && !local))
+  // A pointer held in memory or in a register points into the debuggee alike.
+  if (valueClass != 1 && valueClass != 2 && !(valueClass == 3 && !local))
     return 1;
   unsigned char part[chunk];
   for (uint32_t at = address; read.size() < readLimit;) {

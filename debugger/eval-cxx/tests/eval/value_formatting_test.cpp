@@ -140,6 +140,9 @@ TEST_F(CxFormat, StringsReadFromTheDebuggee) {
   EXPECT_EQ(text(0x5000u, 6, p), "\"a\\tb\"");
   text(0u, 6, p, 12);
   text(0x9990000u, 6, p, 20);
+  // A pointer held in a register points into the debuggee as one in memory does.
+  evalState().formatValueClass = 2;
+  EXPECT_EQ(text(0x5000u, 6, p), "\"a\\tb\"");
   // A literal's own bytes.
   evalState().formatValueClass = 3;
   const char literal[] = "q\"";
