@@ -181,14 +181,16 @@ TEST_F(Main_Arguments_Road, ArgcArgvAndMainsLocalsAreGdbs) {
   EXPECT_EQ(gdb.frame.at("argc"), "3");
   stop_in_main();
 
-  // Every variable of main is listed, argc and argv among them, and no
-  // hidden one; each that gdb lists at the stop has gdb's value.
+  // The variables of main in scope at the stop are listed, argc and argv
+  // among them, as gdb lists them, and no hidden one; each has gdb's value.
   const std::map<std::string, std::string> listed = locals();
-  std::set<std::string> names;
+  std::set<std::string> names, gdb_names;
   for (const auto &[name, value] : listed)
     names.insert(name);
-  EXPECT_EQ(names, (std::set<std::string>{"argc", "argv", "total", "inner", "half", "again", "i",
-                                          "letter"}));
+  for (const auto &[name, value] : gdb.frame)
+    gdb_names.insert(name);
+  EXPECT_EQ(names, gdb_names);
+  EXPECT_EQ(names, (std::set<std::string>{"argc", "argv", "total", "inner", "half", "again"}));
   for (const auto &[name, value] : gdb.frame) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(listed.count(name)) << "listed by the locals monitor";
