@@ -228,6 +228,7 @@ public:
       case Action::Kind::run:
       case Action::Kind::step:
       case Action::Kind::next:
+      case Action::Kind::finish:
         stop = nullptr;
         if (!go(action.kind))
           return;
@@ -319,7 +320,12 @@ private:
 
   bool go(Action::Kind kind) {
     epdc_client::Step step;
-    step.type = kind == Action::Kind::run ? 5 : kind == Action::Kind::step ? 1 : 2;
+    // A step return (4) goes out of one frame.
+    step.type = kind == Action::Kind::run      ? 5
+                : kind == Action::Kind::step   ? 1
+                : kind == Action::Kind::finish ? 4
+                                               : 2;
+    step.word = kind == Action::Kind::finish ? 1 : 0;
     step.view = 1;
     Bytes reply = round_trip(epdc_client::step_request(step));
     if (reply.empty()) {

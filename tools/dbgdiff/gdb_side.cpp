@@ -38,6 +38,8 @@ const char *action_word(Action::Kind kind) {
     return "step";
   case Action::Kind::next:
     return "next";
+  case Action::Kind::finish:
+    return "finish";
   case Action::Kind::stop:
     return "stop";
   case Action::Kind::locals:

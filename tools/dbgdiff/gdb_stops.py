@@ -1,5 +1,5 @@
 # Run inside gdb (-x): takes the actions dbgdiff wrote (one a line: break,
-# clear, continue, step, next, stop LABEL, locals, print EXPR), runs them on the
+# clear, continue, step, next, finish, stop LABEL, locals, print EXPR), runs them on the
 # program attached through qemu-i386's stub, and writes what gdb holds at each
 # stop as one JSON object a line. Values are written as values, not as print's
 # text: {"i": n} an integer, enumerator or character, {"a": n} an address,
@@ -174,7 +174,7 @@ with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
             emit({"break": rest, "error": run("break " + rest)})
         elif word == "clear":
             emit({"break": rest, "error": run("clear " + rest)})
-        elif word in ("continue", "step", "next"):
+        elif word in ("continue", "step", "next", "finish"):
             emit({"ran": word, "error": run(word)})
         elif word == "stop":
             emit({"stop": rest, "where": where()})

@@ -47,7 +47,7 @@ Stop_Script read_stop_script(const std::string &path, std::string &error) {
       script.actions.push_back({Action::Kind::breakpoint, rest});
     } else if (word == "delete" && !rest.empty()) {
       script.actions.push_back({Action::Kind::clear, rest});
-    } else if (word == "continue" || word == "step" || word == "next") {
+    } else if (word == "continue" || word == "step" || word == "next" || word == "finish") {
       const int times = rest.empty() ? 1 : std::atoi(rest.c_str());
       if (times <= 0) {
         fail("a count of at least 1");
@@ -55,7 +55,8 @@ Stop_Script read_stop_script(const std::string &path, std::string &error) {
       }
       const Action::Kind kind = word == "continue" ? Action::Kind::run
                                 : word == "step"   ? Action::Kind::step
-                                                   : Action::Kind::next;
+                                : word == "next"   ? Action::Kind::next
+                                                   : Action::Kind::finish;
       for (int i = 0; i < times; ++i)
         script.actions.push_back({kind, ""});
     } else if (word == "stop" && !rest.empty()) {

@@ -12,6 +12,7 @@
 //   continue [N]        runs to the next stop, N times
 //   step [N]            into calls, N source lines
 //   next [N]            over calls
+//   finish [N]          out of the frame, to where the caller goes on
 //   stop LABEL [in FUNC] the stop reached is LABEL: its place is compared, and
 //                       what the lines after it ask, up to the next run; with
 //                       FUNC, gdb must be stopped in FUNC (the script's check
@@ -26,7 +27,7 @@
 namespace dbgdiff {
 
 struct Action {
-  enum class Kind { breakpoint, clear, run, step, next, stop, locals, print } kind;
+  enum class Kind { breakpoint, clear, run, step, next, finish, stop, locals, print } kind;
   std::string text;          // the breakpoint's place, the stop's label, the expression
   std::string function = {}; // of a stop: where gdb must be
 };

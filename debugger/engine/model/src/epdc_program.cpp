@@ -4,7 +4,6 @@
 #include "debuggee_word.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_model_factories.hpp"
-#include "model_session.hpp"
 #include "epdc_breakpoint.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
@@ -17,6 +16,7 @@
 #include "epdc_run_action.hpp"
 #include "epdc_thread.hpp"
 #include "location.hpp"
+#include "model_session.hpp"
 #include "process.hpp"
 #include "process_description.hpp"
 #include "program_process.hpp"
@@ -450,7 +450,9 @@ bool EPDC_Program::run_script(Program_Thread *stopped) {
       stopped_threads_.clear();
       return false;
     case 9:
+      // Asked again at the stop of the run it starts, until the step ends.
       if (stopped->continue_step() != 0) {
+        script_.insert(script_.begin(), step);
         stopped_threads_.clear();
         return false;
       }

@@ -97,6 +97,8 @@ void Kind2_Step_Action::perform() {
   if (!check_step())
     return;
   if (view_ == 1) {
+    program_->set_script({{9, nullptr}});
+    program_->set_step(0, 0, thread_);
     thread_->step_from(*position_, 3);
     return;
   }

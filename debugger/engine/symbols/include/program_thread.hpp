@@ -18,6 +18,7 @@ class Program_Location;
 class Symbol_Address;
 class Trigger;
 class Program_Process;
+class Source_File_Node;
 class Thread;
 class Unsigned_Bits;
 
@@ -116,6 +117,9 @@ public:
   // Called when a step has stopped: not 0 when the thread runs on. A step
   // into from a source line that stopped in the entry code of a function runs
   // on past it, to the function's first line, where its parameters are set.
+  // A line step that stopped inside a line, as on a return into the middle
+  // of the caller's line, steps on through the rest of that line: a line
+  // step ends at the start of another line, or of a function it entered.
   virtual uint32_t continue_step();
   virtual std::unique_ptr<Program_Position> current_position();
   virtual std::unique_ptr<Source_Location> source_location(const Unsigned_Bits &address);
@@ -144,11 +148,23 @@ public:
 private:
   int step_from_location(const Program_Location &location, uint8_t kind);
   void step_here(uint8_t kind);
+  // Notes a line step from the location in the mode, or none, for continue_step.
+  void begin_line_step(const Program_Location *location, uint8_t mode);
+  // 1 when the address is where one of the location's line ranges begins.
+  bool starts_line_range(const Program_Location &location, const Unsigned_Bits &address);
 
   Thread *thread_;
   Module_Debug_Model *module_cache_ = nullptr;
-  // The last run was a step into from a source line.
-  bool stepped_into_from_line_ = false;
+  // The line step under way: the line it runs in, its mode and how many
+  // frames the stack had when that line was entered.
+  struct Line_Step {
+    bool active = false;
+    bool entry_skipped = false;
+    uint8_t mode = 0;
+    const Source_File_Node *source = nullptr;
+    uint32_t line = 0;
+    uint32_t depth = 0;
+  } line_step_;
   Program_Process *process_;
   std::vector<Program_Thread_Listener *> listeners_;
   std::vector<Program_Thread_Notice_Listener *> notice_listeners_;

@@ -157,6 +157,72 @@ TEST_F(Program_Entry_Code_Test, AStepIntoFromALineRunsOnPastTheEntryCode) {
   }
 }
 
+// A thread whose stack has a given number of frames.
+class Framed_Thread : public Scripted_Thread {
+public:
+  using Scripted_Thread::Scripted_Thread;
+  uint16_t get_frame(Stack_Frame &, uint32_t index) override { return index < frames ? 0 : 6; }
+  uint32_t frames = 1;
+};
+
+// A line step from line 12 (0x48) that stops inside a line, or back at the
+// start of line 12 in its own frame or an outer one, runs on in the ranges
+// of the line it stopped in, in its mode; the start of another line, or of
+// line 12 in a frame the step went into, ends it. Other runs end where they
+// stop.
+TEST_F(Program_Entry_Code_Test, ALineStepThatStopsInsideALineRunsOnInThatLine) {
+  const std::string file = image_with_main();
+  struct Case {
+    const char *what;
+    bool from_line;
+    uint8_t mode;
+    uint32_t lands;
+    uint32_t frames;
+    std::vector<std::pair<uint32_t, uint32_t>> runs_on; // none: the step ends
+  } cases[] = {
+      {"over, inside line 11", true, 3, 0x401045, 1, {{0x401043, 5}}},
+      {"into, inside line 11", true, 1, 0x401045, 1, {{0x401043, 5}}},
+      {"over, inside line 12", true, 3, 0x40104C, 1, {{0x401048, 8}}},
+      {"over, returned into the middle of line 13", true, 3, 0x401052, 0, {{0x401050, 0x30}}},
+      {"over, at the start of line 13", true, 3, 0x401050, 1, {}},
+      {"into, at the start of line 11", true, 1, 0x401043, 1, {}},
+      {"over, back at the start of line 12", true, 3, 0x401048, 1, {{0x401048, 8}}},
+      {"over, at the start of line 12 in an outer frame", true, 3, 0x401048, 0, {{0x401048, 8}}},
+      {"into, at the start of line 12 in a frame entered", true, 1, 0x401048, 2, {}},
+      {"an instruction step, inside line 11", false, 3, 0x401045, 1, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    Scripted_Process process("42");
+    Debuggee_Program program;
+    Program_Process *wrapper = program.adopt_process(&process);
+    Module *module = process.load(file, {{1, 0x401000, 0x80}});
+    auto *thread = new Framed_Thread(&process, "T", 0x401048);
+    process.threads().append(thread);
+    wrapper->thread_added(thread, 0);
+    Program_Thread *object = wrapper->threads().at(0);
+    std::unique_ptr<Program_Position> line = object->current_position();
+    ASSERT_NE(line, nullptr);
+    if (c.mode == 1)
+      EXPECT_EQ(object->run_in_line_ranges(c.from_line ? line.get() : nullptr, 1), 0);
+    else if (c.from_line)
+      object->step_from(*line, c.mode);
+    else
+      EXPECT_EQ(object->run_in_line_ranges(nullptr, c.mode), 0);
+    ASSERT_EQ(thread->runs.size(), 1u);
+    thread->frames = c.frames;
+    thread->move_to(c.lands);
+    EXPECT_EQ(object->continue_step(), c.runs_on.empty() ? 0u : 1u);
+    ASSERT_EQ(thread->runs.size(), c.runs_on.empty() ? 1u : 2u);
+    if (!c.runs_on.empty()) {
+      EXPECT_EQ(thread->runs[1].kind, c.mode);
+      EXPECT_EQ(thread->runs[1].ranges, c.runs_on);
+    }
+    process.unload(module);
+    EXPECT_EQ(program.release_process(wrapper), 1);
+  }
+}
+
 // Records the starts it is asked for.
 class Starting_OS : public Fake_Debuggee_OS {
 public:

@@ -247,7 +247,10 @@ void Program_Thread::context_changed(Thread *, const HSL_Register *reg) {
 }
 
 // The engine core's run control; the range steps are the step kinds.
-void Program_Thread::step_mode(uint8_t mode) { step_here(mode > 3 ? 3 : mode); }
+void Program_Thread::step_mode(uint8_t mode) {
+  begin_line_step(nullptr, mode);
+  step_here(mode > 3 ? 3 : mode);
+}
 
 namespace {
 
@@ -266,14 +269,72 @@ private:
 
 void Program_Thread::step_from(const Program_Position &position, uint8_t mode) {
   const auto *at = dynamic_cast<const Location_Position *>(&position);
-  if (at == nullptr || step_from_location(at->location(), mode) == 0)
+  if (at == nullptr) {
+    step_mode(mode);
+    return;
+  }
+  begin_line_step(&at->location(), mode);
+  if (step_from_location(at->location(), mode) == 0)
     step_mode(mode);
 }
 
+void Program_Thread::begin_line_step(const Program_Location *location, uint8_t mode) {
+  line_step_ = Line_Step();
+  if (location == nullptr || thread_ == nullptr)
+    return;
+  line_step_.active = true;
+  line_step_.mode = mode;
+  line_step_.source = location->source();
+  line_step_.line = location->line();
+  // Counted before the thread runs: its frames cannot be read while it does.
+  line_step_.depth = thread_->frame_count();
+}
+
+bool Program_Thread::starts_line_range(const Program_Location &location,
+                                       const Unsigned_Bits &address) {
+  Range_List module_ranges;
+  if (module_cache_ != nullptr)
+    module_cache_->location_code_ranges(module_ranges, location);
+  std::vector<std::unique_ptr<Location_Range>> machine_ranges;
+  for (const std::unique_ptr<Module_Range> &range : module_ranges)
+    process_->to_machine_ranges(machine_ranges, *range);
+  for (const std::unique_ptr<Location_Range> &range : machine_ranges)
+    if (range->start() != nullptr && range->start()->address() == address)
+      return true;
+  return false;
+}
+
 uint32_t Program_Thread::continue_step() {
-  if (!std::exchange(stepped_into_from_line_, false))
+  if (!line_step_.active || thread_ == nullptr)
     return 0;
-  return skip_entry_code() != 0 ? 1 : 0;
+  // Into a function: on past its entry code, once for each line run.
+  if (line_step_.mode == 1 && !line_step_.entry_skipped && skip_entry_code() != 0) {
+    line_step_.entry_skipped = true;
+    return 1;
+  }
+  std::unique_ptr<Program_Location> here = current_location();
+  if (here == nullptr) {
+    line_step_ = Line_Step();
+    return 0;
+  }
+  // The start of another line ends the step, and so does the start of a
+  // line in a function the step went into. Inside a line (a return into the
+  // middle of the caller's line, a jump into the middle of a loop's line),
+  // or back at the start of the line stepped from, the step goes on in the
+  // ranges of the line it is in.
+  if (starts_line_range(*here, thread_->current_pc())) {
+    const bool other_line = here->source() != line_step_.source || here->line() != line_step_.line;
+    if (other_line || thread_->frame_count() > line_step_.depth) {
+      line_step_ = Line_Step();
+      return 0;
+    }
+  }
+  begin_line_step(here.get(), line_step_.mode);
+  if (step_from_location(*here, line_step_.mode) == 0) {
+    line_step_ = Line_Step();
+    return 0;
+  }
+  return 1;
 }
 
 std::unique_ptr<Program_Position> Program_Thread::current_position() {
@@ -315,6 +376,7 @@ bool Program_Thread::caller_return_address(Unsigned_Bits &address) {
 
 // The word is the number of frames to return from.
 uint16_t Program_Thread::step_with_word(uint32_t word) {
+  line_step_ = Line_Step();
   return thread_ == nullptr ? 1 : thread_->step_return(word);
 }
 
@@ -326,11 +388,10 @@ uint16_t Program_Thread::run_in_line_ranges(const Program_Position *position, ui
   if (thread_ == nullptr)
     return 1;
   const auto *at = dynamic_cast<const Location_Position *>(position);
-  stepped_into_from_line_ = false;
-  if (at != nullptr && step_from_location(at->location(), mode) != 0) {
-    stepped_into_from_line_ = mode == 1;
+  begin_line_step(at != nullptr ? &at->location() : nullptr, mode);
+  if (at != nullptr && step_from_location(at->location(), mode) != 0)
     return 0;
-  }
+  line_step_ = Line_Step();
   // The range of the instruction at the current address, run in the step
   // mode: mode 1 follows a call and runs on through code without debug data.
   const Unsigned_Bits pc = thread_->current_pc();
@@ -342,12 +403,16 @@ uint16_t Program_Thread::run_in_line_ranges(const Program_Position *position, ui
 }
 
 uint16_t Program_Thread::instruction_step(uint8_t mode) {
+  line_step_ = Line_Step();
   if (thread_ == nullptr)
     return 1;
   return mode == 2 ? thread_->machine_step_2() : thread_->machine_step_3();
 }
 
-uint16_t Program_Thread::continue_run() { return thread_ == nullptr ? 1 : thread_->run(); }
+uint16_t Program_Thread::continue_run() {
+  line_step_ = Line_Step();
+  return thread_ == nullptr ? 1 : thread_->run();
+}
 
 uint16_t Program_Thread::run_type10() { return continue_run(); }
 
