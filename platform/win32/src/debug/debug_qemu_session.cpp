@@ -441,6 +441,8 @@ void QemuTarget::resume_stub() {
     step_tid_ = step_tid;
     step_from_ = pc.value_or(0);
     step_from_byte_ = cached_byte(step_from_);
+    if (auto lifted = lifted_.find(step_from_); !step_from_byte_ && lifted != lifted_.end())
+      step_from_byte_ = lifted->second;
     packet = "vCont;" + (signal ? "S" + signal_text(signal) : std::string("s")) + ":" +
              thread_id(step_tid);
   } else {
@@ -581,7 +583,13 @@ DWORD QemuTarget::read_visible(uint32_t address, void *buffer, size_t size) {
     return ERROR_PARTIAL_COPY;
   if (size == 0)
     return ERROR_SUCCESS;
-  auto bytes = read_stub(address, static_cast<uint32_t>(size));
+  // Planted breakpoints alone read as int3 without asking the stub.
+  size_t planted = 0;
+  for (auto it = breakpoints_.lower_bound(address);
+       it != breakpoints_.end() && it->first - address < size; ++it)
+    ++planted;
+  auto bytes = planted == size ? std::optional<std::vector<uint8_t>>(std::vector<uint8_t>(size))
+                               : read_stub(address, static_cast<uint32_t>(size));
   if (!bytes)
     return ERROR_PARTIAL_COPY;
   // A planted breakpoint reads as the int3 the debugger wrote.
@@ -598,12 +606,18 @@ DWORD QemuTarget::write_visible(uint32_t address, const uint8_t *data, size_t si
   if (size == 0)
     return ERROR_SUCCESS;
   auto page_of = [](uint32_t at) { return at >> 12; };
-  // The stub's own bytes: a lifted breakpoint's byte on a page the stub
-  // refused is known without asking again.
-  std::optional<std::vector<uint8_t>> real;
-  if (size == 1)
-    if (auto lifted = lifted_.find(address); lifted != lifted_.end())
-      real = std::vector<uint8_t>{lifted->second};
+  // The stub's own bytes: those under a planted breakpoint, or of a lifted
+  // one on a page the stub refused, are known without asking again.
+  std::optional<std::vector<uint8_t>> real(std::in_place);
+  for (size_t i = 0; i < size && real; ++i) {
+    uint32_t at = address + static_cast<uint32_t>(i);
+    if (auto bp = breakpoints_.find(at); bp != breakpoints_.end())
+      real->push_back(bp->second);
+    else if (auto lifted = lifted_.find(at); lifted != lifted_.end())
+      real->push_back(lifted->second);
+    else
+      real.reset();
+  }
   if (!real)
     real = read_stub(address, static_cast<uint32_t>(size));
   if (!real)

@@ -178,10 +178,10 @@ private:
   std::map<DWORD, RegisterCache> caches_;
   // The stub's memory as read since the last stop: start address, bytes.
   std::map<uint32_t, std::vector<uint8_t>> memory_;
-  std::set<uint32_t> read_only_pages_; // where the stub refused a write
-  std::map<uint32_t, uint8_t> lifted_; // original bytes of lifted breakpoints there
+  std::set<uint32_t> read_only_pages_;    // where the stub refused a write
+  std::map<uint32_t, uint8_t> lifted_;    // original bytes of lifted breakpoints there
   std::optional<uint8_t> step_from_byte_; // the stepped instruction's first byte, when known
-  long tasks_ = -1; // the emulator's threads at the last look
+  long tasks_ = -1;                       // the emulator's threads at the last look
   StepKind step_kind_ = StepKind::None;
   DWORD step_tid_ = 0;
   uint32_t step_from_ = 0;
