@@ -5,7 +5,6 @@
 #include <chrono>
 #include <vector>
 
-
 namespace win32 {
 
 namespace {
