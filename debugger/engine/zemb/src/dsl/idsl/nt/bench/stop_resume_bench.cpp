@@ -13,11 +13,13 @@
 //
 // Usage: stop_resume_bench (ORX_BIN_DIR names the folder of the debuggees).
 //
-// Measured on the development machine (15 cores, shared), one run:
-//   condition   engine ... hits/s, gdb ... hits/s, ratio ..., cpu/wall ...
-//   hit count   engine ... hits/s, gdb ... hits/s, ratio ..., cpu/wall ...
-//   line steps  engine ... steps/s, gdb ... steps/s, ratio ..., cpu/wall ...
-//   idle        cpu/wall ...
+// Measured on the development machine (15 cores, shared), one run; the
+// engine does not reach gdb's rate yet (the hand-over of each hit between the
+// stub's reader, the debug-event thread and the request thread dominates):
+//   condition   engine 792 hits/s, gdb 1,805 hits/s, ratio 0.44, cpu/wall 0.57
+//   hit count   engine 861 hits/s, gdb 1,872 hits/s, ratio 0.46, cpu/wall 0.58
+//   line steps  engine 389 steps/s, gdb 1,097 steps/s, ratio 0.35, cpu/wall 0.56
+//   idle        cpu/wall 0.00003 (a program that runs between stops)
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
 
