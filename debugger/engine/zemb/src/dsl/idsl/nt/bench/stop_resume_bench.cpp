@@ -147,9 +147,6 @@ public:
     step.view = 1;
     Bytes reply = round_trip(epdc_client::step_request(step));
     Reader r(reply);
-    if (std::getenv("STOP_RESUME_TRACE"))
-      std::fprintf(stderr, "go %u: rc %u changed %x word34 %u word38 %u\n", type, r.u32(4),
-                   r.u32(8), r.u32(34), r.u32(38));
     return r.u32(4) == 0 && r.u32(34) != 0 ? r.u32(38) : 0;
   }
   void send(const Bytes &request) { engine().send_unguarded(request); }
