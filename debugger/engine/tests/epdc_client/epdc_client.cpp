@@ -67,8 +67,7 @@ Bytes initialize_request(const Initialize &r) {
   const size_t offsets = w.bytes.size();
   for (int i = 0; i < 5; ++i)
     w.u32(0);
-  const std::optional<std::string> *texts[] = {&r.code_set, &r.locale,
-                                               &r.help_base};
+  const std::optional<std::string> *texts[] = {&r.code_set, &r.locale, &r.help_base};
   for (int i = 0; i < 3; ++i) {
     if (!texts[i]->has_value())
       continue;
@@ -252,17 +251,17 @@ Bytes breakpoint_set_request(const Breakpoint_Set &r) {
   w.u16(1); // a new breakpoint
   w.u16(r.type);
   w.u16(r.attributes);
-  w.u32(1); // every hit
-  w.u32(0); // to: no end
-  w.u32(1); // from the first
-  // Texts 1 to 4 follow the fixed part at 74; no inner block.
+  w.u32(r.every);
+  w.u32(r.to);
+  w.u32(r.from);
+  // Texts 1 to 4 follow the fixed part at 74, then the inner block.
   uint32_t at = 74;
   for (const std::string &text : r.texts) {
     w.u32(text.empty() ? 0 : at);
     if (!text.empty())
       at += 2 + static_cast<uint32_t>(text.size());
   }
-  w.u32(0);
+  w.u32(r.condition.empty() ? 0 : at);
   w.u32(r.thread);
   w.u32(0); // no breakpoint replaced
   w.u32(r.entry);
@@ -274,14 +273,25 @@ Bytes breakpoint_set_request(const Breakpoint_Set &r) {
   for (const std::string &text : r.texts)
     if (!text.empty())
       w.text(text);
+  if (!r.condition.empty()) {
+    // The block's location and text offsets, two words, the location, the text.
+    w.u32(at + 16);
+    w.u32(at + 28);
+    w.u32(0);
+    w.u32(r.thread);
+    w.u16(r.part);
+    w.u16(r.view);
+    w.u32(r.file);
+    w.u32(r.line);
+    w.text(r.condition);
+  }
   w.patch_u32(4, static_cast<uint32_t>(w.bytes.size()));
   return w.bytes;
 }
 
 std::string check_reply(const Bytes &reply) {
   Reader r(reply);
-  if (reply.size() == 20 &&
-      r.u32(0) == 66) // the version reply has its own layout
+  if (reply.size() == 20 && r.u32(0) == 66) // the version reply has its own layout
     return r.u32(4) == 20 ? "" : "version reply length word";
   if (reply.size() < 24)
     return "reply shorter than its header";

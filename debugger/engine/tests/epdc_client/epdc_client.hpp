@@ -127,7 +127,8 @@ struct Validity_FE {
 Bytes validity_fe_request(const Validity_FE &request);
 // EPDC_BKPT_SET (1), form 1: a new breakpoint of TYPE with texts 1 to 4
 // (function or address, module, part, file; empty ones absent) and a view
-// location; hits every time from the first.
+// location; hits every EVERY-th time from FROM to TO (0 no end). A
+// CONDITION goes in the inner block, made at the breakpoint's own location.
 struct Breakpoint_Set {
   uint16_t type = 0;
   uint16_t attributes = 0;
@@ -138,6 +139,10 @@ struct Breakpoint_Set {
   uint32_t file = 1;
   uint32_t line = 0;
   std::string texts[4];
+  uint32_t every = 1;
+  uint32_t to = 0;
+  uint32_t from = 1;
+  std::string condition;
 };
 Bytes breakpoint_set_request(const Breakpoint_Set &request);
 

@@ -3,6 +3,7 @@
 #include "debug_qemu_target.h"
 #include "file_object.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -77,6 +78,28 @@ std::optional<DWORD> thread_of(std::string_view id) {
 
 std::string QemuTarget::thread_id(DWORD tid) const { return stub_process_ + hex_text(tid); }
 
+void QemuTarget::kill_emulator() const {
+  // The child leads its own group (a wrapper script and the emulator it runs).
+  ::kill(-pid_, SIGKILL);
+  ::kill(pid_, SIGKILL);
+}
+
+bool QemuTarget::threads_may_have_changed() {
+  // Guest threads are the emulator's own threads: a change in their number
+  // is the one sign of a thread come or gone, as the stub reports none.
+  const std::string folder = "/proc/" + std::to_string(stub_pid_) + "/task";
+  DIR *tasks = ::opendir(folder.c_str());
+  if (!tasks)
+    return true;
+  long count = 0;
+  while (const dirent *entry = ::readdir(tasks))
+    count += entry->d_name[0] != '.';
+  ::closedir(tasks);
+  bool changed = count != tasks_;
+  tasks_ = count;
+  return changed;
+}
+
 std::optional<std::string> QemuTarget::ask(std::string_view packet) {
   if (link_lost_ || !link_->open())
     return std::nullopt;
@@ -127,7 +150,7 @@ void QemuTarget::serve() {
     serving_ = false;
     pending_.clear();
     if (!reaped_)
-      ::kill(pid_, SIGKILL);
+      kill_emulator();
   }
   reap();
   link_->close();
@@ -189,7 +212,8 @@ void QemuTarget::interrupt() {
     std::lock_guard guard(mutex_);
     if (reaped_)
       return;
-    ::kill(pid_, SIGINT);
+    // The stub stops on the emulator's own SIGINT, not on one its starter gets.
+    ::kill(stub_pid_, SIGINT);
   }
   ++interrupts_;
 }
@@ -249,6 +273,7 @@ void QemuTarget::handle_reply(const std::string &packet) {
     return; // console output or a stray answer: still running
   stub_running_ = false;
   caches_.clear();
+  memory_.clear();
   int signal = static_cast<int>(hex_number(std::string_view(packet).substr(1, 2)).value_or(0));
   DWORD tid = stop_tid_;
   if (size_t at = packet.find("thread:"); at != std::string::npos) {
@@ -276,7 +301,13 @@ void QemuTarget::handle_reply(const std::string &packet) {
     watch_fresh_ = true; // a watch step that changed nothing
     return;
   }
-  refresh_threads();
+  bool known;
+  {
+    std::lock_guard guard(mutex_);
+    known = threads_.count(tid) != 0;
+  }
+  if (threads_may_have_changed() || !known)
+    refresh_threads();
   std::lock_guard guard(mutex_);
   pending_.push_back(*event);
 }
@@ -284,8 +315,11 @@ void QemuTarget::handle_reply(const std::string &packet) {
 std::optional<QemuTarget::Pending> QemuTarget::classify_trap(DWORD tid, StepKind step) {
   uint32_t pc = program_counter(tid).value_or(0);
   if (step != StepKind::None && tid == step_tid_) {
-    auto from = read_stub(step_from_, 1);
-    if (from && (*from)[0] == kInt3 && pc == step_from_ + 1) {
+    std::optional<uint8_t> from = step_from_byte_;
+    if (!from)
+      if (auto read = read_stub(step_from_, 1))
+        from = (*read)[0];
+    if (from == kInt3 && pc == step_from_ + 1) {
       std::lock_guard guard(mutex_);
       threads_[tid].step = false;
       return exception_event(tid, EXCEPTION_BREAKPOINT, step_from_, kStubTrap);
@@ -406,6 +440,9 @@ void QemuTarget::resume_stub() {
     step_kind_ = trace ? StepKind::Trace : StepKind::Watch;
     step_tid_ = step_tid;
     step_from_ = pc.value_or(0);
+    step_from_byte_ = cached_byte(step_from_);
+    if (auto lifted = lifted_.find(step_from_); !step_from_byte_ && lifted != lifted_.end())
+      step_from_byte_ = lifted->second;
     packet = "vCont;" + (signal ? "S" + signal_text(signal) : std::string("s")) + ":" +
              thread_id(step_tid);
   } else {
@@ -413,6 +450,7 @@ void QemuTarget::resume_stub() {
     packet = signal ? "C" + signal_text(signal) : std::string("c");
   }
   caches_.clear();
+  memory_.clear();
   if (link_lost_ || !link_->send(packet)) {
     link_lost_ = true;
     return;
@@ -480,6 +518,14 @@ void QemuTarget::set_program_counter(DWORD tid, uint32_t pc) {
 }
 
 std::optional<std::vector<uint8_t>> QemuTarget::read_stub(uint32_t address, uint32_t size) {
+  // Served from what this stop has read already when that covers it.
+  if (auto it = memory_.upper_bound(address); it != memory_.begin()) {
+    --it;
+    uint64_t offset = address - it->first;
+    if (offset + size <= it->second.size())
+      return std::vector<uint8_t>(it->second.begin() + static_cast<ptrdiff_t>(offset),
+                                  it->second.begin() + static_cast<ptrdiff_t>(offset + size));
+  }
   std::vector<uint8_t> bytes;
   bytes.reserve(size);
   std::vector<uint8_t> part;
@@ -491,10 +537,35 @@ std::optional<std::vector<uint8_t>> QemuTarget::read_stub(uint32_t address, uint
     bytes.insert(bytes.end(), part.begin(), part.end());
     done += length;
   }
+  if (size > 0) {
+    forget_memory(address, size);
+    memory_[address] = bytes;
+  }
   return bytes;
 }
 
+std::optional<uint8_t> QemuTarget::cached_byte(uint32_t address) const {
+  auto it = memory_.upper_bound(address);
+  if (it == memory_.begin())
+    return std::nullopt;
+  --it;
+  if (address - it->first >= it->second.size())
+    return std::nullopt;
+  return it->second[address - it->first];
+}
+
+void QemuTarget::forget_memory(uint32_t address, size_t size) {
+  uint64_t end = uint64_t{address} + size;
+  for (auto it = memory_.begin(); it != memory_.end();) {
+    if (it->first < end && it->first + uint64_t{it->second.size()} > address)
+      it = memory_.erase(it);
+    else
+      ++it;
+  }
+}
+
 bool QemuTarget::write_stub(uint32_t address, std::span<const uint8_t> bytes) {
+  forget_memory(address, bytes.size());
   for (size_t done = 0; done < bytes.size();) {
     size_t length = std::min<size_t>(kChunk, bytes.size() - done);
     auto reply =
@@ -512,7 +583,13 @@ DWORD QemuTarget::read_visible(uint32_t address, void *buffer, size_t size) {
     return ERROR_PARTIAL_COPY;
   if (size == 0)
     return ERROR_SUCCESS;
-  auto bytes = read_stub(address, static_cast<uint32_t>(size));
+  // Planted breakpoints alone read as int3 without asking the stub.
+  size_t planted = 0;
+  for (auto it = breakpoints_.lower_bound(address);
+       it != breakpoints_.end() && it->first - address < size; ++it)
+    ++planted;
+  auto bytes = planted == size ? std::optional<std::vector<uint8_t>>(std::vector<uint8_t>(size))
+                               : read_stub(address, static_cast<uint32_t>(size));
   if (!bytes)
     return ERROR_PARTIAL_COPY;
   // A planted breakpoint reads as the int3 the debugger wrote.
@@ -528,17 +605,50 @@ DWORD QemuTarget::write_visible(uint32_t address, const uint8_t *data, size_t si
     return ERROR_NOACCESS;
   if (size == 0)
     return ERROR_SUCCESS;
-  auto real = read_stub(address, static_cast<uint32_t>(size));
+  auto page_of = [](uint32_t at) { return at >> 12; };
+  // The stub's own bytes: those under a planted breakpoint, or of a lifted
+  // one on a page the stub refused, are known without asking again.
+  std::optional<std::vector<uint8_t>> real(std::in_place);
+  for (size_t i = 0; i < size && real; ++i) {
+    uint32_t at = address + static_cast<uint32_t>(i);
+    if (auto bp = breakpoints_.find(at); bp != breakpoints_.end())
+      real->push_back(bp->second);
+    else if (auto lifted = lifted_.find(at); lifted != lifted_.end())
+      real->push_back(lifted->second);
+    else
+      real.reset();
+  }
+  if (!real)
+    real = read_stub(address, static_cast<uint32_t>(size));
   if (!real)
     return ERROR_NOACCESS;
   watch_fresh_ = false;
   std::span<const uint8_t> wanted(data, size);
   auto planted = breakpoints_.lower_bound(address);
   bool covers_breakpoint = planted != breakpoints_.end() && planted->first - address < size;
-  if (!covers_breakpoint) {
-    if (write_stub(address, wanted))
+  // Breakpoints alone, planted on a page the stub refused or lifted, go by
+  // Z0 and z0 without a write the stub would refuse again.
+  bool breakpoints_only = true;
+  for (size_t i = 0; i < size && breakpoints_only; ++i) {
+    uint32_t at = address + static_cast<uint32_t>(i);
+    auto bp = breakpoints_.find(at);
+    uint8_t visible = bp != breakpoints_.end() ? kInt3 : (*real)[i];
+    if (wanted[i] == visible)
+      continue;
+    breakpoints_only = bp != breakpoints_.end()
+                           ? wanted[i] == bp->second
+                           : wanted[i] == kInt3 && read_only_pages_.count(page_of(at));
+  }
+  if (!covers_breakpoint && !breakpoints_only) {
+    if (write_stub(address, wanted)) {
+      for (size_t i = 0; i < size; ++i)
+        lifted_.erase(address + static_cast<uint32_t>(i));
       return ERROR_SUCCESS;
+    }
     (void)write_stub(address, *real); // leading pages may have taken bytes
+    for (uint32_t page = page_of(address);
+         page <= page_of(address + static_cast<uint32_t>(size - 1)); ++page)
+      read_only_pages_.insert(page);
   }
   // A read-only page: an int3 becomes a planted breakpoint, the original byte
   // lifts it, and any other change cannot be made.
@@ -582,11 +692,14 @@ DWORD QemuTarget::write_visible(uint32_t address, const uint8_t *data, size_t si
       return ERROR_NOACCESS;
     }
     breakpoints_[plant[i]] = (*real)[plant[i] - address];
+    lifted_.erase(plant[i]);
   }
   for (uint32_t at : lift) {
     auto reply = ask("z0," + hex_text(at) + ",1");
-    if (reply && *reply == "OK")
+    if (reply && *reply == "OK") {
+      lifted_[at] = breakpoints_[at];
       breakpoints_.erase(at);
+    }
   }
   return ERROR_SUCCESS;
 }
@@ -615,7 +728,7 @@ void QemuTarget::lost_connection() {
   {
     std::lock_guard guard(mutex_);
     if (!reaped_)
-      ::kill(pid_, SIGKILL); // a stub that lives on without us is of no use
+      kill_emulator(); // a stub that lives on without us is of no use
   }
   DWORD code = 0;
   if (auto status = reap()) {
@@ -631,7 +744,7 @@ void QemuTarget::end_process(DWORD code) {
   {
     std::lock_guard guard(mutex_);
     if (!reaped_)
-      ::kill(pid_, SIGKILL);
+      kill_emulator();
   }
   process_ended(code);
 }
@@ -640,12 +753,13 @@ void QemuTarget::process_ended(DWORD code) {
   {
     std::lock_guard guard(mutex_);
     if (!reaped_)
-      ::kill(pid_, SIGKILL); // the code is known; qemu need not linger
+      kill_emulator(); // the code is known; qemu need not linger
   }
   reap();
   link_->close();
   stub_running_ = false;
   caches_.clear();
+  memory_.clear();
   std::lock_guard guard(mutex_);
   if (gone_)
     return;
@@ -705,7 +819,7 @@ void QemuTarget::post_next_locked() {
     CloseHandle(event.u.CreateThread.hThread);
   finished_ = true;
   if (!reaped_)
-    ::kill(pid_, SIGKILL);
+    kill_emulator();
 }
 
 } // namespace win32::debug

@@ -135,6 +135,7 @@ pid_t spawn_qemu(const std::string &program, std::vector<std::string> arguments,
 }
 
 void end_child(pid_t pid) {
+  ::kill(-pid, SIGKILL); // with what it started: it leads its own group
   ::kill(pid, SIGKILL);
   int status;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -147,9 +148,40 @@ void pause_briefly(long milliseconds) {
   }
 }
 
+// The parent of process PID as /proc gives it; 0 when unknown.
+pid_t parent_of(pid_t pid) {
+  char name[40];
+  std::snprintf(name, sizeof name, "/proc/%d/stat", static_cast<int>(pid));
+  int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return 0;
+  char text[512];
+  ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0)
+    return 0;
+  text[n] = 0;
+  // The name in parentheses may hold anything: the fields follow the last ')'.
+  const char *end = std::strrchr(text, ')');
+  int parent = 0;
+  if (!end || std::sscanf(end + 1, " %*c %d", &parent) != 1)
+    return 0;
+  return parent;
+}
+
+// PEER is the child or was started by it (qemu-i386 on PATH may be a script
+// that runs the real one).
+bool started_by(pid_t peer, pid_t child) {
+  for (int depth = 0; peer > 1 && depth < 16; ++depth, peer = parent_of(peer))
+    if (peer == child)
+      return true;
+  return false;
+}
+
 // Connects to the stub qemu opens at PATH; -1 when the child ends first or
-// the peer is not the child. *ENDED tells the child has been reaped.
-int connect_stub(const std::string &path, pid_t pid, bool *ended) {
+// the peer is not the child nor one it started. *ENDED tells the child has
+// been reaped; *STUB is the peer.
+int connect_stub(const std::string &path, pid_t pid, bool *ended, pid_t *stub) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
@@ -161,8 +193,11 @@ int connect_stub(const std::string &path, pid_t pid, bool *ended) {
     if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
       ucred peer{};
       socklen_t length = sizeof peer;
-      if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.pid == pid)
+      if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
+          started_by(peer.pid, pid)) {
+        *stub = peer.pid;
         return fd;
+      }
       break;
     }
     if (errno != ENOENT && errno != ECONNREFUSED && errno != EINTR && errno != EAGAIN)
@@ -294,7 +329,8 @@ QemuStart start_qemu(const LaunchRequest &request, const std::shared_ptr<DebugPo
     return {};
   }
   bool ended = false;
-  int fd = connect_stub(socket_path, pid, &ended);
+  pid_t stub_pid = pid;
+  int fd = connect_stub(socket_path, pid, &ended, &stub_pid);
   ::unlink(socket_path.c_str());
   ::rmdir(folder.c_str());
   std::optional<QemuSession> session;
@@ -314,6 +350,7 @@ QemuStart start_qemu(const LaunchRequest &request, const std::shared_ptr<DebugPo
     return {};
   }
   session->pid = pid;
+  session->stub_pid = stub_pid;
   session->image_file = request.image_file.empty() ? request.elf : request.image_file;
   session->entry = elf->entry + *bias;
   session->image_base = elf->lowest_load + *bias;

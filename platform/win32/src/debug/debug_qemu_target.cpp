@@ -12,7 +12,8 @@
 namespace win32::debug {
 
 QemuTarget::QemuTarget(QemuSession session, std::weak_ptr<DebugPort> port)
-    : pid_(session.pid), link_(std::move(session.link)), layout_(std::move(session.layout)),
+    : pid_(session.pid), stub_pid_(session.stub_pid ? session.stub_pid : session.pid),
+      link_(std::move(session.link)), layout_(std::move(session.layout)),
       image_file_(std::move(session.image_file)), image_base_(session.image_base),
       entry_(session.entry), symbol_table_(session.symbol_table),
       symbol_count_(session.symbol_count), first_tid_(session.first_tid),
@@ -280,7 +281,7 @@ void QemuTarget::detach_and_kill() {
     finished_ = true;
     pending_.clear(); // nothing made handles for these yet
     if (!reaped_)
-      ::kill(pid_, SIGKILL);
+      kill_emulator();
     wake();
   }
   std::lock_guard guard(join_mutex_);

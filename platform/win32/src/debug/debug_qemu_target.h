@@ -13,13 +13,15 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace win32::debug {
 
 // A stub connected and questioned, as start_qemu hands it over.
 struct QemuSession {
-  int32_t pid = 0; // the qemu-i386 child, reaped by the target
+  int32_t pid = 0;      // the qemu-i386 child, reaped by the target
+  int32_t stub_pid = 0; // the process at the stub's end: the child or one it started
   std::unique_ptr<RemoteLink> link;
   RegisterLayout layout;
   std::string image_file; // opened read-only for CREATE_PROCESS
@@ -104,6 +106,10 @@ private:
   bool ensure_stopped();
   void interrupt();
   void refresh_threads();
+  // A thread of the emulator may have come or gone since the last look.
+  bool threads_may_have_changed();
+  // SIGKILL to the child and everything it started.
+  void kill_emulator() const;
   void process_ended(DWORD code);
   void lost_connection();
   void end_process(DWORD code);
@@ -123,12 +129,16 @@ private:
   std::optional<uint32_t> program_counter(DWORD tid);
   void set_program_counter(DWORD tid, uint32_t pc);
   std::optional<std::vector<uint8_t>> read_stub(uint32_t address, uint32_t size);
+  // What the memory cache holds of the byte at ADDRESS.
+  std::optional<uint8_t> cached_byte(uint32_t address) const;
+  void forget_memory(uint32_t address, size_t size);
   bool write_stub(uint32_t address, std::span<const uint8_t> bytes);
   DWORD read_visible(uint32_t address, void *buffer, size_t size);
   DWORD write_visible(uint32_t address, const uint8_t *bytes, size_t size);
   std::vector<WriteWatch> watches_of(DWORD tid);
 
   const int32_t pid_;
+  const int32_t stub_pid_;
   std::unique_ptr<RemoteLink> link_;
   const RegisterLayout layout_;
   const std::string image_file_;
@@ -166,6 +176,12 @@ private:
   DWORD selected_tid_ = 0;                  // the thread Hg last chose
   std::map<uint32_t, uint8_t> breakpoints_; // Z0 planted: original bytes
   std::map<DWORD, RegisterCache> caches_;
+  // The stub's memory as read since the last stop: start address, bytes.
+  std::map<uint32_t, std::vector<uint8_t>> memory_;
+  std::set<uint32_t> read_only_pages_;    // where the stub refused a write
+  std::map<uint32_t, uint8_t> lifted_;    // original bytes of lifted breakpoints there
+  std::optional<uint8_t> step_from_byte_; // the stepped instruction's first byte, when known
+  long tasks_ = -1;                       // the emulator's threads at the last look
   StepKind step_kind_ = StepKind::None;
   DWORD step_tid_ = 0;
   uint32_t step_from_ = 0;

@@ -5,8 +5,6 @@
 #include <chrono>
 #include <vector>
 
-#include <sched.h>
-
 namespace win32 {
 
 namespace {
@@ -15,23 +13,6 @@ namespace {
 constexpr uint32_t kPollMilliseconds = 20;
 
 using Clock = std::chrono::steady_clock;
-
-// How long a wait watches the wake-up word before it sleeps. An answer within
-// it costs neither a sleep nor a wake-up call, which cost far more; yielding
-// meanwhile lets a thread on the same processor give that answer.
-constexpr auto kWatch = std::chrono::microseconds(50);
-
-// Watches DOMAIN's word until it moves from SEEN (true) or UNTIL passes.
-bool watch_for_change(const Domain &domain, uint32_t seen, Clock::time_point until) {
-  const uint32_t count = seen & ~Domain::kSleepers;
-  for (;;) {
-    if ((domain.sequence() & ~Domain::kSleepers) != count)
-      return true;
-    if (Clock::now() >= until)
-      return false;
-    sched_yield();
-  }
-}
 
 // Counts the calling thread as asleep on each of the objects (once for an
 // object named twice).
@@ -118,12 +99,10 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count, bool a
     }
     if (poll)
       slice = std::min(slice, kPollMilliseconds);
+    // Straight to sleep: a waiter that spins for a quick answer keeps a core
+    // busy while the threads of a debugger hand work to each other.
     count_sleeper(objects, count, +1);
-    auto until = Clock::now() + kWatch;
-    if (milliseconds != INFINITE)
-      until = std::min(until, deadline);
-    if (!watch_for_change(*sleeper, seen, until))
-      sleeper->sleep(seen, slice);
+    sleeper->sleep(seen, slice);
     count_sleeper(objects, count, -1);
   }
 }

@@ -1,0 +1,142 @@
+// What the engine says to qemu-i386's stub for a conditional breakpoint: a
+// recording proxy that stands in for qemu-i386 on PATH counts the packets of
+// each false hit of "i == 199" at f in dbg_calls, judged through the engine
+// library's entry points with the C++ evaluator.
+#include "road_test.hpp"
+
+#include <win32/environment.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+using epdc_client::Bytes;
+using epdc_client::Reader;
+
+namespace {
+
+using road_test::changed_breakpoints;
+using road_test::changed_parts;
+using road_test::items_of;
+
+// dbg_calls.c: f's body.
+constexpr uint32_t f_line = 5;
+
+// Sets a variable in both the C library's environment and the platform's.
+void set_variable(const std::string &name, const std::string &value) {
+  setenv(name.c_str(), value.c_str(), 1);
+  SetEnvironmentVariableA(name.c_str(), value.c_str());
+}
+
+std::vector<std::string> logged(const std::string &log) {
+  std::vector<std::string> packets;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);)
+    packets.push_back(line);
+  return packets;
+}
+
+class Stub_Packets_Road : public road_test::Road_Test {
+protected:
+  Stub_Packets_Road() : Road_Test("stub_packets_") {}
+  void SetUp() override {
+    Road_Test::SetUp();
+    folder_ =
+        std::filesystem::path(::testing::TempDir()) / ("stub_packets_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    program_ = (folder_ / "dbg_calls").string();
+    std::filesystem::copy_file(road_test::debuggee("dbg_calls"), program_,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    Road_Test::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  std::filesystem::path folder_;
+  std::string program_;
+};
+
+TEST_F(Stub_Packets_Road, AFalseConditionTakesAtMostEightPacketsAHit) {
+  std::string real = road_test::output_of("command -v qemu-i386");
+  while (!real.empty() && (real.back() == '\n' || real.back() == ' '))
+    real.pop_back();
+  ASSERT_FALSE(real.empty());
+  const std::filesystem::path scripts = folder_ / "path";
+  std::filesystem::create_directories(scripts);
+  std::filesystem::create_symlink(ORX_STUB_PROXY, scripts / "qemu-i386");
+  const std::string log = (folder_ / "packets").string();
+  set_variable("ORX_REAL_QEMU", real);
+  set_variable("ORX_PACKET_LOG", log);
+  set_variable("PATH", scripts.string() + ":" + std::getenv("PATH"));
+
+  initialize();
+  Bytes reply = round_trip(epdc_client::prepare_request(program_));
+  ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
+  uint16_t part = 0;
+  for (const Bytes &packet : last_changes[changed_parts])
+    for (size_t at : items_of(packet)) {
+      Reader r(packet);
+      if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find("dbg_calls.c") != std::string::npos)
+        part = r.u16(at);
+    }
+  ASSERT_NE(part, 0);
+  reply = round_trip(epdc_client::code_request(31));
+  ASSERT_EQ(Reader(reply).u32(4), 0u);
+
+  // The packets up to here set the program up; those of a run to i == 9
+  // stop there too, so the false hits between 9 and 199 are counted alone.
+  epdc_client::Breakpoint_Set set;
+  set.part = part;
+  set.line = f_line;
+  auto conditional = [&](const std::string &condition) {
+    set.condition = condition;
+    Bytes made = round_trip(epdc_client::breakpoint_set_request(set));
+    EXPECT_EQ(Reader(made).u32(4), 0u) << Reader(made).text(24);
+    return last_changes[changed_breakpoints].empty()
+               ? 0u
+               : Reader(last_changes[changed_breakpoints].back()).u32(20);
+  };
+  auto run_to = [&](uint32_t breakpoint) {
+    epdc_client::Step step;
+    step.type = 5;
+    step.view = 1;
+    const Bytes stopped = round_trip(epdc_client::step_request(step));
+    Reader r(stopped);
+    EXPECT_EQ(r.u32(4), 0u);
+    return r.u32(34) != 0 && r.u32(38) == breakpoint;
+  };
+  const uint32_t early = conditional("i == 9");
+  ASSERT_NE(early, 0u);
+  ASSERT_TRUE(run_to(early));
+  reply = round_trip(epdc_client::word_request(32, early));
+  ASSERT_EQ(Reader(reply).u32(4), 0u);
+  const uint32_t late = conditional("i == 199");
+  ASSERT_NE(late, 0u);
+  const size_t first = logged(log).size();
+  ASSERT_TRUE(run_to(late)) << "the stop at i == 199, once";
+  const std::vector<std::string> packets = logged(log);
+  ASSERT_GT(packets.size(), first);
+
+  // 189 false hits and the true one.
+  constexpr double hits = 190;
+  std::map<std::string, int> kinds;
+  for (size_t at = first; at < packets.size(); ++at)
+    ++kinds[packets[at].substr(0, packets[at].find_first_of(",:;0123456789"))];
+  std::string seen;
+  for (const auto &[kind, count] : kinds)
+    seen += kind + " " + std::to_string(count) + "; ";
+  const double per_hit = double(packets.size() - first) / hits;
+  RecordProperty("packets_per_hit", std::to_string(per_hit));
+  EXPECT_LE(per_hit, 8.0) << seen;
+  EXPECT_EQ(kinds.count("M"), 0u) << seen;
+  EXPECT_EQ(kinds.count("qfThreadInfo"), 0u) << seen;
+  reply = round_trip(epdc_client::code_request(25));
+  EXPECT_EQ(Reader(reply).u32(4), 0u);
+}
+
+} // namespace

@@ -1,0 +1,361 @@
+// Stops and resumes of dbg_calls (f called 20,000 times) under qemu-i386,
+// through the engine library's entry points with the C++ evaluator as the
+// front end drives it, side by side in one run with gdb's target remote to
+// qemu-i386 -g:
+//   BM_condition   "break f if i == 19999": one stop after 20,000 judged hits
+//   BM_hit_count   a breakpoint at f from its 20,000th hit (gdb: ignore 19999)
+//   BM_line_steps  1,000 source-line steps over main's loop (gdb: next 1000)
+//   BM_idle        dbg_loop runs two seconds, then a halt
+// Each reports the engine's and gdb's hits (steps) a second, their ratio
+// (engine over gdb) and the engine process's CPU time over the wall time
+// while the program ran (cpu_per_wall). gdb's start-up and the program's own
+// run are taken out by a run of gdb without the breakpoint.
+//
+// Usage: stop_resume_bench (ORX_BIN_DIR names the folder of the debuggees).
+//
+// Measured on the development machine (15 cores, shared), one run; the
+// engine does not reach gdb's rate yet (the hand-over of each hit between the
+// stub's reader, the debug-event thread and the request thread dominates):
+//   condition   engine 792 hits/s, gdb 1,805 hits/s, ratio 0.44, cpu/wall 0.57
+//   hit count   engine 861 hits/s, gdb 1,872 hits/s, ratio 0.46, cpu/wall 0.58
+//   line steps  engine 389 steps/s, gdb 1,097 steps/s, ratio 0.35, cpu/wall 0.56
+//   idle        cpu/wall 0.00003 (a program that runs between stops)
+#include "engine_library.hpp"
+#include "epdc_client.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using epdc_client::Bytes;
+using epdc_client::Reader;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t calls = 20000;
+constexpr uint32_t line_steps = 1000;
+// dbg_calls.c: f's body (where gdb's break f stops) and the loop's call.
+constexpr uint32_t f_line = 5;
+constexpr uint32_t call_line = 10;
+constexpr uint32_t changed_parts = 1u << 31;
+constexpr uint32_t changed_breakpoints = 1u << 30;
+
+std::string output_of(const std::string &command) {
+  std::string out;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) != 0;)
+    out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::string debuggee(const std::string &name) {
+  const char *folder = std::getenv("ORX_BIN_DIR");
+  return std::string(folder != nullptr ? folder : ORX_BIN_DIR_DEFAULT) + "/debuggees/" + name;
+}
+
+std::string in_quotes(const std::string &text) { return "'" + text + "'"; }
+
+// The process's own CPU seconds, user and system.
+double cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A copy of a debuggee in a folder of its own (the platform writes its twin
+// beside it), prepared and started through the engine library.
+class Engine_Session {
+public:
+  explicit Engine_Session(const std::string &name) {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("stop_resume_bench_" + std::to_string(getpid()) + "_" + name);
+    std::filesystem::create_directories(folder_);
+    program_ = (folder_ / name).string();
+    std::filesystem::copy_file(debuggee(name), program_,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  ~Engine_Session() {
+    if (connected_) {
+      round_trip(epdc_client::code_request(25));
+      engine().disconnect();
+    }
+    std::filesystem::remove_all(folder_);
+  }
+  static Engine_Library &engine() { return Engine_Library::instance(); }
+
+  // Prepared and started; an error text, empty when it went.
+  std::string start(const std::string &source) {
+    if (engine().connect(1) != 0)
+      return "no connection";
+    connected_ = true;
+    if (Reader(round_trip(epdc_client::initialize_request({}))).u32(4) != 0)
+      return "initialize refused";
+    Bytes reply = round_trip(epdc_client::prepare_request(program_));
+    if (Reader(reply).u32(4) != 0)
+      return "prepare refused: " + Reader(reply).text(52);
+    for (const Bytes &packet : changes_[changed_parts])
+      for (size_t at : items_of(packet)) {
+        Reader r(packet);
+        if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find(source) != std::string::npos)
+          part_ = r.u16(at);
+      }
+    if (part_ == 0)
+      return "no part for " + source;
+    if (Reader(round_trip(epdc_client::code_request(31))).u32(4) != 0)
+      return "start refused";
+    return "";
+  }
+  // A line breakpoint of the part: its identifier, 0 when refused.
+  uint32_t break_at(uint32_t line, const std::string &condition = "", uint32_t from = 1) {
+    epdc_client::Breakpoint_Set set;
+    set.part = part_;
+    set.line = line;
+    set.from = from;
+    set.condition = condition;
+    Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
+    if (Reader(reply).u32(4) != 0 || changes_[changed_breakpoints].empty())
+      return 0;
+    return Reader(changes_[changed_breakpoints].back()).u32(20);
+  }
+  bool clear(uint32_t breakpoint) {
+    return Reader(round_trip(epdc_client::word_request(32, breakpoint))).u32(4) == 0;
+  }
+  // Runs (5) or steps over a source line (2): the breakpoint hit, or 0.
+  uint32_t go(uint8_t type) {
+    epdc_client::Step step;
+    step.type = type;
+    step.view = 1;
+    Bytes reply = round_trip(epdc_client::step_request(step));
+    Reader r(reply);
+    return r.u32(4) == 0 && r.u32(34) != 0 ? r.u32(38) : 0;
+  }
+  void send(const Bytes &request) { engine().send_unguarded(request); }
+  // The reply; the change packets it announces are kept by list bit.
+  Bytes take_reply() {
+    changes_.clear();
+    auto reply = engine().receive();
+    if (!reply)
+      return {};
+    const uint32_t changed = Reader(*reply).u32(8);
+    for (uint32_t bits = changed; bits != 0; bits &= bits - 1) {
+      uint32_t seen = 0, total = 1;
+      while (seen < total) {
+        auto packet = engine().receive();
+        if (!packet)
+          return *reply;
+        const uint32_t kind = Reader(*packet).u32(4);
+        total = Reader(*packet).u32(12);
+        seen += Reader(*packet).u32(16);
+        changes_[kind >= 1 && kind <= 32 ? 1u << (32 - kind) : 0].push_back(*packet);
+      }
+    }
+    return *reply;
+  }
+  Bytes round_trip(const Bytes &request) {
+    send(request);
+    return take_reply();
+  }
+  const std::string &program() const { return program_; }
+
+private:
+  static std::vector<size_t> items_of(const Bytes &packet) {
+    Reader r(packet);
+    const uint32_t count = r.u32(16);
+    if (count == 1)
+      return {20};
+    std::vector<size_t> items;
+    for (uint32_t i = 0; i < count; ++i)
+      items.push_back(r.u32(20 + 4 * i));
+    return items;
+  }
+
+  std::filesystem::path folder_;
+  std::string program_;
+  uint16_t part_ = 0;
+  bool connected_ = false;
+  std::map<uint32_t, std::vector<Bytes>> changes_;
+};
+
+// The seconds gdb takes over ELF under qemu-i386 -g with COMMANDS (its -ex
+// options), and what it printed.
+double gdb_seconds(const std::string &elf, const std::string &commands, std::string *text) {
+  const std::string socket =
+      (std::filesystem::temp_directory_path() / ("stop_resume_gdb_" + std::to_string(getpid())))
+          .string();
+  std::remove(socket.c_str());
+  const std::string started = "qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(elf) +
+                              " >/dev/null 2>&1 & q=$!; " + "while [ ! -S " + in_quotes(socket) +
+                              " ] && kill -0 $q 2>/dev/null; do sleep 0.01; done; ";
+  const auto start = Clock::now();
+  *text = output_of(started + "gdb -batch -nx -ex 'target remote " + socket + "' " + commands +
+                    " -ex kill " + in_quotes(elf) + " 2>&1; kill $q 2>/dev/null; wait $q");
+  const double seconds = since(start);
+  std::remove(socket.c_str());
+  return seconds;
+}
+
+// gdb's rate: COUNT over the seconds COMMANDS take beyond gdb running the
+// program to its end without them. 0 when gdb's output lacks EXPECTED.
+double gdb_rate(const std::string &elf, const std::string &commands, const std::string &expected,
+                uint32_t count) {
+  std::string text;
+  const double with = gdb_seconds(elf, commands, &text);
+  if (text.find(expected) == std::string::npos) {
+    std::fprintf(stderr, "gdb said:\n%s\n", text.c_str());
+    return 0;
+  }
+  std::string plain;
+  const double without = gdb_seconds(elf, "-ex continue", &plain);
+  return with > without ? double(count) / (with - without) : 0;
+}
+
+void report(benchmark::State &state, double engine_rate, double gdb_rate, double cpu_per_wall) {
+  state.counters["engine_per_s"] = engine_rate;
+  state.counters["gdb_per_s"] = gdb_rate;
+  state.counters["engine_over_gdb"] = gdb_rate > 0 ? engine_rate / gdb_rate : 0;
+  state.counters["cpu_per_wall"] = cpu_per_wall;
+}
+
+// One stop at f, from a condition (CONDITION) or a hit count (FROM), judged
+// at each of the 20,000 calls.
+void one_stop_at_f(benchmark::State &state, const std::string &condition, uint32_t from,
+                   const std::string &gdb_commands) {
+  for (auto _ : state) {
+    double engine_rate = 0, cpu_per_wall = 0;
+    {
+      Engine_Session session("dbg_calls");
+      if (std::string error = session.start("dbg_calls.c"); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      const uint32_t breakpoint = session.break_at(f_line, condition, from);
+      if (breakpoint == 0) {
+        state.SkipWithError("the breakpoint was refused");
+        return;
+      }
+      const double cpu = cpu_seconds();
+      const auto start = Clock::now();
+      const uint32_t hit = session.go(5);
+      const double wall = since(start);
+      if (hit != breakpoint) {
+        state.SkipWithError("the program did not stop at f");
+        return;
+      }
+      engine_rate = calls / wall;
+      cpu_per_wall = (cpu_seconds() - cpu) / wall;
+      state.SetIterationTime(wall);
+    }
+    const double gdb = gdb_rate(debuggee("dbg_calls"), gdb_commands, "i=19999", calls);
+    report(state, engine_rate, gdb, cpu_per_wall);
+  }
+}
+
+void BM_condition(benchmark::State &state) {
+  one_stop_at_f(state, "i == 19999", 1, "-ex 'break f if i == 19999' -ex continue");
+}
+
+void BM_hit_count(benchmark::State &state) {
+  one_stop_at_f(state, "", calls, "-ex 'break f' -ex 'ignore 1 19999' -ex continue");
+}
+
+void BM_line_steps(benchmark::State &state) {
+  for (auto _ : state) {
+    double engine_rate = 0, cpu_per_wall = 0;
+    {
+      Engine_Session session("dbg_calls");
+      if (std::string error = session.start("dbg_calls.c"); !error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      const uint32_t breakpoint = session.break_at(call_line);
+      if (breakpoint == 0 || session.go(5) != breakpoint || !session.clear(breakpoint)) {
+        state.SkipWithError("no stop at the loop's call");
+        return;
+      }
+      const double cpu = cpu_seconds();
+      const auto start = Clock::now();
+      for (uint32_t step = 0; step < line_steps; ++step)
+        session.go(2);
+      const double wall = since(start);
+      engine_rate = line_steps / wall;
+      cpu_per_wall = (cpu_seconds() - cpu) / wall;
+      state.SetIterationTime(wall);
+    }
+    // gdb's steps, beyond its stop at the same line.
+    std::string text;
+    const std::string to_call =
+        "-ex 'break dbg_calls.c:" + std::to_string(call_line) + "' -ex continue -ex 'delete 1'";
+    const double with = gdb_seconds(
+        debuggee("dbg_calls"),
+        to_call + " -ex 'next " + std::to_string(line_steps) + "'" + " -ex 'print i'", &text);
+    std::string plain;
+    const double without = gdb_seconds(debuggee("dbg_calls"), to_call + " -ex 'print i'", &plain);
+    const double gdb = with > without ? line_steps / (with - without) : 0;
+    report(state, engine_rate, gdb, cpu_per_wall);
+  }
+}
+
+// The engine's CPU while dbg_loop runs two seconds untouched.
+void BM_idle(benchmark::State &state) {
+  for (auto _ : state) {
+    Engine_Session session("dbg_loop");
+    if (std::string error = session.start("dbg_loop.c"); !error.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    epdc_client::Step run;
+    run.type = 5;
+    run.view = 1;
+    // The request returns once the program stops: the halt comes from here.
+    std::thread client([&] { session.round_trip(epdc_client::step_request(run)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double cpu = cpu_seconds();
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const double wall = since(start);
+    const double used = cpu_seconds() - cpu;
+    Engine_Session::engine().halt(0);
+    client.join();
+    state.SetIterationTime(wall);
+    state.counters["cpu_per_wall"] = used / wall;
+  }
+}
+
+BENCHMARK(BM_condition)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_hit_count)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_line_steps)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_idle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (!std::filesystem::exists(debuggee("dbg_calls")) ||
+      !std::filesystem::exists(debuggee("dbg_loop"))) {
+    std::fprintf(stderr, "stop_resume_bench: no debuggees at %s\n", debuggee("").c_str());
+    return 2;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

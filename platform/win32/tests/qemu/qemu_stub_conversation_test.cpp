@@ -1,0 +1,193 @@
+// What the back end says to the stub: a breakpoint hit that a debugger
+// judges (registers, an argument read, the breakpoint stepped over and put
+// back) takes few packets, counted by a recording proxy that stands in for
+// qemu-i386 on PATH; and a qemu-i386 on PATH that is a script running the
+// real one serves as well as the real one.
+#include "qemu_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace qemu_test;
+
+std::string real_qemu() {
+  std::string path = output_of("command -v qemu-i386");
+  while (!path.empty() && (path.back() == '\n' || path.back() == ' '))
+    path.pop_back();
+  return path;
+}
+
+// PATH with FOLDER first while it lives.
+class PathFirst {
+public:
+  explicit PathFirst(const std::string &folder) : old_(std::getenv("PATH")) {
+    setenv("PATH", (folder + ":" + old_).c_str(), 1);
+  }
+  ~PathFirst() { setenv("PATH", old_.c_str(), 1); }
+
+private:
+  std::string old_;
+};
+
+// A debugged start of NAME's twin, held at its entry.
+struct Stub_Run {
+  TempFolder folder;
+  Debuggee program;
+  DWORD tid = 0;
+  bool start(const std::string &name) {
+    std::string command = "\"" + debuggee(name) + ".exe\"";
+    if (!program.start(command, {}, folder.path(), folder.path() + "/console"))
+      return false;
+    DEBUG_EVENT event = program.next();
+    tid = event.dwThreadId;
+    return event.dwDebugEventCode == CREATE_PROCESS_DEBUG_EVENT &&
+           exception_code(program.go()) == EXCEPTION_BREAKPOINT;
+  }
+  // Continues to the end; the exit code.
+  DWORD finish() {
+    DEBUG_EVENT event = program.go();
+    while (event.dwDebugEventCode != EXIT_PROCESS_DEBUG_EVENT &&
+           event.dwDebugEventCode != EXCEPTION_DEBUG_EVENT)
+      event = program.go();
+    EXPECT_EQ(event.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT));
+    program.resume();
+    return event.u.ExitProcess.dwExitCode;
+  }
+};
+
+// The processes whose parent is PARENT.
+std::vector<pid_t> children_of(pid_t parent) {
+  std::vector<pid_t> found;
+  for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+    std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::string stat = read_text(entry.path().string() + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+      continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state;
+    pid_t up = 0;
+    rest >> state >> up;
+    if (up == parent)
+      found.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return found;
+}
+
+TEST(QemuStubConversation, AScriptOnPathThatRunsTheRealEmulatorServesTheSame) {
+  const std::string real = real_qemu();
+  ASSERT_FALSE(real.empty());
+  TempFolder scripts;
+  const std::string script = scripts.path() + "/qemu-i386";
+  {
+    // Not exec: the stub is the script's child, not the process started.
+    std::ofstream out(script);
+    out << "#!/bin/sh\n'" << real << "' \"$@\"\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  PathFirst path(scripts.path());
+  Stub_Run run;
+  ASSERT_TRUE(run.start("dbg_loop")) << GetLastError();
+  const pid_t started = static_cast<pid_t>(run.program.info().dwProcessId);
+  ASSERT_EQ(children_of(started).size(), 1u) << "the script runs the emulator as its child";
+  ASSERT_TRUE(run.program.resume());
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The stop asked for while it runs reaches the emulator, not the script.
+  ASSERT_EQ(SuspendThread(run.program.thread(run.tid)), 0u) << GetLastError();
+  CONTEXT context{};
+  context.ContextFlags = CONTEXT_CONTROL;
+  ASSERT_TRUE(GetThreadContext(run.program.thread(run.tid), &context)) << GetLastError();
+  const uint32_t main = symbols("dbg_loop").at("main");
+  EXPECT_GE(context.Eip, main);
+  EXPECT_LT(context.Eip, main + 0x40);
+  ASSERT_TRUE(TerminateProcess(run.program.process(), 9));
+  DEBUG_EVENT last{};
+  ASSERT_TRUE(WaitForDebugEvent(&last, INFINITE));
+  ASSERT_EQ(last.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT));
+  EXPECT_EQ(last.u.ExitProcess.dwExitCode, 9u);
+  EXPECT_TRUE(ContinueDebugEvent(last.dwProcessId, last.dwThreadId, DBG_CONTINUE));
+  EXPECT_TRUE(children_of(started).empty());
+}
+
+// The packets the proxy logged, one a line.
+std::vector<std::string> logged(const std::string &log) {
+  std::vector<std::string> packets;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);)
+    packets.push_back(line);
+  return packets;
+}
+
+TEST(QemuStubConversation, AJudgedBreakpointHitTakesAtMostEightPackets) {
+  const char *proxy = std::getenv("ORX_STUB_PROXY");
+  ASSERT_NE(proxy, nullptr);
+  const std::string real = real_qemu();
+  ASSERT_FALSE(real.empty());
+  TempFolder scripts;
+  std::filesystem::create_symlink(proxy, scripts.path() + "/qemu-i386");
+  const std::string log = scripts.path() + "/packets";
+  // The child's environment is the platform's, not the C library's.
+  SetEnvironmentVariableA("ORX_REAL_QEMU", real.c_str());
+  SetEnvironmentVariableA("ORX_PACKET_LOG", log.c_str());
+  PathFirst path(scripts.path());
+  Stub_Run run;
+  ASSERT_TRUE(run.start("dbg_calls")) << GetLastError();
+  const uint32_t f = symbols("dbg_calls").at("f");
+  const uint8_t original = run.program.plant(f);
+  // As a debugger tests "i == 199" at each call: the argument read, the
+  // breakpoint lifted, stepped over and planted again.
+  constexpr int hits = 200, counted_from = 10;
+  size_t first = 0;
+  int stops = 0;
+  for (int hit = 0; hit < hits; ++hit) {
+    DEBUG_EVENT event = run.program.go();
+    ASSERT_EQ(exception_code(event), EXCEPTION_BREAKPOINT) << hit;
+    ASSERT_EQ(exception_address(event), f) << hit;
+    if (hit == counted_from)
+      first = logged(log).size();
+    CONTEXT context = run.program.context(event.dwThreadId, CONTEXT_FULL);
+    ASSERT_EQ(run.program.read(f, 1), std::vector<uint8_t>{0xCC});
+    const uint32_t i = run.program.read32(context.Esp + 4);
+    ASSERT_EQ(i, static_cast<uint32_t>(hit));
+    stops += i == 199;
+    run.program.lift(event.dwThreadId, f, original);
+    context = run.program.context(event.dwThreadId, CONTEXT_CONTROL);
+    context.EFlags |= 0x100;
+    run.program.set_context(event.dwThreadId, context);
+    event = run.program.go();
+    ASSERT_EQ(exception_code(event), EXCEPTION_SINGLE_STEP) << hit;
+    EXPECT_TRUE(run.program.write(f, {0xCC}));
+  }
+  const std::vector<std::string> packets = logged(log);
+  ASSERT_GT(packets.size(), first);
+  EXPECT_EQ(stops, 1);
+  std::map<std::string, int> kinds;
+  for (size_t at = first; at < packets.size(); ++at)
+    ++kinds[packets[at].substr(0, packets[at].find_first_of(",:;0123456789"))];
+  const double per_hit = double(packets.size() - first) / double(hits - counted_from);
+  std::string seen;
+  for (const auto &[kind, count] : kinds)
+    seen += kind + " " + std::to_string(count) + "; ";
+  RecordProperty("packets_per_hit", std::to_string(per_hit));
+  RecordProperty("packet_kinds", seen);
+  EXPECT_LE(per_hit, 8.0) << seen;
+  EXPECT_EQ(kinds.count("M"), 0u) << "breakpoints by Z0 and z0 alone: " << seen;
+  EXPECT_EQ(kinds.count("qfThreadInfo"), 0u) << "one thread throughout: " << seen;
+  EXPECT_TRUE(run.program.write(f, {original}));
+  SetEnvironmentVariableA("ORX_PACKET_LOG", nullptr);
+  SetEnvironmentVariableA("ORX_REAL_QEMU", nullptr);
+  EXPECT_EQ(run.finish(), 0u);
+}
+
+} // namespace
