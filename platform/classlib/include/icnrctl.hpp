@@ -267,6 +267,7 @@ private:
   void scrollTo(long offset);
   void notifyEmphasis(IContainerObject *object, unsigned long emphasis);
   long columnLeft(IContainerColumn *column) const;
+  long textRight(IContainerColumn *column) const;
   void paintRow(HDC__ *dc, IContainerObject *object, const IRectangle &row);
   // The column headings of the details view, as heading sections.
   void paintHeadings(HDC__ *dc);

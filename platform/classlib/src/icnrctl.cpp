@@ -703,6 +703,26 @@ long IContainerControl::columnLeft(IContainerColumn *column) const {
   return -1;
 }
 
+// How far the texts of COLUMN's cells may reach: its right edge, or the
+// pane's edge (the split bar, the window's right edge) for the last visible
+// column of a pane with its texts on the left, so that a long text is not
+// cut short beside empty room.
+long IContainerControl::textRight(IContainerColumn *column) const {
+  const long right = columnLeft(column) + column->displayWidth();
+  if (column->dataAlignment() != IContainerColumn::alignLeft)
+    return right;
+  if (column == split_)
+    return std::max(right, splitPosition_);
+  bool seen = false, afterSplit = split_ == nullptr;
+  for (IContainerColumn *each : columns_) {
+    if (seen && each->isVisible() && (afterSplit || each == split_))
+      return right;
+    seen = seen || each == column;
+    afterSplit = afterSplit || each == split_;
+  }
+  return std::max(right, size_.width());
+}
+
 IContainerColumn *IContainerControl::columnAt(long x) const {
   for (IContainerColumn *column : columns_) {
     const long left = columnLeft(column);
@@ -887,7 +907,7 @@ void IContainerControl::paintRow(HDC dc, IContainerObject *object, const IRectan
       if (left < 0)
         continue;
       const IRectangle cell(IPoint(left + cellPad, row.minPoint().y()),
-                            IPoint(left + column->displayWidth() - cellPad, row.maxPoint().y()));
+                            IPoint(textRight(column) - cellPad, row.maxPoint().y()));
       draw_text(dc, cell, object->fieldText(column->field()), font(), ink,
                 alignment_format(column->dataAlignment()) | DT_VCENTER);
       if (column->hasVerticalSeparator())

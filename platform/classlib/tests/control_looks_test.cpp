@@ -3,7 +3,7 @@
 // list, the drop-down and spin buttons (an arrow disabled at the end of the
 // range), notebook tabs and page, column headings, disabled states (a grey
 // selection, grey text), the drawing following the focus, and the same
-// image each time.
+// image each time, the last column's text drawn on to its pane's edge.
 #include "icnrctl.hpp"
 #include "icontrol.hpp"
 #include "iframe.hpp"
@@ -155,6 +155,49 @@ TEST(ControlLooks, TheSameControlsMakeTheSameImage) {
   const std::string bytes = file_bytes(first);
   EXPECT_GT(bytes.size(), 1000u);
   EXPECT_EQ(bytes, file_bytes(second));
+}
+
+// A cell's text too long for its column, in the dark pixels beyond the
+// column (60 wide, the container 300): the last column of a pane with its
+// texts on the left draws it on to the pane's edge, a column followed by
+// another or one with its texts on the right stops at its own edge.
+TEST(ControlLooks, TheLastColumnOfAPaneDrawsItsTextOnToTheEdge) {
+  struct Case {
+    const char *what;
+    IContainerColumn::Alignment alignment;
+    bool followed, split;
+    bool beyond;
+  } cases[] = {
+      {"alone, on the left", IContainerColumn::alignLeft, false, false, true},
+      {"followed by an empty column", IContainerColumn::alignLeft, true, false, false},
+      {"alone, on the right", IContainerColumn::alignRight, false, false, false},
+      {"the left pane's, up to the split bar", IContainerColumn::alignLeft, true, true, true},
+  };
+  for (const Case &c : cases) {
+    IFrameWindow frame{5151, nullptr, nullptr, rect(0, 0, 320, 120),
+                       IFrameWindow::noStyle | IFrameWindow::visible};
+    IContainerControl container{8, &frame, &frame, rect(0, 0, 300, 100)};
+    IContainerColumn name{0, IContainerColumn::alignLeft, c.alignment}, next{1};
+    name.setDisplayWidth(60);
+    next.setDisplayWidth(60);
+    container.addColumn(&name);
+    if (c.followed)
+      container.addColumn(&next);
+    if (c.split)
+      container.setDetailsViewSplit(&name, 200);
+    auto object = std::make_unique<IContainerObject>("long");
+    object->setFieldText(0, "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM");
+    IContainerObject *row = container.addObject(std::move(object));
+    dispatch_all();
+    const std::string png = temp_png("last_column");
+    ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+    const IRectangle cell = container.cellRect(row, &name);
+    const long top = cell.minPoint().y(), bottom = cell.maxPoint().y();
+    const auto lines = pillow(png, {dark(4, top, 56, bottom), dark(64, top, 190, bottom)});
+    ASSERT_EQ(lines.size(), 2u) << c.what;
+    EXPECT_GT(std::stoi(lines[0]), 20) << c.what;
+    EXPECT_EQ(std::stoi(lines[1]) > 20, c.beyond) << c.what << ": " << lines[1];
+  }
 }
 
 TEST(ControlLooks, TheTextAreaLeavesOutTheFrameAndButtons) {

@@ -1,0 +1,107 @@
+#!/bin/sh
+# What the locals monitor of dbgui shows, on a virtual X display, as a person
+# gets there: OK answers the first stop's box; Alt+V, G and 15 in the dialog
+# Go to line put the cursor on line 15 of monitor_values.c, Alt+R, L runs to
+# it; OK answers that stop's box; Alt+M, L opens the local variables. The
+# window core dumps the monitor's tree (an input script that only waits and
+# dumps): the bit fields read -3 and 17, the buffer "hello", the enumeration
+# variable its enumerator's name. The monitor's picture is compared with the
+# reference pixel for pixel (ORX_SUI_REGENERATE=1 writes the reference
+# instead). Screenshots of the screen go to OUT.
+# monitor_values_on_display.sh DBGUI PROGRAM REFERENCE OUT
+set -u
+dbgui=$1 program=$2 reference=$3 out=$4
+rm -rf "$out"
+mkdir -p "$out/config" "$out/home"
+log=$out/dbgui.log
+. "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+screen=1280x800
+on_xvfb "$0" "$@"
+
+# Waits up to 20 s for a window line matching PATTERN.
+wait_for() {
+  i=0
+  while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && return 1
+    sleep 0.2
+  done
+}
+# A click on the OK of the box "Debug engine" (one button 75 wide, centred
+# at the bottom with a margin of 12), and the box gone.
+answer_box() {
+  wait_for '"Debug engine"' || fail "no message box for the $1"
+  set -- $(geometry_of '"Debug engine"')
+  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
+  await 50 unlisted "Debug engine" || fail "OK left the box open"
+}
+
+# The monitor's dump, written once it is shown and the session is ready.
+cat >"$out/dump.script" <<'STEPS'
+wait "Local Variables*" 120
+wait "Debug session control"/"Ready"
+dump "Local Variables*" locals.txt
+STEPS
+cd "$out"
+HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb \
+  ORX_INPUT_SCRIPT="$out/dump.script" "$dbgui" "$program" >"$log" 2>&1 &
+pid=$!
+
+answer_box "first stop"
+view='"Source: .*monitor_values.c'
+wait_for "$view" || fail "no program view"
+sleep 0.5
+set -- $(geometry_of "$view")
+vx=$3 vy=$4
+# View's G runs "Go to line...": a dialog drawn in the view (no window of its
+# own on the display), whose title bar is navy; a click in its field, 15 and
+# Enter put the cursor on line 15.
+colour_at() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | sed 's/.*#\([0-9A-F]*\).*/\1/'; }
+xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+xdotool keydown alt key v keyup alt
+await 50 menu_open || fail "Alt+V opened no pull-down"
+xdotool key g
+await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" = 000080 ]' ||
+  fail "G opened no dialog Go to line"
+xdotool mousemove $((vx + 578)) $((vy + 407)) click 1
+sleep 0.2
+xdotool type 15
+xdotool key Return
+await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" != 000080 ]' ||
+  fail "Enter left the dialog Go to line open"
+# Run's L runs "Run to location".
+xdotool keydown alt key r keyup alt
+await 50 menu_open || fail "Alt+R opened no pull-down"
+xdotool key l
+answer_box "stop at line 15"
+shot 01_stopped
+[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 2 ] ||
+  fail "Run to location did not stop at line 15"
+
+xdotool keydown alt key m keyup alt
+await 50 menu_open || fail "Alt+M opened no pull-down"
+xdotool key l
+wait_for '"Local Variables' || fail "Alt+M, L opened no local variables"
+await 200 test -s "$out/locals.txt" || fail "the window core wrote no dump of the monitor"
+sleep 0.5
+shot 02_locals
+monitor=$(xdotool search --name '^Local Variables' | head -1)
+import -window "$monitor" "$out/locals.png"
+
+# The rows: name, tab, value padded to 10, the tabs of the hidden columns.
+tab=$(printf '\t')
+for row in "word $tab\"hello\"   $tab" "    below$tab-3        $tab" "    above${tab}17        $tab" \
+  "shade ${tab}1  /* GREEN */$tab"; do
+  grep -qF "item \"$row" "$out/locals.txt" ||
+    fail "the monitor has no row '$row': $(grep item "$out/locals.txt")"
+done
+if [ -n "${ORX_SUI_REGENERATE:-}" ]; then
+  cp "$out/locals.png" "$reference"
+fi
+differ=$(compare -metric AE "$out/locals.png" "$reference" "$out/locals-difference.png" 2>&1)
+[ "$differ" = 0 ] || fail "the monitor's picture differs from $reference in $differ pixels"
+
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+echo "passed"
+exit 0
