@@ -122,15 +122,27 @@ TEST_F(Stub_Packets_Road, AFalseConditionTakesAtMostEightPacketsAHit) {
   const std::vector<std::string> packets = logged(log);
   ASSERT_GT(packets.size(), first);
 
-  // 189 false hits and the true one.
-  constexpr double hits = 190;
+  // The first hit also reads what the new breakpoint's first stop needs once
+  // (its frame, the code after it); the count starts after its resume (the
+  // second "c", the first being the resume from the stop at i == 9) and ends
+  // with the last resume, one a false hit. The true stop then reads what
+  // the stop shows, as any stop does.
+  size_t start = first;
+  for (int resumes = 0; start < packets.size() && resumes < 2; ++start)
+    resumes += packets[start] == "c";
+  ASSERT_LT(start, packets.size()) << "the first false hit resumes";
+  size_t end = packets.size();
+  while (end > start && packets[end - 1] != "c")
+    --end;
   std::map<std::string, int> kinds;
-  for (size_t at = first; at < packets.size(); ++at)
+  for (size_t at = start; at < end; ++at)
     ++kinds[packets[at].substr(0, packets[at].find_first_of(",:;0123456789"))];
   std::string seen;
   for (const auto &[kind, count] : kinds)
     seen += kind + " " + std::to_string(count) + "; ";
-  const double per_hit = double(packets.size() - first) / hits;
+  const double hits = kinds["c"];
+  ASSERT_GE(hits, 180) << seen;
+  const double per_hit = double(end - start) / hits;
   RecordProperty("packets_per_hit", std::to_string(per_hit));
   EXPECT_LE(per_hit, 8.0) << seen;
   EXPECT_EQ(kinds.count("M"), 0u) << seen;
