@@ -85,9 +85,10 @@ struct ScopeState {
   std::unique_ptr<EvalScope> start;
   std::unique_ptr<EvalScope> chain;
   std::unique_ptr<CxSymbol> uncached; // symbols found while caching was off
-  // The debug type each pointer type text handed to the front end was made from: the text alone
-  // keeps no pointer target.
-  std::map<std::string, DbgTypeId, std::less<>> pointerTexts;
+  // The debug type each pointer or array type text handed to the front end was made from (also
+  // under the text without its scope marks): the text alone keeps no pointer target, and no
+  // element type the front end declared by its tag.
+  std::map<std::string, DbgTypeId, std::less<>> madeTexts;
 };
 ScopeState &scopeState();
 
