@@ -358,7 +358,9 @@ uint32_t Type_Translator::structure(Dwarf_Die *die) {
   put_index(body, type_list_index);
   put_index(body, name_list_index);
   put_name(body, name_of(die));
-  unit_.set_type(index, type_record(structure_code, 0, body));
+  // Qualifier bit 1: a union, whose class key the evaluator checks.
+  const uint8_t qualifier = dwarf_tag(die) == DW_TAG_union_type ? 2 : 0;
+  unit_.set_type(index, type_record(structure_code, qualifier, body));
   return index;
 }
 

@@ -22,8 +22,8 @@ struct CxBaseClass {
   uint32_t isVirtual = 0;
 };
 
-// What the search knows of a class: flags 1 a structure, 4 a class, 16 added for an object-model
-// class; its size and its direct bases, the last in the entry first.
+// What the search knows of a class: flags 1 a structure (2 added for a union), 4 a class, 16 added
+// for an object-model class; its size and its direct bases, the last in the entry first.
 struct CxClassInfo {
   uint32_t flags = 0;
   DbgTypeId classType;
