@@ -423,6 +423,52 @@ TEST_F(CxRequests, ArrayResultsKeepTheirElementTypes) {
   }
 }
 
+// A debuggee's structure is named with the class key its record gives: `union` for one marked a
+// union, `struct` (or `class`) for the others; the other key is refused.
+TEST_F(CxRequests, DebuggeeStructuresTakeTheirOwnClassKey) {
+  const struct {
+    const char *name;
+    uint32_t flags;
+  } types[] = {{"Word", 2}, {"Pair", 0}};
+  static Value_List_Element name{"i", {0, 1}, nullptr};
+  static Type_List_Element type;
+  type.type = primitiveType(codeLong);
+  List_Type names;
+  names.form = 1;
+  names.first = &name;
+  List_Type members;
+  members.form = 3;
+  members.first = &type;
+  for (const auto &t : types) {
+    Structure_Type s;
+    s.byte_size = 8;
+    s.flags = t.flags;
+    s.member_count = 1;
+    s.member_name_list = engine.addType(names);
+    s.member_type_list = engine.addType(members);
+    s.name = engine.text(t.name);
+    Named_Type_Record tag;
+    tag.kind = symbol_udt;
+    tag.type = engine.addType(s);
+    engine.declare(context(), t.name, tag);
+  }
+  const struct {
+    const char *text;
+    uint16_t code;
+  } cases[] = {{"sizeof(union Word)", 2},  {"sizeof(union Word) * 2", 2},
+               {"sizeof(struct Word)", 7}, {"sizeof(struct Pair)", 2},
+               {"sizeof(class Pair)", 2},  {"sizeof(union Pair)", 7}};
+  for (const auto &c : cases) {
+    ExprIntRep r = build(c.text);
+    ASSERT_EQ(validate(r), c.code) << c.text;
+    if (c.code != 2)
+      continue;
+    int32_t v = 0;
+    ASSERT_EQ(evaluate(r, &v), 32) << c.text;
+    EXPECT_EQ(v, std::strstr(c.text, "* 2") != nullptr ? 16 : 8) << c.text;
+  }
+}
+
 TEST(CxTruthValue, ByBuiltInCode) {
   const struct {
     uint32_t code;

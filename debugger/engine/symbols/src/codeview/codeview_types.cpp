@@ -526,7 +526,7 @@ std::unique_ptr<Type_Record_Holder> CodeView_Reader::build_structure(uint16_t le
   std::string name = cursor.name();
   if (cursor.failed)
     return nullptr;
-  r.flags = ((property & 1) != 0 ? 0x01 : 0) | (leaf == lf_union ? 0x02 : 0);
+  r.flags = (property & 1) != 0 ? 0x01 : 0;
   r.member_type_list = type_reference(field_index);
   uint32_t list_index = globals_->next_type_index();
   const uint8_t *fields = nullptr;
