@@ -237,20 +237,6 @@ std::string engine_text(const Engine_Node &node) {
 
 namespace {
 
-// What the engine's monitor shows for a null character pointer's string.
-const char *const null_string_message = "The monitor has no element with this number.";
-
-// Whether the engine's string SHOWN, quoted as RAW, is gdb's HELD: all of it,
-// or its start when the quoted text is as long as the evaluator makes one
-// (cut to fit its 2000-byte string buffer).
-bool same_string(const std::string &raw, const std::string &shown, const std::string &held) {
-  constexpr size_t longest_quoted = 1996;
-  if (shown == held)
-    return true;
-  return trimmed(raw).size() >= longest_quoted && shown.size() < held.size() &&
-         held.compare(0, shown.size(), shown) == 0;
-}
-
 // gdb's members with those of each unnamed structure or union member in its
 // place: the twin carries them as the enclosing structure's own.
 void flatten_unnamed(const std::vector<Json> &members, std::vector<Json> &out) {
@@ -301,17 +287,10 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excu
     return {};
   }
   if (gdb.has("a")) {
-    // A null character pointer has no string: the tree gives its formatter's
-    // condition as a message.
-    if (excused.null_char_pointer && gdb["a"].number == 0 && gdb.has("str") &&
-        engine.text == null_string_message) {
-      ++excused.times;
-      return {};
-    }
     // A character pointer may show the string it points to.
     if (auto text = string_literal(engine.text); text && gdb["str"].kind == Json::Kind::text) {
       const std::string held = bytes_of(gdb["str"].text);
-      if (same_string(engine.text, *text, held))
+      if (*text == held)
         return {};
       return at + "another string than the pointer's";
     }
@@ -342,7 +321,7 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excu
       if (!shown)
         return at + "not a string";
       const std::string held = bytes.substr(0, bytes.find('\0'));
-      return same_string(engine.text, *shown, held) ? "" : at + "another string";
+      return *shown == held ? "" : at + "another string";
     }
     if (engine.tag != 5)
       return at + "not an array of characters";

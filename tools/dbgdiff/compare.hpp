@@ -13,7 +13,6 @@ namespace dbgdiff {
 // they occur inside a value.
 struct Excused {
   bool one_bit_int_field = false; // read as unsigned: 1 where gdb gives -1
-  bool null_char_pointer = false; // no string to show: the monitor's message where gdb gives 0x0
   mutable size_t times = 0;       // how often a kind was met
 };
 

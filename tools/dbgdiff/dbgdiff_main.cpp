@@ -32,8 +32,7 @@ constexpr const char *usage =
     "the run itself fails.\n"
     "  --known FILE       differences of faults still to mend: each must occur\n"
     "  --deliberate FILE  values the engine gives otherwise than gdb on purpose; the\n"
-    "                     EXPRESSION <1-bit int field> excuses such members anywhere,\n"
-    "                     <null char pointer> a null char pointer's message\n"
+    "                     EXPRESSION <1-bit int field> excuses such members anywhere\n"
     "  --name NAME        the program's name in the tables (its file name)\n"
     "  --keep             keeps the run folders (their path is printed)\n"
     "Script lines: args WORD..., file NAME SOURCE (beside the script or the program),\n"
@@ -209,9 +208,6 @@ int main(int argc, char **argv) {
   for (Row &row : deliberate)
     if (row.key == "<1-bit int field>") {
       excused.one_bit_int_field = true;
-      row.seen = true;
-    } else if (row.key == "<null char pointer>") {
-      excused.null_char_pointer = true;
       row.seen = true;
     }
   const std::vector<Difference> differences =

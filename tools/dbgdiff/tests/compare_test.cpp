@@ -119,26 +119,6 @@ TEST(DbgdiffCompare, TheEnginesTextFormsAreJudgedByTheirValues) {
   }
 }
 
-// The evaluator cuts a long string so that its quoted text fits its buffer:
-// the start gdb's bytes begin with is the same string, a shorter start not.
-TEST(DbgdiffCompare, AStringCutAtTheEvaluatorsLimitIsItsStart) {
-  std::string hex;
-  for (int i = 0; i < 3000; ++i)
-    hex += "61";
-  const std::string shown = "\"" + std::string(1995, 'a') + "\"";
-  const std::string short_start = "\"" + std::string(100, 'a') + "\"";
-  const std::string wrong = "\"" + std::string(1994, 'a') + "b\"";
-  for (const std::string &gdb :
-       {R"({"a": 4096, "str": ")" + hex + R"("})", R"({"s": ")" + hex + R"(00"})"}) {
-    const dbgdiff::Json g = parse_json(gdb);
-    const dbgdiff::Excused none;
-    const uint16_t tag = g.has("a") ? 8 : 3;
-    EXPECT_TRUE(dbgdiff::compare_value(g, value(shown, tag), none).empty());
-    EXPECT_FALSE(dbgdiff::compare_value(g, value(short_start, tag), none).empty());
-    EXPECT_FALSE(dbgdiff::compare_value(g, value(wrong, tag), none).empty());
-  }
-}
-
 TEST(DbgdiffCompare, AOneBitIntFieldIsExcusedOnlyWhenTheTableSaysSo) {
   const dbgdiff::Json gdb = parse_json(R"({"m": [["on", {"i": -1, "z": 4, "bits": 1}]]})");
   const Engine_Node engine = aggregate(4, {{"on", value("1")}});
@@ -150,23 +130,6 @@ TEST(DbgdiffCompare, AOneBitIntFieldIsExcusedOnlyWhenTheTableSaysSo) {
   EXPECT_EQ(excused.times, 1u);
   const Engine_Node wrong = aggregate(4, {{"on", value("0")}});
   EXPECT_FALSE(dbgdiff::compare_value(gdb, wrong, excused).empty());
-}
-
-TEST(DbgdiffCompare, ANullCharPointersMessageIsExcusedOnlyWhenTheTableSaysSo) {
-  const char *message = "The monitor has no element with this number.";
-  const dbgdiff::Json null = parse_json(R"({"m": [["msg", {"a": 0, "str": ""}]]})");
-  const Engine_Node engine = aggregate(4, {{"msg", value(message)}});
-  const dbgdiff::Excused none;
-  EXPECT_FALSE(dbgdiff::compare_value(null, engine, none).empty());
-  dbgdiff::Excused excused;
-  excused.null_char_pointer = true;
-  EXPECT_TRUE(dbgdiff::compare_value(null, engine, excused).empty());
-  EXPECT_EQ(excused.times, 1u);
-  // Not for a pointer that is not null, nor for a pointer to other than characters.
-  EXPECT_FALSE(
-      dbgdiff::compare_value(parse_json(R"({"a": 16, "str": "61"})"), value(message), excused)
-          .empty());
-  EXPECT_FALSE(dbgdiff::compare_value(parse_json(R"({"a": 0})"), value(message), excused).empty());
 }
 
 TEST(DbgdiffCompare, JsonNumbersKeepTheirBitsPastTheSignedRange) {
