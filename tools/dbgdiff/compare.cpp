@@ -215,6 +215,11 @@ std::string where_text(const Place &place) {
          ", frame " + std::to_string(place.depth) + " from main";
 }
 
+// The shortest text of a string the engine has cut: its limit of 2000
+// bytes, less a closing quote, the terminating zero and an escape that did
+// not fit.
+constexpr size_t longest_engine_string = 1994;
+
 std::string gdb_failure(const Json &gdb) { return "gdb gives no value: " + gdb["e"].text; }
 
 } // namespace
@@ -291,6 +296,11 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excu
     if (auto text = string_literal(engine.text); text && gdb["str"].kind == Json::Kind::text) {
       const std::string held = bytes_of(gdb["str"].text);
       if (*text == held)
+        return {};
+      // The engine shows a string of at most 2000 characters of text, cut
+      // before the end of a longer one.
+      if (engine.text.size() >= longest_engine_string && held.size() > text->size() &&
+          held.compare(0, text->size(), *text) == 0)
         return {};
       return at + "another string than the pointer's";
     }

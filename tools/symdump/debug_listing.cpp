@@ -212,6 +212,19 @@ private:
                   Type_Text::size(r->type), Type_Text::text(r->type).c_str());
       return;
     }
+    case symbol_linked_variable: {
+      // Named by the frame offset of the pointer it is based on.
+      const auto *r = static_cast<const Linked_Variable_Record *>(record);
+      const void *base = r->base;
+      std::string slot = base != nullptr && kind_of(base) == symbol_frame_variable
+                             ? std::to_string(static_cast<int32_t>(
+                                   static_cast<const Frame_Variable_Record *>(base)->frame_offset))
+                             : "?";
+      std::printf("based %u %s %s %s %" PRId32 " %u %s\n", unit_, scope.c_str(),
+                  shown(r->name).c_str(), slot.c_str(), static_cast<int32_t>(r->extra),
+                  Type_Text::size(r->type), Type_Text::text(r->type).c_str());
+      return;
+    }
     case symbol_register_variable: {
       const auto *r = static_cast<const Register_Variable_Record *>(record);
       std::printf("register %u %s %s %s %u %s\n", unit_, scope.c_str(), shown(r->name).c_str(),
@@ -230,6 +243,17 @@ private:
       const auto *r = static_cast<const Address_Label_Record *>(record);
       std::printf("label %u %s %s 0x%x\n", unit_, scope.c_str(), shown(r->name).c_str(),
                   flat(r->segment, r->offset));
+      return;
+    }
+    case symbol_constant: {
+      // The value bytes as an unsigned little-endian number of the type's size.
+      const auto *r = static_cast<const Constant_Record *>(record);
+      const uint32_t size = Type_Text::size(r->type);
+      uint64_t value = 0;
+      for (uint32_t i = 0; r->value != nullptr && i < size && i < 8; ++i)
+        value |= uint64_t{static_cast<unsigned char>(r->value[i])} << (8 * i);
+      std::printf("constant %u %s %s %" PRIu64 " %u %s\n", unit_, scope.c_str(),
+                  shown(r->name).c_str(), value, size, Type_Text::text(r->type).c_str());
       return;
     }
     case symbol_typedef:

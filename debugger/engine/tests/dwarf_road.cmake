@@ -4,7 +4,8 @@
 orx_selected(debugger/eval-cxx with_cxx_evaluator)
 if(TARGET dwarf_corpus AND with_cxx_evaluator)
   orx_gtest(engine_dwarf_road_tests LABEL debugger
-    SOURCES transport/dwarf_twin_road_test.cpp transport/engine_library.cpp
+    SOURCES transport/dwarf_twin_road_test.cpp transport/main_arguments_road_test.cpp
+            transport/machine_level_road_test.cpp transport/engine_library.cpp
     LIBS engine_epdc_client win32 ${CMAKE_DL_LIBS}
     INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
   target_compile_definitions(engine_dwarf_road_tests PRIVATE

@@ -17,13 +17,26 @@ struct Report {
   std::string error;
   // One line for each kind of DWARF the twin does not carry.
   std::vector<std::string> warnings;
+  // Why the twin written has no debug data: "PROG has no DWARF debug information".
+  std::string without_debug_data;
+};
+
+// What a program without DWARF gets.
+enum class Without_Dwarf {
+  refused,      // no twin
+  machine_level // a twin with the program's sections, entry and symbols only
 };
 
 // Whether PATH begins as an i386 ELF executable, fixed or position-independent.
 bool is_i386_program(const std::string &path);
 
+// Why the i386 ELF program PROGRAM gets a twin without debug data: "PROG has
+// no DWARF debug information"; empty when it has DWARF or is no such program.
+std::string without_debug_data(const std::string &program);
+
 // Writes the twin of PROGRAM to OUTPUT: through a temporary file beside it,
 // renamed to OUTPUT once complete, so OUTPUT is never left half-written.
-Report write_twin(const std::string &program, const std::string &output);
+Report write_twin(const std::string &program, const std::string &output,
+                  Without_Dwarf without_dwarf = Without_Dwarf::refused);
 
 } // namespace dbgtwin

@@ -24,24 +24,27 @@ Storage_Reader::~Storage_Reader() {
     dwarf_cfi_end(eh_frame_);
 }
 
-std::optional<int64_t> Storage_Reader::cfa_from_ebp(Dwarf_Addr address) {
+Frame_Base Storage_Reader::cfa_from_ebp(Dwarf_Addr address) {
   for (Dwarf_CFI *cfi : {debug_frame_, eh_frame_}) {
     Dwarf_Frame *frame = nullptr;
     if (cfi == nullptr || dwarf_cfi_addrframe(cfi, address, &frame) != 0)
       continue;
     Dwarf_Op *ops = nullptr;
     size_t count = 0;
-    std::optional<int64_t> offset;
-    if (dwarf_frame_cfa(frame, &ops, &count) == 0 && count == 1) {
+    Frame_Base base;
+    if (dwarf_frame_cfa(frame, &ops, &count) == 0 && (count == 1 || count == 2)) {
       if (ops[0].atom == DW_OP_bregx && ops[0].number == ebp)
-        offset = static_cast<int64_t>(ops[0].number2);
+        base = {true, false, static_cast<int64_t>(ops[0].number2)};
       else if (ops[0].atom == DW_OP_breg0 + ebp)
-        offset = static_cast<int64_t>(ops[0].number);
+        base = {true, false, static_cast<int64_t>(ops[0].number)};
+      // EBP + n, DW_OP_deref: the CFA is the pointer held in that slot.
+      if (count == 2)
+        base.indirect = base.known = base.known && ops[1].atom == DW_OP_deref;
     }
     std::free(frame);
-    return offset;
+    return base;
   }
-  return std::nullopt;
+  return {};
 }
 
 Frame_Base Storage_Reader::frame_base(Dwarf_Die *subprogram, Dwarf_Addr body) {
@@ -53,13 +56,11 @@ Frame_Base Storage_Reader::frame_base(Dwarf_Die *subprogram, Dwarf_Addr body) {
     return {};
   switch (ops[0].atom) {
   case DW_OP_call_frame_cfa:
-    if (std::optional<int64_t> offset = cfa_from_ebp(body))
-      return {true, *offset};
-    return {};
+    return cfa_from_ebp(body);
   case DW_OP_breg0 + ebp:
-    return {true, static_cast<int64_t>(ops[0].number)};
+    return {true, false, static_cast<int64_t>(ops[0].number)};
   case DW_OP_reg0 + ebp:
-    return {true, 0};
+    return {true, false, 0};
   default:
     return {};
   }
@@ -78,6 +79,8 @@ std::optional<Storage> Storage_Reader::from_expression(const Dwarf_Op *ops, size
       why = "variables relative to a frame base that is not EBP";
       return std::nullopt;
     }
+    if (frame->indirect)
+      return Storage{Storage::based, static_cast<int64_t>(op.number)};
     return Storage{Storage::frame, frame->ebp_offset + static_cast<int64_t>(op.number)};
   }
   if (op.atom == DW_OP_breg0 + ebp)

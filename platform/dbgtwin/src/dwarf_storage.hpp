@@ -1,5 +1,6 @@
 // Where a DWARF variable lives, in the terms the twin's symbol records have:
-// an offset from the frame pointer EBP, a register, or a flat address.
+// an offset from the frame pointer EBP, a register, a flat address, or an
+// offset from the pointer a frame slot holds.
 #pragma once
 
 #include "dropped.hpp"
@@ -12,13 +13,17 @@
 namespace dbgtwin {
 
 struct Storage {
-  enum Kind { frame, reg, address } kind = frame;
-  int64_t value = 0; // EBP offset, DWARF register number or address
+  enum Kind { frame, reg, address, based } kind = frame;
+  // EBP offset, DWARF register number, address, or offset from the frame base's pointer
+  int64_t value = 0;
 };
 
-// A function's frame base as an offset from EBP, where it is one.
+// A function's frame base as an offset from EBP, or as the pointer held at
+// that offset: a function that realigns its stack (gcc's main) keeps the
+// pointer to its incoming arguments in a frame slot.
 struct Frame_Base {
   bool known = false;
+  bool indirect = false;
   int64_t ebp_offset = 0;
 };
 
@@ -37,8 +42,8 @@ public:
 private:
   std::optional<Storage> from_expression(const Dwarf_Op *ops, size_t count, const Frame_Base *frame,
                                          const char *&why);
-  // The CFA at ADDRESS as an offset from EBP, where it is one.
-  std::optional<int64_t> cfa_from_ebp(Dwarf_Addr address);
+  // The CFA at ADDRESS as EBP's terms give it, where they do.
+  Frame_Base cfa_from_ebp(Dwarf_Addr address);
 
   Dwarf_CFI *debug_frame_ = nullptr;
   Dwarf_CFI *eh_frame_ = nullptr; // ours to end

@@ -45,27 +45,6 @@ bool unsigned_attribute(Dwarf_Die *die, unsigned name, Dwarf_Word &value) {
          dwarf_formudata(&attribute, &value) == 0;
 }
 
-// A constant attribute that may be signed; false for other forms.
-bool constant_attribute(Dwarf_Die *die, unsigned name, bool is_signed, Dwarf_Sword &value) {
-  Dwarf_Attribute attribute;
-  if (dwarf_attr_integrate(die, name, &attribute) == nullptr)
-    return false;
-  unsigned form = dwarf_whatform(&attribute);
-  if (form == DW_FORM_sdata || form == DW_FORM_implicit_const)
-    return dwarf_formsdata(&attribute, &value) == 0;
-  Dwarf_Word raw = 0;
-  if (dwarf_formudata(&attribute, &raw) != 0)
-    return false;
-  int bits = form == DW_FORM_data1   ? 8
-             : form == DW_FORM_data2 ? 16
-             : form == DW_FORM_data4 ? 32
-                                     : 64;
-  if (is_signed && bits < 64 && (raw >> (bits - 1) & 1) != 0)
-    raw |= ~Dwarf_Word{0} << bits;
-  value = static_cast<Dwarf_Sword>(raw);
-  return true;
-}
-
 void put_index(Bytes &out, uint32_t index) { put_var_be(out, index); }
 
 // The primitive code of an integral type of SIZE bytes; 0 for other sizes.
@@ -519,6 +498,26 @@ uint32_t Type_Translator::subroutine(Dwarf_Die *die) { return procedure_record(d
 uint32_t Type_Translator::procedure_type(Dwarf_Die *subprogram) {
   // A definition made from a declaration has its parameters' types there too.
   return procedure_record(subprogram, type_of(subprogram));
+}
+
+bool constant_attribute(Dwarf_Die *die, unsigned name, bool is_signed, Dwarf_Sword &value) {
+  Dwarf_Attribute attribute;
+  if (dwarf_attr_integrate(die, name, &attribute) == nullptr)
+    return false;
+  unsigned form = dwarf_whatform(&attribute);
+  if (form == DW_FORM_sdata || form == DW_FORM_implicit_const)
+    return dwarf_formsdata(&attribute, &value) == 0;
+  Dwarf_Word raw = 0;
+  if (dwarf_formudata(&attribute, &raw) != 0)
+    return false;
+  int bits = form == DW_FORM_data1   ? 8
+             : form == DW_FORM_data2 ? 16
+             : form == DW_FORM_data4 ? 32
+                                     : 64;
+  if (is_signed && bits < 64 && (raw >> (bits - 1) & 1) != 0)
+    raw |= ~Dwarf_Word{0} << bits;
+  value = static_cast<Dwarf_Sword>(raw);
+  return true;
 }
 
 } // namespace dbgtwin

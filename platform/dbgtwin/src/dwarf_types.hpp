@@ -88,6 +88,9 @@ private:
 Dwarf_Word type_size(Dwarf_Die *type);
 // Whether an integral type entry (through typedefs, qualifiers and enumerations) is unsigned.
 bool is_unsigned(Dwarf_Die *type);
+// A constant attribute of DIE, sign-extended from its form's width when IS_SIGNED; false for
+// forms that hold no constant.
+bool constant_attribute(Dwarf_Die *die, unsigned name, bool is_signed, Dwarf_Sword &value);
 // The entry an attribute refers to, through DW_AT_specification and
 // DW_AT_abstract_origin; false when there is none.
 bool referenced_die(Dwarf_Die *die, unsigned attribute, Dwarf_Die *out);

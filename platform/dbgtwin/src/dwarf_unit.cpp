@@ -16,8 +16,15 @@ enum Symbol_Code : uint8_t {
   static_code = 0x05,
   label_code = 0x0B,
   register_code = 0x0D,
+  constant_code = 0x0E,
   udt_code = 0x16,
+  based_code = 0x21,
 };
+
+// The frame variable holding the pointer an indirect frame base is; a
+// leading "__" keeps it out of the lists of locals.
+constexpr const char *frame_base_name = "__frame_base";
+constexpr uint32_t void_pointer = primitive_void | primitive_near_pointer;
 
 // The register numbers of the symbol records: EAX to EDI, in DWARF's i386
 // order, follow the 8- and 16-bit registers.
@@ -95,6 +102,7 @@ private:
   void block(Dwarf_Die *die, const Frame_Base *frame);
   void variable(Dwarf_Die *die, const Frame_Base *frame);
   void named_type(Dwarf_Die *die);
+  void enumerators(Dwarf_Die *die);
   void label(Dwarf_Die *die);
   void remember_declarations(Dwarf_Die *scope, const std::string &prefix);
   std::string procedure_name(Dwarf_Die *die, const std::string &prefix);
@@ -108,6 +116,7 @@ private:
   std::unordered_map<Dwarf_Off, std::string> qualified_;
   uint32_t statics_ = 0;
   uint32_t first_static_ = 0;
+  uint32_t frame_base_record_ = 0; // of the procedure being walked, when its base is indirect
 };
 
 void Unit_Walker::read_lines(Dwarf_Die *cu) {
@@ -201,10 +210,13 @@ void Unit_Walker::walk(Dwarf_Die *scope, const Frame_Base *frame, const std::str
     case DW_TAG_inlined_subroutine:
       dropped_.note("inlined subroutines");
       break;
+    case DW_TAG_enumeration_type:
+      named_type(&child);
+      enumerators(&child);
+      break;
     case DW_TAG_typedef:
     case DW_TAG_structure_type:
     case DW_TAG_union_type:
-    case DW_TAG_enumeration_type:
       named_type(&child);
       break;
     case DW_TAG_class_type:
@@ -257,7 +269,16 @@ void Unit_Walker::procedure(Dwarf_Die *die, const std::string &prefix) {
   put32(block, static_cast<uint32_t>(low) + entry_code);
   put32(block, length - entry_code);
   unit_.add_symbol(block_code, block);
+  const uint32_t outer_base = frame_base_record_;
+  if (frame.indirect) {
+    Bytes slot;
+    put32(slot, static_cast<uint32_t>(frame.ebp_offset));
+    put_var_be(slot, void_pointer);
+    put_name(slot, frame_base_name);
+    frame_base_record_ = unit_.add_symbol(frame_code, slot);
+  }
   walk(die, &frame, prefix);
+  frame_base_record_ = outer_base;
   unit_.add_symbol(end_code, Bytes{});
   unit_.add_symbol(end_code, Bytes{});
 }
@@ -295,6 +316,15 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
     put_name(body, name);
     unit_.add_symbol(frame_code, body);
     return;
+  case Storage::based:
+    if (where->value < INT32_MIN || where->value > INT32_MAX)
+      return;
+    put32(body, frame_base_record_);
+    put_var_be(body, type);
+    put32(body, static_cast<uint32_t>(where->value));
+    put_name(body, name);
+    unit_.add_symbol(based_code, body);
+    return;
   case Storage::reg:
     put_var_be(body, type);
     put8(body, static_cast<uint8_t>(first_32_bit_register + where->value));
@@ -327,6 +357,31 @@ void Unit_Walker::named_type(Dwarf_Die *die) {
   put_var_be(body, types_.index_of(die));
   put_name(body, name);
   unit_.add_symbol(udt_code, body);
+}
+
+// Each enumerator a constant of its enumeration in the scope that declares it, so that it is
+// found by name as a variable is.
+void Unit_Walker::enumerators(Dwarf_Die *die) {
+  const Dwarf_Word size = dwarf_bytesize(die);
+  if (size == 0 || size > 8)
+    return;
+  const uint32_t type = types_.index_of(die);
+  const bool is_signed = !is_unsigned(die);
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
+    const char *name = name_of(&child);
+    Dwarf_Sword value = 0;
+    if (dwarf_tag(&child) != DW_TAG_enumerator || name == nullptr ||
+        !constant_attribute(&child, DW_AT_const_value, is_signed, value))
+      continue;
+    Bytes body;
+    put_var_be(body, type);
+    put8(body, static_cast<uint8_t>(size));
+    for (Dwarf_Word i = 0; i < size; ++i)
+      put8(body, static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
+    put_name(body, name);
+    unit_.add_symbol(constant_code, body);
+  }
 }
 
 void Unit_Walker::label(Dwarf_Die *die) {

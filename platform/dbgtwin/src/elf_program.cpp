@@ -32,7 +32,8 @@ bool is_i386_executable(const std::string &path) {
          head[EI_DATA] == ELFDATA2LSB && machine == EM_386 && (type == ET_EXEC || type == ET_DYN);
 }
 
-std::unique_ptr<Elf_Program> Elf_Program::open(const std::string &path, std::string &error) {
+std::unique_ptr<Elf_Program> Elf_Program::open(const std::string &path, std::string &error,
+                                               bool dwarf_required) {
   std::unique_ptr<Elf_Program> program(new Elf_Program);
   if (!libelf_ready()) {
     error = "the ELF library cannot be used";
@@ -51,8 +52,8 @@ std::unique_ptr<Elf_Program> Elf_Program::open(const std::string &path, std::str
   if (!program->read_headers(error) || !program->read_sections(error))
     return nullptr;
   program->dwarf_ = dwarf_begin_elf(program->elf_, DWARF_C_READ, nullptr);
-  if (program->dwarf_ == nullptr) {
-    error = "has no DWARF debug information";
+  if (program->dwarf_ == nullptr && dwarf_required) {
+    error = no_dwarf_text;
     return nullptr;
   }
   program->read_symbols();

@@ -31,15 +31,18 @@ struct Elf_Symbol {
 
 class Elf_Program {
 public:
+  static constexpr const char *no_dwarf_text = "has no DWARF debug information";
+
   // The program at PATH, or null with ERROR set: unreadable, not an i386
-  // executable, or without DWARF.
-  static std::unique_ptr<Elf_Program> open(const std::string &path, std::string &error);
+  // executable, or without DWARF while DWARF is REQUIRED.
+  static std::unique_ptr<Elf_Program> open(const std::string &path, std::string &error,
+                                           bool dwarf_required = true);
   ~Elf_Program();
   Elf_Program(const Elf_Program &) = delete;
   Elf_Program &operator=(const Elf_Program &) = delete;
 
   Elf *elf() const { return elf_; }
-  Dwarf *dwarf() const { return dwarf_; }
+  Dwarf *dwarf() const { return dwarf_; } // none when the program has no DWARF
   uint32_t entry() const { return entry_; }
   uint32_t lowest_load() const { return lowest_load_; }
   // Loaded sections with contents, by address, none overlapping another.

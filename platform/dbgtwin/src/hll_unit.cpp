@@ -52,8 +52,10 @@ uint32_t Hll_Unit::add_type(Bytes record) {
   return index;
 }
 
-void Hll_Unit::add_symbol(uint8_t code, const Bytes &body) {
+uint32_t Hll_Unit::add_symbol(uint8_t code, const Bytes &body) {
+  const auto position = static_cast<uint32_t>(symbols_.size());
   append(symbols_, symbol_record(code, body));
+  return position;
 }
 
 uint16_t Hll_Unit::file_number(const std::string &name) {

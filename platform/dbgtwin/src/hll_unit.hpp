@@ -45,7 +45,8 @@ public:
   uint32_t add_type(Bytes record);
   uint32_t type_count() const { return static_cast<uint32_t>(types_.size()); }
 
-  void add_symbol(uint8_t code, const Bytes &body);
+  // Answers the record's position in the symbols, by which other records name it.
+  uint32_t add_symbol(uint8_t code, const Bytes &body);
 
   // The 1-based number of a source file, added when new.
   uint16_t file_number(const std::string &name);

@@ -115,12 +115,15 @@ Bytes pe_image(const Elf_Program &program, const Bytes &debug_data, std::string 
   debug.characteristics = debug_section;
   debug.bytes = debug_data.data();
   debug.byte_count = static_cast<uint32_t>(debug_data.size());
-  uint64_t image_end = align(uint64_t{debug.rva} + debug_data.size(), section_alignment);
+  uint64_t image_end =
+      align(debug_data.empty() ? end : uint64_t{debug.rva} + debug_data.size(), section_alignment);
   if (end > UINT32_MAX || image_end > UINT32_MAX || debug_data.size() > INT32_MAX) {
     error = "its twin would not fit the 32-bit address space";
     return {};
   }
-  placed.push_back(debug);
+  // A program without debug data gets no debug section and no debug directory.
+  if (!debug_data.empty())
+    placed.push_back(debug);
 
   const uint32_t headers_end = dos_header_size + 4 + file_header_size + optional_header_size +
                                section_header_size * static_cast<uint32_t>(placed.size());
@@ -182,7 +185,8 @@ Bytes pe_image(const Elf_Program &program, const Bytes &debug_data, std::string 
   set32(out, at + 80, 0x100000);
   set32(out, at + 84, 0x1000);
   set32(out, at + 92, 16);
-  set32(out, at + 96 + 8 * debug_directory, debug.rva);
+  if (!debug_data.empty())
+    set32(out, at + 96 + 8 * debug_directory, debug.rva);
   // The block is no table of directory entries: its size stays 0 so that PE tools leave it be.
   at += optional_header_size;
   for (const Placed &p : placed) {

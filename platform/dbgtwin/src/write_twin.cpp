@@ -107,10 +107,20 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
 
 bool is_i386_program(const std::string &path) { return is_i386_executable(path); }
 
-Report write_twin(const std::string &program_path, const std::string &output) {
+std::string without_debug_data(const std::string &program_path) {
+  std::string error;
+  std::unique_ptr<Elf_Program> program = Elf_Program::open(program_path, error, false);
+  if (program == nullptr || program->dwarf() != nullptr)
+    return {};
+  return program_path + " " + Elf_Program::no_dwarf_text;
+}
+
+Report write_twin(const std::string &program_path, const std::string &output,
+                  Without_Dwarf without_dwarf) {
   Report report;
   std::string error;
-  std::unique_ptr<Elf_Program> program = Elf_Program::open(program_path, error);
+  std::unique_ptr<Elf_Program> program =
+      Elf_Program::open(program_path, error, without_dwarf == Without_Dwarf::refused);
   if (program == nullptr) {
     report.error = program_path + " " + error;
     return report;
@@ -120,12 +130,18 @@ Report write_twin(const std::string &program_path, const std::string &output) {
     return report;
   }
   Dropped dropped;
-  Hll_Directory directory;
-  if (!translate_units(*program, directory, dropped, error)) {
-    report.error = program_path + ": " + error;
-    return report;
+  Bytes debug_data;
+  if (program->dwarf() != nullptr) {
+    Hll_Directory directory;
+    if (!translate_units(*program, directory, dropped, error)) {
+      report.error = program_path + ": " + error;
+      return report;
+    }
+    debug_data = directory.finish();
+  } else {
+    report.without_debug_data = program_path + " " + Elf_Program::no_dwarf_text;
   }
-  Bytes image = pe_image(*program, directory.finish(), error);
+  Bytes image = pe_image(*program, debug_data, error);
   if (image.empty()) {
     report.error = program_path + ": " + error;
     return report;

@@ -212,6 +212,45 @@ TEST_F(Dbgtwin_Test, BadInputsLeaveNoFile) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "earlier");
 }
 
+// Asked for it, a program without DWARF gets a twin without debug data:
+// the program's sections, entry and symbols, and the reason said.
+TEST_F(Dbgtwin_Test, AProgramWithoutDwarfGetsATwinWithoutDebugDataWhenAsked) {
+  std::ofstream(folder_ / "plain.c") << "int twice(int x) { return 2 * x; }\n"
+                                        "int main(void) { return twice(21); }\n";
+  ASSERT_EQ(std::system(("cd " + quoted(folder_.string()) +
+                         " && gcc -m32 -O0 -o nodebug plain.c && gcc -m32 -g -O0 -o withdwarf "
+                         "plain.c")
+                            .c_str()),
+            0);
+  const std::string program = (folder_ / "nodebug").string();
+  const std::string twin = program + ".exe";
+  const std::string reason = program + " has no DWARF debug information";
+  EXPECT_EQ(dbgtwin::write_twin(program, twin).error, reason);
+  EXPECT_FALSE(fs::exists(twin));
+
+  dbgtwin::Report report =
+      dbgtwin::write_twin(program, twin, dbgtwin::Without_Dwarf::machine_level);
+  ASSERT_TRUE(report.written) << report.error;
+  EXPECT_EQ(report.without_debug_data, reason);
+  EXPECT_TRUE(report.warnings.empty());
+  EXPECT_EQ(dbgtwin::without_debug_data(program), reason);
+  EXPECT_EQ(dbgtwin::without_debug_data((folder_ / "withdwarf").string()), "");
+  EXPECT_EQ(dbgtwin::without_debug_data((folder_ / "plain.c").string()), "");
+
+  const std::string headers = tool_output("objdump -h " + quoted(twin));
+  EXPECT_NE(headers.find("file format pei-i386"), std::string::npos) << headers;
+  EXPECT_EQ(headers.find(".hll"), std::string::npos) << headers;
+  EXPECT_EQ(pe_sections(twin), elf_sections(program));
+  EXPECT_EQ(start_address(twin), start_address(program));
+  for (const char *symbol : {"main", "twice"}) {
+    EXPECT_NE(nm_address(program, symbol), 0u) << symbol;
+    EXPECT_EQ(nm_address(twin, symbol), nm_address(program, symbol)) << symbol;
+  }
+  // No debug directory: nothing for a reader to take as debug data.
+  EXPECT_NE(tool_output("objdump -p " + quoted(twin)).find("Entry 6 00000000 00000000"),
+            std::string::npos);
+}
+
 // A twin that cannot be written leaves the folder as it was: an output that
 // is the program itself, in a missing folder, below a file, or a folder.
 TEST_F(Dbgtwin_Test, AnOutputThatCannotBeWrittenLeavesTheFolderAsItWas) {

@@ -1,5 +1,6 @@
 // OrxDebugImageName: the twin of a program built here, made into the cache
-// below the configuration folder once, and again when the program changes.
+// below the configuration folder once, and again when the program changes;
+// OrxDebugImageNote: why a twin has no debug data.
 #include "win32/base.h"
 #include "win32/debug.h"
 
@@ -96,29 +97,58 @@ TEST_F(Debug_Twin_Cache, AChangedProgramGetsANewTwinAndTheOldOneGoes) {
   EXPECT_EQ(cached_twins(), 1u);
 }
 
-// What has no twin answers 0: a file that is no i386 program, a program
-// without DWARF, a missing file. A buffer too small gets the size needed.
+// What has no twin answers 0: a file that is no i386 program, a missing
+// file. A buffer too small gets the size needed.
 TEST_F(Debug_Twin_Cache, NoTwinForOtherFilesAndTheSizeForASmallBuffer) {
   std::ofstream(folder_ / "text") << "not a program\n";
-  const std::string plain = (folder_ / "plain").string();
-  std::ofstream(folder_ / "plain.c") << "int main(void) { return 0; }\n";
-  ASSERT_EQ(std::system(("gcc -m32 -O0 -o '" + plain + "' '" + plain + ".c'").c_str()), 0);
-  for (const std::string &file :
-       {(folder_ / "text").string(), plain, (folder_ / "missing").string()}) {
+  for (const std::string &file : {(folder_ / "text").string(), (folder_ / "missing").string()}) {
     SCOPED_TRACE(file);
     char buffer[16] = "untouched";
     EXPECT_EQ(OrxDebugImageName(file.c_str(), buffer, sizeof buffer), 0u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+    EXPECT_STREQ(buffer, "untouched");
+    EXPECT_EQ(OrxDebugImageNote(file.c_str(), buffer, sizeof buffer), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_STREQ(buffer, "untouched");
   }
   EXPECT_EQ(cached_twins(), 0u);
   EXPECT_EQ(OrxDebugImageName(nullptr, nullptr, 0), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
+  EXPECT_EQ(OrxDebugImageNote(nullptr, nullptr, 0), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+
   char small[4] = "abc";
   const DWORD needed = OrxDebugImageName(program_.c_str(), small, sizeof small);
   EXPECT_EQ(needed, image_name(program_).size() + 1);
   EXPECT_STREQ(small, "abc");
+}
+
+// A program without DWARF has a twin without debug data, read at machine
+// level; the note says why. A program with DWARF has no note.
+TEST_F(Debug_Twin_Cache, AProgramWithoutDwarfHasATwinWithoutDebugDataAndANote) {
+  const std::string plain = (folder_ / "plain").string();
+  std::ofstream(folder_ / "plain.c") << "int main(void) { return 0; }\n";
+  ASSERT_EQ(std::system(("gcc -m32 -O0 -o '" + plain + "' '" + plain + ".c'").c_str()), 0);
+  const std::string twin = image_name(plain);
+  ASSERT_FALSE(twin.empty());
+  EXPECT_EQ(twin.rfind(cache_.string(), 0), 0u) << twin;
+  dbgtwin::Report report = dbgtwin::write_twin(plain, (folder_ / "expected.exe").string(),
+                                               dbgtwin::Without_Dwarf::machine_level);
+  ASSERT_TRUE(report.written) << report.error;
+  EXPECT_EQ(contents(twin), contents((folder_ / "expected.exe").string()));
+
+  char note[512] = "";
+  const DWORD length = OrxDebugImageNote(plain.c_str(), note, sizeof note);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(std::string(note, length), plain + " has no DWARF debug information");
+  char small[4] = "abc";
+  EXPECT_EQ(OrxDebugImageNote(plain.c_str(), small, sizeof small), length + 1);
+  EXPECT_STREQ(small, "abc");
+  char none[16] = "untouched";
+  EXPECT_EQ(OrxDebugImageNote(program_.c_str(), none, sizeof none), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_STREQ(none, "untouched");
 }
 
 } // namespace

@@ -132,6 +132,37 @@ TEST(DbgdiffCompare, AOneBitIntFieldIsExcusedOnlyWhenTheTableSaysSo) {
   EXPECT_FALSE(dbgdiff::compare_value(gdb, wrong, excused).empty());
 }
 
+// The engine cuts a string of more than 2000 characters of text; gdb's
+// side reads on to 4096 bytes.
+TEST(DbgdiffCompare, ALongStringTheEngineCutIsJudgedByWhatItShows) {
+  auto hex = [](const std::string &bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+      const char digits[] = "0123456789abcdef";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+    return out;
+  };
+  std::string held(3000, 'a');
+  held[2500] = 'b';
+  const dbgdiff::Json gdb = parse_json(R"({"a": 4096, "str": ")" + hex(held) + R"("})");
+  const dbgdiff::Excused none;
+  const struct {
+    std::string shown;
+    bool same;
+  } cases[] = {
+      {held.substr(0, 1994), true},          // cut where the engine cuts
+      {held.substr(0, 1990), false},         // shorter than any cut: not the whole string
+      {held.substr(0, 1993) + "c", false},   // cut, but not the string's start
+      {std::string(2500, 'a') + "c", false}, // past the cut
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.shown.size());
+    EXPECT_EQ(dbgdiff::compare_value(gdb, value('"' + c.shown + '"', 8), none).empty(), c.same);
+  }
+}
+
 TEST(DbgdiffCompare, JsonNumbersKeepTheirBitsPastTheSignedRange) {
   EXPECT_EQ(parse_json(R"({"i": 18446744073709551615})")["i"].number, -1);
   EXPECT_EQ(parse_json(R"({"i": -9223372036854775808})")["i"].number, INT64_MIN);

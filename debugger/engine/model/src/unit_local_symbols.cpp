@@ -57,14 +57,6 @@ Scope_Node *function_of(Scope_Node *scope) {
   return nullptr;
 }
 
-// The node after the last one of SCOPE's subtree in pre-order.
-Scope_Node *end_of_subtree(Scope_Node *scope) {
-  for (Scope_Node *up = scope; up != nullptr; up = up->parent())
-    if (Scope_Node *next = up->next_sibling())
-      return next;
-  return nullptr;
-}
-
 } // namespace
 
 bool Unit_Local_Symbols::function_symbols(EPDC_Part *part, const Unsigned_Bits &address,
@@ -76,6 +68,7 @@ bool Unit_Local_Symbols::function_symbols(EPDC_Part *part, const Unsigned_Bits &
   std::vector<Module_Address> forms;
   unit->code().module_addresses(forms, address.low_word());
   Scope_Node *function = nullptr;
+  const Module_Address *at = nullptr;
   for (const Module_Address &form : forms) {
     Evaluation_Context *context = model->machine()->owner_lookup(form);
     Scope_Node *found = function_of(context != nullptr ? context->scope() : nullptr);
@@ -85,15 +78,37 @@ bool Unit_Local_Symbols::function_symbols(EPDC_Part *part, const Unsigned_Bits &
     if (function != nullptr && found != function)
       return false;
     function = found;
+    at = &form;
   }
   if (function == nullptr)
     return false;
-  Scope_Node *end = end_of_subtree(function);
-  for (Scope_Node *scope = function; scope != nullptr && scope != end;
-       scope = scope->next_in_tree()) {
+  // The function and the blocks in it that hold the address, as a debugger
+  // lists what is in scope there: the innermost block's names first.
+  std::vector<Scope_Node *> chain{function};
+  // In the entry code, before the body's block starts, that block's names
+  // are the frame's all the same.
+  Procedure_Fields fields;
+  const uint32_t offset = at->offset().low_word();
+  const bool entry_code = procedure_fields(function->symbol(), fields) &&
+                          offset - fields.offset < fields.prologue_length;
+  auto holds = [&](Scope_Node *scope) {
+    if (scope->contains(at->section(), offset))
+      return true;
+    return entry_code && scope->parent() == function && scope->segment() == at->section() &&
+           scope->start() == fields.offset + fields.prologue_length;
+  };
+  for (Scope_Node *scope = function->first_child(); scope != nullptr;) {
+    if (!holds(scope)) {
+      scope = scope->next_sibling();
+      continue;
+    }
+    chain.push_back(scope);
+    scope = scope->first_child();
+  }
+  for (auto scope = chain.rbegin(); scope != chain.rend(); ++scope) {
     Scope_Node::Symbol_List visible;
-    scope->symbols(); // the scope's records are read on first use
-    scope->visible_symbols(visible);
+    (*scope)->symbols(); // the scope's records are read on first use
+    (*scope)->visible_symbols(visible);
     for (Symbol_Entry *symbol : visible)
       if (is_data(symbol->record()))
         symbols.push_back(symbol);

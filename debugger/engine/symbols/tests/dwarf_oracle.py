@@ -10,8 +10,13 @@ against llvm-dwarfdump-14, nm, readelf and gdb reading PROG:
   lists a symbol of its name, and the size gdb gives it;
 - every parameter and local is listed with the frame offset (from EBP, through
   the frame base and the CFA readelf gives), register or address the DWARF
-  gives, or is left out and its kind warned of;
-- every named type of a unit is listed with the size gdb gives it.
+  gives, or is left out and its kind warned of; where the CFA is the pointer
+  a frame slot holds (llvm-dwarfdump's "DW_OP_breg5 EBP-n, DW_OP_deref", as
+  in a main that realigns its stack), the variable is based on that slot and
+  the function has one hidden "__frame_base" frame variable at it;
+- every named type of a unit is listed with the size gdb gives it;
+- every enumerator is a constant of the scope that declares its enumeration,
+  with the value llvm-dwarfdump gives and the enumeration's size.
 
 Prints one line per disagreement and a summary of what was checked; exit
 status 0 when everything agrees."""
@@ -40,6 +45,7 @@ class Listing:
         self.variables = collections.Counter() # (scope, name, kind, where)
         self.sizes = {}                        # (scope, name) -> size of a static
         self.types = collections.defaultdict(dict)  # unit -> name -> size
+        self.constants = collections.Counter()  # (scope, name, value, size)
         self.languages = {}
         rows = []
         for line in text.splitlines():
@@ -54,11 +60,15 @@ class Listing:
                 self.procedures[(w[5], int(w[2], 16))] = (int(w[3], 16), int(w[4], 16))
             elif w[0] == "frame":
                 self.variables[(w[2], w[3], "frame", int(w[4]))] += 1
+            elif w[0] == "based":
+                self.variables[(w[2], w[3], "based", (int(w[4]), int(w[5])))] += 1
             elif w[0] == "register":
                 self.variables[(w[2], w[3], "register", w[4])] += 1
             elif w[0] == "static":
                 self.variables[(w[2], w[3], "address", int(w[4], 16))] += 1
                 self.sizes[(w[2], w[3])] = int(w[5])
+            elif w[0] == "constant":
+                self.constants[(w[2], w[3], int(w[4]), int(w[5]))] += 1
             elif w[0] == "type" and w[2] == "-":
                 self.types[w[1]][w[3]] = int(w[4])
         for unit, address, number, file in rows:
@@ -176,7 +186,9 @@ def storage_of(expression, cfa_offset):
     if m:
         if cfa_offset is None:
             return "variables relative to a frame base that is not EBP"
-        return ("frame", int(m.group(1)) + cfa_offset)
+        if cfa_offset[0] == "indirect":
+            return ("based", (cfa_offset[1], int(m.group(1))))
+        return ("frame", int(m.group(1)) + cfa_offset[1])
     m = re.fullmatch(r'DW_OP_breg5 EBP([+-]\d+)', expression)
     if m:
         return ("frame", int(m.group(1)))
@@ -207,7 +219,34 @@ def cfa_rules(program):
     return fdes
 
 
-def cfa_from_ebp(fdes, address):
+def cfa_expressions(program):
+    """(start, end, [(address, EBP offset)]) of every FDE whose CFA, as
+    llvm-dwarfdump prints its rows, is at times the pointer at EBP + offset."""
+    fdes = []
+    for section in ("--debug-frame", "--eh-frame"):
+        for line in run("llvm-dwarfdump-14", section, program).splitlines():
+            m = re.search(r'FDE cie=\w+ pc=([0-9a-f]+)\.\.\.([0-9a-f]+)', line)
+            if m:
+                fdes.append((int(m.group(1), 16), int(m.group(2), 16), []))
+                continue
+            m = re.match(r'\s+0x([0-9a-f]+): CFA=(DW_OP_breg5 EBP([+-]\d+), DW_OP_deref)?', line)
+            if m and fdes:
+                offset = int(m.group(3)) if m.group(2) else None
+                fdes[-1][2].append((int(m.group(1), 16), offset))
+    return fdes
+
+
+def cfa_from_ebp(fdes, expressions, address):
+    """("ebp", n) where the CFA at ADDRESS is EBP + n, ("indirect", n) where it
+    is the pointer at EBP + n, else None."""
+    for start, end, rows in expressions:
+        if start <= address < end:
+            offset = None
+            for at, value in sorted(rows):
+                if at <= address:
+                    offset = value
+            if offset is not None:
+                return ("indirect", offset)
     for start, end, rows in fdes:
         if start <= address < end:
             rule = None
@@ -215,7 +254,7 @@ def cfa_from_ebp(fdes, address):
                 if at <= address:
                     rule = text
             m = re.fullmatch(r'ebp\+(\d+)', rule or "")
-            return int(m.group(1)) if m else None
+            return ("ebp", int(m.group(1))) if m else None
     return None
 
 
@@ -274,8 +313,10 @@ def main():
 
     names, functions = nm_symbols(program)
     fdes = cfa_rules(program)
+    cfa_rows = cfa_expressions(program)
     units = dwarf_tree(program)
     expected_variables = collections.Counter()
+    expected_constants = collections.Counter()
     left_out = []
     statics = []
     for unit in units:
@@ -294,7 +335,10 @@ def main():
                         faults.append("function %s: twin %s, DWARF %#x+%#x" % (
                             name, listed, low, high - low))
                     body = low + (listed[1] if listed else 0)
-                    walk(child, (name, cfa_from_ebp(fdes, body)), False)
+                    cfa = cfa_from_ebp(fdes, cfa_rows, body)
+                    if cfa is not None and cfa[0] == "indirect":
+                        expected_variables[(name, "__frame_base", "frame", cfa[1])] += 1
+                    walk(child, (name, cfa), False)
                 elif tag == "DW_TAG_inlined_subroutine":
                     walk(child, procedure, True)
                 elif tag == "DW_TAG_lexical_block":
@@ -330,12 +374,26 @@ def main():
                             statics.append((scope, name, where, unit))
                 elif tag in ("DW_TAG_namespace",):
                     walk(child, procedure, inlined)
+                elif tag == "DW_TAG_enumeration_type" and not inlined:
+                    size = int(child.attributes.get("DW_AT_byte_size", "0x0)")[:-1], 16)
+                    scope = procedure[0] if procedure else "-"
+                    for e in child.children:
+                        if e.tag != "DW_TAG_enumerator":
+                            continue
+                        value = int(e.attributes["DW_AT_const_value"][:-1], 0)
+                        expected_constants[(scope, name_of(e), value % (1 << (8 * size)),
+                                            size)] += 1
         walk(unit, None, False)
 
     for key in sorted(set(expected_variables) | set(listing.variables), key=str):
         if expected_variables[key] != listing.variables[key]:
             faults.append("variable %s %s (%s %s): DWARF %d, twin %d" % (
                 key[0], key[1], key[2], key[3], expected_variables[key], listing.variables[key]))
+    counts["enumerators"] = sum(expected_constants.values())
+    for key in sorted(set(expected_constants) | set(listing.constants), key=str):
+        if expected_constants[key] != listing.constants[key]:
+            faults.append("enumerator %s %s (%d, %d bytes): DWARF %d, twin %d" % (
+                key[0], key[1], key[2], key[3], expected_constants[key], listing.constants[key]))
     for scope, name, kind in left_out:
         counts["left out"] += 1
         if any(v[0] == scope and v[1] == name for v in listing.variables if v not in expected_variables):
@@ -401,9 +459,10 @@ def main():
 
     for fault in faults:
         print(fault)
-    print("checked %d lines, %d functions, %d variables (%d left out), %d statics, %d types" % (
-        counts["lines"], counts["functions"], counts["variables"], counts["left out"],
-        counts["statics"], counts["types"]))
+    print("checked %d lines, %d functions, %d variables (%d left out), %d statics, %d types, "
+          "%d enumerators" % (counts["lines"], counts["functions"], counts["variables"],
+                              counts["left out"], counts["statics"], counts["types"],
+                              counts["enumerators"]))
     return 1 if faults else 0
 
 

@@ -50,13 +50,16 @@ TEST_P(Dwarf_Oracle, SymdumpOfTheTwinAgreesWithTheToolsReadingTheProgram) {
   EXPECT_EQ(judged.status, 0) << judged.output;
   std::smatch m;
   const std::regex summary(
-      R"(checked (\d+) lines, (\d+) functions, (\d+) variables \((\d+) left out\), (\d+) statics, (\d+) types)");
+      R"(checked (\d+) lines, (\d+) functions, (\d+) variables \((\d+) left out\), (\d+) statics, (\d+) types, (\d+) enumerators)");
   ASSERT_TRUE(std::regex_search(judged.output, m, summary)) << judged.output;
   EXPECT_GE(std::stoi(m[1]), 10) << "lines";
   EXPECT_GE(std::stoi(m[2]), 2) << "functions";
   EXPECT_GE(std::stoi(m[3]), 3) << "variables";
   EXPECT_GE(std::stoi(m[5]), 1) << "statics";
   EXPECT_GE(std::stoi(m[6]), 1) << "types";
+  // records.c declares an enumeration of four, one of them negative.
+  if (std::string(GetParam()).rfind("records", 0) == 0)
+    EXPECT_GE(std::stoi(m[7]), 4) << "enumerators";
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Dwarf_Oracle,

@@ -4,6 +4,7 @@
 // the program itself (the platform makes the twin). gdb attached to the
 // program under qemu-i386 judges every stop: the line breakpoints' addresses,
 // the line step, the locals, the expressions and the call stack.
+#include "monitor_packets.hpp"
 #include "road_test.hpp"
 
 #include <gtest/gtest.h>
@@ -108,123 +109,13 @@ const Gdb_Facts &gdb_facts() {
   return facts;
 }
 
+using road_test::eip_in;
+using road_test::evalexpr_request;
 using road_test::items_of;
-
-// EIP as the register rows of a reply's register packets give it; 0 without one.
-uint32_t eip_in(const std::vector<Bytes> &packets) {
-  uint32_t eip = 0;
-  for (const Bytes &packet : packets)
-    for (size_t item : items_of(packet)) {
-      Reader r(packet);
-      const uint32_t name_at = r.u32(item + 12);
-      if (name_at != 0 && r.text(name_at) == "EIP")
-        eip = hex(r.text(r.u32(item + 16)));
-    }
-  return eip;
-}
-
-// EPDC_EVALEXPR (3) of an enabled program monitor at a source line of a part.
-Bytes evalexpr_request(const std::string &expression, uint32_t thread, uint16_t part,
-                       uint32_t line) {
-  Writer w;
-  w.u32(3);
-  w.u32(0);
-  w.u8(0x80);
-  w.u8(0);
-  w.u16(1);
-  w.u32(28); // the block
-  for (int i = 0; i < 3; ++i)
-    w.u32(0); // module, part and file names
-  w.u32(44);  // the view location
-  w.u32(56);  // the expression
-  w.u32(thread);
-  w.u32(0);
-  w.u16(part);
-  w.u16(1);
-  w.u32(1);
-  w.u32(line);
-  w.text(expression);
-  w.patch_u32(4, uint32_t(w.bytes.size()));
-  return w.bytes;
-}
-
-// EPDC_GETSUBTREE (37): children FIRST to LAST of a monitor's node.
-Bytes subtree_request(uint16_t monitor, uint32_t node, uint32_t first, uint32_t last) {
-  Writer w;
-  w.u32(37);
-  w.u32(22);
-  w.u16(monitor);
-  w.u32(node);
-  w.u32(first);
-  w.u32(last);
-  return w.bytes;
-}
-
-// One node of a monitor's value tree.
-struct Value_Node {
-  uint32_t identifier = 0;
-  uint16_t depth = 0;
-  uint16_t tag = 0;
-  uint32_t children = 0; // of a structure, its member count
-  std::string name, value;
-};
-
-// A monitor item: its identifier, expression and value tree in pre-order.
-struct Monitor_Item {
-  uint16_t identifier = 0;
-  std::string expression;
-  std::vector<Value_Node> nodes;
-};
-
-// The node record at RECORD and those below it, in pre-order.
-void walk_nodes(const Reader &r, size_t record, std::vector<Value_Node> &out, int depth = 0) {
-  if (record == 0 || depth > 16)
-    return;
-  Value_Node node;
-  node.identifier = r.u32(record);
-  node.depth = r.u16(record + 4);
-  const size_t part = r.u32(record + 36);
-  node.tag = r.u16(part);
-  switch (node.tag) {
-  case 3: // a value
-    node.name = r.text(r.u32(part + 4));
-    node.value = r.text(r.u32(part + 12));
-    break;
-  case 8: // a pointer
-    node.name = r.text(r.u32(part + 6));
-    node.value = r.text(r.u32(part + 18));
-    break;
-  case 4: // a structure, with its member count
-    node.children = r.u32(part + 2);
-    node.name = r.text(r.u32(part + 6));
-    break;
-  case 5: // an array
-    node.name = r.text(r.u32(part + 20));
-    break;
-  default:
-    break;
-  }
-  out.push_back(node);
-  for (size_t child = r.u32(record + 16); child != 0 && !r.overrun; child = r.u32(child + 28))
-    walk_nodes(r, child, out, depth + 1);
-}
-
-std::vector<Monitor_Item> monitors_of(const std::vector<Bytes> &packets) {
-  std::vector<Monitor_Item> out;
-  for (const Bytes &packet : packets)
-    for (size_t item : items_of(packet)) {
-      Reader r(packet);
-      if (r.u32(item + 6) == 0)
-        continue; // a deleted monitor
-      Monitor_Item m;
-      m.identifier = r.u16(item);
-      m.expression = r.text(r.u32(item + 14));
-      walk_nodes(r, r.u32(item + 2), m.nodes);
-      EXPECT_FALSE(r.overrun);
-      out.push_back(m);
-    }
-  return out;
-}
+using road_test::Monitor_Item;
+using road_test::monitors_of;
+using road_test::subtree_request;
+using road_test::Value_Node;
 
 // The functions of a stack packet's frames, innermost first, by entry number.
 std::map<uint32_t, std::string> functions_of(const Bytes &packet) {

@@ -5,7 +5,7 @@
 // qemu-i386 (the platform makes its twin); gdb, attached to the same program
 // under qemu-i386 and given the same runs and steps, judges every stop: where
 // it is, its parameters and locals and their addresses.
-#include "monitor_items.hpp"
+#include "monitor_packets.hpp"
 #include "road_test.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The local symbols of the functions of a part over an HLL unit of a pefix
 // image: the data symbols of the function that holds an address, with those
-// of its blocks, through the scope trees of the program's context source.
+// of the blocks that hold it, through the scope trees of the program's
+// context source.
 #include "unit_local_symbols.hpp"
 
 #include "debuggee_program.hpp"
@@ -73,6 +74,17 @@ std::vector<pefix::Subsection> unit_items() {
       hll::procedure(l, 0x01, 0x50, 0x10, "second"),
       hll::symbol_record(l, 0x0D, hll::join({plain(0x82), Bytes{3}, hll::name(l, 1, "p")})),
       hll::symbol_record(l, 0x02, {}),
+      // As the twin writes a function: its names in a body block after the
+      // entry code, and an inner block in that.
+      hll::procedure(l, 0x01, 0x60, 0x20, "body", 3),
+      hll::symbol_record(l, 0x00,
+                         hll::join({u32_bytes(0x63), u32_bytes(0x1D), hll::name(l, 1, "")})),
+      hll::symbol_record(l, 0x04, hll::join({u32_bytes(8), plain(0x82), hll::name(l, 1, "a")})),
+      hll::symbol_record(l, 0x00, hll::join({u32_bytes(0x70), u32_bytes(4), hll::name(l, 1, "")})),
+      hll::symbol_record(l, 0x04, hll::join({u32_bytes(-8), plain(0x82), hll::name(l, 1, "b")})),
+      hll::symbol_record(l, 0x02, {}),
+      hll::symbol_record(l, 0x02, {}),
+      hll::symbol_record(l, 0x02, {}),
   });
   return {{0x101, 1, pefix::hll_module(0, 0, 4, {{1, 0, 0x80}}, "u", false)}, {0x104, 1, symbols}};
 }
@@ -142,13 +154,30 @@ protected:
 
 } // namespace
 
-TEST_F(Unit_Local_Symbols_Test, TheFunctionsDataSymbolsWithThoseOfItsBlocks) {
+TEST_F(Unit_Local_Symbols_Test, TheFunctionsDataSymbolsWithThoseOfTheBlocksHoldingTheAddress) {
   bool found = false;
-  // In the function and in its block alike: n, then the block's k; not the
-  // label, the block or the module's static.
-  for (uint32_t address : {0x401012u, 0x40101Cu, 0x40103Fu}) {
-    SCOPED_TRACE(address);
-    EXPECT_EQ(at(address, &found), (std::vector<std::string>{"n", "k"}));
+  // Not the label, the block or the module's static; the block's k only
+  // inside the block, and then before the function's n.
+  const struct {
+    uint32_t address;
+    std::vector<std::string> names;
+  } cases[] = {
+      {0x401012, {"n"}},      // before the block
+      {0x401018, {"k", "n"}}, // the block's first byte
+      {0x40101F, {"k", "n"}}, // its last
+      {0x401020, {"k", "n"}}, // a block right in its procedure is read a byte longer
+      {0x401021, {"n"}},      // after it
+      {0x40103F, {"n"}},      // the function's last byte
+      {0x401060, {"a"}},      // the entry code, before the body's block
+      {0x401063, {"a"}},      // the body
+      {0x401070, {"b", "a"}}, // the inner block's first byte
+      {0x401073, {"b", "a"}}, // its last
+      {0x401074, {"a"}},      // after it
+      {0x40107F, {"a"}},      // the function's last byte
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(at(c.address, &found), c.names);
     EXPECT_TRUE(found);
   }
   EXPECT_EQ(at(0x401054, &found), std::vector<std::string>{"p"});
@@ -156,7 +185,7 @@ TEST_F(Unit_Local_Symbols_Test, TheFunctionsDataSymbolsWithThoseOfItsBlocks) {
   // The same symbol objects each time, so a view can tell which stayed.
   std::vector<const void *> first, second;
   ASSERT_TRUE(locals.function_symbols(part, Unsigned_Bits(0x401012u), first));
-  ASSERT_TRUE(locals.function_symbols(part, Unsigned_Bits(0x40101Cu), second));
+  ASSERT_TRUE(locals.function_symbols(part, Unsigned_Bits(0x40103Fu), second));
   EXPECT_EQ(first, second);
 }
 

@@ -25,6 +25,10 @@ void genLoadAddress(CxSymbol *symbol);
 void genStore(const CxSymbol *symbol);
 void genStoreIndirect();
 
+// The search-mask bit of a variable based on the pointer a frame variable
+// holds (the parameters of a function that realigns its stack).
+constexpr uint32_t basedVariableMask = 0x800;
+
 // Where a storage symbol lives now: 0, or the step's code.
 uint16_t symLocate(CxSymbol &symbol, uint32_t *address, uint32_t *valueClass, const void **reg);
 // The object-model access rule; sets evalError to 17, 18 or 19.

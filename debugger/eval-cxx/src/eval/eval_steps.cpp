@@ -39,7 +39,8 @@ bool EvalSteps::valueOnStackIsZero() { return ValueOnStackIsZero(); }
 
 void EvalSteps::genLoadDecl(const fe::FeDecl &decl, fe::FeType *type) {
   CxSymbol *symbol = symbolForDecl(decl);
-  if (symbol == nullptr || symbol->locKind != 2) {
+  // A register or a constant (an enumerator) has no address: its value is loaded as it is.
+  if (symbol == nullptr || (symbol->locKind != 2 && symbol->locKind != 3)) {
     genObjectAddress(decl);
     // An array used as a pointer is its address: nothing is loaded from it.
     if (decl.type != nullptr && decl.type->isArray() && type != nullptr && type->isPointer()) {

@@ -5,6 +5,7 @@
 #include "eval/debug_types.h"
 #include "eval/eval_services.h"
 #include "eval/operators.h"
+#include "eval/tree_nodes.h"
 #include "eval/value_conversion.h"
 #include "eval/value_stack.h"
 #include "item_numbers.h"
@@ -304,7 +305,8 @@ void checkObjectAccess(uint32_t flags, uint32_t word, const uint32_t *location, 
 
 uint16_t symLocate(CxSymbol &symbol, uint32_t *address, uint32_t *valueClass, const void **reg) {
   DbgContext context = contextOf(symbol.scope);
-  uint32_t mask = 600;
+  // Automatic, static, register and public variables, and variables based on a frame slot.
+  uint32_t mask = 600 | basedVariableMask;
   const bool member = isSet(symbol.memberId);
   const char *name = symbol.name.c_str();
   if (member && symbol.isStaticMember != 0) {
@@ -345,6 +347,22 @@ uint16_t symLocate(CxSymbol &symbol, uint32_t *address, uint32_t *valueClass, co
     if (DbgExprGetModuleBase(context, &base) != 0)
       return 9;
     *address = base + static_cast<const Offset_Variable_Record *>(record)->offset;
+    *valueClass = 1;
+    break;
+  }
+  case symbol_linked_variable: {
+    // At the pointer its base, a frame variable, holds, plus its offset.
+    const auto *v = static_cast<const Linked_Variable_Record *>(record);
+    if (v->base == nullptr || entryKind(v->base) != symbol_frame_variable)
+      return 1;
+    uint32_t base = 0, pointer = 0;
+    if (const uint16_t code = frameBase(v->base, found, &base); code != 0)
+      return code;
+    if (!readAddressWord(context,
+                         base + static_cast<const Frame_Variable_Record *>(v->base)->frame_offset,
+                         &pointer))
+      return errNotAvailable;
+    *address = pointer + v->extra;
     *valueClass = 1;
     break;
   }

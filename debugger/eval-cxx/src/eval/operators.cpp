@@ -110,7 +110,9 @@ bool addressDifference(Operands &o, const char *name, int exit) {
   } else {
     o.left->dropValue();
   }
+  // The difference is an integer, not an address.
   o.left->typeId = primitiveType(codeLong);
+  o.left->isAddressValue = 0;
   o.left->typeText.reset();
   return true;
 }

@@ -49,7 +49,7 @@ SymbolPtr newSymbol(const char *name, EvalScope *scope) {
   return s;
 }
 
-// The frame base of the frame holding RECORD, as the locate step finds it; 0 when none does.
+// The address of SYMBOL as the locate step finds it; 0 when no frame holds it.
 uint32_t frameAddress(CxSymbol &symbol) {
   uint32_t address = 0, valueClass = 1;
   const void *reg = nullptr;
@@ -59,9 +59,14 @@ uint32_t frameAddress(CxSymbol &symbol) {
   return code == 0 ? address : 0;
 }
 
+// The kinds a name of a block can be as a variable: automatic, static, public, register and
+// offset variables, and constants (an enumerator of an enumeration the block declares).
+constexpr uint32_t variableKinds = 0x60258 | 0x80;
+
 SymbolPtr blockVariable(const char *name, EvalScope &scope) {
   const void *record = nullptr;
-  if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x60258, &record) != 0 ||
+  if (DbgExprSearchForSymbolEntry(scope.context, name, 1, variableKinds | basedVariableMask,
+                                  &record) != 0 ||
       record == nullptr) {
     if (scope.context == nullptr || &scope != scopeFilescope())
       return nullptr;
@@ -93,6 +98,11 @@ SymbolPtr blockVariable(const char *name, EvalScope &scope) {
     if (evalState().validating == 0)
       s->address = frameAddress(*s);
     break;
+  case symbol_linked_variable:
+    s->typeId = static_cast<const Linked_Variable_Record *>(record)->type;
+    if (evalState().validating == 0)
+      s->address = frameAddress(*s);
+    break;
   case symbol_static_variable:
   case symbol_public: {
     const auto *v = static_cast<const Static_Variable_Record *>(record);
@@ -119,6 +129,18 @@ SymbolPtr blockVariable(const char *name, EvalScope &scope) {
     if (r->register_name == nullptr ||
         registerFind(scope.context, r->register_name, &s->registerDesc) != 0)
       return nullptr;
+    break;
+  }
+  case symbol_constant: {
+    // A constant of its own type (an enumerator has its enumeration's), its value bytes kept.
+    const auto *c = static_cast<const Constant_Record *>(record);
+    const uint32_t size = typeSize(0, scope.context, c->type);
+    if (c->value == nullptr || size == 0 || size > 8)
+      return nullptr;
+    s->typeId = c->type;
+    s->locKind = 3;
+    s->constant.assign(c->value, c->value + size);
+    s->info.reset(new (std::nothrow) CxSymbolInfo{size, 0, 1});
     break;
   }
   default:

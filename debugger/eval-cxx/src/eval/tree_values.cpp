@@ -351,6 +351,10 @@ uint16_t DbgFormatTreeValue(TreeNodeInfo node, uint16_t representation, EvalResu
   } else {
     code = formatValue(bytes.data(), representation, &text, node->typeId);
   }
+  // A character pointer whose string cannot be read, the null pointer among
+  // them, is still a pointer: it is shown by its address.
+  if (representation == 6 && item->isStringLiteral == 0 && (code == 7 || code == 12 || code == 20))
+    code = formatPointer(bytes.data(), s.contextMode != 1, false, node->typeId, 9, &text);
   const uint16_t mapped = formatterCode(code, text);
   if (mapped == 38)
     *value = text;

@@ -280,12 +280,14 @@ uint16_t appendEnumName(const unsigned char *value, const void *enumeration, std
   if (DbgExprGetTypeEntry(context(), e->enumerator_list, &list) != 0 || list == nullptr ||
       entryKind(list) != type_list || static_cast<const List_Type *>(list)->form != 2)
     return 9;
-  if (static_cast<uint64_t>(v) >> 32 != 0)
-    return 0; // negative, or beyond the enumerators' 32 bits
+  // The enumerators hold 32 bits, a negative one marked so: a value beyond them has no name.
+  const bool negative = v < 0;
+  if (negative ? v < INT32_MIN : static_cast<uint64_t>(v) >> 32 != 0)
+    return 0;
   for (auto *n =
            static_cast<const Value_List_Element *>(static_cast<const List_Type *>(list)->first);
        n != nullptr; n = n->next) {
-    if (n->value.value != static_cast<uint32_t>(v))
+    if (n->value.value != static_cast<uint32_t>(v) || (n->value.non_negative == 0) != negative)
       continue;
     const size_t length = n->name != nullptr ? std::strlen(n->name) : 0;
     text += "  /* ";
@@ -351,7 +353,8 @@ std::string quoteStringMultibyte(const char *text, size_t n, size_t bufferSize) 
 uint16_t stringValue(uint32_t address, const char **text, bool local) {
   const uint32_t valueClass = evalState().formatValueClass;
   std::string read;
-  if (valueClass != 1 && !(valueClass == 3 && !local))
+  // A pointer held in memory or in a register points into the debuggee alike.
+  if (valueClass != 1 && valueClass != 2 && !(valueClass == 3 && !local))
     return 1;
   unsigned char part[chunk];
   for (uint32_t at = address; read.size() < readLimit;) {

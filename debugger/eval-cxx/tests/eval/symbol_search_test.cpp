@@ -121,6 +121,29 @@ TEST_F(CxSymbols, ClassMembersStaticAndNot) {
   EXPECT_EQ(symFindVar("y", cls), nullptr);
 }
 
+// An enumerator of a block is a constant record: found as a constant of its enumeration's type.
+TEST_F(CxSymbols, EnumeratorOfABlockIsAConstantOfItsEnumeration) {
+  Enumeration_Type e;
+  e.element_type = primitiveType(130);
+  e.name = engine.text("Size");
+  e.enumerator_list = list(2, nullptr);
+  const DbgTypeId size = engine.addType(e);
+  Constant_Record k;
+  k.name = engine.text("SMALL");
+  k.type = size;
+  k.value = engine.text(std::string("\xff\xff\xff\xff", 4));
+  engine.declare(context(), "SMALL", k);
+  EvalScope *scope = file();
+  CxSymbol *s = symFindVar("SMALL", scope);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->locKind, 3u);
+  EXPECT_TRUE(sameType(s->typeId, size));
+  EXPECT_EQ(s->typeText, "{E4Size");
+  EXPECT_EQ(s->constant, (std::vector<unsigned char>{0xff, 0xff, 0xff, 0xff}));
+  ASSERT_NE(symInfo(s), nullptr);
+  EXPECT_EQ(symInfo(s)->size, 4u);
+}
+
 TEST_F(CxSymbols, EnumeratorOfAMembersEnumerationIsAConstant) {
   static Value_List_Element green;
   green.name = "green";

@@ -318,5 +318,29 @@ TEST_F(CxTrees, UnreadableMemoryAndCharacterArrays) {
   EXPECT_EQ(format(root(), 2, 39), "(none)");
 }
 
+TEST_F(CxTrees, ACharacterPointerWhoseStringCannotBeReadShowsItsAddress) {
+  Pointer_Type p;
+  p.flags = 1;
+  p.target_type = primitiveType(codeChar);
+  const DbgTypeId pointer = engine.addType(p);
+  engine.poke(0x6000, {'o', 'k', 0});
+  const struct {
+    uint32_t target;
+    const char *shown;
+  } cases[] = {
+      {0x6000, "\"ok\""},
+      {0, "0x00000000"},         // the null pointer
+      {0x9990000, "0x09990000"}, // nothing there
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.shown);
+    const unsigned char bytes[4] = {uint8_t(c.target), uint8_t(c.target >> 8),
+                                    uint8_t(c.target >> 16), uint8_t(c.target >> 24)};
+    engine.poke(0x7000, {bytes[0], bytes[1], bytes[2], bytes[3]});
+    locate(pointer, 0x7000);
+    EXPECT_EQ(format(root(), 6), c.shown);
+  }
+}
+
 } // namespace
 } // namespace orx::cx

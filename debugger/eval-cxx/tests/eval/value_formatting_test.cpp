@@ -99,6 +99,31 @@ TEST_F(CxFormat, EnumerationsNameTheirValue) {
   EXPECT_EQ(text(-1, 2, count), "-1");
 }
 
+// A negative enumerator names its value; an unsigned one of the same bits names no negative one.
+TEST_F(CxFormat, NegativeEnumeratorsNameTheirValue) {
+  static Value_List_Element small, top;
+  small.name = "small";
+  small.value.value = 0xFFFFFFFFu;
+  small.value.non_negative = 0;
+  top.name = "top";
+  top.value.value = 0xFFFFFFFEu;
+  small.next = &top;
+  List_Type list;
+  list.form = 2;
+  list.first = &small;
+  Enumeration_Type e;
+  e.element_type = primitiveType(130);
+  e.name = engine.text("Size");
+  e.enumerator_list = engine.addType(list);
+  const DbgTypeId size = engine.addType(e);
+  EXPECT_EQ(text(-1, 2, size), "-1  /* small */");
+  EXPECT_EQ(text(-2, 2, size), "-2");
+  e.element_type = primitiveType(134);
+  const DbgTypeId unsignedSize = engine.addType(e);
+  EXPECT_EQ(text(0xFFFFFFFEu, 2, unsignedSize), "4294967294  /* top */");
+  EXPECT_EQ(text(0xFFFFFFFFu, 2, unsignedSize), "4294967295");
+}
+
 TEST_F(CxFormat, PointersFlatAndSegmented) {
   const DbgTypeId p = charPointer();
   EXPECT_EQ(text(0x00401000u, 9, p), "0x00401000");
@@ -115,6 +140,9 @@ TEST_F(CxFormat, StringsReadFromTheDebuggee) {
   EXPECT_EQ(text(0x5000u, 6, p), "\"a\\tb\"");
   text(0u, 6, p, 12);
   text(0x9990000u, 6, p, 20);
+  // A pointer held in a register points into the debuggee as one in memory does.
+  evalState().formatValueClass = 2;
+  EXPECT_EQ(text(0x5000u, 6, p), "\"a\\tb\"");
   // A literal's own bytes.
   evalState().formatValueClass = 3;
   const char literal[] = "q\"";

@@ -196,6 +196,8 @@ public:
   // FULL_RULE: the initial stop of the first start. True when the program
   // was started.
   bool continueAfterLoad(bool fullRule);
+  // Says once why a program that has no debug data is debugged at machine level.
+  void noteMachineLevel();
   // Beeps and raises an open modal dialog; otherwise asks for a run.
   void runAtStartOrBeep();
   // The profile and settings file names from the engine's platform and the
@@ -240,6 +242,8 @@ public:
   };
   std::unique_ptr<StoredCompletion> storedCompletion;
   int attachedToProcess = 0;
+  // The program whose missing debug data has been said.
+  std::string machineLevelNoted;
   // Set by the automatic attach of -z, which empties its process id.
   int autoAttached = 0;
   int pendingMessageShown = 0;

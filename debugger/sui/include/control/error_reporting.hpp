@@ -14,6 +14,7 @@ enum ReportText : int {
   TEXT_WARNING_TITLE = 15103,
   TEXT_ERROR_TITLE = 15104,
   TEXT_FATAL_PREFIX = 15105,
+  TEXT_MACHINE_LEVEL = 15110,
 };
 
 void registerControlObject(ControlObjectWindow *control);

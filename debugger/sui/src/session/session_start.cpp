@@ -15,6 +15,7 @@
 
 #include <iapp.hpp>
 #include <iwindow.hpp>
+#include <win32/debug.h>
 
 #include <cstdlib>
 #include <string>
@@ -220,8 +221,20 @@ void ControlObjectWindow::finishAttachAtStart(uint16_t rc, bool mayRun) {
   attachedToProcess = 1;
 }
 
+void ControlObjectWindow::noteMachineLevel() {
+  if (debuggeeProgram.empty() || debuggeeProgram == machineLevelNoted)
+    return;
+  char note[1024];
+  const DWORD length = OrxDebugImageNote(debuggeeProgram.c_str(), note, sizeof note);
+  if (length == 0 || length >= sizeof note)
+    return;
+  machineLevelNoted = debuggeeProgram;
+  showInformationText(note + resourceText(TEXT_MACHINE_LEVEL), IWindow::desktopWindow(), false);
+}
+
 bool ControlObjectWindow::continueAfterLoad(bool fullRule) {
   syncEngineBreakpointSettings();
+  noteMachineLevel();
 
   const EngineFeatures &features = *engineFeatures_;
   const auto showWhereItStands = [this] {

@@ -329,6 +329,41 @@ TEST(DbguiProgramRoad, MachineLevelFromTheFirstInstruction) {
   EXPECT_LT(next, entry + 16) << "one instruction on";
 }
 
+// An i386 ELF program built without -g, by its own name: the reason it is
+// debugged at machine level is said once, and it opens as a program
+// without debug data does, at its first instruction.
+TEST(DbguiProgramRoad, AProgramWithoutDwarfOpensAtMachineLevelAndSaysWhyOnce) {
+  const fs::path folder = roadFolder("nodebug");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path program = folder / "nodebug";
+  const std::string build = "gcc -m32 -static -fno-pie -no-pie -O0 "
+                            "-Wl,-Ttext-segment=0x08048000 -o '" +
+                            program.string() + "' '" + sourceDir().string() +
+                            "/platform/win32/tests/debuggees/dbg_basic.c'";
+  ASSERT_EQ(std::system(build.c_str()), 0) << build;
+  const std::string header = tool_output("readelf -h '" + program.string() + "'");
+  const size_t entryAt = header.find("Entry point address:");
+  ASSERT_NE(entryAt, std::string::npos) << header;
+  const uint32_t entry = std::strtoul(header.c_str() + entryAt + 20, nullptr, 16);
+
+  const SessionRun run = runDbgui(folder / "run", {program.string()}, "nodebug.script",
+                                  "nodebug.answers", folder / "config");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_FALSE(has(run.errors, "severe")) << run.errors;
+  EXPECT_FALSE(has(run.boxes, "not an executable file")) << run.boxes;
+  EXPECT_EQ(countOf(run.boxes, "\t" + program.string() +
+                                   " has no DWARF debug information. It is debugged at machine "
+                                   "level: its disassembly, registers and storage."),
+            1u)
+      << run.boxes;
+  const fs::path at = folder / "run";
+  const std::string first = stepDump(at, "n01_first_instruction");
+  stepImage(at, "n01_first_instruction");
+  EXPECT_TRUE(has(first, "text=\"Disassembly: ")) << first;
+  EXPECT_EQ(eipRowOf(stepDump(at, "n02_registers")), entry);
+}
+
 // Run plainly from the first stop, no breakpoint: the program has ended, and
 // only the first stop said that it stopped.
 TEST(DbguiProgramRoad, APlainRunToTheEndSaysThatTheProgramHasEnded) {

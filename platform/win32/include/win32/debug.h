@@ -299,3 +299,8 @@ WINBASEAPI int WINAPI lstrcmpiA(LPCSTR first, LPCSTR second);
 // twin's path by the Win32 rule (its length when it fits, else the size
 // needed); 0 with ERROR_BAD_EXE_FORMAT when PROGRAM has no such twin.
 WINBASEAPI DWORD WINAPI OrxDebugImageName(LPCSTR program, LPSTR buffer, DWORD size);
+// Why the file a debugger reads for PROGRAM has no debug data, so that it is
+// debugged at machine level: "PROG has no DWARF debug information". Copied by
+// the Win32 rule; 0 with ERROR_SUCCESS when PROGRAM has debug data or is no
+// i386 ELF program.
+WINBASEAPI DWORD WINAPI OrxDebugImageNote(LPCSTR program, LPSTR buffer, DWORD size);

@@ -1,5 +1,6 @@
-// The PE twins of i386 ELF programs with DWARF, which the debugger reads for
-// them: made by the dbgtwin library into a folder below the configuration
+// The PE twins of i386 ELF programs, which the debugger reads for
+// them: made by the dbgtwin library (from their DWARF, or without debug data
+// when they have none) into a folder below the configuration
 // folder, named for the program's path, size and modification time, so that
 // a changed program gets a new twin and the old one goes.
 #include "debug_twin_cache.h"
@@ -69,7 +70,9 @@ std::string cached_twin(const std::string &program) {
   std::filesystem::create_directories(twin.parent_path(), error);
   if (error)
     return {};
-  dbgtwin::Report report = dbgtwin::write_twin(real.string(), twin.string());
+  // A program without DWARF is debugged at machine level through a twin without debug data.
+  dbgtwin::Report report =
+      dbgtwin::write_twin(real.string(), twin.string(), dbgtwin::Without_Dwarf::machine_level);
   if (!report.written) {
     std::filesystem::remove(twin.parent_path(), error); // empty: nothing was written
     return {};
@@ -92,4 +95,17 @@ extern "C" DWORD OrxDebugImageName(LPCSTR program, LPSTR buffer, DWORD size) {
   }
   SetLastError(ERROR_SUCCESS);
   return win32::copy_out(twin, buffer, size);
+}
+
+extern "C" DWORD OrxDebugImageNote(LPCSTR program, LPSTR buffer, DWORD size) {
+  if (program == nullptr || *program == '\0') {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  SetLastError(ERROR_SUCCESS);
+  const std::string path = win32::host_path(program);
+  if (!dbgtwin::is_i386_program(path))
+    return 0;
+  const std::string note = dbgtwin::without_debug_data(path);
+  return note.empty() ? 0 : win32::copy_out(note, buffer, size);
 }

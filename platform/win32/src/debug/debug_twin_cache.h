@@ -6,8 +6,9 @@
 namespace win32::debug {
 
 // The twin of the i386 ELF program at the host path PROGRAM, made when it is
-// missing or the program has changed since; empty when PROGRAM is no such
-// program, has no DWARF, or no twin can be made.
+// missing or the program has changed since (without debug data when the
+// program has no DWARF); empty when PROGRAM is no such program or no twin
+// can be made.
 std::string cached_twin(const std::string &program);
 
 } // namespace win32::debug

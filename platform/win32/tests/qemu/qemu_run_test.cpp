@@ -135,9 +135,10 @@ TEST(QemuRun, TheElfNamedDirectlyStartsTheSameWay) {
       hex_field(output_of("readelf -h '" + elf + "'"), R"(Entry point address: +0x([0-9a-f]+))");
   uint32_t lowest =
       hex_field(output_of("readelf -lW '" + elf + "'"), R"(LOAD +0x[0-9a-f]+ 0x([0-9a-f]+))");
-  // Without a twin beside it and without DWARF the ELF is the image: its
-  // header, its lowest PT_LOAD; with DWARF the image is the twin made from
-  // it; with a twin beside it, a name without extension finds the twin first.
+  // The image is the twin made from the ELF, at its lowest PT_LOAD: with
+  // debug data from its DWARF, and without them when it has none (it is
+  // debugged at machine level); with a twin beside it, a name without
+  // extension finds the twin first.
   std::string alone = folder.path() + "/alone";
   std::string stripped = folder.path() + "/stripped";
   ASSERT_EQ(std::system(("cp '" + elf + "' '" + alone + "'").c_str()), 0);
@@ -146,10 +147,7 @@ TEST(QemuRun, TheElfNamedDirectlyStartsTheSameWay) {
     std::string program;
     std::string magic;
   };
-  const Case cases[] = {{stripped, "\x7f"
-                                   "ELF"},
-                        {alone, "MZ"},
-                        {elf, "MZ"}};
+  const Case cases[] = {{stripped, "MZ"}, {alone, "MZ"}, {elf, "MZ"}};
   for (const auto &c : cases) {
     std::string console = folder.path() + "/console.txt";
     std::remove(console.c_str());

@@ -1,5 +1,5 @@
-// Reading what the engine says at a stop: the EIP of the register packets,
-// expression monitors made by EPDC_EVALEXPR and their value trees.
+// The EIP of register packets, monitor requests and the monitor packets the engine answers them
+// with, as the tests that drive the loaded engine library read them.
 #pragma once
 
 #include "epdc_client.hpp"
@@ -48,6 +48,19 @@ inline epdc_client::Bytes evalexpr_request(const std::string &expression, uint32
   w.u32(line);
   w.text(expression);
   w.patch_u32(4, uint32_t(w.bytes.size()));
+  return w.bytes;
+}
+
+// EPDC_GETSUBTREE (37): children FIRST to LAST of a monitor's node.
+inline epdc_client::Bytes subtree_request(uint16_t monitor, uint32_t node, uint32_t first,
+                                          uint32_t last) {
+  epdc_client::Writer w;
+  w.u32(37);
+  w.u32(22);
+  w.u16(monitor);
+  w.u32(node);
+  w.u32(first);
+  w.u32(last);
   return w.bytes;
 }
 
@@ -109,7 +122,7 @@ inline std::vector<Monitor_Item> monitors_of(const std::vector<epdc_client::Byte
     for (size_t item : items_of(packet)) {
       epdc_client::Reader r(packet);
       if (r.u32(item + 6) == 0)
-        continue;
+        continue; // a deleted monitor
       Monitor_Item m;
       m.identifier = r.u16(item);
       m.type = r.u16(item + 28);

@@ -1,0 +1,212 @@
+// main(int argc, char **argv) built with gcc -m32 -g -O0 realigns its stack:
+// its parameters lie where the pointer a frame slot holds points. Run with
+// arguments under qemu-i386 through the engine library's entry points, it
+// stops in main; gdb, attached to the same program run with the same
+// arguments, judges the locals monitor and the expressions there.
+#include "monitor_packets.hpp"
+#include "road_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+using epdc_client::Bytes;
+using epdc_client::Reader;
+
+namespace main_arguments_road {
+
+using road_test::changed_breakpoints;
+using road_test::changed_parts;
+using road_test::items_of;
+using road_test::Monitor_Item;
+using road_test::monitors_of;
+using road_test::output_of;
+
+constexpr uint32_t changed_monitors = 1u << 28;
+constexpr const char *source_name = "blocks.c";
+constexpr const char *arguments = "alpha beta";
+// "total += again;", in main's innermost block.
+constexpr uint32_t stop_line = 33;
+// Expressions whose values do not move with the stack's place, which the
+// environment of each run shifts.
+const char *const expressions[] = {"argc",     "argv[0]",           "argv[1]",     "argv[2]",
+                                   "*argv[1]", "argv[argc - 1][1]", "argv[3] == 0"};
+
+std::string in_quotes(const std::string &text) { return "'" + text + "'"; }
+
+struct Gdb_Stop {
+  std::map<std::string, std::string> frame;   // info args and info locals: name to value
+  std::map<std::string, std::string> printed; // each expression's print
+};
+
+Gdb_Stop ask_gdb(const std::string &program) {
+  const std::string socket = ::testing::TempDir() + "main_road_gdb_" + std::to_string(getpid());
+  std::remove(socket.c_str());
+  std::string commands = "-ex 'target remote " + socket + "' -ex 'break " + source_name + ":" +
+                         std::to_string(stop_line) +
+                         "' -ex continue -ex 'echo @@args\\n' -ex 'info args' "
+                         "-ex 'echo @@locals\\n' -ex 'info locals'";
+  for (const char *expression : expressions)
+    commands += std::string(" -ex 'echo @@print\\n' -ex 'print ") + expression + "'";
+  commands += " -ex kill";
+  const std::string text =
+      output_of("qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) + " " + arguments +
+                " >/dev/null 2>&1 & q=$!; while [ ! -S " + in_quotes(socket) +
+                " ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; gdb -batch -nx " + commands +
+                " " + in_quotes(program) + " 2>&1; kill $q 2>/dev/null; wait $q");
+  std::remove(socket.c_str());
+  Gdb_Stop stop;
+  std::regex named(R"(^([A-Za-z_]\w*) = (.*)$)");
+  std::regex value(R"(^\$\d+ = (.*)$)");
+  std::smatch m;
+  std::istringstream lines(text);
+  std::string section;
+  size_t printed = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("@@", 0) == 0) {
+      section = line.substr(2);
+      continue;
+    }
+    if ((section == "args" || section == "locals") && std::regex_match(line, m, named))
+      stop.frame[m[1]] = m[2];
+    else if (section == "print" && std::regex_match(line, m, value) &&
+             printed < std::size(expressions))
+      stop.printed[expressions[printed++]] = m[1];
+  }
+  return stop;
+}
+
+// A value as a number, a character's code or a string's text, whichever
+// form it has in gdb's notation or the engine's: the two are compared so.
+std::string comparable(const std::string &shown) {
+  std::smatch m;
+  static const std::regex string_pointer(R"(^(?:\([^)]*\) )?0x[0-9a-fA-F]+ (".*")$)");
+  static const std::regex character(R"(^(-?\d+) '.*'$)");
+  static const std::regex quoted(R"(^'(.)'$)");
+  if (std::regex_match(shown, m, string_pointer))
+    return m[1];
+  if (std::regex_match(shown, m, character))
+    return m[1];
+  if (std::regex_match(shown, m, quoted))
+    return std::to_string(static_cast<unsigned char>(m[1].str()[0]));
+  char *end = nullptr;
+  const double number = std::strtod(shown.c_str(), &end);
+  if (!shown.empty() && end != nullptr && *end == '\0') {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", number);
+    return text;
+  }
+  return shown;
+}
+
+class Main_Arguments_Road : public road_test::Road_Test {
+protected:
+  Main_Arguments_Road() : Road_Test("main_arguments_") {}
+  void SetUp() override {
+    Road_Test::SetUp();
+    folder_ = std::filesystem::path(::testing::TempDir()) /
+              ("main_arguments_road_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    program_ = (folder_ / "blocks_O0").string();
+    std::filesystem::copy_file(std::string(ORX_DWARF_CORPUS_DIR) + "/blocks_O0", program_,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    Road_Test::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  // Prepared with the arguments, started, stopped at the line in main.
+  void stop_in_main() {
+    initialize();
+    Bytes reply = round_trip(epdc_client::prepare_request(program_, arguments));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
+    for (const Bytes &packet : last_changes[changed_parts])
+      for (size_t at : items_of(packet)) {
+        Reader r(packet);
+        if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find(source_name) != std::string::npos)
+          part_ = r.u16(at);
+      }
+    ASSERT_NE(part_, 0) << "a part with lines for " << source_name;
+    reply = round_trip(epdc_client::code_request(31));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
+    epdc_client::Breakpoint_Set set;
+    set.part = part_;
+    set.line = stop_line;
+    reply = round_trip(epdc_client::breakpoint_set_request(set));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
+    ASSERT_EQ(last_changes[changed_breakpoints].size(), 1u);
+    const uint32_t breakpoint = Reader(last_changes[changed_breakpoints].back()).u32(20);
+    epdc_client::Step run;
+    run.type = 5;
+    run.view = 1;
+    reply = round_trip(epdc_client::step_request(run));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
+    ASSERT_NE(Reader(reply).u32(34), 0u) << "stopped at a breakpoint";
+    ASSERT_EQ(Reader(reply).u32(38), breakpoint);
+  }
+  std::string value_of(const std::string &expression) {
+    Bytes reply = round_trip(road_test::evalexpr_request(expression, 1, part_, stop_line));
+    EXPECT_EQ(Reader(reply).u32(4), 0u) << expression << ": " << Reader(reply).text(24);
+    std::vector<Monitor_Item> made = monitors_of(last_changes[changed_monitors]);
+    return made.empty() || made.back().nodes.empty() ? "(no value)"
+                                                     : made.back().nodes.front().value;
+  }
+  // The locals monitor of the stopped thread: expression to value.
+  std::map<std::string, std::string> locals() {
+    Bytes reply = round_trip(epdc_client::word_request(40, 1));
+    EXPECT_EQ(Reader(reply).u32(4), 0u);
+    std::map<std::string, std::string> out;
+    for (const Monitor_Item &item : monitors_of(last_changes[changed_monitors]))
+      if (!item.nodes.empty())
+        out[item.expression] = item.nodes.front().value;
+    return out;
+  }
+
+  std::filesystem::path folder_;
+  std::string program_;
+  uint16_t part_ = 0;
+};
+
+TEST_F(Main_Arguments_Road, ArgcArgvAndMainsLocalsAreGdbs) {
+  const Gdb_Stop gdb = ask_gdb(program_);
+  ASSERT_TRUE(gdb.frame.count("argc") && gdb.frame.count("argv")) << "gdb's info args";
+  ASSERT_EQ(gdb.printed.size(), std::size(expressions)) << "gdb printed each";
+  EXPECT_EQ(gdb.frame.at("argc"), "3");
+  stop_in_main();
+
+  // The variables of main in scope at the stop are listed, argc and argv
+  // among them, as gdb lists them, and no hidden one; each has gdb's value.
+  const std::map<std::string, std::string> listed = locals();
+  std::set<std::string> names, gdb_names;
+  for (const auto &[name, value] : listed)
+    names.insert(name);
+  for (const auto &[name, value] : gdb.frame)
+    gdb_names.insert(name);
+  EXPECT_EQ(names, gdb_names);
+  EXPECT_EQ(names, (std::set<std::string>{"argc", "argv", "total", "inner", "half", "again"}));
+  for (const auto &[name, value] : gdb.frame) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(listed.count(name)) << "listed by the locals monitor";
+    if (name == "argv")
+      continue; // a stack address: judged below through what it points to
+    EXPECT_EQ(comparable(listed.at(name)), comparable(value));
+  }
+  // argv as listed is where argv[0] is held.
+  EXPECT_EQ(value_of("argv"), listed.at("argv"));
+  EXPECT_EQ(value_of("&argv[0]"), listed.at("argv"));
+
+  for (const char *expression : expressions) {
+    SCOPED_TRACE(expression);
+    EXPECT_EQ(comparable(value_of(expression)), comparable(gdb.printed.at(expression)));
+  }
+  round_trip(epdc_client::code_request(25));
+}
+
+} // namespace main_arguments_road
