@@ -240,6 +240,22 @@ std::string engine_text(const Engine_Node &node) {
   return out + (node.tag == 4 ? "}" : "]");
 }
 
+namespace {
+
+// gdb's members with those of each unnamed structure or union member in its
+// place: the twin carries them as the enclosing structure's own.
+void flatten_unnamed(const std::vector<Json> &members, std::vector<Json> &out) {
+  for (const Json &member : members) {
+    const Json &value = member.items.size() > 1 ? member.items[1] : member;
+    if (member.items.size() > 1 && member.items[0].text.empty() && value.has("m"))
+      flatten_unnamed(value["m"].items, out);
+    else
+      out.push_back(member);
+  }
+}
+
+} // namespace
+
 std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excused &excused,
                           const std::string &path) {
   const std::string at = path.empty() ? "" : path + ": ";
@@ -352,7 +368,8 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excu
   if (gdb.has("m")) {
     if (engine.tag != 4)
       return at + "not a structure";
-    const std::vector<Json> &members = gdb["m"].items;
+    std::vector<Json> members;
+    flatten_unnamed(gdb["m"].items, members);
     if (engine.count != members.size())
       return at + std::to_string(engine.count) + " members where gdb gives " +
              std::to_string(members.size());

@@ -324,9 +324,46 @@ void Type_Translator::add_members(Dwarf_Die *die, Dwarf_Word base, Member_Lists 
   }
 }
 
+namespace {
+
+bool is_aggregate_tag(int tag) {
+  return tag == DW_TAG_structure_type || tag == DW_TAG_union_type || tag == DW_TAG_class_type;
+}
+
+std::string definition_key(Dwarf_Die *die) {
+  return std::to_string(dwarf_tag(die)) + " " + name_of(die);
+}
+
+} // namespace
+
+Structure_Definitions::Structure_Definitions(Dwarf *dwarf) {
+  Dwarf_CU *unit = nullptr;
+  Dwarf_Die cu;
+  while (dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &cu, nullptr) == 0) {
+    Dwarf_Die child;
+    for (bool more = has_children(&cu, &child); more; more = next_sibling(&child))
+      if (is_aggregate_tag(dwarf_tag(&child)) && dwarf_hasattr(&child, DW_AT_name) &&
+          !dwarf_hasattr(&child, DW_AT_declaration))
+        by_name_.emplace(definition_key(&child), child); // the first unit's definition
+  }
+}
+
+bool Structure_Definitions::find(Dwarf_Die *declaration, Dwarf_Die *definition) const {
+  if (!dwarf_hasattr(declaration, DW_AT_declaration) || !dwarf_hasattr(declaration, DW_AT_name))
+    return false;
+  auto found = by_name_.find(definition_key(declaration));
+  if (found == by_name_.end())
+    return false;
+  *definition = found->second;
+  return true;
+}
+
 uint32_t Type_Translator::structure(Dwarf_Die *die) {
   uint32_t index = unit_.reserve_type();
   done_.emplace(dwarf_dieoffset(die), index);
+  Dwarf_Die definition;
+  if (definitions_.find(die, &definition))
+    die = &definition; // an opaque type of this unit, defined in another
   Member_Lists lists;
   add_members(die, 0, lists);
   uint32_t type_list_index = unit_.add_type(type_record(list_code, type_list, lists.types));
@@ -337,7 +374,9 @@ uint32_t Type_Translator::structure(Dwarf_Die *die) {
   put_index(body, type_list_index);
   put_index(body, name_list_index);
   put_name(body, name_of(die));
-  unit_.set_type(index, type_record(structure_code, 0, body));
+  // Qualifier bit 1: a union, whose class key the evaluator checks.
+  const uint8_t qualifier = dwarf_tag(die) == DW_TAG_union_type ? 2 : 0;
+  unit_.set_type(index, type_record(structure_code, qualifier, body));
   return index;
 }
 

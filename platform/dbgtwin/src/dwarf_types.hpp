@@ -7,6 +7,7 @@
 
 #include <elfutils/libdw.h>
 
+#include <string>
 #include <unordered_map>
 
 namespace dbgtwin {
@@ -28,9 +29,25 @@ enum Primitive : uint32_t {
   primitive_near_pointer = 0x20,
 };
 
+// The structures, unions and classes the program's units define at file
+// scope, by tag and name: a unit that only declares one (an opaque type) is
+// given the definition another unit holds, as a debugger finds it by name.
+class Structure_Definitions {
+public:
+  // Gathers the definitions of every compilation unit of DWARF.
+  explicit Structure_Definitions(Dwarf *dwarf);
+
+  // The definition of the structure, union or class DECLARATION names; false when none.
+  bool find(Dwarf_Die *declaration, Dwarf_Die *definition) const;
+
+private:
+  std::unordered_map<std::string, Dwarf_Die> by_name_; // the tag, a space and the name
+};
+
 class Type_Translator {
 public:
-  Type_Translator(Hll_Unit &unit, Dropped &dropped) : unit_(unit), dropped_(dropped) {}
+  Type_Translator(Hll_Unit &unit, Dropped &dropped, const Structure_Definitions &definitions)
+      : unit_(unit), dropped_(dropped), definitions_(definitions) {}
 
   // The index of a type entry; void for none.
   uint32_t index_of(Dwarf_Die *type);
@@ -62,6 +79,7 @@ private:
 
   Hll_Unit &unit_;
   Dropped &dropped_;
+  const Structure_Definitions &definitions_;
   std::unordered_map<Dwarf_Off, uint32_t> done_;
   uint32_t depth_ = 0;
 };

@@ -399,7 +399,9 @@ void Unit_Walker::label(Dwarf_Die *die) {
 } // namespace
 
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
-                                              Storage_Reader &storage, Dropped &dropped) {
+                                              Storage_Reader &storage,
+                                              const Structure_Definitions &definitions,
+                                              Dropped &dropped) {
   const char *folder = nullptr;
   Dwarf_Attribute attribute;
   if (dwarf_attr(cu, DW_AT_comp_dir, &attribute) != nullptr)
@@ -409,7 +411,7 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
   Hll_Unit unit(sections, name == nullptr || *name == '\0' ? "?" : name, language_byte(cu));
   if (name != nullptr)
     unit.file_number(absolute(name, folder)); // the unit's own source comes first
-  Type_Translator types(unit, dropped);
+  Type_Translator types(unit, dropped, definitions);
   Unit_Walker walker(unit, types, storage, dropped);
   walker.read_lines(cu);
   walker.read_ranges(cu);

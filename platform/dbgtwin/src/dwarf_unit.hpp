@@ -18,8 +18,10 @@
 namespace dbgtwin {
 
 // The HLL unit of the compilation unit CU, or none when it holds neither
-// code nor data.
+// code nor data; the structures it only declares take their DEFINITIONS.
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
-                                              Storage_Reader &storage, Dropped &dropped);
+                                              Storage_Reader &storage,
+                                              const Structure_Definitions &definitions,
+                                              Dropped &dropped);
 
 } // namespace dbgtwin

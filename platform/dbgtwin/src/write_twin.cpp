@@ -70,6 +70,7 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
                      std::string &error) {
   Section_Map sections(twin_sections(program));
   Storage_Reader storage(program.dwarf(), program.elf(), dropped);
+  const Structure_Definitions definitions(program.dwarf());
   Dwarf_CU *unit = nullptr;
   Dwarf_Half version = 0;
   uint8_t unit_type = 0;
@@ -88,7 +89,8 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
       dropped.note("units of other address sizes");
       continue;
     }
-    std::optional<Hll_Subsections> translated = translate_unit(&cu, sections, storage, dropped);
+    std::optional<Hll_Subsections> translated =
+        translate_unit(&cu, sections, storage, definitions, dropped);
     if (translated && !directory.add_unit(std::move(*translated))) {
       dropped.note("units beyond the 65535th");
       break;

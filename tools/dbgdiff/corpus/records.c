@@ -54,6 +54,19 @@ union word words[2];
 struct block gb;
 pair_t gpair = {7, 9};
 
+/* Unnamed union and structure members (C11): their members are the
+   enclosing structure's. */
+struct tagged {
+  int tag;
+  union {
+    int whole;
+    short half[2];
+  };
+  struct {
+    char lo, hi;
+  };
+} gt;
+
 static int measure(shape_t *s, int i, const struct point *pa) {
   count_t total = 0;
   pair_t local = {s->arr[i], pa[1].y};
@@ -99,6 +112,10 @@ int main(void) {
   gb.in.a = 21;
   gb.in.b = 22;
   gb.u.b[0] = 0xff;
+  gt.tag = 5;
+  gt.whole = 0x00030004;
+  gt.lo = 'a';
+  gt.hi = 'b';
   for (i = 0; i < 3; ++i)
     sum += measure(&sh, i + 1, pts);
   sum += chain(&gb, 0);

@@ -98,6 +98,17 @@ TEST(DbgdiffCompare, TheEnginesTextFormsAreJudgedByTheirValues) {
       {R"({"m": [["x", {"i": 3, "z": 4}], ["y", {"i": 4, "z": 4}]]})",
        aggregate(4, {{"x", value("3")}, {"y", value("6")}}), false},
       {R"({"m": [["", {"i": 3, "z": 4}]]})", aggregate(4, {{"anything", value("3")}}), true},
+      // An unnamed structure or union member's members are the enclosing one's in the twin.
+      {R"({"m": [["k", {"i": 1, "z": 4}], ["", {"m": [["w", {"i": 2, "z": 4}],
+                 ["", {"m": [["lo", {"i": 3, "z": 1}]]}]]}], ["t", {"i": 4, "z": 4}]]})",
+       aggregate(4, {{"k", value("1")}, {"w", value("2")}, {"lo", value("3")}, {"t", value("4")}}),
+       true},
+      {R"({"m": [["k", {"i": 1, "z": 4}], ["", {"m": [["w", {"i": 2, "z": 4}]]}]]})",
+       aggregate(4, {{"k", value("1")}, {"w", value("5")}}), false},
+      {R"({"m": [["k", {"i": 1, "z": 4}], ["", {"m": [["w", {"i": 2, "z": 4}]]}]]})",
+       aggregate(4, {{"k", value("1")}, {"v", value("2")}}), false},
+      {R"({"m": [["k", {"i": 1, "z": 4}], ["", {"m": [["w", {"i": 2, "z": 4}]]}]]})",
+       aggregate(4, {{"k", value("1")}}), false},
       // What gdb cannot give is never the same.
       {R"({"e": "No symbol \"b\" in current context."})", value("0"), false},
   };

@@ -242,7 +242,7 @@ struct Sized_Name_Type {
 
 struct Structure_Type {
   uint32_t kind = type_structure;
-  uint32_t flags = 0;
+  uint32_t flags = 0; // 0x01 packed, 0x02 a union
   uint32_t reserved1 = 0;
   uint32_t reserved2 = 0;
   uint16_t member_count = 0;

@@ -437,6 +437,17 @@ def main():
             all_listed[name].add(size)
     expressions = sorted({e for named in type_names.values() for e in named.values()})
     sizes = gdb_sizes(program, expressions)
+    # Every unit's twin gives each type gdb's size: one the unit only
+    # declares takes the definition another unit holds, as gdb finds it.
+    expression_of = {}
+    for named in type_names.values():
+        for name, expression in named.items():
+            expression_of.setdefault(name, expression)
+    for types in listing.types.values():
+        for name, size in types.items():
+            expected = sizes.get(expression_of.get(name))
+            if expected is not None and size != expected:
+                faults.append("type %s: gdb size %s, a unit's twin %s" % (name, expected, size))
     for named in type_names.values():
         for name, expression in named.items():
             counts["types"] += 1

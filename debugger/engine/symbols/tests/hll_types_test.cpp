@@ -209,6 +209,30 @@ TEST_F(HLL_Types_Test, FieldsAtEveryLevel) {
 }
 
 // Records that give none and store nothing.
+// A structure record's qualifier: bit 0 packed, bit 1 a union; the other bits are dropped.
+TEST_F(HLL_Types_Test, StructureQualifierMarksPackedAndUnion) {
+  const uint16_t level = 4;
+  auto fid = [&](uint32_t i) { return hll::type_index(level, Index_Form::fid, i); };
+  const struct {
+    uint8_t qualifier;
+    uint32_t flags;
+  } cases[] = {{0x00, 0}, {0x01, 1}, {0x02, 2}, {0x03, 3}, {0x06, 2}, {0x08, 0}};
+  std::vector<Bytes> types;
+  for (const auto &c : cases)
+    types.push_back(hll::type_record(
+        level, 0x79, c.qualifier,
+        hll::join({u32_bytes(4), u16_bytes(0), fid(0), fid(0), hll::name(level, 0, "word")})));
+  HLL_Reader *reader = reader_of(level, types);
+  ASSERT_NE(reader, nullptr);
+  for (uint32_t i = 0; i < std::size(cases); ++i) {
+    auto *s = type<Structure_Type>(reader, 512 + i, type_structure);
+    ASSERT_NE(s, nullptr) << i;
+    EXPECT_EQ(s->flags, cases[i].flags) << "qualifier " << int{cases[i].qualifier};
+    EXPECT_EQ(s->byte_size, 4u);
+    EXPECT_STREQ(s->name, "word");
+  }
+}
+
 TEST_F(HLL_Types_Test, Rejections) {
   uint16_t level = 4;
   auto plain = [&](uint32_t i) { return hll::type_index(level, Index_Form::plain, i); };

@@ -68,6 +68,8 @@ int textEquals(const char *a, const char *b);
 // cannot be fetched, 1 for a member pointer, 99 for what the text cannot express.
 uint16_t start_mangled_type(uint32_t pointerCount, std::string *out, DbgContext context,
                             DbgTypeId type);
+// TEXT without the scope marks ("{") in front of the tags it names: the same types.
+std::string withoutScopeMarks(std::string text);
 // The length-prefixed form of NAME, or NAME when it begins with a digit; empty for an empty name.
 std::string mangledName(const char *name);
 

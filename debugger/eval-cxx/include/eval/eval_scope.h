@@ -22,8 +22,8 @@ struct CxBaseClass {
   uint32_t isVirtual = 0;
 };
 
-// What the search knows of a class: flags 1 a structure, 4 a class, 16 added for an object-model
-// class; its size and its direct bases, the last in the entry first.
+// What the search knows of a class: flags 1 a structure (2 added for a union), 4 a class, 16 added
+// for an object-model class; its size and its direct bases, the last in the entry first.
 struct CxClassInfo {
   uint32_t flags = 0;
   DbgTypeId classType;
@@ -85,9 +85,10 @@ struct ScopeState {
   std::unique_ptr<EvalScope> start;
   std::unique_ptr<EvalScope> chain;
   std::unique_ptr<CxSymbol> uncached; // symbols found while caching was off
-  // The debug type each pointer type text handed to the front end was made from: the text alone
-  // keeps no pointer target.
-  std::map<std::string, DbgTypeId, std::less<>> pointerTexts;
+  // The debug type each pointer or array type text handed to the front end was made from (also
+  // under the text without its scope marks): the text alone keeps no pointer target, and no
+  // element type the front end declared by its tag.
+  std::map<std::string, DbgTypeId, std::less<>> madeTexts;
 };
 ScopeState &scopeState();
 

@@ -639,7 +639,7 @@ bool loadTarget(const ValueStackItem &pointer, const char *text, DbgTypeId *out)
     *out = named;
     return true;
   }
-  const auto &made = scopeState().pointerTexts;
+  const auto &made = scopeState().madeTexts;
   if (auto found = made.find(std::string_view(text)); found != made.end()) {
     *out = found->second;
     return true;

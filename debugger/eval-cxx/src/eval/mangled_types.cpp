@@ -308,6 +308,11 @@ uint16_t makeComplex(Mangling &m, DbgTypeId type) {
 
 } // namespace
 
+std::string withoutScopeMarks(std::string text) {
+  std::erase(text, '{');
+  return text;
+}
+
 std::string mangledName(const char *name) {
   if (name == nullptr || *name == 0)
     return {};
@@ -343,8 +348,12 @@ uint16_t start_mangled_type(uint32_t pointerCount, std::string *out, DbgContext 
     evalError() = code;
   } else {
     *out = m.prefix + m.name;
-    if (pointerCount == 0 && !isPrimitive(type) && !out->empty() && (*out)[0] == 'P')
-      scopeState().pointerTexts.emplace(*out, type);
+    if (pointerCount == 0 && !isPrimitive(type) && !out->empty() &&
+        ((*out)[0] == 'P' || (*out)[0] == 'A')) {
+      scopeState().madeTexts.emplace(*out, type);
+      // The front end names the type without the marks its tags need to be found again.
+      scopeState().madeTexts.emplace(withoutScopeMarks(*out), type);
+    }
     traceVerbose("return from make_complex_mangled_type() \"%s\"\n", out->c_str());
   }
   trace("end start_mangled_type()\n");

@@ -5,6 +5,7 @@
 
 #include "eval/debug_types.h"
 #include "eval/entry_points.h"
+#include "eval/eval_scope.h"
 #include "eval/eval_services.h"
 #include "eval/load_steps.h"
 #include "eval/tree_nodes.h"
@@ -52,7 +53,7 @@ void exchangeScopes(DbgExprIntRepData &rep) {
   std::swap(scopeState().start, rep.scopes.start);
   std::swap(scopeState().chain, rep.scopes.chain);
   std::swap(scopeState().uncached, rep.scopes.uncached);
-  std::swap(scopeState().pointerTexts, rep.scopes.pointerTexts);
+  std::swap(scopeState().madeTexts, rep.scopes.madeTexts);
 }
 
 // Frees the scope records the request kept; the request state's own stay.
@@ -84,7 +85,8 @@ void matchCompiledType(const char *compiled, DbgContext context, std::string *to
   }
   if (topText)
     *topText = s.stackTop->typeText.get();
-  if (std::strcmp(s.stackTop->typeText.get(), compiled) == 0)
+  // Texts that differ in scope marks only name the item's own type.
+  if (withoutScopeMarks(s.stackTop->typeText.get()) == withoutScopeMarks(compiled))
     return;
   traceVerbose("typecastdata(%s,%s)\n", compiled, s.stackTop->typeText.get());
   ItemPtr top = stackPop();
@@ -100,8 +102,20 @@ void matchCompiledType(const char *compiled, DbgContext context, std::string *to
   }
   converted->setTypeText(compiled);
   if (compiled[0] == 'A') {
-    converted->isArray = 1;
-    typeIdFromText(&converted->typeId, compiled);
+    // The array at the address: of the debug type the text was made from when it is known (an
+    // array member's), else of elements the text names, in the dimensions it gives.
+    const auto &made = scopeState().madeTexts;
+    auto found = made.find(std::string_view(compiled));
+    if (found == made.end())
+      found = made.find(withoutScopeMarks(compiled));
+    if (found != made.end())
+      converted->typeId = found->second;
+    else if (elementTypeIdFromText(&converted->typeId, compiled))
+      converted->isArray = 1;
+    else {
+      evalError() = errNotSupported;
+      return;
+    }
   }
   stackPush(std::move(converted));
 }

@@ -405,7 +405,7 @@ void addScopeToChain(std::unique_ptr<EvalScope> scope) {
 void freeScopeChain() {
   trace("Freeing SCOPE Chain\n");
   ScopeState &state = scopeState();
-  state.pointerTexts.clear();
+  state.madeTexts.clear();
   // Unlinked one by one: a long chain is not freed by recursion, nor a long symbol chain.
   while (state.chain) {
     std::unique_ptr<EvalScope> head = std::move(state.chain);

@@ -556,7 +556,7 @@ CxClassInfo *typeClassInfo(EvalScope *scope) {
   DbgTypeId members;
   if (kind == type_structure) {
     const auto *st = static_cast<const Structure_Type *>(entry);
-    info->flags = 1;
+    info->flags = 1 | ((st->flags & 2) != 0 ? 2 : 0);
     members = st->member_type_list;
     info->incomplete = !isSet(members) && st->byte_size == 0;
   } else {

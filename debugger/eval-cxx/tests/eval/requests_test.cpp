@@ -339,6 +339,136 @@ TEST_F(CxRequests, TypeResultFreedAfterItsRequest) {
   DbgFreeTypeResultInfo(info);
 }
 
+// An array member reached through its structure, and an array of structures, are shown by their
+// elements: the result keeps the array's debug type, not a pointer the member's address was held
+// in, nor a type of the text's first letter.
+TEST_F(CxRequests, ArrayResultsKeepTheirElementTypes) {
+  static Value_List_Element arrName{"arr", {4, 1}, nullptr};
+  static Value_List_Element kindName{"kind", {0, 1}, &arrName};
+  static Type_List_Element arrType;
+  static Type_List_Element kindType;
+  Array_Type ints;
+  ints.byte_size = 12;
+  ints.element_type = primitiveType(codeLong);
+  arrType.type = engine.addType(ints);
+  kindType.type = primitiveType(codeLong);
+  kindType.next = &arrType;
+  List_Type names;
+  names.form = 1;
+  names.first = &kindName;
+  List_Type types;
+  types.form = 3;
+  types.first = &kindType;
+  Structure_Type holder;
+  holder.byte_size = 16;
+  holder.member_count = 2;
+  holder.name = engine.text("Holder");
+  holder.member_name_list = engine.addType(names);
+  holder.member_type_list = engine.addType(types);
+  const DbgTypeId holderType = engine.addType(holder);
+  Named_Type_Record tag;
+  tag.kind = symbol_udt;
+  tag.type = holderType;
+  engine.declare(context(), "Holder", tag);
+  Static_Variable_Record h;
+  h.segment = 1;
+  h.offset = 0x40;
+  h.type = holderType;
+  engine.declare(context(), "h", h);
+  Array_Type holders;
+  holders.byte_size = 32;
+  holders.element_type = holderType;
+  Static_Variable_Record all;
+  all.segment = 1;
+  all.offset = 0x40;
+  all.type = engine.addType(holders);
+  engine.declare(context(), "all", all);
+  engine.poke(0x2040, {1, 0, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0,
+                       2, 0, 0, 0, 40, 0, 0, 0, 50, 0, 0, 0, 60, 0, 0, 0});
+  const struct {
+    const char *text;
+    uint32_t count;
+    DbgTypeId element;
+    uint32_t elementSize;
+    uint32_t address;
+  } cases[] = {{"h.arr", 3, primitiveType(codeLong), 4, 0x2044},
+               {"(&h)->arr", 3, primitiveType(codeLong), 4, 0x2044},
+               {"all", 2, holderType, 16, 0x2040}};
+  for (const auto &c : cases) {
+    ExprIntRep r = build(c.text);
+    TypeResultInfo type = nullptr;
+    ASSERT_EQ(DbgValidateExpr(r, context(), &type), 2) << c.text;
+    EvalResultInfo result = nullptr;
+    const char *text = nullptr;
+    ASSERT_EQ(DbgEvaluateExpr(r, context(), &result, &text), 32) << c.text;
+    auto *it = reinterpret_cast<ValueStackItem *>(result);
+    EXPECT_EQ(it->address, c.address) << c.text;
+    TreeNodeInfo root = nullptr;
+    ASSERT_EQ(DbgBuildRootNodeInfo(reinterpret_cast<TypeResultInfo>(result), &root), 14);
+    uint32_t count = 0;
+    ASSERT_EQ(DbgQueryArrayInfo(reinterpret_cast<TypeResultInfo>(result), root, &count, nullptr),
+              20)
+        << c.text;
+    EXPECT_EQ(count, c.count) << c.text;
+    TreeNodeInfo second = nullptr;
+    ASSERT_EQ(DbgQueryArrayElementInfo(reinterpret_cast<TypeResultInfo>(result), root, 2, &second),
+              26)
+        << c.text;
+    EXPECT_EQ(second->offset, c.elementSize) << c.text;
+    EXPECT_TRUE(sameType(second->typeId, c.element)) << c.text;
+    DbgFreeTreeNodeInfo(second);
+    DbgFreeTreeNodeInfo(root);
+    DbgFreeEvalResultInfo(result);
+    DbgFreeTypeResultInfo(type);
+  }
+}
+
+// A debuggee's structure is named with the class key its record gives: `union` for one marked a
+// union, `struct` (or `class`) for the others; the other key is refused.
+TEST_F(CxRequests, DebuggeeStructuresTakeTheirOwnClassKey) {
+  const struct {
+    const char *name;
+    uint32_t flags;
+  } types[] = {{"Word", 2}, {"Pair", 0}};
+  static Value_List_Element name{"i", {0, 1}, nullptr};
+  static Type_List_Element type;
+  type.type = primitiveType(codeLong);
+  List_Type names;
+  names.form = 1;
+  names.first = &name;
+  List_Type members;
+  members.form = 3;
+  members.first = &type;
+  for (const auto &t : types) {
+    Structure_Type s;
+    s.byte_size = 8;
+    s.flags = t.flags;
+    s.member_count = 1;
+    s.member_name_list = engine.addType(names);
+    s.member_type_list = engine.addType(members);
+    s.name = engine.text(t.name);
+    Named_Type_Record tag;
+    tag.kind = symbol_udt;
+    tag.type = engine.addType(s);
+    engine.declare(context(), t.name, tag);
+  }
+  const struct {
+    const char *text;
+    uint16_t code;
+  } cases[] = {{"sizeof(union Word)", 2},  {"sizeof(union Word) * 2", 2},
+               {"sizeof(struct Word)", 7}, {"sizeof(struct Pair)", 2},
+               {"sizeof(class Pair)", 2},  {"sizeof(union Pair)", 7}};
+  for (const auto &c : cases) {
+    ExprIntRep r = build(c.text);
+    ASSERT_EQ(validate(r), c.code) << c.text;
+    if (c.code != 2)
+      continue;
+    int32_t v = 0;
+    ASSERT_EQ(evaluate(r, &v), 32) << c.text;
+    EXPECT_EQ(v, std::strstr(c.text, "* 2") != nullptr ? 16 : 8) << c.text;
+  }
+}
+
 TEST(CxTruthValue, ByBuiltInCode) {
   const struct {
     uint32_t code;

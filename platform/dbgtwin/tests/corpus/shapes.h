@@ -21,4 +21,8 @@ static inline struct point shifted(struct point p, int by) {
 int perimeter(struct point a, struct point b);
 extern struct point origin;
 
+/* Defined in one unit only: the others know it by name. */
+struct tally;
+extern struct tally *tallies;
+
 #endif

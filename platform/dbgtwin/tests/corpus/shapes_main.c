@@ -10,6 +10,7 @@ int main(void) {
   struct point moved = shifted(corner, 2);
   int a = area(origin, moved);
   int p = perimeter(origin, corner);
-  printf("%d %d\n", a, p);
+  struct tally *t = tallies;
+  printf("%d %d %d\n", a, p, t != 0);
   return 0;
 }

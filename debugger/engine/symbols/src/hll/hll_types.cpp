@@ -400,7 +400,7 @@ std::unique_ptr<Type_Record_Holder> HLL_Reader::build_type(uint8_t code, HLL_Cur
   case 0x79: {
     Structure_Type r;
     f.u8(cursor, q);
-    r.flags = bits(q, 1);
+    r.flags = bits(q, 3); // bit 1: a union
     f.u32(cursor, r.byte_size);
     f.u16(cursor, r.member_count);
     fid(r.member_type_list);

@@ -287,7 +287,10 @@ FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
   if (FeType *t = boundType(ident, scope))
     return t->asClass();
   const FeClassSummary summary = typeClassInfo(symbol);
-  const uint8_t key = (summary.flags & 1) ? 76 : (summary.flags & 4) ? 68 : 78;
+  // A structure entry is a struct or, marked so, a union; a class entry a class.
+  const uint8_t key = (summary.flags & 1)   ? ((summary.flags & 2) ? 78 : 76)
+                      : (summary.flags & 4) ? 68
+                                            : 78;
   auto owned = std::make_unique<FeClassType>(ident, key);
   FeClassType *cls = owned.get();
   madeTypes().push_back(std::move(owned));
