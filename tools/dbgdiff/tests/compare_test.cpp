@@ -98,8 +98,15 @@ TEST(DbgdiffCompare, TheEnginesTextFormsAreJudgedByTheirValues) {
       {R"({"m": [["x", {"i": 3, "z": 4}], ["y", {"i": 4, "z": 4}]]})",
        aggregate(4, {{"x", value("3")}, {"y", value("6")}}), false},
       {R"({"m": [["", {"i": 3, "z": 4}]]})", aggregate(4, {{"anything", value("3")}}), true},
+      // A variable kept nowhere: the engine's "no value" only.
+      {R"({"gone": true})", value("No value is available."), true},
+      {R"({"gone": true})", value("The value cannot be read."), false},
+      {R"({"gone": true})", value("0"), false},
+      {R"({"gone": true})", value("No value is available.", 8), false},
+      {R"({"i": 0, "z": 4})", value("No value is available."), false},
       // What gdb cannot give is never the same.
       {R"({"e": "No symbol \"b\" in current context."})", value("0"), false},
+      {R"({"e": "value has been optimized out"})", value("No value is available."), false},
   };
   const dbgdiff::Excused none;
   for (const Case &c : cases) {
