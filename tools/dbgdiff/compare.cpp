@@ -259,6 +259,11 @@ void flatten_unnamed(const std::vector<Json> &members, std::vector<Json> &out) {
 std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excused &excused,
                           const std::string &path) {
   const std::string at = path.empty() ? "" : path + ": ";
+  // A variable the compiler kept nowhere: the engine says it has no value.
+  if (gdb.has("gone"))
+    return engine.tag == 3 && engine.text == "No value is available."
+               ? ""
+               : at + "a value where gdb gives none (optimized out)";
   if (gdb.has("e"))
     return at + gdb_failure(gdb);
   if (gdb.has("i")) {

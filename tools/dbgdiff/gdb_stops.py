@@ -6,7 +6,8 @@
 # {"f": text} a floating value as print shows it, {"s": hex} the bytes of a
 # char array, a character pointer's with "str" the bytes it points to up
 # to the NUL, {"arr": [...], "n": count} an array, {"m": [[name, v]...]} a
-# structure or union, {"e": message} a value gdb cannot give; "t" beside is
+# structure or union, {"gone": true} a value the compiler kept nowhere (gdb's
+# <optimized out>), {"e": message} a value gdb cannot give; "t" beside is
 # print's text. A bit field's value says its width in "bits".
 import json
 import os
@@ -50,6 +51,8 @@ def c_string(address):
 
 def value_of(v, depth=0):
     try:
+        if v.is_optimized_out and v.format_string() == "<optimized out>":
+            return {"gone": True}
         t = v.type.strip_typedefs()
         code = t.code
         if code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR, gdb.TYPE_CODE_BOOL):

@@ -62,6 +62,6 @@ void suiOpenDumpFile(void) {
   if (name.empty())
     return;
   name += ".hex";
-  dump_file = std::fopen(name.c_str(), "ab");
+  dump_file = std::fopen(name.c_str(), "abe");
 }
 }

@@ -97,11 +97,17 @@ std::optional<Storage> Storage_Reader::from_expression(const Dwarf_Op *ops, size
 }
 
 std::optional<Storage> Storage_Reader::storage(Dwarf_Die *die, const Frame_Base *frame) {
-  Dwarf_Attribute attribute;
-  if (dwarf_attr_integrate(die, DW_AT_location, &attribute) == nullptr) {
+  // A local without a location is still one of its function's: it is
+  // listed, with no value.
+  auto without_location = [&]() -> std::optional<Storage> {
+    if (frame != nullptr)
+      return Storage{Storage::nowhere, 0};
     dropped_.note("variables without a location");
     return std::nullopt;
-  }
+  };
+  Dwarf_Attribute attribute;
+  if (dwarf_attr_integrate(die, DW_AT_location, &attribute) == nullptr)
+    return without_location();
   // Every range of a location list must say the same; ranges with no
   // location (the value is gone there) say nothing.
   std::optional<Storage> found;
@@ -126,11 +132,11 @@ std::optional<Storage> Storage_Reader::storage(Dwarf_Die *die, const Frame_Base 
     }
     found = here;
   }
-  if (offset < 0 || !any) {
+  if (offset < 0) {
     dropped_.note("variables without a location");
     return std::nullopt;
   }
-  return found;
+  return any ? found : without_location();
 }
 
 } // namespace dbgtwin

@@ -1,6 +1,7 @@
 // Where a DWARF variable lives, in the terms the twin's symbol records have:
-// an offset from the frame pointer EBP, a register, a flat address, or an
-// offset from the pointer a frame slot holds.
+// an offset from the frame pointer EBP, a register, a flat address, an
+// offset from the pointer a frame slot holds, or nowhere (a local the
+// compiler gave no place: it has no value anywhere in its scope).
 #pragma once
 
 #include "dropped.hpp"
@@ -13,7 +14,7 @@
 namespace dbgtwin {
 
 struct Storage {
-  enum Kind { frame, reg, address, based } kind = frame;
+  enum Kind { frame, reg, address, based, nowhere } kind = frame;
   // EBP offset, DWARF register number, address, or offset from the frame base's pointer
   int64_t value = 0;
 };
@@ -37,6 +38,7 @@ public:
   // The frame base of SUBPROGRAM as its body at BODY sees it.
   Frame_Base frame_base(Dwarf_Die *subprogram, Dwarf_Addr body);
   // Where DIE's DW_AT_location puts it; none (noted) when the twin cannot say.
+  // FRAME is null outside a function.
   std::optional<Storage> storage(Dwarf_Die *die, const Frame_Base *frame);
 
 private:

@@ -29,6 +29,9 @@ constexpr uint32_t void_pointer = primitive_void | primitive_near_pointer;
 // The register numbers of the symbol records: EAX to EDI, in DWARF's i386
 // order, follow the 8- and 16-bit registers.
 constexpr uint8_t first_32_bit_register = 16;
+// A register number that names no register: the record of a local without a
+// location.
+constexpr uint8_t no_register = 0xFF;
 
 // The compile information's language byte: 1 for C, 2 for C++.
 uint8_t language_byte(Dwarf_Die *cu) {
@@ -328,6 +331,12 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
   case Storage::reg:
     put_var_be(body, type);
     put8(body, static_cast<uint8_t>(first_32_bit_register + where->value));
+    put_name(body, name);
+    unit_.add_symbol(register_code, body);
+    return;
+  case Storage::nowhere:
+    put_var_be(body, type);
+    put8(body, no_register);
     put_name(body, name);
     unit_.add_symbol(register_code, body);
     return;

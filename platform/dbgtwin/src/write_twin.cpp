@@ -38,7 +38,7 @@ bool same_file(const std::string &a, const std::string &b) {
 // BYTES at PATH through a temporary file in the same folder; the reason when it fails.
 std::string write_whole(const std::string &path, const Bytes &bytes) {
   std::string temporary = path + ".XXXXXX";
-  int fd = ::mkstemp(temporary.data());
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0)
     return std::strerror(errno);
   mode_t mask = ::umask(0);

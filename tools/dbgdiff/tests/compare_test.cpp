@@ -109,8 +109,15 @@ TEST(DbgdiffCompare, TheEnginesTextFormsAreJudgedByTheirValues) {
        aggregate(4, {{"k", value("1")}, {"v", value("2")}}), false},
       {R"({"m": [["k", {"i": 1, "z": 4}], ["", {"m": [["w", {"i": 2, "z": 4}]]}]]})",
        aggregate(4, {{"k", value("1")}}), false},
+      // A variable kept nowhere: the engine's "no value" only.
+      {R"({"gone": true})", value("No value is available."), true},
+      {R"({"gone": true})", value("The value cannot be read."), false},
+      {R"({"gone": true})", value("0"), false},
+      {R"({"gone": true})", value("No value is available.", 8), false},
+      {R"({"i": 0, "z": 4})", value("No value is available."), false},
       // What gdb cannot give is never the same.
       {R"({"e": "No symbol \"b\" in current context."})", value("0"), false},
+      {R"({"e": "value has been optimized out"})", value("No value is available."), false},
   };
   const dbgdiff::Excused none;
   for (const Case &c : cases) {

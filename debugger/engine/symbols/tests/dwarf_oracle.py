@@ -13,7 +13,9 @@ against llvm-dwarfdump-14, nm, readelf and gdb reading PROG:
   gives, or is left out and its kind warned of; where the CFA is the pointer
   a frame slot holds (llvm-dwarfdump's "DW_OP_breg5 EBP-n, DW_OP_deref", as
   in a main that realigns its stack), the variable is based on that slot and
-  the function has one hidden "__frame_base" frame variable at it;
+  the function has one hidden "__frame_base" frame variable at it; a
+  function's variable without a location is a register variable of no
+  register ("?");
 - every named type of a unit is listed with the size gdb gives it;
 - every enumerator is a constant of the scope that declares its enumeration,
   with the value llvm-dwarfdump gives and the enumeration's size.
@@ -319,6 +321,14 @@ def main():
     expected_constants = collections.Counter()
     left_out = []
     statics = []
+    def nowhere(scope, name):
+        # A function's variable without a location is a register record
+        # that names no register; one outside a function is left out.
+        if scope != "-":
+            expected_variables[(scope, name, "register", "?")] += 1
+        else:
+            left_out.append((scope, name, "variables without a location"))
+
     for unit in units:
         def walk(die, procedure, inlined):
             for child in die.children:
@@ -354,7 +364,7 @@ def main():
                         continue
                     text = child.attributes.get("DW_AT_location")
                     if text is None:
-                        left_out.append((scope, name, "variables without a location"))
+                        nowhere(scope, name)
                         continue
                     found = [storage_of(e, procedure[1] if procedure else None)
                              for e in locations(text) if e]
@@ -366,7 +376,7 @@ def main():
                         left_out.append((scope, name,
                                          "variables whose location changes within their scope"))
                     elif not places:
-                        left_out.append((scope, name, "variables without a location"))
+                        nowhere(scope, name)
                     else:
                         kind, where = places.pop()
                         expected_variables[(scope, name, kind, where)] += 1

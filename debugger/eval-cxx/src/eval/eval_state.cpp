@@ -84,10 +84,10 @@ void readTraceOptions() {
   closeTraceFile();
   const char *name = std::getenv("DEBUGCX_FILE");
   s.traceFileName = name != nullptr ? name : "DEBUGCX.DTA";
-  s.traceFile = std::fopen(s.traceFileName.c_str(), "w");
+  s.traceFile = std::fopen(s.traceFileName.c_str(), "we");
   if (s.traceFile == nullptr) {
     s.traceFileName = "DEBUGCX.DTB";
-    s.traceFile = std::fopen(s.traceFileName.c_str(), "w");
+    s.traceFile = std::fopen(s.traceFileName.c_str(), "we");
   }
   if (s.traceFile == nullptr) {
     s.traceOn = 0;

@@ -503,6 +503,25 @@ void genLoad(CxSymbol *symbol) {
     stackPush(std::move(item));
     return;
   }
+  if (symbol->locKind == 2 && symbol->registerDesc == nullptr) {
+    // A variable kept nowhere has a type, so an expression naming it
+    // validates, and no value when it is evaluated.
+    if (!validating()) {
+      fail(errNotSupported, name, 10);
+      return;
+    }
+    ItemPtr item = stackItemNew(0);
+    if (!item)
+      return;
+    if (!itemType(symbol->typeId, context, &item->typeId)) {
+      trace("%s E10\n", name);
+      return;
+    }
+    item->valueClass = 1;
+    item->scope = symbol->scope;
+    stackPush(std::move(item));
+    return;
+  }
   if (symbol->locKind == 2) {
     uint32_t size = 4;
     if (const uint16_t code = registerSize(context, symbol->registerDesc, &size); code != 0) {

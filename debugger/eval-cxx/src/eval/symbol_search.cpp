@@ -126,7 +126,9 @@ SymbolPtr blockVariable(const char *name, EvalScope &scope) {
     const auto *r = static_cast<const Register_Variable_Record *>(record);
     s->typeId = r->type;
     s->locKind = 2;
-    if (r->register_name == nullptr ||
+    // A record that names no register is a variable kept nowhere: known,
+    // without a register.
+    if (r->register_name != nullptr &&
         registerFind(scope.context, r->register_name, &s->registerDesc) != 0)
       return nullptr;
     break;

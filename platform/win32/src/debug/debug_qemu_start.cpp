@@ -75,13 +75,19 @@ std::vector<std::string> child_environment(const LaunchRequest &request) {
     ::sigaction(signal, &standard, nullptr);
   if (*folder && ::chdir(folder) != 0)
     fail(errno);
+  // The program gets only its standard descriptors: the ones opened here
+  // for them are closed once copied.
   int input = ::open("/dev/null", O_RDONLY);
   if (input < 0 || ::dup2(input, 0) < 0)
     fail(errno);
+  if (input > 2)
+    ::close(input);
   if (*console) {
     int output = ::open(console, O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (output < 0 || ::dup2(output, 1) < 0 || ::dup2(output, 2) < 0)
       fail(errno);
+    if (output > 2)
+      ::close(output);
   }
   ::execve(program, argv, envp);
   fail(errno);

@@ -174,4 +174,57 @@ TEST(QemuRun, TheElfNamedDirectlyStartsTheSameWay) {
   }
 }
 
+// What dbg_fds prints when `qemu-i386 -g SOCKET` runs it under gdb, with
+// its output to a file of FOLDER.
+std::string descriptors_under_gdb(const std::string &elf, const std::string &folder) {
+  std::string socket = folder + "/stub";
+  std::string printed = folder + "/gdb-run.txt";
+  std::vector<std::string> args{"qemu-i386", "-g", socket, elf};
+  std::vector<char *> argv;
+  for (auto &a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0)
+    return {};
+  struct stat info {};
+  while (::stat(socket.c_str(), &info) != 0 && ::waitpid(pid, nullptr, WNOHANG) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  output_of("gdb -batch -nx -ex 'target remote " + socket + "' -ex continue '" + elf +
+            "' </dev/null 2>&1");
+  ::kill(pid, SIGKILL);
+  wait_status(pid);
+  return read_text(printed);
+}
+
+// The program sees the descriptors qemu-i386 and the standard ones give it,
+// none that the debugger opened to start it.
+TEST(QemuRun, TheProgramGetsNoDescriptorOfTheDebugger) {
+  TempFolder folder;
+  std::string elf = debuggee("dbg_fds");
+  std::string console = folder.path() + "/console.txt";
+  Debuggee debuggee;
+  ASSERT_TRUE(debuggee.start("\"" + elf + "\"", {}, folder.path(), console)) << GetLastError();
+  DEBUG_EVENT event = debuggee.next();
+  ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(CREATE_PROCESS_DEBUG_EVENT));
+  event = debuggee.go();
+  EXPECT_EQ(exception_code(event), EXCEPTION_BREAKPOINT);
+  event = debuggee.go();
+  ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT));
+  EXPECT_EQ(event.u.ExitProcess.dwExitCode, 0u);
+  EXPECT_TRUE(debuggee.resume());
+  std::string engine = read_text(console);
+  std::string gdb = descriptors_under_gdb(elf, folder.path());
+  ASSERT_NE(gdb.find("lowest free"), std::string::npos) << gdb;
+  EXPECT_EQ(engine, gdb);
+}
+
 } // namespace
