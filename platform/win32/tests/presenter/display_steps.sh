@@ -74,6 +74,14 @@ listed() { xwininfo -root -tree | grep -q "\"$1\""; }
 
 shot() { import -window root "$out/$1.png"; }
 
+# X=, Y=, WIDTH= and HEIGHT= of window ID on the screen, for eval (xdotool's
+# getwindowgeometry answers the place within a window manager's frame).
+geometry_shell() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ {print "X=" $4}
+    /Absolute upper-left Y:/ {print "Y=" $4} /Width:/ {print "WIDTH=" $2}
+    /Height:/ {print "HEIGHT=" $2}'
+}
+
 # A window's width or height.
 width_of() { xwininfo -id "$1" | awk '/Width:/ {print $2}'; }
 height_of() { xwininfo -id "$1" | awk '/Height:/ {print $2}'; }
