@@ -300,13 +300,15 @@ TEST(WindowMoveSize, AMoveOrSizeOnTheScreenPlacesTheWindow) {
     EXPECT_TRUE(rect_is(window_rect(window), c.placed)) << text_of(window_rect(window));
     const auto *moved = last_of(window, WM_MOVE);
     EXPECT_EQ(moved != nullptr, c.moves);
-    if (moved)
+    if (moved) {
       EXPECT_EQ(moved->lparam, MAKELPARAM(c.placed.left, c.placed.top));
+    }
     const auto *sized = last_of(window, WM_SIZE);
     EXPECT_EQ(sized != nullptr, c.sizes);
-    if (sized)
+    if (sized) {
       EXPECT_EQ(sized->lparam, MAKELPARAM(c.placed.right - c.placed.left - 6,
                                           c.placed.bottom - c.placed.top - 25));
+    }
   }
   DestroyWindow(window);
 }
