@@ -128,3 +128,27 @@ function(orx_resources target rc_file)
   add_custom_target(${R_NAME}_res ALL DEPENDS ${output})
   add_dependencies(${target} ${R_NAME}_res)
 endfunction()
+
+# orx_display_test(NAME LABEL family [TIMEOUT seconds] OUT folder COMMAND ...)
+# A display road test, run twice: NAME on a bare virtual X display and
+# NAME_openbox under the openbox window manager (ORX_WINDOW_MANAGER, which the
+# shared display steps read). "@OUT@" in COMMAND is the screenshot folder:
+# FOLDER, and FOLDER_openbox for the second run.
+function(orx_display_test name)
+  cmake_parse_arguments(D "" "LABEL;TIMEOUT;OUT" "COMMAND" ${ARGN})
+  if(NOT D_TIMEOUT)
+    set(D_TIMEOUT 90)
+  endif()
+  foreach(manager IN ITEMS "" openbox)
+    set(test ${name})
+    set(folder ${D_OUT})
+    if(manager)
+      set(test ${name}_${manager})
+      set(folder ${D_OUT}_${manager})
+    endif()
+    list(TRANSFORM D_COMMAND REPLACE "@OUT@" "${folder}" OUTPUT_VARIABLE command)
+    add_test(NAME ${test} COMMAND ${command})
+    set_tests_properties(${test} PROPERTIES LABELS ${D_LABEL} RESOURCE_LOCK xvfb
+                         TIMEOUT ${D_TIMEOUT} ENVIRONMENT "ORX_WINDOW_MANAGER=${manager}")
+  endforeach()
+endfunction()

@@ -194,7 +194,7 @@ TEST(LayoutE2eTest, GroupItemsSwitchKeepsFieldPlaceAndNames) {
   EXPECT_EQ(tree,
             "window id=0 rect=(10,10)-(558,388) text=\"Resource Image Conversion Utility - "
             "three.ico [Windows]\" visible=1 enabled=1 focus=0 checked=- selection=-\n"
-            "  system_control::Edit id=0 rect=(52,12)-(202,36) text=\"\" visible=1 enabled=1 "
+            "  system_control::Edit id=0 rect=(53,12)-(203,36) text=\"\" visible=1 enabled=1 "
             "focus=0 checked=- selection=0-0\n"
             "  system_control::CheckBox id=0 rect=(68,72)-(268,92) text=\"16 x 16 - 16 colors\" "
             "visible=1 enabled=1 focus=0 checked=1 selection=-\n"

@@ -520,10 +520,17 @@ bool IFrameWindow::handleDefault(IEvent &event) {
       event.setResult(0);
       return true;
     }
-    // The minimise button is left alone: a minimised frame lies off the
-    // screen, where nothing brings it back on a display without a window
-    // manager.
-    if (part == HTNOWHERE || part == HTCLIENT || part == HTMENU || part == HTMINBUTTON)
+    // The minimise button asks the display's window manager to minimise the
+    // screen window; the frame itself stays where it is (a minimised frame
+    // lies off the screen, where nothing brings it back without a window
+    // manager).
+    if (part == HTMINBUTTON) {
+      if (event.eventId() == WM_LBUTTONUP)
+        OrxScreenMinimize(handle_);
+      event.setResult(0);
+      return true;
+    }
+    if (part == HTNOWHERE || part == HTCLIENT || part == HTMENU)
       return false;
     // The title bar, its buttons and the border act as the window core's
     // non-client area: a drag moves or sizes the frame, the buttons send

@@ -274,7 +274,8 @@ TEST_F(Metrics, TheTitleBarAndBordersMoveAndSizeTheFrame) {
 
   // The maximise button (16 square, 5 from the top, between the minimise
   // button and the close button at the end) maximises and restores; the
-  // minimise button is left alone.
+  // minimise button leaves the frame where it is (on a display the window
+  // manager minimises its screen window).
   const auto click = [&](long x, long y) {
     const ORX_INPUT in[] = {{ORX_INPUT_BUTTON_DOWN, window, x, y, ORX_BUTTON_LEFT, 0},
                             {ORX_INPUT_BUTTON_UP, window, x, y, ORX_BUTTON_LEFT, 0}};

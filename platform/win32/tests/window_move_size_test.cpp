@@ -249,3 +249,66 @@ TEST(WindowMoveSize, FixedWindowsKeepTheirSize) {
 }
 
 } // namespace
+
+// The window manager's close button asks as the system menu's Close does:
+// WM_SYSCOMMAND SC_CLOSE, then WM_CLOSE; a disabled window is not asked.
+TEST(WindowMoveSize, TheScreensCloseSendsTheSystemCommandThenTheClose) {
+  window_test::clear();
+  HWND window = overlapped(100, 100, 200, 100);
+  const ORX_INPUT close{ORX_INPUT_CLOSE, window, 0, 0, 0, 0};
+  ASSERT_EQ(OrxSendInput(1, &close), 1u);
+  pump();
+  const auto *command = last_of(window, WM_SYSCOMMAND);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->wparam & 0xFFF0, static_cast<WPARAM>(SC_CLOSE));
+  const auto &seen = window_test::seen;
+  const auto at = [&](UINT message) {
+    return std::find_if(seen.begin(), seen.end(), [&](const window_test::Seen &s) {
+      return s.window == window && s.message == message;
+    });
+  };
+  ASSERT_NE(at(WM_CLOSE), seen.end());
+  EXPECT_LT(at(WM_SYSCOMMAND), at(WM_CLOSE));
+  window_test::seen.clear();
+  EnableWindow(window, FALSE);
+  EXPECT_EQ(OrxSendInput(1, &close), 0u);
+  pump();
+  EXPECT_EQ(last_of(window, WM_SYSCOMMAND), nullptr);
+  EXPECT_EQ(last_of(window, WM_CLOSE), nullptr);
+  EnableWindow(window, TRUE);
+  DestroyWindow(window);
+}
+
+// A move or a size by the window manager places the window as SetWindowPos
+// does: WM_MOVE with the new place, WM_SIZE with the client's new size.
+TEST(WindowMoveSize, AMoveOrSizeOnTheScreenPlacesTheWindow) {
+  window_test::clear();
+  struct Case {
+    const char *name;
+    RECT placed;
+    bool moves, sizes;
+  };
+  const Case cases[] = {{"moved", {150, 120, 350, 220}, true, false},
+                        {"sized", {150, 120, 450, 320}, false, true},
+                        {"both", {10, 20, 110, 220}, true, true}};
+  HWND window = overlapped(100, 100, 200, 100);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    window_test::seen.clear();
+    ASSERT_TRUE(OrxScreenPlaced(window, &c.placed));
+    pump();
+    EXPECT_TRUE(rect_is(window_rect(window), c.placed)) << text_of(window_rect(window));
+    const auto *moved = last_of(window, WM_MOVE);
+    EXPECT_EQ(moved != nullptr, c.moves);
+    if (moved) {
+      EXPECT_EQ(moved->lparam, MAKELPARAM(c.placed.left, c.placed.top));
+    }
+    const auto *sized = last_of(window, WM_SIZE);
+    EXPECT_EQ(sized != nullptr, c.sizes);
+    if (sized) {
+      EXPECT_EQ(sized->lparam, MAKELPARAM(c.placed.right - c.placed.left - 6,
+                                          c.placed.bottom - c.placed.top - 25));
+    }
+  }
+  DestroyWindow(window);
+}

@@ -4,8 +4,12 @@
 # "Help" of its menu bar opens the pull-down and Esc closes it; a click on
 # "View" then one on "Details" runs it (the view changes); Alt+E then O
 # opens the file dialog "Open project" as a window of its own, Tab moves its
-# focus, Enter presses OK and the dialog goes. Screenshots of each step go
-# to OUTDIR.
+# focus, Enter presses OK and the dialog goes. The pull-down is a pop-up
+# the window manager leaves alone, the dialog is transient for the window; a
+# resize of the window lays it out again. Under a window manager, the
+# dialog closed by its close button leaves the window taking clicks, and
+# the window closed so goes as by its own Close. Screenshots of each step
+# go to OUTDIR.
 # Usage: project_window_on_display.sh PHPREP EXAMPLE OUTDIR
 set -u
 phprep=$1
@@ -40,6 +44,10 @@ view_x=$((wx + 166))
 
 xdotool mousemove $help_x $bar_y click 1
 await 50 menu_open || fail "a click on Help opened no pull-down"
+check_menu_is_popup
+set -- $(menu_place)
+[ "$1" -ge $((help_x - 30)) ] && [ "$1" -le "$help_x" ] && [ "$2" -eq $((wy + 3 + 19 + 19)) ] ||
+  fail "the pull-down is not below Help: at $1 $2, the window at $wx $wy"
 shot 02-help-open
 xdotool key Escape
 await 50 no_menu || fail "Esc left the pull-down open"
@@ -69,6 +77,8 @@ xdotool key o
 dialog=$(window "Open project")
 [ -n "$dialog" ] || fail "O opened no window Open project"
 listed "Open project" || fail "Open project is not a top-level window"
+is_transient_for "$dialog" "$main" ||
+  fail "Open project is transient for '$(transient_for "$dialog")', not the window $main"
 xwininfo -root -tree >"$out/07-windows.txt"
 shot 07-open-project
 # The name field has the focus, its text selected: typing replaces it.
@@ -85,6 +95,31 @@ xdotool key Return
 await 50 unlisted "Open project" || fail "Enter did not press OK: the dialog is still shown"
 shot 10-dialog-gone
 listed "Project - Hello" || fail "the project window went"
+
+check_relayout "$main" 11-resized
+
+if managed; then
+  # The dialog closed by the window manager answers Cancel: the window
+  # takes clicks again.
+  xdotool windowfocus --sync "$main" keydown alt key e keyup alt
+  await 50 menu_open || fail "Alt+E opened no pull-down"
+  xdotool key o
+  dialog=$(window "Open project")
+  [ -n "$dialog" ] || fail "O opened no window Open project"
+  sleep 0.5
+  wm_close "$dialog"
+  await 50 unlisted "Open project" || fail "the window manager's close left Open project open"
+  shot 12-dialog-closed
+  xdotool mousemove $help_x $bar_y click 1
+  await 50 menu_open || fail "after the dialog's close the window took no click on Help"
+  xdotool key Escape
+  await 50 no_menu || fail "Esc left the pull-down open"
+  # The window closed by the window manager goes as Project > Close makes
+  # it go (the project manager itself stays, as it does then).
+  wm_close "$main"
+  await 50 unlisted "Project - Hello" || fail "the window manager's close left the window open"
+  shot 13-window-closed
+fi
 
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null

@@ -5,8 +5,12 @@
 # closes it; Alt+F opens it again; a drag of the title bar moves the window by
 # the pointer's travel and one of its bottom right corner sizes it; a double
 # click on the title bar fills the screen and another gives the window back; a
-# click on the title bar's close button ends the program. Screenshots of each
-# step go to OUT.
+# resize from outside lays the window out again; the minimise button
+# minimises it under a window manager (the manager gives it back) and leaves
+# it without one; a click on the title bar's
+# close button ends the program (under a window manager: the manager's
+# close, with status 0). The pull-down is a pop-up the window manager leaves
+# alone. Screenshots of each step go to OUT.
 # imgconv_menu_click.sh IMGCONV OUT
 set -u
 imgconv=$1 out=$2
@@ -50,6 +54,7 @@ caption_y=$((y + 3 + 9)) bar_y=$((y + 3 + 19 + 9))
 no_menu || fail "a pull-down is open before any click"
 xdotool mousemove $((x + 3 + 12)) $bar_y click 1
 await 50 menu_open || fail "a click on File opened no pull-down"
+check_menu_is_popup
 sleep 0.3
 shot 02_file_open
 set -- $(menu_place)
@@ -93,8 +98,36 @@ xdotool mousemove 640 $((3 + 9)) click --repeat 2 --delay 80 1
 await 50 is_at "\"$title\"" $width $height $x $y || fail "a second double click did not restore: $(geometry)"
 shot 08_restored
 
+main=$(window "$title")
+check_relayout "$main" 09_resized
+width=$((width + 80)) height=$((height + 60))
+
+# The minimise button (two squares left of the close button): under a window
+# manager the window is minimised and comes back from the manager; without
+# one nothing happens.
+xdotool mousemove $((x + width - 3 - 2 - 8 - 32)) $caption_y click 1
+if managed; then
+  await 50 iconic "$main" || fail "the minimise button did not minimise the window"
+  shot 10_minimised
+  wmctrl -i -a "$(printf '0x%x' "$main")"
+  await 50 sh -c "! xprop -id $main WM_STATE | grep -q Iconic" ||
+    fail "the window manager did not bring the minimised window back"
+  sleep 0.5
+  shot 11_back
+else
+  sleep 0.5
+  is_at "\"$title\"" $width $height $x $y || fail "the minimise button moved the window: $(geometry)"
+fi
+
+if managed; then
+  wm_close "$main"
+  ends_within_5s "the window manager's close"
+  echo "imgconv under a window manager: pull-down, move, size, maximise, resize, close"
+  exit 0
+fi
+
 # The close button: the last square of the title bar, 2 from its end.
 xdotool mousemove $((x + width - 3 - 2 - 8)) $caption_y click 1
 await 50 ended || fail "a click on the close button did not end imgconv"
-shot 09_closed
+shot 12_closed
 echo "imgconv on the display: title bar, menu bar, pull-down, move, size, maximise, close button"

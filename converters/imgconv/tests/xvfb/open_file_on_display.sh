@@ -30,7 +30,7 @@ shot 01_started
 # The dialog's client area in the window of its own: 540 x 304 pixels
 # (270 x 152 dialog units), at the bottom of whatever frame is around it.
 dialog_origin() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
+  eval "$(geometry_shell "$1")"
   dx=$((X + (WIDTH - 540) / 2))
   dy=$((Y + HEIGHT - 304 - (WIDTH - 540) / 2))
 }
@@ -40,8 +40,8 @@ double_click() {
 }
 # Ctrl+O over the main window, and the dialog it opens.
 open_dialog() {
-  xdotool mousemove $(($(xdotool getwindowgeometry --shell "$main" | sed -n 's/^X=//p') + 200)) \
-    $(($(xdotool getwindowgeometry --shell "$main" | sed -n 's/^Y=//p') + 200)) click 1
+  eval "$(geometry_shell "$main")"
+  xdotool mousemove $((X + 200)) $((Y + 200)) click 1
   xdotool key ctrl+o
   dialog=$(window "Open File") || true
   [ -n "$dialog" ] || fail "Ctrl+O opened no window \"Open File\""

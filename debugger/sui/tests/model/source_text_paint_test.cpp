@@ -136,6 +136,32 @@ TEST_F(Paint, ExecutionLineBreakpointsCursorAndTheRowsBelowTheLastLine) {
             std::vector<std::string>{pillowRGB(pairs[0].background)});
 }
 
+// Code full of underscores and a dollar sign in a string: every stroke of
+// the fixed font shows ("my_counter_total", not "my counter total"; "$",
+// not "S"), as the reference image shows.
+TEST_F(Paint, UnderscoresAndDollarSignsShowInTheSourceFont) {
+  {
+    std::ofstream out(source_, std::ios::trunc);
+    const char *code[] = {"int my_counter_total = 0;", "char *price = \"$12.50\";",
+                          "my_counter_total += 1;", "printf(\"%s|%d\", price, my_counter_total);"};
+    for (int i = 1; i <= 20; ++i) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%6d", i);
+      out << text << " " << code[(i - 1) % 4] << "\n";
+    }
+  }
+  ASSERT_TRUE(tkfake::loadScript("conduit " + source_ +
+                                 " 128\n"
+                                 "answer dbs_view_is_verified 0 1\n"
+                                 "answer dbs_view_get_no_lines 0 20\n"
+                                 "answer dbs_view_get_lrecl 0 60\n"
+                                 "answer dbs_view_get_preflen 0 6\n"));
+  SourceTextControl &control = shown(0);
+  pumpMessages();
+  ASSERT_TRUE(saveWindowImage(control.handle(), png_.c_str()));
+  EXPECT_EQ(compareWithReference(png_, "source_text_underscore_dollar.png", {}), "");
+}
+
 TEST_F(Paint, APaintDuringAFetchWaitsForTheRetryTimer) {
   SourceTextControl &control = shown(0);
   // The fetch is held while a paint comes in: it paints nothing and starts

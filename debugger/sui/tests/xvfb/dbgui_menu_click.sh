@@ -11,7 +11,12 @@
 # "Find" (MOV typed, Tab moves its focus, Enter presses Find, the text is
 # found and it goes), V and F in Options the font dialog (Esc leaves it).
 # A drag of the view's title bar moves it by the pointer's travel, one of its
-# bottom right corner sizes it. Screenshots of each step go to OUT.
+# bottom right corner sizes it, a resize from outside lays it out again.
+# Pull-downs are pop-ups the window manager leaves alone, below their bar
+# item; the dialogs are transient for their owner.
+# Under a window manager the manager's close answers the first stop's box
+# and closing the session control window ends dbgui with status 0.
+# Screenshots of each step go to OUT.
 # dbgui_menu_click.sh DBGUI DEBUGGEE OUT
 set -u
 dbgui=$1 debuggee=$2 out=$3
@@ -27,6 +32,7 @@ mkdir -p "$out/config" "$out/home"
 if [ -z "${IN_XVFB:-}" ]; then
   IN_XVFB=1 exec xvfb-run -a -s '-screen 0 1280x800x24' "$0" "$@"
 fi
+start_window_manager
 
 fail() {
   echo "FAILED: $*"
@@ -74,8 +80,15 @@ wait_for '"Debug session control"' || fail "no session control window"
 # (one button 75 wide, centred at the bottom with a margin of 12).
 wait_for '"Debug engine"' || fail "no message box for the first stop"
 shot 00_first_stop
-set -- $(geometry_of '"Debug engine"')
-xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
+box=$(window "Debug engine")
+if managed; then
+  # The window manager's close answers the box as its one button does.
+  sleep 0.5
+  wm_close "$box"
+else
+  set -- $(geometry_of '"Debug engine"')
+  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
+fi
 view='"Source: \|"Disassembly: '
 wait_for "$view" || fail "no program view"
 sleep 0.5
@@ -88,6 +101,10 @@ bar_y=$((vy + 31))
 
 xdotool mousemove $((vx + 14)) $bar_y click 1
 await 50 menu_open || fail "a click on File opened no pull-down"
+check_menu_is_popup
+set -- $(menu_place)
+[ "$1" -ge "$vx" ] && [ "$1" -lt $((vx + 30)) ] && [ "$2" -eq $((vy + 3 + 19 + 19)) ] ||
+  fail "the File pull-down is not below File: at $1 $2, the view at $vx $vy"
 shot 02_file_open
 xdotool key Escape
 await 50 no_menu || fail "Esc left the pull-down open"
@@ -144,6 +161,9 @@ await 50 no_menu || fail "the pull-down stayed open under the dialog"
 windows > "$out/08_windows.txt"
 shot 08_find
 dialog=$(xdotool search --name '^Find$' | head -1)
+view_id=$(xwininfo -root -tree | grep "$view" | head -1 | awk '{print $1}')
+is_transient_for "$dialog" "$view_id" ||
+  fail "Find is transient for '$(transient_for "$dialog")', not the view $view_id"
 xdotool windowfocus --sync "$dialog" type MOV
 sleep 0.3
 import -window "$dialog" "$out/09_typed.png"
@@ -182,6 +202,14 @@ await 50 is_at "$view" $((vw + 50)) $((vh + 30)) $vx $vy ||
   fail "the corner drag did not size the view by 50, 30: $(geometry_of "$view"), was $vw $vh $vx $vy"
 sleep 0.3
 shot 15_view_sized
+check_relayout "$view_id" 16_view_resized
+
+if managed; then
+  wm_close "$(window "Debug session control")"
+  ends_within_5s "the window manager's close of the session control window"
+  echo "passed"
+  exit 0
+fi
 
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null

@@ -4,7 +4,6 @@
 
 #include <QGlyphRun>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cstring>
@@ -88,16 +87,6 @@ void text_locked(const Canvas &canvas, const Font &font, int x, int y, const std
   for (size_t i = 0; i < text.size() && positions.size() < glyphs.size(); ++i) {
     positions.append(QPointF(pen, 0));
     pen += font.advances[static_cast<unsigned char>(text[i])];
-  }
-  if (font.fixed) {
-    // The fixed font asks for no anti-aliasing: its outlines are filled
-    // whole pixels only, as the glyph cache would not.
-    const QColor ink = colour_of(dc.text);
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-      const QPainterPath outline = font.raw.pathForGlyph(glyphs[i]);
-      painter.fillPath(outline.translated(x + positions[i].x(), y + font.ascent), ink);
-    }
-    return;
   }
   QGlyphRun run;
   run.setRawFont(font.raw);

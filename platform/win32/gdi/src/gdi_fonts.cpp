@@ -1,12 +1,17 @@
-// Fonts: faces mapped to the DejaVu files, loaded by path at 96 dpi, with
-// whole-pixel metrics so that text measures the same as it draws.
+// Fonts: faces mapped to the DejaVu files, loaded by path at 96 dpi with
+// their hinting, with whole-pixel metrics so that text measures the same as
+// it draws.
 #include "gdi_state.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontDatabase>
 #include <QRawFont>
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <strings.h>
 
 using namespace win32::gdi;
@@ -44,6 +49,40 @@ QString font_file(bool fixed, bool bold) {
   return QString::fromUtf8(ORX_FONT_DIR) + "/" + file;
 }
 
+// The family of the font FILE, registered with Qt once; empty when it does
+// not load.
+QString family_of(const QString &file) {
+  static std::mutex mutex;
+  static std::map<QString, QString> families;
+  std::lock_guard lock(mutex);
+  auto it = families.find(file);
+  if (it == families.end()) {
+    const int id = QFontDatabase::addApplicationFont(file);
+    const QString family = id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
+    it = families.emplace(file, family).first;
+  }
+  return it->second;
+}
+
+// The font of FILE at PIXELS, hinted. The fixed font is drawn in whole
+// pixels by the hinter itself (no anti-aliasing): an outline filled at pixel
+// centres loses the thin strokes, "_" and the bar of "$". The others are
+// blended in grey levels. Each setting is asked for explicitly so that the
+// machine's font configuration does not change it.
+QRawFont load_font(const QString &file, bool fixed, bool bold, double pixels) {
+  const QString family = family_of(file);
+  if (family.isEmpty())
+    return QRawFont(file, pixels, QFont::PreferFullHinting);
+  QFont font(family);
+  font.setWeight(bold ? QFont::Bold : QFont::Normal);
+  font.setStyleStrategy(QFont::StyleStrategy(
+      QFont::NoFontMerging |
+      (fixed ? QFont::NoAntialias : QFont::PreferAntialias | QFont::NoSubpixelAntialias)));
+  font.setHintingPreference(QFont::PreferFullHinting);
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));
+  return QRawFont::fromFont(font);
+}
+
 } // namespace
 
 namespace win32::gdi {
@@ -63,12 +102,12 @@ std::shared_ptr<Font> make_font(const LOGFONTA &request) {
   LONG height = request.lfHeight == 0 ? -13 : request.lfHeight;
   const QString file = font_file(font->fixed, bold);
   double pixels = height < 0 ? -height : height;
-  font->raw = QRawFont(file, pixels, QFont::PreferNoHinting);
+  font->raw = load_font(file, font->fixed, bold, pixels);
   if (height > 0 && font->raw.isValid()) {
     const double cell = font->raw.ascent() + font->raw.descent();
     if (cell > 0) {
       pixels = pixels * pixels / cell;
-      font->raw = QRawFont(file, pixels, QFont::PreferNoHinting);
+      font->raw = load_font(file, font->fixed, bold, pixels);
     }
   }
   if (!font->raw.isValid())

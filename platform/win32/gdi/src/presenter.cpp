@@ -3,12 +3,15 @@
 // runs on a thread of its own: each visible top-level window becomes a
 // screen window of its size and title, showing its image, and the mouse and
 // keys given to it, and the focus the window manager gives it, reach the
-// window core through OrxSendInput.
+// window core through OrxSendInput. Menus and lists are pop-ups the window
+// manager leaves alone; owned windows (dialogs, message boxes) are transient
+// for their owner; the manager's close, move and size reach the window.
 #include "presenter.h"
 #include "gdi_state.h"
 #include "window_state.h"
 
 #include <QBackingStore>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -23,6 +26,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <optional>
 #include <thread>
@@ -38,8 +42,11 @@ QGuiApplication *application = nullptr;
 struct Shown {
   bool topLevel = false;
   bool visible = false;
-  // An open menu or list: it takes every press on the screen while shown.
+  // An open menu or list: it takes every press on the screen while shown,
+  // and the window manager neither decorates nor places it.
   bool grabsMouse = false;
+  // The top-level window that owns it, if any.
+  HWND owner = nullptr;
   // The active window of its thread.
   bool active = false;
   RECT rect{};
@@ -57,6 +64,7 @@ std::optional<Shown> shown(HWND handle) {
   s.topLevel = !window.parent && !window.messageOnly && !(window.style & WS_CHILD);
   s.visible = window.visible;
   s.grabsMouse = (window.style & WS_POPUP) && (window.exStyle & WS_EX_NOACTIVATE);
+  s.owner = window.owner;
   auto queue = queue_of_locked(window.thread);
   s.active = queue && queue->active == handle;
   s.rect = window.rect;
@@ -148,8 +156,26 @@ void stop_before_qt_ends();
 // A top-level window on the screen. Lives on the presenter's thread.
 class ScreenWindow : public QWindow {
 public:
-  explicit ScreenWindow(HWND window) : window_(window), store_(this) {
+  // OWNER: the screen window of the window's owner, or null.
+  ScreenWindow(HWND window, bool popup, QWindow *owner) : window_(window), store_(this) {
     setSurfaceType(QSurface::RasterSurface);
+    if (popup) {
+      setFlags(Qt::Popup);
+      return;
+    }
+    if (!owner)
+      return;
+    setFlags(Qt::Dialog);
+    setTransientParent(owner);
+  }
+
+  // The place follow() gives the screen window: the window manager's answer
+  // to it is not a move of the manager's own.
+  void place(const QRect &geometry) {
+    asked_.push_back(geometry);
+    if (asked_.size() > 16)
+      asked_.pop_front();
+    setGeometry(geometry);
   }
 
   // A press outside the program's windows reaches the window too (its
@@ -188,7 +214,22 @@ protected:
     takeGrab();
     render();
   }
-  void resizeEvent(QResizeEvent *) override { render(); }
+  void resizeEvent(QResizeEvent *) override {
+    placed();
+    render();
+  }
+  void moveEvent(QMoveEvent *) override { placed(); }
+  // The window manager's close button: the window is asked, as by the
+  // system menu's Close; it stays on the screen until the window goes.
+  void closeEvent(QCloseEvent *event) override {
+    if (!event->spontaneous())
+      return;
+    event->ignore();
+    ORX_INPUT input{};
+    input.type = ORX_INPUT_CLOSE;
+    input.window = window_;
+    OrxSendInput(1, &input);
+  }
 
   void mousePressEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_DOWN, event); }
   void mouseReleaseEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_UP, event); }
@@ -236,6 +277,24 @@ protected:
   void keyReleaseEvent(QKeyEvent *event) override { key(ORX_INPUT_KEY_UP, event); }
 
 private:
+  // The screen window is at a place: when the window manager (or anyone
+  // else) put it there, the window follows.
+  void placed() {
+    const QRect now = geometry();
+    for (auto it = asked_.begin(); it != asked_.end(); ++it)
+      if (*it == now) {
+        asked_.erase(asked_.begin(), it + 1);
+        return;
+      }
+    RECT rect{};
+    if (!GetWindowRect(window_, &rect) || now.isEmpty())
+      return;
+    if (QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top) == now)
+      return;
+    const RECT placed{now.x(), now.y(), now.x() + now.width(), now.y() + now.height()};
+    OrxScreenPlaced(window_, &placed);
+  }
+
   // A grab needs the window on the screen: tried again as it is exposed.
   void takeGrab() {
     if (wantsGrab_ && !grabbed_ && isExposed())
@@ -314,6 +373,7 @@ private:
   bool shown_ = false;
   bool wantsGrab_ = false;
   bool grabbed_ = false;
+  std::deque<QRect> asked_;
 };
 
 // Screen windows by window handle; touched on the presenter's thread only.
@@ -340,13 +400,19 @@ void follow(HWND handle) {
     std::call_once(again, [] { std::atexit(stop_presenter); });
     return;
   }
-  if (it == screens().end())
-    it = screens().emplace(key(handle), std::make_unique<ScreenWindow>(handle)).first;
+  if (it == screens().end()) {
+    auto owner = s->owner ? screens().find(key(top_level_of(s->owner))) : screens().end();
+    QWindow *ownerScreen = owner == screens().end() ? nullptr : owner->second.get();
+    it = screens()
+             .emplace(key(handle),
+                      std::make_unique<ScreenWindow>(handle, s->grabsMouse, ownerScreen))
+             .first;
+  }
   ScreenWindow &screen = *it->second;
   const QRect geometry(s->rect.left, s->rect.top, std::max<LONG>(1, s->rect.right - s->rect.left),
                        std::max<LONG>(1, s->rect.bottom - s->rect.top));
   if (screen.geometry() != geometry)
-    screen.setGeometry(geometry);
+    screen.place(geometry);
   const QString title = QString::fromLocal8Bit(s->title.c_str());
   if (screen.title() != title)
     screen.setTitle(title);
@@ -363,6 +429,18 @@ void follow(HWND handle) {
 
 void post(std::function<void()> work) {
   QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
+}
+
+// The window manager minimises the screen window; without one the request
+// is not heard and nothing changes.
+void minimize_window(HWND window) {
+  if (!presenting)
+    return;
+  post([window] {
+    auto it = screens().find(key(window));
+    if (it != screens().end())
+      it->second->showMinimized();
+  });
 }
 
 bool wants_screen();
@@ -514,6 +592,7 @@ void hook_presenter(ORX_DRAWING_HOOKS &hooks) {
   hooks.changed = window_changed;
   hooks.presenting = presenting_now;
   hooks.message_box = presenter_message_box;
+  hooks.minimize = minimize_window;
 }
 
 } // namespace win32::gdi

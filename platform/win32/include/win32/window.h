@@ -656,6 +656,10 @@ WINBASEAPI BOOL WINAPI SetDoubleClickTime(UINT milliseconds);
 // from the user) over X, Y of WINDOW's client: WM_MOUSEWHEEL to the window
 // there (the capture's while one holds it).
 #define ORX_INPUT_WHEEL 7
+// The window manager's close button of WINDOW's screen window: its thread
+// gets WM_SYSCOMMAND SC_CLOSE, as the system menu's Close sends it (nothing
+// while the window is disabled).
+#define ORX_INPUT_CLOSE 8
 
 #define ORX_BUTTON_LEFT 1
 #define ORX_BUTTON_RIGHT 2
@@ -676,6 +680,13 @@ struct ORX_INPUT {
 // Posts the messages of COUNT events in order; answers the number of events
 // that reached a window.
 WINBASEAPI UINT WINAPI OrxSendInput(UINT count, const ORX_INPUT *inputs);
+// The window manager moved or sized WINDOW's screen window to RECT (on the
+// screen): in the order of the input around it, its thread places the window
+// there as SetWindowPos does (WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE).
+WINBASEAPI BOOL WINAPI OrxScreenPlaced(HWND window, const RECT *rect);
+// Asks the display's window manager to minimise the screen window of
+// top-level WINDOW; nothing happens without one, nor headless.
+WINBASEAPI void WINAPI OrxScreenMinimize(HWND window);
 
 // The input script: a text file of user steps, one a line ('#' starts a
 // comment line):

@@ -32,6 +32,9 @@ struct ORX_DRAWING_HOOKS {
   // DefWindowProcA's WM_PAINT: BeginPaint (the erase with the class brush)
   // and EndPaint.
   void (*paint)(HWND window);
+  // SC_MINIMIZE of top-level WINDOW: asks the display's window manager to
+  // minimise its screen window (without one nothing happens).
+  void (*minimize)(HWND window);
 };
 WINBASEAPI void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks);
 

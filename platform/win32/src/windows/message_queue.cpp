@@ -59,7 +59,7 @@ bool take_from_locked(std::deque<MSG> &list, HWND filter, UINT first, UINT last,
                       bool remove, MSG *message) {
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (!passes_filter(*it, filter, first, last) || it->message == excluded ||
-        it->message == kActivateInput)
+        screen_input(it->message))
       continue;
     *message = *it;
     if (remove) {
@@ -125,6 +125,21 @@ bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove, boo
       queue->input.pop_front();
       lock.unlock();
       activate_by_user(window, 0);
+      lock.lock();
+      continue;
+    }
+    // The window manager moved or sized the screen window: the window goes
+    // there as the program would move it.
+    if (!queue->input.empty() && queue->input.front().message == kPlaceInput) {
+      const MSG place = queue->input.front();
+      queue->input.pop_front();
+      lock.unlock();
+      const auto low = [](uint64_t both) { return static_cast<int>(static_cast<int32_t>(both)); };
+      const auto high = [](uint64_t both) {
+        return static_cast<int>(static_cast<int32_t>(both >> 32));
+      };
+      SetWindowPos(place.hwnd, nullptr, low(place.lParam), high(place.lParam), low(place.wParam),
+                   high(place.wParam), SWP_NOZORDER | SWP_NOACTIVATE);
       lock.lock();
       continue;
     }

@@ -310,6 +310,7 @@ LRESULT system_command(HWND window, WPARAM command, LPARAM lparam) {
     break;
   case SC_MINIMIZE:
     ShowWindow(window, SW_MINIMIZE);
+    minimize_on_screen(window);
     break;
   case SC_MAXIMIZE:
     if (IsZoomed(window))

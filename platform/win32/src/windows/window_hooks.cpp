@@ -18,6 +18,7 @@ std::atomic<HWND (*)(HWND, LPCSTR, LPCSTR, UINT)> messageBoxHook{nullptr};
 std::atomic<void (*)(HWND)> paintFrameHook{nullptr};
 std::atomic<int (*)(HMENU, char)> menuMnemonicHook{nullptr};
 std::atomic<void (*)(HWND)> paintHook{nullptr};
+std::atomic<void (*)(HWND)> minimizeHook{nullptr};
 
 } // namespace
 
@@ -61,6 +62,11 @@ bool paint_menu(HWND window, HMENU menu, int highlighted) {
   return true;
 }
 
+void minimize_on_screen(HWND window) {
+  if (auto minimize = minimizeHook.load())
+    minimize(window);
+}
+
 bool screen_present() {
   auto presenting = presentingHook.load();
   return presenting && presenting();
@@ -77,6 +83,8 @@ using namespace win32::window;
 
 extern "C" BOOL WINAPI OrxScreenPresent(void) { return screen_present() ? TRUE : FALSE; }
 
+extern "C" void WINAPI OrxScreenMinimize(HWND window) { minimize_on_screen(window); }
+
 extern "C" void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks) {
   eraseHook = hooks ? hooks->erase : nullptr;
   changedHook = hooks ? hooks->changed : nullptr;
@@ -87,6 +95,7 @@ extern "C" void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks) {
   paintFrameHook = hooks ? hooks->paint_frame : nullptr;
   menuMnemonicHook = hooks ? hooks->menu_mnemonic : nullptr;
   paintHook = hooks ? hooks->paint : nullptr;
+  minimizeHook = hooks ? hooks->minimize : nullptr;
 }
 
 extern "C" ULONG_PTR WINAPI GetClassLongPtrA(HWND handle, int index) {

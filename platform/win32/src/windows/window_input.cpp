@@ -396,12 +396,38 @@ extern "C" UINT WINAPI OrxSendInput(UINT count, const ORX_INPUT *inputs) {
         done = true;
       }
       break;
+    case ORX_INPUT_CLOSE:
+      if (auto window = find_window_locked(input.window); window && window->enabled) {
+        post_locked(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        done = true;
+      }
+      break;
+
     default:
       break;
     }
     delivered += done ? 1 : 0;
   }
   return delivered;
+}
+
+extern "C" BOOL WINAPI OrxScreenPlaced(HWND handle, const RECT *rect) {
+  if (!rect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const auto both = [](LONG low, LONG high) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(low)) |
+           (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32);
+  };
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  if (!window)
+    return FALSE;
+  post_locked(window, kPlaceInput,
+              static_cast<WPARAM>(both(rect->right - rect->left, rect->bottom - rect->top)),
+              static_cast<LPARAM>(both(rect->left, rect->top)));
+  return TRUE;
 }
 
 extern "C" BOOL WINAPI TranslateMessage(const MSG *message) {

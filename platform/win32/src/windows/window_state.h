@@ -200,6 +200,14 @@ void forget_window_locked(HWND window);
 // The queued input that asks the thread to activate the window's top-level
 // window (ORX_INPUT_ACTIVATE); never handed to the program.
 constexpr UINT kActivateInput = 0x03FD;
+// The queued input that places a window where the window manager put its
+// screen window (OrxScreenPlaced): the top left in lParam, the size in
+// wParam, each as two 32-bit halves. Never handed to the program.
+constexpr UINT kPlaceInput = 0x03FC;
+// Whether MESSAGE is one of the screen's inputs the queue carries out itself.
+inline bool screen_input(UINT message) {
+  return message == kActivateInput || message == kPlaceInput;
+}
 // On the window's thread, the lock not held: activates WINDOW's top-level
 // window as the user does, by a press of BUTTON_MESSAGE (0: the screen's
 // focus) on WINDOW. Answers whether the press is dropped.
@@ -216,6 +224,8 @@ int metric(int index);
 // The drawing library's hooks (no lock held).
 LRESULT erase_background(HWND window, WPARAM dc);
 void notify_changed(HWND window);
+// Asks the display's window manager to minimise WINDOW's screen window.
+void minimize_on_screen(HWND window);
 // Paints the window's non-client area again (none: nothing).
 void paint_frame(HWND window);
 // DefWindowProcA's WM_PAINT: the update area erased and validated.

@@ -1,19 +1,47 @@
 # Steps of the display tests, sourced by their scripts: a virtual X display
-# (the script runs itself again under xvfb-run), waits for windows and lines,
-# the window tree and screenshots. The script sets out (the folder of the
-# screenshots), log (the program's output) and pid (the program).
+# (the script runs itself again under xvfb-run), bare or with a window
+# manager, waits for windows and lines, the window tree and screenshots. The
+# script sets out (the folder of the screenshots), log (the program's output)
+# and pid (the program).
 
 # Runs the calling script again on a virtual X display, once; its screen is
-# $screen (WIDTHxHEIGHT, 1024x768 when unset).
+# $screen (WIDTHxHEIGHT, 1024x768 when unset). With ORX_WINDOW_MANAGER=openbox
+# the display has a window manager (started by start_window_manager).
 on_xvfb() {
-  [ -n "${ORX_ON_XVFB:-}" ] && return 0
-  for tool in xvfb-run xdotool xwininfo import; do
+  if [ -n "${ORX_ON_XVFB:-}" ]; then
+    start_window_manager
+    return 0
+  fi
+  for tool in xvfb-run xdotool xwininfo xprop import wmctrl; do
     if ! command -v $tool >/dev/null 2>&1; then
-      echo "missing $tool (Debian packages xvfb, xdotool, x11-utils, imagemagick)"
+      echo "missing $tool (Debian packages xvfb, xdotool, x11-utils, imagemagick, wmctrl)"
       exit 1
     fi
   done
   exec xvfb-run -a -s "-screen 0 ${screen:-1024x768}x24" env ORX_ON_XVFB=1 sh "$@"
+}
+
+# Whether the display has a window manager.
+managed() { [ "${ORX_WINDOW_MANAGER:-}" = openbox ]; }
+
+# Starts openbox when the test runs under a window manager and waits until
+# it manages the screen; it ends with the display.
+start_window_manager() {
+  managed || return 0
+  command -v openbox >/dev/null 2>&1 || {
+    echo "missing openbox (Debian package openbox)"
+    exit 1
+  }
+  openbox --sm-disable >/dev/null 2>&1 &
+  n=0
+  until wmctrl -m >/dev/null 2>&1; do
+    n=$((n + 1))
+    [ $n -gt 100 ] && {
+      echo "FAILED: openbox did not start"
+      exit 1
+    }
+    sleep 0.1
+  done
 }
 
 fail() {
@@ -46,6 +74,14 @@ listed() { xwininfo -root -tree | grep -q "\"$1\""; }
 
 shot() { import -window root "$out/$1.png"; }
 
+# X=, Y=, WIDTH= and HEIGHT= of window ID on the screen, for eval (xdotool's
+# getwindowgeometry answers the place within a window manager's frame).
+geometry_shell() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ {print "X=" $4}
+    /Absolute upper-left Y:/ {print "Y=" $4} /Width:/ {print "WIDTH=" $2}
+    /Height:/ {print "HEIGHT=" $2}'
+}
+
 # A window's width or height.
 width_of() { xwininfo -id "$1" | awk '/Width:/ {print $2}'; }
 height_of() { xwininfo -id "$1" | awk '/Height:/ {print $2}'; }
@@ -66,10 +102,11 @@ await() {
 unlisted() { ! listed "$1"; }
 
 # The "WIDTH HEIGHT X Y" of the first window whose line in the window tree
-# matches PATTERN.
+# matches PATTERN, X and Y on the screen (a window manager's frame may hold
+# the window).
 geometry_of() {
   xwininfo -root -tree 2>/dev/null | grep "$1" | head -1 |
-    sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\1 \2 \3 \4/'
+    sed 's/.* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/'
 }
 # Whether that window is WIDTH HEIGHT X Y: is_at PATTERN WIDTH HEIGHT X Y.
 is_at() {
@@ -99,4 +136,66 @@ drag() {
   xdotool mousemove "$3" "$4"
   sleep 0.2
   xdotool mouseup 1
+}
+
+# ---- The window manager's view of the windows ----
+
+# The id (0x...) of the open pull-down menu, empty when none is open.
+menu_id() {
+  xwininfo -root -tree | grep '^ *0x[0-9a-f]* "orx": ("orx" "orx") ' | head -1 | awk '{print $1}'
+}
+# Whether window ID is override-redirect: the window manager neither
+# decorates nor places it.
+override_redirect() { xwininfo -id "$1" | grep -q "Override Redirect State: yes"; }
+# The window (0x...) that ID is transient for, empty when none.
+transient_for() {
+  xprop -id "$1" WM_TRANSIENT_FOR | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p'
+}
+# Whether ID is transient for OWNER (either id in decimal or hexadecimal).
+is_transient_for() { [ "$(printf '0x%x' "$(transient_for "$1")")" = "$(printf '0x%x' "$2")" ]; }
+# Whether ID is minimised (iconic).
+iconic() { xprop -id "$1" WM_STATE | grep -q "window state: Iconic"; }
+
+# The open pull-down is a pop-up the window manager leaves alone.
+check_menu_is_popup() {
+  m=$(menu_id)
+  [ -n "$m" ] || fail "no pull-down open"
+  override_redirect "$m" || fail "the pull-down $m is not override-redirect"
+}
+
+# Closes window ID with the window manager's close (wmctrl -c asks the window,
+# as its close button does).
+wm_close() { wmctrl -i -c "$(printf '0x%x' "$1")"; }
+
+# The program's exit status once it ended, waiting up to five seconds; fails
+# when it is still running then.
+ends_within_5s() {
+  await 50 ended || fail "the program did not end within 5 s of $1"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with $status after $1"
+}
+
+# A resize of window ID (xdotool windowsize) by 80, 60: the window follows
+# and lays out its client again, so that its bottom right corner (the frame,
+# its sizing border and what the client keeps there) shows as it did before,
+# at the new size. Screenshots NAME-before.png and NAME-after.png.
+check_relayout() {
+  id=$1 name=$2
+  w=$(width_of "$id") h=$(height_of "$id")
+  import -window "$id" "$out/$name-before.png"
+  xdotool windowsize "$id" $((w + 80)) $((h + 60))
+  await 50 sh -c "[ \"\$(xwininfo -id $id | awk '/Width:/ {print \$2}')\" = $((w + 80)) ]" ||
+    fail "xdotool windowsize left $name at width $(width_of "$id")"
+  sleep 1
+  import -window "$id" "$out/$name-after.png"
+  shot "$name-after-screen"
+  set -- $(identify -format '%w %h' "$out/$name-after.png")
+  [ "$1 $2" = "$((w + 80)) $((h + 60))" ] || fail "$name is $1 x $2 after the resize"
+  convert "$out/$name-before.png" -gravity SouthEast -crop 24x24+0+0 +repage \
+    "$out/$name-corner-before.png"
+  convert "$out/$name-after.png" -gravity SouthEast -crop 24x24+0+0 +repage \
+    "$out/$name-corner-after.png"
+  [ "$(compare -metric AE "$out/$name-corner-before.png" "$out/$name-corner-after.png" null: 2>&1)" = 0 ] ||
+    fail "$name was not laid out again at its new size: its corner differs (see $name-after.png)"
 }

@@ -2,8 +2,10 @@
 # A person at plisguide, the PL/I project guide, on a virtual X display:
 # its window is listed with its title; a click on the system-menu box
 # opens the system menu and Esc closes it; "Next >" turns to the location
-# page (the title names the kind); a click on the close box ends the guide.
-# Screenshots of each step go to OUT.
+# page (the title names the kind); a click on the close box ends the guide
+# (under a window manager: the manager's close, with status 0). The system
+# menu is a pop-up the window manager leaves alone. Screenshots of each step
+# go to OUT.
 # plisguide_on_display.sh PLISGUIDE STEPS_DIR GUIDE_FILES OUT
 set -u
 plisguide=$1 steps=$2 files=$3 out=$4
@@ -29,10 +31,12 @@ guide=$(timeout 20 xdotool search --sync --name "^$title\$" 2>/dev/null | head -
 sleep 0.5
 xwininfo -root -tree >"$out/01_windows.txt"
 shot 01_started
-eval "$(xdotool getwindowgeometry --shell "$guide")"
+set -- $(geometry_of "\"$title\"")
+WIDTH=$1 HEIGHT=$2 X=$3 Y=$4
 
 xdotool mousemove $((X + 11)) $((Y + 12)) click 1
 await 50 menu_open || fail "a click on the system-menu box opened no menu"
+check_menu_is_popup
 shot 02_system_menu
 xdotool key Escape
 await 50 no_menu || fail "Esc left the system menu open"
@@ -43,6 +47,13 @@ await 50 sh -c "xwininfo -root -tree | grep -q '\"$title - '" ||
   fail "Next > did not turn to the location page: $(xwininfo -root -tree | grep "$title")"
 sleep 0.5
 shot 03_location_page
+
+if managed; then
+  wm_close "$guide"
+  ends_within_5s "the window manager's close"
+  echo "passed"
+  exit 0
+fi
 
 xdotool mousemove $((X + WIDTH - 11)) $((Y + 12)) click 1
 await 50 ended || fail "a click on the close box did not end the guide"
