@@ -80,14 +80,17 @@ const char *classNameOf(const void *entry) {
 }
 
 // Whether a plain lookup of the type's name misses it (a type declared in a block): 1 or 0, or
-// -1 when the lookup itself failed.
+// -1 when the lookup itself failed. The front end looks a name without the mark up at file
+// scope, so that is where it is sought.
 int needsScopeMark(Mangling &m, DbgTypeId type) {
   const void *entry = fetch(m.context, throughTypedefs(m.context, type));
   const char *name = entry != nullptr ? classNameOf(entry) : nullptr;
   if (name == nullptr || *name == 0)
     return 1;
+  const EvalScope *file = scopeFilescope();
+  const DbgContext at = file != nullptr && file->context != nullptr ? file->context : m.context;
   const void *symbol = nullptr;
-  const uint16_t code = DbgExprSearchForSymbolEntry(m.context, name, 1, 0x9100, &symbol);
+  const uint16_t code = DbgExprSearchForSymbolEntry(at, name, 1, 0x9100, &symbol);
   if (code == 8 || (code == 0 && symbol == nullptr))
     return 1;
   if (code != 0)

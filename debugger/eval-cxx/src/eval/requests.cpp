@@ -67,6 +67,21 @@ void releaseRequestScopes(DbgExprIntRepData &rep) {
   rep.fileScopeKnown = 0;
 }
 
+// Whether two type texts are the same but for scope marks: the front end writes a type a block
+// declares without the mark the evaluator gives it, and means the same type.
+bool sameButScopeMarks(const char *a, const char *b) {
+  for (;; ++a, ++b) {
+    while (*a == '{')
+      ++a;
+    while (*b == '{')
+      ++b;
+    if (*a != *b)
+      return false;
+    if (*a == 0)
+      return true;
+  }
+}
+
 // Gives the top item the compiled type: its text built when missing, then converted when the
 // texts differ. TOPTEXT receives the item's own text before the conversion.
 void matchCompiledType(const char *compiled, DbgContext context, std::string *topText) {
@@ -84,7 +99,7 @@ void matchCompiledType(const char *compiled, DbgContext context, std::string *to
   }
   if (topText)
     *topText = s.stackTop->typeText.get();
-  if (std::strcmp(s.stackTop->typeText.get(), compiled) == 0)
+  if (sameButScopeMarks(s.stackTop->typeText.get(), compiled))
     return;
   traceVerbose("typecastdata(%s,%s)\n", compiled, s.stackTop->typeText.get());
   ItemPtr top = stackPop();

@@ -253,6 +253,52 @@ TEST_F(CxRequests, FrontEndErrorsAreTracedAndFailTheRequest) {
       << text;
 }
 
+// An enumeration a block declares: its enumerator and a variable of it, asked in that block.
+TEST_F(CxRequests, EnumerationOfABlock) {
+  static Value_List_Element positive{"POSITIVE", {1, 1}, nullptr};
+  List_Type names;
+  names.form = 2;
+  names.first = &positive;
+  Enumeration_Type e;
+  e.element_type = primitiveType(codeLong);
+  e.name = engine.text("sign");
+  e.enumerator_list = engine.addType(names);
+  const DbgTypeId sign = engine.addType(e);
+  DbgContext block = engine.addContext(2, context());
+  Named_Type_Record udt;
+  udt.kind = symbol_udt;
+  udt.type = sign;
+  engine.declare(block, "sign", udt);
+  Constant_Record k;
+  k.name = engine.text("POSITIVE");
+  k.type = sign;
+  k.value = engine.text(std::string("\x01\0\0\0", 4));
+  engine.declare(block, "POSITIVE", k);
+  Static_Variable_Record way;
+  way.segment = 1;
+  way.offset = 16;
+  way.type = sign;
+  engine.declare(block, "way", way);
+  engine.poke(0x2010, {1, 0, 0, 0});
+  for (const char *text : {"POSITIVE", "way == POSITIVE", "(int)way"}) {
+    SCOPED_TRACE(text);
+    ExprIntRep r = nullptr;
+    ASSERT_EQ(DbgBuildExprIntRep(text, block, 1, 0, &r), 0);
+    reps.push_back(r);
+    TypeResultInfo type = nullptr;
+    ASSERT_EQ(DbgValidateExpr(r, block, &type), 2);
+    DbgFreeTypeResultInfo(type);
+    EvalResultInfo info = nullptr;
+    const char *shown = nullptr;
+    ASSERT_EQ(DbgEvaluateExpr(r, block, &info, &shown), 32);
+    auto *it = reinterpret_cast<ValueStackItem *>(info);
+    ASSERT_NE(it, nullptr);
+    ASSERT_NE(it->value, nullptr);
+    EXPECT_EQ(valueOf<int32_t>(*it), 1);
+    DbgFreeEvalResultInfo(info);
+  }
+}
+
 TEST_F(CxRequests, ResultShownAsAnAddress) {
   Static_Variable_Record lost;
   lost.segment = 1;

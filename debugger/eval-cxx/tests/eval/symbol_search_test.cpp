@@ -246,6 +246,35 @@ TEST_F(CxSymbols, TypeTextsNameDeclaredTypes) {
   EXPECT_FALSE(typeIdFromText(&type, "9Node")) << "a length beyond the text";
 }
 
+// The front end seeks a type name without the scope mark at file scope only: an enumeration a
+// block declares is marked, one of the file is not, seen from the block alike.
+TEST_F(CxSymbols, TypeTextOfABlocksEnumerationCarriesTheScopeMark) {
+  Named_Type_Record udt;
+  udt.kind = symbol_udt;
+  auto enumeration = [&](const char *name, DbgContext where) {
+    Enumeration_Type e;
+    e.element_type = primitiveType(130);
+    e.name = engine.text(name);
+    e.enumerator_list = list(2, nullptr);
+    udt.type = engine.addType(e);
+    engine.declare(where, name, udt);
+    return udt.type;
+  };
+  const DbgTypeId colour = enumeration("Colour", context());
+  DbgContext block = engine.addContext(2, context());
+  const DbgTypeId sign = enumeration("sign", block);
+  EvalScope *scope = nullptr;
+  ASSERT_EQ(makeStartScope(block, &scope), 0);
+  std::string text;
+  ASSERT_EQ(start_mangled_type(0, &text, block, sign), 0);
+  EXPECT_EQ(text, "{E4sign");
+  ASSERT_EQ(start_mangled_type(0, &text, block, colour), 0);
+  EXPECT_EQ(text, "E6Colour");
+  DbgTypeId found;
+  ASSERT_TRUE(typeIdFromText(&found, "{E4sign"));
+  EXPECT_TRUE(sameType(found, sign));
+}
+
 TEST_F(CxSymbols, ClassInformationWithBases) {
   const DbgTypeId base = classEntry("B", 4, context());
   const DbgTypeId virtualBase = classEntry("V", 4, context());
