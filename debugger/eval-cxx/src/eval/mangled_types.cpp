@@ -159,6 +159,36 @@ uint16_t asVoid(Mangling &m) {
   return n >= 2 && m.prefix.compare(n - 2, 2, "Pv") == 0 ? 0 : 99;
 }
 
+// A function type: F, the parameters' texts (v for none), _ and the return type's text.
+uint16_t makeFunction(Mangling &m, const Procedure_Type &function) {
+  auto text = [&](DbgTypeId type, std::string *out) {
+    Mangling part;
+    part.context = m.context;
+    if (makeComplex(part, type) != 0)
+      return false;
+    *out += part.prefix + part.name;
+    return true;
+  };
+  std::string made = "F";
+  const void *list =
+      isSet(function.parameter_list) ? fetch(m.context, function.parameter_list) : nullptr;
+  bool any = false;
+  if (list != nullptr && entryKind(list) == type_list &&
+      static_cast<const List_Type *>(list)->form == 3)
+    for (auto *e =
+             static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
+         e != nullptr; e = e->next, any = true)
+      if (!text(e->type, &made))
+        return 99;
+  if (!any)
+    made += "v";
+  made += "_";
+  if (!text(function.return_type, &made))
+    return 99;
+  m.prefix += made;
+  return 0;
+}
+
 uint16_t makeNamedOrTagged(Mangling &m, DbgTypeId type, const char *name, bool isEnum) {
   if (name != nullptr && *name != 0 && evalState().contextMode != 1) {
     if (!m.insideClassDefinition) {
@@ -292,10 +322,14 @@ uint16_t makeComplex(Mangling &m, DbgTypeId type) {
     return makeNamedOrTagged(m, type, static_cast<const Structure_Type *>(entry)->name, false);
   case type_routine_type:
   case type_function_type:
-  case type_member_function:
   case type_procedure_type:
-    traceVerbose("inside make_complex_mangled_type()... "
-                 "TE_FUNCTION|TE_ENTRY|TE_PROCEDURE|TE_MEMBERFUNCTION\n");
+    traceVerbose("inside make_complex_mangled_type()... TE_FUNCTION|TE_ENTRY|TE_PROCEDURE\n");
+    // A function itself (a function designator); a pointer to one stays a pointer to void.
+    if (m.prefix.empty())
+      return makeFunction(m, *static_cast<const Procedure_Type *>(entry));
+    return asVoid(m);
+  case type_member_function:
+    traceVerbose("inside make_complex_mangled_type()... TE_MEMBERFUNCTION\n");
     return asVoid(m);
   case type_length_type:
     traceVerbose("inside make_complex_mangled_type()... TE_CHARSTRING\n");

@@ -299,6 +299,45 @@ TEST_F(CxRequests, EnumerationOfABlock) {
   }
 }
 
+// A function's name is its address, and so is its address; a pointer to a function compares
+// with it by address. Nothing reads the function's code.
+TEST_F(CxRequests, FunctionDesignatorIsItsAddress) {
+  Procedure_Type f;
+  f.return_type = primitiveType(codeLong);
+  const DbgTypeId function = engine.addType(f);
+  engine.sections[2] = 0x4000;
+  Procedure_Record add;
+  add.segment = 2;
+  add.offset = 0x30;
+  add.type = function;
+  engine.declare(context(), "add", add);
+  Procedure_Record mul = add;
+  mul.offset = 0x50;
+  engine.declare(context(), "mul", mul);
+  Pointer_Type to;
+  to.target_type = function;
+  Static_Variable_Record op;
+  op.segment = 1;
+  op.offset = 16;
+  op.type = engine.addType(to);
+  engine.declare(context(), "op", op);
+  engine.poke(0x2010, {0x30, 0x40, 0, 0});
+  const struct {
+    const char *text;
+    int32_t value;
+  } cases[] = {{"add", 0x4030},  {"&add", 0x4030}, {"*&add", 0x4030}, {"mul", 0x4050},
+               {"op == add", 1}, {"op == mul", 0}, {"add == &add", 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    ExprIntRep r = build(c.text, 1);
+    ASSERT_EQ(validate(r), 2);
+    int32_t v = -1;
+    ASSERT_EQ(evaluate(r, &v), 32);
+    EXPECT_EQ(v, c.value);
+  }
+  EXPECT_EQ(validate(build("add(1, 2)", 1)), 7) << "calls stay refused";
+}
+
 TEST_F(CxRequests, ResultShownAsAnAddress) {
   Static_Variable_Record lost;
   lost.segment = 1;
