@@ -1,5 +1,5 @@
-/* One function at several depths, main with its arguments, and calls that
-   step and next go into and over. */
+/* One function at several depths, main with its arguments, calls that step
+   and next go into and over, and an enumeration a function declares. */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -16,11 +16,12 @@ static int depth_sum(struct node *n, int depth) {
 }
 
 static int fact(int n) {
+  enum sign { NEGATIVE = -1, POSITIVE = 1 } way = POSITIVE;
   int below;
   if (n <= 1)
     return 1;
   below = fact(n - 1);
-  return n * below;
+  return n * below * way;
 }
 
 static int twice(int x) { return x + x; }

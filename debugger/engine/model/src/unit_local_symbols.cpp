@@ -17,6 +17,8 @@
 #include "procedure_fields.hpp"
 #include "scope_node.hpp"
 #include "symbol_entry.hpp"
+#include "type_record_queries.hpp"
+#include "type_records.hpp"
 #include "unit_debug_model.hpp"
 #include "unit_part.hpp"
 #include "unsigned_bits.hpp"
@@ -33,13 +35,20 @@ uint32_t kind_of(const void *record) {
   return kind;
 }
 
+// An enumerator, a constant of its enumeration: a name of the enumeration, not a local.
+bool is_enumerator(const void *record) {
+  const void *type = type_record(static_cast<const Constant_Record *>(record)->type);
+  return type != nullptr && kind_of(type) == type_enumeration;
+}
+
 // The kinds a monitor can show a value of.
 bool is_data(const void *record) {
   switch (kind_of(record)) {
+  case symbol_constant:
+    return record != nullptr && !is_enumerator(record);
   case symbol_frame_variable:
   case symbol_static_variable:
   case symbol_register_variable:
-  case symbol_constant:
   case symbol_linked_variable:
   case symbol_offset_variable:
     return record != nullptr;

@@ -55,11 +55,25 @@ private:
 };
 
 // outer (0x10, 0x30 long): frame variable n, a block at 0x18 with frame
-// variable k and a label; second (0x50): register variable p; a static
-// variable g at module level.
+// variable k and a label; second (0x50): register variable p; body (0x60):
+// frame variables in a body block and an inner block, as the twin writes
+// them; third (0x80): a constant of an int and an enumerator of the
+// enumeration it declares; a static variable g at module level.
 std::vector<pefix::Subsection> unit_items() {
   uint16_t l = 4;
   auto plain = [&](uint32_t i) { return hll::type_index(l, hll::Index_Form::plain, i); };
+  auto fid = [&](uint32_t i) { return hll::type_index(l, hll::Index_Form::fid, i); };
+  // 512: the enumerators, 513: the enumeration.
+  Bytes types = hll::join({
+      hll::type_record(l, 0x7F, 2, hll::join({hll::name(l, 0, "POSITIVE"), hll::number(0x85, 1)})),
+      hll::type_record(l, 0x7B, 0,
+                       hll::join({fid(0x82), fid(512), hll::number(0x8B, 1), hll::number(0x8B, 1),
+                                  hll::name(l, 0, "sign")})),
+  });
+  auto constant = [&](uint32_t type, const std::string &name) {
+    return hll::symbol_record(
+        l, 0x0E, hll::join({plain(type), Bytes{4, 1, 0, 0, 0}, hll::name(l, 1, name)}));
+  };
   Bytes symbols = hll::join({
       hll::symbol_record(
           l, 0x05, hll::join({u32_bytes(0x4), u16_bytes(2), plain(0x82), hll::name(l, 1, "g")})),
@@ -84,9 +98,14 @@ std::vector<pefix::Subsection> unit_items() {
       hll::symbol_record(l, 0x04, hll::join({u32_bytes(-8), plain(0x82), hll::name(l, 1, "b")})),
       hll::symbol_record(l, 0x02, {}),
       hll::symbol_record(l, 0x02, {}),
+      hll::procedure(l, 0x01, 0x80, 0x10, "third"),
+      constant(0x82, "limit"),
+      constant(513, "POSITIVE"),
       hll::symbol_record(l, 0x02, {}),
   });
-  return {{0x101, 1, pefix::hll_module(0, 0, 4, {{1, 0, 0x80}}, "u", false)}, {0x104, 1, symbols}};
+  return {{0x101, 1, pefix::hll_module(0, 0, 4, {{1, 0, 0x90}}, "u", false)},
+          {0x103, 1, types},
+          {0x104, 1, symbols}};
 }
 
 std::vector<std::string> names(const std::vector<const void *> &symbols) {
@@ -181,6 +200,9 @@ TEST_F(Unit_Local_Symbols_Test, TheFunctionsDataSymbolsWithThoseOfTheBlocksHoldi
     EXPECT_TRUE(found);
   }
   EXPECT_EQ(at(0x401054, &found), std::vector<std::string>{"p"});
+  EXPECT_TRUE(found);
+  // A constant is a local; an enumerator, a name of its enumeration, is not.
+  EXPECT_EQ(at(0x401084, &found), std::vector<std::string>{"limit"});
   EXPECT_TRUE(found);
   // The same symbol objects each time, so a view can tell which stayed.
   std::vector<const void *> first, second;

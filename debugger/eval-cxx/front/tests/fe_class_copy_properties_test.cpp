@@ -205,7 +205,7 @@ TEST_F(CopyProperties, AnOperatorOfAnotherKindIsNotACopyAssignment) {
 TEST_F(CopyProperties, ClassesFromDebugRecords) {
   testing::FixtureSymbols symbols("class Own size 4\n"
                                   "member k i @0\n"
-                                  "member __as Fv_v @0\n"
+                                  "member __as Fv @0\n" // a type text not decoded
                                   "class Holder size 16\n"
                                   "member m i @0\n"
                                   "member own 3Own @4\n"

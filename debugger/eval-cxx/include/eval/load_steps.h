@@ -31,6 +31,14 @@ constexpr uint32_t basedVariableMask = 0x800;
 
 // Where a storage symbol lives now: 0, or the step's code.
 uint16_t symLocate(CxSymbol &symbol, uint32_t *address, uint32_t *valueClass, const void **reg);
+
+// Where the function of a procedure record (kind 1 or 29) is, and its type.
+struct ProcedurePlace {
+  uint32_t segment = 0;
+  uint32_t offset = 0;
+  DbgTypeId type;
+};
+ProcedurePlace procedurePlace(const void *record);
 // The object-model access rule; sets evalError to 17, 18 or 19.
 void checkObjectAccess(uint32_t flags, uint32_t word, const uint32_t *location, CxSymbol &symbol);
 

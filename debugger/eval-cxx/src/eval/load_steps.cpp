@@ -303,10 +303,20 @@ void checkObjectAccess(uint32_t flags, uint32_t word, const uint32_t *location, 
   access |= 64;
 }
 
+ProcedurePlace procedurePlace(const void *record) {
+  if (entryKind(record) == symbol_procedure_2) {
+    const auto *p = static_cast<const Procedure_2_Record *>(record);
+    return {p->segment, p->offset, p->type};
+  }
+  const auto *p = static_cast<const Procedure_Record *>(record);
+  return {p->segment, p->offset, p->type};
+}
+
 uint16_t symLocate(CxSymbol &symbol, uint32_t *address, uint32_t *valueClass, const void **reg) {
   DbgContext context = contextOf(symbol.scope);
-  // Automatic, static, register and public variables, and variables based on a frame slot.
-  uint32_t mask = 600 | basedVariableMask;
+  // Automatic, static, register and public variables, variables based on a frame slot, and
+  // procedures.
+  uint32_t mask = 600 | 0x2 | basedVariableMask;
   const bool member = isSet(symbol.memberId);
   const char *name = symbol.name.c_str();
   if (member && symbol.isStaticMember != 0) {
@@ -339,6 +349,16 @@ uint16_t symLocate(CxSymbol &symbol, uint32_t *address, uint32_t *valueClass, co
     if (DbgExprGetSectionAddress(context, s->segment, &section) != 0)
       return 9;
     *address = section + s->offset;
+    *valueClass = 1;
+    break;
+  }
+  case symbol_procedure:
+  case symbol_procedure_2: {
+    const ProcedurePlace place = procedurePlace(record);
+    uint32_t section = 0;
+    if (DbgExprGetSectionAddress(context, place.segment, &section) != 0)
+      return 9;
+    *address = section + place.offset;
     *valueClass = 1;
     break;
   }

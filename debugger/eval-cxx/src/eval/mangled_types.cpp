@@ -80,14 +80,17 @@ const char *classNameOf(const void *entry) {
 }
 
 // Whether a plain lookup of the type's name misses it (a type declared in a block): 1 or 0, or
-// -1 when the lookup itself failed.
+// -1 when the lookup itself failed. The front end looks a name without the mark up at file
+// scope, so that is where it is sought.
 int needsScopeMark(Mangling &m, DbgTypeId type) {
   const void *entry = fetch(m.context, throughTypedefs(m.context, type));
   const char *name = entry != nullptr ? classNameOf(entry) : nullptr;
   if (name == nullptr || *name == 0)
     return 1;
+  const EvalScope *file = scopeFilescope();
+  const DbgContext at = file != nullptr && file->context != nullptr ? file->context : m.context;
   const void *symbol = nullptr;
-  const uint16_t code = DbgExprSearchForSymbolEntry(m.context, name, 1, 0x9100, &symbol);
+  const uint16_t code = DbgExprSearchForSymbolEntry(at, name, 1, 0x9100, &symbol);
   if (code == 8 || (code == 0 && symbol == nullptr))
     return 1;
   if (code != 0)
@@ -154,6 +157,36 @@ uint16_t asVoid(Mangling &m) {
   m.prefix += "v";
   const size_t n = m.prefix.size();
   return n >= 2 && m.prefix.compare(n - 2, 2, "Pv") == 0 ? 0 : 99;
+}
+
+// A function type: F, the parameters' texts (v for none), _ and the return type's text.
+uint16_t makeFunction(Mangling &m, const Procedure_Type &function) {
+  auto text = [&](DbgTypeId type, std::string *out) {
+    Mangling part;
+    part.context = m.context;
+    if (makeComplex(part, type) != 0)
+      return false;
+    *out += part.prefix + part.name;
+    return true;
+  };
+  std::string made = "F";
+  const void *list =
+      isSet(function.parameter_list) ? fetch(m.context, function.parameter_list) : nullptr;
+  bool any = false;
+  if (list != nullptr && entryKind(list) == type_list &&
+      static_cast<const List_Type *>(list)->form == 3)
+    for (auto *e =
+             static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
+         e != nullptr; e = e->next, any = true)
+      if (!text(e->type, &made))
+        return 99;
+  if (!any)
+    made += "v";
+  made += "_";
+  if (!text(function.return_type, &made))
+    return 99;
+  m.prefix += made;
+  return 0;
 }
 
 uint16_t makeNamedOrTagged(Mangling &m, DbgTypeId type, const char *name, bool isEnum) {
@@ -289,10 +322,14 @@ uint16_t makeComplex(Mangling &m, DbgTypeId type) {
     return makeNamedOrTagged(m, type, static_cast<const Structure_Type *>(entry)->name, false);
   case type_routine_type:
   case type_function_type:
-  case type_member_function:
   case type_procedure_type:
-    traceVerbose("inside make_complex_mangled_type()... "
-                 "TE_FUNCTION|TE_ENTRY|TE_PROCEDURE|TE_MEMBERFUNCTION\n");
+    traceVerbose("inside make_complex_mangled_type()... TE_FUNCTION|TE_ENTRY|TE_PROCEDURE\n");
+    // A function itself (a function designator); a pointer to one stays a pointer to void.
+    if (m.prefix.empty())
+      return makeFunction(m, *static_cast<const Procedure_Type *>(entry));
+    return asVoid(m);
+  case type_member_function:
+    traceVerbose("inside make_complex_mangled_type()... TE_MEMBERFUNCTION\n");
     return asVoid(m);
   case type_length_type:
     traceVerbose("inside make_complex_mangled_type()... TE_CHARSTRING\n");

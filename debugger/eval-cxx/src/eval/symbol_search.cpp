@@ -60,8 +60,9 @@ uint32_t frameAddress(CxSymbol &symbol) {
 }
 
 // The kinds a name of a block can be as a variable: automatic, static, public, register and
-// offset variables, and constants (an enumerator of an enumeration the block declares).
-constexpr uint32_t variableKinds = 0x60258 | 0x80;
+// offset variables, constants (an enumerator of an enumeration the block declares) and
+// procedures (a function designator, used through its address).
+constexpr uint32_t variableKinds = 0x60258 | 0x80 | 0x2;
 
 SymbolPtr blockVariable(const char *name, EvalScope &scope) {
   const void *record = nullptr;
@@ -111,6 +112,17 @@ SymbolPtr blockVariable(const char *name, EvalScope &scope) {
     if (DbgExprGetSectionAddress(scope.context, v->segment, &section) != 0)
       return nullptr;
     s->address = section + v->offset;
+    break;
+  }
+  case symbol_procedure:
+  case symbol_procedure_2: {
+    // The function at its code address, of its procedure type.
+    const ProcedurePlace place = procedurePlace(record);
+    s->typeId = place.type;
+    uint32_t section = 0;
+    if (DbgExprGetSectionAddress(scope.context, place.segment, &section) != 0)
+      return nullptr;
+    s->address = section + place.offset;
     break;
   }
   case symbol_offset_variable: {

@@ -254,6 +254,30 @@ TEST_F(CxTypes, IncompleteClassOnlyBehindAPointer) {
   EXPECT_EQ(mangle(0, function, 99), "");
 }
 
+// A function itself (a function designator) is written as a function: its parameters and its
+// return type; behind a pointer it stays a pointer to void.
+TEST_F(CxTypes, FunctionItselfAndBehindAPointer) {
+  static Type_List_Element second{primitiveType(130), nullptr};
+  static Type_List_Element first{primitiveType(128), &second};
+  List_Type params;
+  params.form = 3;
+  params.first = &first;
+  Procedure_Type f;
+  f.return_type = primitiveType(130);
+  f.parameter_list = engine.addType(params);
+  const DbgTypeId function = engine.addType(f);
+  EXPECT_EQ(mangle(0, function), "Fci_i");
+  EXPECT_EQ(mangle(1, function), "Pv");
+  EXPECT_EQ(mangle(0, pointerTo(function)), "Pv");
+  Procedure_Type none;
+  none.return_type = primitiveType(137);
+  EXPECT_EQ(mangle(0, engine.addType(none)), "Fv_d");
+  Procedure_Type unknown = f;
+  Length_Type chars;
+  unknown.return_type = engine.addType(chars);
+  EXPECT_EQ(mangle(0, engine.addType(unknown), 99), "");
+}
+
 // A bit field's value is an int or unsigned int as C promotes it, signed unless its entry says
 // unsigned or it is one bit wide.
 TEST_F(CxTypes, BitStringsAsThePromotedInteger) {

@@ -253,6 +253,91 @@ TEST_F(CxRequests, FrontEndErrorsAreTracedAndFailTheRequest) {
       << text;
 }
 
+// An enumeration a block declares: its enumerator and a variable of it, asked in that block.
+TEST_F(CxRequests, EnumerationOfABlock) {
+  static Value_List_Element positive{"POSITIVE", {1, 1}, nullptr};
+  List_Type names;
+  names.form = 2;
+  names.first = &positive;
+  Enumeration_Type e;
+  e.element_type = primitiveType(codeLong);
+  e.name = engine.text("sign");
+  e.enumerator_list = engine.addType(names);
+  const DbgTypeId sign = engine.addType(e);
+  DbgContext block = engine.addContext(2, context());
+  Named_Type_Record udt;
+  udt.kind = symbol_udt;
+  udt.type = sign;
+  engine.declare(block, "sign", udt);
+  Constant_Record k;
+  k.name = engine.text("POSITIVE");
+  k.type = sign;
+  k.value = engine.text(std::string("\x01\0\0\0", 4));
+  engine.declare(block, "POSITIVE", k);
+  Static_Variable_Record way;
+  way.segment = 1;
+  way.offset = 16;
+  way.type = sign;
+  engine.declare(block, "way", way);
+  engine.poke(0x2010, {1, 0, 0, 0});
+  for (const char *text : {"POSITIVE", "way == POSITIVE", "(int)way"}) {
+    SCOPED_TRACE(text);
+    ExprIntRep r = nullptr;
+    ASSERT_EQ(DbgBuildExprIntRep(text, block, 1, 0, &r), 0);
+    reps.push_back(r);
+    TypeResultInfo type = nullptr;
+    ASSERT_EQ(DbgValidateExpr(r, block, &type), 2);
+    DbgFreeTypeResultInfo(type);
+    EvalResultInfo info = nullptr;
+    const char *shown = nullptr;
+    ASSERT_EQ(DbgEvaluateExpr(r, block, &info, &shown), 32);
+    auto *it = reinterpret_cast<ValueStackItem *>(info);
+    ASSERT_NE(it, nullptr);
+    ASSERT_NE(it->value, nullptr);
+    EXPECT_EQ(valueOf<int32_t>(*it), 1);
+    DbgFreeEvalResultInfo(info);
+  }
+}
+
+// A function's name is its address, and so is its address; a pointer to a function compares
+// with it by address. Nothing reads the function's code.
+TEST_F(CxRequests, FunctionDesignatorIsItsAddress) {
+  Procedure_Type f;
+  f.return_type = primitiveType(codeLong);
+  const DbgTypeId function = engine.addType(f);
+  engine.sections[2] = 0x4000;
+  Procedure_Record add;
+  add.segment = 2;
+  add.offset = 0x30;
+  add.type = function;
+  engine.declare(context(), "add", add);
+  Procedure_Record mul = add;
+  mul.offset = 0x50;
+  engine.declare(context(), "mul", mul);
+  Pointer_Type to;
+  to.target_type = function;
+  Static_Variable_Record op;
+  op.segment = 1;
+  op.offset = 16;
+  op.type = engine.addType(to);
+  engine.declare(context(), "op", op);
+  engine.poke(0x2010, {0x30, 0x40, 0, 0});
+  const struct {
+    const char *text;
+    int32_t value;
+  } cases[] = {{"add", 0x4030},  {"&add", 0x4030}, {"*&add", 0x4030}, {"mul", 0x4050},
+               {"op == add", 1}, {"op == mul", 0}, {"add == &add", 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    ExprIntRep r = build(c.text, 1);
+    ASSERT_EQ(validate(r), 2);
+    int32_t v = -1;
+    ASSERT_EQ(evaluate(r, &v), 32);
+    EXPECT_EQ(v, c.value);
+  }
+  EXPECT_EQ(validate(build("add(1, 2)", 1)), 7) << "calls stay refused";
+}
+
 TEST_F(CxRequests, ResultShownAsAnAddress) {
   Static_Variable_Record lost;
   lost.segment = 1;

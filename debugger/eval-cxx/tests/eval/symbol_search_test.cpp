@@ -1,6 +1,7 @@
 // Symbol search over the fake engine's symbols and type entries.
 #include "eval/debug_types.h"
 #include "eval/eval_scope.h"
+#include "eval/load_steps.h"
 #include "eval/value_conversion.h"
 #include "eval_fixture.h"
 
@@ -53,6 +54,39 @@ TEST_F(CxSymbols, SameVariableTwiceAsksTheEngineOnce) {
   const uint32_t searches = engine.calls[16];
   EXPECT_EQ(symFindVar("total", scope), first);
   EXPECT_EQ(engine.calls[16], searches);
+}
+
+// A function's name is a function at its code address, of its procedure type.
+TEST_F(CxSymbols, ProcedureIsAFunctionAtItsAddress) {
+  Procedure_Type f;
+  f.return_type = primitiveType(130);
+  const DbgTypeId type = engine.addType(f);
+  engine.sections[2] = 0x4000;
+  Procedure_Record add;
+  add.segment = 2;
+  add.offset = 0x30;
+  add.type = type;
+  engine.declare(context(), "add", add);
+  Procedure_2_Record mul;
+  mul.segment = 2;
+  mul.offset = 0x50;
+  mul.type = type;
+  engine.declare(context(), "mul", mul);
+  EvalScope *scope = file();
+  for (const auto &[name, address] : {std::pair{"add", 0x4030u}, std::pair{"mul", 0x4050u}}) {
+    SCOPED_TRACE(name);
+    CxSymbol *s = symFindVar(name, scope);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->locKind, 1u);
+    EXPECT_EQ(s->address, address);
+    EXPECT_TRUE(sameType(s->typeId, type));
+    EXPECT_EQ(s->typeText, "Fv_i");
+    uint32_t located = 0, valueClass = 0;
+    const void *reg = nullptr;
+    ASSERT_EQ(symLocate(*s, &located, &valueClass, &reg), 0);
+    EXPECT_EQ(located, address);
+    EXPECT_EQ(valueClass, 1u);
+  }
 }
 
 TEST_F(CxSymbols, RegistersByNameAtFileScope) {
@@ -244,6 +278,35 @@ TEST_F(CxSymbols, TypeTextsNameDeclaredTypes) {
   EXPECT_TRUE(sameType(type, inBlock));
   EXPECT_FALSE(typeIdFromText(&type, "5Local")) << "not at file scope";
   EXPECT_FALSE(typeIdFromText(&type, "9Node")) << "a length beyond the text";
+}
+
+// The front end seeks a type name without the scope mark at file scope only: an enumeration a
+// block declares is marked, one of the file is not, seen from the block alike.
+TEST_F(CxSymbols, TypeTextOfABlocksEnumerationCarriesTheScopeMark) {
+  Named_Type_Record udt;
+  udt.kind = symbol_udt;
+  auto enumeration = [&](const char *name, DbgContext where) {
+    Enumeration_Type e;
+    e.element_type = primitiveType(130);
+    e.name = engine.text(name);
+    e.enumerator_list = list(2, nullptr);
+    udt.type = engine.addType(e);
+    engine.declare(where, name, udt);
+    return udt.type;
+  };
+  const DbgTypeId colour = enumeration("Colour", context());
+  DbgContext block = engine.addContext(2, context());
+  const DbgTypeId sign = enumeration("sign", block);
+  EvalScope *scope = nullptr;
+  ASSERT_EQ(makeStartScope(block, &scope), 0);
+  std::string text;
+  ASSERT_EQ(start_mangled_type(0, &text, block, sign), 0);
+  EXPECT_EQ(text, "{E4sign");
+  ASSERT_EQ(start_mangled_type(0, &text, block, colour), 0);
+  EXPECT_EQ(text, "E6Colour");
+  DbgTypeId found;
+  ASSERT_TRUE(typeIdFromText(&found, "{E4sign"));
+  EXPECT_TRUE(sameType(found, sign));
 }
 
 TEST_F(CxSymbols, ClassInformationWithBases) {

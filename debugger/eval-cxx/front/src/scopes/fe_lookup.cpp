@@ -261,7 +261,8 @@ FeBinding *implicitOrdinary(FeIdent *ident, FeScope *scope) {
     return nullptr;
   if (FeSymbol *sym = symFindVar(ident->text, source)) {
     auto decl = std::make_unique<FeMemberVarDecl>(ident, scope);
-    decl->type = feTypeFromEncoding(symType(sym));
+    // A type a block declares is found from the scope of the name outwards.
+    decl->type = feTypeFromEncoding(symType(sym), scope);
     decl->symbol = sym;
     decl->flags |= kFeDeclDebuggee;
     const bool member = scope && scope->isClassScope();
@@ -291,7 +292,7 @@ FeBinding *implicitTag(FeIdent *ident, FeScope *scope) {
   if (!source)
     return nullptr;
   if (FeSymbol *sym = symFindType(ident->text, source)) {
-    FeType *type = feTypeFromEncoding(symType(sym));
+    FeType *type = feTypeFromEncoding(symType(sym), scope);
     FeClassType *cls = type ? type->asClass() : nullptr;
     if (cls && cls->name == ident)
       return findIn(ident->tagBindings, scope);

@@ -233,6 +233,38 @@ FeType *decode(Reader &r, FeScope *scope, bool scopeOnly, uint8_t modifier, int 
     m->kindWord |= 0x80000;
     return m;
   }
+  case 'F': {
+    // A function: its parameters' codes ("v" for none, "e" for a variable list), "_" and the
+    // return type's code.
+    ++r.at;
+    std::vector<FeParamEntry> params;
+    bool varargs = false;
+    if (r.peek() == 'v' && r.at + 1 < r.end && r.at[1] == '_') {
+      ++r.at;
+    } else {
+      while (r.more() && r.peek() != '_') {
+        if (r.peek() == 'e') {
+          ++r.at;
+          varargs = true;
+          continue;
+        }
+        FeType *param = decode(r, scope, scopeOnly, 0, depth + 1);
+        if (!param)
+          return nullptr;
+        params.push_back(FeParamEntry{param, nullptr, nullptr});
+      }
+    }
+    if (r.peek() != '_')
+      return nullptr;
+    ++r.at;
+    FeType *result = decode(r, scope, scopeOnly, 0, depth + 1);
+    if (!result)
+      return nullptr;
+    FeFunctionType *f = feNewFunctionType(result);
+    f->params = std::move(params);
+    f->varargs = varargs;
+    return f;
+  }
   case 'Q': {
     ++r.at;
     if (!r.more() || *r.at < '1' || *r.at > '9')
@@ -255,7 +287,7 @@ FeType *decode(Reader &r, FeScope *scope, bool scopeOnly, uint8_t modifier, int 
   default:
     if (c >= '1' && c <= '9')
       return decodeName(r, scope, scopeOnly, outward, false, depth);
-    ++r.at; // functions, the ellipsis and unknown letters have no type
+    ++r.at; // the ellipsis and unknown letters have no type
     return nullptr;
   }
 }
