@@ -1298,7 +1298,7 @@ TEST(CxxparseAssign, ClassObjectsByTheirCopyProperties) {
                         "class Empty size 1\n"
                         "class Plain size 8\nmember x i @0\nmember y i @4\n"
                         "class Hold size 12\nmember c i @0\nmember pl 5Plain @4\n"
-                        "class Own size 4\nmember v i @0\nmember __as Fv_v @0\n"
+                        "class Own size 4\nmember v i @0\nmember __as Fv @0\n" // a type not decoded
                         "class Foo size 8\nmember m i @0\nmember t 3Own @4\n"
                         "class Derv size 8\nbase Own @0\nmember z i @4\n");
   const std::string in = dir.file("c.txt", "e = f\nh = k\np = q\n");

@@ -57,7 +57,7 @@ private:
 // outer (0x10, 0x30 long): frame variable n, a block at 0x18 with frame
 // variable k and a label; second (0x50): register variable p; body (0x60):
 // frame variables in a body block and an inner block, as the twin writes
-// them; third (0x80): a constant of an int and an enumerator of the
+// them; third (0x40): a constant of an int and an enumerator of the
 // enumeration it declares; a static variable g at module level.
 std::vector<pefix::Subsection> unit_items() {
   uint16_t l = 4;
@@ -98,12 +98,13 @@ std::vector<pefix::Subsection> unit_items() {
       hll::symbol_record(l, 0x04, hll::join({u32_bytes(-8), plain(0x82), hll::name(l, 1, "b")})),
       hll::symbol_record(l, 0x02, {}),
       hll::symbol_record(l, 0x02, {}),
-      hll::procedure(l, 0x01, 0x80, 0x10, "third"),
+      hll::symbol_record(l, 0x02, {}),
+      hll::procedure(l, 0x01, 0x40, 0x08, "third"),
       constant(0x82, "limit"),
       constant(513, "POSITIVE"),
       hll::symbol_record(l, 0x02, {}),
   });
-  return {{0x101, 1, pefix::hll_module(0, 0, 4, {{1, 0, 0x90}}, "u", false)},
+  return {{0x101, 1, pefix::hll_module(0, 0, 4, {{1, 0, 0x80}}, "u", false)},
           {0x103, 1, types},
           {0x104, 1, symbols}};
 }
@@ -202,7 +203,7 @@ TEST_F(Unit_Local_Symbols_Test, TheFunctionsDataSymbolsWithThoseOfTheBlocksHoldi
   EXPECT_EQ(at(0x401054, &found), std::vector<std::string>{"p"});
   EXPECT_TRUE(found);
   // A constant is a local; an enumerator, a name of its enumeration, is not.
-  EXPECT_EQ(at(0x401084, &found), std::vector<std::string>{"limit"});
+  EXPECT_EQ(at(0x401044, &found), std::vector<std::string>{"limit"});
   EXPECT_TRUE(found);
   // The same symbol objects each time, so a view can tell which stayed.
   std::vector<const void *> first, second;
@@ -214,7 +215,7 @@ TEST_F(Unit_Local_Symbols_Test, TheFunctionsDataSymbolsWithThoseOfTheBlocksHoldi
 TEST_F(Unit_Local_Symbols_Test, NoFunctionOrSeveralGiveNone) {
   bool found = true;
   // Between the functions, before the first and outside the section.
-  for (uint32_t address : {0x401044u, 0x401004u, 0x402000u}) {
+  for (uint32_t address : {0x40104Cu, 0x401004u, 0x402000u}) {
     SCOPED_TRACE(address);
     EXPECT_TRUE(at(address, &found).empty());
     EXPECT_FALSE(found);
