@@ -3,6 +3,8 @@
 #include "window_state.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 namespace win32::window {
 
@@ -57,20 +59,34 @@ RECT frame_insets_locked(const Window &window) {
   return insets_of(look, window.menuBar);
 }
 
-POINT client_origin_locked(const Window &window) {
-  const RECT own = frame_insets_locked(window);
-  POINT origin{window.rect.left + own.left, window.rect.top + own.top};
+namespace {
+
+// Where the window's parent's client area starts on the screen, summed wide: a
+// placement may put a corner at the edge of the range.
+std::pair<int64_t, int64_t> parent_origin_wide(const Window &window) {
+  int64_t x = 0, y = 0;
   HWND parent = window.parent;
   while (parent) {
     auto up = find_window_locked(parent);
     if (!up)
       break;
     const RECT insets = frame_insets_locked(*up);
-    origin.x += up->rect.left + insets.left;
-    origin.y += up->rect.top + insets.top;
+    x += int64_t(up->rect.left) + insets.left;
+    y += int64_t(up->rect.top) + insets.top;
     parent = up->parent;
   }
-  return origin;
+  return {x, y};
+}
+
+LONG within_range(int64_t v) { return LONG(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+} // namespace
+
+POINT client_origin_locked(const Window &window) {
+  const RECT own = frame_insets_locked(window);
+  const auto [x, y] = parent_origin_wide(window);
+  return POINT{within_range(x + window.rect.left + own.left),
+               within_range(y + window.rect.top + own.top)};
 }
 
 bool visible_locked(const Window &window) {
@@ -123,11 +139,9 @@ std::shared_ptr<Window> desktop_locked() {
 RECT screen_rect_locked(const Window &window) {
   if (state().desktop && window.handle == state().desktop->handle)
     return RECT{0, 0, metric(SM_CXSCREEN), metric(SM_CYSCREEN)};
-  const POINT origin = client_origin_locked(window);
-  const RECT insets = frame_insets_locked(window);
-  const LONG left = origin.x - insets.left, top = origin.y - insets.top;
-  return RECT{left, top, left + (window.rect.right - window.rect.left),
-              top + (window.rect.bottom - window.rect.top)};
+  const auto [x, y] = parent_origin_wide(window);
+  return RECT{within_range(x + window.rect.left), within_range(y + window.rect.top),
+              within_range(x + window.rect.right), within_range(y + window.rect.bottom)};
 }
 
 // The client's extent: the window's less its non-client area.
