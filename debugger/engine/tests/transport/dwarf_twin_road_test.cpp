@@ -22,7 +22,6 @@
 
 using epdc_client::Bytes;
 using epdc_client::Reader;
-using epdc_client::Writer;
 
 namespace {
 
@@ -30,7 +29,7 @@ using road_test::changed_breakpoints;
 using road_test::changed_parts;
 using road_test::changed_registers;
 using road_test::changed_stacks;
-using road_test::output_of;
+using road_test::in_quotes;
 
 constexpr uint32_t changed_monitors = 1u << 28;
 constexpr const char *source_name = "list.c";
@@ -44,8 +43,6 @@ std::string lower(std::string text) {
   return text;
 }
 
-std::string in_quotes(const std::string &text) { return "'" + text + "'"; }
-
 // What gdb says of the program under qemu-i386.
 struct Gdb_Facts {
   std::map<uint32_t, uint32_t> line_addresses; // each line of sum with code: where it starts
@@ -57,10 +54,7 @@ struct Gdb_Facts {
 uint32_t hex(const std::string &text) { return uint32_t(std::stoul(text, nullptr, 16)); }
 
 Gdb_Facts ask_gdb(const std::string &program) {
-  const std::string socket = ::testing::TempDir() + "dwarf_road_gdb_" + std::to_string(getpid());
-  std::remove(socket.c_str());
-  const std::string file = std::string(ORX_DWARF_CORPUS_SOURCE) + "/" + source_name;
-  std::string commands = "-ex 'target remote " + socket + "' -ex 'info line sum'";
+  std::string commands = "-ex 'info line sum'";
   for (uint32_t line = 25; line <= 45; ++line)
     commands += " -ex 'info line " + std::string(source_name) + ":" + std::to_string(line) + "'";
   commands += " -ex 'break sum' -ex 'break " + std::string(source_name) + ":" +
@@ -69,12 +63,7 @@ Gdb_Facts ask_gdb(const std::string &program) {
   for (const char *expression : expressions)
     commands += std::string(" -ex 'print ") + expression + "'";
   commands += " -ex 'info locals' -ex 'info args' -ex bt -ex next -ex 'print/x $pc' -ex kill";
-  const std::string text =
-      output_of("qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) +
-                " >/dev/null 2>&1 & q=$!; " + "while [ ! -S " + in_quotes(socket) +
-                " ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; " + "gdb -batch -nx " +
-                commands + " " + in_quotes(program) + " 2>&1; kill $q 2>/dev/null; wait $q");
-  std::remove(socket.c_str());
+  const std::string text = road_test::gdb_under_qemu("dwarf_road", program, commands);
 
   Gdb_Facts facts;
   std::regex starts(R"(^Line (\d+) of ".*" starts at address 0x([0-9a-f]+) <sum[+>])");
@@ -156,12 +145,8 @@ protected:
   void SetUp() override {
     Road_Test::SetUp();
     ASSERT_FALSE(gdb_facts().line_addresses.empty()) << "gdb answers";
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("dwarf_road_" + std::to_string(getpid()) + "_" + GetParam().label);
-    std::filesystem::create_directories(folder_);
-    program_ = (folder_ / "list_O0").string();
-    std::filesystem::copy_file(std::string(ORX_DWARF_CORPUS_DIR) + "/list_O0", program_,
-                               std::filesystem::copy_options::overwrite_existing);
+    folder_ = road_test::own_folder(std::string("dwarf_road_") + GetParam().label);
+    program_ = road_test::corpus_copy(folder_, "list_O0");
     if (GetParam().twin_beside) {
       ASSERT_EQ(std::system((std::string(DBGTWIN) + " " + in_quotes(program_)).c_str()), 0);
     }
@@ -173,21 +158,9 @@ protected:
 
   // Prepared and started, registers open; the part of list.c.
   void start() {
-    initialize();
     const std::string prepared = GetParam().twin_beside ? program_ + ".exe" : program_;
-    Bytes reply = round_trip(epdc_client::prepare_request(prepared));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
-    for (const Bytes &packet : last_changes[changed_parts])
-      for (size_t at : items_of(packet)) {
-        Reader r(packet);
-        if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find(source_name) != std::string::npos)
-          part_ = r.u16(at);
-      }
-    ASSERT_NE(part_, 0) << "a part with lines for " << source_name;
-    reply = round_trip(epdc_client::code_request(31));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
-    reply = round_trip(epdc_client::words_request(11, {1, 0, 1}));
-    ASSERT_EQ(Reader(reply).u32(4), 0u);
+    ASSERT_NO_FATAL_FAILURE(prepare_part(prepared, source_name, part_));
+    ASSERT_NO_FATAL_FAILURE(start_with_registers());
   }
   // A line breakpoint in list.c: its identifier.
   uint32_t break_at(uint32_t line) {

@@ -64,7 +64,8 @@ inline epdc_client::Bytes subtree_request(uint16_t monitor, uint32_t node, uint3
   return w.bytes;
 }
 
-// One node of a monitor's value tree.
+// One node of a monitor's value tree: its tag (3 value, 4 structure, 5 array, 8 pointer),
+// name and value text.
 struct Value_Node {
   uint32_t identifier = 0;
   uint16_t depth = 0;
@@ -106,6 +107,7 @@ inline void walk_nodes(const epdc_client::Reader &r, size_t record, std::vector<
     break;
   case 5: // an array
     node.name = r.text(r.u32(part + 20));
+    node.value = r.text(r.u32(part + 24));
     break;
   default:
     break;

@@ -47,6 +47,43 @@ inline std::string output_of(const std::string &command) {
   return out;
 }
 
+// TEXT in single quotes, one word for the shell.
+inline std::string in_quotes(const std::string &text) { return "'" + text + "'"; }
+
+// What gdb -batch prints, given COMMANDS (its -ex options) after attaching to PROGRAM run with
+// ARGUMENTS under qemu-i386 -g, through a socket named for NAME and this process.
+inline std::string gdb_under_qemu(const std::string &name, const std::string &program,
+                                  const std::string &commands, const std::string &arguments = "") {
+  const std::string socket = ::testing::TempDir() + name + "_gdb_" + std::to_string(getpid());
+  std::remove(socket.c_str());
+  const std::string text = output_of(
+      "qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) +
+      (arguments.empty() ? "" : " " + arguments) + " >/dev/null 2>&1 & q=$!; while [ ! -S " +
+      in_quotes(socket) + " ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; gdb -batch -nx " +
+      "-ex 'target remote " + socket + "' " + commands + " " + in_quotes(program) +
+      " 2>&1; kill $q 2>/dev/null; wait $q");
+  std::remove(socket.c_str());
+  return text;
+}
+
+// A folder of this process's own for a test's files, NAME and the process id, made afresh.
+inline std::filesystem::path own_folder(const std::string &name) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / (name + "_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+#ifdef ORX_DWARF_CORPUS_DIR
+// A copy in FOLDER of the corpus program NAME, which the test may write beside.
+inline std::string corpus_copy(const std::filesystem::path &folder, const std::string &name) {
+  const std::string copy = (folder / name).string();
+  std::filesystem::copy_file(std::string(ORX_DWARF_CORPUS_DIR) + "/" + name, copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  return copy;
+}
+#endif
+
 // The address nm gives a symbol of an ELF file; 0 when absent.
 inline uint32_t symbol_address(const std::string &file, const std::string &name) {
   std::istringstream lines(output_of("nm '" + file + "'"));
@@ -189,6 +226,30 @@ protected:
     ASSERT_EQ(engine().connect(1), 0);
     epdc_client::Bytes reply = round_trip(epdc_client::initialize_request({}));
     ASSERT_EQ(epdc_client::Reader(reply).u32(4), 0u);
+  }
+  // Initialized and PROGRAM prepared, to run with ARGUMENTS; PART is the part with lines of the
+  // source file SOURCE.
+  void prepare_part(const std::string &program, const std::string &source, uint16_t &part,
+                    const std::string &arguments = "") {
+    using epdc_client::Reader;
+    initialize();
+    epdc_client::Bytes reply = round_trip(epdc_client::prepare_request(program, arguments));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
+    for (const epdc_client::Bytes &packet : last_changes[changed_parts])
+      for (size_t at : items_of(packet)) {
+        Reader r(packet);
+        if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find(source) != std::string::npos)
+          part = r.u16(at);
+      }
+    ASSERT_NE(part, 0) << "a part with lines for " << source;
+  }
+  // The prepared program started, and the registers of thread 1 shown.
+  void start_with_registers() {
+    using epdc_client::Reader;
+    epdc_client::Bytes reply = round_trip(epdc_client::code_request(31));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
+    reply = round_trip(epdc_client::words_request(11, {1, 0, 1}));
+    ASSERT_EQ(Reader(reply).u32(4), 0u);
   }
 
   std::vector<epdc_client::Bytes> replies;
