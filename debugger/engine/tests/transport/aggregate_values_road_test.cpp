@@ -207,14 +207,7 @@ protected:
         road_test::subtree_request(made.back().identifier, root.identifier, 1, root.children));
     if (Reader(reply).u32(4) != 0)
       return "(not expanded)";
-    std::vector<Monitor_Item> expanded = monitors_of(last_changes[changed_monitors]);
-    if (expanded.empty())
-      return "(not expanded)";
-    std::string text = "{";
-    for (const Value_Node &node : expanded.back().nodes)
-      if (node.depth == 1)
-        text += (text.size() > 1 ? ", " : "") + node.name + " = " + comparable(node.value);
-    return text + "}";
+    return road_test::members_text(last_changes[changed_monitors], comparable);
   }
 
   void terminate() {

@@ -136,24 +136,20 @@ struct Program_Under_Test {
   bool twin_beside; // prepare PROG.exe that dbgtwin wrote, else PROG itself
 };
 
-class Dwarf_Twin_Road : public road_test::Road_Test {
+class Dwarf_Twin_Road : public road_test::Corpus_Road_Test {
 protected:
   explicit Dwarf_Twin_Road(Program_Under_Test under_test)
-      : Road_Test(std::string("dwarf_twin_") + under_test.label + "_"), under_test_(under_test) {}
+      : Corpus_Road_Test(std::string("dwarf_twin_") + under_test.label + "_",
+                         std::string("dwarf_road_") + under_test.label, "list_O0"),
+        under_test_(under_test) {}
   const Program_Under_Test &GetParam() const { return under_test_; }
 
   void SetUp() override {
-    Road_Test::SetUp();
+    Corpus_Road_Test::SetUp();
     ASSERT_FALSE(gdb_facts().line_addresses.empty()) << "gdb answers";
-    folder_ = road_test::own_folder(std::string("dwarf_road_") + GetParam().label);
-    program_ = road_test::corpus_copy(folder_, "list_O0");
     if (GetParam().twin_beside) {
       ASSERT_EQ(std::system((std::string(DBGTWIN) + " " + in_quotes(program_)).c_str()), 0);
     }
-  }
-  void TearDown() override {
-    Road_Test::TearDown();
-    std::filesystem::remove_all(folder_);
   }
 
   // Prepared and started, registers open; the part of list.c.
@@ -205,14 +201,7 @@ protected:
       return root.value;
     Bytes reply = round_trip(subtree_request(item.identifier, root.identifier, 1, root.children));
     EXPECT_EQ(Reader(reply).u32(4), 0u);
-    std::vector<Monitor_Item> expanded = monitors_of(last_changes[changed_monitors]);
-    if (expanded.empty())
-      return "(not expanded)";
-    std::string text = "{";
-    for (const Value_Node &node : expanded.back().nodes)
-      if (node.depth == 1)
-        text += (text.size() > 1 ? ", " : "") + node.name + " = " + lower(node.value);
-    return text + "}";
+    return road_test::members_text(last_changes[changed_monitors], lower);
   }
   // The stack's frames, innermost first: the function and the source line
   // of each, as a client finds it (the frame's listing line, converted to
@@ -243,8 +232,6 @@ protected:
   }
 
   Program_Under_Test under_test_;
-  std::filesystem::path folder_;
-  std::string program_;
   uint16_t part_ = 0;
   uint32_t eip_ = 0;
 };
@@ -291,9 +278,8 @@ void Dwarf_Twin_Road::at_a_stop_the_data_and_the_stack_are_gdbs() {
   Bytes reply = round_trip(epdc_client::word_request(40, 1));
   ASSERT_EQ(Reader(reply).u32(4), 0u);
   std::map<std::string, std::string> locals;
-  for (const Monitor_Item &item : monitors_of(last_changes[changed_monitors]))
-    if (!item.nodes.empty())
-      locals[item.expression] = lower(item.nodes.front().value);
+  for (const auto &[expression, value] : road_test::root_values(last_changes[changed_monitors]))
+    locals[expression] = lower(value);
   std::map<std::string, std::string> gdb_locals;
   for (const auto &[key, value] : facts.values)
     if (key.rfind("local ", 0) == 0)
@@ -356,9 +342,7 @@ protected:
   explicit Back_End_Road(std::string build) : Road_Test("dwarf_twin_back_end_"), build_(build) {}
   void SetUp() override {
     Road_Test::SetUp();
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("dwarf_road_back_end_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
+    folder_ = road_test::own_folder("dwarf_road_back_end");
     const std::string build = "cd " + in_quotes(folder_.string()) + " && " + build_;
     ASSERT_EQ(std::system(build.c_str()), 0) << build;
   }

@@ -94,18 +94,9 @@ std::string comparable(const std::string &shown) {
   return shown;
 }
 
-class Main_Arguments_Road : public road_test::Road_Test {
+class Main_Arguments_Road : public road_test::Corpus_Road_Test {
 protected:
-  Main_Arguments_Road() : Road_Test("main_arguments_") {}
-  void SetUp() override {
-    Road_Test::SetUp();
-    folder_ = road_test::own_folder("main_arguments_road");
-    program_ = road_test::corpus_copy(folder_, "blocks_O0");
-  }
-  void TearDown() override {
-    Road_Test::TearDown();
-    std::filesystem::remove_all(folder_);
-  }
+  Main_Arguments_Road() : Corpus_Road_Test("main_arguments_", "main_arguments_road", "blocks_O0") {}
   // Prepared with the arguments, started, stopped at the line in main.
   void stop_in_main() {
     ASSERT_NO_FATAL_FAILURE(prepare_part(program_, source_name, part_, arguments));
@@ -137,15 +128,9 @@ protected:
   std::map<std::string, std::string> locals() {
     Bytes reply = round_trip(epdc_client::word_request(40, 1));
     EXPECT_EQ(Reader(reply).u32(4), 0u);
-    std::map<std::string, std::string> out;
-    for (const Monitor_Item &item : monitors_of(last_changes[changed_monitors]))
-      if (!item.nodes.empty())
-        out[item.expression] = item.nodes.front().value;
-    return out;
+    return road_test::root_values(last_changes[changed_monitors]);
   }
 
-  std::filesystem::path folder_;
-  std::string program_;
   uint16_t part_ = 0;
 };
 

@@ -182,19 +182,9 @@ std::vector<Gdb_Stop> ask_gdb(const std::string &program, const std::vector<std:
   return stops;
 }
 
-class Repeated_Stops_Road : public road_test::Road_Test {
+class Repeated_Stops_Road : public road_test::Corpus_Road_Test {
 protected:
-  Repeated_Stops_Road() : Road_Test("repeated_stops_") {}
-
-  void SetUp() override {
-    Road_Test::SetUp();
-    folder_ = road_test::own_folder("repeated_stops");
-    program_ = road_test::corpus_copy(folder_, "frames_O0");
-  }
-  void TearDown() override {
-    Road_Test::TearDown();
-    std::filesystem::remove_all(folder_);
-  }
+  Repeated_Stops_Road() : Corpus_Road_Test("repeated_stops_", "repeated_stops", "frames_O0") {}
 
   // Prepared and started, registers open; the part of frames.c.
   void start() {
@@ -289,8 +279,6 @@ protected:
   void follow(const std::vector<Planned_Stop> &plan, const std::vector<Gdb_Stop> &gdb,
               bool compare_locals);
 
-  std::filesystem::path folder_;
-  std::string program_;
   uint16_t part_ = 0;
   uint32_t eip_ = 0;
   std::map<uint16_t, Monitor_Item> monitors_;

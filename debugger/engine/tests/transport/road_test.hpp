@@ -74,16 +74,6 @@ inline std::filesystem::path own_folder(const std::string &name) {
   return folder;
 }
 
-#ifdef ORX_DWARF_CORPUS_DIR
-// A copy in FOLDER of the corpus program NAME, which the test may write beside.
-inline std::string corpus_copy(const std::filesystem::path &folder, const std::string &name) {
-  const std::string copy = (folder / name).string();
-  std::filesystem::copy_file(std::string(ORX_DWARF_CORPUS_DIR) + "/" + name, copy,
-                             std::filesystem::copy_options::overwrite_existing);
-  return copy;
-}
-#endif
-
 // The address nm gives a symbol of an ELF file; 0 when absent.
 inline uint32_t symbol_address(const std::string &file, const std::string &name) {
   std::istringstream lines(output_of("nm '" + file + "'"));
@@ -259,5 +249,33 @@ protected:
 private:
   std::string prefix_;
 };
+
+#ifdef ORX_DWARF_CORPUS_DIR
+// A test over a copy of a corpus program, in a folder of its own the test may write in, removed
+// at the end.
+class Corpus_Road_Test : public Road_Test {
+protected:
+  Corpus_Road_Test(std::string prefix, std::string folder, std::string program)
+      : Road_Test(std::move(prefix)), folder_name_(std::move(folder)),
+        corpus_name_(std::move(program)) {}
+  void SetUp() override {
+    Road_Test::SetUp();
+    folder_ = own_folder(folder_name_);
+    program_ = (folder_ / corpus_name_).string();
+    std::filesystem::copy_file(std::string(ORX_DWARF_CORPUS_DIR) + "/" + corpus_name_, program_,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    Road_Test::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+
+  std::filesystem::path folder_;
+  std::string program_;
+
+private:
+  std::string folder_name_, corpus_name_;
+};
+#endif
 
 } // namespace road_test

@@ -243,19 +243,9 @@ std::optional<std::string> gdb_value(Kind kind, const Gdb_Value &gdb) {
   return std::nullopt;
 }
 
-class Values_Road : public road_test::Road_Test {
+class Values_Road : public road_test::Corpus_Road_Test {
 protected:
-  Values_Road() : Road_Test("values_") {}
-
-  void SetUp() override {
-    Road_Test::SetUp();
-    folder_ = road_test::own_folder("values_road");
-    program_ = road_test::corpus_copy(folder_, "values_O0");
-  }
-  void TearDown() override {
-    Road_Test::TearDown();
-    std::filesystem::remove_all(folder_);
-  }
+  Values_Road() : Corpus_Road_Test("values_", "values_road", "values_O0") {}
 
   // Prepared, started and stopped at the line in probe.
   void stop_in_probe() {
@@ -308,8 +298,6 @@ protected:
     EXPECT_EQ(Reader(reply).u32(4), 0u);
   }
 
-  std::filesystem::path folder_;
-  std::string program_;
   uint16_t part_ = 0;
 };
 
