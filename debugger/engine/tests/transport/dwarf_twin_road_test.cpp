@@ -136,16 +136,17 @@ struct Program_Under_Test {
   bool twin_beside; // prepare PROG.exe that dbgtwin wrote, else PROG itself
 };
 
-class Dwarf_Twin_Road : public road_test::Corpus_Road_Test {
+class Dwarf_Twin_Road : public road_test::Program_Copy_Road_Test {
 protected:
   explicit Dwarf_Twin_Road(Program_Under_Test under_test)
-      : Corpus_Road_Test(std::string("dwarf_twin_") + under_test.label + "_",
-                         std::string("dwarf_road_") + under_test.label, "list_O0"),
+      : Program_Copy_Road_Test(std::string("dwarf_twin_") + under_test.label + "_",
+                               std::string("dwarf_road_") + under_test.label,
+                               road_test::corpus_program("list_O0")),
         under_test_(under_test) {}
   const Program_Under_Test &GetParam() const { return under_test_; }
 
   void SetUp() override {
-    Corpus_Road_Test::SetUp();
+    Program_Copy_Road_Test::SetUp();
     ASSERT_FALSE(gdb_facts().line_addresses.empty()) << "gdb answers";
     if (GetParam().twin_beside) {
       ASSERT_EQ(std::system((std::string(DBGTWIN) + " " + in_quotes(program_)).c_str()), 0);

@@ -22,7 +22,6 @@ using epdc_client::Reader;
 
 namespace main_arguments_road {
 
-using road_test::changed_breakpoints;
 using road_test::Monitor_Item;
 using road_test::monitors_of;
 
@@ -94,28 +93,18 @@ std::string comparable(const std::string &shown) {
   return shown;
 }
 
-class Main_Arguments_Road : public road_test::Corpus_Road_Test {
+class Main_Arguments_Road : public road_test::Program_Copy_Road_Test {
 protected:
-  Main_Arguments_Road() : Corpus_Road_Test("main_arguments_", "main_arguments_road", "blocks_O0") {}
+  Main_Arguments_Road()
+      : Program_Copy_Road_Test("main_arguments_", "main_arguments_road",
+                               road_test::corpus_program("blocks_O0")) {}
   // Prepared with the arguments, started, stopped at the line in main.
   void stop_in_main() {
     ASSERT_NO_FATAL_FAILURE(prepare_part(program_, source_name, part_, arguments));
     Bytes reply = round_trip(epdc_client::code_request(31));
     ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
-    epdc_client::Breakpoint_Set set;
-    set.part = part_;
-    set.line = stop_line;
-    reply = round_trip(epdc_client::breakpoint_set_request(set));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
-    ASSERT_EQ(last_changes[changed_breakpoints].size(), 1u);
-    const uint32_t breakpoint = Reader(last_changes[changed_breakpoints].back()).u32(20);
-    epdc_client::Step run;
-    run.type = 5;
-    run.view = 1;
-    reply = round_trip(epdc_client::step_request(run));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
+    ASSERT_NO_FATAL_FAILURE(run_to_breakpoint(part_, stop_line, reply));
     ASSERT_NE(Reader(reply).u32(34), 0u) << "stopped at a breakpoint";
-    ASSERT_EQ(Reader(reply).u32(38), breakpoint);
   }
   std::string value_of(const std::string &expression) {
     Bytes reply = round_trip(road_test::evalexpr_request(expression, 1, part_, stop_line));

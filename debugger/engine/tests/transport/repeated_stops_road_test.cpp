@@ -182,9 +182,11 @@ std::vector<Gdb_Stop> ask_gdb(const std::string &program, const std::vector<std:
   return stops;
 }
 
-class Repeated_Stops_Road : public road_test::Corpus_Road_Test {
+class Repeated_Stops_Road : public road_test::Program_Copy_Road_Test {
 protected:
-  Repeated_Stops_Road() : Corpus_Road_Test("repeated_stops_", "repeated_stops", "frames_O0") {}
+  Repeated_Stops_Road()
+      : Program_Copy_Road_Test("repeated_stops_", "repeated_stops",
+                               road_test::corpus_program("frames_O0")) {}
 
   // Prepared and started, registers open; the part of frames.c.
   void start() {

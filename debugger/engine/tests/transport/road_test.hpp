@@ -34,6 +34,13 @@ inline std::string debuggee(const std::string &name) {
 }
 #endif
 
+#ifdef ORX_DWARF_CORPUS_DIR
+// A program of the gcc -m32 -g corpus by its file name.
+inline std::string corpus_program(const std::string &name) {
+  return std::string(ORX_DWARF_CORPUS_DIR) + "/" + name;
+}
+#endif
+
 // What a shell command prints.
 inline std::string output_of(const std::string &command) {
   std::string out;
@@ -233,6 +240,23 @@ protected:
       }
     ASSERT_NE(part, 0) << "a part with lines for " << source;
   }
+  // A line breakpoint at LINE of PART, the only one set, and a run to it; REPLY is the run's.
+  void run_to_breakpoint(uint16_t part, uint32_t line, epdc_client::Bytes &reply) {
+    using epdc_client::Reader;
+    epdc_client::Breakpoint_Set set;
+    set.part = part;
+    set.line = line;
+    reply = round_trip(epdc_client::breakpoint_set_request(set));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
+    ASSERT_EQ(last_changes[changed_breakpoints].size(), 1u);
+    const uint32_t breakpoint = Reader(last_changes[changed_breakpoints].back()).u32(20);
+    epdc_client::Step run;
+    run.type = 5;
+    run.view = 1;
+    reply = round_trip(epdc_client::step_request(run));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
+    ASSERT_EQ(Reader(reply).u32(38), breakpoint);
+  }
   // The prepared program started, and the registers of thread 1 shown.
   void start_with_registers() {
     using epdc_client::Reader;
@@ -250,19 +274,18 @@ private:
   std::string prefix_;
 };
 
-#ifdef ORX_DWARF_CORPUS_DIR
-// A test over a copy of a corpus program, in a folder of its own the test may write in, removed
-// at the end.
-class Corpus_Road_Test : public Road_Test {
+// A test over a copy of the program ORIGINAL, in a folder of its own that the test may write
+// in, removed at the end.
+class Program_Copy_Road_Test : public Road_Test {
 protected:
-  Corpus_Road_Test(std::string prefix, std::string folder, std::string program)
+  Program_Copy_Road_Test(std::string prefix, std::string folder, std::string original)
       : Road_Test(std::move(prefix)), folder_name_(std::move(folder)),
-        corpus_name_(std::move(program)) {}
+        original_(std::move(original)) {}
   void SetUp() override {
     Road_Test::SetUp();
     folder_ = own_folder(folder_name_);
-    program_ = (folder_ / corpus_name_).string();
-    std::filesystem::copy_file(std::string(ORX_DWARF_CORPUS_DIR) + "/" + corpus_name_, program_,
+    program_ = (folder_ / std::filesystem::path(original_).filename()).string();
+    std::filesystem::copy_file(original_, program_,
                                std::filesystem::copy_options::overwrite_existing);
   }
   void TearDown() override {
@@ -274,8 +297,7 @@ protected:
   std::string program_;
 
 private:
-  std::string folder_name_, corpus_name_;
+  std::string folder_name_, original_;
 };
-#endif
 
 } // namespace road_test

@@ -27,7 +27,6 @@ using epdc_client::Reader;
 
 namespace {
 
-using road_test::changed_breakpoints;
 using road_test::Monitor_Item;
 using road_test::monitors_of;
 using road_test::Value_Node;
@@ -243,27 +242,17 @@ std::optional<std::string> gdb_value(Kind kind, const Gdb_Value &gdb) {
   return std::nullopt;
 }
 
-class Values_Road : public road_test::Corpus_Road_Test {
+class Values_Road : public road_test::Program_Copy_Road_Test {
 protected:
-  Values_Road() : Corpus_Road_Test("values_", "values_road", "values_O0") {}
+  Values_Road()
+      : Program_Copy_Road_Test("values_", "values_road", road_test::corpus_program("values_O0")) {}
 
   // Prepared, started and stopped at the line in probe.
   void stop_in_probe() {
     ASSERT_NO_FATAL_FAILURE(prepare_part(program_, source_name, part_));
     ASSERT_NO_FATAL_FAILURE(start_with_registers());
-    epdc_client::Breakpoint_Set set;
-    set.part = part_;
-    set.line = stop_line;
-    Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
-    ASSERT_EQ(last_changes[changed_breakpoints].size(), 1u);
-    const uint32_t breakpoint = Reader(last_changes[changed_breakpoints].back()).u32(20);
-    epdc_client::Step run;
-    run.type = 5;
-    run.view = 1;
-    reply = round_trip(epdc_client::step_request(run));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
-    ASSERT_EQ(Reader(reply).u32(38), breakpoint);
+    Bytes reply;
+    ASSERT_NO_FATAL_FAILURE(run_to_breakpoint(part_, stop_line, reply));
   }
   // The root's value text of an evaluated expression, or the refusal.
   std::string value_of(const std::string &expression) {
