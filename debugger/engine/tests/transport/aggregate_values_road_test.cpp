@@ -5,6 +5,7 @@
 // under qemu-i386, the platform making the twin. At one stop, every
 // expression of a table is evaluated by the engine and printed by gdb
 // attached to the same program under qemu-i386: the values must be equal.
+#include "monitor_packets.hpp"
 #include "road_test.hpp"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,13 @@
 
 using epdc_client::Bytes;
 using epdc_client::Reader;
-using epdc_client::Writer;
 
 namespace {
 
-using road_test::changed_parts;
-using road_test::items_of;
-using road_test::output_of;
+using road_test::in_quotes;
+using road_test::Monitor_Item;
+using road_test::monitors_of;
+using road_test::Value_Node;
 
 constexpr uint32_t changed_breakpoints = road_test::changed_breakpoints;
 constexpr uint32_t changed_monitors = 1u << 28;
@@ -64,8 +65,6 @@ const char *const expressions[] = {
     "h->g->names[0]", "h->g->names[2]", "p->names[1]", "(void *)p->names[1]", "grp.arr[2]",
     "hold.g->arr[3]", "ia[3]", "i", "total"};
 
-std::string in_quotes(const std::string &text) { return "'" + text + "'"; }
-
 // The line of the source that holds TEXT; 0 when none does.
 uint32_t line_holding(const std::string &file, const std::string &text) {
   std::ifstream in(file);
@@ -81,20 +80,12 @@ uint32_t line_holding(const std::string &file, const std::string &text) {
 // gdb's print of each expression at the first stop at LINE: the value text,
 // or "error: ..." when gdb refuses it.
 std::map<std::string, std::string> ask_gdb(const std::string &program, uint32_t line) {
-  const std::string socket =
-      ::testing::TempDir() + "aggregate_road_gdb_" + std::to_string(getpid());
-  std::remove(socket.c_str());
-  std::string commands = "-ex 'target remote " + socket + "' -ex 'break " + source_name + ":" +
-                         std::to_string(line) + "' -ex continue";
+  std::string commands =
+      "-ex 'break " + std::string(source_name) + ":" + std::to_string(line) + "' -ex continue";
   for (size_t k = 0; k < std::size(expressions); ++k)
     commands += " -ex 'echo ==" + std::to_string(k) + "==\\n' -ex \"print " + expressions[k] + "\"";
   commands += " -ex 'echo ==end==\\n' -ex kill";
-  const std::string text =
-      output_of("qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) +
-                " >/dev/null 2>&1 & q=$!; while [ ! -S " + in_quotes(socket) +
-                " ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; gdb -batch -nx " + commands +
-                " " + in_quotes(program) + " 2>&1; kill $q 2>/dev/null; wait $q");
-  std::remove(socket.c_str());
+  const std::string text = road_test::gdb_under_qemu("aggregate_road", program, commands);
   std::map<std::string, std::string> printed;
   std::regex marker(R"(^==(\d+)==$)");
   std::regex value(R"(^\$\d+ = (.*)$)");
@@ -157,111 +148,13 @@ std::string comparable(std::string text) {
   return text;
 }
 
-// EPDC_EVALEXPR (3) of an enabled program monitor at a source line of a part.
-Bytes evalexpr_request(const std::string &expression, uint16_t part, uint32_t line) {
-  Writer w;
-  w.u32(3);
-  w.u32(0);
-  w.u8(0x80);
-  w.u8(0);
-  w.u16(1);
-  w.u32(28); // the block
-  for (int i = 0; i < 3; ++i)
-    w.u32(0); // module, part and file names
-  w.u32(44);  // the view location
-  w.u32(56);  // the expression
-  w.u32(1);   // the thread
-  w.u32(0);
-  w.u16(part);
-  w.u16(1);
-  w.u32(1);
-  w.u32(line);
-  w.text(expression);
-  w.patch_u32(4, uint32_t(w.bytes.size()));
-  return w.bytes;
-}
-
-// EPDC_GETSUBTREE (37): children FIRST to LAST of a monitor's node.
-Bytes subtree_request(uint16_t monitor, uint32_t node, uint32_t first, uint32_t last) {
-  Writer w;
-  w.u32(37);
-  w.u32(22);
-  w.u16(monitor);
-  w.u32(node);
-  w.u32(first);
-  w.u32(last);
-  return w.bytes;
-}
-
-// One node of a monitor's value tree: a value or pointer with its text, a
-// structure with its member count.
-struct Value_Node {
-  uint32_t identifier = 0;
-  uint16_t depth = 0;
-  uint16_t tag = 0;
-  uint32_t children = 0;
-  std::string name, value;
-};
-
-struct Monitor_Item {
-  uint16_t identifier = 0;
-  std::vector<Value_Node> nodes;
-};
-
-void walk_nodes(const Reader &r, size_t record, std::vector<Value_Node> &out, int depth = 0) {
-  if (record == 0 || depth > 16)
-    return;
-  Value_Node node;
-  node.identifier = r.u32(record);
-  node.depth = r.u16(record + 4);
-  const size_t part = r.u32(record + 36);
-  node.tag = r.u16(part);
-  switch (node.tag) {
-  case 3: // a value
-    node.name = r.text(r.u32(part + 4));
-    node.value = r.text(r.u32(part + 12));
-    break;
-  case 8: // a pointer
-    node.name = r.text(r.u32(part + 6));
-    node.value = r.text(r.u32(part + 18));
-    break;
-  case 4: // a structure
-    node.children = r.u32(part + 2);
-    node.name = r.text(r.u32(part + 6));
-    break;
-  default:
-    break;
-  }
-  out.push_back(node);
-  for (size_t child = r.u32(record + 16); child != 0 && !r.overrun; child = r.u32(child + 28))
-    walk_nodes(r, child, out, depth + 1);
-}
-
-std::vector<Monitor_Item> monitors_of(const std::vector<Bytes> &packets) {
-  std::vector<Monitor_Item> out;
-  for (const Bytes &packet : packets)
-    for (size_t item : items_of(packet)) {
-      Reader r(packet);
-      if (r.u32(item + 6) == 0)
-        continue; // a deleted monitor
-      Monitor_Item m;
-      m.identifier = r.u16(item);
-      walk_nodes(r, r.u32(item + 2), m.nodes);
-      EXPECT_FALSE(r.overrun);
-      out.push_back(m);
-    }
-  return out;
-}
-
 class Aggregate_Values_Road : public road_test::Road_Test {
 protected:
   Aggregate_Values_Road() : Road_Test("aggregate_values_") {}
 
   void SetUp() override {
     Road_Test::SetUp();
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("aggregate_road_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
+    folder_ = road_test::own_folder("aggregate_road");
     program_ = (folder_ / "aggregates").string();
     const std::string source = (folder_ / source_name).string();
     std::filesystem::copy_file(std::string(AGGREGATES_DIR) + "/" + source_name, source,
@@ -279,24 +172,12 @@ protected:
 
   // Prepared, started and stopped at the judged line.
   void stop_at_judged_line() {
-    initialize();
-    Bytes reply = round_trip(epdc_client::prepare_request(program_));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
-    for (const Bytes &packet : last_changes[changed_parts])
-      for (size_t at : items_of(packet)) {
-        Reader r(packet);
-        if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find(source_name) != std::string::npos)
-          part_ = r.u16(at);
-      }
-    ASSERT_NE(part_, 0) << "a part with lines for " << source_name;
-    reply = round_trip(epdc_client::code_request(31));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
-    reply = round_trip(epdc_client::words_request(11, {1, 0, 1}));
-    ASSERT_EQ(Reader(reply).u32(4), 0u);
+    ASSERT_NO_FATAL_FAILURE(prepare_part(program_, source_name, part_));
+    ASSERT_NO_FATAL_FAILURE(start_with_registers());
     epdc_client::Breakpoint_Set set;
     set.part = part_;
     set.line = line_;
-    reply = round_trip(epdc_client::breakpoint_set_request(set));
+    Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
     ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
     ASSERT_FALSE(last_changes[changed_breakpoints].empty());
     const uint32_t breakpoint = Reader(last_changes[changed_breakpoints].back()).u32(20);
@@ -313,7 +194,7 @@ protected:
   // The engine's value of an expression: a structure's as gdb writes it,
   // "{name = value, ...}", after expanding it; a refusal as "error: ...".
   std::string value_of(const std::string &expression) {
-    Bytes reply = round_trip(evalexpr_request(expression, part_, line_));
+    Bytes reply = round_trip(road_test::evalexpr_request(expression, 1, part_, line_));
     if (Reader(reply).u32(4) != 0)
       return "error: " + std::to_string(Reader(reply).u32(4)) + " " + Reader(reply).text(24);
     std::vector<Monitor_Item> made = monitors_of(last_changes[changed_monitors]);
@@ -322,17 +203,11 @@ protected:
     const Value_Node &root = made.back().nodes.front();
     if (root.tag != 4)
       return comparable(root.value);
-    reply = round_trip(subtree_request(made.back().identifier, root.identifier, 1, root.children));
+    reply = round_trip(
+        road_test::subtree_request(made.back().identifier, root.identifier, 1, root.children));
     if (Reader(reply).u32(4) != 0)
       return "(not expanded)";
-    std::vector<Monitor_Item> expanded = monitors_of(last_changes[changed_monitors]);
-    if (expanded.empty())
-      return "(not expanded)";
-    std::string text = "{";
-    for (const Value_Node &node : expanded.back().nodes)
-      if (node.depth == 1)
-        text += (text.size() > 1 ? ", " : "") + node.name + " = " + comparable(node.value);
-    return text + "}";
+    return road_test::members_text(last_changes[changed_monitors], comparable);
   }
 
   void terminate() {

@@ -22,7 +22,6 @@
 
 using epdc_client::Bytes;
 using epdc_client::Reader;
-using epdc_client::Writer;
 
 namespace {
 
@@ -30,7 +29,7 @@ using road_test::changed_breakpoints;
 using road_test::changed_parts;
 using road_test::changed_registers;
 using road_test::changed_stacks;
-using road_test::output_of;
+using road_test::in_quotes;
 
 constexpr uint32_t changed_monitors = 1u << 28;
 constexpr const char *source_name = "list.c";
@@ -44,8 +43,6 @@ std::string lower(std::string text) {
   return text;
 }
 
-std::string in_quotes(const std::string &text) { return "'" + text + "'"; }
-
 // What gdb says of the program under qemu-i386.
 struct Gdb_Facts {
   std::map<uint32_t, uint32_t> line_addresses; // each line of sum with code: where it starts
@@ -57,10 +54,7 @@ struct Gdb_Facts {
 uint32_t hex(const std::string &text) { return uint32_t(std::stoul(text, nullptr, 16)); }
 
 Gdb_Facts ask_gdb(const std::string &program) {
-  const std::string socket = ::testing::TempDir() + "dwarf_road_gdb_" + std::to_string(getpid());
-  std::remove(socket.c_str());
-  const std::string file = std::string(ORX_DWARF_CORPUS_SOURCE) + "/" + source_name;
-  std::string commands = "-ex 'target remote " + socket + "' -ex 'info line sum'";
+  std::string commands = "-ex 'info line sum'";
   for (uint32_t line = 25; line <= 45; ++line)
     commands += " -ex 'info line " + std::string(source_name) + ":" + std::to_string(line) + "'";
   commands += " -ex 'break sum' -ex 'break " + std::string(source_name) + ":" +
@@ -69,12 +63,7 @@ Gdb_Facts ask_gdb(const std::string &program) {
   for (const char *expression : expressions)
     commands += std::string(" -ex 'print ") + expression + "'";
   commands += " -ex 'info locals' -ex 'info args' -ex bt -ex next -ex 'print/x $pc' -ex kill";
-  const std::string text =
-      output_of("qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) +
-                " >/dev/null 2>&1 & q=$!; " + "while [ ! -S " + in_quotes(socket) +
-                " ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; " + "gdb -batch -nx " +
-                commands + " " + in_quotes(program) + " 2>&1; kill $q 2>/dev/null; wait $q");
-  std::remove(socket.c_str());
+  const std::string text = road_test::gdb_under_qemu("dwarf_road", program, commands);
 
   Gdb_Facts facts;
   std::regex starts(R"(^Line (\d+) of ".*" starts at address 0x([0-9a-f]+) <sum[+>])");
@@ -147,47 +136,28 @@ struct Program_Under_Test {
   bool twin_beside; // prepare PROG.exe that dbgtwin wrote, else PROG itself
 };
 
-class Dwarf_Twin_Road : public road_test::Road_Test {
+class Dwarf_Twin_Road : public road_test::Program_Copy_Road_Test {
 protected:
   explicit Dwarf_Twin_Road(Program_Under_Test under_test)
-      : Road_Test(std::string("dwarf_twin_") + under_test.label + "_"), under_test_(under_test) {}
+      : Program_Copy_Road_Test(std::string("dwarf_twin_") + under_test.label + "_",
+                               std::string("dwarf_road_") + under_test.label,
+                               road_test::corpus_program("list_O0")),
+        under_test_(under_test) {}
   const Program_Under_Test &GetParam() const { return under_test_; }
 
   void SetUp() override {
-    Road_Test::SetUp();
+    Program_Copy_Road_Test::SetUp();
     ASSERT_FALSE(gdb_facts().line_addresses.empty()) << "gdb answers";
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("dwarf_road_" + std::to_string(getpid()) + "_" + GetParam().label);
-    std::filesystem::create_directories(folder_);
-    program_ = (folder_ / "list_O0").string();
-    std::filesystem::copy_file(std::string(ORX_DWARF_CORPUS_DIR) + "/list_O0", program_,
-                               std::filesystem::copy_options::overwrite_existing);
     if (GetParam().twin_beside) {
       ASSERT_EQ(std::system((std::string(DBGTWIN) + " " + in_quotes(program_)).c_str()), 0);
     }
   }
-  void TearDown() override {
-    Road_Test::TearDown();
-    std::filesystem::remove_all(folder_);
-  }
 
   // Prepared and started, registers open; the part of list.c.
   void start() {
-    initialize();
     const std::string prepared = GetParam().twin_beside ? program_ + ".exe" : program_;
-    Bytes reply = round_trip(epdc_client::prepare_request(prepared));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
-    for (const Bytes &packet : last_changes[changed_parts])
-      for (size_t at : items_of(packet)) {
-        Reader r(packet);
-        if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find(source_name) != std::string::npos)
-          part_ = r.u16(at);
-      }
-    ASSERT_NE(part_, 0) << "a part with lines for " << source_name;
-    reply = round_trip(epdc_client::code_request(31));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
-    reply = round_trip(epdc_client::words_request(11, {1, 0, 1}));
-    ASSERT_EQ(Reader(reply).u32(4), 0u);
+    ASSERT_NO_FATAL_FAILURE(prepare_part(prepared, source_name, part_));
+    ASSERT_NO_FATAL_FAILURE(start_with_registers());
   }
   // A line breakpoint in list.c: its identifier.
   uint32_t break_at(uint32_t line) {
@@ -232,14 +202,7 @@ protected:
       return root.value;
     Bytes reply = round_trip(subtree_request(item.identifier, root.identifier, 1, root.children));
     EXPECT_EQ(Reader(reply).u32(4), 0u);
-    std::vector<Monitor_Item> expanded = monitors_of(last_changes[changed_monitors]);
-    if (expanded.empty())
-      return "(not expanded)";
-    std::string text = "{";
-    for (const Value_Node &node : expanded.back().nodes)
-      if (node.depth == 1)
-        text += (text.size() > 1 ? ", " : "") + node.name + " = " + lower(node.value);
-    return text + "}";
+    return road_test::members_text(last_changes[changed_monitors], lower);
   }
   // The stack's frames, innermost first: the function and the source line
   // of each, as a client finds it (the frame's listing line, converted to
@@ -270,8 +233,6 @@ protected:
   }
 
   Program_Under_Test under_test_;
-  std::filesystem::path folder_;
-  std::string program_;
   uint16_t part_ = 0;
   uint32_t eip_ = 0;
 };
@@ -318,9 +279,8 @@ void Dwarf_Twin_Road::at_a_stop_the_data_and_the_stack_are_gdbs() {
   Bytes reply = round_trip(epdc_client::word_request(40, 1));
   ASSERT_EQ(Reader(reply).u32(4), 0u);
   std::map<std::string, std::string> locals;
-  for (const Monitor_Item &item : monitors_of(last_changes[changed_monitors]))
-    if (!item.nodes.empty())
-      locals[item.expression] = lower(item.nodes.front().value);
+  for (const auto &[expression, value] : road_test::root_values(last_changes[changed_monitors]))
+    locals[expression] = lower(value);
   std::map<std::string, std::string> gdb_locals;
   for (const auto &[key, value] : facts.values)
     if (key.rfind("local ", 0) == 0)
@@ -383,9 +343,7 @@ protected:
   explicit Back_End_Road(std::string build) : Road_Test("dwarf_twin_back_end_"), build_(build) {}
   void SetUp() override {
     Road_Test::SetUp();
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("dwarf_road_back_end_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
+    folder_ = road_test::own_folder("dwarf_road_back_end");
     const std::string build = "cd " + in_quotes(folder_.string()) + " && " + build_;
     ASSERT_EQ(std::system(build.c_str()), 0) << build;
   }

@@ -22,12 +22,8 @@ using epdc_client::Reader;
 
 namespace main_arguments_road {
 
-using road_test::changed_breakpoints;
-using road_test::changed_parts;
-using road_test::items_of;
 using road_test::Monitor_Item;
 using road_test::monitors_of;
-using road_test::output_of;
 
 constexpr uint32_t changed_monitors = 1u << 28;
 constexpr const char *source_name = "blocks.c";
@@ -39,29 +35,20 @@ constexpr uint32_t stop_line = 33;
 const char *const expressions[] = {"argc",     "argv[0]",           "argv[1]",     "argv[2]",
                                    "*argv[1]", "argv[argc - 1][1]", "argv[3] == 0"};
 
-std::string in_quotes(const std::string &text) { return "'" + text + "'"; }
-
 struct Gdb_Stop {
   std::map<std::string, std::string> frame;   // info args and info locals: name to value
   std::map<std::string, std::string> printed; // each expression's print
 };
 
 Gdb_Stop ask_gdb(const std::string &program) {
-  const std::string socket = ::testing::TempDir() + "main_road_gdb_" + std::to_string(getpid());
-  std::remove(socket.c_str());
-  std::string commands = "-ex 'target remote " + socket + "' -ex 'break " + source_name + ":" +
+  std::string commands = "-ex 'break " + std::string(source_name) + ":" +
                          std::to_string(stop_line) +
                          "' -ex continue -ex 'echo @@args\\n' -ex 'info args' "
                          "-ex 'echo @@locals\\n' -ex 'info locals'";
   for (const char *expression : expressions)
     commands += std::string(" -ex 'echo @@print\\n' -ex 'print ") + expression + "'";
   commands += " -ex kill";
-  const std::string text =
-      output_of("qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) + " " + arguments +
-                " >/dev/null 2>&1 & q=$!; while [ ! -S " + in_quotes(socket) +
-                " ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; gdb -batch -nx " + commands +
-                " " + in_quotes(program) + " 2>&1; kill $q 2>/dev/null; wait $q");
-  std::remove(socket.c_str());
+  const std::string text = road_test::gdb_under_qemu("main_road", program, commands, arguments);
   Gdb_Stop stop;
   std::regex named(R"(^([A-Za-z_]\w*) = (.*)$)");
   std::regex value(R"(^\$\d+ = (.*)$)");
@@ -106,50 +93,18 @@ std::string comparable(const std::string &shown) {
   return shown;
 }
 
-class Main_Arguments_Road : public road_test::Road_Test {
+class Main_Arguments_Road : public road_test::Program_Copy_Road_Test {
 protected:
-  Main_Arguments_Road() : Road_Test("main_arguments_") {}
-  void SetUp() override {
-    Road_Test::SetUp();
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("main_arguments_road_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
-    program_ = (folder_ / "blocks_O0").string();
-    std::filesystem::copy_file(std::string(ORX_DWARF_CORPUS_DIR) + "/blocks_O0", program_,
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  void TearDown() override {
-    Road_Test::TearDown();
-    std::filesystem::remove_all(folder_);
-  }
+  Main_Arguments_Road()
+      : Program_Copy_Road_Test("main_arguments_", "main_arguments_road",
+                               road_test::corpus_program("blocks_O0")) {}
   // Prepared with the arguments, started, stopped at the line in main.
   void stop_in_main() {
-    initialize();
-    Bytes reply = round_trip(epdc_client::prepare_request(program_, arguments));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
-    for (const Bytes &packet : last_changes[changed_parts])
-      for (size_t at : items_of(packet)) {
-        Reader r(packet);
-        if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find(source_name) != std::string::npos)
-          part_ = r.u16(at);
-      }
-    ASSERT_NE(part_, 0) << "a part with lines for " << source_name;
-    reply = round_trip(epdc_client::code_request(31));
+    ASSERT_NO_FATAL_FAILURE(prepare_part(program_, source_name, part_, arguments));
+    Bytes reply = round_trip(epdc_client::code_request(31));
     ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
-    epdc_client::Breakpoint_Set set;
-    set.part = part_;
-    set.line = stop_line;
-    reply = round_trip(epdc_client::breakpoint_set_request(set));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
-    ASSERT_EQ(last_changes[changed_breakpoints].size(), 1u);
-    const uint32_t breakpoint = Reader(last_changes[changed_breakpoints].back()).u32(20);
-    epdc_client::Step run;
-    run.type = 5;
-    run.view = 1;
-    reply = round_trip(epdc_client::step_request(run));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
+    ASSERT_NO_FATAL_FAILURE(run_to_breakpoint(part_, stop_line, reply));
     ASSERT_NE(Reader(reply).u32(34), 0u) << "stopped at a breakpoint";
-    ASSERT_EQ(Reader(reply).u32(38), breakpoint);
   }
   std::string value_of(const std::string &expression) {
     Bytes reply = round_trip(road_test::evalexpr_request(expression, 1, part_, stop_line));
@@ -162,15 +117,9 @@ protected:
   std::map<std::string, std::string> locals() {
     Bytes reply = round_trip(epdc_client::word_request(40, 1));
     EXPECT_EQ(Reader(reply).u32(4), 0u);
-    std::map<std::string, std::string> out;
-    for (const Monitor_Item &item : monitors_of(last_changes[changed_monitors]))
-      if (!item.nodes.empty())
-        out[item.expression] = item.nodes.front().value;
-    return out;
+    return road_test::root_values(last_changes[changed_monitors]);
   }
 
-  std::filesystem::path folder_;
-  std::string program_;
   uint16_t part_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ inline epdc_client::Bytes subtree_request(uint16_t monitor, uint32_t node, uint3
   return w.bytes;
 }
 
-// One node of a monitor's value tree.
+// One node of a monitor's value tree: its tag (3 value, 4 structure, 5 array, 8 pointer),
+// name and value text.
 struct Value_Node {
   uint32_t identifier = 0;
   uint16_t depth = 0;
@@ -106,6 +108,7 @@ inline void walk_nodes(const epdc_client::Reader &r, size_t record, std::vector<
     break;
   case 5: // an array
     node.name = r.text(r.u32(part + 20));
+    node.value = r.text(r.u32(part + 24));
     break;
   default:
     break;
@@ -131,6 +134,31 @@ inline std::vector<Monitor_Item> monitors_of(const std::vector<epdc_client::Byte
       EXPECT_FALSE(r.overrun);
       out.push_back(m);
     }
+  return out;
+}
+
+// The members of the structure the last monitor of a list of monitor change packets holds,
+// expanded, as gdb writes them: "{name = value, ...}", each value in FORM.
+template <typename Form>
+std::string members_text(const std::vector<epdc_client::Bytes> &packets, Form form) {
+  std::vector<Monitor_Item> expanded = monitors_of(packets);
+  if (expanded.empty())
+    return "(not expanded)";
+  std::string text = "{";
+  for (const Value_Node &node : expanded.back().nodes)
+    if (node.depth == 1)
+      text += (text.size() > 1 ? ", " : "") + node.name + " = " + form(node.value);
+  return text + "}";
+}
+
+// The expression of each monitor a list of monitor change packets holds and its root's value
+// text; a monitor without a value left out.
+inline std::map<std::string, std::string>
+root_values(const std::vector<epdc_client::Bytes> &packets) {
+  std::map<std::string, std::string> out;
+  for (const Monitor_Item &item : monitors_of(packets))
+    if (!item.nodes.empty())
+      out[item.expression] = item.nodes.front().value;
   return out;
 }
 

@@ -32,9 +32,8 @@ using epdc_client::Reader;
 namespace {
 
 using road_test::changed_breakpoints;
-using road_test::changed_parts;
 using road_test::changed_registers;
-using road_test::items_of;
+using road_test::in_quotes;
 using road_test::Monitor_Item;
 using road_test::output_of;
 
@@ -46,8 +45,6 @@ std::string lower(std::string text) {
     c = char(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
-
-std::string in_quotes(const std::string &text) { return "'" + text + "'"; }
 
 uint32_t hex(const std::string &text) { return uint32_t(std::stoul(text, nullptr, 16)); }
 
@@ -185,37 +182,16 @@ std::vector<Gdb_Stop> ask_gdb(const std::string &program, const std::vector<std:
   return stops;
 }
 
-class Repeated_Stops_Road : public road_test::Road_Test {
+class Repeated_Stops_Road : public road_test::Program_Copy_Road_Test {
 protected:
-  Repeated_Stops_Road() : Road_Test("repeated_stops_") {}
-
-  void SetUp() override {
-    Road_Test::SetUp();
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("repeated_stops_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
-    program_ = (folder_ / "frames_O0").string();
-    std::filesystem::copy_file(std::string(ORX_DWARF_CORPUS_DIR) + "/frames_O0", program_,
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  void TearDown() override {
-    Road_Test::TearDown();
-    std::filesystem::remove_all(folder_);
-  }
+  Repeated_Stops_Road()
+      : Program_Copy_Road_Test("repeated_stops_", "repeated_stops",
+                               road_test::corpus_program("frames_O0")) {}
 
   // Prepared and started, registers open; the part of frames.c.
   void start() {
-    initialize();
-    Bytes reply = round_trip(epdc_client::prepare_request(program_));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
-    for (const Bytes &packet : last_changes[changed_parts])
-      for (size_t at : items_of(packet)) {
-        Reader r(packet);
-        if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find(source_name) != std::string::npos)
-          part_ = r.u16(at);
-      }
-    ASSERT_NE(part_, 0) << "a part with lines for " << source_name;
-    reply = exchange(epdc_client::code_request(31));
+    ASSERT_NO_FATAL_FAILURE(prepare_part(program_, source_name, part_));
+    Bytes reply = exchange(epdc_client::code_request(31));
     ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
     reply = exchange(epdc_client::words_request(11, {1, 0, 1}));
     ASSERT_EQ(Reader(reply).u32(4), 0u);
@@ -305,8 +281,6 @@ protected:
   void follow(const std::vector<Planned_Stop> &plan, const std::vector<Gdb_Stop> &gdb,
               bool compare_locals);
 
-  std::filesystem::path folder_;
-  std::string program_;
   uint16_t part_ = 0;
   uint32_t eip_ = 0;
   std::map<uint16_t, Monitor_Item> monitors_;

@@ -34,6 +34,13 @@ inline std::string debuggee(const std::string &name) {
 }
 #endif
 
+#ifdef ORX_DWARF_CORPUS_DIR
+// A program of the gcc -m32 -g corpus by its file name.
+inline std::string corpus_program(const std::string &name) {
+  return std::string(ORX_DWARF_CORPUS_DIR) + "/" + name;
+}
+#endif
+
 // What a shell command prints.
 inline std::string output_of(const std::string &command) {
   std::string out;
@@ -45,6 +52,33 @@ inline std::string output_of(const std::string &command) {
     out.append(buffer, n);
   pclose(pipe);
   return out;
+}
+
+// TEXT in single quotes, one word for the shell.
+inline std::string in_quotes(const std::string &text) { return "'" + text + "'"; }
+
+// What gdb -batch prints, given COMMANDS (its -ex options) after attaching to PROGRAM run with
+// ARGUMENTS under qemu-i386 -g, through a socket named for NAME and this process.
+inline std::string gdb_under_qemu(const std::string &name, const std::string &program,
+                                  const std::string &commands, const std::string &arguments = "") {
+  const std::string socket = ::testing::TempDir() + name + "_gdb_" + std::to_string(getpid());
+  std::remove(socket.c_str());
+  const std::string text = output_of(
+      "qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) +
+      (arguments.empty() ? "" : " " + arguments) + " >/dev/null 2>&1 & q=$!; while [ ! -S " +
+      in_quotes(socket) + " ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; gdb -batch -nx " +
+      "-ex 'target remote " + socket + "' " + commands + " " + in_quotes(program) +
+      " 2>&1; kill $q 2>/dev/null; wait $q");
+  std::remove(socket.c_str());
+  return text;
+}
+
+// A folder of this process's own for a test's files, NAME and the process id, made afresh.
+inline std::filesystem::path own_folder(const std::string &name) {
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / (name + "_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  return folder;
 }
 
 // The address nm gives a symbol of an ELF file; 0 when absent.
@@ -190,6 +224,47 @@ protected:
     epdc_client::Bytes reply = round_trip(epdc_client::initialize_request({}));
     ASSERT_EQ(epdc_client::Reader(reply).u32(4), 0u);
   }
+  // Initialized and PROGRAM prepared, to run with ARGUMENTS; PART is the part with lines of the
+  // source file SOURCE.
+  void prepare_part(const std::string &program, const std::string &source, uint16_t &part,
+                    const std::string &arguments = "") {
+    using epdc_client::Reader;
+    initialize();
+    epdc_client::Bytes reply = round_trip(epdc_client::prepare_request(program, arguments));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
+    for (const epdc_client::Bytes &packet : last_changes[changed_parts])
+      for (size_t at : items_of(packet)) {
+        Reader r(packet);
+        if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find(source) != std::string::npos)
+          part = r.u16(at);
+      }
+    ASSERT_NE(part, 0) << "a part with lines for " << source;
+  }
+  // A line breakpoint at LINE of PART, the only one set, and a run to it; REPLY is the run's.
+  void run_to_breakpoint(uint16_t part, uint32_t line, epdc_client::Bytes &reply) {
+    using epdc_client::Reader;
+    epdc_client::Breakpoint_Set set;
+    set.part = part;
+    set.line = line;
+    reply = round_trip(epdc_client::breakpoint_set_request(set));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
+    ASSERT_EQ(last_changes[changed_breakpoints].size(), 1u);
+    const uint32_t breakpoint = Reader(last_changes[changed_breakpoints].back()).u32(20);
+    epdc_client::Step run;
+    run.type = 5;
+    run.view = 1;
+    reply = round_trip(epdc_client::step_request(run));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
+    ASSERT_EQ(Reader(reply).u32(38), breakpoint);
+  }
+  // The prepared program started, and the registers of thread 1 shown.
+  void start_with_registers() {
+    using epdc_client::Reader;
+    epdc_client::Bytes reply = round_trip(epdc_client::code_request(31));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
+    reply = round_trip(epdc_client::words_request(11, {1, 0, 1}));
+    ASSERT_EQ(Reader(reply).u32(4), 0u);
+  }
 
   std::vector<epdc_client::Bytes> replies;
   std::vector<epdc_client::Bytes> changes;
@@ -197,6 +272,32 @@ protected:
 
 private:
   std::string prefix_;
+};
+
+// A test over a copy of the program ORIGINAL, in a folder of its own that the test may write
+// in, removed at the end.
+class Program_Copy_Road_Test : public Road_Test {
+protected:
+  Program_Copy_Road_Test(std::string prefix, std::string folder, std::string original)
+      : Road_Test(std::move(prefix)), folder_name_(std::move(folder)),
+        original_(std::move(original)) {}
+  void SetUp() override {
+    Road_Test::SetUp();
+    folder_ = own_folder(folder_name_);
+    program_ = (folder_ / std::filesystem::path(original_).filename()).string();
+    std::filesystem::copy_file(original_, program_,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  void TearDown() override {
+    Road_Test::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+
+  std::filesystem::path folder_;
+  std::string program_;
+
+private:
+  std::string folder_name_, original_;
 };
 
 } // namespace road_test

@@ -41,24 +41,10 @@ std::vector<std::string> logged(const std::string &log) {
   return packets;
 }
 
-class Stub_Packets_Road : public road_test::Road_Test {
+class Stub_Packets_Road : public road_test::Program_Copy_Road_Test {
 protected:
-  Stub_Packets_Road() : Road_Test("stub_packets_") {}
-  void SetUp() override {
-    Road_Test::SetUp();
-    folder_ =
-        std::filesystem::path(::testing::TempDir()) / ("stub_packets_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
-    program_ = (folder_ / "dbg_calls").string();
-    std::filesystem::copy_file(road_test::debuggee("dbg_calls"), program_,
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  void TearDown() override {
-    Road_Test::TearDown();
-    std::filesystem::remove_all(folder_);
-  }
-  std::filesystem::path folder_;
-  std::string program_;
+  Stub_Packets_Road()
+      : Program_Copy_Road_Test("stub_packets_", "stub_packets", road_test::debuggee("dbg_calls")) {}
 };
 
 TEST_F(Stub_Packets_Road, AFalseConditionTakesAtMostEightPacketsAHit) {

@@ -6,6 +6,7 @@
 // each expression's value (the number, the enumerator's name, the string's
 // bytes, the address) must be gdb's, and the locals monitor shows them the
 // same way.
+#include "monitor_packets.hpp"
 #include "road_test.hpp"
 
 #include <gtest/gtest.h>
@@ -23,14 +24,12 @@
 
 using epdc_client::Bytes;
 using epdc_client::Reader;
-using epdc_client::Writer;
 
 namespace {
 
-using road_test::changed_breakpoints;
-using road_test::changed_parts;
-using road_test::items_of;
-using road_test::output_of;
+using road_test::Monitor_Item;
+using road_test::monitors_of;
+using road_test::Value_Node;
 
 constexpr uint32_t changed_monitors = 1u << 28;
 constexpr const char *source_name = "values.c";
@@ -106,8 +105,6 @@ const Row rows_left[] = {
 // field of a signed type reads as unsigned.
 const std::map<std::string, std::string> ruled = {{"packed.one", "1"}, {"b.one", "1"}};
 
-std::string in_quotes(const std::string &text) { return "'" + text + "'"; }
-
 // The text of a C string or character literal's body, escapes undone
 // (gdb's octal ones and the evaluator's hexadecimal ones).
 std::string unescaped(const std::string &body) {
@@ -155,11 +152,8 @@ struct Gdb_Value {
 };
 
 std::map<std::string, Gdb_Value> ask_gdb(const std::string &program) {
-  const std::string socket = ::testing::TempDir() + "values_road_gdb_" + std::to_string(getpid());
-  std::remove(socket.c_str());
-  std::string commands = "-ex 'target remote " + socket + "' -ex 'break " +
-                         std::string(source_name) + ":" + std::to_string(stop_line) +
-                         "' -ex continue";
+  std::string commands =
+      "-ex 'break " + std::string(source_name) + ":" + std::to_string(stop_line) + "' -ex continue";
   std::vector<std::string> asked;
   for (const Row &row : rows)
     asked.push_back(row.expression);
@@ -175,12 +169,7 @@ std::map<std::string, Gdb_Value> ask_gdb(const std::string &program) {
     commands += mark + "p\\n' -ex 'print " + asked[k] + "'";
   }
   commands += " -ex kill";
-  const std::string text =
-      output_of("qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) +
-                " >/dev/null 2>&1 & q=$!; while [ ! -S " + in_quotes(socket) +
-                " ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; gdb -batch -nx " + commands +
-                " " + in_quotes(program) + " 2>&1; kill $q 2>/dev/null; wait $q");
-  std::remove(socket.c_str());
+  const std::string text = road_test::gdb_under_qemu("values_road", program, commands);
 
   std::map<std::string, Gdb_Value> values;
   static const std::regex mark(R"(^@(\d+) ([np])$)"), value(R"(^\$\d+ = (.*)$)");
@@ -198,108 +187,6 @@ std::map<std::string, Gdb_Value> ask_gdb(const std::string &program) {
     }
   }
   return values;
-}
-
-// EPDC_EVALEXPR (3) of an enabled program monitor at a source line of a part.
-Bytes evalexpr_request(const std::string &expression, uint16_t part, uint32_t line) {
-  Writer w;
-  w.u32(3);
-  w.u32(0);
-  w.u8(0x80);
-  w.u8(0);
-  w.u16(1);
-  w.u32(28); // the block
-  for (int i = 0; i < 3; ++i)
-    w.u32(0); // module, part and file names
-  w.u32(44);  // the view location
-  w.u32(56);  // the expression
-  w.u32(1);   // the thread
-  w.u32(0);
-  w.u16(part);
-  w.u16(1);
-  w.u32(1);
-  w.u32(line);
-  w.text(expression);
-  w.patch_u32(4, uint32_t(w.bytes.size()));
-  return w.bytes;
-}
-
-// EPDC_GETSUBTREE (37): children FIRST to LAST of a monitor's node.
-Bytes subtree_request(uint16_t monitor, uint32_t node, uint32_t first, uint32_t last) {
-  Writer w;
-  w.u32(37);
-  w.u32(22);
-  w.u16(monitor);
-  w.u32(node);
-  w.u32(first);
-  w.u32(last);
-  return w.bytes;
-}
-
-// A node of a monitor's value tree: its tag (3 value, 4 structure, 5 array,
-// 8 pointer), name and value text.
-struct Value_Node {
-  uint32_t identifier = 0;
-  uint16_t depth = 0;
-  uint16_t tag = 0;
-  uint32_t children = 0;
-  std::string name, value;
-};
-
-struct Monitor_Item {
-  uint16_t identifier = 0;
-  std::string expression;
-  std::vector<Value_Node> nodes; // pre-order
-};
-
-void walk_nodes(const Reader &r, size_t record, std::vector<Value_Node> &out, int depth = 0) {
-  if (record == 0 || depth > 16)
-    return;
-  Value_Node node;
-  node.identifier = r.u32(record);
-  node.depth = r.u16(record + 4);
-  const size_t part = r.u32(record + 36);
-  node.tag = r.u16(part);
-  switch (node.tag) {
-  case 3:
-    node.name = r.text(r.u32(part + 4));
-    node.value = r.text(r.u32(part + 12));
-    break;
-  case 8:
-    node.name = r.text(r.u32(part + 6));
-    node.value = r.text(r.u32(part + 18));
-    break;
-  case 4:
-    node.children = r.u32(part + 2);
-    node.name = r.text(r.u32(part + 6));
-    break;
-  case 5:
-    node.name = r.text(r.u32(part + 20));
-    node.value = r.text(r.u32(part + 24));
-    break;
-  default:
-    break;
-  }
-  out.push_back(node);
-  for (size_t child = r.u32(record + 16); child != 0 && !r.overrun; child = r.u32(child + 28))
-    walk_nodes(r, child, out, depth + 1);
-}
-
-std::vector<Monitor_Item> monitors_of(const std::vector<Bytes> &packets) {
-  std::vector<Monitor_Item> out;
-  for (const Bytes &packet : packets)
-    for (size_t item : items_of(packet)) {
-      Reader r(packet);
-      if (r.u32(item + 6) == 0)
-        continue; // a deleted monitor
-      Monitor_Item m;
-      m.identifier = r.u16(item);
-      m.expression = r.text(r.u32(item + 14));
-      walk_nodes(r, r.u32(item + 2), m.nodes);
-      EXPECT_FALSE(r.overrun);
-      out.push_back(m);
-    }
-  return out;
 }
 
 // The value an engine text and a gdb text share, in one form, or nothing
@@ -355,57 +242,21 @@ std::optional<std::string> gdb_value(Kind kind, const Gdb_Value &gdb) {
   return std::nullopt;
 }
 
-class Values_Road : public road_test::Road_Test {
+class Values_Road : public road_test::Program_Copy_Road_Test {
 protected:
-  Values_Road() : Road_Test("values_") {}
-
-  void SetUp() override {
-    Road_Test::SetUp();
-    folder_ =
-        std::filesystem::path(::testing::TempDir()) / ("values_road_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
-    program_ = (folder_ / "values_O0").string();
-    std::filesystem::copy_file(std::string(ORX_DWARF_CORPUS_DIR) + "/values_O0", program_,
-                               std::filesystem::copy_options::overwrite_existing);
-  }
-  void TearDown() override {
-    Road_Test::TearDown();
-    std::filesystem::remove_all(folder_);
-  }
+  Values_Road()
+      : Program_Copy_Road_Test("values_", "values_road", road_test::corpus_program("values_O0")) {}
 
   // Prepared, started and stopped at the line in probe.
   void stop_in_probe() {
-    initialize();
-    Bytes reply = round_trip(epdc_client::prepare_request(program_));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
-    for (const Bytes &packet : last_changes[changed_parts])
-      for (size_t at : items_of(packet)) {
-        Reader r(packet);
-        if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find(source_name) != std::string::npos)
-          part_ = r.u16(at);
-      }
-    ASSERT_NE(part_, 0) << "a part with lines for " << source_name;
-    reply = round_trip(epdc_client::code_request(31));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
-    reply = round_trip(epdc_client::words_request(11, {1, 0, 1}));
-    ASSERT_EQ(Reader(reply).u32(4), 0u);
-    epdc_client::Breakpoint_Set set;
-    set.part = part_;
-    set.line = stop_line;
-    reply = round_trip(epdc_client::breakpoint_set_request(set));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
-    ASSERT_EQ(last_changes[changed_breakpoints].size(), 1u);
-    const uint32_t breakpoint = Reader(last_changes[changed_breakpoints].back()).u32(20);
-    epdc_client::Step run;
-    run.type = 5;
-    run.view = 1;
-    reply = round_trip(epdc_client::step_request(run));
-    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
-    ASSERT_EQ(Reader(reply).u32(38), breakpoint);
+    ASSERT_NO_FATAL_FAILURE(prepare_part(program_, source_name, part_));
+    ASSERT_NO_FATAL_FAILURE(start_with_registers());
+    Bytes reply;
+    ASSERT_NO_FATAL_FAILURE(run_to_breakpoint(part_, stop_line, reply));
   }
   // The root's value text of an evaluated expression, or the refusal.
   std::string value_of(const std::string &expression) {
-    Bytes reply = round_trip(evalexpr_request(expression, part_, stop_line));
+    Bytes reply = round_trip(road_test::evalexpr_request(expression, 1, part_, stop_line));
     if (Reader(reply).u32(4) != 0)
       return "(refused: " + Reader(reply).text(24) + ")";
     std::vector<Monitor_Item> made = monitors_of(last_changes[changed_monitors]);
@@ -419,7 +270,8 @@ protected:
     if (item.nodes.empty() || item.nodes.front().tag != 4)
       return out;
     const Value_Node &root = item.nodes.front();
-    Bytes reply = round_trip(subtree_request(item.identifier, root.identifier, 1, root.children));
+    Bytes reply =
+        round_trip(road_test::subtree_request(item.identifier, root.identifier, 1, root.children));
     EXPECT_EQ(Reader(reply).u32(4), 0u);
     std::vector<Monitor_Item> expanded = monitors_of(last_changes[changed_monitors]);
     if (!expanded.empty())
@@ -435,8 +287,6 @@ protected:
     EXPECT_EQ(Reader(reply).u32(4), 0u);
   }
 
-  std::filesystem::path folder_;
-  std::string program_;
   uint16_t part_ = 0;
 };
 
