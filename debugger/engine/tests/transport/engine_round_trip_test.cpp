@@ -23,10 +23,9 @@ using epdc_client::Reader;
 
 namespace {
 
-const char *const engine_options[] = {
-    "ORX_DBG_OVERRIDE", "DEBUG_OVERRIDE",     "ORX_DBG_PATH",
-    "DEBUG_PATH",       "ORX_DBG_LOCAL_PATH", "DEBUG_LOCAL_PATH",
-    "ZEMBDUMP",         "ORX_DBG_TAB",        "DEBUG_TAB"};
+const char *const engine_options[] = {"ORX_DBG_OVERRIDE", "DEBUG_OVERRIDE",     "ORX_DBG_PATH",
+                                      "DEBUG_PATH",       "ORX_DBG_LOCAL_PATH", "DEBUG_LOCAL_PATH",
+                                      "ZEMBDUMP",         "ORX_DBG_TAB",        "DEBUG_TAB"};
 
 std::map<uint32_t, std::string> catalog_texts() {
   std::ifstream in(std::string(std::getenv("ORX_SOURCE_DIR")) +
@@ -104,12 +103,10 @@ protected:
 
 TEST_F(Engine_Round_Trip, VersionRequestAgreesOnLevel305) {
   ASSERT_EQ(engine().connect(1), 0);
-  EXPECT_EQ(engine().send(Bytes{0, 0, 0, 0x42, 0, 0, 0, 0x0C, 0, 0, 1, 0x31}),
-            0);
+  EXPECT_EQ(engine().send(Bytes{0, 0, 0, 0x42, 0, 0, 0, 0x0C, 0, 0, 1, 0x31}), 0);
   auto reply = engine().receive();
   ASSERT_TRUE(reply);
-  EXPECT_EQ(*reply, (Bytes{0, 0, 0, 0x42, 0, 0,    0, 0x14, 0, 0,
-                           0, 0, 0, 0,    1, 0x31, 0, 0,    0, 0}));
+  EXPECT_EQ(*reply, (Bytes{0, 0, 0, 0x42, 0, 0, 0, 0x14, 0, 0, 0, 0, 0, 0, 1, 0x31, 0, 0, 0, 0}));
   expect_nothing_queued();
 
   struct Case {
@@ -118,8 +115,7 @@ TEST_F(Engine_Round_Trip, VersionRequestAgreesOnLevel305) {
     uint32_t result;
   };
   for (Case c : {Case{304, 12, 1}, Case{305, 16, 1}, Case{306, 12, 0}}) {
-    auto packets =
-        round_trip(epdc_client::version_request(c.level, c.length_word));
+    auto packets = round_trip(epdc_client::version_request(c.level, c.length_word));
     ASSERT_EQ(packets.size(), 1u);
     Reader r(packets[0]);
     EXPECT_EQ(r.u32(8), c.result) << c.level << "/" << c.length_word;
@@ -137,9 +133,8 @@ struct Capability_Case {
   uint32_t run;
 };
 
-class Engine_Initialize
-    : public Engine_Round_Trip,
-      public ::testing::WithParamInterface<Capability_Case> {};
+class Engine_Initialize : public Engine_Round_Trip,
+                          public ::testing::WithParamInterface<Capability_Case> {};
 
 TEST_P(Engine_Initialize, WithoutTextsSendsDefaultsAndTheCapabilityPacket) {
   const Capability_Case c = GetParam();
@@ -231,9 +226,8 @@ TEST_P(Engine_Initialize, WithoutTextsSendsDefaultsAndTheCapabilityPacket) {
   const uint32_t header[] = {0, 0x11, 0x3C, 1, 1};
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(f.u32(4 * i), header[i]);
-  const uint32_t expected[10] = {
-      0x40000000, c.general,  0xCE600000, 0x9FF8E003, c.breakpoint,
-      0x80000000, 0xF0000000, c.run,      0xF0000000, 0x00000000};
+  const uint32_t expected[10] = {0x40000000, c.general,  0xCE600000, 0x9FF8E003, c.breakpoint,
+                                 0x80000000, 0xF0000000, c.run,      0xF0000000, 0x00000000};
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(f.u32(20 + 4 * i), expected[i]) << "FCT word " << i + 1;
   expect_nothing_queued();
@@ -241,11 +235,10 @@ TEST_P(Engine_Initialize, WithoutTextsSendsDefaultsAndTheCapabilityPacket) {
 
 INSTANTIATE_TEST_SUITE_P(
     ConnectModeAndClientType, Engine_Initialize,
-    ::testing::Values(
-        Capability_Case{2, 3, 0, 0x94C00000, 0xBFF70000, 0xFF000000},
-        Capability_Case{2, 6, 0, 0x94C00000, 0xBFF74000, 0xFF000000},
-        Capability_Case{2, 1, 0, 0x94C00000, 0xBFF70000, 0xFF800000},
-        Capability_Case{5, 3, 2, 0x84C00000, 0xBFF70000, 0xFE000000}),
+    ::testing::Values(Capability_Case{2, 3, 0, 0x94C00000, 0xBFF70000, 0xFF000000},
+                      Capability_Case{2, 6, 0, 0x94C00000, 0xBFF74000, 0xFF000000},
+                      Capability_Case{2, 1, 0, 0x94C00000, 0xBFF70000, 0xFF800000},
+                      Capability_Case{5, 3, 2, 0x84C00000, 0xBFF70000, 0xFE000000}),
     [](const ::testing::TestParamInfo<Capability_Case> &info) {
       return "Mode" + std::to_string(info.param.mode) + "Client" +
              std::to_string(info.param.client_type);
@@ -276,8 +269,7 @@ TEST_F(Engine_Round_Trip, InitializeWithTextsNamesFilesDirectoriesAndWarning) {
   EXPECT_EQ(r.text(help), "Xdhbg1.hlp");
   EXPECT_EQ(info, help + 12);
   EXPECT_EQ(r.text(info), "Xdibg1.inf");
-  const std::string warning =
-      "Warning: Backend does not support front end encoding";
+  const std::string warning = "Warning: Backend does not support front end encoding";
   uint32_t message = r.u32(12);
   EXPECT_EQ(message, info + 12);
   EXPECT_EQ(r.text(message), warning);
@@ -287,14 +279,12 @@ TEST_F(Engine_Round_Trip, InitializeWithTextsNamesFilesDirectoriesAndWarning) {
 
 TEST_F(Engine_Round_Trip, UnsupportedCodesGetTheMessageAndNoChangePacket) {
   ASSERT_EQ(engine().connect(1), 0);
-  for (uint32_t code :
-       {0u, 16u, 44u, 52u, 204u, 229u, 0xFFFFFFFFu, 199u, 100u, 207u}) {
+  for (uint32_t code : {0u, 16u, 44u, 52u, 204u, 229u, 0xFFFFFFFFu, 199u, 100u, 207u}) {
     auto packets = round_trip(epdc_client::code_request(code));
     ASSERT_EQ(packets.size(), 1u) << code;
     const Bytes &reply = packets[0];
     Reader r(reply);
-    const std::string text =
-        "Unsupported EPDC Command: " + std::to_string(code);
+    const std::string text = "Unsupported EPDC Command: " + std::to_string(code);
     EXPECT_EQ(reply.size(), 24 + 2 + text.size());
     EXPECT_EQ(r.u32(0), code);
     EXPECT_EQ(r.u32(4), 0u);
@@ -336,8 +326,7 @@ TEST_F(Engine_Round_Trip, MalformedRequestsAreAnswered) {
   w.patch_u32(15, 5000);
   w.patch_u32(19, 0xFFFFFFF0);
   w.patch_u32(23, static_cast<uint32_t>(bad_offsets.size() - 2));
-  for (const Bytes &request :
-       {w.bytes, Bytes(bad_offsets.begin(), bad_offsets.end() - 3)}) {
+  for (const Bytes &request : {w.bytes, Bytes(bad_offsets.begin(), bad_offsets.end() - 3)}) {
     packets = round_trip(request);
     ASSERT_GE(packets.size(), 1u);
     EXPECT_EQ(Reader(packets[0]).u32(0), 29u);
@@ -357,8 +346,7 @@ TEST_F(Engine_Round_Trip, ReceiveWithCopyFillsTheBufferAndLeavesTheLength) {
   EXPECT_EQ(length2, 20u);
   EXPECT_EQ(target, static_cast<void *>(buffer));
   EXPECT_EQ(Bytes(buffer, buffer + 20),
-            (Bytes{0, 0, 0, 0x42, 0, 0,    0, 0x14, 0, 0,
-                   0, 0, 0, 0,    1, 0x31, 0, 0,    0, 0}));
+            (Bytes{0, 0, 0, 0x42, 0, 0, 0, 0x14, 0, 0, 0, 0, 0, 0, 1, 0x31, 0, 0, 0, 0}));
   // Nothing queued: non-zero and nothing written.
   length2 = 77;
   EXPECT_NE(engine().receive_raw(&target, &length, &length2, 0), 0);
@@ -379,8 +367,7 @@ TEST_F(Engine_Round_Trip, TraceFileRecordsEveryPacket) {
 
   std::ifstream in(file, std::ios::binary);
   ASSERT_TRUE(in) << file;
-  Bytes bytes((std::istreambuf_iterator<char>(in)),
-              std::istreambuf_iterator<char>());
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Reader r(bytes);
   std::vector<uint32_t> kinds;
   size_t at = 0;
@@ -393,16 +380,13 @@ TEST_F(Engine_Round_Trip, TraceFileRecordsEveryPacket) {
       Bytes packet(bytes.begin() + static_cast<long>(at + 8),
                    bytes.begin() + static_cast<long>(at + 8 + length));
       Reader p(packet);
-      EXPECT_EQ(r.u32(at) == 2 ? p.u32(8)
-                               : (length == 20 ? p.u32(4) : p.u32(20)),
-                length);
+      EXPECT_EQ(r.u32(at) == 2 ? p.u32(8) : (length == 20 ? p.u32(4) : p.u32(20)), length);
     }
     at += 8 + length;
   }
   EXPECT_EQ(at, bytes.size());
   EXPECT_EQ(kinds, (std::vector<uint32_t>{0, 1, 0, 1, 2, 0, 1}));
-  std::string command = "python3 '" +
-                        std::string(std::getenv("ORX_SOURCE_DIR")) +
+  std::string command = "python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
                         "/tools/epdc/epdc_check.py' '" + file + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
@@ -442,10 +426,10 @@ TEST_F(Engine_Round_Trip, DisconnectReleasesEverythingAndReconnectStartsFresh) {
     EXPECT_EQ(OpenEventA(EVENT_ALL_ACCESS, FALSE, event.c_str()), nullptr);
   }
   // The queue thread may take a moment to leave the task list after it
-  // returned.
-  for (int i = 0; i < 200 && thread_count() != threads_before; ++i)
+  // returned; a thread an earlier test left may end meanwhile as well.
+  for (int i = 0; i < 200 && thread_count() > threads_before; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(thread_count(), threads_before);
+  EXPECT_LE(thread_count(), threads_before);
   ASSERT_EQ(engine().connect(1), 0);
   auto packets = round_trip(epdc_client::initialize_request({}));
   EXPECT_EQ(packets.size(), 2u);

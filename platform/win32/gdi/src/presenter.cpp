@@ -504,6 +504,11 @@ void start_presenter() {
   bool started = false;
   presenterThread = std::thread([&] {
     QGuiApplication app(argc, argv);
+    // A window that goes makes Qt's per-thread surface state on first use;
+    // made here, before stop_presenter is registered, it ends at exit after
+    // the presenter has stopped, even when the first screen window goes
+    // while the process is already exiting.
+    { QWindow first; }
     // The screen's size is the one windows are maximised to.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
       OrxSetSystemMetric(SM_CXSCREEN, screen->geometry().width());
