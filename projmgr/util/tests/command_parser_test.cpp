@@ -127,6 +127,25 @@ TEST(CommandParser, ErrorsWithTheirInserts) {
   EXPECT_EQ(std::string(back.word(back.current())), "/project");
 }
 
+// The parameter count is 16 bits: the last that fits is kept, the next refused.
+TEST(CommandParser, ParameterSetsAtTheEdgeOfTheirCount) {
+  for (unsigned words : {65535u, 65536u}) {
+    std::string line;
+    for (unsigned i = 0; i < words; ++i)
+      line += "/action a" + std::to_string(i % 10) + " ";
+    IPHCommandParser parser{IString(line.c_str())};
+    Options options;
+    if (words == 65535u) {
+      EXPECT_EQ(raised([&] { options.parse(parser); }), "(nothing raised)");
+      ASSERT_EQ(options.actions, 65535u);
+      EXPECT_STREQ(options.actionList[65534], "a4");
+    } else {
+      EXPECT_EQ(raised([&] { options.parse(parser); }), message(10014, "/action"));
+      EXPECT_EQ(options.actions, 65535u);
+    }
+  }
+}
+
 TEST(CommandParser, MovingPastTheEnds) {
   IPHCommandParser empty{IString("")};
   EXPECT_EQ(raised([&] { empty.first(); }), message(10012, message(10015, nullptr).c_str()));
