@@ -94,12 +94,14 @@ TEST_F(CxxEval, ValuesOfTheFixturesDebuggee) {
 
 TEST_F(CxxEval, TestCodesAndRepeatedEvaluation) {
   const Output o = run("--test --repeat 50 --fixture " + fixture(),
-                       "count\nzero\nratio - 1.5\ncount / zero\norigin\n");
+                       "count\nzero\nratio - 1.5\ncount / zero\norigin\n&origin\n&ratio\n");
   EXPECT_EQ(o.text, "2\ti\t32\t29000000\t8\n"
                     "2\ti\t32\t00000000\t9\n"
                     "2\td\t32\t0000000000000000\t9\n"
                     "2\ti\t35\t-\t12\n"
-                    "2\t5Point\t32\t03000000fcffffff\t11\n"); // a class object cannot be tested
+                    "2\t5Point\t32\t03000000fcffffff\t11\n" // a class object cannot be tested
+                    "2\tP5Point\t32\t00200000\t8\n"         // an address is tested as one
+                    "2\tPd\t32\t10200000\t8\n");
 }
 
 // Every corpus expression and every operator over every pair of arithmetic types, against the

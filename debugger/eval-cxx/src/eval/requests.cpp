@@ -330,7 +330,17 @@ uint16_t truthValue(const ValueStackItem &it) {
   DbgTypeId type = it.typeId;
   if (it.valueClass == 1)
     resolveTypeId(&type, it.typeId, s.currentContext);
-  if (!isPrimitive(type) || !it.value)
+  if (!it.value)
+    return 11;
+  // An address taken of an object keeps the object's type: the value is the 4-byte address.
+  if (it.isAddressValue) {
+    if (it.valueBytes < 4)
+      return 11;
+    uint32_t address = 0;
+    std::memcpy(&address, it.value.get(), sizeof address);
+    return address != 0 ? 8 : 9;
+  }
+  if (!isPrimitive(type))
     return 11;
   size_t n = 0;
   switch (type.index) {
@@ -350,16 +360,22 @@ uint16_t truthValue(const ValueStackItem &it) {
     break;
   case 136: {
     float f = 0;
+    if (it.valueBytes < sizeof f)
+      return 11;
     std::memcpy(&f, it.value.get(), sizeof f);
     return f != 0 ? 8 : 9;
   }
   case 137: {
     double d = 0;
+    if (it.valueBytes < sizeof d)
+      return 11;
     std::memcpy(&d, it.value.get(), sizeof d);
     return d != 0 ? 8 : 9;
   }
   case 138: {
     long double x = 0;
+    if (it.valueBytes < 10)
+      return 11;
     std::memcpy(&x, it.value.get(), 10);
     return x != 0 ? 8 : 9;
   }

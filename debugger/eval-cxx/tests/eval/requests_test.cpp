@@ -126,6 +126,11 @@ TEST_F(CxRequests, TestsTheTruthOfTheValue) {
   EXPECT_EQ(DbgTestExpr(d, context()), 9) << "0.0 is false";
   setRatio(-0.5);
   EXPECT_EQ(DbgTestExpr(d, context()), 8);
+  // An address is tested as the address, not as the object's type read from it.
+  setRatio(0.0);
+  ExprIntRep a = build("&ratio");
+  ASSERT_EQ(validate(a), 2);
+  EXPECT_EQ(DbgTestExpr(a, context()), 8) << "a located object's address is not null";
 }
 
 TEST_F(CxRequests, DivisionByAZeroVariable) {
