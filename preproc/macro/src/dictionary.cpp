@@ -190,7 +190,8 @@ void allocateStorage(Dictionary &d, int32_t entry_offset, const DICT_REQUEST &r,
     return;
   int32_t capacity = load<int32_t>(ZAMKUTR(storage, 0));
   if (capacity < next) {
-    int32_t extension = static_cast<int32_t>(std::max<int64_t>(size, 1024));
+    // Temporaries may have moved the storage size on past the table's end since the last entry.
+    int32_t extension = static_cast<int32_t>(std::max<int64_t>({size, 1024, next - capacity}));
     ZAMKUEXT(storage, &extension);
     std::memset(ZAMKUTR(storage, capacity), 0, static_cast<size_t>(extension));
     capacity += extension;

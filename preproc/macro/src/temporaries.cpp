@@ -4,6 +4,7 @@
 #include "macro_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using namespace pp::macro;
@@ -65,6 +66,9 @@ int32_t take() {
   int32_t capacity = load<int16_t>(ZAMKUTR(table, TS_CAPACITY));
   if (candidate > capacity) {
     int32_t extension = 2048;
+    // Slot numbers are 16-bit words: a table past them is storage the run cannot hold.
+    if (capacity + extension / TS_SLOT_SIZE >= INT16_MAX)
+      terminate(9313);
     const int32_t data = tableEntry(table).size - BLOCK_HEADER;
     ZAMKUEXT(table, &extension);
     std::memset(ZAMKUTR(table, data), 0, static_cast<size_t>(extension));
