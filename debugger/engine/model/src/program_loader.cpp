@@ -156,6 +156,13 @@ CUL_Pointer_List<Process_Description> &Program_Loader::system_processes(bool kee
 uint16_t Program_Loader::start_program(uint32_t keep_session, const IString &name,
                                        const IString &parameters, uint32_t path_list_offset,
                                        uint32_t start_words) {
+  // Without the starter (set by the initialize request) nothing would report the load, and the
+  // request would never be answered.
+  if (starter_ == nullptr)
+    return 1;
+  // One program at a time: a second start would never report a change of state to answer with.
+  if (debuggee() != nullptr)
+    return 1;
   uint8_t mode = path_list_offset != 0 ? 1 : 2;
   Program_Model *programs = program_model();
   Debuggee_Program *program =

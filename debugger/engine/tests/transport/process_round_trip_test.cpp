@@ -265,3 +265,32 @@ TEST_F(Process_Round_Trip, APreparedProgramIsMarkedActiveAndEndedByItsDetach) {
 }
 
 } // namespace
+
+// Every request is answered whatever came before it: a prepare before the initialize, and a
+// second prepare while a program is prepared.
+TEST(Prepare_Order, BeforeTheInitializeAndWhilePreparedEachPrepareIsAnswered) {
+  Engine_Library &engine = Engine_Library::instance();
+  ASSERT_EQ(engine.connect(1), 0);
+  ASSERT_EQ(engine.send(epdc_client::prepare_request(debuggee("dbg_loop.exe"))), 0);
+  auto early = engine.receive();
+  ASSERT_TRUE(early.has_value());
+  EXPECT_EQ(epdc_client::check_reply(*early), "");
+  EXPECT_EQ(Reader(*early).u32(4), 128u) << "refused before the initialize";
+  EXPECT_TRUE(road_test::own_processes_of(debuggee("dbg_loop")).empty()) << "nothing started";
+
+  ASSERT_EQ(engine.send(epdc_client::initialize_request(epdc_client::Initialize())), 0);
+  while (engine.receive().has_value())
+    ;
+  ASSERT_EQ(engine.send(epdc_client::prepare_request(debuggee("dbg_loop.exe"))), 0);
+  auto first = engine.receive();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(Reader(*first).u32(4), 0u);
+  while (engine.receive().has_value())
+    ;
+  ASSERT_EQ(engine.send(epdc_client::prepare_request(debuggee("dbg_loop.exe"))), 0);
+  auto second = engine.receive();
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(epdc_client::check_reply(*second), "");
+  EXPECT_EQ(road_test::own_processes_of(debuggee("dbg_loop")).size(), 1u);
+  engine.disconnect();
+}

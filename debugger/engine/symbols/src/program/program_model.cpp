@@ -58,7 +58,7 @@ Debuggee_Program *Program_Model::start_program(uint32_t cookie, const IString &n
   if (os != nullptr)
     os->find_executable(file, without_white_space(name));
   if (file.isEmpty())
-    return current_;
+    return nullptr; // nothing to start: the caller answers that it could not be loaded
   auto *program = new Debuggee_Program(this, debuggee_system, file, arguments);
   current_ = program;
   os->set_program(file);
