@@ -4,6 +4,8 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 
+#include "outfile.hpp"
+
 #include <win32/console.h>
 #include <windows.h>
 
@@ -26,10 +28,15 @@ void write_text(const char *text) { write_all(text, std::strlen(text)); }
 
 BOOL WINAPI on_console_event(DWORD event) {
   msg_run_cleanup();
+  orx::remove_pending_outputs(); // an output opened before the clean-up routine was stored
+  DWORD written = 0;
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-    DWORD written = 0;
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "Compilation aborted by user.\r\n", 30, &written,
               nullptr);
+  } else {
+    // A hang-up or a request to stop (SIGHUP, SIGTERM) says why the run ends too.
+    static const char text[] = "Compilation ended: the process was told to stop.\r\n";
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, sizeof text - 1, &written, nullptr);
   }
   ExitProcess(16);
 }

@@ -379,7 +379,7 @@ TEST_F(Backend, InterruptWhileOpeningAFifo) {
       EXPECT_EQ(text, "Compilation aborted by user.\r\n");
       EXPECT_EQ(text.size(), 30u);
     } else {
-      EXPECT_EQ(text, "");
+      EXPECT_EQ(text, "Compilation ended: the process was told to stop.\r\n");
     }
   }
 }

@@ -54,65 +54,22 @@ bool io_write_all(int fd, const void *data, size_t count) {
 }
 
 void StagedFile::open() {
-  std::string dir = ".";
-  std::string base = final_;
-  if (size_t slash = final_.rfind('/'); slash != std::string::npos) {
-    dir = final_.substr(0, slash);
-    base = final_.substr(slash + 1);
-    if (dir.empty())
-      dir = "/";
-  }
-  struct stat st;
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    io_fail(io_open_message(errno != 0 ? errno : ENOTDIR), final_);
-  std::string pattern = (dir == "/" ? std::string() : dir) + "/." + base + ".XXXXXX";
-  temp_ = pattern;
-  fd_ = ::mkstemp(temp_.data());
-  if (fd_ < 0) {
-    int e = errno;
-    temp_.clear();
+  if (const int e = out_.open(final_))
     io_fail(io_open_message(e), final_);
-  }
 }
 
 void StagedFile::write(const void *data, size_t count) {
-  if (!io_write_all(fd_, data, count))
-    io_fail(io_write_message(errno), final_);
-}
-
-void StagedFile::seek(uint64_t offset) {
-  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
-    io_fail(io_open_message(errno), final_);
+  if (const int e = out_.write(data, count))
+    io_fail(io_write_message(e), final_);
 }
 
 void StagedFile::commit() {
-  int fd = fd_;
-  fd_ = -1;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  (void)::fchmod(fd, 0666 & ~mask); // a failure keeps the stricter mode
-  if (::close(fd) != 0) {
-    ::unlink(temp_.c_str());
-    temp_.clear();
-    io_fail(16, final_);
-  }
-  if (::rename(temp_.c_str(), final_.c_str()) != 0) {
-    int e = errno;
-    ::unlink(temp_.c_str());
-    temp_.clear();
-    io_fail(io_open_message(e), final_);
-  }
-  temp_.clear();
+  if (const int e = out_.commit())
+    io_fail(e == EIO || e == ENOSPC || e == EDQUOT ? io_write_message(e) : io_open_message(e),
+            final_);
 }
 
-void StagedFile::discard() {
-  if (fd_ >= 0)
-    ::close(fd_);
-  fd_ = -1;
-  if (!temp_.empty())
-    ::unlink(temp_.c_str());
-  temp_.clear();
-}
+void StagedFile::discard() { out_.discard(); }
 
 int io_create_work_file(const std::string &directory, const char *tag, std::string &name) {
   std::string base = (directory.empty() ? std::string(".") : directory) + "/" + tag +

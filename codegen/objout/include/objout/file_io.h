@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "outfile.hpp"
+
 // Message numbers for a failed open or seek, and for a failed write.
 int io_open_message(int error);
 int io_write_message(int error);
@@ -16,8 +18,9 @@ int io_write_message(int error);
 // Writes all `count` bytes; false on failure (errno set; 0 for a short write).
 bool io_write_all(int fd, const void *data, size_t count);
 
-// A file created exclusively (mode 0600) beside `final_name` and renamed to
-// it by commit(); removed when dropped without commit.
+// The output file `final_name` (the platform's output file: a regular file written under a
+// temporary name beside it and renamed by commit(), a device or FIFO written in place); the old
+// output stays when it is dropped without commit. Failures end the run with their message.
 class StagedFile {
 public:
   explicit StagedFile(std::string final_name) : final_(std::move(final_name)) {}
@@ -26,16 +29,14 @@ public:
   StagedFile &operator=(const StagedFile &) = delete;
   void open();
   void write(const void *data, size_t count);
-  void seek(uint64_t offset);
   void commit();
   void discard();
-  int fd() const { return fd_; }
+  int fd() const { return out_.fd(); }
   const std::string &name() const { return final_; }
 
 private:
   std::string final_;
-  std::string temp_;
-  int fd_ = -1;
+  orx::OutputFile out_;
 };
 
 // A work file created exclusively with mode 0600 in `directory`; its name
