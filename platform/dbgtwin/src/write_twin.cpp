@@ -16,6 +16,8 @@
 #include "hll_directory.hpp"
 #include "pe_twin.hpp"
 
+#include "outfile.hpp"
+
 #include <dwarf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,34 +37,15 @@ bool same_file(const std::string &a, const std::string &b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// BYTES at PATH through a temporary file in the same folder; the reason when it fails.
+// BYTES at PATH through the platform's output file; the reason when it fails.
 std::string write_whole(const std::string &path, const Bytes &bytes) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0)
-    return std::strerror(errno);
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  std::string failure;
-  size_t done = 0;
-  while (done < bytes.size() && failure.empty()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      failure = std::strerror(n < 0 ? errno : ENOSPC);
-    else
-      done += static_cast<size_t>(n);
-  }
-  if (failure.empty() && ::fchmod(fd, 0666 & ~mask) != 0)
-    failure = std::strerror(errno);
-  if (::close(fd) != 0 && failure.empty())
-    failure = std::strerror(errno);
-  if (failure.empty() && ::rename(temporary.c_str(), path.c_str()) != 0)
-    failure = std::strerror(errno);
-  if (!failure.empty())
-    ::unlink(temporary.c_str());
-  return failure;
+  orx::OutputFile out;
+  int e = out.open(path);
+  if (e == 0)
+    e = out.write(bytes.data(), bytes.size());
+  if (e == 0)
+    e = out.commit();
+  return e == 0 ? std::string() : std::strerror(e);
 }
 
 // The HLL block of every compilation unit; false with ERROR set when the DWARF breaks off.
