@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "outfile.hpp"
+
 namespace zrccnv {
 
 namespace {
@@ -173,7 +175,9 @@ int runProgram(int argc, const char *const *argv, std::istream &in, std::ostream
     }
   }
 
-  std::ofstream file;
+  // A file output is held until the conversion ends: a failed one leaves the old file as it was.
+  orx::OutputFile file;
+  std::ostringstream converted;
   std::ostream *target = &out;
   std::string outputName = "STDOUT";
   if (opt.toStderr) {
@@ -190,12 +194,11 @@ int runProgram(int argc, const char *const *argv, std::istream &in, std::ostream
       err << "Error:  Cannot open up output file " << outputName << "\n";
       return kFileError;
     }
-    file.open(outputName, std::ios::binary | std::ios::trunc);
-    if (!file) {
+    if (file.open(outputName) != 0) {
       err << "Error:  Cannot open up output file " << outputName << "\n";
       return kFileError;
     }
-    target = &file;
+    target = &converted;
   }
 
   err << "Reading from:  " << inputName
@@ -217,10 +220,11 @@ int runProgram(int argc, const char *const *argv, std::istream &in, std::ostream
     target->flush();
   }
   bool written = true;
-  if (file.is_open()) {
-    file.close();
-    written = !file.fail();
+  if (file.is_open() && result >= 0) {
+    const std::string text = converted.str();
+    written = file.write(text.data(), text.size()) == 0 && file.commit() == 0;
   }
+  file.discard();
   if (!written) {
     err << "Error:  Cannot write output file " << outputName << "\n";
     result = -1;

@@ -34,10 +34,20 @@ TEST_P(Conversion, MatchesExpectedOutputAndMessages) {
   std::filesystem::path golden = sourceDir() / "golden";
   auto dir = freshDir(std::string(c.input) + "-" + tag);
   writeAll(dir / "in.rc", readAll(golden / (std::string(c.input) + ".rc")));
+  // A failed conversion leaves the old output as it was.
+  const std::string old = "the old output\n";
+  writeAll(dir / "out.rc", old);
   RunResult r = runZrccnv(dir, {c.options, "in.rc", "out.rc"});
   EXPECT_EQ(r.status, c.status);
   std::string base = std::string(c.input) + "." + tag;
-  EXPECT_EQ(readAll(dir / "out.rc"), readAll(golden / (base + ".out")));
+  if (c.status == 0)
+    EXPECT_EQ(readAll(dir / "out.rc"), readAll(golden / (base + ".out")));
+  else
+    EXPECT_EQ(readAll(dir / "out.rc"), old);
+  for (const auto &entry : std::filesystem::directory_iterator(dir))
+    EXPECT_TRUE(entry.path().filename() == "in.rc" || entry.path().filename() == "out.rc" ||
+                entry.path().filename().string().rfind(".std", 0) == 0)
+        << "left behind: " << entry.path();
   EXPECT_EQ(r.err, readAll(golden / (base + ".err")));
   // A failed conversion is reported by an error line, and only then.
   EXPECT_EQ(r.err.find("Error") != std::string::npos, c.status != 0);
