@@ -830,7 +830,7 @@ void ElfObjectWriter::writeObject() {
     if (e.symbol != nullptr && type == STT_OBJECT) {
       value = e.shndx == SHN_COMMON ? (e.symbol->alignment ? e.symbol->alignment : 4)
                                     : static_cast<uint32_t>(e.symbol->offset);
-      size = static_cast<uint32_t>(e.symbol->size);
+      size = static_cast<uint32_t>(e.symbol->storage_bytes());
     } else if (e.symbol != nullptr && type == STT_FUNC) {
       value = static_cast<uint32_t>(e.symbol->offset);
       size = e.symbol->later_word; // code length, set by the emit phase
