@@ -54,6 +54,13 @@ for level in 0 1 2; do
     while IFS= read -r line; do
       grep -qxF -- "$line" got$level.err || fail "-I $level: no error line: $line"
     done <want.err
+    # Both outputs on one terminal: each message line stands on its own.
+    if [ -s want.err ]; then
+      qemu-i386 ./prog$level >both$level.out 2>&1
+      while IFS= read -r line; do
+        grep -qxF -- "$line" both$level.out || fail "-I $level: not a line of its own: $line"
+      done <want.err
+    fi
   fi
   for f in want.files/*; do
     [ -e "$f" ] || continue
