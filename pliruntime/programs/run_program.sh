@@ -42,7 +42,10 @@ for level in 0 1 2; do
   if [ -x "$here/$name.check" ]; then
     "$here/$name.check" u$level.o u$level.asm || fail "-I $level: $name.check"
   fi
-  gcc -m32 -no-pie -Wl,-z,noexecstack -o prog$level u$level.o -L"$i386/lib" -lorxcgrt \
+  # A decimal main unit's entry comes from the helper library.
+  entries=""
+  nm u$level.o | grep -qx ' *U _HMWR_BCDMAINX' && entries=-Wl,--require-defined=_HMWR_BCDMAINX
+  gcc -m32 -no-pie -Wl,-z,noexecstack $entries -o prog$level u$level.o -L"$i386/lib" -lorxcgrt \
     "$i386/bin/orxws20.so" $base -Wl,-rpath,"$i386/bin" || fail "link -I $level"
   for f in want.files/*; do [ -e "$f" ] && rm -f "$(basename "$f")"; done
   qemu-i386 ./prog$level >got$level.out 2>got$level.err
