@@ -5,11 +5,14 @@ edx but not ecx; ci_caller, after it, keeps five automatics in registers
 through a loop of 100 rounds that calls ci_leaf in each. At level 3 the
 caller learns from the leaf's call information that ecx survives the call
 and keeps a value there across it, where edx's value is moved or stored
-(call_info_o2.check).
-Argument: the unit's optimisation level (default 1)."""
+(call_info_o2.check). With "shared", the leaf is a public procedure kept
+once in a section group of its own: another unit's copy may stand for it,
+so the caller relies on nothing (call_info_shared_o2.check).
+Arguments: the unit's optimisation level (default 1), then "shared"."""
 import sys
 
 LEVEL = int(sys.argv[1]) if len(sys.argv) > 1 else 1
+SHARED = "shared" in sys.argv[2:]
 AUTOS = ["i", "s1", "s2", "s3", "s4"]
 # s1 += i, s2 ^= i, s3 -= i, s4 += 3 * i
 UPDATES = [("s1", "add", 1), ("s2", "xor", 1), ("s3", "sub", 1), ("s4", "add", 3)]
@@ -17,7 +20,7 @@ UPDATES = [("s1", "add", 1), ("s2", "xor", 1), ("s3", "sub", 1), ("s4", "add", 3
 
 def unit():
     out = ["options lang=4 level=%d" % LEVEL,
-           'declare sym=$leaf class=10 dtype=14 name="ci_leaf"',
+           'declare sym=$leaf class=10 dtype=14%s name="ci_leaf"' % (" attr=0x00020000" if SHARED else ""),
            'declare sym=$caller class=10 dtype=14 name="ci_caller"',
            'declare sym=$n class=6 dtype=5 size=4 align=4 name="ci_n"',
            'declare sym=$r class=6 dtype=5 size=4 align=4 name="ci_r"',

@@ -24,6 +24,10 @@ uint8_t mi_call_destroys(const MachInsn *call) {
   const ProcExt *p = callee != nullptr ? callee->proc() : nullptr;
   if (p == nullptr || p->call_info == nullptr || !(p->call_info->bytes[0] & 0x02))
     return kScratch;
+  // A public procedure kept once in its section's group may be another
+  // unit's copy at run time, compiled otherwise.
+  if (callee->storage_class == 10 && (callee->flags & SYM_COMMUNAL))
+    return kScratch;
   uint8_t destroyed = 0;
   for (uint8_t hw : {HW_EAX, HW_ECX, HW_EDX})
     if (p->call_info->bytes[2 + hw - 1] == 0)
