@@ -51,8 +51,12 @@ endfunction()
 # configuration folder, named-object namespace and a fixed time zone and locale.
 # WHOLE also registers NAME.whole, the program run once with all its tests, as a
 # developer runs it: tests that pass alone but not after each other fail there.
+# Every test program of the i386 tree is registered so.
 function(orx_gtest name)
   cmake_parse_arguments(T "WHOLE" "LABEL;WORKING_DIRECTORY;TEST_PREFIX" "SOURCES;LIBS;ENV;INCLUDES" ${ARGN})
+  if(ORX_I386)
+    set(T_WHOLE TRUE)
+  endif()
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES ORX_TEST TRUE)
   target_link_libraries(${name} PRIVATE ${T_LIBS} orx_test_main GTest::gtest GTest::gmock Threads::Threads)

@@ -1,7 +1,9 @@
 #!/bin/bash
 # A unit with line-number tables: its object's DWARF line rows (readelf), the
-# linked program's debug information (llvm-dwarfdump --verify) and the
-# addresses gdb finds for its source lines.
+# linked program's debug information (llvm-dwarfdump --verify, readelf
+# without warnings), the addresses gdb finds for its source lines and the
+# lines it lists when started in another folder; at level 3, a row at every
+# line change of the code listing.
 #   dwarf_lines.sh BIN_DIR WORK_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/script_lib.sh" "$@"
@@ -47,6 +49,9 @@ info_align=$(readelf -SW u.o | awk '$2 == ".debug_info" || $3 == ".debug_info" {
 [ "$info_align" = 1 ] || fail ".debug_info asks for alignment $info_align"
 # The code of u.o starts where sum's address in t lies below its offset in u.o.
 sum_o=$(nm u.o | awk '$3 == "sum" { print $1 }')
+# The sources, older than the programs, for gdb to list.
+seq -f "u line %g" 260 >u.pli
+seq -f "inc line %g" 10 >inc.pli
 for order in "g.o u.o" "u.o g.o"; do
   gcc -m32 -no-pie -Wl,-z,noexecstack -o t main.c $order abbr.o || fail "link ($order)"
   [ "$(qemu-i386 ./t)" = 33 ] || fail "program result $(qemu-i386 ./t) ($order)"
@@ -63,6 +68,15 @@ for order in "g.o u.o" "u.o g.o"; do
   # The gcc unit's own lines stay readable.
   got=$(gdb -batch -nx -ex "info line g.c:1" t 2>&1)
   echo "$got" | grep -q '^Line 1 of "g.c" starts at address' || fail "gdb for g.c:1 ($order): $got"
+  # No reader finds stray entries in the unit (its padding).
+  warned=$(readelf --debug-dump=info t 2>&1 | grep -i warning)
+  [ -z "$warned" ] || fail "readelf --debug-dump=info ($order): $warned"
+  # gdb started in another folder finds the sources through the unit's
+  # compilation folder.
+  mkdir -p elsewhere
+  got=$(cd elsewhere && gdb -batch -nx -ex "list u.pli:120,121" -ex "list inc.pli:7,7" ../t 2>&1)
+  [ "$got" = "$(printf '120\tu line 120\n121\tu line 121\n7\tinc line 7')" ] ||
+    fail "gdb list from another folder ($order): $got"
 done
 # A procedure with a section of its own (class 14) gets a line program and a
 # unit entry of its own: gdb finds its lines as well as those of .text.
@@ -101,10 +115,52 @@ C
 gcc -m32 -no-pie -Wl,-z,noexecstack -o ot omain.c g.o o.o abbr.o || fail "link (own section)"
 qemu-i386 ./ot || fail "program (own section) exit $?"
 verify=$(llvm-dwarfdump-14 --verify ot 2>&1) || fail "llvm-dwarfdump --verify (own section): $verify"
+warned=$(readelf --debug-dump=info ot 2>&1 | grep -i warning)
+[ -z "$warned" ] || fail "readelf --debug-dump=info (own section): $warned"
 for want in "3 dl_own" "10 dl_main"; do
   set -- $want
   at=$(printf '0x%x' $((0x$(nm ot | awk -v n="$2" '$3 == n { print $1 }') + 3)))
   got=$(gdb -batch -nx -ex "info line o.pli:$1" ot 2>&1)
   echo "$got" | grep -q "^Line $1 of \"o.pli\" starts at address $at " || fail "gdb for o.pli:$1 ($at): $got"
 done
+# At level 3 the scheduler moves a call's stack adjustment among the next
+# line's instructions: the line program has a row wherever the code listing
+# shows a line change.
+cat >s.txt <<'WCA'
+options lang=4 level=3 out=3 bits=1
+declare sym=$main class=10 dtype=14 name="dl_calls"
+declare sym=$f class=11 dtype=14 name="dl_callee"
+declare sym=$x class=6 dtype=5 size=4 align=4 name="dl_x"
+declare sym=$y class=6 dtype=5 size=4 align=4 name="dl_y"
+declare sym=$z class=6 dtype=5 size=4 align=4 name="dl_z"
+entry sym=$main linkage=31
+entry sym=$f linkage=31
+source file=0 name="s.pli"
+file w
+entry/sym sym=$main
+line/imm4 v2=2 attach=0
+load/sym sym=$x
+call/call callee=$f args=1
+eval/plain
+line/imm4 v2=3 attach=0
+load/sym sym=$y
+const/value v1=1 dtype=5 size=4
+add/plain
+store/sym sym=$z
+line/imm4 v2=4 attach=0
+load/sym sym=$z
+call/call callee=$f args=1
+eval/plain
+line/imm4 v2=5 attach=0
+ret/plain
+exit/plain
+WCA
+"$bin/wcasm" s.txt s || fail "wcasm (scheduled)"
+"$bin/backend" -F s -S s.pli -T S -I 2 -O s.o -C s.cod >backend.out 2>&1 ||
+  fail "backend -I 2: $(cat backend.out)"
+comments=$(grep -c "^; Source Line" s.cod)
+[ "$comments" -gt 4 ] || fail "-I 2: $comments line comments for 4 lines: no code moved"
+ld -m elf_i386 -r s.o abbr.o -o s_linked.o 2>/dev/null || fail "ld -r (scheduled)"
+missing=$(/usr/bin/python3 -S "$here/line_rows.py" s.cod s_linked.o) ||
+  fail "-I 2: listed lines without a row at: $missing"
 echo PASS

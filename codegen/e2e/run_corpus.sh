@@ -39,10 +39,13 @@ target=S
 [ -f "$here/corpus/$name.target" ] && target=$(cat "$here/corpus/$name.target")
 object=u.o
 [ $target = S ] || object=u.obj
-"$bin/backend" -F u -S u.pli -T $target -I $opt -O $object -A u.asm -C u.cod >backend.out 2>&1
+"$bin/backend" -F u -S u.pli -T $target -I $opt -O $object -A u.asm -C u.cod >backend.stdout \
+  2>backend.out
 rc=$?
-cat backend.out
+cat backend.stdout backend.out
 [ $rc -eq 0 ] || fail "backend exit $rc"
+# Unasked, the back end writes nothing on its standard output.
+[ -s backend.stdout ] && fail "backend wrote on its standard output"
 if [ $target != S ]; then
   /usr/bin/python3 -S "$here/check_omf.py" module u.obj || fail "OMF module"
   /usr/bin/python3 -S "$here/omf_elf.py" u.obj u.o || fail "OMF to ELF"

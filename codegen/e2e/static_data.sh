@@ -4,15 +4,18 @@
 # target's final address plus its addend once linked; a table of addresses
 # with an addend on each; the address of a local procedure, taken in data
 # before its code is written, is that procedure's. A unit of source language 6 (W-code language 7)
-# with decimal data refers to the run time's decimal main entry.
+# with decimal data refers to the run time's decimal main entry. The listing of
+# an item whose initial values come out of offset order reassembles.
 #   static_data.sh BIN_DIR WORK_DIR
-. "$(cd "$(dirname "$0")" && pwd)/script_lib.sh" "$@"
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/script_lib.sh" "$@"
 cat >u.txt <<'WCA'
 options lang=4 level=1
 declare sym=1 class=4 dtype=5 size=4 align=4 name="z"
 declare sym=2 class=4 dtype=5 size=4 align=4 name="d"
 declare sym=3 class=4 dtype=13 size=12 align=4 name="t"
 declare sym=4 class=4 dtype=13 size=16 align=4 name="late"
+declare sym=5 class=4 dtype=13 size=24 align=4 name="shuffled"
 file wi
 initial sym=1 length=4 offset=0 dtype=5 tail=x"00000000"
 initial sym=2 length=4 offset=0 dtype=5 tail=x"78563412"
@@ -20,9 +23,16 @@ initial sym=3 length=4 offset=0 dtype=17 tail=x"0800000004000000"
 initial sym=3 length=4 offset=4 dtype=17 tail=x"0000000002000000"
 initial sym=3 length=4 offset=8 dtype=17 tail=x"fcffffff04000000"
 initial sym=4 length=4 offset=12 dtype=5 tail=x"2a000000"
+initial sym=5 length=4 offset=8 dtype=5 tail=x"2a000000"
+initial sym=5 length=3 offset=0 dtype=13 tail=x"616263"
+initial sym=5 length=2 offset=16 dtype=5 tail=x"0700"
+initial sym=5 length=4 offset=4 dtype=17 tail=x"0000000002000000"
+initial sym=5 length=4 offset=20 dtype=9 tail=x"1234567c"
 WCA
 "$bin/wcasm" u.txt u || fail "wcasm"
-"$bin/backend" -F "$work/u" -S u.pli -T S -I 0 -O u.o || fail "backend"
+"$bin/backend" -F "$work/u" -S u.pli -T S -I 0 -O u.o -A u.asm || fail "backend"
+# Its listing, in offset order, reassembles to the object's bytes.
+/usr/bin/python3 -S "$here/check_listing.py" u.o u.asm listed || fail "assembler listing"
 section_of() { # the section name of symbol $1
   local ndx
   ndx=$(readelf -sW u.o | awk -v n="$1" '$8 == n { print $7 }')

@@ -46,6 +46,7 @@ void complete_and_close(PLI_FCB *fcb, PLI_FILE_DCL *file, bool release_mode) {
     fcb->stream_flags &= ~0x04u;
     reinterpret_cast<PLI_STREAM_RECORD_ROUTINE>(fcb->nodes_used)(fcb);
   }
+  pli::forget_line_end(fcb);
   if (!in_error && !(a & PLI_ATTR_STREAM) && (fcb->statement_flags & 0x20) && fcb->type != 13) {
     // A located record still waits: the LOCATE entry writes it and stops.
     PLI_RECORD_STATEMENT statement{};

@@ -25,6 +25,8 @@ bool is_quote(const PLI_FCB *fcb, char c);
 
 // A file being closed is no longer the terminal pending-line file.
 void forget_console_line(const PLI_FCB *fcb);
+// A closed file's last line is no longer open on its device.
+void forget_line_end(const PLI_FCB *fcb);
 
 // Places an item's text, built in ASCII, translated to EBCDIC when the file
 // (or the STRING target) holds EBCDIC and the program's data are ASCII.

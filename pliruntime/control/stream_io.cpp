@@ -20,6 +20,12 @@ constexpr const char kAsaByLines[] = "+ 0-";
 
 // The last console output line ended with ':' (it stands for the prompt).
 bool g_console_prompted = false;
+// A PRINT file whose carriage controls become line ends writes a line's end
+// in front of the next line: the file whose last line is still open on its
+// device, and the one whose line a message ended early (its next line then
+// omits that end).
+const PLI_FCB *g_line_open = nullptr;
+const PLI_FCB *g_line_ended = nullptr;
 bool sameline() { return (ORXPPTCA[1] & 0x02) != 0; }
 
 // The console file whose last PUT left a partial line; console GETs show it
@@ -295,6 +301,13 @@ void put_item_text(PLI_STREAM_REQUEST *request, std::string text) {
 void forget_console_line(const PLI_FCB *fcb) {
   if (g_pending_line_file == fcb)
     g_pending_line_file = nullptr;
+}
+
+void forget_line_end(const PLI_FCB *fcb) {
+  if (g_line_open == fcb)
+    g_line_open = nullptr;
+  if (g_line_ended == fcb)
+    g_line_ended = nullptr;
 }
 
 StringStatementGuard::StringStatementGuard(PLI_STREAM_REQUEST *request)
@@ -665,6 +678,13 @@ int32_t pliWriteStreamLine(PLI_FCB *fcb) {
       break;
     }
   }
+  if (translated && g_line_ended == fcb) {
+    if (out.rfind("\r\n", 0) == 0)
+      out.erase(0, 2);
+    else if (out == "\n")
+      out.clear();
+  }
+  g_line_ended = nullptr;
   const bool console = is_console(fcb);
   if (console)
     n = std::min(n, kConsoleLineLimit);
@@ -689,6 +709,8 @@ int32_t pliWriteStreamLine(PLI_FCB *fcb) {
   if (console)
     g_console_prompted = (n >= 1 && data[n - 1] == ':') || (n >= 2 && data[n - 2] == ':');
   const ssize_t written = write(static_cast<int>(fcb->handle), out.data(), out.size());
+  if (translated)
+    g_line_open = n > 0 ? fcb : nullptr;
   set_asa(fcb, ' ');
   fcb->position = 0;
   fcb->sharing_flags &= static_cast<uint8_t>(~0x20);
@@ -734,6 +756,15 @@ void pliEndSysprintLine() {
     auto *fcb = reinterpret_cast<PLI_FCB *>(r->cell);
     if (has(fcb->attributes, PLI_ATTR_OUTPUT) && fcb->position > 0 && fcb->nodes_used != nullptr)
       record_routine(fcb)(fcb);
+    // The message then starts on a line of its own.
+    if (g_line_open == fcb) {
+      const bool lf = fcb->type == 1 || fcb->type == 2 || fcb->type == 6 || fcb->type == 7;
+      const char *end = lf ? "\n" : "\r\n";
+      const size_t length = lf ? 1 : 2;
+      if (write(static_cast<int>(fcb->handle), end, length) == static_cast<ssize_t>(length))
+        g_line_ended = fcb;
+      g_line_open = nullptr;
+    }
     return;
   }
 }

@@ -12,6 +12,7 @@ text = open(sys.argv[1]).read()
 assert 0 <= fixed_binary(text, "a") < 4096
 p = Printer()
 p.item(initial(text, "before").decode())
-open(sys.argv[2], "w").write(p.output())
+# The condition's message ends the last line first.
+open(sys.argv[2], "w").write(p.output() + "\n")
 open("want.err", "w").write(message(113, ONCODE["UNRECOGNISED"]) + "\n")
 print(AFTER_ERROR)

@@ -1,6 +1,6 @@
 """Writes the W-code units of the programs that print (put_list, put_edit,
 string_builtins, signal_onunit, record_file, zero_divide, fixed_overflow,
-invalid_address) as compiled code would have
+invalid_address, packed_sizes) as compiled code would have
 them: the file declarations, request blocks, descriptors and frame records
 in static storage, each run-time call spelled out.
     make_units.py OUTPUT_DIR [NAME...]"""
@@ -113,9 +113,15 @@ class Unit:
         self.word(sym, 0, v)
 
     def packed(self, sym, digits_hex):
-        self.data(sym, len(digits_hex) // 2, 1, dt=9)
+        """A packed decimal static: declared by its digits, its initial value's
+        length counts bytes (digits, then the sign half byte)."""
+        self.data(sym, len(digits_hex) - 1, 1, dt=9)
         self.init.append(
             f'initial sym=${sym} length={len(digits_hex) // 2} offset=0 dtype=9 tail=x"{digits_hex}"')
+
+    def automatic(self, sym, size, dt):
+        """An item of the main procedure's frame (size: digits for a packed item)."""
+        self.decls.append(f'declare sym=${sym} class=1 dtype={dt} size={size} owner=$main name="{sym}"')
 
     # Code
     def c(self, s):
@@ -207,7 +213,7 @@ class Unit:
             self.entry_call(args, fcb, 68)
         self.field(req, 46)
         self.c("const/value v1=1 dtype=6 size=1")
-        self.c("istore/typed dtype=6")
+        self.c("istore/value dtype=6 size=1")
         self.entry_call(args, fcb, 68)
 
     def assign(self, target, left, right, op):
@@ -387,7 +393,8 @@ def record_file():
               "PUT LIST (b) (the first) or PUT SKIP LIST (b); CLOSE FILE (F). Every",
               "file statement calls the entry of the block the file's cell holds (OPEN",
               "28, CLOSE 32, WRITE 44, READ 56)."])
-    td = u.char("title", "/records.dat,type(crlf),recsize(80),append(n)")
+    # Not named "title", which an assembler takes for its directive.
+    td = u.char("file_title", "/records.dat,type(crlf),recsize(80),append(n)")
     u.data("fname", 3, 2)
     u.blob("fname", struct.pack("<H", 1) + b"F")
     u.data("fcell", 4, 4)
@@ -409,7 +416,7 @@ def record_file():
         u.word(o, 4, excluded)
         u.word(o, 8, 0)
         u.word(o, 12, 0)
-        u.addr(o, 16, "title")
+        u.addr(o, 16, "file_title")
         u.addr(o, 20, td)
         u.word(o, 24, 0)
         r = "open_request_" + n
@@ -590,8 +597,41 @@ def invalid_address():
     return u
 
 
+def packed_sizes():
+    u = Unit(["Packed decimal items of 1, 7 and 15 digits take digits / 2 + 1 bytes: 1,",
+              "4 and 8. i1, i7 and i15 are initialised statics, z1, z7 and z15 statics",
+              "initialised to zero bytes, m1, m7 and m15 communal statics, t1, t7 and",
+              "t15 automatics. t = i; z1 = t1 - i1; z7 = t7 + i1; z15 = t15 + t7;",
+              "m1 = t1; m7 = z7 - t7; m15 = z15 + t15; PUT LIST (t1, t7, t15), then",
+              "PUT SKIP LIST of the z and of the m items."])
+    for digits, value in ((1, "7c"), (7, "1234567d"), (15, "123456789012345c")):
+        u.packed("i%d" % digits, value)
+        u.data("z%d" % digits, digits, 1, dt=9)
+        u.init.append(f'initial sym=$z{digits} length={digits // 2 + 1} offset=0 dtype=9 '
+                      f'tail=x"{"00" * (digits // 2 + 1)}"')
+        u.data("m%d" % digits, digits, 1, dt=9)
+        u.automatic("t%d" % digits, digits, 9)
+        u.data("type_fixed_dec%d" % digits, 8, 4)
+        u.blob("type_fixed_dec%d" % digits, bytes([1, 0, digits, 128]) + bytes(4))
+    for digits in (1, 7, 15):
+        u.statement()
+        u.c(f"load/sym sym=$i{digits}")
+        u.c(f"store/sym sym=$t{digits}")
+    for target, left, right, op in (("z1", "t1", "i1", "sub"), ("z7", "t7", "i1", "add"),
+                                    ("z15", "t15", "t7", "add"), ("m7", "z7", "t7", "sub"),
+                                    ("m15", "z15", "t15", "add")):
+        u.assign(target, L(left), L(right), op)
+    u.statement()
+    u.c("load/sym sym=$t1")
+    u.c("store/sym sym=$m1")
+    for kind in "tzm":
+        u.put_list([(A("%s%d" % (kind, digits)), A("type_fixed_dec%d" % digits), A("no_string"))
+                    for digits in (1, 7, 15)], skip=kind != "t")
+    return u
+
+
 UNITS = {f.__name__: f for f in (put_list, put_edit, string_builtins, signal_onunit, record_file,
-                                 zero_divide, fixed_overflow, invalid_address)}
+                                 zero_divide, fixed_overflow, invalid_address, packed_sizes)}
 
 if __name__ == "__main__":
     for name in sys.argv[2:] or UNITS:

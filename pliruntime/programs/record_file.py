@@ -15,7 +15,7 @@ for k, name in enumerate(("r1", "r2", "r3")):
         p.skip()
     p.item(initial(text, name).decode())
 open(sys.argv[2], "w").write(p.output())
-name = re.search(r'initial sym=\$title .* tail=x"([0-9a-f]*)"', text).group(1)
+name = re.search(r'initial sym=\$file_title .* tail=x"([0-9a-f]*)"', text).group(1)
 name = bytes.fromhex(name).decode().lstrip("/").split(",")[0]
 os.makedirs("want.files", exist_ok=True)
 records = b"".join(initial(text, r) + b"\r\n" for r in ("r1", "r2", "r3"))

@@ -3,7 +3,8 @@
 # back-end levels 0, 1 and 2, linked with gcc -m32 against the i386 run time
 # and the helper routines only, run under qemu-i386. NAME.py computes from
 # the unit the program's exact standard output (into the file it is given)
-# and its exit status (printed); the files the program must leave in its
+# and its exit status (printed); NAME.check, when there is one, judges the
+# object and the listing (OBJECT LISTING); the files the program must leave in its
 # folder, by name, in want.files/; and, in want.err, the lines its error
 # output must hold (an empty want.err: no error output).
 #   run_program.sh NAME HOST_BIN I386_BUILD WORK_DIR
@@ -25,8 +26,26 @@ want_status=$(/usr/bin/python3 -B "$here/$name.py" "$here/$name.wca" want.out) |
 base=""
 grep -q 'name="kbrRegisterFrame"' "$here/$name.wca" && base="$i386/bin/KBRWS20.so"
 for level in 0 1 2; do
-  "$host/backend" -F u -T S -I $level -O u$level.o >backend$level.out 2>&1 || fail "backend -I $level"
-  gcc -m32 -no-pie -Wl,-z,noexecstack -o prog$level u$level.o -L"$i386/lib" -lorxcgrt \
+  "$host/backend" -F u -T S -I $level -O u$level.o -A u$level.asm >backend$level.out 2>&1 ||
+    fail "backend -I $level"
+  # The listing reassembles to the object's data; NAME.check judges the
+  # object and the listing further.
+  /usr/bin/python3 -S "$here/../../codegen/e2e/check_listing.py" u$level.o u$level.asm listed$level ||
+    fail "-I $level: assembler listing"
+  # A stream statement's call flag (request offset 46) is one byte: a wider
+  # store would clear the request's active byte at 48.
+  if grep -q "^declare sym=\$request" "$here/$name.wca"; then
+    grep -qE "mov	byte ptr request[0-9]+\+02eh," u$level.asm || fail "-I $level: no call flag store"
+    ! grep -E "mov	(word|dword) ptr request[0-9]+\+02[cdef]h," u$level.asm ||
+      fail "-I $level: the call flag store is wider than a byte"
+  fi
+  if [ -x "$here/$name.check" ]; then
+    "$here/$name.check" u$level.o u$level.asm || fail "-I $level: $name.check"
+  fi
+  # A decimal main unit's entry comes from the helper library.
+  entries=""
+  nm u$level.o | grep -qx ' *U _HMWR_BCDMAINX' && entries=-Wl,--require-defined=_HMWR_BCDMAINX
+  gcc -m32 -no-pie -Wl,-z,noexecstack $entries -o prog$level u$level.o -L"$i386/lib" -lorxcgrt \
     "$i386/bin/orxws20.so" $base -Wl,-rpath,"$i386/bin" || fail "link -I $level"
   for f in want.files/*; do [ -e "$f" ] && rm -f "$(basename "$f")"; done
   qemu-i386 ./prog$level >got$level.out 2>got$level.err
@@ -38,6 +57,13 @@ for level in 0 1 2; do
     while IFS= read -r line; do
       grep -qxF -- "$line" got$level.err || fail "-I $level: no error line: $line"
     done <want.err
+    # Both outputs on one terminal: each message line stands on its own.
+    if [ -s want.err ]; then
+      qemu-i386 ./prog$level >both$level.out 2>&1
+      while IFS= read -r line; do
+        grep -qxF -- "$line" both$level.out || fail "-I $level: not a line of its own: $line"
+      done <want.err
+    fi
   fi
   for f in want.files/*; do
     [ -e "$f" ] || continue

@@ -15,6 +15,7 @@ p.item(initial(text, "before").decode())
 p.skip()
 p.item(initial(text, "zerodivide_unit_text").decode())
 p.item(fixed_binary_text(ONCODE["ZERODIVIDE"]))
-open(sys.argv[2], "w").write(p.output())
+# The condition's message ends the last line first.
+open(sys.argv[2], "w").write(p.output() + "\n")
 open("want.err", "w").write(message(301, ONCODE["ZERODIVIDE"]) + "\n")
 print(AFTER_ERROR)

@@ -302,6 +302,22 @@ TEST(StreamFiles, AMessageEndsThePendingSysprintLine) {
   EXPECT_EQ(readFile(path), "1PART \r\n");
 }
 
+// Without ASA characters a line's end goes in front of the next line: a
+// message ends the last line at once, and the next line does without it.
+TEST(StreamFiles, AMessageEndsTheLastLineOfASysprintWithoutAsa) {
+  const std::string path = tempPath("sysprint_lines.txt");
+  ScopedEnv dd("DD:SYSPRINT", path + ",append(n)");
+  PliFile f("SYSPRINT", kPrint);
+  putText(f, "PART");
+  pliEndSysprintLine();
+  EXPECT_EQ(readFile(path), "\fPART \r\n");
+  pliEndSysprintLine(); // the line is ended already
+  EXPECT_EQ(readFile(path), "\fPART \r\n");
+  putText(f, "NEXT");
+  f.close(true);
+  EXPECT_EQ(readFile(path), "\fPART \r\nNEXT ");
+}
+
 } // namespace
 
 namespace {

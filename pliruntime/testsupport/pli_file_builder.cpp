@@ -83,6 +83,8 @@ void PliFile::open(uint32_t attributes, const std::string &title, int32_t line_s
   pliFileCall(block(), PLI_OP_OPEN, &request);
 }
 
+PliFile::~PliFile() { close(true); }
+
 void PliFile::close(bool release) {
   PLI_OPEN_OPTIONS none{};
   PLI_OPEN_REQUEST request{nullptr, &dcl_, release ? &none : nullptr};

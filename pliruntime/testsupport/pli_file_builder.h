@@ -53,6 +53,9 @@ public:
   PliFile(const std::string &name, uint32_t attributes, uint32_t excluded = kDerive);
   PliFile(const std::string &name, uint32_t attributes, const PliEnvironment &environment,
           uint32_t excluded = kDerive);
+  // Discards the file's record: it points into this object, which a later
+  // opener of the same name must not reach once it is gone.
+  ~PliFile();
   PliFile(const PliFile &) = delete;
   PliFile &operator=(const PliFile &) = delete;
 

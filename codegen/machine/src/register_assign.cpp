@@ -18,6 +18,7 @@
 #include "machine/x87_stack.h"
 #include "select/insn.h"
 #include "select/linkage.h"
+#include "select/register_use.h"
 #include "select/translate.h"
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
@@ -46,7 +47,6 @@ constexpr int16_t kRegdep = 286;
 constexpr int16_t kRegloop = 288;
 constexpr int16_t kRegspil = 290;
 constexpr uint8_t kOrder[7] = {HW_EAX, HW_EDX, HW_ECX, HW_EBX, HW_ESI, HW_EDI, HW_EBP};
-constexpr uint8_t kCalleeSaved[3] = {HW_EBX, HW_ESI, HW_EDI};
 constexpr size_t kNever = std::numeric_limits<size_t>::max();
 // A constant whose next use is nearer than this is worth a register more
 // than the instruction that recreates it.
@@ -55,7 +55,10 @@ constexpr size_t kRecreateDistance = 25;
 // The registers given out: ebp last, when the procedure lets it go.
 int register_count() { return g_allocatable + (g_ebp_allowed && g_allocatable == 6 ? 1 : 0); }
 
-bool clobbered_by_call(uint8_t hw) { return hw == HW_EAX || hw == HW_ECX || hw == HW_EDX; }
+// Whether register hw is among `registers` (bit r-1 for register r).
+bool among(uint8_t registers, uint8_t hw) {
+  return hw >= HW_EAX && hw <= HW_ESP && ((registers >> (hw - 1)) & 1) != 0;
+}
 
 struct Ref {
   PseudoReg *reg;
@@ -205,7 +208,7 @@ private:
         }
       }
       if (insn_is_call(insns_[i]->op))
-        calls_.push_back(i);
+        calls_.push_back({i, mi_call_destroys(insns_[i])});
     }
   }
 
@@ -244,12 +247,14 @@ private:
     return true;
   }
 
-  bool across_call(PseudoReg *r, size_t from) {
+  // The registers destroyed by the calls `r` lives across from `from` on.
+  uint8_t across_call(PseudoReg *r, size_t from) {
     size_t l = last(r);
-    for (size_t c : calls_)
-      if (c >= from && c > first(r) && c < l)
-        return true;
-    return false;
+    uint8_t destroyed = 0;
+    for (const Call &c : calls_)
+      if (c.at >= from && c.at > first(r) && c.at < l)
+        destroyed |= c.destroys;
+    return destroyed;
   }
 
   // Free, and not wanted by a value this instruction binds to it.
@@ -269,22 +274,19 @@ private:
   }
 
   // A free register for `r`, or 0.
-  uint8_t free_register(PseudoReg *r, bool avoid_clobbered) {
+  // A free register for `r`, or 0; one of `avoid` (registers a call it
+  // lives across destroys) only when no other is free.
+  uint8_t free_register(PseudoReg *r, uint8_t avoid) {
     uint8_t pref = r->pref_reg;
-    if (pref != 0 && allocatable(pref) && is_free(pref) && fits(r, pref) &&
-        !(avoid_clobbered && clobbered_by_call(pref)))
+    if (pref != 0 && allocatable(pref) && is_free(pref) && fits(r, pref) && !among(avoid, pref))
       return pref;
-    if (avoid_clobbered)
-      for (uint8_t hw : kCalleeSaved)
-        if (allocatable(hw) && is_free(hw) && fits(r, hw))
-          return hw;
     for (int k = 0; k < register_count(); ++k) {
       uint8_t hw = kOrder[k];
-      if (is_free(hw) && fits(r, hw) && !(avoid_clobbered && clobbered_by_call(hw)))
+      if (is_free(hw) && fits(r, hw) && !among(avoid, hw))
         return hw;
     }
-    if (avoid_clobbered) // a clobbered register: the call moves or stores it
-      return free_register(r, false);
+    if (avoid != 0) // a destroyed register: the call moves or stores it
+      return free_register(r, 0);
     return 0;
   }
 
@@ -402,8 +404,8 @@ private:
   }
 
   // A register for `r` at instruction i, emptying one when none is free.
-  uint8_t pick(PseudoReg *r, bool avoid_clobbered, size_t i) {
-    if (uint8_t hw = free_register(r, avoid_clobbered))
+  uint8_t pick(PseudoReg *r, uint8_t avoid, size_t i) {
+    if (uint8_t hw = free_register(r, avoid))
       return hw;
     uint8_t hw = victim(r, i);
     spill(owner_[hw], insns_[i]);
@@ -420,15 +422,15 @@ private:
 
   // Moves the register's value to another free register before `at`, or
   // stores it when none is free.
-  void relocate(PseudoReg *r, MachInsn *at, bool avoid_clobbered) {
+  void relocate(PseudoReg *r, MachInsn *at, uint8_t avoid) {
     if (dead_until_written(r, step_at_)) {
       drop(r); // written again before any read: nothing to keep
       return;
     }
     at = insert_point(at);
     uint8_t old = r->hw;
-    uint8_t hw = free_register(r, avoid_clobbered);
-    if (hw == 0 || (avoid_clobbered && clobbered_by_call(hw))) {
+    uint8_t hw = free_register(r, avoid);
+    if (hw == 0 || among(avoid, hw)) {
       spill(r, at);
       return;
     }
@@ -454,12 +456,11 @@ private:
     refs_of(m, refs_);
     keep_upper_bytes(m, refs_, i);
     // Values that live across a call may not stay in registers it destroys.
-    if (insn_is_call(m->op)) {
-      for (uint8_t hw : {HW_EAX, HW_ECX, HW_EDX}) {
-        PseudoReg *r = owner_[hw];
-        if (r != nullptr && last(r) > i && !named_here(r))
-          relocate(r, m, true);
-      }
+    uint8_t destroyed = insn_is_call(m->op) ? mi_call_destroys(m) : 0;
+    for (uint8_t hw : {HW_EAX, HW_ECX, HW_EDX}) {
+      PseudoReg *r = owner_[hw];
+      if (among(destroyed, hw) && r != nullptr && last(r) > i && !named_here(r))
+        relocate(r, m, across_call(r, i));
     }
     // Values wanted in a given register move out of its way. A value moved
     // off its bound register (out of a call's way) goes back there where an
@@ -523,10 +524,9 @@ private:
       }
     }
     // A call destroys whatever its own result does not occupy.
-    if (insn_is_call(m->op))
-      for (uint8_t hw : {HW_EAX, HW_ECX, HW_EDX})
-        if (owner_[hw] != nullptr && last(owner_[hw]) <= i)
-          owner_[hw] = nullptr;
+    for (uint8_t hw : {HW_EAX, HW_ECX, HW_EDX})
+      if (among(destroyed, hw) && owner_[hw] != nullptr && last(owner_[hw]) <= i)
+        owner_[hw] = nullptr;
   }
 
   // What the registers written here hold now.
@@ -874,7 +874,11 @@ private:
   std::vector<MachInsn *> insns_;
   size_t step_at_ = 0; // the instruction being assigned
   std::unordered_map<PseudoReg *, State> state_;
-  std::vector<size_t> calls_;
+  struct Call {
+    size_t at;
+    uint8_t destroys; // mi_call_destroys
+  };
+  std::vector<Call> calls_;
   std::vector<IlSymbol *> free_slots_;
   PseudoReg *owner_[9]{};
   std::vector<Ref> refs_;

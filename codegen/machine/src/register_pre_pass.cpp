@@ -8,6 +8,7 @@
 #include "machine/register_assign.h"
 #include "machine/vreg.h"
 #include "select/insn.h"
+#include "select/register_use.h"
 
 #include <algorithm>
 #include <memory>
@@ -95,8 +96,6 @@ void note_slot(MachInsn *m, PseudoReg *v, int n) {
 MachInsn *note_before(MachInsn *m, int16_t op) {
   return mi_new(m == list_head ? nullptr : m->prev, op);
 }
-
-bool clobbered_by_call(int r) { return r == HW_EAX || r == HW_ECX || r == HW_EDX; }
 
 // Registers bound by an instruction with extra slots, slot 1 first.
 int fixed_group(const MachInsn *m, uint8_t regs[3]) {
@@ -193,12 +192,13 @@ void plan_call(MachInsn *m) {
   if (any_owner()) {
     MachInsn *d = note_before(m, kRegdep);
     write_counters(d);
+    uint8_t destroyed = mi_call_destroys(m);
     for (int r = HW_EAX; r <= HW_ESI; ++r) {
       PseudoReg *v = g.owners[r].value;
       if (v == nullptr)
         continue;
       bool jump_address = m->op == I_JMP_PROC && (m->ref2 == v || m->index == v);
-      if (clobbered_by_call(r) || g.values[v].left <= 0 || jump_address) {
+      if (((destroyed >> (r - 1)) & 1) || g.values[v].left <= 0 || jump_address) {
         release_owner(d, r);
         g.owners[r] = {};
       }

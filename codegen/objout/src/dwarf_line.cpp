@@ -3,6 +3,7 @@
 #include "le_bytes.h"
 
 #include <iterator>
+#include <string>
 
 namespace dwarf {
 
@@ -123,7 +124,7 @@ Sequence line_sequence(std::span<const LineRow> rows, uint32_t code_end) {
   return s;
 }
 
-UnitEntry unit_entry(std::string_view name, uint32_t code_end) {
+UnitEntry unit_entry(std::string_view comp_dir, std::string_view name, uint32_t code_end) {
   UnitEntry u;
   std::vector<uint8_t> &v = u.bytes;
   put32(v, 0); // unit_length, set below
@@ -132,17 +133,19 @@ UnitEntry unit_entry(std::string_view name, uint32_t code_end) {
   put32(v, 0);
   v.push_back(4); // address_size
   put_uleb128(v, 1);
-  put_text(v, ":.");
+  put_text(v, comp_dir);
   put_text(v, name);
   v.push_back(1);
-  put_text(v, "ORX Intel BE");
+  std::string producer = "ORX Intel BE";
+  // The producer's terminator and the three addresses follow.
+  producer.append((4 - (v.size() + producer.size() + 1 + 12) % 4) % 4, ' ');
+  put_text(v, producer);
   u.low_pc_field = static_cast<uint32_t>(v.size());
   put32(v, 0);
   u.high_pc_field = static_cast<uint32_t>(v.size());
   put32(v, code_end);
   u.line_field = static_cast<uint32_t>(v.size());
   put32(v, 0);
-  v.resize(v.size() + 4 - v.size() % 4, 0);
   uint32_t length = static_cast<uint32_t>(v.size() - 4);
   for (int i = 0; i < 4; ++i)
     v[i] = uint8_t(length >> (8 * i));

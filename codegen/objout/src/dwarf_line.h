@@ -46,9 +46,11 @@ struct UnitEntry {
   uint32_t line_field;    // against the line section's symbol
 };
 
-// The compilation-unit entry for the source `name` whose code ends at
-// `code_end`, padded to a multiple of 4.
-UnitEntry unit_entry(std::string_view name, uint32_t code_end);
+// The compilation-unit entry for the source `name`, compiled in the folder
+// `comp_dir`, whose code ends at `code_end`. Its length is a multiple of 4:
+// the producer's text takes the blanks that make it so, as zero bytes after
+// the entry would read as entries of their own.
+UnitEntry unit_entry(std::string_view comp_dir, std::string_view name, uint32_t code_end);
 
 constexpr uint8_t DW_LNS_copy = 1;
 constexpr uint8_t DW_LNS_advance_pc = 2;

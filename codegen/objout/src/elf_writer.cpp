@@ -12,6 +12,7 @@
 #include "symbols/symbol.h"
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ enum : uint8_t { STB_LOCAL = 0, STB_GLOBAL = 1, STB_WEAK = 2 };
 enum : uint8_t { STT_NOTYPE = 0, STT_OBJECT = 1, STT_FUNC = 2, STT_SECTION = 3, STT_FILE = 4 };
 constexpr uint16_t SHN_ABS = 0xFFF1;
 constexpr uint16_t SHN_COMMON = 0xFFF2;
+
+// The folder the source's name is relative to: the back end's own.
+std::string compilation_folder() {
+  std::error_code failed;
+  std::filesystem::path folder = std::filesystem::current_path(failed);
+  return failed ? std::string(".") : folder.string();
+}
 
 struct SectionHeader {
   uint32_t name = 0, type = 1, flags = 6, addr = 0, offset = 0, size = 0, link = 0, info = 0,
@@ -684,7 +692,8 @@ void ElfObjectWriter::beginLineNumbers() {
 void ElfObjectWriter::start_line_unit(int32_t section) {
   line_unit_start_ = append_bytes(line_section_, dwarf::line_program_header(file_table_));
   line_unit_section_ = section;
-  dwarf::UnitEntry u = dwarf::unit_entry(unit_source_name_, sectionOffset(section));
+  dwarf::UnitEntry u =
+      dwarf::unit_entry(compilation_folder(), unit_source_name_, sectionOffset(section));
   // The unit's line program: its offset, to which the relocation adds the
   // place of this object's .debug_line.
   for (int i = 0; i < 4; ++i)
@@ -830,7 +839,7 @@ void ElfObjectWriter::writeObject() {
     if (e.symbol != nullptr && type == STT_OBJECT) {
       value = e.shndx == SHN_COMMON ? (e.symbol->alignment ? e.symbol->alignment : 4)
                                     : static_cast<uint32_t>(e.symbol->offset);
-      size = static_cast<uint32_t>(e.symbol->size);
+      size = static_cast<uint32_t>(e.symbol->storage_bytes());
     } else if (e.symbol != nullptr && type == STT_FUNC) {
       value = static_cast<uint32_t>(e.symbol->offset);
       size = e.symbol->later_word; // code length, set by the emit phase

@@ -388,7 +388,7 @@ void emit_run(ObjectWriter *w, std::vector<MachInsn *> &run) {
     int n = encode_padding(at, alignment_before(m), multi_byte_padding(m), pad);
     sink.put(at, pad, static_cast<uint32_t>(n));
     at += static_cast<uint32_t>(n);
-    emit_note_line(m, at, sink.line_section(), sink.owner());
+    emit_note_line(m, at, sink.line_section(), sink.owner(), emits_bytes(m));
     if (m->op == I_PROC && proc != nullptr) {
       if (lst_active())
         lst_code_columns(at - proc_start, n, pad, m);

@@ -17,6 +17,7 @@ struct LineRange {
   IlSymbol *owner = nullptr;
   int32_t first = -1;
   int32_t last = -1;
+  int32_t current = -1; // the line item of the last instruction placed
   uint32_t count = 0;
 };
 
@@ -38,18 +39,29 @@ void give_line_numbers(ObjectWriter &w, const LineRange &r) {
 
 } // namespace
 
-void emit_note_line(const MachInsn *insn, uint32_t offset, int32_t section, IlSymbol *owner) {
+void emit_note_line(const MachInsn *insn, uint32_t offset, int32_t section, IlSymbol *owner,
+                    bool code) {
   int32_t index = insn->line;
+  // The DWARF line program follows every instruction that leaves code (a
+  // pseudo-instruction's stack adjustment too), as the listing does.
+  bool elf = backend_options.target == 3;
   if (!backend_options.line_numbers || index <= 0 || index >= line_item_count() ||
-      insn_is_pseudo(insn->op))
+      (elf ? !code : insn_is_pseudo(insn->op)))
     return;
   LineRange &r = range_of(section, owner);
-  if (index == r.last)
+  if (index == r.current)
     return;
+  r.current = index;
   LineItem *items = line_items();
+  if (items[index].used) {
+    // Code the scheduler moved among another line's: the DWARF line
+    // program gets a row at every change of line.
+    if (!elf)
+      return;
+    index = line_item_repeat(index);
+    items = line_items();
+  }
   LineItem &item = items[index];
-  if (item.used)
-    return;
   item.offset = offset;
   item.next = -1;
   item.used = 1;

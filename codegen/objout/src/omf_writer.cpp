@@ -579,8 +579,7 @@ void OmfWriter::writeObject() {
         omf::put_name(v, std::string_view(sym->name, sym->name_length), ln);
         put_index(v, 0);
         if (want == 0xB0) {
-          uint32_t size =
-              static_cast<uint32_t>(sym->data_type == 9 ? sym->size / 2 + 1 : sym->size);
+          uint32_t size = static_cast<uint32_t>(sym->storage_bytes());
           put8(v, 0x62);
           if (size > 127) {
             put8(v, 0x88);

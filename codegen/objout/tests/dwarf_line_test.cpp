@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -210,34 +211,39 @@ TEST(DwarfLine, LongDistancesUseAdvancePc) {
                                                  {"abcdefghij", 4, 0x20000}}));
 }
 
-TEST(DwarfLine, UnitEntryLengthAndPadding) {
-  struct Case {
-    std::string name;
-    size_t unpadded;
-    size_t padding;
-  };
-  for (const Case &c :
-       {Case{"abcdefghij", 52, 4}, Case{"abcdefghijkl", 54, 2}, Case{"abcdefghi", 51, 1}}) {
-    SCOPED_TRACE(c.name);
-    std::string obj = write_object("unit_" + c.name, 0x21, {{0, 1}, {0x10, 2}}, {c.name});
+TEST(DwarfLine, UnitEntryInTheFolderPaddedByItsProducer) {
+  // The entry's length is a multiple of 4: the producer's text takes the
+  // blanks, and no zero byte follows the entry (readers would take it for a
+  // null entry).
+  // Four names of lengths one apart need each count of blanks, 0 to 3.
+  const std::string folder = std::filesystem::current_path().string();
+  std::set<size_t> blanks;
+  for (const std::string name : {"a", "ab", "abc", "abcd"}) {
+    SCOPED_TRACE(name);
+    std::string obj = write_object("unit_" + name, 0x21, {{0, 1}, {0x10, 2}}, {name});
     Bytes info = section_bytes(obj, ".debug_info");
-    ASSERT_EQ(info.size(), c.unpadded + c.padding);
+    EXPECT_EQ(info.size() % 4, 0u);
     EXPECT_EQ(le32(info, 0), info.size() - 4);
     EXPECT_EQ(le16(info, 4), 2);
     EXPECT_EQ(info[10], 4);
     EXPECT_EQ(info[11], 1);
-    std::string strings(info.begin() + 12, info.begin() + 12 + 3 + c.name.size() + 1);
-    EXPECT_EQ(strings, std::string(":.\0", 3) + c.name + std::string("\0", 1));
-    size_t at = 12 + 3 + c.name.size() + 1;
-    EXPECT_EQ(info[at], 1);
-    EXPECT_EQ(std::string(reinterpret_cast<const char *>(&info[at + 1])), "ORX Intel BE");
-    at += 1 + 13;
+    size_t at = 12;
+    auto text = [&] {
+      std::string t(reinterpret_cast<const char *>(&info[at]));
+      at += t.size() + 1;
+      return t;
+    };
+    EXPECT_EQ(text(), folder); // comp_dir
+    EXPECT_EQ(text(), name);
+    EXPECT_EQ(info[at++], 1);
+    std::string producer = text();
+    EXPECT_EQ(producer.substr(0, 12), "ORX Intel BE");
+    EXPECT_EQ(producer.find_first_not_of(' ', 12), std::string::npos) << producer;
+    blanks.insert(producer.size() - 12);
     EXPECT_EQ(le32(info, at), 0u);        // low_pc
     EXPECT_EQ(le32(info, at + 4), 0x21u); // high_pc: the end of the code
     EXPECT_EQ(le32(info, at + 8), 0u);    // stmt_list
-    EXPECT_EQ(at + 12, c.unpadded);
-    for (size_t i = c.unpadded; i < info.size(); ++i)
-      EXPECT_EQ(info[i], 0) << i;
+    EXPECT_EQ(at + 12, info.size());
     std::string relocs = tool_output("readelf -rW " + obj);
     std::regex debug_info_rels(R"(Relocation section '\.rel\.debug_info'.*contains 4 entries)");
     EXPECT_TRUE(std::regex_search(relocs, debug_info_rels)) << relocs;
@@ -246,9 +252,10 @@ TEST(DwarfLine, UnitEntryLengthAndPadding) {
     EXPECT_TRUE(
         std::regex_search(symbols, std::regex(R"(NOTYPE +GLOBAL +DEFAULT +UND __abbr_table_1\.0)")))
         << symbols;
-    EXPECT_TRUE(std::regex_search(symbols, std::regex("FILE +LOCAL +DEFAULT +ABS " + c.name)))
+    EXPECT_TRUE(std::regex_search(symbols, std::regex("FILE +LOCAL +DEFAULT +ABS " + name)))
         << symbols;
   }
+  EXPECT_EQ(blanks, (std::set<size_t>{0, 1, 2, 3}));
 }
 
 TEST(DwarfLine, NoSectionsWithoutTheRequest) {

@@ -124,8 +124,6 @@ void *divide(IlNode *call, const char *kind) {
     // Unsigned operands take the unsigned routine here too: the signed one
     // gives wrong results for values of 2^63 and above.
     std::snprintf(name, sizeof name, "__%s%c64", kind, is_signed ? 'i' : 'u');
-    std::printf("%s call\n", name);
-    std::fflush(stdout);
     return stack_call(call, routine(name, kStackLinkage, 6));
   }
   bool new_names = std::getenv("OBE_NEW_DIVMOD64") != nullptr;

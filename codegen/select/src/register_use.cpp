@@ -12,7 +12,28 @@ void note(ProcRegisterUse &u, uint8_t hw) {
     u.gp_changed = static_cast<uint8_t>(u.gp_changed | (1u << (code - 1)));
 }
 
+const IlSymbol *direct_callee(const MachInsn *m) {
+  return m->kind2 == K_LABEL && m->mem != nullptr ? m->mem->sym : nullptr;
+}
+
 } // namespace
+
+uint8_t mi_call_destroys(const MachInsn *call) {
+  constexpr uint8_t kScratch = 1u << (HW_EAX - 1) | 1u << (HW_ECX - 1) | 1u << (HW_EDX - 1);
+  const IlSymbol *callee = insn_is_call(call->op) ? direct_callee(call) : nullptr;
+  const ProcExt *p = callee != nullptr ? callee->proc() : nullptr;
+  if (p == nullptr || p->call_info == nullptr || !(p->call_info->bytes[0] & 0x02))
+    return kScratch;
+  // A public procedure kept once in its section's group may be another
+  // unit's copy at run time, compiled otherwise.
+  if (callee->storage_class == 10 && (callee->flags & SYM_COMMUNAL))
+    return kScratch;
+  uint8_t destroyed = 0;
+  for (uint8_t hw : {HW_EAX, HW_ECX, HW_EDX})
+    if (p->call_info->bytes[2 + hw - 1] == 0)
+      destroyed = static_cast<uint8_t>(destroyed | 1u << (hw - 1));
+  return destroyed;
+}
 
 ProcRegisterUse mi_register_use(const MachInsn *first) {
   ProcRegisterUse u;
@@ -24,7 +45,7 @@ ProcRegisterUse mi_register_use(const MachInsn *first) {
       u.x87 = true;
     if (insn_is_call(m->op)) {
       u.calls = true;
-      const IlSymbol *callee = m->kind2 == K_LABEL && m->mem != nullptr ? m->mem->sym : nullptr;
+      const IlSymbol *callee = direct_callee(m);
       // A callee known by name changes what its linkage does not keep; any
       // other callee may change everything.
       for (int i = 0; i < 6; ++i)

@@ -32,6 +32,14 @@ LineItem *line_items() { return g_items.data(); }
 
 int32_t line_item_count() { return static_cast<int32_t>(g_items.size()); }
 
+int32_t line_item_repeat(int32_t index) {
+  LineItem copy = g_items[static_cast<size_t>(index)];
+  copy.next = -1;
+  copy.used = 0;
+  g_items.push_back(copy);
+  return line_item_count() - 1;
+}
+
 void line_items_reset() {
   g_items.resize(1);
   current_line_index = 0;

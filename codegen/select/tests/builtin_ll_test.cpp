@@ -101,9 +101,9 @@ TEST(BuiltinLong, DivisionAndRemainderCallRoutines) {
         << c.name << " " << c.type << " " << c.target;
 }
 
-// On target S both operands go on the stack and each division expanded
-// says so on standard output.
-TEST(BuiltinLong, DivisionOnTargetSIsAnnounced) {
+// On target S both operands go on the stack; nothing is written on standard
+// output.
+TEST(BuiltinLong, DivisionOnTargetSTakesTheStack) {
   std::string out;
   std::string two = std::string(kBinary) + kBinary;
   EXPECT_EQ(lines(two.c_str(), long_unit("__LLDIV", 5), "S", {}, &out),
@@ -113,9 +113,13 @@ TEST(BuiltinLong, DivisionOnTargetSIsAnnounced) {
                 "\tmov\tdword ptr y,eax", "\tpush\tdword ptr p", "\tpush\tdword ptr x",
                 "\tpush\tdword ptr z", "\tpush\tdword ptr y", "\tcall\t__divi64 ; SCO",
                 "\tadd\tesp,010h", "\tmov\tdword ptr y,eax"}));
-  EXPECT_EQ(out, "__divi64 call\n__divi64 call\n");
-  lines(kBinary, long_unit("__LLMOD", 6), "S", {}, &out);
-  EXPECT_EQ(out, "__modu64 call\n");
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(
+      lines(kBinary, long_unit("__LLMOD", 6), "S", {}, &out),
+      (std::vector<std::string>{"\tpush\tdword ptr p", "\tpush\tdword ptr x", "\tpush\tdword ptr z",
+                                "\tpush\tdword ptr y", "\tcall\t__modu64 ; SCO", "\tadd\tesp,010h",
+                                "\tmov\tdword ptr y,eax"}));
+  EXPECT_EQ(out, "");
 }
 
 // With OBE_NEW_DIVMOD64 a divisor whose high word is the constant 0 takes

@@ -403,8 +403,9 @@ entry/sym sym=$inner
     else if (state == 2)
       lines.push_back(line);
   }
-  EXPECT_EQ(lines, joined({{"\tsub\tesp,08h", "\tmov\teax,[ebp+08h]", "\tlea\tedx,[eax-08h];\tt",
-                            "\tmov\t[ebp-04h],edx;\t@CBE0", "\tlea\teax,[eax-08h];\tt",
+  // t, of 5 digits, takes 3 bytes of the outer frame, at -4.
+  EXPECT_EQ(lines, joined({{"\tsub\tesp,08h", "\tmov\teax,[ebp+08h]", "\tlea\tedx,[eax-04h];\tt",
+                            "\tmov\t[ebp-04h],edx;\t@CBE0", "\tlea\teax,[eax-04h];\tt",
                             "\tmov\t[ebp-08h],eax;\t@CBE1"},
                            call_sequence("@BLBL0", "@BLBL1"),
                            {dd(code_of("eAdd321") | 0x30 << 8), dd(packed(5, 0, true)),

@@ -22,7 +22,7 @@ int32_t item_alignment(const IlSymbol *s) {
   return s->size >= 4 ? 4 : s->size == 2 ? 2 : 1;
 }
 
-int32_t storage_bytes(const IlSymbol *s) { return s->data_type == 9 ? s->size / 2 + 1 : s->size; }
+int32_t storage_bytes(const IlSymbol *s) { return s->storage_bytes(); }
 
 // Bytes a parameter of the data type takes in the argument area.
 int32_t slot_size(uint8_t data_type, int32_t bytes) {
@@ -396,7 +396,7 @@ void sym_assign_frame_offset(IlSymbol *procedure, IlSymbol *item) {
     item->flags |= SYM_FRAME_DONE;
     return;
   }
-  int32_t size = item->size > 0 ? item->size : 4;
+  int32_t size = item->size > 0 ? storage_bytes(item) : 4;
   p->frame_size = align_up(p->frame_size + size, item_alignment(item));
   item->offset = -p->frame_size;
   item->flags |= SYM_FRAME_DONE | SYM_PLACED;

@@ -209,7 +209,7 @@ int16_t static_item_place(IlSymbol *item, bool has_value, bool is_zero) {
         kind = SEG16_CONST;
       else if ((has_value && !is_zero) || item->storage_class == 5)
         kind = SEG16_DATA;
-      uint32_t bytes = item->size > 0 ? static_cast<uint32_t>(item->size) : 1;
+      uint32_t bytes = item->size > 0 ? static_cast<uint32_t>(item->storage_bytes()) : 1;
       item->segment = static_cast<int16_t>(seg16_current(kind, bytes));
     }
     if (communal && item->storage_class == 4 && !has_value) {
@@ -250,7 +250,7 @@ int16_t static_item_place(IlSymbol *item, bool has_value, bool is_zero) {
     break;
   }
   if (allocate) {
-    int32_t bytes = item->size > 0 ? item->size : 1;
+    int32_t bytes = item->size > 0 ? item->storage_bytes() : 1;
     item->offset = object_writer != nullptr
                        ? static_cast<int32_t>(object_writer->alignAndReserve(
                              item->segment, default_alignment(item), static_cast<uint32_t>(bytes)))
@@ -471,7 +471,9 @@ IlSymbol *sym_define_static_item(uint32_t n, uint8_t type, uint8_t kind, uint32_
   case 31:
   case 32:
   case 41: {
-    IlSymbol *s = sym_create(nullptr, 0, type, static_cast<int32_t>(len * count), 7);
+    // The value's length counts bytes; a packed item's size counts digits.
+    int32_t bytes = static_cast<int32_t>(len * count);
+    IlSymbol *s = sym_create(nullptr, 0, type, type == 9 ? 2 * bytes - 1 : bytes, 7);
     s->flags |= 0x20;
     s->alignment = len <= 2 ? static_cast<uint8_t>(len) : 4;
     e.item = s;
@@ -482,7 +484,7 @@ IlSymbol *sym_define_static_item(uint32_t n, uint8_t type, uint8_t kind, uint32_
       s->storage_attributes |= 0x04000000;
       if (object_writer != nullptr)
         s->offset = static_cast<int32_t>(object_writer->alignAndReserve(
-            s->segment, s->alignment, static_cast<uint32_t>(s->size)));
+            s->segment, s->alignment, static_cast<uint32_t>(s->storage_bytes())));
       s->flags |= SYM_PLACED;
       emit_data(s, static_cast<uint32_t>(s->offset), len, count, value, 0, nullptr);
       lst_record_static_item(s);

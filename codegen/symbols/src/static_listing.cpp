@@ -20,10 +20,52 @@
 
 namespace {
 
-struct ItemText {
+// The directives of one initial value, at its offset within the item.
+struct ValueText {
+  uint32_t at;
+  uint32_t bytes;
   std::string text;
-  uint32_t listed = 0; // bytes of the item already listed
 };
+
+// An item's initial values are listed in offset order, whatever order they
+// came in: an assembler takes no `org` back into data it has already laid out.
+struct ItemText {
+  std::string name;
+  std::vector<ValueText> values;
+  std::string text;    // the directives, made from `values` when first asked for
+  uint32_t listed = 0; // bytes of the item the directives cover
+  bool made = false;
+};
+
+const ItemText &made_text(ItemText &t) {
+  if (t.made)
+    return t;
+  std::stable_sort(t.values.begin(), t.values.end(),
+                   [](const ValueText &a, const ValueText &b) { return a.at < b.at; });
+  t.text = t.name;
+  uint32_t position = 0;
+  for (const ValueText &v : t.values) {
+    if (v.at > position) {
+      t.text += "\tdb " + lst_format_hex(v.at - position) + " DUP (00H)\r\n";
+      position = v.at;
+    }
+    if (v.at < position) {
+      // Only values written over others come here.
+      t.text += "\torg " + t.name + lst_format_signed_hex(static_cast<int32_t>(v.at)) + "\r\n";
+      t.text += v.text;
+      uint32_t end = std::max(position, v.at + v.bytes);
+      if (v.at + v.bytes < end)
+        t.text += "\torg " + t.name + lst_format_signed_hex(static_cast<int32_t>(end)) + "\r\n";
+      position = end;
+      continue;
+    }
+    t.text += v.text;
+    position += v.bytes;
+  }
+  t.listed = position;
+  t.made = true;
+  return t;
+}
 
 std::unordered_map<const IlSymbol *, ItemText> g_texts;
 StaticListRegistry g_registry;
@@ -169,9 +211,7 @@ std::string value_lines(IlSymbol *item, uint8_t type, uint32_t &len, int32_t cou
     }
     return t;
   }
-  case 9:
-    len = len / 2 + 1;
-    return byte_lines(v, len, count, true);
+  case 9: // the length counts bytes, as the object's data does
   case 10:
   case 30:
   case 31:
@@ -239,7 +279,7 @@ void write(const std::string &t) { lst_write_drain(t.data(), t.size()); }
 
 // The storage bytes of an item as the listing counts them.
 uint32_t listed_size(const IlSymbol *item) {
-  int32_t size = item->data_type == 9 ? item->size / 2 + 1 : item->size;
+  int32_t size = item->storage_bytes();
   return size > 0 ? static_cast<uint32_t>(size) : 0;
 }
 
@@ -247,7 +287,8 @@ void write_communal(const IlSymbol *item) {
   if (item->alignment > 1)
     write("\talign " + std::to_string(item->alignment) + "\r\n");
   std::string type;
-  switch (item->size) {
+  int32_t bytes = item->storage_bytes();
+  switch (bytes) {
   case 4:
     type = ":dword";
     break;
@@ -258,7 +299,7 @@ void write_communal(const IlSymbol *item) {
     type = ":byte";
     break;
   default:
-    type = ":byte:" + std::to_string(item->size);
+    type = ":byte:" + std::to_string(bytes);
   }
   write("comm\t" + lst_symbol_name(item) + type + "\r\n");
 }
@@ -306,23 +347,12 @@ void lst_static_data(IlSymbol *item, uint8_t type, int32_t offset, uint32_t len,
     count = 1;
   auto [it, fresh] = g_texts.try_emplace(item);
   ItemText &t = it->second;
-  std::string name = lst_symbol_name(item);
   if (fresh)
-    t.text = name;
-  bool overlap = false;
-  uint32_t at = static_cast<uint32_t>(offset);
-  if (at > t.listed) {
-    t.text += "\tdb " + lst_format_hex(at - t.listed) + " DUP (00H)\r\n";
-    t.listed = at;
-  } else if (at < t.listed) {
-    t.text += "\torg " + name + lst_format_signed_hex(offset) + "\r\n";
-    overlap = true;
-  }
-  t.text += value_lines(item, type, len, count, value);
-  if (overlap)
-    t.text += "\torg " + name + lst_format_signed_hex(static_cast<int32_t>(t.listed)) + "\r\n";
-  else
-    t.listed += len * static_cast<uint32_t>(count);
+    t.name = lst_symbol_name(item);
+  std::string text = value_lines(item, type, len, count, value);
+  t.values.push_back(
+      {static_cast<uint32_t>(offset), len * static_cast<uint32_t>(count), std::move(text)});
+  t.made = false;
 }
 
 void lst_static_address_table(IlSymbol *table, const std::vector<IlSymbol *> &targets) {
@@ -331,15 +361,17 @@ void lst_static_address_table(IlSymbol *table, const std::vector<IlSymbol *> &ta
     return;
   segment_list(table->segment).items.push_back(table);
   ItemText &t = g_texts[table];
-  t.text = lst_symbol_name(table);
+  t.name = lst_symbol_name(table);
+  std::string text;
   for (const IlSymbol *target : targets)
-    t.text += "\tdd offset FLAT:" + lst_symbol_name(target) + "\r\n";
-  t.listed = 4 * static_cast<uint32_t>(targets.size());
+    text += "\tdd offset FLAT:" + lst_symbol_name(target) + "\r\n";
+  t.values.push_back({0, 4 * static_cast<uint32_t>(targets.size()), std::move(text)});
+  t.made = false;
 }
 
 std::string lst_static_text(const IlSymbol *item) {
   auto it = g_texts.find(item);
-  return it == g_texts.end() ? std::string() : it->second.text;
+  return it == g_texts.end() ? std::string() : made_text(it->second).text;
 }
 
 StaticListRegistry &lst_static_registry() { return g_registry; }
@@ -360,11 +392,12 @@ uint32_t lst_static_items(const std::vector<IlSymbol *> &items, size_t last, siz
     auto it = g_texts.find(item);
     uint32_t listed = 0;
     if (it != g_texts.end()) {
-      const std::string &text = it->second.text;
+      const ItemText &t = made_text(it->second);
+      const std::string &text = t.text;
       // Long texts go out in pieces the streams take whole.
       for (size_t at = 0; at < text.size(); at += 2147483647u)
         lst_write_long(text.data() + at, std::min<size_t>(text.size() - at, 2147483647u));
-      listed = it->second.listed;
+      listed = t.listed;
     } else {
       write(lst_symbol_name(item));
     }

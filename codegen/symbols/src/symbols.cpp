@@ -351,7 +351,7 @@ IlSymbol *sym_create(const char *name, uint16_t length, uint8_t data_type, int32
   s->size = size;
   s->data_type = data_type;
   s->alignment = alignment_for(data_type, size);
-  int32_t writer_size = data_type == 9 ? size / 2 + 1 : size;
+  int32_t writer_size = s->storage_bytes();
   switch (storage_class) {
   case 4:
   case 7:

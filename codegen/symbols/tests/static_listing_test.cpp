@@ -95,18 +95,36 @@ TEST_F(StaticListing, ValuesBecomeDirectives) {
   }
 }
 
-TEST_F(StaticListing, GapsAndOverlapsMoveTheListingPosition) {
+TEST_F(StaticListing, ValuesAreListedInOffsetOrderWithTheirGaps) {
   IlSymbol *s = item("g", 13, 16);
   uint8_t v[4] = {1, 0, 0, 0};
   lst_static_data(s, 5, 0, 4, 1, v);
-  lst_static_data(s, 5, 8, 4, 1, v); // 4 bytes not given
-  lst_static_data(s, 5, 4, 2, 1, v); // below the position: org there and back
+  lst_static_data(s, 5, 8, 4, 1, v);
+  lst_static_data(s, 5, 4, 2, 1, v); // given last, listed before the value at 8
   EXPECT_EQ(lst_static_text(s), "g\tdd 01h\r\n"
-                                "\tdb 04h DUP (00H)\r\n"
-                                "\tdd 01h\r\n"
-                                "\torg g+04h\r\n"
                                 "\tdw 01h\r\n"
-                                "\torg g+0ch\r\n");
+                                "\tdb 02h DUP (00H)\r\n"
+                                "\tdd 01h\r\n");
+}
+
+TEST_F(StaticListing, AValueWrittenOverAnotherMovesThereAndBack) {
+  IlSymbol *s = item("o", 13, 8);
+  uint8_t v[4] = {1, 0, 0, 0};
+  lst_static_data(s, 5, 0, 4, 1, v);
+  lst_static_data(s, 5, 4, 4, 1, v);
+  lst_static_data(s, 5, 2, 1, 1, v);
+  EXPECT_EQ(lst_static_text(s), "o\tdd 01h\r\n"
+                                "\torg o+02h\r\n"
+                                "\tdb 01h\r\n"
+                                "\torg o+04h\r\n"
+                                "\tdd 01h\r\n");
+}
+
+TEST_F(StaticListing, APackedValuesLengthCountsItsBytes) {
+  IlSymbol *s = item("p", 9, 7); // 7 digits: 4 bytes
+  uint8_t v[4] = {0x12, 0x34, 0x56, 0x7c};
+  lst_static_data(s, 9, 0, 4, 1, v);
+  EXPECT_EQ(lst_static_text(s), "p\tdb 012h,034h,056h,07ch\r\n");
 }
 
 TEST_F(StaticListing, AddressConstantsNameTheirTarget) {

@@ -23,6 +23,9 @@ int32_t cg_note_source_line(int32_t stmt, uint32_t line, int32_t info, uint16_t 
 // The items; index 0 is a placeholder for instructions without a line.
 LineItem *line_items();
 int32_t line_item_count();
+// A new item for the line of item `index`, met again in the code after
+// another line: answers its index.
+int32_t line_item_repeat(int32_t index);
 // Empties the table (a new unit).
 void line_items_reset();
 

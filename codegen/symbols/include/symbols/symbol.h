@@ -166,6 +166,8 @@ struct IlSymbol {
     return ext_kind == EXT_AUTO ? static_cast<AutoExt *>(ext) : nullptr;
   }
   ParamExt *param() const { return ext_kind == EXT_PARAM ? static_cast<ParamExt *>(ext) : nullptr; }
+  // Bytes the item takes: a packed decimal item's size counts its digits.
+  int32_t storage_bytes() const { return data_type == 9 ? size / 2 + 1 : size; }
   // The procedure's entry flags: the low byte of `attributes`.
   uint8_t entry_flags() const { return static_cast<uint8_t>(attributes); }
 };
