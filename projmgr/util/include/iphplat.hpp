@@ -11,6 +11,15 @@ IPH_ULONG IphStartProgram(const IString &title, const IString &program, const IS
                           IPH_BOOLEAN show, IPH_ULONG *exitCode, IPH_BOOLEAN inheritHandles,
                           IPH_BOOLEAN unused2, IPH_BOOLEAN newConsole,
                           const char *workingDirectory = nullptr);
+// Runs PROGRAM with PARAMETERS and waits for it, as IphStartProgram does, in a process group of
+// its own: a console control event that reaches this process meanwhile (a signal) is passed on
+// to the whole group, so the program and what it started end with it. The event is kept for
+// IphTakeForwardedEvent. Call IphHoldConsoleEvents first, before threads start.
+IPH_ULONG IphRunProgramInGroup(const IString &program, const IString &parameters,
+                               const IString &environment, IPH_ULONG *exitCode,
+                               const char *workingDirectory);
+// The console control event passed on since the last call, or -1.
+long IphTakeForwardedEvent();
 IString IphGetEnvironment();
 void UtilAddEnvironVar(IString &block, const IString &entry);
 void UtilSetCurrentDir(IString &block);

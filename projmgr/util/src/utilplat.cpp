@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <sys/stat.h>
@@ -130,6 +131,66 @@ extern "C" IPH_ULONG IphStartProgram(const IString &title, const IString &progra
   CloseHandle(process.hProcess);
   return result;
 }
+
+namespace {
+
+std::atomic<long> groupRunning{0};
+std::atomic<long> forwardedEvent{-1};
+
+BOOL WINAPI forwardToGroup(DWORD event) {
+  const long group = groupRunning.load();
+  if (group == 0)
+    return FALSE; // nothing of ours runs: the program's own handler decides
+  forwardedEvent.store(static_cast<long>(event));
+  GenerateConsoleCtrlEvent(event, static_cast<DWORD>(group));
+  return TRUE;
+}
+
+} // namespace
+
+extern "C" IPH_ULONG IphRunProgramInGroup(const IString &program, const IString &parameters,
+                                          const IString &environment, IPH_ULONG *exitCode,
+                                          const char *workingDirectory) {
+  IPHTrace trace("IphRunProgramInGroup(const IString&,const IString&,const IString&,IPH_ULONG*,"
+                 "const char*)",
+                 2, "IPH3UTIL");
+  if (program.isEmpty())
+    return ERROR_INVALID_PARAMETER;
+  STARTUPINFOA startup{};
+  startup.cb = 68;
+  IString commandLine = iphQuoted(program) + " " + parameters;
+  PROCESS_INFORMATION process{};
+  static const bool registered = SetConsoleCtrlHandler(forwardToGroup, TRUE) != FALSE;
+  (void)registered;
+  if (!CreateProcessA(nullptr, const_cast<char *>(commandLine.data()), nullptr, nullptr, TRUE,
+                      NORMAL_PRIORITY_CLASS | CREATE_NEW_PROCESS_GROUP,
+                      environment.isEmpty() ? nullptr : const_cast<char *>(environment.data()),
+                      workingDirectory, &startup, &process)) {
+    const DWORD code = GetLastError();
+    trace.write("Error in CreateProcess.");
+    return code;
+  }
+  groupRunning.store(static_cast<long>(process.dwProcessId));
+  IPH_ULONG result = 0;
+  if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_FAILED) {
+    result = 31;
+  } else {
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) {
+      result = code;
+      if (exitCode != nullptr)
+        *exitCode = code;
+    } else {
+      result = GetLastError();
+    }
+  }
+  groupRunning.store(0);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return result;
+}
+
+extern "C" long IphTakeForwardedEvent() { return forwardedEvent.exchange(-1); }
 
 extern "C" IString IphGetEnvironment() {
   char *strings = GetEnvironmentStrings();

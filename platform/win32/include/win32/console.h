@@ -19,6 +19,11 @@ typedef BOOL(WINAPI *PHANDLER_ROUTINE)(DWORD event);
 // the process ends with exit code 128 plus the signal number.
 WINBASEAPI BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add);
 
+// Sends the signal of EVENT (SIGINT for 0, SIGQUIT 1, SIGHUP 2, SIGTERM 5 and 6) to the process
+// group GROUP (a process started with CREATE_NEW_PROCESS_GROUP), or to the caller's own group
+// for 0.
+WINBASEAPI BOOL WINAPI GenerateConsoleCtrlEvent(DWORD event, DWORD group);
+
 // Processor faults in place of structured exception frames: SIGSEGV, SIGBUS,
 // SIGFPE and SIGILL are taken on an alternate stack; a fault in the calling
 // thread's stack guard region is reported as a stack overflow. The callback

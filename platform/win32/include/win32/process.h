@@ -19,6 +19,9 @@
 // Creation flags and start-up flags callers pass; a console, a separate
 // virtual machine and priority classes have no meaning here and are ignored.
 #define CREATE_NEW_CONSOLE 0x00000010u
+// The program starts in a process group of its own, whose number is its process identifier
+// (for GenerateConsoleCtrlEvent).
+#define CREATE_NEW_PROCESS_GROUP 0x00000200u
 #define NORMAL_PRIORITY_CLASS 0x00000020u
 #define CREATE_SEPARATE_WOW_VDM 0x00000800u
 #define STARTF_USESHOWWINDOW 0x00000001u
@@ -26,11 +29,9 @@
 typedef DWORD(WINAPI *LPTHREAD_START_ROUTINE)(LPVOID parameter);
 
 // A stack size below the default gives the default stack.
-WINBASEAPI HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes,
-                                      SIZE_T stack_size,
-                                      LPTHREAD_START_ROUTINE start_address,
-                                      LPVOID parameter, DWORD creation_flags,
-                                      LPDWORD thread_id);
+WINBASEAPI HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stack_size,
+                                      LPTHREAD_START_ROUTINE start_address, LPVOID parameter,
+                                      DWORD creation_flags, LPDWORD thread_id);
 // Ends the calling thread (its frames are unwound); its handle becomes
 // signalled.
 WINBASEAPI [[noreturn]] void WINAPI ExitThread(DWORD exit_code);
@@ -78,18 +79,17 @@ typedef PROCESS_INFORMATION *LPPROCESS_INFORMATION;
 // by the Windows rules; without an application name its first word is looked
 // for beside this program, in the current directory, then along PATH. The
 // environment block ("NAME=value\0...\0\0") replaces the caller's when given.
-WINBASEAPI BOOL WINAPI CreateProcessA(
-    LPCSTR application_name, LPSTR command_line,
-    LPSECURITY_ATTRIBUTES process_attributes,
-    LPSECURITY_ATTRIBUTES thread_attributes, BOOL inherit_handles,
-    DWORD creation_flags, LPVOID environment, LPCSTR current_directory,
-    LPSTARTUPINFOA startup_info, LPPROCESS_INFORMATION process_information);
+WINBASEAPI BOOL WINAPI CreateProcessA(LPCSTR application_name, LPSTR command_line,
+                                      LPSECURITY_ATTRIBUTES process_attributes,
+                                      LPSECURITY_ATTRIBUTES thread_attributes, BOOL inherit_handles,
+                                      DWORD creation_flags, LPVOID environment,
+                                      LPCSTR current_directory, LPSTARTUPINFOA startup_info,
+                                      LPPROCESS_INFORMATION process_information);
 WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exit_code);
 WINBASEAPI BOOL WINAPI TerminateProcess(HANDLE process, UINT exit_code);
 // Ends the process at once (no clean-up); the system keeps the low 8 bits.
 WINBASEAPI [[noreturn]] void WINAPI ExitProcess(UINT exit_code);
 // Fails with ERROR_INVALID_PARAMETER when no such process runs.
-WINBASEAPI HANDLE WINAPI OpenProcess(DWORD access, BOOL inherit,
-                                     DWORD process_id);
+WINBASEAPI HANDLE WINAPI OpenProcess(DWORD access, BOOL inherit, DWORD process_id);
 WINBASEAPI DWORD WINAPI GetCurrentProcessId(void);
 WINBASEAPI HANDLE WINAPI GetCurrentProcess(void);

@@ -2,6 +2,7 @@
 #include "win32/console.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <mutex>
 #include <pthread.h>
@@ -97,5 +98,32 @@ extern "C" BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add)
     s.started = true;
   }
   s.routines.push_back(routine);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI GenerateConsoleCtrlEvent(DWORD event, DWORD group) {
+  int signo = 0;
+  switch (event) {
+  case CTRL_C_EVENT:
+    signo = SIGINT;
+    break;
+  case CTRL_BREAK_EVENT:
+    signo = SIGQUIT;
+    break;
+  case CTRL_CLOSE_EVENT:
+    signo = SIGHUP;
+    break;
+  case CTRL_LOGOFF_EVENT:
+  case CTRL_SHUTDOWN_EVENT:
+    signo = SIGTERM;
+    break;
+  default:
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (::kill(-static_cast<pid_t>(group), signo) != 0) {
+    SetLastError(errno == ESRCH ? ERROR_INVALID_HANDLE : ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
   return TRUE;
 }

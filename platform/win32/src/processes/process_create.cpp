@@ -63,7 +63,7 @@ BOOL watched_child(pid_t pid, LPPROCESS_INFORMATION information) {
 }
 
 BOOL spawn_native(const std::string &program, std::vector<std::string> &arguments,
-                  LPVOID environment, const std::string &folder,
+                  LPVOID environment, const std::string &folder, bool own_group,
                   LPPROCESS_INFORMATION information) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -78,7 +78,12 @@ BOOL spawn_native(const std::string &program, std::vector<std::string> &argument
   sigfillset(&all);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  short spawn_flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (own_group) {
+    posix_spawnattr_setpgroup(&attributes, 0);
+    spawn_flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attributes, spawn_flags);
 
   std::vector<std::string> variables;
   char **envp = environ;
@@ -204,7 +209,8 @@ BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD flags, LP
   }
   case ProgramKind::Other:
     if (!debugged && !program.empty())
-      return spawn_native(program, arguments, environment, folder, information);
+      return spawn_native(program, arguments, environment, folder,
+                          (flags & CREATE_NEW_PROCESS_GROUP) != 0, information);
     break;
   }
   SetLastError(debugged || !program.empty() ? ERROR_BAD_EXE_FORMAT : ERROR_FILE_NOT_FOUND);

@@ -136,21 +136,47 @@ CurrentDir::~CurrentDir() {
   }
 }
 
+namespace {
+
+// COMMAND split at its first blank into the program and its parameters; false when it holds no
+// word.
+bool splitCommand(const IString &command, IString &program, IString &parameters) {
+  const std::string text = command.str();
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos)
+    return false;
+  const size_t end = text.find(' ', first);
+  program = IString(text.substr(first, end == std::string::npos ? end : end - first));
+  parameters = IString(end == std::string::npos ? std::string() : text.substr(end));
+  return true;
+}
+
+} // namespace
+
 extern "C" int IphSystem(const IString &project, const IString &command, IPH_BOOLEAN noWait,
                          const char *directory) {
   IPHTrace trace("IphSystem(const IString&,const IString&,IPH_BOOLEAN)", 2, "");
   IPHProject::Ptr open = IPHProject::find(project);
   IString block;
   GetEnviroment(open, block, "IphSystem");
-  const std::string text = command.str();
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos)
+  IString program, parameters;
+  if (!splitCommand(command, program, parameters))
     return 87;
-  const size_t end = text.find(' ', first);
-  const IString program(text.substr(first, end == std::string::npos ? end : end - first));
-  const IString parameters(end == std::string::npos ? std::string() : text.substr(end));
   IPH_ULONG exitCode = 0;
   const IPH_ULONG rc = IphStartProgram(IString(), program, parameters, 5, block, 0, 1,
                                        noWait != 0 ? nullptr : &exitCode, 1, 0, 0, directory);
   return static_cast<int>(rc);
+}
+
+extern "C" int IphSystemInGroup(const IString &project, const IString &command,
+                                const char *directory) {
+  IPHTrace trace("IphSystemInGroup(const IString&,const IString&,const char*)", 2, "");
+  IPHProject::Ptr open = IPHProject::find(project);
+  IString block;
+  GetEnviroment(open, block, "IphSystem");
+  IString program, parameters;
+  if (!splitCommand(command, program, parameters))
+    return 87;
+  IPH_ULONG exitCode = 0;
+  return static_cast<int>(IphRunProgramInGroup(program, parameters, block, &exitCode, directory));
 }

@@ -6,11 +6,14 @@
 
 #include <iphfsys.hpp>
 #include <iphmsg.hpp>
+#include <iphplat.hpp>
 #include <iphtrace.hpp>
 
 #include <iexcept.hpp>
 
+#include <csignal>
 #include <iostream>
+#include <windows.h>
 
 IEqualitySequence<IPHMasterProjectEntry> masterProjectList;
 
@@ -55,6 +58,46 @@ IString makeCommandFor(IPHProjectFile &project, const char *command) {
 }
 
 bool isOn(IPHCommandOption value) { return value != IPHOptionOff; }
+
+// The signal a console control event stands for.
+int signalNumberOf(long event) {
+  switch (event) {
+  case CTRL_C_EVENT:
+    return SIGINT;
+  case CTRL_BREAK_EVENT:
+    return SIGQUIT;
+  case CTRL_CLOSE_EVENT:
+    return SIGHUP;
+  default:
+    return SIGTERM;
+  }
+}
+
+const char *signalNameOf(long event);
+
+// True when a signal was passed on to the program just run: says so, and RC becomes the status
+// of a signalled end.
+bool stoppedBySignal(int &rc) {
+  const long event = IphTakeForwardedEvent();
+  if (event < 0)
+    return false;
+  sayError(12101, IString(signalNameOf(event)));
+  rc = 128 + signalNumberOf(event);
+  return true;
+}
+
+const char *signalNameOf(long event) {
+  switch (signalNumberOf(event)) {
+  case SIGINT:
+    return "SIGINT";
+  case SIGQUIT:
+    return "SIGQUIT";
+  case SIGHUP:
+    return "SIGHUP";
+  default:
+    return "SIGTERM";
+  }
+}
 
 // Builds every project of the list in order; sub-projects are refreshed.
 int buildTheList() {
@@ -201,6 +244,7 @@ int doBuild(IPHProjectFile &project, const IPHBuildOptionsMgr &manager,
       dezoviru.dezoviru(project.qualifiedName(), 0);
       return 0;
     });
+  stoppedBySignal(rc);
   if (rc == 0) {
     const IString command = makeCommandFor(project, options.makeCommand);
     const IString home = project.home();
@@ -213,8 +257,8 @@ int doBuild(IPHProjectFile &project, const IPHBuildOptionsMgr &manager,
       sayError(12099, home);
     } else {
       std::cout << command.str() << std::endl;
-      rc = guarded([&] { return IphSystem(project.qualifiedName(), command, 0, home.data()); });
-      if (rc != 0)
+      rc = guarded([&] { return IphSystemInGroup(project.qualifiedName(), command, home.data()); });
+      if (!stoppedBySignal(rc) && rc != 0)
         sayError(12100, IString(rc));
     }
   }

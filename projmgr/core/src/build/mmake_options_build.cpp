@@ -78,7 +78,9 @@ void IPHMMakeOptionsMgr::dezoviru(const IString &project, IPH_BOOLEAN noWait) co
   constexpr int otherFailure = 31;
   int rc = 0;
   try {
-    rc = IphSystem(project, dezoviruCommand(project, 0), noWait);
+    // Waited for, the generator runs in a group of its own, so a signal to the build reaches it.
+    rc = noWait != 0 ? IphSystem(project, dezoviruCommand(project, 0), noWait)
+                     : IphSystemInGroup(project, dezoviruCommand(project, 0), nullptr);
   } catch (const IException &error) {
     trace.write(error.text());
     rc = error.errorId() != 0 ? static_cast<int>(error.errorId()) : otherFailure;

@@ -17,6 +17,16 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
 namespace {
 
 // A solution with a compile and a link action, and a project of three C
@@ -115,6 +125,73 @@ TEST_F(RealBuild, WithoutItsOptionsFileTheBuildSaysWhichFileIsMissing) {
   EXPECT_NE(run.output.find(missing.str()), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(IPHMessageText(17393, "31").str()), std::string::npos) << run.output;
   EXPECT_FALSE(std::filesystem::exists(src + "/prog"));
+}
+
+// Whether process PID still runs (a zombie no parent reaps counts as ended).
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line))
+    return false;
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+pid_t pidIn(const std::string &file) {
+  std::ifstream in(file);
+  long pid = 0;
+  in >> pid;
+  return static_cast<pid_t>(pid);
+}
+
+// A signal to the build alone, while make runs two recipes, ends make and the recipes too; the
+// build says why it ended and ends as signalled.
+TEST_F(RealBuild, ASignalToTheBuildEndsMakeAndWhatItRan) {
+  writeBytes(src + "/slow.mak", "all: a b\na:\n\techo $$$$ > a.pid; exec sleep 60\n"
+                                "b:\n\techo $$$$ > b.pid; exec sleep 60\n");
+  const std::pair<int, const char *> signals[] = {
+      {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+  for (const auto &[signo, name] : signals) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove(src + "/a.pid");
+    std::filesystem::remove(src + "/b.pid");
+    const std::string program = std::string(std::getenv("ORX_BIN_DIR")) + "/qtrwbld1";
+    const std::string log = root + "/build.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, root.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const char *argv[] = {program.c_str(),        "/project", "p.pxp", "/make",
+                          "make -j2 -f slow.mak", nullptr};
+    pid_t build = 0;
+    ASSERT_EQ(posix_spawn(&build, program.c_str(), &actions, nullptr,
+                          const_cast<char *const *>(argv), environ),
+              0);
+    posix_spawn_file_actions_destroy(&actions);
+    for (int i = 0; i < 600 && !(std::filesystem::exists(src + "/a.pid") &&
+                                 std::filesystem::exists(src + "/b.pid"));
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const pid_t a = pidIn(src + "/a.pid"), b = pidIn(src + "/b.pid");
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ASSERT_EQ(::kill(build, signo), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(build, &status, 0), build);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
+    std::ifstream in(log);
+    const std::string output((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(output.find(IPHMessageText(12101, name).str()), std::string::npos) << output;
+    for (int i = 0; i < 100 && (running(a) || running(b)); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(running(a)) << "recipe a";
+    EXPECT_FALSE(running(b)) << "recipe b";
+    ::kill(a, SIGKILL);
+    ::kill(b, SIGKILL);
+  }
 }
 
 } // namespace

@@ -6,15 +6,33 @@
 
 #include <iexcept.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
+#include <windows.h>
+
+#include "outfile.hpp"
 
 namespace {
-constexpr const char *kUsage =
-    "usage: qtrwbld1 /project <file> [/toolName <action>] [/make <command>] [build options]\n";
+// A signal outside make ends the build at once, with what it was writing removed; during make
+// the build passes it on to make's process group and ends after it.
+BOOL WINAPI stopBuild(DWORD event) {
+  orx::remove_pending_outputs();
+  static const char text[] = "qtrwbld1: the build was stopped by a signal.\n";
+  (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+  ::_exit(128 + (event == CTRL_C_EVENT       ? SIGINT
+                 : event == CTRL_BREAK_EVENT ? SIGQUIT
+                 : event == CTRL_CLOSE_EVENT ? SIGHUP
+                                             : SIGTERM));
 }
 
+constexpr const char *kUsage =
+    "usage: qtrwbld1 /project <file> [/toolName <action>] [/make <command>] [build options]\n";
+} // namespace
+
 int main(int argc, char **argv) {
+  SetConsoleCtrlHandler(stopBuild, TRUE); // before any other thread starts
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(kUsage, stdout);
