@@ -7,8 +7,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/script_lib.sh" "$@"
 # Lines jump by more than 118 and by less than -100, and move between two
 # source files; each line statement is followed by code of its own. The
-# option bits ask for debug symbols too: an ELF object still gets no HLL
-# section.
+# option bits ask for debug symbols too, but the unit has no debug
+# operators: its HLL sections hold no more than the compiler record.
 cp "$here/dwarf_lines/u.wca" u.txt
 expected="u.pli 3
 u.pli 4
@@ -23,7 +23,6 @@ cp "$here/dwarf_lines/main.c" main.c
 "$bin/backend" -F u -S u.pli -T S -I 0 -O u.o >backend.out 2>&1 || fail "backend: $(cat backend.out)"
 lint=$(eu-elflint --gnu-ld u.o 2>&1)
 [ "$lint" = "No errors" ] || fail "eu-elflint: $lint"
-readelf -SW u.o | grep -q '\$\$' && fail "HLL section in an ELF object: $(readelf -SW u.o | grep '\$\$')"
 # One row per source-line item, in code order: FILE LINE OFFSET.
 readelf --debug-dump=decodedline u.o |
   awk '$2 ~ /^[0-9]+$/ && $3 ~ /^(0x[0-9a-f]+|0)$/ { print $1, $2, $3 }' >rows

@@ -268,6 +268,8 @@ public:
     case 21:
       flags = SHF_WRITE | SHF_ALLOC;
       break;
+    case 12: // the HLL types and symbols, for dbgtwin to copy from the linked program
+    case 13:
     case 23:
     case 24:
       flags = 0;
@@ -343,7 +345,18 @@ public:
         left.push_back(p);
         continue;
       }
-      int32_t value = p.target->offset - p.addend;
+      int32_t value = p.target->offset;
+      if (p.kind & 0x40) {
+        // A length between two labels: the second one is named by its number.
+        const IlSymbol *second = sym_of_number(static_cast<uint32_t>(p.addend));
+        if (second == nullptr || !(second->flags & SYM_PLACED)) {
+          left.push_back(p);
+          continue;
+        }
+        value -= second->offset;
+      } else {
+        value -= p.addend;
+      }
       uint8_t *field = s.data.data() + p.position;
       uint32_t old = uint32_t(field[0]) | uint32_t(field[1]) << 8 | uint32_t(field[2]) << 16 |
                      uint32_t(field[3]) << 24;
@@ -588,6 +601,10 @@ private:
     case 6:
       type = 2; // R_386_PC32
       break;
+    case 7:
+      // A segment selector: ELF has none; the field keeps what was written
+      // and whoever reads the linked records finds the section by address.
+      return;
     default:
       internal(); // no ELF relocation expresses it
     }

@@ -3,6 +3,7 @@
 #include <dwarf.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace dbgtwin {
 
@@ -24,6 +25,8 @@ enum Symbol_Code : uint8_t {
 // The frame variable holding the pointer an indirect frame base is; a
 // leading "__" keeps it out of the lists of locals.
 constexpr const char *frame_base_name = "__frame_base";
+// The producer of the back end's unit entries.
+constexpr std::string_view backend_producer = "ORX Intel BE";
 constexpr uint32_t void_pointer = primitive_void | primitive_near_pointer;
 
 // The register numbers of the symbol records: EAX to EDI, in DWARF's i386
@@ -33,7 +36,8 @@ constexpr uint8_t first_32_bit_register = 16;
 // location.
 constexpr uint8_t no_register = 0xFF;
 
-// The compile information's language byte: 1 for C, 2 for C++.
+// The compile information's language byte: 1 for C, 2 for C++, 4 for PL/I,
+// 6 for COBOL.
 uint8_t language_byte(Dwarf_Die *cu) {
   switch (dwarf_srclang(cu)) {
   case DW_LANG_C89:
@@ -47,6 +51,11 @@ uint8_t language_byte(Dwarf_Die *cu) {
   case DW_LANG_C_plus_plus_11:
   case DW_LANG_C_plus_plus_14:
     return 2;
+  case DW_LANG_PLI:
+    return 4;
+  case DW_LANG_Cobol74:
+  case DW_LANG_Cobol85:
+    return 6;
   default:
     return 0;
   }
@@ -405,19 +414,43 @@ void Unit_Walker::label(Dwarf_Die *die) {
   unit_.add_symbol(label_code, body);
 }
 
+// The back end's unit entry has no children, so its type indices start
+// where the unit's do; any type made here already would shift them.
+bool add_backend_records(Hll_Unit &unit, const Backend_Records &records) {
+  if (unit.type_count() != 0)
+    return false;
+  std::optional<std::vector<Bytes>> types = split_type_records(records.types);
+  if (!types)
+    return false;
+  for (Bytes &record : *types)
+    unit.add_type(std::move(record));
+  unit.add_symbol_records(records.symbols);
+  return true;
+}
+
 } // namespace
+
+bool written_by_backend(Dwarf_Die *cu) {
+  Dwarf_Attribute attribute;
+  const char *producer = dwarf_attr(cu, DW_AT_producer, &attribute) == nullptr
+                             ? nullptr
+                             : dwarf_formstring(&attribute);
+  return producer != nullptr && std::string_view(producer) == backend_producer;
+}
 
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
-                                              Dropped &dropped) {
+                                              Dropped &dropped, const Backend_Records *records) {
   const char *folder = nullptr;
   Dwarf_Attribute attribute;
   if (dwarf_attr(cu, DW_AT_comp_dir, &attribute) != nullptr)
     folder = dwarf_formstring(&attribute);
   const char *name = name_of(cu);
   // A unit without a name would be dropped by the reader.
-  Hll_Unit unit(sections, name == nullptr || *name == '\0' ? "?" : name, language_byte(cu));
+  const bool backend = records != nullptr && written_by_backend(cu);
+  Hll_Unit unit(sections, name == nullptr || *name == '\0' ? "?" : name,
+                backend && records->language != 0 ? records->language : language_byte(cu));
   if (name != nullptr)
     unit.file_number(absolute(name, folder)); // the unit's own source comes first
   Type_Translator types(unit, dropped, definitions);
@@ -425,6 +458,8 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
   walker.read_lines(cu);
   walker.read_ranges(cu);
   walker.walk(cu, nullptr, "");
+  if (backend && !add_backend_records(unit, *records))
+    dropped.note("HLL records of the back end that do not follow a childless unit");
   if (!unit.has_ranges()) {
     if (!walker.holds_statics())
       return std::nullopt;

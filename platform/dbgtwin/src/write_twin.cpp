@@ -71,6 +71,13 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
   Section_Map sections(twin_sections(program));
   Storage_Reader storage(program.dwarf(), program.elf(), dropped);
   const Structure_Definitions definitions(program.dwarf());
+  // The link runs the pieces of every back-end object together; with one
+  // such object they are its unit's (the types hold no mark of where a piece ends).
+  std::optional<Backend_Records> records = read_backend_records(program.elf());
+  if (records && records->units > 1) {
+    dropped.note("HLL records of more than one back-end unit");
+    records.reset();
+  }
   Dwarf_CU *unit = nullptr;
   Dwarf_Half version = 0;
   uint8_t unit_type = 0;
@@ -89,8 +96,11 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
       dropped.note("units of other address sizes");
       continue;
     }
-    std::optional<Hll_Subsections> translated =
-        translate_unit(&cu, sections, storage, definitions, dropped);
+    const bool takes_records = records && written_by_backend(&cu);
+    std::optional<Hll_Subsections> translated = translate_unit(
+        &cu, sections, storage, definitions, dropped, takes_records ? &*records : nullptr);
+    if (takes_records)
+      records.reset();
     if (translated && !directory.add_unit(std::move(*translated))) {
       dropped.note("units beyond the 65535th");
       break;
