@@ -53,7 +53,8 @@ struct ScopeState {
 
 ScopeState g_scope;
 
-[[noreturn]] void inconsistent() { msg_fatal(msg_get(), 17); }
+// Message 17 names the W-code record the debug data was read from.
+[[noreturn]] void inconsistent() { msg_cannot_generate(); }
 
 // Line numbers alone ask for no type or symbol record.
 bool records_wanted() { return !(backend_options.line_numbers && !backend_options.debug_symbols); }
