@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,8 @@ public:
     }
     (void)class_name;
     *section = add_section(std::string(name, name_length), "", type, flags, alignment);
+    if (kind == 12 || kind == 13)
+      hll_sections_.insert(*section);
   }
 
   void addPatch(int32_t section, uint32_t position, uint8_t kind, IlSymbol *target,
@@ -602,9 +605,11 @@ private:
       type = 2; // R_386_PC32
       break;
     case 7:
-      // A segment selector: ELF has none; the field keeps what was written
-      // and whoever reads the linked records finds the section by address.
-      return;
+      // A segment selector in an HLL record: ELF has none; the field keeps
+      // what was written and dbgtwin finds the section by the address.
+      if (hll_sections_.count(section) != 0)
+        return;
+      internal();
     default:
       internal(); // no ELF relocation expresses it
     }
@@ -645,6 +650,7 @@ private:
   std::vector<uint8_t> strtab_;
   std::vector<std::string> names_;
   std::map<const IlSymbol *, int32_t> own_sections_;
+  std::set<int32_t> hll_sections_;
   std::vector<Group> groups_;
   uint32_t first_global_ = 0;
   uint32_t strtab_header_ = 0;
