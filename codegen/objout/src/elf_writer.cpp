@@ -46,6 +46,9 @@ struct Rel {
   uint32_t offset;
   uint32_t symbol;
   uint8_t type;
+  // A label not placed yet when referred to: its section, and so the
+  // section symbol, is known once it is placed.
+  const IlSymbol *placed_later = nullptr;
 };
 
 struct Patch {
@@ -615,6 +618,7 @@ private:
     }
     need_rel_section(s);
     uint32_t symbol = 0;
+    const IlSymbol *late = nullptr;
     auto field_add = [&](int32_t v) {
       uint8_t *f = s.data.data() + offset;
       uint32_t old =
@@ -633,14 +637,16 @@ private:
       if (seg < 1 || static_cast<size_t>(seg) >= sections_.size())
         internal();
       symbol = sections_[static_cast<size_t>(seg)].symbol;
-      if (target->flags & SYM_PLACED)
+      if (target->flags & SYM_PLACED) {
         field_add(target->offset);
-      else
+      } else {
         s.patches.push_back({offset, 4, target, 0});
+        late = target;
+      }
     }
     if (fixup_type == 6 && target != nullptr)
       field_add(-4);
-    s.rels.push_back({offset, symbol, type});
+    s.rels.push_back({offset, symbol, type, late});
   }
 
   StagedFile file_;
@@ -815,8 +821,14 @@ void ElfObjectWriter::writeObject() {
       SectionHeader &r = headers_[s.rel_header];
       r.offset = static_cast<uint32_t>(out.size());
       for (const Rel &rel : s.rels) {
+        uint32_t symbol = rel.symbol;
+        if (rel.placed_later != nullptr) {
+          const int32_t seg = symbol_section(rel.placed_later);
+          if (seg >= 1 && static_cast<size_t>(seg) < sections_.size())
+            symbol = sections_[static_cast<size_t>(seg)].symbol;
+        }
         put32(out, rel.offset);
-        put32(out, remap[rel.symbol] << 8 | rel.type);
+        put32(out, remap[symbol] << 8 | rel.type);
       }
       r.size = static_cast<uint32_t>(8 * s.rels.size());
     }

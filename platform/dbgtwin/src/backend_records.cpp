@@ -10,6 +10,17 @@ namespace dbgtwin {
 namespace {
 
 constexpr uint8_t backend_compile_record = 0x40;
+constexpr uint8_t end_record = 0x02;
+
+bool opens_procedure(uint8_t code) { return code == 0x1A || code == 0x1D; }
+// Procedures, blocks and the other records an end record closes.
+bool opens_scope(uint8_t code) {
+  return opens_procedure(code) || code == 0x00 || code == 0x01 || code == 0x0F || code == 0x35;
+}
+
+uint32_t read_u32(const uint8_t *at) {
+  return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
+}
 
 Bytes section_bytes(Elf *elf, std::string_view wanted) {
   size_t names = 0;
@@ -62,6 +73,7 @@ std::optional<Backend_Records> read_backend_records(Elf *elf) {
   Backend_Records out;
   out.types = section_bytes(elf, "$$TYPES");
   bool first = true;
+  int depth = 0; // of the scopes the records have opened
   for (size_t at = 0, head = 0, length = 0; at < symbols.size(); at += head + length) {
     // No record is empty: a zero byte is the link's padding between pieces.
     if (symbols[at] == 0) {
@@ -72,16 +84,44 @@ std::optional<Backend_Records> read_backend_records(Elf *elf) {
     if (!record_length(symbols, at, head, length))
       return std::nullopt;
     const uint8_t *record = symbols.data() + at + head;
-    if (record[0] != backend_compile_record) {
-      out.symbols.insert(out.symbols.end(), symbols.begin() + static_cast<long>(at),
-                         symbols.begin() + static_cast<long>(at + head + length));
+    const auto whole_begin = symbols.begin() + static_cast<long>(at);
+    const auto whole_end = symbols.begin() + static_cast<long>(at + head + length);
+    const uint8_t code = record[0];
+    if (code == backend_compile_record) {
+      ++out.units;
+      const uint8_t language = length > 1 ? record[1] : 0;
+      out.language = first || out.language == language ? language : 0;
+      first = false;
       continue;
     }
-    ++out.units;
-    const uint8_t language = length > 1 ? record[1] : 0;
-    out.language = first || out.language == language ? language : 0;
-    first = false;
+    if (depth == 0 && !opens_procedure(code)) {
+      out.unit_level.insert(out.unit_level.end(), whole_begin, whole_end);
+      continue;
+    }
+    if (depth == 0) {
+      if (length < 5)
+        return std::nullopt;
+      out.procedures.push_back({read_u32(record + 1), {}});
+    }
+    Bytes &into = out.procedures.back().records;
+    into.insert(into.end(), whole_begin, whole_end);
+    if (opens_scope(code))
+      ++depth;
+    else if (code == end_record && --depth < 0)
+      return std::nullopt;
   }
+  return out;
+}
+
+Bytes Backend_Records::take(uint32_t low, uint32_t high) {
+  Bytes out;
+  if (!unit_level_taken) {
+    out = unit_level;
+    unit_level_taken = true;
+  }
+  for (const Backend_Procedure &procedure : procedures)
+    if (procedure.address >= low && procedure.address < high)
+      out.insert(out.end(), procedure.records.begin(), procedure.records.end());
   return out;
 }
 

@@ -9,14 +9,27 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace dbgtwin {
+
+// A procedure's records, from its own to its end record.
+struct Backend_Procedure {
+  uint32_t address = 0;
+  Bytes records;
+};
 
 struct Backend_Records {
   uint8_t language = 0; // of the units' compile records; 0 when they differ
   Bytes types;
-  Bytes symbols;      // without the compile records
+  Bytes unit_level; // outside every procedure, without the compile records
+  std::vector<Backend_Procedure> procedures;
   uint32_t units = 0; // compile records seen
+  bool unit_level_taken = false;
+
+  // The records of the procedures at LOW up to HIGH, after the unit-level
+  // ones when no unit has taken those yet.
+  Bytes take(uint32_t low, uint32_t high);
 };
 
 // The records of ELF, or none when it has no "$$SYMBOLS" or its records

@@ -415,8 +415,9 @@ void Unit_Walker::label(Dwarf_Die *die) {
 }
 
 // The back end's unit entry has no children, so its type indices start
-// where the unit's do; any type made here already would shift them.
-bool add_backend_records(Hll_Unit &unit, const Backend_Records &records) {
+// where the unit's do; any type made here already would shift them. Each of
+// the object's units gets all its types and the procedures in its code.
+bool add_backend_records(Hll_Unit &unit, Dwarf_Die *cu, Backend_Records &records) {
   if (unit.type_count() != 0)
     return false;
   std::optional<std::vector<Bytes>> types = split_type_records(records.types);
@@ -424,7 +425,10 @@ bool add_backend_records(Hll_Unit &unit, const Backend_Records &records) {
     return false;
   for (Bytes &record : *types)
     unit.add_type(std::move(record));
-  unit.add_symbol_records(records.symbols);
+  Dwarf_Addr low = 0, high = 0;
+  if (dwarf_lowpc(cu, &low) != 0 || dwarf_highpc(cu, &high) != 0)
+    low = high = 0;
+  unit.add_symbol_records(records.take(static_cast<uint32_t>(low), static_cast<uint32_t>(high)));
   return true;
 }
 
@@ -441,7 +445,7 @@ bool written_by_backend(Dwarf_Die *cu) {
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
-                                              Dropped &dropped, const Backend_Records *records) {
+                                              Dropped &dropped, Backend_Records *records) {
   const char *folder = nullptr;
   Dwarf_Attribute attribute;
   if (dwarf_attr(cu, DW_AT_comp_dir, &attribute) != nullptr)
@@ -458,7 +462,7 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
   walker.read_lines(cu);
   walker.read_ranges(cu);
   walker.walk(cu, nullptr, "");
-  if (backend && !add_backend_records(unit, *records))
+  if (backend && !add_backend_records(unit, cu, *records))
     dropped.note("HLL records of the back end that do not follow a childless unit");
   if (!unit.has_ranges()) {
     if (!walker.holds_statics())

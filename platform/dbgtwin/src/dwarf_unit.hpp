@@ -24,12 +24,11 @@ bool written_by_backend(Dwarf_Die *cu);
 
 // The HLL unit of the compilation unit CU, or none when it holds neither
 // code nor data; the structures it only declares take their DEFINITIONS.
-// A unit of the back end takes its language, types and symbols from RECORDS
-// when they are given.
+// A unit of the back end takes its language, its types and the symbols of
+// the procedures in its code from RECORDS when they are given.
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
-                                              Dropped &dropped,
-                                              const Backend_Records *records = nullptr);
+                                              Dropped &dropped, Backend_Records *records = nullptr);
 
 } // namespace dbgtwin

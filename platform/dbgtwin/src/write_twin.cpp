@@ -72,7 +72,8 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
   Storage_Reader storage(program.dwarf(), program.elf(), dropped);
   const Structure_Definitions definitions(program.dwarf());
   // The link runs the pieces of every back-end object together; with one
-  // such object they are its unit's (the types hold no mark of where a piece ends).
+  // such object they are its units' (the back end writes a unit for each
+  // code section; the types hold no mark of where an object's piece ends).
   std::optional<Backend_Records> records = read_backend_records(program.elf());
   if (records && records->units > 1) {
     dropped.note("HLL records of more than one back-end unit");
@@ -96,11 +97,8 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
       dropped.note("units of other address sizes");
       continue;
     }
-    const bool takes_records = records && written_by_backend(&cu);
-    std::optional<Hll_Subsections> translated = translate_unit(
-        &cu, sections, storage, definitions, dropped, takes_records ? &*records : nullptr);
-    if (takes_records)
-      records.reset();
+    std::optional<Hll_Subsections> translated =
+        translate_unit(&cu, sections, storage, definitions, dropped, records ? &*records : nullptr);
     if (translated && !directory.add_unit(std::move(*translated))) {
       dropped.note("units beyond the 65535th");
       break;
