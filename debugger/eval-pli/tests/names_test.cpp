@@ -712,7 +712,7 @@ TEST_F(Formatting, HandlesAndUnalignedBits) {
 
 TEST_F(Formatting, EbcdicCharacters) {
   program_ = std::make_unique<plisym::Program>("DCL C CHAR(2) EBCDIC;");
-  engine_.stack = {{kInner, 0x401000, 0x00120000}};
+  engine_.stack = {{kInner, 0x00120000, 0x0011F000}};
   plisym::RuntimeImage image;
   image.option8 = 0xA0;
   image.option10 = 31;
