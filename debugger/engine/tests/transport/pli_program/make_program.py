@@ -210,12 +210,14 @@ def main():
     u.put_list([(("frame", "K"), make_units.A("type_fixed_bin31"), make_units.A("no_string")),
                 (("frame", "A", 4), make_units.A("type_fixed_bin31"), make_units.A("no_string"))])
     show_code = u.code
-    show = (["entry/sym sym=$show"] + declare({"K"}, 1, "show", 2) + prologue(1, FRAMES[0]) +
+    # Each PROC statement's line holds its prologue.
+    show = (["entry/sym sym=$show"] + declare({"K"}, 1, "show", 2) +
+            ["line/imm2 v1=0 v2=13"] + prologue(1, FRAMES[0]) +
             show_code + ["line/imm2 v1=0 v2=17", "dbgend/imm2 key=2 level=1", "ret/plain",
                          "exit/plain"])
     start = (["entry/sym sym=$main"] + declare({"I", "TOTAL", "NAME", "A", "S"}, 0, "main", 1) +
-             prologue(0, None) +
-             ["line/imm2 v1=0 v2=1", "addr/sym sym=$plen", "addr/sym sym=$parm",
+             ["line/imm2 v1=0 v2=1"] + prologue(0, None) +
+             ["addr/sym sym=$plen", "addr/sym sym=$parm",
               "const/value v1=0 dtype=5 size=4", "call/call callee=$init args=3", "eval/plain"])
     end = ["line/imm2 v1=0 v2=18", "call/call callee=$fin args=0", "eval/plain",
            "call/call callee=$term args=0", "eval/plain", "dbgend/imm2 key=1 level=1",
