@@ -113,18 +113,6 @@ std::optional<Backend_Records> read_backend_records(Elf *elf) {
   return out;
 }
 
-Bytes Backend_Records::take(uint32_t low, uint32_t high) {
-  Bytes out;
-  if (!unit_level_taken) {
-    out = unit_level;
-    unit_level_taken = true;
-  }
-  for (const Backend_Procedure &procedure : procedures)
-    if (procedure.address >= low && procedure.address < high)
-      out.insert(out.end(), procedure.records.begin(), procedure.records.end());
-  return out;
-}
-
 std::optional<std::vector<Bytes>> split_type_records(const Bytes &stream) {
   std::vector<Bytes> records;
   for (size_t at = 0; at < stream.size();) {

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace dbgtwin {
@@ -25,11 +27,9 @@ struct Backend_Records {
   Bytes unit_level; // outside every procedure, without the compile records
   std::vector<Backend_Procedure> procedures;
   uint32_t units = 0; // compile records seen
-  bool unit_level_taken = false;
-
-  // The records of the procedures at LOW up to HIGH, after the unit-level
-  // ones when no unit has taken those yet.
-  Bytes take(uint32_t low, uint32_t high);
+  // The program's functions: those in the unit's code are its publics (the
+  // back end's DWARF describes no functions).
+  std::vector<std::pair<uint32_t, std::string>> functions;
 };
 
 // The records of ELF, or none when it has no "$$SYMBOLS" or its records

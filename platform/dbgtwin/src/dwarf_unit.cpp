@@ -414,24 +414,6 @@ void Unit_Walker::label(Dwarf_Die *die) {
   unit_.add_symbol(label_code, body);
 }
 
-// The back end's unit entry has no children, so its type indices start
-// where the unit's do; any type made here already would shift them. Each of
-// the object's units gets all its types and the procedures in its code.
-bool add_backend_records(Hll_Unit &unit, Dwarf_Die *cu, Backend_Records &records) {
-  if (unit.type_count() != 0)
-    return false;
-  std::optional<std::vector<Bytes>> types = split_type_records(records.types);
-  if (!types)
-    return false;
-  for (Bytes &record : *types)
-    unit.add_type(std::move(record));
-  Dwarf_Addr low = 0, high = 0;
-  if (dwarf_lowpc(cu, &low) != 0 || dwarf_highpc(cu, &high) != 0)
-    low = high = 0;
-  unit.add_symbol_records(records.take(static_cast<uint32_t>(low), static_cast<uint32_t>(high)));
-  return true;
-}
-
 } // namespace
 
 bool written_by_backend(Dwarf_Die *cu) {
@@ -445,16 +427,14 @@ bool written_by_backend(Dwarf_Die *cu) {
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
-                                              Dropped &dropped, Backend_Records *records) {
+                                              Dropped &dropped) {
   const char *folder = nullptr;
   Dwarf_Attribute attribute;
   if (dwarf_attr(cu, DW_AT_comp_dir, &attribute) != nullptr)
     folder = dwarf_formstring(&attribute);
   const char *name = name_of(cu);
   // A unit without a name would be dropped by the reader.
-  const bool backend = records != nullptr && written_by_backend(cu);
-  Hll_Unit unit(sections, name == nullptr || *name == '\0' ? "?" : name,
-                backend && records->language != 0 ? records->language : language_byte(cu));
+  Hll_Unit unit(sections, name == nullptr || *name == '\0' ? "?" : name, language_byte(cu));
   if (name != nullptr)
     unit.file_number(absolute(name, folder)); // the unit's own source comes first
   Type_Translator types(unit, dropped, definitions);
@@ -462,13 +442,65 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
   walker.read_lines(cu);
   walker.read_ranges(cu);
   walker.walk(cu, nullptr, "");
-  if (backend && !add_backend_records(unit, cu, *records))
-    dropped.note("HLL records of the back end that do not follow a childless unit");
   if (!unit.has_ranges()) {
     if (!walker.holds_statics())
       return std::nullopt;
     unit.add_empty_range(walker.first_static());
   }
+  return unit.finish();
+}
+
+} // namespace dbgtwin
+
+namespace dbgtwin {
+
+std::optional<Hll_Subsections>
+translate_backend_units(const std::vector<Dwarf_Die> &cus, const Section_Map &sections,
+                        Storage_Reader &storage, const Structure_Definitions &definitions,
+                        Dropped &dropped, const Backend_Records &records) {
+  if (cus.empty())
+    return std::nullopt;
+  Dwarf_Die first = cus.front();
+  const char *folder = nullptr;
+  Dwarf_Attribute attribute;
+  if (dwarf_attr(&first, DW_AT_comp_dir, &attribute) != nullptr)
+    folder = dwarf_formstring(&attribute);
+  const char *name = name_of(&first);
+  Hll_Unit unit(sections, name == nullptr || *name == '\0' ? "?" : name,
+                records.language != 0 ? records.language : language_byte(&first));
+  if (name != nullptr)
+    unit.file_number(absolute(name, folder));
+  // Their entries have no children: the unit's types are the records', from
+  // the first index on.
+  std::optional<std::vector<Bytes>> types = split_type_records(records.types);
+  if (!types) {
+    dropped.note("HLL type records of the back end that break off");
+    types.emplace();
+  }
+  for (Bytes &record : *types)
+    unit.add_type(std::move(record));
+  Type_Translator translator(unit, dropped, definitions);
+  Unit_Walker walker(unit, translator, storage, dropped);
+  std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> code;
+  for (Dwarf_Die cu : cus) {
+    walker.read_lines(&cu);
+    walker.read_ranges(&cu);
+    Dwarf_Addr low = 0, high = 0;
+    if (dwarf_lowpc(&cu, &low) == 0 && dwarf_highpc(&cu, &high) == 0)
+      code.emplace_back(low, high);
+  }
+  unit.add_symbol_records(records.unit_level);
+  for (const Backend_Procedure &procedure : records.procedures)
+    unit.add_symbol_records(procedure.records);
+  // The linker's publics of the unit: the functions in its code.
+  for (const auto &[address, function] : records.functions)
+    for (const auto &[low, high] : code)
+      if (address >= low && address < high) {
+        unit.add_public(address, function);
+        break;
+      }
+  if (!unit.has_ranges())
+    return std::nullopt;
   return unit.finish();
 }
 

@@ -24,11 +24,17 @@ bool written_by_backend(Dwarf_Die *cu);
 
 // The HLL unit of the compilation unit CU, or none when it holds neither
 // code nor data; the structures it only declares take their DEFINITIONS.
-// A unit of the back end takes its language, its types and the symbols of
-// the procedures in its code from RECORDS when they are given.
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
-                                              Dropped &dropped, Backend_Records *records = nullptr);
+                                              Dropped &dropped);
+
+// The one HLL unit of a back-end object's units CUS (one for each of its
+// code sections): their lines and code, and the language, types and symbols
+// of its RECORDS.
+std::optional<Hll_Subsections>
+translate_backend_units(const std::vector<Dwarf_Die> &cus, const Section_Map &sections,
+                        Storage_Reader &storage, const Structure_Definitions &definitions,
+                        Dropped &dropped, const Backend_Records &records);
 
 } // namespace dbgtwin

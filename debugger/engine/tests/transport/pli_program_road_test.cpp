@@ -80,7 +80,7 @@ std::string packed_text(const std::vector<unsigned> &bytes) {
 // What gdb reads at the two stops: the loop's second round and SHOW.
 struct Gdb_Facts {
   long i = 0, a_i = 0, s_f = 0, k = 0, outer_i = 0, a_2 = 0;
-  std::string total, name;
+  std::string total, name, g;
   bool complete = false;
 };
 
@@ -95,6 +95,7 @@ Gdb_Facts ask_gdb(const std::string &program, const std::map<std::string, int> &
   commands += " -ex 'print *(char(*)[8])($ebp" + std::to_string(at.at("NAME")) + ")'";
   commands += " -ex 'print ((int*)($ebp" + std::to_string(at.at("A")) + "))[" + word("I") + "-1]'";
   commands += " -ex 'print " + word("S.F") + "'";
+  commands += " -ex 'print *(char(*)[3])($ebp" + std::to_string(at.at("S.G")) + ")'";
   commands += " -ex 'delete' -ex 'break " + std::string(source_name) + ":" +
               std::to_string(show_line) + "' -ex continue";
   commands += " -ex 'print " + word("K") + "' -ex up -ex 'print " + word("I") + "'";
@@ -116,7 +117,7 @@ Gdb_Facts ask_gdb(const std::string &program, const std::map<std::string, int> &
           {unsigned(std::stoul(m[1], nullptr, 16)), unsigned(std::stoul(m[2], nullptr, 16)),
            unsigned(std::stoul(m[3], nullptr, 16)), unsigned(std::stoul(m[4], nullptr, 16))});
   }
-  if (printed.size() != 7 || facts.total.empty()) {
+  if (printed.size() != 8 || facts.total.empty()) {
     ADD_FAILURE() << "gdb said:\n" << text;
     return facts;
   }
@@ -124,9 +125,10 @@ Gdb_Facts ask_gdb(const std::string &program, const std::map<std::string, int> &
   facts.name = printed[1].substr(1, printed[1].size() - 2);
   facts.a_i = std::stol(printed[2]);
   facts.s_f = std::stol(printed[3]);
-  facts.k = std::stol(printed[4]);
-  facts.outer_i = std::stol(printed[5]);
-  facts.a_2 = std::stol(printed[6]);
+  facts.g = printed[4].substr(1, printed[4].size() - 2);
+  facts.k = std::stol(printed[5]);
+  facts.outer_i = std::stol(printed[6]);
+  facts.a_2 = std::stol(printed[7]);
   facts.complete = true;
   return facts;
 }
@@ -179,8 +181,8 @@ protected:
     std::filesystem::remove_all(folder_);
   }
 
-  // Prepared and started: the parts of counter.pli (one a code section:
-  // COUNTER's and SHOW's), each of them PL/I.
+  // Prepared and started: the one part of counter.pli, COUNTER's and SHOW's
+  // code.
   void start() {
     initialize();
     Bytes reply = round_trip(epdc_client::prepare_request(program_));
@@ -192,13 +194,13 @@ protected:
           continue;
         parts_.push_back(r.u16(at));
       }
-    ASSERT_EQ(parts_.size(), 2u);
+    ASSERT_EQ(parts_.size(), 1u);
     reply = round_trip(epdc_client::code_request(31));
     ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
     reply = round_trip(epdc_client::words_request(11, {1, 0, 1}));
     ASSERT_EQ(Reader(reply).u32(4), 0u);
   }
-  // A line breakpoint in the part whose code holds LINE: its identifier.
+  // A line breakpoint in the part: its identifier.
   uint32_t break_at(uint32_t line) {
     for (uint16_t part : parts_) {
       epdc_client::Breakpoint_Set set;
@@ -291,10 +293,9 @@ TEST_F(Pli_Program_Road, PliExpressionsAtAStopHoldWhatGdbReads) {
   ASSERT_NE(loop, 0u);
   ASSERT_EQ(go(5), loop);
   ASSERT_EQ(go(5), loop);
-  const uint16_t main_part = part_;
-  // Once loaded, both parts are PL/I.
+  // Once loaded, the part is PL/I.
   const std::map<uint16_t, uint8_t> listed = languages();
-  ASSERT_EQ(listed.size(), 2u);
+  ASSERT_EQ(listed.size(), 1u);
   for (const auto &[part, language] : listed)
     EXPECT_EQ(language, pli_language) << "part " << part;
 
@@ -307,6 +308,17 @@ TEST_F(Pli_Program_Road, PliExpressionsAtAStopHoldWhatGdbReads) {
     SCOPED_TRACE(expression);
     EXPECT_EQ(value_of(expression, loop_line), value);
   }
+  // S, a structure: its members, shown after expanding it.
+  Monitor_Item s = evaluate("S", loop_line);
+  ASSERT_FALSE(s.nodes.empty());
+  const road_test::Value_Node &root = s.nodes.front();
+  EXPECT_EQ(root.tag, 4) << "a structure";
+  ASSERT_EQ(root.children, 2u);
+  Bytes expanded = round_trip(road_test::subtree_request(s.identifier, root.identifier, 1, 2));
+  ASSERT_EQ(Reader(expanded).u32(4), 0u);
+  EXPECT_EQ(road_test::members_text(last_changes[changed_monitors], trimmed),
+            "{F = " + std::to_string(facts.s_f) + ", G = '" + facts.g + "'}");
+
   // The evaluator has no SUBSTR (its string built-ins are not evaluated) and
   // its parser takes no power operator: both are refused, as invalid.
   for (const char *refused : {"SUBSTR(NAME, 1, 3)", "2 ** 3"}) {
@@ -337,7 +349,6 @@ TEST_F(Pli_Program_Road, PliExpressionsAtAStopHoldWhatGdbReads) {
   round_trip(epdc_client::code_request(31));
   const uint32_t show = break_at(show_line);
   ASSERT_NE(show, 0u);
-  ASSERT_NE(part_, main_part) << "SHOW's code is a part of its own";
   uint32_t hit = 0;
   for (int round = 0; round < 10 && hit != show; ++round)
     hit = go(5);
@@ -369,8 +380,8 @@ TEST_F(Pli_Program_Road, PliExpressionsAtAStopHoldWhatGdbReads) {
 }
 
 // The twin's symbols are the back end's: dbgtwin's twin, listed by symdump,
-// has both units in PL/I and each variable at the frame offset the tables
-// (and the listing's frame items) give.
+// has the unit in PL/I and each variable at the frame offset the tables (and
+// the listing's frame items) give.
 TEST_F(Pli_Program_Road, TheTwinListsThePliUnitsAndTheirFrames) {
   ASSERT_EQ(std::system((std::string(DBGTWIN) + " " + in_quotes(program_)).c_str()), 0);
   const std::string dump =
