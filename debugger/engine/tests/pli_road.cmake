@@ -20,4 +20,10 @@ if(with_pli_evaluator AND with_back_end AND with_plisym)
     ORX_I386_TREE="${ORX_I386_TREE}")
   add_dependencies(engine_pli_road_tests ORXDDLE1 orxdxpl1 dbgtwin symdump plisym_tool wcasm
                    backend)
+  # And a COBOL unit of our own through the same road.
+  orx_selected(debugger/eval-cobol with_cobol_evaluator)
+  if(with_cobol_evaluator)
+    target_compile_definitions(engine_pli_road_tests PRIVATE WITH_COBOL_EVALUATOR)
+    add_dependencies(engine_pli_road_tests ORXDXCB1)
+  endif()
 endif()

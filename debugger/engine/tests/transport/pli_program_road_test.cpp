@@ -414,4 +414,101 @@ TEST_F(Pli_Program_Road, TheTwinListsThePliUnitsAndTheirFrames) {
   }
 }
 
+#ifdef WITH_COBOL_EVALUATOR
+// A COBOL unit of our own in W-code (a static data item counted up), built
+// by the back end: its part is COBOL and the COBOL evaluator gives the item's
+// value, which gdb reads through the item's ELF symbol.
+constexpr const char *cobol_unit = R"(options lang=6 level=1 out=3 bits=1
+pseudo/imm3 v1=12 v2=2
+type type=&t4 size=4 dtype=5
+declare sym=$main class=10 dtype=14 name="main"
+declare sym=$count class=4 dtype=5 size=4 align=4 name="WS_COUNT"
+entry sym=$main linkage=31 type=&t4
+source file=0 name="count.cbl"
+file w
+dbgbasic/descr type=1 dtype=30 subcode=5 size=4
+dbgproctype/descr type=2 ref=1 count=0
+dbgendagg/plain
+dbgtypesend/imm phase=1
+entry/sym sym=$main
+dbgdecl/descr type=2 class=10 sym=$main name="main"
+dbgbegin/imm3 key=1 level=1
+line/imm4 v2=1 attach=0
+const/value v1=41 dtype=5 size=4
+store/sym sym=$count
+line/imm4 v2=2 attach=0
+load/sym sym=$count
+const/value v1=1 dtype=5 size=4
+add/plain
+store/sym sym=$count
+line/imm4 v2=3 attach=0
+const/value v1=0 dtype=5 size=4
+callval/value dtype=5 size=4
+dbgend/imm2 key=1 level=1
+ret/plain
+exit/plain
+dbgdecl/descr type=1 class=5 sym=$count name="WS-COUNT"
+dbgtypesend/imm phase=2
+)";
+// The part's language in the parts list: COBOL.
+constexpr uint8_t cobol_language = 6;
+
+class Cobol_Program_Road : public road_test::Road_Test {
+protected:
+  Cobol_Program_Road() : Road_Test("cobol_program_") {}
+  void SetUp() override {
+    Road_Test::SetUp();
+    folder_ = road_test::own_folder("cobol_program_road");
+    std::ofstream(folder_ / "u.txt") << cobol_unit;
+    std::ofstream(folder_ / "count.cbl")
+        << "       MOVE 41 TO WS-COUNT.\n       ADD 1 TO WS-COUNT.\n"
+           "       STOP RUN.\n";
+    const std::string build =
+        "cd " + in_quotes(folder_.string()) + " && " + WCASM + " u.txt u && " + BACKEND +
+        " -F u -S count.cbl -T S -I 0 -O u.o >backend.out 2>&1 && gcc -m32 "
+        "-c " +
+        in_quotes(ABBR_TABLE) +
+        " -o abbr.o && gcc -m32 -g -no-pie -Wl,-z,noexecstack -o u u.o abbr.o";
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+    program_ = (folder_ / "u").string();
+  }
+  void TearDown() override {
+    Road_Test::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  std::filesystem::path folder_;
+  std::string program_;
+};
+
+TEST_F(Cobol_Program_Road, TheCobolEvaluatorGivesADataItemsValue) {
+  const std::string gdb = road_test::gdb_under_qemu(
+      "cobol_road", program_,
+      "-ex 'break count.cbl:3' -ex continue -ex 'print *(int*)&WS_COUNT' -ex kill");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(gdb, m, std::regex(R"(\$1 = (-?\d+))"))) << gdb;
+  uint16_t part = 0;
+  ASSERT_NO_FATAL_FAILURE(prepare_part(program_, "count.cbl", part));
+  ASSERT_NO_FATAL_FAILURE(start_with_registers());
+  Bytes reply;
+  ASSERT_NO_FATAL_FAILURE(run_to_breakpoint(part, 3, reply));
+  // Once loaded, the part is COBOL: its latest listing says so.
+  uint8_t language = 0;
+  for (const Bytes &packet : changes) {
+    if (road_test::list_bit(packet) != changed_parts)
+      continue;
+    for (size_t at : road_test::items_of(packet))
+      if (Reader r(packet); r.u16(at) == part)
+        language = r.u8(at + 3);
+  }
+  EXPECT_EQ(language, cobol_language);
+  reply = round_trip(road_test::evalexpr_request("WS-COUNT", 1, part, 3));
+  ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
+  std::vector<Monitor_Item> made = road_test::monitors_of(last_changes[changed_monitors]);
+  ASSERT_FALSE(made.empty());
+  ASSERT_FALSE(made.back().nodes.empty());
+  EXPECT_EQ(trimmed(made.back().nodes.front().value), m[1].str());
+  round_trip(epdc_client::code_request(25));
+}
+#endif
+
 } // namespace
