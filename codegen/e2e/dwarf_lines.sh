@@ -63,6 +63,9 @@ for order in "g.o u.o" "u.o g.o"; do
   got=$(gdb -batch -nx -ex "info line g.c:1" t 2>&1)
   echo "$got" | grep -q '^Line 1 of "g.c" starts at address' || fail "gdb for g.c:1 ($order): $got"
 done
+# The back end's unit names its language, PL/I (15), before its producer.
+langs=$(readelf --debug-dump=info t | awk '/DW_AT_language/ { l = $4 } /DW_AT_producer.*ORX Intel BE/ { print l }')
+[ "$langs" = 15 ] || fail "the back end's unit has the language '$langs'"
 # A procedure with a section of its own (class 14) gets a line program and a
 # unit entry of its own: gdb finds its lines as well as those of .text.
 cat >o.txt <<'WCA'

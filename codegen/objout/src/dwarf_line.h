@@ -47,8 +47,11 @@ struct UnitEntry {
 };
 
 // The compilation-unit entry for the source `name` whose code ends at
-// `code_end`, padded to a multiple of 4.
-UnitEntry unit_entry(std::string_view name, uint32_t code_end);
+// `code_end`, padded to a multiple of 4; `language` is its DW_LANG code.
+UnitEntry unit_entry(std::string_view name, uint32_t code_end, uint8_t language = 1);
+
+// The DW_LANG code of a source language: PL/I, COBOL, C++; C for the others.
+uint8_t dwarf_language(uint8_t source_language);
 
 constexpr uint8_t DW_LNS_copy = 1;
 constexpr uint8_t DW_LNS_advance_pc = 2;

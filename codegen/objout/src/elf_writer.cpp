@@ -713,7 +713,8 @@ void ElfObjectWriter::beginLineNumbers() {
 void ElfObjectWriter::start_line_unit(int32_t section) {
   line_unit_start_ = append_bytes(line_section_, dwarf::line_program_header(file_table_));
   line_unit_section_ = section;
-  dwarf::UnitEntry u = dwarf::unit_entry(unit_source_name_, sectionOffset(section));
+  dwarf::UnitEntry u = dwarf::unit_entry(unit_source_name_, sectionOffset(section),
+                                         dwarf::dwarf_language(backend_options.source_language));
   // The unit's line program: its offset, to which the relocation adds the
   // place of this object's .debug_line.
   for (int i = 0; i < 4; ++i)
