@@ -9,8 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/script_lib.sh" "$@"
 # Lines jump by more than 118 and by less than -100, and move between two
 # source files; each line statement is followed by code of its own. The
-# option bits ask for debug symbols too: an ELF object still gets no HLL
-# section.
+# option bits ask for debug symbols too, but the unit has no debug
+# operators: its HLL sections hold no more than the compiler record.
 cp "$here/dwarf_lines/u.wca" u.txt
 expected="u.pli 3
 u.pli 4
@@ -25,7 +25,6 @@ cp "$here/dwarf_lines/main.c" main.c
 "$bin/backend" -F u -S u.pli -T S -I 0 -O u.o >backend.out 2>&1 || fail "backend: $(cat backend.out)"
 lint=$(eu-elflint --gnu-ld u.o 2>&1)
 [ "$lint" = "No errors" ] || fail "eu-elflint: $lint"
-readelf -SW u.o | grep -q '\$\$' && fail "HLL section in an ELF object: $(readelf -SW u.o | grep '\$\$')"
 # One row per source-line item, in code order: FILE LINE OFFSET.
 readelf --debug-dump=decodedline u.o |
   awk '$2 ~ /^[0-9]+$/ && $3 ~ /^(0x[0-9a-f]+|0)$/ { print $1, $2, $3 }' >rows
@@ -78,6 +77,9 @@ for order in "g.o u.o" "u.o g.o"; do
   [ "$got" = "$(printf '120\tu line 120\n121\tu line 121\n7\tinc line 7')" ] ||
     fail "gdb list from another folder ($order): $got"
 done
+# The back end's unit names its language, PL/I (15), before its producer.
+langs=$(readelf --debug-dump=info t | awk '/DW_AT_language/ { l = $4 } /DW_AT_producer.*ORX Intel BE/ { print l }')
+[ "$langs" = 15 ] || fail "the back end's unit has the language '$langs'"
 # A procedure with a section of its own (class 14) gets a line program and a
 # unit entry of its own: gdb finds its lines as well as those of .text.
 cat >o.txt <<'WCA'

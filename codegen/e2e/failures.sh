@@ -107,6 +107,20 @@ echo "$out"
 echo "$out" | grep -Eq "4017: .*\($work/w\.w, offset [1-9][0-9]*\)" ||
   fail "narrow operand: no message 17 with its place"
 [ ! -e w.o ] || fail "narrow operand left w.o"
+# Debug type records without the control record that sizes their table
+# (pseudo-operation 12): message 17 names the record that finds it out, for
+# both object formats, and no object is left.
+grep -v 'pseudo/imm3 v1=12' "$(dirname "$0")/hll_unit.wca" >notypes.txt
+"$bin/wcasm" notypes.txt nt || fail "wcasm"
+for target in O S; do
+  out=$("$bin/backend" -F "$work/nt" -S u.pli -T $target -I 0 -O nt.obj 2>&1)
+  rc=$?
+  echo "$out"
+  [ $rc -eq 16 ] || fail "no type table, -T $target: exit $rc"
+  echo "$out" | grep -Eq "4017: .*\($work/nt\.w, offset [1-9][0-9]*\)" ||
+    fail "no type table, -T $target: no message 17 with its place"
+  [ ! -e nt.obj ] || fail "no type table, -T $target left nt.obj"
+done
 mkdir ro && chmod 555 ro
 if [ "$(id -u)" != 0 ]; then
   out=$("$bin/backend" -F "$work/u" -S u.pli -T S -I 0 -O ro/u.o 2>&1)

@@ -104,7 +104,8 @@ for at, r in syms:
     elif kind == 0x11:
         shape.append("segment")
     elif kind == 0x40:
-        need(r[1] == 3 and r[2] == 4, "compiler record %s" % r.hex())
+        # The unit is PL/I (source language 3): its debug language is 4.
+        need(r[1] == 4 and r[2] == 4, "compiler record %s" % r.hex())
         shape.append("compiler")
     else:
         die("unexpected symbol record %s" % r.hex())
@@ -187,10 +188,50 @@ fixed = [tuple(map(int, l.split())) for l in open("fixups.txt")]
 need(len(fixed) == 8 and sum(1 for f in fixed if f[1] == 2) == 2, "fixups %s" % fixed)
 PY
 
-# Target S: the same unit gives DWARF lines and no HLL section.
+# Target S: the same unit gives DWARF lines and the same HLL sections: the
+# types byte for byte, the symbols but for the fixed-up offsets, which are
+# R_386_32 relocations there (no relocation gives a segment).
 "$bin/backend" -F u -S u.pli -T S -I 0 -O u.o || fail "backend -T S"
 readelf -S -W u.o >sections.txt || fail "readelf"
 grep -q '\.debug_line' sections.txt || fail "no .debug_line in the ELF object"
-grep -q 'TYPES\|SYMBOLS\|DEB' sections.txt && fail "an HLL section in the ELF object"
-if grep -a -q 'myint' u.o; then fail "HLL type names in the ELF object"; fi
+readelf -r -W u.o >relocations.txt || fail "readelf -r"
+python3 - <<'PY' || fail "HLL sections of the ELF object"
+import re, struct, sys
+
+def need(ok, why):
+    if not ok:
+        print(why)
+        sys.exit(1)
+
+elf = open("u.o", "rb").read()
+shoff, = struct.unpack_from("<I", elf, 0x20)
+count, names = struct.unpack_from("<HH", elf, 0x30)
+headers = [struct.unpack_from("<10I", elf, shoff + 40 * i) for i in range(count)]
+strings = headers[names][4]
+def name(h):
+    return elf[strings + h[0]:elf.index(b"\0", strings + h[0])].decode()
+sections = {name(h): h for h in headers}
+for wanted in ("$$TYPES", "$$SYMBOLS"):
+    need(wanted in sections, "no %s" % wanted)
+    need(sections[wanted][2] == 0, "%s has flags" % wanted)
+def body(n):
+    h = sections[n]
+    return elf[h[4]:h[4] + h[5]]
+need(body("$$TYPES") == open("types.bin", "rb").read(), "$$TYPES differs from the OMF object's")
+omf, own = open("symbols.bin", "rb").read(), body("$$SYMBOLS")
+need(len(omf) == len(own), "$$SYMBOLS lengths %d and %d" % (len(omf), len(own)))
+fixed = [tuple(map(int, l.split())) for l in open("fixups.txt")]
+offsets = sorted(at for at, width in fixed if width == 4)
+text = open("relocations.txt").read()
+part = text[text.index("rel$$SYMBOLS"):]
+part = part.split("\n\n")[0]
+rels = [(int(m.group(1), 16), m.group(2)) for m in
+        re.finditer(r"^([0-9a-f]{8})\s+[0-9a-f]{8}\s+(\S+)", part, re.M)]
+need(sorted(r[0] for r in rels) == offsets, "relocations %s, fixups %s" % (rels, offsets))
+need(all(t == "R_386_32" for _, t in rels), "relocation types %s" % rels)
+masked = bytearray(omf)
+for at, width in fixed:
+    masked[at:at + width] = own[at:at + width]
+need(bytes(masked) == own, "$$SYMBOLS differs outside the fixed-up fields")
+PY
 exit 0

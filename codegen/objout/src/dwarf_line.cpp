@@ -124,7 +124,21 @@ Sequence line_sequence(std::span<const LineRow> rows, uint32_t code_end) {
   return s;
 }
 
-UnitEntry unit_entry(std::string_view comp_dir, std::string_view name, uint32_t code_end) {
+uint8_t dwarf_language(uint8_t source_language) {
+  switch (source_language) {
+  case 2:
+    return 0x04; // DW_LANG_C_plus_plus
+  case 3:
+    return 0x0F; // DW_LANG_PLI
+  case 5:
+    return 0x06; // DW_LANG_Cobol85
+  default:
+    return 0x01; // DW_LANG_C89
+  }
+}
+
+UnitEntry unit_entry(std::string_view comp_dir, std::string_view name, uint32_t code_end,
+                     uint8_t language) {
   UnitEntry u;
   std::vector<uint8_t> &v = u.bytes;
   put32(v, 0); // unit_length, set below
@@ -135,7 +149,7 @@ UnitEntry unit_entry(std::string_view comp_dir, std::string_view name, uint32_t 
   put_uleb128(v, 1);
   put_text(v, comp_dir);
   put_text(v, name);
-  v.push_back(1);
+  v.push_back(language);
   std::string producer = "ORX Intel BE";
   // The producer's terminator and the three addresses follow.
   producer.append((4 - (v.size() + producer.size() + 1 + 12) % 4) % 4, ' ');

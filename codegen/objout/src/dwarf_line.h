@@ -47,10 +47,14 @@ struct UnitEntry {
 };
 
 // The compilation-unit entry for the source `name`, compiled in the folder
-// `comp_dir`, whose code ends at `code_end`. Its length is a multiple of 4:
-// the producer's text takes the blanks that make it so, as zero bytes after
-// the entry would read as entries of their own.
-UnitEntry unit_entry(std::string_view comp_dir, std::string_view name, uint32_t code_end);
+// `comp_dir`, whose code ends at `code_end`; `language` is its DW_LANG code.
+// Its length is a multiple of 4: the producer's text takes the blanks that
+// make it so, as zero bytes after the entry would read as entries of their own.
+UnitEntry unit_entry(std::string_view comp_dir, std::string_view name, uint32_t code_end,
+                     uint8_t language = 1);
+
+// The DW_LANG code of a source language: PL/I, COBOL, C++; C for the others.
+uint8_t dwarf_language(uint8_t source_language);
 
 constexpr uint8_t DW_LNS_copy = 1;
 constexpr uint8_t DW_LNS_advance_pc = 2;

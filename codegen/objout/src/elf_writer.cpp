@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,9 @@ struct Rel {
   uint32_t offset;
   uint32_t symbol;
   uint8_t type;
+  // A label not placed yet when referred to: its section, and so the
+  // section symbol, is known once it is placed.
+  const IlSymbol *placed_later = nullptr;
 };
 
 struct Patch {
@@ -276,6 +280,8 @@ public:
     case 21:
       flags = SHF_WRITE | SHF_ALLOC;
       break;
+    case 12: // the HLL types and symbols, for dbgtwin to copy from the linked program
+    case 13:
     case 23:
     case 24:
       flags = 0;
@@ -285,6 +291,8 @@ public:
     }
     (void)class_name;
     *section = add_section(std::string(name, name_length), "", type, flags, alignment);
+    if (kind == 12 || kind == 13)
+      hll_sections_.insert(*section);
   }
 
   void addPatch(int32_t section, uint32_t position, uint8_t kind, IlSymbol *target,
@@ -351,7 +359,18 @@ public:
         left.push_back(p);
         continue;
       }
-      int32_t value = p.target->offset - p.addend;
+      int32_t value = p.target->offset;
+      if (p.kind & 0x40) {
+        // A length between two labels: the second one is named by its number.
+        const IlSymbol *second = sym_of_number(static_cast<uint32_t>(p.addend));
+        if (second == nullptr || !(second->flags & SYM_PLACED)) {
+          left.push_back(p);
+          continue;
+        }
+        value -= second->offset;
+      } else {
+        value -= p.addend;
+      }
       uint8_t *field = s.data.data() + p.position;
       uint32_t old = uint32_t(field[0]) | uint32_t(field[1]) << 8 | uint32_t(field[2]) << 16 |
                      uint32_t(field[3]) << 24;
@@ -596,11 +615,18 @@ private:
     case 6:
       type = 2; // R_386_PC32
       break;
+    case 7:
+      // A segment selector in an HLL record: ELF has none; the field keeps
+      // what was written and dbgtwin finds the section by the address.
+      if (hll_sections_.count(section) != 0)
+        return;
+      internal();
     default:
       internal(); // no ELF relocation expresses it
     }
     need_rel_section(s);
     uint32_t symbol = 0;
+    const IlSymbol *late = nullptr;
     auto field_add = [&](int32_t v) {
       uint8_t *f = s.data.data() + offset;
       uint32_t old =
@@ -619,14 +645,16 @@ private:
       if (seg < 1 || static_cast<size_t>(seg) >= sections_.size())
         internal();
       symbol = sections_[static_cast<size_t>(seg)].symbol;
-      if (target->flags & SYM_PLACED)
+      if (target->flags & SYM_PLACED) {
         field_add(target->offset);
-      else
+      } else {
         s.patches.push_back({offset, 4, target, 0});
+        late = target;
+      }
     }
     if (fixup_type == 6 && target != nullptr)
       field_add(-4);
-    s.rels.push_back({offset, symbol, type});
+    s.rels.push_back({offset, symbol, type, late});
   }
 
   StagedFile file_;
@@ -636,6 +664,7 @@ private:
   std::vector<uint8_t> strtab_;
   std::vector<std::string> names_;
   std::map<const IlSymbol *, int32_t> own_sections_;
+  std::set<int32_t> hll_sections_;
   std::vector<Group> groups_;
   uint32_t first_global_ = 0;
   uint32_t strtab_header_ = 0;
@@ -693,7 +722,8 @@ void ElfObjectWriter::start_line_unit(int32_t section) {
   line_unit_start_ = append_bytes(line_section_, dwarf::line_program_header(file_table_));
   line_unit_section_ = section;
   dwarf::UnitEntry u =
-      dwarf::unit_entry(compilation_folder(), unit_source_name_, sectionOffset(section));
+      dwarf::unit_entry(compilation_folder(), unit_source_name_, sectionOffset(section),
+                        dwarf::dwarf_language(backend_options.source_language));
   // The unit's line program: its offset, to which the relocation adds the
   // place of this object's .debug_line.
   for (int i = 0; i < 4; ++i)
@@ -801,8 +831,14 @@ void ElfObjectWriter::writeObject() {
       SectionHeader &r = headers_[s.rel_header];
       r.offset = static_cast<uint32_t>(out.size());
       for (const Rel &rel : s.rels) {
+        uint32_t symbol = rel.symbol;
+        if (rel.placed_later != nullptr) {
+          const int32_t seg = symbol_section(rel.placed_later);
+          if (seg >= 1 && static_cast<size_t>(seg) < sections_.size())
+            symbol = sections_[static_cast<size_t>(seg)].symbol;
+        }
         put32(out, rel.offset);
-        put32(out, remap[rel.symbol] << 8 | rel.type);
+        put32(out, remap[symbol] << 8 | rel.type);
       }
       r.size = static_cast<uint32_t>(8 * s.rels.size());
     }

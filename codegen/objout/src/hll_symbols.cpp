@@ -1,5 +1,12 @@
 // HLL symbol records ("$$SYMBOLS"): procedures, blocks, variables, typedefs
 // and tags, with fixups for storage and patches for lengths between labels.
+//
+// An ELF object carries the same two sections, not DWARF variables: these
+// records are what the debugger reads, and they say what DWARF 2 says only
+// roughly or not at all (decimal and string types, PL/I structures, the
+// language the evaluator is chosen by). dbgtwin copies them from the linked
+// program into its twin; offsets are R_386_32 relocations, which leave the
+// linked address; segment fields get no relocation, dbgtwin sets them.
 #include "driver/containers.h"
 #include "driver/messages.h"
 #include "driver/options.h"
@@ -46,7 +53,8 @@ struct ScopeState {
 
 ScopeState g_scope;
 
-[[noreturn]] void inconsistent() { msg_fatal(msg_get(), 17); }
+// Message 17 names the W-code record the debug data was read from.
+[[noreturn]] void inconsistent() { msg_cannot_generate(); }
 
 // Line numbers alone ask for no type or symbol record.
 bool records_wanted() { return !(backend_options.line_numbers && !backend_options.debug_symbols); }
@@ -254,12 +262,28 @@ uint32_t hll_symbol_type(const IlSymbol *symbol) {
   return it == g_scope.symbol_types.end() ? 0 : it->second;
 }
 
+uint8_t dbg_language_code(uint8_t source_language) {
+  switch (source_language) {
+  case 3: // PL/I
+    return 4;
+  case 5: // COBOL
+    return 6;
+  case 6:
+    return 5;
+  case 7:
+    return 1;
+  default: // 1, 2 and 8 keep their number; others are not described
+    return source_language == 1 || source_language == 2 || source_language == 8 ? source_language
+                                                                                : 0;
+  }
+}
+
 void dbg_init_unit() {
   g_scope = ScopeState{};
   g_scope.block_label_stack.reserve(60);
-  hll_type_table().language = backend_options.source_language;
-  if (object_writer == nullptr || object_writer->asOmfWriter() == nullptr)
-    return; // ELF objects carry their debug information as DWARF
+  hll_type_table().language = dbg_language_code(backend_options.source_language);
+  if (object_writer == nullptr)
+    return;
   uint32_t types_class = object_writer->nameIndex(6, "DEBTYP", true);
   object_writer->defineSection(12, 7, "$$TYPES", 4, types_class, &g_scope.types_section);
   uint32_t symbols_class = object_writer->nameIndex(6, "DEBSYM", true);

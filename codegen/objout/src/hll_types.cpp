@@ -16,7 +16,8 @@ namespace {
 DebugTypeTable g_table;
 uint32_t g_control_value = 0;
 
-[[noreturn]] void inconsistent() { msg_fatal(msg_get(), 17); }
+// Message 17 names the W-code record the debug data was read from.
+[[noreturn]] void inconsistent() { msg_cannot_generate(); }
 
 bool written(const DebugTypeRecord &r) {
   return (r.flags & (HLL_WRITTEN | HLL_BASIC)) == HLL_WRITTEN;

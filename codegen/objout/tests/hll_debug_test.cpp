@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -449,8 +450,9 @@ TEST_F(HllObjectTest, LineNumbersAloneWriteNoRecord) {
   EXPECT_TRUE(segment_bytes(all, symbols).empty());
 }
 
-// ELF objects carry DWARF: the same unit makes no HLL section or record.
-TEST_F(HllObjectTest, ElfObjectHasNoHllSection) {
+// An ELF object carries the same HLL sections beside its DWARF lines, as
+// sections without flags.
+TEST_F(HllObjectTest, ElfObjectCarriesTheHllSections) {
   backend_options.target = 3;
   backend_options.line_numbers = true;
   std::string obj = dir_ + "/u.o";
@@ -461,16 +463,19 @@ TEST_F(HllObjectTest, ElfObjectHasNoHllSection) {
   int32_t types = 0;
   int32_t symbols = 0;
   debug_unit_keeping_sections(types, symbols);
-  EXPECT_EQ(types, -1);
-  EXPECT_EQ(symbols, -1);
-  EXPECT_EQ(w->sectionCount(), count);
+  EXPECT_GE(types, count);
+  EXPECT_GE(symbols, count);
   w->finishAllSections(false);
   w.reset();
   object_writer = nullptr;
   cgtest::RunResult r = cgtest::run_program({"readelf", "-S", "-W", obj}, dir_);
   ASSERT_EQ(r.exit_code, 0) << r.out;
   EXPECT_NE(r.out.find(".debug_line"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("$$"), std::string::npos) << r.out;
+  std::regex section(R"(\$\$(TYPES|SYMBOLS) +PROGBITS +0+ [0-9a-f]+ [0-9a-f]+ 00 +0 )");
+  EXPECT_EQ(std::distance(std::sregex_iterator(r.out.begin(), r.out.end(), section),
+                          std::sregex_iterator()),
+            2)
+      << r.out;
   EXPECT_EQ(r.out.find("DEB"), std::string::npos) << r.out;
 }
 

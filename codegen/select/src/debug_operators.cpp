@@ -16,7 +16,8 @@ namespace {
 
 void *skip(IlNode *) { return nullptr; }
 
-[[noreturn]] void inconsistent() { msg_fatal(msg_get(), 17); }
+// Message 17 names the W-code record the debug data was read from.
+[[noreturn]] void inconsistent() { msg_cannot_generate(); }
 
 // The fields of a debug record, by their W-code offsets.
 class DebugRecord {

@@ -982,11 +982,11 @@ void wc_unit_options(const uint8_t *b, uint32_t length) {
                                        o.data_segment_prefix.data());
   if (o.line_numbers && object_writer != nullptr)
     object_writer->declareDebugSections();
-  // HLL debug records belong to OMF objects; ELF objects carry DWARF.
-  if (o.target == 3)
-    sel_skip_debug_operators();
-  else if (o.debug_info)
+  // ELF objects carry the HLL records too, beside their DWARF lines.
+  if (o.debug_info)
     prologue_services().emit_debug_prologue();
+  else if (o.target == 3)
+    sel_skip_debug_operators();
 }
 
 IlNode *wcode_read_loop() {

@@ -1,6 +1,6 @@
 // The unit options' debug requests: line-number tables declare the DWARF
-// sections of an ELF object; on ELF targets the debug operators build no HLL
-// record and the HLL set-up does not run.
+// sections of an ELF object; the debug-information bit runs the HLL set-up
+// on every target.
 #include "cgtest/support.h"
 
 #include "driver/options.h"
@@ -55,9 +55,11 @@ protected:
   std::array<TranslateHandler, 133> saved{};
 };
 
-TEST_F(DebugOptions, ElfTargetsSkipTheDebugOperators) {
+// Without the debug-information bit the debug operators make nothing on an
+// ELF target.
+TEST_F(DebugOptions, ElfTargetsWithoutDebugInformationSkipTheDebugOperators) {
   backend_options.target = 3;
-  auto b = options_block(0x00000001, 0x03);
+  auto b = options_block(0x00000000, 0x03);
   wc_unit_options(b.data(), b.size());
   EXPECT_FALSE(debug_prologue_ran());
   for (int op : debug_operators) {
@@ -67,8 +69,9 @@ TEST_F(DebugOptions, ElfTargetsSkipTheDebugOperators) {
   }
 }
 
-TEST_F(DebugOptions, OmfTargetsKeepTheHllSetUp) {
-  for (uint8_t target : {1, 2}) {
+// OMF and ELF objects alike carry the HLL records.
+TEST_F(DebugOptions, EveryTargetKeepsTheHllSetUp) {
+  for (uint8_t target : {1, 2, 3}) {
     fake.calls.clear();
     backend_options.target = target;
     auto b = options_block(0x00000001, 0x03);

@@ -17,7 +17,7 @@ struct Setup {
   plisym::Program program{"DCL 1 A, 2 X FIXED BIN(15), 2 B(2:3) FIXED DEC(7,2);"};
 
   Setup() {
-    engine.stack = {{context, 0x401000, 0x00120000}};
+    engine.stack = {{context, 0x00120000, 0x0011F000}};
     plisym::RuntimeImage image;
     image.option8 = 0x20;
     image.option10 = 31;

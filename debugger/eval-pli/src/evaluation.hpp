@@ -57,7 +57,9 @@ __attribute__((visibility("default"))) EXP_OPERAND *COPY_OVER_EXP(EXP_OPERAND *d
 
 namespace plieval {
 
-enum : uint8_t { o_shared = 0x80 };
+// o_root: the root node of a result, which owns it; freeing the node alone
+// leaves it to the result.
+enum : uint8_t { o_shared = 0x80, o_root = 0x40 };
 constexpr uint32_t kStackSize = 512;
 
 // The evaluation options of the current call.

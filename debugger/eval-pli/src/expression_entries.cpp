@@ -51,7 +51,16 @@ namespace plieval {
 EXP_OPERAND *keepOperand(const EXP_OPERAND *operand) {
   auto *copy = static_cast<EXP_OPERAND *>(GET_STG_ZERO(sizeof(EXP_OPERAND)));
   COPY_OVER_EXP(copy, operand);
+  copy->flags &= static_cast<uint8_t>(~o_root); // a copy is no result's root
   return copy;
+}
+
+// Frees a result's root node, which freeing the node alone left to it.
+void freeRoot(EXP_OPERAND *root) {
+  if (root == nullptr)
+    return;
+  root->flags &= static_cast<uint8_t>(~o_root);
+  DBGFREETREENODEINFO(reinterpret_cast<TreeNodeInfo>(root));
 }
 
 } // namespace plieval
@@ -136,7 +145,7 @@ void DBGFREETYPERESULTINFO(TypeResultInfo info) {
   if (result == nullptr)
     return;
   // The root node belongs to its result and goes with it.
-  DBGFREETREENODEINFO(reinterpret_cast<TreeNodeInfo>(result->operand));
+  freeRoot(result->operand);
   FREE_STG(result, sizeof(EXPR_RESULT));
 }
 
@@ -196,14 +205,15 @@ void DBGFREEEVALRESULTINFO(EvalResultInfo handle) {
   EXPR_RESULT *result = resultOf(handle);
   if (result == nullptr)
     return;
-  DBGFREETREENODEINFO(reinterpret_cast<TreeNodeInfo>(result->operand));
+  freeRoot(result->operand);
   FREE_STG(result, sizeof(EXPR_RESULT));
 }
 
 void DBGFREETREENODEINFO(TreeNodeInfo handle) {
   guarded("DBGFREETREENODEINFO", 0, [&] {
     EXP_OPERAND *node = nodeOf(handle);
-    if (node == nullptr)
+    // A result's root goes with its result: the engine frees both.
+    if (node == nullptr || (node->flags & o_root))
       return 0;
     if (!(node->flags & o_shared))
       RELEASE_OPERAND(node);

@@ -1,6 +1,8 @@
 // The snapshot of the debuggee's _SFI record and run-time blocks.
 #include "runtime_snapshot.hpp"
 
+#include "debug_records.hpp"
+
 #include <cstring>
 
 using namespace plieval;
@@ -101,9 +103,11 @@ uint16_t GET_SFI_PTR(SFI_RECORD **result) {
   uint16_t code = DBGEXPRSEARCHFORSYMBOLENTRY(POPERANDCONTEXT, "_SFI", 0, 8, &symbol);
   if (code != 0)
     return code;
-  uint8_t entry[12];
-  std::memcpy(entry, symbol, sizeof entry);
-  const uint32_t frame_offset = word(entry, 2);
+  // The engine's own record of the symbol: an automatic's holds its offset.
+  const auto *variable = static_cast<const Frame_Variable_Record *>(symbol);
+  if (variable == nullptr || variable->kind != symbol_frame_variable)
+    return 1;
+  const uint32_t frame_offset = variable->frame_offset;
   uint16_t count = 0;
   DbgCallStackEntry item{};
   bool found = false;
@@ -123,12 +127,16 @@ uint16_t GET_SFI_PTR(SFI_RECORD **result) {
   }
   if (!found)
     return code;
+  // The item's frame base is its first word after the context: the frame
+  // pointer, which automatics' offsets count from (the engine's own frame
+  // base word is the frame's stack pointer).
+  const uint32_t frame_base = item.first_address;
   auto *record = static_cast<SFI_RECORD *>(GET_STG(sizeof(SFI_RECORD), keep_pool));
-  if (!readDebuggee(item.frame_base + frame_offset, sizeof record->raw, record->raw, &code)) {
+  if (!readDebuggee(frame_base + frame_offset, sizeof record->raw, record->raw, &code)) {
     FREE_STG(record, sizeof(SFI_RECORD));
     return code;
   }
-  if (word(record->raw, 3) != item.frame_base) {
+  if (word(record->raw, 3) != frame_base) {
     FREE_STG(record, sizeof(SFI_RECORD));
     return kSfiWrongFrame;
   }

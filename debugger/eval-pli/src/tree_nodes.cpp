@@ -60,7 +60,9 @@ extern "C" {
 
 uint16_t DBGBUILDROOTNODEINFO(TypeResultInfo info, TreeNodeInfo *root) {
   return guarded("DBGBUILDROOTNODEINFO", uint16_t{15}, [&]() -> uint16_t {
-    *root = reinterpret_cast<TreeNodeInfo>(resultOf(info)->operand);
+    EXP_OPERAND *operand = resultOf(info)->operand;
+    operand->flags |= o_root;
+    *root = reinterpret_cast<TreeNodeInfo>(operand);
     return 14;
   });
 }

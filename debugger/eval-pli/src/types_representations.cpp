@@ -88,8 +88,9 @@ extern "C" uint16_t DBGQUERYRESULTTYPE(TypeResultInfo info, TreeNodeInfo node, u
       return 16;
     if (operand->kind == 2) {
       *count = 1;
+      // The engine's node kinds, which pass through unchanged.
       const bool array = operand->array_descriptor != nullptr;
-      resultClasses[0] = array ? 2 : 3;
+      resultClasses[0] = array ? DBG_NODE_ARRAY : DBG_NODE_STRUCT;
       resultReps[0] = 0;
       if (array && operand->block != nullptr && info != nullptr)
         reinterpret_cast<EXPR_RESULT *>(info)->snapshot = operand->block;

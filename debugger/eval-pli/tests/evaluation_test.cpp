@@ -16,7 +16,7 @@ class Evaluate : public EvalFixture {
 protected:
   void SetUp() override {
     EvalFixture::SetUp();
-    engine_.stack = {{kInner, 0x401000, 0x00120000}};
+    engine_.stack = {{kInner, 0x00120000, 0x0011F000}};
     image_.option8 = 0x20; // the binary rule
     image_.option10 = 31;
     // The program's or-symbol and not-symbol.
@@ -149,7 +149,7 @@ class EbcdicProgram : public Evaluate {
 protected:
   void SetUp() override {
     EvalFixture::SetUp();
-    engine_.stack = {{kInner, 0x401000, 0x00120000}};
+    engine_.stack = {{kInner, 0x00120000, 0x0011F000}};
     image_.option8 = 0xA0; // EBCDIC character data, the binary rule
     image_.option10 = 31;
     install(image_);
@@ -167,6 +167,31 @@ TEST_F(EbcdicProgram, CharacterConstantsAreTranslated) {
   ASSERT_EQ(DBGEVALUATEEXPR(rep, kInner, &result, &message), 32);
   EXPECT_EQ(resultOf(result)->operand->extent->str.flags & x_ebcdic, x_ebcdic);
   DBGFREEEVALRESULTINFO(result);
+  DBGFREEEXPRINTREP(rep);
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+// The engine frees a value tree's root node and then the result that holds
+// it, for the type result and the evaluation result alike: the root goes once.
+TEST_F(Evaluate, TheRootNodeGoesWithItsResultOnly) {
+  ExprIntRep rep = build("1+2");
+  ASSERT_NE(rep, nullptr);
+  const size_t before = poolUsedBytes(keep_pool);
+  TypeResultInfo type = nullptr;
+  ASSERT_EQ(DBGVALIDATEEXPR(rep, kInner, &type), 2);
+  EvalResultInfo result = nullptr;
+  const char *message = nullptr;
+  ASSERT_EQ(DBGEVALUATEEXPR(rep, kInner, &result, &message), 32);
+  for (int round = 0; round < 2; ++round) {
+    TreeNodeInfo type_root = nullptr, value_root = nullptr;
+    ASSERT_EQ(DBGBUILDROOTNODEINFO(type, &type_root), 14);
+    ASSERT_EQ(DBGBUILDROOTNODEINFO(reinterpret_cast<TypeResultInfo>(result), &value_root), 14);
+    DBGFREETREENODEINFO(type_root);
+    DBGFREETREENODEINFO(value_root);
+  }
+  DBGFREETYPERESULTINFO(type);
+  DBGFREEEVALRESULTINFO(result);
+  EXPECT_EQ(poolUsedBytes(keep_pool), before);
   DBGFREEEXPRINTREP(rep);
   EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
 }

@@ -75,7 +75,7 @@ protected:
     classes['^'] = 2;
     image.classes = classes;
     segments_ = program_->layout(image);
-    engine_.stack = {{kInner, 0x401000, 0x00120000}};
+    engine_.stack = {{kInner, 0x00120000, 0x0011F000}};
     engine_.symbol("_SFI", image.sfi_offset, {kInner});
     restore();
   }

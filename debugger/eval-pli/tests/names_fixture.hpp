@@ -17,7 +17,7 @@ protected:
   // option8: the compilation unit's options (0x20 binary rules, 0x80 EBCDIC).
   void load(const std::string &declarations, uint8_t option8 = 0x20) {
     program_ = std::make_unique<plisym::Program>(declarations);
-    engine_.stack = {{kInner, 0x401000, 0x00120000}};
+    engine_.stack = {{kInner, 0x00120000, 0x0011F000}};
     plisym::RuntimeImage image;
     image.option8 = option8;
     image.option10 = 31;

@@ -541,7 +541,7 @@ TEST_F(ResultType, ByType) {
   const struct {
     const char *text, *type;
   } cases[] = {{"1+2", "0/2 0/1 @0"},  {"'ab'", "0/6 0/1 @0"}, {"1E0", "0/8 0/1 @0"},
-               {"'1'B", "0/4 0/1 @0"}, {"M", "2/0 @0"},        {"S", "3/0 @0"},
+               {"'1'B", "0/4 0/1 @0"}, {"M", "3/0 @0"},        {"S", "2/0 @0"},
                {"M(1)", "0/4 0/1 @0"}, {"P", "0/9 0/1 @0"}};
   for (const auto &c : cases)
     EXPECT_EQ(query(c.text), c.type) << c.text;
@@ -712,7 +712,7 @@ TEST_F(Formatting, HandlesAndUnalignedBits) {
 
 TEST_F(Formatting, EbcdicCharacters) {
   program_ = std::make_unique<plisym::Program>("DCL C CHAR(2) EBCDIC;");
-  engine_.stack = {{kInner, 0x401000, 0x00120000}};
+  engine_.stack = {{kInner, 0x00120000, 0x0011F000}};
   plisym::RuntimeImage image;
   image.option8 = 0xA0;
   image.option10 = 31;

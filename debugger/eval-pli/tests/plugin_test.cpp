@@ -93,7 +93,7 @@ protected:
                       DbgExprServiceTable &services, plisym::Program *program = nullptr,
                       uint8_t option8 = 0x20) {
     DbgInitializeEntry initialize = main_(&table);
-    engine.stack = {{context, 0x401000, 0x00120000}};
+    engine.stack = {{context, 0x00120000, 0x0011F000}};
     plisym::RuntimeImage image;
     image.option8 = option8;
     image.option10 = 31;

@@ -21,7 +21,7 @@ protected:
     image_.block2_word0 = 0x5A5A5A5A;
     image_.option8 = 0x21;
     image_.option10 = 0x43;
-    engine_.stack = {{kInner, 0x401000, 0x00120000}, {kOuter, 0x402000, 0x00130000}};
+    engine_.stack = {{kInner, 0x00120000, 0x0011F000}, {kOuter, 0x00130000, 0x0012F000}};
   }
 
   // GET_SFI_PTR then BUILD_CURRENT_BLK inside an entry; the code of GET_SFI_PTR.

@@ -3,6 +3,7 @@
 #include <dwarf.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace dbgtwin {
 
@@ -24,6 +25,8 @@ enum Symbol_Code : uint8_t {
 // The frame variable holding the pointer an indirect frame base is; a
 // leading "__" keeps it out of the lists of locals.
 constexpr const char *frame_base_name = "__frame_base";
+// The producer of the back end's unit entries.
+constexpr std::string_view backend_producer = "ORX Intel BE";
 constexpr uint32_t void_pointer = primitive_void | primitive_near_pointer;
 
 // The register numbers of the symbol records: EAX to EDI, in DWARF's i386
@@ -33,7 +36,8 @@ constexpr uint8_t first_32_bit_register = 16;
 // location.
 constexpr uint8_t no_register = 0xFF;
 
-// The compile information's language byte: 1 for C, 2 for C++.
+// The compile information's language byte: 1 for C, 2 for C++, 4 for PL/I,
+// 6 for COBOL.
 uint8_t language_byte(Dwarf_Die *cu) {
   switch (dwarf_srclang(cu)) {
   case DW_LANG_C89:
@@ -47,6 +51,11 @@ uint8_t language_byte(Dwarf_Die *cu) {
   case DW_LANG_C_plus_plus_11:
   case DW_LANG_C_plus_plus_14:
     return 2;
+  case DW_LANG_PLI:
+    return 4;
+  case DW_LANG_Cobol74:
+  case DW_LANG_Cobol85:
+    return 6;
   default:
     return 0;
   }
@@ -407,6 +416,14 @@ void Unit_Walker::label(Dwarf_Die *die) {
 
 } // namespace
 
+bool written_by_backend(Dwarf_Die *cu) {
+  Dwarf_Attribute attribute;
+  const char *producer = dwarf_attr(cu, DW_AT_producer, &attribute) == nullptr
+                             ? nullptr
+                             : dwarf_formstring(&attribute);
+  return producer != nullptr && std::string_view(producer) == backend_producer;
+}
+
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
@@ -430,6 +447,60 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
       return std::nullopt;
     unit.add_empty_range(walker.first_static());
   }
+  return unit.finish();
+}
+
+} // namespace dbgtwin
+
+namespace dbgtwin {
+
+std::optional<Hll_Subsections>
+translate_backend_units(const std::vector<Dwarf_Die> &cus, const Section_Map &sections,
+                        Storage_Reader &storage, const Structure_Definitions &definitions,
+                        Dropped &dropped, const Backend_Records &records) {
+  if (cus.empty())
+    return std::nullopt;
+  Dwarf_Die first = cus.front();
+  const char *folder = nullptr;
+  Dwarf_Attribute attribute;
+  if (dwarf_attr(&first, DW_AT_comp_dir, &attribute) != nullptr)
+    folder = dwarf_formstring(&attribute);
+  const char *name = name_of(&first);
+  Hll_Unit unit(sections, name == nullptr || *name == '\0' ? "?" : name,
+                records.language != 0 ? records.language : language_byte(&first));
+  if (name != nullptr)
+    unit.file_number(absolute(name, folder));
+  // Their entries have no children: the unit's types are the records', from
+  // the first index on.
+  std::optional<std::vector<Bytes>> types = split_type_records(records.types);
+  if (!types) {
+    dropped.note("HLL type records of the back end that break off");
+    types.emplace();
+  }
+  for (Bytes &record : *types)
+    unit.add_type(std::move(record));
+  Type_Translator translator(unit, dropped, definitions);
+  Unit_Walker walker(unit, translator, storage, dropped);
+  std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> code;
+  for (Dwarf_Die cu : cus) {
+    walker.read_lines(&cu);
+    walker.read_ranges(&cu);
+    Dwarf_Addr low = 0, high = 0;
+    if (dwarf_lowpc(&cu, &low) == 0 && dwarf_highpc(&cu, &high) == 0)
+      code.emplace_back(low, high);
+  }
+  unit.add_symbol_records(records.unit_level);
+  for (const Backend_Procedure &procedure : records.procedures)
+    unit.add_symbol_records(procedure.records);
+  // The linker's publics of the unit: the functions in its code.
+  for (const auto &[address, function] : records.functions)
+    for (const auto &[low, high] : code)
+      if (address >= low && address < high) {
+        unit.add_public(address, function);
+        break;
+      }
+  if (!unit.has_ranges())
+    return std::nullopt;
   return unit.finish();
 }
 

@@ -3,6 +3,7 @@
 // globals and file statics, and the types they name.
 #pragma once
 
+#include "backend_records.hpp"
 #include "dropped.hpp"
 #include "dwarf_storage.hpp"
 #include "dwarf_types.hpp"
@@ -17,11 +18,23 @@
 
 namespace dbgtwin {
 
+// Whether CU was written by this system's back end, whose objects carry
+// their types and symbols as HLL records beside the DWARF lines.
+bool written_by_backend(Dwarf_Die *cu);
+
 // The HLL unit of the compilation unit CU, or none when it holds neither
 // code nor data; the structures it only declares take their DEFINITIONS.
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
                                               Dropped &dropped);
+
+// The one HLL unit of a back-end object's units CUS (one for each of its
+// code sections): their lines and code, and the language, types and symbols
+// of its RECORDS.
+std::optional<Hll_Subsections>
+translate_backend_units(const std::vector<Dwarf_Die> &cus, const Section_Map &sections,
+                        Storage_Reader &storage, const Structure_Definitions &definitions,
+                        Dropped &dropped, const Backend_Records &records);
 
 } // namespace dbgtwin

@@ -52,6 +52,8 @@ uint32_t Hll_Unit::add_type(Bytes record) {
   return index;
 }
 
+void Hll_Unit::add_symbol_records(const Bytes &records) { append(symbols_, records); }
+
 uint32_t Hll_Unit::add_symbol(uint8_t code, const Bytes &body) {
   const auto position = static_cast<uint32_t>(symbols_.size());
   append(symbols_, symbol_record(code, body));

@@ -47,6 +47,8 @@ public:
 
   // Answers the record's position in the symbols, by which other records name it.
   uint32_t add_symbol(uint8_t code, const Bytes &body);
+  // Appends whole records made elsewhere, their addresses flat.
+  void add_symbol_records(const Bytes &records);
 
   // The 1-based number of a source file, added when new.
   uint16_t file_number(const std::string &name);

@@ -54,6 +54,20 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
   Section_Map sections(twin_sections(program));
   Storage_Reader storage(program.dwarf(), program.elf(), dropped);
   const Structure_Definitions definitions(program.dwarf());
+  // The link runs the pieces of every back-end object together; with one
+  // such object they are its units' (the back end writes a DWARF unit for
+  // each code section; the types hold no mark of where an object's piece
+  // ends).
+  std::optional<Backend_Records> records = read_backend_records(program.elf());
+  if (records && records->units > 1) {
+    dropped.note("HLL records of more than one back-end unit");
+    records.reset();
+  }
+  if (records)
+    for (const Elf_Symbol &symbol : program.symbols())
+      if (symbol.function)
+        records->functions.emplace_back(symbol.address, symbol.name);
+  std::vector<Dwarf_Die> backend_units; // translated together, as one
   Dwarf_CU *unit = nullptr;
   Dwarf_Half version = 0;
   uint8_t unit_type = 0;
@@ -72,12 +86,22 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
       dropped.note("units of other address sizes");
       continue;
     }
+    if (records && written_by_backend(&cu)) {
+      backend_units.push_back(cu);
+      continue;
+    }
     std::optional<Hll_Subsections> translated =
         translate_unit(&cu, sections, storage, definitions, dropped);
     if (translated && !directory.add_unit(std::move(*translated))) {
       dropped.note("units beyond the 65535th");
       break;
     }
+  }
+  if (status >= 0 && records) {
+    std::optional<Hll_Subsections> translated =
+        translate_backend_units(backend_units, sections, storage, definitions, dropped, *records);
+    if (translated && !directory.add_unit(std::move(*translated)))
+      dropped.note("units beyond the 65535th");
   }
   if (status < 0) {
     error = std::string("its DWARF cannot be read: ") + dwarf_errmsg(-1);

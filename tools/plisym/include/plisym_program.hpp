@@ -36,6 +36,8 @@ struct Symbol {
   std::vector<Dimension> dimensions;
   bool structure = false;
   int block = 0; // 0 the outermost
+  bool automatic = false;
+  int32_t frame_offset = 0; // an automatic's offset from its block's frame base
 };
 
 class Program {
@@ -57,6 +59,15 @@ public:
   uint32_t outer_frames = 0x00130000; // one 0x1000 apart, the outermost first
   uint32_t outer_tables = 0x005F0000; // the enclosing blocks' symbol index records
   uint32_t type_tables = 0x005E0000;  // the type definitions
+  // Each block's automatics, its _SFI first, lie in one frame item that ends
+  // at the frame base (a compiled procedure's frame, which grows downwards),
+  // rather than above it; frameSize gives the item's size.
+  bool frames_below_base = false;
+  uint32_t frameSize(int block) const { return frame_sizes_.at(static_cast<size_t>(block)); }
+  int blocks() const { return blocks_; }
+  // Where layout() put each block's symbol index record (the current one's
+  // is SFI_BLOCK_1), which its _SFI's word 5 addresses.
+  uint32_t blockRecord(int block) const { return block_records_.at(static_cast<size_t>(block)); }
   // Where layout() put a type's definition entry, and the word its variables'
   // type records carry (the ordinal definition, or the structure definition).
   uint32_t typeEntry(const std::string &name) const;
@@ -91,6 +102,7 @@ private:
   void sumSizes(size_t from);
   const TypeDef &typeDef(const std::string &name) const;
   std::vector<TypeDef> types_;
+  std::vector<uint32_t> frame_sizes_, block_records_;
   int blocks_ = 1;
   std::vector<Decl> decls_;
   std::vector<Symbol> symbols_;

@@ -630,6 +630,22 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
     symbols_[i].structure = i + 1 < n && decls_[i + 1].parent == static_cast<int>(i);
     std::memcpy(symbols_[i].type, d.type, 8);
   }
+  frame_sizes_.assign(blocks_, 0);
+  for (int b = 0; b < blocks_; ++b)
+    frame_sizes_[b] = (frame_used[b] + 7) & ~7u;
+  for (size_t i = 0; i < n; ++i) {
+    int root = static_cast<int>(i);
+    while (decls_[root].parent >= 0)
+      root = decls_[root].parent;
+    if (address_class[root] != 4)
+      continue;
+    symbols_[i].automatic = true;
+    const uint32_t below = frames_below_base ? frame_sizes_[decls_[i].block] : 0;
+    base_w1[i] -= below; // members carry their structure's word
+    symbols_[i].frame_offset =
+        static_cast<int32_t>(symbols_[i].data - frameBase(decls_[i].block) - below);
+    symbols_[i].data -= below;
+  }
   // Records.
   for (size_t i = 0; i < n; ++i) {
     const Decl &d = decls_[i];
@@ -679,6 +695,8 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
     image.enclosing_sfi = frameBase(current - 1) + image.sfi_offset;
   Placement where;
   std::vector<Segment> segments = plisym::layout(image, &where);
+  block_records_.assign(blocks_, 0);
+  block_records_[current] = where.block1;
   if (placement != nullptr)
     *placement = where;
   // The enclosing blocks: a frame with its _SFI, a symbol index record and its
@@ -690,6 +708,7 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
     writeWord(frame, image.sfi_offset + 16, b > 0 ? frameBase(b - 1) + image.sfi_offset : 0);
     writeWord(frame, image.sfi_offset + 20, index_at);
     segments.push_back({frameBase(b), std::move(frame)});
+    block_records_[b] = index_at;
     Bytes index(52 + 4 * in_block[b].size(), 0);
     writeWord(index, 16, slot_table[b]);
     writeWord(index, 20, where.block2);

@@ -101,10 +101,12 @@ std::vector<uint8_t> hll_type_stream();
 // writes the compiler record; with phase 2 or more releases the scope lists.
 void dbg_finish_types(uint32_t phase);
 
-// The debug set-up of a unit whose options ask for symbols: with an OMF
-// object declares "$$TYPES" and "$$SYMBOLS"; ELF objects carry DWARF and get
-// nothing.
+// The debug set-up of a unit whose options ask for symbols: declares
+// "$$TYPES" and "$$SYMBOLS" (in an ELF object as sections without flags,
+// beside its DWARF lines).
 void dbg_init_unit();
+// The compiler record's language for a source language: PL/I 4, COBOL 6.
+uint8_t dbg_language_code(uint8_t source_language);
 bool hll_debug_active();
 
 // A declaration's debug block (operator 68).

@@ -154,8 +154,10 @@ bool FakeServices::poke(uint32_t address, const Bytes &bytes) {
 
 const void *FakeServices::symbol(const std::string &name, uint32_t frame_offset,
                                  const std::set<DbgContext> &visible_in) {
-  records.push_back({0x5359, 0, frame_offset});
-  const uint32_t *record = records.back().data();
+  Frame_Variable_Record variable;
+  variable.frame_offset = frame_offset;
+  records.push_back(variable);
+  const void *record = &records.back();
   names[name] = record;
   visibility[record] = visible_in;
   return record;

@@ -4,6 +4,7 @@
 // called and switches that make any word fail or a read come back short.
 #pragma once
 
+#include "debug_records.hpp"
 #include "evaluator_interface.h"
 
 #include <cstdint>
@@ -52,8 +53,8 @@ public:
 
   // Call stack of every context: items from the innermost outwards.
   std::vector<DbgCallStackEntry> stack;
-  // Symbol entries by name (12 bytes: words 0 to 2, word 2 the frame offset),
-  // and the contexts that see each.
+  // Symbol entries by name (the engine's frame-variable records, with the
+  // frame offset), and the contexts that see each.
   const void *symbol(const std::string &name, uint32_t frame_offset,
                      const std::set<DbgContext> &visible_in);
 
@@ -65,8 +66,8 @@ public:
 
   // What the services reach.
   std::map<uint32_t, Bytes> memory;
-  std::map<std::string, const uint32_t *> names;
-  std::deque<std::vector<uint32_t>> records;
+  std::map<std::string, const void *> names;
+  std::deque<Frame_Variable_Record> records;
   std::map<const void *, std::set<DbgContext>> visibility;
 };
 

@@ -1,0 +1,135 @@
+#!/bin/sh
+# A PL/I program of our own (the engine's road-test program: its symbol
+# tables from plisym, compiled by the back end, linked with the i386 run
+# time) in dbgui on a virtual X display, as a person gets there: OK answers
+# the first stop's box; Alt+V, G and 9 in the dialog Go to line put the
+# cursor on line 9 ("S.F = S.F + I;", in the loop), Alt+R, L runs to it; OK
+# answers that stop's box; Alt+M, E with A(I) and again with S monitors the
+# two, and a double click on S shows its members. The window core dumps the
+# program monitor (an input script that waits for the dialog Go to line,
+# opened then, and dumps): A(I) is 10 (I is 1 on the first round) and S's
+# members F and G are 0 and 'ABC'. Screenshots go to OUT.
+# pli_monitor_on_display.sh DBGUI PLISYM WCASM BACKEND ABBR_TABLE I386_TREE \
+#   RUNTIME_PROGRAMS MAKE_PROGRAM OUT
+set -u
+dbgui=$1 plisym=$2 wcasm=$3 backend=$4 abbr=$5 tree=$6 programs=$7 make_program=$8 out=$9
+rm -rf "$out"
+mkdir -p "$out/config" "$out/home"
+log=$out/dbgui.log
+. "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+screen=1280x800
+on_xvfb "$0" "$@"
+
+cd "$out" || exit 1
+[ -e "$tree/bin/orxws20.so" ] || fail "no i386 tree at $tree (./build.sh builds it)"
+/usr/bin/python3 -B "$make_program" "$plisym" "$programs" . &&
+  "$wcasm" counter.wca u && "$backend" -F u -S counter.pli -T S -I 0 -O u.o >backend.out 2>&1 &&
+  gcc -m32 -c "$abbr" -o abbr.o &&
+  gcc -m32 -g -no-pie -Wl,-z,noexecstack -o u u.o abbr.o -L"$tree/lib" -lorxcgrt \
+    "$tree/bin/orxws20.so" "$tree/bin/KBRWS20.so" -Wl,-rpath,"$tree/bin" ||
+  fail "the program did not build"
+
+# Waits up to 20 s for a window line matching PATTERN.
+wait_for() {
+  i=0
+  while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && return 1
+    sleep 0.2
+  done
+}
+# A click on the OK of the box "Debug engine" (one button 75 wide, centred
+# at the bottom with a margin of 12), and the box gone.
+answer_box() {
+  wait_for '"Debug engine"' || fail "no message box for the $1"
+  set -- $(geometry_of '"Debug engine"')
+  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
+  await 50 unlisted "Debug engine" || fail "OK left the box open"
+}
+
+# The monitor's dump, written when the dialog Go to line opens once both
+# expressions are monitored.
+cat >"$out/dump.script" <<'STEPS'
+wait "Program Monitor*" 120
+wait "Go to line" 120
+dump "Program Monitor*" monitor.txt
+STEPS
+HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb ORX_CONSOLE_FILE="$out/console.txt" \
+  ORX_INPUT_SCRIPT="$out/dump.script" "$dbgui" "$out/u" >"$log" 2>&1 &
+pid=$!
+
+answer_box "first stop"
+view='"Source: .*counter.pli'
+wait_for "$view" || fail "no program view"
+sleep 0.5
+set -- $(geometry_of "$view")
+vx=$3 vy=$4
+# View's G runs "Go to line...": a dialog drawn in the view, whose title bar
+# is navy; a click in its field, 9 and Enter put the cursor on line 9.
+colour_at() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | sed 's/.*#\([0-9A-F]*\).*/\1/'; }
+xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+xdotool keydown alt key v keyup alt
+await 50 menu_open || fail "Alt+V opened no pull-down"
+xdotool key g
+await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" = 000080 ]' ||
+  fail "G opened no dialog Go to line"
+xdotool mousemove $((vx + 578)) $((vy + 407)) click 1
+sleep 0.2
+xdotool type 9
+xdotool key Return
+await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" != 000080 ]' ||
+  fail "Enter left the dialog Go to line open"
+# Run's L runs "Run to location".
+xdotool keydown alt key r keyup alt
+await 50 menu_open || fail "Alt+R opened no pull-down"
+xdotool key l
+answer_box "stop at line 9"
+shot 01_stopped
+[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 2 ] ||
+  fail "Run to location did not stop at line 9"
+
+# Monitors' E: the dialog Monitor expression, centred on the view, its field
+# holding the last expression; a click in the field, the old text erased,
+# the expression and Enter monitor it.
+monitor_expression() {
+  xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+  xdotool keydown alt key m keyup alt
+  await 50 menu_open || fail "Alt+M opened no pull-down"
+  xdotool key e
+  sleep 0.5
+  xdotool mousemove $((vx + 446)) $((vy + 180)) click 1
+  sleep 0.2
+  xdotool key End key --repeat 20 BackSpace
+  xdotool type "$1"
+  xdotool key Return
+  sleep 0.5
+}
+monitor_expression 'A(I)'
+monitor_expression 'S'
+# A double click on S's row (the second, below the monitor's column heads)
+# shows its members.
+set -- $(geometry_of '"Program Monitor"')
+xdotool mousemove $(($3 + $1 - 100)) $(($4 + 89)) click --repeat 2 1
+sleep 1
+shot 02_expanded
+xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+xdotool keydown alt key v keyup alt
+await 50 menu_open || fail "Alt+V opened no pull-down"
+xdotool key g
+await 200 test -s "$out/monitor.txt" || fail "the window core wrote no dump of the monitor"
+xdotool key Escape
+sleep 0.5
+shot 02_monitor
+
+# The rows: name, tab, value (a number as PL/I lists it, right-aligned).
+tab=$(printf '\t')
+for row in "A(I)$tab            10$tab" "- S$tab" "    F$tab             0$tab" \
+  "    G$tab'ABC'     $tab"; do
+  grep -qF "item \"$row" "$out/monitor.txt" ||
+    fail "the monitor has no row '$row': $(grep item "$out/monitor.txt")"
+done
+
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+echo "passed"
+exit 0
