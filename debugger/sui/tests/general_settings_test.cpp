@@ -4,6 +4,7 @@
 #include "heap_check_tk.hpp"
 #include "profile_stream.hpp"
 #include "settings/general_settings.hpp"
+#include "settings/settings_defaults.hpp"
 #include "sui_fixture.hpp"
 
 #include <filesystem>
@@ -68,8 +69,8 @@ TEST_F(GeneralSettingsTest, FreshDefaultsShowInfoAreasOnly) {
   IColor a, b;
   settings.copyListColorA(a);
   settings.copyListColorB(b);
-  EXPECT_EQ(a, IColor(static_cast<IColor::Color>(0)));
-  EXPECT_EQ(b, IColor(static_cast<IColor::Color>(7)));
+  EXPECT_EQ(a, defaultPaletteColor(0));
+  EXPECT_EQ(b, defaultPaletteColor(7));
   IFont font("Other", 3);
   settings.copyListFont(font);
   EXPECT_EQ(font, IFont());
@@ -98,7 +99,7 @@ TEST_F(GeneralSettingsTest, TheSessionWindowTakesTheUpperRightOfTheScreen) {
 TEST_F(GeneralSettingsTest, ARecordWithoutDefaultsAsksNothing) {
   const GeneralSettings settings(false);
   EXPECT_EQ(settings.sessionRect, IRectangle());
-  const IColor seven(static_cast<IColor::Color>(7));
+  const IColor seven = defaultPaletteColor(7);
   EXPECT_EQ(settings.containerColorA, seven);
   EXPECT_EQ(settings.listColorA, seven);
   EXPECT_EQ(settings.listFont, IFont());

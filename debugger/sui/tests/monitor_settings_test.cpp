@@ -5,6 +5,7 @@
 #include "remembered_rects.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
+#include "settings/settings_defaults.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings_fixture.hpp"
 
@@ -50,8 +51,8 @@ TEST_F(MonitorSettings, EachKindOpensAtItsOwnPlace) {
     const MonitorWindowSettings &settings = c.make(manager());
     EXPECT_EQ(settings.windowRect, c.expected);
     EXPECT_EQ(rememberedWindowRect(c.kind), c.expected);
-    EXPECT_EQ(settings.colorA, IColor(static_cast<IColor::Color>(7)));
-    EXPECT_EQ(settings.colorB, IColor(static_cast<IColor::Color>(0)));
+    EXPECT_EQ(settings.colorA, defaultPaletteColor(7));
+    EXPECT_EQ(settings.colorB, defaultPaletteColor(0));
     EXPECT_FLOAT_EQ(settings.splitPercent, 40.0f);
   }
   EXPECT_TRUE(boxes().empty());

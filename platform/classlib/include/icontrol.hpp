@@ -200,7 +200,14 @@ protected:
   void paintWindow(HDC__ *dc) override;
 };
 
-// A one-line entry field; typing stops at the text limit.
+// A one-line entry field; typing stops at the text limit. It edits as a
+// single-line field does: a blinking caret while it has the focus, Home, End,
+// Left and Right (with Ctrl by words) move it, with Shift they select; Delete
+// and Backspace remove at the caret or the selection; Ctrl+A selects all;
+// Ctrl+X, Ctrl+C and Ctrl+V (Shift+Delete, Ctrl+Insert, Shift+Insert) cut,
+// copy and paste through the clipboard's text; a click places the caret,
+// Shift with it or a drag selects. The selection is drawn highlighted while
+// the field has the focus.
 class IEntryField : public IControl {
 public:
   IEntryField(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
@@ -212,21 +219,38 @@ public:
   // id) before the default push button is pressed; a handler that takes it
   // keeps the button from being pressed.
   static constexpr unsigned long enterEvent = 0xFFD1;
+  // The caret's timer (WM_TIMER of the field) and its half period.
+  static constexpr unsigned long caretTimerId = 0x4345;
+  static constexpr unsigned caretBlinkMs = 530;
   IEntryField(unsigned long id, IWindow *parent, IWindow *owner,
               const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
+  ~IEntryField() override;
   IEntryField &setLimit(unsigned long limit);
   unsigned long limit() const { return limit_; }
-  // A read-only field takes no typing; setText still changes it.
+  // A read-only field takes no typing, cutting or pasting; setText still
+  // changes it.
   IEntryField &setReadOnly(bool readOnly = true);
   bool isReadOnly() const { return readOnly_; }
-  // An unreadable field (a password) draws one '*' for each character.
+  // An unreadable field (a password) draws one '*' for each character and
+  // gives nothing to the clipboard.
   IEntryField &setUnreadable(bool unreadable = true);
   bool isUnreadable() const { return unreadable_; }
+  // The selection from START to END; the caret stands at END.
   IEntryField &selectRange(unsigned long start, unsigned long end);
   IEntryField &selectAll();
   // The selected text; empty without a selection.
   std::string selectedText() const;
-  unsigned long cursorPosition() const { return cursor_; }
+  bool hasSelectedText() const { return anchor() != cursorPosition(); }
+  unsigned long cursorPosition() const;
+  // The selection to the clipboard; cut removes it as well. Paste types the
+  // clipboard's text (to its first line end) over the selection, within the
+  // limit. Each answers whether it did anything.
+  bool copy();
+  bool cut();
+  bool paste();
+  // Whether the caret shows now: the field has the focus, takes typing and
+  // the blink is in its shown half.
+  bool isCaretShown() const;
   bool handleDefault(IEvent &event) override;
   // The selected range "from-to" (equal without a selection).
   std::string dumpSelection() const override;
@@ -243,6 +267,19 @@ protected:
 
 private:
   void type(char character);
+  // Puts TEXT in place of the selection (cut to the limit), the caret after
+  // it; the changed event when the text changed.
+  void replaceSelection(const std::string &text);
+  // The caret to AT, the anchor with it unless EXTEND.
+  void moveCursor(unsigned long at, bool extend);
+  // An editing key of WM_KEYDOWN; false for another key.
+  bool editKey(unsigned long key);
+  // The character boundary nearest X (the control's coordinates).
+  unsigned long boundaryAt(long x) const;
+  unsigned long anchor() const;
+  // The caret shown again from now, its blink started over.
+  void restartCaret();
+  void stopCaret();
   // The text as it is drawn.
   std::string shownText() const;
 
@@ -251,6 +288,10 @@ private:
   bool unreadable_ = false;
   unsigned long anchor_ = 0;
   unsigned long cursor_ = 0;
+  // The first character drawn: the text scrolls to keep the caret in view.
+  unsigned long first_ = 0;
+  bool caretOn_ = false;
+  bool dragging_ = false;
 };
 
 // Shows an icon at its top left: an icon of the resources, or a system

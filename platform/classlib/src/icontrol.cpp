@@ -57,6 +57,14 @@ char mnemonic_of(const std::string &text) {
 
 bool usable(const IControl &control) { return control.isEnabled() && control.isVisible(); }
 
+// The focus given by a key (Tab, a label's mnemonic): an entry field gets it
+// with all its text selected, so that typing replaces it.
+void focus_by_key(IControl &control) {
+  control.setFocus();
+  if (auto *field = dynamic_cast<IEntryField *>(&control))
+    field->selectAll();
+}
+
 // The control of TOP whose mnemonic is LETTER: a label or group box gives
 // the focus to the next tab stop after it, a button, check box or radio
 // button is pressed as by the space key. Answers whether one was found.
@@ -71,7 +79,7 @@ bool press_mnemonic(IWindow &top, char letter) {
       for (size_t j = i + 1; j < all.size(); ++j) {
         auto *next = dynamic_cast<IControl *>(all[j]);
         if (next && next->isTabStop() && usable(*next)) {
-          next->setFocus();
+          focus_by_key(*next);
           return true;
         }
       }
@@ -205,7 +213,7 @@ void IControl::moveFocus(bool backwards) {
     const size_t next =
         backwards ? (index + stops.size() - step) % stops.size() : (index + step) % stops.size();
     if (stops[next]->isTabStop()) {
-      stops[next]->setFocus();
+      focus_by_key(*stops[next]);
       return;
     }
   }
@@ -245,7 +253,7 @@ bool IControl::handleFrameKey(IFrameWindow &frame, IEvent &event) {
     for (IWindow *window : all) {
       auto *control = dynamic_cast<IControl *>(window);
       if (control && control->isTabStop() && control->isEnabled() && control->isVisible()) {
-        control->setFocus();
+        focus_by_key(*control);
         break;
       }
     }
@@ -522,119 +530,6 @@ void IGroupBox::paintWindow(HDC dc) {
   fill(dc, label, back);
   draw_mnemonic_text(dc, IRectangle(IPoint(10, 0), label.maxPoint()), title, font(),
                      foregroundColor().asRGBLong(), DT_LEFT);
-}
-
-IEntryField::IEntryField(unsigned long id, IWindow *parent, IWindow *owner,
-                         const IRectangle &rectangle, unsigned long style)
-    : IControl(id, parent, owner, rectangle, style) {}
-
-IEntryField &IEntryField::setLimit(unsigned long limit) {
-  limit_ = limit;
-  return *this;
-}
-
-IEntryField &IEntryField::selectRange(unsigned long start, unsigned long end) {
-  const unsigned long length = static_cast<unsigned long>(text().size());
-  anchor_ = std::min(start, length);
-  cursor_ = std::min(end, length);
-  return *this;
-}
-
-IEntryField &IEntryField::selectAll() {
-  return selectRange(0, static_cast<unsigned long>(text().size()));
-}
-
-std::string IEntryField::selectedText() const {
-  const std::string all = text();
-  const unsigned long from = std::min(anchor_, cursor_), to = std::max(anchor_, cursor_);
-  return to > all.size() ? std::string() : all.substr(from, to - from);
-}
-
-void IEntryField::type(char character) {
-  std::string all = text();
-  unsigned long from = std::min<unsigned long>(std::min(anchor_, cursor_), all.size());
-  unsigned long to = std::min<unsigned long>(std::max(anchor_, cursor_), all.size());
-  if (character == '\b') {
-    if (from == to && from > 0)
-      --from;
-    all.erase(from, to - from);
-  } else {
-    // The typed character replaces the selection, within the limit.
-    if (all.size() - (to - from) + 1 > limit_)
-      return;
-    all.replace(from, to - from, 1, character);
-    ++from;
-  }
-  const bool changed = all != text();
-  setText(all.c_str());
-  anchor_ = cursor_ = from;
-  if (changed)
-    sendEvent(changedEvent, id());
-}
-
-IEntryField &IEntryField::setReadOnly(bool readOnly) {
-  readOnly_ = readOnly;
-  return *this;
-}
-
-IEntryField &IEntryField::setUnreadable(bool unreadable) {
-  unreadable_ = unreadable;
-  refresh();
-  return *this;
-}
-
-std::string IEntryField::shownText() const {
-  return unreadable_ ? std::string(text().size(), '*') : text();
-}
-
-bool IEntryField::handleDefault(IEvent &event) {
-  if (event.eventId() == WM_LBUTTONDOWN) {
-    // The focus, and the caret at the character boundary nearest the click.
-    const long x = GET_X_LPARAM(event.parameter2()) - textIndent;
-    const std::string all = shownText();
-    unsigned long at = 0;
-    while (at < all.size() && classlib::paint::text_width(font(), all.substr(0, at + 1)) -
-                                      classlib::paint::text_width(font(), all.substr(at, 1)) / 2 <=
-                                  x)
-      ++at;
-    setFocus();
-    anchor_ = cursor_ = at;
-    return true;
-  }
-  if (pressed_key(event, VK_RETURN)) {
-    IEvent enter(this, enterEvent, id());
-    if (dispatchHandlers(enter))
-      return true;
-  }
-  if (event.eventId() == WM_CHAR) {
-    const auto character = static_cast<unsigned char>(event.parameter1());
-    if (!readOnly_ && (character >= 0x20 || character == '\b'))
-      type(static_cast<char>(character));
-    return true;
-  }
-  return IControl::handleDefault(event);
-}
-
-std::string IEntryField::dumpSelection() const {
-  return std::to_string(std::min(anchor_, cursor_)) + "-" +
-         std::to_string(std::max(anchor_, cursor_));
-}
-
-ISize IEntryField::calcMinimumSize() const {
-  const IFont shown = font();
-  return ISize(shown.textWidth(shownText()) + 2 * textIndent, shown.charHeight() + 2 * textIndent);
-}
-
-void IEntryField::paintWindow(HDC dc) { paintField(dc, ORX_PART_ENTRY_FIELD, 0); }
-
-void IEntryField::paintField(HDC dc, unsigned kind, unsigned flags) {
-  using namespace classlib::paint;
-  const IRectangle all = at_origin(size_);
-  fill(dc, all, backgroundColor().asRGBLong());
-  part(dc, all, kind, part_flags(*this) | flags);
-  const long right = part_content(all, kind).maxPoint().x();
-  draw_text(dc, IRectangle(IPoint(textIndent, 0), IPoint(right, all.maxPoint().y())), shownText(),
-            font(), text_colour(*this), DT_LEFT | DT_VCENTER);
 }
 
 IBitmapControl::IBitmapControl(unsigned long id, IWindow *parent, IWindow *owner,

@@ -213,13 +213,12 @@ public:
     switch (event.eventId()) {
     case WM_SETFOCUS:
       notify_parent(window_, EN_SETFOCUS);
+      IEntryField::handleDefault(event);
       return false;
     case WM_KILLFOCUS:
       notify_parent(window_, EN_KILLFOCUS);
+      IEntryField::handleDefault(event);
       return false;
-    case WM_LBUTTONDOWN:
-      SetFocus(window_);
-      return true;
     case EM_SETSEL: {
       const auto end = static_cast<long>(event.parameter2());
       selectRange(event.parameter1(), end < 0 ? static_cast<unsigned long>(text().size())

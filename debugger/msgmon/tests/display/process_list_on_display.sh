@@ -43,7 +43,7 @@ xdotool key Down Down Return
 await 50 no_menu || fail "Enter left the list open"
 sleep 0.3
 field 04-field-chosen
-[ "$(compare -metric AE "$out/02-field-before.png" "$out/04-field-chosen.png" null: 2>&1)" = 0 ] &&
+same_but_caret "$out/02-field-before.png" "$out/04-field-chosen.png" &&
   fail "Down, Down and Enter did not change the field"
 shot 04-chosen
 
@@ -53,7 +53,7 @@ xdotool key Down Escape
 await 50 no_menu || fail "Esc left the list open"
 sleep 0.3
 field 05-field-after-escape
-[ "$(compare -metric AE "$out/04-field-chosen.png" "$out/05-field-after-escape.png" null: 2>&1)" = 0 ] ||
+same_but_caret "$out/04-field-chosen.png" "$out/05-field-after-escape.png" ||
   fail "Esc changed the field"
 listed "Window Message Monitor" || fail "Esc closed the monitor"
 

@@ -22,7 +22,7 @@ constexpr int TEXT_NOT_FIXED_PITCH = 17602;
 constexpr int kDefaultPairs[ProgramViewSettings::pairCount][2] = {{7, 15}, {1, 0}, {7, 0}, {0, 8},
                                                                   {7, 2},  {0, 7}, {7, 0}, {7, 4}};
 
-IColor standard(int number) { return IColor(static_cast<IColor::Color>(number)); }
+IColor standard(int number) { return defaultPaletteColor(number); }
 
 } // namespace
 

@@ -7,13 +7,28 @@
 
 #include <algorithm>
 
+IColor defaultPaletteColor(int number) {
+  switch (number) {
+  case IColor::blue:
+    return IColor(160, 200, 255);
+  case IColor::pink:
+    return IColor(255, 170, 255);
+  case IColor::yellow:
+    return IColor(102, 77, 0);
+  case IColor::darkGray:
+    return IColor(96, 96, 96);
+  default:
+    return IColor(static_cast<IColor::Color>(number));
+  }
+}
+
 const IColor &settingsColor0() {
-  static const IColor color(static_cast<IColor::Color>(0));
+  static const IColor color = defaultPaletteColor(0);
   return color;
 }
 
 const IColor &settingsColor7() {
-  static const IColor color(static_cast<IColor::Color>(7));
+  static const IColor color = defaultPaletteColor(7);
   return color;
 }
 

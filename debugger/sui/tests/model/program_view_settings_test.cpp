@@ -3,6 +3,7 @@
 #include "capability_script.hpp"
 #include "remembered_rects.hpp"
 #include "settings/program_view_settings.hpp"
+#include "settings/settings_defaults.hpp"
 #include "settings_fixture.hpp"
 
 #include <cstring>
@@ -35,10 +36,10 @@ TEST_F(ViewSettings, DefaultsOnTheTestDesktop) {
   const int numbers[8][2] = {{7, 15}, {1, 0}, {7, 0}, {0, 8}, {7, 2}, {0, 7}, {7, 0}, {7, 4}};
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(settings.colourPairs[i].foreground.asRGBLong(),
-              IColor(static_cast<IColor::Color>(numbers[i][0])).asRGBLong())
+              defaultPaletteColor(numbers[i][0]).asRGBLong())
         << i;
     EXPECT_EQ(settings.colourPairs[i].background.asRGBLong(),
-              IColor(static_cast<IColor::Color>(numbers[i][1])).asRGBLong())
+              defaultPaletteColor(numbers[i][1]).asRGBLong())
         << i;
   }
   EXPECT_EQ(settings.toolBarShown, 1);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -375,6 +376,58 @@ TEST(DbguiProgramRoad, APlainRunToTheEndSaysThatTheProgramHasEnded) {
   EXPECT_TRUE(has(run.errors, "The program has ended.\n")) << run.errors;
   EXPECT_EQ(countOf(run.boxes, "\tThe program stopped."), 1u) << run.boxes;
   EXPECT_EQ(countOf(run.boxes, "\tThe program has ended."), 1u) << run.boxes;
+}
+
+// Every dialog the menus open at the first stop (and the session control
+// window): a title, and a text on every shown static text, button, radio
+// button, check box and group box of its tree. Groups left blank by design
+// are named with the reason.
+TEST(DbguiProgramRoad, EveryDialogOfTheMenusHasATitleAndTextsOnItsControls) {
+  const fs::path folder = roadFolder("dialogs");
+  fs::remove_all(folder);
+  const fs::path program = folder / "road";
+  fs::create_directories(folder);
+  fs::copy_file(fs::path(ORX_DEBUGGEE_DIR) / "dbg_road", program);
+  const fs::path at = folder / "run";
+  const SessionRun run =
+      runDbgui(at, {program.string()}, "dialogs.script", "dialogs.answers", folder / "config");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_FALSE(has(run.errors, "severe")) << run.errors;
+  const std::map<unsigned long, std::string> blankByDesign = {
+      {16203, "the monitor expression dialog's frame around its destination buttons"},
+      {16208, "the monitor expression dialog's frame around its context"},
+  };
+  static const std::regex dumpStep(R"re(^dump "[^"]*" (\S+)$)re");
+  static const std::regex node(R"re(^( *)(\w+) id=(\d+) .* text="(.*)" visible=(\d))re");
+  static const std::regex labelled(
+      "IStaticText|IPushButton|IRadioButton|ICheckBox|I3StateCheckBox|IGroupBox");
+  std::istringstream script(readText(at / "dialogs.script"));
+  size_t dumps = 0;
+  for (std::string step; std::getline(script, step);) {
+    std::smatch file;
+    if (!std::regex_match(step, file, dumpStep))
+      continue;
+    ++dumps;
+    const std::string dump = readText(at / file[1].str());
+    ASSERT_FALSE(dump.empty()) << "no dump " << file[1];
+    std::istringstream lines(dump);
+    bool top = true;
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch m;
+      if (!std::regex_search(line, m, node))
+        continue;
+      if (top) {
+        EXPECT_NE(m[4].str(), "") << file[1] << ": the window has no title: " << line;
+        top = false;
+        continue;
+      }
+      if (m[5] != "1" || !std::regex_match(m[2].str(), labelled) || !m[4].str().empty())
+        continue;
+      EXPECT_TRUE(blankByDesign.count(std::stoul(m[3].str())) != 0)
+          << file[1] << ": a control without text: " << line;
+    }
+  }
+  EXPECT_GE(dumps, 28u);
 }
 
 } // namespace

@@ -170,7 +170,7 @@ import -window "$dialog" "$out/09_typed.png"
 xdotool key Tab
 sleep 0.3
 import -window "$dialog" "$out/10_after_tab.png"
-[ "$(compare -metric AE "$out/09_typed.png" "$out/10_after_tab.png" null: 2>&1)" = 0 ] &&
+same_but_caret "$out/09_typed.png" "$out/10_after_tab.png" &&
   fail "Tab did not move the focus: the dialog looks the same"
 xdotool key Return
 await 50 unlisted Find || fail "Enter did not press Find: the dialog is still shown"

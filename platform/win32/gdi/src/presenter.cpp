@@ -11,6 +11,7 @@
 #include "window_state.h"
 
 #include <QBackingStore>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -593,7 +595,28 @@ QWindow *presenter_window(HWND window) {
   return it == screens().end() ? nullptr : it->second.get();
 }
 
+// The display's clipboard, on the presenter's thread; the core's texts are
+// of the ANSI code page, taken here as Latin-1.
+BOOL WINAPI put_clipboard_text(LPCSTR text) {
+  const QString shown = QString::fromLatin1(text);
+  return presenter_call([&] { QGuiApplication::clipboard()->setText(shown); }) ? TRUE : FALSE;
+}
+
+int WINAPI get_clipboard_text(LPSTR buffer, int size) {
+  QByteArray text;
+  if (!presenter_call([&] { text = QGuiApplication::clipboard()->text().toLatin1(); }))
+    return -1;
+  if (size > 0) {
+    const int kept = std::min(static_cast<int>(text.size()), size - 1);
+    std::memcpy(buffer, text.constData(), static_cast<size_t>(kept));
+    buffer[kept] = '\0';
+  }
+  return static_cast<int>(text.size());
+}
+
 void hook_presenter(ORX_DRAWING_HOOKS &hooks) {
+  hooks.put_text = put_clipboard_text;
+  hooks.get_text = get_clipboard_text;
   hooks.changed = window_changed;
   hooks.presenting = presenting_now;
   hooks.message_box = presenter_message_box;

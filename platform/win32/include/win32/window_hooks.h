@@ -35,6 +35,12 @@ struct ORX_DRAWING_HOOKS {
   // SC_MINIMIZE of top-level WINDOW: asks the display's window manager to
   // minimise its screen window (without one nothing happens).
   void (*minimize)(HWND window);
+  // The display's clipboard while the presenter runs: PUT_TEXT hands it TEXT
+  // (FALSE without a display); GET_TEXT copies its text into BUFFER of SIZE
+  // bytes (with the closing 0, cut to fit) and answers the text's length (0
+  // when it holds none), -1 without a display.
+  BOOL (*put_text)(LPCSTR text);
+  int (*get_text)(LPSTR buffer, int size);
 };
 WINBASEAPI void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks);
 

@@ -1,7 +1,10 @@
-// Global memory blocks and the process's clipboard.
+// Global memory blocks and the process's clipboard. While a display shows
+// the windows, its clipboard holds the text (CF_TEXT), so that other
+// programs share it; the process's own store keeps every other format.
 #include "window_state.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -33,6 +36,12 @@ bool held_locked(Clipboard &c) {
     return true;
   SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
   return false;
+}
+
+// The text of a CF_TEXT block: up to its first 0 within its size.
+std::string text_of(HGLOBAL block) {
+  const auto *text = static_cast<const char *>(block);
+  return std::string(text, strnlen(text, header_of(block)->size));
 }
 
 } // namespace
@@ -112,7 +121,7 @@ extern "C" BOOL WINAPI EmptyClipboard(void) {
 
 extern "C" HANDLE WINAPI SetClipboardData(UINT format, HANDLE data) {
   Clipboard &c = clipboard();
-  std::lock_guard lock(c.mutex);
+  std::unique_lock lock(c.mutex);
   if (!held_locked(c))
     return nullptr;
   if (!data || format == 0) {
@@ -123,19 +132,50 @@ extern "C" HANDLE WINAPI SetClipboardData(UINT format, HANDLE data) {
   if (slot && slot != data)
     GlobalFree(slot);
   slot = data;
+  if (format != CF_TEXT)
+    return data;
+  const std::string text = text_of(data);
+  // The display is not waited for under the lock.
+  lock.unlock();
+  win32::window::put_screen_text(text.c_str());
   return data;
+}
+
+// Under the mutex: the display's text as the CF_TEXT block (none when it
+// holds no text); the block stays while it holds the same text.
+void take_screen_text(Clipboard &c, const std::string &text) {
+  auto it = c.data.find(CF_TEXT);
+  if (it != c.data.end() && text_of(it->second) == text)
+    return;
+  if (it != c.data.end()) {
+    GlobalFree(it->second);
+    c.data.erase(it);
+  }
+  if (text.empty())
+    return;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  if (!block)
+    return;
+  std::memcpy(block, text.c_str(), text.size() + 1);
+  c.data[CF_TEXT] = block;
 }
 
 extern "C" HANDLE WINAPI GetClipboardData(UINT format) {
   Clipboard &c = clipboard();
+  const auto screen = format == CF_TEXT ? win32::window::screen_text() : std::nullopt;
   std::lock_guard lock(c.mutex);
   if (!held_locked(c))
     return nullptr;
+  if (screen)
+    take_screen_text(c, *screen);
   auto it = c.data.find(format);
   return it == c.data.end() ? nullptr : it->second;
 }
 
 extern "C" BOOL WINAPI IsClipboardFormatAvailable(UINT format) {
+  if (format == CF_TEXT)
+    if (const auto screen = win32::window::screen_text())
+      return screen->empty() ? FALSE : TRUE;
   Clipboard &c = clipboard();
   std::lock_guard lock(c.mutex);
   return c.data.count(format) ? TRUE : FALSE;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
+#include <string>
 
 namespace win32::window {
 
@@ -19,6 +21,8 @@ std::atomic<void (*)(HWND)> paintFrameHook{nullptr};
 std::atomic<int (*)(HMENU, char)> menuMnemonicHook{nullptr};
 std::atomic<void (*)(HWND)> paintHook{nullptr};
 std::atomic<void (*)(HWND)> minimizeHook{nullptr};
+std::atomic<BOOL (*)(LPCSTR)> putTextHook{nullptr};
+std::atomic<int (*)(LPSTR, int)> getTextHook{nullptr};
 
 } // namespace
 
@@ -72,6 +76,28 @@ bool screen_present() {
   return presenting && presenting();
 }
 
+bool put_screen_text(const char *text) {
+  auto put = putTextHook.load();
+  return put && put(text);
+}
+
+std::optional<std::string> screen_text() {
+  auto get = getTextHook.load();
+  if (!get)
+    return std::nullopt;
+  std::string text(256, '\0');
+  int length = get(text.data(), static_cast<int>(text.size()));
+  if (length >= static_cast<int>(text.size())) {
+    // Longer than the first guess: once more with room for all of it.
+    text.resize(static_cast<size_t>(length) + 1);
+    length = get(text.data(), static_cast<int>(text.size()));
+  }
+  if (length < 0)
+    return std::nullopt;
+  text.resize(std::min(static_cast<size_t>(length), text.size() - 1));
+  return text;
+}
+
 HWND screen_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   auto make = messageBoxHook.load();
   return make ? make(owner, text, caption, type) : nullptr;
@@ -96,6 +122,8 @@ extern "C" void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks) {
   menuMnemonicHook = hooks ? hooks->menu_mnemonic : nullptr;
   paintHook = hooks ? hooks->paint : nullptr;
   minimizeHook = hooks ? hooks->minimize : nullptr;
+  putTextHook = hooks ? hooks->put_text : nullptr;
+  getTextHook = hooks ? hooks->get_text : nullptr;
 }
 
 extern "C" ULONG_PTR WINAPI GetClassLongPtrA(HWND handle, int index) {

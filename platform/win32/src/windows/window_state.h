@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -241,6 +242,10 @@ SIZE measure_menu(HMENU menu);
 bool paint_menu(HWND window, HMENU menu, int highlighted);
 // Whether a display shows the windows (the presenter runs).
 bool screen_present();
+// The display's clipboard text: handed over (false without a display), and
+// read (none without a display; empty when the display holds no text).
+bool put_screen_text(const char *text);
+std::optional<std::string> screen_text();
 // The shown window of a message box on the display, or null.
 HWND screen_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // Takes the invalid area for BeginPaint: the rectangle and whether it asks

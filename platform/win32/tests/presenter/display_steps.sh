@@ -124,6 +124,16 @@ menu_place() {
 menu_open() { [ -n "$(menu_place)" ]; }
 no_menu() { [ -z "$(menu_place)" ]; }
 
+# Whether images A and B differ at most in one column of pixels: the place of
+# a focused entry field's caret, which blinks.
+same_but_caret() {
+  box=$(convert "$1" "$2" -compose difference -composite -threshold 0 -format '%@' info: 2>/dev/null)
+  case "$box" in
+  0x0+* | 1x*) return 0 ;;
+  *) return 1 ;;
+  esac
+}
+
 # Whether the program has ended.
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 

@@ -1,0 +1,81 @@
+#!/bin/sh
+# A person edits the fields of dbgui's dialog Line breakpoint on a virtual X
+# display: OK answers the first stop's box; Alt+B, L opens the dialog with
+# the cursor's line in its field; Home, Shift+End and 15 replace it; Left,
+# Delete and Backspace edit in the middle of a longer number typed over it
+# (1234: Left Left Delete Backspace gives 14, then End, Backspace, 5 gives
+# 15), which the window core's dump of the dialog shows; Enter sets the
+# breakpoint and Run stops there, a second stop. Screenshots go to OUT.
+# entry_editing_on_display.sh DBGUI PROGRAM OUT
+set -u
+dbgui=$1 program=$2 out=$3
+rm -rf "$out"
+mkdir -p "$out/config" "$out/home"
+log=$out/dbgui.log
+. "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+screen=1280x800
+on_xvfb "$0" "$@"
+
+wait_for() {
+  i=0
+  while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && return 1
+    sleep 0.2
+  done
+}
+answer_box() {
+  wait_for '"Debug engine"' || fail "no message box for the $1"
+  set -- $(geometry_of '"Debug engine"')
+  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
+  await 50 unlisted "Debug engine" || fail "OK left the box open"
+}
+
+# The dialog's tree once its field reads 15.
+cat >"$out/dump.script" <<'STEPS'
+wait "Line breakpoint" 120
+wait "Line breakpoint"/"15" 60
+dump "Line breakpoint" dialog.txt
+STEPS
+cd "$out"
+HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb \
+  ORX_INPUT_SCRIPT="$out/dump.script" "$dbgui" "$program" >"$log" 2>&1 &
+pid=$!
+
+answer_box "first stop"
+view='"Source: .*monitor_values.c'
+wait_for "$view" || fail "no program view"
+sleep 0.5
+set -- $(geometry_of "$view")
+vx=$3 vy=$4
+xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+xdotool keydown alt key b keyup alt
+await 50 menu_open || fail "Alt+B opened no pull-down"
+xdotool key l
+wait_for '"Line breakpoint"' || fail "Alt+B, L opened no dialog Line breakpoint"
+sleep 0.5
+shot 01_opened
+xdotool key Home shift+End
+xdotool type 1234
+sleep 0.3
+shot 02_typed_1234
+xdotool key Left Left Delete BackSpace End BackSpace
+xdotool type 5
+sleep 0.3
+shot 03_edited_15
+await 100 test -s "$out/dialog.txt" || fail "the window core wrote no dump of the dialog"
+grep -q 'IEntryField id=16052 .* text="15" .* focus=1 .* selection=2-2' "$out/dialog.txt" ||
+  fail "the line field does not read 15 with the caret at its end: $(grep IEntryField "$out/dialog.txt")"
+xdotool key Return
+await 50 unlisted "Line breakpoint" || fail "Enter left the dialog open"
+xdotool keydown alt key r keyup alt
+await 50 menu_open || fail "Alt+R opened no pull-down"
+xdotool key r
+answer_box "stop at the breakpoint"
+shot 04_stopped
+[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 2 ] ||
+  fail "Run did not stop at the breakpoint"
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+echo "passed"
+exit 0
