@@ -37,10 +37,14 @@ bool fits(const std::string &value, size_t longest, const std::string &baseName)
 }
 
 // Options begin with "/" as well: a word that names an existing file is the
-// program all the same (an absolute path).
+// program all the same (an absolute path), and so is a path to none, whose
+// load then fails with the program's name: no option holds a second "/"
+// before its "=".
 bool namesProgram(const std::string &argument) {
   if (argument.empty() || argument[0] != '/')
     return false;
+  if (argument.substr(0, argument.find('=')).find('/', 1) != std::string::npos)
+    return true;
   std::error_code error;
   return std::filesystem::is_regular_file(argument, error);
 }
