@@ -69,7 +69,7 @@ void StackContainer::applyColumns(const std::vector<StackTK::Column> &described)
     if (column.id < 1 || column.id > 10 || (displayWord_ & (1u << (column.id - 1))) == 0)
       continue;
     auto made = std::make_unique<IContainerColumn>(column.id - 1);
-    made->setHeadingText(column.title);
+    made->setHeadingText(column.title).setFitToContents();
     addColumn(made.get());
     columns_.push_back(std::move(made));
   }
