@@ -364,8 +364,8 @@ TEST(DbguiProgramRoad, AProgramWithoutDwarfOpensAtMachineLevelAndSaysWhyOnce) {
   EXPECT_EQ(eipRowOf(stepDump(at, "n02_registers")), entry);
 }
 
-// Run plainly from the first stop, no breakpoint: the program has ended, and
-// only the first stop said that it stopped.
+// Run plainly from the first stop, no breakpoint: the program has ended,
+// and nothing said that it stopped: a start stops where starts stop.
 TEST(DbguiProgramRoad, APlainRunToTheEndSaysThatTheProgramHasEnded) {
   const fs::path folder = roadFolder("plain");
   fs::remove_all(folder);
@@ -373,7 +373,7 @@ TEST(DbguiProgramRoad, APlainRunToTheEndSaysThatTheProgramHasEnded) {
       runDbgui(folder, {"dbg_basic.exe"}, "plain.script", "default.answers", folder / "config");
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(has(run.errors, "The program has ended.\n")) << run.errors;
-  EXPECT_EQ(countOf(run.boxes, "\tThe program stopped."), 1u) << run.boxes;
+  EXPECT_EQ(countOf(run.boxes, "\tThe program stopped."), 0u) << run.boxes;
   EXPECT_EQ(countOf(run.boxes, "\tThe program has ended."), 1u) << run.boxes;
 }
 
