@@ -46,6 +46,13 @@ public:
     return *this;
   }
   bool isEditable() const { return editable_; }
+  // A fitted column is as wide as its heading and its widest text, measured
+  // each time its container paints.
+  IContainerColumn &setFitToContents(bool on = true) {
+    fit_ = on;
+    return *this;
+  }
+  bool fitsToContents() const { return fit_; }
   // Hidden columns take no room.
   IContainerColumn &show(bool shown = true) {
     shown_ = shown;
@@ -59,5 +66,5 @@ private:
   std::string heading_;
   long width_ = defaultWidth;
   Alignment headingAlignment_, dataAlignment_;
-  bool separator_ = false, editable_ = false, shown_ = true;
+  bool separator_ = false, editable_ = false, shown_ = true, fit_ = false;
 };

@@ -126,7 +126,9 @@ public:
   IContainerControl &removeColumn(IContainerColumn *column);
   const std::vector<IContainerColumn *> &columns() const { return columns_; }
   // The columns up to AFTER are the left pane; the others start at
-  // POSITION + splitBarWidth.
+  // POSITION + splitBarWidth. With fitted columns on both sides the bar
+  // moves left of POSITION as far as the right pane's texts need, never
+  // into the left pane's.
   IContainerControl &setDetailsViewSplit(IContainerColumn *after, long position);
   IContainerColumn *splitColumn() const { return split_; }
   long splitBarPosition() const { return splitPosition_; }
@@ -191,6 +193,8 @@ protected:
   void paintWindow(HDC__ *dc) override;
 
 private:
+  // Sizes the fitted columns to their texts and places the split bar.
+  void fitColumns();
   // The siblings are linked, so rows go in and out anywhere without moving
   // the others; the top-level rows are the children of a node without an
   // object.
@@ -299,6 +303,9 @@ private:
   std::vector<IContainerColumn *> columns_;
   IContainerColumn *split_ = nullptr;
   long splitPosition_ = 0;
+  // Where the split bar is drawn: splitPosition_, or left of it as the
+  // fitted columns ask (fitColumns).
+  long shownSplit_ = 0;
   IContainerObject *cursor_ = nullptr;
   bool refreshOff_ = false;
   long scrollTop_ = 0;

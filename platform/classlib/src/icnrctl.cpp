@@ -430,6 +430,7 @@ IContainerControl &IContainerControl::removeColumn(IContainerColumn *column) {
 IContainerControl &IContainerControl::setDetailsViewSplit(IContainerColumn *after, long position) {
   split_ = after;
   splitPosition_ = position;
+  shownSplit_ = position;
   changed(false);
   return *this;
 }
@@ -692,7 +693,7 @@ long IContainerControl::columnLeft(IContainerColumn *column) const {
     if (!each->isVisible())
       continue;
     if (afterSplit && !movedRight) {
-      x = splitPosition_ + splitBarWidth;
+      x = shownSplit_ + splitBarWidth;
       movedRight = true;
     }
     if (each == column)
@@ -712,7 +713,7 @@ long IContainerControl::textRight(IContainerColumn *column) const {
   if (column->dataAlignment() != IContainerColumn::alignLeft)
     return right;
   if (column == split_)
-    return std::max(right, splitPosition_);
+    return std::max(right, shownSplit_);
   bool seen = false, afterSplit = split_ == nullptr;
   for (IContainerColumn *each : columns_) {
     if (seen && each->isVisible() && (afterSplit || each == split_))
@@ -930,6 +931,8 @@ void IContainerControl::paintWindow(HDC dc) {
     part(dc, at_origin(size_), ORX_PART_PANEL, part_flags(*this));
     return;
   }
+  if (details_)
+    fitColumns();
   const auto &list = rows();
   const long rh = rowHeight(), top = headingHeight();
   // The rows of the viewport that meet the painted area.
@@ -945,12 +948,37 @@ void IContainerControl::paintWindow(HDC dc) {
   }
   if (details_ && top == 0 && split_)
     fill(dc,
-         IRectangle(IPoint(splitPosition_, 0),
-                    IPoint(splitPosition_ + splitBarWidth, size_.height())),
+         IRectangle(IPoint(shownSplit_, 0), IPoint(shownSplit_ + splitBarWidth, size_.height())),
          system_colour(COLOR_BTNSHADOW));
   if (details_ && area.minPoint().y() < top)
     paintHeadings(dc);
   part(dc, at_origin(size_), ORX_PART_PANEL, part_flags(*this));
+}
+
+void IContainerControl::fitColumns() {
+  using namespace classlib::paint;
+  shownSplit_ = splitPosition_;
+  const IFont shown = font();
+  for (IContainerColumn *column : columns_) {
+    if (!column->fitsToContents())
+      continue;
+    long widest = text_width(shown, column->headingText());
+    for (IContainerObject *object : rows())
+      widest = std::max(widest, text_width(shown, object->fieldText(column->field())));
+    // The pads on both sides and the separator's pixel.
+    column->setDisplayWidth(widest + 2 * cellPad + 1);
+  }
+  if (split_ == nullptr || !split_->fitsToContents())
+    return;
+  long left = 0, right = splitBarWidth;
+  bool afterSplit = false;
+  for (IContainerColumn *column : columns_) {
+    if (!column->isVisible())
+      continue;
+    (afterSplit ? right : left) += column->displayWidth();
+    afterSplit = afterSplit || column == split_;
+  }
+  shownSplit_ = std::min(splitPosition_, std::max(left, size_.width() - right));
 }
 
 void IContainerControl::paintHeadings(HDC dc) {
@@ -975,7 +1003,6 @@ void IContainerControl::paintHeadings(HDC dc) {
   }
   if (split_)
     fill(dc,
-         IRectangle(IPoint(splitPosition_, 0),
-                    IPoint(splitPosition_ + splitBarWidth, size_.height())),
+         IRectangle(IPoint(shownSplit_, 0), IPoint(shownSplit_ + splitBarWidth, size_.height())),
          system_colour(COLOR_BTNSHADOW));
 }

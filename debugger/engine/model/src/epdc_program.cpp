@@ -348,6 +348,9 @@ void EPDC_Program::location_of_address(Location_Record &record, const Unsigned_B
       if (made != nullptr) {
         part = made.get();
         module->add_part_without_debug_info(std::move(made));
+        // The module was reported before this part was made: the front end
+        // learns of it from the part list of this reply.
+        table->note_changed_part(part);
       }
       break;
     }

@@ -15,6 +15,7 @@
 #include "thread.hpp"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -31,6 +32,21 @@ IString &location_text(const Location *location, IString &text) {
 
 IString &decimal_text(uint32_t value, IString &text) {
   return text = IString(std::to_string(value).c_str());
+}
+
+// The source line of a caller's call site, when its part has debug data: a
+// person reads a line where a return address says little.
+bool line_text(EPDC_Thread *thread, Stack_Entry &entry, const Stack_Frame &frame, IString &text) {
+  EPDC_Part *part = entry.part();
+  if (part == nullptr || (part->flags() & EPDC_Part::has_debug_info) == 0 || thread == nullptr ||
+      thread->controller() == nullptr || frame.code_address() == nullptr)
+    return false;
+  std::unique_ptr<Source_Location> source =
+      thread->controller()->source_location(frame.code_address()->address());
+  if (source == nullptr || source->line == 0)
+    return false;
+  text = IString(("Line " + std::to_string(source->line)).c_str());
+  return true;
 }
 
 Thread *debuggee_thread(EPDC_Thread *thread) {
@@ -215,6 +231,8 @@ IString &EPDC_Stack::column_text(uint32_t index, uint32_t column, IString &text)
   case 3:
     if (index == 0)
       return text = "  ";
+    if (line_text(thread_, entry, frame, text))
+      return text;
     return location_text(frame.location_address(), text);
   case 4:
     return decimal_text(entry.level(), text);

@@ -40,14 +40,29 @@ EPDC_Part *find_part_by_name(EPDC_Module *module, const IString &name) {
   return nullptr;
 }
 
+// The name's last component in the host's canonical form: the front end
+// keeps a file by its canonical path, the part by the name it was compiled as.
+IString canonical_base(CUL_OS_Services *os, const IString &name) {
+  IString base;
+  os->file_name(base, name);
+  return os->canonical_name(base);
+}
+
 // The 1-based number of the part's source file of that name; 0 when none.
-uint32_t find_file_by_name(EPDC_Part *part, const IString &name) {
+uint32_t find_file_by_name(EPDC_Model *model, EPDC_Part *part, const IString &name) {
   auto *contents = dynamic_cast<EPDC_Part_Contents *>(part);
   if (contents == nullptr)
     return 0;
   std::vector<EPDC_File *> files = contents->source_files();
   for (size_t i = 0; i < files.size(); ++i)
     if (files[i] != nullptr && files[i]->recorded_name() == name)
+      return static_cast<uint32_t>(i + 1);
+  CUL_OS_Services *os = model->session() != nullptr ? model->session()->os_services() : nullptr;
+  if (os == nullptr || name.isEmpty())
+    return 0;
+  const IString wanted = canonical_base(os, name);
+  for (size_t i = 0; i < files.size(); ++i)
+    if (files[i] != nullptr && canonical_base(os, files[i]->recorded_name()) == wanted)
       return static_cast<uint32_t>(i + 1);
   return 0;
 }
@@ -149,7 +164,7 @@ uint32_t Expression_Monitor_Table::add_expression_monitor(const Monitor_Request 
     if (EPDC_Part *part = find_part_by_name(module, request.part_name)) {
       if ((part->flags() & EPDC_Part::loaded) == 0)
         part->load();
-      if (uint32_t file = find_file_by_name(part, request.file_name)) {
+      if (uint32_t file = find_file_by_name(model_, part, request.file_name)) {
         location.file = file;
         location.part = part->identifier();
         flags = static_cast<uint8_t>(flags & ~0x40);
@@ -198,7 +213,7 @@ uint32_t Expression_Monitor_Table::bind_waiting_monitor(EPDC_Monitor *monitor,
   EPDC_Part *part = module != nullptr ? find_part_by_name(module, monitor->part_name()) : nullptr;
   EPDC_Location location = monitor->location();
   location.part = part != nullptr ? part->identifier() : 0;
-  location.file = part != nullptr ? find_file_by_name(part, monitor->file_name()) : 0;
+  location.file = part != nullptr ? find_file_by_name(model_, part, monitor->file_name()) : 0;
   EPDC_Thread *thread = model_->program()->current_thread();
   uint32_t entry = monitor->entry_word();
   std::unique_ptr<Evaluated_Expression> context =

@@ -34,6 +34,9 @@ public:
   // The source position of stack entry ENTRY into WHERE; false when the
   // request was refused or the engine has no view of the entry (283).
   bool buildView(uint32_t threadId, uint32_t entry, tk_location &where);
+  // WHERE in the entry's source view, when its part has one (the engine
+  // gives a stack entry's place in the disassembly).
+  void convertToSource(tk_location &where);
   // A breakpoint at the return point of stack entry ENTRY.
   void setBreakpointAtReturn(uint32_t threadId, uint32_t entry);
   // A storage view on stack entry ENTRY.

@@ -219,6 +219,9 @@ public:
   char **arguments = nullptr;
   int startupMode = 0;
   int spgmOption = 0;
+  // Set where nobody can answer the start-up dialog (no screen): a program
+  // that cannot be loaded ends the debugger, as a failure.
+  int endOnFailedLoad = 0;
   std::string programBaseName;
   std::string debuggeeProgram;
   std::string debuggeeParameters;

@@ -1,5 +1,7 @@
 // StackContainer: the stack window's client, one row per stack entry. The
-// cursored row names the entry the window's commands act on.
+// cursored row names the entry the window's commands act on; its pop-up
+// menu (a right click on a row) offers them, and Enter or a double click
+// shows the row's source.
 #pragma once
 
 #include "neighbour_tks.hpp"
@@ -22,7 +24,7 @@ private:
 
 class StackContainer : public IContainerControl {
 public:
-  static constexpr unsigned long windowId = 4001;
+  static constexpr unsigned long windowId = 4001, popupMenuId = 4600, showSourceId = 4601;
   static constexpr uint32_t reverseOrderBit = 0x80000000u;
 
   // DISPLAYWORD is the window's; the container keeps its own copy of the
@@ -47,6 +49,14 @@ public:
   void applyColumns(const std::vector<StackTK::Column> &described);
 
 private:
+  class Handler;
+
+  // Cursors OBJECT and sends the window command ID to the frame.
+  void commandFor(IContainerObject *object, unsigned long id);
+  void showPopupMenu(IContainerObject *object, const IPoint &at);
+
+  IWindow *frame_;
+  std::unique_ptr<Handler> handler_;
   const uint32_t &displayWord_;
   bool reversed_;
   std::vector<std::unique_ptr<IContainerColumn>> columns_;

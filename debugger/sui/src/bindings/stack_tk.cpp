@@ -14,6 +14,8 @@ constexpr uint16_t detailsToken = 74;
 constexpr uint16_t viewToken = 56;
 // The engine has no view of the entry: the command ends quietly.
 constexpr uint16_t noView = 283;
+constexpr uint16_t convertToken = 88;
+constexpr uint16_t sourceView = 1;
 constexpr uint16_t breakpointToken = 76;
 constexpr uint16_t storageToken = 77;
 
@@ -93,7 +95,27 @@ bool StackTK::buildView(uint32_t threadId, uint32_t entry, tk_location &where) {
     return false;
   }
   where = *view;
+  if (where.view != sourceView)
+    convertToSource(where);
   return true;
+}
+
+void StackTK::convertToSource(tk_location &where) {
+  ControlObjectWindow &control = *theControlObject;
+  if (dba_context_convert(control.toolkitHandle(), convertToken, where.part, where.line, where.view,
+                          where.word, sourceView) != 0) {
+    reportToolkitFailure("STKTK1.19");
+    return;
+  }
+  // A part without source keeps the view it has.
+  if (control.waitForEngineReply(convertToken, nullptr, 1, 0, 1) != 0)
+    return;
+  tk_location *converted = nullptr;
+  if (dbs_context_query_convert(control.toolkitHandle(), &converted) != 0 || converted == nullptr) {
+    reportToolkitFailure("STKTK1.20");
+    return;
+  }
+  where = *converted;
 }
 
 void StackTK::setBreakpointAtReturn(uint32_t threadId, uint32_t entry) {

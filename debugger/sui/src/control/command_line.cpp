@@ -37,12 +37,16 @@ bool fits(const std::string &value, size_t longest, const std::string &baseName)
 }
 
 // Options begin with "/" as well: a word that names an existing file is the
-// program all the same (an absolute path).
+// program all the same (an absolute path), and so is a path to nothing,
+// whose load then fails naming it: no option holds a second "/" before its
+// "=". A folder stays an option.
 bool namesProgram(const std::string &argument) {
   if (argument.empty() || argument[0] != '/')
     return false;
   std::error_code error;
-  return std::filesystem::is_regular_file(argument, error);
+  if (std::filesystem::exists(argument, error))
+    return std::filesystem::is_regular_file(argument, error);
+  return argument.substr(0, argument.find('=')).find('/', 1) != std::string::npos;
 }
 
 } // namespace

@@ -21,6 +21,8 @@ int main(int argc, char **argv) {
   OrxEchoModalText(TRUE);
   installWindowBuilders();
   auto control = std::make_unique<ControlObjectWindow>(argc, argv);
+  // Headless, a failed load has nobody to choose another program.
+  control->endOnFailedLoad = OrxScreenPresent() ? 0 : 1;
   // Usage and a refused option end the program before the session starts.
   if (!programEndRequested())
     control->sendEvent(UIEV_START_SESSION, 0, 0);

@@ -111,6 +111,12 @@ MonitorContainer::MonitorContainer(MonitorWindowSite &owner, IWindow *frame, boo
   selectedRecords_.reserve(100);
   selectedMonitors_.reserve(100);
   showDetailsView();
+  // Headed columns as wide as their texts: a value is never cut short
+  // while the window has room for it.
+  constexpr int firstHeading = 17230;
+  int heading = firstHeading;
+  for (IContainerColumn *column : {&nameColumn_, &valueColumn_, &statusColumn_, &locationColumn_})
+    column->setHeadingText(resourceText(heading++)).setFitToContents();
   addColumn(&nameColumn_);
   addColumn(&valueColumn_);
   addColumn(&statusColumn_);

@@ -374,7 +374,10 @@ void MonitorModel::restoreMonitors(uint8_t type, const std::vector<SavedMonitor>
     request.moduleName = saved.moduleName;
     request.partName = saved.partName;
     request.fileName = saved.fileName;
-    toolkit_.openMonitor(request);
+    // The person monitored it in an earlier session: a restore the engine
+    // refuses says why, one box each.
+    if (toolkit_.openMonitor(request) == 0 && theControlObject != nullptr)
+      theControlObject->showPendingMessage();
   }
 }
 

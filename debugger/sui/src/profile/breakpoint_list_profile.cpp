@@ -47,8 +47,9 @@ std::unique_ptr<ProfileRecord> recordOf(const BreakpointList::Breakpoint &held) 
   case BreakpointRecord::address: {
     AddressBreakpointRecord breakpoint;
     copyCommon(held, breakpoint);
-    // The expression as it was set, else the engine's own address text.
-    breakpoint.addressText = !held.texts[0].empty() ? held.texts[0] : held.texts[4];
+    // The engine's text of the exact address; the function's name (the
+    // first text) would lose the offset into the function.
+    breakpoint.addressText = !held.texts[4].empty() ? held.texts[4] : held.texts[0];
     return std::make_unique<AddressBreakpointProfileRecord>(breakpoint);
   }
   case BreakpointRecord::load: {

@@ -18,9 +18,9 @@ namespace {
 constexpr uint32_t bit(unsigned n) { return 1u << n; }
 
 // Stop reasons.
-constexpr uint8_t kProgramEnded = 3, kRestart = 4, kFirstException = 5, kLastException = 8,
-                  kProcessEnded11 = 11, kProcessListChanged = 12, kProcessEnded13 = 13,
-                  kEndDebugger = 14, kChoice = 15, kOption = 16;
+constexpr uint8_t kStopped = 1, kProgramEnded = 3, kRestart = 4, kFirstException = 5,
+                  kLastException = 8, kProcessEnded11 = 11, kProcessListChanged = 12,
+                  kProcessEnded13 = 13, kEndDebugger = 14, kChoice = 15, kOption = 16;
 
 // Status texts of the session window.
 constexpr int TEXT_READY = 17124, TEXT_EXCEPTION = 17125, TEXT_CHOICE = 17126, TEXT_OPTION = 17127;
@@ -55,6 +55,10 @@ void ControlObjectWindow::processReply(int applyChanges, int showMessage, int co
   composeReplyMessage(message, rc);
   if (reason == kProgramEnded)
     disableAllToolBars();
+  // A start that stops where starts stop tells the person nothing new: its
+  // text is not boxed.
+  if (code == REQ_START_PROGRAM && rc == 0 && reason == kStopped)
+    pendingMessageShown = 1;
   if (message != 0 && showMessage != 0)
     showPendingMessage();
   // The engine ended the process: after its message the program ends, as

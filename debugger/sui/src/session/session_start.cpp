@@ -116,6 +116,10 @@ void ControlObjectWindow::startDefault() {
       jobOption.c_str(), extraPrepareText.c_str(), static_cast<uint32_t>(startupMode),
       spgmOption != 0 ? kSpgmFlags : 0);
   settingsManager->startupSettings(true).recordProgram(*this);
+  if (isFailedPreparation(rc, true) && endOnFailedLoad != 0) {
+    requestProgramEnd(kFailureExitCode);
+    return;
+  }
   if (isFailedPreparation(rc, true)) {
     openStartupDialog();
     return;

@@ -1,17 +1,67 @@
 // The stack window's container and its row order.
 #include "stack_container.hpp"
 
+#include "control_object.hpp"
+
+#include <icnrhdr.hpp>
+#include <imenu.hpp>
+#include <windows.h>
+
 #include <memory>
 
+class StackContainer::Handler : public ICnrHandler {
+public:
+  explicit Handler(StackContainer &container) : container_(container) {}
+
+protected:
+  bool enter(ICnrEvent &event) override {
+    if (event.object() == nullptr)
+      return false;
+    container_.commandFor(event.object(), showSourceId);
+    return true;
+  }
+  bool popupMenuRequest(ICnrMenuEvent &event) override {
+    if (event.object() == nullptr)
+      return false;
+    container_.showPopupMenu(
+        event.object(), IPoint(GET_X_LPARAM(event.parameter2()), GET_Y_LPARAM(event.parameter2())));
+    return true;
+  }
+
+private:
+  StackContainer &container_;
+};
+
 StackContainer::StackContainer(IWindow *parent, const uint32_t &displayWord)
-    : IContainerControl(windowId, parent, parent), displayWord_(displayWord),
+    : IContainerControl(windowId, parent, parent), frame_(parent),
+      handler_(std::make_unique<Handler>(*this)), displayWord_(displayWord),
       reversed_((displayWord & reverseOrderBit) != 0) {
   showDetailsView();
+  handler_->handleEventsFor(this);
 }
 
 StackContainer::~StackContainer() {
+  handler_->stopHandlingEventsFor(this);
   for (const auto &column : columns_)
     removeColumn(column.get());
+}
+
+void StackContainer::commandFor(IContainerObject *object, unsigned long id) {
+  setCursor(object);
+  if (frame_ != nullptr)
+    PostMessageA(frame_->handle(), WM_COMMAND, id, 0);
+}
+
+void StackContainer::showPopupMenu(IContainerObject *object, const IPoint &at) {
+  setCursor(object);
+  if (frame_ == nullptr)
+    return;
+  IPopUpMenu menu(popupMenuId, frame_,
+                  theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+  POINT p{static_cast<LONG>(at.x()), static_cast<LONG>(at.y())};
+  ClientToScreen(handle(), &p);
+  ScreenToClient(frame_->handle(), &p);
+  menu.show(IPoint(p.x, p.y));
 }
 
 StackEntryRow &StackContainer::addEntry(uint32_t entry) {
@@ -69,7 +119,7 @@ void StackContainer::applyColumns(const std::vector<StackTK::Column> &described)
     if (column.id < 1 || column.id > 10 || (displayWord_ & (1u << (column.id - 1))) == 0)
       continue;
     auto made = std::make_unique<IContainerColumn>(column.id - 1);
-    made->setHeadingText(column.title);
+    made->setHeadingText(column.title).setFitToContents();
     addColumn(made.get());
     columns_.push_back(std::move(made));
   }

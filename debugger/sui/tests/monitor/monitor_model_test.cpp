@@ -353,8 +353,27 @@ TEST_F(MonitorRouting, SavedMonitorsOpenAgainByTheirNamesEachAfterItsPlacement) 
                       "line=30, view=1, word7=0, byte8=0, word9=0, flag10=0, flag11=1, "
                       "text1=\"M\", text2=\"P\", text3=\"F\")"),
             2u);
-  // No owner: no message box, whatever the engine says.
+  // Both opened: no box.
   EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(MonitorRouting, ASavedMonitorTheEngineRefusesSaysWhyInABoxOfItsOwn) {
+  ASSERT_TRUE(tkfake::loadScript("call dba_mon_open done=30\ncall dba_mon_open done=30\n"));
+  MonitorModel::SavedMonitor saved;
+  saved.text = "gone";
+  saved.moduleName = "M";
+  // Each reply's message, as the reply processing composes it.
+  fakes::settings().onProcessReply = [this] {
+    control_->pendingMessageShown = 0;
+    control_->setRequestMessage("The expression cannot be used.");
+  };
+  model_->restoreMonitors(MONTYPE_PROGRAM, {saved, saved},
+                          [&] { model_->prepareProgramMonitor(nullptr); });
+  fakes::settings().onProcessReply = {};
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  for (const auto &box : shown)
+    EXPECT_EQ(std::string(box.text), "The expression cannot be used.");
 }
 
 class PopupTimer : public MonitorRouting {};

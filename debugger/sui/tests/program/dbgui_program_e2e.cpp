@@ -261,8 +261,8 @@ TEST_F(DbguiProgram, ConnectsToTheLocalEngineThroughTheRealToolkit) {
 #ifdef ORX_DEBUGGEE_DIR
 // A first start on the real neighbours: no configuration folder yet, the
 // program named by its absolute path (an i386 ELF program with DWARF, whose
-// twin the platform makes); the session stops at main, and what the boxes
-// say is on standard error too.
+// twin the platform makes); the session stops at main with no box, as a
+// start stops, and what the boxes say is on standard error too.
 TEST_F(DbguiProgram, AFirstStartDebugsAProgramNamedByItsAbsolutePath) {
   fs::remove_all(dir_ / "config");
   const fs::path program = dir_ / "road";
@@ -270,9 +270,8 @@ TEST_F(DbguiProgram, AFirstStartDebugsAProgramNamedByItsAbsolutePath) {
   const ProgramRun r = run({"-qselfcheck", program.string()}, "", false);
   EXPECT_FALSE(r.fakeLogExists) << "the real toolkit was loaded";
   EXPECT_EQ(r.exitCode, 67) << r.errorText;
-  ASSERT_EQ(r.boxLog.size(), 2u) << r.errorText;
-  EXPECT_EQ(r.boxLog[1], "box\t0x0\t0x2040\t1\tDebug engine\tThe program stopped.");
-  EXPECT_NE(r.errorText.find("Debug engine: The program stopped.\n"), std::string::npos)
+  EXPECT_TRUE(r.boxLog.empty()) << r.boxLog.front();
+  EXPECT_EQ(r.errorText.find("Debug engine: The program stopped."), std::string::npos)
       << r.errorText;
   EXPECT_EQ(r.errorText.find("severe"), std::string::npos) << r.errorText;
   EXPECT_TRUE(fs::is_directory(dir_ / "config" / "dprofile"));

@@ -54,9 +54,11 @@ struct SessionRun {
 };
 
 // One session of dbgui in FOLDER: ARGS, the input script SCRIPT and the
-// modal answers ANSWERS (both from road/), the configuration folder CONFIG.
+// modal answers ANSWERS (both from road/), the configuration folder CONFIG;
+// ended after SECONDS, and without a display when HEADLESS.
 SessionRun runDbgui(const fs::path &folder, const std::vector<std::string> &args,
-                    const std::string &script, const std::string &answers, const fs::path &config) {
+                    const std::string &script, const std::string &answers, const fs::path &config,
+                    int seconds = 120, bool headless = false) {
   fs::create_directories(folder);
   fs::copy_file(referenceDir() / script, folder / script, fs::copy_options::overwrite_existing);
   fs::copy_file(referenceDir() / answers, folder / answers, fs::copy_options::overwrite_existing);
@@ -64,7 +66,8 @@ SessionRun runDbgui(const fs::path &folder, const std::vector<std::string> &args
   for (char **e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
     if (entry.rfind("ORX_MODAL_", 0) != 0 && entry.rfind("ORX_INPUT_SCRIPT=", 0) != 0 &&
-        entry.rfind("ORX_CONFIG_DIR=", 0) != 0 && entry.rfind("HOME=", 0) != 0)
+        entry.rfind("ORX_CONFIG_DIR=", 0) != 0 && entry.rfind("HOME=", 0) != 0 &&
+        !(headless && (entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)))
       env.push_back(entry);
   }
   env.push_back("HOME=" + (folder / "home").string());
@@ -73,7 +76,7 @@ SessionRun runDbgui(const fs::path &folder, const std::vector<std::string> &args
   env.push_back("ORX_MODAL_SCRIPT=" + (folder / answers).string());
   env.push_back("ORX_MODAL_LOG=" + (folder / "boxes.log").string());
   // A hung session ends: its steps wait 30 seconds at most each.
-  std::vector<std::string> words{"/usr/bin/timeout", "120",
+  std::vector<std::string> words{"/usr/bin/timeout", std::to_string(seconds),
                                  std::string(std::getenv("ORX_BIN_DIR")) + "/dbgui"};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char *> argv, envp;
@@ -365,8 +368,8 @@ TEST(DbguiProgramRoad, AProgramWithoutDwarfOpensAtMachineLevelAndSaysWhyOnce) {
   EXPECT_EQ(eipRowOf(stepDump(at, "n02_registers")), entry);
 }
 
-// Run plainly from the first stop, no breakpoint: the program has ended, and
-// only the first stop said that it stopped.
+// Run plainly from the first stop, no breakpoint: the program has ended,
+// and nothing said that it stopped: a start stops where starts stop.
 TEST(DbguiProgramRoad, APlainRunToTheEndSaysThatTheProgramHasEnded) {
   const fs::path folder = roadFolder("plain");
   fs::remove_all(folder);
@@ -374,7 +377,7 @@ TEST(DbguiProgramRoad, APlainRunToTheEndSaysThatTheProgramHasEnded) {
       runDbgui(folder, {"dbg_basic.exe"}, "plain.script", "default.answers", folder / "config");
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(has(run.errors, "The program has ended.\n")) << run.errors;
-  EXPECT_EQ(countOf(run.boxes, "\tThe program stopped."), 1u) << run.boxes;
+  EXPECT_EQ(countOf(run.boxes, "\tThe program stopped."), 0u) << run.boxes;
   EXPECT_EQ(countOf(run.boxes, "\tThe program has ended."), 1u) << run.boxes;
 }
 
@@ -428,6 +431,57 @@ TEST(DbguiProgramRoad, EveryDialogOfTheMenusHasATitleAndTextsOnItsControls) {
     }
   }
   EXPECT_GE(dumps, 28u);
+
+// Headless, a program that cannot be loaded ends the session within ten
+// seconds with its message on standard error and a failure status: nobody
+// is there to choose another.
+TEST(DbguiProgramRoad, HeadlessAProgramThatCannotBeLoadedEndsTheSession) {
+  const fs::path folder = roadFolder("unloadable");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder / "notes.txt") << "not a program\n";
+  std::ofstream(folder / "empty");
+  fs::copy_file("/bin/true", folder / "x86_64");
+  const std::string notAProgram = "The program is not an executable file that can be debugged.";
+  const struct {
+    const char *name;
+    fs::path program;
+    std::string said;
+  } cases[] = {
+      {"a 64-bit ELF program", folder / "x86_64", notAProgram},
+      {"a text file", folder / "notes.txt", notAProgram},
+      {"an empty file", folder / "empty", notAProgram},
+      {"a missing file", folder / "missing",
+       "The program " + (folder / "missing").string() + " could not be loaded for debugging."}};
+  for (const auto &each : cases) {
+    SCOPED_TRACE(each.name);
+    const SessionRun run = runDbgui(folder / "run", {each.program.string()}, "none.script",
+                                    "default.answers", folder / "config", 10, true);
+    EXPECT_NE(run.status, 0) << run.errors;
+    EXPECT_NE(run.status, 124) << "still running after 10 seconds: " << run.errors;
+    EXPECT_TRUE(has(run.errors, "Debug engine: " + each.said + "\n")) << run.errors;
+    EXPECT_FALSE(has(run.errors, "severe")) << run.errors;
+  }
+}
+
+// dbgui -i on a program built as gcc builds it by default (position
+// independent): the first instruction is the dynamic loader's, in a part of
+// its own that the engine reports; no severe error.
+TEST(DbguiProgramRoad, TheFirstInstructionOfAPositionIndependentProgram) {
+  const fs::path folder = roadFolder("pie");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path program = folder / "road_pie";
+  const std::string build = "gcc -m32 -g -O0 -o '" + program.string() + "' '" +
+                            sourceDir().string() + "/platform/win32/tests/debuggees/dbg_road.c'";
+  ASSERT_EQ(std::system(build.c_str()), 0) << build;
+  const SessionRun run = runDbgui(folder / "run", {"-i", program.string()},
+                                  "first_instruction.script", "default.answers", folder / "config");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_FALSE(has(run.errors, "severe")) << run.errors;
+  const std::string first = stepDump(folder / "run", "p01_first_instruction", false);
+  EXPECT_TRUE(has(first, "text=\"Disassembly: ")) << first;
+  EXPECT_TRUE(has(first, "item \"execution line ")) << first;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/bin/sh
-# A person's menu clicks on dbgui, on a virtual X display: OK answers the
-# first stop's message box; the windows are
+# A person's menu clicks on dbgui, on a virtual X display: the first stop
+# opens the program view with no message box; the windows are
 # listed with their titles; a click on "File" of the program view opens its
 # pull-down (a window of its own) and Esc closes it; Right moves along the
 # bar to "Monitors", whose "Registers" a click runs; Alt+F opens a File
@@ -14,8 +14,8 @@
 # bottom right corner sizes it, a resize from outside lays it out again.
 # Pull-downs are pop-ups the window manager leaves alone, below their bar
 # item; the dialogs are transient for their owner.
-# Under a window manager the manager's close answers the first stop's box
-# and closing the session control window ends dbgui with status 0.
+# Under a window manager closing the session control window ends dbgui with
+# status 0.
 # Screenshots of each step go to OUT.
 # dbgui_menu_click.sh DBGUI DEBUGGEE OUT
 set -u
@@ -76,22 +76,10 @@ HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb "$dbgui" "$deb
 pid=$!
 
 wait_for '"Debug session control"' || fail "no session control window"
-# The first stop's message box waits for the person: a click on its OK
-# (one button 75 wide, centred at the bottom with a margin of 12).
-wait_for '"Debug engine"' || fail "no message box for the first stop"
-shot 00_first_stop
-box=$(window "Debug engine")
-if managed; then
-  # The window manager's close answers the box as its one button does.
-  sleep 0.5
-  wm_close "$box"
-else
-  set -- $(geometry_of '"Debug engine"')
-  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
-fi
 view='"Source: \|"Disassembly: '
 wait_for "$view" || fail "no program view"
 sleep 0.5
+! listed "Debug engine" || fail "a message box at the first stop"
 windows > "$out/01_windows.txt"
 shot 01_started
 set -- $(place_of "$view")

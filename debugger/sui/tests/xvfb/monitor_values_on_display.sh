@@ -1,6 +1,6 @@
 #!/bin/sh
 # What the locals monitor of dbgui shows, on a virtual X display, as a person
-# gets there: OK answers the first stop's box; Alt+V, G and 15 in the dialog
+# gets there: the first stop shows no box; Alt+V, G and 15 in the dialog
 # Go to line put the cursor on line 15 of monitor_values.c, Alt+R, L runs to
 # it; OK answers that stop's box; Alt+M, L opens the local variables. The
 # window core dumps the monitor's tree (an input script that only waits and
@@ -47,10 +47,10 @@ HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb \
   ORX_INPUT_SCRIPT="$out/dump.script" "$dbgui" "$program" >"$log" 2>&1 &
 pid=$!
 
-answer_box "first stop"
 view='"Source: .*monitor_values.c'
 wait_for "$view" || fail "no program view"
 sleep 0.5
+! xwininfo -root -tree | grep -q '"Debug engine"' || fail "a message box at the first stop"
 set -- $(geometry_of "$view")
 vx=$3 vy=$4
 # View's G runs "Go to line...": a dialog drawn in the view (no window of its
@@ -75,7 +75,7 @@ await 50 menu_open || fail "Alt+R opened no pull-down"
 xdotool key l
 answer_box "stop at line 15"
 shot 01_stopped
-[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 2 ] ||
+[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 1 ] ||
   fail "Run to location did not stop at line 15"
 
 xdotool keydown alt key m keyup alt
