@@ -431,6 +431,7 @@ TEST(DbguiProgramRoad, EveryDialogOfTheMenusHasATitleAndTextsOnItsControls) {
     }
   }
   EXPECT_GE(dumps, 28u);
+}
 
 // Headless, a program that cannot be loaded ends the session within ten
 // seconds with its message on standard error and a failure status: nobody
