@@ -421,7 +421,13 @@ bool written_by_backend(Dwarf_Die *cu) {
   const char *producer = dwarf_attr(cu, DW_AT_producer, &attribute) == nullptr
                              ? nullptr
                              : dwarf_formstring(&attribute);
-  return producer != nullptr && std::string_view(producer) == backend_producer;
+  if (producer == nullptr)
+    return false;
+  // The back end pads its producer with blanks to keep the unit entry's length a multiple of 4.
+  std::string_view text(producer);
+  while (!text.empty() && text.back() == ' ')
+    text.remove_suffix(1);
+  return text == backend_producer;
 }
 
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,

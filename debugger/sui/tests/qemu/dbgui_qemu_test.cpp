@@ -180,7 +180,10 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   const std::string check = "/usr/bin/python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
                             "/tools/dbgui/profile_check.py' --dump '" + profiles[0].string() + "'";
   const std::string dump = tool_output(check);
-  EXPECT_NE(dump.find(std::string("\"address\": \"") + address + "\""), std::string::npos) << dump;
+  // Kept as the engine's text of the exact address.
+  char kept[16];
+  std::snprintf(kept, sizeof kept, "0x%08X", add);
+  EXPECT_NE(dump.find(std::string("\"address\": \"") + kept + "\""), std::string::npos) << dump;
 
   // The next session sets it again at its first stop; a run stops there.
   control = startSession(argv);

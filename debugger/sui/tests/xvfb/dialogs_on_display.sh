@@ -74,13 +74,10 @@ HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb \
   ORX_INPUT_SCRIPT="$out/dump.script" "$dbgui" "$program" >"$log" 2>&1 &
 pid=$!
 
-wait_for '"Debug engine"' || fail "no message box for the first stop"
-set -- $(geometry_of '"Debug engine"')
-xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
-await 50 unlisted "Debug engine" || fail "OK left the first stop's box open"
 view='"Source: .*monitor_values.c'
 wait_for "$view" || fail "no program view"
 sleep 0.5
+! listed "Debug engine" || fail "a message box at the first stop"
 set -- $(geometry_of "$view")
 vx=$3 vy=$4
 

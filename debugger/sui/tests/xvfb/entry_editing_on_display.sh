@@ -1,6 +1,6 @@
 #!/bin/sh
 # A person edits the fields of dbgui's dialog Line breakpoint on a virtual X
-# display: OK answers the first stop's box; Alt+B, L opens the dialog with
+# display: the first stop shows no box; Alt+B, L opens the dialog with
 # the cursor's line in its field; Home, Shift+End and 15 replace it; Left,
 # Delete and Backspace edit in the middle of a longer number typed over it
 # (1234: Left Left Delete Backspace gives 14, then End, Backspace, 5 gives
@@ -42,7 +42,6 @@ HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb \
   ORX_INPUT_SCRIPT="$out/dump.script" "$dbgui" "$program" >"$log" 2>&1 &
 pid=$!
 
-answer_box "first stop"
 view='"Source: .*monitor_values.c'
 wait_for "$view" || fail "no program view"
 sleep 0.5
@@ -73,7 +72,7 @@ await 50 menu_open || fail "Alt+R opened no pull-down"
 xdotool key r
 answer_box "stop at the breakpoint"
 shot 04_stopped
-[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 2 ] ||
+[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 1 ] ||
   fail "Run did not stop at the breakpoint"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null

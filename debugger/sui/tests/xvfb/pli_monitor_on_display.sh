@@ -1,8 +1,8 @@
 #!/bin/sh
 # A PL/I program of our own (the engine's road-test program: its symbol
 # tables from plisym, compiled by the back end, linked with the i386 run
-# time) in dbgui on a virtual X display, as a person gets there: OK answers
-# the first stop's box; Alt+V, G and 9 in the dialog Go to line put the
+# time) in dbgui on a virtual X display, as a person gets there: the first
+# stop shows no box; Alt+V, G and 9 in the dialog Go to line put the
 # cursor on line 9 ("S.F = S.F + I;", in the loop), Alt+R, L runs to it; OK
 # answers that stop's box; Alt+M, E with A(I) and again with S monitors the
 # two, and a double click on S shows its members. The window core dumps the
@@ -58,7 +58,6 @@ HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb ORX_CONSOLE_FI
   ORX_INPUT_SCRIPT="$out/dump.script" "$dbgui" "$out/u" >"$log" 2>&1 &
 pid=$!
 
-answer_box "first stop"
 view='"Source: .*counter.pli'
 wait_for "$view" || fail "no program view"
 sleep 0.5
@@ -85,7 +84,7 @@ await 50 menu_open || fail "Alt+R opened no pull-down"
 xdotool key l
 answer_box "stop at line 9"
 shot 01_stopped
-[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 2 ] ||
+[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 1 ] ||
   fail "Run to location did not stop at line 9"
 
 # Monitors' E: the dialog Monitor expression, centred on the view, its field
