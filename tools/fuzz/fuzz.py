@@ -666,12 +666,29 @@ class Orxnmac(PreprocessorTarget):
     name = "orxnmac"
     library, entry = "orxnmac.so", "ORXMAKRO"
     # A macro program may loop for ever, or for 2**31 steps, by its own words: DO FOREVER or DO
-    # LOOP whose exit a mutation took away, a GOTO back, a bound made huge, or an inner loop that
-    # sets the outer loop's variable again.
-    FOREVER = re.compile(rb"\b(FOREVER|LOOP|GO ?TO|TO|BY|WHILE|UNTIL)\b", re.I)
+    # LOOP whose exit a mutation took away, a GOTO back, a WHILE or UNTIL whose condition holds,
+    # a step of 0, a bound made huge or given by a variable, or a loop's variable set again in
+    # its body. A counted loop with literal bounds and step ends, and is no excuse.
+    FOREVER = re.compile(rb"\b(FOREVER|LOOP|GO ?TO|WHILE|UNTIL)\b", re.I)
+    ENDLESS_COUNT = re.compile(
+        rb"\bDO\s+[A-Z_#@$][\w#@$]*\s*=[^;]*"
+        rb"(\bBY\s*[-+]?\s*(0+\b|[A-Z_#@$(])|\bTO\s*[-+]?\s*(\d{6,}|[A-Z_#@$(]))", re.I)
+    CONTROL = re.compile(rb"\bDO\s+([A-Z_#@$][\w#@$]*)\s*=", re.I)
+
+    @classmethod
+    def endless_text(cls, data):
+        if cls.FOREVER.search(data) or cls.ENDLESS_COUNT.search(data):
+            return True
+        for name in set(m.group(1).upper() for m in cls.CONTROL.finditer(data)):
+            # Assigned other than in a DO header: the body may set it back.
+            set_again = re.compile(rb"(?<!DO)(?<!DO )\s%?\s*" + re.escape(name) + rb"\s*=(?!=)",
+                                   re.I)
+            if set_again.search(data):
+                return True
+        return False
 
     def may_run_for_ever(self, case):
-        return any(self.FOREVER.search(data) for data in case.files.values())
+        return any(self.endless_text(data) for data in case.files.values())
 
 
 class Macro(PreprocessorTarget):
