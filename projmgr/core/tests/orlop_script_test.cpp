@@ -4,12 +4,18 @@
 #include "iphout.hpp"
 #include "orlop_fixture.h"
 
+#include <iphfsys.hpp>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -166,7 +172,28 @@ TEST(MakefileScript, WrittenFileAndItsTimeStamp) {
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "two\nlines\n");
   EXPECT_EQ(scope.writer.writeFile("no/such/dir/x", "x"), 17388);
-  EXPECT_EQ(scope.frontEnd.reports.size(), 1u);
+  ASSERT_EQ(scope.frontEnd.reports.size(), 1u);
+  // The folder and the reason, as the system gives it.
+  EXPECT_EQ(scope.frontEnd.thirdInserts[0], "no/such/dir: " + std::string(std::strerror(ENOENT)));
+}
+
+TEST(MakefileScript, TheSameTextLeavesTheFileAsItWas) {
+  ScriptScope scope;
+  namespace fs = std::filesystem;
+  ASSERT_EQ(scope.writer.writeFile("out.txt", "same\n"), 0);
+  const fs::file_time_type past = fs::last_write_time("out.txt") - std::chrono::seconds(100);
+  fs::last_write_time("out.txt", past);
+  int32_t stamp = 0;
+  ASSERT_EQ(scope.writer.writeFile("out.txt", "same\n", &stamp), 0);
+  EXPECT_EQ(fs::last_write_time("out.txt"), past);
+  EXPECT_EQ(stamp, IPHFileSystem(IPHFileSystem::fullName("out.txt"), 0).timestamp(1));
+  ASSERT_EQ(scope.writer.writeFile("out.txt", "other\n"), 0);
+  EXPECT_NE(fs::last_write_time("out.txt"), past);
+  std::ifstream in("out.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "other\n");
+  // Nothing is left beside it.
+  for (const auto &entry : fs::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().find(".orx"), std::string::npos) << entry.path();
 }
 
 } // namespace

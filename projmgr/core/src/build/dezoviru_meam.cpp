@@ -39,6 +39,10 @@ IString IPHMeam::read(const char *key) const {
 }
 
 void IPHMeam::write(const char *key, const IString &value) {
+  // A run that changes nothing leaves the options file untouched, so a
+  // project in a read-only folder builds.
+  if (read(key) == value)
+    return;
   project_->setOptions(key, IPHProject::projectScope, value);
 }
 

@@ -18,7 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace {
 constexpr int32_t batchOutOfMemory = 8;
@@ -55,6 +58,23 @@ struct IdleAgain {
       dezoviruGlobal.idleEvent->post();
   }
 };
+// The makefile on disk when the new text differs from it only in the line
+// that says when it was made: a run with nothing new then leaves the file,
+// and make's view of it, as they were.
+void keepUnchangedMakefile(const char *name, IString &text) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in)
+    return;
+  const std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto withoutMadeAt = [](std::string_view t) {
+    const size_t first = t.find('\n');
+    const size_t second = first == t.npos ? t.npos : t.find('\n', first + 1);
+    return second == t.npos ? std::string(t)
+                            : std::string(t.substr(0, first + 1)) + std::string(t.substr(second));
+  };
+  if (withoutMadeAt(have) == withoutMadeAt(text.view()))
+    text = IString(have);
+}
 } // namespace
 
 int32_t dezoviruShowException() {
@@ -286,6 +306,7 @@ int32_t IPHMMake::saveFiles() {
   _DEZOVIRU_GLOBAL &g = dezoviruGlobal;
   IPHOutput *output = g.output;
   if (options.genMakeFile == IPHOptionOn) {
+    keepUnchangedMakefile(g.makefileName, output->makefileText);
     int32_t stamp = 0;
     if (int rc = output->writeFile(g.makefileName, output->makefileText, &stamp))
       return rc;
