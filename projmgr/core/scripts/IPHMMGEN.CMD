@@ -14,6 +14,9 @@
 /* An inline file ("<<" ending a command line, its text, a line starting */
 /* with "<<") becomes a variable that make writes to "<target>.rsp" with  */
 /* $(file ...) before it runs the command, which names that file.         */
+/* With a dependency output, gcc and g++ compiles of C and C++ sources    */
+/* also write the headers they read (-MMD) to "<target>.d", which the     */
+/* dependency output includes; make then rebuilds what includes a header. */
 if arg() = 1 then parse arg records makefile depfile .
 else do
   records = arg(1); makefile = arg(2); depfile = ''
@@ -132,23 +135,27 @@ addrecipe: procedure expose recipe.
   return
 
 /* A rule head "{dir}.src.tgt" or ".src.tgt".                              */
-rulehead: procedure expose ruleHead ruleDir
+rulehead: procedure expose ruleHead ruleDir ruleSrc
   parse arg head
   ruleDir = ''
   if left(head, 1) = '{' then parse var head '{' ruleDir '}' head
   parse var head '.' src '.' tgt
+  ruleSrc = src
   ruleHead = '%.'tgt': %.'src
   if ruleDir <> '' then ruleHead = 'vpath %.'src slashes(ruleDir)
   return
 
 /* Writes the record gathered so far.                                     */
-flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead ruleDir depfile
+flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead ruleDir ruleSrc,
+  depfile
   select
     when isRule then do
       call emit 'out', ruleHead
       if ruleDir = '' then
         do i = 1 to recipe.0
-          call emit 'out', '09'x || recipe.i
+          line = recipe.i
+          if depfile <> '' & cfamily(ruleSrc) then line = headers(line, '$@')
+          call emit 'out', '09'x || line
         end
     end
     when targets = '' then nop
@@ -157,12 +164,25 @@ flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead rul
       call emit 'out', '.PHONY: all'
       call emit 'out', 'all:' || deps
     end
-    when recipe.0 = 0 & depfile <> '' then call emit 'dep', names(targets)':' || deps
+    when recipe.0 = 0 & depfile <> '' then do
+      call emit 'dep', names(targets)':' || deps
+      /* made by a pattern rule, which may have written its headers */
+      call emit 'dep', '-include' makename(firstname(targets)'.d')
+    end
     otherwise do
       call emit 'out', names(targets)':' || deps
+      target = slashes(firstname(targets))
+      written = 0
       do i = 1 to recipe.0
-        call emit 'out', '09'x || recipe.i
+        line = recipe.i
+        if depfile <> '' & cfamily(suffix(firstmake(deps))) then do
+          with = headers(line, target)
+          if with <> line then written = 1
+          line = with
+        end
+        call emit 'out', '09'x || line
       end
+      if written then call emit 'dep', '-include' makename(target'.d')
     end
   end
   targets = ''; deps = ''; recipe.0 = 0; isRule = 0; state = ''
@@ -215,6 +235,54 @@ names: procedure
     result = result makename(name)
   end
   return strip(result)
+
+/* The first name of a target line, without its double quotes.          */
+firstname: procedure
+  parse arg text
+  text = strip(text, 'L')
+  if left(text, 1) = '"' then parse var text '"' name '"' .
+  else parse var text name .
+  return name
+
+/* The suffix of a make name, its escapes left in.                        */
+suffix: procedure
+  parse arg name
+  name = translate(name, '/', '\')
+  at = lastpos('.', name)
+  if at = 0 | at < lastpos('/', name) then return ''
+  return substr(name, at + 1)
+
+cfamily: procedure
+  parse arg ext
+  return wordpos(ext, 'c cc cp cpp cxx c++ C CC CPP CXX') > 0
+
+/* A compile by gcc or g++ (any prefix or version) that writes no         */
+/* dependencies yet, with the options that write the headers it reads to  */
+/* TARGET.d, named for make as TARGET.                                    */
+headers: procedure
+  parse arg line, target
+  program = strip(word(line, 1), 'B', '"')
+  program = substr(program, lastpos('/', program) + 1)
+  if \ (wordpos('-c', line) > 0 & isgcc(program)) then return line
+  if pos(' -M', line) > 0 then return line
+  return line '-MMD -MF "'target'.d" -MQ "'target'"'
+
+isgcc: procedure
+  parse arg name
+  at = lastpos('-', name)
+  if at > 0 then if datatype(substr(name, at + 1), 'W') then name = left(name, at - 1)
+  name = substr(name, lastpos('-', name) + 1)
+  return wordpos(name, 'gcc g++ cc c++') > 0
+
+/* The first name of a prerequisite list, whose blanks are escaped.      */
+firstmake: procedure
+  parse arg text
+  text = strip(text, 'L')
+  do i = 1 to length(text)
+    if substr(text, i, 1) = ' ' & i > 1 then if substr(text, i - 1, 1) <> '\' then
+      return left(text, i - 1)
+  end
+  return text
 
 slashes: procedure
   parse arg text

@@ -124,6 +124,19 @@ std::string folderOf(const char *fileName) {
   return ::realpath(folder.c_str(), resolved) != nullptr ? std::string(resolved) : folder;
 }
 
+// A file name as make reads it in an include line.
+std::string makeName(const char *name) {
+  std::string text;
+  for (const char c : shownPath(name)) {
+    if (c == ' ' || c == '#')
+      text += '\\';
+    text += c;
+    if (c == '$')
+      text += '$';
+  }
+  return text;
+}
+
 // The file, its project, and the folder with the reason it was refused.
 void reportNotWritten(const char *fileName, int error) {
   if (frontEnd() == nullptr)
@@ -262,6 +275,8 @@ int IPHOutput::readInFiles() {
     makefileText += "\"";
     makefileText += dezoviruGlobal.dependencyFileName;
     makefileText += "\"";
+    // make reads it: the headers each source includes come in with it.
+    makefileText += "\n-include " + makeName(dezoviruGlobal.dependencyFileName) + "\n";
   }
   return updateTargetList(makefileText.data(), makefileText.length(),
                           withDependencies ? dependencyText.data() : nullptr,
