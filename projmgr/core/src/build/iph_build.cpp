@@ -10,15 +10,27 @@
 
 #include <iexcept.hpp>
 
+#include <algorithm>
 #include <iostream>
+#include <string>
 
 IEqualitySequence<IPHMasterProjectEntry> masterProjectList;
 
 namespace {
 
+// Paths in the inserts are shown with "/", as a Linux user names them.
 void say(std::ostream &stream, unsigned long number, const char *insert1 = nullptr,
          const char *insert2 = nullptr) {
-  stream << IPHMessageText(number, insert1, insert2).str() << std::endl;
+  const auto shown = [](const char *insert) {
+    std::string text = insert != nullptr ? insert : "";
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+  };
+  const std::string one = shown(insert1), two = shown(insert2);
+  stream << IPHMessageText(number, insert1 != nullptr ? one.c_str() : nullptr,
+                           insert2 != nullptr ? two.c_str() : nullptr)
+                .str()
+         << std::endl;
 }
 
 void sayOut(unsigned long number, const IString &insert1 = IString(),
