@@ -4,6 +4,8 @@
 #include <iphcmdp.hpp>
 #include <iphtrace.hpp>
 
+#include <iexcept.hpp>
+
 #include <cstdlib>
 #include <string>
 
@@ -43,7 +45,14 @@ void IPHMeam::write(const char *key, const IString &value) {
   // project in a read-only folder builds.
   if (read(key) == value)
     return;
-  project_->setOptions(key, IPHProject::projectScope, value);
+  // What is kept here only serves the next run's comparison: an options
+  // file that cannot be written (a read-only project folder) does not stop
+  // the build.
+  try {
+    project_->setOptions(key, IPHProject::projectScope, value);
+  } catch (const IException &exception) {
+    IPHTrace("IPHMeam::write(const char*,const IString&)", 1, "").write(exception);
+  }
 }
 
 uint32_t IPHMeam::getTimestamp() const {
