@@ -17,6 +17,8 @@
 /* With a dependency output, gcc and g++ compiles of C and C++ sources    */
 /* also write the headers they read (-MMD) to "<target>.d", which the     */
 /* dependency output includes; make then rebuilds what includes a header. */
+/* A target whose "<target>.d" is missing (made by hand, say) is made      */
+/* again, since nothing tells which headers it read.                      */
 if arg() = 1 then parse arg records makefile depfile .
 else do
   records = arg(1); makefile = arg(2); depfile = ''
@@ -45,6 +47,7 @@ call emit 'out', 'orx_dp = $(call orx_show,$(dir $(call orx_hide,$<)))'
 call emit 'out', 'orx_f = $(call orx_show,$(notdir $(basename $(call orx_hide,$<))))'
 state = ''        /* TARGET, DEPENDENCY, RULE, COMMAND, INLINE */
 targets = ''; deps = ''; recipe.0 = 0; isRule = 0; ruleHead = ''
+headed. = 0       /* the sources whose pattern rule writes its headers */
 inline.0 = 0      /* the variables of inline files, make's text */
 inlines = 0; inlineText = ''; inlineCommand = ''
 do while chars(records) > 0
@@ -147,7 +150,7 @@ rulehead: procedure expose ruleHead ruleDir ruleSrc
 
 /* Writes the record gathered so far.                                     */
 flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead ruleDir ruleSrc,
-  depfile
+  depfile headed.
   select
     when isRule then do
       call emit 'out', ruleHead
@@ -155,6 +158,7 @@ flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead rul
         do i = 1 to recipe.0
           line = recipe.i
           if depfile <> '' & cfamily(ruleSrc) then line = headers(line, '$@')
+          if line <> recipe.i then headed.ruleSrc = 1
           call emit 'out', '09'x || line
         end
     end
@@ -167,7 +171,9 @@ flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead rul
     when recipe.0 = 0 & depfile <> '' then do
       call emit 'dep', names(targets)':' || deps
       /* made by a pattern rule, which may have written its headers */
-      call emit 'dep', '-include' makename(firstname(targets)'.d')
+      ext = suffix(firstmake(deps))
+      if headed.ext then call readheaders firstname(targets)
+      else call emit 'dep', '-include' makename(firstname(targets)'.d')
     end
     otherwise do
       call emit 'out', names(targets)':' || deps
@@ -182,10 +188,20 @@ flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead rul
         end
         call emit 'out', '09'x || line
       end
-      if written then call emit 'dep', '-include' makename(target'.d')
+      if written then call readheaders target
     end
   end
   targets = ''; deps = ''; recipe.0 = 0; isRule = 0; state = ''
+  return
+
+/* The headers TARGET read, from its "<target>.d"; without that file the  */
+/* target is made again.                                                  */
+readheaders: procedure expose dep.
+  parse arg target
+  name = makename(slashes(target)); list = makename(slashes(target)'.d')
+  call emit 'dep', '-include' list
+  call emit 'dep', name':' list
+  call emit 'dep', list': ;'
   return
 
 /* "{dir;dir}name": the name in the first folder that holds it, else in   */

@@ -180,6 +180,16 @@ TEST(MakefileScript, AChangedHeaderRebuildsTheSourcesThatIncludeIt) {
   std::filesystem::last_write_time(f + "/c.c", std::filesystem::file_time_type::clock::now() +
                                                    std::chrono::seconds(5));
   EXPECT_EQ(compiled(), (std::vector<std::string>{"a b.c", "c.c", "d.c"}));
+  // An object whose headers are not known (compiled by hand, without its
+  // list) is made again, by an explicit or a pattern rule.
+  for (const char *name : {"/h.h", "/a b.c", "/c.c", "/d.c"})
+    std::filesystem::last_write_time(f + name, std::filesystem::file_time_type::clock::now() -
+                                                   std::chrono::seconds(60));
+  shell("make -s -f makefile");
+  ASSERT_EQ(compiled(), std::vector<std::string>{});
+  for (const char *name : {"/a b.o.d", "/d.o.d"})
+    std::filesystem::remove(f + name);
+  EXPECT_EQ(compiled(), (std::vector<std::string>{"a b.c", "d.c"}));
 }
 
 // Records as the writer gives them for a folder with blanks: quoted names,
