@@ -133,10 +133,19 @@ TEST_F(ProjectWindows, DetailsViewShowsEveryFileWithTheConfiguredColumns) {
   auto *record = static_cast<IPHContainerObj *>(window.container().childObjects()[0]);
   ASSERT_NE(record->file(), nullptr);
   EXPECT_FALSE(record->isFolder());
-  EXPECT_EQ(record->fieldText(IPHColumnElement::fullNameField), record->file()->fullName().str());
+  // Paths as a Linux user names them: the full name is the file's own path.
+  const auto shown = [](std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+  };
+  const std::string fullName = record->fieldText(IPHColumnElement::fullNameField);
+  EXPECT_EQ(fullName, shown(record->file()->fullName().str()));
+  EXPECT_EQ(fullName.find('\\'), std::string::npos) << fullName;
+  EXPECT_TRUE(std::filesystem::is_regular_file(fullName)) << fullName;
   EXPECT_EQ(record->fieldText(IPHColumnElement::sizeField), "1");
   EXPECT_EQ(record->fieldText(IPHColumnElement::hostnessField), IPHMessageText(85).str());
-  EXPECT_EQ(record->fieldText(IPHColumnElement::locationField), record->file()->location().str());
+  EXPECT_EQ(record->fieldText(IPHColumnElement::locationField),
+            shown(record->file()->location().str()));
 }
 
 TEST_F(ProjectWindows, IconViewPresentationsFromSizeAndType) {
