@@ -3,8 +3,8 @@
 
 A C project of 200 sources in a folder with capitals and blanks: qtrwbld1
 (makefile generator, then make) against make on a hand-written makefile
-that runs the same gcc commands, once from clean and once with nothing to
-do. Prints the times, the ratios and the goals (clean within 1.1x, nothing
+that runs the same gcc commands (the same text: quoted names make run
+them through the shell), once from clean and once with nothing to do. Prints the times, the ratios and the goals (clean within 1.1x, nothing
 to do within 5x).
 
 usage: noop_build_bench.py BUILD_DIR [SOURCES]
@@ -50,10 +50,12 @@ def write_sources(folder, count):
 
 
 def hand_written(count):
+    """The same commands as the generated makefile runs, quotes and all."""
     objects = " ".join(f"s{i}.o" for i in range(count))
-    rules = [".SUFFIXES:", "all: bench", f"bench: {objects}", "\tgcc -o bench $^"]
+    quoted = " ".join(f'"./s{i}.o"' for i in range(count))
+    rules = [".SUFFIXES:", "all: bench", f"bench: {objects}", f"\tgcc -o bench {quoted}"]
     for i in range(count):
-        rules += [f"s{i}.o: s{i}.c", f"\tgcc -c s{i}.c -o s{i}.o"]
+        rules += [f"s{i}.o: s{i}.c", f'\tgcc -c "./s{i}.c" -o "./s{i}.o"']
     return "\n".join(rules) + "\n"
 
 

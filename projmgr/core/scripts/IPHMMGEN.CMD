@@ -50,8 +50,16 @@ targets = ''; deps = ''; recipe.0 = 0; isRule = 0; ruleHead = ''
 headed. = 0       /* the sources whose pattern rule writes its headers */
 inline.0 = 0      /* the variables of inline files, make's text */
 inlines = 0; inlineText = ''; inlineCommand = ''
-do while chars(records) > 0
-  line = linein(records)
+/* Read whole, then taken a line at a time: a line at a time from the   */
+/* file costs a seek and a read each.                                    */
+text = charin(records, 1, chars(records))
+call stream records, 'c', 'close'
+at = 1
+do while at <= length(text)
+  next = pos('0a'x, text, at)
+  if next = 0 then next = length(text) + 1
+  line = substr(text, at, next - at)
+  at = next + 1
   select
     when left(line, 8) = ':TARGET.' then do
       call flush
@@ -67,7 +75,7 @@ do while chars(records) > 0
       isRule = 1; state = 'RULE'
     end
     when left(line, 8) = ':ACTION.' then do
-      call addrecipe '@echo' substr(line, 9)
+      call addrecipe title(substr(line, 9))
     end
     when left(line, 9) = ':COMMAND.' then state = 'COMMAND'
     when state = 'DEPENDENCY' then deps = deps fixdep(line)
@@ -95,7 +103,6 @@ do while chars(records) > 0
   end
 end
 call flush
-call lineout records
 
 if inline.0 > 0 then do
   /* the variables go before the rules that use them */
@@ -110,6 +117,14 @@ end
 call write makefile, 'out'
 if depfile <> '' then call write depfile, 'dep'
 return 0
+
+/* The line that shows an action's title: make prints it itself, with   */
+/* no process started for it, unless the title holds what make's         */
+/* functions would read (parentheses, commas), which echo prints.        */
+title: procedure
+  parse arg text
+  if verify(text, '(),', 'M') > 0 then return '@echo' text
+  return '$(info' change(text, '$', '$$')')'
 
 /* The NUL that ends an argument of the programming interface.            */
 dropnul: procedure
@@ -340,13 +355,16 @@ change: procedure
 write: procedure expose out. dep.
   parse arg file, stem
   call stream file, 'c', 'open write replace'
+  /* one write of the whole text */
+  text = ''
   if stem = 'out' then
     do i = 1 to out.0
-      call lineout file, out.i
+      text = text || out.i || '0a'x
     end
   else
     do i = 1 to dep.0
-      call lineout file, dep.i
+      text = text || dep.i || '0a'x
     end
-  call lineout file
+  call charout file, text
+  call stream file, 'c', 'close'
   return
