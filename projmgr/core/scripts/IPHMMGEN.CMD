@@ -37,6 +37,16 @@ end
 out.0 = 0   /* makefile lines */
 dep.0 = 0   /* dependency lines */
 call emit 'out', '.SUFFIXES:'
+/* Every rule make needs is here: its own pattern rules are cancelled, so   */
+/* that make does not look for version-control and web sources of each     */
+/* file (the makefile alone, not the makes its commands start).            */
+call emit 'out', '%:: %,v'
+call emit 'out', '%:: RCS/%,v'
+call emit 'out', '%:: RCS/%'
+call emit 'out', '%:: s.%'
+call emit 'out', '%:: SCCS/s.%'
+call emit 'out', '%.c: %.w %.ch'
+call emit 'out', '%.tex: %.w %.ch'
 /* The parts of the source of a pattern rule, blanks and all: make's     */
 /* functions split words at blanks, so blanks are hidden from them.       */
 call emit 'out', 'orx_blank := $(subst :, ,:)'
