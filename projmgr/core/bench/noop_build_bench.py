@@ -4,17 +4,21 @@
 A C project of 200 sources in a folder with capitals and blanks: qtrwbld1
 (makefile generator, then make) against make on a hand-written makefile
 that runs the same gcc commands (the same text: quoted names make run
-them through the shell), once from clean and once with nothing to do. Prints the times, the ratios and the goals (clean within 1.1x, nothing
-to do within 5x).
+them through the shell), once from clean, then with nothing to do (the
+median of a few runs each). Prints the times, the ratios and the goals
+(clean within 1.1x, nothing to do within 5x).
 
 usage: noop_build_bench.py BUILD_DIR [SOURCES]
 """
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+NOTHING_TO_DO_RUNS = 9
 
 SOLUTION = """-Info
 +name=Bench
@@ -91,11 +95,14 @@ def main():
         ours = [os.path.join(build, "bin", "qtrwbld1"), "/project", "bench.pxp",
                 "/make", "make -f %makefile%"]
         make = ["make"]
-        rows = []
-        for name in ("clean", "nothing to do"):
-            ours_s = timed(ours, project, env)
-            make_s = timed(make, plain, env)
-            rows.append((name, ours_s, make_s))
+        rows = [("clean", timed(ours, project, env), timed(make, plain, env))]
+        # A build with nothing to do takes milliseconds: the median of a few
+        # runs, taken in turns, so that a busy machine weighs on both alike.
+        ours_runs, make_runs = [], []
+        for _ in range(NOTHING_TO_DO_RUNS):
+            ours_runs.append(timed(ours, project, env))
+            make_runs.append(timed(make, plain, env))
+        rows.append(("nothing to do", statistics.median(ours_runs), statistics.median(make_runs)))
         print(f"{count} sources")
         print(f"{'build':<14} {'qtrwbld1 s':>11} {'make s':>8} {'ratio':>7} {'goal':>6}")
         for (name, ours_s, make_s), goal in zip(rows, (1.1, 5.0)):

@@ -2,7 +2,9 @@
 #include "iphbuild.hpp"
 
 #include "iphenv.hpp"
+#include "iphfile.hpp"
 #include "iphmmopt.hpp"
+#include "makefile_inputs.hpp"
 
 #include <iphfsys.hpp>
 #include <iphmsg.hpp>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <vector>
 
 IEqualitySequence<IPHMasterProjectEntry> masterProjectList;
 
@@ -67,6 +70,15 @@ IString makeCommandFor(IPHProjectFile &project, const char *command) {
 }
 
 bool isOn(IPHCommandOption value) { return value != IPHOptionOff; }
+
+// Whatever goes wrong in the comparison, the generator runs as it always did.
+bool makefileIsCurrent(IPHProjectFile &project, const IPHMMakeOptions &given) {
+  try {
+    return makefile_inputs::makefileIsCurrent(project, given);
+  } catch (...) {
+    return false;
+  }
+}
 
 // Builds every project of the list in order; sub-projects are refreshed.
 int buildTheList() {
@@ -153,14 +165,18 @@ int doTreeWalk(const char *projectName, const char *actionName, IPHBuildOptions 
   int rc = 0;
   IPHProjectFile &project = *entry.projectFile;
   if (seen == 0 && isOn(effective.buildSubprojects)) {
-    for (IString name = project.findFirst(); !name.isEmpty(); name = project.findNext()) {
+    // The files the project listed when it was opened: its folders are not
+    // read again.
+    std::vector<IPHFile *> files;
+    project.project()->files(files);
+    for (const IPHFile *file : files) {
+      const IString name = file->fullName();
       if (IPHFileSystem(name, 1).isProject() == 0)
         continue;
       rc = doTreeWalk(name.data(), actionName, passed, phase, 0);
       if (rc != 0)
         break;
     }
-    project.findClose();
   }
   if (rc != 0)
     return rc;
@@ -208,8 +224,12 @@ int doBuild(IPHProjectFile &project, const IPHBuildOptionsMgr &manager,
   int rc = 0;
   if (isOn(options.genMakeFile) || isOn(options.genDepFile))
     rc = guarded([&] {
-      sayOut(12097);
       const IPHMMakeOptionsMgr dezoviru(manager.options());
+      if (makefileIsCurrent(project, dezoviru.current())) {
+        sayOut(12101, project.makefile());
+        return 0;
+      }
+      sayOut(12097);
       dezoviru.dezoviru(project.qualifiedName(), 0);
       return 0;
     });
