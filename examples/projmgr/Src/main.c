@@ -1,4 +1,4 @@
-void greet(const char *who);
+#include "greet.h"
 
 int main(void) {
   greet("world");

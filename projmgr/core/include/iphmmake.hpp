@@ -140,9 +140,15 @@ private:
   // The titles of the listed actions, joined by ", ".
   static IString titlesOf(const _ORLOP_ACTIONS_LIST *actions);
   void freeFiles();
+  // The makefile line of this run's inputs; empty when the run is not judged.
+  std::string inputsLine();
 
   bool attached_ = false;
   std::string depFileExt_;
+  // The options as completed at construction, for the makefile's inputs line.
+  std::string inputsOptions_;
+  // The line a batch run writes into the makefile; empty in the window.
+  std::string inputsLine_;
 };
 
 extern "C" {

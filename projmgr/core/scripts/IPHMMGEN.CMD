@@ -14,6 +14,11 @@
 /* An inline file ("<<" ending a command line, its text, a line starting */
 /* with "<<") becomes a variable that make writes to "<target>.rsp" with  */
 /* $(file ...) before it runs the command, which names that file.         */
+/* With a dependency output, gcc and g++ compiles of C and C++ sources    */
+/* also write the headers they read (-MMD) to "<target>.d", which the     */
+/* dependency output includes; make then rebuilds what includes a header. */
+/* A target whose "<target>.d" is missing (made by hand, say) is made      */
+/* again, since nothing tells which headers it read.                      */
 if arg() = 1 then parse arg records makefile depfile .
 else do
   records = arg(1); makefile = arg(2); depfile = ''
@@ -32,6 +37,16 @@ end
 out.0 = 0   /* makefile lines */
 dep.0 = 0   /* dependency lines */
 call emit 'out', '.SUFFIXES:'
+/* Every rule make needs is here: its own pattern rules are cancelled, so   */
+/* that make does not look for version-control and web sources of each     */
+/* file (the makefile alone, not the makes its commands start).            */
+call emit 'out', '%:: %,v'
+call emit 'out', '%:: RCS/%,v'
+call emit 'out', '%:: RCS/%'
+call emit 'out', '%:: s.%'
+call emit 'out', '%:: SCCS/s.%'
+call emit 'out', '%.c: %.w %.ch'
+call emit 'out', '%.tex: %.w %.ch'
 /* The parts of the source of a pattern rule, blanks and all: make's     */
 /* functions split words at blanks, so blanks are hidden from them.       */
 call emit 'out', 'orx_blank := $(subst :, ,:)'
@@ -42,10 +57,19 @@ call emit 'out', 'orx_dp = $(call orx_show,$(dir $(call orx_hide,$<)))'
 call emit 'out', 'orx_f = $(call orx_show,$(notdir $(basename $(call orx_hide,$<))))'
 state = ''        /* TARGET, DEPENDENCY, RULE, COMMAND, INLINE */
 targets = ''; deps = ''; recipe.0 = 0; isRule = 0; ruleHead = ''
+headed. = 0       /* the sources whose pattern rule writes its headers */
 inline.0 = 0      /* the variables of inline files, make's text */
 inlines = 0; inlineText = ''; inlineCommand = ''
-do while chars(records) > 0
-  line = linein(records)
+/* Read whole, then taken a line at a time: a line at a time from the   */
+/* file costs a seek and a read each.                                    */
+text = charin(records, 1, chars(records))
+call stream records, 'c', 'close'
+at = 1
+do while at <= length(text)
+  next = pos('0a'x, text, at)
+  if next = 0 then next = length(text) + 1
+  line = substr(text, at, next - at)
+  at = next + 1
   select
     when left(line, 8) = ':TARGET.' then do
       call flush
@@ -61,7 +85,7 @@ do while chars(records) > 0
       isRule = 1; state = 'RULE'
     end
     when left(line, 8) = ':ACTION.' then do
-      call addrecipe '@echo' substr(line, 9)
+      call addrecipe title(substr(line, 9))
     end
     when left(line, 9) = ':COMMAND.' then state = 'COMMAND'
     when state = 'DEPENDENCY' then deps = deps fixdep(line)
@@ -89,7 +113,6 @@ do while chars(records) > 0
   end
 end
 call flush
-call lineout records
 
 if inline.0 > 0 then do
   /* the variables go before the rules that use them */
@@ -104,6 +127,14 @@ end
 call write makefile, 'out'
 if depfile <> '' then call write depfile, 'dep'
 return 0
+
+/* The line that shows an action's title: make prints it itself, with   */
+/* no process started for it, unless the title holds what make's         */
+/* functions would read (parentheses, commas), which echo prints.        */
+title: procedure
+  parse arg text
+  if verify(text, '(),', 'M') > 0 then return '@echo' text
+  return '$(info' change(text, '$', '$$')')'
 
 /* The NUL that ends an argument of the programming interface.            */
 dropnul: procedure
@@ -132,23 +163,28 @@ addrecipe: procedure expose recipe.
   return
 
 /* A rule head "{dir}.src.tgt" or ".src.tgt".                              */
-rulehead: procedure expose ruleHead ruleDir
+rulehead: procedure expose ruleHead ruleDir ruleSrc
   parse arg head
   ruleDir = ''
   if left(head, 1) = '{' then parse var head '{' ruleDir '}' head
   parse var head '.' src '.' tgt
+  ruleSrc = src
   ruleHead = '%.'tgt': %.'src
   if ruleDir <> '' then ruleHead = 'vpath %.'src slashes(ruleDir)
   return
 
 /* Writes the record gathered so far.                                     */
-flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead ruleDir depfile
+flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead ruleDir ruleSrc,
+  depfile headed.
   select
     when isRule then do
       call emit 'out', ruleHead
       if ruleDir = '' then
         do i = 1 to recipe.0
-          call emit 'out', '09'x || recipe.i
+          line = recipe.i
+          if depfile <> '' & cfamily(ruleSrc) then line = headers(line, '$@')
+          if line <> recipe.i then headed.ruleSrc = 1
+          call emit 'out', '09'x || line
         end
     end
     when targets = '' then nop
@@ -157,15 +193,40 @@ flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead rul
       call emit 'out', '.PHONY: all'
       call emit 'out', 'all:' || deps
     end
-    when recipe.0 = 0 & depfile <> '' then call emit 'dep', names(targets)':' || deps
+    when recipe.0 = 0 & depfile <> '' then do
+      call emit 'dep', names(targets)':' || deps
+      /* made by a pattern rule, which may have written its headers */
+      ext = suffix(firstmake(deps))
+      if headed.ext then call readheaders firstname(targets)
+      else call emit 'dep', '-include' makename(firstname(targets)'.d')
+    end
     otherwise do
       call emit 'out', names(targets)':' || deps
+      target = slashes(firstname(targets))
+      written = 0
       do i = 1 to recipe.0
-        call emit 'out', '09'x || recipe.i
+        line = recipe.i
+        if depfile <> '' & cfamily(suffix(firstmake(deps))) then do
+          with = headers(line, target)
+          if with <> line then written = 1
+          line = with
+        end
+        call emit 'out', '09'x || line
       end
+      if written then call readheaders target
     end
   end
   targets = ''; deps = ''; recipe.0 = 0; isRule = 0; state = ''
+  return
+
+/* The headers TARGET read, from its "<target>.d"; without that file the  */
+/* target is made again.                                                  */
+readheaders: procedure expose dep.
+  parse arg target
+  name = makename(slashes(target)); list = makename(slashes(target)'.d')
+  call emit 'dep', '-include' list
+  call emit 'dep', name':' list
+  call emit 'dep', list': ;'
   return
 
 /* "{dir;dir}name": the name in the first folder that holds it, else in   */
@@ -216,6 +277,54 @@ names: procedure
   end
   return strip(result)
 
+/* The first name of a target line, without its double quotes.          */
+firstname: procedure
+  parse arg text
+  text = strip(text, 'L')
+  if left(text, 1) = '"' then parse var text '"' name '"' .
+  else parse var text name .
+  return name
+
+/* The suffix of a make name, its escapes left in.                        */
+suffix: procedure
+  parse arg name
+  name = translate(name, '/', '\')
+  at = lastpos('.', name)
+  if at = 0 | at < lastpos('/', name) then return ''
+  return substr(name, at + 1)
+
+cfamily: procedure
+  parse arg ext
+  return wordpos(ext, 'c cc cp cpp cxx c++ C CC CPP CXX') > 0
+
+/* A compile by gcc or g++ (any prefix or version) that writes no         */
+/* dependencies yet, with the options that write the headers it reads to  */
+/* TARGET.d, named for make as TARGET.                                    */
+headers: procedure
+  parse arg line, target
+  program = strip(word(line, 1), 'B', '"')
+  program = substr(program, lastpos('/', program) + 1)
+  if \ (wordpos('-c', line) > 0 & isgcc(program)) then return line
+  if pos(' -M', line) > 0 then return line
+  return line '-MMD -MF "'target'.d" -MQ "'target'"'
+
+isgcc: procedure
+  parse arg name
+  at = lastpos('-', name)
+  if at > 0 then if datatype(substr(name, at + 1), 'W') then name = left(name, at - 1)
+  name = substr(name, lastpos('-', name) + 1)
+  return wordpos(name, 'gcc g++ cc c++') > 0
+
+/* The first name of a prerequisite list, whose blanks are escaped.      */
+firstmake: procedure
+  parse arg text
+  text = strip(text, 'L')
+  do i = 1 to length(text)
+    if substr(text, i, 1) = ' ' & i > 1 then if substr(text, i - 1, 1) <> '\' then
+      return left(text, i - 1)
+  end
+  return text
+
 slashes: procedure
   parse arg text
   return translate(text, '/', '\')
@@ -256,13 +365,16 @@ change: procedure
 write: procedure expose out. dep.
   parse arg file, stem
   call stream file, 'c', 'open write replace'
+  /* one write of the whole text */
+  text = ''
   if stem = 'out' then
     do i = 1 to out.0
-      call lineout file, out.i
+      text = text || out.i || '0a'x
     end
   else
     do i = 1 to dep.0
-      call lineout file, dep.i
+      text = text || dep.i || '0a'x
     end
-  call lineout file
+  call charout file, text
+  call stream file, 'c', 'close'
   return

@@ -117,8 +117,9 @@ public:
     answers.pop_front();
     return answer;
   }
-  void reportError(IPH_ULONG number, char *i1, char *, char *) override {
+  void reportError(IPH_ULONG number, char *i1, char *, char *i3) override {
     reports.push_back(std::to_string(number) + "|" + (i1 ? i1 : ""));
+    thirdInserts.push_back(i3 ? i3 : "");
   }
   void reportError(_ORLOP_ARG_RC *record, char *t1, char *t2, char *t3) override {
     recordReports.push_back(std::to_string(record->ulRC) + "|" +
@@ -152,6 +153,7 @@ public:
 
   std::vector<std::string> questions;
   std::vector<std::string> reports;
+  std::vector<std::string> thirdInserts;
   std::vector<std::string> recordReports;
   std::vector<std::string> status;
   std::vector<int32_t> runningCalls;

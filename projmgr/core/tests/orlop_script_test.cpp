@@ -4,12 +4,18 @@
 #include "iphout.hpp"
 #include "orlop_fixture.h"
 
+#include <iphfsys.hpp>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -125,6 +131,67 @@ TEST(MakefileScript, MakeBuildsTheProgramAndThenNothing) {
       << again;
 }
 
+// With a dependency output, gcc writes the headers each compile reads and
+// make, reading them through the dependency file, rebuilds exactly the
+// sources that include a changed header: explicit and pattern rules alike,
+// in a folder with blanks.
+TEST(MakefileScript, AChangedHeaderRebuildsTheSourcesThatIncludeIt) {
+  ScriptScope scope;
+  scope.frontEnd.setGenDepFile(IPHOptionOn);
+  const std::string f = scope.folder + "/My Src", q = "\"" + f;
+  std::filesystem::create_directories(f);
+  std::ofstream(f + "/h.h") << "#define N 1\n";
+  std::ofstream(f + "/a b.c") << "#include \"h.h\"\nint a = N;\n";
+  std::ofstream(f + "/c.c") << "int c;\n";
+  std::ofstream(f + "/d.c") << "#include \"h.h\"\nint d = N;\n";
+  std::ofstream("records") << ":TARGET.SUFFIXES\n:DEPENDENCY..c .o \n:TARGET.all\n:DEPENDENCY.\n"
+                           << q << "/a b.o\"\n"
+                           << q << "/c.o\"\n"
+                           << q << "/d.o\"\n"
+                           << ":RULE..c.o\n:ACTION.Compile\n:COMMAND.\ngcc -c %s -o %|dpfF.o\n";
+  for (const char *name : {"a b", "c"})
+    std::ofstream("records", std::ios::app)
+        << ":TARGET." << q << "/" << name << ".o\"\n:DEPENDENCY.\n"
+        << q << "/" << name << ".c\"\n:ACTION.Compile\n:COMMAND.\ngcc -c " << q << "/" << name
+        << ".c\" -o " << q << "/" << name << ".o\"\n";
+  std::ofstream("records", std::ios::app)
+      << ":TARGET." << q << "/d.o\"\n:DEPENDENCY.\n{" << q << "\"}d.c\n";
+  dezoviruSetName(dezoviruGlobal.dependencyFileName, "deps.DEP");
+  ASSERT_EQ(scope.runThroughWriter("ZZ00.$mm", "ZZ00.$mf", "ZZ00.$md"), 0);
+  ASSERT_EQ(scope.writer.readInFiles(), 0);
+  std::ofstream("makefile") << scope.writer.makefileText.str();
+  std::ofstream("deps.DEP") << scope.writer.dependencyText.str();
+  const std::string built = shell("make -f makefile 2>&1");
+  ASSERT_TRUE(std::filesystem::exists(f + "/d.o")) << built;
+  ASSERT_EQ(shell("make -s -n -f makefile"), "") << scope.writer.makefileText.str();
+  const auto compiled = [&] {
+    std::vector<std::string> sources;
+    std::istringstream lines(shell("make -s -n -f makefile"));
+    for (std::string line; std::getline(lines, line);)
+      for (const char *name : {"a b.c", "c.c", "d.c"})
+        if (line.find("/" + std::string(name)) != std::string::npos)
+          sources.push_back(name);
+    return sources;
+  };
+  std::filesystem::last_write_time(f + "/h.h", std::filesystem::file_time_type::clock::now() +
+                                                   std::chrono::seconds(5));
+  EXPECT_EQ(compiled(), (std::vector<std::string>{"a b.c", "d.c"}))
+      << scope.writer.makefileText.str() << scope.writer.dependencyText.str();
+  std::filesystem::last_write_time(f + "/c.c", std::filesystem::file_time_type::clock::now() +
+                                                   std::chrono::seconds(5));
+  EXPECT_EQ(compiled(), (std::vector<std::string>{"a b.c", "c.c", "d.c"}));
+  // An object whose headers are not known (compiled by hand, without its
+  // list) is made again, by an explicit or a pattern rule.
+  for (const char *name : {"/h.h", "/a b.c", "/c.c", "/d.c"})
+    std::filesystem::last_write_time(f + name, std::filesystem::file_time_type::clock::now() -
+                                                   std::chrono::seconds(60));
+  shell("make -s -f makefile");
+  ASSERT_EQ(compiled(), std::vector<std::string>{});
+  for (const char *name : {"/a b.o.d", "/d.o.d"})
+    std::filesystem::remove(f + name);
+  EXPECT_EQ(compiled(), (std::vector<std::string>{"a b.c", "d.c"}));
+}
+
 // Records as the writer gives them for a folder with blanks: quoted names,
 // a rule using every part of its source, and an inline response file.
 TEST(MakefileScript, NamesWithBlanksAndAnInlineFile) {
@@ -166,7 +233,28 @@ TEST(MakefileScript, WrittenFileAndItsTimeStamp) {
   text << in.rdbuf();
   EXPECT_EQ(text.str(), "two\nlines\n");
   EXPECT_EQ(scope.writer.writeFile("no/such/dir/x", "x"), 17388);
-  EXPECT_EQ(scope.frontEnd.reports.size(), 1u);
+  ASSERT_EQ(scope.frontEnd.reports.size(), 1u);
+  // The folder and the reason, as the system gives it.
+  EXPECT_EQ(scope.frontEnd.thirdInserts[0], "no/such/dir: " + std::string(std::strerror(ENOENT)));
+}
+
+TEST(MakefileScript, TheSameTextLeavesTheFileAsItWas) {
+  ScriptScope scope;
+  namespace fs = std::filesystem;
+  ASSERT_EQ(scope.writer.writeFile("out.txt", "same\n"), 0);
+  const fs::file_time_type past = fs::last_write_time("out.txt") - std::chrono::seconds(100);
+  fs::last_write_time("out.txt", past);
+  int32_t stamp = 0;
+  ASSERT_EQ(scope.writer.writeFile("out.txt", "same\n", &stamp), 0);
+  EXPECT_EQ(fs::last_write_time("out.txt"), past);
+  EXPECT_EQ(stamp, IPHFileSystem(IPHFileSystem::fullName("out.txt"), 0).timestamp(1));
+  ASSERT_EQ(scope.writer.writeFile("out.txt", "other\n"), 0);
+  EXPECT_NE(fs::last_write_time("out.txt"), past);
+  std::ifstream in("out.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "other\n");
+  // Nothing is left beside it.
+  for (const auto &entry : fs::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().find(".orx"), std::string::npos) << entry.path();
 }
 
 } // namespace

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <strings.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -77,6 +79,18 @@ private:
 
 constexpr const char *kUsage = "usage: phprep [PROJECT...] [/CM COMMAND...] [/?]\n";
 
+// A word that starts with "/" is an option, unless it names a project file:
+// an absolute Linux path to an existing file or to a .pxp file.
+bool isProjectWord(const char *word) {
+  if (word[0] != '/')
+    return true;
+  const std::string_view name(word);
+  if (name.size() > 4 && strcasecmp(word + name.size() - 4, ".pxp") == 0)
+    return true;
+  struct stat info;
+  return ::stat(word, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // -1 or 1 when the launcher ends here, nothing to go on.
 std::optional<int> readCommandLine(int argc, char **argv, CommandLine &line) {
   // From a shell: the usage on standard output, with the status of a help request.
@@ -85,7 +99,7 @@ std::optional<int> readCommandLine(int argc, char **argv, CommandLine &line) {
     return 1;
   }
   int at = 1;
-  for (; at < argc && argv[at][0] != '/'; ++at)
+  for (; at < argc && isProjectWord(argv[at]); ++at)
     if (argv[at][0] != '\0')
       line.projects.emplace_back(argv[at]);
   while (at < argc) {

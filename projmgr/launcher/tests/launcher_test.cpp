@@ -67,11 +67,6 @@ long launcherCountOf(const std::vector<std::string> &lines, const std::string &t
   return std::count(lines.begin(), lines.end(), text);
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), ::tolower);
-  return text;
-}
-
 // In-process cases: nothing runs in this test's namespace.
 TEST(LauncherCommandLine, CommandWithoutManagerTracesAndCreatesNothing) {
   OrxResetMessageBoxes();
@@ -93,6 +88,8 @@ TEST(LauncherCommandLine, ErrorsShowTheirMessageAndFail) {
       {{"/cm"}, IPHMessageText(16427).data()},
       {{"/cm", "/h"}, IPHMessageText(16427).data()},
       {{"proj", "/x", "/h"}, IPHMessageText(16425, "/X").data()},
+      // Neither an existing file nor a project file: an option.
+      {{"/no/such/file"}, IPHMessageText(16425, "/NO/SUCH/FILE").data()},
       {{"/command", "", "/oops"}, IPHMessageText(16427).data()},
       // Names that cannot go in one request are refused before anything is sent.
       {{std::string(2100, 'a'), std::string(2100, 'b')}, IPHMessageText(16448).data()},
@@ -237,8 +234,24 @@ TEST_F(Launcher, SecondLauncherHandsOverFullPaths) {
   // The launcher made no window of its own: the record still names the manager.
   EXPECT_EQ(activeRecord()->ownerPid, static_cast<uint32_t>(manager));
   const auto lines = trace.lines();
-  EXPECT_EQ(launcherCountOf(lines, "opened " + lower(dir_ + "/a.pxp")), 1);
-  EXPECT_EQ(launcherCountOf(lines, "opened " + lower(dir_ + "/b.pxp")), 1);
+  // Opened by the names as given: the folder keeps its capitals.
+  EXPECT_EQ(launcherCountOf(lines, "opened " + dir_ + "/a.pxp"), 1);
+  EXPECT_EQ(launcherCountOf(lines, "opened " + dir_ + "/b.pxp"), 1);
+  EXPECT_EQ(run({"/cm", "exit"}), 1);
+  EXPECT_EQ(finish(manager), 0);
+}
+
+TEST_F(Launcher, AnAbsoluteProjectPathIsAProjectNotAnOption) {
+  ProjectFixture fixture({}, dir_);
+  const std::string folder = dir_ + "/My Work";
+  std::filesystem::create_directories(folder);
+  writeBytes(folder + "/Hello.PXP", sectionKeyText(fixture.common()));
+  TraceCapture trace(1);
+  const pid_t manager = startManager();
+  // An existing file, and a name ending in .pxp whatever its case.
+  EXPECT_EQ(run({folder + "/Hello.PXP"}), 1);
+  EXPECT_EQ(decoded(1), "projects=" + folder + "/Hello.PXP;\ncommand=\n");
+  EXPECT_EQ(launcherCountOf(trace.lines(), "opened " + folder + "/Hello.PXP"), 1);
   EXPECT_EQ(run({"/cm", "exit"}), 1);
   EXPECT_EQ(finish(manager), 0);
 }

@@ -2,9 +2,9 @@
 // of message 30000 is 0): commands, project lists, messages, the initial
 // dialog and requests whose texts lie outside the area.
 #include "argdump.h"
-#include <iphinitdlg.hpp>
 #include "project_files.h"
 #include "trace_capture.h"
+#include <iphinitdlg.hpp>
 
 #include <iphmsg.hpp>
 #include <iphprj.hpp>
@@ -108,12 +108,9 @@ TEST_F(RequestHandling, ListOpensEachNamedProjectOnceWithOneExtension) {
   sendRequest({";" + bare + ";" + two.project + ";", "", std::nullopt});
   EXPECT_EQ(opened(), 2);
   const auto lines = trace.lines();
-  auto lower = [](std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), ::tolower);
-    return text;
-  };
-  EXPECT_EQ(countOf(lines, "opened " + lower(one.project)), 1);
-  EXPECT_EQ(countOf(lines, "opened " + lower(two.project)), 1);
+  // As named, the extension added to the bare one.
+  EXPECT_EQ(countOf(lines, "opened " + bare + ".pxp"), 1);
+  EXPECT_EQ(countOf(lines, "opened " + two.project), 1);
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -245,18 +242,17 @@ TEST_F(RequestHandling, MissingSolutionPathStartsTheExitRequest) {
   TraceCapture trace(1);
   sendRequest({fixture.project + ";", "", std::nullopt});
   ::setenv("PATH", oldPath.c_str(), 1);
-  std::string lowered = fixture.project;
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
   const auto lines = trace.lines();
   ASSERT_EQ(countOf(lines, "Cannot run Plexhall."), 0);
   const auto args = plexhall.arguments();
   ASSERT_FALSE(args.empty());
   EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.end()),
             (std::vector<std::string>{"/CM", "EXIT"}));
-  EXPECT_EQ(countOf(lines, "Error adding project " + lowered + " to table"), 1);
+  // The project named as given.
+  EXPECT_EQ(countOf(lines, "Error adding project " + fixture.project + " to table"), 1);
   EXPECT_EQ(countOf(lines, "shown"), 0);
   ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].text, IPHMessageText(16414, lowered.c_str()).data());
+  EXPECT_EQ(boxes()[0].text, IPHMessageText(16414, fixture.project.c_str()).data());
   EXPECT_EQ(opened(), 0);
 }
 

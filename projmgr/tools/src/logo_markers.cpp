@@ -9,9 +9,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr const char *kComponent = "IPHCSTNF";
@@ -48,6 +54,49 @@ private:
   HANDLE mutex_;
   bool held_ = false;
 };
+
+// The mark the logo program leaves for the rest of the login session, kept
+// as a file of that session: in XDG_RUNTIME_DIR, which goes at logout, else
+// in the temporary folder under the user and the display. Empty when
+// neither tells the session.
+std::string sessionMarkFile() {
+  const char *space = std::getenv("ORX_OBJECT_NAMESPACE");
+  const std::string suffix = space != nullptr && *space != '\0' ? std::string("-") + space : "";
+  const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat info;
+  if (runtime != nullptr && *runtime != '\0' && ::stat(runtime, &info) == 0 &&
+      S_ISDIR(info.st_mode))
+    return std::string(runtime) + "/orx-startup-logo" + suffix;
+  const char *display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0')
+    display = std::getenv("WAYLAND_DISPLAY");
+  if (display == nullptr || *display == '\0')
+    return std::string();
+  const char *temporary = std::getenv("TMPDIR");
+  const std::string folder = temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
+  std::string session = std::to_string(::getuid()) + "-" + display + suffix;
+  std::replace(session.begin(), session.end(), '/', '_');
+  return folder + "/orx-startup-logo-" + session;
+}
+
+bool sessionMarked() {
+  const std::string name = sessionMarkFile();
+  struct stat info;
+  return !name.empty() && ::stat(name.c_str(), &info) == 0;
+}
+
+// What the logo program would do: the logo counts as shown for the session.
+void markSession(IPHTrace &trace) {
+  const std::string name = sessionMarkFile();
+  if (name.empty())
+    return;
+  const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (file < 0) {
+    trace.write("Couldn't mark the session: " + IString(name.c_str()));
+    return;
+  }
+  ::close(file);
+}
 
 void storeIn(const char *name, HWND__ *window, const char *failure, IPHTrace &trace) {
   try {
@@ -97,12 +146,19 @@ extern "C" int logoStartedBefore() {
     } catch (const IException &) {
       marker.reset();
     }
+    if (sessionMarked()) {
+      trace.write("The startup logo has been shown before...");
+      return 1;
+    }
     IString program;
     IphGetFullName("orxwtrb1.exe", program, const_cast<char *>("PATH"));
     const IPH_ULONG rc =
         IphStartProgram(IString(), program, IString(), 3, IString(), 0, 0, nullptr, 0, 0, 1);
-    if (rc != 0)
+    if (rc != 0) {
       IPHTrace(scope, 1, kComponent).write("IphStartProgram failed rc == " + IString(rc));
+      // No logo program to mark the session: the logo shows now, and once.
+      markSession(trace);
+    }
   } catch (const IException &exception) {
     trace.write("Program exception occured.").write(exception);
   } catch (...) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +26,20 @@ protected:
     dir_ = folder();
     isolateNamedObjects("logo");
     ::setenv("PATH", dir_.c_str(), 1);
+    // The session's mark, when there is no logo program, goes here.
+    for (const char *name : {"XDG_RUNTIME_DIR", "DISPLAY", "TMPDIR"}) {
+      const char *value = std::getenv(name);
+      saved_.emplace_back(name,
+                          value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+    }
+    ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
   }
   void TearDown() override {
+    for (const auto &[name, value] : saved_)
+      if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+      else
+        ::unsetenv(name.c_str());
     HANDLE quit = CreateEventA(nullptr, TRUE, FALSE, "ORXWTRB1_TEST_QUIT");
     SetEvent(quit);
     CloseHandle(quit);
@@ -47,6 +60,7 @@ protected:
     return false;
   }
   std::string dir_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 } // namespace
 
@@ -67,6 +81,30 @@ TEST_F(LogoMarkers, WithoutTheLogoProgramTheStartFailsWithInvalidParameter) {
   EXPECT_EQ(logoUp(), 0);
   storeHandle(reinterpret_cast<HWND__ *>(42));
   EXPECT_EQ(getHandle(), nullptr);
+}
+
+TEST_F(LogoMarkers, WithoutTheLogoProgramTheLogoShowsOncePerSession) {
+  const std::string first = dir_ + "/run-1", second = dir_ + "/run-2";
+  std::filesystem::create_directories(first);
+  std::filesystem::create_directories(second);
+  struct Session {
+    const char *runtime, *display;
+    bool shownBefore;
+  };
+  // Each row starts the manager once; the session is the runtime folder, else the display.
+  const Session rows[] = {{first.c_str(), ":7", false},  {first.c_str(), ":8", true},
+                          {second.c_str(), ":7", false}, {nullptr, ":7", false},
+                          {nullptr, ":7", true},         {nullptr, ":8", false}};
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  for (const Session &row : rows) {
+    if (row.runtime != nullptr)
+      ::setenv("XDG_RUNTIME_DIR", row.runtime, 1);
+    else
+      ::unsetenv("XDG_RUNTIME_DIR");
+    ::setenv("DISPLAY", row.display, 1);
+    EXPECT_EQ(logoStartedBefore(), row.shownBefore ? 1 : 0)
+        << (row.runtime != nullptr ? row.runtime : "-") << " " << row.display;
+  }
 }
 
 TEST_F(LogoMarkers, LogoUpIsATestAndSetUndoneByTheReset) {

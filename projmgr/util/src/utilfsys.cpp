@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,8 +113,32 @@ IPH_BOOLEAN IPHFileSystem::isDirectory() const {
 
 IPH_BOOLEAN IPHFileSystem::isExecutable() const {
   IPHTrace trace("IPHFileSystem::isExecutable() const", 2, "IPH3util");
+  // Command files are run by their processor, whatever their mode.
   const IString extension = upper(fileExtension());
-  return extension == "BAT" || extension == "COM" || extension == "CMD" || extension == "EXE";
+  if (extension == "BAT" || extension == "CMD")
+    return 1;
+  // On Linux a program is a file the user may run, not a name with an
+  // extension; a bare name is looked for as the shell would.
+  const auto runnable = [](const std::string &path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+  };
+  if (given_.isEmpty())
+    return 0;
+  if (firstSeparator(given_) != 0)
+    return runnable(posixPath(full_));
+  const char *search = std::getenv("PATH");
+  std::string_view list = search != nullptr ? search : "";
+  for (;;) {
+    const size_t colon = list.find(':');
+    const std::string_view folder = list.substr(0, colon);
+    if (runnable((folder.empty() ? std::string(".") : std::string(folder)) + "/" + given_.str()))
+      return 1;
+    if (colon == std::string_view::npos)
+      return 0;
+    list.remove_prefix(colon + 1);
+  }
 }
 
 IPH_BOOLEAN IPHFileSystem::isFile() const {
@@ -359,8 +385,8 @@ int32_t IPHFileSystem::timestamp(IPH_BOOLEAN refresh) {
     if (search == INVALID_HANDLE_VALUE)
       ITHROWCLIBERROR(ENOENT, "_stat");
     FindClose(search);
-    const uint64_t ticks = (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
-                           data.ftLastWriteTime.dwLowDateTime;
+    const uint64_t ticks =
+        (uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
     constexpr uint64_t kEpoch = 116444736000000000ULL; // 1970-01-01 in 100 ns units
     stamp_ = static_cast<int32_t>((ticks - kEpoch) / 10000000ULL);
   }

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -28,7 +31,34 @@ std::vector<std::string> wordsOf(const std::string &line) {
 
 } // namespace
 
+namespace {
+IPH_BOOLEAN volumeOnHost(IString &path);
+} // namespace
+
 extern "C" IPH_BOOLEAN IphIsDirectoryOnHost(IString &path) {
+  // One answer a volume for the life of the process: a build asks for each
+  // of its files, and the question reads the mount table each time.
+  const unsigned colon = path.indexOf(':');
+  const std::string root = colon != 0 ? IString::upperCase(path.subString(1, colon)).str()
+                           : path.startsWith("/") ? std::string("/")
+                                                  : std::string();
+  static std::mutex lock;
+  static std::map<std::string, IPH_BOOLEAN> known;
+  if (!root.empty()) {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (const auto found = known.find(root); found != known.end())
+      return found->second;
+  }
+  const IPH_BOOLEAN onHost = volumeOnHost(path);
+  if (!root.empty()) {
+    const std::lock_guard<std::mutex> hold(lock);
+    known.emplace(root, onHost);
+  }
+  return onHost;
+}
+
+namespace {
+IPH_BOOLEAN volumeOnHost(IString &path) {
   IPHTrace trace("IphIsDirectoryOnHost(IString&)", 2, "IPH3Util");
   const UINT mode = SetErrorMode(0);
   SetErrorMode(mode | SEM_FAILCRITICALERRORS);
@@ -70,6 +100,7 @@ extern "C" IPH_BOOLEAN IphIsDirectoryOnHost(IString &path) {
   SetErrorMode(mode);
   return onHost;
 }
+} // namespace
 
 void hostFile::GetAliasNames(char *text) {
   IPHTrace trace("hostFile::GetAliasNames(char*)", 3, "IPH3Util");

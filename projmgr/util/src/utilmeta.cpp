@@ -26,7 +26,7 @@ SourceParts firstSource(const LIST_OF_SOURCE *sources) {
     const std::string_view name = e->fileName;
     parts.present = true;
     parts.file = iphQuoted(IString(name));
-    const size_t slash = name.rfind('\\');
+    const size_t slash = name.find_last_of("\\/");
     const std::string_view last = slash == std::string_view::npos ? name : name.substr(slash + 1);
     parts.path = slash == std::string_view::npos ? IString() : IString(name.substr(0, slash + 1));
     const size_t dot = last.rfind('.');

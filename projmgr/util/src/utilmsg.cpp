@@ -5,8 +5,13 @@
 
 #include <idll.hpp>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
+// The inserts are mostly paths, which the model joins with a backslash: a
+// Linux user reads them with "/".
 IString withInserts(IString text, const char *const inserts[9]) {
   for (int k = 0; k < 9; ++k) {
     if (inserts[k] == nullptr)
@@ -14,7 +19,9 @@ IString withInserts(IString text, const char *const inserts[9]) {
     const IString marker = "%" + IString(k + 1);
     // Left to right over the current text; the insert is not scanned again.
     unsigned at = text.indexOf(marker);
-    const IString insert(inserts[k]);
+    std::string shown = inserts[k];
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+    const IString insert(shown);
     while (at != 0) {
       text.remove(at, marker.length());
       text.insert(insert, at - 1);

@@ -7,6 +7,7 @@
 #include <win32/crt.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -70,6 +71,14 @@ int IPHPjio::openWithRetry(int &descriptor, int openFlags, int shareFlags) {
   int rc = openShared(descriptor, fileName_, openFlags, shareFlags);
   if (rc != EACCES)
     return rc;
+  // Refused by its mode (a read-only file or folder), not by another's
+  // open: waiting changes nothing.
+  if ((openFlags & (O_WRONLY | O_RDWR)) != 0) {
+    std::string path = fileName_.str();
+    std::replace(path.begin(), path.end(), '\\', '/');
+    if (::access(path.c_str(), W_OK) != 0 && errno == EACCES)
+      return rc;
+  }
   Sleep(firstWait_);
   rc = openShared(descriptor, fileName_, openFlags, shareFlags);
   return rc == EACCES ? -1 : rc;

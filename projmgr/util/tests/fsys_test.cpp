@@ -61,9 +61,30 @@ TEST(FileSystemNames, KindsByExtension) {
   for (const char *name : {"a.pxo", "a.SLX", "a.Pxg"})
     EXPECT_TRUE(raw(name).isProjectRelated()) << name;
   EXPECT_FALSE(raw("a.pxp.txt").isProject());
-  for (const char *name : {"a.bat", "a.COM", "a.cmd", "a.Exe"})
+  for (const char *name : {"a.bat", "a.cmd", "A.CMD"})
     EXPECT_TRUE(raw(name).isExecutable()) << name;
-  EXPECT_FALSE(raw("a.sh").isExecutable());
+}
+
+TEST(FileSystemNames, ProgramsAreFilesTheUserMayRun) {
+  const std::string dir = folder();
+  const auto make = [&](const char *name, mode_t mode) {
+    std::ofstream(dir + "/" + name) << "#!/bin/sh\n";
+    ::chmod((dir + "/" + name).c_str(), mode);
+  };
+  make("tool", 0755);
+  make("plain.EXE", 0644);
+  make("data.COM", 0600);
+  std::filesystem::create_directory(dir + "/folder.exe");
+  const std::pair<std::string, bool> rows[] = {{dir + "/tool", true},
+                                               {dir + "/plain.EXE", false},
+                                               {dir + "/data.COM", false},
+                                               {dir + "/folder.exe", false},
+                                               {dir + "/missing", false},
+                                               {"/bin/sh", true},
+                                               {"sh", true},
+                                               {"no-such-tool-here", false}};
+  for (const auto &[name, program] : rows)
+    EXPECT_EQ(IPHFileSystem(IString(name.c_str()), 1).isExecutable() != 0, program) << name;
 }
 
 TEST(FileSystemNames, JoiningAndResolving) {

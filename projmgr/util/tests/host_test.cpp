@@ -34,9 +34,8 @@ public:
     std::ofstream(dir + "/ORXWRTST.rc")
         << "STRINGTABLE\nBEGIN\n 1 \"Test title\"\n 271 \"Member %1 is missing.\"\n"
         << " 10031 \"" << fileSystem << "\"\nEND\n";
-    ASSERT_EQ(
-        std::system(("cd '" + dir + "' && llvm-rc-14 /FO ORXWRTST.res ORXWRTST.rc").c_str()),
-        0);
+    ASSERT_EQ(std::system(("cd '" + dir + "' && llvm-rc-14 /FO ORXWRTST.res ORXWRTST.rc").c_str()),
+              0);
     std::ofstream(dir + "/ORXWRTST.msg") << "; the texts are in ORXWRTST.res\n";
     ::setenv("LD_LIBRARY_PATH", dir.c_str(), 1);
     // hidrun.EXE and ORXMDIR.CMD on the search path.
@@ -111,7 +110,7 @@ TEST(HostLibrary, FailuresOfTheListing) {
   ORX_MESSAGE_BOX_RECORD box;
   ASSERT_TRUE(OrxGetMessageBoxRecord(0, &box));
   EXPECT_STREQ(box.caption, "Test title");
-  EXPECT_EQ(std::string(box.text), "Member " + lib + "\\NOFILE is missing.");
+  EXPECT_EQ(std::string(box.text), "Member " + lib + "/NOFILE is missing.");
   // No temporary listing is left behind.
   EXPECT_EQ(FindCloseHost(INVALID_HANDLE_VALUE), 0);
   EXPECT_EQ(FindCloseHost(nullptr), 1);

@@ -44,8 +44,9 @@ TEST(MessageText, EnglishLibraryByLanguage) {
   ::unsetenv("SOLUTION_LANG_SUPPORT");
   EXPECT_STREQ(resourceFileName(), "ORXWRENG");
   const IDynamicLinkLibrary lib("ORXWRENG");
-  EXPECT_EQ(IPHMessageText(16386, "D:\\X\\DRCPP.SLX"),
-            "The solution file D:\\X\\DRCPP.SLX is not available here: it was not found, or it "
+  // Paths in the inserts are shown with "/", however the model joined them.
+  EXPECT_EQ(IPHMessageText(16386, "/work/X\\DRCPP.SLX"),
+            "The solution file /work/X/DRCPP.SLX is not available here: it was not found, or it "
             "belongs to the C++ project manager.");
   EXPECT_EQ(IPHMessageText(10012, lib, "/project"), "A word is missing: /project");
 }

@@ -13,9 +13,12 @@
 #include <iphplat.hpp>
 #include <iphtrace.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 constexpr const char *kToolRunComponent = "IPHTool";
@@ -55,6 +58,35 @@ SourceList oneFile(const IString &name) {
   list->entry[0] = {1, name.data()};
   return list;
 }
+
+// A name as a Linux program reads it: the model joins folders and names
+// with a backslash.
+IString programPath(const IString &name) {
+  std::string text = name.str();
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return IString(text);
+}
+
+// The sources as programPath names them, for as long as it lives.
+struct ProgramSources {
+  explicit ProgramSources(const LIST_OF_SOURCE *sources) {
+    const uint32_t count = sources != nullptr ? sources->count : 0;
+    list = makeList(count);
+    if (sources == nullptr)
+      return;
+    list->count = sources->count;
+    list->validCount = sources->validCount;
+    names.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const LIST_OF_SOURCE_ENTRY &entry = (&sources->entry[0])[i];
+      names.push_back(entry.fileName != nullptr ? programPath(entry.fileName) : IString());
+      (&list->entry[0])[i] = {entry.valid,
+                              entry.fileName != nullptr ? names.back().data() : nullptr};
+    }
+  }
+  std::vector<IString> names;
+  SourceList list;
+};
 
 // Sets up a return-code or preset-parameter run of TOOL and undoes it when
 // the run ends, however it ends.
@@ -224,8 +256,10 @@ void IPHTool::run(const IPHProject::Ptr &project, const IString &fileName, LIST_
     line += options;
   }
   IString expanded;
-  if (IphExpandMetaString(line, sources, project->target(), project->makefile(),
-                          project->defaultDir(), project->projectFile(), project->runOptions(),
+  const ProgramSources named(sources);
+  if (IphExpandMetaString(line, named.list.get(), programPath(project->target()),
+                          programPath(project->makefile()), programPath(project->defaultDir()),
+                          programPath(project->projectFile()), project->runOptions(),
                           expanded) != 0)
     fail(kRun, 16408, name_.data());
 

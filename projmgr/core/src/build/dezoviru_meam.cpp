@@ -4,6 +4,8 @@
 #include <iphcmdp.hpp>
 #include <iphtrace.hpp>
 
+#include <iexcept.hpp>
+
 #include <cstdlib>
 #include <string>
 
@@ -39,7 +41,18 @@ IString IPHMeam::read(const char *key) const {
 }
 
 void IPHMeam::write(const char *key, const IString &value) {
-  project_->setOptions(key, IPHProject::projectScope, value);
+  // A run that changes nothing leaves the options file untouched, so a
+  // project in a read-only folder builds.
+  if (read(key) == value)
+    return;
+  // What is kept here only serves the next run's comparison: an options
+  // file that cannot be written (a read-only project folder) does not stop
+  // the build.
+  try {
+    project_->setOptions(key, IPHProject::projectScope, value);
+  } catch (const IException &exception) {
+    IPHTrace("IPHMeam::write(const char*,const IString&)", 1, "").write(exception);
+  }
 }
 
 uint32_t IPHMeam::getTimestamp() const {

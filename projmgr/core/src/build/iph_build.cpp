@@ -2,7 +2,9 @@
 #include "iphbuild.hpp"
 
 #include "iphenv.hpp"
+#include "iphfile.hpp"
 #include "iphmmopt.hpp"
+#include "makefile_inputs.hpp"
 
 #include <iphfsys.hpp>
 #include <iphmsg.hpp>
@@ -11,17 +13,30 @@
 
 #include <iexcept.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
+#include <string>
+#include <vector>
 #include <windows.h>
 
 IEqualitySequence<IPHMasterProjectEntry> masterProjectList;
 
 namespace {
 
+// Paths in the inserts are shown with "/", as a Linux user names them.
 void say(std::ostream &stream, unsigned long number, const char *insert1 = nullptr,
          const char *insert2 = nullptr) {
-  stream << IPHMessageText(number, insert1, insert2).str() << std::endl;
+  const auto shown = [](const char *insert) {
+    std::string text = insert != nullptr ? insert : "";
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+  };
+  const std::string one = shown(insert1), two = shown(insert2);
+  stream << IPHMessageText(number, insert1 != nullptr ? one.c_str() : nullptr,
+                           insert2 != nullptr ? two.c_str() : nullptr)
+                .str()
+         << std::endl;
 }
 
 void sayOut(unsigned long number, const IString &insert1 = IString(),
@@ -81,7 +96,7 @@ bool stoppedBySignal(int &rc) {
   const long event = IphTakeForwardedEvent();
   if (event < 0)
     return false;
-  sayError(12101, IString(signalNameOf(event)));
+  sayError(12102, IString(signalNameOf(event)));
   rc = 128 + signalNumberOf(event);
   return true;
 }
@@ -96,6 +111,15 @@ const char *signalNameOf(long event) {
     return "SIGHUP";
   default:
     return "SIGTERM";
+  }
+}
+
+// Whatever goes wrong in the comparison, the generator runs as it always did.
+bool makefileIsCurrent(IPHProjectFile &project, const IPHMMakeOptions &given) {
+  try {
+    return makefile_inputs::makefileIsCurrent(project, given);
+  } catch (...) {
+    return false;
   }
 }
 
@@ -184,14 +208,18 @@ int doTreeWalk(const char *projectName, const char *actionName, IPHBuildOptions 
   int rc = 0;
   IPHProjectFile &project = *entry.projectFile;
   if (seen == 0 && isOn(effective.buildSubprojects)) {
-    for (IString name = project.findFirst(); !name.isEmpty(); name = project.findNext()) {
+    // The files the project listed when it was opened: its folders are not
+    // read again.
+    std::vector<IPHFile *> files;
+    project.project()->files(files);
+    for (const IPHFile *file : files) {
+      const IString name = file->fullName();
       if (IPHFileSystem(name, 1).isProject() == 0)
         continue;
       rc = doTreeWalk(name.data(), actionName, passed, phase, 0);
       if (rc != 0)
         break;
     }
-    project.findClose();
   }
   if (rc != 0)
     return rc;
@@ -239,8 +267,12 @@ int doBuild(IPHProjectFile &project, const IPHBuildOptionsMgr &manager,
   int rc = 0;
   if (isOn(options.genMakeFile) || isOn(options.genDepFile))
     rc = guarded([&] {
-      sayOut(12097);
       const IPHMMakeOptionsMgr dezoviru(manager.options());
+      if (makefileIsCurrent(project, dezoviru.current())) {
+        sayOut(12101, project.makefile());
+        return 0;
+      }
+      sayOut(12097);
       dezoviru.dezoviru(project.qualifiedName(), 0);
       return 0;
     });

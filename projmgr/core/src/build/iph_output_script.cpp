@@ -12,12 +12,18 @@
 #include <orxrexx.h>
 #include <win32/library.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -99,6 +105,46 @@ void readLines(const char *name, IString &text) {
   text += all;
   std::remove(name);
 }
+
+// A path as a Linux user reads it.
+std::string shownPath(const char *name) {
+  std::string path = name;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// The folder a file goes into, in full.
+std::string folderOf(const char *fileName) {
+  const std::string path = shownPath(fileName);
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  char resolved[PATH_MAX];
+  return ::realpath(folder.c_str(), resolved) != nullptr ? std::string(resolved) : folder;
+}
+
+// A file name as make reads it in an include line.
+std::string makeName(const char *name) {
+  std::string text;
+  for (const char c : shownPath(name)) {
+    if (c == ' ' || c == '#')
+      text += '\\';
+    text += c;
+    if (c == '$')
+      text += '$';
+  }
+  return text;
+}
+
+// The file, its project, and the folder with the reason it was refused.
+void reportNotWritten(const char *fileName, int error) {
+  if (frontEnd() == nullptr)
+    return;
+  const std::string where = folderOf(fileName) + ": " + std::strerror(error);
+  frontEnd()->reportError(fileNotWritten, const_cast<char *>(shownPath(fileName).c_str()),
+                          dezoviruGlobal.projectTitle, const_cast<char *>(where.c_str()));
+}
 } // namespace
 
 IString IPHOutput::determineGoodFileName(const IString &base, const char *suffix) {
@@ -113,16 +159,36 @@ IString IPHOutput::determineGoodFileName(const IString &base, const char *suffix
 
 int IPHOutput::writeFile(const char *fileName, const IString &text, int32_t *timestamp) {
   IPHTrace trace("IPHOutput::writeFile(char*,IString&,ULONG*)", 2, "");
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (out.is_open())
-    out.write(text.data(), text.length());
-  if (!out.is_open() || !out.good()) {
-    if (frontEnd() != nullptr)
-      frontEnd()->reportError(fileNotWritten, const_cast<char *>(fileName),
-                              dezoviruGlobal.projectTitle, nullptr);
-    return fileNotWritten;
+  // A file that already holds the text is left alone: its time stamp stays,
+  // so make and the stored makefile time stamp see nothing new.
+  const std::string_view wanted(text.data(), text.length());
+  const bool same = [&] {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+      return false;
+    std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return have == wanted;
+  }();
+  if (!same) {
+    // Written whole beside it, then put in its place: no reader finds half a file.
+    const std::string target = fileName;
+    const std::string temporary = target + ".orx" + std::to_string(::getpid());
+    int error = 0;
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      if (!out.is_open())
+        error = errno != 0 ? errno : EACCES;
+      else if (!out.write(wanted.data(), static_cast<std::streamsize>(wanted.size())).flush())
+        error = errno != 0 ? errno : EIO;
+    }
+    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
+      error = errno;
+    if (error != 0) {
+      std::remove(temporary.c_str());
+      reportNotWritten(fileName, error);
+      return fileNotWritten;
+    }
   }
-  out.close();
   if (timestamp != nullptr) {
     IPHFileSystem file(IPHFileSystem::fullName(fileName), 0);
     *timestamp = file.timestamp(1);
@@ -209,6 +275,8 @@ int IPHOutput::readInFiles() {
     makefileText += "\"";
     makefileText += dezoviruGlobal.dependencyFileName;
     makefileText += "\"";
+    // make reads it: the headers each source includes come in with it.
+    makefileText += "\n-include " + makeName(dezoviruGlobal.dependencyFileName) + "\n";
   }
   return updateTargetList(makefileText.data(), makefileText.length(),
                           withDependencies ? dependencyText.data() : nullptr,

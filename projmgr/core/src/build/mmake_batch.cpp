@@ -6,6 +6,7 @@
 #include "iphmu.hpp"
 #include "iphout.hpp"
 #include "iphprjf.hpp"
+#include "makefile_inputs.hpp"
 #include "orlop.hpp"
 
 #include <iphfsys.hpp>
@@ -18,7 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace {
 constexpr int32_t batchOutOfMemory = 8;
@@ -55,6 +59,23 @@ struct IdleAgain {
       dezoviruGlobal.idleEvent->post();
   }
 };
+// The makefile on disk when the new text differs from it only in the line
+// that says when it was made: a run with nothing new then leaves the file,
+// and make's view of it, as they were.
+void keepUnchangedMakefile(const char *name, IString &text) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in)
+    return;
+  const std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto withoutMadeAt = [](std::string_view t) {
+    const size_t first = t.find('\n');
+    const size_t second = first == t.npos ? t.npos : t.find('\n', first + 1);
+    return second == t.npos ? std::string(t)
+                            : std::string(t.substr(0, first + 1)) + std::string(t.substr(second));
+  };
+  if (withoutMadeAt(have) == withoutMadeAt(text.view()))
+    text = IString(have);
+}
 } // namespace
 
 int32_t dezoviruShowException() {
@@ -86,6 +107,7 @@ IPHMMake::IPHMMake(const IString &name, const IPHMMakeOptions &given)
     optionsMgr = std::make_unique<IPHMMakeOptionsMgr>();
   }
   options = optionsMgr->current();
+  inputsOptions_ = makefile_inputs::optionsText(options);
   initGlobal();
   try {
     IPHMMake::loadSettings();
@@ -147,6 +169,7 @@ int32_t IPHMMake::run() {
     return rc;
   if (int32_t rc = startOrlop())
     return rc;
+  inputsLine_ = inputsLine();
   if (int32_t rc = saveFiles())
     return rc;
   saveSettings();
@@ -286,6 +309,9 @@ int32_t IPHMMake::saveFiles() {
   _DEZOVIRU_GLOBAL &g = dezoviruGlobal;
   IPHOutput *output = g.output;
   if (options.genMakeFile == IPHOptionOn) {
+    if (!inputsLine_.empty())
+      makefile_inputs::insertLine(output->makefileText, inputsLine_);
+    keepUnchangedMakefile(g.makefileName, output->makefileText);
     int32_t stamp = 0;
     if (int rc = output->writeFile(g.makefileName, output->makefileText, &stamp))
       return rc;
@@ -305,6 +331,21 @@ int32_t IPHMMake::saveFiles() {
   displayMessage(2, blank());
   output->saved = 1;
   return 0;
+}
+
+std::string IPHMMake::inputsLine() {
+  // Runs that choose their actions from the last selection are not judged.
+  if (options.actionCount == 0 || options.genMakeFile != IPHOptionOn)
+    return {};
+  std::vector<std::string> listed;
+  for (IPH_ULONG i = 0; i < fileCount; ++i)
+    listed.emplace_back(files[i].File.szFilePathName);
+  _DEZOVIRU_GLOBAL &g = dezoviruGlobal;
+  const std::string fingerprint = makefile_inputs::fingerprint(
+      *g.projectFile, inputsOptions_, makefile_inputs::sourceFiles(*g.projectFile, options, listed),
+      makefile_inputs::targetsOf(g.output->recordText.view(), g.projectFile->home().str()),
+      options.genDepFile == IPHOptionOn, g.preferences.dependOnMakefile);
+  return makefile_inputs::line(fingerprint);
 }
 
 int32_t IPHMMake::saveSettings() {

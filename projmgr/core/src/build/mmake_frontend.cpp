@@ -11,9 +11,11 @@
 #include <idll.hpp>
 #include <imsgbox.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr IPH_ULONG questionTitle = 11050;
@@ -21,8 +23,12 @@ constexpr IPH_ULONG answeredNo = 11052;
 constexpr long missingArgument = 87;
 constexpr long missingArgumentMessage = 17384;
 
+// The lines a Linux user reads name paths with "/", whatever the records
+// inside hold.
 void printLine(const char *text) {
-  std::fputs(text, stdout);
+  std::string line = text;
+  std::replace(line.begin(), line.end(), '\\', '/');
+  std::fputs(line.c_str(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
 }

@@ -119,26 +119,26 @@ int32_t IPHMMake::loadFiles() {
   freeFiles();
   try {
     IPHProjectFile *project = dezoviruGlobal.projectFile;
-    IPH_ULONG count = 0;
+    // The folders are read once: the names are kept, then counted.
+    std::vector<IString> names;
     for (IString name = project->findFirst(); name.length() != 0; name = project->findNext())
-      ++count;
+      names.push_back(name);
     project->findClose();
+    const IPH_ULONG count = static_cast<IPH_ULONG>(names.size());
     // One element at least, so that an empty project still has an array.
     files = static_cast<UIFILES_LIST *>(std::calloc(count != 0 ? count : 1, sizeof(UIFILES_LIST)));
     if (files == nullptr)
       ITHROW(IAccessError("calloc"));
     fileCount = count;
     filesBytes = count * static_cast<IPH_ULONG>(sizeof(UIFILES_LIST));
-    IPH_ULONG i = 0;
-    for (IString name = project->findFirst(); name.length() != 0 && i < fileCount;
-         name = project->findNext(), ++i) {
+    for (IPH_ULONG i = 0; i < fileCount; ++i) {
+      const IString &name = names[i];
       UI_FILENAME &file = files[i].File;
       const size_t length = std::min<size_t>(name.length(), sizeof file.szFilePathName - 1);
       std::memcpy(file.szFilePathName, name.data(), length);
       file.szFilePathName[length] = '\0';
       file.ulFileNameOffset = nameOffset(file.szFilePathName);
     }
-    project->findClose();
   } catch (const IAccessError &) {
     std::string insert = projectFileName.str();
     reportError(filesNotRead, insert.data(), nullptr, nullptr);

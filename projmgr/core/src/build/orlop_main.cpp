@@ -15,12 +15,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 constexpr int mainNoMemory = 8;
 constexpr int unexpected = 17386;
 constexpr int mainNotConnected = 17402;
+
+// Where the run's scratch files go: the project's work folder (the current
+// one, its home), else the user's temporary folder when that is read-only.
+IString scratchFolder() {
+  if (::access(".", W_OK) == 0)
+    return IString();
+  const char *temporary = std::getenv("TMPDIR");
+  std::string folder = temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
+  if (folder.back() != '/')
+    folder += '/';
+  // Others share that folder: the process number keeps the names apart.
+  return IString(folder + "orx" + std::to_string(::getpid()) + "_");
+}
 constexpr IPH_ULONG linking = 11041, filled = 11030, failed = 11033, writing = 11032, made = 11034,
                     madeAt = 11037, editWithCare = 11038;
 
@@ -160,7 +174,8 @@ int IPHOrlop::orlopMain() {
     if (rc != 0)
       return failureEnd(rc);
 
-    const IString base = IString("ZZ") + IString(static_cast<unsigned>(dezoviruGlobal.nameNumber));
+    const IString base =
+        scratchFolder() + "ZZ" + IString(static_cast<unsigned>(dezoviruGlobal.nameNumber));
     dezoviruSetName(dezoviruGlobal.scriptRecordName,
                     output->determineGoodFileName(base, dezoviruGlobal.recordExtension).data());
     dezoviruSetName(dezoviruGlobal.scriptMakefileName,

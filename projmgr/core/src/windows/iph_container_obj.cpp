@@ -7,6 +7,9 @@
 #include <iphmsg.hpp>
 #include <iphtrace.hpp>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 constexpr const char *kContainerObjComponent = "IPHContainerObj";
@@ -58,14 +61,19 @@ void IPHContainerObj::GetDetails(IPHFile *file) {
   setFieldText(F::nameField, name_.str());
   setFieldText(F::writeDateField, writeDate_.asString().str());
   setFieldText(F::writeTimeField, writeTime_.asString().str());
-  setFieldText(F::fullNameField, fullName_.str());
+  // The model joins folders and names with a backslash; the columns show "/".
+  const auto shown = [](std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+  };
+  setFieldText(F::fullNameField, shown(fullName_.str()));
   setFieldText(F::extensionField, extension_.str());
   setFieldText(F::creationDateField, created ? creationDate_.asString().str() : std::string());
   setFieldText(F::creationTimeField, created ? creationTime_.asString().str() : std::string());
   setFieldText(F::accessDateField, accessDate_.asString().str());
   setFieldText(F::accessTimeField, accessTime_.asString().str());
   setFieldText(F::attributesField, attributes_.str());
-  setFieldText(F::locationField, location_.str());
+  setFieldText(F::locationField, shown(location_.str()));
   setFieldText(F::sizeField, IString(size_).str());
   setFieldText(F::hostnessField, hostness_.str());
 }

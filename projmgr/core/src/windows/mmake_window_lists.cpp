@@ -14,6 +14,7 @@
 
 #include <istddlg.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -24,6 +25,13 @@ constexpr int32_t noNode = 17394;
 constexpr IPH_ULONG openTitle = 11049;
 
 bool hasText(const char *text) { return text != nullptr && *text != '\0'; }
+
+// A path as a Linux user reads it.
+std::string shownPath(const char *text) {
+  std::string path = text != nullptr ? text : "";
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
 
 std::string lowerCase(const char *text) {
   return IString::lowerCase(IString(text != nullptr ? text : "")).str();
@@ -55,9 +63,10 @@ void IPHMMakeWindow::releaseLock() {
 }
 
 long IPHMMakeWindow::findFile(const char *path) {
-  const std::string wanted = lowerCase(path);
+  // Listed as given; found in any case.
+  const std::string wanted = lowerCase(shownPath(path).c_str());
   for (unsigned long i = 0; i < filesList_.count(); ++i)
-    if (filesList_.itemText(i) == wanted)
+    if (lowerCase(IString(filesList_.itemText(i)).data()) == wanted)
       return static_cast<long>(i);
   return -1;
 }
@@ -199,7 +208,7 @@ int32_t IPHMMakeWindow::initFiles(IPH_BOOLEAN initial) {
     for (IPH_ULONG i = 0; i < fileCount; ++i) {
       const long at = findFile(files[i].File.szFilePathName);
       if (files[i].fFileValidForAType == 1 && at < 0) {
-        filesList_.addAsLast(lowerCase(files[i].File.szFilePathName).c_str());
+        filesList_.addAsLast(shownPath(files[i].File.szFilePathName).c_str());
         const unsigned long item = filesList_.count() - 1;
         filesList_.setItemHandle(item, reinterpret_cast<unsigned long>(&files[i]));
         if (autoSelect)
@@ -392,6 +401,7 @@ int32_t IPHMMakeWindow::AddFileToList(_ORLOP_FILENAMES_LIST *node, short item, I
   IString unused;
   if (IPHMMake::AddFileToList(node, element, &unused) != 0)
     return noNode;
-  IPHMeam::addToFileSet(*fileSet, IString(filesList_.itemText(index).c_str()));
+  // As the batch run stores it, so that either leaves the other's set alone.
+  IPHMeam::addToFileSet(*fileSet, IString(element->File.szFilePathName));
   return 0;
 }

@@ -29,6 +29,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 PHObjectWindow *pPHObjectWindow = nullptr;
@@ -59,7 +60,8 @@ std::string objectUpper(std::string text) {
   return text;
 }
 
-// Each non-empty element of a ";" list, lower-cased, with one ".pxp".
+// Each non-empty element of a ";" list as given, with one ".pxp": the
+// project table keys it in lower case, the file keeps its own case.
 std::vector<std::string> projectNames(const std::string &list) {
   std::vector<std::string> names;
   std::size_t start = 0;
@@ -71,9 +73,7 @@ std::vector<std::string> projectNames(const std::string &list) {
     start = end + 1;
     if (name.empty())
       continue;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".pxp") != 0)
+    if (name.size() < 4 || strcasecmp(name.c_str() + name.size() - 4, ".pxp") != 0)
       name += ".pxp";
     names.push_back(name);
   }

@@ -107,10 +107,10 @@ TEST(BuildDriver, SubProjectsFirstAndASecondBuildMakesNothingNew) {
     EXPECT_EQ(commandOutput(tree.home(name) + "/prog"), std::string(name) + "\n");
   EXPECT_TRUE(first.out.ends_with(line(12090))) << first.out;
   // Validated after their sub-projects: X, A, B, top.
-  EXPECT_TRUE(has(first.out, line(12093, "X.pxp", tree.home("X") + "\\prog") +
-                                 line(12093, "A.pxp", tree.home("A") + "\\prog") +
-                                 line(12093, "B.pxp", tree.home("B") + "\\prog") +
-                                 line(12093, "top.pxp", tree.home("top") + "\\prog")))
+  EXPECT_TRUE(has(first.out, line(12093, "X.pxp", tree.home("X") + "/prog") +
+                                 line(12093, "A.pxp", tree.home("A") + "/prog") +
+                                 line(12093, "B.pxp", tree.home("B") + "/prog") +
+                                 line(12093, "top.pxp", tree.home("top") + "/prog")))
       << first.out;
   EXPECT_TRUE(has(first.out, line(12092, "B.pxp") + line(12095) + line(12098, tree.home("B")) +
                                  "make -f makefile.gnu\n"))
@@ -138,8 +138,8 @@ TEST(BuildDriver, ASharedProjectBuildsOnceAndACycleDoesNotRecurse) {
   const auto result = tree.build("make -f %makefile%");
   EXPECT_EQ(result.rc, 0) << result.out << result.err;
   EXPECT_EQ(readBytes(tree.log), "B\nX\nA\ntop\n");
-  EXPECT_TRUE(has(result.out, line(12131, "top.pxp", tree.home("top") + "\\prog"))) << result.out;
-  EXPECT_TRUE(has(result.out, line(12131, "X.pxp", tree.home("X") + "\\prog"))) << result.out;
+  EXPECT_TRUE(has(result.out, line(12131, "top.pxp", tree.home("top") + "/prog"))) << result.out;
+  EXPECT_TRUE(has(result.out, line(12131, "X.pxp", tree.home("X") + "/prog"))) << result.out;
   EXPECT_FALSE(has(result.out, line(12130, "X.pxp"))) << result.out;
 }
 
@@ -226,7 +226,7 @@ TEST(BuildDriver, SwitchesOfTheRequestAndOfASubProject) {
     EXPECT_EQ(noSubprojects.rc, 0) << noSubprojects.err;
     EXPECT_EQ(readBytes(tree.log), "top\n");
     EXPECT_FALSE(has(noSubprojects.out, "A.pxp")) << noSubprojects.out;
-    EXPECT_FALSE(has(noSubprojects.out, line(12093, "top.pxp", tree.home("top") + "\\prog")))
+    EXPECT_FALSE(has(noSubprojects.out, line(12093, "top.pxp", tree.home("top") + "/prog")))
         << noSubprojects.out;
   }
   // A takes its own options and keeps them to itself: X still gets the request's.

@@ -149,8 +149,7 @@ struct WindowProject : ::testing::Test {
   std::vector<std::string> sources(bool selected) const {
     std::vector<std::string> paths;
     for (const char *name : {"a.c", "b.c", "c.c"})
-      paths.push_back(IString::lowerCase((src + "\\" + name).c_str()).str() +
-                      (selected ? "*" : ""));
+      paths.push_back(src + "/" + name + (selected ? "*" : ""));
     return paths;
   }
 };

@@ -14,6 +14,7 @@
 #include <iphprjio.hpp>
 #include <iphpwin.hpp>
 #include <iphsoln.hpp>
+#include <phobjw.hpp>
 
 #include <idll.hpp>
 #include <iflyover.hpp>
@@ -132,10 +133,19 @@ TEST_F(ProjectWindows, DetailsViewShowsEveryFileWithTheConfiguredColumns) {
   auto *record = static_cast<IPHContainerObj *>(window.container().childObjects()[0]);
   ASSERT_NE(record->file(), nullptr);
   EXPECT_FALSE(record->isFolder());
-  EXPECT_EQ(record->fieldText(IPHColumnElement::fullNameField), record->file()->fullName().str());
+  // Paths as a Linux user names them: the full name is the file's own path.
+  const auto shown = [](std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+  };
+  const std::string fullName = record->fieldText(IPHColumnElement::fullNameField);
+  EXPECT_EQ(fullName, shown(record->file()->fullName().str()));
+  EXPECT_EQ(fullName.find('\\'), std::string::npos) << fullName;
+  EXPECT_TRUE(std::filesystem::is_regular_file(fullName)) << fullName;
   EXPECT_EQ(record->fieldText(IPHColumnElement::sizeField), "1");
   EXPECT_EQ(record->fieldText(IPHColumnElement::hostnessField), IPHMessageText(85).str());
-  EXPECT_EQ(record->fieldText(IPHColumnElement::locationField), record->file()->location().str());
+  EXPECT_EQ(record->fieldText(IPHColumnElement::locationField),
+            shown(record->file()->location().str()));
 }
 
 TEST_F(ProjectWindows, IconViewPresentationsFromSizeAndType) {
@@ -461,32 +471,49 @@ TEST_F(ProjectWindows, SystemCloseIsRefusedWhileAnOptionsDialogIsOpen) {
   project = IPHProject::Ptr();
 }
 
-// Cancels the file dialog.
-int CALLBACK cancelDialog(const ORX_MODAL_INFO *, void *context) {
-  ++*static_cast<int *>(context);
-  return 0;
-}
+// Chooses the file named by the context in the file dialog, noting the
+// folder the dialog starts in.
+struct ProjectChoice {
+  std::string file;
+  std::vector<std::string> startedIn;
+  static int CALLBACK choose(const ORX_MODAL_INFO *, void *context) {
+    auto *choice = static_cast<ProjectChoice *>(context);
+    choice->startedIn.push_back(std::filesystem::current_path().string());
+    OrxSetModalText(choice->file.c_str());
+    return IDOK;
+  }
+};
 
-TEST_F(ProjectWindows, OpenProjectLeavesTheCurrentDirectory) {
-  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+TEST_F(ProjectWindows, OpenProjectOpensAProjectInAFolderWithCapitalsAndBlanks) {
+  open({{"view", "details"}}, {"Src/a.cbl"});
+  project->window()->close();
+  project = IPHProject::Ptr();
+  ASSERT_FALSE(IPHProject::anyProjects());
+  // Opened as the launcher opens what it is given.
+  PHObjectWindow launcher;
+  IString named((fixture.project + ";").c_str());
+  launcher.addProjects(named);
+  project = IPHProject::find(fixture.project.c_str());
+  ASSERT_NE(project->window(), nullptr);
+  EXPECT_EQ(project->projectFile().str(), fixture.project);
+  IPHProjectWindow &window = *project->window();
+  const ProjectFixture other({}, fixture.dir + "/My Projects/Hello World");
   const std::filesystem::path before = std::filesystem::current_path();
-  int dialogs = 0;
-  OrxSetModalScript(cancelDialog, &dialogs);
+  ProjectChoice choice{other.project, {}};
+  OrxSetModalScript(ProjectChoice::choose, &choice);
   const DWORD boxes = OrxMessageBoxCount();
-  // The project's folder, as the project names it, may not be made
-  // current here (its name is kept in lower case): the failure is shown.
   const bool done = window.command(20030);
   OrxSetModalScript(nullptr, nullptr);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(OrxMessageBoxCount(), boxes);
+  // The dialog starts in the folder of the window's project, named as it is.
+  EXPECT_EQ(choice.startedIn, std::vector<std::string>{fixture.dir + "/Mixed"});
   EXPECT_EQ(std::filesystem::current_path(), before);
-  if (done) {
-    EXPECT_EQ(dialogs, 1);
-  } else {
-    ASSERT_EQ(OrxMessageBoxCount(), boxes + 1);
-    ORX_MESSAGE_BOX_RECORD record{};
-    ASSERT_TRUE(OrxGetMessageBoxRecord(boxes, &record));
-    EXPECT_NE(std::string(record.text).find("could not be made the current directory"),
-              std::string::npos);
-  }
+  IPHProject::Ptr opened = IPHProject::find(other.project.c_str());
+  ASSERT_NE(opened->window(), nullptr);
+  EXPECT_EQ(opened->projectFile().str(), other.project);
+  EXPECT_NE(opened->window(), project->window());
+  opened->window()->close();
 }
 
 TEST_F(ProjectWindows, SortingDescendingOnSizePutsTheLargestFirst) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -40,24 +41,7 @@ struct RealBuild : ::testing::Test {
     src = root + "/Src";
     std::filesystem::create_directories(root + "/Config");
     std::filesystem::create_directories(src);
-    writeBytes(root + "/Config/real.slx", sectionKeyText(minimalSolution({
-                                              {"Types::C", {{"mask", "*.c"}}},
-                                              {"Types::OBJ", {{"mask", "*.o"}}},
-                                              {"Types::EXE", {{"mask", "*prog"}}},
-                                              {"FileTools::Compile",
-                                               {{"title", "Compile"},
-                                                {"program", "gcc"},
-                                                {"input", "C"},
-                                                {"output", "OBJ"},
-                                                {"parm", "-c %f -o %q%n.o"}}},
-                                              {"FileTools::Link",
-                                               {{"title", "Link"},
-                                                {"program", "gcc"},
-                                                {"input", "OBJ"},
-                                                {"output", "EXE"},
-                                                {"parm", "-o %o %a %z"},
-                                                {"target", "%o"}}},
-                                          })));
+    writeSolution("-c %f -o %q%n.o");
     setConfigPath(root + "/Config");
     project = root + "/p.pxp";
     writeBytes(project,
@@ -73,6 +57,27 @@ struct RealBuild : ::testing::Test {
                      "/action \"Compile\" /action \"Link\"");
   }
   ~RealBuild() override { std::filesystem::remove_all(root); }
+
+  void writeSolution(const std::string &compileParameters) const {
+    writeBytes(root + "/Config/real.slx", sectionKeyText(minimalSolution({
+                                              {"Types::C", {{"mask", "*.c"}}},
+                                              {"Types::OBJ", {{"mask", "*.o"}}},
+                                              {"Types::EXE", {{"mask", "*prog"}}},
+                                              {"FileTools::Compile",
+                                               {{"title", "Compile"},
+                                                {"program", "gcc"},
+                                                {"input", "C"},
+                                                {"output", "OBJ"},
+                                                {"parm", compileParameters}}},
+                                              {"FileTools::Link",
+                                               {{"title", "Link"},
+                                                {"program", "gcc"},
+                                                {"input", "OBJ"},
+                                                {"output", "EXE"},
+                                                {"parm", "-o %o %a %z"},
+                                                {"target", "%o"}}},
+                                          })));
+  }
 
   ShellOutcome build(const std::string &more = "") const {
     return shellIn(root, std::string(std::getenv("ORX_BIN_DIR")) +
@@ -103,10 +108,86 @@ TEST_F(RealBuild, MakeBuildsTheProgramThenOnlyWhatChanged) {
                                                      std::chrono::seconds(5));
   const std::vector<std::string> again = compilerLines(shellIn(src, "make -n -f real.mak").output);
   ASSERT_EQ(again.size(), 2u) << testing::PrintToString(again);
-  EXPECT_EQ(again[0], "gcc -c ./a.c -o ./a.o");
+  EXPECT_EQ(again[0].rfind("gcc -c ./a.c -o ./a.o -MMD -MF ", 0), 0u) << again[0];
   EXPECT_EQ(again[1].rfind("gcc -o prog ", 0), 0u) << again[1];
   for (const char *object : {"./a.o", "./b.o", "./c.o"})
     EXPECT_NE(again[1].find(object), std::string::npos) << again[1];
+}
+
+// A build with nothing new leaves the makefile generator out and make does
+// nothing; each change the makefile is made from runs the generator again, a
+// changed source only make's compile, and the build after it is quiet again.
+TEST_F(RealBuild, TheGeneratorRunsOnlyWhenWhatTheMakefileIsMadeFromChanged) {
+  // Sources older than anything a build makes, so that a touched one is newer.
+  for (const char *name : {"a.c", "b.c", "c.c"})
+    std::filesystem::last_write_time(
+        src + "/" + name, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
+  ASSERT_EQ(build().status, 0);
+  const std::string generatorRuns = IPHMessageText(12097).str();
+  const std::string upToDate = IPHMessageText(12101, "real.mak").str();
+  const std::string makefile = src + "/real.mak";
+  const auto compiles = [](const std::string &output, const std::string &source) {
+    return output.find("gcc -c ./" + source + " ") != std::string::npos;
+  };
+  struct Case {
+    const char *change;
+    std::function<void()> make;
+    bool generator;
+    std::function<void(const std::string &output)> check;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, false,
+       [&](const std::string &output) { EXPECT_TRUE(compilerLines(output).empty()) << output; }},
+      {"a touched source",
+       [&] {
+         std::filesystem::last_write_time(src + "/a.c",
+                                          std::filesystem::file_time_type::clock::now());
+       },
+       false,
+       [&](const std::string &output) {
+         EXPECT_TRUE(compiles(output, "a.c")) << output;
+         EXPECT_FALSE(compiles(output, "b.c")) << output;
+       }},
+      {"a new source", [&] { writeBytes(src + "/d.c", "int d(void) { return 4; }\n"); }, true,
+       [&](const std::string &output) { EXPECT_TRUE(compiles(output, "d.c")) << output; }},
+      {"a removed source", [&] { std::filesystem::remove(src + "/d.c"); }, true,
+       [&](const std::string &) {
+         EXPECT_EQ(readBytes(makefile).find("d.c"), std::string::npos) << readBytes(makefile);
+       }},
+      {"a changed solution", [&] { writeSolution("-c %f -o %q%n.o -DCHANGED"); }, true,
+       [&](const std::string &) {
+         EXPECT_NE(readBytes(makefile).find("-DCHANGED"), std::string::npos);
+       }},
+      {"a changed option",
+       [&] {
+         IPHProject::find(project.c_str())
+             ->setOptions("Build normal", IPHProject::projectScope,
+                          "/action \"Compile\" /action \"Link\" /genDepFile");
+       },
+       true,
+       [&](const std::string &) {
+         EXPECT_NE(readBytes(makefile).find("-include "), std::string::npos);
+       }},
+      {"a deleted makefile", [&] { std::filesystem::remove(makefile); }, true,
+       [&](const std::string &output) {
+         EXPECT_TRUE(std::filesystem::exists(makefile));
+         EXPECT_TRUE(compilerLines(output).empty()) << output;
+       }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.change);
+    c.make();
+    const ShellOutcome run = build();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find(generatorRuns) != std::string::npos, c.generator) << run.output;
+    EXPECT_EQ(run.output.find(upToDate) != std::string::npos, !c.generator) << run.output;
+    c.check(run.output);
+    EXPECT_EQ(shellIn(src, "./prog").output, "built\nby make\n");
+    const ShellOutcome quiet = build();
+    ASSERT_EQ(quiet.status, 0) << quiet.output;
+    EXPECT_NE(quiet.output.find(upToDate), std::string::npos) << quiet.output;
+    EXPECT_TRUE(compilerLines(quiet.output).empty()) << quiet.output;
+  }
 }
 
 TEST_F(RealBuild, ACompileErrorEndsWithMakesCode) {
@@ -184,7 +265,7 @@ TEST_F(RealBuild, ASignalToTheBuildEndsMakeAndWhatItRan) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + signo);
     std::ifstream in(log);
     const std::string output((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(output.find(IPHMessageText(12101, name).str()), std::string::npos) << output;
+    EXPECT_NE(output.find(IPHMessageText(12102, name).str()), std::string::npos) << output;
     for (int i = 0; i < 100 && (running(a) || running(b)); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(running(a)) << "recipe a";

@@ -1,0 +1,2 @@
+// What main.c calls of greet.c.
+void greet(const char *who);

@@ -1,0 +1,61 @@
+// What a makefile is made from, folded into one line that the batch makefile
+// run writes into the makefile. The build driver compares that line with the
+// inputs as they are now and starts the makefile generator only when they
+// differ: a build with nothing new then costs make's time, not a generator
+// run.
+#pragma once
+
+#include "iphmmopt.hpp"
+
+#include <istring.hpp>
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class IPHProjectFile;
+
+namespace makefile_inputs {
+
+// The makefile's full path with "/", for the project's makefile setting.
+std::string makefilePath(IPHProjectFile &project);
+// The file of makefile records beside it (its base name and ".$mm").
+std::string recordFilePath(IPHProjectFile &project);
+
+// The files a records text makes (its targets), in full, with "/".
+std::set<std::string> targetsOf(std::string_view records, const std::string &home);
+
+// Of the project's FILES, those a source type of an action that OPTIONS
+// choose matches (a compiler's alternative types counted).
+std::vector<std::string> sourceFiles(IPHProjectFile &project, const IPHMMakeOptions &options,
+                                     const std::vector<std::string> &files);
+
+// The stored form of a run's OPTIONS, as the fingerprint takes them.
+std::string optionsText(const IPHMMakeOptions &options);
+
+// The fingerprint of what a batch run with OPTIONS (its options' text,
+// completed from the project) reads: the project file, the options file but
+// for the run's own state, the solution, the makefile preference, and the
+// project's FILES less the TARGETS (so that the objects a build makes leave
+// it as it was); WITHFILETIMES (a dependency file is made from the sources'
+// text) adds those files' times.
+std::string fingerprint(IPHProjectFile &project, const std::string &options,
+                        const std::vector<std::string> &files, const std::set<std::string> &targets,
+                        bool withFileTimes, uint32_t dependOnMakefile);
+
+// The makefile line that carries a fingerprint.
+std::string line(const std::string &fingerprint);
+// TEXT with LINE after its header comment lines, replacing any there.
+void insertLine(IString &text, const std::string &line);
+
+// The options of a batch run for PROJECT given GIVEN, completed as the
+// front end completes them; the caller frees the result (freeOptions).
+IPHMMakeOptions completed(const IString &project, const IPHMMakeOptions &given);
+
+// True when a batch run for PROJECT with GIVEN would write the makefile that
+// is there: the makefile is the one the last run stored the time stamp of
+// and carries the fingerprint of the inputs as they are now.
+bool makefileIsCurrent(IPHProjectFile &project, const IPHMMakeOptions &given);
+
+} // namespace makefile_inputs
