@@ -47,6 +47,9 @@ int tqzFilterOut(const RecordView &record, SortContext &context, bool *omit);
 // Builds the reformatted record of RECORD into OUT.
 void buildReformattedRecord(const RecordView &record, const SortSpecification &spec,
                             std::string &out);
+// The encoder of text keys under a locale's collation.
+void KeyLocaleText(const RecordView &record, const FieldRange &key, KeyWriter &out,
+                   SortContext &context);
 KeyEncoder chooseEncoder(const FieldRange &key, const SortSpecification &spec);
 void prepareKeyTables(SortContext &context);
 // Builds the key of RECORD at ENTRY (behind the 8-byte header, ROOM bytes); returns the key

@@ -258,7 +258,8 @@ void LocaleCollation::appendCode(const Level &level, const std::string &weight,
   out += weight;
 }
 
-void LocaleCollation::appendTransformKey(const std::string &text, std::string &out) const {
+void LocaleCollation::appendTransformKey(const std::string &text, bool all_levels,
+                                         std::string &out) const {
   std::string_view t = text;
   if (levels_ == 0) {
     out += t; // the transform holds no zero byte
@@ -270,6 +271,11 @@ void LocaleCollation::appendTransformKey(const std::string &text, std::string &o
     size_t length = weightLength(t, at);
     appendCode(level_[0], std::string(t.substr(at, length)), out);
     at += length;
+  }
+  if (!all_levels) {
+    out += kLevelEnd; // as the table's keys have it
+    out += kEnd;
+    return;
   }
   if (at == n) {
     out += kEnd;
@@ -317,7 +323,8 @@ void LocaleCollation::appendTransformKey(const std::string &text, std::string &o
   out += kEnd;
 }
 
-void LocaleCollation::appendTableKey(const unsigned char *p, size_t n, std::string &out) const {
+void LocaleCollation::appendTableKey(const unsigned char *p, size_t n, bool all_levels,
+                                     std::string &out) const {
   // One pass writes the first level and the last level's codes and counts the middle
   // levels; a middle level is walked again only when a weight on it is not the common one.
   size_t last = static_cast<size_t>(levels_ - 1);
@@ -342,6 +349,10 @@ void LocaleCollation::appendTableKey(const unsigned char *p, size_t n, std::stri
   }
   *q++ = kLevelEnd;
   out.resize(static_cast<size_t>(q - out.data()));
+  if (!all_levels) {
+    out += kEnd;
+    return;
+  }
   for (size_t level = 1; level < last; ++level) {
     if (uncommon) {
       uint32_t count = 0;
@@ -362,7 +373,8 @@ void LocaleCollation::appendTableKey(const unsigned char *p, size_t n, std::stri
   out += kEnd;
 }
 
-void LocaleCollation::appendPieceKey(const char *start, const char *end, std::string &out) const {
+void LocaleCollation::appendPieceKey(const char *start, const char *end, bool all_levels,
+                                     std::string &out) const {
   auto p = reinterpret_cast<const unsigned char *>(start);
   size_t n = static_cast<size_t>(end - start);
   if (n == 0) {
@@ -373,9 +385,9 @@ void LocaleCollation::appendPieceKey(const char *start, const char *end, std::st
   for (size_t k = 0; k < n && table; ++k)
     table = p[k] < 0x80 && chars_[p[k]].fast;
   if (table)
-    appendTableKey(p, n, out);
+    appendTableKey(p, n, all_levels, out);
   else
-    appendTransformKey(transform(std::string(start, n)), out);
+    appendTransformKey(transform(std::string(start, n)), all_levels, out);
 }
 
 // A field with zero bytes compares piece by piece between them; fewer pieces sort first.
@@ -387,13 +399,46 @@ bool LocaleCollation::encode(const char *start, const char *end, bool reverse, K
   for (;;) {
     const char *zero =
         static_cast<const char *>(std::memchr(piece, 0, static_cast<size_t>(end - piece)));
-    appendPieceKey(piece, zero != nullptr ? zero : end, key);
+    appendPieceKey(piece, zero != nullptr ? zero : end, true, key);
     if (zero == nullptr)
       break;
     key += kLevelEnd;
     piece = zero + 1;
   }
   key += kEnd;
+  return put(key, reverse, out, needed);
+}
+
+bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool reverse,
+                                       KeyWriter &out, size_t *needed) const {
+  thread_local std::string key;
+  key.clear();
+  const char *zero =
+      static_cast<const char *>(std::memchr(start, 0, static_cast<size_t>(end - start)));
+  appendPieceKey(start, zero != nullptr ? zero : end, false, key);
+  return put(key, reverse, out, needed);
+}
+
+int LocaleCollation::compare(const char *a, size_t a_length, const char *b, size_t b_length) const {
+  thread_local std::string left, right;
+  left.assign(a, a_length);
+  right.assign(b, b_length);
+  // The strings hold their own terminator: each piece is compared up to its zero byte.
+  size_t at_a = 0, at_b = 0;
+  for (;;) {
+    int c = strcoll_l(left.c_str() + at_a, right.c_str() + at_b, locale_);
+    if (c != 0)
+      return c;
+    at_a += std::strlen(left.c_str() + at_a) + 1;
+    at_b += std::strlen(right.c_str() + at_b) + 1;
+    bool a_more = at_a <= a_length, b_more = at_b <= b_length;
+    if (!a_more || !b_more)
+      return a_more ? 1 : b_more ? -1 : 0;
+  }
+}
+
+bool LocaleCollation::put(const std::string &key, bool reverse, KeyWriter &out,
+                          size_t *needed) const {
   if (out.pos + key.size() > out.limit) {
     *needed = out.pos + key.size();
     return false;
@@ -418,13 +463,13 @@ bool LocaleCollation::encode(const char *start, const char *end, bool reverse, K
 
 std::string LocaleCollation::keyOfTransform(const std::string &transformed) const {
   std::string key;
-  appendTransformKey(transformed, key);
+  appendTransformKey(transformed, true, key);
   return key;
 }
 
 std::string LocaleCollation::keyOfText(const std::string &text) const {
   std::string key;
-  appendPieceKey(text.data(), text.data() + text.size(), key);
+  appendPieceKey(text.data(), text.data() + text.size(), true, key);
   return key;
 }
 

@@ -1,3 +1,4 @@
+#include "collation_ties.h"
 #include "engine.h"
 #include "mid_writer.h"
 #include "work_records.h"
@@ -337,7 +338,7 @@ int MainCheck(SortContext &context) {
   SortSpecification &spec = context.spec;
   InputSourceEntry source(context, allInputs(context), -1);
   Extractor extractor(context, source);
-  std::vector<uint8_t> previous;
+  std::vector<uint8_t> previous, whole;
   int rc = 0;
   for (;;) {
     bool got = false;
@@ -345,20 +346,34 @@ int MainCheck(SortContext &context) {
     if (rc != 0 || !got)
       break;
     const uint8_t *current = extractor.scratch.data();
+    if (context.tie_key >= 0) {
+      // Ties are told apart by the data: the record is made whole.
+      whole.assign(current, current + 8 + keyLength(current));
+      auto length = static_cast<uint32_t>(extractor.length);
+      std::memcpy(whole.data() + 4, &length, 4);
+      whole.insert(whole.end(), extractor.data, extractor.data + length);
+      whole.resize((whole.size() + 3) & ~size_t{3});
+      current = whole.data();
+    }
     if (!previous.empty()) {
-      if (spec.u && keysEqual(previous.data(), current, 1)) {
+      bool tied = context.tie_key >= 0 && keysEqual(previous.data(), current, 1);
+      int order = tied ? compareTiedRecords(context, previous.data(), current)
+                       : compareKeys(previous.data(), current);
+      bool equal = tied ? order == 0 : keysEqual(previous.data(), current, 1);
+      if (spec.u && equal) {
         issueMessage(2, "Equal-keyed records detected");
         rc = 1;
         break;
       }
-      if (compareKeys(previous.data(), current) > 0) {
+      if (order > 0) {
         issueMessage(1, "Record number %1$d in <%2$s> is not in order", 2,
                      static_cast<long long>(source.currentRecordNumber()), source.currentName());
         rc = 1;
         break;
       }
     }
-    previous.assign(current, current + 8 + keyLength(current));
+    previous.assign(
+        current, current + (context.tie_key >= 0 ? recordSize(current) : 8 + keyLength(current)));
     if (context.stopped()) {
       rc = context.currentReturnCode();
       break;

@@ -233,7 +233,8 @@ void MidRunWriter::reuse(std::vector<uint8_t> &spare, size_t bytes) {
 
 int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
   SortSpecification &spec = context_.spec;
-  if (spec.u && previous != nullptr &&
+  // Records whose keys stop short are told apart at the output (collation_ties.h).
+  if (spec.u && context_.tie_key < 0 && previous != nullptr &&
       keysEqual(record, previous, spec.main_function == kMerge ? 2 : 1)) {
     ++context_.run.removed.records;
     context_.run.removed.bytes += dataLength(record);

@@ -143,6 +143,7 @@ struct FileRecord {
 class Catalog;
 class LocaleCollation;
 class SortContext;
+class TieGroup;
 struct RecordView;
 struct KeyWriter;
 using KeyEncoder = void (*)(const RecordView &, const FieldRange &, KeyWriter &, SortContext &);
@@ -283,6 +284,9 @@ public:
   locale_t sort_locale = nullptr;
   std::shared_ptr<const LocaleCollation> collation; // with spec.locale_keys
   std::vector<KeyEncoder> work_encoders;
+  // The key after which keys stop and ties go by the locale's comparison; -1 none.
+  int tie_key = -1;
+  std::unique_ptr<TieGroup> ties; // the records with one key held back from the output
 
   bool stopped();
   int currentReturnCode();
