@@ -1,11 +1,11 @@
 // The sort's signal traps.
 //
-// An interrupt, termination or hang-up stops the sorts in progress: the handler only marks
-// them, and each sort winds down as after an error, removing its work files and its unfinished
-// output, and returns 255 with message 42. A fault (illegal instruction, segment violation,
-// abort, floating-point error) cannot be wound down: the handler removes the work files and
-// the unfinished outputs itself, with calls that are safe in a handler, reports message 42
-// and ends the process with 255.
+// An interrupt, termination, hang-up or a closed pipe stops the sorts in progress: the handler only
+// marks them, and each sort winds down as after an error, removing its work files and its
+// unfinished output, and returns 255 with message 42. A fault (illegal instruction, segment
+// violation, abort, floating-point error) cannot be wound down: the handler removes the work files
+// and the unfinished outputs itself, with calls that are safe in a handler, reports message 42 and
+// ends the process with 255.
 #include "engine.h"
 
 #include <array>
@@ -20,7 +20,7 @@
 namespace vlqn {
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr int kFaultSignals[] = {SIGILL, SIGSEGV, SIGABRT, SIGFPE};
 constexpr size_t kSignalCount = std::size(kStopSignals) + std::size(kFaultSignals);
 constexpr size_t kSorts = 512;
@@ -119,6 +119,8 @@ void faultTrap(int signal) {
 }
 
 } // namespace
+
+void stopOnBrokenPipe(SortContext &context) { markTrapped(&context, SIGPIPE); }
 
 void installTraps(SortContext &context) {
   if (context.slot < 0 || static_cast<size_t>(context.slot) >= kSorts || context.traps_installed)

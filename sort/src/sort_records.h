@@ -321,6 +321,8 @@ void prepareTrapMessage(SortContext &context);
 // The signal traps of a sort (installed once a process, while any sort holds them).
 void installTraps(SortContext &context);
 void restoreTraps(SortContext &context);
+// A write to a pipe with no reader: the sort stops as a trapped signal stops it.
+void stopOnBrokenPipe(SortContext &context);
 // The line a message would have (prefix, text with inserts, line feed).
 std::string formatMessageLine(const Catalog *catalog, int number, const char *text, int count,
                               const Insert &a, const Insert &b);
