@@ -123,8 +123,9 @@ TEST_F(Trapped, StopSignalsEndTheSortCleanly) {
     for (int k = 0; k < 200 && !reached(); ++k)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(reached());
-    if (c.phase == Phase::Merge)
+    if (c.phase == Phase::Merge) {
       EXPECT_GE(workFiles(), 1u);
+    }
     if (c.pipe_closed) {
       ::close(drain[0]);
     } else {
