@@ -275,6 +275,7 @@ public:
   bool traps_installed = false;
   char trap_output[4096] = {};
   char trap_message[512] = {};
+  char trap_floating_message[512] = {}; // internal error 1026
   int trap_message_handle = -1;
 
   SortSpecification spec;
@@ -321,6 +322,11 @@ void prepareTrapMessage(SortContext &context);
 // The signal traps of a sort (installed once a process, while any sort holds them).
 void installTraps(SortContext &context);
 void restoreTraps(SortContext &context);
+// The SIGFPE trap's way back into a floating-point sum in progress on this thread; returns
+// only when no sum is in progress.
+void resumeFloatingSum();
+// Whether the sort's SIGFPE trap is in place (a sort with its traps is running).
+bool floatingTrapInstalled();
 // A write to a pipe with no reader: the sort stops as a trapped signal stops it.
 void stopOnBrokenPipe(SortContext &context);
 // The line a message would have (prefix, text with inserts, line feed).

@@ -3,6 +3,7 @@
 #include "sort_test_support.h"
 #include "vlqnsort.h"
 
+#include <cfenv>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -205,6 +206,40 @@ TEST_F(Trapped, AFaultRemovesTheWorkFilesAndEndsTheProcess) {
   };
   EXPECT_EXIT(sort(), ::testing::ExitedWithCode(255),
               "Velquin: 7731-042 Unexpected signal trapped by Velquin");
+  EXPECT_TRUE(emptyDir(tdir));
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// A floating-point exception outside a floating sum: internal error 1026, and the process
+// ends as at a fault.
+int floating_calls = 0;
+int32_t floatingFaultInputExit(VlqnExitDescriptor *to, VlqnExitDescriptor *from) {
+  from->bytes_used = 0;
+  if (++floating_calls > 60) {
+    feenableexcept(FE_DIVBYZERO);
+    volatile double zero = 0;
+    volatile double quotient = 1 / zero;
+    (void)quotient;
+  }
+  exit_data = words(50000 + floating_calls);
+  to->address = exit_data.data();
+  to->bytes_used = static_cast<int32_t>(exit_data.size());
+  return VLQN_UE_OK;
+}
+
+TEST_F(Trapped, AFloatingPointExceptionOutsideASumIsInternalError1026) {
+  std::string out = dir + "/out.txt";
+  auto sort = [&] {
+    std::vector<std::string> words_of = {"vlqnsort", "-T", tdir, "-o", out};
+    std::vector<char *> argv;
+    for (auto &w : words_of)
+      argv.push_back(w.data());
+    argv.push_back(nullptr);
+    Velquin_Command(static_cast<int>(words_of.size()), argv.data(), nullptr, nullptr,
+                    floatingFaultInputExit, nullptr, nullptr, nullptr);
+  };
+  EXPECT_EXIT(sort(), ::testing::ExitedWithCode(255),
+              "^Velquin: 7731-254 Velquin internal error occurred, error code = 1026\n$");
   EXPECT_TRUE(emptyDir(tdir));
   EXPECT_FALSE(std::filesystem::exists(out));
 }
