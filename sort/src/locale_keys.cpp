@@ -241,6 +241,121 @@ bool LocaleCollation::setUp() {
     entry.fast = true;
   }
   fast_ = true;
+  setUpWideFirstLevel();
+  return true;
+}
+
+namespace {
+
+std::string utf8Of(uint32_t c) {
+  std::string s;
+  s += static_cast<char>(0xC0 | (c >> 6));
+  s += static_cast<char>(0x80 | (c & 0x3F));
+  return s;
+}
+
+} // namespace
+
+void LocaleCollation::setUpWideFirstLevel() {
+  constexpr uint32_t kFirst = 0x80, kEndCode = 0x800;
+  // The first level of a transform as key codes.
+  auto firstLevel = [&](const std::string &text) {
+    std::string t = transform(text), codes;
+    size_t at = 0;
+    while (at < t.size() && t[at] != kLevelEnd) {
+      size_t length = weightLength(t, at);
+      appendCode(level_[0], t.substr(at, length), codes);
+      at += length;
+    }
+    return codes;
+  };
+  std::vector<std::string> first(kEndCode - kFirst);
+  std::vector<uint8_t> known(kEndCode - kFirst, 0);
+  const char neighbours[] = {'a', 'Z', '0', ' ', '-', 'o'};
+  std::vector<uint32_t> taken;
+  for (uint32_t c = 0xA0; c < kEndCode; ++c) {
+    // Combining marks join the character before them.
+    if (c >= 0x300 && c < 0x370)
+      continue;
+    std::string text = utf8Of(c);
+    std::string codes = firstLevel(text);
+    bool alone = true;
+    for (char n : neighbours) {
+      if (!alone)
+        break;
+      std::string code_n(1, static_cast<char>(chars_[static_cast<unsigned char>(n)].first));
+      if (code_n[0] == 0)
+        code_n.clear();
+      alone = firstLevel(std::string(1, n) + text) == code_n + codes &&
+              firstLevel(text + std::string(1, n)) == codes + code_n;
+    }
+    if (!alone)
+      continue;
+    first[c - kFirst] = codes;
+    known[c - kFirst] = 1;
+    taken.push_back(c);
+  }
+  if (taken.empty())
+    return;
+  wide_first_ = std::move(first);
+  wide_known_ = std::move(known);
+  // Texts of these characters and the table's ASCII ones must key as their transform does;
+  // one that does not leaves every wide character to the transform.
+  std::vector<int> ascii;
+  for (int c = 0; c < 128; ++c)
+    if (chars_[static_cast<size_t>(c)].fast)
+      ascii.push_back(c);
+  std::minstd_rand random(11);
+  for (int k = 0; k < 2000; ++k) {
+    std::string text;
+    size_t length = 2 + random() % 12;
+    for (size_t i = 0; i < length; ++i) {
+      if (random() % 3 == 0)
+        text += utf8Of(taken[random() % taken.size()]);
+      else
+        text += static_cast<char>(ascii[random() % ascii.size()]);
+    }
+    std::string from_tables;
+    auto p = reinterpret_cast<const unsigned char *>(text.data());
+    if (!appendFirstLevelFromTables(p, text.size(), from_tables) ||
+        from_tables != firstLevel(text) + kLevelEnd + kEnd) {
+      wide_first_.clear();
+      wide_known_.clear();
+      return;
+    }
+  }
+}
+
+// The first-level key of P[0, N) from the tables; false (OUT as it was) when a character
+// has no entry.
+bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t n,
+                                                 std::string &out) const {
+  size_t at = out.size();
+  for (size_t k = 0; k < n; ++k) {
+    unsigned char c = p[k];
+    if (c < 0x80) {
+      const CharEntry &entry = chars_[c];
+      if (!entry.fast) {
+        out.resize(at);
+        return false;
+      }
+      if (entry.first != 0)
+        out += static_cast<char>(entry.first);
+      continue;
+    }
+    bool two_bytes = c >= 0xC2 && c < 0xE0 && k + 1 < n && (p[k + 1] & 0xC0) == 0x80;
+    uint32_t code = two_bytes ? (static_cast<uint32_t>(c & 0x1F) << 6) | (p[k + 1] & 0x3F) : 0;
+    // A combining mark (U+0300 to U+036F) after it would join it.
+    bool mark_follows = k + 3 < n && (p[k + 2] == 0xCC || (p[k + 2] == 0xCD && p[k + 3] < 0xB0));
+    if (!two_bytes || wide_known_.empty() || !wide_known_[code - 0x80] || mark_follows) {
+      out.resize(at);
+      return false;
+    }
+    out += wide_first_[code - 0x80];
+    ++k;
+  }
+  out += kLevelEnd;
+  out += kEnd;
   return true;
 }
 
@@ -381,6 +496,8 @@ void LocaleCollation::appendPieceKey(const char *start, const char *end, bool al
     out += kEnd;
     return;
   }
+  if (!all_levels && fast_ && appendFirstLevelFromTables(p, n, out))
+    return;
   bool table = fast_;
   for (size_t k = 0; k < n && table; ++k)
     table = p[k] < 0x80 && chars_[p[k]].fast;

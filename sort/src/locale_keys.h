@@ -72,6 +72,8 @@ private:
   void appendTableKey(const unsigned char *p, size_t n, bool all_levels, std::string &out) const;
   void appendPieceKey(const char *start, const char *end, bool all_levels, std::string &out) const;
   bool put(const std::string &key, bool reverse, KeyWriter &out, size_t *needed) const;
+  void setUpWideFirstLevel();
+  bool appendFirstLevelFromTables(const unsigned char *p, size_t n, std::string &out) const;
 
   locale_t locale_;
   int levels_ = 0; // the transform's levels; 0 when its shape is not known
@@ -79,6 +81,10 @@ private:
   std::vector<Level> level_; // [0] first, [1 .. levels_-2] middle, last
   std::array<std::array<std::string, kMaxLevels>, 128> parts_; // per character: part per level
   std::array<CharEntry, 128> chars_{};
+  // First-level codes of the two-byte UTF-8 characters (U+0080 to U+07FF) whose weights are
+  // their own wherever they stand; a character without an entry goes through the transform.
+  std::vector<std::string> wide_first_;
+  std::vector<uint8_t> wide_known_;
 };
 
 // Whether LOCALE collates as its bytes compare (a code-point collation of UTF-8).
