@@ -203,8 +203,8 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
       break;
     }
     if (runs.size() + 1 >= kMaxWorkFiles) {
-      // The work files would run out: the smallest runs are merged into one first, in the
-      // memory the sort area leaves.
+      // The work files would run out: neighbouring runs, the smallest such, are merged into
+      // one first, in the memory the sort area leaves.
       rc = mid_writer.drain();
       uint64_t budget = context.work.T2 > area.bytes() ? context.work.T2 - area.bytes() : 0;
       if (rc == 0)
@@ -229,6 +229,10 @@ int MainSort(SortContext &context) {
   traceEnter("MainSort");
   std::vector<MidRunEntry> runs;
   runs.reserve(kMaxWorkFiles + 1);
+  // A text record stored as read has its key made from it again when its run is read back.
+  const SortSpecification &spec = context.spec;
+  context.work.rebuild_keys =
+      spec.file_format == 0 && spec.reformat.empty() && spec.input_exit == nullptr;
   MidFileWriterThread mid_writer(context, runs);
   OutputSink sink(context);
   int rc = sortRuns(context, runs, mid_writer, sink);

@@ -6,6 +6,7 @@
 namespace vlqn {
 
 constexpr size_t kFanIn = kMergeFanIn;
+constexpr size_t kFinalFanIn = kMaxWorkFiles;
 
 int SingleMerge(SortContext &context, std::vector<std::unique_ptr<RunCursor>> &runs,
                 OutputSink *sink, MidRunWriter *writer) {
@@ -84,8 +85,8 @@ int openRuns(SortContext &context, std::vector<MidRunEntry> &runs,
              std::vector<std::unique_ptr<RunCursor>> &cursors, uint64_t budget) {
   size_t block = mergeBlock(context, runs.size(), budget);
   int rc = 0;
-  for (auto &run : runs) {
-    cursors.push_back(OpenReadMidFile(context, run, block, &rc));
+  for (size_t k = 0; k < runs.size(); ++k) {
+    cursors.push_back(OpenReadMidFile(context, runs[k], block, static_cast<uint32_t>(k), &rc));
     if (rc != 0)
       break;
   }
@@ -96,11 +97,24 @@ int openRuns(SortContext &context, std::vector<MidRunEntry> &runs,
 
 int mergeSmallestRuns(SortContext &context, std::vector<MidRunEntry> &runs, size_t count,
                       uint64_t budget) {
-  std::stable_sort(runs.begin(), runs.end(),
-                   [](const MidRunEntry &a, const MidRunEntry &b) { return a.bytes < b.bytes; });
-  std::vector<MidRunEntry> group(std::make_move_iterator(runs.begin()),
-                                 std::make_move_iterator(runs.begin() + static_cast<long>(count)));
-  runs.erase(runs.begin(), runs.begin() + static_cast<long>(count));
+  // Runs follow the input's order and records that tie on their keys are told apart by the
+  // place of their run: the runs merged are neighbours, the fewest bytes of any COUNT
+  // neighbours, and the merged run takes their place.
+  size_t first = 0;
+  uint64_t window = 0, best = UINT64_MAX;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    window += runs[k].bytes;
+    if (k >= count)
+      window -= runs[k - count].bytes;
+    if (k + 1 >= count && window < best) {
+      best = window;
+      first = k + 1 - count;
+    }
+  }
+  auto from = runs.begin() + static_cast<long>(first);
+  std::vector<MidRunEntry> group(std::make_move_iterator(from),
+                                 std::make_move_iterator(from + static_cast<long>(count)));
+  runs.erase(from, from + static_cast<long>(count));
   std::vector<std::unique_ptr<RunCursor>> cursors;
   int rc = openRuns(context, group, cursors, budget);
   MidRunWriter writer(context);
@@ -111,20 +125,24 @@ int mergeSmallestRuns(SortContext &context, std::vector<MidRunEntry> &runs, size
     rc = writer.open(bound);
   if (rc == 0)
     rc = SingleMerge(context, cursors, nullptr, &writer);
+  std::vector<MidRunEntry> merged;
   if (rc == 0)
-    rc = writer.finish(runs);
+    rc = writer.finish(merged);
+  if (rc == 0)
+    runs.insert(runs.begin() + static_cast<long>(first), std::move(merged.front()));
   cursors.clear();
   int freed = FreeMidRuns(context, group);
   return rc != 0 ? rc : freed;
 }
 
-// An intermediate merge takes the smallest runs, and only as many as it takes to leave at
-// most kFanIn runs for the final merge: N runs take ceil(log256 N) passes, and the data of
-// the runs left alone go through the final merge only.
+// The final merge reads every run there may be at once: a sort's runs go through one
+// merge, and the work folder never holds a run beside a merge pass's copy of it. Only more
+// runs than that (from the merge main function) take intermediate merges of the smallest
+// runs, as many as it takes to leave kFinalFanIn for the final merge.
 int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, OutputSink &sink) {
   traceEnter("tqzMergeMidRuns");
-  while (runs.size() > kFanIn) {
-    int rc = mergeSmallestRuns(context, runs, std::min(kFanIn, runs.size() - kFanIn + 1),
+  while (runs.size() > kFinalFanIn) {
+    int rc = mergeSmallestRuns(context, runs, std::min(kFanIn, runs.size() - kFinalFanIn + 1),
                                context.work.T2);
     if (rc != 0) {
       traceReturn();

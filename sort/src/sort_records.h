@@ -213,6 +213,8 @@ struct SortWorkArea {
   uint32_t T1 = 4194304, T2 = 41943040, Bmin = 4096, Nb = 2;
   uint32_t F = 0, G = 0, Rmax = 0, W = 0, Bin = 0, Bblk = 0, Bout = 0, Nr = 1;
   bool input_size_known = false;
+  // Work files hold a record's data alone where its key can be made again from them.
+  bool rebuild_keys = false;
   uint64_t input_size = 0;
   int message_handle = -1; // descriptor; -1 none
   bool message_is_stderr = false;
