@@ -207,18 +207,10 @@ public:
   bool ended = false;
 };
 
-// Threads that make the runs' next blocks while the merge reads the current ones.
-class MergeReaders;
-struct MergeReadersDeleter {
-  void operator()(MergeReaders *readers) const;
-};
-using MergeReadersPtr = std::unique_ptr<MergeReaders, MergeReadersDeleter>;
-MergeReadersPtr startMergeReaders(SortContext &context, size_t threads, int *status);
 // BLOCK: the bytes one read brings (at least the plan's Bin, and a whole record); PLACE: the
-// run's place among the runs merged, in the order of the input; READERS may be null.
+// run's place among the runs merged, in the order of the input.
 std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEntry &run,
-                                           size_t block, uint32_t place, MergeReaders *readers,
-                                           int *status);
+                                           size_t block, uint32_t place, int *status);
 std::unique_ptr<RunCursor> OpenRawRun(SortContext &context, size_t input, int *status);
 
 // Writes keyed records into a new work file; the run is registered on success.

@@ -2,7 +2,6 @@
 #include "loser_tree.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace vlqn {
 
@@ -82,24 +81,12 @@ size_t mergeBlock(const SortContext &context, size_t count, uint64_t budget) {
   return static_cast<size_t>(std::min<uint64_t>(share, 1u << 20));
 }
 
-// Threads that make the runs' blocks ahead of the merge: the keys made again from data and
-// the records made whole cost as much as the merge itself.
-size_t readerThreads() {
-  unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp<size_t>(cores / 2, 1, 4);
-}
-
-// Opens RUNS for a merge, their blocks made by READERS (started here) ahead of it.
 int openRuns(SortContext &context, std::vector<MidRunEntry> &runs,
-             std::vector<std::unique_ptr<RunCursor>> &cursors, uint64_t budget,
-             MergeReadersPtr &readers) {
-  // Each run has two blocks: the one merged and the one made meanwhile.
-  size_t block = mergeBlock(context, 2 * runs.size(), budget);
+             std::vector<std::unique_ptr<RunCursor>> &cursors, uint64_t budget) {
+  size_t block = mergeBlock(context, runs.size(), budget);
   int rc = 0;
-  readers = startMergeReaders(context, readerThreads(), &rc);
-  for (size_t k = 0; k < runs.size() && rc == 0; ++k) {
-    cursors.push_back(
-        OpenReadMidFile(context, runs[k], block, static_cast<uint32_t>(k), readers.get(), &rc));
+  for (size_t k = 0; k < runs.size(); ++k) {
+    cursors.push_back(OpenReadMidFile(context, runs[k], block, static_cast<uint32_t>(k), &rc));
     if (rc != 0)
       break;
   }
@@ -128,9 +115,8 @@ int mergeSmallestRuns(SortContext &context, std::vector<MidRunEntry> &runs, size
   std::vector<MidRunEntry> group(std::make_move_iterator(from),
                                  std::make_move_iterator(from + static_cast<long>(count)));
   runs.erase(from, from + static_cast<long>(count));
-  MergeReadersPtr readers;
   std::vector<std::unique_ptr<RunCursor>> cursors;
-  int rc = openRuns(context, group, cursors, budget, readers);
+  int rc = openRuns(context, group, cursors, budget);
   MidRunWriter writer(context);
   uint64_t bound = 0;
   for (const auto &run : group)
@@ -163,9 +149,8 @@ int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, Output
       return rc;
     }
   }
-  MergeReadersPtr readers;
   std::vector<std::unique_ptr<RunCursor>> cursors;
-  int rc = openRuns(context, runs, cursors, context.work.T2, readers);
+  int rc = openRuns(context, runs, cursors, context.work.T2);
   if (rc == 0)
     rc = SingleMerge(context, cursors, &sink, nullptr);
   cursors.clear();

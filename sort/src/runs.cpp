@@ -1,14 +1,9 @@
 #include "engine.h"
 #include "work_records.h"
-#include "workers.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <locale.h>
-#include <mutex>
 
 namespace vlqn {
 namespace {
@@ -79,119 +74,30 @@ int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std:
   return notEnoughSpace();
 }
 
-} // namespace
-
-class MidFileCursor;
-
-// Threads that read and expand the next block of each run while the merge takes records of
-// the current one: a run has at most one block being made, and the runs' blocks are made in
-// the order asked for.
-class MergeReaders {
-public:
-  explicit MergeReaders(SortContext &context)
-      : context_(context), locale_(uselocale(static_cast<locale_t>(nullptr))) {}
-  ~MergeReaders() { stop(); }
-  int start(size_t count) {
-    workers_.resize(count);
-    for (auto &worker : workers_) {
-      worker = std::make_unique<Worker>();
-      int rc = worker->fork(context_, 0, [this] { main(); });
-      if (rc != 0)
-        return rc;
-    }
-    return 0;
-  }
-  void stop() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      closing_ = true;
-    }
-    asked_.notify_all();
-    for (auto &worker : workers_)
-      worker->join();
-    workers_.clear();
-  }
-  void ask(MidFileCursor *cursor);
-  void await(MidFileCursor *cursor);
-
-private:
-  void main();
-  SortContext &context_;
-  locale_t locale_; // the sort's: the keys made again depend on it
-  std::vector<std::unique_ptr<Worker>> workers_;
-  std::mutex lock_;
-  std::condition_variable asked_, made_;
-  std::deque<MidFileCursor *> queue_;
-  bool closing_ = false;
-};
-
 // A run read back from its work file: each read brings the next BLOCK bytes behind the part
 // of a record the last one ended in, and their whole records are made again in the sort
-// area's form, with the run's PLACE as their sequence word. With READERS, the block after
-// the one the merge takes from is made by them meanwhile.
+// area's form, with the run's PLACE as their sequence word.
 class MidFileCursor : public RunCursor {
 public:
-  MidFileCursor(SortContext &context, const MidRunEntry &run, size_t block, uint32_t place,
-                MergeReaders *readers)
+  MidFileCursor(SortContext &context, const MidRunEntry &run, size_t block, uint32_t place)
       : context_(context), run_(run), block_(std::max<size_t>(context.work.Bin, block)),
-        left_(run.bytes), place_(place), readers_(readers) {}
+        left_(run.bytes), place_(place) {}
   ~MidFileCursor() override {
-    if (asked_)
-      readers_->await(this);
     if (handle_ != invalidHandle())
       closeFile(&handle_);
   }
   int open() {
     uint32_t code = 0;
-    int rc = openForRead(kTempFile, run_.file, &handle_, &code);
-    if (rc == 0 && readers_ != nullptr) {
-      asked_ = true;
-      readers_->ask(this);
-    }
-    return rc;
+    return openForRead(kTempFile, run_.file, &handle_, &code);
   }
   int nextBlock() override {
-    if (readers_ == nullptr) {
-      made_.status = makeBlock(made_);
-    } else {
-      if (!asked_) {
-        asked_ = true;
-        readers_->ask(this);
-      }
-      readers_->await(this);
-      asked_ = false;
-    }
-    if (made_.status != 0)
-      return made_.status;
-    // The block just made is handed out; the one handed out before is free for the next.
-    std::swap(made_.bytes, out_);
-    current = out_.data();
-    end = out_.data() + made_.fill;
-    if (made_.fill == 0) {
-      ended = true;
-      current = end = nullptr;
-    } else if (readers_ != nullptr) {
-      asked_ = true;
-      readers_->ask(this);
-    }
-    return 0;
-  }
-  // The next block, into made_ (a reader's thread, or the merge's without readers).
-  void make() { made_.status = makeBlock(made_); }
-  bool ready = false; // made_ holds the block asked for (guarded by the readers' lock)
-
-private:
-  struct Made {
-    std::vector<uint8_t> bytes;
-    size_t fill = 0;
-    int status = 0;
-  };
-  int makeBlock(Made &made) {
-    made.fill = 0;
     for (;;) {
       size_t carry = filled_ - used_;
-      if (left_ == 0 && carry == 0)
+      if (left_ == 0 && carry == 0) {
+        ended = true;
+        current = end = nullptr;
         return 0;
+      }
       if (carry > 0 && used_ > 0)
         std::memmove(buffer_.data(), buffer_.data() + used_, carry);
       size_t want = static_cast<size_t>(std::min<uint64_t>(block_, left_));
@@ -205,29 +111,36 @@ private:
       left_ -= got;
       filled_ = carry + got;
       used_ = 0;
+      fill_ = 0;
       WorkRecord record;
       while (size_t size = decodeWorkRecord(buffer_.data() + used_, filled_ - used_, &record)) {
-        expand(record, made);
+        expand(record);
         used_ += size;
       }
       if (got != want || (used_ == 0 && left_ == 0)) {
         issueMessage(34, "Read error on file <%1$s>, rc=%2$d", 2, "midfile", 0);
         return 34;
       }
-      if (used_ > 0)
-        return 0;
-      // A record larger than a read: the next read brings more of it.
-      block_ *= 2;
+      if (used_ == 0) {
+        // A record larger than a read: the next read brings more of it.
+        block_ *= 2;
+        continue;
+      }
+      current = expanded_.data();
+      end = expanded_.data() + fill_;
+      return 0;
     }
   }
-  static uint8_t *room(Made &made, size_t size) {
-    if (made.bytes.size() < made.fill + size)
-      made.bytes.resize(std::max(2 * made.bytes.size(), made.fill + size));
-    uint8_t *at = made.bytes.data() + made.fill;
-    made.fill += size;
+
+private:
+  uint8_t *room(size_t size) {
+    if (expanded_.size() < fill_ + size)
+      expanded_.resize(std::max(2 * expanded_.size(), fill_ + size));
+    uint8_t *at = expanded_.data() + fill_;
+    fill_ += size;
     return at;
   }
-  void expand(const WorkRecord &record, Made &made) {
+  void expand(const WorkRecord &record) {
     uint32_t length = record.length_word & ~(kLineInKey | kLineInKeyCrLf);
     size_t data_room = record.form == WorkRecord::kKey ? 0 : (length + 3u) & ~size_t{3};
     uint8_t *header;
@@ -235,11 +148,11 @@ private:
     if (record.form == WorkRecord::kData) {
       rebuildKey(record.data, length);
       key_length = keyLength(scratch_.data());
-      header = room(made, 8 + key_length + data_room);
+      header = room(8 + key_length + data_room);
       std::memcpy(header, scratch_.data(), 8 + key_length);
     } else {
       key_length = record.key_bytes + 4;
-      header = room(made, 8 + key_length + data_room);
+      header = room(8 + key_length + data_room);
       std::memcpy(header, &key_length, 4);
       std::memcpy(header + 8, record.key, record.key_bytes);
       std::memcpy(header + 8 + record.key_bytes, &place_, 4);
@@ -271,50 +184,15 @@ private:
   size_t block_;  // bytes asked for in one read
   uint64_t left_; // bytes of the file not read yet
   uint32_t place_;
-  MergeReaders *readers_;
-  bool asked_ = false; // a block is being made
   FileHandle handle_ = invalidHandle();
   std::vector<uint8_t> buffer_;
   size_t filled_ = 0; // bytes in the buffer
   size_t used_ = 0;   // of them, the whole records made again; the rest is carried
-  Made made_;
-  std::vector<uint8_t> out_; // the block handed out
+  std::vector<uint8_t> expanded_;
+  size_t fill_ = 0; // bytes of expanded_ in use
   RecordView view_;
   std::vector<uint8_t> scratch_;
 };
-
-void MergeReaders::ask(MidFileCursor *cursor) {
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    cursor->ready = false;
-    queue_.push_back(cursor);
-  }
-  asked_.notify_one();
-}
-
-void MergeReaders::await(MidFileCursor *cursor) {
-  std::unique_lock<std::mutex> hold(lock_);
-  made_.wait(hold, [&] { return cursor->ready; });
-}
-
-void MergeReaders::main() {
-  uselocale(locale_);
-  std::unique_lock<std::mutex> hold(lock_);
-  for (;;) {
-    asked_.wait(hold, [&] { return closing_ || !queue_.empty(); });
-    if (queue_.empty())
-      return;
-    MidFileCursor *cursor = queue_.front();
-    queue_.pop_front();
-    hold.unlock();
-    cursor->make();
-    hold.lock();
-    cursor->ready = true;
-    made_.notify_all();
-  }
-}
-
-namespace {
 
 // One input of the merge main function, extracted into keyed records block by block.
 class RawRunCursor : public RunCursor {
@@ -380,18 +258,9 @@ private:
 
 } // namespace
 
-MergeReadersPtr startMergeReaders(SortContext &context, size_t threads, int *status) {
-  MergeReadersPtr readers(new MergeReaders(context));
-  *status = readers->start(threads);
-  return readers;
-}
-
-void MergeReadersDeleter::operator()(MergeReaders *readers) const { delete readers; }
-
 std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEntry &run,
-                                           size_t block, uint32_t place, MergeReaders *readers,
-                                           int *status) {
-  auto cursor = std::make_unique<MidFileCursor>(context, run, block, place, readers);
+                                           size_t block, uint32_t place, int *status) {
+  auto cursor = std::make_unique<MidFileCursor>(context, run, block, place);
   *status = cursor->open();
   return cursor;
 }
