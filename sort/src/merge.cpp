@@ -1,7 +1,12 @@
 #include "engine.h"
 #include "loser_tree.h"
+#include "workers.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <locale.h>
+#include <mutex>
+#include <thread>
 
 namespace vlqn {
 
@@ -139,6 +144,128 @@ int mergeSmallestRuns(SortContext &context, std::vector<MidRunEntry> &runs, size
 // merge, and the work folder never holds a run beside a merge pass's copy of it. Only more
 // runs than that (from the merge main function) take intermediate merges of the smallest
 // runs, as many as it takes to leave kFinalFanIn for the final merge.
+namespace {
+
+// The merge of a group of runs on a thread of its own, read as one run: its records are
+// copied into blocks, two used in turn, each handed out until the next block is asked for.
+class GroupStream : public RunCursor {
+public:
+  GroupStream(SortContext &context, std::vector<std::unique_ptr<RunCursor>> runs, size_t block)
+      : context_(context), runs_(std::move(runs)), block_(block),
+        locale_(uselocale(static_cast<locale_t>(nullptr))) {}
+  ~GroupStream() override {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+  }
+  int start() {
+    return worker_.fork(context_, 0, [this] { main(); });
+  }
+  int nextBlock() override {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (holding_ >= 0) {
+      free_[holding_] = true;
+      holding_ = -1;
+      changed_.notify_all();
+    }
+    changed_.wait(hold, [&] { return filled_ >= 0 || done_; });
+    if (filled_ < 0) {
+      ended = true;
+      current = end = nullptr;
+      return status_;
+    }
+    holding_ = filled_;
+    filled_ = -1;
+    changed_.notify_all();
+    current = buffers_[holding_].data();
+    end = current + fills_[holding_];
+    return 0;
+  }
+
+private:
+  void main() {
+    uselocale(locale_);
+    int rc = merge();
+    std::lock_guard<std::mutex> hold(lock_);
+    status_ = rc;
+    done_ = true;
+    changed_.notify_all();
+  }
+  int merge() {
+    for (auto &run : runs_) {
+      int rc = run->nextBlock();
+      if (rc != 0)
+        return rc;
+    }
+    LoserTree tree(runs_);
+    tree.BuildLosersTree();
+    while (!tree.empty()) {
+      int index;
+      {
+        // A free buffer, once the one filled before has been taken.
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [&] { return closing_ || (filled_ < 0 && (free_[0] || free_[1])); });
+        if (closing_)
+          return 0;
+        index = free_[0] ? 0 : 1;
+        free_[index] = false;
+      }
+      std::vector<uint8_t> &buffer = buffers_[index];
+      size_t fill = 0;
+      while (!tree.empty() && fill < block_) {
+        RunCursor &run = *runs_[static_cast<size_t>(tree.winner())];
+        size_t size = recordSize(run.current);
+        if (buffer.size() < fill + size)
+          buffer.resize(std::max(block_, fill + size) + block_ / 8);
+        std::memcpy(buffer.data() + fill, run.current, size);
+        fill += size;
+        run.current += size;
+        __builtin_prefetch(run.current + 256);
+        if (run.current >= run.end) {
+          int rc = run.nextBlock();
+          if (rc != 0)
+            return rc;
+          if (run.ended)
+            tree.ReplaceLoserLeaf();
+        }
+        tree.ReplayLosersTree();
+      }
+      std::lock_guard<std::mutex> hold(lock_);
+      fills_[index] = fill;
+      filled_ = index;
+      changed_.notify_all();
+    }
+    return 0;
+  }
+
+  SortContext &context_;
+  std::vector<std::unique_ptr<RunCursor>> runs_;
+  size_t block_;
+  locale_t locale_; // the sort's: keys made again from data depend on it
+  Worker worker_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<uint8_t> buffers_[2];
+  size_t fills_[2] = {0, 0};
+  bool free_[2] = {true, true};
+  int filled_ = -1;  // the buffer filled and not taken yet
+  int holding_ = -1; // the buffer handed out
+  bool done_ = false, closing_ = false;
+  int status_ = 0;
+};
+
+// Threads that merge groups of the runs beside the final merge: reading the runs, making
+// their records whole (and keys again from data) and most of the games of the merge.
+size_t groupThreads(size_t runs) {
+  size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return runs < 16 ? 1 : std::min<size_t>({cores / 2, 4, runs / 8});
+}
+
+} // namespace
+
 int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, OutputSink &sink) {
   traceEnter("tqzMergeMidRuns");
   while (runs.size() > kFinalFanIn) {
@@ -150,7 +277,28 @@ int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, Output
     }
   }
   std::vector<std::unique_ptr<RunCursor>> cursors;
-  int rc = openRuns(context, runs, cursors, context.work.T2);
+  size_t groups = groupThreads(runs.size());
+  constexpr size_t kGroupBlock = 256 * 1024;
+  uint64_t budget = context.work.T2;
+  if (groups > 1)
+    budget = budget > 2 * groups * kGroupBlock ? budget - 2 * groups * kGroupBlock : 0;
+  int rc = openRuns(context, runs, cursors, budget);
+  if (rc == 0 && groups > 1) {
+    // Each group has neighbouring runs; their places among all runs tell ties apart.
+    std::vector<std::unique_ptr<RunCursor>> streams;
+    size_t first = 0;
+    for (size_t g = 0; g < groups && rc == 0; ++g) {
+      size_t last = first + (cursors.size() - first) / (groups - g);
+      std::vector<std::unique_ptr<RunCursor>> group(
+          std::make_move_iterator(cursors.begin() + static_cast<long>(first)),
+          std::make_move_iterator(cursors.begin() + static_cast<long>(last)));
+      auto stream = std::make_unique<GroupStream>(context, std::move(group), kGroupBlock);
+      rc = stream->start();
+      streams.push_back(std::move(stream));
+      first = last;
+    }
+    cursors.swap(streams);
+  }
   if (rc == 0)
     rc = SingleMerge(context, cursors, &sink, nullptr);
   cursors.clear();
