@@ -77,6 +77,8 @@ function(orx_pch_owner name kind visibility test)
   if(kind STREQUAL "pie")
     file(CONFIGURE OUTPUT ${dir}/${name}_main.cpp CONTENT "int main() { return 0; }\n")
     add_executable(${name} EXCLUDE_FROM_ALL ${dir}/${name}.cpp ${dir}/${name}_main.cpp)
+    # Not a program: it stays out of build/bin, which holds only what a user runs.
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
   else()
     add_library(${name} STATIC EXCLUDE_FROM_ALL ${dir}/${name}.cpp)
   endif()

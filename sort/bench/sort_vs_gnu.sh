@@ -2,7 +2,7 @@
 # vlqnsort against coreutils sort. A benchmark: it prints figures and judges nothing.
 #
 # usage: sort_vs_gnu.sh BIN_DIR [--sizes "100 300 1000"] [--locales "C C.UTF-8 en_US.UTF-8"]
-#                      [--runs N] [--trace] [--scenarios]
+#                      [--runs N] [--lines words|mixed] [--trace] [--scenarios]
 #        sort_vs_gnu.sh BIN_DIR --smoke
 #
 # Default, the size table: lines of random words (3 to 8 a line) of 100 MB, 300 MB and 1 GB
@@ -14,6 +14,11 @@
 # seconds), both peaks (MiB, from /usr/bin/time) and coreutils' median over ours. T2 is
 # 4 MiB, the option file's default, below 500 MB, and 16 MiB from there on: with 4 MiB,
 # 1 GB of short lines would need more than the 1,024 work files a sort may have.
+# Beside each pair: the peak of the temporary folder (bytes on disk, sampled) of both, and plain
+# coreutils sort as a user runs it (its own threads and memory), its median and its time
+# over ours; its output is compared too.
+# --lines mixed: the lines of sort/tests/data/gen_mixed.py (letters of both cases, digits,
+#          blanks, - . , _ and a fifth of non-ASCII letters) in place of the words.
 # --trace: our 300 MB run (or the first size, without 300) once more under strace, with the
 #          sort's own trace: the block sizes of the transfers, the work files, the calls made
 #          once per file, runs and merges.
@@ -27,6 +32,7 @@ sizes="100 300 1000"
 locales="C C.UTF-8 en_US.UTF-8"
 runs=5
 trace=no
+lines=words
 scenarios=no
 smoke=no
 while [ $# -gt 0 ]; do
@@ -35,6 +41,7 @@ while [ $# -gt 0 ]; do
   --locales) locales=$2; shift 2 ;;
   --runs) runs=$2; shift 2 ;;
   --trace) trace=yes; shift ;;
+  --lines) lines=$2; shift 2 ;;
   --scenarios) scenarios=yes; shift ;;
   --smoke) smoke=yes; sizes=5; runs=1; shift ;;
   *) echo "unknown argument $1" >&2; exit 2 ;;
@@ -62,15 +69,36 @@ timed() {
   cat "$work/time"
 }
 
+# As timed, and the peak of the bytes $T takes on disk while it runs: "wall peak_kib t_bytes".
+timed_with_folder() {
+  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/stderr" &
+  local pid=$! peak=0 now
+  while kill -0 "$pid" 2>/dev/null; do
+    now=$(du -s --block-size=1 "$T" 2>/dev/null | cut -f1)
+    [ -n "$now" ] && [ "$now" -gt "$peak" ] && peak=$now
+    sleep 0.05
+  done
+  wait "$pid" || { cat "$work/stderr" >&2; return 1; }
+  echo "$(cat "$work/time") $peak"
+}
+
+make_input() { # MB, file
+  if [ "$lines" = mixed ]; then
+    /usr/bin/python3 "$root/sort/tests/data/gen_mixed.py" 41 "$2" --bytes "$(($1 * 1000000))"
+  else
+    /usr/bin/python3 "$here/gen_words.py" "$1" "$2" "$(($1 * 1000000))"
+  fi
+}
+
 size_table() {
   local trace_mb=${sizes%% *}
   [[ " $sizes " == *" 300 "* ]] && trace_mb=300
-  printf '%-12s %-7s %-6s %10s %10s %10s %10s %8s\n' locale size T2 'ours s' 'gnu s' 'ours MiB' \
-    'gnu MiB' gnu/ours
+  printf '%-12s %-7s %-6s %8s %8s %9s %9s %8s %8s %8s %8s %10s\n' locale size T2 'ours s' \
+    'gnu s' 'ours MiB' 'gnu MiB' gnu/ours 'ours T' 'gnu T' 'sort s' 'sort/ours'
   local mb locale
   for mb in $sizes; do
-    local in=$work/words-$mb.txt
-    /usr/bin/python3 "$here/gen_words.py" "$mb" "$in" "$((mb * 1000000))"
+    local in=$work/$lines-$mb.txt
+    make_input "$mb" "$in"
   for locale in $locales; do
     export LC_ALL=$locale
     local t2=4194304
@@ -82,23 +110,30 @@ size_table() {
     first=$(timed "${ours[@]}")
     peak_mib=$(((${first#* } + 1023) / 1024))
     local gnu=(sort -s --parallel=1 -S "${peak_mib}M" -T "$T" -o "$work/gnu.out" "$in")
-    local our_walls=() gnu_walls=() our_peaks=() gnu_peaks=() k result
+    local plain=(sort -T "$T" -o "$work/plain.out" "$in")
+    local our_walls=() gnu_walls=() our_peaks=() gnu_peaks=() our_t=() gnu_t=() plain_walls=()
+    local k result
     for ((k = 0; k < runs; k++)); do
-      result=$(timed "${ours[@]}")
-      our_walls+=("${result% *}")
-      our_peaks+=("${result#* }")
-      result=$(timed "${gnu[@]}")
-      gnu_walls+=("${result% *}")
-      gnu_peaks+=("${result#* }")
+      read -r wall peak folder <<<"$(timed_with_folder "${ours[@]}")"
+      our_walls+=("$wall") our_peaks+=("$peak") our_t+=("$folder")
+      read -r wall peak folder <<<"$(timed_with_folder "${gnu[@]}")"
+      gnu_walls+=("$wall") gnu_peaks+=("$peak") gnu_t+=("$folder")
+      result=$(timed "${plain[@]}")
+      plain_walls+=("${result% *}")
       cmp "$work/gnu.out" "$work/ours.out" || { echo "$mb MB: outputs differ" >&2; exit 1; }
+      cmp "$work/plain.out" "$work/ours.out" ||
+        { echo "$mb MB: plain sort's output differs" >&2; exit 1; }
     done
     /usr/bin/python3 - "$locale" "${mb}MB" "$((t2 >> 20))M" "${our_walls[*]}" "${gnu_walls[*]}" \
-      "${our_peaks[*]}" "${gnu_peaks[*]}" <<'EOF'
+      "${our_peaks[*]}" "${gnu_peaks[*]}" "${our_t[*]}" "${gnu_t[*]}" "${plain_walls[*]}" \
+      "$(stat -c %s "$in")" <<'EOF'
 import statistics, sys
-locale, size, t2, ours, gnu, our_peaks, gnu_peaks = sys.argv[1:]
+locale, size, t2, ours, gnu, our_peaks, gnu_peaks, our_t, gnu_t, plain, input_bytes = sys.argv[1:]
 m = lambda text: statistics.median(float(x) for x in text.split())
-print('%-12s %-7s %-6s %10.2f %10.2f %10.1f %10.1f %8.2f' % (locale, size, t2, m(ours), m(gnu),
-      m(our_peaks) / 1024, m(gnu_peaks) / 1024, m(gnu) / m(ours)))
+folder = lambda text: '%.2fx' % (max(float(x) for x in text.split()) / float(input_bytes))
+print('%-12s %-7s %-6s %8.2f %8.2f %9.1f %9.1f %8.2f %8s %8s %8.2f %10.2f' % (
+      locale, size, t2, m(ours), m(gnu), m(our_peaks) / 1024, m(gnu_peaks) / 1024,
+      m(gnu) / m(ours), folder(our_t), folder(gnu_t), m(plain), m(plain) / m(ours)))
 EOF
     if [ "$trace" = yes ] && [ "$mb" = "$trace_mb" ]; then
       : >"$work/trace.txt"
@@ -110,7 +145,7 @@ EOF
         "$T" "$work"/strace.* | sed 's/^/    /'
       rm -f "$work"/strace.*
     fi
-    rm -f "$work/ours.out" "$work/gnu.out"
+    rm -f "$work/ours.out" "$work/gnu.out" "$work/plain.out"
   done
     rm -f "$in"
   done

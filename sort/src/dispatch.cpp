@@ -1,4 +1,5 @@
 #include "catalog.h"
+#include "collation_ties.h"
 #include "engine.h"
 
 #include <windows.h>

@@ -40,6 +40,8 @@ struct RecordView {
   std::vector<uint8_t> missing;     // variable-length binary records: per field
 };
 
+// Cuts the text record's fields (start, total and data_length set).
+void splitTextFields(const SortSpecification &spec, RecordView &record);
 // The bytes of RANGE in RECORD after the blank, separator and offset rules.
 void rangeExtent(const RecordView &record, const FieldRange &range, const SortSpecification &spec,
                  const char **start, const char **end);
@@ -47,6 +49,9 @@ int tqzFilterOut(const RecordView &record, SortContext &context, bool *omit);
 // Builds the reformatted record of RECORD into OUT.
 void buildReformattedRecord(const RecordView &record, const SortSpecification &spec,
                             std::string &out);
+// The encoder of text keys under a locale's collation.
+void KeyLocaleText(const RecordView &record, const FieldRange &key, KeyWriter &out,
+                   SortContext &context);
 KeyEncoder chooseEncoder(const FieldRange &key, const SortSpecification &spec);
 void prepareKeyTables(SortContext &context);
 // Builds the key of RECORD at ENTRY (behind the 8-byte header, ROOM bytes); returns the key
@@ -202,9 +207,10 @@ public:
   bool ended = false;
 };
 
-// BLOCK: the bytes one read brings (at least the plan's Bin, and a whole record).
+// BLOCK: the bytes one read brings (at least the plan's Bin, and a whole record); PLACE: the
+// run's place among the runs merged, in the order of the input.
 std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEntry &run,
-                                           size_t block, int *status);
+                                           size_t block, uint32_t place, int *status);
 std::unique_ptr<RunCursor> OpenRawRun(SortContext &context, size_t input, int *status);
 
 // Writes keyed records into a new work file; the run is registered on success.
@@ -244,7 +250,8 @@ int MainCheck(SortContext &context);
 int SingleMerge(SortContext &context, std::vector<std::unique_ptr<RunCursor>> &runs,
                 OutputSink *sink, MidRunWriter *writer);
 int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, OutputSink &sink);
-// Merges the COUNT smallest of RUNS into one, reading with at most BUDGET bytes.
+// Merges COUNT neighbouring RUNS, the smallest such, into one in their place, reading with
+// at most BUDGET bytes.
 int mergeSmallestRuns(SortContext &context, std::vector<MidRunEntry> &runs, size_t count,
                       uint64_t budget);
 // At most this many work files exist at once; a merge pass reads at most kMergeFanIn runs.

@@ -237,6 +237,11 @@ int writeFile(FileHandle handle, const void *buffer, size_t size, uint32_t *syst
     *system_code = code;
   if (code == ERROR_INVALID_HANDLE)
     return 0;
+  SortContext *context = boundValue();
+  if (code == ERROR_BROKEN_PIPE && context != nullptr) {
+    stopOnBrokenPipe(*context);
+    return context->currentReturnCode();
+  }
   issueMessage(255, "System call %1$s failed with return code %2$d", 2, "WriteFile",
                static_cast<long long>(code));
   return 255;

@@ -232,7 +232,11 @@ int InputSourceEntry::fillFromExit() {
 }
 
 int InputSourceEntry::splitFields(RecordView &record) {
-  const SortSpecification &spec = context_.spec;
+  splitTextFields(context_.spec, record);
+  return 0;
+}
+
+void splitTextFields(const SortSpecification &spec, RecordView &record) {
   size_t n = static_cast<size_t>(std::max(spec.largest_field, 1));
   record.fields.resize(n + 1);
   const char *p = record.start;
@@ -253,7 +257,6 @@ int InputSourceEntry::splitFields(RecordView &record) {
     record.fields[i] = p;
   }
   record.fields[n] = end;
-  return 0;
 }
 
 int InputSourceEntry::cutText(RecordView &record, bool *got) {

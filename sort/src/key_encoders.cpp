@@ -89,30 +89,6 @@ void KeyNumericText(const RecordView &record, const FieldRange &key, KeyWriter &
   EncodeNumericString(x.start, x.end, out, key.r);
 }
 
-// Text under a locale's collation: the field's bytes, after d, i and f as in the C locale,
-// keyed by the locale (see locale_keys.h).
-void KeyLocaleText(const RecordView &record, const FieldRange &key, KeyWriter &out,
-                   SortContext &context) {
-  Extent x = fieldExtent(record, key, context.spec);
-  const char *start = x.start, *end = x.end;
-  thread_local std::string kept;
-  if (key.d || key.i || key.f) {
-    const auto &keep = context.work.keep_tables[static_cast<size_t>(&key - &context.spec.keys[0])];
-    kept.clear();
-    for (const char *p = start; p < end; ++p) {
-      auto c = static_cast<unsigned char>(*p);
-      if (!keep[c])
-        continue;
-      kept += key.f && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : *p;
-    }
-    start = kept.data();
-    end = kept.data() + kept.size();
-  }
-  size_t needed = 0;
-  if (!context.collation->encode(start, end, key.r, out, &needed))
-    out.needed = needed;
-}
-
 // Binary char fields.
 void KeyCharBinary(const RecordView &record, const FieldRange &key, KeyWriter &out,
                    SortContext &context) {
@@ -267,6 +243,33 @@ void KeyDecimal(const RecordView &record, const FieldRange &key, KeyWriter &out,
 }
 
 } // namespace
+
+// Text under a locale's collation: the field's bytes, after d, i and f as in the C locale,
+// keyed by the locale (see locale_keys.h).
+void KeyLocaleText(const RecordView &record, const FieldRange &key, KeyWriter &out,
+                   SortContext &context) {
+  Extent x = fieldExtent(record, key, context.spec);
+  const char *start = x.start, *end = x.end;
+  thread_local std::string kept;
+  if (key.d || key.i || key.f) {
+    const auto &keep = context.work.keep_tables[static_cast<size_t>(&key - &context.spec.keys[0])];
+    kept.clear();
+    for (const char *p = start; p < end; ++p) {
+      auto c = static_cast<unsigned char>(*p);
+      if (!keep[c])
+        continue;
+      kept += key.f && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : *p;
+    }
+    start = kept.data();
+    end = kept.data() + kept.size();
+  }
+  size_t needed = 0;
+  bool tie_key = &key - &context.spec.keys[0] == context.tie_key;
+  bool done = tie_key ? context.collation->encodeFirstLevel(start, end, key.r, out, &needed)
+                      : context.collation->encode(start, end, key.r, out, &needed);
+  if (!done)
+    out.needed = needed;
+}
 
 void rangeExtent(const RecordView &record, const FieldRange &range, const SortSpecification &spec,
                  const char **start, const char **end) {
@@ -467,6 +470,9 @@ size_t CreateKey(const RecordView &record, uint8_t *entry, size_t room, int inpu
       *needed = 8 + out.needed + 8 + 64;
       return 0;
     }
+    // The keys after it are compared from the data, when these keys are equal.
+    if (static_cast<int>(k) == context.tie_key)
+      break;
   }
   out.align(4);
   size_t length = out.pos;

@@ -241,6 +241,121 @@ bool LocaleCollation::setUp() {
     entry.fast = true;
   }
   fast_ = true;
+  setUpWideFirstLevel();
+  return true;
+}
+
+namespace {
+
+std::string utf8Of(uint32_t c) {
+  std::string s;
+  s += static_cast<char>(0xC0 | (c >> 6));
+  s += static_cast<char>(0x80 | (c & 0x3F));
+  return s;
+}
+
+} // namespace
+
+void LocaleCollation::setUpWideFirstLevel() {
+  constexpr uint32_t kFirst = 0x80, kEndCode = 0x800;
+  // The first level of a transform as key codes.
+  auto firstLevel = [&](const std::string &text) {
+    std::string t = transform(text), codes;
+    size_t at = 0;
+    while (at < t.size() && t[at] != kLevelEnd) {
+      size_t length = weightLength(t, at);
+      appendCode(level_[0], t.substr(at, length), codes);
+      at += length;
+    }
+    return codes;
+  };
+  std::vector<std::string> first(kEndCode - kFirst);
+  std::vector<uint8_t> known(kEndCode - kFirst, 0);
+  const char neighbours[] = {'a', 'Z', '0', ' ', '-', 'o'};
+  std::vector<uint32_t> taken;
+  for (uint32_t c = 0xA0; c < kEndCode; ++c) {
+    // Combining marks join the character before them.
+    if (c >= 0x300 && c < 0x370)
+      continue;
+    std::string text = utf8Of(c);
+    std::string codes = firstLevel(text);
+    bool alone = true;
+    for (char n : neighbours) {
+      if (!alone)
+        break;
+      std::string code_n(1, static_cast<char>(chars_[static_cast<unsigned char>(n)].first));
+      if (code_n[0] == 0)
+        code_n.clear();
+      alone = firstLevel(std::string(1, n) + text) == code_n + codes &&
+              firstLevel(text + std::string(1, n)) == codes + code_n;
+    }
+    if (!alone)
+      continue;
+    first[c - kFirst] = codes;
+    known[c - kFirst] = 1;
+    taken.push_back(c);
+  }
+  if (taken.empty())
+    return;
+  wide_first_ = std::move(first);
+  wide_known_ = std::move(known);
+  // Texts of these characters and the table's ASCII ones must key as their transform does;
+  // one that does not leaves every wide character to the transform.
+  std::vector<int> ascii;
+  for (int c = 0; c < 128; ++c)
+    if (chars_[static_cast<size_t>(c)].fast)
+      ascii.push_back(c);
+  std::minstd_rand random(11);
+  for (int k = 0; k < 2000; ++k) {
+    std::string text;
+    size_t length = 2 + random() % 12;
+    for (size_t i = 0; i < length; ++i) {
+      if (random() % 3 == 0)
+        text += utf8Of(taken[random() % taken.size()]);
+      else
+        text += static_cast<char>(ascii[random() % ascii.size()]);
+    }
+    std::string from_tables;
+    auto p = reinterpret_cast<const unsigned char *>(text.data());
+    if (!appendFirstLevelFromTables(p, text.size(), from_tables) ||
+        from_tables != firstLevel(text) + kLevelEnd + kEnd) {
+      wide_first_.clear();
+      wide_known_.clear();
+      return;
+    }
+  }
+}
+
+// The first-level key of P[0, N) from the tables; false (OUT as it was) when a character
+// has no entry.
+bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t n,
+                                                 std::string &out) const {
+  size_t at = out.size();
+  for (size_t k = 0; k < n; ++k) {
+    unsigned char c = p[k];
+    if (c < 0x80) {
+      const CharEntry &entry = chars_[c];
+      if (!entry.fast) {
+        out.resize(at);
+        return false;
+      }
+      if (entry.first != 0)
+        out += static_cast<char>(entry.first);
+      continue;
+    }
+    bool two_bytes = c >= 0xC2 && c < 0xE0 && k + 1 < n && (p[k + 1] & 0xC0) == 0x80;
+    uint32_t code = two_bytes ? (static_cast<uint32_t>(c & 0x1F) << 6) | (p[k + 1] & 0x3F) : 0;
+    // A combining mark (U+0300 to U+036F) after it would join it.
+    bool mark_follows = k + 3 < n && (p[k + 2] == 0xCC || (p[k + 2] == 0xCD && p[k + 3] < 0xB0));
+    if (!two_bytes || wide_known_.empty() || !wide_known_[code - 0x80] || mark_follows) {
+      out.resize(at);
+      return false;
+    }
+    out += wide_first_[code - 0x80];
+    ++k;
+  }
+  out += kLevelEnd;
+  out += kEnd;
   return true;
 }
 
@@ -258,7 +373,8 @@ void LocaleCollation::appendCode(const Level &level, const std::string &weight,
   out += weight;
 }
 
-void LocaleCollation::appendTransformKey(const std::string &text, std::string &out) const {
+void LocaleCollation::appendTransformKey(const std::string &text, bool all_levels,
+                                         std::string &out) const {
   std::string_view t = text;
   if (levels_ == 0) {
     out += t; // the transform holds no zero byte
@@ -270,6 +386,11 @@ void LocaleCollation::appendTransformKey(const std::string &text, std::string &o
     size_t length = weightLength(t, at);
     appendCode(level_[0], std::string(t.substr(at, length)), out);
     at += length;
+  }
+  if (!all_levels) {
+    out += kLevelEnd; // as the table's keys have it
+    out += kEnd;
+    return;
   }
   if (at == n) {
     out += kEnd;
@@ -317,7 +438,8 @@ void LocaleCollation::appendTransformKey(const std::string &text, std::string &o
   out += kEnd;
 }
 
-void LocaleCollation::appendTableKey(const unsigned char *p, size_t n, std::string &out) const {
+void LocaleCollation::appendTableKey(const unsigned char *p, size_t n, bool all_levels,
+                                     std::string &out) const {
   // One pass writes the first level and the last level's codes and counts the middle
   // levels; a middle level is walked again only when a weight on it is not the common one.
   size_t last = static_cast<size_t>(levels_ - 1);
@@ -342,6 +464,10 @@ void LocaleCollation::appendTableKey(const unsigned char *p, size_t n, std::stri
   }
   *q++ = kLevelEnd;
   out.resize(static_cast<size_t>(q - out.data()));
+  if (!all_levels) {
+    out += kEnd;
+    return;
+  }
   for (size_t level = 1; level < last; ++level) {
     if (uncommon) {
       uint32_t count = 0;
@@ -362,20 +488,23 @@ void LocaleCollation::appendTableKey(const unsigned char *p, size_t n, std::stri
   out += kEnd;
 }
 
-void LocaleCollation::appendPieceKey(const char *start, const char *end, std::string &out) const {
+void LocaleCollation::appendPieceKey(const char *start, const char *end, bool all_levels,
+                                     std::string &out) const {
   auto p = reinterpret_cast<const unsigned char *>(start);
   size_t n = static_cast<size_t>(end - start);
   if (n == 0) {
     out += kEnd;
     return;
   }
+  if (!all_levels && fast_ && appendFirstLevelFromTables(p, n, out))
+    return;
   bool table = fast_;
   for (size_t k = 0; k < n && table; ++k)
     table = p[k] < 0x80 && chars_[p[k]].fast;
   if (table)
-    appendTableKey(p, n, out);
+    appendTableKey(p, n, all_levels, out);
   else
-    appendTransformKey(transform(std::string(start, n)), out);
+    appendTransformKey(transform(std::string(start, n)), all_levels, out);
 }
 
 // A field with zero bytes compares piece by piece between them; fewer pieces sort first.
@@ -387,13 +516,46 @@ bool LocaleCollation::encode(const char *start, const char *end, bool reverse, K
   for (;;) {
     const char *zero =
         static_cast<const char *>(std::memchr(piece, 0, static_cast<size_t>(end - piece)));
-    appendPieceKey(piece, zero != nullptr ? zero : end, key);
+    appendPieceKey(piece, zero != nullptr ? zero : end, true, key);
     if (zero == nullptr)
       break;
     key += kLevelEnd;
     piece = zero + 1;
   }
   key += kEnd;
+  return put(key, reverse, out, needed);
+}
+
+bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool reverse,
+                                       KeyWriter &out, size_t *needed) const {
+  thread_local std::string key;
+  key.clear();
+  const char *zero =
+      static_cast<const char *>(std::memchr(start, 0, static_cast<size_t>(end - start)));
+  appendPieceKey(start, zero != nullptr ? zero : end, false, key);
+  return put(key, reverse, out, needed);
+}
+
+int LocaleCollation::compare(const char *a, size_t a_length, const char *b, size_t b_length) const {
+  thread_local std::string left, right;
+  left.assign(a, a_length);
+  right.assign(b, b_length);
+  // The strings hold their own terminator: each piece is compared up to its zero byte.
+  size_t at_a = 0, at_b = 0;
+  for (;;) {
+    int c = strcoll_l(left.c_str() + at_a, right.c_str() + at_b, locale_);
+    if (c != 0)
+      return c;
+    at_a += std::strlen(left.c_str() + at_a) + 1;
+    at_b += std::strlen(right.c_str() + at_b) + 1;
+    bool a_more = at_a <= a_length, b_more = at_b <= b_length;
+    if (!a_more || !b_more)
+      return a_more ? 1 : b_more ? -1 : 0;
+  }
+}
+
+bool LocaleCollation::put(const std::string &key, bool reverse, KeyWriter &out,
+                          size_t *needed) const {
   if (out.pos + key.size() > out.limit) {
     *needed = out.pos + key.size();
     return false;
@@ -418,13 +580,13 @@ bool LocaleCollation::encode(const char *start, const char *end, bool reverse, K
 
 std::string LocaleCollation::keyOfTransform(const std::string &transformed) const {
   std::string key;
-  appendTransformKey(transformed, key);
+  appendTransformKey(transformed, true, key);
   return key;
 }
 
 std::string LocaleCollation::keyOfText(const std::string &text) const {
   std::string key;
-  appendPieceKey(text.data(), text.data() + text.size(), key);
+  appendPieceKey(text.data(), text.data() + text.size(), true, key);
   return key;
 }
 

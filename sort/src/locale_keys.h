@@ -33,6 +33,13 @@ public:
   // key sorts the other way. False when OUT lacks room; *NEEDED is then the room it needs.
   bool encode(const char *start, const char *end, bool reverse, KeyWriter &out,
               size_t *needed) const;
+  // The same key of the first level only, and of the text up to its first zero byte only.
+  // The comparison and the transform differ on some texts from the second level on, never
+  // on the first: records whose keys agree that far are put in order by compare().
+  bool encodeFirstLevel(const char *start, const char *end, bool reverse, KeyWriter &out,
+                        size_t *needed) const;
+  // The locale's comparison of two texts; zero bytes split them into pieces compared in turn.
+  int compare(const char *a, size_t a_length, const char *b, size_t b_length) const;
 
   // Whether fields are keyed from the tables (false: every field goes through the transform).
   bool tableKeys() const { return fast_; }
@@ -61,9 +68,12 @@ private:
   std::string transform(const std::string &text) const;
   std::string modelTransform(const std::string &text) const;
   void appendCode(const Level &level, const std::string &weight, std::string &out) const;
-  void appendTransformKey(const std::string &t, std::string &out) const;
-  void appendTableKey(const unsigned char *p, size_t n, std::string &out) const;
-  void appendPieceKey(const char *start, const char *end, std::string &out) const;
+  void appendTransformKey(const std::string &t, bool all_levels, std::string &out) const;
+  void appendTableKey(const unsigned char *p, size_t n, bool all_levels, std::string &out) const;
+  void appendPieceKey(const char *start, const char *end, bool all_levels, std::string &out) const;
+  bool put(const std::string &key, bool reverse, KeyWriter &out, size_t *needed) const;
+  void setUpWideFirstLevel();
+  bool appendFirstLevelFromTables(const unsigned char *p, size_t n, std::string &out) const;
 
   locale_t locale_;
   int levels_ = 0; // the transform's levels; 0 when its shape is not known
@@ -71,6 +81,10 @@ private:
   std::vector<Level> level_; // [0] first, [1 .. levels_-2] middle, last
   std::array<std::array<std::string, kMaxLevels>, 128> parts_; // per character: part per level
   std::array<CharEntry, 128> chars_{};
+  // First-level codes of the two-byte UTF-8 characters (U+0080 to U+07FF) whose weights are
+  // their own wherever they stand; a character without an entry goes through the transform.
+  std::vector<std::string> wide_first_;
+  std::vector<uint8_t> wide_known_;
 };
 
 // Whether LOCALE collates as its bytes compare (a code-point collation of UTF-8).

@@ -1,4 +1,4 @@
-// The loser tree of a merge: at most 256 runs, the winner at the top.
+// The loser tree of a merge: any number of runs, the winner at the top.
 #pragma once
 
 #include "engine.h"

@@ -1,3 +1,4 @@
+#include "collation_ties.h"
 #include "engine.h"
 #include "mid_writer.h"
 #include "work_records.h"
@@ -102,14 +103,13 @@ void sortArea(SortArea &area) {
   SortKeyPointers(slots, area.count, area.base());
 }
 
+// Runs on the run sorter's thread, whose lines the trace leaves out: the trace line of a
+// run written is made where it is handed over.
 int writeSortedRun(SortContext &context, SortArea &area, MidFileWriterThread &mid_writer) {
-  traceEnter("WriteSortedRun");
   MidRunWriter writer(context);
   int rc = mid_writer.acquire(writer, area.fill);
-  if (rc != 0) {
-    traceReturn();
+  if (rc != 0)
     return rc;
-  }
   const uint8_t *previous = nullptr;
   uint32_t *slots = area.slots();
   // The records lie in input order: ask for the ones a few places ahead early.
@@ -119,15 +119,11 @@ int writeSortedRun(SortContext &context, SortArea &area, MidFileWriterThread &mi
       __builtin_prefetch(area.base() + slots[k + kAhead]);
     const uint8_t *record = area.base() + slots[k];
     rc = writer.put(record, previous);
-    if (rc != 0) {
-      traceReturn();
+    if (rc != 0)
       return rc;
-    }
     previous = record;
   }
-  rc = mid_writer.submit(writer);
-  traceReturn();
-  return rc;
+  return mid_writer.submit(writer);
 }
 
 int tqzRestoreE_Buf(SortContext &context, SortArea &area, OutputSink &sink) {
@@ -153,19 +149,83 @@ int tqzRestoreE_Buf(SortContext &context, SortArea &area, OutputSink &sink) {
 
 namespace {
 
-// The input phase: the records go into the sort area; each full area is sorted and handed
-// to the mid writer as a run, and an input that fits into one area goes straight to SINK.
+// Sorts full sort areas and hands them to the mid writer on a thread of its own, while the
+// input phase fills the other area.
+class RunSorter {
+public:
+  RunSorter(SortContext &context, MidFileWriterThread &mid_writer)
+      : context_(context), mid_writer_(mid_writer) {}
+  ~RunSorter() { stop(); }
+  // Sorts and writes AREA in the background (start the mid writer first).
+  int hand(SortArea &area) {
+    if (!worker_.running()) {
+      int rc = worker_.fork(context_, 1, [this] { main(); });
+      if (rc != 0)
+        return rc;
+    }
+    // The run is written from here on, on the sorter's thread.
+    traceEnter("WriteSortedRun");
+    traceReturn();
+    area_ = &area;
+    busy_ = true;
+    request_.send({1, 0});
+    return 0;
+  }
+  // Waits until the area handed over is written; its code.
+  int wait() {
+    if (!busy_)
+      return 0;
+    busy_ = false;
+    PipeMessage done;
+    if (!done_.receive(done))
+      return 255;
+    return done.value;
+  }
+  void stop() {
+    wait();
+    if (!worker_.running())
+      return;
+    request_.send({-1, 0});
+    worker_.join();
+  }
+
+private:
+  void main() {
+    PipeMessage request;
+    while (request_.receive(request)) {
+      if (request.value < 0)
+        break;
+      sortArea(*area_);
+      done_.send({writeSortedRun(context_, *area_, mid_writer_), 0});
+    }
+  }
+  SortContext &context_;
+  MidFileWriterThread &mid_writer_;
+  Worker worker_;
+  Pipe request_, done_;
+  SortArea *area_ = nullptr;
+  bool busy_ = false;
+};
+
+// The input phase: the records go into one sort area while the other is sorted and written
+// as a run; an input that fits into one area goes straight to SINK.
 int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriterThread &mid_writer,
              OutputSink &sink) {
   InputSourceEntry source(context, allInputs(context), -1);
   Extractor extractor(context, source);
   bool mid_writer_started = false;
-  SortArea area;
-  area.words.resize(std::max<size_t>(context.work.W / 4, 1024));
+  SortArea areas[2];
+  areas[0].words.resize(std::max<size_t>(context.work.W / 4, 1024));
+  RunSorter sorter(context, mid_writer);
+  size_t filling = 0;
+  bool handed = false; // an area has gone to the sorter
   bool pending = false;
   bool ended = false;
   int rc = 0;
   while (rc == 0 && !ended) {
+    SortArea &area = areas[filling];
+    if (area.words.empty())
+      area.words.resize(areas[filling ^ 1].words.size());
     area.fill = area.count = 0;
     for (;;) {
       if (!pending) {
@@ -192,20 +252,25 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
         break;
       }
     }
+    // The other area's run is written (and counted in RUNS) before this one goes.
+    int sorted = sorter.wait();
+    if (rc == 0)
+      rc = sorted;
     if (rc != 0)
       break;
-    sortArea(area);
-    if (ended && runs.empty()) {
+    if (ended && !handed) {
+      sortArea(area);
       rc = sink.open();
       if (rc == 0)
         rc = tqzRestoreE_Buf(context, area, sink);
       break;
     }
     if (runs.size() + 1 >= kMaxWorkFiles) {
-      // The work files would run out: the smallest runs are merged into one first, in the
-      // memory the sort area leaves.
+      // The work files would run out: neighbouring runs, the smallest such, are merged into
+      // one first, in the memory the sort areas leave.
       rc = mid_writer.drain();
-      uint64_t budget = context.work.T2 > area.bytes() ? context.work.T2 - area.bytes() : 0;
+      uint64_t taken = areas[0].bytes() + areas[1].bytes();
+      uint64_t budget = context.work.T2 > taken ? context.work.T2 - taken : 0;
       if (rc == 0)
         rc = mergeSmallestRuns(context, runs, kMergeFanIn, budget);
       if (rc != 0)
@@ -217,9 +282,13 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
       if (rc != 0)
         break;
     }
-    rc = writeSortedRun(context, area, mid_writer);
+    rc = sorter.hand(area);
+    handed = true;
+    filling ^= 1;
   }
-  return rc;
+  int sorted = sorter.wait();
+  sorter.stop();
+  return rc != 0 ? rc : sorted;
 }
 
 } // namespace
@@ -228,6 +297,10 @@ int MainSort(SortContext &context) {
   traceEnter("MainSort");
   std::vector<MidRunEntry> runs;
   runs.reserve(kMaxWorkFiles + 1);
+  // A text record stored as read has its key made from it again when its run is read back.
+  const SortSpecification &spec = context.spec;
+  context.work.rebuild_keys =
+      spec.file_format == 0 && spec.reformat.empty() && spec.input_exit == nullptr;
   MidFileWriterThread mid_writer(context, runs);
   OutputSink sink(context);
   int rc = sortRuns(context, runs, mid_writer, sink);
@@ -337,7 +410,7 @@ int MainCheck(SortContext &context) {
   SortSpecification &spec = context.spec;
   InputSourceEntry source(context, allInputs(context), -1);
   Extractor extractor(context, source);
-  std::vector<uint8_t> previous;
+  std::vector<uint8_t> previous, whole;
   int rc = 0;
   for (;;) {
     bool got = false;
@@ -345,20 +418,34 @@ int MainCheck(SortContext &context) {
     if (rc != 0 || !got)
       break;
     const uint8_t *current = extractor.scratch.data();
+    if (context.tie_key >= 0) {
+      // Ties are told apart by the data: the record is made whole.
+      whole.assign(current, current + 8 + keyLength(current));
+      auto length = static_cast<uint32_t>(extractor.length);
+      std::memcpy(whole.data() + 4, &length, 4);
+      whole.insert(whole.end(), extractor.data, extractor.data + length);
+      whole.resize((whole.size() + 3) & ~size_t{3});
+      current = whole.data();
+    }
     if (!previous.empty()) {
-      if (spec.u && keysEqual(previous.data(), current, 1)) {
+      bool tied = context.tie_key >= 0 && keysEqual(previous.data(), current, 1);
+      int order = tied ? compareTiedRecords(context, previous.data(), current)
+                       : compareKeys(previous.data(), current);
+      bool equal = tied ? order == 0 : keysEqual(previous.data(), current, 1);
+      if (spec.u && equal) {
         issueMessage(2, "Equal-keyed records detected");
         rc = 1;
         break;
       }
-      if (compareKeys(previous.data(), current) > 0) {
+      if (order > 0) {
         issueMessage(1, "Record number %1$d in <%2$s> is not in order", 2,
                      static_cast<long long>(source.currentRecordNumber()), source.currentName());
         rc = 1;
         break;
       }
     }
-    previous.assign(current, current + 8 + keyLength(current));
+    previous.assign(
+        current, current + (context.tie_key >= 0 ? recordSize(current) : 8 + keyLength(current)));
     if (context.stopped()) {
       rc = context.currentReturnCode();
       break;

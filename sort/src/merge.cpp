@@ -1,11 +1,17 @@
 #include "engine.h"
 #include "loser_tree.h"
+#include "workers.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <locale.h>
+#include <mutex>
+#include <thread>
 
 namespace vlqn {
 
 constexpr size_t kFanIn = kMergeFanIn;
+constexpr size_t kFinalFanIn = kMaxWorkFiles;
 
 int SingleMerge(SortContext &context, std::vector<std::unique_ptr<RunCursor>> &runs,
                 OutputSink *sink, MidRunWriter *writer) {
@@ -84,8 +90,8 @@ int openRuns(SortContext &context, std::vector<MidRunEntry> &runs,
              std::vector<std::unique_ptr<RunCursor>> &cursors, uint64_t budget) {
   size_t block = mergeBlock(context, runs.size(), budget);
   int rc = 0;
-  for (auto &run : runs) {
-    cursors.push_back(OpenReadMidFile(context, run, block, &rc));
+  for (size_t k = 0; k < runs.size(); ++k) {
+    cursors.push_back(OpenReadMidFile(context, runs[k], block, static_cast<uint32_t>(k), &rc));
     if (rc != 0)
       break;
   }
@@ -96,11 +102,24 @@ int openRuns(SortContext &context, std::vector<MidRunEntry> &runs,
 
 int mergeSmallestRuns(SortContext &context, std::vector<MidRunEntry> &runs, size_t count,
                       uint64_t budget) {
-  std::stable_sort(runs.begin(), runs.end(),
-                   [](const MidRunEntry &a, const MidRunEntry &b) { return a.bytes < b.bytes; });
-  std::vector<MidRunEntry> group(std::make_move_iterator(runs.begin()),
-                                 std::make_move_iterator(runs.begin() + static_cast<long>(count)));
-  runs.erase(runs.begin(), runs.begin() + static_cast<long>(count));
+  // Runs follow the input's order and records that tie on their keys are told apart by the
+  // place of their run: the runs merged are neighbours, the fewest bytes of any COUNT
+  // neighbours, and the merged run takes their place.
+  size_t first = 0;
+  uint64_t window = 0, best = UINT64_MAX;
+  for (size_t k = 0; k < runs.size(); ++k) {
+    window += runs[k].bytes;
+    if (k >= count)
+      window -= runs[k - count].bytes;
+    if (k + 1 >= count && window < best) {
+      best = window;
+      first = k + 1 - count;
+    }
+  }
+  auto from = runs.begin() + static_cast<long>(first);
+  std::vector<MidRunEntry> group(std::make_move_iterator(from),
+                                 std::make_move_iterator(from + static_cast<long>(count)));
+  runs.erase(from, from + static_cast<long>(count));
   std::vector<std::unique_ptr<RunCursor>> cursors;
   int rc = openRuns(context, group, cursors, budget);
   MidRunWriter writer(context);
@@ -111,20 +130,146 @@ int mergeSmallestRuns(SortContext &context, std::vector<MidRunEntry> &runs, size
     rc = writer.open(bound);
   if (rc == 0)
     rc = SingleMerge(context, cursors, nullptr, &writer);
+  std::vector<MidRunEntry> merged;
   if (rc == 0)
-    rc = writer.finish(runs);
+    rc = writer.finish(merged);
+  if (rc == 0)
+    runs.insert(runs.begin() + static_cast<long>(first), std::move(merged.front()));
   cursors.clear();
   int freed = FreeMidRuns(context, group);
   return rc != 0 ? rc : freed;
 }
 
-// An intermediate merge takes the smallest runs, and only as many as it takes to leave at
-// most kFanIn runs for the final merge: N runs take ceil(log256 N) passes, and the data of
-// the runs left alone go through the final merge only.
+// The final merge reads every run there may be at once: a sort's runs go through one
+// merge, and the work folder never holds a run beside a merge pass's copy of it. Only more
+// runs than that (from the merge main function) take intermediate merges of the smallest
+// runs, as many as it takes to leave kFinalFanIn for the final merge.
+namespace {
+
+// The merge of a group of runs on a thread of its own, read as one run: its records are
+// copied into blocks, two used in turn, each handed out until the next block is asked for.
+class GroupStream : public RunCursor {
+public:
+  GroupStream(SortContext &context, std::vector<std::unique_ptr<RunCursor>> runs, size_t block)
+      : context_(context), runs_(std::move(runs)), block_(block),
+        locale_(uselocale(static_cast<locale_t>(nullptr))) {}
+  ~GroupStream() override {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+  }
+  int start() {
+    return worker_.fork(context_, 0, [this] { main(); });
+  }
+  int nextBlock() override {
+    std::unique_lock<std::mutex> hold(lock_);
+    if (holding_ >= 0) {
+      free_[holding_] = true;
+      holding_ = -1;
+      changed_.notify_all();
+    }
+    changed_.wait(hold, [&] { return filled_ >= 0 || done_; });
+    if (filled_ < 0) {
+      ended = true;
+      current = end = nullptr;
+      return status_;
+    }
+    holding_ = filled_;
+    filled_ = -1;
+    changed_.notify_all();
+    current = buffers_[holding_].data();
+    end = current + fills_[holding_];
+    return 0;
+  }
+
+private:
+  void main() {
+    uselocale(locale_);
+    int rc = merge();
+    std::lock_guard<std::mutex> hold(lock_);
+    status_ = rc;
+    done_ = true;
+    changed_.notify_all();
+  }
+  int merge() {
+    for (auto &run : runs_) {
+      int rc = run->nextBlock();
+      if (rc != 0)
+        return rc;
+    }
+    LoserTree tree(runs_);
+    tree.BuildLosersTree();
+    while (!tree.empty()) {
+      int index;
+      {
+        // A free buffer, once the one filled before has been taken.
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [&] { return closing_ || (filled_ < 0 && (free_[0] || free_[1])); });
+        if (closing_)
+          return 0;
+        index = free_[0] ? 0 : 1;
+        free_[index] = false;
+      }
+      std::vector<uint8_t> &buffer = buffers_[index];
+      size_t fill = 0;
+      while (!tree.empty() && fill < block_) {
+        RunCursor &run = *runs_[static_cast<size_t>(tree.winner())];
+        size_t size = recordSize(run.current);
+        if (buffer.size() < fill + size)
+          buffer.resize(std::max(block_, fill + size) + block_ / 8);
+        std::memcpy(buffer.data() + fill, run.current, size);
+        fill += size;
+        run.current += size;
+        __builtin_prefetch(run.current + 256);
+        if (run.current >= run.end) {
+          int rc = run.nextBlock();
+          if (rc != 0)
+            return rc;
+          if (run.ended)
+            tree.ReplaceLoserLeaf();
+        }
+        tree.ReplayLosersTree();
+      }
+      std::lock_guard<std::mutex> hold(lock_);
+      fills_[index] = fill;
+      filled_ = index;
+      changed_.notify_all();
+    }
+    return 0;
+  }
+
+  SortContext &context_;
+  std::vector<std::unique_ptr<RunCursor>> runs_;
+  size_t block_;
+  locale_t locale_; // the sort's: keys made again from data depend on it
+  Worker worker_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<uint8_t> buffers_[2];
+  size_t fills_[2] = {0, 0};
+  bool free_[2] = {true, true};
+  int filled_ = -1;  // the buffer filled and not taken yet
+  int holding_ = -1; // the buffer handed out
+  bool done_ = false, closing_ = false;
+  int status_ = 0;
+};
+
+// Threads that merge groups of the runs beside the final merge: reading the runs, making
+// their records whole (and keys again from data) and most of the games of the merge.
+size_t groupThreads(size_t runs) {
+  size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return runs < 16 ? 1 : std::min<size_t>({cores / 2, 4, runs / 8});
+}
+
+} // namespace
+
 int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, OutputSink &sink) {
   traceEnter("tqzMergeMidRuns");
-  while (runs.size() > kFanIn) {
-    int rc = mergeSmallestRuns(context, runs, std::min(kFanIn, runs.size() - kFanIn + 1),
+  while (runs.size() > kFinalFanIn) {
+    int rc = mergeSmallestRuns(context, runs, std::min(kFanIn, runs.size() - kFinalFanIn + 1),
                                context.work.T2);
     if (rc != 0) {
       traceReturn();
@@ -132,7 +277,28 @@ int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, Output
     }
   }
   std::vector<std::unique_ptr<RunCursor>> cursors;
-  int rc = openRuns(context, runs, cursors, context.work.T2);
+  size_t groups = groupThreads(runs.size());
+  constexpr size_t kGroupBlock = 256 * 1024;
+  uint64_t budget = context.work.T2;
+  if (groups > 1)
+    budget = budget > 2 * groups * kGroupBlock ? budget - 2 * groups * kGroupBlock : 0;
+  int rc = openRuns(context, runs, cursors, budget);
+  if (rc == 0 && groups > 1) {
+    // Each group has neighbouring runs; their places among all runs tell ties apart.
+    std::vector<std::unique_ptr<RunCursor>> streams;
+    size_t first = 0;
+    for (size_t g = 0; g < groups && rc == 0; ++g) {
+      size_t last = first + (cursors.size() - first) / (groups - g);
+      std::vector<std::unique_ptr<RunCursor>> group(
+          std::make_move_iterator(cursors.begin() + static_cast<long>(first)),
+          std::make_move_iterator(cursors.begin() + static_cast<long>(last)));
+      auto stream = std::make_unique<GroupStream>(context, std::move(group), kGroupBlock);
+      rc = stream->start();
+      streams.push_back(std::move(stream));
+      first = last;
+    }
+    cursors.swap(streams);
+  }
   if (rc == 0)
     rc = SingleMerge(context, cursors, &sink, nullptr);
   cursors.clear();

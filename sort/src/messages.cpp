@@ -95,6 +95,10 @@ void issueMessage(int number, const char *text, int count, const Insert &a, cons
 void prepareTrapMessage(SortContext &context) {
   std::string line = formatMessageLine(context.work.catalog.get(), 42, kTrapText, 0, {}, {});
   std::snprintf(context.trap_message, sizeof context.trap_message, "%s", line.c_str());
+  line = formatMessageLine(context.work.catalog.get(), 254,
+                           "Velquin internal error occurred, error code = %1$d", 1, 1026, {});
+  std::snprintf(context.trap_floating_message, sizeof context.trap_floating_message, "%s",
+                line.c_str());
   context.trap_message_handle = messageHandle(context);
 }
 

@@ -1,3 +1,4 @@
+#include "collation_ties.h"
 #include "engine.h"
 #include "work_records.h"
 #include "workers.h"
@@ -248,7 +249,9 @@ int OutputSink::finish(int return_code) {
   return rc;
 }
 
-int flushKeptRecord(SortContext &context, OutputSink &sink) {
+namespace {
+
+int flushSummedRecord(SortContext &context, OutputSink &sink) {
   SortRunState &run = context.run;
   if (!run.kept_valid)
     return 0;
@@ -258,13 +261,10 @@ int flushKeptRecord(SortContext &context, OutputSink &sink) {
   return rc == 2 ? 0 : rc;
 }
 
-int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8_t *previous,
-                        OutputSink &sink) {
+// Writes one record; EQUAL: its key is that of the record before.
+int restoreRecord(SortContext &context, const uint8_t *record, bool equal, OutputSink &sink) {
   SortSpecification &spec = context.spec;
   SortRunState &run = context.run;
-  int tail = spec.main_function == kMerge ? 2 : 1;
-  bool compare = spec.ustop || spec.u || !spec.sums.empty();
-  bool equal = compare && previous != nullptr && keysEqual(record, previous, tail);
   if (spec.ustop && equal) {
     issueMessage(2, "Equal-keyed records detected");
     return 1;
@@ -289,7 +289,7 @@ int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8
         issueMessage(257, "Sum overflow occurred");
       }
     }
-    int rc = flushKeptRecord(context, sink);
+    int rc = flushSummedRecord(context, sink);
     if (rc != 0)
       return rc;
     run.kept_record.assign(reinterpret_cast<const char *>(data), length);
@@ -302,6 +302,57 @@ int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8
   ++run.output.records;
   run.output.bytes += length;
   return 0;
+}
+
+// Writes the held records of one key in the locale's order.
+int flushTieGroup(SortContext &context, OutputSink &sink) {
+  TieGroup &group = *context.ties;
+  if (group.empty())
+    return 0;
+  const uint8_t *before = nullptr;
+  int rc = 0;
+  for (const uint8_t *record : group.ordered(context)) {
+    bool equal = before != nullptr && compareTiedRecords(context, before, record) == 0;
+    rc = restoreRecord(context, record, equal, sink);
+    if (rc != 0)
+      break;
+    before = record;
+  }
+  group.clear();
+  return rc;
+}
+
+} // namespace
+
+int flushKeptRecord(SortContext &context, OutputSink &sink) {
+  if (context.ties) {
+    int rc = flushTieGroup(context, sink);
+    if (rc == 1 || rc == 2)
+      return rc == 1 ? (context.run.stop_flag = true, 0) : 0;
+    if (rc != 0)
+      return rc;
+  }
+  return flushSummedRecord(context, sink);
+}
+
+int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8_t *previous,
+                        OutputSink &sink) {
+  SortSpecification &spec = context.spec;
+  if (context.tie_key >= 0) {
+    if (!context.ties)
+      context.ties = std::make_unique<TieGroup>();
+    if (context.ties->sameKey(context, record)) {
+      context.ties->add(record);
+      return 0;
+    }
+    int rc = flushTieGroup(context, sink);
+    context.ties->add(record);
+    return rc;
+  }
+  int tail = spec.main_function == kMerge ? 2 : 1;
+  bool compare = spec.ustop || spec.u || !spec.sums.empty();
+  bool equal = compare && previous != nullptr && keysEqual(record, previous, tail);
+  return restoreRecord(context, record, equal, sink);
 }
 
 bool acceptRecord(SortContext &context, const RecordView &record, std::string &reformatted,

@@ -1,4 +1,5 @@
 #include "catalog.h"
+#include "collation_ties.h"
 #include "engine.h"
 #include "locale_keys.h"
 #include "parser.h"
@@ -100,6 +101,8 @@ int InitSort(SortContext &context) {
       }
       context.work_encoders.push_back(encoder);
     }
+    if (rc == 0)
+      prepareTieOrder(context);
   }
   // The message file is known now: a fault's handler writes there.
   prepareTrapMessage(context);

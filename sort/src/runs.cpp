@@ -74,10 +74,14 @@ int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std:
   return notEnoughSpace();
 }
 
+// A run read back from its work file: each read brings the next BLOCK bytes behind the part
+// of a record the last one ended in, and their whole records are made again in the sort
+// area's form, with the run's PLACE as their sequence word.
 class MidFileCursor : public RunCursor {
 public:
-  MidFileCursor(SortContext &context, const MidRunEntry &run, size_t block)
-      : run_(run), block_(std::max<size_t>(context.work.Bin, block)), left_(run.bytes) {}
+  MidFileCursor(SortContext &context, const MidRunEntry &run, size_t block, uint32_t place)
+      : context_(context), run_(run), block_(std::max<size_t>(context.work.Bin, block)),
+        left_(run.bytes), place_(place) {}
   ~MidFileCursor() override {
     if (handle_ != invalidHandle())
       closeFile(&handle_);
@@ -86,8 +90,6 @@ public:
     uint32_t code = 0;
     return openForRead(kTempFile, run_.file, &handle_, &code);
   }
-  // Reads the next BLOCK bytes behind the partial record the last read ended in, moved to
-  // the start of the buffer; the whole records among them are the block.
   int nextBlock() override {
     for (;;) {
       size_t carry = filled_ - used_;
@@ -108,32 +110,88 @@ public:
         return rc;
       left_ -= got;
       filled_ = carry + got;
-      size_t needed = 0;
-      size_t whole = wholeRecords(buffer_.data(), filled_, &needed);
-      if (got != want || (whole == 0 && left_ == 0)) {
+      used_ = 0;
+      fill_ = 0;
+      WorkRecord record;
+      while (size_t size = decodeWorkRecord(buffer_.data() + used_, filled_ - used_, &record)) {
+        expand(record);
+        used_ += size;
+      }
+      if (got != want || (used_ == 0 && left_ == 0)) {
         issueMessage(34, "Read error on file <%1$s>, rc=%2$d", 2, "midfile", 0);
         return 34;
       }
-      used_ = whole;
-      if (whole == 0) {
-        // A record larger than a read: the next read brings the rest of it.
-        block_ = std::max(block_, needed);
+      if (used_ == 0) {
+        // A record larger than a read: the next read brings more of it.
+        block_ *= 2;
         continue;
       }
-      current = buffer_.data();
-      end = buffer_.data() + whole;
+      current = expanded_.data();
+      end = expanded_.data() + fill_;
       return 0;
     }
   }
 
 private:
+  uint8_t *room(size_t size) {
+    if (expanded_.size() < fill_ + size)
+      expanded_.resize(std::max(2 * expanded_.size(), fill_ + size));
+    uint8_t *at = expanded_.data() + fill_;
+    fill_ += size;
+    return at;
+  }
+  void expand(const WorkRecord &record) {
+    uint32_t length = record.length_word & ~(kLineInKey | kLineInKeyCrLf);
+    size_t data_room = record.form == WorkRecord::kKey ? 0 : (length + 3u) & ~size_t{3};
+    uint8_t *header;
+    uint32_t key_length;
+    if (record.form == WorkRecord::kData) {
+      rebuildKey(record.data, length);
+      key_length = keyLength(scratch_.data());
+      header = room(8 + key_length + data_room);
+      std::memcpy(header, scratch_.data(), 8 + key_length);
+    } else {
+      key_length = record.key_bytes + 4;
+      header = room(8 + key_length + data_room);
+      std::memcpy(header, &key_length, 4);
+      std::memcpy(header + 8, record.key, record.key_bytes);
+      std::memcpy(header + 8 + record.key_bytes, &place_, 4);
+    }
+    std::memcpy(header + 4, &record.length_word, 4);
+    if (data_room > 0) {
+      uint8_t *data = header + 8 + key_length;
+      std::memcpy(data, record.data, length);
+      std::memset(data + length, 0, data_room - length);
+    }
+  }
+  // The key of a text record written as its data alone, as the input phase made it.
+  void rebuildKey(const uint8_t *data, uint32_t length) {
+    view_.start = reinterpret_cast<const char *>(data);
+    view_.total = length;
+    size_t end = length;
+    if (end > 0 && data[end - 1] == '\n') {
+      --end;
+      if (end > 0 && data[end - 1] == '\r')
+        --end;
+    }
+    view_.data_length = end;
+    splitTextFields(context_.spec, view_);
+    buildRecordKey(view_, scratch_, -1, place_, context_);
+  }
+
+  SortContext &context_;
   const MidRunEntry &run_;
   size_t block_;  // bytes asked for in one read
   uint64_t left_; // bytes of the file not read yet
+  uint32_t place_;
   FileHandle handle_ = invalidHandle();
   std::vector<uint8_t> buffer_;
   size_t filled_ = 0; // bytes in the buffer
-  size_t used_ = 0;   // of them, the whole records handed out; the rest is carried
+  size_t used_ = 0;   // of them, the whole records made again; the rest is carried
+  std::vector<uint8_t> expanded_;
+  size_t fill_ = 0; // bytes of expanded_ in use
+  RecordView view_;
+  std::vector<uint8_t> scratch_;
 };
 
 // One input of the merge main function, extracted into keyed records block by block.
@@ -201,8 +259,8 @@ private:
 } // namespace
 
 std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEntry &run,
-                                           size_t block, int *status) {
-  auto cursor = std::make_unique<MidFileCursor>(context, run, block);
+                                           size_t block, uint32_t place, int *status) {
+  auto cursor = std::make_unique<MidFileCursor>(context, run, block, place);
   *status = cursor->open();
   return cursor;
 }
@@ -233,13 +291,14 @@ void MidRunWriter::reuse(std::vector<uint8_t> &spare, size_t bytes) {
 
 int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
   SortSpecification &spec = context_.spec;
-  if (spec.u && previous != nullptr &&
+  // Records whose keys stop short are told apart at the output (collation_ties.h).
+  if (spec.u && context_.tie_key < 0 && previous != nullptr &&
       keysEqual(record, previous, spec.main_function == kMerge ? 2 : 1)) {
     ++context_.run.removed.records;
     context_.run.removed.bytes += dataLength(record);
     return 0;
   }
-  packRecord(record, pending_);
+  encodeWorkRecord(record, context_.work.rebuild_keys, pending_);
   if (streaming_ && pending_.size() >= kStreamChunk) {
     uint32_t code = 0;
     int rc = writeFile(handle_, pending_.data(), pending_.size(), &code);

@@ -1,11 +1,11 @@
 // The sort's signal traps.
 //
-// An interrupt, termination or hang-up stops the sorts in progress: the handler only marks
-// them, and each sort winds down as after an error, removing its work files and its unfinished
-// output, and returns 255 with message 42. A fault (illegal instruction, segment violation,
-// abort, floating-point error) cannot be wound down: the handler removes the work files and
-// the unfinished outputs itself, with calls that are safe in a handler, reports message 42
-// and ends the process with 255.
+// An interrupt, termination, hang-up or a closed pipe stops the sorts in progress: the handler only
+// marks them, and each sort winds down as after an error, removing its work files and its
+// unfinished output, and returns 255 with message 42. A fault (illegal instruction, segment
+// violation, abort, floating-point error) cannot be wound down: the handler removes the work files
+// and the unfinished outputs itself, with calls that are safe in a handler, reports message 42 and
+// ends the process with 255.
 #include "engine.h"
 
 #include <array>
@@ -20,7 +20,7 @@
 namespace vlqn {
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr int kFaultSignals[] = {SIGILL, SIGSEGV, SIGABRT, SIGFPE};
 constexpr size_t kSignalCount = std::size(kStopSignals) + std::size(kFaultSignals);
 constexpr size_t kSorts = 512;
@@ -28,6 +28,7 @@ constexpr size_t kSorts = 512;
 std::array<std::atomic<SortContext *>, kSorts> trapped_sorts{};
 std::mutex install_lock;
 int installed = 0;
+std::atomic<bool> traps_in_place{false};
 struct sigaction saved[kSignalCount];
 
 int allSignals(size_t k) {
@@ -101,7 +102,7 @@ void removeDirectory(const char *dir) {
   ::rmdir(dir);
 }
 
-void faultTrap(int signal) {
+void endProcess(int signal) {
   for (auto &slot : trapped_sorts) {
     SortContext *context = slot.load();
     if (context == nullptr || !markTrapped(context, signal))
@@ -111,14 +112,25 @@ void faultTrap(int signal) {
         removeDirectory(context->work.sort_dirs[k].c_str());
     if (context->trap_output[0] != '\0')
       ::unlink(context->trap_output);
+    const char *message = signal == SIGFPE ? context->trap_floating_message : context->trap_message;
     if (context->trap_message_handle >= 0)
-      (void)!::write(context->trap_message_handle, context->trap_message,
-                     std::strlen(context->trap_message));
+      (void)!::write(context->trap_message_handle, message, std::strlen(message));
   }
   ::_exit(255);
 }
 
+void faultTrap(int signal) { endProcess(signal); }
+
+void floatingPointTrap(int signal) {
+  resumeFloatingSum();
+  endProcess(signal);
+}
+
 } // namespace
+
+void stopOnBrokenPipe(SortContext &context) { markTrapped(&context, SIGPIPE); }
+
+bool floatingTrapInstalled() { return traps_in_place.load(std::memory_order_relaxed); }
 
 void installTraps(SortContext &context) {
   if (context.slot < 0 || static_cast<size_t>(context.slot) >= kSorts || context.traps_installed)
@@ -132,11 +144,14 @@ void installTraps(SortContext &context) {
   for (size_t k = 0; k < kSignalCount; ++k) {
     struct sigaction action {};
     bool stop = k < std::size(kStopSignals);
-    action.sa_handler = stop ? stopTrap : faultTrap;
+    bool floating = allSignals(k) == SIGFPE;
+    action.sa_handler = stop ? stopTrap : floating ? floatingPointTrap : faultTrap;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = stop ? SA_RESTART : SA_RESETHAND;
+    // The floating-point trap stays for the next sum.
+    action.sa_flags = stop ? SA_RESTART : floating ? 0 : SA_RESETHAND;
     ::sigaction(allSignals(k), &action, &saved[k]);
   }
+  traps_in_place.store(true);
 }
 
 void restoreTraps(SortContext &context) {
@@ -147,6 +162,7 @@ void restoreTraps(SortContext &context) {
   context.traps_installed = false;
   if (--installed > 0)
     return;
+  traps_in_place.store(false);
   for (size_t k = 0; k < kSignalCount; ++k)
     ::sigaction(allSignals(k), &saved[k], nullptr);
 }

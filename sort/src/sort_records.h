@@ -143,6 +143,7 @@ struct FileRecord {
 class Catalog;
 class LocaleCollation;
 class SortContext;
+class TieGroup;
 struct RecordView;
 struct KeyWriter;
 using KeyEncoder = void (*)(const RecordView &, const FieldRange &, KeyWriter &, SortContext &);
@@ -212,6 +213,8 @@ struct SortWorkArea {
   uint32_t T1 = 4194304, T2 = 41943040, Bmin = 4096, Nb = 2;
   uint32_t F = 0, G = 0, Rmax = 0, W = 0, Bin = 0, Bblk = 0, Bout = 0, Nr = 1;
   bool input_size_known = false;
+  // Work files hold a record's data alone where its key can be made again from them.
+  bool rebuild_keys = false;
   uint64_t input_size = 0;
   int message_handle = -1; // descriptor; -1 none
   bool message_is_stderr = false;
@@ -274,6 +277,7 @@ public:
   bool traps_installed = false;
   char trap_output[4096] = {};
   char trap_message[512] = {};
+  char trap_floating_message[512] = {}; // internal error 1026
   int trap_message_handle = -1;
 
   SortSpecification spec;
@@ -283,6 +287,9 @@ public:
   locale_t sort_locale = nullptr;
   std::shared_ptr<const LocaleCollation> collation; // with spec.locale_keys
   std::vector<KeyEncoder> work_encoders;
+  // The key after which keys stop and ties go by the locale's comparison; -1 none.
+  int tie_key = -1;
+  std::unique_ptr<TieGroup> ties; // the records with one key held back from the output
 
   bool stopped();
   int currentReturnCode();
@@ -317,6 +324,13 @@ void prepareTrapMessage(SortContext &context);
 // The signal traps of a sort (installed once a process, while any sort holds them).
 void installTraps(SortContext &context);
 void restoreTraps(SortContext &context);
+// The SIGFPE trap's way back into a floating-point sum in progress on this thread; returns
+// only when no sum is in progress.
+void resumeFloatingSum();
+// Whether the sort's SIGFPE trap is in place (a sort with its traps is running).
+bool floatingTrapInstalled();
+// A write to a pipe with no reader: the sort stops as a trapped signal stops it.
+void stopOnBrokenPipe(SortContext &context);
 // The line a message would have (prefix, text with inserts, line feed).
 std::string formatMessageLine(const Catalog *catalog, int number, const char *text, int count,
                               const Insert &a, const Insert &b);

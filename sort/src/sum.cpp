@@ -3,9 +3,52 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
+#include <csetjmp>
 
 namespace vlqn {
 namespace {
+
+// The exceptions a floating sum traps: the processor raises SIGFPE for them while the sum
+// runs, and the trap comes back to the sum's recovery point.
+constexpr int kTrappedExceptions = FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO;
+// Read in the trap: kept where a handler can reach it without allocating.
+thread_local sigjmp_buf *armed_sum __attribute__((tls_model("initial-exec"))) = nullptr;
+
+// X + Y into *SUM; false when the addition overflows or is invalid (or an operand is not
+// finite). The recovery point holds no resources: the jump back crosses only this frame.
+// Without the sort's traps (notrap) an unmasked exception would end the process: the
+// exceptions are then only tested.
+template <typename T> bool addFloating(T x, T y, T *sum) {
+  volatile T left = x, right = y;
+  volatile T result = 0;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  if (!floatingTrapInstalled()) {
+    result = left + right;
+    T value = result;
+    if (!std::isfinite(value) || std::fetestexcept(kTrappedExceptions))
+      return false;
+    *sum = value;
+    return true;
+  }
+  sigjmp_buf point;
+  int enabled = fegetexcept();
+  if (sigsetjmp(point, 1) != 0) {
+    armed_sum = nullptr;
+    fedisableexcept(kTrappedExceptions & ~enabled);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    return false;
+  }
+  armed_sum = &point;
+  feenableexcept(kTrappedExceptions);
+  result = left + right;
+  fedisableexcept(kTrappedExceptions & ~enabled);
+  armed_sum = nullptr;
+  T value = result;
+  if (!std::isfinite(value))
+    return false;
+  *sum = value;
+  return true;
+}
 
 template <typename T> T load(const uint8_t *p) {
   T v;
@@ -148,18 +191,16 @@ bool addField(int type, uint8_t *sum, const uint8_t *a, const uint8_t *b, size_t
     return true;
   }
   case kFloat: {
-    std::feclearexcept(FE_ALL_EXCEPT);
-    float v = load<float>(a) + load<float>(b);
-    if (!std::isfinite(v) || std::fetestexcept(FE_OVERFLOW | FE_INVALID))
+    float v = 0;
+    if (!addFloating<float>(load<float>(a), load<float>(b), &v))
       return false;
     store<float>(sum, v);
     return true;
   }
   case kDouble:
   case kExtended: {
-    std::feclearexcept(FE_ALL_EXCEPT);
-    double v = load<double>(a) + load<double>(b);
-    if (!std::isfinite(v) || std::fetestexcept(FE_OVERFLOW | FE_INVALID))
+    double v = 0;
+    if (!addFloating<double>(load<double>(a), load<double>(b), &v))
       return false;
     store<double>(sum, v);
     return true;
@@ -243,6 +284,12 @@ bool sumIntoKept(SortContext &context, std::string &kept, const uint8_t *data, s
   }
   kept = result;
   return true;
+}
+
+void resumeFloatingSum() {
+  sigjmp_buf *point = armed_sum;
+  if (point != nullptr)
+    siglongjmp(*point, 1);
 }
 
 } // namespace vlqn

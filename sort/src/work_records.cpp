@@ -55,6 +55,98 @@ size_t packRecord(const uint8_t *record, std::vector<uint8_t> &out) {
   return size;
 }
 
+namespace {
+
+void putNumber(uint64_t value, std::vector<uint8_t> &out) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<uint8_t>(value | 0x80));
+    value >>= 7;
+  }
+  out.push_back(static_cast<uint8_t>(value));
+}
+
+// The number at IN (before END), advancing IN; false when it is cut.
+bool getNumber(const uint8_t *&in, const uint8_t *end, uint64_t *value) {
+  uint64_t v = 0;
+  for (int shift = 0; in < end && shift < 64; shift += 7) {
+    uint8_t byte = *in++;
+    v |= static_cast<uint64_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) {
+      *value = v;
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+void encodeWorkRecord(const uint8_t *record, bool data_only, std::vector<uint8_t> &out) {
+  uint32_t word = lengthWord(record);
+  uint32_t key_bytes = keyLength(record) - 4;
+  uint32_t length = dataLength(record);
+  const uint8_t *key = record + 8;
+  uint32_t flags = (word & kLineInKey) != 0 ? word : lineInKey(record);
+  size_t at = out.size();
+  if (flags != 0) {
+    putNumber(uint64_t{key_bytes} << 2 | WorkRecord::kKey, out);
+    putNumber(uint64_t{length} << 1 | ((flags & kLineInKeyCrLf) != 0 ? 1 : 0), out);
+    at = out.size();
+    out.resize(at + key_bytes);
+    std::memcpy(out.data() + at, key, key_bytes);
+    return;
+  }
+  const uint8_t *data = recordData(record);
+  if (data_only) {
+    putNumber(uint64_t{length} << 2 | WorkRecord::kData, out);
+  } else {
+    putNumber(uint64_t{key_bytes} << 2 | WorkRecord::kKeyAndData, out);
+    putNumber(length, out);
+    at = out.size();
+    out.resize(at + key_bytes);
+    std::memcpy(out.data() + at, key, key_bytes);
+  }
+  at = out.size();
+  out.resize(at + length);
+  std::memcpy(out.data() + at, data, length);
+}
+
+size_t decodeWorkRecord(const uint8_t *in, size_t available, WorkRecord *record) {
+  const uint8_t *p = in, *end = in + available;
+  uint64_t head = 0, second = 0;
+  if (!getNumber(p, end, &head))
+    return 0;
+  record->form = static_cast<WorkRecord::Form>(head & 3);
+  uint64_t key_bytes = 0, length = 0;
+  switch (record->form) {
+  case WorkRecord::kKey:
+    if (!getNumber(p, end, &second))
+      return 0;
+    key_bytes = head >> 2;
+    length = 0;
+    record->length_word =
+        static_cast<uint32_t>(second >> 1) | kLineInKey | ((second & 1) != 0 ? kLineInKeyCrLf : 0);
+    break;
+  case WorkRecord::kData:
+    length = head >> 2;
+    record->length_word = static_cast<uint32_t>(length);
+    break;
+  default:
+    if (!getNumber(p, end, &second))
+      return 0;
+    key_bytes = head >> 2;
+    length = second;
+    record->length_word = static_cast<uint32_t>(length);
+    break;
+  }
+  if (static_cast<uint64_t>(end - p) < key_bytes + length)
+    return 0;
+  record->key_bytes = static_cast<uint32_t>(key_bytes);
+  record->key = p;
+  record->data = p + key_bytes;
+  return static_cast<size_t>(p - in) + key_bytes + length;
+}
+
 size_t wholeRecords(const uint8_t *packed, size_t length, size_t *needed) {
   size_t at = 0;
   while (length - at >= 8) {

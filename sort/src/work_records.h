@@ -24,6 +24,28 @@ size_t packRecord(const uint8_t *record, std::vector<uint8_t> &out);
 // that is 0 and the first record's size is known, *NEEDED is set to it.
 size_t wholeRecords(const uint8_t *packed, size_t length, size_t *needed);
 
+// The work-file form of a keyed record, smaller than the sort area's: lengths as 7-bit
+// groups, no padding, and no sequence word (records that tie on the rest of the key come from
+// one run in the order written, or from runs that follow the input's order, so the reader
+// gives each record its run's place in the merge as that word). A record whose line its key
+// holds is written as the key; one whose key the reader can make again (the sort's
+// rebuild_keys) as its data alone; any other as key and data.
+struct WorkRecord {
+  enum Form : uint32_t { kKey = 0, kData = 1, kKeyAndData = 2 };
+  Form form = kKey;
+  uint32_t key_bytes = 0; // without the sequence word
+  uint32_t length_word = 0;
+  const uint8_t *key = nullptr;
+  const uint8_t *data = nullptr;
+};
+
+// Appends RECORD in work-file form to OUT; DATA_ONLY: its key may be made again from its data.
+void encodeWorkRecord(const uint8_t *record, bool data_only, std::vector<uint8_t> &out);
+
+// Reads the work-file record at IN (AVAILABLE bytes) into *RECORD; answers its size, or 0
+// when it does not lie whole in them.
+size_t decodeWorkRecord(const uint8_t *in, size_t available, WorkRecord *record);
+
 // Writes the dataLength(RECORD) bytes of a record kept without its data to OUT, which has
 // room for 3 bytes more (the line is made a word at a time).
 void lineFromKey(const uint8_t *record, uint8_t *out);

@@ -283,9 +283,7 @@ TEST(LocalePath, Utf8AgainstByteOrder) {
 namespace {
 
 // Under a collating locale the keys follow its collation, as coreutils' comparisons do; under
-// C.UTF-8 they are the bytes. (glibc's strcoll, which coreutils calls, departs from its own
-// strxfrm for some strings that mix digits with letters and blanks: the collating inputs
-// here keep to letters, blanks, punctuation and a few accented letters.)
+// C.UTF-8 they are the bytes.
 TEST(LocalePath, CollatingLocalesAgainstCoreutils) {
   SortRun run("collating");
   std::string words = run.dir + "/words.txt";
@@ -315,6 +313,44 @@ TEST(LocalePath, CollatingLocalesAgainstCoreutils) {
           << run.stderrText();
       EXPECT_TRUE(sameFiles(gnu, ours)) << c.file << " " << c.locale << " " << keys;
     }
+  EXPECT_TRUE(emptyDir(run.tdir));
+}
+
+} // namespace
+
+namespace {
+
+// Lines of letters of both cases, digits, blanks, - . , _ and non-ASCII letters: where glibc's
+// strcoll, which coreutils orders by, and its strxfrm disagree. Every locale, with and
+// without keys: the same bytes as coreutils, and its check accepts them.
+TEST(LocalePath, MixedLinesInEveryLocale) {
+  SortRun run("mixed");
+  std::string input = run.dir + "/mixed.txt";
+  ASSERT_EQ(shell("/usr/bin/python3 '" + sourceDir() + "/sort/tests/data/gen_mixed.py' 31 '" +
+                  input + "' --lines 300000"),
+            0);
+  std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+  for (const char *locale : {"C", "C.UTF-8", "en_US.UTF-8"}) {
+    // The locale is installed (locale -a writes en_US.utf8 for en_US.UTF-8).
+    ASSERT_EQ(shell(std::string("locale -a | tr A-Z a-z | tr -d - | grep -qx \"$(echo ") + locale +
+                    " | tr A-Z a-z | tr -d -)\""),
+              0)
+        << locale << " is not installed";
+    for (const char *keys : {"", "-k2,2", "-k1,1r -k2,2", "-f -k1,1", "-t, -k2,2", "-u"}) {
+      std::string env = std::string("LC_ALL=") + locale + " ";
+      ASSERT_EQ(shell(env + "sort -s " + keys + " '" + input + "' -o '" + gnu + "'"), 0);
+      ASSERT_EQ(shell(env + "'" + vlqnsort() + "' -T '" + run.tdir + "' " + keys + " -o '" + ours +
+                      "' '" + input + "' 2>'" + run.dir + "/stderr'"),
+                0)
+          << run.stderrText();
+      EXPECT_TRUE(sameFiles(gnu, ours)) << locale << " " << keys;
+      EXPECT_EQ(shell(env + "sort -c -s " + keys + " '" + ours + "' 2>/dev/null"), 0)
+          << locale << " " << keys;
+      // And our check accepts coreutils' order.
+      EXPECT_EQ(shell(env + "'" + vlqnsort() + "' -c " + keys + " '" + gnu + "' 2>/dev/null"), 0)
+          << locale << " " << keys;
+    }
+  }
   EXPECT_TRUE(emptyDir(run.tdir));
 }
 

@@ -40,7 +40,7 @@ struct Spill : ::testing::Test {
   }
 };
 
-TEST_F(Spill, ManyRunsAndOneIntermediatePass) {
+TEST_F(Spill, ManyRunsInOneMerge) {
   std::string big = generate(dir, 31, "--bytes 30000000");
   std::string small = generate(dir, 32, "--bytes 4000000");
   for (const std::string &input : {big, small}) {

@@ -412,6 +412,64 @@ TEST(WorkRecords, LinesHeldByTheirKeysAreWrittenWithoutData) {
   EXPECT_EQ(again, packed);
 }
 
+// The work-file form: every record comes back as it was but for its sequence word; a record
+// that its key holds, or (when allowed) any record, is written without one of the two; a read
+// cut anywhere finds no record past the cut.
+TEST(WorkRecords, WorkFileFormKeepsRecordsButTheirSequence) {
+  struct Case {
+    std::string key, data;
+    bool data_only;
+    WorkRecord::Form form;
+  };
+  const std::string long_line(300, 'x');
+  const Case cases[] = {
+      {"abc", "abc\n", false, WorkRecord::kKey},
+      {"abcde", "abcde\r\n", true, WorkRecord::kKey},
+      {long_line, long_line + "\n", false, WorkRecord::kKey},
+      {"ABC", "abc\n", false, WorkRecord::kKeyAndData},
+      {"ABC", "abc\n", true, WorkRecord::kData},
+      {"abc", "abc def\n", true, WorkRecord::kData},
+      {"k", long_line + "\n", false, WorkRecord::kKeyAndData},
+      {"", "\n", true, WorkRecord::kKey},
+  };
+  std::vector<uint8_t> file;
+  std::vector<size_t> ends;
+  std::vector<std::vector<uint8_t>> records;
+  for (const Case &c : cases) {
+    std::vector<uint8_t> record = keyedRecord(c.key, c.data, 77);
+    std::vector<uint8_t> area; // as the sort area keeps it
+    packRecord(record.data(), area);
+    encodeWorkRecord(area.data(), c.data_only, file);
+    ends.push_back(file.size());
+    records.push_back(record);
+  }
+  size_t at = 0;
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const Case &c = cases[k];
+    SCOPED_TRACE(c.data);
+    WorkRecord got;
+    // Cut before its end, the record is not there.
+    for (size_t cut = at; cut < ends[k]; ++cut)
+      ASSERT_EQ(decodeWorkRecord(file.data() + at, cut - at, &got), 0u) << cut;
+    ASSERT_EQ(decodeWorkRecord(file.data() + at, file.size() - at, &got), ends[k] - at);
+    EXPECT_EQ(got.form, c.form);
+    const uint8_t *record = records[k].data();
+    EXPECT_EQ(got.length_word & ~(kLineInKey | kLineInKeyCrLf), dataLength(record));
+    EXPECT_EQ(got.length_word & kLineInKeyCrLf,
+              c.data.size() > 1 && c.data.end()[-2] == '\r' ? kLineInKeyCrLf : 0u);
+    if (got.form != WorkRecord::kData) {
+      ASSERT_EQ(got.key_bytes + 4, keyLength(record));
+      EXPECT_TRUE(std::equal(got.key, got.key + got.key_bytes, record + 8));
+    }
+    if (got.form != WorkRecord::kKey) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char *>(got.data), dataLength(record)), c.data);
+    }
+    // Smaller than the sort area's form.
+    EXPECT_LT(ends[k] - at, recordSize(record));
+    at = ends[k];
+  }
+}
+
 namespace {
 
 std::string randomText(std::mt19937 &random, bool wide) {

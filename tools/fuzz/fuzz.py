@@ -470,8 +470,11 @@ class Ppdrive(Target):
             return "exit status 1 without a finding"
         if rc == 2 and not tool:
             return "exit status 2 without an error"
-        if rc not in (0, 1, 2):
-            return "exit status %d" % rc
+        # Otherwise the status is the preprocessor's return code, as the run printed it.
+        printed = re.search(rb"^return code (\d+),", out, re.M)
+        verdict = int(printed.group(1)) if printed else 0
+        if rc not in (1, 2) and rc != min(max(verdict, 0), 255):
+            return "exit status %d after return code %d" % (rc, verdict)
         return None
 
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,6 +129,13 @@ int main(int argc, char **argv) {
   if (!ok || name == nullptr || (at && addresses.empty())) {
     std::fprintf(stderr, "usage: symdump FILE [--at 0xADDR...]\n");
     return 2;
+  }
+  // A file that cannot be read is named with the reason, before the loader's answer hides it.
+  if (FILE *probe = std::fopen(name, "rb")) {
+    std::fclose(probe);
+  } else {
+    std::fprintf(stderr, "symdump: cannot open %s: %s\n", name, std::strerror(errno));
+    return 1;
   }
   Win32_OS_Services services(nullptr, IString());
   std::unique_ptr<Image_Loader> loader = make_image_loader(IString(), &services);

@@ -5,6 +5,8 @@
 #include "driver/options.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -44,10 +46,14 @@ void backend_parse_command_line(int argc, char **argv) {
   int name_count = 0;
   bool have_base = false;
   g_usage_wanted = argc <= 1;
+  // Help is asked for, not a mistake: the usage alone, and success.
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--help")
-      g_usage_wanted = true;
     if (!is_option(arg)) {
       if (name_count == 4)
         command_line_error();

@@ -38,9 +38,7 @@ TEST(CommandLine, ErrorsEndWith16) {
       {{"-F", "u", "-O"}, na + kBad + kUsageHead, 16},
       {{"-D", "-F", "u"}, na + kBad + kUsageHead, 16},
       {{}, na + kBad + kUsageHead, 16},
-      {{"--help"}, na + kBad + kUsageHead, 16},
       {{"-O", "u.o"}, na + kBad + kUsageHead, 16},
-      {{"-E", "D", "--help"}, "", 16},
       {{"-S", "x.pli", "-T", "X", "-F", "u"}, "x.pli" + kBad, 16},
       {{"-E", "D", "-T", "X", "-F", "u"}, "", 16},
       {{"-T", "X", "-E", "D", "-F", "u"}, na + kBad, 16},
@@ -64,6 +62,20 @@ TEST(CommandLine, ErrorsEndWith16) {
       EXPECT_EQ(r.out.find("usage:"), std::string::npos) << shown;
     EXPECT_EQ(out, c.out) << shown;
     EXPECT_EQ(r.exit_code, c.code) << shown;
+  }
+}
+
+// --help, wherever it stands, gives the usage alone and ends with 0.
+TEST(CommandLine, HelpPrintsTheUsageAndEnds0) {
+  std::string dir = cgtest::temp_dir();
+  for (const std::vector<std::string> &args :
+       {std::vector<std::string>{"--help"}, {"-E", "D", "--help"}, {"-T", "X", "--help"}}) {
+    std::vector<std::string> argv = {cgtest::bin_dir() + "/backend"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    auto r = run_program(argv, dir);
+    EXPECT_EQ(r.out.rfind(kUsageHead, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("severe error"), std::string::npos) << r.out;
+    EXPECT_EQ(r.exit_code, 0);
   }
 }
 

@@ -11,16 +11,21 @@
 
 namespace {
 
+const char kUsage[] = "usage: imgconv_drive bitmap|icon|pointer|cursor INPUT OUTPUT "
+                      "[windows|kavos] [group|single]\n";
+
 int usage() {
-  std::fputs("usage: imgconv_drive bitmap|icon|pointer|cursor INPUT OUTPUT [windows|kavos] "
-             "[group|single]\n",
-             stderr);
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc < 4 || argc > 6)
     return usage();
   const std::string kindName = argv[1];

@@ -95,14 +95,15 @@ TEST_P(StorageFailureTest, EveryGetRefusedInTurnEndsCleanly) {
   const fs::path work = workFolder("gets_" + GetParam());
   const std::string command = caseCommand(GetParam());
   const GoldenRun probe = runDriver(command, work);
-  ASSERT_EQ(WEXITSTATUS(probe.status), 0) << probe.run;
+  ASSERT_EQ(WEXITSTATUS(probe.status), pp::test::printedReturnCode(probe.run)) << probe.run;
   const size_t gets = countOf(probe.log, "\nGET ") + (probe.log.rfind("GET ", 0) == 0 ? 1 : 0);
   ASSERT_GT(gets, 20u);
   for (size_t n = 1; n <= gets; ++n)
     for (const char *answer : {":4:0", ":8:3"}) {
       SCOPED_TRACE("get " + std::to_string(n) + answer);
       const GoldenRun c = runDriver(command + " --script get:" + std::to_string(n) + answer, work);
-      ASSERT_EQ(WEXITSTATUS(c.status), 0) << c.run; // no finding, so nothing held
+      // No finding, so nothing held: the exit status is the run's return code.
+      ASSERT_EQ(WEXITSTATUS(c.status), 16) << c.run;
       ASSERT_EQ(c.run.find("finding:"), std::string::npos) << c.run;
       ASSERT_NE(c.run.find("return code 16,"), std::string::npos) << c.run;
       ASSERT_LE(countOf(c.log, "TERM "), 1u);
@@ -150,7 +151,7 @@ TEST_P(NestingTest, RunsOnTheDefaultStack) {
                               shellQuoted((work / "s.pli").string()) + " --output " +
                               shellQuoted((work / "output").string());
   const GoldenRun run = runDriver(command, work);
-  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.run;
+  EXPECT_EQ(WEXITSTATUS(run.status), std::stoi(c.code)) << run.run;
   EXPECT_EQ(run.run, "return code " + c.code + ", reason code 0\n");
   const std::string output = slurp(work / "output");
   if (c.record.empty())
@@ -185,6 +186,26 @@ TEST(Library, ExportsBmmacroAlone) {
   for (std::string line; std::getline(lines, line);)
     names.push_back(line.substr(line.rfind(' ') + 1));
   EXPECT_EQ(names, std::vector<std::string>{"BMMACRO"});
+  fs::remove_all(work);
+}
+
+// A source that ends inside a statement: the terminating message, and the run's return code
+// 16 is ppdrive's exit status, so that a script sees the failure.
+TEST(Library, ATerminatingErrorIsTheExitStatus) {
+  const fs::path work = workFolder("terminating");
+  std::ofstream(work / "s.pli") << " %DCL A CHAR\n";
+  const std::string command =
+      std::string(std::getenv("ORX_BIN_DIR")) +
+      "/ppdrive --lib macro.so --entry BMMACRO --profile macro --catalog orxmf.msg --source " +
+      shellQuoted((work / "s.pli").string()) + " --messages " +
+      shellQuoted((work / "messages").string()) + " > " + shellQuoted((work / "run").string());
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 16);
+  EXPECT_EQ(slurp(work / "run"), "return code 16, reason code 0\n");
+  EXPECT_NE(slurp(work / "messages").find("    The input ends inside a statement.\n"),
+            std::string::npos)
+      << slurp(work / "messages");
   fs::remove_all(work);
 }
 

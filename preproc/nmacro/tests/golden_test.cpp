@@ -41,15 +41,17 @@ TEST(GoldenCatalog, MessageTextsFollowTheirMessages) {
                            "/ppdrive --lib orxnmac.so --entry ORXMAKRO --profile nmacro --source " +
                            shellQuoted((goldenFolder() / "subscripts.pli").string()) +
                            " --messages " + shellQuoted((work / "messages").string());
-  ASSERT_EQ(std::system((base + " --catalog orxnmac.msg > /dev/null").c_str()), 0);
+  // Message 3790 has severity 3: the run's return code 12 is ppdrive's exit status.
+  ASSERT_EQ(WEXITSTATUS(std::system((base + " --catalog orxnmac.msg > /dev/null").c_str())), 12);
   EXPECT_EQ(slurp(work / "messages"), "ORX3006 severity=0 stmt=0 (0,0)\n"
                                       "    Messages of the macro facility:\n"
                                       "ORX3790 severity=3 stmt=0 (0,2) 1='A' 2='1'\n"
                                       "    Subscript 1 of A is above its upper bound.\n");
-  ASSERT_EQ(std::system((base + " --catalog " + shellQuoted((work / "none.msg").string()) +
-                         " > /dev/null 2>&1")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      WEXITSTATUS(std::system(
+          (base + " --catalog " + shellQuoted((work / "none.msg").string()) + " > /dev/null 2>&1")
+              .c_str())),
+      12);
   EXPECT_EQ(slurp(work / "messages"), "ORX3006 severity=0 stmt=0 (0,0)\n"
                                       "ORX3790 severity=3 stmt=0 (0,2) 1='A' 2='1'\n");
   fs::remove_all(work);

@@ -29,11 +29,18 @@ public:
 } // namespace
 
 int main(int argc, char **argv) {
+  static const char usage[] =
+      "Usage: plisguide\n"
+      "Creates a PL/I project step by step: its kind, its location and names, and\n"
+      "the program it builds; Finish creates it and opens it in the project manager.\n";
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::cout << "Usage: plisguide\n"
-                 "Creates a PL/I project step by step: its kind, its location and names, and\n"
-                 "the program it builds; Finish creates it and opens it in the project manager.\n";
+    std::cout << usage;
     return 0;
+  }
+  // The guide asks for everything in its pages: an argument is a mistake, not ignored.
+  if (argc > 1) {
+    std::cerr << "plisguide: unexpected argument " << argv[1] << "\n" << usage;
+    return 2;
   }
   ITrace scope("main(int,char**,char**)");
   try {

@@ -40,6 +40,16 @@ def build():
         b"b " + struct.pack("<h", 11) + b"c " + struct.pack("<h", -4)
     case("sumshort", data, "-x \"'format char 2 short'\" -k1,1 -x \"'sum 2,2'\"", out,
          message="Velquin: 7731-257 Sum overflow occurred")
+    # Floating sums trap their exceptions: 1e308 + 1e308 overflows and inf + -inf is
+    # invalid, so both pairs are written apart; 1.5 + 2.25 = 3.75. The same in float.
+    for name, form, big in (("sumdouble", "<d", 1e308), ("sumfloat", "<f", 3e38)):
+        recs = [(b"a ", big), (b"a ", big), (b"b ", 1.5), (b"b ", 2.25),
+                (b"c ", float("inf")), (b"c ", float("-inf"))]
+        data = b"".join(k + struct.pack(form, v) for k, v in recs)
+        out = b"".join(k + struct.pack(form, v) for k, v in recs[:2] + [(b"b ", 3.75)] + recs[4:])
+        kind = "double" if form == "<d" else "float"
+        case(name, data, "-x \"'format char 2 %s'\" -k1,1 -x \"'sum 2,2'\"" % kind, out,
+             message="Velquin: 7731-257 Sum overflow occurred")
     # Packed +5 and -5 sum to zero with sign C; zoned -3 and +1 to -2 with sign D.
     data = b"k " + packed(5, 2) + b"k " + packed(-5, 2)
     case("sumpacked", data, "-x \"'format char 2 packed 2'\" -k1,1 -x \"'sum 2,2'\"",

@@ -97,6 +97,16 @@ inline std::string goldenCaseCommand(const std::filesystem::path &folder, const 
   return command;
 }
 
+// The return code ppdrive printed for a run ("return code N, ..."): its exit status when the
+// run had no finding and no error of its own; -1 when none was printed.
+inline int printedReturnCode(const std::string &run) {
+  const std::string head = "return code ";
+  const size_t at = run.rfind(head);
+  if (at == std::string::npos)
+    return -1;
+  return std::atoi(run.c_str() + at + head.size());
+}
+
 // Runs PPDRIVE_ARGS (the plug-in, entry and profile) on NAME.pli of FOLDER with its members
 // (NAME.members), its option string (NAME.options) and further ppdrive words (NAME.args); the
 // return code, streams and call log must equal NAME.txt.
@@ -117,7 +127,7 @@ inline void expectGoldenCase(const std::filesystem::path &folder, const std::str
                            "== listing\n" + slurp(work / "listing") + "== messages\n" +
                            slurp(work / "messages") + "== calls\n" + slurp(work / "log");
   EXPECT_EQ(run.find("finding:"), std::string::npos) << run;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << run;
+  EXPECT_EQ(WEXITSTATUS(status), printedReturnCode(run)) << run;
   expectGolden(text, folder / (name + ".txt"), work);
   fs::remove_all(work);
 }

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,23 +21,24 @@ namespace {
 
 int usage(std::ostream &out = std::cerr, int status = 2) {
   out << "usage: ppdrive --lib PLUGIN --entry NAME [--options TEXT] [--source "
-               "FILE]\n"
-               "               [--source-name NAME] the source's name in the option block\n"
-               "                 (main.pli when not given)\n"
-               "               [--members DIR] [--profile macro|nmacro|quil|strict]\n"
-               "               [--log FILE] [--output FILE] [--listing FILE] "
-               "[--messages FILE]\n"
-               "               [--catalog FILE]   message texts after each message\n"
-               "               [--flags HEX]      the option block's flags byte\n"
-               "               [--data-flags HEX] the option block's data flags byte\n"
-               "               [--fold upper|identity] the identifier translation table\n"
-               "               [--margins L,R]    left and right source margins\n"
-               "               [--system N]       target system code\n"
-               "               [--option-length N] the option string length word\n"
-               "               [--script S:N:RC[:REASON],...]  the N-th call of service S\n"
-               "                 (input output print report message severity get free\n"
-               "                 loadmsg term) answers RC and REASON\n"
-               "               [--severity NUMBER=SEV4,...]  effective severities times 4\n";
+         "FILE]\n"
+         "               [--source-name NAME] the source's name in the option block\n"
+         "                 (main.pli when not given)\n"
+         "               [--members DIR] [--profile macro|nmacro|quil|strict]\n"
+         "               [--log FILE] [--output FILE] [--listing FILE] "
+         "[--messages FILE]\n"
+         "               [--catalog FILE]   message texts after each message\n"
+         "               [--flags HEX]      the option block's flags byte\n"
+         "               [--data-flags HEX] the option block's data flags byte\n"
+         "               [--fold upper|identity] the identifier translation table\n"
+         "               [--margins L,R]    left and right source margins\n"
+         "               [--system N]       target system code\n"
+         "               [--option-length N] the option string length word\n"
+         "               [--script S:N:RC[:REASON],...]  the N-th call of service S\n"
+         "                 (input output print report message severity get free\n"
+         "                 loadmsg term) answers RC and REASON\n"
+         "               [--severity NUMBER=SEV4,...]  effective severities times 4\n"
+         "exit status: the preprocessor's return code; 1 after a finding, 2 after an error\n";
   return status;
 }
 
@@ -282,5 +284,8 @@ int main(int argc, char **argv) {
     std::printf("finding: %s\n", finding.c_str());
   if (!ok)
     return 2;
-  return compiler.findings().empty() ? 0 : 1;
+  if (!compiler.findings().empty())
+    return 1;
+  // The preprocessor's verdict is the run's, as a compiler's return code is its exit status.
+  return std::clamp(static_cast<int>(compiler.control()->return_code), 0, 255);
 }

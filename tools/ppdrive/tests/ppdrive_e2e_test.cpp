@@ -137,7 +137,8 @@ TEST(PpdriveEndToEnd, EveryServiceCallAsTheScriptAndTheDataGiveIt) {
       "' --output '" + (out / "output.txt").string() + "' --listing '" +
       (out / "listing.txt").string() + "' --messages '" + (out / "messages.txt").string() +
       "' > '" + (out / "stdout.txt").string() + "'";
-  ASSERT_EQ(run(command), 0) << slurp(out / "stdout.txt");
+  // The script ends with return code 8: the exit status.
+  ASSERT_EQ(run(command), 8) << slurp(out / "stdout.txt");
   const Expected expected = expectedRun(data);
   EXPECT_EQ(slurp(out / "calls.log"), expected.log);
   EXPECT_EQ(slurp(out / "output.txt"), expected.output);
