@@ -255,8 +255,9 @@ TEST_F(BreakpointRecords, ARestoredAddressBreakpointIsSetWithItsBlock) {
   // The address kind keeps its first flag byte; no condition is passed.
   EXPECT_EQ(block.byteAt(68), 0);
   EXPECT_EQ(block.wordAt(70), 0u);
-  // No message is shown for a restored breakpoint.
-  EXPECT_EQ(fakes::count("processReply(1,0,41,"), 1u);
+  // The reply is handled with its message: a restored breakpoint the engine
+  // refuses says why.
+  EXPECT_EQ(fakes::count("processReply(1,1,41,"), 1u);
 }
 
 TEST_F(BreakpointRecords, RestoredLoadAndStorageChangeBreakpointsCarryTheirFields) {

@@ -180,7 +180,10 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   const std::string check = "/usr/bin/python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
                             "/tools/dbgui/profile_check.py' --dump '" + profiles[0].string() + "'";
   const std::string dump = tool_output(check);
-  EXPECT_NE(dump.find(std::string("\"address\": \"") + address + "\""), std::string::npos) << dump;
+  // Kept as the engine writes the exact address.
+  const size_t kept = dump.find("\"address\": \"");
+  ASSERT_NE(kept, std::string::npos) << dump;
+  EXPECT_EQ(std::strtoul(dump.c_str() + kept + 12, nullptr, 16), add) << dump;
 
   // The next session sets it again at its first stop; a run stops there.
   control = startSession(argv);
