@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class CUL_OS_Services;
 class Debug_Module;
 class EPDC_Part_Table;
 class Module_Address;
@@ -161,6 +162,7 @@ private:
   // The machine addresses of a module address.
   std::vector<uint32_t> machine_of(const Module_Address &address);
   const Source_File_Node *node_of(const EPDC_File &file) const;
+  void take_unit_texts(CUL_OS_Services *os);
 
   Unit_Module *module_;
   Debug_Module *unit_;
@@ -172,6 +174,8 @@ private:
   uint32_t code_size_ = 32;
   IString name_;
   IString base_name_;
+  // The unit texts its change item shows, taken when its sources are made.
+  IString unit_texts_[2];
   std::unique_ptr<Part_Listing> listing_;
   std::vector<std::unique_ptr<Class_Record>> class_records_;
   int32_t class_record_count_ = 0;

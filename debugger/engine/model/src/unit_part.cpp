@@ -3,6 +3,7 @@
 #include "cul_buffer.hpp"
 #include "cul_os_services.hpp"
 #include "debug_module.hpp"
+#include "engine_session.hpp"
 #include "epdc_part_table.hpp"
 #include "module_address.hpp"
 #include "module_code_service.hpp"
@@ -148,6 +149,7 @@ void Unit_Part::make_sources() {
     facts_.push_back(std::make_unique<Node_Source_Facts>(node));
     sources.push_back({facts_.back().get(), node->has_lines() != 0, node->name() == base_name()});
   }
+  take_unit_texts(session->os_services());
   sources_.make(sources, language_, this, session, base_name(), *listing_, *this);
 }
 
@@ -380,7 +382,47 @@ uint32_t Unit_Part::mixed_line(uint32_t n, const Unsigned_Bits &address) {
   return v == nullptr ? 0 : v->view_line_of_exact(address.low_word());
 }
 
-const IString *Unit_Part::unit_name(uint32_t) { return nullptr; }
+namespace {
+
+// A source file's name joined to the folder its debug data records for it.
+IString path_of(const Source_File_Node &node) {
+  const std::string &name = node.name().str();
+  const std::string &folder = node.second_text().str();
+  const bool absolute =
+      !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'));
+  if (folder.empty() || absolute)
+    return IString(name);
+  const char separator =
+      folder.find('/') == std::string::npos && folder.find('\\') != std::string::npos ? '\\' : '/';
+  const bool ends = folder.back() == '/' || folder.back() == '\\';
+  return IString(ends ? folder + name : folder + separator + name);
+}
+
+} // namespace
+
+void Unit_Part::take_unit_texts(CUL_OS_Services *os) {
+  // The unit's file name, and the path of its own source: the source file
+  // of that file name, else the first the debug data lists.
+  unit_texts_[0] = base_name();
+  const auto &nodes = debug_module()->source_files();
+  for (Source_File_Node *node : nodes) {
+    IString file = node->name();
+    if (os != nullptr)
+      os->file_name(file, node->name());
+    if (file == base_name()) {
+      unit_texts_[1] = path_of(*node);
+      return;
+    }
+  }
+  if (!nodes.empty())
+    unit_texts_[1] = path_of(*nodes.front());
+}
+
+const IString *Unit_Part::unit_name(uint32_t which) {
+  if (which > 1 || unit_texts_[which].length() == 0)
+    return nullptr;
+  return &unit_texts_[which];
+}
 
 uint32_t Unit_Part::listing_line_count() { return loaded_contents()->line_count(); }
 

@@ -4,7 +4,9 @@
 #include "dialog_manager.hpp"
 
 #include "control_object.hpp"
+#include "engine_capabilities.hpp"
 #include "environment_dialog.hpp"
+#include "error_reporting.hpp"
 #include "exception_dialogs.hpp"
 #include "message_queue_dialog.hpp"
 #include "session_control_window.hpp"
@@ -21,6 +23,12 @@ IWindow *sessionFrame() {
 } // namespace
 
 int DialogManager::openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop) {
+  // An engine that keeps no environment answers none of its requests: a
+  // command that reaches here without the menu item gets a beep.
+  if (EngineCapabilities().canSetEnvironment() == 0) {
+    beep();
+    return 0;
+  }
   return open<EnvironmentDialog>(pop, parent, owner);
 }
 

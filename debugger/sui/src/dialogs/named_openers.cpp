@@ -1,6 +1,8 @@
 // The dialog manager's openers of dialogs that other window kinds bring.
 #include "dialog_manager.hpp"
 
+#include "engine_capabilities.hpp"
+#include "error_reporting.hpp"
 #include "find_text_dialog.hpp"
 #include "go_to_line_dialog.hpp"
 #include "monitor_options_dialog.hpp"
@@ -23,6 +25,11 @@ int DialogManager::openDataRepresentationDialog(IWindow *owner, LanguageEntry &l
 }
 
 int DialogManager::openSourceFilePathDialog(IWindow *parent, IWindow *owner, int pop) {
+  // As for the environment: only an engine that takes a source path has one.
+  if (EngineCapabilities().canSetSourcePath() == 0) {
+    beep();
+    return 0;
+  }
   return open<SourceFilePathDialog>(pop, parent, owner);
 }
 

@@ -465,6 +465,31 @@ TEST(DbguiProgramRoad, HeadlessAProgramThatCannotBeLoadedEndsTheSession) {
   }
 }
 
+// The local engine keeps no environment and takes no source search path:
+// neither window's Options offers their dialogs, and their commands, given
+// all the same, beep and leave the session as it was, with no box.
+TEST(DbguiProgramRoad, EnvironmentAndSourcePathAreNotOfferedByTheLocalEngine) {
+  const fs::path folder = roadFolder("settings_commands");
+  fs::remove_all(folder);
+  const SessionRun run = runDbgui(folder, {"dbg_basic.exe"}, "settings_commands.script",
+                                  "default.answers", folder / "config");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_FALSE(has(run.errors, "severe")) << run.errors;
+  EXPECT_EQ(countOf(run.boxes, "box\t"), 0u) << run.boxes;
+  EXPECT_EQ(countOf(run.boxes, "beep\t"), 4u) << run.boxes;
+  const std::string session = stepDump(folder, "e01_session", false);
+  const std::string view = stepDump(folder, "e02_view", false);
+  EXPECT_TRUE(has(session, "(1536)")) << session;
+  EXPECT_TRUE(has(view, "(2636)")) << view;
+  for (const char *item : {"(1534)", "(1535)"})
+    EXPECT_FALSE(has(session, item)) << session;
+  for (const char *item : {"(2634)", "(2635)"})
+    EXPECT_FALSE(has(view, item)) << view;
+  // No dialog came up in front of the view.
+  const std::string front = stepDump(folder, "e03_front", false);
+  EXPECT_TRUE(has(front, "text=\"Disassembly: ")) << front;
+}
+
 // dbgui -i on a program built as gcc builds it by default (position
 // independent): the first instruction is the dynamic loader's, in a part of
 // its own that the engine reports; no severe error.
