@@ -896,9 +896,17 @@ def assemble(ctx, case, cwd):
     case.wcasm = {}
 
 
-def limit_files(limit):
+# A run's address space: a program that grows past it fails its allocation, and is a fault,
+# instead of taking the machine's memory. Instrumented builds map their shadow memory far past
+# any such bound, and run without it.
+MEMORY_LIMIT = 4 << 30
+
+
+def limit_files(limit, memory=None):
     # No file the program writes grows past the limit: the write past it ends the program.
     resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    if memory is not None:
+        resource.setrlimit(resource.RLIMIT_AS, (memory, memory))
 
 
 def collect(proc, stdin, timeout, limit):
@@ -980,7 +988,9 @@ def run_case(target, case, cwd):
     limit = target.output_limit
     proc = subprocess.Popen(target.command(case), cwd=cwd, env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            start_new_session=True, preexec_fn=lambda: limit_files(limit))
+                            start_new_session=True,
+                            preexec_fn=lambda: limit_files(limit,
+                                                           None if ctx.slow else MEMORY_LIMIT))
     # A case whose own program may loop for ever gets a short bound and no fault for it.
     endless = target.may_run_for_ever(case)
     timeout = min(ctx.timeout, 3 if ctx.slow else 1) if endless else ctx.timeout
