@@ -189,6 +189,21 @@ TEST_F(RealBuild, TheGeneratorRunsOnlyWhenWhatTheMakefileIsMadeFromChanged) {
   }
 }
 
+// The build program draws nothing: with nothing to do, neither the drawing
+// library nor Qt is loaded into it.
+TEST_F(RealBuild, ABuildWithNothingToDoLoadsNoDrawingLibrary) {
+  ASSERT_EQ(build().status, 0);
+  ASSERT_EQ(build().status, 0);
+  const ShellOutcome run =
+      shellIn(root, "LD_DEBUG=files " + std::string(std::getenv("ORX_BIN_DIR")) +
+                        "/qtrwbld1 /project p.pxp /make \"make -f %makefile%\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find(IPHMessageText(12101, "real.mak").str()), std::string::npos);
+  EXPECT_NE(run.output.find("ORXWDLL1.so"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("libwin32gdi.so"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("libQt6"), std::string::npos) << run.output;
+}
+
 TEST_F(RealBuild, ACompileErrorEndsWithMakesCode) {
   writeBytes(src + "/a.c", "int main(void) { return undeclared; }\n");
   const ShellOutcome run = build();
