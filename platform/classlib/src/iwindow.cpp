@@ -7,6 +7,7 @@
 #include "iwindow_dump.hpp"
 #include "iwindow_procedure.hpp"
 
+#include <win32/window_hooks.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -15,6 +16,10 @@
 #include <mutex>
 
 namespace {
+
+// Windows of this library are drawn: the window core loads the drawing
+// library when the first is made, not every program of the library at start.
+const bool drawingWanted = (OrxWantDrawingLibrary(), true);
 
 std::atomic<IWindow::ExceptionFn *> currentExceptionFunction{nullptr};
 

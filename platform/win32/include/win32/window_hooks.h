@@ -43,6 +43,11 @@ struct ORX_DRAWING_HOOKS {
   int (*get_text)(LPSTR buffer, int size);
 };
 WINBASEAPI void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks);
+// A library that draws windows (the class library) asks for the drawing
+// library: it is loaded, unless it is already, when the first window is made,
+// a message box shown or the presenter asked for, and by the first drawing
+// call, so that a program of such a library that shows nothing never loads it.
+WINBASEAPI void WINAPI OrxWantDrawingLibrary(void);
 
 // What a top-level window shows round its client: a title bar with its text
 // and system buttons, a border (a sizing one), and the menu bar of its menu.

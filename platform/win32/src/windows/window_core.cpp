@@ -48,6 +48,7 @@ int default_extent(int value, int fallback) { return value == CW_USEDEFAULT ? fa
 extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name,
                                        DWORD style, int x, int y, int width, int height,
                                        HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+  ensure_drawing();
   if (!class_name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;

@@ -23,8 +23,14 @@ std::atomic<void (*)(HWND)> paintHook{nullptr};
 std::atomic<void (*)(HWND)> minimizeHook{nullptr};
 std::atomic<BOOL (*)(LPCSTR)> putTextHook{nullptr};
 std::atomic<int (*)(LPSTR, int)> getTextHook{nullptr};
+std::atomic<bool> drawingWanted{false};
 
 } // namespace
+
+void ensure_drawing() {
+  if (drawingWanted.load() && changedHook.load() == nullptr)
+    load_drawing_library();
+}
 
 LRESULT erase_background(HWND window, WPARAM dc) {
   auto erase = eraseHook.load();
@@ -107,7 +113,12 @@ HWND screen_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
 using namespace win32::window;
 
-extern "C" BOOL WINAPI OrxScreenPresent(void) { return screen_present() ? TRUE : FALSE; }
+extern "C" BOOL WINAPI OrxScreenPresent(void) {
+  ensure_drawing();
+  return screen_present() ? TRUE : FALSE;
+}
+
+extern "C" void WINAPI OrxWantDrawingLibrary(void) { drawingWanted = true; }
 
 extern "C" void WINAPI OrxScreenMinimize(HWND window) { minimize_on_screen(window); }
 

@@ -60,6 +60,7 @@ const char *box_class() {
 } // namespace
 
 extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  ensure_drawing();
   const char *shownCaption = caption ? caption : "Error";
   // On a display a box no script answers is shown for the person to answer.
   HWND box = person_answers(ORX_MODAL_MESSAGE_BOX, shownCaption)

@@ -246,6 +246,11 @@ bool screen_present();
 // read (none without a display; empty when the display holds no text).
 bool put_screen_text(const char *text);
 std::optional<std::string> screen_text();
+// Loads the drawing library when a library that draws asked for it and it
+// has not installed its hooks yet.
+void ensure_drawing();
+// Loads the drawing library beside this one (once); none in the i386 tree.
+void load_drawing_library();
 // The shown window of a message box on the display, or null.
 HWND screen_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // Takes the invalid area for BeginPaint: the rectangle and whether it asks

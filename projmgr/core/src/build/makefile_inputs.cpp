@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <windows.h>
@@ -95,6 +96,34 @@ struct Fnv {
       value = (value ^ c) * 1099511628211ULL;
   }
 };
+
+// The FILES that are no TARGETS, with "/", in order.
+std::vector<std::string> sourcesOf(const std::vector<std::string> &files,
+                                   const std::set<std::string> &targets) {
+  std::vector<std::string> sources;
+  for (const std::string &file : files) {
+    std::string name = slashed(file);
+    if (targets.count(name) == 0)
+      sources.push_back(std::move(name));
+  }
+  std::sort(sources.begin(), sources.end());
+  return sources;
+}
+
+// True when every source is older than the time of the record file.
+bool sourcesOlderThan(const std::vector<std::string> &sources, const struct stat &records) {
+  const auto newer = [&](const struct stat &file) {
+    return file.st_mtim.tv_sec != records.st_mtim.tv_sec
+               ? file.st_mtim.tv_sec > records.st_mtim.tv_sec
+               : file.st_mtim.tv_nsec >= records.st_mtim.tv_nsec;
+  };
+  for (const std::string &name : sources) {
+    struct stat status {};
+    if (::stat(name.c_str(), &status) != 0 || newer(status))
+      return false;
+  }
+  return true;
+}
 
 std::string head(const std::string &name, int lines) {
   std::FILE *file = std::fopen(name.c_str(), "rb");
@@ -192,7 +221,7 @@ std::set<std::string> targetsOf(std::string_view records, const std::string &hom
 
 std::string fingerprint(IPHProjectFile &project, const std::string &options,
                         const std::vector<std::string> &files, const std::set<std::string> &targets,
-                        bool withFileTimes, uint32_t dependOnMakefile) {
+                        uint32_t dependOnMakefile) {
   Fnv hash;
   hash.add(options);
   hash.add(std::to_string(dependOnMakefile));
@@ -202,23 +231,15 @@ std::string fingerprint(IPHProjectFile &project, const std::string &options,
   const IString solution =
       model->solution() != nullptr ? model->solution()->fileName() : model->solutionFile();
   hash.add(readWhole(slashed(solution.str())));
-  std::vector<std::string> sources;
-  for (const std::string &file : files) {
-    std::string name = slashed(file);
-    if (targets.count(name) == 0)
-      sources.push_back(std::move(name));
-  }
-  std::sort(sources.begin(), sources.end());
-  for (const std::string &name : sources) {
+  for (const std::string &name : sourcesOf(files, targets))
     hash.add(name);
-    struct stat status {};
-    if (withFileTimes && ::stat(name.c_str(), &status) == 0)
-      hash.add(std::to_string(status.st_mtim.tv_sec) + "." +
-               std::to_string(status.st_mtim.tv_nsec));
-  }
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash.value));
   return text;
+}
+
+bool markRecordFile(const std::string &path) {
+  return ::utimensat(AT_FDCWD, slashed(path).c_str(), nullptr, 0) == 0;
 }
 
 std::string line(const std::string &fingerprint) { return "# Inputs " + fingerprint + "\n"; }
@@ -251,13 +272,18 @@ bool makefileIsCurrent(IPHProjectFile &project, const IPHMMakeOptions &given) {
   if (options.genMakeFile != IPHOptionOn || options.actionCount == 0)
     return false;
   const std::string makefile = makefilePath(project);
-  const uint32_t recorded = IPHMeam(project.qualifiedName()).getTimestamp();
+  const IPHMeam state(project.qualifiedName());
+  const uint32_t recorded = state.getTimestamp();
   if (recorded == 0)
     return false;
   struct stat status {};
   if (::stat(makefile.c_str(), &status) != 0 || static_cast<uint32_t>(status.st_mtime) != recorded)
     return false;
-  const std::string records = readWhole(recordFilePath(project));
+  const std::string recordFile = recordFilePath(project);
+  struct stat recordStatus {};
+  if (::stat(recordFile.c_str(), &recordStatus) != 0)
+    return false;
+  const std::string records = readWhole(recordFile);
   if (records.empty())
     return false;
   const std::string home = withoutTrailingSlash(slashed(project.home().str()));
@@ -269,10 +295,20 @@ bool makefileIsCurrent(IPHProjectFile &project, const IPHMMakeOptions &given) {
   for (const IPHFile *file : known)
     listed.push_back(file->fullName().str());
   const std::vector<std::string> files = sourceFiles(project, options, listed);
+  // A run keeps the files it was given: while that selection would change
+  // (the objects of the first build are new files), the run is not left out.
+  IString selection;
+  IPHMeam::initFileSet(selection);
+  for (const std::string &file : files)
+    IPHMeam::addToFileSet(selection, IString(file.c_str()));
+  if (selection != state.getFileSet())
+    return false;
+  const std::set<std::string> targets = targetsOf(records, home);
+  if (!sourcesOlderThan(sourcesOf(files, targets), recordStatus))
+    return false;
   const IPHGlobalOptions global;
-  const std::string expected =
-      line(fingerprint(project, optionsText(options), files, targetsOf(records, home),
-                       options.genDepFile == IPHOptionOn, global.preferences.dependOnMakefile));
+  const std::string expected = line(fingerprint(project, optionsText(options), files, targets,
+                                                global.preferences.dependOnMakefile));
   return head(makefile, 4).find(expected) != std::string::npos;
 }
 

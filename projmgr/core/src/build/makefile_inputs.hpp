@@ -37,12 +37,17 @@ std::string optionsText(const IPHMMakeOptions &options);
 // The fingerprint of what a batch run with OPTIONS (its options' text,
 // completed from the project) reads: the project file, the options file but
 // for the run's own state, the solution, the makefile preference, and the
-// project's FILES less the TARGETS (so that the objects a build makes leave
-// it as it was); WITHFILETIMES (a dependency file is made from the sources'
-// text) adds those files' times.
+// names of the project's source FILES less the TARGETS (so that the objects
+// a build makes leave it as it was). What is in the sources (an options
+// library may read them) is judged by their times: see sourcesOlderThan.
 std::string fingerprint(IPHProjectFile &project, const std::string &options,
                         const std::vector<std::string> &files, const std::set<std::string> &targets,
-                        bool withFileTimes, uint32_t dependOnMakefile);
+                        uint32_t dependOnMakefile);
+
+// Marks the file of makefile records as made now: a batch run that ended
+// well sets its time, also when its text stayed the same, and a source
+// changed after that time runs the generator again. False when it cannot.
+bool markRecordFile(const std::string &path);
 
 // The makefile line that carries a fingerprint.
 std::string line(const std::string &fingerprint);

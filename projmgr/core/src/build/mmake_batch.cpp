@@ -327,6 +327,9 @@ int32_t IPHMMake::saveFiles() {
   sendFileChangedMsg(g.recordFileName);
   if (rc != 0)
     return rc;
+  // The sources a later build finds newer than this run run it again.
+  if (!inputsLine_.empty())
+    makefile_inputs::markRecordFile(g.recordFileName);
   displayMessage(1, filesSaved, g.makefileName, 1);
   displayMessage(2, blank());
   output->saved = 1;
@@ -344,7 +347,7 @@ std::string IPHMMake::inputsLine() {
   const std::string fingerprint = makefile_inputs::fingerprint(
       *g.projectFile, inputsOptions_, makefile_inputs::sourceFiles(*g.projectFile, options, listed),
       makefile_inputs::targetsOf(g.output->recordText.view(), g.projectFile->home().str()),
-      options.genDepFile == IPHOptionOn, g.preferences.dependOnMakefile);
+      g.preferences.dependOnMakefile);
   return makefile_inputs::line(fingerprint);
 }
 

@@ -115,13 +115,17 @@ TEST_F(RealBuild, MakeBuildsTheProgramThenOnlyWhatChanged) {
 }
 
 // A build with nothing new leaves the makefile generator out and make does
-// nothing; each change the makefile is made from runs the generator again, a
-// changed source only make's compile, and the build after it is quiet again.
+// nothing; each change of what the makefile is made from (a source's text
+// among it) runs the generator again, make compiles what changed, and the
+// builds after it are quiet again.
 TEST_F(RealBuild, TheGeneratorRunsOnlyWhenWhatTheMakefileIsMadeFromChanged) {
   // Sources older than anything a build makes, so that a touched one is newer.
   for (const char *name : {"a.c", "b.c", "c.c"})
     std::filesystem::last_write_time(
         src + "/" + name, std::filesystem::file_time_type::clock::now() - std::chrono::seconds(60));
+  // The second build runs the generator too: the objects are new files of
+  // the project's selection.
+  ASSERT_EQ(build().status, 0);
   ASSERT_EQ(build().status, 0);
   const std::string generatorRuns = IPHMessageText(12097).str();
   const std::string upToDate = IPHMessageText(12101, "real.mak").str();
@@ -143,7 +147,7 @@ TEST_F(RealBuild, TheGeneratorRunsOnlyWhenWhatTheMakefileIsMadeFromChanged) {
          std::filesystem::last_write_time(src + "/a.c",
                                           std::filesystem::file_time_type::clock::now());
        },
-       false,
+       true,
        [&](const std::string &output) {
          EXPECT_TRUE(compiles(output, "a.c")) << output;
          EXPECT_FALSE(compiles(output, "b.c")) << output;
@@ -183,11 +187,31 @@ TEST_F(RealBuild, TheGeneratorRunsOnlyWhenWhatTheMakefileIsMadeFromChanged) {
     EXPECT_EQ(run.output.find(upToDate) != std::string::npos, !c.generator) << run.output;
     c.check(run.output);
     EXPECT_EQ(shellIn(src, "./prog").output, "built\nby make\n");
+    // Then nothing to do: one build more takes the new objects into the
+    // selection, the next leaves the generator out.
+    const ShellOutcome settle = build();
+    ASSERT_EQ(settle.status, 0) << settle.output;
+    EXPECT_TRUE(compilerLines(settle.output).empty()) << settle.output;
     const ShellOutcome quiet = build();
     ASSERT_EQ(quiet.status, 0) << quiet.output;
     EXPECT_NE(quiet.output.find(upToDate), std::string::npos) << quiet.output;
     EXPECT_TRUE(compilerLines(quiet.output).empty()) << quiet.output;
   }
+}
+
+// The build program draws nothing: with nothing to do, neither the drawing
+// library nor Qt is loaded into it.
+TEST_F(RealBuild, ABuildWithNothingToDoLoadsNoDrawingLibrary) {
+  ASSERT_EQ(build().status, 0);
+  ASSERT_EQ(build().status, 0);
+  const ShellOutcome run =
+      shellIn(root, "LD_DEBUG=files " + std::string(std::getenv("ORX_BIN_DIR")) +
+                        "/qtrwbld1 /project p.pxp /make \"make -f %makefile%\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find(IPHMessageText(12101, "real.mak").str()), std::string::npos);
+  EXPECT_NE(run.output.find("ORXWDLL1.so"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("libwin32gdi.so"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("libQt6"), std::string::npos) << run.output;
 }
 
 TEST_F(RealBuild, ACompileErrorEndsWithMakesCode) {
