@@ -30,7 +30,6 @@ namespace {
 constexpr uint32_t SYM_VOLATILE = 0x08000000;         // W-code storage attributes
 constexpr uint32_t SYM_SEEN_BY_HANDLERS = 0x00000040; // W-code storage attributes
 constexpr uint8_t FLOAT_TYPE = 11;
-constexpr int BUCKETS = 257;
 
 enum EntryKind : uint8_t { KIND_OPERATOR = 0, KIND_VARIABLE = 1, KIND_CONSTANT = 2 };
 
@@ -52,6 +51,22 @@ struct CseKey {
 };
 
 using EntryList = std::list<CseEntry *>;
+
+struct CseKeyHash {
+  size_t operator()(const CseKey &k) const {
+    size_t h = 0;
+    auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15u + (h << 6) + (h >> 2); };
+    mix(std::hash<const void *>()(k.first));
+    mix(std::hash<const void *>()(k.second));
+    mix(static_cast<uint32_t>(k.size));
+    mix(static_cast<uint32_t>(k.value1));
+    mix(static_cast<uint32_t>(k.value2));
+    mix(static_cast<uint32_t>(k.aux));
+    mix(std::hash<const void *>()(k.overflow));
+    mix(k.opcode | (size_t{k.data_type} << 8) | (size_t{k.kind} << 16));
+    return h;
+  }
+};
 
 struct CseEntry {
   CseKey key;
@@ -78,7 +93,8 @@ struct CseEntry {
 };
 
 struct CseState {
-  std::array<EntryList, BUCKETS> buckets;
+  // The entries of each key, the latest first.
+  std::unordered_map<CseKey, EntryList, CseKeyHash> by_key;
   std::unordered_map<const IlNode *, CseEntry *> by_node;
   EntryList watch; // entries that stores and calls may invalidate, oldest first
   // The watched entries by their node's symbol, and those whose node has an
@@ -89,8 +105,13 @@ struct CseState {
     int32_t widest = 1;                        // the largest size among them
     EntryList direct;                          // other direct references
     EntryList indirect;
+    bool may_alias = false; // of no symbol, or of one that may alias or overlay another
   };
   std::unordered_map<const IlSymbol *, Group> watch_by_symbol;
+  // What a store to a plain variable that overlays nothing may change in the other groups:
+  // every entry of the groups that may alias, the indirect references of the rest.
+  std::vector<const IlSymbol *> aliasing_groups;
+  std::unordered_set<const IlSymbol *> with_indirect;
   // Watched entries with alias lists: those of plain symbols only by each
   // symbol, the others in one list.
   std::unordered_map<const void *, EntryList> watch_by_list_symbol;
@@ -158,15 +179,7 @@ bool plain_symbol(const void *value) {
   return s != nullptr && s->alias_index == 0 && !(s->flags & SYM_ALIAS_BY_SETS);
 }
 
-size_t bucket_of(const CseKey &k) {
-  size_t h = std::hash<const void *>()(k.first) + std::hash<const void *>()(k.second) +
-             static_cast<uint32_t>(k.size) + static_cast<uint32_t>(k.value1) +
-             static_cast<uint32_t>(k.value2) + static_cast<uint32_t>(k.aux) + k.opcode +
-             (static_cast<size_t>(k.data_type) << 8);
-  if (backend_options.overflow_checking)
-    h += std::hash<const void *>()(k.overflow);
-  return h % BUCKETS;
-}
+bool may_overlay(const IlSymbol *s) { return (s->flags & SYM_MEMBER) || s->base != nullptr; }
 
 CseEntry *entry_of_node(const IlNode *n) {
   auto it = g.by_node.find(n);
@@ -182,6 +195,8 @@ void unwatch(CseEntry *e) {
     group.ranged.erase(e->in_range);
   else
     (e->direct ? group.direct : group.indirect).erase(e->in_group);
+  if (!e->ranged && !e->direct && group.indirect.empty())
+    g.with_indirect.erase(e->symbol);
   if (e->wide_list)
     g.watch_wide_lists.erase(e->in_listed);
   for (auto &[value, at] : e->in_lists)
@@ -200,7 +215,11 @@ void kill_entry(CseEntry *e) {
     return;
   e->live = false;
   unwatch(e);
-  g.buckets[bucket_of(e->key)].erase(e->in_bucket);
+  if (auto same = g.by_key.find(e->key); same != g.by_key.end()) {
+    same->second.erase(e->in_bucket);
+    if (same->second.empty())
+      g.by_key.erase(same);
+  }
   if (auto it = g.by_node.find(e->node); it != g.by_node.end() && it->second == e)
     g.by_node.erase(it);
   std::vector<CseEntry *> dependents = std::move(e->dependents);
@@ -226,16 +245,14 @@ void kill_node_values(IlNode *tree) {
 }
 
 CseEntry *find(const CseKey &key) {
-  for (CseEntry *e : g.buckets[bucket_of(key)])
-    if (e->key == key)
-      return e;
-  return nullptr;
+  auto same = g.by_key.find(key);
+  return same == g.by_key.end() ? nullptr : same->second.front();
 }
 
 void record(CseEntry *e) {
   if (is_float(e->node))
     g.float_seen = true;
-  auto &bucket = g.buckets[bucket_of(e->key)];
+  auto &bucket = g.by_key[e->key];
   e->in_bucket = bucket.insert(bucket.begin(), e);
   g.by_node[e->node] = e;
   IlNode *n = e->node;
@@ -245,7 +262,12 @@ void record(CseEntry *e) {
     e->in_watch = g.watch.insert(g.watch.end(), e);
     e->watched = true;
     e->symbol = node_symbol(n);
-    auto &group = g.watch_by_symbol[e->symbol];
+    auto [at, made] = g.watch_by_symbol.try_emplace(e->symbol);
+    auto &group = at->second;
+    if (made && (e->symbol == nullptr || !plain_symbol(e->symbol) || may_overlay(e->symbol))) {
+      group.may_alias = true;
+      g.aliasing_groups.push_back(e->symbol);
+    }
     e->direct = direct_reference(n);
     e->ranged = e->symbol != nullptr && (n->opcode == 30 || n->opcode == 12);
     if (e->ranged) {
@@ -254,6 +276,8 @@ void record(CseEntry *e) {
     } else {
       auto &list = e->direct ? group.direct : group.indirect;
       e->in_group = list.insert(list.end(), e);
+      if (!e->direct)
+        g.with_indirect.insert(e->symbol);
     }
     ListCell *list = alias_list(n);
     e->listed = list != nullptr;
@@ -371,8 +395,6 @@ bool name_only(const IlSymbol *s) {
   return sym_is_register_candidate(s, true) && g.addressed.count(s) == 0;
 }
 
-bool may_overlay(const IlSymbol *s) { return (s->flags & SYM_MEMBER) || s->base != nullptr; }
-
 // Whether the store may change the value of the entry's node.
 bool store_may_change(const IlNode *store, const IlNode *n) {
   IlSymbol *ss = node_symbol(store);
@@ -476,20 +498,32 @@ void kill_by_store(const IlNode *store) {
       }
     }
     visit_listed(store, ss, visit);
-    // A variable reached by its name only is changed by no other entry's store.
-    if (!name_only(ss))
-      for (const auto &[es, group] : g.watch_by_symbol) {
-        if (es == ss)
-          continue;
-        // Direct references of a variable that neither aliases nor overlays
-        // the stored one, or that is reached by its name only, keep their
-        // values (entries with alias lists were seen above).
-        IlSymbol *other = const_cast<IlSymbol *>(es);
-        bool direct = other == nullptr ||
-                      (!name_only(other) &&
-                       (sym_may_alias(other, ss) || may_overlay(ss) || may_overlay(other)));
-        visit_group(group, direct, direct);
-      }
+    auto visit_other = [&](const IlSymbol *es, const CseState::Group &group) {
+      // Direct references of a variable that neither aliases nor overlays
+      // the stored one, or that is reached by its name only, keep their
+      // values (entries with alias lists were seen above).
+      IlSymbol *other = const_cast<IlSymbol *>(es);
+      bool direct =
+          other == nullptr || (!name_only(other) &&
+                               (sym_may_alias(other, ss) || may_overlay(ss) || may_overlay(other)));
+      visit_group(group, direct, direct);
+    };
+    if (name_only(ss)) {
+      // A variable reached by its name only is changed by no other entry's store.
+    } else if (plain_symbol(ss) && !may_overlay(ss)) {
+      // A plain variable that overlays nothing aliases no other plain one: the
+      // other groups of such variables give their indirect references only.
+      for (const IlSymbol *es : g.aliasing_groups)
+        if (es != ss)
+          visit_other(es, g.watch_by_symbol.at(es));
+      for (const IlSymbol *es : g.with_indirect)
+        if (const CseState::Group &group = g.watch_by_symbol.at(es); es != ss && !group.may_alias)
+          visit_group(group, false, false);
+    } else {
+      for (const auto &[es, group] : g.watch_by_symbol)
+        if (es != ss)
+          visit_other(es, group);
+    }
   }
   for (CseEntry *e : hits)
     kill_entry(e);
@@ -533,7 +567,7 @@ void kill_by_call(const IlNode *call) {
 
 void kill_floating() {
   std::vector<CseEntry *> hits;
-  for (const auto &bucket : g.buckets)
+  for (const auto &[key, bucket] : g.by_key)
     for (CseEntry *e : bucket)
       if (is_float(e->node))
         hits.push_back(e);
@@ -841,11 +875,12 @@ CseEntry *cse_tree(IlNode *node) {
 }
 
 void flush() {
-  for (auto &bucket : g.buckets)
-    bucket.clear();
+  g.by_key.clear();
   g.by_node.clear();
   g.watch.clear();
   g.watch_by_symbol.clear();
+  g.aliasing_groups.clear();
+  g.with_indirect.clear();
   g.watch_by_list_symbol.clear();
   g.watch_wide_lists.clear();
   g.replaced.clear();

@@ -18,6 +18,8 @@
 
 #include "macro_scanner.h"
 
+#include <string>
+
 #include <cstdint>
 
 extern "C" {
@@ -86,6 +88,11 @@ struct OPEN_CODE_PARSER {
   int32_t searched_length;
   char searched_label[100]; // the target of a pending forward %GOTO
   int32_t found_label;      // 1 + stack offset of the label entry that ended a search, 0: none
+  // The text of the last concatenation, held for the next one until another rule runs: a
+  // chain of n values written whole at each step took time and storage as n squared.
+  uint8_t joined_held;
+  int32_t joined_temporary; // its temporary, written when the text is settled
+  std::string joined_text;
 };
 
 // The open-code parser: parses from START_STATE (1: the grammar's start) to the end of the input.

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <exception>
 #include <string_view>
+#include <unordered_map>
 
 namespace pp {
 class PliServices;
@@ -75,6 +76,9 @@ struct MACRO_RUN_STATE {
   uint8_t compiling_declare;
   int32_t statement_number;
   int32_t source_line_file; // current source line and file, one word
+  // The last record of each entry's list, by cross-reference table and entry: a name used
+  // n times is appended to n times, and walking its list each time took n * n steps.
+  std::unordered_map<int16_t, std::unordered_map<int32_t, int32_t>> xref_tails;
 
   // Passes: the pass table (PROCEDURE_TABLE_ENTRY records, numbered from 1).
   int16_t pass_table;

@@ -119,6 +119,8 @@ struct STMT_COMPILER_STATE {
 
 // Open-code statement compilers, each taking the reduced rule.
 void ZAMKEEXP(int16_t rule);
+// Writes a held concatenation into its temporary; every rule but a concatenation does first.
+void ZAMKEJON();
 void ZAMKEASG(int16_t rule);
 void ZAMKDCL(int16_t rule);
 // Relational and logical reductions.

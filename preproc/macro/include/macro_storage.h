@@ -46,12 +46,14 @@ struct LOGICAL_TABLE_ENTRY {
   int32_t disk_address;
 };
 
-// Entries of table 1: 255 at start, 16 more at each growth.
+// Entries of table 1: 255 at start, then at each growth 16 more or a sixteenth of the count,
+// whichever is more, so that a run of many tables copies table 1 (and prints it, under
+// DEBUGMA) a number of times that grows as the logarithm of the count, not as the count.
 enum : int32_t {
   LT_INITIAL_COUNT = 255,
   LT_GROWTH_COUNT = 16,
+  LT_GROWTH_SHARE = 16,
   LT_INITIAL_BLOCK = BLOCK_HEADER + LT_INITIAL_COUNT * int32_t(sizeof(LOGICAL_TABLE_ENTRY)),
-  LT_GROWTH_BYTES = LT_GROWTH_COUNT * int32_t(sizeof(LOGICAL_TABLE_ENTRY)),
   LT_MAX_COUNT = 32767,
 };
 

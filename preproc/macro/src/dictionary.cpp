@@ -105,10 +105,13 @@ void crossReference(Dictionary &d, DICT_REQUEST &r, int32_t entry_offset) {
                       (state.global_listing && d.table() == state.global_dictionary);
   if (!wanted || xref == 0)
     return;
-  int32_t last = 0;
-  for (int32_t rec = load<int32_t>(d.at(entry_offset + DE_XREF)); rec != 0;
-       rec = load<int32_t>(ZAMKUTR(xref, rec + 12)))
-    last = rec;
+  int32_t &last = state.xref_tails[xref][entry_offset];
+  if (last == 0 || load<int32_t>(d.at(entry_offset + DE_XREF)) == 0) {
+    last = 0;
+    for (int32_t rec = load<int32_t>(d.at(entry_offset + DE_XREF)); rec != 0;
+         rec = load<int32_t>(ZAMKUTR(xref, rec + 12)))
+      last = rec;
+  }
   if ((r.options & 0x80) && last != 0) {
     uint8_t *flag = ZAMKUTR(xref, last + 8);
     *flag = static_cast<uint8_t>((*flag & ~0x40) | ((r.function & DF_MARK) ? 0x40 : 0));
@@ -127,6 +130,7 @@ void crossReference(Dictionary &d, DICT_REQUEST &r, int32_t entry_offset) {
     store<int32_t>(d.at(entry_offset + DE_XREF), record);
   else
     store<int32_t>(ZAMKUTR(xref, last + 12), record);
+  last = record;
 }
 
 // Element count of a descriptor's bounds; 64-bit so large bounds cannot wrap.
@@ -499,6 +503,7 @@ void ZAMKUDAL(DICT_CONTROL *control) {
   }
   if (control->flags & 0x04) {
     control->xref = createTable(3060, 0, KIND_XREF);
+    run().xref_tails.erase(control->xref);
     uint8_t *x = ZAMKUTR(control->xref, 0);
     store<int32_t>(x, 8);
     store<int32_t>(x + 4, tableEntry(control->xref).size - BLOCK_HEADER);

@@ -130,18 +130,21 @@ int16_t ZAMKUALB(int32_t *size, uint8_t attribute, uint8_t kind) {
     }
   if (n == 0) {
     // The count is 16-bit: no number past 32767 can be handed out.
-    if (r.table_count > LT_MAX_COUNT - LT_GROWTH_COUNT)
+    if (r.table_count >= LT_MAX_COUNT)
       terminate(9400);
     if (r.storage_debug) {
       r.table_dump = 1;
       ZAMKUDEB("ZAMKUALB");
       r.table_dump = 0;
     }
-    int32_t extension = LT_GROWTH_BYTES;
+    const int32_t growth =
+        std::min(std::max<int32_t>(LT_GROWTH_COUNT, r.table_count / LT_GROWTH_SHARE),
+                 LT_MAX_COUNT - r.table_count);
+    int32_t extension = growth * int32_t(sizeof(LOGICAL_TABLE_ENTRY));
     ZAMKUEXT(1, &extension);
     n = static_cast<int16_t>(r.table_count + 1);
     r.first_free_hint = static_cast<int16_t>(n + 1);
-    r.table_count = static_cast<int16_t>(r.table_count + LT_GROWTH_COUNT);
+    r.table_count = static_cast<int16_t>(r.table_count + growth);
     for (int32_t i = n; i <= r.table_count; ++i)
       setTableEntry(static_cast<int16_t>(i), LOGICAL_TABLE_ENTRY{});
   }

@@ -463,12 +463,26 @@ void ZAMKEEXP(int16_t rule) {
   case 454: {
     Value right = popValue();
     Value left = popValue();
+    OPEN_CODE_PARSER &p = run().parser;
+    const bool chained = p.joined_held && left.kind == 0x48 && left.word == p.joined_temporary;
+    if (!chained)
+      ZAMKEJON();
     const bool ok = characterOperand(left) & characterOperand(right);
     if (!ok) {
+      ZAMKEJON();
       report(8721);
       pushValue({0x42, 0});
+    } else if (chained) {
+      p.joined_text += textOf(right);
+      pushValue(left);
     } else {
-      pushValue(textTemporary(textOf(left) + textOf(right)));
+      std::string text = textOf(left) + textOf(right);
+      int32_t temporary = 0;
+      ZAMKUTMP(1, &temporary);
+      p.joined_text = std::move(text);
+      p.joined_temporary = temporary;
+      p.joined_held = 1;
+      pushValue({0x48, temporary});
     }
     break;
   }
@@ -499,6 +513,15 @@ void ZAMKEEXP(int16_t rule) {
   default:
     break;
   }
+}
+
+void ZAMKEJON() {
+  OPEN_CODE_PARSER &p = run().parser;
+  if (!p.joined_held)
+    return;
+  p.joined_held = 0;
+  assignText(p.joined_temporary, false, p.joined_text);
+  std::string().swap(p.joined_text);
 }
 
 void ZAMKEASG(int16_t) {

@@ -13,6 +13,7 @@
 #include "macro_values.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -193,6 +194,10 @@ void endStatement() {
 
 // The topmost DO entry of the current depth, -1 when there is none.
 int32_t doEntry() {
+  // The entries keep their depth in a byte: no entry has a depth past it, and looking through
+  // the whole stack for one, at each statement of a group that deep, took quadratic time.
+  if (prs().do_depth < 0 || prs().do_depth > UINT8_MAX)
+    return -1;
   for (int32_t at = topEntry(); at >= 0;) {
     if (entryKind(at) == LE_DO && entryAt(at)[LE_DEPTH] == prs().do_depth)
       return at;

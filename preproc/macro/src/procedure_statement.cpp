@@ -404,8 +404,10 @@ void discardProcedure(uint8_t *e) {
     const uint8_t *h = ZAMKUTR(d, 0);
     const int16_t xref = load<int16_t>(h + DH_XREF_TABLE);
     const int16_t storage = load<int16_t>(h + DH_STORAGE_TABLE);
-    if (xref != 0)
+    if (xref != 0) {
+      currentRun()->xref_tails.erase(xref);
       ZAMKUFLB(xref);
+    }
     if (storage != 0)
       ZAMKUFLB(storage);
     ZAMKUFLB(d);

@@ -166,6 +166,10 @@ void followConstructs(int16_t rule) {
 extern "C" void ZAMKESEM(int16_t rule) {
   MACRO_RUN_STATE &r = *currentRun();
   OPEN_CODE_PARSER &p = r.parser;
+  // A held concatenation is written before any rule that may read a value; the rules of the
+  // operands that follow it (constants, operator marks) and the next concatenation keep it.
+  if (rule != 454 && rule != 261 && rule != 262 && rule != 453 && rule != 457)
+    ZAMKEJON();
   followConstructs(rule);
   if (r.driver.debugma) {
     char field[20];

@@ -230,6 +230,7 @@ void listCrossReference(int16_t dictionary, bool procedure) {
   d.in_xref = 0;
   if (xref != 0) {
     store<int16_t>(ZAMKUTR(dictionary, DH_XREF_TABLE), 0);
+    run().xref_tails.erase(xref);
     ZAMKUFLB(xref);
   }
 }

@@ -1,5 +1,7 @@
 // cxxnames end to end: llvm-undname as the oracle over a clang-compiled corpus, the columns of
 // the re-encoding and the converters, and mutated names that must not crash the decoders.
+#include "doubling.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -153,6 +155,30 @@ TEST(CxxnamesRobustnessTest, MutatedCompilerNamesThroughTheOutsideLibrary) {
     deep += "P";
   write("own-deep.txt", deep + "i\n");
   survives("own-deep.txt", "--maker");
+}
+
+// A long qualifier the demangler refuses in the end: each of its names once joined into the
+// text, not moved along it again and again.
+TEST(CxxnamesGrowthTest, ALongRefusedQualifierTakesTwiceTheTimeAtTwiceTheSize) {
+  doubling::Run runs[2];
+  for (int i = 0; i < 2; ++i) {
+    const int n = 40000 << i;
+    std::string name = "?cou";
+    for (int k = 0; k < n; ++k)
+      name += "nt@Stats@";
+    const std::string in = dir() + "/long" + std::to_string(i) + ".txt";
+    write("long" + std::to_string(i) + ".txt", name + "\n");
+    const std::string out = dir() + "/long-out.txt";
+    runs[i] = doubling::fastest([&] { return doubling::run({cxxnames()}, in, out); });
+    ASSERT_EQ(runs[i].status, 0) << n;
+    std::vector<std::vector<std::string>> lines = rows(slurp("long-out.txt"));
+    ASSERT_EQ(lines.size(), 1u) << n;
+    ASSERT_EQ(lines[0].size(), 7u) << n;
+    EXPECT_EQ(lines[0][0], "-") << n;
+    EXPECT_EQ(lines[0][3].substr(0, name.size()), name) << n;
+  }
+  EXPECT_LE(runs[1].seconds, 2.5 * runs[0].seconds)
+      << runs[0].seconds << " s, then " << runs[1].seconds << " s";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -216,9 +217,13 @@ UString MSoftDemangler::operator_code() {
   fail(method, "bad operator-code");
 }
 
+// The text is joined once at the end: prepending each name in turn would move the whole text
+// for every name of a long qualifier.
 void MSoftDemangler::qualifier(Flags flags, Scope &scope) {
   Nesting nesting(*this);
   scope.collect = (flags & CollectScopes) != 0;
+  std::string pool; // the names read, one after the other
+  std::vector<std::pair<size_t, size_t>> names;
   for (;;) {
     Component component;
     if (current() == '?' && next() == '$') {
@@ -230,13 +235,28 @@ void MSoftDemangler::qualifier(Flags flags, Scope &scope) {
     } else {
       if (current() == '@')
         consume(1);
-      return;
+      break;
     }
     if (scope.collect)
       scope.components.add(component);
-    scope.text.prependSep(component.full, "::");
+    if (!component.full.isEmpty()) {
+      names.emplace_back(pool.size(), static_cast<size_t>(component.full.length()));
+      pool.append(component.full.data(), names.back().second);
+    }
     scope.read = true;
   }
+  if (names.empty())
+    return;
+  std::string joined;
+  joined.reserve(pool.size() + 2 * names.size());
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    if (!joined.empty())
+      joined += "::";
+    joined.append(pool, name->first, name->second);
+  }
+  UString text(joined.c_str());
+  text.appendSep(scope.text, "::");
+  scope.text.assign(text);
 }
 
 // A template's name and arguments have back-references of their own; the whole instance

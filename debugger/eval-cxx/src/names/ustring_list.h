@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 template <class T> class GrowingList {
 public:
@@ -34,14 +35,12 @@ public:
   void add(const T &value) {
     auto copy = std::make_unique<T>(value);
     int32_t index = last_ + 1;
-    if (!items_) // the slots are taken on the first add
-      items_ = std::make_unique<Slot[]>(static_cast<size_t>(capacity_));
+    if (items_.empty()) // the slots are taken on the first add
+      items_.resize(static_cast<size_t>(capacity_));
     if (index >= capacity_) {
-      auto bigger = std::make_unique<Slot[]>(static_cast<size_t>(index + kIncrement));
-      for (int32_t i = 0; i < capacity_; ++i)
-        bigger[static_cast<size_t>(i)] = std::move(items_[static_cast<size_t>(i)]);
-      items_ = std::move(bigger);
+      // The vector's own growth is geometric, so a long list is not moved ten slots at a time.
       capacity_ = index + kIncrement;
+      items_.resize(static_cast<size_t>(capacity_));
     }
     items_[static_cast<size_t>(index)] = std::move(copy);
     last_ = index;
@@ -68,7 +67,7 @@ private:
   using Slot = std::unique_ptr<T>;
 
   int32_t last_ = -1;
-  std::unique_ptr<Slot[]> items_;
+  std::vector<Slot> items_;
   int32_t capacity_ = kInitialCapacity;
   int32_t highest_ = 0;
 };

@@ -1,0 +1,55 @@
+// The back end's time on one long procedure at twice the size: common subexpressions are found
+// through tables of the values of the block, not by walking every value already seen.
+#include "cgtest/support.h"
+
+#include "doubling.h"
+#include "wctools/text.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// One procedure of STATEMENTS statements in pairs: a value that differs in each pair, stored
+// twice through a duplicate.
+std::string unit(int statements) {
+  std::string text = "options lang=5 level=2\n"
+                     "declare sym=$p class=10 dtype=14 name=\"p\"\n";
+  for (const char *v : {"a", "b", "x", "y"})
+    text +=
+        std::string("declare sym=$") + v + " class=6 dtype=5 size=4 align=4 name=\"" + v + "\"\n";
+  text += "entry sym=$p linkage=31\nfile w\nentry/sym sym=$p\n";
+  for (int i = 0; i < statements / 2; ++i)
+    text += "load/sym sym=$a\nconst/value v1=" + std::to_string(i) +
+            " dtype=5 size=4\nadd/plain\nload/sym sym=$b\nmul/plain\ndupn/imm2 v1=0 v2=1\n"
+            "store/sym sym=$x\nstore/sym sym=$y\n";
+  return text + "ret/plain\nexit/plain\n";
+}
+
+TEST(CseGrowth, AProcedureTwiceAsLongTakesAboutTwiceTheTime) {
+  const std::string dir = cgtest::temp_dir() + "/cse_growth";
+  std::filesystem::create_directories(dir);
+  doubling::Run runs[2];
+  for (int i = 0; i < 2; ++i) {
+    const int statements = 10000 << i;
+    const std::string name = dir + "/u" + std::to_string(i);
+    wcb::UnitFiles files;
+    std::string error;
+    ASSERT_TRUE(wcb::assemble(unit(statements), files, error)) << error;
+    ASSERT_TRUE(wcb::write_files(name, files));
+    const std::string object = name + ".o";
+    runs[i] = doubling::fastest([&] {
+      return doubling::run({cgtest::bin_dir() + "/backend", "-F", name, "-S", "u.pli", "-T", "S",
+                            "-I", "1", "-O", object},
+                           "/dev/null", "/dev/null", dir);
+    });
+    ASSERT_EQ(runs[i].status, 0) << statements;
+    ASSERT_GT(std::filesystem::file_size(object), 0u) << statements;
+  }
+  EXPECT_LE(runs[1].seconds, 2.5 * runs[0].seconds)
+      << runs[0].seconds << " s, then " << runs[1].seconds << " s";
+}
+
+} // namespace

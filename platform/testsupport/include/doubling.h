@@ -1,0 +1,69 @@
+// Test-only: the CPU time a program takes on an input and on one twice its size, so that a test
+// tells a linear or n log n growth from a quadratic one. The time is the child's own (wait4), so
+// other work on the machine slows both runs alike instead of adding to one of them.
+#pragma once
+
+#include <algorithm>
+#include <fcntl.h>
+#include <functional>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+namespace doubling {
+
+// A finished run: its exit status (-1 when it did not exit) and its user and system seconds.
+struct Run {
+  int status = -1;
+  double seconds = 0;
+};
+
+// Runs ARGV with standard input from IN and standard output to OUT ("/dev/null" to drop it),
+// in the folder DIR when one is given.
+inline Run run(const std::vector<std::string> &argv, const std::string &in, const std::string &out,
+               const std::string &dir = "") {
+  std::vector<std::string> args = argv;
+  std::vector<char *> raw;
+  for (std::string &a : args)
+    raw.push_back(a.data());
+  raw.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  ::posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!dir.empty())
+    ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  pid_t pid = 0;
+  Run result;
+  int started = ::posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (started != 0)
+    return result;
+  int status = 0;
+  rusage usage{};
+  if (::wait4(pid, &status, 0, &usage) != pid)
+    return result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return result;
+}
+
+// The fastest of TRIES runs of ONE (a run on an input of a given size), so that a pause of the
+// machine does not count; status -1 unless every run ended alike.
+inline Run fastest(const std::function<Run()> &one, int tries = 3) {
+  Run best = one();
+  for (int i = 1; i < tries; ++i) {
+    Run again = one();
+    if (again.status != best.status)
+      best.status = -1;
+    best.seconds = std::min(best.seconds, again.seconds);
+  }
+  return best;
+}
+
+} // namespace doubling

@@ -1,0 +1,84 @@
+// ppdrive runs macro.so on sources of a shape at two sizes: the larger takes about twice the
+// CPU time and writes about twice the listing, never the square.
+#include "doubling.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+namespace macro_growth {
+
+namespace fs = std::filesystem;
+
+struct Shape {
+  const char *name;
+  const char *options;
+  int pieces; // of the smaller source
+  std::function<std::string(int)> source;
+  const char *listed; // a text the listing shows
+};
+
+std::string piecesOf(const std::string &piece, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i)
+    out += piece;
+  return out;
+}
+
+const Shape kGrowthShapes[] = {
+    // A procedure's DCL that opens a group deeper at each piece.
+    {"deep groups", "", 8000,
+     [](int n) {
+       return " %P: PROC;\n   DCL\n" + piecesOf("   I FIXED; DO I =\n", n) + " %END;\n";
+     },
+     "DO I ="},
+    // One variable used and set on each line, listed with its cross reference.
+    {"cross reference", "XREF", 16000,
+     [](int n) { return " %DCL X FIXED;\n" + piecesOf(" %X = X + 1;\n", n); }, "Refs: 2 3 4"},
+    // One statement joining a value for each line, with the parser and storage traced.
+    {"traced statement", "DEBUGMA", 8000,
+     [](int n) { return " %DCL X FIXED;\n %X =\n" + piecesOf("   1\n", n) + " ;\n TEXT;\n"; },
+     "LOGICAL  TABLE  INFORMATION"},
+};
+
+std::string textOfFile(const fs::path &file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(MacroGrowth, TwiceTheInputTakesAboutTwiceTheTimeAndListing) {
+  const fs::path dir = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "macro_growth";
+  fs::create_directories(dir);
+  const std::string bin = std::getenv("ORX_BIN_DIR");
+  for (const Shape &shape : kGrowthShapes) {
+    doubling::Run runs[2];
+    uintmax_t listed[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+      const int n = shape.pieces << i;
+      std::ofstream(dir / "s.pli", std::ios::binary) << shape.source(n);
+      runs[i] = doubling::fastest([&] {
+        return doubling::run({bin + "/ppdrive", "--lib", bin + "/macro.so", "--entry", "BMMACRO",
+                              "--profile", "macro", "--flags", "80", "--options", shape.options,
+                              "--source", "s.pli", "--listing", "list.txt"},
+                             "/dev/null", (dir / "out.txt").string(), dir.string());
+      });
+      ASSERT_EQ(runs[i].status, 0) << shape.name << " " << n;
+      const std::string listing = textOfFile(dir / "list.txt");
+      EXPECT_NE(listing.find(shape.listed), std::string::npos) << shape.name << " " << n;
+      listed[i] = listing.size();
+    }
+    EXPECT_LE(runs[1].seconds, 2.5 * runs[0].seconds)
+        << shape.name << ": " << runs[0].seconds << " s, then " << runs[1].seconds << " s";
+    EXPECT_LE(listed[1], 5 * listed[0] / 2)
+        << shape.name << ": " << listed[0] << " bytes listed, then " << listed[1];
+  }
+}
+
+} // namespace macro_growth
