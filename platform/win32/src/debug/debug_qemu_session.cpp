@@ -110,6 +110,7 @@ std::optional<std::string> QemuTarget::ask(std::string_view packet) {
 }
 
 void QemuTarget::serve() {
+  std::unique_lock link(link_mutex_);
   for (;;) {
     run_commands();
     if (link_lost_ && !gone_)
@@ -124,7 +125,9 @@ void QemuTarget::serve() {
     bool ready = waiting && link_->has_packet();
     if (!ready) {
       pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {link_->fd(), POLLIN, 0}};
+      link.unlock();
       int rc = ::poll(fds, waiting ? 2 : 1, -1);
+      link.lock();
       if (rc < 0 && errno != EINTR)
         break;
       // Acknowledgements alone come before the stop: take what is there.

@@ -58,10 +58,33 @@ void QemuTarget::wake() {
     (void)!::write(wake_fd_, &one, sizeof one);
 }
 
+namespace {
+// The target whose command the calling thread runs in place of the connection
+// thread: a command within it runs there too.
+thread_local const QemuTarget *running_for = nullptr;
+} // namespace
+
 bool QemuTarget::on_connection(const std::function<void()> &fn) {
-  if (connection_.joinable() && connection_.get_id() == std::this_thread::get_id()) {
+  if (running_for == this ||
+      (connection_.joinable() && connection_.get_id() == std::this_thread::get_id())) {
     fn();
     return true;
+  }
+  {
+    // A stopped stub answers at once: the hand-over to the connection thread
+    // and back would cost more than the exchange.
+    std::unique_lock link(link_mutex_);
+    if (!stub_running_) {
+      {
+        std::lock_guard guard(mutex_);
+        if (!serving_)
+          return false;
+      }
+      running_for = this;
+      fn();
+      running_for = nullptr;
+      return true;
+    }
   }
   auto command = std::make_shared<Command>();
   command->run = fn;

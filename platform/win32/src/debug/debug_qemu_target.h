@@ -83,7 +83,9 @@ private:
   // API side (debug_qemu_target.cpp).
   bool context_allowed(DWORD tid) const;
   bool memory_allowed() const;
-  // Runs FN on the connection thread and waits; false when it has ended.
+  // Runs FN as the connection thread would: on the calling thread when the
+  // stub is stopped (the connection thread then sleeps), otherwise on the
+  // connection thread, waited for; false when it has ended.
   bool on_connection(const std::function<void()> &fn);
   // Runs BODY (which answers an error code) on the connection thread with the
   // stub stopped, when ALLOWED (under the lock) holds both at once and there;
@@ -152,6 +154,10 @@ private:
   int wake_fd_ = -1;
   std::mutex join_mutex_;
   std::thread connection_;
+  // Held by the connection thread except while it sleeps, and by a caller
+  // that runs a command itself: what the connection thread owns, the link
+  // included, is used by one thread at a time. Taken before mutex_.
+  std::mutex link_mutex_;
 
   // Guarded by mutex_.
   mutable std::mutex mutex_;
