@@ -132,8 +132,8 @@ bool run_work_item(Queue_Work_Item *item) {
   } catch (const Queue_Stop_Signal &) {
     return false;
   } catch (const CUL_Exception &e) {
-    std::fprintf(stderr, "engine: work item failed: code %u at %s:%u\n", e.code(),
-                 e.file().c_str(), e.line());
+    std::fprintf(stderr, "engine: work item failed: code %u at %s:%u\n", e.code(), e.file().c_str(),
+                 e.line());
   } catch (const std::exception &e) {
     std::fprintf(stderr, "engine: work item failed: %s\n", e.what());
   }

@@ -71,7 +71,7 @@ struct NamedTable::Image {
   std::atomic<uint32_t> magic;
   uint32_t layout;
   uint32_t dead;
-  std::atomic<uint32_t> word;
+  uint32_t word;
   uint64_t next_generation;
   pthread_mutex_t mutex;
   NamedEntry entries[kNamedEntries];
@@ -98,10 +98,10 @@ std::shared_ptr<NamedTable> NamedTable::attach() {
 
   constexpr size_t size = sizeof(Image);
   // The layout word: the size and, above it, the version of the rules the
-  // fields follow (2: the wake-up word's top bit marks sleepers), so processes
+  // fields follow (3: each entry has its own wake-up word), so processes
   // that read the table differently never share one.
   static_assert(size < (1u << 24));
-  constexpr uint32_t kLayout = static_cast<uint32_t>(size) | (2u << 24);
+  constexpr uint32_t kLayout = static_cast<uint32_t>(size) | (3u << 24);
   auto give_up = [](int error) {
     SetLastError(error == ENOMEM || error == ENOSPC ? ERROR_NOT_ENOUGH_MEMORY
                                                     : ERROR_ACCESS_DENIED);

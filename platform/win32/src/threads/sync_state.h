@@ -9,13 +9,7 @@
 
 namespace win32 {
 
-enum class SyncKind : uint32_t {
-  None = 0,
-  Event = 1,
-  Mutex = 2,
-  Semaphore = 3,
-  Mapping = 4
-};
+enum class SyncKind : uint32_t { None = 0, Event = 1, Mutex = 2, Semaphore = 3, Mapping = 4 };
 
 struct SyncState {
   SyncKind kind = SyncKind::None;
@@ -30,6 +24,7 @@ struct SyncState {
   uint32_t abandoned = 0; // the owner died; the next owner hears of it
   uint32_t sets = 0;      // manual-reset event: counts the sets, so a
                           // wait that saw one is released by it
+  uint32_t wake = 0;      // the object's wake-up word (WakeWord)
 };
 
 // An event, mutex or semaphore behind a handle. KEEP owns the storage of the
@@ -44,6 +39,8 @@ public:
   bool acquire(const Identity &self) override;
   bool polled(const Identity &self) override;
   uint32_t releases() override;
+  WakeWord wake_word() override;
+  bool owner_may_end(const Identity &self) override;
   SyncState &state() { return *state_; }
 
 private:
