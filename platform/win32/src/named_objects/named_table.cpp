@@ -90,6 +90,10 @@ std::map<std::string, std::weak_ptr<NamedTable>> &attached() {
 NamedTable::NamedTable(Image *image, std::string name)
     : Domain(&image->word, true), image_(image), name_(std::move(name)) {}
 
+// The version of the rules the table's fields follow (3: each entry has its
+// own wake-up word).
+constexpr uint32_t kLayoutVersion = 3;
+
 std::shared_ptr<NamedTable> NamedTable::attach() {
   std::lock_guard guard(attach_lock);
   std::string name = namespace_segment();
@@ -98,10 +102,10 @@ std::shared_ptr<NamedTable> NamedTable::attach() {
 
   constexpr size_t size = sizeof(Image);
   // The layout word: the size and, above it, the version of the rules the
-  // fields follow (3: each entry has its own wake-up word), so processes
-  // that read the table differently never share one.
+  // fields follow, so processes that read the table differently never share
+  // one.
   static_assert(size < (1u << 24));
-  constexpr uint32_t kLayout = static_cast<uint32_t>(size) | (3u << 24);
+  constexpr uint32_t kLayout = static_cast<uint32_t>(size) | (kLayoutVersion << 24);
   auto give_up = [](int error) {
     SetLastError(error == ENOMEM || error == ENOSPC ? ERROR_NOT_ENOUGH_MEMORY
                                                     : ERROR_ACCESS_DENIED);
