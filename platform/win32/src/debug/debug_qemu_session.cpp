@@ -260,9 +260,12 @@ QemuTarget::Pending QemuTarget::exception_event(DWORD tid, uint32_t code, uint32
 }
 
 void QemuTarget::handle_reply(const std::string &packet) {
+  char kind = packet.empty() ? 0 : packet[0];
+  // A stop waits for the next request; anything else goes on at once.
+  if (((kind != 'T' && kind != 'S') || packet.size() < 3) && !link_->acknowledge())
+    link_lost_ = true;
   if (packet.empty())
     return;
-  char kind = packet[0];
   if (kind == 'W' || kind == 'X') {
     stub_running_ = false;
     std::string_view value(packet);
