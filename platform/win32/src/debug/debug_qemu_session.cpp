@@ -297,6 +297,10 @@ void QemuTarget::handle_reply(const std::string &packet) {
     return;
   }
   std::optional<Pending> event;
+  if (signal == kStubTrap && step != StepKind::None && restep_from_kept(tid)) {
+    step_kind_ = step;
+    return;
+  }
   if (signal == kStubTrap) {
     event = classify_trap(tid, step);
   } else {
@@ -316,6 +320,23 @@ void QemuTarget::handle_reply(const std::string &packet) {
     refresh_threads();
   std::lock_guard guard(mutex_);
   pending_.push_back(*event);
+}
+
+bool QemuTarget::restep_from_kept(DWORD tid) {
+  if (tid != step_tid_ || !stub_kept_.count(step_from_))
+    return false;
+  RegisterCache *cache = registers(tid);
+  // A stub that stops on its breakpoint before the step has changed nothing.
+  if (!cache || cache->stub != kept_step_registers_)
+    return false;
+  stub_kept_.erase(step_from_);
+  caches_.clear();
+  if (!ask("z0," + hex_text(step_from_) + ",1") || !link_->send(resume_packet_)) {
+    link_lost_ = true;
+    return true;
+  }
+  stub_running_ = true;
+  return true;
 }
 
 std::optional<QemuTarget::Pending> QemuTarget::classify_trap(DWORD tid, StepKind step) {
@@ -455,8 +476,23 @@ void QemuTarget::resume_stub() {
     step_kind_ = StepKind::None;
     packet = signal ? "C" + signal_text(signal) : std::string("c");
   }
+  // Kept breakpoints go now, but for the one a step starts from.
+  for (auto it = stub_kept_.begin(); it != stub_kept_.end();) {
+    if (step_tid && *it == step_from_) {
+      ++it;
+      continue;
+    }
+    if (!ask("z0," + hex_text(*it) + ",1"))
+      return;
+    it = stub_kept_.erase(it);
+  }
+  kept_step_registers_.clear();
+  if (step_tid && stub_kept_.count(step_from_))
+    if (RegisterCache *cache = registers(run_tid))
+      kept_step_registers_ = cache->edited;
   caches_.clear();
   memory_.clear();
+  resume_packet_ = packet;
   if (link_lost_ || !link_->send(packet)) {
     link_lost_ = true;
     return;
@@ -688,6 +724,11 @@ DWORD QemuTarget::write_visible(uint32_t address, const uint8_t *data, size_t si
       return ERROR_NOACCESS;
     }
   for (size_t i = 0; i < plant.size(); ++i) {
+    if (stub_kept_.erase(plant[i])) { // the stub never let it go
+      breakpoints_[plant[i]] = (*real)[plant[i] - address];
+      lifted_.erase(plant[i]);
+      continue;
+    }
     auto reply = ask("Z0," + hex_text(plant[i]) + ",1");
     if (!reply || *reply != "OK") {
       for (size_t j = 0; j < i; ++j) {
@@ -700,12 +741,11 @@ DWORD QemuTarget::write_visible(uint32_t address, const uint8_t *data, size_t si
     breakpoints_[plant[i]] = (*real)[plant[i] - address];
     lifted_.erase(plant[i]);
   }
+  // Lifted here alone: the stub lets go of it before the program runs on.
   for (uint32_t at : lift) {
-    auto reply = ask("z0," + hex_text(at) + ",1");
-    if (reply && *reply == "OK") {
-      lifted_[at] = breakpoints_[at];
-      breakpoints_.erase(at);
-    }
+    lifted_[at] = breakpoints_[at];
+    breakpoints_.erase(at);
+    stub_kept_.insert(at);
   }
   return ERROR_SUCCESS;
 }

@@ -103,6 +103,9 @@ private:
   void run_commands();
   void settle();
   void resume_stub();
+  // True when a step from a kept breakpoint found the stub stopped on it
+  // unmoved: it is removed and the step sent again.
+  bool restep_from_kept(DWORD tid);
   void handle_reply(const std::string &packet);
   std::optional<Pending> classify_trap(DWORD tid, StepKind kind);
   bool ensure_stopped();
@@ -184,10 +187,15 @@ private:
   std::map<DWORD, RegisterCache> caches_;
   // The stub's memory as read since the last stop: start address, bytes.
   std::map<uint32_t, std::vector<uint8_t>> memory_;
-  std::set<uint32_t> read_only_pages_;    // where the stub refused a write
-  std::map<uint32_t, uint8_t> lifted_;    // original bytes of lifted breakpoints there
-  std::optional<uint8_t> step_from_byte_; // the stepped instruction's first byte, when known
-  long tasks_ = -1;                       // the emulator's threads at the last look
+  std::set<uint32_t> read_only_pages_; // where the stub refused a write
+  std::map<uint32_t, uint8_t> lifted_; // original bytes of lifted breakpoints there
+  // Lifted breakpoints the stub still has: a step from one passes it by
+  // itself, so z0 goes only when the program is to run on.
+  std::set<uint32_t> stub_kept_;
+  std::string resume_packet_;                // the last step or continue sent
+  std::vector<uint8_t> kept_step_registers_; // the stub's registers when it was sent
+  std::optional<uint8_t> step_from_byte_;    // the stepped instruction's first byte, when known
+  long tasks_ = -1;                          // the emulator's threads at the last look
   StepKind step_kind_ = StepKind::None;
   DWORD step_tid_ = 0;
   uint32_t step_from_ = 0;
