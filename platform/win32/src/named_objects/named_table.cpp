@@ -90,9 +90,10 @@ std::map<std::string, std::weak_ptr<NamedTable>> &attached() {
 NamedTable::NamedTable(Image *image, std::string name)
     : Domain(&image->word, true), image_(image), name_(std::move(name)) {}
 
-// The version of the rules the table's fields follow (3: each entry has its
-// own wake-up word).
-constexpr uint32_t kLayoutVersion = 3;
+// The version of the rules the table's fields follow. An entry's own
+// wake-up word sits in room the layout left: a change still moves the
+// table's word too, so a process that knows only that word hears of it.
+constexpr uint32_t kLayoutVersion = 2;
 
 std::shared_ptr<NamedTable> NamedTable::attach() {
   std::lock_guard guard(attach_lock);

@@ -46,8 +46,10 @@ void bump(const WakeWord &word) {
 
 void Domain::changed(Waitable &object) {
   bump(object.wake_word());
-  // A wait that sleeps on the domain's word hears of every change.
-  if ((wake_count(word()) & WakeWord::kSleepers) != 0)
+  // A wait that sleeps on the domain's word hears of every change; a shared
+  // table's word moves at each change whoever waits, as its layout's rules
+  // have it.
+  if (shared_ || (wake_count(word()) & WakeWord::kSleepers) != 0)
     bump(word());
 }
 

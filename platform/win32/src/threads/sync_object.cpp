@@ -86,7 +86,9 @@ bool SyncObject::polled(const Identity &self) {
   return state_->kind == SyncKind::Mutex && state_->owner_pid != 0 && state_->owner_pid != self.pid;
 }
 
-WakeWord SyncObject::wake_word() { return WakeWord{&state_->wake, domain_.shared()}; }
+WakeWord SyncObject::wake_word() {
+  return word_ != nullptr ? WakeWord{word_, domain_.shared()} : Waitable::wake_word();
+}
 
 bool SyncObject::owner_may_end(const Identity &self) {
   return state_->kind == SyncKind::Mutex && state_->owner_pid == self.pid &&

@@ -24,15 +24,16 @@ struct SyncState {
   uint32_t abandoned = 0; // the owner died; the next owner hears of it
   uint32_t sets = 0;      // manual-reset event: counts the sets, so a
                           // wait that saw one is released by it
-  uint32_t wake = 0;      // the object's wake-up word (WakeWord)
 };
 
 // An event, mutex or semaphore behind a handle. KEEP owns the storage of the
 // state (a heap block, or the registration of a named entry).
 class SyncObject final : public Waitable {
 public:
-  SyncObject(Domain &domain, SyncState *state, std::shared_ptr<void> keep)
-      : domain_(domain), state_(state), keep_(std::move(keep)) {}
+  // WORD: the object's wake-up word where it is kept with the state (named
+  // objects); null for one of its own.
+  SyncObject(Domain &domain, SyncState *state, std::shared_ptr<void> keep, uint32_t *word = nullptr)
+      : domain_(domain), state_(state), keep_(std::move(keep)), word_(word) {}
   ObjectKind kind() const override;
   Domain &domain() override { return domain_; }
   bool ready(const Identity &self) override;
@@ -47,6 +48,7 @@ private:
   Domain &domain_;
   SyncState *state_;
   std::shared_ptr<void> keep_;
+  uint32_t *word_;
 };
 
 // Creates the object described by INITIAL: unnamed when NAME is null or
