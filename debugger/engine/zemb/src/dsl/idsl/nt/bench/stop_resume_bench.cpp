@@ -13,13 +13,16 @@
 //
 // Usage: stop_resume_bench (ORX_BIN_DIR names the folder of the debuggees).
 //
-// Measured on the development machine (15 cores, shared), one run; the
-// engine does not reach gdb's rate yet (the hand-over of each hit between the
-// stub's reader, the debug-event thread and the request thread dominates):
-//   condition   engine 792 hits/s, gdb 1,805 hits/s, ratio 0.44, cpu/wall 0.57
-//   hit count   engine 861 hits/s, gdb 1,872 hits/s, ratio 0.46, cpu/wall 0.58
-//   line steps  engine 389 steps/s, gdb 1,097 steps/s, ratio 0.35, cpu/wall 0.56
-//   idle        cpu/wall 0.00003 (a program that runs between stops)
+// Measured on the development machine (15 cores, shared, loaded), one run:
+//   condition   engine 1,383 hits/s, gdb 1,262 hits/s, ratio 1.10, cpu/wall 0.40
+//   hit count   engine 1,802 hits/s, gdb 1,353 hits/s, ratio 1.33, cpu/wall 0.39
+//   line steps  engine 394 steps/s, gdb 635 steps/s, ratio 0.62, cpu/wall 0.50
+//   idle        cpu/wall 0.00004 (a program that runs between stops)
+// A judged hit is two stops of the stub (the breakpoint, the step past it),
+// each a full translation-cache flush in qemu-i386 (stepping on, then off):
+// the emulator's own half a millisecond a hit is the same under gdb. A line
+// step still takes some 16 packets (patches planted and removed at each
+// stop, code read again after every stop).
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
 
