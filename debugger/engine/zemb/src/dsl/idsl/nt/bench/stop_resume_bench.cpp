@@ -18,9 +18,9 @@
 //   hit count   engine 1,802 hits/s, gdb 1,353 hits/s, ratio 1.33, cpu/wall 0.39
 //   line steps  engine 394 steps/s, gdb 635 steps/s, ratio 0.62, cpu/wall 0.50
 //   idle        cpu/wall 0.00004 (a program that runs between stops)
-// A judged hit is two stops of the stub (the breakpoint, the step past it),
-// each a full translation-cache flush in qemu-i386 (stepping on, then off):
-// the emulator's own half a millisecond a hit is the same under gdb. A line
+// A judged hit is two stops of the stub (the breakpoint, the step past it):
+// qemu-i386's own work for them, about half a millisecond a hit (perf), is
+// the same under gdb and bounds what the engine can gain. A line
 // step still takes some 16 packets (patches planted and removed at each
 // stop, code read again after every stop).
 #include "engine_library.hpp"
