@@ -3,7 +3,6 @@
 #include "debug_qemu_target.h"
 #include "file_object.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace win32::debug {
 
@@ -86,16 +86,26 @@ void QemuTarget::kill_emulator() const {
 
 bool QemuTarget::threads_may_have_changed() {
   // Guest threads are the emulator's own threads: a change in their number
-  // is the one sign of a thread come or gone, as the stub reports none.
-  const std::string folder = "/proc/" + std::to_string(stub_pid_) + "/task";
-  DIR *tasks = ::opendir(folder.c_str());
-  if (!tasks)
+  // is the one sign of a thread come or gone, as the stub reports none. The
+  // number is the 20th field of its stat, read again through one descriptor.
+  if (stat_fd_ < 0)
+    stat_fd_ =
+        ::open(("/proc/" + std::to_string(stub_pid_) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  char text[1024];
+  ssize_t size = stat_fd_ >= 0 ? ::pread(stat_fd_, text, sizeof text - 1, 0) : -1;
+  if (size <= 0)
     return true;
-  long count = 0;
-  while (const dirent *entry = ::readdir(tasks))
-    count += entry->d_name[0] != '.';
-  ::closedir(tasks);
-  bool changed = count != tasks_;
+  std::string_view stat(text, static_cast<size_t>(size));
+  size_t at = stat.rfind(')'); // the command's name may hold anything
+  if (at == std::string_view::npos)
+    return true;
+  // Fields 3 to 19 follow the name.
+  for (int field = 3; field <= 20 && at != std::string_view::npos; ++field)
+    at = stat.find(' ', at + 1);
+  if (at == std::string_view::npos)
+    return true;
+  long count = std::strtol(text + at + 1, nullptr, 10);
+  bool changed = count <= 0 || count != tasks_;
   tasks_ = count;
   return changed;
 }
@@ -279,7 +289,7 @@ void QemuTarget::handle_reply(const std::string &packet) {
     return; // console output or a stray answer: still running
   stub_running_ = false;
   caches_.clear();
-  memory_.clear();
+  forget_changing_memory();
   int signal = static_cast<int>(hex_number(std::string_view(packet).substr(1, 2)).value_or(0));
   DWORD tid = stop_tid_;
   if (size_t at = packet.find("thread:"); at != std::string::npos) {
@@ -491,7 +501,7 @@ void QemuTarget::resume_stub() {
     if (RegisterCache *cache = registers(run_tid))
       kept_step_registers_ = cache->edited;
   caches_.clear();
-  memory_.clear();
+  forget_changing_memory();
   resume_packet_ = packet;
   if (link_lost_ || !link_->send(packet)) {
     link_lost_ = true;
@@ -604,6 +614,17 @@ void QemuTarget::forget_memory(uint32_t address, size_t size) {
     else
       ++it;
   }
+}
+
+void QemuTarget::forget_changing_memory() {
+  auto fixed = [this](uint32_t start, size_t size) {
+    uint64_t end = uint64_t{start} + size;
+    return std::any_of(fixed_memory_.begin(), fixed_memory_.end(), [&](const auto &range) {
+      return start >= range.first && end <= range.second;
+    });
+  };
+  std::erase_if(memory_,
+                [&](const auto &entry) { return !fixed(entry.first, entry.second.size()); });
 }
 
 bool QemuTarget::write_stub(uint32_t address, std::span<const uint8_t> bytes) {

@@ -17,7 +17,8 @@ QemuTarget::QemuTarget(QemuSession session, std::weak_ptr<DebugPort> port)
       image_file_(std::move(session.image_file)), image_base_(session.image_base),
       entry_(session.entry), symbol_table_(session.symbol_table),
       symbol_count_(session.symbol_count), first_tid_(session.first_tid),
-      stub_process_(std::move(session.stub_process)), port_(std::move(port)),
+      stub_process_(std::move(session.stub_process)),
+      fixed_memory_(std::move(session.fixed_memory)), port_(std::move(port)),
       wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   stop_tid_ = first_tid_;
   selected_tid_ = first_tid_;
@@ -34,6 +35,8 @@ QemuTarget::~QemuTarget() {
   }
   if (wake_fd_ >= 0)
     ::close(wake_fd_);
+  if (stat_fd_ >= 0)
+    ::close(stat_fd_);
 }
 
 void QemuTarget::start() {

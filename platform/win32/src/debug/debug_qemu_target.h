@@ -31,6 +31,9 @@ struct QemuSession {
   uint32_t symbol_count = 0;
   DWORD first_tid = 0;      // the thread of the stub's first stop
   std::string stub_process; // the "pN." prefix of the stub's thread ids
+  // The program's unwritable ranges, [start, end): what it cannot change
+  // there is read once while the debugger writes nothing there.
+  std::vector<std::pair<uint32_t, uint32_t>> fixed_memory;
 };
 
 class QemuTarget final : public DebugTarget {
@@ -137,6 +140,9 @@ private:
   // What the memory cache holds of the byte at ADDRESS.
   std::optional<uint8_t> cached_byte(uint32_t address) const;
   void forget_memory(uint32_t address, size_t size);
+  // Forgets what the program may have changed since it was read: all but
+  // reads of fixed memory.
+  void forget_changing_memory();
   bool write_stub(uint32_t address, std::span<const uint8_t> bytes);
   DWORD read_visible(uint32_t address, void *buffer, size_t size);
   DWORD write_visible(uint32_t address, const uint8_t *bytes, size_t size);
@@ -153,6 +159,7 @@ private:
   const uint32_t symbol_count_;
   const DWORD first_tid_;
   const std::string stub_process_;
+  const std::vector<std::pair<uint32_t, uint32_t>> fixed_memory_;
   std::weak_ptr<DebugPort> port_;
   int wake_fd_ = -1;
   std::mutex join_mutex_;
@@ -185,7 +192,8 @@ private:
   DWORD selected_tid_ = 0;                  // the thread Hg last chose
   std::map<uint32_t, uint8_t> breakpoints_; // Z0 planted: original bytes
   std::map<DWORD, RegisterCache> caches_;
-  // The stub's memory as read since the last stop: start address, bytes.
+  // The stub's memory as read since the last stop, and fixed memory as read
+  // since the debugger last wrote there: start address, bytes.
   std::map<uint32_t, std::vector<uint8_t>> memory_;
   std::set<uint32_t> read_only_pages_; // where the stub refused a write
   std::map<uint32_t, uint8_t> lifted_; // original bytes of lifted breakpoints there
@@ -196,6 +204,7 @@ private:
   std::vector<uint8_t> kept_step_registers_; // the stub's registers when it was sent
   std::optional<uint8_t> step_from_byte_;    // the stepped instruction's first byte, when known
   long tasks_ = -1;                          // the emulator's threads at the last look
+  int stat_fd_ = -1;                         // the emulator's /proc stat
   StepKind step_kind_ = StepKind::None;
   DWORD step_tid_ = 0;
   uint32_t step_from_ = 0;
