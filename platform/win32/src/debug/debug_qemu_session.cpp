@@ -311,6 +311,24 @@ void QemuTarget::handle_reply(const std::string &packet) {
     step_kind_ = step;
     return;
   }
+  if (signal == kStubTrap && (step == StepKind::Ahead || step == StepKind::None)) {
+    // A step ahead that found no breakpoint, or a stop on a kept one the
+    // program passes by: the continue goes on.
+    std::optional<uint32_t> pc = program_counter(tid);
+    bool on_planted = pc && breakpoints_.count(*pc);
+    bool on_kept = pc && step == StepKind::None && !on_planted && stub_kept_.count(*pc);
+    if (on_kept && !ask("z0," + hex_text(*pc) + ",1"))
+      return;
+    if (on_kept)
+      stub_kept_.erase(*pc);
+    if (step == StepKind::Ahead && !on_planted)
+      ahead_missed_.insert(step_from_); // the next instruction is not where it stops
+    if ((step == StepKind::Ahead && !on_planted) || on_kept) {
+      if (go_on(tid))
+        return;
+    }
+    step = StepKind::None;
+  }
   if (signal == kStubTrap) {
     event = classify_trap(tid, step);
   } else {
@@ -472,9 +490,15 @@ void QemuTarget::resume_stub() {
   else if (!watch_fresh_)
     watch_.take(watches, reader);
   watch_fresh_ = false;
+  // A continue whose next instruction may well land on a breakpoint planted
+  // near it (a step over a line's instructions) starts with one step: the
+  // stub needs no change of its breakpoints for it.
+  bool ahead = !step_tid && !signal && watches.empty() && pc && steps_to_breakpoint(*pc);
+  if (ahead)
+    step_tid = run_tid;
   std::string packet;
   if (step_tid) {
-    step_kind_ = trace ? StepKind::Trace : StepKind::Watch;
+    step_kind_ = ahead ? StepKind::Ahead : trace ? StepKind::Trace : StepKind::Watch;
     step_tid_ = step_tid;
     step_from_ = pc.value_or(0);
     step_from_byte_ = cached_byte(step_from_);
@@ -486,16 +510,10 @@ void QemuTarget::resume_stub() {
     step_kind_ = StepKind::None;
     packet = signal ? "C" + signal_text(signal) : std::string("c");
   }
-  // Kept breakpoints go now, but for the one a step starts from.
-  for (auto it = stub_kept_.begin(); it != stub_kept_.end();) {
-    if (step_tid && *it == step_from_) {
-      ++it;
-      continue;
-    }
-    if (!ask("z0," + hex_text(*it) + ",1"))
-      return;
-    it = stub_kept_.erase(it);
-  }
+  // A step passes every breakpoint; a continue keeps those the stub may stop
+  // on without doubt (let_go_of_kept).
+  if (!step_tid && !prepare_continue(pc))
+    return;
   kept_step_registers_.clear();
   if (step_tid && stub_kept_.count(step_from_))
     if (RegisterCache *cache = registers(run_tid))
@@ -508,6 +526,87 @@ void QemuTarget::resume_stub() {
     return;
   }
   stub_running_ = true;
+}
+
+bool QemuTarget::steps_to_breakpoint(uint32_t pc) {
+  // One thread alone: a step leaves the others where they are.
+  {
+    std::lock_guard guard(mutex_);
+    if (threads_.size() != 1)
+      return false;
+  }
+  constexpr uint32_t kLongestInstruction = 15;
+  auto near = breakpoints_.upper_bound(pc);
+  if (near == breakpoints_.end() || near->first - pc > kLongestInstruction ||
+      ahead_missed_.count(pc))
+    return false;
+  auto code = read_stub(pc, 2);
+  if (!code)
+    return false;
+  uint8_t reg = ((*code)[1] >> 3) & 7; // of the ModRM byte after 0xFF
+  switch ((*code)[0]) {
+  case 0xFF: // calls and jumps through memory, or inc, dec and push
+    return reg < 2 || reg == 6;
+  case 0xE8: // a call: the next stop is after its return
+  case 0x9A:
+  case 0xCC: // an int3 or int of the program stops by itself
+  case 0xCD:
+  case 0xCE:
+  case 0xF1:
+    return false;
+  default:
+    return true;
+  }
+}
+
+bool QemuTarget::prepare_continue(std::optional<uint32_t> from) {
+  for (auto it = stub_missing_.begin(); it != stub_missing_.end();) {
+    auto reply = ask("Z0," + hex_text(*it) + ",1");
+    if (!reply)
+      return false;
+    if (*reply != "OK") { // refused: the program cannot stop there
+      lifted_[*it] = breakpoints_[*it];
+      breakpoints_.erase(*it);
+    }
+    it = stub_missing_.erase(it);
+  }
+  return let_go_of_kept(from);
+}
+
+bool QemuTarget::let_go_of_kept(std::optional<uint32_t> from) {
+  // A kept breakpoint the stub stops on is passed by once (handle_reply),
+  // so it may stay where nothing else explains a stop there: in fixed memory,
+  // after no int3 of the program. The one the thread starts FROM goes.
+  for (auto it = stub_kept_.begin(); it != stub_kept_.end();) {
+    bool keep = from != *it && fixed(*it - 1, 2);
+    if (keep) {
+      auto before = read_stub(*it - 1, 1);
+      keep = before && (*before)[0] != kInt3;
+    }
+    if (keep) {
+      ++it;
+      continue;
+    }
+    if (!ask("z0," + hex_text(*it) + ",1"))
+      return false;
+    it = stub_kept_.erase(it);
+  }
+  return true;
+}
+
+bool QemuTarget::go_on(DWORD tid) {
+  std::optional<uint32_t> pc = program_counter(tid);
+  if (!pc || !prepare_continue(pc))
+    return false;
+  caches_.clear();
+  forget_changing_memory();
+  resume_packet_ = "c";
+  if (link_lost_ || !link_->send(resume_packet_)) {
+    link_lost_ = true;
+    return true;
+  }
+  stub_running_ = true;
+  return true;
 }
 
 QemuTarget::RegisterCache *QemuTarget::registers(DWORD tid) {
@@ -616,13 +715,14 @@ void QemuTarget::forget_memory(uint32_t address, size_t size) {
   }
 }
 
+bool QemuTarget::fixed(uint32_t address, size_t size) const {
+  uint64_t end = uint64_t{address} + size;
+  return std::any_of(fixed_memory_.begin(), fixed_memory_.end(), [&](const auto &range) {
+    return address >= range.first && end <= range.second;
+  });
+}
+
 void QemuTarget::forget_changing_memory() {
-  auto fixed = [this](uint32_t start, size_t size) {
-    uint64_t end = uint64_t{start} + size;
-    return std::any_of(fixed_memory_.begin(), fixed_memory_.end(), [&](const auto &range) {
-      return start >= range.first && end <= range.second;
-    });
-  };
   std::erase_if(memory_,
                 [&](const auto &entry) { return !fixed(entry.first, entry.second.size()); });
 }
@@ -750,6 +850,12 @@ DWORD QemuTarget::write_visible(uint32_t address, const uint8_t *data, size_t si
       lifted_.erase(plant[i]);
       continue;
     }
+    if (fixed(plant[i], 1)) { // steps pass it anyway: Z0 goes with the next continue
+      breakpoints_[plant[i]] = (*real)[plant[i] - address];
+      lifted_.erase(plant[i]);
+      stub_missing_.insert(plant[i]);
+      continue;
+    }
     auto reply = ask("Z0," + hex_text(plant[i]) + ",1");
     if (!reply || *reply != "OK") {
       for (size_t j = 0; j < i; ++j) {
@@ -766,7 +872,8 @@ DWORD QemuTarget::write_visible(uint32_t address, const uint8_t *data, size_t si
   for (uint32_t at : lift) {
     lifted_[at] = breakpoints_[at];
     breakpoints_.erase(at);
-    stub_kept_.insert(at);
+    if (!stub_missing_.erase(at))
+      stub_kept_.insert(at);
   }
   return ERROR_SUCCESS;
 }

@@ -76,7 +76,8 @@ private:
     DEBUG_EVENT event{};
     int signal = 0; // the stub's signal number to pass when not handled
   };
-  enum class StepKind { None, Trace, Watch };
+  // Ahead: one step that starts a continue.
+  enum class StepKind { None, Trace, Watch, Ahead };
   static constexpr int kStubTrap = 5; // the stub's number of SIGTRAP
   struct Command {
     std::function<void()> run;
@@ -106,6 +107,20 @@ private:
   void run_commands();
   void settle();
   void resume_stub();
+  // A continue from PC would most likely stop at a breakpoint planted on the
+  // next instruction: the emulator has one thread, the instruction at PC is
+  // no call, and a step from PC has not missed before.
+  bool steps_to_breakpoint(uint32_t pc);
+  // The stub takes the breakpoints planted since the last continue and lets
+  // go of the kept ones a continue from FROM must not stop on; false when
+  // the link is lost.
+  bool prepare_continue(std::optional<uint32_t> from);
+  // The stub lets go of the kept breakpoints a continue from FROM must not
+  // stop on; false when the link is lost.
+  bool let_go_of_kept(std::optional<uint32_t> from);
+  // Continues after a stop the debugger is not told of; false when the
+  // thread's registers cannot be read.
+  bool go_on(DWORD tid);
   // True when a step from a kept breakpoint found the stub stopped on it
   // unmoved: it is removed and the step sent again.
   bool restep_from_kept(DWORD tid);
@@ -143,6 +158,8 @@ private:
   // Forgets what the program may have changed since it was read: all but
   // reads of fixed memory.
   void forget_changing_memory();
+  // SIZE bytes at ADDRESS lie in the program's fixed memory.
+  bool fixed(uint32_t address, size_t size) const;
   bool write_stub(uint32_t address, std::span<const uint8_t> bytes);
   DWORD read_visible(uint32_t address, void *buffer, size_t size);
   DWORD write_visible(uint32_t address, const uint8_t *bytes, size_t size);
@@ -198,8 +215,13 @@ private:
   std::set<uint32_t> read_only_pages_; // where the stub refused a write
   std::map<uint32_t, uint8_t> lifted_; // original bytes of lifted breakpoints there
   // Lifted breakpoints the stub still has: a step from one passes it by
-  // itself, so z0 goes only when the program is to run on.
+  // itself, and one in fixed memory may stay for a continue, which passes it
+  // by when the stub stops there; z0 goes when the program is to run on
+  // from it, or a stop there could be the program's own.
   std::set<uint32_t> stub_kept_;
+  // Planted in fixed memory, not yet sent: a step passes a breakpoint
+  // anyway, so Z0 goes only before the program runs on.
+  std::set<uint32_t> stub_missing_;
   std::string resume_packet_;                // the last step or continue sent
   std::vector<uint8_t> kept_step_registers_; // the stub's registers when it was sent
   std::optional<uint8_t> step_from_byte_;    // the stepped instruction's first byte, when known
@@ -208,6 +230,7 @@ private:
   StepKind step_kind_ = StepKind::None;
   DWORD step_tid_ = 0;
   uint32_t step_from_ = 0;
+  std::set<uint32_t> ahead_missed_; // where a step ahead found no breakpoint
   WatchSnapshot watch_;
   bool watch_fresh_ = false; // the snapshot follows the last step
   bool link_lost_ = false;   // a packet exchange failed
