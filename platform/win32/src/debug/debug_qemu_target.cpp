@@ -117,18 +117,38 @@ bool QemuTarget::memory_allowed() const {
 }
 
 bool QemuTarget::continue_event(DWORD, DWORD status) {
-  std::lock_guard guard(mutex_);
-  if (!held_) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
+  bool in_place;
+  {
+    std::lock_guard guard(mutex_);
+    if (!held_) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    held_ = false;
+    if (held_code_ == EXIT_PROCESS_DEBUG_EVENT)
+      finished_ = true;
+    else if (held_code_ == EXCEPTION_DEBUG_EVENT && status == DBG_EXCEPTION_NOT_HANDLED)
+      resume_signal_ = held_signal_;
+    in_place = serving_ && !finished_ && !gone_ && !terminate_code_;
   }
-  held_ = false;
-  if (held_code_ == EXIT_PROCESS_DEBUG_EVENT)
-    finished_ = true;
-  else if (held_code_ == EXCEPTION_DEBUG_EVENT && status == DBG_EXCEPTION_NOT_HANDLED)
-    resume_signal_ = held_signal_;
+  if (in_place)
+    settle_in_place();
   wake();
   return true;
+}
+
+void QemuTarget::settle_in_place() {
+  if (running_for == this ||
+      (connection_.joinable() && connection_.get_id() == std::this_thread::get_id()))
+    return;
+  // The resume goes out from here; the connection thread, woken after it,
+  // waits for the stop while the program runs, not before it does.
+  std::unique_lock link(link_mutex_);
+  if (stub_running_ || link_lost_)
+    return;
+  running_for = this;
+  settle();
+  running_for = nullptr;
 }
 
 bool QemuTarget::call_stopped(const std::function<bool()> &allowed,

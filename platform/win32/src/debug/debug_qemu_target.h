@@ -101,6 +101,9 @@ private:
   DWORD apply_context(DWORD tid, const CONTEXT &context);
   DWORD describe_selector(DWORD tid, DWORD selector, LDT_ENTRY &entry);
   void wake();
+  // What the connection thread does after a continue, done on the calling
+  // thread while the connection thread sleeps.
+  void settle_in_place();
 
   // Connection thread (debug_qemu_session.cpp).
   void serve();
