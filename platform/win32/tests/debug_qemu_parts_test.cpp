@@ -74,8 +74,26 @@ TEST(QemuRemoteLink, ReadsPacketsAcknowledgesAndUndoesEscapes) {
     auto payload = pair.link->receive();
     ASSERT_TRUE(payload) << c.name;
     EXPECT_EQ(*payload, c.payload) << c.name;
-    EXPECT_EQ(pair.take(), "+") << c.name;
+    // The acknowledgement goes with the next packet, in one write.
+    ASSERT_TRUE(pair.link->send("g")) << c.name;
+    EXPECT_EQ(pair.take(), "+$g#67") << c.name;
   }
+}
+
+TEST(QemuRemoteLink, AnAcknowledgementOwedGoesOnceAndBeforeTheNextReceive) {
+  LinkPair pair;
+  pair.put("$OK#9a");
+  ASSERT_TRUE(pair.link->receive());
+  ASSERT_TRUE(pair.link->acknowledge());
+  ASSERT_TRUE(pair.link->acknowledge()); // nothing more is owed
+  ASSERT_TRUE(pair.link->send("g"));
+  EXPECT_EQ(pair.take(), "+$g#67");
+  // A packet received while one is owed is acknowledged first.
+  pair.put("$OK#9a");
+  ASSERT_TRUE(pair.link->receive());
+  pair.put("$T05#b9");
+  ASSERT_TRUE(pair.link->receive());
+  EXPECT_EQ(pair.take(), "+");
 }
 
 TEST(QemuRemoteLink, NaksABadChecksumAndResendsOnNak) {
@@ -87,7 +105,9 @@ TEST(QemuRemoteLink, NaksABadChecksumAndResendsOnNak) {
   auto payload = pair.link->receive();
   ASSERT_TRUE(payload);
   EXPECT_EQ(*payload, "OK");
-  EXPECT_EQ(pair.take(), "-$g#67+");
+  EXPECT_EQ(pair.take(), "-$g#67");
+  ASSERT_TRUE(pair.link->acknowledge());
+  EXPECT_EQ(pair.take(), "+");
 }
 
 TEST(QemuRemoteLink, EndOfConnectionIsNoPacket) {

@@ -34,12 +34,20 @@ public:
   void post(Queue_Work_Item *item);
   // Waits for an item and takes it off the list.
   Queue_Work_Item *next();
+  // The same for the queue thread, which then holds the running lock until
+  // done_running.
+  Queue_Work_Item *next_to_run();
+  void done_running();
   // Destroys every waiting item without running it; stop items stay queued.
   void flush();
   // Waits until the queue thread has ended.
   void join();
 
   void queue_event(Queue_Work_Item *item) override { post(item); }
+  // An event item runs on the thread that made it while the queue thread
+  // waits with nothing to do: a stop the run control lets go on costs no
+  // hand-over to the queue thread and back.
+  bool run_now(Queue_Work_Item *item) override;
   void flush_queue() override { flush(); }
 
   // Items waiting to run.
@@ -54,7 +62,12 @@ private:
   HANDLE thread_ = nullptr;
   DWORD thread_id_ = 0;
   CRITICAL_SECTION lock_;
+  // Held while an item runs, on whichever thread.
+  CRITICAL_SECTION running_;
 };
+
+// Runs ITEM and destroys it; false when it was a stop item (then kept).
+bool run_work_item(Queue_Work_Item *item);
 
 // Runs the queue's items one at a time until a stop item runs; answers 1.
 DWORD WINAPI engine_queue_thread(LPVOID queue);

@@ -22,7 +22,10 @@ constexpr LONG semaphore_maximum = 0x7FFFFFFF;
 
 void Queue_Stop_Item::execute() { throw Queue_Stop_Signal{}; }
 
-Request_Queue::Request_Queue() { InitializeCriticalSection(&lock_); }
+Request_Queue::Request_Queue() {
+  InitializeCriticalSection(&lock_);
+  InitializeCriticalSection(&running_);
+}
 
 Request_Queue::~Request_Queue() {
   if (semaphore_ != nullptr)
@@ -34,6 +37,7 @@ Request_Queue::~Request_Queue() {
     CloseHandle(thread_);
   if (semaphore_ != nullptr)
     CloseHandle(semaphore_);
+  DeleteCriticalSection(&running_);
   DeleteCriticalSection(&lock_);
 }
 
@@ -67,6 +71,35 @@ Queue_Work_Item *Request_Queue::next() {
   return item;
 }
 
+Queue_Work_Item *Request_Queue::next_to_run() {
+  WaitForSingleObject(semaphore_, INFINITE);
+  // Taken before the item leaves the list, so run_now never sees an empty
+  // list while an item is on its way to run.
+  EnterCriticalSection(&running_);
+  EnterCriticalSection(&lock_);
+  Queue_Work_Item *item = nullptr;
+  if (items_.count() != 0) {
+    item = items_.at(0);
+    items_.remove_at(0);
+  }
+  LeaveCriticalSection(&lock_);
+  return item;
+}
+
+void Request_Queue::done_running() { LeaveCriticalSection(&running_); }
+
+bool Request_Queue::run_now(Queue_Work_Item *item) {
+  if (thread_ == nullptr || TryEnterCriticalSection(&running_) == FALSE)
+    return false;
+  if (waiting() != 0) {
+    LeaveCriticalSection(&running_);
+    return false;
+  }
+  run_work_item(item);
+  LeaveCriticalSection(&running_);
+  return true;
+}
+
 void Request_Queue::flush() {
   EnterCriticalSection(&lock_);
   uint32_t n = items_.count();
@@ -93,22 +126,28 @@ void Request_Queue::join() {
     WaitForSingleObject(thread_, INFINITE);
 }
 
+bool run_work_item(Queue_Work_Item *item) {
+  try {
+    item->execute();
+  } catch (const Queue_Stop_Signal &) {
+    return false;
+  } catch (const CUL_Exception &e) {
+    std::fprintf(stderr, "engine: work item failed: code %u at %s:%u\n", e.code(), e.file().c_str(),
+                 e.line());
+  } catch (const std::exception &e) {
+    std::fprintf(stderr, "engine: work item failed: %s\n", e.what());
+  }
+  delete item;
+  return true;
+}
+
 DWORD WINAPI engine_queue_thread(LPVOID argument) {
   auto *queue = static_cast<Request_Queue *>(argument);
   for (;;) {
-    Queue_Work_Item *item = queue->next();
-    if (item == nullptr)
-      continue;
-    try {
-      item->execute();
-    } catch (const Queue_Stop_Signal &) {
+    Queue_Work_Item *item = queue->next_to_run();
+    const bool go_on = item == nullptr || run_work_item(item);
+    queue->done_running();
+    if (!go_on)
       return 1;
-    } catch (const CUL_Exception &e) {
-      std::fprintf(stderr, "engine: work item failed: code %u at %s:%u\n", e.code(),
-                   e.file().c_str(), e.line());
-    } catch (const std::exception &e) {
-      std::fprintf(stderr, "engine: work item failed: %s\n", e.what());
-    }
-    delete item;
   }
 }

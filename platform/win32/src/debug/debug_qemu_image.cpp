@@ -71,6 +71,11 @@ std::optional<ElfFacts> read_i386_elf(const std::string &path) {
     if (le32(entry, 0) != kPtLoad)
       continue;
     uint32_t address = le32(entry, 8);
+    uint32_t size = le32(entry, 20);
+    constexpr uint32_t kWritable = 2;
+    if ((le32(entry, 24) & kWritable) == 0 && size != 0 &&
+        uint64_t{address} + size <= 0x100000000ull)
+      facts.unwritable.emplace_back(address, address + size);
     if (!found || address < facts.lowest_load)
       facts.lowest_load = address;
     found = true;

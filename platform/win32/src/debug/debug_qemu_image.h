@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace win32::debug {
 
@@ -12,6 +14,8 @@ struct ElfFacts {
   uint32_t entry = 0;
   uint32_t lowest_load = 0;          // the lowest PT_LOAD address
   bool position_independent = false; // loaded where the emulator chooses
+  // The PT_LOAD ranges the program cannot write, [start, end) before any bias.
+  std::vector<std::pair<uint32_t, uint32_t>> unwritable;
 };
 
 struct PeFacts {

@@ -116,10 +116,22 @@ bool RemoteLink::send(std::string_view payload) {
   last_sent_.push_back('#');
   last_sent_.push_back(kDigits[sum >> 4]);
   last_sent_.push_back(kDigits[sum & 15]);
-  return write_all(last_sent_);
+  if (!ack_owed_)
+    return write_all(last_sent_);
+  ack_owed_ = false;
+  return write_all("+" + last_sent_);
+}
+
+bool RemoteLink::acknowledge() {
+  if (!ack_owed_)
+    return true;
+  ack_owed_ = false;
+  return write_all("+");
 }
 
 std::optional<std::string> RemoteLink::receive() {
+  if (!acknowledge())
+    return std::nullopt;
   for (;;) {
     // Acknowledgements before a packet: '-' asks for the last one again.
     size_t start = 0;
@@ -162,8 +174,7 @@ std::optional<std::string> RemoteLink::receive() {
       }
     }
     buffer_.erase(0, hash + 3);
-    if (!write_all("+"))
-      return std::nullopt;
+    ack_owed_ = true;
     return payload;
   }
 }

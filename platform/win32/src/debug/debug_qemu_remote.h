@@ -29,8 +29,13 @@ public:
   // False when the connection is gone.
   bool send(std::string_view payload);
   // The next packet's payload (escapes and repeats undone); nullopt when the
-  // connection is gone.
+  // connection is gone. Its acknowledgement goes with the next packet sent,
+  // or before the next receive: the stub waits for it without a wake-up of
+  // its own.
   std::optional<std::string> receive();
+  // Sends the acknowledgement still owed now (a stub that goes on by itself
+  // waits for it); false when the connection is gone.
+  bool acknowledge();
   // send, then receive the answer.
   std::optional<std::string> exchange(std::string_view payload);
   void close();
@@ -42,6 +47,7 @@ private:
   int fd_;
   std::string buffer_;
   std::string last_sent_;
+  bool ack_owed_ = false;
 };
 
 std::string to_hex(std::span<const uint8_t> bytes);

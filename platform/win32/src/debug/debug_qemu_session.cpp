@@ -3,7 +3,6 @@
 #include "debug_qemu_target.h"
 #include "file_object.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 namespace win32::debug {
 
@@ -86,16 +86,26 @@ void QemuTarget::kill_emulator() const {
 
 bool QemuTarget::threads_may_have_changed() {
   // Guest threads are the emulator's own threads: a change in their number
-  // is the one sign of a thread come or gone, as the stub reports none.
-  const std::string folder = "/proc/" + std::to_string(stub_pid_) + "/task";
-  DIR *tasks = ::opendir(folder.c_str());
-  if (!tasks)
+  // is the one sign of a thread come or gone, as the stub reports none. The
+  // number is the 20th field of its stat, read again through one descriptor.
+  if (stat_fd_ < 0)
+    stat_fd_ =
+        ::open(("/proc/" + std::to_string(stub_pid_) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  char text[1024];
+  ssize_t size = stat_fd_ >= 0 ? ::pread(stat_fd_, text, sizeof text - 1, 0) : -1;
+  if (size <= 0)
     return true;
-  long count = 0;
-  while (const dirent *entry = ::readdir(tasks))
-    count += entry->d_name[0] != '.';
-  ::closedir(tasks);
-  bool changed = count != tasks_;
+  std::string_view stat(text, static_cast<size_t>(size));
+  size_t at = stat.rfind(')'); // the command's name may hold anything
+  if (at == std::string_view::npos)
+    return true;
+  // Fields 3 to 19 follow the name.
+  for (int field = 3; field <= 20 && at != std::string_view::npos; ++field)
+    at = stat.find(' ', at + 1);
+  if (at == std::string_view::npos)
+    return true;
+  long count = std::strtol(text + at + 1, nullptr, 10);
+  bool changed = count <= 0 || count != tasks_;
   tasks_ = count;
   return changed;
 }
@@ -110,6 +120,7 @@ std::optional<std::string> QemuTarget::ask(std::string_view packet) {
 }
 
 void QemuTarget::serve() {
+  std::unique_lock link(link_mutex_);
   for (;;) {
     run_commands();
     if (link_lost_ && !gone_)
@@ -124,7 +135,9 @@ void QemuTarget::serve() {
     bool ready = waiting && link_->has_packet();
     if (!ready) {
       pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {link_->fd(), POLLIN, 0}};
+      link.unlock();
       int rc = ::poll(fds, waiting ? 2 : 1, -1);
+      link.lock();
       if (rc < 0 && errno != EINTR)
         break;
       // Acknowledgements alone come before the stop: take what is there.
@@ -257,9 +270,12 @@ QemuTarget::Pending QemuTarget::exception_event(DWORD tid, uint32_t code, uint32
 }
 
 void QemuTarget::handle_reply(const std::string &packet) {
+  char kind = packet.empty() ? 0 : packet[0];
+  // A stop waits for the next request; anything else goes on at once.
+  if (((kind != 'T' && kind != 'S') || packet.size() < 3) && !link_->acknowledge())
+    link_lost_ = true;
   if (packet.empty())
     return;
-  char kind = packet[0];
   if (kind == 'W' || kind == 'X') {
     stub_running_ = false;
     std::string_view value(packet);
@@ -273,7 +289,7 @@ void QemuTarget::handle_reply(const std::string &packet) {
     return; // console output or a stray answer: still running
   stub_running_ = false;
   caches_.clear();
-  memory_.clear();
+  forget_changing_memory();
   int signal = static_cast<int>(hex_number(std::string_view(packet).substr(1, 2)).value_or(0));
   DWORD tid = stop_tid_;
   if (size_t at = packet.find("thread:"); at != std::string::npos) {
@@ -291,6 +307,28 @@ void QemuTarget::handle_reply(const std::string &packet) {
     return;
   }
   std::optional<Pending> event;
+  if (signal == kStubTrap && step != StepKind::None && restep_from_kept(tid)) {
+    step_kind_ = step;
+    return;
+  }
+  if (signal == kStubTrap && (step == StepKind::Ahead || step == StepKind::None)) {
+    // A step ahead that found no breakpoint, or a stop on a kept one the
+    // program passes by: the continue goes on.
+    std::optional<uint32_t> pc = program_counter(tid);
+    bool on_planted = pc && breakpoints_.count(*pc);
+    bool on_kept = pc && step == StepKind::None && !on_planted && stub_kept_.count(*pc);
+    if (on_kept && !ask("z0," + hex_text(*pc) + ",1"))
+      return;
+    if (on_kept)
+      stub_kept_.erase(*pc);
+    if (step == StepKind::Ahead && !on_planted)
+      ahead_missed_.insert(step_from_); // the next instruction is not where it stops
+    if ((step == StepKind::Ahead && !on_planted) || on_kept) {
+      if (go_on(tid))
+        return;
+    }
+    step = StepKind::None;
+  }
   if (signal == kStubTrap) {
     event = classify_trap(tid, step);
   } else {
@@ -310,6 +348,23 @@ void QemuTarget::handle_reply(const std::string &packet) {
     refresh_threads();
   std::lock_guard guard(mutex_);
   pending_.push_back(*event);
+}
+
+bool QemuTarget::restep_from_kept(DWORD tid) {
+  if (tid != step_tid_ || !stub_kept_.count(step_from_))
+    return false;
+  RegisterCache *cache = registers(tid);
+  // A stub that stops on its breakpoint before the step has changed nothing.
+  if (!cache || cache->stub != kept_step_registers_)
+    return false;
+  stub_kept_.erase(step_from_);
+  caches_.clear();
+  if (!ask("z0," + hex_text(step_from_) + ",1") || !link_->send(resume_packet_)) {
+    link_lost_ = true;
+    return true;
+  }
+  stub_running_ = true;
+  return true;
 }
 
 std::optional<QemuTarget::Pending> QemuTarget::classify_trap(DWORD tid, StepKind step) {
@@ -435,9 +490,15 @@ void QemuTarget::resume_stub() {
   else if (!watch_fresh_)
     watch_.take(watches, reader);
   watch_fresh_ = false;
+  // A continue whose next instruction may well land on a breakpoint planted
+  // near it (a step over a line's instructions) starts with one step: the
+  // stub needs no change of its breakpoints for it.
+  bool ahead = !step_tid && !signal && watches.empty() && pc && steps_to_breakpoint(*pc);
+  if (ahead)
+    step_tid = run_tid;
   std::string packet;
   if (step_tid) {
-    step_kind_ = trace ? StepKind::Trace : StepKind::Watch;
+    step_kind_ = ahead ? StepKind::Ahead : trace ? StepKind::Trace : StepKind::Watch;
     step_tid_ = step_tid;
     step_from_ = pc.value_or(0);
     step_from_byte_ = cached_byte(step_from_);
@@ -449,13 +510,103 @@ void QemuTarget::resume_stub() {
     step_kind_ = StepKind::None;
     packet = signal ? "C" + signal_text(signal) : std::string("c");
   }
+  // A step passes every breakpoint; a continue keeps those the stub may stop
+  // on without doubt (let_go_of_kept).
+  if (!step_tid && !prepare_continue(pc))
+    return;
+  kept_step_registers_.clear();
+  if (step_tid && stub_kept_.count(step_from_))
+    if (RegisterCache *cache = registers(run_tid))
+      kept_step_registers_ = cache->edited;
   caches_.clear();
-  memory_.clear();
+  forget_changing_memory();
+  resume_packet_ = packet;
   if (link_lost_ || !link_->send(packet)) {
     link_lost_ = true;
     return;
   }
   stub_running_ = true;
+}
+
+bool QemuTarget::steps_to_breakpoint(uint32_t pc) {
+  // One thread alone: a step leaves the others where they are.
+  {
+    std::lock_guard guard(mutex_);
+    if (threads_.size() != 1)
+      return false;
+  }
+  constexpr uint32_t kLongestInstruction = 15;
+  auto near = breakpoints_.upper_bound(pc);
+  if (near == breakpoints_.end() || near->first - pc > kLongestInstruction ||
+      ahead_missed_.count(pc))
+    return false;
+  auto code = read_stub(pc, 2);
+  if (!code)
+    return false;
+  uint8_t reg = ((*code)[1] >> 3) & 7; // of the ModRM byte after 0xFF
+  switch ((*code)[0]) {
+  case 0xFF: // calls and jumps through memory, or inc, dec and push
+    return reg < 2 || reg == 6;
+  case 0xE8: // a call: the next stop is after its return
+  case 0x9A:
+  case 0xCC: // an int3 or int of the program stops by itself
+  case 0xCD:
+  case 0xCE:
+  case 0xF1:
+    return false;
+  default:
+    return true;
+  }
+}
+
+bool QemuTarget::prepare_continue(std::optional<uint32_t> from) {
+  for (auto it = stub_missing_.begin(); it != stub_missing_.end();) {
+    auto reply = ask("Z0," + hex_text(*it) + ",1");
+    if (!reply)
+      return false;
+    if (*reply != "OK") { // refused: the program cannot stop there
+      lifted_[*it] = breakpoints_[*it];
+      breakpoints_.erase(*it);
+    }
+    it = stub_missing_.erase(it);
+  }
+  return let_go_of_kept(from);
+}
+
+bool QemuTarget::let_go_of_kept(std::optional<uint32_t> from) {
+  // A kept breakpoint the stub stops on is passed by once (handle_reply),
+  // so it may stay where nothing else explains a stop there: in fixed memory,
+  // after no int3 of the program. The one the thread starts FROM goes.
+  for (auto it = stub_kept_.begin(); it != stub_kept_.end();) {
+    bool keep = from != *it && fixed(*it - 1, 2);
+    if (keep) {
+      auto before = read_stub(*it - 1, 1);
+      keep = before && (*before)[0] != kInt3;
+    }
+    if (keep) {
+      ++it;
+      continue;
+    }
+    if (!ask("z0," + hex_text(*it) + ",1"))
+      return false;
+    it = stub_kept_.erase(it);
+  }
+  return true;
+}
+
+bool QemuTarget::go_on(DWORD tid) {
+  std::optional<uint32_t> pc = program_counter(tid);
+  if (!pc || !prepare_continue(pc))
+    return false;
+  caches_.clear();
+  forget_changing_memory();
+  resume_packet_ = "c";
+  if (link_lost_ || !link_->send(resume_packet_)) {
+    link_lost_ = true;
+    return true;
+  }
+  stub_running_ = true;
+  return true;
 }
 
 QemuTarget::RegisterCache *QemuTarget::registers(DWORD tid) {
@@ -562,6 +713,18 @@ void QemuTarget::forget_memory(uint32_t address, size_t size) {
     else
       ++it;
   }
+}
+
+bool QemuTarget::fixed(uint32_t address, size_t size) const {
+  uint64_t end = uint64_t{address} + size;
+  return std::any_of(fixed_memory_.begin(), fixed_memory_.end(), [&](const auto &range) {
+    return address >= range.first && end <= range.second;
+  });
+}
+
+void QemuTarget::forget_changing_memory() {
+  std::erase_if(memory_,
+                [&](const auto &entry) { return !fixed(entry.first, entry.second.size()); });
 }
 
 bool QemuTarget::write_stub(uint32_t address, std::span<const uint8_t> bytes) {
@@ -682,6 +845,17 @@ DWORD QemuTarget::write_visible(uint32_t address, const uint8_t *data, size_t si
       return ERROR_NOACCESS;
     }
   for (size_t i = 0; i < plant.size(); ++i) {
+    if (stub_kept_.erase(plant[i])) { // the stub never let it go
+      breakpoints_[plant[i]] = (*real)[plant[i] - address];
+      lifted_.erase(plant[i]);
+      continue;
+    }
+    if (fixed(plant[i], 1)) { // steps pass it anyway: Z0 goes with the next continue
+      breakpoints_[plant[i]] = (*real)[plant[i] - address];
+      lifted_.erase(plant[i]);
+      stub_missing_.insert(plant[i]);
+      continue;
+    }
     auto reply = ask("Z0," + hex_text(plant[i]) + ",1");
     if (!reply || *reply != "OK") {
       for (size_t j = 0; j < i; ++j) {
@@ -694,12 +868,12 @@ DWORD QemuTarget::write_visible(uint32_t address, const uint8_t *data, size_t si
     breakpoints_[plant[i]] = (*real)[plant[i] - address];
     lifted_.erase(plant[i]);
   }
+  // Lifted here alone: the stub lets go of it before the program runs on.
   for (uint32_t at : lift) {
-    auto reply = ask("z0," + hex_text(at) + ",1");
-    if (reply && *reply == "OK") {
-      lifted_[at] = breakpoints_[at];
-      breakpoints_.erase(at);
-    }
+    lifted_[at] = breakpoints_[at];
+    breakpoints_.erase(at);
+    if (!stub_missing_.erase(at))
+      stub_kept_.insert(at);
   }
   return ERROR_SUCCESS;
 }

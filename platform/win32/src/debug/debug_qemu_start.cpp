@@ -360,6 +360,8 @@ QemuStart start_qemu(const LaunchRequest &request, const std::shared_ptr<DebugPo
   session->image_file = request.image_file.empty() ? request.elf : request.image_file;
   session->entry = elf->entry + *bias;
   session->image_base = elf->lowest_load + *bias;
+  for (auto [start, end] : elf->unwritable)
+    session->fixed_memory.emplace_back(start + *bias, end + *bias);
   if (auto pe = read_i386_pe(session->image_file)) {
     session->image_base = pe->image_base + *bias;
     session->symbol_table = pe->symbol_table;

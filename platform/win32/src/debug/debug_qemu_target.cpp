@@ -17,7 +17,8 @@ QemuTarget::QemuTarget(QemuSession session, std::weak_ptr<DebugPort> port)
       image_file_(std::move(session.image_file)), image_base_(session.image_base),
       entry_(session.entry), symbol_table_(session.symbol_table),
       symbol_count_(session.symbol_count), first_tid_(session.first_tid),
-      stub_process_(std::move(session.stub_process)), port_(std::move(port)),
+      stub_process_(std::move(session.stub_process)),
+      fixed_memory_(std::move(session.fixed_memory)), port_(std::move(port)),
       wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   stop_tid_ = first_tid_;
   selected_tid_ = first_tid_;
@@ -34,6 +35,8 @@ QemuTarget::~QemuTarget() {
   }
   if (wake_fd_ >= 0)
     ::close(wake_fd_);
+  if (stat_fd_ >= 0)
+    ::close(stat_fd_);
 }
 
 void QemuTarget::start() {
@@ -58,10 +61,33 @@ void QemuTarget::wake() {
     (void)!::write(wake_fd_, &one, sizeof one);
 }
 
+namespace {
+// The target whose command the calling thread runs in place of the connection
+// thread: a command within it runs there too.
+thread_local const QemuTarget *running_for = nullptr;
+} // namespace
+
 bool QemuTarget::on_connection(const std::function<void()> &fn) {
-  if (connection_.joinable() && connection_.get_id() == std::this_thread::get_id()) {
+  if (running_for == this ||
+      (connection_.joinable() && connection_.get_id() == std::this_thread::get_id())) {
     fn();
     return true;
+  }
+  {
+    // A stopped stub answers at once: the hand-over to the connection thread
+    // and back would cost more than the exchange.
+    std::unique_lock link(link_mutex_);
+    if (!stub_running_) {
+      {
+        std::lock_guard guard(mutex_);
+        if (!serving_)
+          return false;
+      }
+      running_for = this;
+      fn();
+      running_for = nullptr;
+      return true;
+    }
   }
   auto command = std::make_shared<Command>();
   command->run = fn;
@@ -91,18 +117,38 @@ bool QemuTarget::memory_allowed() const {
 }
 
 bool QemuTarget::continue_event(DWORD, DWORD status) {
-  std::lock_guard guard(mutex_);
-  if (!held_) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
+  bool in_place;
+  {
+    std::lock_guard guard(mutex_);
+    if (!held_) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    held_ = false;
+    if (held_code_ == EXIT_PROCESS_DEBUG_EVENT)
+      finished_ = true;
+    else if (held_code_ == EXCEPTION_DEBUG_EVENT && status == DBG_EXCEPTION_NOT_HANDLED)
+      resume_signal_ = held_signal_;
+    in_place = serving_ && !finished_ && !gone_ && !terminate_code_;
   }
-  held_ = false;
-  if (held_code_ == EXIT_PROCESS_DEBUG_EVENT)
-    finished_ = true;
-  else if (held_code_ == EXCEPTION_DEBUG_EVENT && status == DBG_EXCEPTION_NOT_HANDLED)
-    resume_signal_ = held_signal_;
+  if (in_place)
+    settle_in_place();
   wake();
   return true;
+}
+
+void QemuTarget::settle_in_place() {
+  if (running_for == this ||
+      (connection_.joinable() && connection_.get_id() == std::this_thread::get_id()))
+    return;
+  // The resume goes out from here; the connection thread, woken after it,
+  // waits for the stop while the program runs, not before it does.
+  std::unique_lock link(link_mutex_);
+  if (stub_running_ || link_lost_)
+    return;
+  running_for = this;
+  settle();
+  running_for = nullptr;
 }
 
 bool QemuTarget::call_stopped(const std::function<bool()> &allowed,

@@ -31,6 +31,9 @@ struct QemuSession {
   uint32_t symbol_count = 0;
   DWORD first_tid = 0;      // the thread of the stub's first stop
   std::string stub_process; // the "pN." prefix of the stub's thread ids
+  // The program's unwritable ranges, [start, end): what it cannot change
+  // there is read once while the debugger writes nothing there.
+  std::vector<std::pair<uint32_t, uint32_t>> fixed_memory;
 };
 
 class QemuTarget final : public DebugTarget {
@@ -73,7 +76,8 @@ private:
     DEBUG_EVENT event{};
     int signal = 0; // the stub's signal number to pass when not handled
   };
-  enum class StepKind { None, Trace, Watch };
+  // Ahead: one step that starts a continue.
+  enum class StepKind { None, Trace, Watch, Ahead };
   static constexpr int kStubTrap = 5; // the stub's number of SIGTRAP
   struct Command {
     std::function<void()> run;
@@ -83,7 +87,9 @@ private:
   // API side (debug_qemu_target.cpp).
   bool context_allowed(DWORD tid) const;
   bool memory_allowed() const;
-  // Runs FN on the connection thread and waits; false when it has ended.
+  // Runs FN as the connection thread would: on the calling thread when the
+  // stub is stopped (the connection thread then sleeps), otherwise on the
+  // connection thread, waited for; false when it has ended.
   bool on_connection(const std::function<void()> &fn);
   // Runs BODY (which answers an error code) on the connection thread with the
   // stub stopped, when ALLOWED (under the lock) holds both at once and there;
@@ -95,12 +101,32 @@ private:
   DWORD apply_context(DWORD tid, const CONTEXT &context);
   DWORD describe_selector(DWORD tid, DWORD selector, LDT_ENTRY &entry);
   void wake();
+  // What the connection thread does after a continue, done on the calling
+  // thread while the connection thread sleeps.
+  void settle_in_place();
 
   // Connection thread (debug_qemu_session.cpp).
   void serve();
   void run_commands();
   void settle();
   void resume_stub();
+  // A continue from PC would most likely stop at a breakpoint planted on the
+  // next instruction: the emulator has one thread, the instruction at PC is
+  // no call, and a step from PC has not missed before.
+  bool steps_to_breakpoint(uint32_t pc);
+  // The stub takes the breakpoints planted since the last continue and lets
+  // go of the kept ones a continue from FROM must not stop on; false when
+  // the link is lost.
+  bool prepare_continue(std::optional<uint32_t> from);
+  // The stub lets go of the kept breakpoints a continue from FROM must not
+  // stop on; false when the link is lost.
+  bool let_go_of_kept(std::optional<uint32_t> from);
+  // Continues after a stop the debugger is not told of; false when the
+  // thread's registers cannot be read.
+  bool go_on(DWORD tid);
+  // True when a step from a kept breakpoint found the stub stopped on it
+  // unmoved: it is removed and the step sent again.
+  bool restep_from_kept(DWORD tid);
   void handle_reply(const std::string &packet);
   std::optional<Pending> classify_trap(DWORD tid, StepKind kind);
   bool ensure_stopped();
@@ -132,6 +158,11 @@ private:
   // What the memory cache holds of the byte at ADDRESS.
   std::optional<uint8_t> cached_byte(uint32_t address) const;
   void forget_memory(uint32_t address, size_t size);
+  // Forgets what the program may have changed since it was read: all but
+  // reads of fixed memory.
+  void forget_changing_memory();
+  // SIZE bytes at ADDRESS lie in the program's fixed memory.
+  bool fixed(uint32_t address, size_t size) const;
   bool write_stub(uint32_t address, std::span<const uint8_t> bytes);
   DWORD read_visible(uint32_t address, void *buffer, size_t size);
   DWORD write_visible(uint32_t address, const uint8_t *bytes, size_t size);
@@ -148,10 +179,15 @@ private:
   const uint32_t symbol_count_;
   const DWORD first_tid_;
   const std::string stub_process_;
+  const std::vector<std::pair<uint32_t, uint32_t>> fixed_memory_;
   std::weak_ptr<DebugPort> port_;
   int wake_fd_ = -1;
   std::mutex join_mutex_;
   std::thread connection_;
+  // Held by the connection thread except while it sleeps, and by a caller
+  // that runs a command itself: what the connection thread owns, the link
+  // included, is used by one thread at a time. Taken before mutex_.
+  std::mutex link_mutex_;
 
   // Guarded by mutex_.
   mutable std::mutex mutex_;
@@ -176,15 +212,28 @@ private:
   DWORD selected_tid_ = 0;                  // the thread Hg last chose
   std::map<uint32_t, uint8_t> breakpoints_; // Z0 planted: original bytes
   std::map<DWORD, RegisterCache> caches_;
-  // The stub's memory as read since the last stop: start address, bytes.
+  // The stub's memory as read since the last stop, and fixed memory as read
+  // since the debugger last wrote there: start address, bytes.
   std::map<uint32_t, std::vector<uint8_t>> memory_;
-  std::set<uint32_t> read_only_pages_;    // where the stub refused a write
-  std::map<uint32_t, uint8_t> lifted_;    // original bytes of lifted breakpoints there
-  std::optional<uint8_t> step_from_byte_; // the stepped instruction's first byte, when known
-  long tasks_ = -1;                       // the emulator's threads at the last look
+  std::set<uint32_t> read_only_pages_; // where the stub refused a write
+  std::map<uint32_t, uint8_t> lifted_; // original bytes of lifted breakpoints there
+  // Lifted breakpoints the stub still has: a step from one passes it by
+  // itself, and one in fixed memory may stay for a continue, which passes it
+  // by when the stub stops there; z0 goes when the program is to run on
+  // from it, or a stop there could be the program's own.
+  std::set<uint32_t> stub_kept_;
+  // Planted in fixed memory, not yet sent: a step passes a breakpoint
+  // anyway, so Z0 goes only before the program runs on.
+  std::set<uint32_t> stub_missing_;
+  std::string resume_packet_;                // the last step or continue sent
+  std::vector<uint8_t> kept_step_registers_; // the stub's registers when it was sent
+  std::optional<uint8_t> step_from_byte_;    // the stepped instruction's first byte, when known
+  long tasks_ = -1;                          // the emulator's threads at the last look
+  int stat_fd_ = -1;                         // the emulator's /proc stat
   StepKind step_kind_ = StepKind::None;
   DWORD step_tid_ = 0;
   uint32_t step_from_ = 0;
+  std::set<uint32_t> ahead_missed_; // where a step ahead found no breakpoint
   WatchSnapshot watch_;
   bool watch_fresh_ = false; // the snapshot follows the last step
   bool link_lost_ = false;   // a packet exchange failed

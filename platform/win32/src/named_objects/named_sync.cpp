@@ -10,7 +10,7 @@ namespace {
 std::shared_ptr<SyncObject> object_for(const std::shared_ptr<NamedTable> &table,
                                        NamedEntry *entry) {
   auto hold = std::make_shared<NamedHold>(table, entry);
-  return std::make_shared<SyncObject>(*table, &entry->state, std::move(hold));
+  return std::make_shared<SyncObject>(*table, &entry->state, std::move(hold), &entry->wake);
 }
 
 } // namespace

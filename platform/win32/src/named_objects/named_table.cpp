@@ -71,7 +71,7 @@ struct NamedTable::Image {
   std::atomic<uint32_t> magic;
   uint32_t layout;
   uint32_t dead;
-  std::atomic<uint32_t> word;
+  uint32_t word;
   uint64_t next_generation;
   pthread_mutex_t mutex;
   NamedEntry entries[kNamedEntries];
@@ -90,6 +90,11 @@ std::map<std::string, std::weak_ptr<NamedTable>> &attached() {
 NamedTable::NamedTable(Image *image, std::string name)
     : Domain(&image->word, true), image_(image), name_(std::move(name)) {}
 
+// The version of the rules the table's fields follow. An entry's own
+// wake-up word sits in room the layout left: a change still moves the
+// table's word too, so a process that knows only that word hears of it.
+constexpr uint32_t kLayoutVersion = 2;
+
 std::shared_ptr<NamedTable> NamedTable::attach() {
   std::lock_guard guard(attach_lock);
   std::string name = namespace_segment();
@@ -98,10 +103,10 @@ std::shared_ptr<NamedTable> NamedTable::attach() {
 
   constexpr size_t size = sizeof(Image);
   // The layout word: the size and, above it, the version of the rules the
-  // fields follow (2: the wake-up word's top bit marks sleepers), so processes
-  // that read the table differently never share one.
+  // fields follow, so processes that read the table differently never share
+  // one.
   static_assert(size < (1u << 24));
-  constexpr uint32_t kLayout = static_cast<uint32_t>(size) | (2u << 24);
+  constexpr uint32_t kLayout = static_cast<uint32_t>(size) | (kLayoutVersion << 24);
   auto give_up = [](int error) {
     SetLastError(error == ENOMEM || error == ENOSPC ? ERROR_NOT_ENOUGH_MEMORY
                                                     : ERROR_ACCESS_DENIED);

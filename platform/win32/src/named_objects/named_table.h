@@ -29,7 +29,7 @@ struct NamedEntry {
   uint64_t generation;
   uint64_t mapping_size;
   uint32_t mapping_protect;
-  uint32_t unused;
+  uint32_t wake; // the entry's wake-up word (WakeWord), an addition the layout left room for
   NamedHolder holders[kNamedHolders];
   char name[kNameSize];
 };

@@ -44,7 +44,7 @@ void reap(const std::shared_ptr<ProcessObject> &child) {
     child->code = 128 + static_cast<DWORD>(WTERMSIG(status)); // as a shell reports it
   else
     child->code = 0; // reaped elsewhere: the status is lost
-  local_domain().changed();
+  local_domain().changed(*child);
 }
 
 } // namespace

@@ -15,9 +15,7 @@ public:
   ObjectKind kind() const override { return ObjectKind::Process; }
   Domain &domain() override { return local_domain(); }
   bool ready(const Identity &) override;
-  bool polled(const Identity &) override {
-    return origin == Origin::Other && !exited;
-  }
+  bool polled(const Identity &) override { return origin == Origin::Other && !exited; }
 
   const Origin origin;
   const int32_t pid;
@@ -32,13 +30,11 @@ public:
 // The first thread of a child process: it ends with the process.
 class ProcessThread final : public ThreadLike {
 public:
-  explicit ProcessThread(std::shared_ptr<ProcessObject> process)
-      : process_(std::move(process)) {}
+  explicit ProcessThread(std::shared_ptr<ProcessObject> process) : process_(std::move(process)) {}
   Domain &domain() override { return local_domain(); }
   bool ready(const Identity &self) override { return process_->ready(self); }
-  DWORD exit_code() override {
-    return process_->exited ? process_->code : kStillActive;
-  }
+  WakeWord wake_word() override { return process_->wake_word(); }
+  DWORD exit_code() override { return process_->exited ? process_->code : kStillActive; }
 
 private:
   std::shared_ptr<ProcessObject> process_;

@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -17,34 +18,94 @@ namespace win32 {
 
 Domain::~Domain() = default;
 
-void Domain::changed() {
-  // The count moves and the sleeper bit clears; only a word that had the bit
-  // costs a wake-up call.
-  uint32_t old = word_->load(std::memory_order_relaxed);
-  while (!word_->compare_exchange_weak(old, ((old & ~kSleepers) + 1) & ~kSleepers,
-                                       std::memory_order_acq_rel))
-    ;
-  if ((old & kSleepers) == 0)
-    return;
-  ::syscall(SYS_futex, reinterpret_cast<uint32_t *>(word_),
-            shared_ ? FUTEX_WAKE : FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+namespace {
+
+std::atomic_ref<uint32_t> atomic_word(const WakeWord &word) {
+  return std::atomic_ref<uint32_t>(*word.address);
 }
 
-void Domain::sleep(uint32_t seen, uint32_t milliseconds) {
-  // Marks the word before sleeping on it; a change since SEEN ends the sleep
-  // before it starts.
-  uint32_t marked = seen | kSleepers;
-  if (seen != marked) {
-    uint32_t expected = seen;
-    if (!word_->compare_exchange_strong(expected, marked, std::memory_order_acq_rel) &&
-        expected != marked)
-      return;
+} // namespace
+
+uint32_t wake_count(const WakeWord &word) {
+  return atomic_word(word).load(std::memory_order_acquire);
+}
+
+void bump(const WakeWord &word) {
+  // The count moves and the sleeper bit clears; only a word that had the bit
+  // costs a wake-up call.
+  auto value = atomic_word(word);
+  uint32_t old = value.load(std::memory_order_relaxed);
+  while (!value.compare_exchange_weak(
+      old, ((old & ~WakeWord::kSleepers) + 1) & ~WakeWord::kSleepers, std::memory_order_acq_rel))
+    ;
+  if ((old & WakeWord::kSleepers) == 0)
+    return;
+  ::syscall(SYS_futex, word.address, word.shared ? FUTEX_WAKE : FUTEX_WAKE_PRIVATE, INT_MAX,
+            nullptr, nullptr, 0);
+}
+
+void Domain::changed(Waitable &object) {
+  bump(object.wake_word());
+  // A wait that sleeps on the domain's word hears of every change; a shared
+  // table's word moves at each change whoever waits, as its layout's rules
+  // have it.
+  if (shared_ || (wake_count(word()) & WakeWord::kSleepers) != 0)
+    bump(word());
+}
+
+void Domain::changed_all() { bump(word()); }
+
+namespace {
+
+std::atomic<bool> futex_waitv_missing{false};
+
+} // namespace
+
+bool sleep_on(const WakeWord *words, const uint32_t *seen, size_t count, uint32_t milliseconds) {
+  if (count > 1 && futex_waitv_missing)
+    return false;
+  // Marks each word before sleeping on it; a change since it was seen ends
+  // the sleep before it starts.
+  futex_waitv waiters[FUTEX_WAITV_MAX] = {};
+  if (count > FUTEX_WAITV_MAX)
+    return false;
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t marked = seen[i] | WakeWord::kSleepers;
+    if (seen[i] != marked) {
+      uint32_t expected = seen[i];
+      if (!atomic_word(words[i]).compare_exchange_strong(expected, marked,
+                                                         std::memory_order_acq_rel) &&
+          expected != marked)
+        return true;
+    }
+    waiters[i].val = marked;
+    waiters[i].uaddr = reinterpret_cast<uintptr_t>(words[i].address);
+    waiters[i].flags = FUTEX_32 | (words[i].shared ? 0 : FUTEX_PRIVATE_FLAG);
   }
-  timespec limit{static_cast<time_t>(milliseconds / 1000),
-                 static_cast<long>(milliseconds % 1000) * 1000000L};
-  ::syscall(SYS_futex, reinterpret_cast<uint32_t *>(word_),
-            shared_ ? FUTEX_WAIT : FUTEX_WAIT_PRIVATE, marked,
-            milliseconds == INFINITE ? nullptr : &limit, nullptr, 0);
+  if (count == 1) {
+    timespec limit{static_cast<time_t>(milliseconds / 1000),
+                   static_cast<long>(milliseconds % 1000) * 1000000L};
+    ::syscall(SYS_futex, words[0].address, words[0].shared ? FUTEX_WAIT : FUTEX_WAIT_PRIVATE,
+              waiters[0].val, milliseconds == INFINITE ? nullptr : &limit, nullptr, 0);
+    return true;
+  }
+  timespec deadline{};
+  if (milliseconds != INFINITE) {
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += milliseconds / 1000;
+    deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+      deadline.tv_nsec -= 1000000000L;
+      ++deadline.tv_sec;
+    }
+  }
+  if (::syscall(SYS_futex_waitv, waiters, static_cast<unsigned>(count), 0,
+                milliseconds == INFINITE ? nullptr : &deadline, CLOCK_MONOTONIC) < 0 &&
+      errno == ENOSYS) {
+    futex_waitv_missing = true;
+    return false;
+  }
+  return true;
 }
 
 namespace {
@@ -57,7 +118,7 @@ public:
 
 private:
   std::mutex mutex_;
-  std::atomic<uint32_t> word_{0};
+  uint32_t word_ = 0;
 };
 
 struct StatFields {

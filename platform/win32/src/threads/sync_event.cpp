@@ -14,14 +14,14 @@ BOOL set_state(HANDLE handle, bool signalled) {
   if (signalled && event->state().manual_reset)
     ++event->state().sets;
   if (signalled)
-    event->domain().changed();
+    event->domain().changed(*event);
   return TRUE;
 }
 
 } // namespace
 
-extern "C" HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manual_reset,
-                               BOOL initial_state, LPCSTR name) {
+extern "C" HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manual_reset, BOOL initial_state,
+                               LPCSTR name) {
   SyncState initial;
   initial.kind = SyncKind::Event;
   initial.manual_reset = manual_reset ? 1 : 0;

@@ -19,9 +19,9 @@ extern "C" LONG InterlockedExchangeAdd(LONG volatile *addend, LONG value) {
   return __atomic_fetch_add(addend, value, __ATOMIC_SEQ_CST);
 }
 
-extern "C" LONG InterlockedCompareExchange(LONG volatile *destination,
-                                           LONG exchange, LONG comparand) {
-  __atomic_compare_exchange_n(destination, &comparand, exchange, false,
-                              __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+extern "C" LONG InterlockedCompareExchange(LONG volatile *destination, LONG exchange,
+                                           LONG comparand) {
+  __atomic_compare_exchange_n(destination, &comparand, exchange, false, __ATOMIC_SEQ_CST,
+                              __ATOMIC_SEQ_CST);
   return comparand;
 }

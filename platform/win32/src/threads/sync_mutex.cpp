@@ -3,8 +3,7 @@
 
 using namespace win32;
 
-extern "C" HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initial_owner,
-                               LPCSTR name) {
+extern "C" HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initial_owner, LPCSTR name) {
   SyncState initial;
   initial.kind = SyncKind::Mutex;
   if (initial_owner) {
@@ -28,8 +27,7 @@ extern "C" BOOL ReleaseMutex(HANDLE handle) {
   Identity self = current_identity();
   DomainLock guard(mutex->domain());
   SyncState &s = mutex->state();
-  if (s.owner_pid != self.pid || s.owner_tid != self.tid ||
-      s.owner_start != self.start) {
+  if (s.owner_pid != self.pid || s.owner_tid != self.tid || s.owner_start != self.start) {
     SetLastError(ERROR_NOT_OWNER);
     return FALSE;
   }
@@ -37,7 +35,7 @@ extern "C" BOOL ReleaseMutex(HANDLE handle) {
     s.owner_pid = 0;
     s.owner_tid = 0;
     s.owner_start = 0;
-    mutex->domain().changed();
+    mutex->domain().changed(*mutex);
   }
   return TRUE;
 }

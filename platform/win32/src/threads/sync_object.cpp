@@ -7,8 +7,7 @@ HANDLE create_named_sync_object(const char *name, const SyncState &initial);
 namespace {
 
 bool owned_by(const SyncState &state, const Identity &who) {
-  return state.owner_pid == who.pid && state.owner_tid == who.tid &&
-         state.owner_start == who.start;
+  return state.owner_pid == who.pid && state.owner_tid == who.tid && state.owner_start == who.start;
 }
 
 Identity owner_of(const SyncState &state) {
@@ -84,8 +83,16 @@ bool SyncObject::acquire(const Identity &self) {
 
 bool SyncObject::polled(const Identity &self) {
   // An owner in another process can be killed without anyone waking us.
-  return state_->kind == SyncKind::Mutex && state_->owner_pid != 0 &&
-         state_->owner_pid != self.pid;
+  return state_->kind == SyncKind::Mutex && state_->owner_pid != 0 && state_->owner_pid != self.pid;
+}
+
+WakeWord SyncObject::wake_word() {
+  return word_ != nullptr ? WakeWord{word_, domain_.shared()} : Waitable::wake_word();
+}
+
+bool SyncObject::owner_may_end(const Identity &self) {
+  return state_->kind == SyncKind::Mutex && state_->owner_pid == self.pid &&
+         state_->owner_tid != self.tid;
 }
 
 uint32_t SyncObject::releases() {
@@ -97,8 +104,8 @@ HANDLE create_sync_object(const char *name, const SyncState &initial) {
     return create_named_sync_object(name, initial);
   auto state = std::make_shared<SyncState>(initial);
   SyncState *raw = state.get();
-  HANDLE handle = insert_handle(
-      std::make_shared<SyncObject>(local_domain(), raw, std::move(state)));
+  HANDLE handle =
+      insert_handle(std::make_shared<SyncObject>(local_domain(), raw, std::move(state)));
   if (handle)
     SetLastError(ERROR_SUCCESS);
   return handle;

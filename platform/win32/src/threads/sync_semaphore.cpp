@@ -3,10 +3,9 @@
 
 using namespace win32;
 
-extern "C" HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initial_count,
-                                   LONG maximum_count, LPCSTR name) {
-  if (maximum_count <= 0 || initial_count < 0 ||
-      initial_count > maximum_count) {
+extern "C" HANDLE CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG initial_count, LONG maximum_count,
+                                   LPCSTR name) {
+  if (maximum_count <= 0 || initial_count < 0 || initial_count > maximum_count) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -21,8 +20,7 @@ extern "C" HANDLE OpenSemaphoreA(DWORD, BOOL, LPCSTR name) {
   return open_named_sync_object(name, SyncKind::Semaphore);
 }
 
-extern "C" BOOL ReleaseSemaphore(HANDLE handle, LONG release_count,
-                                 LPLONG previous_count) {
+extern "C" BOOL ReleaseSemaphore(HANDLE handle, LONG release_count, LPLONG previous_count) {
   auto semaphore = lookup_sync(handle, SyncKind::Semaphore);
   if (!semaphore)
     return FALSE;
@@ -39,6 +37,6 @@ extern "C" BOOL ReleaseSemaphore(HANDLE handle, LONG release_count,
   if (previous_count)
     *previous_count = s.count;
   s.count += release_count;
-  semaphore->domain().changed();
+  semaphore->domain().changed(*semaphore);
   return TRUE;
 }

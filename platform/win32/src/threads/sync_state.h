@@ -9,13 +9,7 @@
 
 namespace win32 {
 
-enum class SyncKind : uint32_t {
-  None = 0,
-  Event = 1,
-  Mutex = 2,
-  Semaphore = 3,
-  Mapping = 4
-};
+enum class SyncKind : uint32_t { None = 0, Event = 1, Mutex = 2, Semaphore = 3, Mapping = 4 };
 
 struct SyncState {
   SyncKind kind = SyncKind::None;
@@ -36,20 +30,25 @@ struct SyncState {
 // state (a heap block, or the registration of a named entry).
 class SyncObject final : public Waitable {
 public:
-  SyncObject(Domain &domain, SyncState *state, std::shared_ptr<void> keep)
-      : domain_(domain), state_(state), keep_(std::move(keep)) {}
+  // WORD: the object's wake-up word where it is kept with the state (named
+  // objects); null for one of its own.
+  SyncObject(Domain &domain, SyncState *state, std::shared_ptr<void> keep, uint32_t *word = nullptr)
+      : domain_(domain), state_(state), keep_(std::move(keep)), word_(word) {}
   ObjectKind kind() const override;
   Domain &domain() override { return domain_; }
   bool ready(const Identity &self) override;
   bool acquire(const Identity &self) override;
   bool polled(const Identity &self) override;
   uint32_t releases() override;
+  WakeWord wake_word() override;
+  bool owner_may_end(const Identity &self) override;
   SyncState &state() { return *state_; }
 
 private:
   Domain &domain_;
   SyncState *state_;
   std::shared_ptr<void> keep_;
+  uint32_t *word_;
 };
 
 // Creates the object described by INITIAL: unnamed when NAME is null or

@@ -78,11 +78,24 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count, bool a
         }
       }
     }
-    bool poll = domains.size() > 1;
+    bool poll = false;
     for (DWORD i = 0; i < count && !poll && result == WAIT_TIMEOUT; ++i)
       poll = objects[i]->polled(self);
-    Domain *sleeper = domains.back();
-    uint32_t seen = sleeper->sequence();
+    // The objects' own words, and the local domain's where an owner may end
+    // unseen; the domain's word where several words cannot be slept on.
+    std::vector<WakeWord> words;
+    bool owner_may_end = false;
+    for (DWORD i = 0; i < count && result == WAIT_TIMEOUT; ++i) {
+      words.push_back(objects[i]->wake_word());
+      owner_may_end = owner_may_end || objects[i]->owner_may_end(self);
+    }
+    if (owner_may_end)
+      words.push_back(local->word());
+    std::vector<uint32_t> seen;
+    for (const WakeWord &word : words)
+      seen.push_back(wake_count(word));
+    const WakeWord fallback = domains.back()->word();
+    const uint32_t fallback_seen = wake_count(fallback);
     for (auto it = domains.rbegin(); it != domains.rend(); ++it)
       (*it)->unlock();
     if (result != WAIT_TIMEOUT)
@@ -102,7 +115,12 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count, bool a
     // Straight to sleep: a waiter that spins for a quick answer keeps a core
     // busy while the threads of a debugger hand work to each other.
     count_sleeper(objects, count, +1);
-    sleeper->sleep(seen, slice);
+    if (!sleep_on(words.data(), seen.data(), words.size(), slice)) {
+      // One domain's word alone: the others are looked at now and then.
+      if (domains.size() > 1)
+        slice = std::min(slice, kPollMilliseconds);
+      sleep_on(&fallback, &fallback_seen, 1, slice);
+    }
     count_sleeper(objects, count, -1);
   }
 }

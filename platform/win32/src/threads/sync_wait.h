@@ -1,8 +1,9 @@
 // Waiting on kernel objects. Every waitable object belongs to a domain: the
 // process-local one (unnamed objects, threads, processes) or the shared table
-// of a named-object namespace. A domain has one lock and one futex word that
-// is bumped on every state change, so a wait re-checks its objects under the
-// lock and sleeps on the word.
+// of a named-object namespace. A domain has one lock under which its objects
+// change. Each object has its own wake-up word, bumped when its state
+// changes, so a wait re-checks its objects under the lock and sleeps on their
+// words alone: a change wakes only the threads waiting on that object.
 #pragma once
 
 #include "handle_table.h"
@@ -31,25 +32,46 @@ bool process_alive(int32_t pid, uint64_t start);
 // True while thread TID of the process (PID, START) runs.
 bool thread_alive(const Identity &owner);
 
+// A futex word: its top bit marks that a thread may sleep on it, the other
+// bits count changes. SHARED when it lives in memory other processes map.
+struct WakeWord {
+  uint32_t *address = nullptr;
+  bool shared = false;
+  static constexpr uint32_t kSleepers = 0x80000000u;
+};
+
+// The word's count now; read under the lock its changes are made under.
+uint32_t wake_count(const WakeWord &word);
+// Moves the count; wakes the word's sleepers when there may be any.
+void bump(const WakeWord &word);
+// Sleeps until one of COUNT words moves from what SEEN holds for it, or
+// MILLISECONDS pass (INFINITE: no limit). Called without the lock. False,
+// without sleeping, when the system cannot sleep on several words at once.
+bool sleep_on(const WakeWord *words, const uint32_t *seen, size_t count, uint32_t milliseconds);
+
+class Waitable;
+
 class Domain {
 public:
   virtual ~Domain();
   virtual void lock() = 0;
   virtual void unlock() = 0;
-  // Called under the lock after a state change: wakes every waiter.
-  void changed();
-  // Sleeps until the word moves from SEEN or MILLISECONDS pass (INFINITE: no
-  // limit). Called without the lock.
-  void sleep(uint32_t seen, uint32_t milliseconds);
-  uint32_t sequence() const { return word_->load(std::memory_order_acquire); }
-  // The word's top bit: a thread may sleep on it. The other bits count changes.
-  static constexpr uint32_t kSleepers = 0x80000000u;
+  // Called under the lock after OBJECT's state changed: wakes the threads
+  // waiting on it.
+  void changed(Waitable &object);
+  // Called under the lock after a change any wait in the domain may have to
+  // look at (a thread ended: mutexes it held are abandoned).
+  void changed_all();
+  // The domain's own word: bumped by changed_all, and by every change while
+  // a wait sleeps on it (one that cannot sleep on its objects' words).
+  WakeWord word() const { return WakeWord{word_, shared_}; }
+  bool shared() const { return shared_; }
 
 protected:
-  Domain(std::atomic<uint32_t> *word, bool shared) : word_(word), shared_(shared) {}
+  Domain(uint32_t *word, bool shared) : word_(word), shared_(shared) {}
 
 private:
-  std::atomic<uint32_t> *word_;
+  uint32_t *word_;
   bool shared_;
 };
 
@@ -73,6 +95,8 @@ public:
   std::atomic<int32_t> sleepers{0};
 
   virtual Domain &domain() = 0;
+  // The word bumped when the object's state changes.
+  virtual WakeWord wake_word() { return WakeWord{&own_word_, false}; }
   // The three calls below run under the domain lock.
   virtual bool ready(const Identity &self) = 0;
   // Takes the object for SELF; answers true when it was an abandoned mutex.
@@ -90,6 +114,16 @@ public:
   // released (a set of a manual-reset event), though the object may be
   // unsignalled again by the time a waiter looks.
   virtual uint32_t releases() { return 0; }
+  // True when the object waits for an owner that may end without a change
+  // of its own (a mutex held by another thread of this process): a wait
+  // then also sleeps on the local domain's word.
+  virtual bool owner_may_end(const Identity &self) {
+    (void)self;
+    return false;
+  }
+
+private:
+  uint32_t own_word_ = 0;
 };
 
 // The pseudo handles of GetCurrentProcess and GetCurrentThread.

@@ -25,7 +25,7 @@ void *run_thread(void *raw) {
   {
     DomainLock guard(local_domain());
     start->object->tid = static_cast<int32_t>(::gettid());
-    local_domain().changed();
+    local_domain().changed(*start->object);
   }
   auto routine = start->routine;
   auto argument = start->argument;
@@ -67,8 +67,7 @@ HANDLE create_thread(SIZE_T stack_size, LPTHREAD_START_ROUTINE routine, LPVOID a
   pthread_attr_init(&attr);
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
   pthread_attr_setstacksize(&attr, stack_size_for(stack_size));
-  auto start =
-      std::make_unique<StartBlock>(StartBlock{routine, argument, object});
+  auto start = std::make_unique<StartBlock>(StartBlock{routine, argument, object});
   pthread_t thread;
   int rc = pthread_create(&thread, &attr, run_thread, start.get());
   pthread_attr_destroy(&attr);
@@ -82,9 +81,10 @@ HANDLE create_thread(SIZE_T stack_size, LPTHREAD_START_ROUTINE routine, LPVOID a
   Domain &domain = local_domain();
   domain.lock();
   while (object->tid == 0) {
-    uint32_t seen = domain.sequence();
+    const WakeWord word = object->wake_word();
+    const uint32_t seen = wake_count(word);
     domain.unlock();
-    domain.sleep(seen, INFINITE);
+    sleep_on(&word, &seen, 1, INFINITE);
     domain.lock();
   }
   DWORD id = static_cast<DWORD>(object->tid);

@@ -19,7 +19,8 @@ struct ThreadRecord {
     domain.lock();
     object->code = code;
     object->finished = true;
-    domain.changed();
+    domain.changed(*object);
+    domain.changed_all(); // mutexes the thread held are abandoned
     domain.unlock();
   }
 };
@@ -30,8 +31,7 @@ thread_local ThreadRecord record;
 
 std::shared_ptr<ThreadObject> current_thread_object() {
   if (!record.object)
-    record.object =
-        std::make_shared<ThreadObject>(static_cast<int32_t>(::gettid()));
+    record.object = std::make_shared<ThreadObject>(static_cast<int32_t>(::gettid()));
   return record.object;
 }
 
@@ -51,17 +51,12 @@ std::shared_ptr<KernelObject> resolve_handle(HANDLE handle) {
 
 } // namespace win32
 
-extern "C" DWORD GetCurrentThreadId(void) {
-  return static_cast<DWORD>(::gettid());
-}
+extern "C" DWORD GetCurrentThreadId(void) { return static_cast<DWORD>(::gettid()); }
 
-extern "C" HANDLE GetCurrentThread(void) {
-  return win32::current_thread_pseudo();
-}
+extern "C" HANDLE GetCurrentThread(void) { return win32::current_thread_pseudo(); }
 
 extern "C" BOOL GetExitCodeThread(HANDLE thread, LPDWORD exit_code) {
-  auto object = std::dynamic_pointer_cast<win32::ThreadLike>(
-      win32::resolve_handle(thread));
+  auto object = std::dynamic_pointer_cast<win32::ThreadLike>(win32::resolve_handle(thread));
   if (!object) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

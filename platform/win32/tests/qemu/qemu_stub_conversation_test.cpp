@@ -190,4 +190,97 @@ TEST(QemuStubConversation, AJudgedBreakpointHitTakesAtMostEightPackets) {
   EXPECT_EQ(run.finish(), 0u);
 }
 
+// As a debugger steps over a loop's instructions: a breakpoint planted on the
+// next one (after a call: on the instruction it returns to; at the loop's
+// branch: on both its ends), the one stopped at lifted. Each stop is where
+// the program goes, the loop's counter moves once a round, and once the loop
+// has gone round the stub hears no Z0 or z0.
+TEST(QemuStubConversation, StepsOverALoopsInstructionsStopWhereThePlantedBreakpointsAre) {
+  const char *proxy = std::getenv("ORX_STUB_PROXY");
+  ASSERT_NE(proxy, nullptr);
+  const std::string real = real_qemu();
+  ASSERT_FALSE(real.empty());
+  TempFolder scripts;
+  std::filesystem::create_symlink(proxy, scripts.path() + "/qemu-i386");
+  const std::string log = scripts.path() + "/packets";
+  SetEnvironmentVariableA("ORX_REAL_QEMU", real.c_str());
+  SetEnvironmentVariableA("ORX_PACKET_LOG", log.c_str());
+  PathFirst path(scripts.path());
+  // main's loop, from its first instruction to its branch back.
+  const std::vector<Instruction> code = disassembly("dbg_calls", "main");
+  size_t top = 0, branch = 0;
+  for (size_t at = 0; at < code.size(); ++at) {
+    if (code[at].text.rfind("call", 0) == 0 && top == 0)
+      top = at - 1; // the argument's push
+    if (code[at].text.rfind("jle", 0) == 0)
+      branch = at;
+  }
+  ASSERT_GT(top, 0u);
+  ASSERT_GT(branch, top);
+  ASSERT_LT(branch + 1, code.size());
+  Stub_Run run;
+  ASSERT_TRUE(run.start("dbg_calls")) << GetLastError();
+  std::map<uint32_t, uint8_t> planted;
+  auto plant = [&](uint32_t address) {
+    if (!planted.count(address))
+      planted[address] = run.program.plant(address);
+  };
+  auto lift = [&](DWORD tid, uint32_t address) {
+    run.program.lift(tid, address, planted.at(address));
+    planted.erase(address);
+  };
+  plant(code[top].address);
+  DEBUG_EVENT event = run.program.go();
+  ASSERT_EQ(exception_address(event), code[top].address);
+  constexpr int rounds = 30, counted_from = 2;
+  size_t first = 0;
+  uint32_t counter = 0;
+  for (int round = 0; round < rounds; ++round) {
+    if (round == counted_from)
+      first = logged(log).size();
+    // The counter at [ebp-4]: one more each round.
+    CONTEXT context = run.program.context(event.dwThreadId, CONTEXT_FULL);
+    const uint32_t i = run.program.read32(context.Ebp - 4);
+    if (round > 0) {
+      EXPECT_EQ(i, counter + 1) << round;
+    }
+    counter = i;
+    for (size_t at = top; at < branch; ++at) {
+      ASSERT_EQ(exception_code(event), EXCEPTION_BREAKPOINT) << round << " " << at;
+      ASSERT_EQ(exception_address(event), code[at].address) << round << " " << at;
+      // The compare before the branch goes on to both of the branch's ends.
+      const bool last = at + 1 == branch;
+      if (last) {
+        plant(code[top].address);
+        plant(code[branch + 1].address);
+      } else {
+        plant(code[at + 1].address);
+      }
+      lift(event.dwThreadId, code[at].address);
+      event = run.program.go();
+    }
+    ASSERT_EQ(exception_address(event), code[top].address) << round;
+    // The loop's exit is never reached: it stays planted.
+  }
+  const std::vector<std::string> packets = logged(log);
+  ASSERT_GT(packets.size(), first);
+  std::map<std::string, int> kinds;
+  for (size_t at = first; at < packets.size(); ++at)
+    ++kinds[packets[at].substr(0, packets[at].find_first_of(",:;0123456789"))];
+  std::string seen;
+  for (const auto &[kind, count] : kinds)
+    seen += kind + " " + std::to_string(count) + "; ";
+  RecordProperty("packet_kinds", seen);
+  EXPECT_EQ(kinds.count("Z"), 0u) << seen;
+  EXPECT_EQ(kinds.count("z"), 0u) << seen;
+  EXPECT_EQ(kinds.count("M"), 0u) << seen;
+  lift(event.dwThreadId, code[top].address);
+  for (const auto &[address, original] : planted) {
+    EXPECT_TRUE(run.program.write(address, {original}));
+  }
+  SetEnvironmentVariableA("ORX_PACKET_LOG", nullptr);
+  SetEnvironmentVariableA("ORX_REAL_QEMU", nullptr);
+  EXPECT_EQ(run.finish(), 0u);
+}
+
 } // namespace

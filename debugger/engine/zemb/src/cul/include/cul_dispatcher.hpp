@@ -13,6 +13,9 @@ public:
   virtual void deregister_for_sigchld();
   virtual void flush_queue();
   virtual void queue_event(Queue_Work_Item *item);
+  // Runs ITEM at once on the calling thread, and destroys it, when nothing
+  // queued or running comes before it; false (ITEM untouched) otherwise.
+  virtual bool run_now(Queue_Work_Item *item);
   virtual void register_for_sigchld();
   virtual ~CUL_Dispatcher();
 };

@@ -12,6 +12,8 @@ void CUL_Dispatcher::queue_event(Queue_Work_Item *) {
   cul_assert_failed("Queue event not supported by dispatcher");
 }
 
+bool CUL_Dispatcher::run_now(Queue_Work_Item *) { return false; }
+
 void CUL_Dispatcher::register_for_sigchld() {
   cul_assert_failed("Register for SIGCHLD not supported by dispatcher");
 }

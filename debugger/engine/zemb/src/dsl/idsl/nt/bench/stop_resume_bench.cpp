@@ -13,13 +13,19 @@
 //
 // Usage: stop_resume_bench (ORX_BIN_DIR names the folder of the debuggees).
 //
-// Measured on the development machine (15 cores, shared), one run; the
-// engine does not reach gdb's rate yet (the hand-over of each hit between the
-// stub's reader, the debug-event thread and the request thread dominates):
-//   condition   engine 792 hits/s, gdb 1,805 hits/s, ratio 0.44, cpu/wall 0.57
-//   hit count   engine 861 hits/s, gdb 1,872 hits/s, ratio 0.46, cpu/wall 0.58
-//   line steps  engine 389 steps/s, gdb 1,097 steps/s, ratio 0.35, cpu/wall 0.56
-//   idle        cpu/wall 0.00003 (a program that runs between stops)
+// Measured on the development machine (15 cores, shared, load 12 to 20),
+// two runs (gdb's own rate moved by half between runs):
+//   condition   engine 2,039 and 1,997 hits/s, ratio 1.08 and 1.30, cpu/wall 0.39
+//   hit count   engine 1,763 and 1,696 hits/s, ratio 1.23 and 1.12, cpu/wall 0.40
+//   line steps  engine 953 and 773 steps/s, ratio 1.22 and 1.13, cpu/wall 0.53 and 0.60
+//   idle        cpu/wall 0.00004 (a program that runs between stops)
+// A judged hit is two stops of the stub (the breakpoint, the step past it)
+// and five packets (g, the argument's m, vCont;s, g, c); gdb makes the same
+// two stops with eight. qemu-i386's own work for a stop, about 0.1 ms
+// beyond a packet's, is the same under gdb and bounds what the engine can
+// gain. A line step over dbg_calls' loop takes 2.5 stops and 6 packets
+// (gdb: 3.5 stops, some 10 packets): no code is read again, no breakpoint
+// planted or lifted once the loop has gone round.
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
 

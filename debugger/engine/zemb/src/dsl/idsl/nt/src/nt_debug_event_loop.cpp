@@ -137,6 +137,14 @@ void NT_Debug_Thread::dispatch(const DEBUG_EVENT &event) {
     item = std::make_unique<Other_Event_Item>(services_, pid, tid);
     break;
   }
+  // A breakpoint or a step the run control lets go on needs no one else:
+  // judged here, the debuggee goes on without waiting for the queue thread.
+  const bool hot = dynamic_cast<Breakpoint_Item *>(item.get()) != nullptr ||
+                   dynamic_cast<Single_Step_Item *>(item.get()) != nullptr;
+  if (hot && services_->dispatcher()->run_now(item.get())) {
+    item.release();
+    return;
+  }
   services_->dispatcher()->queue_event(item.release());
 }
 
