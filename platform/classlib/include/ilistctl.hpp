@@ -21,15 +21,18 @@ public:
   struct Areas {
     IRectangle up, track, down, box;
   };
-  static Areas areas(const ISize &size, long count, long rows, long top);
-  void paint(HDC__ *dc, const ISize &size, long count, long rows, long top, bool enabled) const;
+  // The bar runs down the right edge from EDGE (below a heading) to the
+  // bottom of SIZE.
+  static Areas areas(const ISize &size, long count, long rows, long top, long edge = 0);
+  void paint(HDC__ *dc, const ISize &size, long count, long rows, long top, bool enabled,
+             long edge = 0) const;
   // A mouse message of the list WINDOW: a press on an arrow scrolls one
   // row, on the track one page, on the box drags it; the wheel scrolls
   // wheelRows a notch. TOP becomes the item to show first. False when the
   // message is not the bar's.
   static constexpr long wheelRows = 3;
   bool handle(HWND__ *window, unsigned message, unsigned long wparam, long lparam,
-              const ISize &size, long count, long rows, long &top);
+              const ISize &size, long count, long rows, long &top, long edge = 0);
   // Whether X (list coordinates) is on the bar.
   static bool isOnBar(const ISize &size, long count, long rows, long x);
 

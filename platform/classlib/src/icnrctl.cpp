@@ -394,14 +394,18 @@ IContainerControl &IContainerControl::expand(IContainerObject *object) {
 }
 
 IContainerControl &IContainerControl::collapse(IContainerObject *object) {
-  if (Node *node = nodes_.find(object)) {
-    node->collapsed = true;
-    changed(true);
-    // Fewer rows can only pull a scrolled view back; the top stays the top
-    // (and the rows need not be counted for it).
-    if (scrollTop_ != 0)
-      scrollTo(scrollTop_);
-  }
+  Node *node = nodes_.find(object);
+  if (node == nullptr)
+    return *this;
+  const bool wasExpanded = !node->collapsed;
+  node->collapsed = true;
+  changed(true);
+  // Fewer rows can only pull a scrolled view back; the top stays the top
+  // (and the rows need not be counted for it).
+  if (scrollTop_ != 0)
+    scrollTo(scrollTop_);
+  if (wasExpanded)
+    sendEvent(treeCollapsedEvent, as_parameter(object));
   return *this;
 }
 
@@ -635,6 +639,27 @@ long IContainerControl::maxScroll() const {
   return std::max(0L, height - viewportHeight());
 }
 
+long IContainerControl::visibleRows() const { return std::max(1L, viewportHeight() / rowHeight()); }
+
+bool IContainerControl::isScrollable() const {
+  return !isIconLayout() && static_cast<long>(rows().size()) > visibleRows();
+}
+
+// The bar's box stands at the first row shown whole, so that it reaches the
+// end of the track with the last row.
+IListScrollBar::Areas IContainerControl::scrollAreas() const {
+  if (isIconLayout())
+    return {};
+  const long rh = rowHeight();
+  return IListScrollBar::areas(size_, static_cast<long>(rows().size()), visibleRows(),
+                               (scrollTop_ + rh - 1) / rh, headingHeight());
+}
+
+long IContainerControl::scrollBarWidth() const {
+  const IListScrollBar::Areas bar = scrollAreas();
+  return bar.track == IRectangle() ? 0 : size_.width() - bar.track.minPoint().x();
+}
+
 void IContainerControl::scrollTo(long offset) {
   const long target = std::clamp(offset, 0L, maxScroll());
   const long delta = target - scrollTop_;
@@ -642,11 +667,20 @@ void IContainerControl::scrollTo(long offset) {
     return;
   scrollTop_ = target;
   if (!refreshOff_) {
-    const RECT viewport = classlib::paint::to_rect(viewportRect());
+    // The rows move; the bar beside them is drawn again at its new place.
+    const long bar = scrollBarWidth();
+    IRectangle rows = viewportRect();
+    rows = IRectangle(rows.minPoint(), IPoint(rows.maxPoint().x() - bar, rows.maxPoint().y()));
+    const RECT viewport = classlib::paint::to_rect(rows);
     if (std::abs(delta) < viewportHeight())
       ScrollWindow(handle_, 0, static_cast<int>(-delta), &viewport, &viewport);
     else
       InvalidateRect(handle_, &viewport, TRUE);
+    if (bar > 0) {
+      const RECT strip{static_cast<int>(size_.width() - bar), static_cast<int>(headingHeight()),
+                       static_cast<int>(size_.width()), static_cast<int>(size_.height())};
+      InvalidateRect(handle_, &strip, TRUE);
+    }
   }
   if (isIconLayout())
     return;
@@ -787,8 +821,86 @@ IContainerControl &IContainerControl::closeEditWindow(bool apply) {
   return *this;
 }
 
+void IContainerControl::moveCursorTo(long index) {
+  const auto &list = rows();
+  if (list.empty())
+    return;
+  const long to = std::clamp(index, 0L, static_cast<long>(list.size()) - 1);
+  IContainerObject *object = list[static_cast<size_t>(to)];
+  setCursor(object);
+  const IRectangle shown = objectRect(object);
+  if (shown.minPoint().y() < scrollTop_)
+    scrollTo(shown.minPoint().y());
+  else if (shown.maxPoint().y() > scrollTop_ + viewportHeight())
+    scrollTo(shown.maxPoint().y() - viewportHeight());
+}
+
+bool IContainerControl::hasTreeButton(const Node &node) const {
+  return !details_ && !isIconLayout() && node.first != nullptr;
+}
+
+// A box in the indent column of the row's depth.
+IRectangle IContainerControl::treeButtonRect(const Node &node, const IRectangle &row) const {
+  constexpr long edge = 9;
+  const long left = node.depth * treeIndent + (treeIndent - edge) / 2;
+  const long top = row.minPoint().y() + (row.size().height() - edge) / 2;
+  return IRectangle(IPoint(left, top), IPoint(left + edge, top + edge));
+}
+
+bool IContainerControl::treeKey(unsigned long key) {
+  if (details_ || isIconLayout() || cursor_ == nullptr)
+    return false;
+  Node &node = nodes_.at(cursor_);
+  const bool expandable = node.first != nullptr;
+  switch (key) {
+  case VK_ADD:
+  case VK_OEM_PLUS:
+    if (expandable)
+      expand(cursor_);
+    return true;
+  case VK_SUBTRACT:
+  case VK_OEM_MINUS:
+    if (expandable)
+      collapse(cursor_);
+    return true;
+  case VK_RIGHT:
+    if (expandable && node.collapsed)
+      expand(cursor_);
+    else if (expandable)
+      moveCursorTo(rowIndex(node.first->object.get()));
+    return true;
+  case VK_LEFT:
+    if (expandable && !node.collapsed)
+      collapse(cursor_);
+    else if (node.parent != &top_)
+      moveCursorTo(rowIndex(node.parent->object.get()));
+    return true;
+  default:
+    return false;
+  }
+}
+
 bool IContainerControl::handleDefault(IEvent &event) {
   const IPoint point(GET_X_LPARAM(event.parameter2()), GET_Y_LPARAM(event.parameter2()));
+  if (event.eventId() == WM_MOUSEWHEEL && isIconLayout()) {
+    const auto delta = static_cast<short>(HIWORD(event.parameter1()));
+    scrollTo(scrollTop_ - wheelRows * rowHeight() * delta / WHEEL_DELTA);
+    return true;
+  }
+  if (!isIconLayout()) {
+    const long rh = rowHeight();
+    const long shown = (scrollTop_ + rh - 1) / rh;
+    long top = shown;
+    if (bar_.handle(handle_, static_cast<unsigned>(event.eventId()), event.parameter1(),
+                    static_cast<long>(event.parameter2()), size_, static_cast<long>(rows().size()),
+                    visibleRows(), top, headingHeight())) {
+      if (top != shown)
+        scrollTo(top * rh);
+      else
+        refresh();
+      return true;
+    }
+  }
   switch (event.eventId()) {
   case closeEditMessage:
     closeEditWindow(event.parameter1() != 0);
@@ -798,6 +910,16 @@ bool IContainerControl::handleDefault(IEvent &event) {
     setFocus();
     if (object) {
       setCursor(object);
+      const Node &node = nodes_.at(object);
+      if (hasTreeButton(node) &&
+          classlib::paint::contains(treeButtonRect(node, cellRect(object, nullptr)), point.x(),
+                                    point.y())) {
+        if (node.collapsed)
+          expand(object);
+        else
+          collapse(object);
+        return true;
+      }
       // In a multiple-selection container a click selects or deselects.
       if (style_ & multipleSelection)
         setSelected(object, !isSelected(object));
@@ -805,9 +927,23 @@ bool IContainerControl::handleDefault(IEvent &event) {
     sendEvent(clickEvent, as_parameter(object));
     return true;
   }
-  case WM_LBUTTONDBLCLK:
-    sendEvent(enterEvent, as_parameter(objectAt(point)));
+  case WM_LBUTTONDBLCLK: {
+    // A double click on a row with children opens or closes its branch too.
+    IContainerObject *object = objectAt(point);
+    if (object != nullptr && hasTreeButton(nodes_.at(object))) {
+      const Node &node = nodes_.at(object);
+      const bool onButton = classlib::paint::contains(
+          treeButtonRect(node, cellRect(object, nullptr)), point.x(), point.y());
+      if (node.collapsed)
+        expand(object);
+      else
+        collapse(object);
+      if (onButton)
+        return true;
+    }
+    sendEvent(enterEvent, as_parameter(object));
     return true;
+  }
   case WM_RBUTTONUP:
     sendEvent(popUpEvent, as_parameter(objectAt(point)), event.parameter2());
     return true;
@@ -817,22 +953,34 @@ bool IContainerControl::handleDefault(IEvent &event) {
     return IControl::handleDefault(event);
   }
   const auto &list = rows();
+  const long at = cursor_ ? rowIndex(cursor_) : -1;
+  const long last = static_cast<long>(list.size()) - 1;
   switch (event.parameter1()) {
   case VK_UP:
-  case VK_DOWN: {
-    if (list.empty())
-      return true;
-    const long step = event.parameter1() == VK_UP ? -1 : 1;
-    const long at = cursor_ ? rowIndex(cursor_) : -1;
-    const long to = std::clamp(at < 0 ? 0 : at + step, 0L, static_cast<long>(list.size()) - 1);
-    setCursor(list[static_cast<size_t>(to)]);
-    const IRectangle shown = objectRect(list[static_cast<size_t>(to)]);
-    if (shown.minPoint().y() < scrollTop_)
-      scrollTo(shown.minPoint().y());
-    else if (shown.maxPoint().y() > scrollTop_ + viewportHeight())
-      scrollTo(shown.maxPoint().y() - viewportHeight());
+  case VK_DOWN:
+    moveCursorTo(at < 0 ? 0 : at + (event.parameter1() == VK_UP ? -1 : 1));
+    return true;
+  case VK_PRIOR:
+  case VK_NEXT: {
+    // To the last (first) row shown whole, then a page on.
+    const long page = visibleRows();
+    const long rh = rowHeight();
+    const long firstShown = (scrollTop_ + rh - 1) / rh;
+    const long lastShown = std::min(last, firstShown + page - 1);
+    if (isIconLayout() || at < 0)
+      moveCursorTo(at < 0 ? 0 : at + (event.parameter1() == VK_PRIOR ? -page : page));
+    else if (event.parameter1() == VK_PRIOR)
+      moveCursorTo(at != firstShown ? firstShown : at - page + 1);
+    else
+      moveCursorTo(at != lastShown ? lastShown : at + page - 1);
     return true;
   }
+  case VK_HOME:
+    moveCursorTo(0);
+    return true;
+  case VK_END:
+    moveCursorTo(last);
+    return true;
   case VK_SPACE:
     // The cursored row's selection, as a click gives it.
     if (cursor_ && (style_ & multipleSelection)) {
@@ -847,6 +995,8 @@ bool IContainerControl::handleDefault(IEvent &event) {
     sendEvent(helpEvent);
     return true;
   default:
+    if (treeKey(event.parameter1()))
+      return true;
     return IControl::handleDefault(event);
   }
 }
@@ -881,6 +1031,18 @@ std::vector<std::string> IContainerControl::dumpItems() const {
   return out;
 }
 
+// A plus in a box for a collapsed branch, a minus for an open one.
+void IContainerControl::paintTreeButton(HDC dc, const IRectangle &box, bool collapsed,
+                                        uint32_t ink) {
+  using namespace classlib::paint;
+  fill(dc, box, system_colour(COLOR_WINDOW));
+  outline(dc, box, system_colour(COLOR_BTNSHADOW));
+  const long x = box.minPoint().x(), y = box.minPoint().y(), edge = box.size().width();
+  fill(dc, IRectangle(IPoint(x + 2, y + edge / 2), IPoint(x + edge - 2, y + edge / 2 + 1)), ink);
+  if (collapsed)
+    fill(dc, IRectangle(IPoint(x + edge / 2, y + 2), IPoint(x + edge / 2 + 1, y + edge - 2)), ink);
+}
+
 void IContainerControl::paintRow(HDC dc, IContainerObject *object, const IRectangle &row) {
   using namespace classlib::paint;
   const Node &node = nodes_.at(object);
@@ -893,7 +1055,10 @@ void IContainerControl::paintRow(HDC dc, IContainerObject *object, const IRectan
                        : object->showsNoValue() || !isEnabled() ? system_colour(COLOR_GRAYTEXT)
                                                                 : foregroundColor().asRGBLong();
   if (!details_) {
-    long left = node.depth * treeIndent + cellPad;
+    // The tree's rows leave their depth's indent to the button.
+    long left = (node.depth + 1) * treeIndent + cellPad;
+    if (hasTreeButton(node))
+      paintTreeButton(dc, treeButtonRect(node, row), node.collapsed, ink);
     if (const long edge = iconSize()) {
       draw_icon(dc, left, row.minPoint().y() + (row.size().height() - edge) / 2, object->icon(),
                 edge);
@@ -950,6 +1115,8 @@ void IContainerControl::paintWindow(HDC dc) {
          system_colour(COLOR_BTNSHADOW));
   if (details_ && area.minPoint().y() < top)
     paintHeadings(dc);
+  bar_.paint(dc, size_, static_cast<long>(list.size()), visibleRows(), (scrollTop_ + rh - 1) / rh,
+             isEnabled(), top);
   part(dc, at_origin(size_), ORX_PART_PANEL, part_flags(*this));
 }
 

@@ -216,12 +216,13 @@ void IListBox::scrollTo(long top) {
     setTop(to);
 }
 
-IListScrollBar::Areas IListScrollBar::areas(const ISize &size, long count, long rows, long top) {
+IListScrollBar::Areas IListScrollBar::areas(const ISize &size, long count, long rows, long top,
+                                            long edge) {
   if (count <= rows)
     return {};
   const long w = std::max(8, GetSystemMetrics(SM_CXVSCROLL));
   const long right = size.width() - 1, left = std::max(1L, right - w);
-  const long upper = 1, bottom = size.height() - 1;
+  const long upper = edge + 1, bottom = size.height() - 1;
   const long arrow = std::min(w, (bottom - upper) / 2);
   Areas a;
   a.up = IRectangle(IPoint(left, upper), IPoint(right, upper + arrow));
@@ -239,12 +240,12 @@ bool IListScrollBar::isOnBar(const ISize &size, long count, long rows, long x) {
   return count > rows && x >= areas(size, count, rows, 0).up.minPoint().x();
 }
 
-void IListScrollBar::paint(HDC dc, const ISize &size, long count, long rows, long top,
-                           bool enabled) const {
+void IListScrollBar::paint(HDC dc, const ISize &size, long count, long rows, long top, bool enabled,
+                           long edge) const {
   using namespace classlib::paint;
   if (count <= rows)
     return;
-  const Areas a = areas(size, count, rows, top);
+  const Areas a = areas(size, count, rows, top, edge);
   const unsigned flags = enabled ? 0 : ORX_PART_DISABLED;
   fill(dc, a.track, system_colour(COLOR_SCROLLBAR));
   part(dc, a.up, ORX_PART_ARROW_UP, flags | (top == 0 ? ORX_PART_DISABLED : 0));
@@ -253,7 +254,7 @@ void IListScrollBar::paint(HDC dc, const ISize &size, long count, long rows, lon
 }
 
 bool IListScrollBar::handle(HWND window, unsigned message, unsigned long wparam, long lparam,
-                            const ISize &size, long count, long rows, long &top) {
+                            const ISize &size, long count, long rows, long &top, long edge) {
   using classlib::paint::contains;
   const long last = std::max(0L, count - rows);
   const auto scroll = [&](long to) { top = std::clamp(to, 0L, last); };
@@ -261,9 +262,9 @@ bool IListScrollBar::handle(HWND window, unsigned message, unsigned long wparam,
   switch (message) {
   case WM_LBUTTONDOWN:
   case WM_LBUTTONDBLCLK: {
-    if (!isOnBar(size, count, rows, x) || x >= size.width() || y < 0 || y >= size.height())
+    if (!isOnBar(size, count, rows, x) || x >= size.width() || y < edge || y >= size.height())
       return false;
-    const Areas a = areas(size, count, rows, top);
+    const Areas a = areas(size, count, rows, top, edge);
     if (contains(a.up, x, y))
       scroll(top - 1);
     else if (contains(a.down, x, y))
@@ -283,7 +284,7 @@ bool IListScrollBar::handle(HWND window, unsigned message, unsigned long wparam,
     if (dragFrom_ < 0)
       return false;
     {
-      const Areas a = areas(size, count, rows, top);
+      const Areas a = areas(size, count, rows, top, edge);
       const long room = a.track.size().height() - a.box.size().height();
       const long moved = y - dragFrom_ - a.track.minPoint().y();
       if (room > 0)
@@ -299,7 +300,7 @@ bool IListScrollBar::handle(HWND window, unsigned message, unsigned long wparam,
       InvalidateRect(window, nullptr, TRUE);
       return true;
     }
-    return isOnBar(size, count, rows, x) && x < size.width() && y >= 0 && y < size.height();
+    return isOnBar(size, count, rows, x) && x < size.width() && y >= edge && y < size.height();
   case WM_MOUSEWHEEL: {
     const auto delta = static_cast<short>(HIWORD(wparam));
     scroll(top - wheelRows * delta / WHEEL_DELTA);
