@@ -85,6 +85,9 @@ public:
   // Escape is the close request; Alt with a control's mnemonic acts as at a
   // control. Answers whether the key was one of them.
   static bool handleFrameKey(IFrameWindow &frame, IEvent &event);
+  // The first control of TOP (depth first, in child order) that takes the
+  // focus from Tab: a tab stop, enabled and shown. Null for none.
+  static IControl *firstTabStop(IWindow &top);
 
 protected:
   unsigned long style_;
