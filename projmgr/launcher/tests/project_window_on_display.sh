@@ -8,8 +8,8 @@
 # the window manager leaves alone, the dialog is transient for the window; a
 # resize of the window lays it out again. Under a window manager, the
 # dialog closed by its close button leaves the window taking clicks, and
-# the window closed so goes as by its own Close. Screenshots of each step
-# go to OUTDIR.
+# the window closed so goes as by its own Close, ending the manager (exit
+# status 0 within 5 s). Screenshots of each step go to OUTDIR.
 # Usage: project_window_on_display.sh PHPREP EXAMPLE OUTDIR
 set -u
 phprep=$1
@@ -115,10 +115,13 @@ if managed; then
   xdotool key Escape
   await 50 no_menu || fail "Esc left the pull-down open"
   # The window closed by the window manager goes as Project > Close makes
-  # it go (the project manager itself stays, as it does then).
+  # it go; the manager's last window gone, the manager ends.
   wm_close "$main"
   await 50 unlisted "Project - Hello" || fail "the window manager's close left the window open"
   shot 13-window-closed
+  ends_within_5s "the window manager's close"
+  echo "passed; screenshots in $out"
+  exit 0
 fi
 
 kill "$pid" 2>/dev/null
