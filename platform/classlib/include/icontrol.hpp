@@ -295,6 +295,8 @@ public:
   ISize bitmapSize() const;
 
 protected:
+  // The bitmap's size: a canvas gives the control room for all of it.
+  ISize calcMinimumSize() const override { return bitmapSize(); }
   void paintWindow(HDC__ *dc) override;
 
 private:

@@ -7,8 +7,9 @@
 # under it. The product information box closes with OK, Enter and Esc. The
 # settings notebook shows all six tabs. Under a window manager the window
 # minimised from its title bar comes back from the manager. Project >
-# Close project ends the manager (its last window). Screenshots go to
-# OUTDIR.
+# Close project ends the manager (its last window). Started without a
+# project, the manager's first dialog takes keys: Enter opens a project.
+# Screenshots go to OUTDIR.
 # Usage: project_window_keys_on_display.sh PHPREP EXAMPLE OUTDIR
 set -u
 phprep=$1
@@ -172,6 +173,28 @@ fi
 
 # Project > Close project: the manager's last window goes, and the manager
 # with it.
+menu_key p c
+ends_within_5s "Close project"
+
+# Started without a project, the manager's first dialog takes the keys:
+# Enter presses Open, whose file dialog takes the project's name.
+HOME=$out/home ORX_CONFIG_DIR=$out/project CONFIG_PATH=$out/project/Config QT_QPA_PLATFORM=xcb \
+  "$phprep" >"$log" 2>&1 &
+pid=$!
+await 200 listed "Plexhall" || fail "no first dialog Plexhall"
+first=$(window "Plexhall")
+sleep 0.5
+shot 14-first-dialog
+xdotool windowfocus --sync "$first" key Return
+open=$(window "Open project")
+[ -n "$open" ] || fail "Enter in the first dialog opened no Open project"
+sleep 0.3
+# The manager works from the root folder: the project's full name.
+xdotool windowfocus --sync "$open" type "$out/project/hello.pxp"
+xdotool key Return
+await 100 listed "Project - Hello" || fail "the first dialog's Open opened no project window"
+shot 15-opened
+main=$(window "Project - Hello")
 menu_key p c
 ends_within_5s "Close project"
 echo "passed; screenshots in $out"

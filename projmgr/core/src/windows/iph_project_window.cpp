@@ -1,6 +1,7 @@
 // The project window: construction, the views of the file container and
 // teardown.
 #include "iphfile.hpp"
+#include "iphinitdlg.hpp"
 #include "iphmenucfg.hpp"
 #include "iphpwin.hpp"
 #include "iphsoln.hpp"
@@ -50,9 +51,10 @@ constexpr unsigned long kDeleteEvent = 0x7F10;
 // left, ends the manager.
 constexpr unsigned int kEndManagerMessage = 30002;
 
-// Whether a project window or the initial dialog is still shown.
+// Whether a project window or the initial dialog is still shown (the
+// initial dialog stays, hidden, once it has opened a project).
 bool anyWindowShown() {
-  if (PHObjectWindow::xinitDlg != nullptr)
+  if (PHObjectWindow::xinitDlg != nullptr && PHObjectWindow::xinitDlg->isVisible())
     return true;
   for (IPHProject *project : IPHProject::openProjects())
     if (project->window() != nullptr)
