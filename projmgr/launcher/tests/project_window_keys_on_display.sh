@@ -30,6 +30,10 @@ while [ $i -le 399 ]; do
 done
 log=$out/phprep.log
 pid=
+# The manager's running-instance record and locks apart from any other
+# manager on the machine (another test's would take the request).
+ORX_OBJECT_NAMESPACE=pwkeys-$$
+export ORX_OBJECT_NAMESPACE
 
 cd "$out/project"
 HOME=$out/home ORX_CONFIG_DIR=$out/project CONFIG_PATH=$out/project/Config QT_QPA_PLATFORM=xcb \
@@ -52,6 +56,21 @@ crop_above_last() {
   import -window root -crop "$((cx1 - cx0))x$((cy1 - cy0 - 22))+$cx0+$cy0" +repage "$out/crop-$1.png"
 }
 same() { [ "$(compare -metric AE "$out/crop-$1.png" "$out/crop-$2.png" null: 2>&1)" = 0 ]; }
+differs() { ! same "$1" "$2"; }
+# Crops the container into NAME until two crops a moment apart agree: the
+# window has drawn what the input asked for.
+settled() {
+  n=0
+  crop_container "$1"
+  while [ $n -lt 30 ]; do
+    sleep 0.2
+    crop_container "$1-again"
+    same "$1" "$1-again" && return 0
+    cp "$out/crop-$1-again.png" "$out/crop-$1.png"
+    n=$((n + 1))
+  done
+  return 1
+}
 keys() { xdotool windowfocus --sync "$main" key "$@"; }
 menu_key() {
   xdotool windowfocus --sync "$main" keydown alt key "$1" keyup alt
@@ -73,32 +92,29 @@ while [ $n -lt 150 ]; do
   xdotool click 5
   n=$((n + 1))
 done
-sleep 0.5
+settled 02-wheel || fail "the container did not settle after the wheel"
 shot 02-wheel
-crop_container 02-wheel
 crop_above_last 02-wheel-above
 same 01-top 02-wheel && fail "the wheel did not scroll the file container"
 # End cursors the last row without moving the view: it was already shown.
 keys End
-sleep 0.5
+await 50 eval 'crop_container 03-end; differs 03-end 02-wheel' || fail "End cursored no row"
+settled 03-end || fail "the container did not settle after End"
 shot 03-end
 crop_above_last 03-end-above
-crop_container 03-end
 same 02-wheel-above 03-end-above || fail "the wheel stopped before the last row (see 02-wheel.png)"
 # Home, then Page Down until the last row: the same view as End's.
 keys Home
-sleep 0.3
-crop_container 04-home
-same 04-home 03-end && fail "Home did not go back to the first row"
+await 50 eval 'crop_container 04-home; differs 04-home 03-end' ||
+  fail "Home did not go back to the first row"
 n=0
 while [ $n -lt 30 ]; do
   keys Next
   n=$((n + 1))
 done
-sleep 0.5
+await 50 eval 'crop_container 05-page-down; same 05-page-down 03-end' ||
+  fail "Page Down did not reach the last row (see crop-05-page-down.png)"
 shot 05-page-down
-crop_container 05-page-down
-same 05-page-down 03-end || fail "Page Down did not reach the last row (see 05-page-down.png)"
 
 # The Copy file dialog from the keyboard, its name field takes the typed
 # name: Enter copies the cursored file (the last) under it.
@@ -118,18 +134,17 @@ cmp -s "$out/project/Src/copied.c" "$out/project/Src/f001.c" ||
 
 # The tree view: a click on the folder's button opens it, Left closes it.
 menu_key v t
-sleep 0.5
-crop_container 07-tree-closed
+await 50 eval 'crop_container 07-tree; differs 07-tree 05-page-down' || fail "View, Tree changed nothing"
+settled 07-tree-closed || fail "the tree view did not settle"
 shot 07-tree-closed
 xdotool mousemove $((cx0 + 8)) $((cy0 + 10)) click 1
-sleep 0.5
-crop_container 08-tree-open
+await 50 eval 'crop_container 08-tree-open; differs 08-tree-open 07-tree-closed' ||
+  fail "a click on the folder's button did not open it"
+settled 08-tree-open || fail "the opened tree did not settle"
 shot 08-tree-open
-same 07-tree-closed 08-tree-open && fail "a click on the folder's button did not open it"
 keys Left
-sleep 0.5
-crop_container 09-tree-closed-again
-same 09-tree-closed-again 08-tree-open && fail "Left did not close the folder"
+await 50 eval 'crop_container 09-tree-closed-again; differs 09-tree-closed-again 08-tree-open' ||
+  fail "Left did not close the folder"
 
 # Product information: OK, Enter and Esc each close it.
 for answer in ok Return Escape; do

@@ -24,6 +24,10 @@ cp -r "$example" "$out/project"
 sed -i "s|@SRC@|$out/project/Src|" "$out/project/hello.pxp"
 log=$out/phprep.log
 pid=
+# The manager's running-instance record and locks apart from any other
+# manager on the machine (another test's would take the request).
+ORX_OBJECT_NAMESPACE=pw-$$
+export ORX_OBJECT_NAMESPACE
 
 cd "$out/project"
 HOME=$out/home ORX_CONFIG_DIR=$out/project CONFIG_PATH=$out/project/Config QT_QPA_PLATFORM=xcb \
