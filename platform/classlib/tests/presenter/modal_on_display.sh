@@ -1,6 +1,7 @@
 #!/bin/sh
 # A person's keys and clicks on a virtual X display: the dialog the driver
-# opens on a key is a top-level window with its title, Tab moves the focus,
+# opens on a key is a top-level window with its title, its entry field has
+# the focus the driver gave it, Tab moves the focus,
 # Enter presses the default button and the dialog goes; the message box
 # waits until its button is clicked. Screenshots of each step go to OUTDIR.
 # Usage: modal_on_display.sh DRIVER OUTDIR
@@ -27,10 +28,10 @@ dialog=$(window "Find Text")
 [ -n "$dialog" ] || fail "the key D opened no window Find Text"
 listed "Find Text" || fail "Find Text is not a top-level window"
 shot 02-dialog
-# The frame holds the focus as it opens; Tab gives it to the first tab stop.
+# The entry field the driver gave the focus keeps it as the dialog opens;
+# Tab moves it to the check box.
+said "focus 102" || fail "the entry field lost the focus as the dialog opened"
 xdotool windowfocus --sync "$dialog" key Tab
-said "focus 102" || fail "Tab did not give the focus to the entry field"
-xdotool key Tab
 said "focus 103" || fail "Tab did not move the focus to the check box"
 shot 03-after-tabs
 xdotool key Return
