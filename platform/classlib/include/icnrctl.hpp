@@ -166,8 +166,9 @@ public:
   IRectangle objectRect(IContainerObject *object) const;
   IRectangle visibleRect() const;
   long scrollOffset() const { return scrollTop_; }
-  // The rows the viewport shows whole; Page Up and Page Down move the
-  // cursor by as many. In the row views a scroll bar on the right, over the
+  // The rows the viewport shows whole (in the icon views, lines of cells);
+  // Page Up and Page Down move the cursor by as many (in the icon views the
+  // view too, by exactly that page). A scroll bar on the right, over the
   // rows, when they do not fit; the wheel scrolls wheelRows a notch.
   long visibleRows() const;
   static constexpr long wheelRows = IListScrollBar::wheelRows;
@@ -175,6 +176,17 @@ public:
   IListScrollBar::Areas scrollAreas() const;
   // Scrolls by PIXELS (down when positive), within the rows.
   IContainerControl &scrollVertically(long pixels);
+  // The details view's columns side by side (the split's right pane
+  // included); wider than the viewport, a scroll bar along the bottom moves
+  // them, as do the sideways wheel, the wheel with Shift and Left and
+  // Right (horizontalStep pixels an arrow, a key, a third of a notch).
+  long columnsWidth() const;
+  static constexpr long horizontalStep = 16;
+  bool isHorizontallyScrollable() const;
+  IListScrollBar::Areas horizontalScrollAreas() const;
+  long horizontalOffset() const { return scrollLeft_; }
+  // Scrolls the columns by PIXELS (to the right when positive).
+  IContainerControl &scrollHorizontally(long pixels);
   // Makes OBJECT the top row as far as the rows allow.
   IContainerControl &scrollToObject(IContainerObject *object);
   // The object whose row lies under POINT of the window; null for none.
@@ -276,6 +288,22 @@ private:
   void forget(Node &node);
   void changed(bool structure);
   long rowIndex(IContainerObject *object) const;
+  // The room the scroll bars take: the vertical one's width, the
+  // horizontal one's height (0 for none).
+  struct Bars {
+    long vertical = 0, horizontal = 0;
+  };
+  Bars bars() const;
+  // A line of the vertical scroll: a row, or a line of cells.
+  long lineHeight() const;
+  long lineCount() const;
+  // The width the icon view fills with cells: less the bar's when they
+  // need one.
+  long cellsWidth() const;
+  // The cells side by side in a line of the icon views (1 where they fill
+  // columns).
+  long cellsPerRow() const;
+  void scrollLeftTo(long offset);
   long maxScroll() const;
   void scrollTo(long offset);
   // Makes row INDEX the cursored one and scrolls it into view.
@@ -323,7 +351,9 @@ private:
   IContainerObject *cursor_ = nullptr;
   bool refreshOff_ = false;
   long scrollTop_ = 0;
+  long scrollLeft_ = 0;
   IListScrollBar bar_;
+  IListScrollBar columnsBar_{true};
   unsigned long rowsPainted_ = 0;
   std::unique_ptr<IEntryField> edit_;
   IContainerObject *editObject_ = nullptr;

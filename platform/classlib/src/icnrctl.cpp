@@ -606,11 +606,82 @@ long IContainerControl::rowHeight() const {
 long IContainerControl::headingHeight() const { return details_ && titles_ ? rowHeight() + 2 : 0; }
 
 long IContainerControl::viewportHeight() const {
-  return std::max(0L, size_.height() - headingHeight());
+  // The icon views have no horizontal bar (and their bar depends on this).
+  return std::max(0L, size_.height() - headingHeight() - (isIconLayout() ? 0 : bars().horizontal));
 }
 
 IRectangle IContainerControl::viewportRect() const {
-  return IRectangle(IPoint(0, headingHeight()), IPoint(size_.width(), size_.height()));
+  return IRectangle(IPoint(0, headingHeight()),
+                    IPoint(size_.width(), headingHeight() + viewportHeight()));
+}
+
+IContainerControl::Bars IContainerControl::bars() const {
+  const long across = std::max(8, GetSystemMetrics(SM_CXVSCROLL));
+  const long high = std::max(8, GetSystemMetrics(SM_CYHSCROLL));
+  Bars b;
+  if (isIconLayout()) {
+    b.vertical = layoutHeight() > viewportHeight() ? across : 0;
+    return b;
+  }
+  const long room = std::max(0L, size_.height() - headingHeight());
+  const long count = static_cast<long>(rows().size()), rh = rowHeight();
+  const long wide = details_ ? columnsWidth() : 0;
+  const auto tall = [&](long height) { return count > std::max(1L, height / rh); };
+  // Each bar takes room the other may then need.
+  bool down = tall(room);
+  const bool along = wide > size_.width() - (down ? across : 0) ||
+                     (!down && wide > size_.width() - across && tall(room - high));
+  down = down || (along && tall(room - high));
+  b.vertical = down ? across : 0;
+  b.horizontal = along ? high : 0;
+  return b;
+}
+
+long IContainerControl::lineHeight() const {
+  return isIconLayout() ? std::max(1L, cellSize().height()) : rowHeight();
+}
+
+long IContainerControl::lineCount() const {
+  if (!isIconLayout())
+    return static_cast<long>(rows().size());
+  const long lh = lineHeight();
+  return (layoutHeight() + lh - 1) / lh;
+}
+
+long IContainerControl::columnsWidth() const {
+  if (!details_)
+    return 0;
+  long right = split_ ? splitPosition_ + splitBarWidth : 0;
+  for (IContainerColumn *column : columns_)
+    if (const long left = columnLeft(column); left >= 0)
+      right = std::max(right, left + column->displayWidth());
+  return right;
+}
+
+bool IContainerControl::isHorizontallyScrollable() const { return bars().horizontal > 0; }
+
+IListScrollBar::Areas IContainerControl::horizontalScrollAreas() const {
+  const Bars b = bars();
+  if (b.horizontal == 0)
+    return {};
+  const long view = size_.width() - b.vertical;
+  return IListScrollBar::horizontalAreas(ISize(view, size_.height()), columnsWidth(), view,
+                                         scrollLeft_);
+}
+
+void IContainerControl::scrollLeftTo(long offset) {
+  const Bars b = bars();
+  const long view = size_.width() - b.vertical;
+  const long target = std::clamp(offset, 0L, std::max(0L, columnsWidth() - view));
+  if (target == scrollLeft_)
+    return;
+  scrollLeft_ = target;
+  refresh();
+}
+
+IContainerControl &IContainerControl::scrollHorizontally(long pixels) {
+  scrollLeftTo(scrollLeft_ + pixels);
+  return *this;
 }
 
 long IContainerControl::rowIndex(IContainerObject *object) const {
@@ -639,20 +710,19 @@ long IContainerControl::maxScroll() const {
   return std::max(0L, height - viewportHeight());
 }
 
-long IContainerControl::visibleRows() const { return std::max(1L, viewportHeight() / rowHeight()); }
-
-bool IContainerControl::isScrollable() const {
-  return !isIconLayout() && static_cast<long>(rows().size()) > visibleRows();
+long IContainerControl::visibleRows() const {
+  return std::max(1L, viewportHeight() / lineHeight());
 }
 
-// The bar's box stands at the first row shown whole, so that it reaches the
-// end of the track with the last row.
+bool IContainerControl::isScrollable() const { return bars().vertical > 0; }
+
+// The bar's box stands at the first line shown whole, so that it reaches
+// the end of the track with the last line.
 IListScrollBar::Areas IContainerControl::scrollAreas() const {
-  if (isIconLayout())
-    return {};
-  const long rh = rowHeight();
-  return IListScrollBar::areas(size_, static_cast<long>(rows().size()), visibleRows(),
-                               (scrollTop_ + rh - 1) / rh, headingHeight());
+  const long lh = lineHeight();
+  return IListScrollBar::areas(ISize(size_.width(), size_.height() - bars().horizontal),
+                               lineCount(), visibleRows(), (scrollTop_ + lh - 1) / lh,
+                               headingHeight());
 }
 
 long IContainerControl::scrollBarWidth() const {
@@ -708,7 +778,7 @@ IContainerControl &IContainerControl::scrollToObject(IContainerObject *object) {
 
 IContainerObject *IContainerControl::objectAt(const IPoint &point) const {
   if (point.x() < 0 || point.x() >= size_.width() || point.y() < headingHeight() ||
-      point.y() >= size_.height())
+      point.y() >= headingHeight() + viewportHeight())
     return nullptr;
   if (isIconLayout()) {
     const long cell = cellIndexAt(IPoint(point.x(), point.y() + scrollTop_));
@@ -757,7 +827,8 @@ long IContainerControl::textRight(IContainerColumn *column) const {
   return std::max(right, size_.width());
 }
 
-IContainerColumn *IContainerControl::columnAt(long x) const {
+IContainerColumn *IContainerControl::columnAt(long shown) const {
+  const long x = shown + scrollLeft_;
   for (IContainerColumn *column : columns_) {
     const long left = columnLeft(column);
     if (left >= 0 && x >= left && x < left + column->displayWidth())
@@ -774,10 +845,11 @@ IRectangle IContainerControl::cellRect(IContainerObject *object, IContainerColum
   if (isIconLayout())
     return IRectangle(IPoint(row.minPoint().x(), top),
                       IPoint(row.maxPoint().x(), top + row.size().height()));
-  const long left = column ? columnLeft(column) : 0;
+  const long at = column ? columnLeft(column) : 0;
   const long width = column ? column->displayWidth() : size_.width();
-  if (left < 0)
+  if (at < 0)
     return IRectangle();
+  const long left = column ? at - scrollLeft_ : 0;
   return IRectangle(IPoint(left, top), IPoint(left + width, top + rowHeight()));
 }
 
@@ -882,20 +954,30 @@ bool IContainerControl::treeKey(unsigned long key) {
 
 bool IContainerControl::handleDefault(IEvent &event) {
   const IPoint point(GET_X_LPARAM(event.parameter2()), GET_Y_LPARAM(event.parameter2()));
-  if (event.eventId() == WM_MOUSEWHEEL && isIconLayout()) {
-    const auto delta = static_cast<short>(HIWORD(event.parameter1()));
-    scrollTo(scrollTop_ - wheelRows * rowHeight() * delta / WHEEL_DELTA);
+  const auto message = static_cast<unsigned>(event.eventId());
+  const Bars b = bars();
+  // The columns' bar first: it takes the wheel only with Shift held.
+  if (long left = scrollLeft_;
+      b.horizontal > 0 &&
+      columnsBar_.handle(handle_, message, event.parameter1(),
+                         static_cast<long>(event.parameter2()),
+                         ISize(size_.width() - b.vertical, size_.height()), columnsWidth(),
+                         size_.width() - b.vertical, left, 0, horizontalStep)) {
+    if (left != scrollLeft_)
+      scrollLeftTo(left);
+    else
+      refresh();
     return true;
   }
-  if (!isIconLayout()) {
-    const long rh = rowHeight();
-    const long shown = (scrollTop_ + rh - 1) / rh;
+  {
+    const long lh = lineHeight();
+    const long shown = (scrollTop_ + lh - 1) / lh;
     long top = shown;
-    if (bar_.handle(handle_, static_cast<unsigned>(event.eventId()), event.parameter1(),
-                    static_cast<long>(event.parameter2()), size_, static_cast<long>(rows().size()),
-                    visibleRows(), top, headingHeight())) {
+    if (bar_.handle(handle_, message, event.parameter1(), static_cast<long>(event.parameter2()),
+                    ISize(size_.width(), size_.height() - b.horizontal), lineCount(), visibleRows(),
+                    top, headingHeight())) {
       if (top != shown)
-        scrollTo(top * rh);
+        scrollTo(top * lh);
       else
         refresh();
       return true;
@@ -967,14 +1049,25 @@ bool IContainerControl::handleDefault(IEvent &event) {
     const long rh = rowHeight();
     const long firstShown = (scrollTop_ + rh - 1) / rh;
     const long lastShown = std::min(last, firstShown + page - 1);
-    if (isIconLayout() || at < 0)
-      moveCursorTo(at < 0 ? 0 : at + (event.parameter1() == VK_PRIOR ? -page : page));
-    else if (event.parameter1() == VK_PRIOR)
+    if (at < 0) {
+      moveCursorTo(0);
+    } else if (isIconLayout()) {
+      // The view moves by the lines of cells it shows, the cursor with it.
+      const long lines = event.parameter1() == VK_PRIOR ? -page : page;
+      scrollTo(scrollTop_ + lines * lineHeight());
+      moveCursorTo(at + lines * cellsPerRow());
+    } else if (event.parameter1() == VK_PRIOR)
       moveCursorTo(at != firstShown ? firstShown : at - page + 1);
     else
       moveCursorTo(at != lastShown ? lastShown : at + page - 1);
     return true;
   }
+  case VK_LEFT:
+  case VK_RIGHT:
+    if (!details_)
+      break;
+    scrollHorizontally(event.parameter1() == VK_LEFT ? -horizontalStep : horizontalStep);
+    return true;
   case VK_HOME:
     moveCursorTo(0);
     return true;
@@ -995,10 +1088,11 @@ bool IContainerControl::handleDefault(IEvent &event) {
     sendEvent(helpEvent);
     return true;
   default:
-    if (treeKey(event.parameter1()))
-      return true;
-    return IControl::handleDefault(event);
+    break;
   }
+  if (treeKey(event.parameter1()))
+    return true;
+  return IControl::handleDefault(event);
 }
 
 std::string IContainerControl::dumpSelection() const {
@@ -1068,11 +1162,12 @@ void IContainerControl::paintRow(HDC dc, IContainerObject *object, const IRectan
               font(), ink, DT_LEFT | DT_VCENTER);
   } else {
     for (IContainerColumn *column : columns_) {
-      const long left = columnLeft(column);
-      if (left < 0)
+      const long at = columnLeft(column);
+      if (at < 0)
         continue;
+      const long left = at - scrollLeft_;
       const IRectangle cell(IPoint(left + cellPad, row.minPoint().y()),
-                            IPoint(textRight(column) - cellPad, row.maxPoint().y()));
+                            IPoint(textRight(column) - scrollLeft_ - cellPad, row.maxPoint().y()));
       draw_text(dc, cell, object->fieldText(column->field()), font(), ink,
                 alignment_format(column->dataAlignment()) | DT_VCENTER);
       if (column->hasVerticalSeparator())
@@ -1090,8 +1185,14 @@ void IContainerControl::paintWindow(HDC dc) {
   using namespace classlib::paint;
   const IRectangle area = paintRect();
   fill(dc, area, backgroundColor().asRGBLong());
+  // Fewer or narrower columns, or a wider window, may leave less to scroll.
+  const Bars b = bars();
+  scrollLeft_ =
+      std::clamp(scrollLeft_, 0L, std::max(0L, columnsWidth() - size_.width() + b.vertical));
+  const long lh = lineHeight();
   if (isIconLayout()) {
     paintCells(dc, area);
+    bar_.paint(dc, size_, lineCount(), visibleRows(), (scrollTop_ + lh - 1) / lh, isEnabled());
     part(dc, at_origin(size_), ORX_PART_PANEL, part_flags(*this));
     return;
   }
@@ -1110,13 +1211,24 @@ void IContainerControl::paintWindow(HDC dc) {
   }
   if (details_ && top == 0 && split_)
     fill(dc,
-         IRectangle(IPoint(splitPosition_, 0),
-                    IPoint(splitPosition_ + splitBarWidth, size_.height())),
+         IRectangle(IPoint(splitPosition_ - scrollLeft_, 0),
+                    IPoint(splitPosition_ - scrollLeft_ + splitBarWidth, size_.height())),
          system_colour(COLOR_BTNSHADOW));
   if (details_ && area.minPoint().y() < top)
     paintHeadings(dc);
-  bar_.paint(dc, size_, static_cast<long>(list.size()), visibleRows(), (scrollTop_ + rh - 1) / rh,
-             isEnabled(), top);
+  bar_.paint(dc, ISize(size_.width(), size_.height() - b.horizontal), lineCount(), visibleRows(),
+             (scrollTop_ + lh - 1) / lh, isEnabled(), top);
+  if (b.horizontal > 0) {
+    const long view = size_.width() - b.vertical;
+    columnsBar_.paint(dc, ISize(view, size_.height()), columnsWidth(), view, scrollLeft_,
+                      isEnabled());
+    // The corner between the two bars.
+    if (b.vertical > 0)
+      fill(dc,
+           IRectangle(IPoint(view, size_.height() - b.horizontal - 1),
+                      IPoint(size_.width() - 1, size_.height() - 1)),
+           system_colour(COLOR_BTNFACE));
+  }
   part(dc, at_origin(size_), ORX_PART_PANEL, part_flags(*this));
 }
 
@@ -1129,9 +1241,10 @@ void IContainerControl::paintHeadings(HDC dc) {
   fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), top)), system_colour(COLOR_BTNFACE));
   part(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), top)), ORX_PART_HEADER, flags);
   for (IContainerColumn *column : columns_) {
-    const long left = columnLeft(column);
-    if (left < 0)
+    const long at = columnLeft(column);
+    if (at < 0)
       continue;
+    const long left = at - scrollLeft_;
     part(dc, IRectangle(IPoint(left, 0), IPoint(left + column->displayWidth(), top)),
          ORX_PART_HEADER, flags);
     draw_text(
@@ -1142,7 +1255,7 @@ void IContainerControl::paintHeadings(HDC dc) {
   }
   if (split_)
     fill(dc,
-         IRectangle(IPoint(splitPosition_, 0),
-                    IPoint(splitPosition_ + splitBarWidth, size_.height())),
+         IRectangle(IPoint(splitPosition_ - scrollLeft_, 0),
+                    IPoint(splitPosition_ - scrollLeft_ + splitBarWidth, size_.height())),
          system_colour(COLOR_BTNSHADOW));
 }

@@ -883,6 +883,106 @@ TEST_F(Containers, ALongListIsReachedWithItsBarTheWheelAndThePageKeys) {
   EXPECT_LT(std::stol(lines[0]), arrow.size().width() * arrow.size().height() / 2);
 }
 
+// Columns wider than the window: a bar along the bottom, under the rows and
+// left of the vertical bar, moves them, as do the sideways wheel, the wheel
+// with Shift, Left and Right; the last column is reached whole.
+TEST_F(Containers, WideColumnsScrollSidewaysWithTheirBarTheWheelAndTheKeys) {
+  IContainerColumn first(0), second(1), third(2);
+  first.setHeadingText("First").setDisplayWidth(200);
+  second.setHeadingText("Second").setDisplayWidth(150);
+  third.setHeadingText("Created at").setDisplayWidth(170);
+  container.addColumn(&first).addColumn(&second).addColumn(&third);
+  IContainerObject *top = nullptr;
+  for (int i = 0; i < 100; ++i) {
+    IContainerObject *added = container.addObject(row("r" + std::to_string(i), "s"));
+    top = top ? top : added;
+  }
+  container.setFocus();
+  dispatch_all();
+  EXPECT_EQ(container.columnsWidth(), 520);
+  ASSERT_TRUE(container.isHorizontallyScrollable());
+  ASSERT_TRUE(container.isScrollable());
+  const long bar = GetSystemMetrics(SM_CXVSCROLL), high = GetSystemMetrics(SM_CYHSCROLL);
+  const long view = 400 - bar, most = 520 - view;
+  const IListScrollBar::Areas along = container.horizontalScrollAreas();
+  EXPECT_EQ(along.down.maxPoint().x(), view - 1) << "left of the vertical bar";
+  EXPECT_EQ(along.up.maxPoint().y(), 299);
+  EXPECT_EQ(container.scrollAreas().down.maxPoint().y(), 299 - high) << "above the bottom bar";
+  EXPECT_EQ(container.viewportHeight(), 300 - container.headingHeight() - high);
+  const long rowY = container.headingHeight() + 5;
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+    long offset;
+  } steps[] = {
+      {"Right", [&] { key(frame.handle(), VK_RIGHT); }, IContainerControl::horizontalStep},
+      {"Left", [&] { key(frame.handle(), VK_LEFT); }, 0},
+      {"Left at the start", [&] { key(frame.handle(), VK_LEFT); }, 0},
+      {"the sideways wheel",
+       [&] { send_input(ORX_INPUT_HWHEEL, frame.handle(), 20, rowY, WHEEL_DELTA); },
+       IContainerControl::wheelRows * IContainerControl::horizontalStep},
+      {"the wheel with Shift",
+       [&] {
+         send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_SHIFT);
+         send_input(ORX_INPUT_WHEEL, frame.handle(), 20, rowY, WHEEL_DELTA);
+         send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_SHIFT);
+       },
+       0},
+      {"the right arrow",
+       [&] {
+         const IPoint at = centre_of(container.horizontalScrollAreas().down);
+         send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), at.x(), at.y());
+         send_input(ORX_INPUT_BUTTON_UP, frame.handle(), at.x(), at.y());
+       },
+       IContainerControl::horizontalStep},
+      {"the track past the box",
+       [&] {
+         const IListScrollBar::Areas a = container.horizontalScrollAreas();
+         const IPoint at(a.box.maxPoint().x() + 4, centre_of(a.track).y());
+         send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), at.x(), at.y());
+         send_input(ORX_INPUT_BUTTON_UP, frame.handle(), at.x(), at.y());
+       },
+       most},
+      {"the sideways wheel at the end",
+       [&] { send_input(ORX_INPUT_HWHEEL, frame.handle(), 20, rowY, WHEEL_DELTA); }, most},
+  };
+  for (const Step &step : steps) {
+    step.act();
+    EXPECT_EQ(container.horizontalOffset(), step.offset) << step.what;
+  }
+  // The plain wheel still moves the rows, the cursor stays.
+  EXPECT_EQ(container.scrollOffset(), 0);
+  send_input(ORX_INPUT_WHEEL, frame.handle(), 20, rowY, static_cast<UINT>(-WHEEL_DELTA));
+  EXPECT_EQ(container.scrollOffset(), IContainerControl::wheelRows * container.rowHeight());
+  EXPECT_EQ(container.horizontalOffset(), most);
+  // Scrolled to its end, the last column ends at the viewport's edge, and
+  // the cells and the points of the window follow.
+  EXPECT_EQ(container.cellRect(top, &third).maxPoint().x(), view);
+  EXPECT_EQ(container.cellRect(top, &first).minPoint().x(), -most);
+  EXPECT_EQ(container.columnAt(view - 5), &third);
+  EXPECT_EQ(container.columnAt(5), &first);
+  EXPECT_EQ(container.columnAt(200 - most + 5), &second);
+  // Below the rows, the bar: no row there.
+  EXPECT_EQ(container.objectAt(IPoint(20, 299 - high / 2)), nullptr);
+  // The last column's heading is drawn in the view: its text's ink.
+  dispatch_all();
+  const std::string png = temp_png("columns_scrolled");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const long textLeft = container.cellRect(top, &third).minPoint().x();
+  const auto ink = pillow(png, {count_near(rgb(0, 0, 0), textLeft, 2, textLeft + 60,
+                                           container.headingHeight() - 2, 60)});
+  ASSERT_EQ(ink.size(), 1u);
+  EXPECT_GT(std::stol(ink[0]), 10);
+  // Narrow columns need no bar and are not scrolled.
+  third.setDisplayWidth(10);
+  second.setDisplayWidth(10);
+  container.refresh();
+  dispatch_all();
+  EXPECT_FALSE(container.isHorizontallyScrollable());
+  EXPECT_EQ(container.horizontalOffset(), 0);
+  EXPECT_EQ(container.cellRect(top, &first).minPoint().x(), 0);
+}
+
 TEST_F(Containers, AShortListHasNoBar) {
   container.addObject(row("a"));
   EXPECT_FALSE(container.isScrollable());

@@ -234,22 +234,26 @@ protected:
   void mousePressEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_DOWN, event); }
   void mouseReleaseEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_UP, event); }
   void mouseMoveEvent(QMouseEvent *event) override { mouse(ORX_INPUT_MOUSE_MOVE, event); }
+  // Qt's eighths of a degree: 120 a notch, up and left positive; a
+  // sideways turn is positive to the right for the window.
   void wheelEvent(QWheelEvent *event) override {
-    const int turn = event->angleDelta().y();
-    if (turn == 0)
-      return;
-    ORX_INPUT input{};
-    input.type = ORX_INPUT_WHEEL;
-    input.window = window_;
-    const QPoint at = event->position().toPoint();
-    RECT whole{};
+    const QPoint turn = event->angleDelta();
+    const QPoint at = event->globalPosition().toPoint();
     POINT client{0, 0};
-    GetWindowRect(window_, &whole);
     ClientToScreen(window_, &client);
-    input.x = at.x() - (client.x - whole.left);
-    input.y = at.y() - (client.y - whole.top);
-    input.key = static_cast<UINT>(turn); // Qt's eighths of a degree: 120 a notch
-    OrxSendInput(1, &input);
+    const auto send = [&](DWORD type, int by) {
+      ORX_INPUT input{};
+      input.type = type;
+      input.window = window_;
+      input.x = at.x() - client.x;
+      input.y = at.y() - client.y;
+      input.key = static_cast<UINT>(by);
+      OrxSendInput(1, &input);
+    };
+    if (turn.y() != 0)
+      send(ORX_INPUT_WHEEL, turn.y());
+    if (turn.x() != 0)
+      send(ORX_INPUT_HWHEEL, -turn.x());
   }
   // The pointer left the window: a move outside every child tells the
   // window core (fly-over help and info areas follow the pointer).

@@ -200,6 +200,8 @@ struct CREATESTRUCTA {
 // wParam: the keys held (low word) and the wheel's turn (high word, signed,
 // WHEEL_DELTA a notch, positive away from the user); lParam: the screen point.
 #define WM_MOUSEWHEEL 0x020A
+// As WM_MOUSEWHEEL for a wheel turned sideways: positive to the right.
+#define WM_MOUSEHWHEEL 0x020E
 #define WHEEL_DELTA 120
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
@@ -664,6 +666,10 @@ WINBASEAPI BOOL WINAPI SetDoubleClickTime(UINT milliseconds);
 // gets WM_SYSCOMMAND SC_CLOSE, as the system menu's Close sends it (nothing
 // while the window is disabled).
 #define ORX_INPUT_CLOSE 8
+// A sideways wheel (or a tilted one) turned by KEY (signed: WHEEL_DELTA a
+// notch, positive to the right): WM_MOUSEHWHEEL, as ORX_INPUT_WHEEL sends
+// WM_MOUSEWHEEL.
+#define ORX_INPUT_HWHEEL 9
 
 #define ORX_BUTTON_LEFT 1
 #define ORX_BUTTON_RIGHT 2
