@@ -51,9 +51,11 @@ cx0=$((wx + 3)) cy0=$((wy + 125)) cx1=$((wx + WIDTH - 3)) cy1=$((wy + HEIGHT - 2
 crop_container() {
   import -window root -crop "$((cx1 - cx0))x$((cy1 - cy0))+$cx0+$cy0" +repage "$out/crop-$1.png"
 }
-# The part of the container above its last row.
+# The part of the container above its last row, which lies above the scroll
+# bar along the bottom (16 high: the columns are wider than the window).
 crop_above_last() {
-  import -window root -crop "$((cx1 - cx0))x$((cy1 - cy0 - 22))+$cx0+$cy0" +repage "$out/crop-$1.png"
+  import -window root -crop "$((cx1 - cx0))x$((cy1 - cy0 - 22 - 16))+$cx0+$cy0" +repage \
+    "$out/crop-$1.png"
 }
 same() { [ "$(compare -metric AE "$out/crop-$1.png" "$out/crop-$2.png" null: 2>&1)" = 0 ]; }
 differs() { ! same "$1" "$2"; }
