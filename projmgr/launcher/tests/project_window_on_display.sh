@@ -38,8 +38,8 @@ main=$(window "Project - Hello")
 sleep 0.5
 xwininfo -root -tree >"$out/01-windows.txt"
 shot 01-project-window
-set -- $(xwininfo -id "$main" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
-wx=$1 wy=$2
+eval "$(geometry_shell "$main")"
+wx=$X wy=$Y
 # The menu bar lies below the title bar (a border of 3, a caption of 19);
 # "View" is its fourth item, "Help" its sixth.
 bar_y=$((wy + 31))
