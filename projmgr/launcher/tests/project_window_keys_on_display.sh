@@ -2,7 +2,9 @@
 # A person at the project window of a project of 401 files on a virtual X
 # display, with the mouse wheel and the keys: in the details view the
 # wheel and Page Down reach the last row (row 400), as End does; in the tree
-# view a click on the folder's button opens it and Left closes it again.
+# view a click on the folder's button opens it and Left closes it again. The
+# details view's columns, wider than the window, scroll sideways with the
+# wheel.
 # The Copy file dialog takes a typed name at once: Enter copies the file
 # under it. The product information box closes with OK, Enter and Esc. The
 # settings notebook shows all six tabs. Under a window manager the window
@@ -89,6 +91,16 @@ crop_container 01-top
 # rows a notch) then goes down to the last row.
 xdotool mousemove $((cx0 + 200)) $((cy0 + 30)) click 1
 sleep 0.2
+# Its columns run past the window: the sideways wheel brings the last one,
+# "Created at", into view, and the wheel with Shift takes them back.
+settled 01-clicked || fail "the container did not settle after the click"
+xdotool click --repeat 12 --delay 20 7
+settled 01-right || fail "the container did not settle after the sideways wheel"
+shot 01-right
+same 01-clicked 01-right && fail "the sideways wheel did not scroll the columns"
+xdotool keydown shift click --repeat 12 --delay 20 4 keyup shift
+settled 01-left || fail "the container did not settle after the wheel with Shift"
+same 01-clicked 01-left || fail "the wheel with Shift did not take the columns back"
 n=0
 while [ $n -lt 150 ]; do
   xdotool click 5
