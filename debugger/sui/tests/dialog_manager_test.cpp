@@ -110,6 +110,14 @@ std::unique_ptr<DebuggerDialog> makeStartupDialog(DialogManager &manager) {
   return std::make_unique<StartupProbe>(manager);
 }
 
+namespace {
+// The focus is on DIALOG or, a dialog passing it on, on one of its controls.
+bool holdsFocus(const IWindow &dialog) {
+  HWND focus = GetFocus();
+  return focus != nullptr && (focus == dialog.handle() || IsChild(dialog.handle(), focus));
+}
+} // namespace
+
 TEST_F(Manager, ASecondOpenerWhileADialogIsUpBeepsFocusesItAndCreatesNothing) {
   int inner = -1;
   DWORD beeps = 0;
@@ -119,7 +127,7 @@ TEST_F(Manager, ASecondOpenerWhileADialogIsUpBeepsFocusesItAndCreatesNothing) {
     beeps = OrxMessageBeepCount();
     inner = openProbe(1);
     beeps = OrxMessageBeepCount() - beeps;
-    focused = manager_->topDialog()->hasFocus();
+    focused = holdsFocus(*manager_->topDialog());
     return 16010;
   };
   EXPECT_EQ(openProbe(0), 1);
@@ -502,7 +510,7 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
     const DWORD before = OrxMessageBeepCount();
     for (const Row &row : rows) {
       answers.push_back(row.open());
-      focused = focused && manager_->topDialog()->hasFocus();
+      focused = focused && holdsFocus(*manager_->topDialog());
     }
     beeps = OrxMessageBeepCount() - before;
     return 2;

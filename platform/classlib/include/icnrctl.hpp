@@ -13,6 +13,7 @@
 #include "icnrcol.hpp"
 #include "icnrobj.hpp"
 #include "icontrol.hpp"
+#include "ilistctl.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,8 @@ public:
   // A collapsed object is being expanded (parameter 1: the object); it is
   // already marked expanded, and a handler that collapses it refuses.
   static constexpr unsigned long treeExpandedEvent = 0xFFF3;
+  // An expanded object has been collapsed (parameter 1: the object).
+  static constexpr unsigned long treeCollapsedEvent = 0xFFF4;
 
   static constexpr unsigned long singleSelection = 0x100;
   static constexpr unsigned long multipleSelection = 0x200;
@@ -116,7 +119,10 @@ public:
   // view), top to bottom.
   const std::vector<IContainerObject *> &rows() const;
 
-  // Tree view.
+  // Tree view. A row with children shows a button before it, in the
+  // indent of its depth; a click on it, Right and + expand, Left and -
+  // collapse (Right on an expanded row goes to its first child, Left on a
+  // collapsed or childless one to its parent).
   IContainerControl &expand(IContainerObject *object);
   IContainerControl &collapse(IContainerObject *object);
   bool isCollapsed(IContainerObject *object) const;
@@ -162,8 +168,27 @@ public:
   IRectangle objectRect(IContainerObject *object) const;
   IRectangle visibleRect() const;
   long scrollOffset() const { return scrollTop_; }
+  // The rows the viewport shows whole (in the icon views, lines of cells);
+  // Page Up and Page Down move the cursor by as many (in the icon views the
+  // view too, by exactly that page). A scroll bar on the right, over the
+  // rows, when they do not fit; the wheel scrolls wheelRows a notch.
+  long visibleRows() const;
+  static constexpr long wheelRows = IListScrollBar::wheelRows;
+  bool isScrollable() const;
+  IListScrollBar::Areas scrollAreas() const;
   // Scrolls by PIXELS (down when positive), within the rows.
   IContainerControl &scrollVertically(long pixels);
+  // The details view's columns side by side (the split's right pane
+  // included); wider than the viewport, a scroll bar along the bottom moves
+  // them, as do the sideways wheel, the wheel with Shift and Left and
+  // Right (horizontalStep pixels an arrow, a key, a third of a notch).
+  long columnsWidth() const;
+  static constexpr long horizontalStep = 16;
+  bool isHorizontallyScrollable() const;
+  IListScrollBar::Areas horizontalScrollAreas() const;
+  long horizontalOffset() const { return scrollLeft_; }
+  // Scrolls the columns by PIXELS (to the right when positive).
+  IContainerControl &scrollHorizontally(long pixels);
   // Makes OBJECT the top row as far as the rows allow.
   IContainerControl &scrollToObject(IContainerObject *object);
   // The object whose row lies under POINT of the window; null for none.
@@ -267,12 +292,36 @@ private:
   void forget(Node &node);
   void changed(bool structure);
   long rowIndex(IContainerObject *object) const;
+  // The room the scroll bars take: the vertical one's width, the
+  // horizontal one's height (0 for none).
+  struct Bars {
+    long vertical = 0, horizontal = 0;
+  };
+  Bars bars() const;
+  // A line of the vertical scroll: a row, or a line of cells.
+  long lineHeight() const;
+  long lineCount() const;
+  // The width the icon view fills with cells: less the bar's when they
+  // need one.
+  long cellsWidth() const;
+  // The cells side by side in a line of the icon views (1 where they fill
+  // columns).
+  long cellsPerRow() const;
+  void scrollLeftTo(long offset);
   long maxScroll() const;
   void scrollTo(long offset);
+  // Makes row INDEX the cursored one and scrolls it into view.
+  void moveCursorTo(long index);
+  // The tree's keys and its buttons' clicks; true when taken.
+  bool treeKey(unsigned long key);
+  bool hasTreeButton(const Node &node) const;
+  IRectangle treeButtonRect(const Node &node, const IRectangle &row) const;
+  long scrollBarWidth() const;
   void notifyEmphasis(IContainerObject *object, unsigned long emphasis);
   long columnLeft(IContainerColumn *column) const;
   long textRight(IContainerColumn *column) const;
   void paintRow(HDC__ *dc, IContainerObject *object, const IRectangle &row);
+  static void paintTreeButton(HDC__ *dc, const IRectangle &box, bool collapsed, uint32_t ink);
   // The column headings of the details view, as heading sections.
   void paintHeadings(HDC__ *dc);
   // The icon views (icnrviews.cpp).
@@ -309,6 +358,9 @@ private:
   IContainerObject *cursor_ = nullptr;
   bool refreshOff_ = false;
   long scrollTop_ = 0;
+  long scrollLeft_ = 0;
+  IListScrollBar bar_;
+  IListScrollBar columnsBar_{true};
   unsigned long rowsPainted_ = 0;
   std::unique_ptr<IEntryField> edit_;
   IContainerObject *editObject_ = nullptr;

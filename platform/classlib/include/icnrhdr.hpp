@@ -68,4 +68,6 @@ protected:
   // The object is being expanded; its children may be added now, or the
   // object collapsed again to refuse.
   virtual bool treeExpanded(IContainerObject *object, IContainerControl *container);
+  // The object has been collapsed.
+  virtual bool treeCollapsed(IContainerObject *object, IContainerControl *container);
 };

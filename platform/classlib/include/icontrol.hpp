@@ -85,6 +85,9 @@ public:
   // Escape is the close request; Alt with a control's mnemonic acts as at a
   // control. Answers whether the key was one of them.
   static bool handleFrameKey(IFrameWindow &frame, IEvent &event);
+  // The first control of TOP (depth first, in child order) that takes the
+  // focus from Tab: a tab stop, enabled and shown. Null for none.
+  static IControl *firstTabStop(IWindow &top);
 
 protected:
   unsigned long style_;
@@ -333,6 +336,8 @@ public:
   ISize bitmapSize() const;
 
 protected:
+  // The bitmap's size: a canvas gives the control room for all of it.
+  ISize calcMinimumSize() const override { return bitmapSize(); }
   void paintWindow(HDC__ *dc) override;
 
 private:

@@ -169,6 +169,10 @@ private:
   HWND__ *clientHandle_ = nullptr;
   std::vector<Extension> extensions_;
   bool modal_ = false;
+  // A dialog's keys go to its controls: the focus on the frame itself, or
+  // outside it, passes to its first tab stop.
+  bool isDialog() const { return modal_ || (style_ & dialogBorder) != 0; }
+  void focusFirstControl();
   std::set<unsigned long> disabledSystemItems_;
   std::vector<PointerWatcher *> watchers_;
   IWindow *pointed_ = nullptr;

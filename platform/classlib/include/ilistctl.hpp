@@ -16,24 +16,33 @@
 // of COUNT items from item TOP.
 class IListScrollBar {
 public:
-  // The up arrow, track and down arrow and the box in the track (list
-  // coordinates); empty when the items fit.
+  // A horizontal bar runs along the bottom edge instead, left to right, and
+  // takes the sideways wheel and the wheel with Shift held.
+  explicit IListScrollBar(bool horizontal = false) : horizontal_(horizontal) {}
+  // The up (left) arrow, track and down (right) arrow and the box in the
+  // track (list coordinates); empty when the items fit.
   struct Areas {
     IRectangle up, track, down, box;
   };
-  static Areas areas(const ISize &size, long count, long rows, long top);
-  void paint(HDC__ *dc, const ISize &size, long count, long rows, long top, bool enabled) const;
-  // A mouse message of the list WINDOW: a press on an arrow scrolls one
-  // row, on the track one page, on the box drags it; the wheel scrolls
-  // wheelRows a notch. TOP becomes the item to show first. False when the
-  // message is not the bar's.
+  // The bar runs down the right edge from EDGE (below a heading) to the
+  // bottom of SIZE.
+  static Areas areas(const ISize &size, long count, long rows, long top, long edge = 0);
+  // The horizontal bar along the bottom of SIZE, from EDGE to its right.
+  static Areas horizontalAreas(const ISize &size, long count, long rows, long top, long edge = 0);
+  void paint(HDC__ *dc, const ISize &size, long count, long rows, long top, bool enabled,
+             long edge = 0) const;
+  // A mouse message of the list WINDOW: a press on an arrow scrolls STEP
+  // items, on the track a page, on the box drags it; the wheel scrolls
+  // wheelRows steps a notch. TOP becomes the item to show first. False
+  // when the message is not the bar's.
   static constexpr long wheelRows = 3;
   bool handle(HWND__ *window, unsigned message, unsigned long wparam, long lparam,
-              const ISize &size, long count, long rows, long &top);
+              const ISize &size, long count, long rows, long &top, long edge = 0, long step = 1);
   // Whether X (list coordinates) is on the bar.
   static bool isOnBar(const ISize &size, long count, long rows, long x);
 
 private:
+  bool horizontal_;
   long dragFrom_ = -1;       // while the box is dragged: the mouse's offset in it
   bool tookCapture_ = false; // the drag captured the mouse
 };

@@ -394,14 +394,18 @@ IContainerControl &IContainerControl::expand(IContainerObject *object) {
 }
 
 IContainerControl &IContainerControl::collapse(IContainerObject *object) {
-  if (Node *node = nodes_.find(object)) {
-    node->collapsed = true;
-    changed(true);
-    // Fewer rows can only pull a scrolled view back; the top stays the top
-    // (and the rows need not be counted for it).
-    if (scrollTop_ != 0)
-      scrollTo(scrollTop_);
-  }
+  Node *node = nodes_.find(object);
+  if (node == nullptr)
+    return *this;
+  const bool wasExpanded = !node->collapsed;
+  node->collapsed = true;
+  changed(true);
+  // Fewer rows can only pull a scrolled view back; the top stays the top
+  // (and the rows need not be counted for it).
+  if (scrollTop_ != 0)
+    scrollTo(scrollTop_);
+  if (wasExpanded)
+    sendEvent(treeCollapsedEvent, as_parameter(object));
   return *this;
 }
 
@@ -603,11 +607,82 @@ long IContainerControl::rowHeight() const {
 long IContainerControl::headingHeight() const { return details_ && titles_ ? rowHeight() + 2 : 0; }
 
 long IContainerControl::viewportHeight() const {
-  return std::max(0L, size_.height() - headingHeight());
+  // The icon views have no horizontal bar (and their bar depends on this).
+  return std::max(0L, size_.height() - headingHeight() - (isIconLayout() ? 0 : bars().horizontal));
 }
 
 IRectangle IContainerControl::viewportRect() const {
-  return IRectangle(IPoint(0, headingHeight()), IPoint(size_.width(), size_.height()));
+  return IRectangle(IPoint(0, headingHeight()),
+                    IPoint(size_.width(), headingHeight() + viewportHeight()));
+}
+
+IContainerControl::Bars IContainerControl::bars() const {
+  const long across = std::max(8, GetSystemMetrics(SM_CXVSCROLL));
+  const long high = std::max(8, GetSystemMetrics(SM_CYHSCROLL));
+  Bars b;
+  if (isIconLayout()) {
+    b.vertical = layoutHeight() > viewportHeight() ? across : 0;
+    return b;
+  }
+  const long room = std::max(0L, size_.height() - headingHeight());
+  const long count = static_cast<long>(rows().size()), rh = rowHeight();
+  const long wide = details_ ? columnsWidth() : 0;
+  const auto tall = [&](long height) { return count > std::max(1L, height / rh); };
+  // Each bar takes room the other may then need.
+  bool down = tall(room);
+  const bool along = wide > size_.width() - (down ? across : 0) ||
+                     (!down && wide > size_.width() - across && tall(room - high));
+  down = down || (along && tall(room - high));
+  b.vertical = down ? across : 0;
+  b.horizontal = along ? high : 0;
+  return b;
+}
+
+long IContainerControl::lineHeight() const {
+  return isIconLayout() ? std::max(1L, cellSize().height()) : rowHeight();
+}
+
+long IContainerControl::lineCount() const {
+  if (!isIconLayout())
+    return static_cast<long>(rows().size());
+  const long lh = lineHeight();
+  return (layoutHeight() + lh - 1) / lh;
+}
+
+long IContainerControl::columnsWidth() const {
+  if (!details_)
+    return 0;
+  long right = split_ ? shownSplit_ + splitBarWidth : 0;
+  for (IContainerColumn *column : columns_)
+    if (const long left = columnLeft(column); left >= 0)
+      right = std::max(right, left + column->displayWidth());
+  return right;
+}
+
+bool IContainerControl::isHorizontallyScrollable() const { return bars().horizontal > 0; }
+
+IListScrollBar::Areas IContainerControl::horizontalScrollAreas() const {
+  const Bars b = bars();
+  if (b.horizontal == 0)
+    return {};
+  const long view = size_.width() - b.vertical;
+  return IListScrollBar::horizontalAreas(ISize(view, size_.height()), columnsWidth(), view,
+                                         scrollLeft_);
+}
+
+void IContainerControl::scrollLeftTo(long offset) {
+  const Bars b = bars();
+  const long view = size_.width() - b.vertical;
+  const long target = std::clamp(offset, 0L, std::max(0L, columnsWidth() - view));
+  if (target == scrollLeft_)
+    return;
+  scrollLeft_ = target;
+  refresh();
+}
+
+IContainerControl &IContainerControl::scrollHorizontally(long pixels) {
+  scrollLeftTo(scrollLeft_ + pixels);
+  return *this;
 }
 
 long IContainerControl::rowIndex(IContainerObject *object) const {
@@ -636,6 +711,26 @@ long IContainerControl::maxScroll() const {
   return std::max(0L, height - viewportHeight());
 }
 
+long IContainerControl::visibleRows() const {
+  return std::max(1L, viewportHeight() / lineHeight());
+}
+
+bool IContainerControl::isScrollable() const { return bars().vertical > 0; }
+
+// The bar's box stands at the first line shown whole, so that it reaches
+// the end of the track with the last line.
+IListScrollBar::Areas IContainerControl::scrollAreas() const {
+  const long lh = lineHeight();
+  return IListScrollBar::areas(ISize(size_.width(), size_.height() - bars().horizontal),
+                               lineCount(), visibleRows(), (scrollTop_ + lh - 1) / lh,
+                               headingHeight());
+}
+
+long IContainerControl::scrollBarWidth() const {
+  const IListScrollBar::Areas bar = scrollAreas();
+  return bar.track == IRectangle() ? 0 : size_.width() - bar.track.minPoint().x();
+}
+
 void IContainerControl::scrollTo(long offset) {
   const long target = std::clamp(offset, 0L, maxScroll());
   const long delta = target - scrollTop_;
@@ -643,11 +738,20 @@ void IContainerControl::scrollTo(long offset) {
     return;
   scrollTop_ = target;
   if (!refreshOff_) {
-    const RECT viewport = classlib::paint::to_rect(viewportRect());
+    // The rows move; the bar beside them is drawn again at its new place.
+    const long bar = scrollBarWidth();
+    IRectangle rows = viewportRect();
+    rows = IRectangle(rows.minPoint(), IPoint(rows.maxPoint().x() - bar, rows.maxPoint().y()));
+    const RECT viewport = classlib::paint::to_rect(rows);
     if (std::abs(delta) < viewportHeight())
       ScrollWindow(handle_, 0, static_cast<int>(-delta), &viewport, &viewport);
     else
       InvalidateRect(handle_, &viewport, TRUE);
+    if (bar > 0) {
+      const RECT strip{static_cast<int>(size_.width() - bar), static_cast<int>(headingHeight()),
+                       static_cast<int>(size_.width()), static_cast<int>(size_.height())};
+      InvalidateRect(handle_, &strip, TRUE);
+    }
   }
   if (isIconLayout())
     return;
@@ -675,7 +779,7 @@ IContainerControl &IContainerControl::scrollToObject(IContainerObject *object) {
 
 IContainerObject *IContainerControl::objectAt(const IPoint &point) const {
   if (point.x() < 0 || point.x() >= size_.width() || point.y() < headingHeight() ||
-      point.y() >= size_.height())
+      point.y() >= headingHeight() + viewportHeight())
     return nullptr;
   if (isIconLayout()) {
     const long cell = cellIndexAt(IPoint(point.x(), point.y() + scrollTop_));
@@ -724,7 +828,8 @@ long IContainerControl::textRight(IContainerColumn *column) const {
   return std::max(right, size_.width());
 }
 
-IContainerColumn *IContainerControl::columnAt(long x) const {
+IContainerColumn *IContainerControl::columnAt(long shown) const {
+  const long x = shown + scrollLeft_;
   for (IContainerColumn *column : columns_) {
     const long left = columnLeft(column);
     if (left >= 0 && x >= left && x < left + column->displayWidth())
@@ -741,10 +846,11 @@ IRectangle IContainerControl::cellRect(IContainerObject *object, IContainerColum
   if (isIconLayout())
     return IRectangle(IPoint(row.minPoint().x(), top),
                       IPoint(row.maxPoint().x(), top + row.size().height()));
-  const long left = column ? columnLeft(column) : 0;
+  const long at = column ? columnLeft(column) : 0;
   const long width = column ? column->displayWidth() : size_.width();
-  if (left < 0)
+  if (at < 0)
     return IRectangle();
+  const long left = column ? at - scrollLeft_ : 0;
   return IRectangle(IPoint(left, top), IPoint(left + width, top + rowHeight()));
 }
 
@@ -788,8 +894,96 @@ IContainerControl &IContainerControl::closeEditWindow(bool apply) {
   return *this;
 }
 
+void IContainerControl::moveCursorTo(long index) {
+  const auto &list = rows();
+  if (list.empty())
+    return;
+  const long to = std::clamp(index, 0L, static_cast<long>(list.size()) - 1);
+  IContainerObject *object = list[static_cast<size_t>(to)];
+  setCursor(object);
+  const IRectangle shown = objectRect(object);
+  if (shown.minPoint().y() < scrollTop_)
+    scrollTo(shown.minPoint().y());
+  else if (shown.maxPoint().y() > scrollTop_ + viewportHeight())
+    scrollTo(shown.maxPoint().y() - viewportHeight());
+}
+
+bool IContainerControl::hasTreeButton(const Node &node) const {
+  return !details_ && !isIconLayout() && node.first != nullptr;
+}
+
+// A box in the indent column of the row's depth.
+IRectangle IContainerControl::treeButtonRect(const Node &node, const IRectangle &row) const {
+  constexpr long edge = 9;
+  const long left = node.depth * treeIndent + (treeIndent - edge) / 2;
+  const long top = row.minPoint().y() + (row.size().height() - edge) / 2;
+  return IRectangle(IPoint(left, top), IPoint(left + edge, top + edge));
+}
+
+bool IContainerControl::treeKey(unsigned long key) {
+  if (details_ || isIconLayout() || cursor_ == nullptr)
+    return false;
+  Node &node = nodes_.at(cursor_);
+  const bool expandable = node.first != nullptr;
+  switch (key) {
+  case VK_ADD:
+  case VK_OEM_PLUS:
+    if (expandable)
+      expand(cursor_);
+    return true;
+  case VK_SUBTRACT:
+  case VK_OEM_MINUS:
+    if (expandable)
+      collapse(cursor_);
+    return true;
+  case VK_RIGHT:
+    if (expandable && node.collapsed)
+      expand(cursor_);
+    else if (expandable)
+      moveCursorTo(rowIndex(node.first->object.get()));
+    return true;
+  case VK_LEFT:
+    if (expandable && !node.collapsed)
+      collapse(cursor_);
+    else if (node.parent != &top_)
+      moveCursorTo(rowIndex(node.parent->object.get()));
+    return true;
+  default:
+    return false;
+  }
+}
+
 bool IContainerControl::handleDefault(IEvent &event) {
   const IPoint point(GET_X_LPARAM(event.parameter2()), GET_Y_LPARAM(event.parameter2()));
+  const auto message = static_cast<unsigned>(event.eventId());
+  const Bars b = bars();
+  // The columns' bar first: it takes the wheel only with Shift held.
+  if (long left = scrollLeft_;
+      b.horizontal > 0 &&
+      columnsBar_.handle(handle_, message, event.parameter1(),
+                         static_cast<long>(event.parameter2()),
+                         ISize(size_.width() - b.vertical, size_.height()), columnsWidth(),
+                         size_.width() - b.vertical, left, 0, horizontalStep)) {
+    if (left != scrollLeft_)
+      scrollLeftTo(left);
+    else
+      refresh();
+    return true;
+  }
+  {
+    const long lh = lineHeight();
+    const long shown = (scrollTop_ + lh - 1) / lh;
+    long top = shown;
+    if (bar_.handle(handle_, message, event.parameter1(), static_cast<long>(event.parameter2()),
+                    ISize(size_.width(), size_.height() - b.horizontal), lineCount(), visibleRows(),
+                    top, headingHeight())) {
+      if (top != shown)
+        scrollTo(top * lh);
+      else
+        refresh();
+      return true;
+    }
+  }
   switch (event.eventId()) {
   case closeEditMessage:
     closeEditWindow(event.parameter1() != 0);
@@ -799,6 +993,16 @@ bool IContainerControl::handleDefault(IEvent &event) {
     setFocus();
     if (object) {
       setCursor(object);
+      const Node &node = nodes_.at(object);
+      if (hasTreeButton(node) &&
+          classlib::paint::contains(treeButtonRect(node, cellRect(object, nullptr)), point.x(),
+                                    point.y())) {
+        if (node.collapsed)
+          expand(object);
+        else
+          collapse(object);
+        return true;
+      }
       // In a multiple-selection container a click selects or deselects.
       if (style_ & multipleSelection)
         setSelected(object, !isSelected(object));
@@ -806,9 +1010,23 @@ bool IContainerControl::handleDefault(IEvent &event) {
     sendEvent(clickEvent, as_parameter(object));
     return true;
   }
-  case WM_LBUTTONDBLCLK:
-    sendEvent(enterEvent, as_parameter(objectAt(point)));
+  case WM_LBUTTONDBLCLK: {
+    // A double click on a row with children opens or closes its branch too.
+    IContainerObject *object = objectAt(point);
+    if (object != nullptr && hasTreeButton(nodes_.at(object))) {
+      const Node &node = nodes_.at(object);
+      const bool onButton = classlib::paint::contains(
+          treeButtonRect(node, cellRect(object, nullptr)), point.x(), point.y());
+      if (node.collapsed)
+        expand(object);
+      else
+        collapse(object);
+      if (onButton)
+        return true;
+    }
+    sendEvent(enterEvent, as_parameter(object));
     return true;
+  }
   case WM_RBUTTONUP:
     sendEvent(popUpEvent, as_parameter(objectAt(point)), event.parameter2());
     return true;
@@ -818,22 +1036,45 @@ bool IContainerControl::handleDefault(IEvent &event) {
     return IControl::handleDefault(event);
   }
   const auto &list = rows();
+  const long at = cursor_ ? rowIndex(cursor_) : -1;
+  const long last = static_cast<long>(list.size()) - 1;
   switch (event.parameter1()) {
   case VK_UP:
-  case VK_DOWN: {
-    if (list.empty())
-      return true;
-    const long step = event.parameter1() == VK_UP ? -1 : 1;
-    const long at = cursor_ ? rowIndex(cursor_) : -1;
-    const long to = std::clamp(at < 0 ? 0 : at + step, 0L, static_cast<long>(list.size()) - 1);
-    setCursor(list[static_cast<size_t>(to)]);
-    const IRectangle shown = objectRect(list[static_cast<size_t>(to)]);
-    if (shown.minPoint().y() < scrollTop_)
-      scrollTo(shown.minPoint().y());
-    else if (shown.maxPoint().y() > scrollTop_ + viewportHeight())
-      scrollTo(shown.maxPoint().y() - viewportHeight());
+  case VK_DOWN:
+    moveCursorTo(at < 0 ? 0 : at + (event.parameter1() == VK_UP ? -1 : 1));
+    return true;
+  case VK_PRIOR:
+  case VK_NEXT: {
+    // To the last (first) row shown whole, then a page on.
+    const long page = visibleRows();
+    const long rh = rowHeight();
+    const long firstShown = (scrollTop_ + rh - 1) / rh;
+    const long lastShown = std::min(last, firstShown + page - 1);
+    if (at < 0) {
+      moveCursorTo(0);
+    } else if (isIconLayout()) {
+      // The view moves by the lines of cells it shows, the cursor with it.
+      const long lines = event.parameter1() == VK_PRIOR ? -page : page;
+      scrollTo(scrollTop_ + lines * lineHeight());
+      moveCursorTo(at + lines * cellsPerRow());
+    } else if (event.parameter1() == VK_PRIOR)
+      moveCursorTo(at != firstShown ? firstShown : at - page + 1);
+    else
+      moveCursorTo(at != lastShown ? lastShown : at + page - 1);
     return true;
   }
+  case VK_LEFT:
+  case VK_RIGHT:
+    if (!details_)
+      break;
+    scrollHorizontally(event.parameter1() == VK_LEFT ? -horizontalStep : horizontalStep);
+    return true;
+  case VK_HOME:
+    moveCursorTo(0);
+    return true;
+  case VK_END:
+    moveCursorTo(last);
+    return true;
   case VK_SPACE:
     // The cursored row's selection, as a click gives it.
     if (cursor_ && (style_ & multipleSelection)) {
@@ -848,8 +1089,11 @@ bool IContainerControl::handleDefault(IEvent &event) {
     sendEvent(helpEvent);
     return true;
   default:
-    return IControl::handleDefault(event);
+    break;
   }
+  if (treeKey(event.parameter1()))
+    return true;
+  return IControl::handleDefault(event);
 }
 
 std::string IContainerControl::dumpSelection() const {
@@ -882,6 +1126,18 @@ std::vector<std::string> IContainerControl::dumpItems() const {
   return out;
 }
 
+// A plus in a box for a collapsed branch, a minus for an open one.
+void IContainerControl::paintTreeButton(HDC dc, const IRectangle &box, bool collapsed,
+                                        uint32_t ink) {
+  using namespace classlib::paint;
+  fill(dc, box, system_colour(COLOR_WINDOW));
+  outline(dc, box, system_colour(COLOR_BTNSHADOW));
+  const long x = box.minPoint().x(), y = box.minPoint().y(), edge = box.size().width();
+  fill(dc, IRectangle(IPoint(x + 2, y + edge / 2), IPoint(x + edge - 2, y + edge / 2 + 1)), ink);
+  if (collapsed)
+    fill(dc, IRectangle(IPoint(x + edge / 2, y + 2), IPoint(x + edge / 2 + 1, y + edge - 2)), ink);
+}
+
 void IContainerControl::paintRow(HDC dc, IContainerObject *object, const IRectangle &row) {
   using namespace classlib::paint;
   const Node &node = nodes_.at(object);
@@ -894,7 +1150,10 @@ void IContainerControl::paintRow(HDC dc, IContainerObject *object, const IRectan
                        : object->showsNoValue() || !isEnabled() ? system_colour(COLOR_GRAYTEXT)
                                                                 : foregroundColor().asRGBLong();
   if (!details_) {
-    long left = node.depth * treeIndent + cellPad;
+    // The tree's rows leave their depth's indent to the button.
+    long left = (node.depth + 1) * treeIndent + cellPad;
+    if (hasTreeButton(node))
+      paintTreeButton(dc, treeButtonRect(node, row), node.collapsed, ink);
     if (const long edge = iconSize()) {
       draw_icon(dc, left, row.minPoint().y() + (row.size().height() - edge) / 2, object->icon(),
                 edge);
@@ -904,11 +1163,12 @@ void IContainerControl::paintRow(HDC dc, IContainerObject *object, const IRectan
               font(), ink, DT_LEFT | DT_VCENTER);
   } else {
     for (IContainerColumn *column : columns_) {
-      const long left = columnLeft(column);
-      if (left < 0)
+      const long at = columnLeft(column);
+      if (at < 0)
         continue;
+      const long left = at - scrollLeft_;
       const IRectangle cell(IPoint(left + cellPad, row.minPoint().y()),
-                            IPoint(textRight(column) - cellPad, row.maxPoint().y()));
+                            IPoint(textRight(column) - scrollLeft_ - cellPad, row.maxPoint().y()));
       draw_text(dc, cell, object->fieldText(column->field()), font(), ink,
                 alignment_format(column->dataAlignment()) | DT_VCENTER);
       if (column->hasVerticalSeparator())
@@ -926,8 +1186,14 @@ void IContainerControl::paintWindow(HDC dc) {
   using namespace classlib::paint;
   const IRectangle area = paintRect();
   fill(dc, area, backgroundColor().asRGBLong());
+  // Fewer or narrower columns, or a wider window, may leave less to scroll.
+  const Bars b = bars();
+  scrollLeft_ =
+      std::clamp(scrollLeft_, 0L, std::max(0L, columnsWidth() - size_.width() + b.vertical));
+  const long lh = lineHeight();
   if (isIconLayout()) {
     paintCells(dc, area);
+    bar_.paint(dc, size_, lineCount(), visibleRows(), (scrollTop_ + lh - 1) / lh, isEnabled());
     part(dc, at_origin(size_), ORX_PART_PANEL, part_flags(*this));
     return;
   }
@@ -948,10 +1214,24 @@ void IContainerControl::paintWindow(HDC dc) {
   }
   if (details_ && top == 0 && split_)
     fill(dc,
-         IRectangle(IPoint(shownSplit_, 0), IPoint(shownSplit_ + splitBarWidth, size_.height())),
+         IRectangle(IPoint(shownSplit_ - scrollLeft_, 0),
+                    IPoint(shownSplit_ - scrollLeft_ + splitBarWidth, size_.height())),
          system_colour(COLOR_BTNSHADOW));
   if (details_ && area.minPoint().y() < top)
     paintHeadings(dc);
+  bar_.paint(dc, ISize(size_.width(), size_.height() - b.horizontal), lineCount(), visibleRows(),
+             (scrollTop_ + lh - 1) / lh, isEnabled(), top);
+  if (b.horizontal > 0) {
+    const long view = size_.width() - b.vertical;
+    columnsBar_.paint(dc, ISize(view, size_.height()), columnsWidth(), view, scrollLeft_,
+                      isEnabled());
+    // The corner between the two bars.
+    if (b.vertical > 0)
+      fill(dc,
+           IRectangle(IPoint(view, size_.height() - b.horizontal - 1),
+                      IPoint(size_.width() - 1, size_.height() - 1)),
+           system_colour(COLOR_BTNFACE));
+  }
   part(dc, at_origin(size_), ORX_PART_PANEL, part_flags(*this));
 }
 
@@ -990,9 +1270,10 @@ void IContainerControl::paintHeadings(HDC dc) {
   fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), top)), system_colour(COLOR_BTNFACE));
   part(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), top)), ORX_PART_HEADER, flags);
   for (IContainerColumn *column : columns_) {
-    const long left = columnLeft(column);
-    if (left < 0)
+    const long at = columnLeft(column);
+    if (at < 0)
       continue;
+    const long left = at - scrollLeft_;
     part(dc, IRectangle(IPoint(left, 0), IPoint(left + column->displayWidth(), top)),
          ORX_PART_HEADER, flags);
     draw_text(
@@ -1003,6 +1284,7 @@ void IContainerControl::paintHeadings(HDC dc) {
   }
   if (split_)
     fill(dc,
-         IRectangle(IPoint(shownSplit_, 0), IPoint(shownSplit_ + splitBarWidth, size_.height())),
+         IRectangle(IPoint(shownSplit_ - scrollLeft_, 0),
+                    IPoint(shownSplit_ - scrollLeft_ + splitBarWidth, size_.height())),
          system_colour(COLOR_BTNSHADOW));
 }

@@ -51,6 +51,9 @@ bool ICnrHandler::dispatchHandlerEvent(IEvent &event) {
   case IContainerControl::treeExpandedEvent:
     return offer<ICnrEvent>(
         event, [this](ICnrEvent &e) { return treeExpanded(e.object(), e.container()); });
+  case IContainerControl::treeCollapsedEvent:
+    return offer<ICnrEvent>(
+        event, [this](ICnrEvent &e) { return treeCollapsed(e.object(), e.container()); });
   default:
     return false;
   }
@@ -58,6 +61,7 @@ bool ICnrHandler::dispatchHandlerEvent(IEvent &event) {
 
 bool ICnrHandler::enter(ICnrEvent &) { return false; }
 bool ICnrHandler::treeExpanded(IContainerObject *, IContainerControl *) { return false; }
+bool ICnrHandler::treeCollapsed(IContainerObject *, IContainerControl *) { return false; }
 bool ICnrHandler::clicked(ICnrEvent &) { return false; }
 bool ICnrHandler::emphasisChanged(ICnrEmphasisEvent &) { return false; }
 bool ICnrHandler::endEdit(ICnrEndEditEvent &) { return false; }

@@ -19,7 +19,7 @@ constexpr long widestText = 200;
 void IContainerControl::setView(View view) {
   // Another view starts at its top; the same one keeps its place.
   if (view != view_)
-    scrollTop_ = 0;
+    scrollTop_ = scrollLeft_ = 0;
   view_ = view;
   details_ = view == detailsView;
   changed(true);
@@ -96,6 +96,24 @@ long cellsPerLine(long room, long cell) { return std::max(1L, cell > 0 ? room / 
 
 } // namespace
 
+long IContainerControl::cellsWidth() const {
+  const long full = size_.width();
+  if (fillsColumns())
+    return full;
+  // The cells' lines at the full width; taller than the view, the bar
+  // takes its strip from them.
+  const ISize cell = cellSize();
+  const long perRow = cellsPerLine(full, cell.width());
+  const long count = static_cast<long>(rows().size());
+  const long height = (count + perRow - 1) / perRow * cell.height();
+  const long bar = std::max(8, GetSystemMetrics(SM_CXVSCROLL));
+  return height > viewportHeight() ? std::max(1L, full - bar) : full;
+}
+
+long IContainerControl::cellsPerRow() const {
+  return fillsColumns() ? 1 : cellsPerLine(cellsWidth(), cellSize().width());
+}
+
 IRectangle IContainerControl::cellAt(long index) const {
   const ISize cell = cellSize();
   long column = 0, row = 0;
@@ -105,7 +123,7 @@ IRectangle IContainerControl::cellAt(long index) const {
     column = index / perColumn;
     row = index % perColumn;
   } else {
-    const long perRow = cellsPerLine(size_.width(), cell.width());
+    const long perRow = cellsPerLine(cellsWidth(), cell.width());
     column = index % perRow;
     row = index / perRow;
   }
@@ -126,7 +144,7 @@ long IContainerControl::cellIndexAt(const IPoint &workspace) const {
     if (row < perColumn)
       index = column * perColumn + row;
   } else {
-    const long perRow = cellsPerLine(size_.width(), cell.width());
+    const long perRow = cellsPerLine(cellsWidth(), cell.width());
     if (column < perRow)
       index = row * perRow + column;
   }
@@ -143,7 +161,7 @@ long IContainerControl::layoutHeight() const {
         flowed_ ? cellsPerLine(viewportHeight(), cell.height()) : std::max(1L, count);
     return std::min(count, perColumn) * cell.height();
   }
-  const long perRow = cellsPerLine(size_.width(), cell.width());
+  const long perRow = cellsPerLine(cellsWidth(), cell.width());
   return (count + perRow - 1) / perRow * cell.height();
 }
 

@@ -241,6 +241,17 @@ void IControl::pressDefault() {
     press_default(top);
 }
 
+IControl *IControl::firstTabStop(IWindow &top) {
+  std::vector<IWindow *> all;
+  descendants(&top, all);
+  for (IWindow *window : all) {
+    auto *control = dynamic_cast<IControl *>(window);
+    if (control && control->isTabStop() && usable(*control))
+      return control;
+  }
+  return nullptr;
+}
+
 bool IControl::handleFrameKey(IFrameWindow &frame, IEvent &event) {
   if (const char letter = alt_letter(event))
     return press_mnemonic(frame, letter);

@@ -355,10 +355,20 @@ bool IFrameWindow::close() {
   return !IsWindow(handle_) || !IsWindowVisible(handle_);
 }
 
+void IFrameWindow::focusFirstControl() {
+  // A control the program gave the focus keeps it.
+  if (HWND focus = GetFocus(); focus != nullptr && focus != handle_ && IsChild(handle_, focus))
+    return;
+  if (IControl *first = IControl::firstTabStop(*this))
+    first->setFocus();
+  else
+    setFocus();
+}
+
 int IFrameWindow::showModally() {
   modal_ = true;
   show();
-  setFocus();
+  focusFirstControl();
   const std::string caption = title();
   ORX_MODAL_INFO info{};
   info.kind = ORX_MODAL_DIALOG;
@@ -549,6 +559,13 @@ bool IFrameWindow::handleDefault(IEvent &event) {
       const ISize extent = size();
       classlib::frame::paint_frame(dc, handle_, look(), extent.width(), extent.height());
     });
+  case WM_SETFOCUS:
+  case WM_SHOWWINDOW:
+    // Shown or focused itself, a dialog hands the focus to its first control.
+    if (isDialog() && GetFocus() == handle_ && IsWindowVisible(handle_) &&
+        (event.eventId() == WM_SETFOCUS || event.parameter1() != 0))
+      focusFirstControl();
+    return false;
   case WM_KEYDOWN:
   case WM_SYSKEYDOWN:
     return modal_ && GetFocus() == handle_ && IControl::handleFrameKey(*this, event);

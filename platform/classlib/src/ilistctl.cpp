@@ -216,12 +216,13 @@ void IListBox::scrollTo(long top) {
     setTop(to);
 }
 
-IListScrollBar::Areas IListScrollBar::areas(const ISize &size, long count, long rows, long top) {
+IListScrollBar::Areas IListScrollBar::areas(const ISize &size, long count, long rows, long top,
+                                            long edge) {
   if (count <= rows)
     return {};
   const long w = std::max(8, GetSystemMetrics(SM_CXVSCROLL));
   const long right = size.width() - 1, left = std::max(1L, right - w);
-  const long upper = 1, bottom = size.height() - 1;
+  const long upper = edge + 1, bottom = size.height() - 1;
   const long arrow = std::min(w, (bottom - upper) / 2);
   Areas a;
   a.up = IRectangle(IPoint(left, upper), IPoint(right, upper + arrow));
@@ -235,39 +236,62 @@ IListScrollBar::Areas IListScrollBar::areas(const ISize &size, long count, long 
   return a;
 }
 
+namespace {
+
+IRectangle transposed(const IRectangle &r) {
+  return IRectangle(IPoint(r.minPoint().y(), r.minPoint().x()),
+                    IPoint(r.maxPoint().y(), r.maxPoint().x()));
+}
+
+} // namespace
+
+// The vertical bar of the size turned over, turned back.
+IListScrollBar::Areas IListScrollBar::horizontalAreas(const ISize &size, long count, long rows,
+                                                      long top, long edge) {
+  const Areas a = areas(ISize(size.height(), size.width()), count, rows, top, edge);
+  return Areas{transposed(a.up), transposed(a.track), transposed(a.down), transposed(a.box)};
+}
+
 bool IListScrollBar::isOnBar(const ISize &size, long count, long rows, long x) {
   return count > rows && x >= areas(size, count, rows, 0).up.minPoint().x();
 }
 
-void IListScrollBar::paint(HDC dc, const ISize &size, long count, long rows, long top,
-                           bool enabled) const {
+void IListScrollBar::paint(HDC dc, const ISize &size, long count, long rows, long top, bool enabled,
+                           long edge) const {
   using namespace classlib::paint;
   if (count <= rows)
     return;
-  const Areas a = areas(size, count, rows, top);
+  const Areas a = horizontal_ ? horizontalAreas(size, count, rows, top, edge)
+                              : areas(size, count, rows, top, edge);
   const unsigned flags = enabled ? 0 : ORX_PART_DISABLED;
   fill(dc, a.track, system_colour(COLOR_SCROLLBAR));
-  part(dc, a.up, ORX_PART_ARROW_UP, flags | (top == 0 ? ORX_PART_DISABLED : 0));
-  part(dc, a.down, ORX_PART_ARROW_DOWN, flags | (top + rows >= count ? ORX_PART_DISABLED : 0));
+  part(dc, a.up, horizontal_ ? ORX_PART_ARROW_LEFT : ORX_PART_ARROW_UP,
+       flags | (top == 0 ? ORX_PART_DISABLED : 0));
+  part(dc, a.down, horizontal_ ? ORX_PART_ARROW_RIGHT : ORX_PART_ARROW_DOWN,
+       flags | (top + rows >= count ? ORX_PART_DISABLED : 0));
   part(dc, a.box, ORX_PART_SCROLL_BOX, flags | (dragFrom_ >= 0 ? ORX_PART_PRESSED : 0));
 }
 
 bool IListScrollBar::handle(HWND window, unsigned message, unsigned long wparam, long lparam,
-                            const ISize &size, long count, long rows, long &top) {
+                            const ISize &given, long count, long rows, long &top, long edge,
+                            long step) {
   using classlib::paint::contains;
   const long last = std::max(0L, count - rows);
   const auto scroll = [&](long to) { top = std::clamp(to, 0L, last); };
-  const long x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
+  // The horizontal bar works as the vertical one on the window turned over.
+  const ISize size = horizontal_ ? ISize(given.height(), given.width()) : given;
+  const long x = horizontal_ ? GET_Y_LPARAM(lparam) : GET_X_LPARAM(lparam);
+  const long y = horizontal_ ? GET_X_LPARAM(lparam) : GET_Y_LPARAM(lparam);
   switch (message) {
   case WM_LBUTTONDOWN:
   case WM_LBUTTONDBLCLK: {
-    if (!isOnBar(size, count, rows, x) || x >= size.width() || y < 0 || y >= size.height())
+    if (!isOnBar(size, count, rows, x) || x >= size.width() || y < edge || y >= size.height())
       return false;
-    const Areas a = areas(size, count, rows, top);
+    const Areas a = areas(size, count, rows, top, edge);
     if (contains(a.up, x, y))
-      scroll(top - 1);
+      scroll(top - step);
     else if (contains(a.down, x, y))
-      scroll(top + 1);
+      scroll(top + step);
     else if (contains(a.box, x, y)) {
       dragFrom_ = y - a.box.minPoint().y();
       tookCapture_ = GetCapture() != window;
@@ -283,7 +307,7 @@ bool IListScrollBar::handle(HWND window, unsigned message, unsigned long wparam,
     if (dragFrom_ < 0)
       return false;
     {
-      const Areas a = areas(size, count, rows, top);
+      const Areas a = areas(size, count, rows, top, edge);
       const long room = a.track.size().height() - a.box.size().height();
       const long moved = y - dragFrom_ - a.track.minPoint().y();
       if (room > 0)
@@ -299,10 +323,21 @@ bool IListScrollBar::handle(HWND window, unsigned message, unsigned long wparam,
       InvalidateRect(window, nullptr, TRUE);
       return true;
     }
-    return isOnBar(size, count, rows, x) && x < size.width() && y >= 0 && y < size.height();
+    return isOnBar(size, count, rows, x) && x < size.width() && y >= edge && y < size.height();
   case WM_MOUSEWHEEL: {
+    // The horizontal bar's only with Shift held (asked first where both
+    // are); away from the user is up, or to the left.
+    if (horizontal_ && !(wparam & MK_SHIFT))
+      return false;
     const auto delta = static_cast<short>(HIWORD(wparam));
-    scroll(top - wheelRows * delta / WHEEL_DELTA);
+    scroll(top - wheelRows * step * delta / WHEEL_DELTA);
+    return true;
+  }
+  case WM_MOUSEHWHEEL: {
+    if (!horizontal_)
+      return false;
+    const auto delta = static_cast<short>(HIWORD(wparam));
+    scroll(top + wheelRows * step * delta / WHEEL_DELTA);
     return true;
   }
   default:

@@ -33,6 +33,7 @@ TEST_F(ControlPaint, ImageControlShowsTheBitmapByResourceId) {
   IBitmapControl image(5140, &frame, &frame, 22201, rect(10, 10, 30, 30));
   EXPECT_EQ(image.bitmapId(), 22201u);
   EXPECT_EQ(image.bitmapSize(), ISize(8, 6));
+  EXPECT_EQ(image.minimumSize(), ISize(8, 6)) << "a canvas gives it room for the whole bitmap";
   EXPECT_THROW(IBitmapControl(5141, &frame, &frame, 22299, rect(40, 10, 50, 20)), IException);
   dispatch_all();
   const std::string png = temp_png("image");

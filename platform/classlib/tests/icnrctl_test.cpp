@@ -789,4 +789,274 @@ TEST_F(Containers, ADoubleClickOverNoRowEntersNone) {
   EXPECT_EQ(events.seen, (std::vector<std::string>{"click none", "enter none"}));
 }
 
+IPoint centre_of(const IRectangle &r) {
+  return IPoint((r.minPoint().x() + r.maxPoint().x()) / 2,
+                (r.minPoint().y() + r.maxPoint().y()) / 2);
+}
+
+// Whether OBJECT's row is in the viewport whole.
+bool shownWhole(const IContainerControl &container, IContainerObject *object) {
+  const IRectangle row = container.objectRect(object), seen = container.visibleRect();
+  return row.minPoint().y() >= seen.minPoint().y() && row.maxPoint().y() <= seen.maxPoint().y();
+}
+
+TEST_F(Containers, ALongListIsReachedWithItsBarTheWheelAndThePageKeys) {
+  IContainerColumn name(0);
+  container.addColumn(&name);
+  std::vector<IContainerObject *> all;
+  for (int i = 0; i < 401; ++i)
+    all.push_back(container.addObject(row("r" + std::to_string(i))));
+  container.setFocus();
+  dispatch_all();
+  ASSERT_TRUE(container.isScrollable());
+  const IListScrollBar::Areas bar = container.scrollAreas();
+  ASSERT_NE(bar.track, IRectangle());
+  EXPECT_EQ(bar.up.minPoint().y(), container.headingHeight() + 1) << "below the headings";
+  EXPECT_EQ(bar.down.maxPoint().x(), 399);
+  const long rh = container.rowHeight();
+  // The wheel: three rows a notch, down to the last row and no further.
+  const long x = 20, y = container.headingHeight() + 5;
+  send_input(ORX_INPUT_WHEEL, frame.handle(), x, y, static_cast<UINT>(-WHEEL_DELTA));
+  EXPECT_EQ(container.scrollOffset(), IContainerControl::wheelRows * rh);
+  for (int notch = 0; notch < 200 && !shownWhole(container, all[400]); ++notch)
+    send_input(ORX_INPUT_WHEEL, frame.handle(), x, y, static_cast<UINT>(-WHEEL_DELTA));
+  EXPECT_TRUE(shownWhole(container, all[400]));
+  const long end = container.scrollOffset();
+  send_input(ORX_INPUT_WHEEL, frame.handle(), x, y, static_cast<UINT>(-WHEEL_DELTA));
+  EXPECT_EQ(container.scrollOffset(), end);
+  EXPECT_EQ(container.scrollAreas().box.maxPoint().y(), bar.down.minPoint().y())
+      << "the box at the end of its track";
+  // Back up from the first row shown whole.
+  send_input(ORX_INPUT_WHEEL, frame.handle(), x, y, WHEEL_DELTA);
+  EXPECT_EQ(container.scrollOffset(), ((end + rh - 1) / rh - IContainerControl::wheelRows) * rh);
+  // Home, then Page Down: the cursor goes to the last row shown, then a
+  // page on each press, the view following.
+  key(frame.handle(), VK_HOME);
+  EXPECT_EQ(container.cursoredObject(), all[0]);
+  EXPECT_EQ(container.scrollOffset(), 0);
+  const long page = container.visibleRows();
+  key(frame.handle(), VK_NEXT);
+  EXPECT_EQ(container.cursoredObject(), all[static_cast<size_t>(page - 1)]);
+  EXPECT_EQ(container.scrollOffset(), 0);
+  key(frame.handle(), VK_NEXT);
+  EXPECT_EQ(container.cursoredObject(), all[static_cast<size_t>(2 * page - 2)]);
+  EXPECT_TRUE(shownWhole(container, all[static_cast<size_t>(2 * page - 2)]));
+  EXPECT_FALSE(shownWhole(container, all[static_cast<size_t>(2 * page - 1)]));
+  int presses = 2;
+  while (container.cursoredObject() != all[400] && presses < 400) {
+    key(frame.handle(), VK_NEXT);
+    ++presses;
+  }
+  EXPECT_EQ(container.cursoredObject(), all[400]);
+  EXPECT_TRUE(shownWhole(container, all[400]));
+  EXPECT_LE(presses, 400 / (page - 1) + 2);
+  // Page Up: to the first row shown whole.
+  const size_t firstWhole = static_cast<size_t>((container.scrollOffset() + rh - 1) / rh);
+  key(frame.handle(), VK_PRIOR);
+  EXPECT_EQ(container.cursoredObject(), all[firstWhole]);
+  key(frame.handle(), VK_END);
+  EXPECT_EQ(container.cursoredObject(), all[400]);
+  // The bar's arrows scroll a row, its track a page.
+  key(frame.handle(), VK_HOME);
+  const IListScrollBar::Areas atTop = container.scrollAreas();
+  send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), centre_of(atTop.down).x(),
+             centre_of(atTop.down).y());
+  send_input(ORX_INPUT_BUTTON_UP, frame.handle(), centre_of(atTop.down).x(),
+             centre_of(atTop.down).y());
+  EXPECT_EQ(container.scrollOffset(), rh);
+  const IListScrollBar::Areas down = container.scrollAreas();
+  send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), centre_of(down.track).x(),
+             down.box.maxPoint().y() + 4);
+  send_input(ORX_INPUT_BUTTON_UP, frame.handle(), centre_of(down.track).x(),
+             down.box.maxPoint().y() + 4);
+  EXPECT_EQ(container.scrollOffset(), (1 + page) * rh);
+  EXPECT_EQ(container.cursoredObject(), all[0]) << "the bar leaves the cursor";
+  // The bar is drawn: its arrows' face over the rows' white.
+  dispatch_all();
+  const std::string png = temp_png("scrollbar");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const IRectangle arrow = container.scrollAreas().up;
+  const auto lines =
+      pillow(png, {count_near(rgb(255, 255, 255), arrow.minPoint().x(), arrow.minPoint().y(),
+                              arrow.maxPoint().x(), arrow.maxPoint().y(), 8)});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_LT(std::stol(lines[0]), arrow.size().width() * arrow.size().height() / 2);
+}
+
+// Columns wider than the window: a bar along the bottom, under the rows and
+// left of the vertical bar, moves them, as do the sideways wheel, the wheel
+// with Shift, Left and Right; the last column is reached whole.
+TEST_F(Containers, WideColumnsScrollSidewaysWithTheirBarTheWheelAndTheKeys) {
+  IContainerColumn first(0), second(1), third(2);
+  first.setHeadingText("First").setDisplayWidth(200);
+  second.setHeadingText("Second").setDisplayWidth(150);
+  third.setHeadingText("Created at").setDisplayWidth(170);
+  container.addColumn(&first).addColumn(&second).addColumn(&third);
+  IContainerObject *top = nullptr;
+  for (int i = 0; i < 100; ++i) {
+    IContainerObject *added = container.addObject(row("r" + std::to_string(i), "s"));
+    top = top ? top : added;
+  }
+  container.setFocus();
+  dispatch_all();
+  EXPECT_EQ(container.columnsWidth(), 520);
+  ASSERT_TRUE(container.isHorizontallyScrollable());
+  ASSERT_TRUE(container.isScrollable());
+  const long bar = GetSystemMetrics(SM_CXVSCROLL), high = GetSystemMetrics(SM_CYHSCROLL);
+  const long view = 400 - bar, most = 520 - view;
+  const IListScrollBar::Areas along = container.horizontalScrollAreas();
+  EXPECT_EQ(along.down.maxPoint().x(), view - 1) << "left of the vertical bar";
+  EXPECT_EQ(along.up.maxPoint().y(), 299);
+  EXPECT_EQ(container.scrollAreas().down.maxPoint().y(), 299 - high) << "above the bottom bar";
+  EXPECT_EQ(container.viewportHeight(), 300 - container.headingHeight() - high);
+  const long rowY = container.headingHeight() + 5;
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+    long offset;
+  } steps[] = {
+      {"Right", [&] { key(frame.handle(), VK_RIGHT); }, IContainerControl::horizontalStep},
+      {"Left", [&] { key(frame.handle(), VK_LEFT); }, 0},
+      {"Left at the start", [&] { key(frame.handle(), VK_LEFT); }, 0},
+      {"the sideways wheel",
+       [&] { send_input(ORX_INPUT_HWHEEL, frame.handle(), 20, rowY, WHEEL_DELTA); },
+       IContainerControl::wheelRows * IContainerControl::horizontalStep},
+      {"the wheel with Shift",
+       [&] {
+         send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_SHIFT);
+         send_input(ORX_INPUT_WHEEL, frame.handle(), 20, rowY, WHEEL_DELTA);
+         send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_SHIFT);
+       },
+       0},
+      {"the right arrow",
+       [&] {
+         const IPoint at = centre_of(container.horizontalScrollAreas().down);
+         send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), at.x(), at.y());
+         send_input(ORX_INPUT_BUTTON_UP, frame.handle(), at.x(), at.y());
+       },
+       IContainerControl::horizontalStep},
+      {"the track past the box",
+       [&] {
+         const IListScrollBar::Areas a = container.horizontalScrollAreas();
+         const IPoint at(a.box.maxPoint().x() + 4, centre_of(a.track).y());
+         send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), at.x(), at.y());
+         send_input(ORX_INPUT_BUTTON_UP, frame.handle(), at.x(), at.y());
+       },
+       most},
+      {"the sideways wheel at the end",
+       [&] { send_input(ORX_INPUT_HWHEEL, frame.handle(), 20, rowY, WHEEL_DELTA); }, most},
+  };
+  for (const Step &step : steps) {
+    step.act();
+    EXPECT_EQ(container.horizontalOffset(), step.offset) << step.what;
+  }
+  // The plain wheel still moves the rows, the cursor stays.
+  EXPECT_EQ(container.scrollOffset(), 0);
+  send_input(ORX_INPUT_WHEEL, frame.handle(), 20, rowY, static_cast<UINT>(-WHEEL_DELTA));
+  EXPECT_EQ(container.scrollOffset(), IContainerControl::wheelRows * container.rowHeight());
+  EXPECT_EQ(container.horizontalOffset(), most);
+  // Scrolled to its end, the last column ends at the viewport's edge, and
+  // the cells and the points of the window follow.
+  EXPECT_EQ(container.cellRect(top, &third).maxPoint().x(), view);
+  EXPECT_EQ(container.cellRect(top, &first).minPoint().x(), -most);
+  EXPECT_EQ(container.columnAt(view - 5), &third);
+  EXPECT_EQ(container.columnAt(5), &first);
+  EXPECT_EQ(container.columnAt(200 - most + 5), &second);
+  // Below the rows, the bar: no row there.
+  EXPECT_EQ(container.objectAt(IPoint(20, 299 - high / 2)), nullptr);
+  // The last column's heading is drawn in the view: its text's ink.
+  dispatch_all();
+  const std::string png = temp_png("columns_scrolled");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const long textLeft = container.cellRect(top, &third).minPoint().x();
+  const auto ink = pillow(png, {count_near(rgb(0, 0, 0), textLeft, 2, textLeft + 60,
+                                           container.headingHeight() - 2, 60)});
+  ASSERT_EQ(ink.size(), 1u);
+  EXPECT_GT(std::stol(ink[0]), 10);
+  // Narrow columns need no bar and are not scrolled.
+  third.setDisplayWidth(10);
+  second.setDisplayWidth(10);
+  container.refresh();
+  dispatch_all();
+  EXPECT_FALSE(container.isHorizontallyScrollable());
+  EXPECT_EQ(container.horizontalOffset(), 0);
+  EXPECT_EQ(container.cellRect(top, &first).minPoint().x(), 0);
+}
+
+TEST_F(Containers, AShortListHasNoBar) {
+  container.addObject(row("a"));
+  EXPECT_FALSE(container.isScrollable());
+  EXPECT_EQ(container.scrollAreas().track, IRectangle());
+  send_input(ORX_INPUT_WHEEL, frame.handle(), 20, 40, static_cast<UINT>(-WHEEL_DELTA));
+  EXPECT_EQ(container.scrollOffset(), 0);
+}
+
+struct Branches : ICnrHandler {
+  std::vector<std::string> seen;
+  bool treeExpanded(IContainerObject *object, IContainerControl *) override {
+    seen.push_back("expanded " + describe(object));
+    return true;
+  }
+  bool treeCollapsed(IContainerObject *object, IContainerControl *) override {
+    seen.push_back("collapsed " + describe(object));
+    return true;
+  }
+};
+
+TEST_F(Containers, ATreeBranchOpensAndClosesWithItsButtonAndTheKeys) {
+  Branches branches;
+  branches.handleEventsFor(&container);
+  container.showTreeView();
+  IContainerObject *src = container.addObject(row("src"));
+  IContainerObject *a = container.addObject(row("a.c"), src);
+  container.addObject(row("b.c"), src);
+  IContainerObject *doc = container.addObject(row("doc"));
+  container.collapse(src);
+  branches.seen.clear();
+  dispatch_all();
+  const long rh = container.rowHeight();
+  // The button sits in the indent before the row's text.
+  const auto click = [&](long x, long y) {
+    send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), x, y);
+    send_input(ORX_INPUT_BUTTON_UP, frame.handle(), x, y);
+  };
+  click(8, rh / 2);
+  EXPECT_EQ(names(container), (std::vector<std::string>{"src", "a.c", "b.c", "doc"}));
+  click(8, rh / 2);
+  EXPECT_EQ(names(container), (std::vector<std::string>{"src", "doc"}));
+  // A click on the text only cursors; a double click opens the branch.
+  click(40, rh / 2);
+  EXPECT_TRUE(container.isCollapsed(src));
+  click(40, rh / 2);
+  EXPECT_FALSE(container.isCollapsed(src));
+  EXPECT_EQ(branches.seen,
+            (std::vector<std::string>{"expanded src", "collapsed src", "expanded src"}));
+  EXPECT_TRUE(std::find(events.seen.begin(), events.seen.end(), "enter src") != events.seen.end());
+  // Keys: Left closes, Right opens, Right again goes to the first child,
+  // Left from there to the parent; - and + close and open.
+  branches.seen.clear();
+  container.setCursor(src);
+  const std::vector<std::pair<UINT, std::string>> steps = {
+      {VK_LEFT, "src doc"},         {VK_RIGHT, "src a.c b.c doc"}, {VK_RIGHT, "src a.c b.c doc"},
+      {VK_LEFT, "src a.c b.c doc"}, {VK_SUBTRACT, "src doc"},      {VK_OEM_PLUS, "src a.c b.c doc"},
+      {VK_DOWN, "src a.c b.c doc"}};
+  const std::vector<IContainerObject *> cursors = {src, src, a, src, src, src, a};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    key(frame.handle(), steps[i].first);
+    std::string shown;
+    for (const std::string &each : names(container))
+      shown += (shown.empty() ? "" : " ") + each;
+    EXPECT_EQ(shown, steps[i].second) << "step " << i;
+    EXPECT_EQ(container.cursoredObject(), cursors[i]) << "step " << i;
+  }
+  EXPECT_EQ(branches.seen, (std::vector<std::string>{"collapsed src", "expanded src",
+                                                     "collapsed src", "expanded src"}));
+  // A row without children has no button and takes no key.
+  container.setCursor(doc);
+  key(frame.handle(), VK_RIGHT);
+  EXPECT_EQ(container.cursoredObject(), doc);
+  click(8, 3 * rh + rh / 2);
+  EXPECT_EQ(names(container).size(), 4u);
+}
+
 } // namespace

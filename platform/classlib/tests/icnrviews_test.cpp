@@ -90,7 +90,10 @@ TEST_F(ContainerViews, IconViewScrollsByCellsAndDumpsItsPlaces) {
   fill(200);
   container.showIconView();
   const ISize size = cell(0).size();
-  const long perRow = 400 / size.width();
+  // The cells' lines do not fit: the bar takes its strip from them.
+  ASSERT_TRUE(container.isScrollable());
+  const long perRow = (400 - GetSystemMetrics(SM_CXVSCROLL)) / size.width();
+  EXPECT_EQ(container.scrollAreas().up.maxPoint().x(), 399);
   EXPECT_EQ(cell(static_cast<int>(perRow)).minPoint(), IPoint(0, size.height()));
   // Scrolled to the last object, its row is at the top of the view.
   container.scrollToObject(container.rows()[199]);
@@ -107,6 +110,71 @@ TEST_F(ContainerViews, IconViewScrollsByCellsAndDumpsItsPlaces) {
   container.expand(container.rows()[0]);
   EXPECT_EQ(container.rows()[1]->iconText(), "child");
   EXPECT_EQ(container.scrollOffset(), 0);
+}
+
+void press_key(HWND window, UINT code) {
+  send_input(ORX_INPUT_KEY_DOWN, window, 0, 0, code);
+  send_input(ORX_INPUT_KEY_UP, window, 0, 0, code);
+}
+
+IPoint middle_of(const IRectangle &r) {
+  return IPoint((r.minPoint().x() + r.maxPoint().x()) / 2,
+                (r.minPoint().y() + r.maxPoint().y()) / 2);
+}
+
+// Page Down and Page Up move the view by the lines of cells it shows whole,
+// and the cursor by as many lines; the wheel and the bar move lines.
+TEST_F(ContainerViews, TheIconViewsPageByExactlyTheLinesTheyShow) {
+  fill(200);
+  struct Case {
+    void (*show)(IContainerControl &);
+  } cases[] = {{[](IContainerControl &c) { c.showIconView(); }},
+               {[](IContainerControl &c) { c.showNameView(); }},
+               {[](IContainerControl &c) { c.showTextView(); }}};
+  for (const Case &c : cases) {
+    c.show(container);
+    SCOPED_TRACE(container.view());
+    container.setFocus();
+    dispatch_all();
+    ASSERT_TRUE(container.isScrollable());
+    const long line = cell(0).size().height();
+    const long page = container.visibleRows();
+    EXPECT_EQ(page, 300 / line);
+    // One cell a line in the name and text views; the icon view's lines
+    // are as wide as the room beside the bar.
+    const long perLine = cell(1).minPoint().y() == 0 ? (400 - 16) / cell(0).size().width() : 1;
+    press_key(frame.handle(), VK_HOME);
+    EXPECT_EQ(container.scrollOffset(), 0);
+    for (long presses = 1; presses <= 2; ++presses) {
+      press_key(frame.handle(), VK_NEXT);
+      EXPECT_EQ(container.scrollOffset(), presses * page * line);
+      EXPECT_EQ(container.cursoredObject(), container.rows()[size_t(presses * page * perLine)]);
+    }
+    press_key(frame.handle(), VK_PRIOR);
+    EXPECT_EQ(container.scrollOffset(), page * line);
+    EXPECT_EQ(container.cursoredObject(), container.rows()[size_t(page * perLine)]);
+    // The wheel: three lines a notch; the bar's down arrow one.
+    send_input(ORX_INPUT_WHEEL, frame.handle(), 20, 20, static_cast<UINT>(-WHEEL_DELTA));
+    EXPECT_EQ(container.scrollOffset(), (page + IContainerControl::wheelRows) * line);
+    const IListScrollBar::Areas bar = container.scrollAreas();
+    send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), middle_of(bar.down).x(),
+               middle_of(bar.down).y());
+    send_input(ORX_INPUT_BUTTON_UP, frame.handle(), middle_of(bar.down).x(),
+               middle_of(bar.down).y());
+    EXPECT_EQ(container.scrollOffset(), (page + IContainerControl::wheelRows + 1) * line);
+    // To the end: the last cell is shown whole, the box at its track's end.
+    press_key(frame.handle(), VK_END);
+    const IRectangle last = container.cellRect(container.rows()[199], nullptr);
+    EXPECT_LE(last.maxPoint().y(), 300);
+    EXPECT_EQ(container.scrollAreas().box.maxPoint().y(),
+              container.scrollAreas().down.minPoint().y());
+  }
+  // Few cells: no bar.
+  container.deleteAllObjects();
+  fill(3);
+  container.showIconView();
+  EXPECT_FALSE(container.isScrollable());
+  EXPECT_EQ(container.scrollAreas().track, IRectangle());
 }
 
 TEST_F(ContainerViews, IconsAreDrawnAtTheirSizeInTheCells) {

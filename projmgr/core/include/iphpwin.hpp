@@ -308,6 +308,8 @@ private:
   protected:
     bool enter(ICnrEvent &event) override;
     bool help(ICnrEvent &event) override;
+    bool treeExpanded(IContainerObject *object, IContainerControl *container) override;
+    bool treeCollapsed(IContainerObject *object, IContainerControl *container) override;
 
   private:
     IPHProjectWindow &window_;

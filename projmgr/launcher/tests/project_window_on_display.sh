@@ -8,8 +8,8 @@
 # the window manager leaves alone, the dialog is transient for the window; a
 # resize of the window lays it out again. Under a window manager, the
 # dialog closed by its close button leaves the window taking clicks, and
-# the window closed so goes as by its own Close. Screenshots of each step
-# go to OUTDIR.
+# the window closed so goes as by its own Close, ending the manager (exit
+# status 0 within 5 s). Screenshots of each step go to OUTDIR.
 # Usage: project_window_on_display.sh PHPREP EXAMPLE OUTDIR
 set -u
 phprep=$1
@@ -24,6 +24,10 @@ cp -r "$example" "$out/project"
 sed -i "s|@SRC@|$out/project/Src|" "$out/project/hello.pxp"
 log=$out/phprep.log
 pid=
+# The manager's running-instance record and locks apart from any other
+# manager on the machine (another test's would take the request).
+ORX_OBJECT_NAMESPACE=pw-$$
+export ORX_OBJECT_NAMESPACE
 
 cd "$out/project"
 HOME=$out/home ORX_CONFIG_DIR=$out/project CONFIG_PATH=$out/project/Config QT_QPA_PLATFORM=xcb \
@@ -34,8 +38,8 @@ main=$(window "Project - Hello")
 sleep 0.5
 xwininfo -root -tree >"$out/01-windows.txt"
 shot 01-project-window
-set -- $(xwininfo -id "$main" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
-wx=$1 wy=$2
+eval "$(geometry_shell "$main")"
+wx=$X wy=$Y
 # The menu bar lies below the title bar (a border of 3, a caption of 19);
 # "View" is its fourth item, "Help" its sixth.
 bar_y=$((wy + 31))
@@ -115,10 +119,13 @@ if managed; then
   xdotool key Escape
   await 50 no_menu || fail "Esc left the pull-down open"
   # The window closed by the window manager goes as Project > Close makes
-  # it go (the project manager itself stays, as it does then).
+  # it go; the manager's last window gone, the manager ends.
   wm_close "$main"
   await 50 unlisted "Project - Hello" || fail "the window manager's close left the window open"
   shot 13-window-closed
+  ends_within_5s "the window manager's close"
+  echo "passed; screenshots in $out"
+  exit 0
 fi
 
 kill "$pid" 2>/dev/null

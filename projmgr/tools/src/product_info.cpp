@@ -88,6 +88,15 @@ bool CodeKeyboardHandler::characterKeyPress(IKeyboardEvent &event) {
   return true;
 }
 
+bool CloseRequestHandler::dispatchHandlerEvent(IEvent &event) {
+  const bool ok = event.eventId() == WM_COMMAND && (event.parameter1() & 0xFFFF) == ok_;
+  const bool escape = event.eventId() == WM_KEYDOWN && event.parameter1() == VK_ESCAPE;
+  if (!ok && !escape)
+    return false;
+  dialog_.close();
+  return true;
+}
+
 ProductInfoDlg::ProductInfoDlg(short startUp, unsigned long bitmapId, IWindow *parent,
                                IWindow *owner)
     : IFrameWindow(10001, nullptr, owner, IRectangle(), IFrameWindow::defaultStyle,
@@ -111,11 +120,18 @@ ProductInfoDlg::ProductInfoDlg(short startUp, unsigned long bitmapId, IWindow *p
     storeHandle(handle());
   keyboardHandler_ = std::make_unique<CodeKeyboardHandler>(*this);
   keyboardHandler_->handleEventsFor(this);
+  closeRequests_ = std::make_unique<CloseRequestHandler>(*this, kOkButton);
+  closeRequests_->handleEventsFor(this);
+  closeRequests_->handleEventsFor(okButton_.get());
   initialise(startUp);
 }
 
 ProductInfoDlg::~ProductInfoDlg() {
   IPHTrace trace("ProductInfoDlg::~ProductInfoDlg()", 3, kComponent);
+  if (closeRequests_) {
+    closeRequests_->stopHandlingEventsFor(okButton_.get());
+    closeRequests_->stopHandlingEventsFor(this);
+  }
   if (keyboardHandler_)
     keyboardHandler_->stopHandlingEventsFor(this);
   keyboardHandler_.reset();

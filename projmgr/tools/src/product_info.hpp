@@ -47,6 +47,18 @@ private:
   bool flyHelpOn_ = false;
 };
 
+// The dialog's answers: OK (its button, Enter on it) and Escape close it
+// as the close button does.
+class CloseRequestHandler : public IHandler {
+public:
+  CloseRequestHandler(ProductInfoDlg &dialog, unsigned long okId) : dialog_(dialog), ok_(okId) {}
+  bool dispatchHandlerEvent(IEvent &event) override;
+
+private:
+  ProductInfoDlg &dialog_;
+  unsigned long ok_;
+};
+
 class ProductInfoDlg : public IFrameWindow, public IFrameHandler, public TimerEventHandler {
 public:
   // Start-up mode (STARTUP not 0) runs modally and ends itself after
@@ -78,6 +90,7 @@ private:
   std::unique_ptr<IMultiCellCanvas> buttonCanvas_;
   std::unique_ptr<IPushButton> okButton_;
   std::unique_ptr<CodeKeyboardHandler> keyboardHandler_;
+  std::unique_ptr<CloseRequestHandler> closeRequests_;
   std::unique_ptr<IFlyOverHelpHandler> flyOverHelp_;
   std::unique_ptr<IFlyText> flyText_;
   bool modal_ = false;

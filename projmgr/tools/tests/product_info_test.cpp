@@ -183,3 +183,57 @@ TEST_F(ProductInfo, TheWindowHoldsItsLogoTextsAndButtonWhole) {
   EXPECT_EQ(texts, 9);
   EXPECT_EQ(buttons, 1); // the OK button in its own canvas
 }
+
+namespace {
+// The window with control id ID below PARENT, depth first.
+HWND findControl(HWND parent, int id) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(child) == id)
+      return child;
+    if (HWND found = findControl(child, id))
+      return found;
+  }
+  return nullptr;
+}
+
+void pumpMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+void pressKey(HWND window, UINT key) {
+  ORX_INPUT inputs[2] = {};
+  inputs[0].type = ORX_INPUT_KEY_DOWN;
+  inputs[0].window = window;
+  inputs[0].key = key;
+  inputs[1] = inputs[0];
+  inputs[1].type = ORX_INPUT_KEY_UP;
+  OrxSendInput(2, inputs);
+  pumpMessages();
+}
+} // namespace
+
+// The request box answers its OK button, Enter (its OK button has the focus)
+// and Esc, each as its close button: it goes and counts as closed.
+TEST_F(ProductInfo, OkEnterAndEscCloseTheBox) {
+  for (const char *answer : {"OK", "Enter", "Esc"}) {
+    SCOPED_TRACE(answer);
+    ProductInfoDlg dialog(0, 100, nullptr, IWindow::desktopWindow());
+    HWND ok = findControl(dialog.handle(), 10018);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_TRUE(IsWindowVisible(dialog.handle()));
+    EXPECT_EQ(GetFocus(), ok);
+    const std::string which = answer;
+    if (which == "OK") {
+      dynamic_cast<IPushButton &>(*IWindow::windowWithHandle(ok)).click();
+      pumpMessages();
+    } else {
+      pressKey(dialog.handle(), which == "Enter" ? VK_RETURN : VK_ESCAPE);
+    }
+    EXPECT_TRUE(dialog.isClosed());
+    EXPECT_FALSE(IsWindowVisible(dialog.handle()));
+  }
+}

@@ -3,7 +3,7 @@
 # window is listed with its title and shows a title bar and a menu bar; a
 # click on "File" of the bar opens its pull-down (a window of its own) and Esc
 # closes it; Alt+F opens it again; a drag of the title bar moves the window by
-# the pointer's travel and one of its bottom right corner sizes it; a double
+# the pointer's travel and (bare) one of its bottom right corner sizes it; a double
 # click on the title bar fills the screen and another gives the window back; a
 # resize from outside lays the window out again; the minimise button
 # minimises it under a window manager (the manager gives it back) and leaves
@@ -44,10 +44,10 @@ sleep 0.5
 shot 01_main
 set -- $(geometry)
 width=$1 height=$2 x=$3 y=$4
-# Border 3, title bar 19, menu bar 19 (the default metrics).
+# Border 3, title bar 19, menu bar 19 (the default metrics). Under a window
+# manager the title bar there is the manager's.
 caption_y=$((y + 3 + 9)) bar_y=$((y + 3 + 19 + 9))
-[ "$(pixel $((x + width / 2)) $caption_y)" = "0,0,128" ] ||
-  fail "no active title bar at the window's top: $(pixel $((x + width / 2)) $caption_y)"
+check_one_title_bar "$(window "$title")" "imgconv"
 [ "$(pixel $((x + width - 40)) $bar_y)" = "192,192,192" ] ||
   fail "no menu bar below the title bar: $(pixel $((x + width - 40)) $bar_y)"
 
@@ -76,25 +76,39 @@ await 50 is_at "\"$title\"" $width $height $((x + 120)) $((y + 70)) ||
   fail "the title bar drag did not move the window by 120, 70: $(geometry), was $width $height $x $y"
 x=$((x + 120)) y=$((y + 70)) caption_y=$((caption_y + 70)) bar_y=$((bar_y + 70))
 shot 05_moved
-[ "$(pixel $((x + width / 2)) $caption_y)" = "0,0,128" ] ||
-  fail "no title bar where the window moved to: $(pixel $((x + width / 2)) $caption_y)"
+if ! managed; then
+  [ "$(pixel $((x + width / 2)) $caption_y)" = "0,0,128" ] ||
+    fail "no title bar where the window moved to: $(pixel $((x + width / 2)) $caption_y)"
 
-# The bottom right corner dragged by 90, 60 makes the window as much larger.
-drag $((x + width - 2)) $((y + height - 2)) $((x + width - 2 + 90)) $((y + height - 2 + 60))
-await 50 is_at "\"$title\"" $((width + 90)) $((height + 60)) $x $y ||
-  fail "the corner drag did not size the window by 90, 60: $(geometry), was $width $height $x $y"
-width=$((width + 90)) height=$((height + 60))
-sleep 0.3
-shot 06_sized
-[ "$(pixel $((x + width - 40)) $bar_y)" = "192,192,192" ] ||
-  fail "the menu bar does not reach the sized window's end"
+  # The bottom right corner dragged by 90, 60 makes the window as much
+  # larger (under a window manager the border is the manager's).
+  drag $((x + width - 2)) $((y + height - 2)) $((x + width - 2 + 90)) $((y + height - 2 + 60))
+  await 50 is_at "\"$title\"" $((width + 90)) $((height + 60)) $x $y ||
+    fail "the corner drag did not size the window by 90, 60: $(geometry), was $width $height $x $y"
+  width=$((width + 90)) height=$((height + 60))
+  sleep 0.3
+  shot 06_sized
+  [ "$(pixel $((x + width - 40)) $bar_y)" = "192,192,192" ] ||
+    fail "the menu bar does not reach the sized window's end"
+fi
 
 # A double click on the title bar fills the screen; another gives it back.
+# Under a window manager its title bar does so, and the window follows.
 xdotool mousemove $((x + width / 2)) $caption_y click --repeat 2 --delay 80 1
-await 50 is_at "\"$title\"" 1280 800 0 0 || fail "a double click on the title bar did not maximise: $(geometry)"
-sleep 0.3
-shot 07_maximised
-xdotool mousemove 640 $((3 + 9)) click --repeat 2 --delay 80 1
+if managed; then
+  await 50 sh -c "xprop -id $(window "$title") _NET_WM_STATE | grep -q MAXIMIZED_VERT" ||
+    fail "a double click on the title bar did not maximise"
+  sleep 0.5
+  set -- $(geometry)
+  [ "$1" -gt "$width" ] && [ "$2" -gt "$height" ] || fail "the maximised window is $1 x $2"
+  shot 07_maximised
+  xdotool mousemove 640 $(($4 + 12)) click --repeat 2 --delay 80 1
+else
+  await 50 is_at "\"$title\"" 1280 800 0 0 || fail "a double click on the title bar did not maximise: $(geometry)"
+  sleep 0.3
+  shot 07_maximised
+  xdotool mousemove 640 $((3 + 9)) click --repeat 2 --delay 80 1
+fi
 await 50 is_at "\"$title\"" $width $height $x $y || fail "a second double click did not restore: $(geometry)"
 shot 08_restored
 

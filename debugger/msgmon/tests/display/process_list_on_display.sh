@@ -25,8 +25,8 @@ await 100 listed "Window Message Monitor" || fail "no window Window Message Moni
 main=$(window "Window Message Monitor")
 sleep 0.5
 shot 01-monitor
-set -- $(xwininfo -id "$main" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
-wx=$1 wy=$2
+eval "$(geometry_shell "$main")"
+wx=$X wy=$Y
 # The field, 392 wide and one row high (the rest of the 62 pixels the box
 # is given is its list's), spans the client below the prompt; its drop-down
 # button is its right end.

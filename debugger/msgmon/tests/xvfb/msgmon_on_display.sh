@@ -1,8 +1,9 @@
 #!/bin/sh
 # A person's clicks and keys at msgmon on a virtual X display: its window
 # is listed with its title; a click on "File" opens the pull-down and Esc
-# closes it; a click on the system-menu box opens the system menu and Esc
-# closes it; "Font..." of "Options" shows the font dialog as a window of
+# closes it; it shows one title bar (its own; under a window manager the
+# manager's alone), and a click on its system-menu box opens the system
+# menu and Esc closes it; "Font..." of "Options" shows the font dialog as a window of
 # its own, transient for the monitor, which waits until Esc leaves it; the
 # pull-downs and the system menu are pop-ups the window manager leaves
 # alone; a resize lays the window out again; a click on the close box ends
@@ -36,13 +37,16 @@ shot 02_file_open
 xdotool key Escape
 await 50 no_menu || fail "Esc left the File pull-down open"
 
-# The system-menu box at the title bar's left.
-xdotool mousemove $((X + 11)) $((Y + 12)) click 1
-await 50 menu_open || fail "a click on the system-menu box opened no menu"
-check_menu_is_popup
-shot 03_system_menu
-xdotool key Escape
-await 50 no_menu || fail "Esc left the system menu open"
+check_one_title_bar "$main" "msgmon"
+# The system-menu box at the left of its own title bar.
+if ! managed; then
+  xdotool mousemove $((X + 11)) $((Y + 12)) click 1
+  await 50 menu_open || fail "a click on the system-menu box opened no menu"
+  check_menu_is_popup
+  shot 03_system_menu
+  xdotool key Escape
+  await 50 no_menu || fail "Esc left the system menu open"
+fi
 
 # "Options" is the second item; its first row "Font...".
 xdotool mousemove $((X + 75)) $((Y + 31)) click 1

@@ -121,7 +121,8 @@ private:
     StorageContainer &container_;
   };
   // Home and End put the cursor on the top or bottom row of the view;
-  // Page Down makes the bottom row the top one and goes on to the list.
+  // Page Down makes the bottom row the top one. All three are taken: the
+  // container's own keys would move the cursor again.
   class Keys : public IKeyboardHandler {
   public:
     explicit Keys(StorageContainer &container) : container_(container) {}
@@ -146,7 +147,7 @@ private:
               topRowEvent, reinterpret_cast<unsigned long>(static_cast<IContainerObject *>(bottom)),
               0);
         }
-        return false;
+        return true;
       default:
         return false;
       }

@@ -29,7 +29,8 @@ sleep 0.5
 kill -0 "$pid" 2>/dev/null || fail "dbgui ended without a click"
 grep -q "^box" "$log" && fail "the box was answered without a click"
 # OK: one button 75 by 23, centred at the bottom with a margin of 12.
-xdotool mousemove --window "$box" $(($(width_of "$box") / 2)) $(($(height_of "$box") - 23)) click 1
+eval "$(geometry_shell "$box")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 23)) click 1
 wait "$pid"
 status=$?
 shot 02-after-ok

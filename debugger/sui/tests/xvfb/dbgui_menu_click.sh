@@ -176,7 +176,7 @@ shot 13_font_gone
 
 # The view's title bar (below its 3 pixel sizing border) dragged by 60 to the
 # right and up to 40 from the screen's top moves the view as far (its bottom
-# right corner comes on the screen); that corner dragged by 50, 30 makes it as
+# right corner comes on the screen); bare, that corner dragged by 50, 30 makes it as
 # much larger.
 set -- $(geometry_of "$view")
 vw=$1 vh=$2 dy=$((40 - vy))
@@ -185,11 +185,15 @@ await 50 is_at "$view" $vw $vh $((vx + 60)) 40 ||
   fail "the title bar drag did not move the view by 60, $dy: $(geometry_of "$view"), was $vw $vh $vx $vy"
 vx=$((vx + 60)) vy=40
 shot 14_view_moved
-drag $((vx + vw - 2)) $((vy + vh - 2)) $((vx + vw + 48)) $((vy + vh + 28))
-await 50 is_at "$view" $((vw + 50)) $((vh + 30)) $vx $vy ||
-  fail "the corner drag did not size the view by 50, 30: $(geometry_of "$view"), was $vw $vh $vx $vy"
-sleep 0.3
-shot 15_view_sized
+# Its own sizing border is the window manager's under one (check_relayout
+# sizes it there).
+if ! managed; then
+  drag $((vx + vw - 2)) $((vy + vh - 2)) $((vx + vw + 48)) $((vy + vh + 28))
+  await 50 is_at "$view" $((vw + 50)) $((vh + 30)) $vx $vy ||
+    fail "the corner drag did not size the view by 50, 30: $(geometry_of "$view"), was $vw $vh $vx $vy"
+  sleep 0.3
+  shot 15_view_sized
+fi
 check_relayout "$view_id" 16_view_resized
 
 if managed; then

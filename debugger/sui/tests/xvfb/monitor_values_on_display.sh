@@ -98,7 +98,10 @@ done
 if [ -n "${ORX_SUI_REGENERATE:-}" ]; then
   cp "$out/locals.png" "$reference"
 fi
-differ=$(compare -metric AE "$out/locals.png" "$reference" "$out/locals-difference.png" 2>&1)
+# Under a window manager the screen shows the window without its own frame.
+shown_part "$reference" "$monitor" "$out/locals-reference.png"
+differ=$(compare -metric AE "$out/locals.png" "$out/locals-reference.png" \
+  "$out/locals-difference.png" 2>&1)
 [ "$differ" = 0 ] || fail "the monitor's picture differs from $reference in $differ pixels"
 
 kill "$pid" 2>/dev/null

@@ -1,6 +1,9 @@
 #!/bin/sh
 # A person's keys and clicks on a virtual X display: the dialog the driver
-# opens on a key is a top-level window with its title, Tab moves the focus,
+# opens on a key is a top-level window with its title, its entry field has
+# the focus the driver gave it, Tab moves the focus,
+# it and the message box show one title bar (their own, or the window
+# manager's alone),
 # Enter presses the default button and the dialog goes; the message box
 # waits until its button is clicked. Screenshots of each step go to OUTDIR.
 # Usage: modal_on_display.sh DRIVER OUTDIR
@@ -27,10 +30,11 @@ dialog=$(window "Find Text")
 [ -n "$dialog" ] || fail "the key D opened no window Find Text"
 listed "Find Text" || fail "Find Text is not a top-level window"
 shot 02-dialog
-# The frame holds the focus as it opens; Tab gives it to the first tab stop.
+check_one_title_bar "$dialog" "the dialog"
+# The entry field the driver gave the focus keeps it as the dialog opens;
+# Tab moves it to the check box.
+said "focus 102" || fail "the entry field lost the focus as the dialog opened"
 xdotool windowfocus --sync "$dialog" key Tab
-said "focus 102" || fail "Tab did not give the focus to the entry field"
-xdotool key Tab
 said "focus 103" || fail "Tab did not move the focus to the check box"
 shot 03-after-tabs
 xdotool key Return
@@ -46,13 +50,13 @@ shot 05-box
 sleep 0.5
 grep -q "^box" "$log" && fail "the box was answered without a click"
 listed Question || fail "the box went without a click"
+check_one_title_bar "$box" "the message box"
 # The No button: the middle one of three 75 wide, 6 apart, centred at the
 # bottom with a margin of 12.
-width=$(width_of "$box")
-height=$(height_of "$box")
-x=$(((width - 237) / 2 + 81 + 37))
-y=$((height - 12 - 11))
-xdotool mousemove --window "$box" $x $y click 1
+eval "$(geometry_shell "$box")"
+x=$((X + (WIDTH - 237) / 2 + 81 + 37))
+y=$((Y + HEIGHT - 12 - 11))
+xdotool mousemove $x $y click 1
 said "box 7" || fail "the click on No did not answer the box"
 sleep 0.2
 listed Question && fail "the box is still shown after its button"

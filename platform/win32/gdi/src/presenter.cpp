@@ -6,8 +6,11 @@
 // window core through OrxSendInput. Menus and lists are pop-ups the window
 // manager leaves alone; owned windows (dialogs, message boxes) are transient
 // for their owner; the manager's close, move and size reach the window.
+// Where a window manager decorates a window, the screen window leaves out
+// the window's own title bar and border (its menu bar stays).
 #include "presenter.h"
 #include "gdi_state.h"
+#include "win32/window_controls.h"
 #include "window_state.h"
 
 #include <QBackingStore>
@@ -20,8 +23,10 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <dlfcn.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <atomic>
@@ -53,7 +58,23 @@ struct Shown {
   bool active = false;
   RECT rect{};
   std::string title;
+  // What of the window's own frame a window manager's decorations stand
+  // for: its border all round and its title bar above.
+  RECT frame{};
 };
+
+RECT own_frame(const win32::window::Window &window) {
+  const DWORD style = window.style;
+  const bool bordered = (style & (WS_DLGFRAME | WS_THICKFRAME)) != 0;
+  // A frame the window draws itself has the full border for any of them.
+  const bool ownFrame = window.windowClass && (window.windowClass->style & ORX_CS_OWNFRAME);
+  const bool thin = !bordered && (style & WS_BORDER) && !ownFrame;
+  const int edge = !bordered && !(style & WS_BORDER) ? 0
+                   : thin                            ? GetSystemMetrics(SM_CXBORDER)
+                          : GetSystemMetrics((style & WS_THICKFRAME) ? SM_CXFRAME : SM_CXDLGFRAME);
+  const int caption = (style & WS_CAPTION) == WS_CAPTION ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  return RECT{edge, edge + caption, edge, edge};
+}
 
 std::optional<Shown> shown(HWND handle) {
   using namespace win32::window;
@@ -71,6 +92,8 @@ std::optional<Shown> shown(HWND handle) {
   s.active = queue && queue->active == handle;
   s.rect = window.rect;
   s.title = window.text;
+  if (s.topLevel)
+    s.frame = own_frame(window);
   return s;
 }
 
@@ -155,6 +178,74 @@ UINT button_of(Qt::MouseButton button) {
 
 void stop_before_qt_ends();
 
+// On the presenter's thread: whether a window manager runs on the display
+// (on X, one that follows the desktop conventions: the root window names a
+// check window that names itself). A Wayland compositor always places and
+// decorates windows.
+xcb_connection_t *x_connection() {
+  auto *x11 =
+      application ? application->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+// The atom NAME; with EXISTING, none unless some client made it.
+xcb_atom_t x_atom(xcb_connection_t *connection, const char *name, bool existing) {
+  xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+      connection,
+      xcb_intern_atom(connection, existing, static_cast<uint16_t>(std::strlen(name)), name),
+      nullptr);
+  const xcb_atom_t answer = atom ? atom->atom : XCB_ATOM_NONE;
+  std::free(atom);
+  return answer;
+}
+
+bool window_manager_present() {
+  const QString platform = QGuiApplication::platformName();
+  if (platform.startsWith("wayland"))
+    return true;
+  xcb_connection_t *connection = x_connection();
+  if (!connection)
+    return false;
+  const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (!screen)
+    return false;
+  const xcb_atom_t check = x_atom(connection, "_NET_SUPPORTING_WM_CHECK", true);
+  if (check == XCB_ATOM_NONE)
+    return false;
+  const auto named = [&](xcb_window_t window) -> xcb_window_t {
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t answer = XCB_WINDOW_NONE;
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+      answer = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return answer;
+  };
+  const xcb_window_t manager = named(screen->root);
+  return manager != XCB_WINDOW_NONE && named(manager) == manager;
+}
+
+// The window's own frame left out of screen window ID, as _ORX_OWN_FRAME
+// (left, top, right, bottom): what tools on the display add to the screen
+// window's place to find the window's own.
+void publish_own_frame(WId id, const RECT &frame) {
+  xcb_connection_t *connection = x_connection();
+  if (!connection)
+    return;
+  const uint32_t values[4] = {static_cast<uint32_t>(frame.left), static_cast<uint32_t>(frame.top),
+                              static_cast<uint32_t>(frame.right),
+                              static_cast<uint32_t>(frame.bottom)};
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(id),
+                      x_atom(connection, "_ORX_OWN_FRAME", false), XCB_ATOM_CARDINAL, 32, 4,
+                      values);
+  xcb_flush(connection);
+}
+
+QRect as_qrect(const RECT &r) {
+  return QRect(r.left, r.top, std::max<LONG>(1, r.right - r.left),
+               std::max<LONG>(1, r.bottom - r.top));
+}
+
 // A top-level window on the screen. Lives on the presenter's thread.
 class ScreenWindow : public QWindow {
 public:
@@ -165,10 +256,33 @@ public:
       setFlags(Qt::Popup);
       return;
     }
+    managed_ = window_manager_present();
     if (!owner)
       return;
     setFlags(Qt::Dialog);
     setTransientParent(owner);
+  }
+
+  // The window's own frame, left out where a window manager decorates the
+  // screen window; nothing is left out without one.
+  void setFrame(const RECT &frame) {
+    const RECT left = managed_ ? frame : RECT{};
+    if (std::memcmp(&left, &frame_, sizeof left) != 0)
+      published_ = false;
+    frame_ = left;
+  }
+  // Once the screen window is on the screen: made before it is placed, the
+  // screen window would hear of its first place late, as a move.
+  void publishFrame() {
+    if (managed_ && !published_ && isVisible()) {
+      publish_own_frame(winId(), frame_);
+      published_ = true;
+    }
+  }
+  // The screen window for the window's rectangle WHOLE on the screen.
+  QRect shownPart(const RECT &whole) const {
+    return as_qrect(RECT{whole.left + frame_.left, whole.top + frame_.top,
+                         whole.right - frame_.right, whole.bottom - frame_.bottom});
   }
 
   // The place follow() gives the screen window: the window manager's answer
@@ -201,7 +315,7 @@ public:
     {
       QPainter painter(store_.paintDevice());
       painter.fillRect(area, Qt::white);
-      painter.drawImage(0, 0, picture);
+      painter.drawImage(-frame_.left, -frame_.top, picture);
     }
     store_.endPaint();
     store_.flush(area);
@@ -236,22 +350,26 @@ protected:
   void mousePressEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_DOWN, event); }
   void mouseReleaseEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_UP, event); }
   void mouseMoveEvent(QMouseEvent *event) override { mouse(ORX_INPUT_MOUSE_MOVE, event); }
+  // Qt's eighths of a degree: 120 a notch, up and left positive; a
+  // sideways turn is positive to the right for the window.
   void wheelEvent(QWheelEvent *event) override {
-    const int turn = event->angleDelta().y();
-    if (turn == 0)
-      return;
-    ORX_INPUT input{};
-    input.type = ORX_INPUT_WHEEL;
-    input.window = window_;
-    const QPoint at = event->position().toPoint();
-    RECT whole{};
+    const QPoint turn = event->angleDelta();
+    const QPoint at = event->globalPosition().toPoint();
     POINT client{0, 0};
-    GetWindowRect(window_, &whole);
     ClientToScreen(window_, &client);
-    input.x = at.x() - (client.x - whole.left);
-    input.y = at.y() - (client.y - whole.top);
-    input.key = static_cast<UINT>(turn); // Qt's eighths of a degree: 120 a notch
-    OrxSendInput(1, &input);
+    const auto send = [&](DWORD type, int by) {
+      ORX_INPUT input{};
+      input.type = type;
+      input.window = window_;
+      input.x = at.x() - client.x;
+      input.y = at.y() - client.y;
+      input.key = static_cast<UINT>(by);
+      OrxSendInput(1, &input);
+    };
+    if (turn.y() != 0)
+      send(ORX_INPUT_WHEEL, turn.y());
+    if (turn.x() != 0)
+      send(ORX_INPUT_HWHEEL, -turn.x());
   }
   // The pointer left the window: a move outside every child tells the
   // window core (fly-over help and info areas follow the pointer).
@@ -291,9 +409,11 @@ private:
     RECT rect{};
     if (!GetWindowRect(window_, &rect) || now.isEmpty())
       return;
-    if (QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top) == now)
+    if (shownPart(rect) == now)
       return;
-    const RECT placed{now.x(), now.y(), now.x() + now.width(), now.y() + now.height()};
+    // The window keeps its own frame round what is shown.
+    const RECT placed{now.x() - frame_.left, now.y() - frame_.top,
+                      now.x() + now.width() + frame_.right, now.y() + now.height() + frame_.bottom};
     OrxScreenPlaced(window_, &placed);
   }
 
@@ -372,6 +492,10 @@ public:
 private:
   HWND window_;
   QBackingStore store_;
+  // A window manager decorates the screen window.
+  bool managed_ = false;
+  RECT frame_{};
+  bool published_ = false;
   bool shown_ = false;
   bool wantsGrab_ = false;
   bool grabbed_ = false;
@@ -411,8 +535,8 @@ void follow(HWND handle) {
              .first;
   }
   ScreenWindow &screen = *it->second;
-  const QRect geometry(s->rect.left, s->rect.top, std::max<LONG>(1, s->rect.right - s->rect.left),
-                       std::max<LONG>(1, s->rect.bottom - s->rect.top));
+  screen.setFrame(s->frame);
+  const QRect geometry = screen.shownPart(s->rect);
   if (screen.geometry() != geometry)
     screen.place(geometry);
   const QString title = QString::fromLocal8Bit(s->title.c_str());
@@ -420,6 +544,7 @@ void follow(HWND handle) {
     screen.setTitle(title);
   if (!screen.isVisible())
     screen.show();
+  screen.publishFrame();
   // The window made active comes to the front, as a window manager would
   // bring it (there may be none).
   if (s->active && !screen.wasActive)

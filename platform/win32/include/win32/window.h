@@ -200,6 +200,8 @@ struct CREATESTRUCTA {
 // wParam: the keys held (low word) and the wheel's turn (high word, signed,
 // WHEEL_DELTA a notch, positive away from the user); lParam: the screen point.
 #define WM_MOUSEWHEEL 0x020A
+// As WM_MOUSEWHEEL for a wheel turned sideways: positive to the right.
+#define WM_MOUSEHWHEEL 0x020E
 #define WHEEL_DELTA 120
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
@@ -329,10 +331,14 @@ struct CREATESTRUCTA {
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
 #define VK_F1 0x70
 #define VK_F4 0x73
 #define VK_F10 0x79
 #define VK_F12 0x7B
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_MINUS 0xBD
 
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
@@ -660,6 +666,10 @@ WINBASEAPI BOOL WINAPI SetDoubleClickTime(UINT milliseconds);
 // gets WM_SYSCOMMAND SC_CLOSE, as the system menu's Close sends it (nothing
 // while the window is disabled).
 #define ORX_INPUT_CLOSE 8
+// A sideways wheel (or a tilted one) turned by KEY (signed: WHEEL_DELTA a
+// notch, positive to the right): WM_MOUSEHWHEEL, as ORX_INPUT_WHEEL sends
+// WM_MOUSEWHEEL.
+#define ORX_INPUT_HWHEEL 9
 
 #define ORX_BUTTON_LEFT 1
 #define ORX_BUTTON_RIGHT 2

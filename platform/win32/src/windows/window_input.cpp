@@ -164,7 +164,8 @@ bool mouse_event_locked(const ORX_INPUT &input) {
   POINT p{input.x, input.y};
   const POINT origin = client_origin_locked(*given);
   lastPointer = POINT{origin.x + p.x, origin.y + p.y};
-  const bool pointerOnly = input.type == ORX_INPUT_MOUSE_MOVE || input.type == ORX_INPUT_WHEEL;
+  const bool wheel = input.type == ORX_INPUT_WHEEL || input.type == ORX_INPUT_HWHEEL;
+  const bool pointerOnly = input.type == ORX_INPUT_MOUSE_MOVE || wheel;
   if (!queue->capture && !pointerOnly && frame_button_locked(input, given, *queue, p))
     return true;
   std::shared_ptr<Window> target;
@@ -186,9 +187,9 @@ bool mouse_event_locked(const ORX_INPUT &input) {
     post_locked(target, WM_MOUSEMOVE, mouse_flags(), where);
     return true;
   }
-  if (input.type == ORX_INPUT_WHEEL) {
+  if (wheel) {
     const POINT origin = client_origin_locked(*target);
-    post_locked(target, WM_MOUSEWHEEL,
+    post_locked(target, input.type == ORX_INPUT_WHEEL ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL,
                 MAKEWPARAM(mouse_flags(), static_cast<WORD>(static_cast<short>(input.key))),
                 MAKELPARAM(origin.x + p.x, origin.y + p.y));
     return true;
@@ -384,6 +385,7 @@ extern "C" UINT WINAPI OrxSendInput(UINT count, const ORX_INPUT *inputs) {
     case ORX_INPUT_BUTTON_DOWN:
     case ORX_INPUT_BUTTON_UP:
     case ORX_INPUT_WHEEL:
+    case ORX_INPUT_HWHEEL:
       done = mouse_event_locked(input);
       break;
     case ORX_INPUT_KEY_DOWN:

@@ -74,12 +74,52 @@ listed() { xwininfo -root -tree | grep -q "\"$1\""; }
 
 shot() { import -window root "$out/$1.png"; }
 
+# The "LEFT TOP RIGHT BOTTOM" of the program's own frame that screen window
+# ID leaves out (under a window manager, which draws its own): 0 0 0 0 for
+# none.
+own_frame() {
+  frame=$(xprop -id "$1" _ORX_OWN_FRAME 2>/dev/null | sed -n 's/.* = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p')
+  echo "${frame:-0 0 0 0}"
+}
+
+# Writes to OUT the part of PICTURE (of the program's whole window) that
+# screen window ID shows: all of it, or its inside without its own frame.
+shown_part() {
+  set -- "$1" "$2" "$3" $(own_frame "$2")
+  convert "$1" -crop "$(width_of "$2")x$(height_of "$2")+$4+$5" +repage "$3"
+}
+
 # X=, Y=, WIDTH= and HEIGHT= of window ID on the screen, for eval (xdotool's
-# getwindowgeometry answers the place within a window manager's frame).
+# getwindowgeometry answers the place within a window manager's frame): the
+# program's window, with the frame of its own that the screen leaves out.
 geometry_shell() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X:/ {print "X=" $4}
-    /Absolute upper-left Y:/ {print "Y=" $4} /Width:/ {print "WIDTH=" $2}
-    /Height:/ {print "HEIGHT=" $2}'
+  set -- "$1" $(own_frame "$1")
+  xwininfo -id "$1" | awk -v l="$2" -v t="$3" -v r="$4" -v b="$5" '
+    /Absolute upper-left X:/ {print "X=" $4 - l} /Absolute upper-left Y:/ {print "Y=" $4 - t}
+    /Width:/ {print "WIDTH=" $2 + l + r} /Height:/ {print "HEIGHT=" $2 + t + b}'
+}
+
+# The pixels of the program's own active title bar (navy) in the band where
+# it lies at the top of screen window ID.
+caption_pixels() {
+  import -window "$1" "$out/caption-band.png"
+  convert "$out/caption-band.png" -crop "$(width_of "$1")x14+0+5" +repage txt:- |
+    grep -ci '#000080'
+}
+
+# Window ID (NAME in messages), active, shows one title bar: its own on a
+# bare display, the window manager's alone under one (its own frame left
+# out of the screen window).
+check_one_title_bar() {
+  frame=$(own_frame "$1")
+  pixels=$(caption_pixels "$1")
+  if managed; then
+    [ "$frame" != "0 0 0 0" ] || fail "$2 shows its own frame under the window manager"
+    [ "$pixels" -lt 10 ] || fail "$2 draws its own title bar under the window manager"
+  else
+    [ "$frame" = "0 0 0 0" ] || fail "$2 leaves out its own frame $frame without a window manager"
+    [ "$pixels" -gt 100 ] || fail "$2 shows no title bar of its own without a window manager"
+  fi
 }
 
 # A window's width or height.
@@ -103,10 +143,14 @@ unlisted() { ! listed "$1"; }
 
 # The "WIDTH HEIGHT X Y" of the first window whose line in the window tree
 # matches PATTERN, X and Y on the screen (a window manager's frame may hold
-# the window).
+# the window), with the frame of its own that the screen leaves out.
 geometry_of() {
-  xwininfo -root -tree 2>/dev/null | grep "$1" | head -1 |
-    sed 's/.* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/'
+  line=$(xwininfo -root -tree 2>/dev/null | grep "$1" | head -1)
+  [ -n "$line" ] || return 0
+  set -- $(echo "$line" |
+    sed 's/.* \([0-9]*\)x\([0-9]*\)+-*[0-9]*+-*[0-9]* *+\(-*[0-9]*\)+\(-*[0-9]*\).*/\1 \2 \3 \4/') \
+    $(own_frame "$(echo "$line" | awk '{print $1}')")
+  echo "$(($1 + $5 + $7)) $(($2 + $6 + $8)) $(($3 - $5)) $(($4 - $6))"
 }
 # Whether that window is WIDTH HEIGHT X Y: is_at PATTERN WIDTH HEIGHT X Y.
 is_at() {

@@ -1,10 +1,12 @@
 // The project window: construction, the views of the file container and
 // teardown.
 #include "iphfile.hpp"
+#include "iphinitdlg.hpp"
 #include "iphmenucfg.hpp"
 #include "iphpwin.hpp"
 #include "iphsoln.hpp"
 #include "iphtrwreg.hpp"
+#include "phobjw.hpp"
 
 #include <iphfsys.hpp>
 #include <iphplat.hpp>
@@ -45,6 +47,20 @@ constexpr unsigned long kDrcppOmitted[] = {20061, 20065, 20064, 20062, 20063};
 constexpr unsigned long kFrameIcon = 4, kClosedFolderIcon = 2, kOpenFolderIcon = 3;
 // The deferred event that ends the window's life after a close request.
 constexpr unsigned long kDeleteEvent = 0x7F10;
+// The object window closes every project on this message and, with none
+// left, ends the manager.
+constexpr unsigned int kEndManagerMessage = 30002;
+
+// Whether a project window or the initial dialog is still shown (the
+// initial dialog stays, hidden, once it has opened a project).
+bool anyWindowShown() {
+  if (PHObjectWindow::xinitDlg != nullptr && PHObjectWindow::xinitDlg->isVisible())
+    return true;
+  for (IPHProject *project : IPHProject::openProjects())
+    if (project->window() != nullptr)
+      return true;
+  return false;
+}
 
 std::string windowUpper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -509,6 +525,11 @@ bool IPHProjectWindow::CloseHandler::dispatchHandlerEvent(IEvent &event) {
     return IFrameHandler::dispatchHandlerEvent(event);
   // Nothing of the window is touched after this.
   delete &window_;
+  // The manager's last window gone, nothing is left to reach it: it ends as
+  // Exit ends it (posted, so the close that led here returns first).
+  if (PHObjectWindow *objectWindow = PHObjectWindow::getObjectWindow();
+      objectWindow != nullptr && !anyWindowShown())
+    PostMessageA(objectWindow->handle(), kEndManagerMessage, 0, 0);
   return true;
 }
 

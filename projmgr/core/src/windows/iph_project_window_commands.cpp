@@ -63,6 +63,20 @@ bool IPHProjectWindow::CnrHdr::enter(ICnrEvent &event) {
   return true;
 }
 
+// The container opens or closes the folder itself; the window keeps its icon
+// and remembers it for the next refresh.
+bool IPHProjectWindow::CnrHdr::treeExpanded(IContainerObject *object, IContainerControl *) {
+  if (object != nullptr)
+    window_.treeExpanded(static_cast<IPHContainerObj *>(object));
+  return false;
+}
+
+bool IPHProjectWindow::CnrHdr::treeCollapsed(IContainerObject *object, IContainerControl *) {
+  if (object != nullptr)
+    window_.treeCollapsed(static_cast<IPHContainerObj *>(object));
+  return false;
+}
+
 bool IPHProjectWindow::FilterHdr::enter(IEvent &event) {
   return window_.enterFilter(event.parameter1());
 }

@@ -238,8 +238,9 @@ IPHSettingsDialog::IPHSettingsDialog(IWindow *owner, IPHProject::Ptr project,
   }
   for (IPHSettingsPage *page : all)
     page->setMinimumSize(ISize(width, height));
+  // As wide as the row of tabs too, so that the last tab shows whole.
   const IRectangle tabs = book->tabRect(last);
-  const ISize client(width, height + tabs.size().height());
+  const ISize client(std::max(width, tabs.maxPoint().x()), height + tabs.size().height());
   const IRectangle frame =
       frameRectFor(IRectangle(IPoint(0, 0), IPoint(client.width(), client.height())));
   const ISize desktop = IWindow::desktopWindow()->size();

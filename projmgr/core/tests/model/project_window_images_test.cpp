@@ -218,15 +218,20 @@ TEST_F(ProjectWindowImages, TheSettingsNotebookOpensOnItsTargetPage) {
     const RECT book = placeIn(dialog, notebook);
     // The title, every tab and every text of the page.
     std::vector<RECT> boxes{RECT{0, 0, outer.right - outer.left, book.top}};
+    int tabs = 0;
     for (unsigned long page = notebook.firstPage(); page != INotebook::noPage;
          page = notebook.nextPage(page)) {
       const IRectangle tab = notebook.tabRect(page);
+      // Every tab shows whole within the notebook.
+      ++tabs;
+      EXPECT_LE(tab.maxPoint().x(), notebook.size().width()) << notebook.tabText(page);
       boxes.push_back(RECT{static_cast<LONG>(book.left + tab.minPoint().x()),
                            static_cast<LONG>(book.top + tab.minPoint().y()),
                            static_cast<LONG>(book.left + tab.maxPoint().x()),
                            static_cast<LONG>(book.top + tab.maxPoint().y())});
     }
     textBoxes(dialog, dialog, boxes);
+    EXPECT_EQ(tabs, 6);
     compared = compareImage(dialog.handle(), "settings_target_page.png", boxes);
     return IDCANCEL;
   });

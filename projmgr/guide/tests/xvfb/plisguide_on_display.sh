@@ -1,6 +1,7 @@
 #!/bin/sh
 # A person at plisguide, the PL/I project guide, on a virtual X display:
-# its window is listed with its title; a click on the system-menu box
+# its window is listed with its title and one title bar (its own; under a
+# window manager the manager's alone); a click on its system-menu box
 # opens the system menu and Esc closes it; "Next >" turns to the location
 # page (the title names the kind); a click on the close box ends the guide
 # (under a window manager: the manager's close, with status 0). The system
@@ -34,12 +35,15 @@ shot 01_started
 set -- $(geometry_of "\"$title\"")
 WIDTH=$1 HEIGHT=$2 X=$3 Y=$4
 
-xdotool mousemove $((X + 11)) $((Y + 12)) click 1
-await 50 menu_open || fail "a click on the system-menu box opened no menu"
-check_menu_is_popup
-shot 02_system_menu
-xdotool key Escape
-await 50 no_menu || fail "Esc left the system menu open"
+check_one_title_bar "$(window "$title")" "the guide"
+if ! managed; then
+  xdotool mousemove $((X + 11)) $((Y + 12)) click 1
+  await 50 menu_open || fail "a click on the system-menu box opened no menu"
+  check_menu_is_popup
+  shot 02_system_menu
+  xdotool key Escape
+  await 50 no_menu || fail "Esc left the system menu open"
+fi
 
 # "Next >", second of the buttons along the bottom.
 xdotool mousemove $((X + 111)) $((Y + HEIGHT - 19)) click 1
