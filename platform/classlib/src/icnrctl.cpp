@@ -630,8 +630,9 @@ IContainerControl::Bars IContainerControl::bars() const {
   const auto tall = [&](long height) { return count > std::max(1L, height / rh); };
   // Each bar takes room the other may then need.
   bool down = tall(room);
-  const bool along = wide > size_.width() - (down ? across : 0) ||
-                     (!down && wide > size_.width() - across && tall(room - high));
+  // Columns wider than the window, never a window narrower than nothing.
+  const bool along = (wide > 0 && wide > size_.width() - (down ? across : 0)) ||
+                     (!down && wide > 0 && wide > size_.width() - across && tall(room - high));
   down = down || (along && tall(room - high));
   b.vertical = down ? across : 0;
   b.horizontal = along ? high : 0;

@@ -218,7 +218,7 @@ void IListBox::scrollTo(long top) {
 
 IListScrollBar::Areas IListScrollBar::areas(const ISize &size, long count, long rows, long top,
                                             long edge) {
-  if (count <= rows)
+  if (count <= rows || count <= 0)
     return {};
   const long w = std::max(8, GetSystemMetrics(SM_CXVSCROLL));
   const long right = size.width() - 1, left = std::max(1L, right - w);
@@ -259,7 +259,7 @@ bool IListScrollBar::isOnBar(const ISize &size, long count, long rows, long x) {
 void IListScrollBar::paint(HDC dc, const ISize &size, long count, long rows, long top, bool enabled,
                            long edge) const {
   using namespace classlib::paint;
-  if (count <= rows)
+  if (count <= rows || count <= 0)
     return;
   const Areas a = horizontal_ ? horizontalAreas(size, count, rows, top, edge)
                               : areas(size, count, rows, top, edge);

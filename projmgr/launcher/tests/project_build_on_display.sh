@@ -73,8 +73,9 @@ shot 01-project-window
 
 # main.c is the third file of the list (rows of 39 below the container's
 # top at 126 in the window).
-set -- $(xwininfo -id "$main" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
-wx=$1 wy=$2
+# The window's own place, also where a window manager draws its frame.
+eval "$(geometry_shell "$main")"
+wx=$X wy=$Y
 xdotool mousemove $((wx + 30)) $((wy + 229)) click 1
 sleep 0.3
 xdotool windowfocus --sync "$main" keydown alt key s keyup alt

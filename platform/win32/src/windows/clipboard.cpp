@@ -23,6 +23,11 @@ struct Clipboard {
   DWORD thread = 0;
   HWND owner = nullptr;
   std::map<UINT, HGLOBAL> data;
+  // The blocks the clipboard owns go with it at the process's end.
+  ~Clipboard() {
+    for (auto &[format, block] : data)
+      std::free(header_of(block));
+  }
 };
 
 Clipboard &clipboard() {
