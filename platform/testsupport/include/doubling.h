@@ -55,7 +55,7 @@ inline Run run(const std::vector<std::string> &argv, const std::string &in, cons
 
 // The fastest of TRIES runs of ONE (a run on an input of a given size), so that a pause of the
 // machine does not count; status -1 unless every run ended alike.
-inline Run fastest(const std::function<Run()> &one, int tries = 3) {
+inline Run fastest(const std::function<Run()> &one, int tries = 5) {
   Run best = one();
   for (int i = 1; i < tries; ++i) {
     Run again = one();
