@@ -81,14 +81,20 @@ void PliFile::open(uint32_t attributes, const std::string &title, int32_t line_s
   }
   PLI_OPEN_REQUEST request{nullptr, &dcl_, &options_};
   pliFileCall(block(), PLI_OP_OPEN, &request);
+  released_ = false;
 }
 
-PliFile::~PliFile() { close(true); }
+PliFile::~PliFile() {
+  if (!released_)
+    close(true);
+}
 
 void PliFile::close(bool release) {
   PLI_OPEN_OPTIONS none{};
   PLI_OPEN_REQUEST request{nullptr, &dcl_, release ? &none : nullptr};
   pliFileCall(block(), PLI_OP_CLOSE, &request);
+  // A released record is gone: nothing of it may be reached again.
+  released_ = released_ || release;
 }
 
 void PliFile::statement(int32_t op, uint32_t options, PLI_RECORD_OPERAND *record,

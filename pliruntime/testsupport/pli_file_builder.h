@@ -98,6 +98,7 @@ private:
   std::vector<char> name_;
   std::vector<char> env_;
   PLI_FILE_DCL dcl_{};
+  bool released_ = false; // a close released the record
   std::string title_;
   PLI_DESCRIPTOR title_descriptor_{};
   PLI_OPEN_OPTIONS options_{};
