@@ -85,8 +85,20 @@ void PliFile::open(uint32_t attributes, const std::string &title, int32_t line_s
 }
 
 PliFile::~PliFile() {
-  if (!released_)
+  if (!released_ && reachesALiveRecord())
     close(true);
+}
+
+// The declaration's cell word points at its own cell or into the record of
+// the file of its name; another constant of the name may have released that
+// record, which leaves the word pointing at freed memory.
+bool PliFile::reachesALiveRecord() const {
+  if (dcl_.cell == &cell_)
+    return true;
+  for (PLI_FILE_RECORD *r = pliFileRecords(); r != nullptr; r = r->head.link)
+    if (dcl_.cell == &r->cell)
+      return true;
+  return false;
 }
 
 void PliFile::close(bool release) {

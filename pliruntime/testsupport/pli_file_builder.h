@@ -93,6 +93,7 @@ public:
 private:
   void statement(int32_t op, uint32_t options, PLI_RECORD_OPERAND *record,
                  PLI_KEY_OPERAND *key = nullptr);
+  bool reachesALiveRecord() const;
 
   PLI_FILE_BLOCK *cell_ = &ORXBOFC1;
   std::vector<char> name_;
