@@ -69,6 +69,22 @@ std::mutex resourceNameLock;
 char resourceName[64];
 char germanCode[5];
 
+// Waits for the started PROCESS: its exit code (also in EXIT_CODE), 31 when the wait fails, or
+// the system's error when the code cannot be had.
+IPH_ULONG waitForExit(const PROCESS_INFORMATION &process, IPH_ULONG *exitCode) {
+  if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_FAILED) {
+    IPHTrace("IphStartProgram", 1, "IPH3util").write("Error in WaitForSingleObject.");
+    return 31;
+  }
+  DWORD code = 0;
+  if (!GetExitCodeProcess(process.hProcess, &code)) {
+    IPHTrace("IphStartProgram", 1, "IPH3util").write("Error in GetExitCodeProcess.");
+    return GetLastError();
+  }
+  *exitCode = code;
+  return code;
+}
+
 } // namespace
 
 IString iphQuoted(const IString &value) {
@@ -111,22 +127,7 @@ extern "C" IPH_ULONG IphStartProgram(const IString &title, const IString &progra
     IPHTrace("IphStartProgram", 1, "IPH3util").write("Error in CreateProcess.");
     return code;
   }
-  IPH_ULONG result = 0;
-  if (exitCode != nullptr) {
-    if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_FAILED) {
-      IPHTrace("IphStartProgram", 1, "IPH3util").write("Error in WaitForSingleObject.");
-      result = 31;
-    } else {
-      DWORD code = 0;
-      if (GetExitCodeProcess(process.hProcess, &code)) {
-        result = code;
-        *exitCode = code;
-      } else {
-        result = GetLastError();
-        IPHTrace("IphStartProgram", 1, "IPH3util").write("Error in GetExitCodeProcess.");
-      }
-    }
-  }
+  const IPH_ULONG result = exitCode != nullptr ? waitForExit(process, exitCode) : 0;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return result;
@@ -171,19 +172,8 @@ extern "C" IPH_ULONG IphRunProgramInGroup(const IString &program, const IString 
     return code;
   }
   groupRunning.store(static_cast<long>(process.dwProcessId));
-  IPH_ULONG result = 0;
-  if (WaitForSingleObject(process.hProcess, INFINITE) == WAIT_FAILED) {
-    result = 31;
-  } else {
-    DWORD code = 0;
-    if (GetExitCodeProcess(process.hProcess, &code)) {
-      result = code;
-      if (exitCode != nullptr)
-        *exitCode = code;
-    } else {
-      result = GetLastError();
-    }
-  }
+  IPH_ULONG code = 0;
+  const IPH_ULONG result = waitForExit(process, exitCode != nullptr ? exitCode : &code);
   groupRunning.store(0);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
