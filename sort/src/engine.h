@@ -182,8 +182,7 @@ private:
   std::vector<uint8_t> line_; // a line made from its key outside the writer's buffer
   size_t used_ = 0;
   FileHandle handle_;
-  bool opened_ = false;
-  std::string temp_name_;
+  std::unique_ptr<orx::OutputFile> file_; // a named output, while it is written
   VlqnBufferEntry *target_ = nullptr;
   bool exit_active_ = false;
   bool ended_ = false;

@@ -2,6 +2,8 @@
 
 #include "sort_records.h"
 
+#include "outfile.hpp"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -229,14 +231,10 @@ bool writeWhole(FileHandle handle, const void *buffer, size_t size, uint32_t *sy
   return true;
 }
 
-int writeFile(FileHandle handle, const void *buffer, size_t size, uint32_t *system_code) {
-  uint32_t code = 0;
-  if (writeWhole(handle, buffer, size, &code))
-    return 0;
-  if (system_code != nullptr)
-    *system_code = code;
-  if (code == ERROR_INVALID_HANDLE)
-    return 0;
+namespace {
+
+// A failed write of the output: a closed pipe stops the sort, anything else is reported.
+int writeFailed(uint32_t code) {
   SortContext *context = boundValue();
   if (code == ERROR_BROKEN_PIPE && context != nullptr) {
     stopOnBrokenPipe(*context);
@@ -245,6 +243,67 @@ int writeFile(FileHandle handle, const void *buffer, size_t size, uint32_t *syst
   issueMessage(255, "System call %1$s failed with return code %2$d", 2, "WriteFile",
                static_cast<long long>(code));
   return 255;
+}
+
+} // namespace
+
+int writeFile(FileHandle handle, const void *buffer, size_t size, uint32_t *system_code) {
+  uint32_t code = 0;
+  if (writeWhole(handle, buffer, size, &code))
+    return 0;
+  if (system_code != nullptr)
+    *system_code = code;
+  if (code == ERROR_INVALID_HANDLE)
+    return 0;
+  return writeFailed(code);
+}
+
+uint32_t outputErrorCode(int error) {
+  switch (error) {
+  case ENOENT:
+  case ENOTDIR:
+    return ERROR_PATH_NOT_FOUND;
+  case ENOSPC:
+  case EDQUOT:
+    return ERROR_DISK_FULL;
+  case ENAMETOOLONG:
+    return ERROR_FILENAME_EXCED_RANGE;
+  case EMFILE:
+  case ENFILE:
+    return ERROR_TOO_MANY_OPEN_FILES;
+  case EROFS:
+    return ERROR_WRITE_PROTECT;
+  case EPIPE:
+    return ERROR_BROKEN_PIPE;
+  default:
+    return ERROR_ACCESS_DENIED;
+  }
+}
+
+int writeOutput(orx::OutputFile &file, const void *buffer, size_t size, uint32_t *system_code) {
+  const auto *bytes = static_cast<const char *>(buffer);
+  int error = 0;
+  if (!file.direct()) {
+    error = file.write(bytes, size);
+  } else {
+    // A device or FIFO may wait for its reader without end: a stopped sort does not.
+    for (size_t done = 0; error == 0 && done < size;) {
+      if (!waitForStream(file.fd(), POLLOUT)) {
+        if (system_code != nullptr)
+          *system_code = ERROR_OPERATION_ABORTED;
+        return writeFailed(ERROR_OPERATION_ABORTED);
+      }
+      const size_t part = std::min<size_t>(size - done, 4096);
+      error = file.write(bytes + done, part);
+      done += part;
+    }
+  }
+  if (error == 0)
+    return 0;
+  const uint32_t code = outputErrorCode(error);
+  if (system_code != nullptr)
+    *system_code = code;
+  return writeFailed(code);
 }
 
 int closeFile(FileHandle *handle) {

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace orx {
+class OutputFile;
+}
+
 namespace vlqn {
 
 class SortContext;
@@ -31,6 +35,10 @@ bool writeWhole(FileHandle handle, const void *buffer, size_t size, uint32_t *sy
 // Reads up to SIZE bytes (at most 4096 a call from standard input).
 int readFile(FileHandle handle, void *buffer, size_t size, size_t *read, uint32_t *system_code);
 int writeFile(FileHandle handle, const void *buffer, size_t size, uint32_t *system_code);
+// As writeFile, to a named output; a device or FIFO is waited for as standard output is.
+int writeOutput(orx::OutputFile &file, const void *buffer, size_t size, uint32_t *system_code);
+// The system error code of an output's errno value.
+uint32_t outputErrorCode(int error);
 int closeFile(FileHandle *handle);
 int deleteFile(const std::string &name);
 int fileSize(const std::string &name, uint64_t *size, uint32_t *system_code = nullptr);

@@ -3,8 +3,10 @@
 #include "work_records.h"
 #include "workers.h"
 
+#include "outfile.hpp"
+
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 
 namespace vlqn {
 
@@ -13,11 +15,7 @@ OutputSink::OutputSink(SortContext &context) : context_(context), handle_(invali
 OutputSink::~OutputSink() {
   if (writer_)
     writer_->stop();
-  if (opened_ && !temp_name_.empty()) {
-    context_.trap_output[0] = '\0';
-    closeFile(&handle_);
-    std::remove(temp_name_.c_str());
-  }
+  file_.reset(); // an output not finished is dropped: what its name held stays
 }
 
 int OutputSink::open() {
@@ -26,13 +24,13 @@ int OutputSink::open() {
   exit_active_ = spec.output_exit != nullptr;
   switch (spec.output.kind) {
   case 3: {
-    // Written beside the output and renamed onto it at the end, so that an output that
-    // names an input, or a failing run, loses nothing.
-    temp_name_ = spec.output.name + ".vlqn" + std::to_string(context_.run.process_number) + "." +
-                 std::to_string(context_.slot);
-    uint32_t code = 0;
-    FileHandle h = createPlainFile(temp_name_, &code);
-    if (h == invalidHandle()) {
+    // A regular file is written beside the output and put in its place at the end, so that an
+    // output that names an input, or a failing run, loses nothing; a device or FIFO is written
+    // in place.
+    file_ = std::make_unique<orx::OutputFile>();
+    if (const int error = file_->open(spec.output.name); error != 0) {
+      file_.reset();
+      const uint32_t code = outputErrorCode(error);
       if (spec.callback != nullptr) {
         VlqnEventBlock block{static_cast<intptr_t>(code),
                              reinterpret_cast<intptr_t>(spec.output.name.c_str()), 0, 1,
@@ -42,9 +40,6 @@ int OutputSink::open() {
       issueMessage(57, "Cannot open output file <%1$s>, rc=%2$d", 2, spec.output.name, code);
       return 57;
     }
-    handle_ = h;
-    opened_ = true;
-    std::snprintf(context_.trap_output, sizeof context_.trap_output, "%s", temp_name_.c_str());
     return startWriter();
   }
   case 2:
@@ -63,7 +58,7 @@ int OutputSink::open() {
 // File output goes through the output writer thread, two buffers in turn.
 int OutputSink::startWriter() {
   writer_ = std::make_unique<OutputWriterThread>(context_);
-  return writer_->start(handle_, std::max<size_t>(context_.work.Bout, 4096));
+  return writer_->start(handle_, file_.get(), std::max<size_t>(context_.work.Bout, 4096));
 }
 
 int OutputSink::deliver(const uint8_t *data, size_t length) {
@@ -112,7 +107,9 @@ int OutputSink::flush() {
   if (used_ == 0)
     return 0;
   uint32_t code = 0;
-  int rc = writer_ ? writer_->submit(used_) : writeFile(handle_, buffer_.data(), used_, &code);
+  int rc = writer_ ? writer_->submit(used_)
+           : file_ ? writeOutput(*file_, buffer_.data(), used_, &code)
+                   : writeFile(handle_, buffer_.data(), used_, &code);
   used_ = 0;
   if (rc != 0 && context_.spec.callback != nullptr) {
     VlqnEventBlock block{static_cast<intptr_t>(code),
@@ -232,18 +229,14 @@ int OutputSink::finish(int return_code) {
   }
   if (return_code == 0)
     return_code = rc;
-  if (opened_) {
-    opened_ = false;
-    context_.trap_output[0] = '\0';
-    closeFile(&handle_);
-    if (return_code == 0 || return_code == 1) {
-      if (std::rename(temp_name_.c_str(), spec.output.name.c_str()) != 0) {
-        issueMessage(57, "Cannot open output file <%1$s>, rc=%2$d", 2, spec.output.name, errno);
-        std::remove(temp_name_.c_str());
-        return 57;
-      }
-    } else {
-      std::remove(temp_name_.c_str());
+  if (file_) {
+    std::unique_ptr<orx::OutputFile> file = std::move(file_);
+    if (return_code != 0 && return_code != 1)
+      return rc; // dropped: the old output stays
+    if (const int error = file->commit(); error != 0) {
+      issueMessage(57, "Cannot open output file <%1$s>, rc=%2$d", 2, spec.output.name,
+                   outputErrorCode(error));
+      return 57;
     }
   }
   return rc;

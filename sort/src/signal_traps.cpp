@@ -8,6 +8,8 @@
 // ends the process with 255.
 #include "engine.h"
 
+#include "outfile.hpp"
+
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -103,6 +105,7 @@ void removeDirectory(const char *dir) {
 }
 
 void endProcess(int signal) {
+  orx::remove_pending_outputs(); // the process ends: no output of it is finished
   for (auto &slot : trapped_sorts) {
     SortContext *context = slot.load();
     if (context == nullptr || !markTrapped(context, signal))
@@ -110,8 +113,6 @@ void endProcess(int signal) {
     for (size_t k = 0; k < context->work.sort_dirs.size(); ++k)
       if (context->work.sort_dir_made[k])
         removeDirectory(context->work.sort_dirs[k].c_str());
-    if (context->trap_output[0] != '\0')
-      ::unlink(context->trap_output);
     const char *message = signal == SIGFPE ? context->trap_floating_message : context->trap_message;
     if (context->trap_message_handle >= 0)
       (void)!::write(context->trap_message_handle, message, std::strlen(message));

@@ -275,7 +275,6 @@ public:
   // needs ready: the unfinished output's name, message 42 and where it goes.
   std::atomic<int> trapped_signal{0};
   bool traps_installed = false;
-  char trap_output[4096] = {};
   char trap_message[512] = {};
   char trap_floating_message[512] = {}; // internal error 1026
   int trap_message_handle = -1;

@@ -65,8 +65,9 @@ void Worker::join() {
 
 OutputWriterThread::~OutputWriterThread() { stop(); }
 
-int OutputWriterThread::start(void *handle, size_t buffer_size) {
+int OutputWriterThread::start(void *handle, orx::OutputFile *file, size_t buffer_size) {
   handle_ = handle;
+  file_ = file;
   buffers_[0].resize(buffer_size);
   buffers_[1].resize(buffer_size);
   index_ = 0;
@@ -83,10 +84,13 @@ void OutputWriterThread::main() {
       break;
     uint32_t code = 0;
     int rc = 0;
-    if (!context_.cancelled)
-      rc = writeFile(handle_, buffers_[index].data(), static_cast<size_t>(request.value), &code);
-    else
+    const size_t count = static_cast<size_t>(request.value);
+    if (context_.cancelled)
       rc = 77;
+    else if (file_ != nullptr)
+      rc = writeOutput(*file_, buffers_[index].data(), count, &code);
+    else
+      rc = writeFile(handle_, buffers_[index].data(), count, &code);
     index ^= 1;
     free_.send({rc, static_cast<int32_t>(code)});
     if (rc != 0)

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace orx {
+class OutputFile;
+}
+
 namespace vlqn {
 
 class Worker;
@@ -58,7 +62,8 @@ class OutputWriterThread {
 public:
   explicit OutputWriterThread(SortContext &context) : context_(context) {}
   ~OutputWriterThread();
-  int start(void *handle, size_t buffer_size);
+  // Writes to FILE when it is given, else to HANDLE.
+  int start(void *handle, orx::OutputFile *file, size_t buffer_size);
   // The buffer to fill next.
   std::vector<uint8_t> &current() { return buffers_[index_]; }
   // Hands the current buffer (COUNT bytes) to the writer; waits for the other one.
@@ -73,6 +78,7 @@ private:
   std::vector<uint8_t> buffers_[2];
   size_t index_ = 0;
   void *handle_ = nullptr;
+  orx::OutputFile *file_ = nullptr;
   int status_ = 0;
 };
 
