@@ -10,6 +10,7 @@
 #include <iphplat.hpp>
 #include <iphtrace.hpp>
 #include <orxrexx.h>
+#include <outfile.hpp>
 #include <win32/library.h>
 
 #include <algorithm>
@@ -160,9 +161,13 @@ IString IPHOutput::determineGoodFileName(const IString &base, const char *suffix
 int IPHOutput::writeFile(const char *fileName, const IString &text, int32_t *timestamp) {
   IPHTrace trace("IPHOutput::writeFile(char*,IString&,ULONG*)", 2, "");
   // A file that already holds the text is left alone: its time stamp stays,
-  // so make and the stored makefile time stamp see nothing new.
+  // so make and the stored makefile time stamp see nothing new. Only a
+  // regular file is read for that: a FIFO or device is always written.
   const std::string_view wanted(text.data(), text.length());
   const bool same = [&] {
+    struct stat info {};
+    if (::stat(fileName, &info) != 0 || !S_ISREG(info.st_mode))
+      return false;
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
       return false;
@@ -170,21 +175,16 @@ int IPHOutput::writeFile(const char *fileName, const IString &text, int32_t *tim
     return have == wanted;
   }();
   if (!same) {
-    // Written whole beside it, then put in its place: no reader finds half a file.
-    const std::string target = fileName;
-    const std::string temporary = target + ".orx" + std::to_string(::getpid());
-    int error = 0;
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      if (!out.is_open())
-        error = errno != 0 ? errno : EACCES;
-      else if (!out.write(wanted.data(), static_cast<std::streamsize>(wanted.size())).flush())
-        error = errno != 0 ? errno : EIO;
-    }
-    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0)
-      error = errno;
+    // Through the platform's output file: no reader finds half a file, and a
+    // link, FIFO or device stays what it is.
+    orx::OutputFile out;
+    int error = out.open(fileName);
+    if (error == 0)
+      error = out.write(wanted.data(), wanted.size());
+    if (error == 0)
+      error = out.commit();
     if (error != 0) {
-      std::remove(temporary.c_str());
+      out.discard();
       reportNotWritten(fileName, error);
       return fileNotWritten;
     }

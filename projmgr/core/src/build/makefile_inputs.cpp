@@ -276,8 +276,10 @@ bool makefileIsCurrent(IPHProjectFile &project, const IPHMMakeOptions &given) {
   const uint32_t recorded = state.getTimestamp();
   if (recorded == 0)
     return false;
+  // A FIFO or device holds no makefile to read back: it is always written again.
   struct stat status {};
-  if (::stat(makefile.c_str(), &status) != 0 || static_cast<uint32_t>(status.st_mtime) != recorded)
+  if (::stat(makefile.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<uint32_t>(status.st_mtime) != recorded)
     return false;
   const std::string recordFile = recordFilePath(project);
   struct stat recordStatus {};

@@ -23,6 +23,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace {
 constexpr int32_t batchOutOfMemory = 8;
@@ -63,6 +64,9 @@ struct IdleAgain {
 // that says when it was made: a run with nothing new then leaves the file,
 // and make's view of it, as they were.
 void keepUnchangedMakefile(const char *name, IString &text) {
+  struct stat info {};
+  if (::stat(name, &info) != 0 || !S_ISREG(info.st_mode))
+    return; // a FIFO or device holds no text to keep
   std::ifstream in(name, std::ios::binary);
   if (!in)
     return;

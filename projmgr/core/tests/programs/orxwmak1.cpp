@@ -6,17 +6,35 @@
 
 #include <iexcept.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
+#include <windows.h>
+
+#include "outfile.hpp"
 
 namespace {
+// A signal ends the generator at once; the makefile it was writing is dropped and the old one
+// stays.
+BOOL WINAPI stopGenerator(DWORD event) {
+  orx::remove_pending_outputs();
+  static const char text[] = "orxwmak1: the makefile generator was stopped by a signal.\n";
+  (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+  ::_exit(128 + (event == CTRL_C_EVENT       ? SIGINT
+                 : event == CTRL_BREAK_EVENT ? SIGQUIT
+                 : event == CTRL_CLOSE_EVENT ? SIGHUP
+                                             : SIGTERM));
+}
+
 constexpr const char *kUsage =
     "usage: orxwmak1 [/project <file>] [/action <name>]... [/[no]genMakeFile] [/[no]genForce]\n"
     "                [/[no]genDepFile [<extension>]] [/genScript <script>] [/[no]prompt]\n"
     "                [/[no]display]\n";
-}
+} // namespace
 
 int main(int argc, char **argv) {
+  SetConsoleCtrlHandler(stopGenerator, TRUE); // before any other thread starts
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(kUsage, stdout);
