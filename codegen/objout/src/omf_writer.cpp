@@ -620,7 +620,6 @@ void OmfWriter::writeObject() {
   out.insert(out.end(), middle.begin(), middle.end());
 
   // The head records, then the temporary file's records.
-  ::unlink(s.object_name.c_str());
   StagedFile object(s.object_name);
   s.object = &object;
   object.open();
