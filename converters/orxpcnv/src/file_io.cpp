@@ -1,5 +1,7 @@
-// Whole-file reads and writes through the POSIX calls.
+// Whole-file reads through the POSIX calls, and writes through the platform's output file.
 #include "bytes.h"
+
+#include "outfile.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -46,24 +48,15 @@ std::optional<OwnedBuffer> loadFile(const char *fileName) {
 int writeFile(const char *fileName, const std::vector<unsigned char> &bytes) {
   if (fileName == nullptr)
     return EINVAL;
-  int fd = ::open(fileName, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (fd < 0)
-    return errno;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put < 0) {
-      int error = errno;
-      ::close(fd);
-      return error;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  if (::close(fd) != 0)
-    return errno;
-  return 0;
+  // Through the platform's output file: a failed write leaves the old file, and a link, FIFO or
+  // device stays what it is.
+  orx::OutputFile out;
+  int error = out.open(fileName);
+  if (error == 0)
+    error = out.write(bytes.data(), bytes.size());
+  if (error == 0)
+    error = out.commit();
+  return error;
 }
 
 std::optional<OwnedBuffer> toOwned(const std::vector<unsigned char> &bytes) {
