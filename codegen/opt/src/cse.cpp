@@ -68,6 +68,20 @@ struct CseKeyHash {
   }
 };
 
+// An entry's place in one chain of entries.
+struct Link {
+  CseEntry *prev = nullptr;
+  CseEntry *next = nullptr;
+};
+
+// The entries a key's value uses (at most two operands).
+struct Operands {
+  std::array<CseEntry *, 2> at{};
+  int count = 0;
+  void push_back(CseEntry *e) { at[count++] = e; }
+  bool empty() const { return count == 0; }
+};
+
 struct CseEntry {
   CseKey key;
   IlNode *node = nullptr;
@@ -77,34 +91,199 @@ struct CseEntry {
   bool listed = false; // its node has an alias list
   bool ranged = false; // a load or store of its symbol at an offset
   bool direct = false;
-  EntryList::iterator in_bucket;
-  EntryList::iterator in_watch;
-  EntryList::iterator in_group; // unless ranged
+  bool wide_list = false;
+  Link in_bucket; // among the entries of its key, the latest first
+  Link in_watch;
+  Link in_group;  // unless ranged
+  Link in_listed; // among the entries with wide alias lists
   std::multimap<int32_t, CseEntry *>::iterator in_range;
-  EntryList::iterator in_listed; // among the entries with wide alias lists
   // Where an entry whose alias list holds plain symbols only is filed, by
   // each of them.
   std::vector<std::pair<const void *, EntryList::iterator>> in_lists;
-  bool wide_list = false;
   const IlSymbol *symbol = nullptr;
+  Operands operands;                   // entries this one's key uses
   std::vector<CseEntry *> dependents;  // entries whose key uses this one
-  std::vector<CseEntry *> operands;    // entries this one's key uses
   std::vector<CseEntry *> store_links; // stores forwarding this value / the stored value
+
+  // Made new for another value; the lists keep their room.
+  void reuse() {
+    std::vector<std::pair<const void *, EntryList::iterator>> lists = std::move(in_lists);
+    std::vector<CseEntry *> uses = std::move(dependents);
+    std::vector<CseEntry *> links = std::move(store_links);
+    *this = CseEntry{};
+    in_lists = std::move(lists);
+    in_lists.clear();
+    dependents = std::move(uses);
+    dependents.clear();
+    store_links = std::move(links);
+    store_links.clear();
+  }
+};
+
+// Entries chained through one of their links, in the order they joined.
+template <Link CseEntry::*L> class Chain {
+public:
+  class iterator {
+  public:
+    explicit iterator(CseEntry *e) : e_(e) {}
+    CseEntry *operator*() const { return e_; }
+    iterator &operator++() {
+      e_ = (e_->*L).next;
+      return *this;
+    }
+    bool operator!=(const iterator &o) const { return e_ != o.e_; }
+
+  private:
+    CseEntry *e_;
+  };
+  iterator begin() const { return iterator(head_); }
+  iterator end() const { return iterator(nullptr); }
+  bool empty() const { return head_ == nullptr; }
+  void push_back(CseEntry *e) {
+    (e->*L) = Link{tail_, nullptr};
+    (tail_ != nullptr ? (tail_->*L).next : head_) = e;
+    tail_ = e;
+  }
+  void erase(CseEntry *e) {
+    Link &l = e->*L;
+    (l.prev != nullptr ? (l.prev->*L).next : head_) = l.next;
+    (l.next != nullptr ? (l.next->*L).prev : tail_) = l.prev;
+    l = Link{};
+  }
+  void clear() { head_ = tail_ = nullptr; }
+
+private:
+  CseEntry *head_ = nullptr;
+  CseEntry *tail_ = nullptr;
+};
+
+size_t spread(size_t h) { return h * 0x9e3779b97f4a7c15u; }
+
+// Open addressing over a power-of-two number of slots. A slot once taken
+// stays until the table is emptied, so nothing is ever moved but by growth;
+// a table that held far fewer than it has room for shrinks when emptied, so
+// that emptying costs what was filled.
+template <typename Slot> class SlotTable {
+public:
+  // The slot for HASH that SAME accepts, or the free slot where it goes.
+  template <typename Same> Slot &probe(size_t hash, Same same) {
+    if (slots_.empty())
+      slots_.resize(MIN_SLOTS);
+    size_t mask = slots_.size() - 1;
+    for (size_t i = spread(hash) >> shift_;; i = (i + 1) & mask) {
+      Slot &s = slots_[i];
+      if (!s.taken() || (s.hash == hash && same(s)))
+        return s;
+    }
+  }
+  template <typename Same> Slot *find(size_t hash, Same same) {
+    if (slots_.empty())
+      return nullptr;
+    Slot &s = probe(hash, same);
+    return s.taken() ? &s : nullptr;
+  }
+  // Counts a slot that probe handed out free and the caller filled; the
+  // slot may move.
+  void filled() {
+    if (++used_ * 2 > slots_.size())
+      grow();
+  }
+  void clear() {
+    if (used_ == 0)
+      return;
+    if (slots_.size() > MIN_SLOTS && slots_.size() > 8 * used_)
+      slots_.clear();
+    else
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+    if (slots_.empty())
+      shift_ = 64 - MIN_BITS;
+    used_ = 0;
+  }
+  // Gives back the room of a large table.
+  void release() {
+    if (slots_.size() <= KEPT_SLOTS)
+      return;
+    clear();
+    slots_ = std::vector<Slot>();
+    shift_ = 64 - MIN_BITS;
+  }
+
+private:
+  static constexpr int MIN_BITS = 6;
+  static constexpr size_t MIN_SLOTS = size_t{1} << MIN_BITS;
+  static constexpr size_t KEPT_SLOTS = 4096;
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    --shift_;
+    size_t mask = slots_.size() - 1;
+    for (const Slot &s : old) {
+      if (!s.taken())
+        continue;
+      size_t i = spread(s.hash) >> shift_;
+      while (slots_[i].taken())
+        i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  int shift_ = 64 - MIN_BITS;
+};
+
+// The latest live entry of each key. A key whose entries are all dead keeps
+// its slot with no entry; the slot's first entry holds the key.
+struct KeySlot {
+  size_t hash = 0;
+  CseEntry *keeper = nullptr;
+  CseEntry *latest = nullptr;
+  bool taken() const { return keeper != nullptr; }
+};
+
+struct NodeSlot {
+  size_t hash = 0;
+  const IlNode *node = nullptr;
+  CseEntry *entry = nullptr;
+  bool taken() const { return node != nullptr; }
+};
+
+// The entries of a block, made in chunks kept from block to block.
+class EntryPool {
+public:
+  CseEntry *make() {
+    if (used_ / CHUNK == chunks_.size())
+      chunks_.push_back(std::make_unique<CseEntry[]>(CHUNK));
+    CseEntry *e = &chunks_[used_ / CHUNK][used_ % CHUNK];
+    ++used_;
+    e->reuse();
+    return e;
+  }
+  void clear() { used_ = 0; }
+  // Gives back all chunks but the first.
+  void release() {
+    clear();
+    if (chunks_.size() > 1)
+      chunks_.resize(1);
+  }
+
+private:
+  static constexpr size_t CHUNK = 1024;
+  std::vector<std::unique_ptr<CseEntry[]>> chunks_;
+  size_t used_ = 0;
 };
 
 struct CseState {
-  // The entries of each key, the latest first.
-  std::unordered_map<CseKey, EntryList, CseKeyHash> by_key;
-  std::unordered_map<const IlNode *, CseEntry *> by_node;
-  EntryList watch; // entries that stores and calls may invalidate, oldest first
+  SlotTable<KeySlot> by_key;
+  SlotTable<NodeSlot> by_node;
+  Chain<&CseEntry::in_watch> watch; // entries that stores and calls may invalidate, oldest first
   // The watched entries by their node's symbol, and those whose node has an
   // alias list: a store to a variable reached by its name only changes no
   // other entry.
   struct Group {
     std::multimap<int32_t, CseEntry *> ranged; // by offset
     int32_t widest = 1;                        // the largest size among them
-    EntryList direct;                          // other direct references
-    EntryList indirect;
+    Chain<&CseEntry::in_group> direct;         // other direct references
+    Chain<&CseEntry::in_group> indirect;
     bool may_alias = false; // of no symbol, or of one that may alias or overlay another
   };
   std::unordered_map<const IlSymbol *, Group> watch_by_symbol;
@@ -115,9 +294,11 @@ struct CseState {
   // Watched entries with alias lists: those of plain symbols only by each
   // symbol, the others in one list.
   std::unordered_map<const void *, EntryList> watch_by_list_symbol;
-  EntryList watch_wide_lists;
+  Chain<&CseEntry::in_listed> watch_wide_lists;
+  // Entries of floating values recorded since they were last dropped.
+  std::vector<CseEntry *> floating;
   std::unordered_map<const IlNode *, IlNode *> replaced;
-  std::vector<std::unique_ptr<CseEntry>> owned;
+  EntryPool entries;
   // Variables whose address the block computes.
   std::unordered_set<const IlSymbol *> addressed;
   uint16_t call_epoch = 0;
@@ -181,24 +362,35 @@ bool plain_symbol(const void *value) {
 
 bool may_overlay(const IlSymbol *s) { return (s->flags & SYM_MEMBER) || s->base != nullptr; }
 
+size_t key_hash(const CseKey &k) { return CseKeyHash()(k); }
+size_t node_hash(const IlNode *n) { return std::hash<const IlNode *>()(n); }
+
+KeySlot *key_slot(const CseKey &k) {
+  return g.by_key.find(key_hash(k), [&k](const KeySlot &s) { return s.keeper->key == k; });
+}
+
+NodeSlot *node_slot(const IlNode *n) {
+  return g.by_node.find(node_hash(n), [n](const NodeSlot &s) { return s.node == n; });
+}
+
 CseEntry *entry_of_node(const IlNode *n) {
-  auto it = g.by_node.find(n);
-  return it == g.by_node.end() ? nullptr : it->second;
+  NodeSlot *s = node_slot(n);
+  return s == nullptr ? nullptr : s->entry;
 }
 
 void unwatch(CseEntry *e) {
   if (!e->watched)
     return;
-  g.watch.erase(e->in_watch);
+  g.watch.erase(e);
   auto &group = g.watch_by_symbol[e->symbol];
   if (e->ranged)
     group.ranged.erase(e->in_range);
   else
-    (e->direct ? group.direct : group.indirect).erase(e->in_group);
+    (e->direct ? group.direct : group.indirect).erase(e);
   if (!e->ranged && !e->direct && group.indirect.empty())
     g.with_indirect.erase(e->symbol);
   if (e->wide_list)
-    g.watch_wide_lists.erase(e->in_listed);
+    g.watch_wide_lists.erase(e);
   for (auto &[value, at] : e->in_lists)
     g.watch_by_list_symbol[value].erase(at);
   e->in_lists.clear();
@@ -215,16 +407,19 @@ void kill_entry(CseEntry *e) {
     return;
   e->live = false;
   unwatch(e);
-  if (auto same = g.by_key.find(e->key); same != g.by_key.end()) {
-    same->second.erase(e->in_bucket);
-    if (same->second.empty())
-      g.by_key.erase(same);
-  }
-  if (auto it = g.by_node.find(e->node); it != g.by_node.end() && it->second == e)
-    g.by_node.erase(it);
+  Link &same = e->in_bucket;
+  (same.prev != nullptr ? same.prev->in_bucket.next : key_slot(e->key)->latest) = same.next;
+  if (same.next != nullptr)
+    same.next->in_bucket.prev = same.prev;
+  same = Link{};
+  if (NodeSlot *s = node_slot(e->node); s != nullptr && s->entry == e)
+    s->entry = nullptr;
   std::vector<CseEntry *> dependents = std::move(e->dependents);
   for (CseEntry *d : dependents)
     kill_entry(d);
+  // Nothing is recorded meanwhile: the list keeps its room for the entry's next use.
+  e->dependents = std::move(dependents);
+  e->dependents.clear();
   std::vector<CseEntry *> stores = std::move(e->store_links);
   for (CseEntry *s : stores)
     if (s->node->opcode == 12 || s->node->opcode == 131) {
@@ -245,21 +440,37 @@ void kill_node_values(IlNode *tree) {
 }
 
 CseEntry *find(const CseKey &key) {
-  auto same = g.by_key.find(key);
-  return same == g.by_key.end() ? nullptr : same->second.front();
+  KeySlot *s = key_slot(key);
+  return s == nullptr ? nullptr : s->latest;
 }
 
 void record(CseEntry *e) {
-  if (is_float(e->node))
+  if (is_float(e->node)) {
     g.float_seen = true;
-  auto &bucket = g.by_key[e->key];
-  e->in_bucket = bucket.insert(bucket.begin(), e);
-  g.by_node[e->node] = e;
+    g.floating.push_back(e);
+  }
+  size_t hash = key_hash(e->key);
+  KeySlot &same = g.by_key.probe(hash, [e](const KeySlot &s) { return s.keeper->key == e->key; });
+  bool new_key = !same.taken();
+  if (new_key)
+    same = KeySlot{hash, e, nullptr};
+  e->in_bucket = Link{nullptr, same.latest};
+  if (same.latest != nullptr)
+    same.latest->in_bucket.prev = e;
+  same.latest = e;
+  if (new_key)
+    g.by_key.filled();
   IlNode *n = e->node;
+  hash = node_hash(n);
+  NodeSlot &at = g.by_node.probe(hash, [n](const NodeSlot &s) { return s.node == n; });
+  bool new_node = !at.taken();
+  at = NodeSlot{hash, n, e};
+  if (new_node)
+    g.by_node.filled();
   // Indirect loads and stores are watched with or without a symbol: a store
   // through another pointer may change them.
   if ((n->symbol != nullptr && n->opcode != 29) || n->opcode == 6 || n->opcode == 26) {
-    e->in_watch = g.watch.insert(g.watch.end(), e);
+    g.watch.push_back(e);
     e->watched = true;
     e->symbol = node_symbol(n);
     auto [at, made] = g.watch_by_symbol.try_emplace(e->symbol);
@@ -274,8 +485,7 @@ void record(CseEntry *e) {
       e->in_range = group.ranged.emplace(n->value2, e);
       group.widest = std::max(group.widest, std::max(n->size, 1));
     } else {
-      auto &list = e->direct ? group.direct : group.indirect;
-      e->in_group = list.insert(list.end(), e);
+      (e->direct ? group.direct : group.indirect).push_back(e);
       if (!e->direct)
         g.with_indirect.insert(e->symbol);
     }
@@ -284,7 +494,7 @@ void record(CseEntry *e) {
     for (ListCell *c = list; c != nullptr && !e->wide_list; c = c->next)
       e->wide_list = !plain_symbol(c->value);
     if (e->wide_list) {
-      e->in_listed = g.watch_wide_lists.insert(g.watch_wide_lists.end(), e);
+      g.watch_wide_lists.push_back(e);
     } else {
       for (ListCell *c = list; c != nullptr; c = c->next) {
         auto &same = g.watch_by_list_symbol[c->value];
@@ -292,13 +502,12 @@ void record(CseEntry *e) {
       }
     }
   }
-  for (CseEntry *o : e->operands)
-    o->dependents.push_back(e);
+  for (int i = 0; i < e->operands.count; ++i)
+    e->operands.at[i]->dependents.push_back(e);
 }
 
 CseEntry *new_entry(const CseKey &key, IlNode *node) {
-  g.owned.push_back(std::make_unique<CseEntry>());
-  CseEntry *e = g.owned.back().get();
+  CseEntry *e = g.entries.make();
   e->key = key;
   e->node = node;
   e->call_epoch = g.call_epoch;
@@ -306,8 +515,7 @@ CseEntry *new_entry(const CseKey &key, IlNode *node) {
 }
 
 // Finds an equal value, or records the node as the first of its kind.
-CseEntry *lookup(const CseKey &key, IlNode *node, bool exchange,
-                 std::vector<CseEntry *> operands = {}) {
+CseEntry *lookup(const CseKey &key, IlNode *node, bool exchange, Operands operands = {}) {
   if (CseEntry *e = find(key))
     return e;
   if (exchange) {
@@ -317,7 +525,7 @@ CseEntry *lookup(const CseKey &key, IlNode *node, bool exchange,
       return e;
   }
   CseEntry *e = new_entry(key, node);
-  e->operands = std::move(operands);
+  e->operands = operands;
   record(e);
   return nullptr;
 }
@@ -335,7 +543,8 @@ CseKey variable_key(const IlNode *n) {
   return k;
 }
 
-bool operator_key(const IlNode *n, CseKey &k, std::vector<CseEntry *> &operands) {
+// At most two operands.
+bool operator_key(const IlNode *n, CseKey &k, Operands &operands) {
   k.kind = KIND_OPERATOR;
   for (int i = 0; i < n->operand_count; ++i) {
     CseEntry *e = entry_of_node(n->operands[i]);
@@ -345,8 +554,8 @@ bool operator_key(const IlNode *n, CseKey &k, std::vector<CseEntry *> &operands)
   }
   if (operands.empty())
     return false;
-  k.first = operands[0];
-  k.second = operands.size() > 1 ? operands[1] : nullptr;
+  k.first = operands.at[0];
+  k.second = operands.count > 1 ? operands.at[1] : nullptr;
   k.size = n->size;
   k.value1 = n->value1;
   k.value2 = n->value2;
@@ -567,10 +776,10 @@ void kill_by_call(const IlNode *call) {
 
 void kill_floating() {
   std::vector<CseEntry *> hits;
-  for (const auto &[key, bucket] : g.by_key)
-    for (CseEntry *e : bucket)
-      if (is_float(e->node))
-        hits.push_back(e);
+  for (CseEntry *e : g.floating)
+    if (e->live && is_float(e->node))
+      hits.push_back(e);
+  g.floating.clear();
   for (CseEntry *e : hits)
     kill_entry(e);
   g.float_seen = false;
@@ -806,11 +1015,11 @@ CseEntry *cse_tree(IlNode *node) {
   uint8_t op = node->opcode;
   if (keyed_operator(op) && node->operand_count >= 1 && node->operand_count <= 2) {
     CseKey k;
-    std::vector<CseEntry *> operands;
+    Operands operands;
     if (!operator_key(node, k, operands))
       return nullptr;
     bool exchange = node->operand_count == 2 && (il_attr_table[op].attributes & IL_COMMUTATIVE);
-    CseEntry *found = lookup(k, node, exchange, std::move(operands));
+    CseEntry *found = lookup(k, node, exchange, operands);
     if (op == 14 || op == 15)
       pair_division(node, found);
     return found;
@@ -821,10 +1030,10 @@ CseEntry *cse_tree(IlNode *node) {
         node->operand_count != 1)
       return nullptr;
     CseKey k;
-    std::vector<CseEntry *> operands;
+    Operands operands;
     if (!operator_key(node, k, operands))
       return nullptr;
-    return lookup(k, node, false, std::move(operands));
+    return lookup(k, node, false, operands);
   }
   case 8:
   case 9:
@@ -883,8 +1092,9 @@ void flush() {
   g.with_indirect.clear();
   g.watch_by_list_symbol.clear();
   g.watch_wide_lists.clear();
+  g.floating.clear();
   g.replaced.clear();
-  g.owned.clear();
+  g.entries.clear();
   g.float_seen = false;
 }
 
@@ -995,6 +1205,10 @@ void cse_block(IlBlock *block) {
   }
   g.last_block = block;
   g.last_depth = depth;
+  // What a long block took goes back for the phases after this one.
+  g.by_key.release();
+  g.by_node.release();
+  g.entries.release();
 }
 
 void cse_install() { opt_phases.cse_block = cse_block; }

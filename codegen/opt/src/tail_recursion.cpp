@@ -316,7 +316,6 @@ void opt_tail_recursion(IlBlock *first) {
   run.proc = procedure_stmt->symbol;
   if (left_alone(run.proc))
     return;
-  run.entry_point = entry_point_of(procedure_stmt);
   run.params = parameters_of(first, run.proc);
 
   for (IlBlock *b = first; b != nullptr; b = b->next) {
@@ -334,6 +333,10 @@ void opt_tail_recursion(IlBlock *first) {
       }
       if (!leads_to_return(statement_after(s, b)))
         continue;
+      // Found before anything changes; a procedure without self-calls is not
+      // walked for it.
+      if (run.entry_point == nullptr)
+        run.entry_point = entry_point_of(procedure_stmt);
       if (evaluation != nullptr) {
         il_unlink_stmt(evaluation, b);
         il_release_node(evaluation, true);
