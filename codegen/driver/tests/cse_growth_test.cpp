@@ -33,7 +33,10 @@ TEST(CseGrowth, AProcedureTwiceAsLongTakesAboutTwiceTheTime) {
   std::filesystem::create_directories(dir);
   doubling::Run runs[2];
   for (int i = 0; i < 2; ++i) {
-    const int statements = 10000 << i;
+    // Both sizes past the point (some 15,000 statements) where the back end's data leaves the
+    // processor's caches: below it a statement costs less, which a doubling across it would
+    // count as growth.
+    const int statements = 20000 << i;
     const std::string name = dir + "/u" + std::to_string(i);
     wcb::UnitFiles files;
     std::string error;
