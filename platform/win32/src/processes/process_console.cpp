@@ -52,8 +52,14 @@ pid_t start_terminal(const std::string &title, int master, const std::string &de
   std::vector<char *> argv = pointers_to(arguments);
   std::vector<std::string> variables = own_environment();
   std::vector<char *> envp = pointers_to(variables);
+  // A session of its own: what ends this process's group (Ctrl+C in its
+  // terminal) leaves the console, as on Windows.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "xterm", &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawnp(&pid, "xterm", &actions, &attributes, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : 0;
 }
@@ -121,19 +127,19 @@ NewConsole::NewConsole(const std::string &title, bool shown) {
   termios quiet = normal;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   ::tcsetattr(side, TCSANOW, &quiet);
-  pid_t terminal = start_terminal(title, master, name);
+  pid_t xterm = start_terminal(title, master, name);
   ::close(master);
-  if (terminal == 0) {
+  if (xterm == 0) {
     ::close(side);
     return;
   }
   if (!window_shown(side)) {
-    ::kill(terminal, SIGKILL);
-    watch_terminal(terminal);
+    ::kill(xterm, SIGKILL);
+    watch_terminal(xterm);
     ::close(side);
     return;
   }
-  watch_terminal(terminal);
+  watch_terminal(xterm);
   ::tcflush(side, TCIFLUSH);
   ::tcsetattr(side, TCSANOW, &normal);
   device_ = name;
