@@ -109,6 +109,12 @@ function(orx_program name)
   add_executable(${name} ${ARGN})
 endfunction()
 
+# orx_window_program(TARGET): marks the program TARGET as one that draws
+# windows of its own, so that started with a console of its own it gets none.
+function(orx_window_program target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/win32/mark/window_program.cpp)
+endfunction()
+
 # orx_resources(TARGET RC_FILE [NAME name])
 # Compiles the resource script RC_FILE with llvm-rc into NAME.res beside the
 # programs (NAME defaults to TARGET), built before TARGET. llvm-rc takes any

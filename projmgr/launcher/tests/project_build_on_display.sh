@@ -6,10 +6,13 @@
 # on the Project menu. main.c selected, Selected > Compile compiles it
 # alone; Project > Build compiles greet.c, and main.c again (no list of the
 # headers it read), and links; Project > Run runs the program, whose output
-# comes out with the project manager's; after greet.c changes Build
-# compiles it alone, after greet.h changes both sources, which include it;
-# Edit > Open project opens a second project in "Work/Other Place". Each
-# step's screenshot goes to OUTDIR.
+# shows in a console window of its own titled after the action; after
+# greet.c changes Build compiles it alone, after greet.h changes both
+# sources, which include it; Edit > Open project opens a second project in
+# "Work/Other Place". The actions run in consoles of their own (xterm), whose
+# contents xterm's logging records; the Run action's console is kept open
+# after the program's end (xterm's hold) for its screenshot. Each step's
+# screenshot goes to OUTDIR.
 # Usage: project_build_on_display.sh PHPREP BINDIR EXAMPLE OUTDIR
 set -u
 phprep=$1
@@ -45,10 +48,18 @@ cp "$example/Src/greet.c" "$other/Src/"
 sed -e "s|@SRC@|$other/Src|" -e "s|=Hello|=Second|" "$example/hello.pxp" >"$other/Second.pxp"
 log=$out/phprep.log
 pid=
+# The consoles' record, through xterm's resources.
+record=$out/consoles.log
+: >"$record"
+resources() {
+  printf 'XTerm*logging: true\nXTerm*logFile: %s\nXTerm*hold: %s\n' "$record" "$1" \
+    >"$out/xterm-resources"
+}
+resources false
 
-# The log from line FROM on: what the last step printed.
-since() { tail -n +"$1" "$log"; }
-lines() { wc -l <"$log"; }
+# The consoles' record from line FROM on: what the last step printed.
+since() { tail -n +"$1" "$record" | tr -d '\r'; }
+lines() { wc -l <"$record"; }
 # The sources the compiler compiled in the log from line FROM on.
 compiled() { since "$1" | sed -n 's/^gcc -c "*[^ ]*\/\([^/" ]*\.c\)"* .*/\1/p' | sort | tr '\n' ' '; }
 # Project menu item N (1 Build, 2 Run), by keyboard.
@@ -62,7 +73,7 @@ project_item() {
 build_ended() { since "$1" | grep -qx "The build ended successfully."; }
 
 cd "$proj"
-HOME=$out/home ORX_CONFIG_DIR="$proj" CONFIG_PATH="$proj/Config" QT_QPA_PLATFORM=xcb \
+HOME=$out/home XENVIRONMENT="$out/xterm-resources" ORX_CONFIG_DIR="$proj" CONFIG_PATH="$proj/Config" QT_QPA_PLATFORM=xcb \
   ORX_OBJECT_NAMESPACE="build-on-display-$$" PATH="$bin:$PATH" \
   "$phprep" hello.pxp >"$log" 2>&1 &
 pid=$!
@@ -98,10 +109,17 @@ shot 04-built
 [ -x "$src/hello" ] || fail "Build made no program hello"
 
 at=$(($(lines) + 1))
+resources true
 project_item 2
-await 50 sh -c "tail -n +$at '$log' | grep -qx 'hello, world'" ||
-  fail "Project > Run did not print hello, world"
+console=$(timeout 5 xdotool search --sync --name "^Run : $src/hello\$" 2>/dev/null | head -1)
+[ -n "$console" ] || fail "Project > Run opened no console titled Run : $src/hello"
+await 50 sh -c "tail -n +$at '$record' | tr -d '\r' | grep -qx 'hello, world'" ||
+  fail "Project > Run did not print hello, world in its console"
 shot 05-ran
+grep -q "hello, world" "$log" && fail "the program's output came out with the project manager's"
+xdotool windowkill "$console"
+await 50 sh -c "! xdotool search --name '^Run : ' >/dev/null" || fail "the Run console stayed"
+resources false
 
 # A source changes: it alone is compiled again.
 touch -d "+5 seconds" "$src/greet.c"

@@ -16,8 +16,12 @@
 #define PROCESS_QUERY_INFORMATION 0x0400u
 #define PROCESS_ALL_ACCESS 0x001FFFFFu
 
-// Creation flags and start-up flags callers pass; a console, a separate
-// virtual machine and priority classes have no meaning here and are ignored.
+// Creation flags and start-up flags callers pass; a separate virtual machine
+// and priority classes have no meaning here and are ignored.
+// A native program that draws no windows gets a console of its own: on a
+// display a terminal window titled lpTitle (the program's name when empty),
+// none when STARTF_USESHOWWINDOW gives SW_HIDE; without a display it shares
+// this process's standard handles.
 #define CREATE_NEW_CONSOLE 0x00000010u
 // The program starts in a process group of its own, whose number is its process identifier
 // (for GenerateConsoleCtrlEvent).

@@ -39,6 +39,12 @@ enum class ProgramKind {
 };
 ProgramKind program_kind(const std::string &path);
 
+// Whether a native program draws windows of its own, so that a console of
+// its own would stand empty beside them: it carries the section
+// ".orx.window_program" (our window programs) or needs a window system's or
+// toolkit's library.
+bool window_program(const std::string &path);
+
 // The ELF twin beside a PE image "X.exe": "X", when it is an i386 ELF;
 // empty otherwise.
 std::string elf_twin(const std::string &pe_path);

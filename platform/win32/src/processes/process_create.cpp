@@ -1,17 +1,20 @@
 #include "debug_scripted.h"
 #include "debug_twin_cache.h"
 #include "process_command_line.h"
+#include "process_console.h"
 #include "process_object.h"
 #include "win32/debug_script.h"
 #include "win32/environment.h"
 #include "win32/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 extern char **environ;
 
@@ -62,13 +65,43 @@ BOOL watched_child(pid_t pid, LPPROCESS_INFORMATION information) {
   return TRUE;
 }
 
+// The environment a started program gets: the block when given, else this
+// process's (taken under the environment lock).
+std::vector<std::string> environment_of(LPVOID environment) {
+  if (environment)
+    return block_entries(static_cast<const char *>(environment));
+  LPCH own = GetEnvironmentStrings();
+  if (!own)
+    return {};
+  std::vector<std::string> entries = block_entries(own);
+  FreeEnvironmentStringsA(own);
+  return entries;
+}
+
+// ENTRIES with NAME set to VALUE.
+std::vector<std::string> with_variable(std::vector<std::string> entries, const std::string &name,
+                                       const std::string &value) {
+  std::erase_if(entries, [&](const std::string &entry) { return entry.rfind(name + "=", 0) == 0; });
+  entries.push_back(name + "=" + value);
+  return entries;
+}
+
+// A native program, in CONSOLE when given: it opens the console's device as
+// its standard handles, in a session of its own, so that the terminal is its
+// controlling one (the window's Ctrl+C and close reach it).
 BOOL spawn_native(const std::string &program, std::vector<std::string> &arguments,
                   LPVOID environment, const std::string &folder, bool own_group,
-                  LPPROCESS_INFORMATION information) {
+                  const NewConsole *console, LPPROCESS_INFORMATION information) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!folder.empty())
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  bool own_session = console && !console->device().empty();
+  if (own_session) {
+    posix_spawn_file_actions_addopen(&actions, 0, console->device().c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    posix_spawn_file_actions_adddup2(&actions, 0, 2);
+  }
   // The child starts with default signal handling and nothing blocked, as a
   // new Windows process would, whatever this process set up for itself.
   posix_spawnattr_t attributes;
@@ -79,7 +112,9 @@ BOOL spawn_native(const std::string &program, std::vector<std::string> &argument
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &all);
   short spawn_flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-  if (own_group) {
+  if (own_session) {
+    spawn_flags |= POSIX_SPAWN_SETSID; // a group of its own too
+  } else if (own_group) {
     posix_spawnattr_setpgroup(&attributes, 0);
     spawn_flags |= POSIX_SPAWN_SETPGROUP;
   }
@@ -88,8 +123,13 @@ BOOL spawn_native(const std::string &program, std::vector<std::string> &argument
   std::vector<std::string> variables;
   char **envp = environ;
   std::vector<char *> variable_pointers;
-  if (environment) {
+  if (console && console->terminal()) {
+    // The terminal is an xterm, whatever the caller's says.
+    variables = with_variable(environment_of(environment), "TERM", "xterm");
+  } else if (environment) {
     variables = block_entries(static_cast<const char *>(environment));
+  }
+  if ((console && console->terminal()) || environment) {
     variable_pointers = pointers_to(variables);
     envp = variable_pointers.data();
   }
@@ -103,19 +143,6 @@ BOOL spawn_native(const std::string &program, std::vector<std::string> &argument
     return FALSE;
   }
   return watched_child(pid, information);
-}
-
-// The environment a started program gets: the block when given, else this
-// process's (taken under the environment lock).
-std::vector<std::string> environment_of(LPVOID environment) {
-  if (environment)
-    return block_entries(static_cast<const char *>(environment));
-  LPCH own = GetEnvironmentStrings();
-  if (!own)
-    return {};
-  std::vector<std::string> entries = block_entries(own);
-  FreeEnvironmentStringsA(own);
-  return entries;
 }
 
 // An i386 program under qemu-i386: debugged (events to the calling thread)
@@ -153,8 +180,15 @@ BOOL start_under_qemu(const std::string &elf, const std::string &image_file,
   return TRUE;
 }
 
+// Whether STARTUP asks for a hidden window.
+bool hidden(LPSTARTUPINFOA startup) {
+  constexpr WORD kHide = 0; // SW_HIDE
+  return startup && (startup->dwFlags & STARTF_USESHOWWINDOW) && startup->wShowWindow == kHide;
+}
+
 BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD flags, LPVOID environment,
-                    LPCSTR current_directory, LPPROCESS_INFORMATION information) {
+                    LPCSTR current_directory, LPSTARTUPINFOA startup,
+                    LPPROCESS_INFORMATION information) {
   if (!information || ((!application_name || !*application_name) && !command_line)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -207,11 +241,18 @@ BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD flags, LP
     return start_under_qemu(file, twin.empty() ? file : twin, std::move(arguments), environment,
                             folder, debugged, information);
   }
-  case ProgramKind::Other:
-    if (!debugged && !program.empty())
-      return spawn_native(program, arguments, environment, folder,
-                          (flags & CREATE_NEW_PROCESS_GROUP) != 0, information);
-    break;
+  case ProgramKind::Other: {
+    if (debugged || program.empty())
+      break;
+    // A window program gets no console, as on Windows.
+    std::optional<NewConsole> console;
+    if ((flags & CREATE_NEW_CONSOLE) && !window_program(program))
+      console.emplace(startup && startup->lpTitle && *startup->lpTitle ? startup->lpTitle : token,
+                      !hidden(startup));
+    return spawn_native(program, arguments, environment, folder,
+                        (flags & CREATE_NEW_PROCESS_GROUP) != 0, console ? &*console : nullptr,
+                        information);
+  }
   }
   SetLastError(debugged || !program.empty() ? ERROR_BAD_EXE_FORMAT : ERROR_FILE_NOT_FOUND);
   return FALSE;
@@ -234,7 +275,7 @@ extern "C" BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line, LPSE
                                LPCSTR current_directory, LPSTARTUPINFOA startup_info,
                                LPPROCESS_INFORMATION information) {
   BOOL done = create_process(application_name, command_line, flags, environment, current_directory,
-                             information);
+                             startup_info, information);
   debug::log_call("CreateProcessA",
                   {{"application", application_name ? application_name : ""},
                    {"command_line", command_line ? command_line : ""},

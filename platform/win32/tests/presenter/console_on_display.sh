@@ -1,0 +1,103 @@
+#!/bin/sh
+# Programs started with a console of their own on a virtual X display: a
+# terminal window (xterm) titled as asked shows the program's output and
+# takes its input, the program gets its arguments word for word, its folder
+# and its environment, and its exit code, its end and TerminateProcess are
+# its own, the window going with the program; without a title the window
+# has the program's name; a hidden console shows no window and its output
+# nowhere; a window program gets no console. The consoles' contents are
+# recorded by xterm's own logging (set through its resources).
+# Usage: console_on_display.sh CONSOLE_DRIVER OUTDIR
+set -u
+driver=$1
+out=$2
+. "$(dirname "$0")/display_steps.sh"
+on_xvfb "$0" "$@"
+command -v xterm >/dev/null 2>&1 || {
+  echo "missing xterm (Debian package xterm)"
+  exit 1
+}
+
+rm -rf "$out"
+mkdir -p "$out/work dir"
+console=$out/console.log
+printf 'XTerm*logging: true\nXTerm*logFile: %s\n' "$console" >"$out/xterm-resources"
+export XENVIRONMENT="$out/xterm-resources"
+log=$out/driver.log
+pid=
+
+# The console's record without the terminal's carriage returns.
+record() { tr -d '\r' <"$console" 2>/dev/null; }
+recorded() { record | grep -qxF "$1"; }
+# Starts the driver with the rest of the arguments, taking commands from
+# the descriptor 3 the test writes.
+start() {
+  rm -f "$out/commands"
+  mkfifo "$out/commands"
+  "$driver" "$@" <"$out/commands" >"$log" 2>&1 &
+  pid=$!
+  exec 3>"$out/commands"
+  said started || fail "the driver did not start the program"
+}
+finish() {
+  echo "$1" >&3
+  exec 3>&-
+  await 100 ended || fail "the driver did not end after $1"
+  wait "$pid"
+}
+
+# 1. A console titled as asked: output, input, words, folder, environment
+# and the exit code.
+start show "Console Check" "$out/work dir" sh -c \
+  'printf "<%s>\n" "$@"; echo "dir $(pwd)"; echo "block $ORX_CONSOLE_CHECK"; echo "term $TERM"
+   read line; echo "read $line"; exit 3' \
+  sh 'two words' 'it'"'"'s "quoted"' '$HOME' ''
+win=$(window "Console Check")
+[ -n "$win" ] || fail "no console window titled Console Check"
+await 50 recorded "term xterm" || fail "the console shows no output of the program"
+shot 01-console-shows-output
+xdotool windowfocus --sync "$win" type "typed text"
+await 50 sh -c "tr -d '\r' <'$console' | grep -q '^typed text'" || fail "the console does not echo what was typed"
+shot 02-console-typed-into
+xdotool key Return
+await 50 recorded "read typed text" || fail "the program did not read what was typed in its console"
+finish wait
+grep -qx "exit 3" "$log" || fail "the driver did not get the program's exit code 3"
+await 50 unlisted "Console Check" || fail "the console stayed after its program ended"
+for line in "<two words>" "<it's \"quoted\">" "<\$HOME>" "<>" "dir $out/work dir" \
+  "block from the block"; do
+  recorded "$line" || fail "the console does not show '$line'"
+done
+grep -q "two words" "$log" && fail "the program's output came out with the driver's"
+
+# 2. No title: the window has the program's name; TerminateProcess ends the
+# program, and its window goes.
+start show - "$out" sh -c 'echo waiting; exec sleep 60'
+win=$(window sh)
+[ -n "$win" ] || fail "no console window titled sh"
+await 50 recorded "waiting" || fail "the untitled console shows no output"
+shot 03-untitled-console
+finish "terminate 7"
+grep -qx "exit 7" "$log" || fail "TerminateProcess did not give the exit code 7"
+await 50 unlisted sh || fail "the console stayed after its program was ended"
+
+# 3. Hidden: no window, the output nowhere, the exit code the program's.
+start hide "Hidden Check" "$out" sh -c \
+  'echo hidden output; while [ ! -e go ]; do sleep 0.1; done; exit 4'
+sleep 1
+unlisted "Hidden Check" || fail "a hidden console shows a window"
+touch "$out/go"
+finish wait
+grep -qx "exit 4" "$log" || fail "the hidden program's exit code 4 did not come back"
+grep -q "hidden output" "$log" "$console" && fail "a hidden console's output was shown"
+
+# 4. A window program gets no console.
+start show "Not A Console" "$out" xterm -T "Own Window" -e sleep 60
+[ -n "$(window "Own Window")" ] || fail "the window program's own window did not show"
+listed "Not A Console" && fail "a window program got a console"
+shot 04-window-program
+finish "terminate 0"
+grep -qx "exit 0" "$log" || fail "the window program did not end with 0"
+await 50 unlisted "Own Window" || fail "the window program's window stayed"
+
+echo "passed; screenshots in $out"
