@@ -5,7 +5,7 @@ A C project of 200 sources in a folder with capitals and blanks: qtrwbld1
 (makefile generator, then make) against make on a hand-written makefile
 that runs the same gcc commands (the same text: quoted names make run
 them through the shell), once from clean, then with nothing to do (the
-median of a few runs each). Prints the times, the ratios and the goals
+median of a few runs each, taken in turns). Prints the times, the ratios and the goals
 (clean within 1.1x, nothing to do within 5x).
 
 usage: noop_build_bench.py BUILD_DIR [SOURCES]
@@ -19,6 +19,7 @@ import tempfile
 import time
 
 NOTHING_TO_DO_RUNS = 9
+CLEAN_RUNS = 3
 
 SOLUTION = """-Info
 +name=Bench
@@ -63,6 +64,12 @@ def hand_written(count):
     return "\n".join(rules) + "\n"
 
 
+def remove_outputs(folder):
+    for name in os.listdir(folder):
+        if name.endswith(".o") or name == "bench":
+            os.remove(os.path.join(folder, name))
+
+
 def timed(command, folder, env):
     start = time.perf_counter()
     subprocess.run(command, cwd=folder, env=env, check=True, stdout=subprocess.DEVNULL)
@@ -95,7 +102,14 @@ def main():
         ours = [os.path.join(build, "bin", "qtrwbld1"), "/project", "bench.pxp",
                 "/make", "make -f %makefile%"]
         make = ["make"]
-        rows = [("clean", timed(ours, project, env), timed(make, plain, env))]
+        # A clean build, as often, in turns: the outputs removed before each.
+        ours_runs, make_runs = [], []
+        for _ in range(CLEAN_RUNS):
+            remove_outputs(src)
+            ours_runs.append(timed(ours, project, env))
+            remove_outputs(plain)
+            make_runs.append(timed(make, plain, env))
+        rows = [("clean", statistics.median(ours_runs), statistics.median(make_runs))]
         # A build with nothing to do takes milliseconds: the median of a few
         # runs, taken in turns, so that a busy machine weighs on both alike.
         ours_runs, make_runs = [], []
