@@ -26,7 +26,8 @@ enum : uint8_t {
   KIND_LAST = 255,
 };
 
-// Block header: kind +0, number +2, size +4; data from +12.
+// Block header: kind +0, number +2, size +4, storage size +8; data from +12. The storage size is
+// what the storage service gave, at least the table's size: a table that grew keeps spare room.
 enum : int32_t { BLOCK_HEADER = 12 };
 
 // Entry flags.
@@ -45,6 +46,10 @@ struct LOGICAL_TABLE_ENTRY {
   uint8_t flags;
   int32_t disk_address;
 };
+
+// A table that grows past this many bytes gets half its size again as spare room, so that one
+// growing by small steps is moved a number of times that grows as the logarithm of its size.
+enum : int32_t { LT_SPARE_FROM = 4096 };
 
 // Entries of table 1: 255 at start, then at each growth 16 more or a sixteenth of the count,
 // whichever is more, so that a run of many tables copies table 1 (and prints it, under
@@ -75,6 +80,8 @@ namespace pp::macro {
 
 LOGICAL_TABLE_ENTRY tableEntry(int16_t table);
 void setTableEntry(int16_t table, const LOGICAL_TABLE_ENTRY &entry);
+// The size a table's block was got with, which its free gives back.
+int32_t storageSize(const uint8_t *block);
 
 // An anchor that unregisters itself on every exit of its scope.
 class ScopedAnchor {

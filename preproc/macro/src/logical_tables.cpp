@@ -43,16 +43,25 @@ void callStorage(bool get, void *address, int32_t size, int32_t &rc, int32_t &re
 }
 
 void setBlockSize(uint8_t *block, int32_t size) { store<int32_t>(block + 4, size); }
+void setStorageSize(uint8_t *block, int32_t size) { store<int32_t>(block + 8, size); }
 
-// Moves table n into a block of new_size bytes, copying copy_size bytes.
-void move(int16_t table, int32_t new_size, int32_t old_size) {
+// The storage for a table that grows to SIZE bytes.
+int32_t grownStorage(int32_t size) {
+  if (size < LT_SPARE_FROM)
+    return size;
+  const int64_t spare = (int64_t{size} + size / 2 + 3) / 4 * 4;
+  return spare > INT32_MAX ? size : static_cast<int32_t>(spare);
+}
+
+// Moves table n into a block of new_size bytes got with storage bytes, copying what fits.
+void move(int16_t table, int32_t new_size, int32_t old_size, int32_t storage) {
   LOGICAL_TABLE_ENTRY entry = tableEntry(table);
   int32_t rc = 0, reason = 0;
-  callStorage(true, nullptr, new_size, rc, reason);
+  callStorage(true, nullptr, storage, rc, reason);
   if (rc == 0) {
     uint8_t *fresh = static_cast<uint8_t *>(run().get_request->address);
     std::memcpy(fresh, entry.block, static_cast<size_t>(std::min(old_size, new_size)));
-    callStorage(false, entry.block, old_size, rc, reason);
+    callStorage(false, entry.block, storageSize(entry.block), rc, reason);
     // The copy is the table even when the old block's free is refused: the run's end gives it
     // back, where it would otherwise be lost.
     if (table == 1)
@@ -62,6 +71,7 @@ void move(int16_t table, int32_t new_size, int32_t old_size) {
     entry.size = new_size;
     setTableEntry(table, entry);
     setBlockSize(fresh, new_size);
+    setStorageSize(fresh, storage);
     if (!(entry.flags & LT_SWAPPABLE))
       for (TABLE_ANCHOR *a = run().anchor_head; a; a = a->next)
         if (a->table == table)
@@ -80,6 +90,8 @@ LOGICAL_TABLE_ENTRY tableEntry(int16_t table) { return load<LOGICAL_TABLE_ENTRY>
 void setTableEntry(int16_t table, const LOGICAL_TABLE_ENTRY &entry) {
   store(entryAt(table), entry);
 }
+
+int32_t storageSize(const uint8_t *block) { return load<int32_t>(block + 8); }
 
 ScopedAnchor::ScopedAnchor(int16_t table, int32_t offset) {
   anchor_.table = table;
@@ -101,6 +113,7 @@ uint8_t *ZAMKUOBT(int32_t size) {
     storageFailure(9307, rc, reason);
   auto *block = static_cast<uint8_t *>(run().get_request->address);
   setBlockSize(block, size);
+  setStorageSize(block, size);
   return block;
 }
 
@@ -174,13 +187,22 @@ void ZAMKUEXT(int16_t table, int32_t *extension) {
   const int64_t new_size = int64_t{old_size} + *extension;
   if (new_size > INT32_MAX)
     terminate(9400);
-  move(table, static_cast<int32_t>(new_size), old_size);
+  const auto size = static_cast<int32_t>(new_size);
+  if (size > storageSize(entry.block)) {
+    move(table, size, old_size, grownStorage(size));
+    return;
+  }
+  // The spare room takes it: the table stays where it is.
+  LOGICAL_TABLE_ENTRY grown = entry;
+  grown.size = size;
+  setTableEntry(table, grown);
+  setBlockSize(entry.block, size);
 }
 
 void ZAMKUTRC(int16_t table, int32_t *size) {
   checkNumber(table);
   const int32_t block_size = roundBlock(*size);
-  move(table, block_size, tableEntry(table).size);
+  move(table, block_size, tableEntry(table).size, block_size);
   *size = block_size - BLOCK_HEADER;
 }
 
@@ -188,7 +210,7 @@ void ZAMKUFLB(int16_t table) {
   checkNumber(table);
   LOGICAL_TABLE_ENTRY entry = tableEntry(table);
   uint8_t *block = entry.block;
-  const int32_t size = entry.size;
+  const int32_t size = storageSize(block);
   entry.block = nullptr;
   entry.size = 0;
   setTableEntry(table, entry);

@@ -341,13 +341,13 @@ void releaseRunStorage() {
       const LOGICAL_TABLE_ENTRY entry = tableEntry(static_cast<int16_t>(n));
       if (entry.block) {
         setTableEntry(static_cast<int16_t>(n), LOGICAL_TABLE_ENTRY{});
-        freeStorage(entry.block, entry.size);
+        freeStorage(entry.block, storageSize(entry.block));
       }
     }
     const LOGICAL_TABLE_ENTRY first = tableEntry(1);
     r.table_of_tables = nullptr;
     r.anchor_head = nullptr;
-    freeStorage(first.block, first.size);
+    freeStorage(first.block, storageSize(first.block));
   }
   while (d.sources) {
     SOURCE_HEADER *header = d.sources;

@@ -120,6 +120,83 @@ TEST_F(LogicalTables, ExtendRoundsAndMovesAnchorsOfThatTableOnly) {
   EXPECT_EQ(std::string(reinterpret_cast<char *>(ZAMKUTR(a, 0)), 10), "ABCDEFGHIJ");
 }
 
+// A table under 4 KiB is got again at exactly its new size; one past it with half that again,
+// which later extensions take in place. Its size, its header and the dump show what was asked
+// for, and its free gives back what was got.
+TEST_F(LogicalTables, ATableGrowingPastFourKiBKeepsSpareRoom) {
+  struct Case {
+    int32_t asked, extension, size, got;
+  } cases[] = {{1000, 256, 1268, 1268}, {3828, 256, 4096, 6144}, {4096, 256, 4364, 6548}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.asked);
+    const int16_t a = alloc(c.asked);
+    std::memcpy(ZAMKUTR(a, 0), "KEEP", 4);
+    size_t before = compiler_->ledger().size();
+    int32_t extension = c.extension;
+    ZAMKUEXT(a, &extension);
+    EXPECT_EQ(extension, c.extension);
+    EXPECT_EQ(getSizes(before), std::vector<int32_t>{c.got});
+    EXPECT_EQ(tableEntry(a).size, c.size);
+    EXPECT_EQ(pp::macro::load<int32_t>(tableEntry(a).block + 4), c.size);
+    ScopedAnchor anchor(a, 4);
+    uint8_t *at = anchor.address();
+    before = compiler_->ledger().size();
+    extension = c.got - c.size;
+    if (extension > 0) {
+      ZAMKUEXT(a, &extension);
+      EXPECT_TRUE(getSizes(before).empty());
+      EXPECT_EQ(anchor.address(), at);
+      EXPECT_EQ(tableEntry(a).size, c.got);
+    }
+    extension = 4;
+    ZAMKUEXT(a, &extension);
+    EXPECT_EQ(getSizes(before).size(), 1u);
+    EXPECT_NE(anchor.address(), at);
+    EXPECT_EQ(anchor.address(), ZAMKUTR(a, 4));
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(ZAMKUTR(a, 0)), 4), "KEEP");
+    ZAMKUFLB(a);
+  }
+  EXPECT_TRUE(compiler_->findings().empty());
+  // One left with its spare room goes back at the run's end at the size it was got with.
+  const int16_t kept = alloc(4096);
+  int32_t extension = 256;
+  ZAMKUEXT(kept, &extension);
+  endRun();
+}
+
+TEST_F(LogicalTables, SmallStepsToAMegabyteMoveATableFewTimes) {
+  const int16_t a = alloc(1000);
+  std::memcpy(ZAMKUTR(a, 0), "KEEP", 4);
+  const size_t before = compiler_->ledger().size();
+  while (tableEntry(a).size < (1 << 20)) {
+    int32_t extension = 256;
+    ZAMKUEXT(a, &extension);
+  }
+  // Every step got the table again up to 4 KiB; past that, each get is half as large again as
+  // the one before, which makes 14 of them to a megabyte.
+  const std::vector<int32_t> got = getSizes(before);
+  size_t large = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (got[i] < LT_SPARE_FROM) {
+      EXPECT_EQ(got[i], 1012 + 256 * static_cast<int32_t>(i + 1));
+      continue;
+    }
+    ++large;
+    if (i > 0 && got[i - 1] >= LT_SPARE_FROM)
+      EXPECT_GE(int64_t{got[i]} * 2, int64_t{got[i - 1]} * 3);
+  }
+  EXPECT_EQ(got.size() - large, 12u);
+  EXPECT_LE(large, 14u);
+  EXPECT_EQ(std::string(reinterpret_cast<char *>(ZAMKUTR(a, 0)), 4), "KEEP");
+  // Cut back, the table is got at exactly its new size.
+  const size_t cut = compiler_->ledger().size();
+  int32_t size = 100;
+  ZAMKUTRC(a, &size);
+  EXPECT_EQ(getSizes(cut), std::vector<int32_t>{256});
+  ZAMKUFLB(a);
+  EXPECT_TRUE(compiler_->findings().empty());
+}
+
 TEST_F(LogicalTables, SwappableTableMovesWithoutAnchorWalk) {
   const int16_t a = alloc();
   ScopedAnchor anchor(a, 4);
