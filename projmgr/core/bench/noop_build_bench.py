@@ -11,6 +11,7 @@ median of a few runs each, taken in turns). Prints the times, the ratios and the
 usage: noop_build_bench.py BUILD_DIR [SOURCES]
 """
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -71,9 +72,19 @@ def remove_outputs(folder):
 
 
 def timed(command, folder, env):
+    """Wall seconds and the CPU seconds of the command and its children: on a busy machine
+    the CPU time tells the build's own cost where the wall time moves with the load."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     subprocess.run(command, cwd=folder, env=env, check=True, stdout=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
+    return wall, cpu
+
+
+def median_of(runs):
+    return tuple(statistics.median(run[i] for run in runs) for i in range(2))
 
 
 def main():
@@ -109,18 +120,20 @@ def main():
             ours_runs.append(timed(ours, project, env))
             remove_outputs(plain)
             make_runs.append(timed(make, plain, env))
-        rows = [("clean", statistics.median(ours_runs), statistics.median(make_runs))]
+        rows = [("clean", median_of(ours_runs), median_of(make_runs))]
         # A build with nothing to do takes milliseconds: the median of a few
         # runs, taken in turns, so that a busy machine weighs on both alike.
         ours_runs, make_runs = [], []
         for _ in range(NOTHING_TO_DO_RUNS):
             ours_runs.append(timed(ours, project, env))
             make_runs.append(timed(make, plain, env))
-        rows.append(("nothing to do", statistics.median(ours_runs), statistics.median(make_runs)))
-        print(f"{count} sources")
-        print(f"{'build':<14} {'qtrwbld1 s':>11} {'make s':>8} {'ratio':>7} {'goal':>6}")
+        rows.append(("nothing to do", median_of(ours_runs), median_of(make_runs)))
+        print(f"{count} sources (wall seconds, and CPU seconds of the programs run)")
+        print(f"{'build':<14} {'qtrwbld1 s':>11} {'make s':>8} {'ratio':>7} "
+              f"{'qtrwbld1 cpu':>13} {'make cpu':>9} {'ratio':>7} {'goal':>6}")
         for (name, ours_s, make_s), goal in zip(rows, (1.1, 5.0)):
-            print(f"{name:<14} {ours_s:11.3f} {make_s:8.3f} {ours_s / make_s:7.2f} {goal:6.1f}")
+            print(f"{name:<14} {ours_s[0]:11.3f} {make_s[0]:8.3f} {ours_s[0] / make_s[0]:7.2f} "
+                  f"{ours_s[1]:13.3f} {make_s[1]:9.3f} {ours_s[1] / make_s[1]:7.2f} {goal:6.1f}")
     finally:
         shutil.rmtree(root)
 
