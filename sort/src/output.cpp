@@ -63,7 +63,15 @@ int OutputSink::open() {
 // File output goes through the output writer thread, two buffers in turn.
 int OutputSink::startWriter() {
   writer_ = std::make_unique<OutputWriterThread>(context_);
-  return writer_->start(handle_, std::max<size_t>(context_.work.Bout, 4096));
+  int rc = writer_->start(handle_, std::max<size_t>(context_.work.Bout, 4096));
+  refreshWindow();
+  return rc;
+}
+
+void OutputSink::refreshWindow() {
+  bool open = writer_ && !ended_ && !exit_active_;
+  window_ = open ? writer_->current().data() : nullptr;
+  window_size_ = open ? writer_->current().size() : 0;
 }
 
 int OutputSink::deliver(const uint8_t *data, size_t length) {
@@ -114,6 +122,7 @@ int OutputSink::flush() {
   uint32_t code = 0;
   int rc = writer_ ? writer_->submit(used_) : writeFile(handle_, buffer_.data(), used_, &code);
   used_ = 0;
+  refreshWindow();
   if (rc != 0 && context_.spec.callback != nullptr) {
     VlqnEventBlock block{static_cast<intptr_t>(code),
                          reinterpret_cast<intptr_t>(context_.spec.output.name.c_str()), 0, 5,
@@ -225,6 +234,7 @@ int OutputSink::finish(int return_code) {
   }
   if (rc == 0 && (spec.output.kind == 2 || spec.output.kind == 3))
     rc = flush();
+  window_ = nullptr;
   if (writer_) {
     int stopped = writer_->stop();
     if (rc == 0)
