@@ -28,6 +28,14 @@ uint32_t lineInKey(const uint8_t *keyed, const uint8_t *data, uint32_t length) {
     return 0;
   const uint8_t *key = keyed + 8;
   uint32_t i = 0;
+  for (; i + 8 <= text; i += 8) {
+    uint64_t k, d;
+    std::memcpy(&k, key + i, 8);
+    std::memcpy(&d, data + i, 8);
+    k = __builtin_bswap64(k);
+    if (((k >> 32) | (k << 32)) != d)
+      return 0;
+  }
   for (; i + 4 <= text; i += 4)
     if (__builtin_bswap32(loadWord(key + i)) != loadWord(data + i))
       return 0;
