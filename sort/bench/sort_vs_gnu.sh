@@ -2,7 +2,7 @@
 # vlqnsort against coreutils sort. A benchmark: it prints figures and judges nothing.
 #
 # usage: sort_vs_gnu.sh BIN_DIR [--sizes "100 300 1000"] [--locales "C C.UTF-8 en_US.UTF-8"]
-#                      [--runs N] [--lines words|mixed] [--trace] [--scenarios]
+#                      [--runs N] [--lines words|mixed] [--keys "-k2,2"] [--trace] [--scenarios]
 #        sort_vs_gnu.sh BIN_DIR --smoke
 #
 # Default, the size table: lines of random words (3 to 8 a line) of 100 MB, 300 MB and 1 GB
@@ -19,6 +19,8 @@
 # over ours; its output is compared too.
 # --lines mixed: the lines of sort/tests/data/gen_mixed.py (letters of both cases, digits,
 #          blanks, - . , _ and a fifth of non-ASCII letters) in place of the words.
+# --keys: key options given to each sort of the size table (default none: whole lines); plain
+#          sort takes -s too, so that its output is ours.
 # --trace: our 300 MB run (or the first size, without 300) once more under strace, with the
 #          sort's own trace: the block sizes of the transfers, the work files, the calls made
 #          once per file, runs and merges.
@@ -33,6 +35,7 @@ locales="C C.UTF-8 en_US.UTF-8"
 runs=5
 trace=no
 lines=words
+keys=()
 scenarios=no
 smoke=no
 while [ $# -gt 0 ]; do
@@ -42,6 +45,7 @@ while [ $# -gt 0 ]; do
   --runs) runs=$2; shift 2 ;;
   --trace) trace=yes; shift ;;
   --lines) lines=$2; shift 2 ;;
+  --keys) read -r -a keys <<<"$2"; shift 2 ;;
   --scenarios) scenarios=yes; shift ;;
   --smoke) smoke=yes; sizes=5; runs=1; shift ;;
   *) echo "unknown argument $1" >&2; exit 2 ;;
@@ -104,13 +108,13 @@ size_table() {
     local t2=4194304
     [ "$mb" -ge 500 ] && t2=16777216
     option_file "$t2"
-    local ours=("$bin/vlqnsort" -x nomsg -T "$T" -o "$work/ours.out" "$in")
+    local ours=("$bin/vlqnsort" -x nomsg -T "$T" "${keys[@]}" -o "$work/ours.out" "$in")
     # Our peak, rounded up to the MiB, is coreutils' memory.
     local first peak_mib
     first=$(timed "${ours[@]}")
     peak_mib=$(((${first#* } + 1023) / 1024))
-    local gnu=(sort -s --parallel=1 -S "${peak_mib}M" -T "$T" -o "$work/gnu.out" "$in")
-    local plain=(sort -T "$T" -o "$work/plain.out" "$in")
+    local gnu=(sort -s --parallel=1 -S "${peak_mib}M" -T "$T" "${keys[@]}" -o "$work/gnu.out" "$in")
+    local plain=(sort -s -T "$T" "${keys[@]}" -o "$work/plain.out" "$in")
     local our_walls=() gnu_walls=() our_peaks=() gnu_peaks=() our_t=() gnu_t=() plain_walls=()
     local k result
     for ((k = 0; k < runs; k++)); do

@@ -169,18 +169,24 @@ public:
   int put(const uint8_t *data, size_t length);
   // Puts the line of a record kept without its data.
   int putLine(const uint8_t *record);
+  // Puts a record's line or data (inline, defined in work_records.h: the merge's output).
+  int putRecord(const uint8_t *record);
   int finish(int return_code); // flushes, closes, renames or removes
   bool ended() const { return ended_; }
 
 private:
   int flush();
   int startWriter();
+  // The writer's buffer to fill, null when records take the way of put.
+  void refreshWindow();
   int deliver(const uint8_t *data, size_t length);
   SortContext &context_;
   std::vector<uint8_t> buffer_; // only without a writer thread: it has its own two
   std::unique_ptr<OutputWriterThread> writer_;
   std::vector<uint8_t> line_; // a line made from its key outside the writer's buffer
   size_t used_ = 0;
+  uint8_t *window_ = nullptr; // the writer's current buffer while nothing stands in the way
+  size_t window_size_ = 0;
   FileHandle handle_;
   std::unique_ptr<orx::OutputFile> file_; // a named output, while it is written
   VlqnBufferEntry *target_ = nullptr;

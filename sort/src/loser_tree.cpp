@@ -55,36 +55,6 @@ void LoserTree::BuildLosersTree() {
   nodes_[0] = winners[1];
 }
 
-void LoserTree::ReplayLosersTree() {
-  int champion = nodes_[0].run;
-  Leaf leaf = leafOf(static_cast<size_t>(champion));
-  uint64_t high = leaf.high, low = leaf.low;
-  auto record = reinterpret_cast<uintptr_t>(leaf.record);
-  // The games go one way or the other at random: the winner is chosen with masks, not
-  // branches; only equal prefixes (rare) read the records.
-  for (size_t node = (k_ + static_cast<size_t>(champion)) / 2; node >= 1; node /= 2) {
-    Node &rival = nodes_[node];
-    uint64_t rival_high = rival.leaf.high, rival_low = rival.leaf.low;
-    auto rival_record = reinterpret_cast<uintptr_t>(rival.leaf.record);
-    int rival_run = rival.run;
-    bool wins = (rival_high < high) | ((rival_high == high) & (rival_low < low));
-    if (__builtin_expect((rival_high == high) & (rival_low == low), 0))
-      wins = beatsOnTie(rival.leaf, {high, low, reinterpret_cast<const uint8_t *>(record)});
-    uint64_t mask = -static_cast<uint64_t>(wins);
-    rival.leaf.high = (high & mask) | (rival_high & ~mask);
-    rival.leaf.low = (low & mask) | (rival_low & ~mask);
-    rival.leaf.record = reinterpret_cast<const uint8_t *>((record & mask) | (rival_record & ~mask));
-    rival.run = static_cast<int>((static_cast<uint64_t>(champion) & mask) |
-                                 (static_cast<uint64_t>(rival_run) & ~mask));
-    high = (rival_high & mask) | (high & ~mask);
-    low = (rival_low & mask) | (low & ~mask);
-    record = (rival_record & mask) | (record & ~mask);
-    champion = static_cast<int>((static_cast<uint64_t>(rival_run) & mask) |
-                                (static_cast<uint64_t>(champion) & ~mask));
-  }
-  nodes_[0] = {{high, low, reinterpret_cast<const uint8_t *>(record)}, champion};
-}
-
 void LoserTree::ReplaceLoserLeaf() {
   if (live_ > 0)
     --live_;

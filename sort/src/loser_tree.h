@@ -13,8 +13,31 @@ public:
   // RUNS must stay alive while the tree is used; each has a current record or has ended.
   explicit LoserTree(std::vector<std::unique_ptr<RunCursor>> &runs);
   void BuildLosersTree();
-  // After the winner moved to its next record (or ended), plays its leaf up again.
-  void ReplayLosersTree();
+  // After the winner moved to its next record (or ended), plays its leaf up again; inline,
+  // since a merge calls it for every record.
+  void ReplayLosersTree() {
+    int champion = nodes_[0].run;
+    Leaf leaf = leafOf(static_cast<size_t>(champion));
+    // The games go one way or the other at random: the players change places by conditional
+    // moves, not branches; only equal prefixes (rare) read the records.
+    for (size_t node = (k_ + static_cast<size_t>(champion)) / 2; node >= 1; node /= 2) {
+      Node &rival = nodes_[node];
+      Leaf other = rival.leaf;
+      int other_run = rival.run;
+      bool wins = other.high < leaf.high || (other.high == leaf.high && other.low < leaf.low);
+      if (__builtin_expect(other.high == leaf.high && other.low == leaf.low, 0))
+        wins = beatsOnTie(other, leaf);
+      rival.leaf.high = wins ? leaf.high : other.high;
+      rival.leaf.low = wins ? leaf.low : other.low;
+      rival.leaf.record = wins ? leaf.record : other.record;
+      rival.run = wins ? champion : other_run;
+      leaf.high = wins ? other.high : leaf.high;
+      leaf.low = wins ? other.low : leaf.low;
+      leaf.record = wins ? other.record : leaf.record;
+      champion = wins ? other_run : champion;
+    }
+    nodes_[0] = {leaf, champion};
+  }
   int winner() const { return nodes_[0].run; }
   bool empty() const { return live_ == 0; }
   // The winner's run has ended.
@@ -41,10 +64,16 @@ private:
     const uint8_t *record = cursor.current;
     uint32_t length = keyLength(record);
     uint32_t words[4] = {0, 0, 0, 0};
-    if (length >= kPrefixBytes)
+    if (length >= kPrefixBytes) {
       std::memcpy(words, record + 8, kPrefixBytes);
-    else
-      std::memcpy(words, record + 8, length);
+    } else {
+      // Keys are whole words: a word at a time, not a copy of any length.
+      uint32_t k = 0;
+      for (; 4 * k + 4 <= length; ++k)
+        std::memcpy(&words[k], record + 8 + 4 * k, 4);
+      if (4 * k < length)
+        std::memcpy(&words[k], record + 8 + 4 * k, length - 4 * k);
+    }
     return {(static_cast<uint64_t>(words[0]) << 32) | words[1],
             (static_cast<uint64_t>(words[2]) << 32) | words[3], record};
   }

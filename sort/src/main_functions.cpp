@@ -43,8 +43,9 @@ public:
         continue;
       if (stop_ > 0)
         --stop_;
+      sequence = source_.sequence++;
       if (with_keys)
-        buildRecordKey(record, scratch, input_number, source_.sequence++, context_);
+        buildRecordKey(record, scratch, input_number, sequence, context_);
       ++context_.run.processed.records;
       context_.run.processed.bytes += length;
       return 0;
@@ -53,7 +54,8 @@ public:
 
   RecordView record;
   std::vector<uint8_t> scratch;
-  bool with_keys = true;
+  bool with_keys = true; // else the caller makes the key of the record's SEQUENCE
+  uint32_t sequence = 0;
   const char *data = nullptr;
   size_t length = 0;
 
@@ -73,6 +75,25 @@ struct SortArea {
   uint8_t *base() { return reinterpret_cast<uint8_t *>(words.data()); }
   size_t bytes() const { return words.size() * 4; }
   uint32_t *slots() { return words.data() + words.size() - count; }
+  // The extracted record with its key, made in place when the area has room for the
+  // largest key it may have, else in the extractor's scratch and copied.
+  bool add(Extractor &extractor, SortContext &context) {
+    const RecordView &record = extractor.record;
+    size_t room = 8 + 40 * (record.total + 8) * (context.spec.keys.size() + 1) + 64;
+    size_t taken = fill + 4 * (count + 1) + 8 + extractor.length;
+    if (taken < bytes() && bytes() - taken >= room) {
+      size_t needed = 0;
+      uint8_t *entry = base() + fill;
+      if (CreateKey(record, entry, room - 8, -1, extractor.sequence, context, &needed) != 0) {
+        uint32_t length = static_cast<uint32_t>(extractor.length);
+        place(entry, extractor.data, length,
+              lineInKey(entry, reinterpret_cast<const uint8_t *>(extractor.data), length));
+        return true;
+      }
+    }
+    buildRecordKey(record, extractor.scratch, -1, extractor.sequence, context);
+    return add(extractor.scratch.data(), extractor.data, extractor.length);
+  }
   // A line its key holds is kept without its data: the area holds twice the records.
   bool add(const uint8_t *key_entry, const char *data, size_t data_length) {
     uint32_t key_length = keyLength(key_entry);
@@ -83,6 +104,14 @@ struct SortArea {
       return false;
     uint8_t *entry = base() + fill;
     std::memcpy(entry, key_entry, 8 + key_length);
+    place(entry, data, length, flags);
+    return true;
+  }
+  // The record whose header and key lie at ENTRY, at the end of the records, with room for
+  // its data unless FLAGS (of lineInKey) keep it without them.
+  void place(uint8_t *entry, const char *data, uint32_t length, uint32_t flags) {
+    uint32_t key_length = keyLength(entry);
+    size_t size = 8 + key_length + (flags != 0 ? 0 : ((length + 3u) & ~3u));
     uint32_t word = length | flags;
     std::memcpy(entry + 4, &word, 4);
     if (flags == 0) {
@@ -92,7 +121,6 @@ struct SortArea {
     ++count;
     words[words.size() - count] = static_cast<uint32_t>(fill);
     fill += size;
-    return true;
   }
 };
 
@@ -213,6 +241,7 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
              OutputSink &sink) {
   InputSourceEntry source(context, allInputs(context), -1);
   Extractor extractor(context, source);
+  extractor.with_keys = false; // made in the sort area
   bool mid_writer_started = false;
   SortArea areas[2];
   areas[0].words.resize(std::max<size_t>(context.work.W / 4, 1024));
@@ -239,7 +268,7 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
         }
         pending = true;
       }
-      if (!area.add(extractor.scratch.data(), extractor.data, extractor.length)) {
+      if (!area.add(extractor, context)) {
         if (area.count > 0)
           break;
         // A record larger than the whole area gets an area of its own size.

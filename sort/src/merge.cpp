@@ -1,5 +1,6 @@
 #include "engine.h"
 #include "loser_tree.h"
+#include "work_records.h"
 #include "workers.h"
 
 #include <algorithm>
@@ -30,6 +31,41 @@ int SingleMerge(SortContext &context, std::vector<std::unique_ptr<RunCursor>> &r
   tree.BuildLosersTree();
   const uint8_t *previous = nullptr;
   int status = 0;
+  if (sink != nullptr && !keep_previous && context.tie_key < 0) {
+    // Each record goes straight to the output: no key of it is compared with another.
+    uint64_t records = 0, bytes = 0;
+    while (!tree.empty()) {
+      RunCursor &run = *runs[static_cast<size_t>(tree.winner())];
+      const uint8_t *record = run.current;
+      int rc = sink->putRecord(record);
+      if (rc != 0) {
+        status = rc == 2 ? 0 : rc;
+        break;
+      }
+      ++records;
+      bytes += dataLength(record);
+      run.current += recordSize(record);
+      __builtin_prefetch(run.current + 256);
+      if (run.current >= run.end) {
+        rc = run.nextBlock();
+        if (rc != 0) {
+          status = rc;
+          break;
+        }
+        if (run.ended)
+          tree.ReplaceLoserLeaf();
+      }
+      if ((records & 63) == 0 && context.stopped()) {
+        status = context.currentReturnCode();
+        break;
+      }
+      tree.ReplayLosersTree();
+    }
+    context.run.output.records += records;
+    context.run.output.bytes += bytes;
+    traceReturn();
+    return status;
+  }
   while (!tree.empty()) {
     RunCursor &run = *runs[static_cast<size_t>(tree.winner())];
     const uint8_t *record = run.current;

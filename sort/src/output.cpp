@@ -58,7 +58,15 @@ int OutputSink::open() {
 // File output goes through the output writer thread, two buffers in turn.
 int OutputSink::startWriter() {
   writer_ = std::make_unique<OutputWriterThread>(context_);
-  return writer_->start(handle_, file_.get(), std::max<size_t>(context_.work.Bout, 4096));
+  int rc = writer_->start(handle_, file_.get(), std::max<size_t>(context_.work.Bout, 4096));
+  refreshWindow();
+  return rc;
+}
+
+void OutputSink::refreshWindow() {
+  bool open = writer_ && !ended_ && !exit_active_;
+  window_ = open ? writer_->current().data() : nullptr;
+  window_size_ = open ? writer_->current().size() : 0;
 }
 
 int OutputSink::deliver(const uint8_t *data, size_t length) {
@@ -111,6 +119,7 @@ int OutputSink::flush() {
            : file_ ? writeOutput(*file_, buffer_.data(), used_, &code)
                    : writeFile(handle_, buffer_.data(), used_, &code);
   used_ = 0;
+  refreshWindow();
   if (rc != 0 && context_.spec.callback != nullptr) {
     VlqnEventBlock block{static_cast<intptr_t>(code),
                          reinterpret_cast<intptr_t>(context_.spec.output.name.c_str()), 0, 5,
@@ -222,6 +231,7 @@ int OutputSink::finish(int return_code) {
   }
   if (rc == 0 && (spec.output.kind == 2 || spec.output.kind == 3))
     rc = flush();
+  window_ = nullptr;
   if (writer_) {
     int stopped = writer_->stop();
     if (rc == 0)

@@ -28,6 +28,14 @@ uint32_t lineInKey(const uint8_t *keyed, const uint8_t *data, uint32_t length) {
     return 0;
   const uint8_t *key = keyed + 8;
   uint32_t i = 0;
+  for (; i + 8 <= text; i += 8) {
+    uint64_t k, d;
+    std::memcpy(&k, key + i, 8);
+    std::memcpy(&d, data + i, 8);
+    k = __builtin_bswap64(k);
+    if (((k >> 32) | (k << 32)) != d)
+      return 0;
+  }
   for (; i + 4 <= text; i += 4)
     if (__builtin_bswap32(loadWord(key + i)) != loadWord(data + i))
       return 0;
@@ -161,31 +169,6 @@ size_t wholeRecords(const uint8_t *packed, size_t length, size_t *needed) {
   if (at == 0 && length < 8)
     *needed = 8;
   return at;
-}
-
-void lineFromKey(const uint8_t *record, uint8_t *out) {
-  uint32_t word = lengthWord(record);
-  uint32_t length = dataLength(record);
-  const uint8_t *key = record + 8;
-  uint32_t text = length - ((word & kLineInKeyCrLf) != 0 ? 2 : 1);
-  // The key holds the text and at least its end byte and a sequence word: whole words of
-  // it may be read, two at a time while they lie inside the text's last word.
-  uint32_t words = (text + 3) & ~3u;
-  uint32_t i = 0;
-  for (; i + 8 <= words; i += 8) {
-    uint64_t v;
-    std::memcpy(&v, key + i, 8);
-    v = __builtin_bswap64(v);
-    v = (v >> 32) | (v << 32);
-    std::memcpy(out + i, &v, 8);
-  }
-  for (; i < words; i += 4) {
-    uint32_t v = __builtin_bswap32(loadWord(key + i));
-    std::memcpy(out + i, &v, 4);
-  }
-  if ((word & kLineInKeyCrLf) != 0)
-    out[text++] = '\r';
-  out[text] = '\n';
 }
 
 } // namespace vlqn

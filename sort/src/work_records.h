@@ -48,7 +48,45 @@ size_t decodeWorkRecord(const uint8_t *in, size_t available, WorkRecord *record)
 
 // Writes the dataLength(RECORD) bytes of a record kept without its data to OUT, which has
 // room for 3 bytes more (the line is made a word at a time).
-void lineFromKey(const uint8_t *record, uint8_t *out);
+inline void lineFromKey(const uint8_t *record, uint8_t *out) {
+  uint32_t word = lengthWord(record);
+  uint32_t length = dataLength(record);
+  const uint8_t *key = record + 8;
+  uint32_t text = length - ((word & kLineInKeyCrLf) != 0 ? 2 : 1);
+  // The key holds the text and at least its end byte and a sequence word: whole words of
+  // it may be read, two at a time while they lie inside the text's last word.
+  uint32_t words = (text + 3) & ~3u;
+  uint32_t i = 0;
+  for (; i + 8 <= words; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, key + i, 8);
+    v = __builtin_bswap64(v);
+    v = (v >> 32) | (v << 32);
+    std::memcpy(out + i, &v, 8);
+  }
+  for (; i < words; i += 4) {
+    uint32_t v;
+    std::memcpy(&v, key + i, 4);
+    v = __builtin_bswap32(v);
+    std::memcpy(out + i, &v, 4);
+  }
+  if ((word & kLineInKeyCrLf) != 0)
+    out[text++] = '\r';
+  out[text] = '\n';
+}
+
+inline int OutputSink::putRecord(const uint8_t *record) {
+  size_t length = dataLength(record);
+  if (window_ != nullptr && window_size_ - used_ >= length + 3) {
+    if (lineInKeyOnly(record))
+      lineFromKey(record, window_ + used_);
+    else
+      std::memcpy(window_ + used_, recordData(record), length);
+    used_ += length;
+    return 0;
+  }
+  return lineInKeyOnly(record) ? putLine(record) : put(recordData(record), length);
+}
 
 // RECORD's data: in place, or made from its key in SCRATCH.
 inline const uint8_t *recordBytes(const uint8_t *record, std::vector<uint8_t> &scratch) {
