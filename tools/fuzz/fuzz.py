@@ -11,8 +11,9 @@ Texts hold bytes as the code points 0-255; a content is a text, or a list of tex
 {"repeat": CONTENT, "times": N}, {"file": PATH below the source folder} and {"built": PATH below
 the folder of the built programs}. A "wcasm" entry {BASE: CONTENT} is assembled into BASE.wh,
 .wi, .w and .ws before the run; symdump's NAME.desc files are built into the images NAME by
-pefix, and imgconv's NAME.kavos images are written as the Kavos files NAME by imgconv_drive
-(seeds are built once, so that mutations reach the built bytes). An "expect" entry pins the
+pefix, imgconv's NAME.kavos images are written as the Kavos files NAME by imgconv_drive, and
+the engine's NAME.epdc texts of requests are assembled into the sessions NAME (seeds are built
+once, so that mutations reach the built bytes). An "expect" entry pins the
 exit status ("rc") and texts that standard output or error must hold ("stdout", "stderr").
 
 run: mutates the seeds (bit flips, byte inserts and deletes, chunks repeated up to tens of
@@ -32,6 +33,7 @@ import random
 import re
 import resource
 import selectors
+import shlex
 import shutil
 import signal
 import subprocess
@@ -185,7 +187,7 @@ def mutate_bytes(data, r, binary):
 def mutate(case, r, target):
     case = case.copy()
     for _ in range(r.randint(1, 3)):
-        parts = ["args"] * target.arg_weight + sorted(case.files) * target.file_weight
+        parts = target.parts(case)
         if case.stdin is not None:
             parts += ["stdin", "stdin"]
         if not parts:
@@ -242,6 +244,11 @@ class Target:
 
     def binary(self, part):
         return False
+
+    def parts(self, case):
+        """What a mutation round picks from: "args" and the case's file names, as often as
+        they should be picked."""
+        return ["args"] * self.arg_weight + sorted(case.files) * self.file_weight
 
     def mutate_args(self, case, r):
         case.args = edit_args(case.args, r, self.pool)
@@ -863,6 +870,141 @@ class Qtrwbld1(ProjectProgram):
 
 
 TARGETS.update((t.name, t) for t in (Cxxeval, Cxxparse, Cxxnames, Orxwmak1, Qtrwbld1))
+
+
+# ---------------------------------------------------------------------------------------------
+# The debug engine's requests.
+
+
+def assemble_requests(text):
+    """The session engine_drive reads, from a text of one request a line ('#' starts a comment).
+    A line's fields: u8:N, u16:N and u32:N (big-endian), text:T (a u16 count and the bytes of T),
+    len (the request's byte count as a u32), @NAME (a place) and &NAME (the place's offset in the
+    request as a u32, 0 when the request has no such place). Each request is written as a u32
+    byte count and its bytes."""
+    session = bytearray()
+    for line in text.decode("latin-1").splitlines():
+        fields = shlex.split(line, comments=True)
+        if not fields:
+            continue
+        request = bytearray()
+        places, patches = {}, []
+        for field in fields:
+            kind, _, value = field.partition(":")
+            if field == "len" or field.startswith("&"):
+                patches.append((len(request), field))
+                request += bytes(4)
+            elif field.startswith("@"):
+                places[field[1:]] = len(request)
+            elif kind in ("u8", "u16", "u32") and value:
+                width = {"u8": 1, "u16": 2, "u32": 4}[kind]
+                request += (int(value, 0) & ((1 << 8 * width) - 1)).to_bytes(width, "big")
+            elif kind == "text":
+                data = value.encode("latin-1")
+                request += len(data).to_bytes(2, "big") + data
+            else:
+                raise ValueError("unknown request field %r" % field)
+        for at, field in patches:
+            value = len(request) if field == "len" else places.get(field[1:], 0)
+            request[at:at + 4] = value.to_bytes(4, "big")
+        session += len(request).to_bytes(4, "big") + request
+    return bytes(session)
+
+
+def session_requests(data):
+    """The requests of a session as engine_drive reads them."""
+    requests = []
+    at = 0
+    while at + 4 <= len(data):
+        n = int.from_bytes(data[at:at + 4], "big")
+        requests.append(data[at + 4:at + 4 + n])
+        at += 4 + n
+    return requests
+
+
+def session_bytes(requests):
+    return b"".join(len(q).to_bytes(4, "big") + q for q in requests)
+
+
+# The request codes the engine knows; a bare header of one is a request cut short.
+EPDC_CODES = list(range(1, 16)) + list(range(17, 67)) + list(range(84, 91)) + \
+    list(range(201, 205)) + list(range(209, 229))
+
+
+class Engine(Target):
+    """The debug engine library ORXDDLE1 through engine_drive, on mutated request sessions: a
+    seed's NAME.epdc text is assembled into the session NAME (assemble_requests); a debuggee is
+    a test program of the build, run by the engine under qemu-i386. Every request must be
+    answered, with sound packets."""
+    name = "engine"
+    program = "engine_drive"
+    arg_weight = 0
+
+    def __init__(self, ctx):
+        Target.__init__(self, ctx)
+        # Requests of every seed, to be put in other sessions.
+        self.requests = []
+        folder = os.path.join(HERE, "seeds", self.name)
+        for f in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            if f.endswith(".json"):
+                case = Case.load(os.path.join(folder, f), ctx.source, ctx.bin)
+                for name, data in case.files.items():
+                    if name.endswith(".epdc"):
+                        self.requests += session_requests(assemble_requests(data))
+
+    def binary(self, part):
+        return True
+
+    def parts(self, case):
+        # The session nearly always; the debuggee now and then.
+        return [n for n in sorted(case.files) for _ in range(1 if n.startswith("prog") else 12)]
+
+    def build(self, case, cwd):
+        Target.build(self, case, cwd)
+        for name in [n for n in case.files if n.endswith(".epdc")]:
+            case.files[name[:-len(".epdc")]] = assemble_requests(case.files.pop(name))
+
+    def mutate_file(self, name, data, r):
+        if name.startswith("prog"):
+            return mutate_bytes(data, r, True)
+        requests = session_requests(data)
+        op = r.randrange(7)
+        if op <= 1 and requests:  # the bytes of one request
+            i = r.randrange(len(requests))
+            requests[i] = mutate_bytes(requests[i], r, True)
+        elif op == 2 and requests:  # one left out
+            del requests[r.randrange(len(requests))]
+        elif op == 3 and requests:  # one sent again, elsewhere
+            requests.insert(r.randint(0, len(requests)), r.choice(requests))
+        elif op == 4 and len(requests) > 1:  # one sent earlier or later
+            q = requests.pop(r.randrange(len(requests)))
+            requests.insert(r.randint(0, len(requests)), q)
+        elif op == 5:  # a request of another session, or a bare header
+            q = r.choice(self.requests) if self.requests and r.random() < 0.7 else \
+                r.choice(EPDC_CODES).to_bytes(4, "big") + r.choice([8, 0, 12]).to_bytes(4, "big")
+            requests.insert(r.randint(0, len(requests)), q)
+        else:  # the session's bytes, its counts too
+            return mutate_bytes(data, r, True)
+        return session_bytes(requests)
+
+    def prepare(self, case, cwd, env):
+        for name in case.files:
+            if name.startswith("prog"):
+                os.chmod(os.path.join(cwd, name), 0o755)
+
+    def command(self, case):
+        # The driver's own bound comes first, so that it names the request left unanswered.
+        return [os.path.join(self.ctx.bin, self.program), "--wait",
+                str(self.ctx.timeout // 2)] + [sanitize(a) for a in case.args]
+
+    def consistent(self, rc, out, err):
+        if rc != 0:
+            lines = err.decode("latin-1", "replace").strip().splitlines()
+            return lines[-1] if lines else "exit status %d without a message" % rc
+        return None
+
+
+TARGETS[Engine.name] = Engine
 
 # ---------------------------------------------------------------------------------------------
 # Running a case.
