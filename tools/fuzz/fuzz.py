@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Seeded fuzzing of the programs that read outside input.
 
-  fuzz.py run TARGET --bin DIR --source DIR --runs N [--first K] [--plugin SO] [--slow]
+  fuzz.py run TARGET --bin DIR --source DIR --runs N [--first K] [--seed S] [--seconds T]
+              [--plugin SO] [--slow]
   fuzz.py replay TARGET --bin DIR --source DIR [--plugin SO] [--slow]
   fuzz.py show CASE.json --source DIR
 
@@ -17,8 +18,9 @@ once, so that mutations reach the built bytes). An "expect" entry pins the
 exit status ("rc") and texts that standard output or error must hold ("stdout", "stderr").
 
 run: mutates the seeds (bit flips, byte inserts and deletes, chunks repeated up to tens of
-thousands of times, boundary integers, truncation, argument edits) with the seed of run K and
-runs the program on each. A run fails on a signal, a sanitizer report, no end within the time
+thousands of times, boundary integers, truncation, argument edits) with the seed of run K (of
+the fuzz seed S: without one, the same mutations every time) and runs the program on each, N
+runs or as many as T seconds allow. A run fails on a signal, a sanitizer report, no end within the time
 bound, output past the target's limit on a stream or in a file (the program is stopped and the
 first bytes kept), an exit status that disagrees with what the program printed, or a file left
 behind half-written. Failing cases are written below $ORX_TEST_TMPDIR (or the temporary folder)
@@ -1213,7 +1215,7 @@ def replay(target):
     return failures
 
 
-def fuzz(target, runs, first):
+def fuzz(target, runs, first, fuzz_seed=None, seconds=None):
     ctx = target.ctx
     seeds = [case for label, case in kept_cases(ctx, target.name) if label.startswith("seeds/")]
     if not seeds:
@@ -1226,8 +1228,14 @@ def fuzz(target, runs, first):
     slowest = 0.0
     slowest_run = first
     statuses = {}
+    end = time.monotonic() + seconds if seconds else None
+    done = 0
     for k in range(first, first + runs):
-        r = random.Random("%s:%d" % (target.name, k))
+        if end is not None and time.monotonic() >= end:
+            break
+        done += 1
+        r = random.Random("%s:%d" % (target.name, k) if fuzz_seed is None else
+                          "%s:%d:%d" % (target.name, fuzz_seed, k))
         case = mutate(r.choice(seeds), r, target)
         cwd = fresh_dir(ctx, "run-%d" % k)
         start = time.monotonic()
@@ -1239,9 +1247,12 @@ def fuzz(target, runs, first):
         if reason:
             failures += 1
             report(target, case, reason, rc, out, err, "run-%d" % k)
+            print("  again: fuzz.py run %s --first %d --runs 1%s" %
+                  (target.name, k, "" if fuzz_seed is None else " --seed %d" % fuzz_seed))
         shutil.rmtree(cwd, ignore_errors=True)
-    print("%s: %d runs from %d, %d failures, slowest %.1f s (run %d), exit statuses %s" %
-          (target.name, runs, first, failures, slowest, slowest_run,
+    print("%s: %d runs from %d%s, %d failures, slowest %.1f s (run %d), exit statuses %s" %
+          (target.name, done, first, "" if fuzz_seed is None else " of seed %d" % fuzz_seed, failures,
+           slowest, slowest_run,
            ", ".join("%s: %d" % (k, v) for k, v in sorted(statuses.items(), key=str))))
     return failures
 
@@ -1255,6 +1266,8 @@ def main(argv):
     parser.add_argument("--plugin")
     parser.add_argument("--runs", type=int, default=100)
     parser.add_argument("--first", type=int, default=0)
+    parser.add_argument("--seed", type=int, help="the fuzz seed the runs' mutations come from")
+    parser.add_argument("--seconds", type=float, help="no run starts after this many seconds")
     parser.add_argument("--slow", action="store_true", help="an instrumented build")
     opts = parser.parse_args(argv[1:])
     if opts.mode == "show":
@@ -1272,7 +1285,7 @@ def main(argv):
     target = TARGETS[opts.target](ctx)
     try:
         failures = replay(target) if opts.mode == "replay" else \
-            fuzz(target, opts.runs, opts.first)
+            fuzz(target, opts.runs, opts.first, opts.seed, opts.seconds)
     finally:
         if os.environ.get("ORX_KEEP_TEST_TMPDIR") is None:
             for entry in os.listdir(ctx.work):
