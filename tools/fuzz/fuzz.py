@@ -1042,8 +1042,17 @@ def assemble(ctx, case, cwd):
 
 # A run's address space: a program that grows past it fails its allocation, and is a fault,
 # instead of taking the machine's memory. Instrumented builds map their shadow memory far past
-# any such bound, and run without it.
+# any such bound, and run without it: their sanitizer ends the program with a report when its
+# resident memory passes the limit.
 MEMORY_LIMIT = 4 << 30
+
+
+def sanitizer_env(env):
+    """The options of an instrumented run: the memory bound, a stop at the first report."""
+    def add(name, options):
+        env[name] = ":".join(o for o in (env.get(name), options) if o)
+    add("ASAN_OPTIONS", "hard_rss_limit_mb=%d" % (MEMORY_LIMIT >> 20))
+    add("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1")
 
 
 def limit_files(limit, memory=None):
@@ -1128,6 +1137,8 @@ def run_case(target, case, cwd):
     env["ORX_CONFIG_DIR"] = os.path.join(cwd, ".config")
     os.makedirs(env["ORX_CONFIG_DIR"], exist_ok=True)
     env.setdefault("LC_ALL", "C")
+    if ctx.slow:
+        sanitizer_env(env)
     target.prepare(case, cwd, env)
     limit = target.output_limit
     proc = subprocess.Popen(target.command(case), cwd=cwd, env=env, stdin=subprocess.PIPE,
