@@ -47,6 +47,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 SANITIZER = re.compile(rb"ERROR: (Address|Leak|Memory|Thread)Sanitizer|runtime error:|"
                        rb"SUMMARY: \w*Sanitizer")
+# An instrumented program past the memory bound (sanitizer_env).
+MEMORY_EXHAUSTED = re.compile(rb"Sanitizer: hard rss limit exhausted")
 
 # ---------------------------------------------------------------------------------------------
 # Case contents.
@@ -231,6 +233,13 @@ def edit_args(args, r, pool, fixed=0):
 # Targets: how a case runs and what its output must agree with.
 
 
+# A run's address space: a program that grows past it fails its allocation, and is a fault,
+# instead of taking the machine's memory. Instrumented builds map their shadow memory far past
+# any such bound, and run without it: their sanitizer ends the program with a report when its
+# resident memory passes the limit.
+MEMORY_LIMIT = 4 << 30
+
+
 class Target:
     name = ""
     program = ""
@@ -240,6 +249,8 @@ class Target:
 
     # A run that prints more than this to one stream, or writes a file larger, fails.
     output_limit = 64 << 20
+    # The address space of a run.
+    memory_limit = MEMORY_LIMIT
 
     def __init__(self, ctx):
         self.ctx = ctx
@@ -941,6 +952,8 @@ class Engine(Target):
     name = "engine"
     program = "engine_drive"
     arg_weight = 0
+    # qemu-i386 reserves the debuggee's 4 GB of address space as it starts.
+    memory_limit = Target.memory_limit + (4 << 30)
 
     def __init__(self, ctx):
         Target.__init__(self, ctx)
@@ -1040,13 +1053,6 @@ def assemble(ctx, case, cwd):
     case.wcasm = {}
 
 
-# A run's address space: a program that grows past it fails its allocation, and is a fault,
-# instead of taking the machine's memory. Instrumented builds map their shadow memory far past
-# any such bound, and run without it: their sanitizer ends the program with a report when its
-# resident memory passes the limit.
-MEMORY_LIMIT = 4 << 30
-
-
 def sanitizer_env(env):
     """The options of an instrumented run: the memory bound, a stop at the first report."""
     def add(name, options):
@@ -1144,8 +1150,8 @@ def run_case(target, case, cwd):
     proc = subprocess.Popen(target.command(case), cwd=cwd, env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             start_new_session=True,
-                            preexec_fn=lambda: limit_files(limit,
-                                                           None if ctx.slow else MEMORY_LIMIT))
+                            preexec_fn=lambda: limit_files(
+                                limit, None if ctx.slow else target.memory_limit))
     # A case whose own program may loop for ever gets a short bound and no fault for it.
     endless = target.may_run_for_ever(case)
     timeout = min(ctx.timeout, 3 if ctx.slow else 1) if endless else ctx.timeout
@@ -1159,6 +1165,8 @@ def run_case(target, case, cwd):
         return "a file written past %d bytes" % limit, rc, out, err
     if rc < 0:
         return "ended by signal %d" % -rc, rc, out, err
+    if MEMORY_EXHAUSTED.search(err):
+        return "memory past %d MB" % (MEMORY_LIMIT >> 20), rc, out, err
     if SANITIZER.search(err) or SANITIZER.search(out):
         return "sanitizer report", rc, out, err
     return target.consistent(rc, out, err) or target.left_behind(case, cwd, rc), rc, out, err
