@@ -957,8 +957,9 @@ class Engine(Target):
 
     def __init__(self, ctx):
         Target.__init__(self, ctx)
-        # Requests of every seed, to be put in other sessions.
+        # Requests of every seed, to be put in other sessions, and the seeds' debuggees.
         self.requests = []
+        self.debuggees = set()
         folder = os.path.join(HERE, "seeds", self.name)
         for f in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
             if f.endswith(".json"):
@@ -966,6 +967,8 @@ class Engine(Target):
                 for name, data in case.files.items():
                     if name.endswith(".epdc"):
                         self.requests += session_requests(assemble_requests(data))
+                    elif name.startswith("prog"):
+                        self.debuggees.add(data)
 
     def binary(self, part):
         return True
@@ -1001,6 +1004,11 @@ class Engine(Target):
         else:  # the session's bytes, its counts too
             return mutate_bytes(data, r, True)
         return session_bytes(requests)
+
+    def may_run_for_ever(self, case):
+        # A changed debuggee may loop for ever, and a run of it rightly waits.
+        return any(n.startswith("prog") and data not in self.debuggees
+                   for n, data in case.files.items())
 
     def prepare(self, case, cwd, env):
         for name in case.files:
