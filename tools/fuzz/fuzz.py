@@ -939,6 +939,10 @@ def session_bytes(requests):
     return b"".join(len(q).to_bytes(4, "big") + q for q in requests)
 
 
+# A mutated session keeps this many requests: a session's time grows with its requests, and the
+# time bound is the session's.
+SESSION_REQUESTS = 200
+
 # The request codes the engine knows; a bare header of one is a request cut short.
 EPDC_CODES = list(range(1, 16)) + list(range(17, 67)) + list(range(84, 91)) + \
     list(range(201, 205)) + list(range(209, 229))
@@ -1002,8 +1006,8 @@ class Engine(Target):
                 r.choice(EPDC_CODES).to_bytes(4, "big") + r.choice([8, 0, 12]).to_bytes(4, "big")
             requests.insert(r.randint(0, len(requests)), q)
         else:  # the session's bytes, its counts too
-            return mutate_bytes(data, r, True)
-        return session_bytes(requests)
+            requests = session_requests(mutate_bytes(data, r, True))
+        return session_bytes(requests[:SESSION_REQUESTS])
 
     def may_run_for_ever(self, case):
         # A changed debuggee may loop for ever, and a run of it rightly waits.
