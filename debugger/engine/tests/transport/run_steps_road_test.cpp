@@ -520,6 +520,39 @@ TEST_F(Qemu_Steps_Road, StepsAtTheCallOfAddGoOverOrIntoIt) {
   terminate();
 }
 
+// Before the start the thread stands at the program's entry, where no source line is known:
+// a step into steps the one instruction there, with the program's DWARF data or without debug
+// data (the twin image).
+TEST_F(Qemu_Steps_Road, AStepIntoBeforeTheStartStepsOneInstruction) {
+  const std::vector<Instruction> entry = disassembly(elf_, "_start");
+  ASSERT_GE(entry.size(), 2u);
+  for (const std::string &program : {lone_copy(), elf_ + ".exe"}) {
+    SCOPED_TRACE(program);
+    initialize();
+    Bytes reply = round_trip(epdc_client::prepare_request(program));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
+    reply = round_trip(epdc_client::words_request(11, {1, 0, 1}));
+    ASSERT_EQ(Reader(reply).u32(4), 0u);
+    eip_.clear();
+    note_registers();
+    ASSERT_EQ(eip(), entry[0].address);
+    epdc_client::Step into;
+    into.type = 1;
+    into.view = 1;
+    reply = round_trip(epdc_client::step_request(into));
+    Reader r(reply);
+    ASSERT_EQ(r.u32(4), 0u) << r.text(r.u32(12));
+    EXPECT_EQ(r.u32(24), 1u) << "the stop is thread 1's";
+    EXPECT_NE(r.u16(28), 3u) << "the program has not ended";
+    EXPECT_NE(r.u16(28), 13u) << "the program has not ended";
+    EXPECT_EQ(r.u32(34), 0u) << "no breakpoint hit";
+    note_registers();
+    EXPECT_EQ(eip(), entry[1].address);
+    terminate();
+    EXPECT_EQ(engine().disconnect(), 0);
+  }
+}
+
 // A source request loads a part, noted for a later reply; the close then drops the program and
 // its parts. The start after it has no program to start, and no gone part is reported.
 TEST_F(Qemu_Steps_Road, AStartAfterACloseAnswers1With126) {
