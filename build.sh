@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./build.sh        install what is missing, build everything, run the demonstration
-# ./build.sh test   build and run every test (build/ and the i386 tree build/i386/)
+# ./build.sh test   build and run every test (build/ and the i386 tree build/i386/), and the
+#                   fuzz shards under the sanitizers (build-fuzz-asan/)
 # ./build.sh asan   the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -104,6 +105,27 @@ configure_i386() { # [HOST_BUILD_DIR]: the tree whose tools it builds with (buil
     -DORX_HOST_BIN_DIR="$root/${1:-build}/bin"
 }
 
+# The third tree: the fuzz targets that read the most outside input and the libraries they
+# drive, with AddressSanitizer and UndefinedBehaviorSanitizer, and their fuzz tests alone
+# (tools/ci-budget.md says why these).
+fuzz_asan_tree=build-fuzz-asan
+# The preprocessors' tests need the run time's test libraries configured (not built).
+fuzz_asan_folders="tools/fuzz;sort;tools/vlqnsort;converters/zrccnv;converters/imgconv;\
+converters/orxpcnv;platform/dbgtwin;editor-parser;tools/lsdrive;preproc;tools/ppdrive;tools/lrgen;\
+pliruntime"
+sanitizer_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  "LSAN_OPTIONS=suppressions=$root/tools/sanitize/lsan.supp:print_suppressions=0")
+fuzz_asan() {
+  local dir=$fuzz_asan_tree targets
+  rm -f "$dir/budget.txt"
+  phase "$dir" configure configure "$dir" -DORX_SANITIZE=ON "-DORX_ONLY=$fuzz_asan_folders"
+  targets=$(cmake --build "$dir" --target help | sed -n 's/^\(fuzz_[a-z0-9_]*_tests\):.*/\1/p')
+  # shellcheck disable=SC2086 # one word a target
+  phase "$dir" build cmake --build "$dir" -j "$jobs" --target $targets
+  phase "$dir" test env "${sanitizer_env[@]}" ctest --test-dir "$dir" -R '^Fuzz/' \
+    -j "$((jobs + 2))" --output-on-failure --timeout 600
+}
+
 case $mode in
   all)
     install_packages
@@ -117,6 +139,7 @@ case $mode in
     configure_i386
     run_tests build
     run_tests "$i386_tree"
+    fuzz_asan
     ;;
   asan)
     install_packages

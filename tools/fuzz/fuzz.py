@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Seeded fuzzing of the programs that read outside input.
 
-  fuzz.py run TARGET --bin DIR --source DIR --runs N [--first K] [--plugin SO] [--slow]
+  fuzz.py run TARGET --bin DIR --source DIR --runs N [--first K] [--seed S] [--seconds T]
+              [--plugin SO] [--slow]
   fuzz.py replay TARGET --bin DIR --source DIR [--plugin SO] [--slow]
   fuzz.py show CASE.json --source DIR
 
@@ -11,13 +12,15 @@ Texts hold bytes as the code points 0-255; a content is a text, or a list of tex
 {"repeat": CONTENT, "times": N}, {"file": PATH below the source folder} and {"built": PATH below
 the folder of the built programs}. A "wcasm" entry {BASE: CONTENT} is assembled into BASE.wh,
 .wi, .w and .ws before the run; symdump's NAME.desc files are built into the images NAME by
-pefix, and imgconv's NAME.kavos images are written as the Kavos files NAME by imgconv_drive
-(seeds are built once, so that mutations reach the built bytes). An "expect" entry pins the
+pefix, imgconv's NAME.kavos images are written as the Kavos files NAME by imgconv_drive, and
+the engine's NAME.epdc texts of requests are assembled into the sessions NAME (seeds are built
+once, so that mutations reach the built bytes). An "expect" entry pins the
 exit status ("rc") and texts that standard output or error must hold ("stdout", "stderr").
 
 run: mutates the seeds (bit flips, byte inserts and deletes, chunks repeated up to tens of
-thousands of times, boundary integers, truncation, argument edits) with the seed of run K and
-runs the program on each. A run fails on a signal, a sanitizer report, no end within the time
+thousands of times, boundary integers, truncation, argument edits) with the seed of run K (of
+the fuzz seed S: without one, the same mutations every time) and runs the program on each, N
+runs or as many as T seconds allow. A run fails on a signal, a sanitizer report, no end within the time
 bound, output past the target's limit on a stream or in a file (the program is stopped and the
 first bytes kept), an exit status that disagrees with what the program printed, or a file left
 behind half-written. Failing cases are written below $ORX_TEST_TMPDIR (or the temporary folder)
@@ -32,6 +35,7 @@ import random
 import re
 import resource
 import selectors
+import shlex
 import shutil
 import signal
 import subprocess
@@ -43,6 +47,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 SANITIZER = re.compile(rb"ERROR: (Address|Leak|Memory|Thread)Sanitizer|runtime error:|"
                        rb"SUMMARY: \w*Sanitizer")
+# An instrumented program past the memory bound (sanitizer_env).
+MEMORY_EXHAUSTED = re.compile(rb"Sanitizer: hard rss limit exhausted")
 
 # ---------------------------------------------------------------------------------------------
 # Case contents.
@@ -185,7 +191,7 @@ def mutate_bytes(data, r, binary):
 def mutate(case, r, target):
     case = case.copy()
     for _ in range(r.randint(1, 3)):
-        parts = ["args"] * target.arg_weight + sorted(case.files) * target.file_weight
+        parts = target.parts(case)
         if case.stdin is not None:
             parts += ["stdin", "stdin"]
         if not parts:
@@ -227,6 +233,13 @@ def edit_args(args, r, pool, fixed=0):
 # Targets: how a case runs and what its output must agree with.
 
 
+# A run's address space: a program that grows past it fails its allocation, and is a fault,
+# instead of taking the machine's memory. Instrumented builds map their shadow memory far past
+# any such bound, and run without it: their sanitizer ends the program with a report when its
+# resident memory passes the limit.
+MEMORY_LIMIT = 4 << 30
+
+
 class Target:
     name = ""
     program = ""
@@ -236,12 +249,19 @@ class Target:
 
     # A run that prints more than this to one stream, or writes a file larger, fails.
     output_limit = 64 << 20
+    # The address space of a run.
+    memory_limit = MEMORY_LIMIT
 
     def __init__(self, ctx):
         self.ctx = ctx
 
     def binary(self, part):
         return False
+
+    def parts(self, case):
+        """What a mutation round picks from: "args" and the case's file names, as often as
+        they should be picked."""
+        return ["args"] * self.arg_weight + sorted(case.files) * self.file_weight
 
     def mutate_args(self, case, r):
         case.args = edit_args(case.args, r, self.pool)
@@ -864,6 +884,155 @@ class Qtrwbld1(ProjectProgram):
 
 TARGETS.update((t.name, t) for t in (Cxxeval, Cxxparse, Cxxnames, Orxwmak1, Qtrwbld1))
 
+
+# ---------------------------------------------------------------------------------------------
+# The debug engine's requests.
+
+
+def assemble_requests(text):
+    """The session engine_drive reads, from a text of one request a line ('#' starts a comment).
+    A line's fields: u8:N, u16:N and u32:N (big-endian), text:T (a u16 count and the bytes of T),
+    len (the request's byte count as a u32), @NAME (a place) and &NAME (the place's offset in the
+    request as a u32, 0 when the request has no such place). Each request is written as a u32
+    byte count and its bytes."""
+    session = bytearray()
+    for line in text.decode("latin-1").splitlines():
+        fields = shlex.split(line, comments=True)
+        if not fields:
+            continue
+        request = bytearray()
+        places, patches = {}, []
+        for field in fields:
+            kind, _, value = field.partition(":")
+            if field == "len" or field.startswith("&"):
+                patches.append((len(request), field))
+                request += bytes(4)
+            elif field.startswith("@"):
+                places[field[1:]] = len(request)
+            elif kind in ("u8", "u16", "u32") and value:
+                width = {"u8": 1, "u16": 2, "u32": 4}[kind]
+                request += (int(value, 0) & ((1 << 8 * width) - 1)).to_bytes(width, "big")
+            elif kind == "text":
+                data = value.encode("latin-1")
+                request += len(data).to_bytes(2, "big") + data
+            else:
+                raise ValueError("unknown request field %r" % field)
+        for at, field in patches:
+            value = len(request) if field == "len" else places.get(field[1:], 0)
+            request[at:at + 4] = value.to_bytes(4, "big")
+        session += len(request).to_bytes(4, "big") + request
+    return bytes(session)
+
+
+def session_requests(data):
+    """The requests of a session as engine_drive reads them."""
+    requests = []
+    at = 0
+    while at + 4 <= len(data):
+        n = int.from_bytes(data[at:at + 4], "big")
+        requests.append(data[at + 4:at + 4 + n])
+        at += 4 + n
+    return requests
+
+
+def session_bytes(requests):
+    return b"".join(len(q).to_bytes(4, "big") + q for q in requests)
+
+
+# A mutated session keeps this many requests: a session's time grows with its requests, and the
+# time bound is the session's.
+SESSION_REQUESTS = 200
+
+# The request codes the engine knows; a bare header of one is a request cut short.
+EPDC_CODES = list(range(1, 16)) + list(range(17, 67)) + list(range(84, 91)) + \
+    list(range(201, 205)) + list(range(209, 229))
+
+
+class Engine(Target):
+    """The debug engine library ORXDDLE1 through engine_drive, on mutated request sessions: a
+    seed's NAME.epdc text is assembled into the session NAME (assemble_requests); a debuggee is
+    a test program of the build, run by the engine under qemu-i386. Every request must be
+    answered, with sound packets."""
+    name = "engine"
+    program = "engine_drive"
+    arg_weight = 0
+    # qemu-i386 reserves the debuggee's 4 GB of address space as it starts.
+    memory_limit = Target.memory_limit + (4 << 30)
+
+    def __init__(self, ctx):
+        Target.__init__(self, ctx)
+        # Requests of every seed, to be put in other sessions, and the seeds' debuggees.
+        self.requests = []
+        self.debuggees = set()
+        folder = os.path.join(HERE, "seeds", self.name)
+        for f in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            if f.endswith(".json"):
+                case = Case.load(os.path.join(folder, f), ctx.source, ctx.bin)
+                for name, data in case.files.items():
+                    if name.endswith(".epdc"):
+                        self.requests += session_requests(assemble_requests(data))
+                    elif name.startswith("prog"):
+                        self.debuggees.add(data)
+
+    def binary(self, part):
+        return True
+
+    def parts(self, case):
+        # The session nearly always; the debuggee now and then.
+        return [n for n in sorted(case.files) for _ in range(1 if n.startswith("prog") else 12)]
+
+    def build(self, case, cwd):
+        Target.build(self, case, cwd)
+        for name in [n for n in case.files if n.endswith(".epdc")]:
+            case.files[name[:-len(".epdc")]] = assemble_requests(case.files.pop(name))
+
+    def mutate_file(self, name, data, r):
+        if name.startswith("prog"):
+            return mutate_bytes(data, r, True)
+        requests = session_requests(data)
+        op = r.randrange(7)
+        if op <= 1 and requests:  # the bytes of one request
+            i = r.randrange(len(requests))
+            requests[i] = mutate_bytes(requests[i], r, True)
+        elif op == 2 and requests:  # one left out
+            del requests[r.randrange(len(requests))]
+        elif op == 3 and requests:  # one sent again, elsewhere
+            requests.insert(r.randint(0, len(requests)), r.choice(requests))
+        elif op == 4 and len(requests) > 1:  # one sent earlier or later
+            q = requests.pop(r.randrange(len(requests)))
+            requests.insert(r.randint(0, len(requests)), q)
+        elif op == 5:  # a request of another session, or a bare header
+            q = r.choice(self.requests) if self.requests and r.random() < 0.7 else \
+                r.choice(EPDC_CODES).to_bytes(4, "big") + r.choice([8, 0, 12]).to_bytes(4, "big")
+            requests.insert(r.randint(0, len(requests)), q)
+        else:  # the session's bytes, its counts too
+            requests = session_requests(mutate_bytes(data, r, True))
+        return session_bytes(requests[:SESSION_REQUESTS])
+
+    def may_run_for_ever(self, case):
+        # A changed debuggee may loop for ever, and a run of it rightly waits.
+        return any(n.startswith("prog") and data not in self.debuggees
+                   for n, data in case.files.items())
+
+    def prepare(self, case, cwd, env):
+        for name in case.files:
+            if name.startswith("prog"):
+                os.chmod(os.path.join(cwd, name), 0o755)
+
+    def command(self, case):
+        # The driver's own bound comes first, so that it names the request left unanswered.
+        return [os.path.join(self.ctx.bin, self.program), "--wait",
+                str(self.ctx.timeout // 2)] + [sanitize(a) for a in case.args]
+
+    def consistent(self, rc, out, err):
+        if rc != 0:
+            lines = err.decode("latin-1", "replace").strip().splitlines()
+            return lines[-1] if lines else "exit status %d without a message" % rc
+        return None
+
+
+TARGETS[Engine.name] = Engine
+
 # ---------------------------------------------------------------------------------------------
 # Running a case.
 
@@ -896,10 +1065,12 @@ def assemble(ctx, case, cwd):
     case.wcasm = {}
 
 
-# A run's address space: a program that grows past it fails its allocation, and is a fault,
-# instead of taking the machine's memory. Instrumented builds map their shadow memory far past
-# any such bound, and run without it.
-MEMORY_LIMIT = 4 << 30
+def sanitizer_env(env):
+    """The options of an instrumented run: the memory bound, a stop at the first report."""
+    def add(name, options):
+        env[name] = ":".join(o for o in (env.get(name), options) if o)
+    add("ASAN_OPTIONS", "hard_rss_limit_mb=%d" % (MEMORY_LIMIT >> 20))
+    add("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1")
 
 
 def limit_files(limit, memory=None):
@@ -984,13 +1155,15 @@ def run_case(target, case, cwd):
     env["ORX_CONFIG_DIR"] = os.path.join(cwd, ".config")
     os.makedirs(env["ORX_CONFIG_DIR"], exist_ok=True)
     env.setdefault("LC_ALL", "C")
+    if ctx.slow:
+        sanitizer_env(env)
     target.prepare(case, cwd, env)
     limit = target.output_limit
     proc = subprocess.Popen(target.command(case), cwd=cwd, env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             start_new_session=True,
-                            preexec_fn=lambda: limit_files(limit,
-                                                           None if ctx.slow else MEMORY_LIMIT))
+                            preexec_fn=lambda: limit_files(
+                                limit, None if ctx.slow else target.memory_limit))
     # A case whose own program may loop for ever gets a short bound and no fault for it.
     endless = target.may_run_for_ever(case)
     timeout = min(ctx.timeout, 3 if ctx.slow else 1) if endless else ctx.timeout
@@ -1004,6 +1177,8 @@ def run_case(target, case, cwd):
         return "a file written past %d bytes" % limit, rc, out, err
     if rc < 0:
         return "ended by signal %d" % -rc, rc, out, err
+    if MEMORY_EXHAUSTED.search(err):
+        return "memory past %d MB" % (MEMORY_LIMIT >> 20), rc, out, err
     if SANITIZER.search(err) or SANITIZER.search(out):
         return "sanitizer report", rc, out, err
     return target.consistent(rc, out, err) or target.left_behind(case, cwd, rc), rc, out, err
@@ -1071,7 +1246,7 @@ def replay(target):
     return failures
 
 
-def fuzz(target, runs, first):
+def fuzz(target, runs, first, fuzz_seed=None, seconds=None):
     ctx = target.ctx
     seeds = [case for label, case in kept_cases(ctx, target.name) if label.startswith("seeds/")]
     if not seeds:
@@ -1084,8 +1259,14 @@ def fuzz(target, runs, first):
     slowest = 0.0
     slowest_run = first
     statuses = {}
+    end = time.monotonic() + seconds if seconds else None
+    done = 0
     for k in range(first, first + runs):
-        r = random.Random("%s:%d" % (target.name, k))
+        if end is not None and time.monotonic() >= end:
+            break
+        done += 1
+        r = random.Random("%s:%d" % (target.name, k) if fuzz_seed is None else
+                          "%s:%d:%d" % (target.name, fuzz_seed, k))
         case = mutate(r.choice(seeds), r, target)
         cwd = fresh_dir(ctx, "run-%d" % k)
         start = time.monotonic()
@@ -1097,9 +1278,12 @@ def fuzz(target, runs, first):
         if reason:
             failures += 1
             report(target, case, reason, rc, out, err, "run-%d" % k)
+            print("  again: fuzz.py run %s --first %d --runs 1%s" %
+                  (target.name, k, "" if fuzz_seed is None else " --seed %d" % fuzz_seed))
         shutil.rmtree(cwd, ignore_errors=True)
-    print("%s: %d runs from %d, %d failures, slowest %.1f s (run %d), exit statuses %s" %
-          (target.name, runs, first, failures, slowest, slowest_run,
+    print("%s: %d runs from %d%s, %d failures, slowest %.1f s (run %d), exit statuses %s" %
+          (target.name, done, first, "" if fuzz_seed is None else " of seed %d" % fuzz_seed, failures,
+           slowest, slowest_run,
            ", ".join("%s: %d" % (k, v) for k, v in sorted(statuses.items(), key=str))))
     return failures
 
@@ -1113,6 +1297,8 @@ def main(argv):
     parser.add_argument("--plugin")
     parser.add_argument("--runs", type=int, default=100)
     parser.add_argument("--first", type=int, default=0)
+    parser.add_argument("--seed", type=int, help="the fuzz seed the runs' mutations come from")
+    parser.add_argument("--seconds", type=float, help="no run starts after this many seconds")
     parser.add_argument("--slow", action="store_true", help="an instrumented build")
     opts = parser.parse_args(argv[1:])
     if opts.mode == "show":
@@ -1130,7 +1316,7 @@ def main(argv):
     target = TARGETS[opts.target](ctx)
     try:
         failures = replay(target) if opts.mode == "replay" else \
-            fuzz(target, opts.runs, opts.first)
+            fuzz(target, opts.runs, opts.first, opts.seed, opts.seconds)
     finally:
         if os.environ.get("ORX_KEEP_TEST_TMPDIR") is None:
             for entry in os.listdir(ctx.work):

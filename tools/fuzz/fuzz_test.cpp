@@ -1,10 +1,14 @@
 // The fuzz harness on one family's programs: every kept case, then shards of seeded mutations.
-// A failing run prints the case; keep it in tools/fuzz/found/TARGET as a regression case.
+// Each shard draws a fresh fuzz seed, unless FUZZ_SEED gives one, and prints it: FUZZ_SEED=N
+// runs the same mutations again. A failing run prints the case; keep it in
+// tools/fuzz/found/TARGET as a regression case.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -68,12 +72,22 @@ void PrintTo(const Shard &s, std::ostream *os) { *os << s.target << " shard " <<
 
 class FuzzMutations : public testing::TestWithParam<Shard> {};
 
+// FUZZ_SEED, or a fresh one.
+unsigned long fuzz_seed() {
+  const std::string given = env("FUZZ_SEED");
+  if (!given.empty())
+    return std::stoul(given);
+  return std::random_device()() & 0x7fffffff;
+}
+
 TEST_P(FuzzMutations, NoCrashHangOrStatusThatDisagrees) {
   const Shard &s = GetParam();
+  const unsigned long seed = fuzz_seed();
+  std::cout << "FUZZ_SEED=" << seed << std::endl;
   Output o = harness("run", s.target,
                      " --runs " + std::to_string(FUZZ_RUNS) + " --first " +
-                         std::to_string(s.index * FUZZ_RUNS));
-  EXPECT_EQ(o.status, 0) << o.text;
+                         std::to_string(s.index * FUZZ_RUNS) + " --seed " + std::to_string(seed));
+  EXPECT_EQ(o.status, 0) << "FUZZ_SEED=" << seed << "\n" << o.text;
   EXPECT_NE(o.text.find(std::to_string(FUZZ_RUNS) + " runs from"), std::string::npos) << o.text;
   EXPECT_NE(o.text.find(" 0 failures"), std::string::npos) << o.text;
 }

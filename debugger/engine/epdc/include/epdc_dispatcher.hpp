@@ -65,6 +65,11 @@ public:
   // The list takes the deleted monitor and destroys it.
   void add_deleted_monitor(std::unique_ptr<EPDC_Monitor> monitor);
   void add_stack_change(EPDC_Stack *stack, uint32_t changed, uint32_t mode);
+  // Drop the live notes of an object that goes before they are written.
+  void forget_part(const EPDC_Part *part);
+  void forget_module(const EPDC_Module *module);
+  void forget_thread(const EPDC_Thread *thread);
+  void forget_breakpoint(const EPDC_Breakpoint *breakpoint);
 
   EPDC_Command *current_command() const { return current_.get(); }
   std::unique_ptr<EPDC_Command> take_current_command() { return std::move(current_); }

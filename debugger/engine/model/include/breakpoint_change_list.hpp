@@ -27,6 +27,8 @@ public:
   // A deleted breakpoint leaves the live list without a trace when it is
   // there, else it is copied.
   void add(EPDC_Breakpoint *breakpoint) override;
+  // Drops the live notes of the breakpoint; a snapshot of it stays.
+  void forget(const EPDC_Breakpoint *breakpoint) override;
   void write_item(EPDC_Stream &stream, uint32_t index) override;
   uint32_t item_size(uint32_t index) override;
   void clear_items() override;

@@ -73,7 +73,8 @@ public:
       : identifier_(identifier), table_(table) {}
   EPDC_Breakpoint(const EPDC_Breakpoint &) = delete;
   EPDC_Breakpoint &operator=(const EPDC_Breakpoint &) = delete;
-  virtual ~EPDC_Breakpoint() = default;
+  // The change list keeps no note of it.
+  virtual ~EPDC_Breakpoint();
 
   uint32_t identifier() const { return identifier_; }
   EPDC_Breakpoint_Table *table() const { return table_; }

@@ -30,6 +30,8 @@ public:
   void remove(EPDC_Breakpoint *breakpoint);
   // Called by a breakpoint's destructor when it has no location.
   void forget(EPDC_Breakpoint *breakpoint);
+  // Drops the change list's live notes of a breakpoint being destroyed.
+  void drop_notes(const EPDC_Breakpoint *breakpoint);
   // Takes it out of the list and destroys it.
   void discard(EPDC_Breakpoint *breakpoint);
   void start_collecting();

@@ -94,6 +94,9 @@ public:
   void set_default_address_space(Address_Space *space) { default_address_space_ = space; }
   bool start_failed() const { return start_failed_; }
   void set_start_failed(bool on) { start_failed_ = on; }
+  // Set from the prepare of a program to its start request.
+  bool start_pending() const { return start_pending_; }
+  void set_start_pending(bool on) { start_pending_ = on; }
   bool heap_check_pending() const { return heap_check_pending_; }
   void set_heap_check_pending(bool on) { heap_check_pending_ = on; }
   bool capability_flag() const { return capability_flag_; }
@@ -124,6 +127,7 @@ private:
   std::vector<EPDC_Part *> loaded_parts_;
   uint8_t execution_state_ = 1;
   bool start_failed_ = false;
+  bool start_pending_ = false;
   uint32_t program_status_ = 0;
   bool heap_check_pending_ = false;
   bool accepting_replies_ = true;

@@ -79,6 +79,8 @@ public:
   EPDC_Part *find_part_for_debug_unit(const Unit_Debug_Model *unit);
 
 private:
+  // Drops the change lists' live notes of a module that goes and of its parts.
+  void forget_notes(EPDC_Module *module);
   // Tries the module of the last hit first, then every module not unloaded.
   template <typename Find> EPDC_Part *find_part_with_hint(Find find, bool skip_unloaded = true);
 

@@ -22,6 +22,8 @@ public:
   ~EPDC_Module_Change_List() override;
   // Unloaded modules are copied; the same module noted twice is listed twice.
   void add(EPDC_Module *module) override;
+  // Drops the live notes of the module; a snapshot of it stays.
+  void forget(const EPDC_Module *module) override;
   void write_item(EPDC_Stream &stream, uint32_t index) override;
   uint32_t item_size(uint32_t index) override;
   void clear_items() override;

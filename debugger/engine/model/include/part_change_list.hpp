@@ -23,6 +23,8 @@ public:
   ~EPDC_Part_Change_List() override;
   // No duplicate check: a part noted loaded and then gone gives two items.
   void add(EPDC_Part *part) override;
+  // Drops the live notes of the part; a snapshot of it stays.
+  void forget(const EPDC_Part *part) override;
   void note_change(uint32_t count) override;
   void write_item(EPDC_Stream &stream, uint32_t index) override;
   uint32_t item_size(uint32_t index) override;

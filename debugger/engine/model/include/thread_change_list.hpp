@@ -22,6 +22,8 @@ public:
   explicit EPDC_Thread_Change_List(EPDC_Stream_Factory *session);
   ~EPDC_Thread_Change_List() override;
   void add(EPDC_Thread *thread) override;
+  // Drops the live notes of the thread; a snapshot of it stays.
+  void forget(const EPDC_Thread *thread) override;
   void write_item(EPDC_Stream &stream, uint32_t index) override;
   uint32_t item_size(uint32_t index) override;
   void clear_items() override;

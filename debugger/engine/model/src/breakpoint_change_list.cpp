@@ -79,6 +79,14 @@ void EPDC_Breakpoint_Change_List::add(EPDC_Breakpoint *breakpoint) {
   count_item();
 }
 
+void EPDC_Breakpoint_Change_List::forget(const EPDC_Breakpoint *breakpoint) {
+  for (size_t i = live_.size(); i-- > 0;)
+    if (live_[i] == breakpoint) {
+      live_.erase(live_.begin() + static_cast<std::ptrdiff_t>(i));
+      uncount_item();
+    }
+}
+
 uint32_t EPDC_Breakpoint_Change_List::item_size(uint32_t index) {
   if (index >= item_count())
     return 0;

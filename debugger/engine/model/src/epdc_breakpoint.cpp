@@ -11,6 +11,11 @@
 #include "evaluated_expression.hpp"
 #include "location.hpp"
 
+EPDC_Breakpoint::~EPDC_Breakpoint() {
+  if (table_ != nullptr)
+    table_->drop_notes(this);
+}
+
 bool EPDC_Breakpoint::enable() {
   if ((state() & disabled) == 0)
     return false;

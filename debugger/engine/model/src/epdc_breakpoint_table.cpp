@@ -124,6 +124,11 @@ void EPDC_Breakpoint_Table::forget(EPDC_Breakpoint *breakpoint) {
   note_change(breakpoint);
 }
 
+void EPDC_Breakpoint_Table::drop_notes(const EPDC_Breakpoint *breakpoint) {
+  if (dispatcher_ != nullptr)
+    dispatcher_->forget_breakpoint(breakpoint);
+}
+
 void EPDC_Breakpoint_Table::discard(EPDC_Breakpoint *breakpoint) {
   if (breakpoint == nullptr)
     return;

@@ -23,9 +23,19 @@ EPDC_Part_Table::EPDC_Part_Table(EPDC_Model *model)
       dispatcher_(model->session()->dispatcher()), program_(model->program()) {}
 
 EPDC_Part_Table::~EPDC_Part_Table() {
-  while (!modules_.empty())
+  while (!modules_.empty()) {
+    forget_notes(modules_.back().get());
     modules_.pop_back();
+  }
   listener_.reset();
+}
+
+void EPDC_Part_Table::forget_notes(EPDC_Module *module) {
+  if (dispatcher_ == nullptr)
+    return;
+  for (EPDC_Part *part : module->all_parts())
+    dispatcher_->forget_part(part);
+  dispatcher_->forget_module(module);
 }
 
 void EPDC_Part_Table::watch_debuggee(Program_Process *debuggee) {
@@ -139,6 +149,7 @@ void EPDC_Part_Table::apply_module_changes() {
       dmle_entry_ = nullptr;
     if (last_module_ == module)
       last_module_ = nullptr;
+    forget_notes(module);
     modules_.erase(modules_.begin() + static_cast<std::ptrdiff_t>(i));
   }
   breakpoint_table_->renote_bound();

@@ -87,6 +87,12 @@ void EPDC_Run_Action::take_answer(uint16_t answer) {
 void Kind1_Step_Action::perform() {
   if (!check_step())
     return;
+  // Before the start the thread stands where no line is known, and in step mode 1 it would run
+  // on through all code without line data, to the program's end: it steps one instruction.
+  if (position_ == nullptr && program_->model()->start_pending()) {
+    take_answer(thread_->instruction_step(2));
+    return;
+  }
   program_->set_step_thread(thread_);
   program_->set_script({{9, nullptr}});
   program_->set_step(0, 0, thread_);

@@ -42,11 +42,13 @@ EPDC_Thread::~EPDC_Thread() {
     registers_->remove_all();
   registers_.reset();
   listener_.reset();
-  if (dispatcher != nullptr)
+  if (dispatcher != nullptr) {
     if (auto *list =
             dynamic_cast<Monitor_Change_List *>(dispatcher->change_list(EPDC_LIST_MONITORS)))
       for (const auto &monitor : local_monitors_)
         list->forget(monitor.get());
+    dispatcher->forget_thread(this);
+  }
   release_locals();
   // An open stack view still holds the thread on the monitor table's list.
   if (open_views_ != 0) {

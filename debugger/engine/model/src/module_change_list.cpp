@@ -31,6 +31,14 @@ void EPDC_Module_Change_List::add(EPDC_Module *module) {
   count_item();
 }
 
+void EPDC_Module_Change_List::forget(const EPDC_Module *module) {
+  for (size_t i = live_.size(); i-- > 0;)
+    if (live_[i] == module) {
+      live_.erase(live_.begin() + static_cast<std::ptrdiff_t>(i));
+      uncount_item();
+    }
+}
+
 uint32_t EPDC_Module_Change_List::item_size(uint32_t index) {
   if (index >= item_count())
     return 0;

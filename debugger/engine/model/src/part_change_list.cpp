@@ -86,6 +86,14 @@ void EPDC_Part_Change_List::add(EPDC_Part *part) {
   count_item();
 }
 
+void EPDC_Part_Change_List::forget(const EPDC_Part *part) {
+  for (size_t i = live_.size(); i-- > 0;)
+    if (live_[i] == part) {
+      live_.erase(live_.begin() + static_cast<std::ptrdiff_t>(i));
+      uncount_item();
+    }
+}
+
 void EPDC_Part_Change_List::note_change(uint32_t count) { live_.reserve(live_.size() + count); }
 
 uint32_t EPDC_Part_Change_List::item_size(uint32_t index) {

@@ -179,6 +179,7 @@ uint16_t Program_Loader::start_program(uint32_t keep_session, const IString &nam
   EPDC_Model *model = session_->model();
   model->set_process(program);
   model->set_start_failed(false);
+  model->set_start_pending(true);
   return 0;
 }
 

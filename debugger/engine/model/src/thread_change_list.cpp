@@ -83,6 +83,14 @@ void EPDC_Thread_Change_List::add(EPDC_Thread *thread) {
   }
 }
 
+void EPDC_Thread_Change_List::forget(const EPDC_Thread *thread) {
+  for (size_t i = live_.size(); i-- > 0;)
+    if (live_[i] == thread) {
+      live_.erase(live_.begin() + static_cast<std::ptrdiff_t>(i));
+      uncount_item();
+    }
+}
+
 uint32_t EPDC_Thread_Change_List::item_size(uint32_t index) {
   return index < item_count() ? item_bytes : 0;
 }

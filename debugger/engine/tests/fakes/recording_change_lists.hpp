@@ -4,12 +4,16 @@
 
 #include "model_change_lists.hpp"
 
+#include <algorithm>
 #include <vector>
 
 template <class Base, class Object> class Recording_Change_List : public Base {
 public:
   explicit Recording_Change_List(EPDC_Stream_Factory *session) : Base(session) {}
   void add(Object *object) override { noted.push_back(object); }
+  void forget(const Object *object) override {
+    noted.erase(std::remove(noted.begin(), noted.end(), object), noted.end());
+  }
   void write_item(EPDC_Stream &, uint32_t) override {}
   uint32_t item_size(uint32_t) override { return 0; }
   void clear_items() override { noted.clear(); }

@@ -399,6 +399,19 @@ protected:
       }
   }
   uint32_t eip() const { return eip_.empty() ? 0 : uint32_t(std::stoul(eip_, nullptr, 16)); }
+  // A copy of dbg_basic alone in a folder of its own, without the twin image beside it: the
+  // engine reads its DWARF data.
+  std::string lone_copy() {
+    folder_ = road_test::own_folder("run_steps_lone");
+    const std::filesystem::path copy = folder_ / "dbg_basic";
+    std::filesystem::copy_file(elf_, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy.string();
+  }
+  void TearDown() override {
+    Road_Test::TearDown();
+    if (!folder_.empty())
+      std::filesystem::remove_all(folder_);
+  }
   void terminate() {
     Bytes reply = round_trip(epdc_client::code_request(25));
     EXPECT_EQ(reply.size(), 24u);
@@ -412,6 +425,7 @@ protected:
   uint32_t after_call_ = 0;
   uint32_t breakpoint_ = 0;
   std::string eip_;
+  std::filesystem::path folder_;
 };
 
 // Stopped at add by a breakpoint: EIP is add, the code reads as objdump
@@ -504,6 +518,61 @@ TEST_F(Qemu_Steps_Road, StepsAtTheCallOfAddGoOverOrIntoIt) {
     EXPECT_EQ(eip(), row.lands);
   }
   terminate();
+}
+
+// Before the start the thread stands at the program's entry, where no source line is known:
+// a step into steps the one instruction there, with the program's DWARF data or without debug
+// data (the twin image).
+TEST_F(Qemu_Steps_Road, AStepIntoBeforeTheStartStepsOneInstruction) {
+  const std::vector<Instruction> entry = disassembly(elf_, "_start");
+  ASSERT_GE(entry.size(), 2u);
+  for (const std::string &program : {lone_copy(), elf_ + ".exe"}) {
+    SCOPED_TRACE(program);
+    initialize();
+    Bytes reply = round_trip(epdc_client::prepare_request(program));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
+    reply = round_trip(epdc_client::words_request(11, {1, 0, 1}));
+    ASSERT_EQ(Reader(reply).u32(4), 0u);
+    eip_.clear();
+    note_registers();
+    ASSERT_EQ(eip(), entry[0].address);
+    epdc_client::Step into;
+    into.type = 1;
+    into.view = 1;
+    reply = round_trip(epdc_client::step_request(into));
+    Reader r(reply);
+    ASSERT_EQ(r.u32(4), 0u) << r.text(r.u32(12));
+    EXPECT_EQ(r.u32(24), 1u) << "the stop is thread 1's";
+    EXPECT_NE(r.u16(28), 3u) << "the program has not ended";
+    EXPECT_NE(r.u16(28), 13u) << "the program has not ended";
+    EXPECT_EQ(r.u32(34), 0u) << "no breakpoint hit";
+    note_registers();
+    EXPECT_EQ(eip(), entry[1].address);
+    terminate();
+    EXPECT_EQ(engine().disconnect(), 0);
+  }
+}
+
+// A source request loads a part, noted for a later reply; the close then drops the program and
+// its parts. The start after it has no program to start, and no gone part is reported.
+TEST_F(Qemu_Steps_Road, AStartAfterACloseAnswers1With126) {
+  const std::string program = lone_copy();
+  uint16_t part = 0;
+  prepare_part(program, "dbg_basic.c", part);
+  Bytes reply = round_trip(epdc_client::pfget_request(part, 1, 1, 1, 20));
+  ASSERT_EQ(Reader(reply).u32(4), 0u);
+  ASSERT_EQ(Reader(reply).u32(8), 0u) << "the loaded part is left for a later reply";
+  reply = round_trip(epdc_client::code_request(42));
+  ASSERT_EQ(reply.size(), 24u);
+  ASSERT_EQ(Reader(reply).u32(4), 0u);
+  reply = round_trip(epdc_client::code_request(31));
+  Reader r(reply);
+  EXPECT_EQ(r.u32(0), 31u);
+  EXPECT_EQ(r.u32(4), 1u);
+  EXPECT_EQ(r.u32(12), 24u);
+  EXPECT_EQ(r.text(24), catalog_message(126));
+  EXPECT_EQ(r.u32(8) & road_test::changed_parts, 0u);
+  EXPECT_TRUE(road_test::own_processes_of(program).empty());
 }
 
 } // namespace

@@ -2,57 +2,57 @@
 
 #include "breakpoint_change_list.hpp"
 #include "capability_change_list.hpp"
+#include "engine_session.hpp"
 #include "epdc_bkpt_set2_command.hpp"
 #include "epdc_bkpt_set_command.hpp"
 #include "epdc_bkpt_settings_command.hpp"
 #include "epdc_bkpt_state_command.hpp"
-#include "engine_session.hpp"
-#include "epdc_command.hpp"
 #include "epdc_close_command.hpp"
+#include "epdc_command.hpp"
 #include "epdc_constants.hpp"
+#include "epdc_context_convert_command.hpp"
+#include "epdc_cxtentrys_command.hpp"
 #include "epdc_evalexpr_command.hpp"
+#include "epdc_exception_status_command.hpp"
+#include "epdc_get_cntxt_from_addr_command.hpp"
+#include "epdc_get_types_command.hpp"
+#include "epdc_getentrys_command.hpp"
+#include "epdc_getline_no_command.hpp"
 #include "epdc_initialize_command.hpp"
 #include "epdc_local_monitor_command.hpp"
-#include "epdc_monitor.hpp"
 #include "epdc_monderef_command.hpp"
+#include "epdc_monitor.hpp"
 #include "epdc_monitor_state_command.hpp"
+#include "epdc_monsreptype_command.hpp"
 #include "epdc_monsvalue_command.hpp"
+#include "epdc_part_open_command.hpp"
+#include "epdc_pfget_command.hpp"
 #include "epdc_prepare_child_command.hpp"
 #include "epdc_prepare_pgm_command.hpp"
+#include "epdc_registers_command.hpp"
+#include "epdc_registers_details_command.hpp"
+#include "epdc_registers_setvalue_command.hpp"
+#include "epdc_search_command.hpp"
+#include "epdc_search_info_command.hpp"
+#include "epdc_set_types_command.hpp"
 #include "epdc_setptab_command.hpp"
+#include "epdc_stack_buildview_command.hpp"
 #include "epdc_stack_command.hpp"
-#include "epdc_status_info_command.hpp"
+#include "epdc_stack_details_command.hpp"
+#include "epdc_stack_setenablement_command.hpp"
 #include "epdc_startpgm_command.hpp"
+#include "epdc_status_info_command.hpp"
 #include "epdc_step_command.hpp"
 #include "epdc_storage_command.hpp"
 #include "epdc_storage_open_command.hpp"
 #include "epdc_storage_usage_command.hpp"
 #include "epdc_stream.hpp"
+#include "epdc_subtree_command.hpp"
 #include "epdc_terminate_command.hpp"
 #include "epdc_thread_freeze_command.hpp"
-#include "epdc_version_command.hpp"
-#include "epdc_cxtentrys_command.hpp"
-#include "epdc_exception_status_command.hpp"
-#include "epdc_search_info_command.hpp"
 #include "epdc_validity_command.hpp"
 #include "epdc_validity_fe_command.hpp"
-#include "epdc_context_convert_command.hpp"
-#include "epdc_get_cntxt_from_addr_command.hpp"
-#include "epdc_getentrys_command.hpp"
-#include "epdc_getline_no_command.hpp"
-#include "epdc_part_open_command.hpp"
-#include "epdc_pfget_command.hpp"
-#include "epdc_search_command.hpp"
-#include "epdc_get_types_command.hpp"
-#include "epdc_monsreptype_command.hpp"
-#include "epdc_registers_command.hpp"
-#include "epdc_registers_details_command.hpp"
-#include "epdc_registers_setvalue_command.hpp"
-#include "epdc_set_types_command.hpp"
-#include "epdc_stack_buildview_command.hpp"
-#include "epdc_stack_details_command.hpp"
-#include "epdc_stack_setenablement_command.hpp"
-#include "epdc_subtree_command.hpp"
+#include "epdc_version_command.hpp"
 #include "model_change_lists.hpp"
 #include "module_change_list.hpp"
 #include "monitor_change_list.hpp"
@@ -269,4 +269,24 @@ void EPDC_Dispatcher::add_thread_change(EPDC_Thread *thread) {
 void EPDC_Dispatcher::add_breakpoint_change(EPDC_Breakpoint *breakpoint) {
   if (auto *list = dynamic_cast<Breakpoint_Change_List *>(change_list(EPDC_LIST_BREAKPOINTS)))
     list->add(breakpoint);
+}
+
+void EPDC_Dispatcher::forget_part(const EPDC_Part *part) {
+  if (auto *list = dynamic_cast<Part_Change_List *>(change_list(EPDC_LIST_PARTS)))
+    list->forget(part);
+}
+
+void EPDC_Dispatcher::forget_module(const EPDC_Module *module) {
+  if (auto *list = dynamic_cast<Module_Change_List *>(change_list(EPDC_LIST_MODULES)))
+    list->forget(module);
+}
+
+void EPDC_Dispatcher::forget_thread(const EPDC_Thread *thread) {
+  if (auto *list = dynamic_cast<Thread_Change_List *>(change_list(EPDC_LIST_THREADS)))
+    list->forget(thread);
+}
+
+void EPDC_Dispatcher::forget_breakpoint(const EPDC_Breakpoint *breakpoint) {
+  if (auto *list = dynamic_cast<Breakpoint_Change_List *>(change_list(EPDC_LIST_BREAKPOINTS)))
+    list->forget(breakpoint);
 }

@@ -34,6 +34,8 @@ EPDC_Startpgm_Command::EPDC_Startpgm_Command(EPDC_Stream &, EPDC_Model *model)
   }
   if (return_code() != 0)
     finish();
+  else
+    model->set_start_pending(false);
 }
 
 std::unique_ptr<EPDC_Stream> EPDC_Startpgm_Command::build_reply() {
