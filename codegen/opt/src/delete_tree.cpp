@@ -54,8 +54,10 @@ void forget_store(const IlNode *store) {
   for (LinkCell **list : {&walk_state.avail_stores, &walk_state.kept_stores})
     for (LinkCell *c = *list; c != nullptr;) {
       LinkCell *next = c->next;
-      if (c->value == store)
+      if (c->value == store) {
         dlist_remove(c, list);
+        walk_state.store_index.removed(list, c);
+      }
       c = next;
     }
 }

@@ -19,6 +19,7 @@ void clear_available_stores() {
   for (LinkCell **list : {&walk_state.avail_stores, &walk_state.kept_stores}) {
     dlist_free(*list);
     *list = nullptr;
+    walk_state.store_index.cleared(list);
   }
 }
 

@@ -16,8 +16,10 @@
 #include "select/select.h"
 #include "symbols/symbol.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -64,8 +66,23 @@ bool same_target(const IlNode *a, const IlNode *b) {
   return false;
 }
 
+// The cells of *list that `n` may touch, newest first (all of them when the
+// index cannot tell).
+const std::vector<LinkCell *> &cells_for(LinkCell **list, const IlNode *n) {
+  static std::vector<LinkCell *> cells;
+  if (!walk_state.store_index.candidates(list, n, cells))
+    for (LinkCell *c = *list; c != nullptr; c = c->next)
+      cells.push_back(c);
+  return cells;
+}
+
+void remove_cell(LinkCell *c, LinkCell **list) {
+  dlist_remove(c, list);
+  walk_state.store_index.removed(list, c);
+}
+
 LinkCell *avail_store_find(const IlNode *s) {
-  for (LinkCell *c = walk_state.avail_stores; c != nullptr; c = c->next)
+  for (LinkCell *c : cells_for(&walk_state.avail_stores, s))
     if (same_target(cell_store(c), s))
       return c;
   return nullptr;
@@ -86,12 +103,12 @@ bool may_overwrite(const IlNode *e, const IlNode *t) {
 }
 
 void kill_stores(LinkCell **list, const IlNode *s) {
-  for (LinkCell *c = *list; c != nullptr;) {
-    LinkCell *next = c->next;
+  std::vector<LinkCell *> dead;
+  for (LinkCell *c : cells_for(list, s))
     if (cell_store(c) != s && may_overwrite(cell_store(c), s))
-      dlist_remove(c, list);
-    c = next;
-  }
+      dead.push_back(c);
+  for (LinkCell *c : dead)
+    remove_cell(c, list);
 }
 
 // Whether reading through `n` (a load or address) may read what `s` stored.
@@ -108,8 +125,8 @@ bool may_read(const IlNode *s, const IlNode *n) {
   return true;
 }
 
-void count_read(LinkCell *list, const IlNode *n) {
-  for (LinkCell *c = list; c != nullptr; c = c->next)
+void count_read(LinkCell **list, const IlNode *n) {
+  for (LinkCell *c : cells_for(list, n))
     if (may_read(cell_store(c), n)) {
       ++c->key;
       walk_state.counted_reads.add(n, c, cell_store(c));
@@ -363,19 +380,20 @@ IlNode *store_rules(IlNode *s) {
         if (!(e->symbol != nullptr && (e->symbol->storage_attributes & SYM_OBSERVABLE)) &&
             !pinned(e)) {
           auto *block = reinterpret_cast<IlBlock *>(c->aux);
-          dlist_remove(c, &walk_state.avail_stores);
+          remove_cell(c, &walk_state.avail_stores);
           delete_earlier_store(e, block);
         }
       } else if (e->operands[0] == s->operands[0] && e->opcode == s->opcode && !pinned(s)) {
         return nullptr; // the location holds the value already
       } else {
-        dlist_remove(c, &walk_state.avail_stores);
+        remove_cell(c, &walk_state.avail_stores);
       }
     }
   }
   kill_stores(&walk_state.avail_stores, s);
   kill_stores(&walk_state.kept_stores, s);
   LinkCell *cell = dlist_prepend(s, &walk_state.avail_stores);
+  walk_state.store_index.added(&walk_state.avail_stores, cell);
   cell->key = 0;
   cell->aux = reinterpret_cast<uintptr_t>(walk_state.cur_block);
   cell->cellflags = 0;
@@ -396,8 +414,8 @@ IlNode *load_rules(IlNode *n) {
     n = opt_fold_load_address(n);
   if (opt_state.level >= 3 && n->pass_stamp < opt_pass_number &&
       (n->opcode == 6 || n->opcode == 29 || n->opcode == 30 || n->opcode == 130)) {
-    count_read(walk_state.avail_stores, n);
-    count_read(walk_state.kept_stores, n);
+    count_read(&walk_state.avail_stores, n);
+    count_read(&walk_state.kept_stores, n);
     n->pass_stamp = opt_pass_number;
   }
   return n;
@@ -640,6 +658,129 @@ IlNode *power_rules(IlNode *p) {
 
 } // namespace
 
+namespace {
+
+// A symbol that aliases no other symbol.
+bool isolated(const IlSymbol *s) {
+  return s != nullptr && s->alias_index == 0 && !(s->flags & SYM_ALIAS_BY_SETS);
+}
+
+// The symbols a direct store or load `n` may touch when they and the entries
+// of its alias list alias no other symbol: any other such store or load
+// touches it only through one of them. False otherwise.
+bool own_symbols(const IlNode *n, std::vector<const IlSymbol *> &symbols) {
+  symbols.clear();
+  if ((n->opcode != 12 && n->opcode != 29 && n->opcode != 30 && n->opcode != 130) ||
+      !isolated(n->symbol))
+    return false;
+  symbols.push_back(n->symbol);
+  for (const ListCell *c = alias_list(n); c != nullptr; c = c->next) {
+    const auto *s = static_cast<const IlSymbol *>(c->value);
+    if (!isolated(s))
+      return false;
+    symbols.push_back(s);
+  }
+  return true;
+}
+
+} // namespace
+
+StoreIndex::Slot &StoreIndex::slot(LinkCell **list) {
+  Slot &slot = slots_[list == &walk_state.kept_stores ? 1 : 0];
+  if (!slot.current || slot.head != *list) {
+    // Changed behind the index: built again from the oldest cell on.
+    slot.live.clear();
+    slot.by_symbol.clear();
+    slot.general.clear();
+    if (*list != nullptr)
+      for (LinkCell *c = (*list)->prev;; c = c->prev) {
+        enter(slot, c);
+        if (c == *list)
+          break;
+      }
+    slot.head = *list;
+    slot.current = true;
+  }
+  return slot;
+}
+
+void StoreIndex::enter(Slot &slot, LinkCell *cell) {
+  uint64_t seq = ++slot.next;
+  slot.live[cell] = seq;
+  std::vector<const IlSymbol *> symbols;
+  if (!own_symbols(cell_store(cell), symbols)) {
+    slot.general.emplace_back(cell, seq);
+    return;
+  }
+  std::sort(symbols.begin(), symbols.end());
+  symbols.erase(std::unique(symbols.begin(), symbols.end()), symbols.end());
+  for (const IlSymbol *s : symbols)
+    slot.by_symbol[s].emplace_back(cell, seq);
+}
+
+void StoreIndex::added(LinkCell **list, LinkCell *cell) {
+  Slot &s = slots_[list == &walk_state.kept_stores ? 1 : 0];
+  if (s.current && s.head == cell->next) {
+    enter(s, cell);
+    s.head = cell;
+  } else {
+    s.current = false;
+  }
+}
+
+void StoreIndex::removed(LinkCell **list, LinkCell *cell) {
+  Slot &s = slots_[list == &walk_state.kept_stores ? 1 : 0];
+  if (s.current && (s.head == cell || s.head == *list)) {
+    s.live.erase(cell);
+    s.head = *list;
+  } else {
+    s.current = false;
+  }
+}
+
+void StoreIndex::cleared(LinkCell **list) {
+  Slot &s = slots_[list == &walk_state.kept_stores ? 1 : 0];
+  s.live.clear();
+  s.by_symbol.clear();
+  s.general.clear();
+  s.head = *list;
+  s.current = true;
+}
+
+// Moves the live entries of `entries` to `found`, dropping the dead ones.
+void StoreIndex::collect(Slot &slot, std::vector<Entry> &entries, std::vector<Entry> &found) {
+  size_t kept = 0;
+  for (const Entry &e : entries) {
+    auto it = slot.live.find(e.first);
+    if (it == slot.live.end() || it->second != e.second)
+      continue;
+    entries[kept++] = e;
+    found.push_back(e);
+  }
+  entries.resize(kept);
+}
+
+bool StoreIndex::candidates(LinkCell **list, const IlNode *n, std::vector<LinkCell *> &out) {
+  out.clear();
+  std::vector<const IlSymbol *> symbols;
+  if (!own_symbols(n, symbols))
+    return false;
+  Slot &s = slot(list);
+  std::vector<Entry> found;
+  collect(s, s.general, found);
+  for (const IlSymbol *sym : symbols) {
+    auto it = s.by_symbol.find(sym);
+    if (it != s.by_symbol.end())
+      collect(s, it->second, found);
+  }
+  std::sort(found.begin(), found.end(),
+            [](const Entry &a, const Entry &b) { return a.second > b.second; });
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  for (const Entry &e : found)
+    out.push_back(e.first);
+  return true;
+}
+
 void walk_remove_stores_at_exit(bool at_exit) {
   // Only the procedure's own frame ends here; nested procedures store into
   // their callers' frames.
@@ -656,7 +797,7 @@ void walk_remove_stores_at_exit(bool at_exit) {
                 !(sym->storage_attributes & 0x10000000);
     if (dead) {
       auto *block = reinterpret_cast<IlBlock *>(c->aux);
-      dlist_remove(c, &walk_state.avail_stores);
+      remove_cell(c, &walk_state.avail_stores);
       delete_earlier_store(s, block);
     }
     c = next;
@@ -666,6 +807,8 @@ void walk_remove_stores_at_exit(bool at_exit) {
     walk_state.avail_stores = nullptr;
     dlist_free(walk_state.kept_stores);
     walk_state.kept_stores = nullptr;
+    walk_state.store_index.cleared(&walk_state.avail_stores);
+    walk_state.store_index.cleared(&walk_state.kept_stores);
   }
 }
 

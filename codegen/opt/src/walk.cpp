@@ -114,6 +114,7 @@ void keep_register_stores() {
     if (store->opcode == 12 && store->symbol != nullptr &&
         sym_is_register_candidate(store->symbol, false)) {
       LinkCell *kept = dlist_prepend(store, &ws.kept_stores);
+      ws.store_index.added(&ws.kept_stores, kept);
       kept->key = c->key;
       kept->aux = c->aux;
       kept->cellflags = c->cellflags;
@@ -123,6 +124,7 @@ void keep_register_stores() {
       break;
   }
   free_cells(ws.avail_stores);
+  ws.store_index.cleared(&ws.avail_stores);
   // The reads counted against a moved cell now count against its copy; those
   // counted against a dropped cell are forgotten.
   std::unordered_set<const LinkCell *> kept;
@@ -359,6 +361,8 @@ IlBlock *pass_walk(IlBlock *first) {
   timer_phase_begin(&phase_timer, PHASE_GLOBAL_WALK);
   free_cells(ws.avail_stores);
   free_cells(ws.kept_stores);
+  ws.store_index.cleared(&ws.avail_stores);
+  ws.store_index.cleared(&ws.kept_stores);
   ws.counted_reads.clear();
   ws.counted_refs.clear();
   ws.no_indirect_jump = true;
@@ -420,6 +424,8 @@ IlBlock *pass_walk(IlBlock *first) {
     walk_release_unescaped_addresses(opt_state.current_proc);
   free_cells(ws.avail_stores);
   free_cells(ws.kept_stores);
+  ws.store_index.cleared(&ws.avail_stores);
+  ws.store_index.cleared(&ws.kept_stores);
   ws.counted_reads.clear();
   ws.counted_refs.clear();
   ws.ret_tail_map.clear();

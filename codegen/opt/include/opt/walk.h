@@ -112,6 +112,36 @@ private:
   std::unordered_map<LinkCell *, std::unique_ptr<Group>> by_cell_;
 };
 
+// The cells of a store list by the symbols their stores may touch, so that a
+// store or load of a symbol no other symbol aliases looks only at the stores
+// of its own symbols and at the stores that may touch anything. A list takes
+// cells only at its head; the index is told of every cell added or removed
+// and rebuilds itself when it finds a head it does not know.
+class StoreIndex {
+public:
+  void added(LinkCell **list, LinkCell *cell);
+  void removed(LinkCell **list, LinkCell *cell);
+  void cleared(LinkCell **list);
+  // The cells of *list that a store or load `n` may touch, newest first; false
+  // when `n` may touch any of them.
+  bool candidates(LinkCell **list, const IlNode *n, std::vector<LinkCell *> &out);
+
+private:
+  using Entry = std::pair<LinkCell *, uint64_t>;
+  struct Slot {
+    bool current = true; // the index holds the list headed by `head`
+    LinkCell *head = nullptr;
+    uint64_t next = 0;
+    std::unordered_map<LinkCell *, uint64_t> live;
+    std::unordered_map<const IlSymbol *, std::vector<Entry>> by_symbol;
+    std::vector<Entry> general;
+  };
+  Slot &slot(LinkCell **list);
+  void enter(Slot &slot, LinkCell *cell);
+  void collect(Slot &slot, std::vector<Entry> &entries, std::vector<Entry> &found);
+  Slot slots_[2];
+};
+
 struct WalkState {
   IlBlock *cur_block = nullptr;
   IlNode *cur_stmt = nullptr;
@@ -136,6 +166,7 @@ struct WalkState {
   // cells (with their store) each load was counted against, and the labels each
   // branch or switch took a reference on.
   CountedReads counted_reads;
+  StoreIndex store_index;
   std::unordered_map<const IlNode *, std::vector<IlSymbol *>> counted_refs;
 };
 extern WalkState walk_state;
