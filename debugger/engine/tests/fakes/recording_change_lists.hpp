@@ -2,22 +2,56 @@
 // keep what was noted and count nothing, so no packet is written.
 #pragma once
 
+#include "epdc_breakpoint.hpp"
+#include "epdc_module.hpp"
+#include "epdc_part.hpp"
+#include "epdc_thread.hpp"
 #include "model_change_lists.hpp"
+#include "program_thread.hpp"
+#include "thread.hpp"
 
 #include <algorithm>
 #include <vector>
 
+// What the real lists keep as a copy when noted, not as the object: a removed
+// object's note outlives it.
+inline bool noted_as_copy(const EPDC_Breakpoint *b) {
+  return (b->state() & EPDC_Breakpoint::deleted) != 0;
+}
+inline bool noted_as_copy(const EPDC_Part *p) { return (p->flags() & EPDC_Part::gone) != 0; }
+inline bool noted_as_copy(const EPDC_Module *m) { return m->kind() == EPDC_Module::unloaded; }
+inline bool noted_as_copy(const EPDC_Thread *t) {
+  const Thread *debuggee = t->controller() != nullptr ? t->controller()->thread() : nullptr;
+  return debuggee == nullptr || debuggee->state() == Thread::exited;
+}
+
 template <class Base, class Object> class Recording_Change_List : public Base {
 public:
   explicit Recording_Change_List(EPDC_Stream_Factory *session) : Base(session) {}
-  void add(Object *object) override { noted.push_back(object); }
+  void add(Object *object) override {
+    noted.push_back(object);
+    if (noted_as_copy(object))
+      copies_.push_back(object);
+  }
+  // As the real lists: the object's live notes go, those kept as copies stay.
   void forget(const Object *object) override {
+    auto copy = std::find(copies_.begin(), copies_.end(), object);
+    if (copy != copies_.end()) {
+      copies_.erase(copy);
+      return;
+    }
     noted.erase(std::remove(noted.begin(), noted.end(), object), noted.end());
   }
   void write_item(EPDC_Stream &, uint32_t) override {}
   uint32_t item_size(uint32_t) override { return 0; }
-  void clear_items() override { noted.clear(); }
+  void clear_items() override {
+    noted.clear();
+    copies_.clear();
+  }
   std::vector<Object *> noted;
+
+private:
+  std::vector<const Object *> copies_;
 };
 
 using Recording_Part_List = Recording_Change_List<Part_Change_List, EPDC_Part>;
