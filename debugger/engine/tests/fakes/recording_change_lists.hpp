@@ -15,12 +15,12 @@
 
 // What the real lists keep as a copy when noted, not as the object: a removed
 // object's note outlives it.
-inline bool noted_as_copy(const EPDC_Breakpoint *b) {
+inline bool noted_as_copy(EPDC_Breakpoint *b) {
   return (b->state() & EPDC_Breakpoint::deleted) != 0;
 }
-inline bool noted_as_copy(const EPDC_Part *p) { return (p->flags() & EPDC_Part::gone) != 0; }
-inline bool noted_as_copy(const EPDC_Module *m) { return m->kind() == EPDC_Module::unloaded; }
-inline bool noted_as_copy(const EPDC_Thread *t) {
+inline bool noted_as_copy(EPDC_Part *p) { return (p->flags() & EPDC_Part::gone) != 0; }
+inline bool noted_as_copy(EPDC_Module *m) { return m->kind() == EPDC_Module::unloaded; }
+inline bool noted_as_copy(EPDC_Thread *t) {
   const Thread *debuggee = t->controller() != nullptr ? t->controller()->thread() : nullptr;
   return debuggee == nullptr || debuggee->state() == Thread::exited;
 }
