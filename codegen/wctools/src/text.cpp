@@ -342,6 +342,14 @@ private:
       if (!field_(r, *desc, key, value, error))
         return false;
     }
+    // A record lies in one block before the block's end record, so that its
+    // 16-bit length and count fields hold what it has.
+    const size_t room = wcp::BLOCK_SIZE - Record(wcp::OP_END, 3).bytes().size();
+    if (const size_t size = r.bytes().size(); size > room) {
+      error = "a record of " + std::to_string(size) + " bytes does not fit in a block (" +
+              std::to_string(room) + ")";
+      return false;
+    }
     b_.add(stream_, r);
     return true;
   }

@@ -238,6 +238,34 @@ TEST_F(Tools, AssembleDumpAssembleIsByteIdentical) {
   }
 }
 
+// A record fits in one 32 KB block with the block's end record: the largest
+// alias list that does is written and read back whole; a longer one, up to
+// and past what its 16-bit count holds, is refused and no file is written.
+TEST_F(Tools, RecordsAtTheEdgeOfTheirBlock) {
+  for (const int words : {8186, 8187, 65535, 65536}) {
+    SCOPED_TRACE(words);
+    std::string list;
+    for (int i = 0; i < words; ++i)
+      list += (i ? "," : "") + std::to_string(i % 50 + 1);
+    write("big.txt", "file w\nalias op=87 index=3 tail=[" + list + "]\n");
+    for (const char *suffix : {".wh", ".wi", ".w", ".ws"})
+      std::remove((dir + "/big" + suffix).c_str());
+    auto r = run_program({cgtest::bin_dir() + "/wcasm", "big.txt", "big"}, dir, {}, true, 20, true);
+    if (words == 8186) {
+      ASSERT_EQ(r.exit_code, 0) << r.out;
+      r = run_program({cgtest::bin_dir() + "/wcdump", "big"}, dir);
+      ASSERT_EQ(r.exit_code, 0) << r.out;
+      EXPECT_NE(r.out.find("alias op=87 index=3 count=8186 "), std::string::npos);
+    } else {
+      EXPECT_EQ(r.exit_code, 1);
+      const std::string size = std::to_string(12 + 4 * words);
+      EXPECT_EQ(r.out, "wcasm: big.txt: line 2: a record of " + size +
+                           " bytes does not fit in a block (32756)\n");
+      EXPECT_FALSE(std::ifstream(dir + "/big.w").good());
+    }
+  }
+}
+
 TEST_F(Tools, DumpNamesFileAndOffsetOfMalformedInput) {
   const std::string h = "options lang=4\ndeclare sym=$main class=10 dtype=14 name=\"main\"\n"
                         "declare sym=$a class=4 dtype=5 size=4 name=\"a\"\n";

@@ -93,6 +93,11 @@ std::vector<Section_Place> twin_sections(const Elf_Program &program) {
 }
 
 Bytes pe_image(const Elf_Program &program, const Bytes &debug_data, std::string &error) {
+  // The file header counts the sections in 16 bits.
+  if (program.sections().size() + (debug_data.empty() ? 0 : 1) > 0xFFFF) {
+    error = "its twin would have more than 65535 sections";
+    return {};
+  }
   const uint32_t image_base = program.lowest_load();
   std::vector<Placed> placed;
   for (const Elf_Section &section : program.sections()) {

@@ -251,6 +251,60 @@ TEST_F(Dbgtwin_Test, AProgramWithoutDwarfGetsATwinWithoutDebugDataWhenAsked) {
             std::string::npos);
 }
 
+// The section count of a PE file's header; -1 when it cannot be read.
+long pe_section_count(const std::string &pe) {
+  std::ifstream in(pe, std::ios::binary);
+  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  if (bytes.size() < 0x40)
+    return -1;
+  auto byte = [&](size_t at) { return static_cast<unsigned>(static_cast<uint8_t>(bytes[at])); };
+  size_t header = byte(0x3c) | byte(0x3d) << 8 | byte(0x3e) << 16 | byte(0x3f) << 24;
+  if (header + 8 > bytes.size() || bytes.compare(header, 4, std::string("PE\0\0", 4)) != 0)
+    return -1;
+  return byte(header + 6) | byte(header + 7) << 8;
+}
+
+// The header counts the twin's sections in 16 bits: a program whose twin
+// would have one section more than it holds is refused, not written with
+// the count wrapped.
+TEST_F(Dbgtwin_Test, TheSectionCountAtTheEdgeOfItsSixteenBits) {
+  std::ofstream(folder_ / "main.c") << "int main(void) { return 0; }\n";
+  ASSERT_EQ(
+      std::system(("cd " + quoted(folder_.string()) + " && gcc -m32 -g -O0 -no-pie -o base main.c")
+                      .c_str()),
+      0);
+  Outcome base = dbgtwin(quoted((folder_ / "base").string()), folder_);
+  ASSERT_EQ(base.status, 0) << base.err;
+  const long base_sections = pe_section_count((folder_ / "base.exe").string());
+  ASSERT_GT(base_sections, 1);
+  for (long sections : {65535L, 65536L}) {
+    SCOPED_TRACE(sections);
+    {
+      std::ofstream extra(folder_ / "extra.s");
+      for (long i = 0; i < sections - base_sections; ++i)
+        extra << ".section .x" << i << ",\"a\"\n.byte 1\n";
+    }
+    ASSERT_EQ(std::system(("cd " + quoted(folder_.string()) +
+                           " && gcc -m32 -g -O0 -no-pie -o many main.c extra.s 2>/dev/null")
+                              .c_str()),
+              0);
+    const std::string program = (folder_ / "many").string();
+    Outcome run = dbgtwin(quoted(program), folder_);
+    if (sections == 65535) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(pe_section_count(program + ".exe"), 65535);
+      EXPECT_EQ(nm_address(program + ".exe", "main"), nm_address(program, "main"));
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.err,
+                "dbgtwin: " + program + ": its twin would have more than 65535 sections\n");
+      EXPECT_FALSE(fs::exists(program + ".exe"));
+    }
+    fs::remove(program + ".exe");
+  }
+}
+
 // A twin that cannot be written leaves the folder as it was: an output that
 // is the program itself, in a missing folder, below a file, or a folder.
 TEST_F(Dbgtwin_Test, AnOutputThatCannotBeWrittenLeavesTheFolderAsItWas) {

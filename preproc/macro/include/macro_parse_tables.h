@@ -82,9 +82,10 @@ struct OPEN_CODE_PARSER {
   uint8_t replace_minus; // its value was written with a minus sign
   uint8_t false_branch;  // the skip state: a false %IF clause is parsed, not executed
   uint8_t unit_flag;     // the clause being handled is a single unit
-  int16_t skipped_ifs;   // %IF statements met while skipping whose clauses are open
-  uint16_t do_depth;     // open %DO groups
-  uint16_t search_dos;   // %DO groups opened during a label search
+  // Nesting counts of the source: wider than 16 bits, so that no nesting wraps.
+  int32_t skipped_ifs; // %IF statements met while skipping whose clauses are open
+  uint32_t do_depth;   // open %DO groups
+  uint32_t search_dos; // %DO groups opened during a label search
   int32_t searched_length;
   char searched_label[100]; // the target of a pending forward %GOTO
   int32_t found_label;      // 1 + stack offset of the label entry that ended a search, 0: none

@@ -174,6 +174,55 @@ INSTANTIATE_TEST_SUITE_P(
                                   "ORX9315 severity=4 stmt=3005 (0,3005) 1='.' 2=' '\n", "16"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// The output records without their (file,line) marks.
+std::string outputText(const std::string &output) {
+  std::string text;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);)
+    text += line.substr(line.find(')') + 1) + "\n";
+  return text;
+}
+
+// Open code nested as deep as a 16-bit count holds, and deeper: %DO groups
+// run as at any depth, and %IF statements of a skipped clause as at one
+// depth less.
+TEST(OpenCodeNesting, AtTheEdgeOfSixteenBits) {
+  const fs::path work = workFolder("open_nesting");
+  const std::string command = std::string(std::getenv("ORX_BIN_DIR")) +
+                              "/ppdrive --lib macro.so --entry BMMACRO --profile macro --source " +
+                              shellQuoted((work / "s.pli").string()) + " --output " +
+                              shellQuoted((work / "output").string());
+  auto run = [&](const std::string &source) {
+    std::ofstream(work / "s.pli") << source;
+    fs::remove(work / "output");
+    const GoldenRun r = runDriver(command, work);
+    EXPECT_EQ(r.run, "return code 0, reason code 0\n");
+    EXPECT_EQ(r.messages.substr(0, 200), "");
+    return outputText(slurp(work / "output"));
+  };
+  for (const int depth : {65535, 65536}) {
+    SCOPED_TRACE(depth);
+    std::string source;
+    for (int i = 0; i < depth; ++i)
+      source += " %DO;\n";
+    source += " B = 1;\n";
+    for (int i = 0; i < depth; ++i)
+      source += " %END;\n";
+    EXPECT_EQ(run(source + " A = 2;\n"), run(" %DO;\n B = 1;\n %END;\n A = 2;\n"));
+  }
+  auto skipped = [](int depth) {
+    std::string source = " %IF 0 %THEN\n";
+    for (int i = 0; i < depth; ++i)
+      source += "  %IF 1 %THEN\n";
+    return source + " %X = 1;\n A = 2;\n";
+  };
+  for (const int depth : {32768, 65536}) {
+    SCOPED_TRACE(depth);
+    EXPECT_EQ(run(skipped(depth)), run(skipped(depth - 1)));
+  }
+  fs::remove_all(work);
+}
+
 // The library exports BMMACRO and nothing else.
 TEST(Library, ExportsBmmacroAlone) {
   const fs::path work = workFolder("nm");

@@ -270,7 +270,8 @@ uint16_t phasePrescan(Run &run) {
     nextSignificantToken(run);
     if (!keywordIs(run, "QUIL"))
       continue;
-    ++run.exec_count;
+    if (run.exec_count < INT16_MAX) // only whether there is one is asked
+      ++run.exec_count;
     while (!ended(run) && run.token_kind != TK_SEMICOLON)
       scanToken(run);
   }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -85,6 +86,40 @@ TEST(Robustness, RefusedStorage) {
                 messages.find("ORX6992 severity=4") != std::string::npos)
         << n << "\n"
         << messages;
+  }
+  fs::remove_all(work);
+}
+
+// The EXEC count is signed 16 bits and only asked whether it is 0: a source
+// with as many statements as the count holds, or more, still has some.
+TEST(Robustness, ExecCountsAtTheEdgeOfSixteenBits) {
+  std::string folder = (fs::temp_directory_path() / "quil_count_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const fs::path work = folder;
+  for (const int statements : {32767, 32768, 65535, 65536}) {
+    SCOPED_TRACE(statements);
+    {
+      std::ofstream source(work / "many.pli");
+      source << " P: PROC OPTIONS(MAIN);\n";
+      for (int i = 0; i < statements; ++i)
+        source << "   EXEC QUIL FOO;\n";
+      source << " END P;\n";
+    }
+    fs::remove(work / "messages");
+    const std::string run = pp::test::commandOutput(
+        bin("ppdrive") + " " + kArgs + " --options 'SUBSYS(TEST)' --source " +
+        shellQuoted((work / "many.pli").string()) + " --messages " +
+        shellQuoted((work / "messages").string()) + " 2>&1");
+    EXPECT_EQ(run.find("finding:"), std::string::npos) << run;
+    EXPECT_NE(run.find("return code 8"), std::string::npos) << run;
+    const std::string messages = slurp(work / "messages");
+    EXPECT_EQ(messages.find("ORX6995"), std::string::npos);
+    // Each statement is translated: the test back end refuses FOO.
+    int refused = 0;
+    for (size_t at = messages.find("ORX6997 "); at != std::string::npos;
+         at = messages.find("ORX6997 ", at + 1))
+      ++refused;
+    EXPECT_EQ(refused, statements);
   }
   fs::remove_all(work);
 }

@@ -216,7 +216,11 @@ private:
     v.line = s_.line;
     v.file = s_.file;
     if (s_.token.kind == TK_NUMBER) {
-      v.level = static_cast<int16_t>(std::atoi(std::string(s_.token.view()).c_str()));
+      // The level is 16 bits: a larger one would wrap to another.
+      const std::string level(s_.token.view());
+      if (level.size() > 5 || std::atoi(level.c_str()) > 32767)
+        return reject(v, {});
+      v.level = static_cast<int16_t>(std::atoi(level.c_str()));
       nextSignificantDecl(s_);
     }
     std::vector<ItemName> names;

@@ -134,6 +134,43 @@ TEST(Robustness, RefusedStorage) {
   fs::remove_all(work);
 }
 
+// A level number is 16 bits: the largest is a level like any other; one past
+// it makes no host variable, and does not wrap to a level that reorders the
+// structure.
+TEST(Robustness, LevelNumbersAtTheEdgeOfSixteenBits) {
+  ::setenv("VYNDBDIR", databaseFolder().c_str(), 1);
+  const fs::path work = databaseFolder() / "levels";
+  fs::create_directories(work);
+  const fs::path source = work / "s.pli", trace = work / "trace", messages = work / "messages";
+  ::setenv("VYNTRACE", trace.c_str(), 1);
+  const struct {
+    const char *level;
+    const char *j; // how the trace names J
+  } rows[] = {{"32767", "name='J0002' type=496 length=4"},
+              {"32768", "name='J' type=0 length=0"},
+              {"65535", "name='J' type=0 length=0"},
+              {"65536", "name='J' type=0 length=0"}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.level);
+    std::ofstream(source) << " P: PROC OPTIONS(MAIN);\n   DCL 1 S, " << row.level
+                          << " J FIXED BIN(31), 2 K FIXED BIN(31);\n"
+                             "   EXEC SQL DELETE FROM T WHERE K = :K;\n"
+                             "   EXEC SQL DELETE FROM T WHERE K = :J;\n END P;\n";
+    fs::remove(trace);
+    const std::string out = pp::test::commandOutput(
+        bin("ppdrive") + " " + kArgs + " --options 'DB(SAMPLE)' --source " +
+        shellQuoted(source.string()) + " --messages " + shellQuoted(messages.string()) + " 2>&1");
+    EXPECT_EQ(out.find("finding:"), std::string::npos) << out;
+    EXPECT_NE(out.find("return code 0,"), std::string::npos) << out;
+    EXPECT_EQ(readFile(messages), "ORX7013 severity=0 stmt=0 (0,0)\n");
+    const std::string t = readFile(trace);
+    EXPECT_NE(t.find("name='K0001' type=496 length=4"), std::string::npos) << t;
+    EXPECT_NE(t.find(row.j), std::string::npos) << t;
+  }
+  ::unsetenv("VYNTRACE");
+  fs::remove_all(work);
+}
+
 TEST(Robustness, TwoRunsInOneProcessGiveTheSameStreams) {
   ::setenv("VYNDBDIR", databaseFolder().c_str(), 1);
   ::unsetenv("VYNTRACE");

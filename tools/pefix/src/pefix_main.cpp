@@ -56,6 +56,21 @@ struct Bad_Line : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The value of a 16-bit field.
+uint16_t number16(const std::string &text) {
+  const uint32_t value = number(text);
+  if (value > 0xFFFF)
+    throw Bad_Line(text + " does not fit in 16 bits");
+  return static_cast<uint16_t>(value);
+}
+
+// ITEM added to a list that a 16-bit field counts.
+template <typename T> void add16(std::vector<T> &list, T item) {
+  if (list.size() == 0xFFFF)
+    throw Bad_Line("more than 65535 items");
+  list.push_back(std::move(item));
+}
+
 // An image stays a test fixture: at most the sections a loader takes and this many bytes of
 // sizes and offsets in all.
 constexpr size_t max_sections = 96;
@@ -162,7 +177,7 @@ bool read_description(std::istream &in, Description &description) {
       } else if (verb == "characteristics") {
         std::string value;
         words >> value;
-        image.characteristics = static_cast<uint16_t>(number(value));
+        image.characteristics = number16(value);
       } else if (verb == "entry" || verb == "base") {
         std::string value;
         words >> value;
@@ -173,7 +188,7 @@ bool read_description(std::istream &in, Description &description) {
         pefix::Exports exports;
         while (words >> item) {
           size_t equals = item.find('=');
-          exports.names.push_back(item.substr(0, equals));
+          add16(exports.names, item.substr(0, equals));
           exports.function_rvas.push_back(number(item.substr(equals + 1)));
         }
         pefix::add_exports(image, section_index(section, image), exports);
@@ -200,11 +215,12 @@ bool read_description(std::istream &in, Description &description) {
         std::vector<pefix::Segment> segments;
         while (words >> item) {
           size_t a = item.find(':'), b = item.rfind(':');
-          segments.push_back({static_cast<uint16_t>(number(item.substr(0, a))),
-                              number(item.substr(a + 1, b - a - 1)), number(item.substr(b + 1))});
+          add16(segments,
+                pefix::Segment{number16(item.substr(0, a)), number(item.substr(a + 1, b - a - 1)),
+                               number(item.substr(b + 1))});
         }
         Pending_Nb &nb = blocks.back();
-        uint16_t unit_index = static_cast<uint16_t>(number(index));
+        uint16_t unit_index = number16(index);
         nb.units[unit_index].level = nb.level;
         pefix::Module_Record record =
             nb.layout == pefix::Layout::codeview ? pefix::codeview_module(0, segments, name)
@@ -214,16 +230,16 @@ bool read_description(std::istream &in, Description &description) {
                                     static_cast<uint8_t>(nb.level), segments, name, nb.level >= 6);
         nb.items.push_back(
             {static_cast<uint16_t>(nb.layout == pefix::Layout::codeview ? 0x120 : 0x101),
-             static_cast<uint16_t>(number(index)), record});
+             number16(index), record});
       } else if (verb == "version" && !blocks.empty()) {
         std::string level;
         words >> level;
-        blocks.back().level = static_cast<uint16_t>(number(level));
+        blocks.back().level = number16(level);
       } else if ((verb == "files" || verb == "proc" || verb == "public" || verb == "lines") &&
                  !blocks.empty()) {
         std::string index;
         words >> index;
-        Hll_Unit &unit = blocks.back().units[static_cast<uint16_t>(number(index))];
+        Hll_Unit &unit = blocks.back().units[number16(index)];
         uint16_t level = unit.level;
         if (verb == "files") {
           std::vector<std::string> names;
@@ -239,52 +255,48 @@ bool read_description(std::istream &in, Description &description) {
           std::string offset, segment, name;
           words >> offset >> segment >> name;
           append(unit.publics,
-                 pefix::hll::public_record(level, number(offset),
-                                           static_cast<uint16_t>(number(segment)), name));
+                 pefix::hll::public_record(level, number(offset), number16(segment), name));
         } else {
           std::string address, item;
           words >> address;
           std::vector<pefix::hll::Line> lines;
           while (words >> item) {
             size_t a = item.find(':'), b = item.rfind(':');
-            lines.push_back({number(item.substr(0, a)),
-                             static_cast<uint16_t>(number(item.substr(a + 1, b - a - 1))),
-                             number(item.substr(b + 1))});
+            add16(lines, pefix::hll::Line{number(item.substr(0, a)),
+                                          number16(item.substr(a + 1, b - a - 1)),
+                                          number(item.substr(b + 1))});
           }
           append(unit.lines, pefix::hll::address_line_table(5, number(address), lines));
         }
       } else if (verb == "cvfile" && !blocks.empty()) {
         std::string index, name;
         words >> index >> name;
-        blocks.back().cv_files[static_cast<uint16_t>(number(index))].push_back({name, {}});
+        add16(blocks.back().cv_files[number16(index)], pefix::cv::Source{name, {}});
       } else if (verb == "cvblock" && !blocks.empty()) {
         std::string index, segment, start, end, item;
         words >> index >> segment >> start >> end;
-        auto &files = blocks.back().cv_files[static_cast<uint16_t>(number(index))];
+        auto &files = blocks.back().cv_files[number16(index)];
         if (files.empty()) {
           std::cerr << "pefix: cvblock before cvfile: " << line << "\n";
           return false;
         }
-        pefix::cv::Line_Block block{
-            static_cast<uint16_t>(number(segment)), number(start), number(end), {}};
+        pefix::cv::Line_Block block{number16(segment), number(start), number(end), {}};
         while (words >> item) {
           size_t colon = item.find(':');
-          block.rows.push_back({number(item.substr(0, colon)),
-                                static_cast<uint16_t>(number(item.substr(colon + 1)))});
+          add16(block.rows,
+                std::pair{number(item.substr(0, colon)), number16(item.substr(colon + 1))});
         }
-        files.back().blocks.push_back(block);
+        add16(files.back().blocks, block);
       } else if (verb == "cvpublic" && !blocks.empty()) {
         std::string offset, segment, name;
         words >> offset >> segment >> name;
         blocks.back().cv_publics.add(
-            0x0203,
-            pefix::cv::public16(number(offset), static_cast<uint16_t>(number(segment)), 0, name));
+            0x0203, pefix::cv::public16(number(offset), number16(segment), 0, name));
       } else if (verb == "sub" && !blocks.empty()) {
         std::string type, index, length;
         words >> type >> index >> length;
-        blocks.back().items.push_back({static_cast<uint16_t>(number(type)),
-                                       static_cast<uint16_t>(number(index)),
-                                       pefix::Bytes(size(length), 0)});
+        blocks.back().items.push_back(
+            {number16(type), number16(index), pefix::Bytes(size(length), 0)});
       } else if (verb == "raw") {
         std::string offset, hex;
         words >> offset >> hex;
