@@ -149,8 +149,10 @@ std::mutex listeners_mutex;
 std::unordered_map<uintptr_t, int> listeners; // window -> listening socket
 
 // The connections whose senders are waiting for this process, by their pid.
-std::mutex senders_mutex;
-std::multimap<int, int> senders;
+// Never destroyed: a detached serving thread may still be in a send while the
+// process's static objects go at its end.
+std::mutex &senders_mutex = *new std::mutex;
+std::multimap<int, int> &senders = *new std::multimap<int, int>;
 
 void serve(int connection, HWND window) {
   // Abstract sockets carry no permissions: only the same user may send, and
