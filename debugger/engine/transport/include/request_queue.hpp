@@ -57,6 +57,9 @@ public:
   DWORD thread_id() const { return thread_id_; }
 
 private:
+  // The first waiting item off the list, or null.
+  Queue_Work_Item *take_first();
+
   CUL_Pointer_List<Queue_Work_Item> items_;
   HANDLE semaphore_ = nullptr;
   HANDLE thread_ = nullptr;

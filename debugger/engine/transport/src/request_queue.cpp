@@ -59,8 +59,7 @@ void Request_Queue::post(Queue_Work_Item *item) {
   ReleaseSemaphore(semaphore_, 1, nullptr);
 }
 
-Queue_Work_Item *Request_Queue::next() {
-  WaitForSingleObject(semaphore_, INFINITE);
+Queue_Work_Item *Request_Queue::take_first() {
   EnterCriticalSection(&lock_);
   Queue_Work_Item *item = nullptr;
   if (items_.count() != 0) {
@@ -71,19 +70,17 @@ Queue_Work_Item *Request_Queue::next() {
   return item;
 }
 
+Queue_Work_Item *Request_Queue::next() {
+  WaitForSingleObject(semaphore_, INFINITE);
+  return take_first();
+}
+
 Queue_Work_Item *Request_Queue::next_to_run() {
   WaitForSingleObject(semaphore_, INFINITE);
   // Taken before the item leaves the list, so run_now never sees an empty
   // list while an item is on its way to run.
   EnterCriticalSection(&running_);
-  EnterCriticalSection(&lock_);
-  Queue_Work_Item *item = nullptr;
-  if (items_.count() != 0) {
-    item = items_.at(0);
-    items_.remove_at(0);
-  }
-  LeaveCriticalSection(&lock_);
-  return item;
+  return take_first();
 }
 
 void Request_Queue::done_running() { LeaveCriticalSection(&running_); }
