@@ -31,7 +31,7 @@ using road_test::monitors_of;
 using road_test::Value_Node;
 
 constexpr uint32_t changed_breakpoints = road_test::changed_breakpoints;
-constexpr uint32_t changed_monitors = 1u << 28;
+using road_test::changed_monitors;
 constexpr const char *source_name = "aggregates.c";
 constexpr const char *judged_text = "return total;";
 

@@ -31,7 +31,7 @@ using road_test::changed_registers;
 using road_test::changed_stacks;
 using road_test::in_quotes;
 
-constexpr uint32_t changed_monitors = 1u << 28;
+using road_test::changed_monitors;
 constexpr const char *source_name = "list.c";
 // The line of sum the expressions are judged at: "k += p->value;", on its second round.
 constexpr uint32_t judged_line = 33;

@@ -25,7 +25,7 @@ namespace main_arguments_road {
 using road_test::Monitor_Item;
 using road_test::monitors_of;
 
-constexpr uint32_t changed_monitors = 1u << 28;
+using road_test::changed_monitors;
 constexpr const char *source_name = "blocks.c";
 constexpr const char *arguments = "alpha beta";
 // "total += again;", in main's innermost block.

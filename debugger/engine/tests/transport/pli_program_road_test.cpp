@@ -32,7 +32,7 @@ using road_test::changed_registers;
 using road_test::in_quotes;
 using road_test::Monitor_Item;
 
-constexpr uint32_t changed_monitors = 1u << 28;
+using road_test::changed_monitors;
 constexpr const char *source_name = "counter.pli";
 // "S.F = S.F + I;" in the loop, and "PUT LIST (K, A(2));" in SHOW.
 constexpr uint32_t loop_line = 9, show_line = 16;

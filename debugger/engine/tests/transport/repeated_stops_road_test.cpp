@@ -37,7 +37,7 @@ using road_test::in_quotes;
 using road_test::Monitor_Item;
 using road_test::output_of;
 
-constexpr uint32_t changed_monitors = 1u << 28;
+using road_test::changed_monitors;
 constexpr const char *source_name = "frames.c";
 
 std::string lower(std::string text) {

@@ -157,6 +157,7 @@ constexpr uint32_t changed_modules = 1u << 20;
 constexpr uint32_t changed_storage = 1u << 23;
 constexpr uint32_t changed_stacks = 1u << 22;
 constexpr uint32_t changed_registers = 1u << 18;
+constexpr uint32_t changed_monitors = 1u << 28;
 
 // The changed-information bit of the list a change packet belongs to; 0 for
 // a kind that names no list.

@@ -31,7 +31,7 @@ using road_test::Monitor_Item;
 using road_test::monitors_of;
 using road_test::Value_Node;
 
-constexpr uint32_t changed_monitors = 1u << 28;
+using road_test::changed_monitors;
 constexpr const char *source_name = "values.c";
 // "return p->x + ...;" in probe.
 constexpr uint32_t stop_line = 34;
