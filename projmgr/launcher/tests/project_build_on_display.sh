@@ -111,7 +111,7 @@ shot 04-built
 at=$(($(lines) + 1))
 resources true
 project_item 2
-console=$(timeout 5 xdotool search --sync --name "^Run : $src/hello\$" 2>/dev/null | head -1)
+console=$(window "Run : $src/hello")
 [ -n "$console" ] || fail "Project > Run opened no console titled Run : $src/hello"
 await 50 sh -c "tail -n +$at '$record' | tr -d '\r' | grep -qx 'hello, world'" ||
   fail "Project > Run did not print hello, world in its console"

@@ -64,9 +64,18 @@ said() {
   done
 }
 
-# The id of the top-level window titled TITLE, waiting up to five seconds.
+# The id of the top-level window titled TITLE, waiting up to SECONDS (five).
 window() {
-  timeout 5 xdotool search --sync --name "^$1\$" 2>/dev/null | head -1
+  # Asked again until found: one search ends with an X error when a window it
+  # looks at goes meanwhile (a splash window, a manager's frame).
+  _window_tries=$((${2:-5} * 10))
+  while [ "$_window_tries" -gt 0 ]; do
+    _window_id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$_window_id" ] && echo "$_window_id" && return 0
+    _window_tries=$((_window_tries - 1))
+    sleep 0.1
+  done
+  return 1
 }
 
 # Whether the window tree lists a window titled TITLE.

@@ -27,7 +27,7 @@ title="PL/I Project Guide"
   QT_QPA_PLATFORM=xcb "$plisguide") >"$log" 2>&1 &
 pid=$!
 # The product information shows first, for a few seconds.
-guide=$(timeout 20 xdotool search --sync --name "^$title\$" 2>/dev/null | head -1) || true
+guide=$(window "$title" 20) || true
 [ -n "$guide" ] || fail "no window \"$title\""
 sleep 0.5
 xwininfo -root -tree >"$out/01_windows.txt"
