@@ -4,8 +4,8 @@
 #include "iphcmdp.hpp"
 #include "iphpjio.hpp"
 
-#include <iphbldopt.hpp>
-#include <iphmmopt.hpp>
+#include <iph_build_options.hpp>
+#include <mmake_options.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -2,12 +2,12 @@
 // an options library that answers one file a query. Writes the makefile
 // records ("records") and the makefile ("makefile") of the run into the
 // current folder and prints "files seconds".
-#include "iphdzglb.hpp"
-#include "iphmmake.hpp"
-#include "iphmu.hpp"
-#include "iphout.hpp"
-#include "iphqryent.hpp"
-#include "orlop.hpp"
+#include "dezoviru_global.hpp"
+#include "iph_output.hpp"
+#include "mmake_batch.hpp"
+#include "mu_registry.hpp"
+#include "orlop_main.hpp"
+#include "query_entries.hpp"
 
 #include <chrono>
 #include <cstdio>

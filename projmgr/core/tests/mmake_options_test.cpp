@@ -1,5 +1,5 @@
 // DezoViru options: command line, parsing back, completion and stored form.
-#include "iphmmopt.hpp"
+#include "mmake_options.hpp"
 
 #include <iphfsys.hpp>
 

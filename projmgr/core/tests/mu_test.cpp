@@ -1,5 +1,5 @@
 // Registered blocks, masks, mask lists, the tokenizer and path lists.
-#include "iphmu.hpp"
+#include "mu_registry.hpp"
 
 #include <iexcept.hpp>
 

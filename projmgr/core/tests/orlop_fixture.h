@@ -2,11 +2,11 @@
 // scripted answers and a counting type oracle.
 #pragma once
 
-#include "iphdzglb.hpp"
-#include "iphmmake.hpp"
-#include "iphmu.hpp"
-#include "iphqryent.hpp"
-#include "orlop.hpp"
+#include "dezoviru_global.hpp"
+#include "mmake_batch.hpp"
+#include "mu_registry.hpp"
+#include "orlop_main.hpp"
+#include "query_entries.hpp"
 
 #include <climits>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // One run of the engine: its four ends, the completion event, the stop
 // request, the records file and the script through the REXX interpreter.
-#include "iphout.hpp"
+#include "iph_output.hpp"
 #include "orlop_library_fake.h"
 
 #include <iphsem.hpp>

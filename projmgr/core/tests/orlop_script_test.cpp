@@ -1,7 +1,7 @@
 // The makefile script: run through the interpreter's programming interface
 // and from the command line with byte-equal results (cmp), and the makefile
 // it writes judged by GNU make building a C program with gcc.
-#include "iphout.hpp"
+#include "iph_output.hpp"
 #include "orlop_fixture.h"
 
 #include <iphfsys.hpp>

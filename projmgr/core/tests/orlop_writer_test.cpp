@@ -1,6 +1,6 @@
 // The makefile writer: records of the worked example (against its golden file), the
 // command block's macros and markers, rules, targets and the target list.
-#include "iphout.hpp"
+#include "iph_output.hpp"
 #include "orlop_fixture.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "project_creation.hpp"
 #include "shell_command.h"
 
-#include <iphprj.hpp>
-#include <iphpwin.hpp>
+#include <iph_project.hpp>
+#include <iph_project_window.hpp>
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <iphsem.hpp>
 #include <iphtrace.hpp>
 #include <orxwenv.h>
+#include <ph_request_area.hpp>
 #include <phobjw.hpp>
-#include <phreqarea.hpp>
 
 #include <win32/process.h>
 #include <win32/window.h>

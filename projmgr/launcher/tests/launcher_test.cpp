@@ -7,8 +7,8 @@
 
 #include <iphmsg.hpp>
 #include <iphsem.hpp>
+#include <ph_request_area.hpp>
 #include <phobjw.hpp>
-#include <phreqarea.hpp>
 
 #include <windows.h>
 

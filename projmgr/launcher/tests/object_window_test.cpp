@@ -4,14 +4,14 @@
 #include "argdump.h"
 #include "project_files.h"
 #include "trace_capture.h"
-#include <iphinitdlg.hpp>
+#include <iph_initial_dialog.hpp>
 
+#include <iph_project.hpp>
+#include <iph_project_window.hpp>
 #include <iphmsg.hpp>
-#include <iphprj.hpp>
-#include <iphpwin.hpp>
 #include <iphsem.hpp>
+#include <ph_request_area.hpp>
 #include <phobjw.hpp>
-#include <phreqarea.hpp>
 
 #include <windows.h>
 

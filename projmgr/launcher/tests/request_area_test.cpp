@@ -1,5 +1,5 @@
 // The request area's layout, both directions, and its limits.
-#include <phreqarea.hpp>
+#include <ph_request_area.hpp>
 
 #include <gtest/gtest.h>
 

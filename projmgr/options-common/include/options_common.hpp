@@ -3,7 +3,7 @@
 // source masks. Linked into each library, exported by neither.
 #pragma once
 
-#include <iphoptrec.hpp>
+#include <iph_plain_exports.hpp>
 
 #include <idll.hpp>
 #include <istring.hpp>

@@ -4,7 +4,7 @@
 
 #include "cobol_options.hpp"
 
-#include <iphoptrec.hpp>
+#include <iph_plain_exports.hpp>
 #include <options_common.hpp>
 
 #include <idll.hpp>

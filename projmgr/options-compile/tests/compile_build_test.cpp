@@ -3,7 +3,7 @@
 #include "ph_act_options_util.hpp"
 #include "project_files.h"
 
-#include <iphprj.hpp>
+#include <iph_project.hpp>
 
 #include <gtest/gtest.h>
 

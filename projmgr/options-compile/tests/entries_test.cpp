@@ -3,10 +3,10 @@
 #include "ph_act_options_util.hpp"
 #include "pli_project.h"
 
-#include <iphoptdll.hpp>
-#include <iphprj.hpp>
-#include <iphsoln.hpp>
-#include <iphtool.hpp>
+#include <iph_options_dll.hpp>
+#include <iph_project.hpp>
+#include <iph_solution.hpp>
+#include <iph_tool.hpp>
 
 #include <idll.hpp>
 #include <windows.h>

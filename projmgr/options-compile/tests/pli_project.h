@@ -3,7 +3,7 @@
 
 #include "project_files.h"
 
-#include <iphoptrec.hpp>
+#include <iph_plain_exports.hpp>
 
 #include <cstdlib>
 #include <string>

@@ -2,7 +2,7 @@
 // parameter string and the link target.
 #include "ph_act_options_util.hpp"
 
-#include <iphprj.hpp>
+#include <iph_project.hpp>
 
 #include <iapp.hpp>
 #include <iexcept.hpp>

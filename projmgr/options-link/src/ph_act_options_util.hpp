@@ -3,7 +3,7 @@
 
 #include "link_options.hpp"
 
-#include <iphoptrec.hpp>
+#include <iph_plain_exports.hpp>
 #include <options_common.hpp>
 
 #include <idll.hpp>

@@ -1,9 +1,9 @@
 // Which language resource library and solution library the project tools use.
 #include "ph_dynamic_resource_libraries.hpp"
 
-#include <iphicon.hpp>
-#include <iphprj.hpp>
-#include <iphsoln.hpp>
+#include <iph_icons.hpp>
+#include <iph_project.hpp>
+#include <iph_solution.hpp>
 #include <iphtrace.hpp>
 #include <orxwenv.h>
 

@@ -2,9 +2,9 @@
 // project menu, joined across the two scopes and numbered.
 #include "prjmenu.hpp"
 
-#include <iphmenucfg.hpp>
-#include <iphsoln.hpp>
-#include <iphtool.hpp>
+#include <iph_menu_cfg.hpp>
+#include <iph_solution.hpp>
+#include <iph_tool.hpp>
 #include <iphtrace.hpp>
 
 #include <cstdlib>

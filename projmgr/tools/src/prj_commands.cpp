@@ -2,11 +2,11 @@
 #include "prjmenu.hpp"
 #include "trw_trace.hpp"
 
-#include <iphenv.hpp>
+#include <iph_action_environment.hpp>
+#include <iph_tool.hpp>
 #include <iphfsys.hpp>
 #include <iphmeta.hpp>
 #include <iphplat.hpp>
-#include <iphtool.hpp>
 #include <iphtrace.hpp>
 
 #include <windows.h>

@@ -2,10 +2,10 @@
 #include "ph_dynamic_resource_libraries.hpp"
 #include "prjmenu.hpp"
 
+#include <iph_tool.hpp>
 #include <iphfsys.hpp>
 #include <iphmeta.hpp>
 #include <iphplat.hpp>
-#include <iphtool.hpp>
 #include <iphtrace.hpp>
 
 using namespace prj;

@@ -2,11 +2,11 @@
 #include "prjmenu.hpp"
 #include "trw_trace.hpp"
 
-#include <iphfile.hpp>
+#include <iph_file.hpp>
+#include <iph_solution.hpp>
+#include <iph_walker.hpp>
 #include <iphfsys.hpp>
-#include <iphsoln.hpp>
 #include <iphtrace.hpp>
-#include <iphwalk.hpp>
 
 #include <functional>
 

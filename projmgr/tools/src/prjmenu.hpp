@@ -3,7 +3,7 @@
 
 #include "orxwtrw.h"
 
-#include <iphprj.hpp>
+#include <iph_project.hpp>
 
 #include <iexcept.hpp>
 #include <istring.hpp>

@@ -2,7 +2,7 @@
 #include "orxwtrw.h"
 #include "tools_fixture.h"
 
-#include <iphprj.hpp>
+#include <iph_project.hpp>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "trace_capture.h"
 #include "trw_entries.hpp"
 
-#include <iphbldopt.hpp>
+#include <iph_build_options.hpp>
 #include <iphtrwreg.hpp>
 
 #include <windows.h>

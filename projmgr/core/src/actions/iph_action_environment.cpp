@@ -1,6 +1,6 @@
 // The environment block and working directory of an action's program, and
 // the build side's command runner.
-#include "iphenv.hpp"
+#include "iph_action_environment.hpp"
 
 #include <iphlist.hpp>
 #include <iphplat.hpp>

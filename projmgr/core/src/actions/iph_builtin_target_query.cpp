@@ -1,10 +1,10 @@
 // The target query answered by the project manager itself, for actions
 // without an options library.
-#include "iphbtq.hpp"
+#include "iph_builtin_target_query.hpp"
 
-#include "iphprj.hpp"
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
+#include "iph_project.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
 
 #include <iphmeta.hpp>
 #include <iphtrace.hpp>

@@ -1,10 +1,10 @@
 // Monitored runs: an editor macro and a batch file that run a program in
 // the project's shell document, started through the "Start Monitor" action.
-#include "iphtool.hpp"
+#include "iph_tool.hpp"
 
-#include "iphenv.hpp"
-#include "iphfile.hpp"
-#include "iphsoln.hpp"
+#include "iph_action_environment.hpp"
+#include "iph_file.hpp"
+#include "iph_solution.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>

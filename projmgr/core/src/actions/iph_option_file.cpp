@@ -1,8 +1,8 @@
 // Options of a project's actions, kept in the options file beside it.
-#include "iphoptf.hpp"
+#include "iph_option_file.hpp"
 
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>

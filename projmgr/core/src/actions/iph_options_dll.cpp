@@ -1,7 +1,7 @@
 // An action's options library for one call, and the action record it sees.
-#include "iphoptdll.hpp"
+#include "iph_options_dll.hpp"
 
-#include "iphtool.hpp"
+#include "iph_tool.hpp"
 
 #include <iphplat.hpp>
 #include <iphtrace.hpp>

@@ -1,14 +1,14 @@
 // The plain exports for options libraries and the build engine: option
 // blocks, the target query and termination of an action's library, and
 // the type questions, each over a project found by its file name.
-#include "iphbtq.hpp"
-#include "iphfile.hpp"
-#include "iphoptdll.hpp"
-#include "iphoptrec.hpp"
-#include "iphprj.hpp"
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
-#include "iphtype.hpp"
+#include "iph_plain_exports.hpp"
+#include "iph_builtin_target_query.hpp"
+#include "iph_file.hpp"
+#include "iph_options_dll.hpp"
+#include "iph_project.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
+#include "iph_types.hpp"
 
 #include <idate.hpp>
 #include <idll.hpp>

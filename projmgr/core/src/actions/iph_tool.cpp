@@ -1,8 +1,8 @@
 // Actions: their settings, ids, options library, support tests and dumps.
-#include "iphtool.hpp"
+#include "iph_tool.hpp"
 
-#include "iphfile.hpp"
-#include "iphtype.hpp"
+#include "iph_file.hpp"
+#include "iph_types.hpp"
 
 #include <iphtrace.hpp>
 

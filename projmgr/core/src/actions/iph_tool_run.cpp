@@ -1,10 +1,10 @@
 // Running an action: the program, its parameters and the start in the
 // action's working directory.
-#include "iphtool.hpp"
+#include "iph_tool.hpp"
 
-#include "iphenv.hpp"
-#include "iphfile.hpp"
-#include "iphoptdll.hpp"
+#include "iph_action_environment.hpp"
+#include "iph_file.hpp"
+#include "iph_options_dll.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>

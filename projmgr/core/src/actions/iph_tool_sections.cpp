@@ -1,10 +1,10 @@
 // The action sections of a solution file: read into the file and project
 // action collections, linked to the file types, and written back.
-#include "iphtool.hpp"
+#include "iph_tool.hpp"
 
-#include "iphfile.hpp"
-#include "iphsoln.hpp"
-#include "iphtype.hpp"
+#include "iph_file.hpp"
+#include "iph_solution.hpp"
+#include "iph_types.hpp"
 
 #include <iphlist.hpp>
 #include <iphmsg.hpp>

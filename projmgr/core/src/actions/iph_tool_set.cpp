@@ -1,8 +1,8 @@
 // The action set of a solution and subsets of its actions.
-#include "iphtool.hpp"
+#include "iph_tool.hpp"
 
-#include "iphsoln.hpp"
-#include "iphtype.hpp"
+#include "iph_solution.hpp"
+#include "iph_types.hpp"
 
 #include <iphlist.hpp>
 #include <iphtrace.hpp>

@@ -1,13 +1,13 @@
 // The catalogue of actions a DezoViru run offers, and the run's file names.
-#include "iphdzglb.hpp"
-#include "iphmeam.hpp"
-#include "iphmmake.hpp"
-#include "iphmu.hpp"
-#include "iphprj.hpp"
-#include "iphprjf.hpp"
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
-#include "orlop.hpp"
+#include "dezoviru_global.hpp"
+#include "dezoviru_meam.hpp"
+#include "iph_project.hpp"
+#include "iph_project_file.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
+#include "mmake_batch.hpp"
+#include "mu_registry.hpp"
+#include "orlop_main.hpp"
 
 #include <iphfsys.hpp>
 #include <iphmsg.hpp>

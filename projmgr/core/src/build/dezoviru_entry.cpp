@@ -1,6 +1,6 @@
 // IPHDezoViru: the DezoViru program's entry.
-#include "iphmmake.hpp"
-#include "iphmmwin.hpp"
+#include "mmake_batch.hpp"
+#include "mmake_window.hpp"
 
 #include <iphtrace.hpp>
 

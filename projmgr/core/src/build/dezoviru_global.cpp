@@ -1,5 +1,5 @@
 // The process's DezoViru record.
-#include "iphdzglb.hpp"
+#include "dezoviru_global.hpp"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // IPHGlobalOptions: DezoViru's entries in WIN.INI.
-#include "iphgopt.hpp"
+#include "dezoviru_global_options.hpp"
 
-#include "iphmmake.hpp"
+#include "mmake_batch.hpp"
 #include "oprofile.hpp"
 
 #include <iphmsg.hpp>

@@ -1,5 +1,5 @@
 // IPHMeam: DezoViru's state in the project's options file.
-#include "iphmeam.hpp"
+#include "dezoviru_meam.hpp"
 
 #include <iphcmdp.hpp>
 #include <iphtrace.hpp>

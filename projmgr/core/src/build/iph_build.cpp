@@ -1,10 +1,10 @@
 // The build driver: IPHBuild and the walks over a project tree.
-#include "iphbuild.hpp"
+#include "iph_build.hpp"
 
-#include "iphenv.hpp"
-#include "iphfile.hpp"
-#include "iphmmopt.hpp"
+#include "iph_action_environment.hpp"
+#include "iph_file.hpp"
 #include "makefile_inputs.hpp"
+#include "mmake_options.hpp"
 
 #include <iphfsys.hpp>
 #include <iphmsg.hpp>

@@ -1,8 +1,8 @@
 // The build action's own options-library entries: the parameters of the
 // build program for a project and an action, and the terminate entry.
-#include "iphbldent.hpp"
+#include "iph_build_entries.hpp"
 
-#include "iphbldopt.hpp"
+#include "iph_build_options.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>

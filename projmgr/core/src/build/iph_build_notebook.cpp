@@ -1,9 +1,9 @@
 // The build options notebook and its four pages.
-#include "iphbldnb.hpp"
+#include "iph_build_notebook.hpp"
 
-#include "iphmmopt.hpp"
-#include "iphprjf.hpp"
-#include "iphsoln.hpp"
+#include "iph_project_file.hpp"
+#include "iph_solution.hpp"
+#include "mmake_options.hpp"
 #include "option_words.hpp"
 
 #include <iphmsg.hpp>

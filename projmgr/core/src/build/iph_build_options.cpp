@@ -1,5 +1,5 @@
 // IPHBuildOptionsMgr: build options, their defaults, stored form and command line.
-#include "iphbldopt.hpp"
+#include "iph_build_options.hpp"
 
 #include "iphtrwreg.hpp"
 #include "option_words.hpp"

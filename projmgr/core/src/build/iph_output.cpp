@@ -1,10 +1,10 @@
 // IPHOutput: records of targets, sources and dependencies, the header, the
 // final targets, comment lines and the list of written targets.
-#include "iphout.hpp"
+#include "iph_output.hpp"
 
-#include "iphdzglb.hpp"
-#include "iphqryent.hpp"
+#include "dezoviru_global.hpp"
 #include "orlop_lists.hpp"
+#include "query_entries.hpp"
 
 #include <iphtrace.hpp>
 

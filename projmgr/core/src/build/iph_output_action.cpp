@@ -1,10 +1,10 @@
 // IPHOutput: the records of one action token, its command block and the
 // inference rules of the run.
-#include "iphout.hpp"
+#include "iph_output.hpp"
 
-#include "iphdzglb.hpp"
-#include "iphmu.hpp"
-#include "iphqryent.hpp"
+#include "dezoviru_global.hpp"
+#include "mu_registry.hpp"
+#include "query_entries.hpp"
 
 #include <iphtrace.hpp>
 

@@ -1,9 +1,9 @@
 // IPHOutput: the temporary files of a run, writing texts to files and the
 // makefile script run through the REXX interpreter.
-#include "iphout.hpp"
+#include "iph_output.hpp"
 
-#include "iphdzglb.hpp"
-#include "iphmmake.hpp"
+#include "dezoviru_global.hpp"
+#include "mmake_batch.hpp"
 
 #include <iphfsys.hpp>
 #include <iphmsg.hpp>

@@ -2,14 +2,14 @@
 // the makefile on disk is still the one a run would write.
 #include "makefile_inputs.hpp"
 
-#include "iphfile.hpp"
-#include "iphgopt.hpp"
-#include "iphmeam.hpp"
-#include "iphoptrec.hpp"
-#include "iphprjf.hpp"
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
-#include "orlop.hpp"
+#include "dezoviru_global_options.hpp"
+#include "dezoviru_meam.hpp"
+#include "iph_file.hpp"
+#include "iph_plain_exports.hpp"
+#include "iph_project_file.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
+#include "orlop_main.hpp"
 
 #include <iphfsys.hpp>
 

@@ -5,7 +5,7 @@
 // run.
 #pragma once
 
-#include "iphmmopt.hpp"
+#include "mmake_options.hpp"
 
 #include <istring.hpp>
 

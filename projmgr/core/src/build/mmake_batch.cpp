@@ -1,13 +1,13 @@
 // IPHMMake: construction, the batch run, opening a project, loading its
 // actions, starting the engine and saving what it made.
-#include "iphdzglb.hpp"
-#include "iphmeam.hpp"
-#include "iphmmake.hpp"
-#include "iphmu.hpp"
-#include "iphout.hpp"
-#include "iphprjf.hpp"
+#include "mmake_batch.hpp"
+#include "dezoviru_global.hpp"
+#include "dezoviru_meam.hpp"
+#include "iph_output.hpp"
+#include "iph_project_file.hpp"
 #include "makefile_inputs.hpp"
-#include "orlop.hpp"
+#include "mu_registry.hpp"
+#include "orlop_main.hpp"
 
 #include <iphfsys.hpp>
 #include <iphmsg.hpp>

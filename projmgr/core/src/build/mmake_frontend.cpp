@@ -1,8 +1,8 @@
 // IPHMMake: the front end's messages, questions and reports on standard output.
-#include "iphmmake.hpp"
+#include "mmake_batch.hpp"
 
-#include "iphmu.hpp"
-#include "orlop.hpp"
+#include "mu_registry.hpp"
+#include "orlop_main.hpp"
 
 #include <iphmsg.hpp>
 #include <iphplat.hpp>

@@ -1,11 +1,11 @@
 // IPHMMake: the project's file array and the engine's lists of actions and
 // files, chosen by name or taken from the last run.
-#include "iphdzglb.hpp"
-#include "iphmeam.hpp"
-#include "iphmmake.hpp"
-#include "iphmu.hpp"
-#include "iphprjf.hpp"
-#include "orlop.hpp"
+#include "dezoviru_global.hpp"
+#include "dezoviru_meam.hpp"
+#include "iph_project_file.hpp"
+#include "mmake_batch.hpp"
+#include "mu_registry.hpp"
+#include "orlop_main.hpp"
 
 #include <iphcmdp.hpp>
 #include <iphtrace.hpp>

@@ -1,5 +1,5 @@
 // IPHMMakeOptionsMgr: DezoViru options, their command line and stored form.
-#include "iphmmopt.hpp"
+#include "mmake_options.hpp"
 #include "option_words.hpp"
 
 #include <iphcmdp.hpp>

@@ -1,8 +1,8 @@
 // IPHMMakeOptionsMgr: DezoViru options of a project, taken from its build
 // options, and the DezoViru program's run for a build.
-#include "iphbldopt.hpp"
-#include "iphenv.hpp"
-#include "iphmmopt.hpp"
+#include "iph_action_environment.hpp"
+#include "iph_build_options.hpp"
+#include "mmake_options.hpp"
 
 #include <iphmsg.hpp>
 #include <iphtrace.hpp>

@@ -1,12 +1,12 @@
 // Filling the engine's tokens with project files and the answers of the
 // actions' options libraries.
-#include "orlop.hpp"
+#include "orlop_main.hpp"
 
-#include "iphdzglb.hpp"
-#include "iphmmake.hpp"
-#include "iphmu.hpp"
-#include "iphqryent.hpp"
+#include "dezoviru_global.hpp"
+#include "mmake_batch.hpp"
+#include "mu_registry.hpp"
 #include "orlop_lists.hpp"
+#include "query_entries.hpp"
 
 #include <iphtrace.hpp>
 

@@ -1,10 +1,10 @@
 // IPHOrlop: growing the graph of action and file tokens from the selection.
-#include "orlop.hpp"
+#include "orlop_main.hpp"
 
-#include "iphdzglb.hpp"
-#include "iphmmake.hpp"
-#include "iphmu.hpp"
-#include "iphqryent.hpp"
+#include "dezoviru_global.hpp"
+#include "mmake_batch.hpp"
+#include "mu_registry.hpp"
+#include "query_entries.hpp"
 
 #include <iphmsg.hpp>
 #include <iphtrace.hpp>

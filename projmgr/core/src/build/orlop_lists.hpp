@@ -2,7 +2,7 @@
 // engine compares them.
 #pragma once
 
-#include <iphoptrec.hpp>
+#include <iph_plain_exports.hpp>
 
 #include <cstring>
 #include <string>

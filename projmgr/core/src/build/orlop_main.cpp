@@ -1,10 +1,10 @@
 // IPHOrlop::orlopMain: one run of the build engine.
-#include "orlop.hpp"
+#include "orlop_main.hpp"
 
-#include "iphdzglb.hpp"
-#include "iphmmake.hpp"
-#include "iphmu.hpp"
-#include "iphout.hpp"
+#include "dezoviru_global.hpp"
+#include "iph_output.hpp"
+#include "mmake_batch.hpp"
+#include "mu_registry.hpp"
 
 #include <iphsem.hpp>
 #include <iphtrace.hpp>

@@ -1,5 +1,5 @@
 // Printing the engine's records for diagnosis.
-#include "orlop.hpp"
+#include "orlop_main.hpp"
 
 #include <iphtrace.hpp>
 

@@ -1,10 +1,10 @@
 // Walks over the engine's graph, the loop check, the link fix-up and the
 // dependency check.
-#include "orlop.hpp"
+#include "orlop_main.hpp"
 
-#include "iphdzglb.hpp"
-#include "iphmmake.hpp"
-#include "iphmu.hpp"
+#include "dezoviru_global.hpp"
+#include "mmake_batch.hpp"
+#include "mu_registry.hpp"
 #include "orlop_lists.hpp"
 
 #include <iphtrace.hpp>

@@ -1,8 +1,8 @@
 // The Corvane block of a solution: read, expanded and written back.
-#include "iphicon.hpp"
+#include "iph_icons.hpp"
 
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
 
 #include <iphtrace.hpp>
 #include <orxwenv.h>

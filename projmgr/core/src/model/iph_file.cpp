@@ -1,9 +1,9 @@
 // Project files: name parts, marker, dates and attributes, icon and actions.
-#include "iphfile.hpp"
+#include "iph_file.hpp"
 
-#include "iphicon.hpp"
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
+#include "iph_icons.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
 
 #include <iphhost.hpp>
 #include <iphplat.hpp>

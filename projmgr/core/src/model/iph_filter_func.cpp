@@ -1,5 +1,5 @@
-#include "iphfile.hpp"
-#include "iphpwin.hpp"
+#include "iph_file.hpp"
+#include "iph_project_window.hpp"
 
 #include <iphtrace.hpp>
 

@@ -1,8 +1,8 @@
 // Icon categories of a solution.
-#include "iphicon.hpp"
+#include "iph_icons.hpp"
 
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
 
 #include <iphtrace.hpp>
 

@@ -1,5 +1,5 @@
 // Elements of expanded mask lists, compared as text, and the wildcard matcher.
-#include "iphtype.hpp"
+#include "iph_types.hpp"
 
 Mask::Mask(const IString &element) : text_(element), negated_(element.startsWith("!")) {
   if (!negated_)

@@ -1,12 +1,12 @@
 // IPHProject: the project file's settings, window settings, environment and
 // setters.
-#include "iphprj.hpp"
+#include "iph_project.hpp"
 
-#include "iphfile.hpp"
-#include "iphoptf.hpp"
-#include "iphpwin.hpp"
-#include "iphsoln.hpp"
-#include "iphtype.hpp"
+#include "iph_file.hpp"
+#include "iph_option_file.hpp"
+#include "iph_project_window.hpp"
+#include "iph_solution.hpp"
+#include "iph_types.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphlist.hpp>

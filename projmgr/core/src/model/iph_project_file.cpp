@@ -1,8 +1,8 @@
 // IPHProjectFile: a project as the build driver and DezoViru use it.
-#include "iphprjf.hpp"
+#include "iph_project_file.hpp"
 
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
 
 #include <iphtrace.hpp>
 

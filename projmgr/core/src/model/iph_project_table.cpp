@@ -1,13 +1,13 @@
 // The open projects of the process: counted handles, finding and loading,
 // new project files, file lists, windows and solutions.
-#include "iphprj.hpp"
+#include "iph_project.hpp"
 
-#include "iphfile.hpp"
-#include "iphpwin.hpp"
-#include "iphsoln.hpp"
-#include "iphsplash.hpp"
-#include "iphtype.hpp"
-#include "iphwalk.hpp"
+#include "iph_file.hpp"
+#include "iph_project_window.hpp"
+#include "iph_solution.hpp"
+#include "iph_splash.hpp"
+#include "iph_types.hpp"
+#include "iph_walker.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>

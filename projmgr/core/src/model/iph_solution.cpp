@@ -1,13 +1,13 @@
 // Solution configurations: the object, reading the file, the process-wide
 // table of loaded solutions, and the edits of the tools set-up window.
-#include "iphsoln.hpp"
+#include "iph_solution.hpp"
 
+#include "iph_icons.hpp"
+#include "iph_menu_cfg.hpp"
+#include "iph_tool.hpp"
+#include "iph_types.hpp"
 #include "iphbadenv.hpp"
-#include "iphicon.hpp"
-#include "iphmenucfg.hpp"
-#include "iphtool.hpp"
 #include "iphtrwreg.hpp"
-#include "iphtype.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>

@@ -1,11 +1,11 @@
 // Writing a solution file from its configuration: a whole new file, put in
 // place by a rename while the file's write lock is held.
-#include "iphsoln.hpp"
+#include "iph_solution.hpp"
 
-#include "iphicon.hpp"
-#include "iphmenucfg.hpp"
-#include "iphtool.hpp"
-#include "iphtype.hpp"
+#include "iph_icons.hpp"
+#include "iph_menu_cfg.hpp"
+#include "iph_tool.hpp"
+#include "iph_types.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphlist.hpp>

@@ -1,9 +1,9 @@
 // File types: expansion of mask lists, matching, overlaps and the type list.
-#include "iphtype.hpp"
+#include "iph_types.hpp"
 
-#include "iphfile.hpp"
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
+#include "iph_file.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>

@@ -1,5 +1,5 @@
 // Walking the ordinary files of a project's directories.
-#include "iphwalk.hpp"
+#include "iph_walker.hpp"
 
 #include <iphhost.hpp>
 #include <iphsem.hpp>

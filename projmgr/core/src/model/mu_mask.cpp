@@ -1,8 +1,8 @@
 // File masks and mask lists.
-#include "iphmu.hpp"
+#include "mu_registry.hpp"
 
+#include <iph_types.hpp>
 #include <iphtrace.hpp>
-#include <iphtype.hpp>
 
 #include <cctype>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The re-entrant tokenizer and path lists with environment references.
-#include "iphmu.hpp"
+#include "mu_registry.hpp"
 
 #include <iphtrace.hpp>
 #include <orxwenv.h>

@@ -1,5 +1,5 @@
 // The process-wide registry of heap blocks.
-#include "iphmu.hpp"
+#include "mu_registry.hpp"
 
 #include <iphtrace.hpp>
 

@@ -1,5 +1,5 @@
 // The registration point of the project's queries.
-#include "iphqryent.hpp"
+#include "query_entries.hpp"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,9 +1,9 @@
 // The project model's answers to the engine's queries: the plain exports of
 // the actions and the open project's settings.
-#include "iphqryent.hpp"
+#include "query_entries.hpp"
 
-#include "iphprj.hpp"
-#include "iphprjf.hpp"
+#include "iph_project.hpp"
+#include "iph_project_file.hpp"
 
 #include <iexcept.hpp>
 

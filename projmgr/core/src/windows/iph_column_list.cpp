@@ -1,4 +1,4 @@
-#include "iphcollist.hpp"
+#include "iph_column_list.hpp"
 
 #include <icnrcol.hpp>
 #include <idll.hpp>

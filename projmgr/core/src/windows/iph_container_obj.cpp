@@ -1,7 +1,7 @@
 // Records of the project window's file container.
-#include "iphfile.hpp"
-#include "iphpwin.hpp"
-#include "iphtool.hpp"
+#include "iph_file.hpp"
+#include "iph_project_window.hpp"
+#include "iph_tool.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>

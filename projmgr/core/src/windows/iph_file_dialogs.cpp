@@ -1,5 +1,5 @@
 // The file menu's delete, copy/move and rename questions.
-#include "iph3dlgs.hpp"
+#include "iph_file_dialogs.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphframe.hpp>

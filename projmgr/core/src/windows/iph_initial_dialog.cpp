@@ -1,9 +1,9 @@
 // The open or create project dialog: open an existing project file, create a
 // project through the current solution, or do nothing.
-#include "iphinitdlg.hpp"
+#include "iph_initial_dialog.hpp"
 
-#include "iphprj.hpp"
-#include "iphsoln.hpp"
+#include "iph_project.hpp"
+#include "iph_solution.hpp"
 #include "iphtrwreg.hpp"
 #include "phobjw.hpp"
 

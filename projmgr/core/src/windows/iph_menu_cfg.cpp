@@ -1,6 +1,6 @@
-#include "iphfile.hpp"
-#include "iphmenucfg.hpp"
-#include "iphtool.hpp"
+#include "iph_menu_cfg.hpp"
+#include "iph_file.hpp"
+#include "iph_tool.hpp"
 
 #include <idll.hpp>
 #include <imenu.hpp>

@@ -1,8 +1,8 @@
 // The file items of the selected-files menu: delete, move, copy, rename.
-#include "iph3dlgs.hpp"
-#include "iphfile.hpp"
-#include "iphmenucfg.hpp"
-#include "iphpwin.hpp"
+#include "iph_file.hpp"
+#include "iph_file_dialogs.hpp"
+#include "iph_menu_cfg.hpp"
+#include "iph_project_window.hpp"
 
 #include <iphfsys.hpp>
 #include <iphmsg.hpp>

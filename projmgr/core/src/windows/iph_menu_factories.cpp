@@ -1,5 +1,5 @@
 // The window side's makers of a solution's menu and tool-bar configurations.
-#include "iphmenucfg.hpp"
+#include "iph_menu_cfg.hpp"
 
 #include <iphtrace.hpp>
 

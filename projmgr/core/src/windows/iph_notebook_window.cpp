@@ -1,4 +1,4 @@
-#include "iphnbwin.hpp"
+#include "iph_notebook_window.hpp"
 
 #include <iphtrace.hpp>
 

@@ -1,4 +1,4 @@
-#include "iphmenucfg.hpp"
+#include "iph_menu_cfg.hpp"
 
 #include <imenu.hpp>
 #include <iphtrace.hpp>

@@ -1,6 +1,6 @@
-#include "iphmenucfg.hpp"
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
+#include "iph_menu_cfg.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
 
 #include <idll.hpp>
 #include <imenu.hpp>

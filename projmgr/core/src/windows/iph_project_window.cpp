@@ -1,10 +1,10 @@
 // The project window: construction, the views of the file container and
 // teardown.
-#include "iphfile.hpp"
-#include "iphinitdlg.hpp"
-#include "iphmenucfg.hpp"
-#include "iphpwin.hpp"
-#include "iphsoln.hpp"
+#include "iph_project_window.hpp"
+#include "iph_file.hpp"
+#include "iph_initial_dialog.hpp"
+#include "iph_menu_cfg.hpp"
+#include "iph_solution.hpp"
 #include "iphtrwreg.hpp"
 #include "phobjw.hpp"
 

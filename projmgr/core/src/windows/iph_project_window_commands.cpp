@@ -1,16 +1,16 @@
 // The project window's commands: menus, tool bars, accelerators, the system
 // menu's Close and Enter on a record.
-#include "iphfile.hpp"
-#include "iphmenucfg.hpp"
-#include "iphpwin.hpp"
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
+#include "iph_file.hpp"
+#include "iph_menu_cfg.hpp"
+#include "iph_project_window.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
 #include "iphtrwreg.hpp"
 #include "phobjw.hpp"
 
-#include "iphinitdlg.hpp"
-#include "iphsetdlg.hpp"
-#include "iphtsetup.hpp"
+#include "iph_initial_dialog.hpp"
+#include "iph_settings_dialog.hpp"
+#include "iph_tools_setup_window.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>

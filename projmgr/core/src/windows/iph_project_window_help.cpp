@@ -1,9 +1,9 @@
 // The project window's help: the help window and the tools library's help
 // menu, the container's help, and the answers to help requests that have no
 // help of their own.
-#include "iphmenucfg.hpp"
-#include "iphpwin.hpp"
-#include "iphsoln.hpp"
+#include "iph_menu_cfg.hpp"
+#include "iph_project_window.hpp"
+#include "iph_solution.hpp"
 #include "iphtrwreg.hpp"
 
 #include <iphtrace.hpp>

@@ -1,9 +1,9 @@
 // The project window's menu states, pop-up menus, title and tool-bar
 // presentation.
-#include "iphfile.hpp"
-#include "iphmenucfg.hpp"
-#include "iphpwin.hpp"
-#include "iphsoln.hpp"
+#include "iph_file.hpp"
+#include "iph_menu_cfg.hpp"
+#include "iph_project_window.hpp"
+#include "iph_solution.hpp"
 
 #include <iphplat.hpp>
 #include <iphshow.hpp>

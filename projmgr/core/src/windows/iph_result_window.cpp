@@ -1,9 +1,9 @@
-#include "iphresw.hpp"
+#include "iph_result_window.hpp"
 
-#include "iphdzglb.hpp"
-#include "iphmmake.hpp"
-#include "iphmmwin.hpp"
-#include "iphout.hpp"
+#include "dezoviru_global.hpp"
+#include "iph_output.hpp"
+#include "mmake_batch.hpp"
+#include "mmake_window.hpp"
 
 #include <iphplat.hpp>
 #include <iphtrace.hpp>

@@ -1,6 +1,6 @@
 // The settings pages of the details view: the columns shown and their
 // order, and the sort column and direction.
-#include "iphsetdlg.hpp"
+#include "iph_settings_dialog.hpp"
 
 #include <iphtrace.hpp>
 

@@ -1,6 +1,6 @@
 // The settings notebook: the notebook with growing tabs, the page base and
 // the dialog that checks and saves the pages.
-#include "iphsetdlg.hpp"
+#include "iph_settings_dialog.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>

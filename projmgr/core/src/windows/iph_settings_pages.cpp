@@ -1,6 +1,6 @@
 // The settings pages of the target, the directories, the environment and
 // the name.
-#include "iphsetdlg.hpp"
+#include "iph_settings_dialog.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>

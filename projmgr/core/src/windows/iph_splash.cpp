@@ -1,5 +1,5 @@
 // The splash box of a slow project load and its two threads.
-#include "iphsplash.hpp"
+#include "iph_splash.hpp"
 
 #include "iphprjio.hpp"
 

@@ -1,7 +1,7 @@
-#include "iphmenucfg.hpp"
-#include "iphpwin.hpp"
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
+#include "iph_menu_cfg.hpp"
+#include "iph_project_window.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
 
 #include <idll.hpp>
 #include <iexcept.hpp>

@@ -1,10 +1,10 @@
 // The action dialog, its page base, and the General and Types pages.
-#include "iphmenucfg.hpp"
+#include "iph_tools_setup_action.hpp"
+#include "iph_menu_cfg.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
+#include "iph_types.hpp"
 #include "iphmsg.hpp"
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
-#include "iphtsaction.hpp"
-#include "iphtype.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>

@@ -1,7 +1,7 @@
 // The Support and Menus pages of the action dialog.
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
-#include "iphtsaction.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
+#include "iph_tools_setup_action.hpp"
 
 #include <iphplat.hpp>
 #include <iphtrace.hpp>

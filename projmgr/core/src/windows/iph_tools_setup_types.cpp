@@ -1,7 +1,7 @@
 // The types dialog of the tools set-up window: a type's name and masks.
-#include "iphsoln.hpp"
-#include "iphtsetup.hpp"
-#include "iphtype.hpp"
+#include "iph_solution.hpp"
+#include "iph_tools_setup_window.hpp"
+#include "iph_types.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>

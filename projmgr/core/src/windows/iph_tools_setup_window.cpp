@@ -1,10 +1,10 @@
 // The tools set-up window and its tree of the solution's types and actions.
+#include "iph_tools_setup_window.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
+#include "iph_tools_setup_action.hpp"
+#include "iph_types.hpp"
 #include "iphmsg.hpp"
-#include "iphsoln.hpp"
-#include "iphtool.hpp"
-#include "iphtsaction.hpp"
-#include "iphtsetup.hpp"
-#include "iphtype.hpp"
 
 #include <iphexcpt.hpp>
 #include <iphplat.hpp>

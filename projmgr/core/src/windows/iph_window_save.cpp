@@ -1,4 +1,4 @@
-#include "iphwsave.hpp"
+#include "iph_window_save.hpp"
 
 #include "oprofile.hpp"
 

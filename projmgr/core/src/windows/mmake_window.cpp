@@ -1,14 +1,14 @@
 // IPHMMakeWindow: the window, its states and commands, what the engine
 // reports, the engine and worker threads and closing while a run goes on.
-#include "iphmmwin.hpp"
+#include "mmake_window.hpp"
 
-#include "iphdzglb.hpp"
-#include "iphmu.hpp"
-#include "iphout.hpp"
-#include "iphprj.hpp"
-#include "iphresw.hpp"
-#include "iphsoln.hpp"
-#include "orlop.hpp"
+#include "dezoviru_global.hpp"
+#include "iph_output.hpp"
+#include "iph_project.hpp"
+#include "iph_result_window.hpp"
+#include "iph_solution.hpp"
+#include "mu_registry.hpp"
+#include "orlop_main.hpp"
 
 #include <iphplat.hpp>
 #include <iphsem.hpp>

@@ -1,12 +1,12 @@
 // IPHMMakeWindow: the actions and files lists, opening and refreshing a
 // project, refilling the files list for the chosen actions, marking the last
 // run's choice again, and the engine's lists from the selections.
-#include "iphdzglb.hpp"
-#include "iphmeam.hpp"
-#include "iphmmopt.hpp"
-#include "iphmmwin.hpp"
-#include "iphmu.hpp"
-#include "orlop.hpp"
+#include "dezoviru_global.hpp"
+#include "dezoviru_meam.hpp"
+#include "mmake_options.hpp"
+#include "mmake_window.hpp"
+#include "mu_registry.hpp"
+#include "orlop_main.hpp"
 
 #include <iphcmdp.hpp>
 #include <iphsem.hpp>

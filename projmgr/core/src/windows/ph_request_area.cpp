@@ -1,4 +1,4 @@
-#include "phreqarea.hpp"
+#include "ph_request_area.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -2,12 +2,12 @@
 // startup lock probe (30001), and the window's own events 30002 to 30004.
 #include "phobjw.hpp"
 
+#include "iph_initial_dialog.hpp"
+#include "iph_project.hpp"
+#include "iph_solution.hpp"
 #include "iphbadenv.hpp"
-#include "iphinitdlg.hpp"
-#include "iphprj.hpp"
-#include "iphsoln.hpp"
 #include "iphtrwreg.hpp"
-#include "phreqarea.hpp"
+#include "ph_request_area.hpp"
 
 #include <imsgbox.hpp>
 #include <iphexcpt.hpp>

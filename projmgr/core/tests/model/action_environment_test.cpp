@@ -4,8 +4,8 @@
 #include "project_files.h"
 #include "trace_capture.h"
 
-#include <iphenv.hpp>
-#include <iphprj.hpp>
+#include <iph_action_environment.hpp>
+#include <iph_project.hpp>
 
 #include <windows.h>
 

@@ -4,10 +4,10 @@
 #include "test_support.h"
 #include "trace_capture.h"
 
-#include <iphfile.hpp>
-#include <iphsoln.hpp>
-#include <iphtool.hpp>
-#include <iphtype.hpp>
+#include <iph_file.hpp>
+#include <iph_solution.hpp>
+#include <iph_tool.hpp>
+#include <iph_types.hpp>
 
 #include <iphmsg.hpp>
 

@@ -5,8 +5,8 @@
 #include "solution_files.h"
 #include "test_support.h"
 
-#include <iphbuild.hpp>
-#include <iphprj.hpp>
+#include <iph_build.hpp>
+#include <iph_project.hpp>
 
 #include <iphmsg.hpp>
 

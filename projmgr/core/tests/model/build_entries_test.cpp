@@ -3,11 +3,11 @@
 // library's entries are.
 #include "project_files.h"
 
-#include <iphbldent.hpp>
-#include <iphoptdll.hpp>
-#include <iphprj.hpp>
-#include <iphsoln.hpp>
-#include <iphtool.hpp>
+#include <iph_build_entries.hpp>
+#include <iph_options_dll.hpp>
+#include <iph_project.hpp>
+#include <iph_solution.hpp>
+#include <iph_tool.hpp>
 
 #include <idll.hpp>
 

@@ -3,9 +3,9 @@
 #include "dialog_script.h"
 #include "project_files.h"
 
-#include <iphbldent.hpp>
-#include <iphbldnb.hpp>
-#include <iphbldopt.hpp>
+#include <iph_build_entries.hpp>
+#include <iph_build_notebook.hpp>
+#include <iph_build_options.hpp>
 
 #include <idll.hpp>
 #include <iexcept.hpp>

@@ -3,7 +3,7 @@
 #include "project_files.h"
 #include "test_support.h"
 
-#include <iphbldopt.hpp>
+#include <iph_build_options.hpp>
 #include <iphtrwreg.hpp>
 
 #include <iphmsg.hpp>

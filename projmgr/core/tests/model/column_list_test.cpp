@@ -3,10 +3,10 @@
 #include "project_files.h"
 #include "trace_capture.h"
 
-#include <iphcollist.hpp>
-#include <iphfile.hpp>
-#include <iphpwin.hpp>
-#include <iphsoln.hpp>
+#include <iph_column_list.hpp>
+#include <iph_file.hpp>
+#include <iph_project_window.hpp>
+#include <iph_solution.hpp>
 
 #include <icnrcol.hpp>
 #include <idll.hpp>

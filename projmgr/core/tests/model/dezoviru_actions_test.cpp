@@ -3,8 +3,8 @@
 #include "project_files.h"
 #include "test_support.h"
 
-#include <iphmeam.hpp>
-#include <iphprjf.hpp>
+#include <dezoviru_meam.hpp>
+#include <iph_project_file.hpp>
 
 #include <iphcmdp.hpp>
 #include <iphmsg.hpp>

@@ -4,10 +4,10 @@
 #include "project_files.h"
 #include "test_support.h"
 
-#include <iphmeam.hpp>
-#include <iphmmake.hpp>
-#include <iphout.hpp>
-#include <iphprjf.hpp>
+#include <dezoviru_meam.hpp>
+#include <iph_output.hpp>
+#include <iph_project_file.hpp>
+#include <mmake_batch.hpp>
 #include <oprofile.hpp>
 
 #include <iphmsg.hpp>

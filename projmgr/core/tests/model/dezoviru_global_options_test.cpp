@@ -4,7 +4,7 @@
 #include "test_files.h"
 #include "test_support.h"
 
-#include <iphgopt.hpp>
+#include <dezoviru_global_options.hpp>
 #include <oprofile.hpp>
 
 #include <windows.h>

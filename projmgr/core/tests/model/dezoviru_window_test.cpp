@@ -5,14 +5,14 @@
 #include "project_files.h"
 #include "test_support.h"
 
-#include <iphdzglb.hpp>
-#include <iphmeam.hpp>
-#include <iphmmopt.hpp>
-#include <iphmmwin.hpp>
-#include <iphout.hpp>
-#include <iphprj.hpp>
-#include <iphresw.hpp>
+#include <dezoviru_global.hpp>
+#include <dezoviru_meam.hpp>
+#include <iph_output.hpp>
+#include <iph_project.hpp>
+#include <iph_result_window.hpp>
 #include <iphtrwreg.hpp>
+#include <mmake_options.hpp>
+#include <mmake_window.hpp>
 
 #include <iphmsg.hpp>
 #include <iphplat.hpp>

@@ -2,11 +2,11 @@
 #include "dialog_script.h"
 #include "project_files.h"
 
-#include <iph3dlgs.hpp>
-#include <iphmenucfg.hpp>
+#include <iph_file_dialogs.hpp>
+#include <iph_menu_cfg.hpp>
+#include <iph_project.hpp>
+#include <iph_project_window.hpp>
 #include <iphmsg.hpp>
-#include <iphprj.hpp>
-#include <iphpwin.hpp>
 
 #include <icontrol.hpp>
 #include <idll.hpp>

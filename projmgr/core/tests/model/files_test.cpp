@@ -3,9 +3,9 @@
 #include "solution_files.h"
 #include "trace_capture.h"
 
-#include <iphfile.hpp>
-#include <iphsoln.hpp>
-#include <iphtool.hpp>
+#include <iph_file.hpp>
+#include <iph_solution.hpp>
+#include <iph_tool.hpp>
 
 #include <idate.hpp>
 #include <idll.hpp>

@@ -4,11 +4,11 @@
 #include "project_files.h"
 #include "trace_capture.h"
 
-#include <iphinitdlg.hpp>
+#include <iph_initial_dialog.hpp>
+#include <iph_project.hpp>
+#include <iph_project_window.hpp>
 #include <iphmsg.hpp>
 #include <iphplat.hpp>
-#include <iphprj.hpp>
-#include <iphpwin.hpp>
 #include <iphtrwreg.hpp>
 #include <phobjw.hpp>
 

@@ -6,11 +6,11 @@
 #include "test_support.h"
 #include "trace_capture.h"
 
-#include <iphfile.hpp>
-#include <iphmenucfg.hpp>
-#include <iphpwin.hpp>
-#include <iphsoln.hpp>
-#include <iphtool.hpp>
+#include <iph_file.hpp>
+#include <iph_menu_cfg.hpp>
+#include <iph_project_window.hpp>
+#include <iph_solution.hpp>
+#include <iph_tool.hpp>
 
 #include <idll.hpp>
 #include <iflyover.hpp>

@@ -2,8 +2,8 @@
 #include "project_files.h"
 #include "test_support.h"
 
-#include <iphbldopt.hpp>
-#include <iphmmopt.hpp>
+#include <iph_build_options.hpp>
+#include <mmake_options.hpp>
 
 #include <iphmsg.hpp>
 

@@ -2,12 +2,12 @@
 // 30 nested types, matching every file against every type, and counting the
 // actions of every file. The reference is `find DIRS -maxdepth 1 -type f`,
 // timed in the same run as the lower bound of the walk.
-#include <iphfile.hpp>
-#include <iphoptrec.hpp>
-#include <iphprj.hpp>
-#include <iphsoln.hpp>
+#include <iph_file.hpp>
+#include <iph_plain_exports.hpp>
+#include <iph_project.hpp>
+#include <iph_solution.hpp>
+#include <iph_types.hpp>
 #include <iphtrwreg.hpp>
-#include <iphtype.hpp>
 
 #include <benchmark/benchmark.h>
 

@@ -12,14 +12,14 @@
 //   rewrite SOLUTION       loads the solution file, writes it, says "ready"
 //                          and writes it again and again until it is killed
 // Prints "done" at the end, or "error NAME: TEXT".
+#include <iph_project.hpp>
+#include <iph_solution.hpp>
+#include <iph_tool.hpp>
+#include <iph_walker.hpp>
 #include <iphexcpt.hpp>
-#include <iphprj.hpp>
 #include <iphprjio.hpp>
 #include <iphsem.hpp>
-#include <iphsoln.hpp>
-#include <iphtool.hpp>
 #include <iphtrwreg.hpp>
-#include <iphwalk.hpp>
 
 #include <fstream>
 

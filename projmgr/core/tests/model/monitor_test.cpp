@@ -5,10 +5,10 @@
 #include "project_files.h"
 #include "test_support.h"
 
-#include <iphfile.hpp>
-#include <iphprj.hpp>
-#include <iphsoln.hpp>
-#include <iphtool.hpp>
+#include <iph_file.hpp>
+#include <iph_project.hpp>
+#include <iph_solution.hpp>
+#include <iph_tool.hpp>
 
 #include <iphmsg.hpp>
 

@@ -2,7 +2,7 @@
 // stored back with line feeds only, and page windows deleted with their
 // pages (a leak or a double delete fails under the sanitizers).
 #include <iframe.hpp>
-#include <iphnbwin.hpp>
+#include <iph_notebook_window.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 #include "project_files.h"
 #include "trace_capture.h"
 
-#include <iphoptdll.hpp>
-#include <iphprj.hpp>
-#include <iphsoln.hpp>
-#include <iphtool.hpp>
+#include <iph_options_dll.hpp>
+#include <iph_project.hpp>
+#include <iph_solution.hpp>
+#include <iph_tool.hpp>
 
 #include <gtest/gtest.h>
 

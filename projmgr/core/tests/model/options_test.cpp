@@ -2,8 +2,8 @@
 // and the action's parameters when the project has no options file.
 #include "project_files.h"
 
-#include <iphoptf.hpp>
-#include <iphprj.hpp>
+#include <iph_option_file.hpp>
+#include <iph_project.hpp>
 
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>

@@ -3,10 +3,10 @@
 #include "test_support.h"
 #include "trace_capture.h"
 
-#include <iphoptrec.hpp>
-#include <iphprj.hpp>
-#include <iphsoln.hpp>
-#include <iphtype.hpp>
+#include <iph_plain_exports.hpp>
+#include <iph_project.hpp>
+#include <iph_solution.hpp>
+#include <iph_types.hpp>
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -4,13 +4,13 @@
 #include "test_support.h"
 #include "trace_capture.h"
 
+#include <iph_project.hpp>
+#include <iph_solution.hpp>
+#include <iph_types.hpp>
+#include <iph_walker.hpp>
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>
-#include <iphprj.hpp>
 #include <iphprjio.hpp>
-#include <iphsoln.hpp>
-#include <iphtype.hpp>
-#include <iphwalk.hpp>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "argdump.h"
 #include "project_files.h"
 
+#include <iph_project_file.hpp>
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>
-#include <iphprjf.hpp>
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "test_support.h"
 #include "trace_capture.h"
 
-#include <iphfile.hpp>
-#include <iphprj.hpp>
-#include <iphpwin.hpp>
-#include <iphsoln.hpp>
-#include <iphwalk.hpp>
+#include <iph_file.hpp>
+#include <iph_project.hpp>
+#include <iph_project_window.hpp>
+#include <iph_solution.hpp>
+#include <iph_walker.hpp>
 
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>

@@ -4,10 +4,10 @@
 #include "project_files.h"
 #include "window_images.h"
 
-#include <iph3dlgs.hpp>
-#include <iphprj.hpp>
-#include <iphpwin.hpp>
-#include <iphsetdlg.hpp>
+#include <iph_file_dialogs.hpp>
+#include <iph_project.hpp>
+#include <iph_project_window.hpp>
+#include <iph_settings_dialog.hpp>
 
 #include <icnrctl.hpp>
 #include <icontrol.hpp>

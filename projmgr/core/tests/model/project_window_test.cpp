@@ -6,14 +6,14 @@
 #include "test_support.h"
 #include "trace_capture.h"
 
+#include <iph_file.hpp>
+#include <iph_menu_cfg.hpp>
+#include <iph_project.hpp>
+#include <iph_project_window.hpp>
+#include <iph_solution.hpp>
 #include <iphexcpt.hpp>
-#include <iphfile.hpp>
-#include <iphmenucfg.hpp>
 #include <iphmsg.hpp>
-#include <iphprj.hpp>
 #include <iphprjio.hpp>
-#include <iphpwin.hpp>
-#include <iphsoln.hpp>
 #include <phobjw.hpp>
 
 #include <idll.hpp>

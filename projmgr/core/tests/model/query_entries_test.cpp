@@ -3,8 +3,8 @@
 #include "project_files.h"
 #include "test_support.h"
 
-#include <iphprj.hpp>
-#include <iphqryent.hpp>
+#include <iph_project.hpp>
+#include <query_entries.hpp>
 
 #include <gtest/gtest.h>
 

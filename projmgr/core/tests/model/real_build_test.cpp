@@ -4,9 +4,9 @@
 #include "shell_command.h"
 #include "test_support.h"
 
-#include <iphmeam.hpp>
+#include <dezoviru_meam.hpp>
+#include <iph_project.hpp>
 #include <iphmsg.hpp>
-#include <iphprj.hpp>
 
 #include <gtest/gtest.h>
 

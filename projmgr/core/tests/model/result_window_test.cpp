@@ -3,9 +3,9 @@
 // stored with line feeds, discarding asks unless confirmations are off.
 #include "test_support.h"
 
-#include <iphdzglb.hpp>
-#include <iphout.hpp>
-#include <iphresw.hpp>
+#include <dezoviru_global.hpp>
+#include <iph_output.hpp>
+#include <iph_result_window.hpp>
 
 #include <iphplat.hpp>
 

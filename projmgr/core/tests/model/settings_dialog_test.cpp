@@ -4,11 +4,11 @@
 #include "project_files.h"
 #include "trace_capture.h"
 
+#include <iph_project.hpp>
+#include <iph_project_window.hpp>
+#include <iph_settings_dialog.hpp>
 #include <iphmsg.hpp>
-#include <iphprj.hpp>
 #include <iphprjio.hpp>
-#include <iphpwin.hpp>
-#include <iphsetdlg.hpp>
 
 #include <icnrcol.hpp>
 #include <idll.hpp>

@@ -6,13 +6,13 @@
 #include "test_support.h"
 #include "trace_capture.h"
 
+#include <iph_file.hpp>
+#include <iph_icons.hpp>
+#include <iph_menu_cfg.hpp>
+#include <iph_solution.hpp>
+#include <iph_tool.hpp>
+#include <iph_types.hpp>
 #include <iphbadenv.hpp>
-#include <iphfile.hpp>
-#include <iphicon.hpp>
-#include <iphmenucfg.hpp>
-#include <iphsoln.hpp>
-#include <iphtool.hpp>
-#include <iphtype.hpp>
 
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>

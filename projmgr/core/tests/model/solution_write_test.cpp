@@ -3,11 +3,11 @@
 #include "solution_files.h"
 #include "test_support.h"
 
-#include <iphicon.hpp>
-#include <iphmenucfg.hpp>
-#include <iphsoln.hpp>
-#include <iphtool.hpp>
-#include <iphtype.hpp>
+#include <iph_icons.hpp>
+#include <iph_menu_cfg.hpp>
+#include <iph_solution.hpp>
+#include <iph_tool.hpp>
+#include <iph_types.hpp>
 
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>

@@ -3,9 +3,9 @@
 // splash event is closed in both cases.
 #include "project_files.h"
 
-#include <iphprj.hpp>
+#include <iph_project.hpp>
+#include <iph_splash.hpp>
 #include <iphprjio.hpp>
-#include <iphsplash.hpp>
 
 #include <iphmsg.hpp>
 

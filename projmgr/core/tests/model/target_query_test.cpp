@@ -2,10 +2,10 @@
 // script scan.
 #include "project_files.h"
 
-#include <iphbtq.hpp>
-#include <iphprj.hpp>
-#include <iphsoln.hpp>
-#include <iphtool.hpp>
+#include <iph_builtin_target_query.hpp>
+#include <iph_project.hpp>
+#include <iph_solution.hpp>
+#include <iph_tool.hpp>
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 #include "dialog_script.h"
 #include "project_files.h"
 
+#include <iph_project.hpp>
+#include <iph_project_window.hpp>
+#include <iph_solution.hpp>
+#include <iph_tool.hpp>
+#include <iph_tools_setup_action.hpp>
+#include <iph_tools_setup_window.hpp>
+#include <iph_types.hpp>
 #include <iphmsg.hpp>
-#include <iphprj.hpp>
-#include <iphpwin.hpp>
-#include <iphsoln.hpp>
-#include <iphtool.hpp>
-#include <iphtsaction.hpp>
-#include <iphtsetup.hpp>
-#include <iphtype.hpp>
 
 #include <idll.hpp>
 #include <imle.hpp>

@@ -6,7 +6,7 @@
 #include "test_support.h"
 
 #include <iexcept.hpp>
-#include <iphwsave.hpp>
+#include <iph_window_save.hpp>
 #include <oprofile.hpp>
 
 #include <windows.h>

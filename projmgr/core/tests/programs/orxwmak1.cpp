@@ -1,8 +1,8 @@
 // The DezoViru program: its command line, then IPHDezoViru.
 #include "exit_code.h"
 
-#include <iphmmake.hpp>
-#include <iphmmopt.hpp>
+#include <mmake_batch.hpp>
+#include <mmake_options.hpp>
 
 #include <iexcept.hpp>
 

@@ -1,8 +1,8 @@
 // The build program: its command line, then IPHBuild.
 #include "exit_code.h"
 
-#include <iphbldopt.hpp>
-#include <iphbuild.hpp>
+#include <iph_build.hpp>
+#include <iph_build_options.hpp>
 
 #include <iexcept.hpp>
 

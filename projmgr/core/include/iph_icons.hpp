@@ -1,7 +1,7 @@
 // Icon categories of a solution and the Corvane block.
 #pragma once
 
-#include "iphtype.hpp"
+#include "iph_types.hpp"
 
 #include <ihandle.hpp>
 

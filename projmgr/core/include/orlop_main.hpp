@@ -2,8 +2,8 @@
 // shares with the DezoViru front ends, its walks and checks.
 #pragma once
 
+#include <iph_plain_exports.hpp>
 #include <iphmeta.hpp>
-#include <iphoptrec.hpp>
 #include <iphtypes.hpp>
 
 #include <istring.hpp>

@@ -5,8 +5,8 @@
 // failed), frees a block with free() or gives an empty value.
 #pragma once
 
+#include <iph_plain_exports.hpp>
 #include <iphmeta.hpp>
-#include <iphoptrec.hpp>
 #include <iphtypes.hpp>
 
 #include <istring.hpp>

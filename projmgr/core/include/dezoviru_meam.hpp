@@ -2,7 +2,7 @@
 // the last selection), and the catalogue of actions a run can offer.
 #pragma once
 
-#include "iphprj.hpp"
+#include "iph_project.hpp"
 
 #include <iphtypes.hpp>
 

@@ -4,8 +4,8 @@
 // writer only when the user agrees.
 #pragma once
 
-#include <iphnbwin.hpp>
-#include <iphwsave.hpp>
+#include <iph_notebook_window.hpp>
+#include <iph_window_save.hpp>
 
 #include <icanvas.hpp>
 #include <icontrol.hpp>

@@ -1,7 +1,7 @@
 // The user's DezoViru preferences and last project, kept in WIN.INI.
 #pragma once
 
-#include "iphdzglb.hpp"
+#include "dezoviru_global.hpp"
 
 #include <istring.hpp>
 

@@ -2,7 +2,7 @@
 // day and time they were stored.
 #pragma once
 
-#include "iphprj.hpp"
+#include "iph_project.hpp"
 #include "iphprjio.hpp"
 
 #include <istring.hpp>

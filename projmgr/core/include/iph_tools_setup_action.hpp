@@ -3,7 +3,7 @@
 // solution's action set, menu lists and tool-bar entries in memory.
 #pragma once
 
-#include "iphtsetup.hpp"
+#include "iph_tools_setup_window.hpp"
 
 #include <icanvas.hpp>
 #include <icontrol.hpp>

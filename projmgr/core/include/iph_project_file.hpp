@@ -2,8 +2,8 @@
 // walker over its files.
 #pragma once
 
-#include "iphprj.hpp"
-#include "iphwalk.hpp"
+#include "iph_project.hpp"
+#include "iph_walker.hpp"
 
 #include <iphfsys.hpp>
 

@@ -4,8 +4,8 @@
 // the solution to the new configuration.
 #pragma once
 
-#include "iphprj.hpp"
-#include "iphpwin.hpp"
+#include "iph_project.hpp"
+#include "iph_project_window.hpp"
 
 #include <icanvas.hpp>
 #include <icnrctl.hpp>

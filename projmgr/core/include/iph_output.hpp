@@ -3,7 +3,7 @@
 // the list of the targets it wrote.
 #pragma once
 
-#include <orlop.hpp>
+#include <orlop_main.hpp>
 
 #include <idll.hpp>
 #include <istring.hpp>

@@ -2,7 +2,7 @@
 // the DezoViru program, which is also the options' stored form.
 #pragma once
 
-#include "iphprj.hpp"
+#include "iph_project.hpp"
 
 #include <iphtypes.hpp>
 

@@ -5,8 +5,8 @@
 // (buttons from the window's counter, 7500 on).
 #pragma once
 
-#include "iphprj.hpp"
-#include "iphtool.hpp"
+#include "iph_project.hpp"
+#include "iph_tool.hpp"
 
 #include <istring.hpp>
 

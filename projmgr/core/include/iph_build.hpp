@@ -2,8 +2,8 @@
 // it, sub-projects first, by running DezoViru and the make command.
 #pragma once
 
-#include "iphbldopt.hpp"
-#include "iphprjf.hpp"
+#include "iph_build_options.hpp"
+#include "iph_project_file.hpp"
 
 #include <iphtypes.hpp>
 

@@ -4,7 +4,7 @@
 // as its position. Stored when the frame closes, applied by restore().
 #pragma once
 
-#include "iphprj.hpp"
+#include "iph_project.hpp"
 
 #include <iframe.hpp>
 #include <iframe_handler.hpp>

@@ -2,7 +2,7 @@
 // dependency scan of resource scripts.
 #pragma once
 
-#include "iphoptrec.hpp"
+#include "iph_plain_exports.hpp"
 
 #include <istring.hpp>
 

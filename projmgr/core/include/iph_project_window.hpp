@@ -3,9 +3,9 @@
 // filter and actions tool bars, fly-over help and an info line.
 #pragma once
 
-#include "iphcollist.hpp"
-#include "iphprj.hpp"
-#include "iphwsave.hpp"
+#include "iph_column_list.hpp"
+#include "iph_project.hpp"
+#include "iph_window_save.hpp"
 
 #include <icnrctl.hpp>
 #include <icnrhdr.hpp>

@@ -4,7 +4,7 @@
 // for one command.
 #pragma once
 
-#include "iphpwin.hpp"
+#include "iph_project_window.hpp"
 
 #include <icanvas.hpp>
 #include <icontrol.hpp>

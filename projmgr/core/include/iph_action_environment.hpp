@@ -2,7 +2,7 @@
 // plain command runner of the build side.
 #pragma once
 
-#include "iphprj.hpp"
+#include "iph_project.hpp"
 
 #include <iphfsys.hpp>
 

@@ -3,7 +3,7 @@
 // and subsets.
 #pragma once
 
-#include "iphprj.hpp"
+#include "iph_project.hpp"
 
 #include <iphtypes.hpp>
 

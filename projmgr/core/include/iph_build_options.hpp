@@ -2,7 +2,7 @@
 // defaults, its stored form and the build program's command line.
 #pragma once
 
-#include "iphprj.hpp"
+#include "iph_project.hpp"
 
 #include <iphtypes.hpp>
 

@@ -1,7 +1,7 @@
 // The files of a project, directory by directory, and the build lock.
 #pragma once
 
-#include "iphprj.hpp"
+#include "iph_project.hpp"
 
 #include <iphfsys.hpp>
 #include <iphlist.hpp>

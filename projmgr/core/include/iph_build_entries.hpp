@@ -2,7 +2,7 @@
 // interface under the entry-point name BUILD.
 #pragma once
 
-#include "iphoptrec.hpp"
+#include "iph_plain_exports.hpp"
 
 extern "C" {
 // Shows the build options notebook for the project and the action; on OK

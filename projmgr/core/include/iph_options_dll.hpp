@@ -2,8 +2,8 @@
 // parameters it gives for a run; and the action record handed to it.
 #pragma once
 
-#include "iphoptrec.hpp"
-#include "iphprj.hpp"
+#include "iph_plain_exports.hpp"
+#include "iph_project.hpp"
 
 #include <idll.hpp>
 #include <iexcept.hpp>

@@ -3,10 +3,10 @@
 // end, which runs once and reports on standard output.
 #pragma once
 
-#include <iphgopt.hpp>
-#include <iphmmopt.hpp>
-#include <iphoptrec.hpp>
+#include <dezoviru_global_options.hpp>
+#include <iph_plain_exports.hpp>
 #include <iphtypes.hpp>
+#include <mmake_options.hpp>
 
 #include <istring.hpp>
 

@@ -4,8 +4,8 @@
 // notebook modally and returns when it has been closed.
 #pragma once
 
-#include "iphbldopt.hpp"
-#include "iphwsave.hpp"
+#include "iph_build_options.hpp"
+#include "iph_window_save.hpp"
 
 #include <icanvas.hpp>
 #include <icontrol.hpp>

@@ -6,8 +6,8 @@
 // changes of the window are made on the window's own thread.
 #pragma once
 
-#include <iphmmake.hpp>
-#include <iphwsave.hpp>
+#include <iph_window_save.hpp>
+#include <mmake_batch.hpp>
 
 #include <iaccel.hpp>
 #include <icanvas.hpp>
