@@ -1,3 +1,4 @@
+// The client canvas of a dialog, holding the dialog's companion object.
 #include "dialog_client.hpp"
 
 DebuggerDialogClient::DebuggerDialogClient(unsigned long id, IWindow *parent, IWindow *owner,

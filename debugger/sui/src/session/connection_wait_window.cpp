@@ -1,3 +1,4 @@
+// The window shown while the program waits for a remote engine to connect.
 #include "connection_wait_window.hpp"
 
 #include "control_object.hpp"

@@ -1,3 +1,4 @@
+// The session window's threads tree: its rows, texts and order, kept in step with thread changes.
 #include "session_threads_container.hpp"
 
 #include "control_object.hpp"

@@ -1,3 +1,4 @@
+// The program view window: made for a part's view kind, its pages, monitors, placement and profile.
 #include "program_view_window.hpp"
 
 #include "program_view_handlers.hpp"

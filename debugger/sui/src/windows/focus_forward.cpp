@@ -1,3 +1,4 @@
+// Hands the focus a frame gets on to the window it keeps the focus in.
 #include "focus_forward.hpp"
 
 #include <iwindow.hpp>

@@ -1,3 +1,4 @@
+// The debugger windows' list control, whose help requests go to its owner.
 #include "list_container_base.hpp"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// The handler base that hands the program's private window messages to handleUserMessage.
 #include "private_message_handler.hpp"
 
 #include "ui_events.hpp"

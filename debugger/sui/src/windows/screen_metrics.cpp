@@ -1,3 +1,4 @@
+// The screen's size and the desktop's corners, read from the window core.
 #include "screen_metrics.hpp"
 
 #include <windows.h>

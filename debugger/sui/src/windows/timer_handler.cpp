@@ -1,3 +1,4 @@
+// A window's timer: started, stopped and its expiry handed to timerExpired.
 #include "timer_handler.hpp"
 
 #include <windows.h>
