@@ -1,4 +1,5 @@
 // The stack container's row order: reversing keeps the cursored row.
+#include "recording_session_services.hpp"
 #include "stack_container.hpp"
 
 #include <iframe.hpp>
@@ -19,11 +20,12 @@ std::vector<uint32_t> entries(const StackContainer &container) {
 class StackContainerTest : public ::testing::Test {
 protected:
   IFrameWindow frame{ISize(400, 300)};
+  RecordingSessionServices services;
   uint32_t displayWord = 0x3;
 };
 
 TEST_F(StackContainerTest, FlippingTheBitReversesTheRowsAndKeepsTheCursor) {
-  StackContainer container(&frame, displayWord);
+  StackContainer container(&frame, displayWord, services);
   for (uint32_t e = 1; e <= 4; ++e)
     container.addEntry(e);
   ASSERT_EQ(entries(container), (std::vector<uint32_t>{1, 2, 3, 4}));
@@ -43,7 +45,7 @@ TEST_F(StackContainerTest, FlippingTheBitReversesTheRowsAndKeepsTheCursor) {
 
 TEST_F(StackContainerTest, AnUnchangedBitMovesNothing) {
   displayWord |= StackContainer::reverseOrderBit;
-  StackContainer container(&frame, displayWord);
+  StackContainer container(&frame, displayWord, services);
   for (uint32_t e = 1; e <= 3; ++e)
     container.addEntry(e);
   container.applyRowOrder();
@@ -52,7 +54,7 @@ TEST_F(StackContainerTest, AnUnchangedBitMovesNothing) {
 }
 
 TEST_F(StackContainerTest, OneRowOnlyTakesTheNewBit) {
-  StackContainer container(&frame, displayWord);
+  StackContainer container(&frame, displayWord, services);
   container.addEntry(9);
   displayWord |= StackContainer::reverseOrderBit;
   container.applyRowOrder();

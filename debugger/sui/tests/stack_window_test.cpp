@@ -1,5 +1,7 @@
-// The stack window's close request, commands and submenus.
+// The stack window's close request, commands and submenus, made with
+// recording services that answer with the control object's parts.
 #include "capability_script.hpp"
+#include "recording_session_services.hpp"
 #include "session_parts.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
@@ -24,6 +26,9 @@ protected:
                                    "answer dbs_stack_details_sync 0 1 1 \"Entry\" 0 0 0\n"));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
+    services_.handle = control_->toolkitHandle();
+    services_.settings = control_->settingsManager.get();
+    services_.resources = control_->resourceLibrary();
   }
   void TearDown() override {
     window_.reset();
@@ -33,7 +38,7 @@ protected:
   StackWindow &open(uint32_t displayWord, uint32_t rows) {
     StackWindowSettings settings;
     settings.setVisibleColumns(displayWord);
-    window_ = std::make_unique<StackWindow>(7, settings, nullptr);
+    window_ = std::make_unique<StackWindow>(services_, 7, settings, nullptr);
     for (uint32_t e = 1; e <= rows; ++e)
       window_->container().addEntry(e);
     return *window_;
@@ -44,30 +49,19 @@ protected:
       list.push_back(static_cast<StackEntryRow *>(row)->entry());
     return list;
   }
-  // The close events waiting for the control object.
-  std::vector<std::pair<WPARAM, LPARAM>> closeEvents() {
-    std::vector<std::pair<WPARAM, LPARAM>> list;
-    MSG m;
-    while (PeekMessageA(&m, control_->handle(), 1071, 1071, PM_REMOVE))
-      list.emplace_back(m.wParam, m.lParam);
-    return list;
-  }
+  RecordingSessionServices services_;
   std::unique_ptr<StackWindow> window_;
 };
 
 TEST_F(StackWindowTest, CloseSendsTheThreadsEventOrOnlyBeepsWhilePending) {
   StackWindow &window = open(0x3, 2);
-  const DWORD beeps = OrxMessageBeepCount();
-  control_->requestPending = 1;
+  services_.pending = true;
   EXPECT_TRUE(window.handleClose());
-  control_->requestPending = 0;
-  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
-  EXPECT_TRUE(closeEvents().empty());
+  services_.pending = false;
+  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"beep()"}));
+  services_.clearCalls();
   EXPECT_TRUE(window.handleClose());
-  const auto sent = closeEvents();
-  ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].first, 7u);
-  EXPECT_EQ(sent[0].second, 0);
+  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"sendEvent(1071,7,0)"}));
   // The window stays until the engine reports the stack closed.
   EXPECT_EQ(window.container().objectCount(), 2u);
 }
@@ -106,6 +100,7 @@ TEST_F(StackWindowTest, EntryCommandsWithoutACursoredRowDoNothing) {
     EXPECT_TRUE(window.handleCommand(id)) << id;
   EXPECT_EQ(callCount("dba_stack_"), 0u);
   EXPECT_EQ(OrxMessageBeepCount(), beeps);
+  EXPECT_TRUE(services_.calls().empty());
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -117,12 +112,11 @@ TEST_F(StackWindowTest, EntryCommandsAskForTheCursoredEntry) {
   EXPECT_EQ(callCount("dba_stack_set_breakpoint(handle=0, token=76, thread=7, entry=2)"), 1u);
   EXPECT_EQ(callCount("dba_stack_open_storage(handle=0, token=77, thread=7, entry=2)"), 1u);
   // While a request is pending they only beep.
-  const DWORD beeps = OrxMessageBeepCount();
-  control_->requestPending = 1;
+  services_.pending = true;
   EXPECT_TRUE(window.handleCommand(4602));
   EXPECT_TRUE(window.handleCommand(4503));
-  control_->requestPending = 0;
-  EXPECT_EQ(OrxMessageBeepCount(), beeps + 2);
+  services_.pending = false;
+  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"beep()", "beep()"}));
   EXPECT_EQ(callCount("dba_stack_set_breakpoint("), 1u);
   EXPECT_EQ(entries(window), (std::vector<uint32_t>{1, 2, 3}));
 }
@@ -131,6 +125,7 @@ TEST_F(StackWindowTest, TheOptionsMenuIsDisabledWhilePendingAndExitIsNot) {
   StackWindow &window = open(0x3, 1);
   ASSERT_NE(window.menuBar(), nullptr);
   IMenu &menu = *window.menuBar();
+  // The data windows' submenus ask the control object itself.
   control_->requestPending = 1;
   EXPECT_TRUE(window.handleMenuShow(menu, 4200));
   EXPECT_TRUE(window.handleMenuShow(menu, 4100));

@@ -7,6 +7,7 @@
 #include "engine_tk.hpp"
 #include "pending_request.hpp"
 #include "private_message_handler.hpp"
+#include "session_services.hpp"
 
 #include <idll.hpp>
 #include <iobjwin.hpp>
@@ -50,6 +51,9 @@ public:
   ~ControlObjectWindow() override;
 
   // ---- Accessors ----
+  // What the windows are handed when they are made; lives as long as the
+  // control object.
+  SessionServices &services() const { return *services_; }
   Integration *integration() const { return integration_.get(); }
   IDynamicLinkLibrary *resourceLibrary() const { return resourceLibrary_; }
   EngineFeatures *engineFeatures() const { return engineFeatures_.get(); }
@@ -290,7 +294,11 @@ private:
   Application *application_ = nullptr;
   int16_t toolkitHandle_ = -1;
   std::unique_ptr<TimerHandler> timers_;
+  std::unique_ptr<SessionServices> services_;
 };
+
+// The services that ask CONTROL.
+std::unique_ptr<SessionServices> makeSessionServices(ControlObjectWindow &control);
 
 // Set by the constructor before anything else uses it; never cleared.
 extern ControlObjectWindow *theControlObject;

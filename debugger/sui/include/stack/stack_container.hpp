@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class SessionServices;
+
 class StackEntryRow : public IContainerObject {
 public:
   explicit StackEntryRow(uint32_t entry) : entry_(entry) {}
@@ -28,8 +30,9 @@ public:
   static constexpr uint32_t reverseOrderBit = 0x80000000u;
 
   // DISPLAYWORD is the window's; the container keeps its own copy of the
-  // row-order bit as it is now.
-  StackContainer(IWindow *parent, const uint32_t &displayWord);
+  // row-order bit as it is now. Its pop-up menu comes from SERVICES'
+  // resource library.
+  StackContainer(IWindow *parent, const uint32_t &displayWord, SessionServices &services);
   ~StackContainer() override;
 
   // A row for stack entry ENTRY after the last row.
@@ -56,6 +59,7 @@ private:
   void showPopupMenu(IContainerObject *object, const IPoint &at);
 
   IWindow *frame_;
+  SessionServices &services_;
   std::unique_ptr<Handler> handler_;
   const uint32_t &displayWord_;
   bool reversed_;

@@ -11,13 +11,15 @@
 #include <memory>
 #include <optional>
 
+class SessionServices;
+
 class StackManager : public ThreadStackManager {
 public:
   // Bit 0 of a stack change: the thread's stack is gone.
   static constexpr uint32_t stackGone = 0x1;
 
-  // Registers itself with THREAD.
-  explicit StackManager(DebuggeeThread &thread);
+  // Registers itself with THREAD; its window is made with SERVICES.
+  StackManager(DebuggeeThread &thread, SessionServices &services);
   ~StackManager() override;
 
   StackWindow *window() const { return window_.get(); }
@@ -36,6 +38,7 @@ private:
   // FIRSTENTRY kept.
   void fillRows(uint32_t entryCount, uint32_t firstEntry);
   void bringForward();
+  StackWindowSettings *stackSettings() const;
 
   // What a window restored from a profile is made with, until the reply
   // makes it.
@@ -45,9 +48,11 @@ private:
   };
 
   DebuggeeThread &thread_;
+  SessionServices &services_;
   std::unique_ptr<StackWindow> window_;
   std::optional<Restore> restore_;
 };
 
-// Every thread's stack window comes through a StackManager.
-void installStackManagers();
+// Every thread's stack window comes through a StackManager made with
+// SERVICES, which outlive every thread.
+void installStackManagers(SessionServices &services);

@@ -13,6 +13,7 @@
 class DebuggeeThread;
 class IMenu;
 class IMenuBar;
+class SessionServices;
 class StackProfileRecord;
 class StackWindowSettings;
 
@@ -25,11 +26,12 @@ public:
   static constexpr unsigned long closeStackEvent = 1071;
 
   // The window of THREADID, with SETTINGS' display word; RECT (none: the
-  // kind's next place) is where a restored window stood.
-  StackWindow(uint32_t threadId, const StackWindowSettings &settings, IWindow *owner,
-              const IRectangle *rect = nullptr);
+  // kind's next place) is where a restored window stood. SERVICES outlive it.
+  StackWindow(SessionServices &services, uint32_t threadId, const StackWindowSettings &settings,
+              IWindow *owner, const IRectangle *rect = nullptr);
   ~StackWindow() override;
 
+  SessionServices &services() const { return services_; }
   uint32_t threadId() const { return threadId_; }
   uint32_t displayWord() const { return displayWord_; }
   StackContainer &container() { return *container_; }
@@ -71,8 +73,10 @@ private:
   bool isChecked(unsigned long item) const;
   void check(unsigned long item, bool on);
   void setDisplayBit(uint32_t bit, bool on);
-  static StackWindowSettings *settings();
+  StackWindowSettings *settings() const;
+  bool pending() const;
 
+  SessionServices &services_;
   const uint32_t threadId_;
   DebuggeeThread *thread_ = nullptr;
   uint32_t displayWord_;

@@ -1,8 +1,11 @@
 // The windows the program's models build: program views, monitors, storage
-// windows and stack windows. The program installs them before its control
-// object is made; the road tests on the real neighbours do the same.
+// windows and stack windows. The program installs them once its control
+// object is made, with its services; the road tests on the real neighbours
+// do the same.
 #pragma once
 
-void installWindowBuilders();
+class SessionServices;
+
+void installWindowBuilders(SessionServices &services);
 // Leaves no builder behind that would outlive the windows' classes.
 void removeWindowBuilders();

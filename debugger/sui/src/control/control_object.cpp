@@ -46,7 +46,8 @@ private:
 };
 
 ControlObjectWindow::ControlObjectWindow(int argc, char **argv)
-    : argumentCount(argc), arguments(argv), timers_(std::make_unique<TimerHandler>(*this)) {
+    : argumentCount(argc), arguments(argv), timers_(std::make_unique<TimerHandler>(*this)),
+      services_(makeSessionServices(*this)) {
   programBaseName = programBaseNameOf(argc > 0 && argv[0] != nullptr ? argv[0] : "");
   if (std::getenv("LANG") != nullptr) {
     const char *current = std::setlocale(LC_ALL, nullptr);

@@ -19,8 +19,8 @@ int main(int argc, char **argv) {
   // The windows are not shown: a person at a terminal reads there what each
   // box and dialog says, also why the program ended.
   OrxEchoModalText(TRUE);
-  installWindowBuilders();
   auto control = std::make_unique<ControlObjectWindow>(argc, argv);
+  installWindowBuilders(control->services());
   // Headless, a failed load has nobody to choose another program.
   control->endOnFailedLoad = OrxScreenPresent() ? 0 : 1;
   // Usage and a refused option end the program before the session starts.

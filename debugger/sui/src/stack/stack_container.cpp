@@ -1,7 +1,7 @@
 // The stack window's container and its row order.
 #include "stack_container.hpp"
 
-#include "control_object.hpp"
+#include "session_services.hpp"
 
 #include <icnrhdr.hpp>
 #include <imenu.hpp>
@@ -32,8 +32,9 @@ private:
   StackContainer &container_;
 };
 
-StackContainer::StackContainer(IWindow *parent, const uint32_t &displayWord)
-    : IContainerControl(windowId, parent, parent), frame_(parent),
+StackContainer::StackContainer(IWindow *parent, const uint32_t &displayWord,
+                               SessionServices &services)
+    : IContainerControl(windowId, parent, parent), frame_(parent), services_(services),
       handler_(std::make_unique<Handler>(*this)), displayWord_(displayWord),
       reversed_((displayWord & reverseOrderBit) != 0) {
   showDetailsView();
@@ -56,8 +57,7 @@ void StackContainer::showPopupMenu(IContainerObject *object, const IPoint &at) {
   setCursor(object);
   if (frame_ == nullptr)
     return;
-  IPopUpMenu menu(popupMenuId, frame_,
-                  theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+  IPopUpMenu menu(popupMenuId, frame_, services_.resourceLibrary());
   POINT p{static_cast<LONG>(at.x()), static_cast<LONG>(at.y())};
   ClientToScreen(handle(), &p);
   ScreenToClient(frame_->handle(), &p);

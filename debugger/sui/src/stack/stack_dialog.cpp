@@ -4,8 +4,8 @@
 #include "stack_dialog.hpp"
 
 #include "dialog_manager.hpp"
-#include "error_reporting.hpp"
 #include "neighbour_tks.hpp"
+#include "session_services.hpp"
 #include "stack_window.hpp"
 
 #include <icnrobj.hpp>
@@ -35,8 +35,9 @@ StackDialog::StackDialog(IWindow *parent, StackWindow &window, DialogManager &ma
                                             IControl::tabStop | IControl::group);
   addStandardButtons();
   manager.pushDialog(this);
-  fitToText(label_->setText(resourceText(static_cast<int>(labelId)).c_str()));
-  fitToText(reverseBox_->setText(resourceText(static_cast<int>(reverseBoxId)).c_str()));
+  const SessionServices &services = window.services();
+  fitToText(label_->setText(services.resourceText(static_cast<int>(labelId)).c_str()));
+  fitToText(reverseBox_->setText(services.resourceText(static_cast<int>(reverseBoxId)).c_str()));
   grid.addToCell(label_.get(), 2, 2);
   grid.addToCell(columnList_.get(), 2, 3, 1, 4);
   grid.addToCell(reverseBox_.get(), 2, 8);

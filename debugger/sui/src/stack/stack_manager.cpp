@@ -5,9 +5,8 @@
 #include "debuggee_process.hpp"
 #include "profile/window_profile_records.hpp"
 
-#include "control_object.hpp"
-#include "error_reporting.hpp"
 #include "neighbour_tks.hpp"
+#include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 
@@ -16,23 +15,20 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-StackWindowSettings *stackSettings() {
-  return theControlObject != nullptr && theControlObject->settingsManager
-             ? &theControlObject->settingsManager->stackSettings(true)
-             : nullptr;
+void installStackManagers(SessionServices &services) {
+  setThreadStackManagerFactory([&services](DebuggeeThread &thread) {
+    return std::make_unique<StackManager>(thread, services);
+  });
 }
 
-} // namespace
-
-void installStackManagers() {
-  setThreadStackManagerFactory(
-      [](DebuggeeThread &thread) { return std::make_unique<StackManager>(thread); });
-}
-
-StackManager::StackManager(DebuggeeThread &thread) : thread_(thread) {
+StackManager::StackManager(DebuggeeThread &thread, SessionServices &services)
+    : thread_(thread), services_(services) {
   thread_.setStackManager(this);
+}
+
+StackWindowSettings *StackManager::stackSettings() const {
+  SettingsManager *manager = services_.settingsManager();
+  return manager != nullptr ? &manager->stackSettings(true) : nullptr;
 }
 
 StackManager::~StackManager() = default;
@@ -40,7 +36,7 @@ StackManager::~StackManager() = default;
 void StackManager::takeStackChange(uint32_t entryCount, uint32_t firstEntry, uint32_t flags) {
   if ((flags & stackGone) != 0) {
     if (!window_) {
-      reportFatalError("STACK 1.O", 0);
+      services_.reportFatalError("STACK 1.O", 0);
       return;
     }
     window_.reset();
@@ -50,8 +46,8 @@ void StackManager::takeStackChange(uint32_t entryCount, uint32_t firstEntry, uin
     if (restore_) {
       const Restore restore = *restore_;
       restore_.reset();
-      window_ = std::make_unique<StackWindow>(thread_.threadId(), restore.settings, nullptr,
-                                              &restore.settings.windowRect());
+      window_ = std::make_unique<StackWindow>(services_, thread_.threadId(), restore.settings,
+                                              nullptr, &restore.settings.windowRect());
       window_->setThread(&thread_);
       fillRows(entryCount, 1);
       if (restore.maximized != 0)
@@ -68,8 +64,8 @@ void StackManager::takeStackChange(uint32_t entryCount, uint32_t firstEntry, uin
     // The settings' rectangle, as a restored window has its record's.
     const IRectangle &rect = chosen.windowRect();
     const bool sized = rect.size().width() > 0 && rect.size().height() > 0;
-    window_ =
-        std::make_unique<StackWindow>(thread_.threadId(), chosen, nullptr, sized ? &rect : nullptr);
+    window_ = std::make_unique<StackWindow>(services_, thread_.threadId(), chosen, nullptr,
+                                            sized ? &rect : nullptr);
     window_->setThread(&thread_);
     fillRows(entryCount, 1);
     window_->show();
@@ -89,7 +85,7 @@ void StackManager::fillRows(uint32_t entryCount, uint32_t firstEntry) {
       doomed.push_back(row);
   for (IContainerObject *row : doomed)
     container.removeObject(row);
-  const int16_t handle = theControlObject != nullptr ? theControlObject->toolkitHandle() : 0;
+  const int16_t handle = services_.toolkitHandle();
   for (uint32_t entry = firstEntry; entry <= entryCount; ++entry) {
     uint32_t id = 0, locationCount = 0;
     uint8_t kind = 0;

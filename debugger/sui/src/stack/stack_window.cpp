@@ -3,14 +3,13 @@
 
 #include "profile/window_profile_records.hpp"
 
-#include "control_object.hpp"
 #include "data_window_frame.hpp"
 #include "debuggee_thread.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
 #include "monitor_window_base.hpp"
 #include "neighbour_tks.hpp"
+#include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 #include "stack_dialog.hpp"
@@ -45,22 +44,19 @@ CascadeRecord &stackCascade() {
 
 unsigned long generalToolBarStyle() { return MonitorWindowBase::generalToolBarStyle(); }
 
-bool pending() { return theControlObject != nullptr && theControlObject->isRequestPending(); }
-
 } // namespace
 
-StackWindow::StackWindow(uint32_t threadId, const StackWindowSettings &settings, IWindow *owner,
+StackWindow::StackWindow(SessionServices &services, uint32_t threadId,
+                         const StackWindowSettings &settings, IWindow *owner,
                          const IRectangle *rect)
     : DebuggerFrameWindow(resourceId, rect, IFrameWindow::defaultStyle, resourceId, stackCascade(),
                           windowsMenuId, noMenuId, owner),
-      threadId_(threadId), displayWord_(settings.visibleColumns()) {
-  container_ = std::make_unique<StackContainer>(this, displayWord_);
+      services_(services), threadId_(threadId), displayWord_(settings.visibleColumns()) {
+  container_ = std::make_unique<StackContainer>(this, displayWord_, services_);
   container_->applyColumns(StackTK().describedColumns());
   setClient(container_.get());
   try {
-    menuBar_ = std::make_unique<IMenuBar>(
-        resourceId, this,
-        theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+    menuBar_ = std::make_unique<IMenuBar>(resourceId, this, services_.resourceLibrary());
   } catch (IInvalidRequest &) {
     menuBar_.reset();
   }
@@ -93,11 +89,12 @@ StackWindow::~StackWindow() {
   handlers_.reset();
 }
 
-StackWindowSettings *StackWindow::settings() {
-  return theControlObject != nullptr && theControlObject->settingsManager
-             ? &theControlObject->settingsManager->stackSettings(true)
-             : nullptr;
+StackWindowSettings *StackWindow::settings() const {
+  SettingsManager *manager = services_.settingsManager();
+  return manager != nullptr ? &manager->stackSettings(true) : nullptr;
 }
+
+bool StackWindow::pending() const { return services_.isRequestPending(); }
 
 bool StackWindow::isChecked(unsigned long item) const {
   return isMenuItemChecked(menuBar_.get(), item);
@@ -113,9 +110,9 @@ void StackWindow::setDisplayBit(uint32_t bit, bool on) {
 
 bool StackWindow::handleClose() {
   if (pending())
-    beep();
+    services_.beep();
   else
-    theControlObject->sendEvent(closeStackEvent, threadId_, 0);
+    services_.sendEvent(closeStackEvent, threadId_, 0);
   return true;
 }
 
@@ -140,7 +137,7 @@ bool StackWindow::handleCommand(unsigned long commandId) {
     return handleSharedCommand(commandId) != 0;
   }
   if (pending()) {
-    beep();
+    services_.beep();
     return true;
   }
   switch (id) {
@@ -161,7 +158,7 @@ bool StackWindow::handleCommand(unsigned long commandId) {
     toggleDataWindowOption(*this, sharedIds, menuBar_.get(), id, generalToolBarStyle());
     break;
   case runId:
-    theControlObject->runProgram();
+    services_.runProgram();
     break;
   case reverseId:
     if (StackWindowSettings *stored = settings())
@@ -193,7 +190,7 @@ bool StackWindow::handleMenuEnd(IMenu &menu, unsigned long submenuId) {
 }
 
 void StackWindow::openOptionsDialog() {
-  DialogManager *manager = theControlObject->dialogManager();
+  DialogManager *manager = services_.dialogManager();
   if (manager == nullptr || manager->openStackDialog(IWindow::desktopWindow(), *this) == 0)
     return;
   if (const auto *dialog = dynamic_cast<const StackDialog *>(manager->topDialog());

@@ -8,7 +8,7 @@
 #include "storage_window.hpp"
 #include "storage_window_manager.hpp"
 
-void installWindowBuilders() {
+void installWindowBuilders(SessionServices &services) {
   // A view set that needs a program view builds a window.
   PartViewSet::setViewBuilder(
       [](PartViewSet &set, uint16_t viewNumber, const std::map<uint16_t, ThreadViewLocation> *cache,
@@ -22,7 +22,7 @@ void installWindowBuilders() {
   // Every process's storage manager makes storage windows.
   StorageWindow::install();
   // Every thread's stack window comes through its stack manager.
-  installStackManagers();
+  installStackManagers(services);
 }
 
 void removeWindowBuilders() {

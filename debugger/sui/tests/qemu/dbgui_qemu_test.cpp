@@ -101,8 +101,9 @@ std::unique_ptr<ControlObjectWindow> makeControl(std::vector<char *> &argv) {
   OrxResetMessageBoxes();
   const int count = static_cast<int>(argv.size()) - 1;
   IApplication::current().setArgs(count, argv.data());
-  installWindowBuilders();
-  return std::make_unique<ControlObjectWindow>(count, argv.data());
+  auto control = std::make_unique<ControlObjectWindow>(count, argv.data());
+  installWindowBuilders(control->services());
+  return control;
 }
 
 // One session of dbg_basic.exe up to its first stop.

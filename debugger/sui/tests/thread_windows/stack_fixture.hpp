@@ -1,6 +1,7 @@
 // A process of thread 4 with the real stack manager and window, the real
 // dialog manager, and an engine describing stack columns 1 ("Entry") and 3
-// ("Line").
+// ("Line"). The stack objects are handed recording services that answer
+// with the control object's parts.
 #pragma once
 
 #include "capability_script.hpp"
@@ -9,6 +10,7 @@
 #include "dialog_manager.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_fakes.hpp"
+#include "recording_session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 #include "stack_manager.hpp"
@@ -33,7 +35,11 @@ protected:
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures_);
     control_->dialogManager_ = std::make_unique<DialogManager>();
-    installStackManagers();
+    services_.handle = control_->toolkitHandle();
+    services_.settings = control_->settingsManager.get();
+    services_.dialogs = control_->dialogManager();
+    services_.resources = control_->resourceLibrary();
+    installStackManagers(services_);
     ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
                                    "answer dbs_why 0 0 0\n"
                                    "once dbs_thrd_get_next_changed 0 4 2\n"
@@ -70,6 +76,7 @@ protected:
       list.push_back(static_cast<StackEntryRow *>(row)->entry());
     return list;
   }
+  RecordingSessionServices services_;
   DebuggeeProcess *process_ = nullptr;
   DebuggeeThread *thread_ = nullptr;
 };

@@ -7,7 +7,6 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "dialog_manager.hpp"
-#include "error_reporting.hpp"
 #include "modal_driver.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_dialog_fakes.hpp"
@@ -60,21 +59,16 @@ TEST_F(Stacks, TheWindowGoesOnlyWhenTheReplyReportsTheStackClosed) {
   ASSERT_TRUE(tkfake::loadScript("call dba_stack_close\n"));
   EXPECT_TRUE(shown->handleClose());
   // The control object closes the stack at the engine from event 1071.
-  MSG m;
-  ASSERT_TRUE(PeekMessageA(&m, control_->handle(), 1071, 1071, PM_REMOVE));
-  EXPECT_EQ(m.wParam, 4u);
+  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"sendEvent(1071,4,0)"}));
   EXPECT_EQ(window(), shown);
   stackChange(0, 0, StackManager::stackGone);
   EXPECT_EQ(window(), nullptr);
 }
 
 TEST_F(Stacks, AClosedStackWithoutAWindowIsFatal) {
-  ::testing::internal::CaptureStdout();
   stackChange(0, 0, StackManager::stackGone);
-  ::testing::internal::GetCapturedStdout();
-  ASSERT_EQ(boxes().size(), 1u);
-  EXPECT_EQ(boxes()[0].text, resourceText(15105) + "\nSTACK 1.O - 0");
-  forgetProgramEnd();
+  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"reportFatalError(STACK 1.O,0)"}));
+  EXPECT_EQ(window(), nullptr);
 }
 
 TEST_F(Stacks, AnEntrysSourceIsAskedForAndAnEntryWithoutAViewEndsQuietly) {
@@ -89,11 +83,12 @@ TEST_F(Stacks, AnEntrysSourceIsAskedForAndAnEntryWithoutAViewEndsQuietly) {
   EXPECT_EQ(callCount("dbs_stack_query_view"), 0u);
   EXPECT_EQ(boxes().size(), shownBoxes);
   EXPECT_EQ(OrxMessageBeepCount(), beeps);
+  EXPECT_TRUE(services_.calls().empty());
   // While a request is pending only a beep.
-  control_->requestPending = 1;
+  services_.pending = true;
   EXPECT_TRUE(shown.handleCommand(4601));
-  control_->requestPending = 0;
-  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  services_.pending = false;
+  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"beep()"}));
   EXPECT_EQ(callCount("dba_stack_build_view"), 1u);
 }
 

@@ -1,0 +1,54 @@
+// SessionServices: what a window reaches the control object for: the engine
+// request gate, the toolkit handle, the pending message, the settings and
+// dialog managers, the resource library and error reporting. The control
+// object owns the program's; a window's objects are handed it when made.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class DialogManager;
+class IDynamicLinkLibrary;
+class SettingsManager;
+
+// What waitForEngineReply does with the reply besides taking its code.
+struct ReplyWaitOptions {
+  // The reply's change lists are applied to the model.
+  bool applyChanges = true;
+  // The reply's message is shown.
+  bool showMessage = true;
+};
+
+class SessionServices {
+public:
+  virtual ~SessionServices() = default;
+
+  // ---- The engine request gate ----
+  // True while a request waits for its reply; the windows then only beep.
+  virtual bool isRequestPending() const = 0;
+  // Waits for the completion of request CODE just queued, processes the
+  // reply and answers the toolkit's return code (0: success).
+  virtual uint16_t waitForEngineReply(int code, void *target, ReplyWaitOptions options = {}) = 0;
+  // The toolkit's session handle.
+  virtual int16_t toolkitHandle() const = 0;
+  // Posts EVENTNUMBER to the control object.
+  virtual void sendEvent(unsigned eventNumber, unsigned long parameter1 = 0,
+                         unsigned long parameter2 = 0) = 0;
+  // Shows the current request's pending message, once per request.
+  virtual void showPendingMessage() = 0;
+  // The run command of every window.
+  virtual void runProgram() = 0;
+
+  // ---- The session's parts (null until the session start makes them) ----
+  virtual SettingsManager *settingsManager() const = 0;
+  virtual DialogManager *dialogManager() const = 0;
+  virtual IDynamicLinkLibrary *resourceLibrary() const = 0;
+  // Resource text NUMBER; empty when there is no resource library.
+  virtual std::string resourceText(int number) const = 0;
+
+  // ---- Error reporting ----
+  virtual void beep() = 0;
+  // The fatal message of LOCATION and CODE; the program then ends.
+  virtual void reportFatalError(const char *location, uint16_t code) = 0;
+  virtual void reportToolkitFailure(const char *location) = 0;
+};

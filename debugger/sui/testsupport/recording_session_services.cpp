@@ -1,0 +1,50 @@
+// The recording session services: answers set by the test, calls written down.
+#include "recording_session_services.hpp"
+
+#include <idll.hpp>
+#include <iexcept.hpp>
+
+#include <algorithm>
+
+size_t RecordingSessionServices::count(std::string_view prefix) const {
+  return static_cast<size_t>(std::count_if(calls_.begin(), calls_.end(), [&](const auto &call) {
+    return std::string_view(call).substr(0, prefix.size()) == prefix;
+  }));
+}
+
+uint16_t RecordingSessionServices::waitForEngineReply(int code, void *, ReplyWaitOptions options) {
+  calls_.push_back("waitForEngineReply(" + std::to_string(code) + "," +
+                   (options.applyChanges ? "apply" : "keep") + "," +
+                   (options.showMessage ? "message" : "quiet") + ")");
+  return replyCode;
+}
+
+void RecordingSessionServices::sendEvent(unsigned eventNumber, unsigned long parameter1,
+                                         unsigned long parameter2) {
+  calls_.push_back("sendEvent(" + std::to_string(eventNumber) + "," + std::to_string(parameter1) +
+                   "," + std::to_string(parameter2) + ")");
+}
+
+void RecordingSessionServices::showPendingMessage() { calls_.push_back("showPendingMessage()"); }
+
+void RecordingSessionServices::runProgram() { calls_.push_back("runProgram()"); }
+
+std::string RecordingSessionServices::resourceText(int number) const {
+  if (resources == nullptr)
+    return std::string();
+  try {
+    return std::string(resources->loadString(static_cast<unsigned long>(number)));
+  } catch (IException &) {
+    return std::string();
+  }
+}
+
+void RecordingSessionServices::beep() { calls_.push_back("beep()"); }
+
+void RecordingSessionServices::reportFatalError(const char *location, uint16_t code) {
+  calls_.push_back("reportFatalError(" + std::string(location) + "," + std::to_string(code) + ")");
+}
+
+void RecordingSessionServices::reportToolkitFailure(const char *location) {
+  calls_.push_back("reportToolkitFailure(" + std::string(location) + ")");
+}

@@ -1,0 +1,52 @@
+// RecordingSessionServices: session services for the window program's unit
+// tests. What a window asks of them is what the test set; what a window has
+// them do is written to a list of calls.
+#pragma once
+
+#include "session_services.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class RecordingSessionServices : public SessionServices {
+public:
+  // ---- What the services answer ----
+  bool pending = false;
+  int16_t handle = 0;
+  // The return code of every wait for a reply.
+  uint16_t replyCode = 0;
+  SettingsManager *settings = nullptr;
+  DialogManager *dialogs = nullptr;
+  // Texts are read from it as the program reads them; none, every text is empty.
+  IDynamicLinkLibrary *resources = nullptr;
+
+  // ---- What they were asked to do, in order ----
+  // "sendEvent(1071,4,0)", "waitForEngineReply(14,apply,message)", "beep()",
+  // "showPendingMessage()", "runProgram()", "reportFatalError(STACK 1.O,0)",
+  // "reportToolkitFailure(STKTK1.1)".
+  const std::vector<std::string> &calls() const { return calls_; }
+  // The calls that start with PREFIX.
+  size_t count(std::string_view prefix) const;
+  void clearCalls() { calls_.clear(); }
+
+  bool isRequestPending() const override { return pending; }
+  uint16_t waitForEngineReply(int code, void *target, ReplyWaitOptions options = {}) override;
+  int16_t toolkitHandle() const override { return handle; }
+  void sendEvent(unsigned eventNumber, unsigned long parameter1 = 0,
+                 unsigned long parameter2 = 0) override;
+  void showPendingMessage() override;
+  void runProgram() override;
+  SettingsManager *settingsManager() const override { return settings; }
+  DialogManager *dialogManager() const override { return dialogs; }
+  IDynamicLinkLibrary *resourceLibrary() const override { return resources; }
+  std::string resourceText(int number) const override;
+  void beep() override;
+  void reportFatalError(const char *location, uint16_t code) override;
+  void reportToolkitFailure(const char *location) override;
+
+private:
+  std::vector<std::string> calls_;
+};
