@@ -32,6 +32,9 @@ void DialogManager::popDialog() { record("popDialog()"); }
 DebuggerDialog *DialogManager::topDialog() const { return nullptr; }
 void DialogManager::activateTopDialog() { record("activateTopDialog()"); }
 void DialogManager::pushDialog(DebuggerDialog *) { record("pushDialog()"); }
+// Nothing was stacked: a dialog an opener made goes at once, as the real
+// manager lets one go that never registered.
+bool DialogManager::adopt(std::unique_ptr<DebuggerDialog>) { return false; }
 void DialogManager::dismissTop(unsigned long result) {
   record("dismissTop(" + std::to_string(result) + ")");
 }
@@ -47,10 +50,6 @@ int DialogManager::openNumberEntryDialog(IWindow *, NumberEntryValue &value,
          std::to_string(pop) + ")");
   if (fakes::settings().numberEntryAnswer != 0)
     value.accepted = fakes::settings().numberEntryAnswer;
-  return 1;
-}
-int DialogManager::openStackDialog(IWindow *, StackWindow &, int pop) {
-  record("openStackDialog(" + std::to_string(pop) + ")");
   return 1;
 }
 int DialogManager::openProductInformation(IWindow *, int pop) {

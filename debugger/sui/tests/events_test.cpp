@@ -51,7 +51,6 @@ TEST_F(Events, EveryEventReachesItsAction) {
       {UIEV_STEP_KIND1, 5, 6, {"step(1,5,6,1)"}},
       {UIEV_STEP_KIND4, 5, 6, {"step(4,5,6,1)"}},
       {UIEV_RUN_TO_LOCATION, 5, 9, {"setToolBarRunning(1)", "runToLocation(5,9)"}},
-      {UIEV_CLOSE_STACK_WINDOW, 3, 0, {"closeStackWindow(3)"}},
       {UIEV_CLOSE_STORAGE_WINDOW, 4, 0, {"closeStorageWindow(4)"}},
       {UIEV_CLOSE_BREAKPOINTS_WINDOW, 0, 0, {"destroyBreakpointsWindow()"}},
       {UIEV_CLOSE_COMMAND_LOG, 0, 0, {"closeCommandLog()"}},
@@ -68,6 +67,14 @@ TEST_F(Events, EveryEventReachesItsAction) {
     EXPECT_TRUE(deliver(row.number, row.p1, row.p2)) << row.number;
     EXPECT_EQ(fakes::calls(), row.calls) << row.number;
   }
+}
+
+TEST_F(Events, TheStackWindowsCloseClosesTheThreadsStackAtTheEngine) {
+  ASSERT_TRUE(tkfake::loadScript("call dba_stack_close\n"));
+  EXPECT_TRUE(deliver(UIEV_CLOSE_STACK_WINDOW, 3, 0));
+  EXPECT_EQ(callCount("dba_stack_close(handle=0, token=15, thread=3)"), 1u);
+  EXPECT_EQ(callCount("dba_stack_close("), 1u);
+  EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(Events, OtherNumbersAreNotHandled) {

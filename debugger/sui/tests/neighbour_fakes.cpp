@@ -132,7 +132,6 @@ void setAllBreakpointsEnabled(unsigned long p) {
   record("setAllBreakpointsEnabled(" + std::to_string(p) + ")");
 }
 void destroyBreakpointsWindow() { record("destroyBreakpointsWindow()"); }
-void closeStackWindow(unsigned long p) { record("closeStackWindow(" + std::to_string(p) + ")"); }
 void closeStorageWindow(unsigned long p) {
   record("closeStorageWindow(" + std::to_string(p) + ")");
 }

@@ -1,5 +1,5 @@
-// What the control object's events ask of the breakpoint, stack, storage
-// and command-log windows of the current process.
+// What the control object's events ask of the breakpoint, storage and
+// command-log windows of the current process.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 // Enables every breakpoint when PARAMETER is 0, else disables them.
 void setAllBreakpointsEnabled(unsigned long parameter);
 void destroyBreakpointsWindow();
-void closeStackWindow(unsigned long parameter);
 void closeStorageWindow(unsigned long parameter);
 void closeCommandLog();
 

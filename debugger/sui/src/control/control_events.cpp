@@ -2,6 +2,7 @@
 #include "control_object.hpp"
 
 #include "application.hpp"
+#include "neighbour_tks.hpp"
 #include "session_control_window.hpp"
 #include "session_parts.hpp"
 #include "ui_events.hpp"
@@ -132,7 +133,7 @@ bool ControlObjectWindow::handleControlEvent(UserMessageEvent &event) {
     runToLocation(p1, p2);
     break;
   case UIEV_CLOSE_STACK_WINDOW:
-    closeStackWindow(p1);
+    StackTK().closeStack(static_cast<uint32_t>(p1));
     break;
   case UIEV_CLOSE_STORAGE_WINDOW:
     closeStorageWindow(p1);

@@ -1,6 +1,6 @@
-// The stack window's options dialog: the engine's stack columns to show and
-// the order of the rows, taken from the window's display word and handed
-// back in it on OK.
+// The stack window's options dialog and its opener: the engine's stack columns
+// to show and the order of the rows, taken from the window's display word and
+// handed back in it on OK.
 #include "stack_dialog.hpp"
 
 #include "dialog_manager.hpp"
@@ -99,4 +99,8 @@ bool StackDialog::command(ICommandEvent &event) {
     // Help does not end the dialog.
     return false;
   }
+}
+
+int DialogManager::openStackDialog(IWindow *parent, StackWindow &window, int pop) {
+  return open<StackDialog>(pop, parent, window);
 }
