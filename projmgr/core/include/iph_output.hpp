@@ -52,12 +52,12 @@ public:
   int action(ORLOP_ACTION_TOKEN *action, ORLOP_ARG_RC *record);
 
   int gatherActions(ORLOP_DETAIL *detail, IPHOUT_ACTION_COLLECTION *collection);
-  int gatherTargets(ORLOP_ACTION_TOKEN *action, uint16_t index, _IPHOUT_FILELIST **targets,
+  int gatherTargets(ORLOP_ACTION_TOKEN *action, uint32_t index, _IPHOUT_FILELIST **targets,
                     int followLinks);
-  int gatherDepends(ORLOP_ACTION_TOKEN *action, uint16_t index, _IPHOUT_FILELIST *targets,
+  int gatherDepends(ORLOP_ACTION_TOKEN *action, uint32_t index, _IPHOUT_FILELIST *targets,
                     _IPHOUT_FILELIST **sources, IPH_ULONG *sourceCount, IPH_ULONG *dependCount,
                     int followLinks);
-  int gatherCmdLines(ORLOP_ACTION_TOKEN *action, uint16_t index, IString &block,
+  int gatherCmdLines(ORLOP_ACTION_TOKEN *action, uint32_t index, IString &block,
                      const char *primarySource, int followLinks);
   int appendYuckyIdentifier(IString &block, ORLOP_IPH_ACTION *action);
   int expandCmdLine(ORLOP_DETAIL *detail, IString &block, int &usesInferenceMacros);
@@ -110,7 +110,7 @@ public:
 
 private:
   void addTarget(const char *name);
-  ORLOP_DETAIL *detailAt(ORLOP_ACTION_TOKEN *action, uint16_t index) const;
+  ORLOP_DETAIL *detailAt(ORLOP_ACTION_TOKEN *action, uint32_t index) const;
   // The first consumer of each linked output that the first detail's first
   // target fits.
   std::vector<ORLOP_ACTION_TOKEN *> linkedConsumers(ORLOP_ACTION_TOKEN *action) const;
@@ -118,7 +118,7 @@ private:
   // The detail found last, so that a walk by index does not start over.
   mutable ORLOP_ACTION_TOKEN *lastAction_ = nullptr;
   mutable ORLOP_DETAIL *lastHead_ = nullptr;
-  mutable uint16_t lastIndex_ = 0;
+  mutable uint32_t lastIndex_ = 0;
   mutable ORLOP_DETAIL *lastDetail_ = nullptr;
   void releaseInterpreter();
   std::unique_ptr<IDynamicLinkLibrary> pRexxApiLibrary;

@@ -59,11 +59,11 @@ typedef struct _ORLOP_FILE_TOKEN {
   char *Mask; // points into the creating action's token-form list
   IPH_BOOLEAN fStartOfLink;
   IPH_BOOLEAN fEndOfLink;
-  uint16_t FilesNum;
+  uint32_t FilesNum;
   ORLOP_FILENAMES_LIST *lFiles; // newest first
-  uint16_t SActTokNum;
+  uint32_t SActTokNum;
   _ORLOP_ACTION_TOKEN **apSActTok; // producers
-  uint16_t TActTokNum;
+  uint32_t TActTokNum;
   _ORLOP_ACTION_TOKEN **apTActTok; // consumers
   IPH_BOOLEAN fTokenProcessed;
   _ORLOP_ACTION_TOKEN *pRecursivePast;
@@ -76,9 +76,9 @@ typedef struct _ORLOP_ACTION_TOKEN {
   IPH_BOOLEAN fActiveLink;
   IPH_BOOLEAN fEmitsLinkedFile;
   _ORLOP_DETAIL *pDetail; // newest first
-  uint16_t SFileTokNum;
+  uint32_t SFileTokNum;
   ORLOP_FILE_TOKEN **apSFileTok;
-  uint16_t TFileTokNum;
+  uint32_t TFileTokNum;
   ORLOP_FILE_TOKEN **apTFileTok;
   IPH_BOOLEAN fTokenProcessed;
   ORLOP_FILE_TOKEN *pRecursivePast; // ORLOP_ROOT_PAST at the root of a walk

@@ -302,4 +302,31 @@ TEST(OrlopFill, LocalReallocGrowsOnlyTheQueryBuffers) {
   orlopfill_pszCmdLine = nullptr;
 }
 
+// A file token's count is wider than 16 bits: 65,536 project files of its
+// type all go into it, and a second pass adds none of them again.
+TEST(OrlopFill, AFileTokenTakesMoreFilesThanSixteenBitsCount) {
+  for (const uint32_t n : {65535u, 65536u}) {
+    SCOPED_TRACE(n);
+    FillScope scope;
+    Selection s;
+    s.add("Compile", "c;", "o;");
+    ASSERT_EQ(scope.grow(s), 0);
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < n; ++i)
+      names.push_back("c:\\w\\f" + std::to_string(i) + ".c");
+    ORLOP_FILENAMES_LIST *project = scope.files(names);
+    ORLOP_FILE_TOKEN *c = s.token(0)->apSFileTok[0];
+    ORLOP_ARG_RC record{};
+    record.pvData = project;
+    ASSERT_EQ(OrlopFill_File(c, &record), 0);
+    ASSERT_EQ(c->FilesNum, n);
+    EXPECT_EQ(paths(c).size(), n);
+    EXPECT_EQ(paths(c).front(), names.back());
+    for (ORLOP_FILENAMES_LIST *e = project; e != nullptr; e = e->pNext)
+      e->bUsed = 0;
+    ASSERT_EQ(OrlopFill_File(c, &record), 0);
+    EXPECT_EQ(c->FilesNum, n);
+  }
+}
+
 } // namespace

@@ -222,4 +222,47 @@ TEST(OrlopTypes, WithoutQueriesNothingIsEqual) {
   EXPECT_EQ(scope.orlop.typesAreEqual("A", "A"), 1);
 }
 
+// The token counts are wider than 16 bits: a file token made and taken by
+// 65,536 actions keeps every one of them.
+TEST(OrlopGraph, AFileTokenKeepsMoreActionsThanSixteenBitsCount) {
+  for (const uint32_t n : {65535u, 65536u}) {
+    SCOPED_TRACE(n);
+    EngineScope scope;
+    Selection s;
+    for (uint32_t i = 0; i < n; ++i)
+      s.add("Make" + std::to_string(i), "", "c;");
+    for (uint32_t i = 0; i < n; ++i)
+      s.add("Use" + std::to_string(i), "c;", "");
+    ASSERT_EQ(scope.grow(s), 0);
+    ASSERT_EQ(scope.root->TFileTokNum, 1u);
+    ORLOP_FILE_TOKEN *c = scope.root->apTFileTok[0];
+    ASSERT_EQ(producers(c).size(), n);
+    ASSERT_EQ(consumers(c).size(), n);
+    EXPECT_EQ(c->apSActTok[n - 1], s.token(n - 1));
+    EXPECT_EQ(c->apTActTok[n - 1], s.token(2 * n - 1));
+  }
+}
+
+// The engine's walk goes over every one of 65,536 consumers of a file.
+TEST(OrlopGraph, TheWalkReachesMoreConsumersThanSixteenBitsCount) {
+  for (const uint32_t n : {65535u, 65536u}) {
+    SCOPED_TRACE(n);
+    EngineScope scope;
+    Selection s;
+    s.add("Make", "", "c;");
+    for (uint32_t i = 0; i < n; ++i)
+      s.add("Use" + std::to_string(i), "c;", "");
+    ASSERT_EQ(scope.grow(s), 0);
+    static uint32_t reached;
+    reached = 0;
+    ORLOP_ARG_RC record{};
+    ASSERT_EQ(OrlopUtil_Iterate(
+                  s.head(), ORLOP_STEP_SOURCES, ORLOP_STEP_SELF, ORLOP_STEP_TARGETS,
+                  [](ORLOP_ACTION_TOKEN *, ORLOP_ARG_RC *) { return ++reached, 0; }, nullptr,
+                  &record),
+              0);
+    EXPECT_EQ(reached, n + 1);
+  }
+}
+
 } // namespace

@@ -377,4 +377,31 @@ TEST(OrlopWriter, CaseInsensitiveSearch) {
   EXPECT_EQ(IPHOutput::mc_stristrs(text, 2, "tw", "TWO"), text + 4);
 }
 
+// The writer's detail index is wider than 16 bits: an action with 65,536
+// answers gets a rule for each, and the walk over them ends.
+TEST(OrlopWriter, MoreDetailsThanSixteenBitsCountEachGetTheirRule) {
+  for (const int n : {65535, 65536}) {
+    SCOPED_TRACE(n);
+    WriterScope scope;
+    Selection s;
+    s.add("Compile", "c;", "obj;");
+    ASSERT_EQ(scope.grow(s), 0);
+    s.entry(0)->pAction->pszCommand = const_cast<char *>("cc.exe");
+    for (int i = n - 1; i >= 0; --i)
+      scope.details.add(s.token(0), "-o x" + std::to_string(i) + ".obj",
+                        {"f" + std::to_string(i) + ".c"}, {"x" + std::to_string(i) + ".obj"});
+    ASSERT_EQ(scope.write(s), 0);
+    const std::string text = scope.texts[1].str();
+    size_t rules = 0;
+    for (size_t at = text.find(":TARGET."); at != std::string::npos;
+         at = text.find(":TARGET.", at + 1))
+      ++rules;
+    EXPECT_EQ(rules, size_t(n));
+    const std::string last = std::to_string(n - 1);
+    EXPECT_NE(text.find(":TARGET.x" + last + ".obj\n:DEPENDENCY.\n{C:\\work}f" + last + ".c\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("cc.exe -o x" + last + ".obj\n"), std::string::npos);
+  }
+}
+
 } // namespace

@@ -109,9 +109,9 @@ IPHOutput::~IPHOutput() {
   releaseInterpreter();
 }
 
-ORLOP_DETAIL *IPHOutput::detailAt(ORLOP_ACTION_TOKEN *a, uint16_t index) const {
+ORLOP_DETAIL *IPHOutput::detailAt(ORLOP_ACTION_TOKEN *a, uint32_t index) const {
   ORLOP_DETAIL *d = a->pDetail;
-  uint16_t i = 0;
+  uint32_t i = 0;
   if (a == lastAction_ && a->pDetail == lastHead_ && lastIndex_ <= index && lastDetail_) {
     d = lastDetail_;
     i = lastIndex_;
@@ -138,7 +138,7 @@ std::vector<ORLOP_ACTION_TOKEN *> IPHOutput::linkedConsumers(ORLOP_ACTION_TOKEN 
       cut = p;
   const std::string directory = cut == nullptr ? "" : std::string(target, cut);
   const char *name = cut == nullptr ? target : cut + 1;
-  for (uint16_t i = 0; i < a->TFileTokNum; ++i) {
+  for (uint32_t i = 0; i < a->TFileTokNum; ++i) {
     ORLOP_FILE_TOKEN *f = a->apTFileTok[i];
     if (!f->fStartOfLink || f->TActTokNum == 0)
       continue;
@@ -165,9 +165,9 @@ int IPHOutput::appendFilename(IString &text, const char *name) {
   return 0;
 }
 
-int IPHOutput::gatherTargets(ORLOP_ACTION_TOKEN *a, uint16_t index, _IPHOUT_FILELIST **targets,
+int IPHOutput::gatherTargets(ORLOP_ACTION_TOKEN *a, uint32_t index, _IPHOUT_FILELIST **targets,
                              int followLinks) {
-  IPHTrace trace("IPHOutput::gatherTargets(ORLOP_ACTION_TOKEN*,USHORT,IPHOUT_FILELIST**,int)", 2,
+  IPHTrace trace("IPHOutput::gatherTargets(ORLOP_ACTION_TOKEN*,ULONG,IPHOUT_FILELIST**,int)", 2,
                  "");
   ORLOP_DETAIL *d = detailAt(a, index);
   if (d == nullptr)
@@ -188,7 +188,7 @@ int IPHOutput::gatherTargets(ORLOP_ACTION_TOKEN *a, uint16_t index, _IPHOUT_FILE
     return outputNoMemory;
   if (!followLinks || index != 0)
     return 0;
-  for (uint16_t i = 1; detailAt(a, i) != nullptr; ++i)
+  for (uint32_t i = 1; detailAt(a, i) != nullptr; ++i)
     if (int rc = gatherTargets(a, i, targets, followLinks))
       return rc;
   for (ORLOP_ACTION_TOKEN *consumer : linkedConsumers(a))
@@ -197,10 +197,10 @@ int IPHOutput::gatherTargets(ORLOP_ACTION_TOKEN *a, uint16_t index, _IPHOUT_FILE
   return 0;
 }
 
-int IPHOutput::gatherDepends(ORLOP_ACTION_TOKEN *a, uint16_t index, _IPHOUT_FILELIST *targets,
+int IPHOutput::gatherDepends(ORLOP_ACTION_TOKEN *a, uint32_t index, _IPHOUT_FILELIST *targets,
                              _IPHOUT_FILELIST **sources, IPH_ULONG *sourceCount,
                              IPH_ULONG *dependCount, int followLinks) {
-  IPHTrace trace("IPHOutput::gatherDepends(ORLOP_ACTION_TOKEN*,USHORT,IPHOUT_FILELIST*,"
+  IPHTrace trace("IPHOutput::gatherDepends(ORLOP_ACTION_TOKEN*,ULONG,IPHOUT_FILELIST*,"
                  "IPHOUT_FILELIST**,ULONG*,ULONG*,int)",
                  2, "");
   ORLOP_DETAIL *d = detailAt(a, index);
@@ -230,7 +230,7 @@ int IPHOutput::gatherDepends(ORLOP_ACTION_TOKEN *a, uint16_t index, _IPHOUT_FILE
     }
   }
   if (followLinks && index == 0) {
-    for (uint16_t i = 1; detailAt(a, i) != nullptr; ++i)
+    for (uint32_t i = 1; detailAt(a, i) != nullptr; ++i)
       if (int rc = gatherDepends(a, i, targets, sources, sourceCount, dependCount, followLinks))
         return rc;
     for (ORLOP_ACTION_TOKEN *consumer : linkedConsumers(a))

@@ -147,9 +147,9 @@ int IPHOutput::appendYuckyIdentifier(IString &block, ORLOP_IPH_ACTION *action) {
   return 0;
 }
 
-int IPHOutput::gatherCmdLines(ORLOP_ACTION_TOKEN *a, uint16_t index, IString &block,
+int IPHOutput::gatherCmdLines(ORLOP_ACTION_TOKEN *a, uint32_t index, IString &block,
                               const char *primarySource, int followLinks) {
-  IPHTrace trace("IPHOutput::gatherCmdLines(ORLOP_ACTION_TOKEN*,USHORT,IString&,char*,int)", 2, "");
+  IPHTrace trace("IPHOutput::gatherCmdLines(ORLOP_ACTION_TOKEN*,ULONG,IString&,char*,int)", 2, "");
   ORLOP_DETAIL *d = detailAt(a, index);
   if (d == nullptr)
     return 0;
@@ -195,7 +195,7 @@ int IPHOutput::gatherCmdLines(ORLOP_ACTION_TOKEN *a, uint16_t index, IString &bl
   }
   if (!followLinks || index != 0 || primarySource == nullptr)
     return 0;
-  for (uint16_t i = 1; detailAt(a, i) != nullptr; ++i)
+  for (uint32_t i = 1; detailAt(a, i) != nullptr; ++i)
     if (int rc = gatherCmdLines(a, i, block, primarySource, followLinks))
       return rc;
   for (ORLOP_ACTION_TOKEN *consumer : linkedConsumers(a))
@@ -266,7 +266,7 @@ int IPHOutput::action(ORLOP_ACTION_TOKEN *a, ORLOP_ARG_RC *record) {
     return 0;
   lastAction_ = nullptr; // the graph may be a new one at the old addresses
   int rc = 0;
-  for (uint16_t index = 0; rc == 0 && detailAt(a, index) != nullptr; ++index) {
+  for (uint32_t index = 0; rc == 0 && detailAt(a, index) != nullptr; ++index) {
     if (index > 0 && a->fEmitsLinkedFile)
       break;
     ORLOP_DETAIL *d = detailAt(a, index);

@@ -98,7 +98,7 @@ class KnownFiles {
 public:
   struct Names {
     ORLOP_FILENAMES_LIST *head = nullptr;
-    uint16_t count = 0;
+    uint32_t count = 0;
     std::string home;
     std::unordered_set<std::string> names; // the files' names
     std::unordered_set<std::string> homed; // ".\name" with the home in front
@@ -321,7 +321,7 @@ int AddTargetFile(ORLOP_ACTION_TOKEN *a, const char *path) {
   const std::string directory = cut == nullptr ? "" : std::string(path, cut + 1);
   const char *name = cut == nullptr ? path : cut + 1;
   ORLOP_FILE_TOKEN *t = nullptr;
-  for (uint16_t i = 0; i < a->TFileTokNum && t == nullptr; ++i)
+  for (uint32_t i = 0; i < a->TFileTokNum && t == nullptr; ++i)
     if (iphqry::queryObject(longProjectName, a->apTFileTok[i]->Mask, name, directory.c_str()) == 0)
       t = a->apTFileTok[i];
   if (t == nullptr) {
@@ -348,7 +348,7 @@ int AddTargetFile(ORLOP_ACTION_TOKEN *a, const char *path) {
   // A link's output file has the input's name.
   a->fEmitsLinkedFile = 1;
   int rc = 0;
-  for (uint16_t i = 0; i < t->TActTokNum; ++i) {
+  for (uint32_t i = 0; i < t->TActTokNum; ++i) {
     rc = AddTargetFile(t->apTActTok[i], path);
     if (rc != noTargetType)
       break;
@@ -366,7 +366,7 @@ int OrlopFill_Action(ORLOP_ACTION_TOKEN *a, ORLOP_ARG_RC *record) {
 
   // Every file of every source token waits for an answer.
   LIST_OF_SOURCE *pending = nullptr;
-  for (uint16_t i = 0; i < a->SFileTokNum; ++i)
+  for (uint32_t i = 0; i < a->SFileTokNum; ++i)
     for (ORLOP_FILENAMES_LIST *n = a->apSFileTok[i]->lFiles; n != nullptr; n = n->pNext)
       pending = appendSource(pending, n->pFile->szFilePathName);
   if (pending == nullptr) {

@@ -9,6 +9,7 @@
 #include <iphmsg.hpp>
 #include <iphtrace.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -19,7 +20,9 @@ namespace {
 constexpr int graphNoMemory = 8;
 
 // Appends ITEM to ARRAY of COUNT elements, one element more.
-template <typename T> bool append(T **&array, uint16_t &count, T *item) {
+template <typename T> bool append(T **&array, uint32_t &count, T *item) {
+  if (count == UINT32_MAX)
+    return false;
   void *grown = MU_RegisteredRealloc(array, sizeof(T *) * (count + 1u));
   if (grown == nullptr)
     return false;
@@ -28,17 +31,17 @@ template <typename T> bool append(T **&array, uint16_t &count, T *item) {
   return true;
 }
 
-template <typename T> bool contains(T *const *array, uint16_t count, const T *item) {
-  for (uint16_t i = 0; i < count; ++i)
+template <typename T> bool contains(T *const *array, uint32_t count, const T *item) {
+  for (uint32_t i = 0; i < count; ++i)
     if (array[i] == item)
       return true;
   return false;
 }
 
 // Elements of ARRAY other than X: what moves over in a link.
-unsigned others(ORLOP_ACTION_TOKEN *const *array, uint16_t count, const ORLOP_ACTION_TOKEN *x) {
+unsigned others(ORLOP_ACTION_TOKEN *const *array, uint32_t count, const ORLOP_ACTION_TOKEN *x) {
   unsigned n = 0;
-  for (uint16_t i = 0; i < count; ++i)
+  for (uint32_t i = 0; i < count; ++i)
     n += array[i] != x ? 1 : 0;
   return n;
 }
@@ -51,7 +54,7 @@ template <typename T> T *newToken() {
 }
 
 // A new token with a one-element array holding ITEM; null when either fails.
-template <typename T, typename U> T *newTokenWith(U **T::*array, uint16_t T::*count, U *item) {
+template <typename T, typename U> T *newTokenWith(U **T::*array, uint32_t T::*count, U *item) {
   T *token = newToken<T>();
   if (token == nullptr)
     return nullptr;
@@ -147,9 +150,9 @@ namespace {
 struct Side {
   bool sources;
   ORLOP_FILE_TOKEN **ORLOP_ACTION_TOKEN::*files;
-  uint16_t ORLOP_ACTION_TOKEN::*fileCount;
+  uint32_t ORLOP_ACTION_TOKEN::*fileCount;
   ORLOP_ACTION_TOKEN **ORLOP_FILE_TOKEN::*actions; // the file token's way back
-  uint16_t ORLOP_FILE_TOKEN::*actionCount;
+  uint32_t ORLOP_FILE_TOKEN::*actionCount;
   IPH_BOOLEAN ORLOP_FILE_TOKEN::*closed; // a link end that takes no one more
 };
 const Side sourceSide{true,
@@ -174,7 +177,7 @@ int IPHOrlop::addFileToks(ORLOP_ACTION_TOKEN *a, ORLOP_ACTIONS_LIST *list) {
     for (MU_MaskGetNextListItem(const_cast<char *>(types), &type); type != nullptr;
          MU_MaskGetNextListItem(nullptr, &type)) {
       bool known = false;
-      for (uint16_t i = 0; i < a->*side->fileCount && !known; ++i)
+      for (uint32_t i = 0; i < a->*side->fileCount && !known; ++i)
         known = sameName((a->*side->files)[i]->Mask, type);
       if (known)
         continue;
@@ -187,7 +190,7 @@ int IPHOrlop::addFileToks(ORLOP_ACTION_TOKEN *a, ORLOP_ACTIONS_LIST *list) {
           continue;
         for (auto [array, count] :
              {std::pair{x->apSFileTok, x->SFileTokNum}, std::pair{x->apTFileTok, x->TFileTokNum}})
-          for (uint16_t i = 0; i < count && shared == nullptr; ++i)
+          for (uint32_t i = 0; i < count && shared == nullptr; ++i)
             if (sameName(array[i]->Mask, type) && !(array[i]->*side->closed) &&
                 !(side->sources ? IsFileTarget(a, array[i]) : IsFileSource(a, array[i])))
               shared = array[i];
@@ -223,11 +226,11 @@ int IPHOrlop::addActToks(ORLOP_FILE_TOKEN *f, ORLOP_ACTIONS_LIST *list) {
         continue;
       if (ORLOP_ACTION_TOKEN *x = e->pActTok) {
         ORLOP_FILE_TOKEN **files = x->*side->files;
-        const uint16_t count = x->*side->fileCount;
+        const uint32_t count = x->*side->fileCount;
         if (contains(files, count, f))
           continue;
         bool sameType = false;
-        for (uint16_t i = 0; i < count && f->*other->closed && !sameType; ++i)
+        for (uint32_t i = 0; i < count && f->*other->closed && !sameType; ++i)
           sameType = typesAreEqual(files[i]->Mask, f->Mask) != 0;
         if (sameType)
           continue;
@@ -254,16 +257,16 @@ int IPHOrlop::addActToks(ORLOP_FILE_TOKEN *f, ORLOP_ACTIONS_LIST *list) {
 
 int IPHOrlop::checkForFileLink(ORLOP_FILE_TOKEN *n) {
   IPHTrace trace("IPHOrlop::checkForFileLink(ORLOP_FILE_TOKEN*)", 2, "");
-  for (uint16_t p = 0; p < n->SActTokNum; ++p) {
+  for (uint32_t p = 0; p < n->SActTokNum; ++p) {
     ORLOP_ACTION_TOKEN *producer = n->apSActTok[p];
-    for (uint16_t s = 0; s < producer->SFileTokNum; ++s)
+    for (uint32_t s = 0; s < producer->SFileTokNum; ++s)
       if (typesAreEqual(producer->apSFileTok[s]->Mask, n->Mask))
         if (int rc = setLink(producer->apSFileTok[s], n, producer))
           return rc;
   }
-  for (uint16_t r = 0; r < n->TActTokNum; ++r) {
+  for (uint32_t r = 0; r < n->TActTokNum; ++r) {
     ORLOP_ACTION_TOKEN *consumer = n->apTActTok[r];
-    for (uint16_t t = 0; t < consumer->TFileTokNum; ++t)
+    for (uint32_t t = 0; t < consumer->TFileTokNum; ++t)
       if (typesAreEqual(n->Mask, consumer->apTFileTok[t]->Mask))
         if (int rc = setLink(n, consumer->apTFileTok[t], consumer))
           return rc;
@@ -278,17 +281,17 @@ int IPHOrlop::setLink(ORLOP_FILE_TOKEN *s, ORLOP_FILE_TOKEN *t, ORLOP_ACTION_TOK
   s->fStartOfLink = 1;
   t->fEndOfLink = 1;
   if (chained) {
-    for (uint16_t p = 0; p < s->SActTokNum; ++p) {
+    for (uint32_t p = 0; p < s->SActTokNum; ++p) {
       ORLOP_ACTION_TOKEN *producer = s->apSActTok[p];
-      for (uint16_t i = 0; i < producer->SFileTokNum; ++i) {
+      for (uint32_t i = 0; i < producer->SFileTokNum; ++i) {
         ORLOP_FILE_TOKEN *s2 = producer->apSFileTok[i];
         if (typesAreEqual(s2->Mask, s->Mask) && (s2->TActTokNum > 1 || s->SActTokNum > 1))
           setLink(s2, s, producer);
       }
     }
-    for (uint16_t r = 0; r < t->TActTokNum; ++r) {
+    for (uint32_t r = 0; r < t->TActTokNum; ++r) {
       ORLOP_ACTION_TOKEN *consumer = t->apTActTok[r];
-      for (uint16_t i = 0; i < consumer->TFileTokNum; ++i) {
+      for (uint32_t i = 0; i < consumer->TFileTokNum; ++i) {
         ORLOP_FILE_TOKEN *t2 = consumer->apTFileTok[i];
         if (typesAreEqual(t->Mask, t2->Mask) && (t->TActTokNum > 1 || t2->SActTokNum > 1))
           setLink(t, t2, consumer);
@@ -303,11 +306,11 @@ int IPHOrlop::setLink(ORLOP_FILE_TOKEN *s, ORLOP_FILE_TOKEN *t, ORLOP_ACTION_TOK
     if (grown == nullptr)
       return graphNoMemory;
     t->apTActTok = static_cast<ORLOP_ACTION_TOKEN **>(grown);
-    for (uint16_t i = 0; i < s->TActTokNum; ++i) {
+    for (uint32_t i = 0; i < s->TActTokNum; ++i) {
       ORLOP_ACTION_TOKEN *r = s->apTActTok[i];
       if (r == x)
         continue;
-      for (uint16_t j = 0; j < r->SFileTokNum; ++j)
+      for (uint32_t j = 0; j < r->SFileTokNum; ++j)
         if (r->apSFileTok[j] == s) {
           r->apSFileTok[j] = t;
           break;
@@ -325,11 +328,11 @@ int IPHOrlop::setLink(ORLOP_FILE_TOKEN *s, ORLOP_FILE_TOKEN *t, ORLOP_ACTION_TOK
     if (grown == nullptr)
       return graphNoMemory;
     s->apSActTok = static_cast<ORLOP_ACTION_TOKEN **>(grown);
-    for (uint16_t i = 0; i < t->SActTokNum; ++i) {
+    for (uint32_t i = 0; i < t->SActTokNum; ++i) {
       ORLOP_ACTION_TOKEN *p = t->apSActTok[i];
       if (p == x)
         continue;
-      for (uint16_t j = 0; j < p->TFileTokNum; ++j)
+      for (uint32_t j = 0; j < p->TFileTokNum; ++j)
         if (p->apTFileTok[j] == t) {
           p->apTFileTok[j] = s;
           break;
@@ -344,12 +347,12 @@ int IPHOrlop::setLink(ORLOP_FILE_TOKEN *s, ORLOP_FILE_TOKEN *t, ORLOP_ACTION_TOK
 
 int IPHOrlop::IsFileSource(ORLOP_ACTION_TOKEN *a, ORLOP_FILE_TOKEN *f) {
   IPHTrace trace("IPHOrlop::IsFileSource(ORLOP_ACTION_TOKEN*,ORLOP_FILE_TOKEN*)", 2, "");
-  for (uint16_t i = 0; i < a->SFileTokNum; ++i) {
+  for (uint32_t i = 0; i < a->SFileTokNum; ++i) {
     ORLOP_FILE_TOKEN *s = a->apSFileTok[i];
     if (s == f)
       return 1;
     if (s->fEndOfLink && typesAreEqual(f->Mask, s->Mask))
-      for (uint16_t p = 0; p < s->SActTokNum; ++p)
+      for (uint32_t p = 0; p < s->SActTokNum; ++p)
         if (IsFileSource(s->apSActTok[p], f))
           return 1;
   }
@@ -358,12 +361,12 @@ int IPHOrlop::IsFileSource(ORLOP_ACTION_TOKEN *a, ORLOP_FILE_TOKEN *f) {
 
 int IPHOrlop::IsFileTarget(ORLOP_ACTION_TOKEN *a, ORLOP_FILE_TOKEN *f) {
   IPHTrace trace("IPHOrlop::IsFileTarget(ORLOP_ACTION_TOKEN*,ORLOP_FILE_TOKEN*)", 2, "");
-  for (uint16_t i = 0; i < a->TFileTokNum; ++i) {
+  for (uint32_t i = 0; i < a->TFileTokNum; ++i) {
     ORLOP_FILE_TOKEN *t = a->apTFileTok[i];
     if (t == f)
       return 1;
     if (t->fStartOfLink && typesAreEqual(t->Mask, f->Mask))
-      for (uint16_t r = 0; r < t->TActTokNum; ++r)
+      for (uint32_t r = 0; r < t->TActTokNum; ++r)
         if (IsFileSource(t->apTActTok[r], f))
           return 1;
   }

@@ -78,8 +78,8 @@ void printAction(const Printer &p, const ORLOP_IPH_ACTION *a) {
   p.number("vatActionType", a->vatActionType);
 }
 
-void printTokens(const Printer &p, ORLOP_FILE_TOKEN *const *tokens, uint16_t count) {
-  for (uint16_t i = 0; i < count; ++i)
+void printTokens(const Printer &p, ORLOP_FILE_TOKEN *const *tokens, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i)
     OrlopUtil_Print(VPT_ORLOP_FILE_TOKEN, tokens[i],
                     p.prefix() + "[" + IString(static_cast<unsigned>(i)) + "] ");
 }

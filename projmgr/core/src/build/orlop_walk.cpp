@@ -28,12 +28,12 @@ int DoIterateOverAction(ORLOP_ACTION_TOKEN *x, ORLOP_ITERATE *walk, uint8_t code
     return 0;
   switch (code) {
   case ORLOP_STEP_SOURCES:
-    for (uint16_t i = 0; i < x->SFileTokNum; ++i)
+    for (uint32_t i = 0; i < x->SFileTokNum; ++i)
       if (int rc = IterateOverFile(x->apSFileTok[i], walk, x))
         return rc;
     return 0;
   case ORLOP_STEP_TARGETS:
-    for (uint16_t i = 0; i < x->TFileTokNum; ++i)
+    for (uint32_t i = 0; i < x->TFileTokNum; ++i)
       if (int rc = IterateOverFile(x->apTFileTok[i], walk, x))
         return rc;
     return 0;
@@ -51,12 +51,12 @@ int DoIterateOverFile(ORLOP_FILE_TOKEN *f, ORLOP_ITERATE *walk, uint8_t code, bo
     return 0;
   switch (code) {
   case ORLOP_STEP_SOURCES:
-    for (uint16_t i = 0; i < f->SActTokNum; ++i)
+    for (uint32_t i = 0; i < f->SActTokNum; ++i)
       if (int rc = IterateOverAction(f->apSActTok[i], walk, f))
         return rc;
     return 0;
   case ORLOP_STEP_TARGETS:
-    for (uint16_t i = 0; i < f->TActTokNum; ++i)
+    for (uint32_t i = 0; i < f->TActTokNum; ++i)
       if (int rc = IterateOverAction(f->apTActTok[i], walk, f))
         return rc;
     return 0;
@@ -112,9 +112,9 @@ int ResetIterationFlags(ORLOP_ACTIONS_LIST *list, ORLOP_ARG_RC *record) {
     }
     x->fTokenProcessed = 0;
     x->pRecursivePast = nullptr;
-    for (uint16_t i = 0; i < x->SFileTokNum; ++i)
+    for (uint32_t i = 0; i < x->SFileTokNum; ++i)
       x->apSFileTok[i]->fTokenProcessed = 0;
-    for (uint16_t i = 0; i < x->TFileTokNum; ++i)
+    for (uint32_t i = 0; i < x->TFileTokNum; ++i)
       x->apTFileTok[i]->fTokenProcessed = 0;
   }
   return 0;
@@ -173,7 +173,7 @@ int OrlopChk_RecurseChk(ORLOP_ACTION_TOKEN *x, ORLOP_ARG_RC *record) {
 int OrlopChk_FixLinks(ORLOP_FILE_TOKEN *f, ORLOP_ARG_RC * /*record*/) {
   IPHTrace trace("OrlopChk_FixLinks(ORLOP_FILE_TOKEN*,ORLOP_ARG_RC*)", 2, "");
   if (f->fStartOfLink && f->SActTokNum > 0)
-    for (uint16_t i = 0; i < f->TActTokNum; ++i)
+    for (uint32_t i = 0; i < f->TActTokNum; ++i)
       f->apTActTok[i]->fActiveLink = 1;
   return 0;
 }
