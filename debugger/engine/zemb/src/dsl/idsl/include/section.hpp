@@ -42,6 +42,10 @@ public:
   // The reader of the module's debug data whose ranges hold the offset from
   // the section's start; null when none does.
   Debug_Reader *reader_at(uint32_t offset);
+  // The stretch of the section around the offset that none of the module's
+  // debug units holds: where it begins, as an offset, and its length; false
+  // when a unit holds the offset.
+  bool uncovered_stretch(uint32_t offset, uint32_t &begin, uint32_t &length);
   bool contains(const Unsigned_Bits &address) const { return range_.contains_address(address); }
 
 private:

@@ -6,6 +6,8 @@
 #include "module.hpp"
 #include "module_image.hpp"
 
+#include <algorithm>
+
 Section::Section(Address_Space *address_space, uint32_t number, const IString &name,
                  uint8_t record_class, uint32_t code_width, uint32_t size, uint32_t load_base,
                  uint32_t offset)
@@ -60,4 +62,34 @@ Debug_Reader *Section::reader_at(uint32_t offset) {
     if (units.at(i)->find_range(number_, offset) != nullptr)
       return units.at(i)->choose_reader();
   return nullptr;
+}
+
+bool Section::uncovered_stretch(uint32_t offset, uint32_t &begin, uint32_t &length) {
+  uint64_t low = 0;
+  uint64_t high = size_.low_word();
+  if (offset >= high)
+    return false;
+  Image_File *image = module_ == nullptr ? nullptr : module_->image();
+  Module_Image *symbols = image == nullptr ? nullptr : image->module_image();
+  CUL_Pointer_List<Debug_Module> *units = symbols == nullptr ? nullptr : &symbols->debug_units();
+  for (uint32_t i = 0; units != nullptr && i < units->count(); ++i) {
+    CUL_Pointer_List<Segment_Range> &ranges = units->at(i)->segment_ranges();
+    for (uint32_t r = 0; r < ranges.count(); ++r) {
+      const Segment_Range *range = ranges.at(r);
+      if (range == nullptr || range->section == nullptr || range->section->number != number_ ||
+          range->size == 0)
+        continue;
+      const uint64_t start = range->offset;
+      const uint64_t end = start + range->size;
+      if (start <= offset && offset < end)
+        return false;
+      if (end <= offset)
+        low = std::max(low, end);
+      else
+        high = std::min(high, start);
+    }
+  }
+  begin = static_cast<uint32_t>(low);
+  length = static_cast<uint32_t>(high - low);
+  return true;
 }

@@ -37,6 +37,24 @@ std::unique_ptr<Location_Range_Interface> whole_record(Section &section, Thread 
   return section.address_space()->make_range(start, Unsigned_Bits(record.size));
 }
 
+// Code without debug data in a section that also holds code with it (a
+// compiler's helper beside the functions of a unit, such as the one a
+// position-independent function calls to find its data): mode 1 runs through
+// the stretch around it that no unit covers. A range of the whole section
+// would hold the units' lines too, and the step would run through them on to
+// the program's end.
+std::unique_ptr<Location_Range_Interface> unknown_code(Section &section, uint32_t offset,
+                                                       Thread &thread) {
+  if (thread.step_mode() != 1)
+    return nullptr;
+  uint32_t begin = 0;
+  uint32_t length = 0;
+  if (!section.uncovered_stretch(offset, begin, length))
+    return section.range().clone();
+  const Unsigned_Bits start(section.start().address().low_word() + begin);
+  return section.address_space()->make_range(start, Unsigned_Bits(length));
+}
+
 } // namespace
 
 std::unique_ptr<Step_Range_Source> make_run_command() {
@@ -52,7 +70,7 @@ Step_Range_Source::next_range(Section &section, const Unsigned_Bits &address, Th
   const Segment_Range *record =
       reader == nullptr ? nullptr : range_holding(*reader, section.number(), offset);
   if (record == nullptr)
-    return whole_section(section, thread);
+    return unknown_code(section, offset, thread);
   if (reader->line_records().count() == 0)
     return whole_record(section, thread, *record);
 

@@ -14,7 +14,8 @@ constexpr uint32_t load_base = 0x00400000;
 constexpr uint32_t text = 0x00401000;
 
 // The unit covers .text offsets 0x10-0x3F: the function's entry code, then
-// lines 2, 3 and 4 at 0x1C, 0x24 and 0x30.
+// lines 2, 3 and 4 at 0x1C, 0x24 and 0x30. A second unit covers 0x60-0x6F,
+// line 9 of its function at 0x60.
 class Step_Range_Source_Test : public CodeView_Fixture {
 protected:
   void SetUp() override {
@@ -22,7 +23,11 @@ protected:
     CV_Unit unit;
     unit.segments = {{1, 0x10, 0x30}};
     unit.lines = cv::src_module({{"f.c", {{1, 0x10, 0x3F, {{0x1C, 2}, {0x24, 3}, {0x30, 4}}}}}});
-    ASSERT_NE(image_with("NB09", {unit}), nullptr);
+    CV_Unit second;
+    second.name = "second";
+    second.segments = {{1, 0x60, 0x10}};
+    second.lines = cv::src_module({{"g.c", {{1, 0x60, 0x6F, {{0x60, 9}}}}}});
+    ASSERT_NE(image_with("NB09", {unit, second}), nullptr);
     module_ = new Module(&process_.space(), last_file(), 0, load_base);
     section_ =
         new Section(&process_.space(), 1, IString(".text"), 1, 0x20, 0x80, load_base, 0x1000);
@@ -86,13 +91,28 @@ TEST_F(Step_Range_Source_Test, Landings) {
        {text + 0x34, 0xC}},
       {"inside a statement without a call: stop", 2, 0, false, text + 0x28, {0, 0}},
       {"inside a statement with the flag: stop", 2, 1, true, text + 0x28, {0, 0}},
-      {"outside the unit's code, mode 1: the whole section",
+      // A compiler's helper beside a unit's functions: a step into it runs
+      // through the code around it that no unit covers, not through the
+      // section, whose lines would never end the step.
+      {"before the units' code, mode 1: up to the first unit",
        1,
        0,
        false,
-       text + 0x60,
-       {text, 0x80}},
-      {"outside the unit's code, mode 2: stop", 2, 0, false, text + 0x60, {0, 0}},
+       text + 0x4,
+       {text, 0x10}},
+      {"between the units' code, mode 1: from the one to the other",
+       1,
+       0,
+       false,
+       text + 0x48,
+       {text + 0x40, 0x20}},
+      {"after the units' code, mode 1: to the section's end",
+       1,
+       0,
+       false,
+       text + 0x78,
+       {text + 0x70, 0x10}},
+      {"outside the units' code, mode 2: stop", 2, 0, false, text + 0x48, {0, 0}},
   };
   for (const Landing &c : cases) {
     SCOPED_TRACE(c.what);
