@@ -75,18 +75,18 @@ bool Section::uncovered_stretch(uint32_t offset, uint32_t &begin, uint32_t &leng
   for (uint32_t i = 0; units != nullptr && i < units->count(); ++i) {
     CUL_Pointer_List<Segment_Range> &ranges = units->at(i)->segment_ranges();
     for (uint32_t r = 0; r < ranges.count(); ++r) {
-      const Segment_Range *range = ranges.at(r);
-      if (range == nullptr || range->section == nullptr || range->section->number != number_ ||
-          range->size == 0)
+      const Segment_Range *held = ranges.at(r);
+      if (held == nullptr || held->section == nullptr || held->section->number != number_ ||
+          held->size == 0)
         continue;
-      const uint64_t start = range->offset;
-      const uint64_t end = start + range->size;
-      if (start <= offset && offset < end)
+      const uint64_t from = held->offset;
+      const uint64_t to = from + held->size;
+      if (from <= offset && offset < to)
         return false;
-      if (end <= offset)
-        low = std::max(low, end);
+      if (to <= offset)
+        low = std::max(low, to);
       else
-        high = std::min(high, start);
+        high = std::min(high, from);
     }
   }
   begin = static_cast<uint32_t>(low);
