@@ -1,6 +1,8 @@
 // Base of every request's command object.
 #pragma once
 
+#include "epdc_return_codes.hpp"
+
 #include <istring.hpp>
 
 #include <cstdint>
@@ -52,7 +54,7 @@ private:
   Engine_Session *session_;
   uint32_t request_code_;
   uint32_t reply_length_ = 24;
-  uint32_t return_code_ = 0;
+  uint32_t return_code_ = EPDC_RC_OK;
   uint32_t message_offset_ = 0;
 };
 

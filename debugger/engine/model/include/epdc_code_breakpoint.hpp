@@ -4,6 +4,7 @@
 #pragma once
 
 #include "epdc_breakpoint.hpp"
+#include "epdc_return_codes.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -16,16 +17,6 @@ class Step_Filter;
 
 class EPDC_Code_Breakpoint : public EPDC_Breakpoint {
 public:
-  // Result codes.
-  enum : uint32_t {
-    no_part = 5,
-    no_function = 1,
-    condition_refused = 0x82,
-    no_such_function = 0x141,
-    several_functions = 0x142,
-    no_location = 0x144
-  };
-
   // The filter, when given, decides whether a hit stops.
   EPDC_Code_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request, uint32_t identifier,
                        EPDC_Breakpoint_Table *table, EPDC_Model *model,
@@ -34,8 +25,8 @@ public:
   ~EPDC_Code_Breakpoint() override;
 
   Engine_Breakpoint_Request *request() override { return request_.get(); }
-  // 0 bound; 5 no such part in the module, 1 no such function in it, or
-  // the construction's result.
+  // EPDC_RC_OK bound; EPDC_RC_NO_PART no such part in the module, EPDC_RC_FAILED no such
+  // function in it, or the construction's result.
   uint32_t retry_deferred(EPDC_Module *module) override;
   uint32_t retry_deferred_thread(Program_Thread *thread) override;
   // 0 when the location's address names an entry of a part.
@@ -47,7 +38,7 @@ public:
   std::unique_ptr<Evaluated_Expression> resolve_address(uint32_t &return_code,
                                                         IString &error_text) override;
 
-  // 0 when the breakpoint was made; else the code and message of why not.
+  // EPDC_RC_OK when the breakpoint was made; else the return code and message of why not.
   uint32_t result() const { return result_; }
   const IString &message() const { return message_; }
   Step_Filter *filter() const { return filter_.get(); }

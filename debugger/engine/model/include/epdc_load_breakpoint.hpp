@@ -7,9 +7,6 @@
 
 class EPDC_Load_Breakpoint : public Event_Breakpoint {
 public:
-  // The library file is not on the search path: a warning, it stays set.
-  static constexpr uint32_t not_on_path = 0x148;
-
   EPDC_Load_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request, uint32_t identifier,
                        EPDC_Breakpoint_Table *table, EPDC_Model *model);
   ~EPDC_Load_Breakpoint() override;

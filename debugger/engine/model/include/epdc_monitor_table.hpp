@@ -2,6 +2,7 @@
 #pragma once
 
 #include "epdc_location.hpp"
+#include "epdc_return_codes.hpp"
 
 #include <istring.hpp>
 
@@ -53,18 +54,22 @@ public:
   virtual void add_thread(EPDC_Thread *) {}
   virtual void remove_thread(EPDC_Thread *) {}
 
-  // A table that keeps no expression monitors refuses them (130) and finds
+  // A table that keeps no expression monitors refuses them (EPDC_RC_REFUSED) and finds
   // none.
   // The evaluate-expression request: 0, or a return code with ERROR_TEXT.
-  virtual uint32_t add_expression_monitor(const Monitor_Request &, IString &) { return 130; }
+  virtual uint32_t add_expression_monitor(const Monitor_Request &, IString &) {
+    return EPDC_RC_REFUSED;
+  }
   // Expression monitors first, then the local monitors of the threads.
   virtual EPDC_Monitor *find_monitor(uint32_t) { return nullptr; }
-  // 0, the monitor's deletion recorded; 130 when there is none.
-  virtual uint32_t remove_monitor(uint32_t) { return 130; }
+  // EPDC_RC_OK, the monitor's deletion recorded; EPDC_RC_REFUSED when there is none.
+  virtual uint32_t remove_monitor(uint32_t) { return EPDC_RC_REFUSED; }
   // Records the change of a live monitor while collecting.
   virtual void note_change(EPDC_Monitor *) {}
   // The node takes the value; on 0 every monitor and thread view refreshes.
-  virtual uint32_t set_value(Value_Tree_Node *, const IString &, IString &) { return 130; }
+  virtual uint32_t set_value(Value_Tree_Node *, const IString &, IString &) {
+    return EPDC_RC_REFUSED;
+  }
 
   // Expression contexts. A place of view kind 0 is the thread's position.
   // TEXT is an expression in context, or a plain decimal number: RESULT is
@@ -82,18 +87,18 @@ public:
                    const IString &text, uint32_t &entry, IString &error_text,
                    Expression_Place *place);
   // The address TEXT denotes as "0x" and eight hexadecimal digits (or the
-  // digits typed); 0 or a return code (315 default).
+  // digits typed); EPDC_RC_OK or a return code (EPDC_RC_NOT_EVALUATED default).
   virtual uint32_t evaluate_address(IString &address, const IString &, EPDC_Location &,
                                     std::unique_ptr<Evaluated_Expression> &, EPDC_Thread *,
                                     IString &, Expression_Place *) {
     address = IString();
-    return 315;
+    return EPDC_RC_NOT_EVALUATED;
   }
-  // "0x" and eight hexadecimal digits of the context's address; 0 or a
-  // return code (315 default).
+  // "0x" and eight hexadecimal digits of the context's address; EPDC_RC_OK or a
+  // return code (EPDC_RC_NOT_EVALUATED default).
   virtual uint32_t address_text(IString &text, Evaluated_Expression &, EPDC_Thread *) {
     text = IString();
-    return 315;
+    return EPDC_RC_NOT_EVALUATED;
   }
   // The storage monitors refreshed after each stop.
   virtual void add_storage(EPDC_Storage *) {}

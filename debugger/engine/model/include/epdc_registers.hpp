@@ -3,6 +3,8 @@
 // reported to the register change list.
 #pragma once
 
+#include "epdc_return_codes.hpp"
+
 #include <istring.hpp>
 
 #include <cstdint>
@@ -18,15 +20,12 @@ class Type_Rep_Entry;
 
 class EPDC_Registers {
 public:
-  // Answers of a value entry that the request reports.
-  enum : uint32_t { entry_refused = 305 };
-
   EPDC_Registers(EPDC_Model *model, EPDC_Thread *thread);
   EPDC_Registers(const EPDC_Registers &) = delete;
   EPDC_Registers &operator=(const EPDC_Registers &) = delete;
   virtual ~EPDC_Registers();
 
-  // 0 written, else 305 with the message text; a write refreshes the
+  // EPDC_RC_OK written, else EPDC_RC_NOT_ACCEPTED with the message text; a write refreshes the
   // monitors and the thread's views.
   uint32_t set_row_value(Register_Item *row, const IString &value, uint32_t word, IString &message);
   // Selector 0 opens every group, n the group numbered n - 1.

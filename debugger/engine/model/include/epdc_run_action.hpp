@@ -3,6 +3,7 @@
 #pragma once
 
 #include "epdc_location.hpp"
+#include "epdc_return_codes.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -31,7 +32,7 @@ protected:
   bool check_thread();
   bool check_step();
   bool check_run();
-  // A system-thread answer: 15 gives result 1 and message 237.
+  // A system-thread answer: 15 gives result EPDC_RC_FAILED and message 237.
   void take_answer(uint16_t answer);
   void fail(uint32_t result, uint32_t message = 0) {
     result_ = result;
@@ -44,7 +45,7 @@ protected:
   Program_Thread *thread_;
   std::unique_ptr<Program_Position> position_;
   uint32_t view_;
-  uint32_t result_ = 0;
+  uint32_t result_ = EPDC_RC_OK;
   uint32_t message_ = 0;
 };
 

@@ -2,6 +2,8 @@
 // walk after each stop, and read by the stack change items.
 #pragma once
 
+#include "epdc_return_codes.hpp"
+
 #include <istring.hpp>
 
 #include <cstdint>
@@ -74,7 +76,7 @@ private:
   EPDC_Model *model_ = nullptr;
   EPDC_Thread *thread_ = nullptr;
   Entries entries_;
-  uint32_t return_code_ = 0;
+  uint32_t return_code_ = EPDC_RC_OK;
   IString message_;
   bool open_ = false;
   bool collecting_ = true;

@@ -1,6 +1,8 @@
 // An open storage monitor, as the model and the storage requests keep it.
 #pragma once
 
+#include "epdc_return_codes.hpp"
+
 #include <cstdint>
 #include <memory>
 
@@ -23,10 +25,11 @@ public:
 
   // The request operations read their fields from the stream's position:
   // open from the first field of the body, the others from the field after
-  // the storage identifier. Return codes: 0, 3 (style or thread), 130 (empty
-  // expression), 305 (address style, refused write), 315 (address), 319
-  // (update refused), or the address evaluation's code. ERROR_TEXT receives
-  // the evaluator's message when it has one.
+  // the storage identifier. Return codes: EPDC_RC_OK, EPDC_RC_BAD_DISPLAY_STYLE
+  // (style or thread), EPDC_RC_REFUSED (empty expression), EPDC_RC_NOT_ACCEPTED
+  // (address style, refused write), EPDC_RC_NOT_EVALUATED (address),
+  // EPDC_RC_NOT_CHANGED (update refused), or the address evaluation's code.
+  // ERROR_TEXT receives the evaluator's message when it has one.
   virtual uint32_t open(EPDC_Stream &request, IString &error_text) = 0;
   virtual void set_enablement(EPDC_Stream &request) = 0;
   virtual uint32_t set_range(EPDC_Stream &request, IString &error_text) = 0;

@@ -11,11 +11,6 @@ class Location;
 
 class EPDC_Watch_Breakpoint : public Event_Breakpoint {
 public:
-  // Result codes beyond the base's.
-  static constexpr uint32_t conflicts = 0x134;
-  static constexpr uint32_t no_thread = 0x135;
-  static constexpr uint32_t in_stack_frame = 0x143;
-
   EPDC_Watch_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request, uint32_t identifier,
                         EPDC_Breakpoint_Table *table, EPDC_Model *model);
   ~EPDC_Watch_Breakpoint() override;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "epdc_breakpoint.hpp"
+#include "epdc_return_codes.hpp"
 
 #include <istring.hpp>
 
@@ -18,15 +19,6 @@ class Trigger;
 
 class Event_Breakpoint : public EPDC_Breakpoint {
 public:
-  // Result codes.
-  static constexpr uint32_t no_code = 1;
-  static constexpr uint32_t no_part = 5;
-  static constexpr uint32_t no_names = 7;
-  static constexpr uint32_t condition_refused = 0x82;
-  static constexpr uint32_t no_event = 0x132;
-  static constexpr uint32_t not_evaluated = 0x13b;
-  static constexpr uint32_t ambiguous = 0x142;
-
   // TYPE is the type the breakpoint reports.
   Event_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request, uint32_t identifier,
                    EPDC_Breakpoint_Table *table, EPDC_Model *model, uint16_t type);
@@ -36,7 +28,7 @@ public:
   Engine_Breakpoint_Request *request() override { return request_.get(); }
   void location_removed() override;
 
-  // 0 when the breakpoint was made; else why not.
+  // EPDC_RC_OK when the breakpoint was made; else the return code of why not.
   uint32_t result() const { return result_; }
   const IString &message() const { return message_; }
   // The program event the breakpoint stops at, or none.

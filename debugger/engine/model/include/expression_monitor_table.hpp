@@ -59,7 +59,7 @@ public:
   uint32_t next_monitor_identifier() override { return next_identifier_; }
   void skip_identifiers(uint32_t count) override { next_identifier_ += count; }
 
-  // A monitor of a context made at the place; 130 or the resolution's code
+  // A monitor of a context made at the place; EPDC_RC_REFUSED or the resolution's code
   // when none can be made.
   uint32_t create_monitor(uint8_t flags, uint16_t kind, EPDC_Location &location,
                           uint32_t thread_identifier, const IString &text, uint32_t &entry,
@@ -71,7 +71,7 @@ public:
 
   // The expression context of TEXT at the place; the place may be rewritten
   // and the entry word narrowed (both copied to PLACE when given). Return
-  // codes: 11 (view kind, or no thread for kind 0), 322 (ambiguous).
+  // codes: EPDC_RC_BAD_VIEW (view kind, or no thread for kind 0), EPDC_RC_AMBIGUOUS.
   std::unique_ptr<Evaluated_Expression>
   resolve_location(uint32_t &return_code, EPDC_Location &location, uint32_t thread_identifier,
                    const IString &text, uint32_t &entry, IString &error_text,
@@ -97,7 +97,7 @@ private:
   void discard(std::unique_ptr<EPDC_Monitor> monitor);
   // The program's refresh flag is set exactly while something is listed.
   void update_refresh_flag();
-  // Resolution, and on 322 once more within the function of the thread's
+  // Resolution, and on EPDC_RC_AMBIGUOUS once more within the function of the thread's
   // current instruction.
   std::unique_ptr<Evaluated_Expression> resolve_with_retry(uint32_t &return_code,
                                                            EPDC_Location &location,

@@ -114,7 +114,7 @@ private:
     uint32_t units = 0;
   };
   // Address style, display style and units per line as the session and the
-  // range allow them: 0, 305 or 3.
+  // range allow them: EPDC_RC_OK, EPDC_RC_NOT_ACCEPTED or EPDC_RC_BAD_DISPLAY_STYLE.
   uint32_t read_styles(EPDC_Stream &request, Styles &styles);
   void make_unit_formatters(uint32_t display_style, uint32_t units_per_line);
   void make_address_formatters(uint32_t address_style);
@@ -127,7 +127,7 @@ private:
   uint32_t all_lines() const;
   uint32_t base_value() const;
   uint32_t first_address() const;
-  // Reads an expression record at OFFSET: 0, or 130 for an empty text;
+  // Reads an expression record at OFFSET: EPDC_RC_OK, or EPDC_RC_REFUSED for an empty text;
   // HAS_TEXT tells whether it named a place and a text.
   uint32_t read_expression(EPDC_Stream &request, uint32_t offset, bool &has_text);
   // Evaluates the expression read last; the monitor's context is replaced

@@ -47,25 +47,25 @@ EPDC_Address_Breakpoint::EPDC_Address_Breakpoint(std::unique_ptr<Engine_Breakpoi
   EPDC_Thread *evaluating = found != nullptr ? found : program->current_thread();
   IString text;
   if (evaluate(text, evaluating) != 0) {
-    set_result(not_evaluated);
+    set_result(EPDC_RC_NOT_EVALUATED);
     return;
   }
   r.text_1 = text;
   address_ = model->query_debuggee(address_digits(text), 0);
   if (address_ == nullptr) {
-    set_result(not_evaluated);
+    set_result(EPDC_RC_NOT_EVALUATED);
     return;
   }
   auto *part =
       dynamic_cast<Unit_Part *>(model->part_table()->find_part_by_address(address_->address()));
   if (part == nullptr) {
-    set_result(not_evaluated);
+    set_result(EPDC_RC_NOT_EVALUATED);
     return;
   }
   if (!r.inner_text.isEmpty()) {
     uint32_t code = 0;
     if (!take_condition(resolve_address(code, message_text()))) {
-      set_result(condition_refused);
+      set_result(EPDC_RC_REFUSED);
       return;
     }
   }
@@ -86,7 +86,7 @@ EPDC_Address_Breakpoint::EPDC_Address_Breakpoint(std::unique_ptr<Engine_Breakpoi
     }
   }
   if (made == nullptr) {
-    set_result(not_evaluated);
+    set_result(EPDC_RC_NOT_EVALUATED);
     return;
   }
   location_record() = part->location_record(2, 1, line);
@@ -104,7 +104,7 @@ EPDC_Address_Breakpoint::~EPDC_Address_Breakpoint() = default;
 uint32_t EPDC_Address_Breakpoint::evaluate(IString &text, EPDC_Thread *thread) {
   EPDC_Monitor_Table *monitors = model()->monitor_table();
   if (monitors == nullptr)
-    return not_evaluated;
+    return EPDC_RC_NOT_EVALUATED;
   EPDC_Location place{1, 0, 0, 0};
   if (EPDC_Thread *current = model()->program()->current_thread()) {
     const Location_Record &stop = current->location();
@@ -114,7 +114,7 @@ uint32_t EPDC_Address_Breakpoint::evaluate(IString &text, EPDC_Thread *thread) {
   IString error;
   const uint32_t code =
       monitors->evaluate_address(text, request()->text_1, place, context, thread, error, nullptr);
-  return code != 0 || text.isEmpty() ? not_evaluated : 0;
+  return code != 0 || text.isEmpty() ? EPDC_RC_NOT_EVALUATED : EPDC_RC_OK;
 }
 
 uint32_t EPDC_Address_Breakpoint::bind() {
@@ -149,14 +149,14 @@ EPDC_Address_Breakpoint::resolve_address(uint32_t &return_code, IString &error_t
   for (uint32_t n = 1; n <= views && place.view_kind == 0; ++n) {
     const uint32_t line = part->mixed_line(n, address_->address());
     if (line == 0)
-      return_code = not_evaluated;
+      return_code = EPDC_RC_NOT_EVALUATED;
     else
       place = EPDC_Location{3, part->identifier(), n, line};
   }
   if (views == 0) {
     const uint32_t line = part->disassembly_line(address_->address());
     if (line == 0) {
-      return_code = not_evaluated;
+      return_code = EPDC_RC_NOT_EVALUATED;
       return nullptr;
     }
     place = EPDC_Location{2, part->identifier(), 1, line};

@@ -58,7 +58,7 @@ EPDC_Code_Breakpoint::EPDC_Code_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
   if ((request_->attributes & Breakpoint_Request::module_qualified) != 0) {
     IString name = normalised_module_name();
     if (name.isEmpty()) {
-      result_ = no_location;
+      result_ = EPDC_RC_NO_LOCATION;
       under_construction_ = false;
       return;
     }
@@ -88,22 +88,22 @@ EPDC_Code_Breakpoint::EPDC_Code_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
     if (matches.size() == 1)
       entry = matches.front();
     else if (matches.size() > 1)
-      result_ = several_functions;
+      result_ = EPDC_RC_AMBIGUOUS;
     else if (deferral() == 0)
-      result_ = no_such_function;
+      result_ = EPDC_RC_NO_ENTRY;
   }
   if (entry == nullptr)
     return;
   take_entry(entry);
   if (!request_->inner_text.isEmpty() && resolve_condition() == 0) {
-    result_ = condition_refused;
+    result_ = EPDC_RC_REFUSED;
     return;
   }
   if (result_ != 0)
     return;
   Program_Event_Location *planted = plant_location(thread);
   if (planted == nullptr) {
-    result_ = no_location;
+    result_ = EPDC_RC_NO_LOCATION;
     return;
   }
   if (EPDC_Part *where = part()) {
@@ -129,7 +129,7 @@ uint32_t EPDC_Code_Breakpoint::retry_deferred(EPDC_Module *module) {
   IString wanted = folded(request_->text_3, fold);
   Program_Thread *thread = nullptr;
   if (!find_thread(thread)) {
-    result_ = 0;
+    result_ = EPDC_RC_OK;
     wait();
     return 0;
   }
@@ -147,21 +147,21 @@ uint32_t EPDC_Code_Breakpoint::retry_deferred(EPDC_Module *module) {
         break;
       }
   if (found == nullptr)
-    return no_part;
+    return EPDC_RC_NO_PART;
   found->load();
   std::vector<EPDC_Entry *> matches;
   found->find_entries(matches, request_->text_1, Breakpoint_Request::name_search);
   if (matches.empty())
-    return no_function;
+    return EPDC_RC_FAILED;
   if (under_construction_ && matches.size() > 1) {
-    result_ = several_functions;
+    result_ = EPDC_RC_AMBIGUOUS;
     return result_;
   }
   add_other_matches(matches);
   take_entry(matches.front());
   request_->text_3 = found->name();
   if (!request_->inner_text.isEmpty() && resolve_condition() == 0) {
-    result_ = condition_refused;
+    result_ = EPDC_RC_REFUSED;
     return result_;
   }
   Program_Event_Location *planted = plant_location(thread);
@@ -170,7 +170,7 @@ uint32_t EPDC_Code_Breakpoint::retry_deferred(EPDC_Module *module) {
   set_changed();
   set_state(state() | enabled);
   settle(planted);
-  result_ = 0;
+  result_ = EPDC_RC_OK;
   return result_;
 }
 
@@ -178,7 +178,7 @@ uint32_t EPDC_Code_Breakpoint::retry_deferred_thread(Program_Thread *) {
   IString name = request_->text_2;
   EPDC_Module *module =
       module_named(*model_->part_table(), name, !model_->session()->is_case_sensitive());
-  return module == nullptr ? no_part : retry_deferred(module);
+  return module == nullptr ? EPDC_RC_NO_PART : retry_deferred(module);
 }
 
 uint32_t EPDC_Code_Breakpoint::bind() {
@@ -213,7 +213,7 @@ void EPDC_Code_Breakpoint::location_removed() {
 }
 
 uint32_t EPDC_Code_Breakpoint::resolve_condition() {
-  uint32_t return_code = 0;
+  uint32_t return_code = EPDC_RC_OK;
   std::unique_ptr<Evaluated_Expression> condition = resolve_address(return_code, message_);
   if (condition == nullptr)
     return 0;

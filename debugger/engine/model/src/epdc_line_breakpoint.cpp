@@ -64,7 +64,7 @@ EPDC_Line_Breakpoint::EPDC_Line_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
     if (event() == nullptr) {
       wait_for_line();
       if (r.text_4.isEmpty() || r.text_3.isEmpty())
-        set_result(no_names);
+        set_result(EPDC_RC_NOT_FOUND);
     }
     constructing_ = false;
     return;
@@ -78,12 +78,12 @@ EPDC_Line_Breakpoint::EPDC_Line_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
     location_record().owner = r.thread_id;
   }
   if (r.location.part_id == 0) {
-    set_result(waiting ? 0 : no_part);
+    set_result(waiting ? EPDC_RC_OK : EPDC_RC_NO_PART);
     return;
   }
   auto *part = dynamic_cast<Unit_Part *>(model->part_table()->find_part_by_id(r.location.part_id));
   if (part == nullptr) {
-    set_result(no_part);
+    set_result(EPDC_RC_NO_PART);
     return;
   }
   EPDC_Entry *entry = r.entry_id != 0 ? model->part_table()->find_entry(r.entry_id) : nullptr;
@@ -105,7 +105,7 @@ EPDC_Line_Breakpoint::EPDC_Line_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
   }
   if (r.location.view != 1) {
     if (refused) {
-      set_result(condition_refused);
+      set_result(EPDC_RC_REFUSED);
       return;
     }
     make_at_view_line(*part, thread, waiting);
@@ -118,11 +118,11 @@ EPDC_Line_Breakpoint::EPDC_Line_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
     location.emplace(unit->machine(), node_of(file), r.location.line, hint ? &*hint : nullptr);
   const bool several = location && location->is_ambiguous() != 0;
   if (refused) {
-    set_result(several ? ambiguous : condition_refused);
+    set_result(several ? EPDC_RC_AMBIGUOUS : EPDC_RC_REFUSED);
     return;
   }
   if (several) {
-    set_result(ambiguous);
+    set_result(EPDC_RC_AMBIGUOUS);
     return;
   }
   if (waiting)
@@ -130,7 +130,7 @@ EPDC_Line_Breakpoint::EPDC_Line_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
   Module_Address at(IString(), 0, Unsigned_Bits(0u));
   Trigger *made = location ? add_event(*location, thread, at) : nullptr;
   if (made == nullptr) {
-    set_result(no_event);
+    set_result(EPDC_RC_NO_EVENT);
     return;
   }
   location_record() = part->location_record_of_line(node_of(file), r.location.line);
@@ -235,7 +235,7 @@ void EPDC_Line_Breakpoint::make_at_view_line(Unit_Part &part, Program_Thread *th
                                       r.hit_from, r.hit_to, r.hit_every);
   }
   if (made == nullptr) {
-    set_result(no_event);
+    set_result(EPDC_RC_NO_EVENT);
     return;
   }
   location_record() = part.location_record(view, r.location.file_index, line);
@@ -256,7 +256,7 @@ uint32_t EPDC_Line_Breakpoint::retry_deferred(EPDC_Module *module) {
     IString name = normalised_module_name();
     if (!name.isEmpty())
       r.text_2 = name;
-    set_result(0);
+    set_result(EPDC_RC_OK);
     set_deferral(0x4000);
     return 0;
   }
@@ -277,20 +277,20 @@ uint32_t EPDC_Line_Breakpoint::retry_deferred(EPDC_Module *module) {
   EPDC_File *file = base.isEmpty() ? nullptr : part->find_file_by_name(base);
   Unit_Debug_Model *unit = part->debug_module();
   if (file == nullptr || unit == nullptr) {
-    set_result(no_names);
+    set_result(EPDC_RC_NOT_FOUND);
     return result();
   }
   Program_Location location(unit->machine(), node_of(file), r.location.line, nullptr);
   Address_List candidates;
   unit->machine()->line_addresses(candidates, location);
   if (candidates.empty()) {
-    set_result(no_code);
+    set_result(EPDC_RC_FAILED);
     return result();
   }
   EPDC_Entry *entry = nullptr;
   if (location.is_ambiguous() != 0) {
     if (constructing_ && r.text_1.isEmpty()) {
-      set_result(ambiguous);
+      set_result(EPDC_RC_AMBIGUOUS);
       return result();
     }
     if (!r.text_1.isEmpty()) {
@@ -303,7 +303,7 @@ uint32_t EPDC_Line_Breakpoint::retry_deferred(EPDC_Module *module) {
         }
       }
       if (entry == nullptr) {
-        set_result(ambiguous);
+        set_result(EPDC_RC_AMBIGUOUS);
         return result();
       }
     } else {
@@ -321,7 +321,7 @@ uint32_t EPDC_Line_Breakpoint::retry_deferred(EPDC_Module *module) {
   location_record() = part->location_record_of_line(node_of(file), r.location.line);
   if (!r.inner_text.isEmpty() &&
       !take_condition(condition_at_record(entry != nullptr ? entry->identifier() : 0))) {
-    set_result(condition_refused);
+    set_result(EPDC_RC_REFUSED);
     return result();
   }
   Module_Address at(IString(), 0, Unsigned_Bits(0u));
@@ -335,7 +335,7 @@ uint32_t EPDC_Line_Breakpoint::retry_deferred(EPDC_Module *module) {
   bind_to(part, entry);
   take_names(part);
   settle(made);
-  set_result(0);
+  set_result(EPDC_RC_OK);
   return 0;
 }
 
@@ -363,7 +363,7 @@ void EPDC_Line_Breakpoint::split(Unit_Part &part,
 
 uint32_t EPDC_Line_Breakpoint::retry_deferred_thread(Program_Thread *) {
   EPDC_Module *module = model()->part_table()->find_module_by_name(request()->text_2);
-  return module == nullptr ? no_part : retry_deferred(module);
+  return module == nullptr ? EPDC_RC_NO_PART : retry_deferred(module);
 }
 
 uint32_t EPDC_Line_Breakpoint::bind() {

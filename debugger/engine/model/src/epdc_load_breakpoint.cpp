@@ -23,7 +23,7 @@ EPDC_Load_Breakpoint::EPDC_Load_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
   if (os != nullptr) {
     IString located;
     if (os->find_library(located, r.text_2).isEmpty())
-      set_result(not_on_path);
+      set_result(EPDC_RC_NOT_ON_PATH);
     os->library_file_name(library, r.text_2);
   }
   Program_Process *debuggee = model->debuggee();
@@ -33,7 +33,7 @@ EPDC_Load_Breakpoint::EPDC_Load_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
     made = owner->add_load_event(library, debuggee, event_thread, r.reserved_2, r.hit_from,
                                  r.hit_to, r.hit_every);
   if (made == nullptr) {
-    set_result(no_code);
+    set_result(EPDC_RC_FAILED);
     r.text_1 = r.text_2;
     return;
   }

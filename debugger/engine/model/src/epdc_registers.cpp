@@ -10,6 +10,7 @@
 #include "epdc_part.hpp"
 #include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
+#include "epdc_return_codes.hpp"
 #include "epdc_thread.hpp"
 #include "evaluator_manager.hpp"
 #include "hsl_machine.hpp"
@@ -52,7 +53,7 @@ uint32_t EPDC_Registers::set_row_value(Register_Item *row, const IString &value,
   if (answer == 1 || answer == 2) {
     if (CUL_OS_Services *os = model_->session()->os_services())
       os->message_text(message, answer == 1 ? 81 : 176);
-    return entry_refused;
+    return EPDC_RC_NOT_ACCEPTED;
   }
   if (EPDC_Monitor_Table *monitors = model_->monitor_table())
     monitors->refresh();

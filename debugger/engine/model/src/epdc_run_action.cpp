@@ -4,6 +4,7 @@
 #include "epdc_part.hpp"
 #include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
+#include "epdc_return_codes.hpp"
 #include "epdc_thread.hpp"
 #include "program_process.hpp"
 #include "program_thread.hpp"
@@ -24,21 +25,21 @@ uint32_t EPDC_Run_Action::message_number() const {
   if (message_ != 0)
     return message_;
   switch (result_) {
-  case 1:
+  case EPDC_RC_FAILED:
     return 159;
-  case 5:
+  case EPDC_RC_NO_PART:
     return 131;
-  case 7:
+  case EPDC_RC_NOT_FOUND:
     return 147;
-  case 11:
+  case EPDC_RC_BAD_VIEW:
     return 130;
-  case 301:
+  case EPDC_RC_NOT_RUNNABLE:
     return 129;
-  case 306:
+  case EPDC_RC_NO_EVENT:
     return 132;
-  case 314:
+  case EPDC_RC_NO_THREAD:
     return 135;
-  case 315:
+  case EPDC_RC_NOT_EVALUATED:
     return 158;
   default:
     return 0;
@@ -48,7 +49,7 @@ uint32_t EPDC_Run_Action::message_number() const {
 bool EPDC_Run_Action::check_thread() {
   if (thread_ != nullptr)
     return true;
-  fail(314);
+  fail(EPDC_RC_NO_THREAD);
   return false;
 }
 
@@ -60,28 +61,28 @@ bool EPDC_Run_Action::check_step() {
   if (position_ == nullptr && view_ == 1)
     view_ = 2;
   if (!runnable(state) || thread_->run_permission() != 1)
-    fail(301);
+    fail(EPDC_RC_NOT_RUNNABLE);
   if (view_ < 1 || view_ > 3)
-    fail(11);
-  return result_ == 0;
+    fail(EPDC_RC_BAD_VIEW);
+  return result_ == EPDC_RC_OK;
 }
 
 bool EPDC_Run_Action::check_run() {
   if (thread_ == nullptr) {
-    fail(301);
+    fail(EPDC_RC_NOT_RUNNABLE);
     return false;
   }
   for (const auto &thread : program_->threads())
     if (thread != nullptr && runnable(thread->controller()->state()) &&
         thread->controller()->run_permission() == 1)
       return true;
-  fail(301);
+  fail(EPDC_RC_NOT_RUNNABLE);
   return false;
 }
 
 void EPDC_Run_Action::take_answer(uint16_t answer) {
   if (answer == 15)
-    fail(1, 237);
+    fail(EPDC_RC_FAILED, 237);
 }
 
 void Kind1_Step_Action::perform() {
@@ -128,13 +129,13 @@ void Kind4_Step_Action::perform() {
     return;
   uint16_t answer = thread_->step_with_word(word_);
   if (answer == 1)
-    fail(1);
+    fail(EPDC_RC_FAILED);
   take_answer(answer);
 }
 
 void Run_All_Action::perform() {
   check_thread();
-  result_ = 0;
+  result_ = EPDC_RC_OK;
   if (!check_run())
     return;
   Program_Process *process = thread_->process();
@@ -187,7 +188,7 @@ void Location_Action::perform() {
   EPDC_Part *part = model->part_table()->find_part_by_id(location_.part);
   // A target part that is not known gets an answer of its own.
   if (part == nullptr) {
-    fail(7, 147);
+    fail(EPDC_RC_NOT_FOUND, 147);
     return;
   }
   std::vector<Unsigned_Bits> candidates;
@@ -195,7 +196,7 @@ void Location_Action::perform() {
   uint32_t view = location_.view_kind;
   if (view >= 1 && view <= 3) {
     if (!part->line_addresses(view, location_.file, location_.line, candidates)) {
-      fail(7);
+      fail(EPDC_RC_NOT_FOUND);
       return;
     }
   }
@@ -217,7 +218,7 @@ void Location_Action::perform() {
             break;
           }
         if (targets.empty()) {
-          fail(306, 177);
+          fail(EPDC_RC_NO_EVENT, 177);
           return;
         }
       }
@@ -226,13 +227,13 @@ void Location_Action::perform() {
     targets.push_back(candidates.front());
   }
   if (targets.empty()) {
-    if (result_ == 0)
-      fail(306, 132);
+    if (result_ == EPDC_RC_OK)
+      fail(EPDC_RC_NO_EVENT, 132);
     return;
   }
   if (type_ == 7) {
     if (thread_->set_next_instruction(targets.front()) == 15)
-      fail(315, 237);
+      fail(EPDC_RC_NOT_EVALUATED, 237);
     return;
   }
   Program_Process *debuggee = model->debuggee();
@@ -241,7 +242,7 @@ void Location_Action::perform() {
       if (Temporary_Breakpoint *breakpoint = debuggee->temporary_breakpoint(address))
         breakpoints_.push_back(breakpoint);
   if (breakpoints_.empty()) {
-    fail(315, 237);
+    fail(EPDC_RC_NOT_EVALUATED, 237);
     return;
   }
   take_answer(thread_->resume());

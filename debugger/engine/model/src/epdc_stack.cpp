@@ -7,6 +7,7 @@
 #include "epdc_module.hpp"
 #include "epdc_part.hpp"
 #include "epdc_program.hpp"
+#include "epdc_return_codes.hpp"
 #include "epdc_thread.hpp"
 #include "location.hpp"
 #include "location_record.hpp"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t walk_failed = 325;
 constexpr uint16_t no_more_frames = 6;
 constexpr uint16_t walk_refused = 7;
 
@@ -80,7 +80,7 @@ uint16_t EPDC_Stack::walk(Entries &into) {
 bool EPDC_Stack::note_failure(uint16_t code) {
   if (code == 0 || code == no_more_frames)
     return false;
-  return_code_ = walk_failed;
+  return_code_ = EPDC_RC_WALK_FAILED;
   CUL_OS_Services *os = model_->session()->os_services();
   if (os != nullptr)
     os->message_text(message_, code == walk_refused ? 161 : 225);
@@ -159,7 +159,7 @@ void EPDC_Stack::number_recursions() {
 
 void EPDC_Stack::clear() {
   open_ = false;
-  return_code_ = 0;
+  return_code_ = EPDC_RC_OK;
   note_change(0, closed);
 }
 
@@ -167,7 +167,7 @@ void EPDC_Stack::free_entries() { entries_.clear(); }
 
 uint32_t EPDC_Stack::take_return_code() {
   uint32_t code = return_code_;
-  return_code_ = 0;
+  return_code_ = EPDC_RC_OK;
   return code;
 }
 

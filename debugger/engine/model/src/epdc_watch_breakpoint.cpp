@@ -50,19 +50,19 @@ EPDC_Watch_Breakpoint::EPDC_Watch_Breakpoint(std::unique_ptr<Engine_Breakpoint_R
   EPDC_Program *program = model->program();
   EPDC_Thread *found = r.thread_id != 0 ? program->find_thread(r.thread_id) : nullptr;
   if (r.thread_id != 0 && found == nullptr) {
-    set_result(no_thread);
+    set_result(EPDC_RC_NOT_SUPPORTED);
     return;
   }
   Program_Thread *event_thread = found != nullptr ? found->controller() : nullptr;
   EPDC_Thread *evaluating = found != nullptr ? found : program->current_thread();
   IString text;
   if (evaluate(text, evaluating) != 0) {
-    set_result(not_evaluated);
+    set_result(EPDC_RC_NOT_EVALUATED);
     return;
   }
   std::unique_ptr<Location> address = model->query_debuggee(address_digits(text), 0);
   if (address == nullptr) {
-    set_result(not_evaluated);
+    set_result(EPDC_RC_NOT_EVALUATED);
     return;
   }
   Program_Process *debuggee = model->debuggee();
@@ -79,14 +79,14 @@ EPDC_Watch_Breakpoint::EPDC_Watch_Breakpoint(std::unique_ptr<Engine_Breakpoint_R
         debuggee->threads().front() != nullptr)
       tested = debuggee->threads().front()->thread();
     if (in_a_stack_frame(tested, address->address()))
-      set_result(in_stack_frame);
+      set_result(EPDC_RC_IN_STACK_FRAME);
   }
   if (code == thread_refused) {
-    set_result(no_thread);
+    set_result(EPDC_RC_NOT_SUPPORTED);
   } else if (code == conflicting) {
-    set_result(conflicts);
+    set_result(EPDC_RC_CONFLICTS);
   } else if (made == nullptr) {
-    set_result(not_evaluated);
+    set_result(EPDC_RC_NOT_EVALUATED);
     return;
   }
   if (made == nullptr)
@@ -109,7 +109,7 @@ IString &EPDC_Watch_Breakpoint::address_text(IString &text) {
 uint32_t EPDC_Watch_Breakpoint::evaluate(IString &text, EPDC_Thread *thread) {
   EPDC_Monitor_Table *monitors = model()->monitor_table();
   if (monitors == nullptr)
-    return not_evaluated;
+    return EPDC_RC_NOT_EVALUATED;
   EPDC_Location place{1, 0, 0, 0};
   if (EPDC_Thread *current = model()->program()->current_thread()) {
     const Location_Record &stop = current->location();
@@ -121,7 +121,7 @@ uint32_t EPDC_Watch_Breakpoint::evaluate(IString &text, EPDC_Thread *thread) {
   IString error;
   const uint32_t code =
       monitors->evaluate_address(text, expression, place, context, thread, error, nullptr);
-  return code != 0 || text.isEmpty() ? not_evaluated : 0;
+  return code != 0 || text.isEmpty() ? EPDC_RC_NOT_EVALUATED : EPDC_RC_OK;
 }
 
 std::unique_ptr<Evaluated_Expression> EPDC_Watch_Breakpoint::resolve_address(uint32_t &,

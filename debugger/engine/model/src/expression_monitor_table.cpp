@@ -10,6 +10,7 @@
 #include "epdc_part.hpp"
 #include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
+#include "epdc_return_codes.hpp"
 #include "epdc_storage.hpp"
 #include "epdc_thread.hpp"
 #include "evaluated_expression.hpp"
@@ -179,7 +180,7 @@ uint32_t Expression_Monitor_Table::create_monitor(uint8_t flags, uint16_t kind,
                                                   EPDC_Location &location,
                                                   uint32_t thread_identifier, const IString &text,
                                                   uint32_t &entry, IString &error_text) {
-  uint32_t return_code = 130;
+  uint32_t return_code = EPDC_RC_REFUSED;
   EPDC_Program *program = model_->program();
   if (thread_identifier == 0 || program->find_thread(thread_identifier) == nullptr)
     thread_identifier =
@@ -207,7 +208,7 @@ uint32_t Expression_Monitor_Table::create_monitor(uint8_t flags, uint16_t kind,
 
 uint32_t Expression_Monitor_Table::bind_waiting_monitor(EPDC_Monitor *monitor,
                                                         IString &error_text) {
-  uint32_t return_code = 130;
+  uint32_t return_code = EPDC_RC_REFUSED;
   EPDC_Part_Table *parts = model_->part_table();
   EPDC_Module *module = find_module(parts, monitor->module_name());
   EPDC_Part *part = module != nullptr ? find_part_by_name(module, monitor->part_name()) : nullptr;
@@ -337,7 +338,7 @@ uint32_t Expression_Monitor_Table::remove_monitor(uint32_t identifier) {
   for (size_t i = 0; monitor == nullptr && i < threads_.size(); ++i)
     monitor = threads_[i]->take_local_monitor(identifier);
   if (monitor == nullptr)
-    return 130;
+    return EPDC_RC_REFUSED;
   monitor->set_state(EPDC_Monitor::deleted);
   note_deleted(std::move(monitor));
   return 0;

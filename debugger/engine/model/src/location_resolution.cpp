@@ -6,6 +6,7 @@
 #include "epdc_part.hpp"
 #include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
+#include "epdc_return_codes.hpp"
 #include "epdc_thread.hpp"
 #include "evaluated_expression.hpp"
 #include "location.hpp"
@@ -50,7 +51,7 @@ std::unique_ptr<Evaluated_Expression> Expression_Monitor_Table::resolve_location
   EPDC_Part_Table *parts = model_->part_table();
   EPDC_Thread *thread = model_->program()->find_thread(thread_identifier);
   if (location.view_kind > 3 || (location.view_kind == 0 && thread == nullptr)) {
-    return_code = 11;
+    return_code = EPDC_RC_BAD_VIEW;
     return nullptr;
   }
   // Building a context needs the thread's debuggee thread.
@@ -97,7 +98,7 @@ std::unique_ptr<Evaluated_Expression> Expression_Monitor_Table::resolve_location
     code = evaluation_->view_place(part, location.file, location.line);
     break;
   default:
-    return_code = 11;
+    return_code = EPDC_RC_BAD_VIEW;
     return nullptr;
   }
   if (code == nullptr)
@@ -113,7 +114,7 @@ std::unique_ptr<Evaluated_Expression> Expression_Monitor_Table::resolve_location
     }
   }
   if (code->is_ambiguous()) {
-    return_code = 322;
+    return_code = EPDC_RC_AMBIGUOUS;
     return nullptr;
   }
   std::unique_ptr<Evaluated_Expression> context =
@@ -129,7 +130,7 @@ std::unique_ptr<Evaluated_Expression> Expression_Monitor_Table::resolve_with_ret
   uint32_t thread_identifier = thread != nullptr ? thread->identifier() : 0;
   std::unique_ptr<Evaluated_Expression> context =
       resolve_location(return_code, location, thread_identifier, text, entry, error_text, place);
-  if (return_code != 322 || context != nullptr || thread == nullptr ||
+  if (return_code != EPDC_RC_AMBIGUOUS || context != nullptr || thread == nullptr ||
       thread->controller() == nullptr)
     return context;
   // Within the function that holds the thread's current instruction.
@@ -156,7 +157,7 @@ uint32_t Expression_Monitor_Table::make_context(IString &result, const IString &
     result = IString(t);
     return 0;
   }
-  uint32_t return_code = 1;
+  uint32_t return_code = EPDC_RC_FAILED;
   uint32_t entry = 0;
   std::unique_ptr<Evaluated_Expression> made =
       resolve_with_retry(return_code, location, thread, IString(t), entry, error_text, place);
@@ -193,7 +194,7 @@ uint32_t Expression_Monitor_Table::evaluate_address(IString &address, const IStr
       return 0;
     }
   }
-  uint32_t return_code = 315;
+  uint32_t return_code = EPDC_RC_NOT_EVALUATED;
   uint32_t entry = place != nullptr ? place->entry : 0;
   std::unique_ptr<Evaluated_Expression> made =
       resolve_with_retry(return_code, location, thread, IString(t), entry, error_text, place);

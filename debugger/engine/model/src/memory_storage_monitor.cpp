@@ -266,16 +266,16 @@ uint32_t Memory_Storage_Monitor::read_expression(EPDC_Stream &request, uint32_t 
     return 0;
   EPDC_View_Location location;
   if (!request.seek(location_offset))
-    return 130;
+    return EPDC_RC_REFUSED;
   request.get_view_location(location);
   location_ = location;
   IString text;
   if (!request.seek(text_offset))
-    return 130;
+    return EPDC_RC_REFUSED;
   request.get_text(text);
   expression_ = strip_blanks(text.str());
   if (expression_.length() == 0)
-    return 130;
+    return EPDC_RC_REFUSED;
   has_text = true;
   return 0;
 }
@@ -284,7 +284,7 @@ uint32_t Memory_Storage_Monitor::evaluate(IString &error_text) {
   // Thread 0 is the current thread: the expression is evaluated in it.
   const uint32_t thread = services_->find_thread(thread_);
   if (thread == 0)
-    return 3;
+    return EPDC_RC_BAD_DISPLAY_STYLE;
   std::unique_ptr<Storage_Expression> context;
   IString address;
   uint32_t code = services_->evaluate_address(address, expression_, location_, entry_, thread,
@@ -299,13 +299,13 @@ uint32_t Memory_Storage_Monitor::evaluate(IString &error_text) {
 uint32_t Memory_Storage_Monitor::read_styles(EPDC_Stream &request, Styles &styles) {
   styles.address = get_u16(request);
   if (!services_->accepts_address_style(styles.address))
-    return 305;
+    return EPDC_RC_NOT_ACCEPTED;
   styles.display = get_u16(request);
   if (!services_->accepts_display_style(styles.display))
-    return 3;
+    return EPDC_RC_BAD_DISPLAY_STYLE;
   styles.units = request.get_u32();
   if (range_too_large(first_line_, last_line_, styles.units, styles.display))
-    return 305;
+    return EPDC_RC_NOT_ACCEPTED;
   return 0;
 }
 
@@ -332,7 +332,7 @@ uint32_t Memory_Storage_Monitor::open(EPDC_Stream &request, IString &error_text)
     if (uint32_t c = evaluate(error_text); c != 0)
       return c;
     if (address_text_.length() > 10)
-      return 315;
+      return EPDC_RC_NOT_EVALUATED;
     if (address_text_.length() == 0)
       change_flags_ |= no_address_flag;
     else
@@ -391,7 +391,7 @@ uint32_t Memory_Storage_Monitor::set_range(EPDC_Stream &request, IString &error_
   if (record == 0)
     return 0;
   if (range_too_large(first, last, units_per_line_, display_style_))
-    return 305;
+    return EPDC_RC_NOT_ACCEPTED;
   bool has_text = false;
   if (uint32_t c = read_expression(request, record, has_text); c != 0)
     return c;
@@ -400,7 +400,7 @@ uint32_t Memory_Storage_Monitor::set_range(EPDC_Stream &request, IString &error_
     if (uint32_t c = evaluate(error_text); c != 0)
       return c;
     if (address_text_.length() > 10)
-      return 315;
+      return EPDC_RC_NOT_EVALUATED;
     if (address_text_.length() == 0)
       change_flags_ |= no_address_flag;
     bool follows = context_ != nullptr && (enablement_ & follow_bit) != 0;
@@ -462,7 +462,7 @@ uint32_t Memory_Storage_Monitor::change_style(EPDC_Stream &request) {
 
 uint32_t Memory_Storage_Monitor::update(EPDC_Stream &request) {
   if ((change_flags_ & enabled_flag) == 0)
-    return 319;
+    return EPDC_RC_NOT_CHANGED;
   uint32_t address_offset = request.get_u32();
   int64_t line = int32_t(request.get_u32());
   uint32_t unit = request.get_u32();
@@ -470,14 +470,14 @@ uint32_t Memory_Storage_Monitor::update(EPDC_Stream &request) {
   request.get_u32();
   uint32_t text_offset = request.get_u32();
   if (address_offset == 0 || text_offset == 0)
-    return 319;
+    return EPDC_RC_NOT_CHANGED;
   IString base;
   IString text;
   if (!request.seek(address_offset))
-    return 319;
+    return EPDC_RC_NOT_CHANGED;
   request.get_text(base);
   if (!request.seek(text_offset))
-    return 319;
+    return EPDC_RC_NOT_CHANGED;
   request.get_text(text);
 
   const uint32_t unit_size = unit_size_of_style(display_style_);
@@ -488,13 +488,13 @@ uint32_t Memory_Storage_Monitor::update(EPDC_Stream &request) {
   if (display_style_ != 2 && display_style_ != 16 && column != 2)
     contents = strip_blanks(contents);
   if (column != 1 && column != 2)
-    return 319;
+    return EPDC_RC_NOT_CHANGED;
   Unit_Formatter *formatter = column == 1 ? unit_1_.get() : unit_2_.get();
   if (formatter == nullptr || !have_contents_ || unit_size == 0)
-    return 319;
+    return EPDC_RC_NOT_CHANGED;
   uint32_t n = formatter->units_in_text(contents);
   if (n == 0)
-    return 319;
+    return EPDC_RC_NOT_CHANGED;
 
   uint32_t result = 0;
   std::vector<uint8_t> copy = contents_;
@@ -505,7 +505,7 @@ uint32_t Memory_Storage_Monitor::update(EPDC_Stream &request) {
       units[i] = copy.data() + at;
   }
   if (formatter->parse_units(units, contents) != 0)
-    result = 319;
+    result = EPDC_RC_NOT_CHANGED;
 
   for (uint32_t i = 0; i < n;) {
     if (units[i] == nullptr) {
@@ -518,9 +518,9 @@ uint32_t Memory_Storage_Monitor::update(EPDC_Stream &request) {
     uint32_t run_address = address + i * unit_size;
     uint32_t count = (j - i) * unit_size;
     if (services_->in_code(run_address) && !services_->allows_code_writes())
-      result = 305;
+      result = EPDC_RC_NOT_ACCEPTED;
     else if (services_->write(run_address, units[i], count) != count)
-      result = 305;
+      result = EPDC_RC_NOT_ACCEPTED;
     i = j;
   }
   services_->refresh_views();

@@ -10,6 +10,7 @@
 #include "epdc_part.hpp"
 #include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
+#include "epdc_return_codes.hpp"
 #include "epdc_stream.hpp"
 #include "epdc_thread.hpp"
 #include "evaluated_expression.hpp"
@@ -161,7 +162,7 @@ public:
     EPDC_Monitor_Table *table = model_->existing_monitor_table();
     EPDC_Program *program = model_->existing_program();
     if (table == nullptr || program == nullptr)
-      return 315;
+      return EPDC_RC_NOT_EVALUATED;
     return table->address_text(text, *context_, program->find_thread(thread));
   }
 
@@ -180,7 +181,7 @@ uint32_t Model_Storage_Services::evaluate_address(IString &address, const IStrin
   address = IString();
   EPDC_Monitor_Table *table = model_->monitor_table();
   if (table == nullptr)
-    return 315;
+    return EPDC_RC_NOT_EVALUATED;
   EPDC_Program *program = model_->existing_program();
   EPDC_Thread *found = program != nullptr ? program->find_thread(thread) : nullptr;
   Expression_Place place;

@@ -2,6 +2,8 @@
 // what the engine's monitors and their change items use.
 #pragma once
 
+#include "epdc_return_codes.hpp"
+
 #include <istring.hpp>
 
 #include <cstdint>
@@ -42,8 +44,8 @@ public:
   // For a pointer: the expression of what it points to; else empty.
   virtual IString &pointee_expression(IString &result) { return result = IString(); }
   // Writes a new value: 0 when stored, else a return code with MESSAGE. A
-  // node that cannot be written refuses with 131.
-  virtual uint32_t update_value(const IString &, IString &) { return 131; }
+  // node that cannot be written refuses with EPDC_RC_VALUE_REFUSED.
+  virtual uint32_t update_value(const IString &, IString &) { return EPDC_RC_VALUE_REFUSED; }
   // Shows the node in another representation: 0 done, else refused. CHANGED
   // tells whether the node's children had to go.
   virtual uint32_t change_representation(uint8_t, uint32_t &changed) {

@@ -35,17 +35,17 @@ std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> &makers() {
 
 uint32_t message_number(uint32_t return_code) {
   switch (return_code) {
-  case 308:
+  case EPDC_RC_CONFLICTS:
     return 163;
-  case 309:
+  case EPDC_RC_NOT_SUPPORTED:
     return 175;
-  case 315:
+  case EPDC_RC_NOT_EVALUATED:
     return 158;
-  case 323:
+  case EPDC_RC_IN_STACK_FRAME:
     return 150;
-  case 324:
+  case EPDC_RC_NO_LOCATION:
     return 152;
-  case 328:
+  case EPDC_RC_NOT_ON_PATH:
     return 238;
   default:
     return 139;
@@ -73,20 +73,21 @@ EPDC_Bkpt_Set2_Command::EPDC_Bkpt_Set2_Command(EPDC_Stream &request, EPDC_Model 
   auto maker = (fields.bkpt_type == 5 || fields.bkpt_type == 6) ? makers().find(fields.bkpt_type)
                                                                 : makers().end();
   if (maker == makers().end()) {
-    set_return_code(309);
+    set_return_code(EPDC_RC_NOT_SUPPORTED);
     finish();
     return;
   }
-  uint32_t result = 1;
+  uint32_t result = EPDC_RC_FAILED;
   IString error;
   std::unique_ptr<EPDC_Breakpoint> breakpoint =
       maker->second(fields, identifier, table, result, error);
-  if (breakpoint == nullptr && (result == 0 || result == 323 || result == 328))
-    result = 1;
+  if (breakpoint == nullptr &&
+      (result == 0 || result == EPDC_RC_IN_STACK_FRAME || result == EPDC_RC_NOT_ON_PATH))
+    result = EPDC_RC_FAILED;
   set_return_code(result);
-  if (result == 315)
+  if (result == EPDC_RC_NOT_EVALUATED)
     message_ = error;
-  if (result == 0 || result == 323 || result == 328) {
+  if (result == 0 || result == EPDC_RC_IN_STACK_FRAME || result == EPDC_RC_NOT_ON_PATH) {
     // Replaces the breakpoint of the same identifier, or appends it.
     table->add_or_replace(std::move(breakpoint));
   } else {

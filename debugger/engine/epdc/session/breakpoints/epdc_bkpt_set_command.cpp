@@ -48,15 +48,15 @@ std::map<uint16_t, EPDC_Bkpt_Set_Command::Breakpoint_Maker> &makers() {
 
 uint32_t message_number(uint32_t return_code) {
   switch (return_code) {
-  case 306:
+  case EPDC_RC_NO_EVENT:
     return 132;
-  case 315:
+  case EPDC_RC_NOT_EVALUATED:
     return 158;
-  case 326:
+  case EPDC_RC_ZERO_START_COUNT:
     return 191;
-  case 327:
+  case EPDC_RC_START_AFTER_END:
     return 192;
-  case 310:
+  case EPDC_RC_ZERO_FREQUENCY:
     return 193;
   default:
     return 139;
@@ -82,11 +82,11 @@ EPDC_Bkpt_Set_Command::EPDC_Bkpt_Set_Command(EPDC_Stream &request, EPDC_Model *m
   set_reply_length(28);
   const Breakpoint_Request fields(request, EPDC_BKPT_SET);
   if (fields.hit_from == 0)
-    set_return_code(326);
+    set_return_code(EPDC_RC_ZERO_START_COUNT);
   else if (fields.hit_to != 0 && fields.hit_from > fields.hit_to)
-    set_return_code(327);
+    set_return_code(EPDC_RC_START_AFTER_END);
   else if (fields.hit_every == 0)
-    set_return_code(310);
+    set_return_code(EPDC_RC_ZERO_FREQUENCY);
   if (return_code() != 0) {
     finish();
     return;
@@ -97,16 +97,16 @@ EPDC_Bkpt_Set_Command::EPDC_Bkpt_Set_Command(EPDC_Stream &request, EPDC_Model *m
     identifier = fields.target_id;
   auto maker = makers().find(fields.bkpt_type);
   if (maker == makers().end()) {
-    set_return_code(309);
+    set_return_code(EPDC_RC_NOT_SUPPORTED);
     finish();
     return;
   }
-  uint32_t result = 1;
+  uint32_t result = EPDC_RC_FAILED;
   IString error;
   std::unique_ptr<EPDC_Breakpoint> breakpoint =
       maker->second(fields, identifier, table, result, error);
   if (breakpoint == nullptr && result == 0)
-    result = 1;
+    result = EPDC_RC_FAILED;
   set_return_code(result);
   if (result == 0) {
     // Replaces the breakpoint of the same identifier, or appends it as the
@@ -120,12 +120,13 @@ EPDC_Bkpt_Set_Command::EPDC_Bkpt_Set_Command(EPDC_Stream &request, EPDC_Model *m
 }
 
 std::unique_ptr<EPDC_Stream> EPDC_Bkpt_Set_Command::build_reply() {
-  // 322 is a warning without message.
-  if (return_code() != 0 && return_code() != 322 && message_.isEmpty())
+  // EPDC_RC_AMBIGUOUS is a warning without message.
+  if (return_code() != 0 && return_code() != EPDC_RC_AMBIGUOUS && message_.isEmpty())
     if (CUL_OS_Services *os = session()->os_services())
       os->message_text(message_, message_number(return_code()));
-  set_reply_length(
-      message_.isEmpty() || return_code() == 322 ? 28 : 28 + 2 + text_wire_length(message_));
+  set_reply_length(message_.isEmpty() || return_code() == EPDC_RC_AMBIGUOUS
+                       ? 28
+                       : 28 + 2 + text_wire_length(message_));
   set_message_offset(reply_length() == 28 ? 0 : 28);
   auto reply = make_reply_stream();
   write_reply_header(*reply);

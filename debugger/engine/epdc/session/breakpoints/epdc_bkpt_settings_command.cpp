@@ -20,7 +20,7 @@ EPDC_Bkpt_Settings_Command::EPDC_Bkpt_Settings_Command(EPDC_Stream &request, EPD
   request.seek_body();
   // A request cut short before its word changes nothing.
   if (request.length() < request.position() + 4) {
-    set_return_code(1);
+    set_return_code(EPDC_RC_FAILED);
     finish();
     return;
   }

@@ -15,7 +15,7 @@ EPDC_Bkpt_State_Command::EPDC_Bkpt_State_Command(EPDC_Stream &request, EPDC_Mode
   request.seek_body();
   // A request cut short must not read as identifier 0, every breakpoint.
   if (request.length() < request.position() + 4) {
-    set_return_code(1);
+    set_return_code(EPDC_RC_FAILED);
     finish();
     return;
   }
@@ -31,7 +31,7 @@ EPDC_Bkpt_State_Command::EPDC_Bkpt_State_Command(EPDC_Stream &request, EPDC_Mode
   } else if (EPDC_Breakpoint *breakpoint = table->find(identifier)) {
     chosen.push_back(breakpoint);
   } else {
-    set_return_code(307);
+    set_return_code(EPDC_RC_NO_BREAKPOINT);
     finish();
     return;
   }
@@ -50,7 +50,7 @@ EPDC_Bkpt_State_Command::EPDC_Bkpt_State_Command(EPDC_Stream &request, EPDC_Mode
         if (breakpoint->disable())
           table->note_change(breakpoint);
         else if (breakpoint->type() == 6)
-          set_return_code(309);
+          set_return_code(EPDC_RC_NOT_SUPPORTED);
       }
       break;
     }
@@ -61,7 +61,9 @@ EPDC_Bkpt_State_Command::EPDC_Bkpt_State_Command(EPDC_Stream &request, EPDC_Mode
 std::unique_ptr<EPDC_Stream> EPDC_Bkpt_State_Command::build_reply() {
   if (return_code() != 0 && message_.isEmpty())
     if (CUL_OS_Services *os = session()->os_services())
-      os->message_text(message_, return_code() == 307 ? 133 : return_code() == 309 ? 175 : 139);
+      os->message_text(message_, return_code() == EPDC_RC_NO_BREAKPOINT   ? 133
+                                 : return_code() == EPDC_RC_NOT_SUPPORTED ? 175
+                                                                          : 139);
   return EPDC_Message_Command::build_reply();
 }
 

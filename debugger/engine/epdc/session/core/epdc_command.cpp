@@ -38,7 +38,7 @@ void EPDC_Command::finish() { model_->set_execution_state(1); }
 EPDC_Failed_Command::EPDC_Failed_Command(EPDC_Model *model,
                                          uint32_t request_code)
     : EPDC_Command(model, request_code) {
-  set_return_code(1);
+  set_return_code(EPDC_RC_FAILED);
 }
 
 std::unique_ptr<EPDC_Stream> EPDC_Failed_Command::build_reply() {

@@ -74,7 +74,7 @@ std::unique_ptr<EPDC_Stream> EPDC_Initialize_Command::build_reply() {
   Engine_Capabilities &caps = *s->capabilities();
   auto &entries = caps.default_entries();
   if (entries.empty()) {
-    set_return_code(318);
+    set_return_code(EPDC_RC_NO_DEFAULT_ENTRIES);
     set_reply_length(24);
     auto reply = make_reply_stream();
     write_reply_header(*reply);

@@ -22,7 +22,7 @@ bool text_at(EPDC_Stream &request, uint32_t offset, IString &text) {
 
 EPDC_Evalexpr_Command::EPDC_Evalexpr_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Message_Command(model, EPDC_EVALEXPR) {
-  set_return_code(130);
+  set_return_code(EPDC_RC_REFUSED);
   EPDC_Monitor_Table *monitors = model != nullptr ? model->monitor_table() : nullptr;
   Monitor_Request asked;
   request.seek_body();

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t no_types = 133;
-
 // Index of CODE in LIST, or 0 when it is not there.
 uint32_t index_of(const std::vector<uint8_t> &list, uint8_t code) {
   auto found = std::find(list.begin(), list.end(), code);
@@ -52,7 +50,7 @@ EPDC_Get_Types_Command::EPDC_Get_Types_Command(EPDC_Stream &request, EPDC_Model 
     length += 20 + 2 + text_wire_length(row.name) + 4 * uint32_t(row.positions.size());
   set_reply_length(length);
   if (types_.empty())
-    set_return_code(no_types);
+    set_return_code(EPDC_RC_NO_TYPES);
   finish();
 }
 

@@ -12,7 +12,7 @@ EPDC_Local_Monitor_Command::EPDC_Local_Monitor_Command(EPDC_Stream &request, EPD
   uint32_t identifier = request.get_u32();
   EPDC_Thread *thread = model != nullptr ? model->program()->find_thread(identifier) : nullptr;
   if (thread == nullptr)
-    set_return_code(314);
+    set_return_code(EPDC_RC_NO_THREAD);
   else if (request_code() == EPDC_MONOPENLV)
     thread->open_locals();
   else

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t refused = 130;
 constexpr uint16_t local_kind = 3;
 // New, enabled, with changes.
 constexpr uint16_t added_state = 0x5880;
@@ -23,7 +22,7 @@ constexpr uint8_t enabled_request = 0x80;
 
 EPDC_Monderef_Command::EPDC_Monderef_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Message_Command(model, EPDC_MONDEREF) {
-  set_return_code(refused);
+  set_return_code(EPDC_RC_REFUSED);
   request.seek_body();
   const auto monitor_id = uint16_t(request.get_u16());
   const uint32_t node_id = request.get_u32();
@@ -59,7 +58,7 @@ EPDC_Monderef_Command::EPDC_Monderef_Command(EPDC_Stream &request, EPDC_Model *m
   }
   EPDC_Location place = monitor->location();
   uint32_t entry = monitor->entry_word();
-  uint32_t code = refused;
+  uint32_t code = EPDC_RC_REFUSED;
   std::unique_ptr<Evaluated_Expression> tree =
       table->resolve_location(code, place, thread->identifier(), pointee, entry, message_, nullptr);
   if (tree == nullptr) {

@@ -11,7 +11,7 @@ EPDC_Monitor_State_Command::EPDC_Monitor_State_Command(EPDC_Stream &request, EPD
   request.seek_body();
   uint32_t identifier = static_cast<uint16_t>(request.get_u16());
   EPDC_Monitor_Table *monitors = model != nullptr ? model->monitor_table() : nullptr;
-  set_return_code(130);
+  set_return_code(EPDC_RC_REFUSED);
   if (monitors != nullptr && request_code() == EPDC_MONCLOSE) {
     set_return_code(monitors->remove_monitor(identifier));
   } else if (monitors != nullptr) {

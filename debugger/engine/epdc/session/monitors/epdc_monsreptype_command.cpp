@@ -9,14 +9,12 @@
 
 namespace {
 
-constexpr uint32_t refused = 130;
-constexpr uint32_t no_node = 313;
 
 } // namespace
 
 EPDC_Monsreptype_Command::EPDC_Monsreptype_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Command(model, EPDC_MONSREPTYPE) {
-  set_return_code(refused);
+  set_return_code(EPDC_RC_REFUSED);
   request.seek_body();
   const auto monitor_id = uint16_t(request.get_u16());
   const uint32_t node_id = request.get_u32();
@@ -25,7 +23,7 @@ EPDC_Monsreptype_Command::EPDC_Monsreptype_Command(EPDC_Stream &request, EPDC_Mo
   EPDC_Monitor *monitor = table == nullptr ? nullptr : table->find_monitor(monitor_id);
   Value_Tree_Node *node = monitor == nullptr ? nullptr : monitor->find_node(node_id);
   if (monitor != nullptr && node == nullptr)
-    set_return_code(no_node);
+    set_return_code(EPDC_RC_NO_NODE);
   if (node != nullptr) {
     const std::vector<uint8_t> &codes = node->type().representations;
     if (number >= 1 && number <= codes.size()) {

@@ -13,7 +13,7 @@
 
 EPDC_Monsvalue_Command::EPDC_Monsvalue_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Message_Command(model, EPDC_MONSVALUE) {
-  set_return_code(130);
+  set_return_code(EPDC_RC_REFUSED);
   request.seek_body();
   uint32_t identifier = static_cast<uint16_t>(request.get_u16());
   uint32_t node_identifier = request.get_u32();
@@ -21,7 +21,7 @@ EPDC_Monsvalue_Command::EPDC_Monsvalue_Command(EPDC_Stream &request, EPDC_Model 
   CUL_OS_Services *os = session()->os_services();
   IString value;
   if (text_offset == 0 || !request.seek(text_offset)) {
-    set_return_code(131);
+    set_return_code(EPDC_RC_VALUE_REFUSED);
     if (os != nullptr)
       os->message_text(message_, 81);
     finish();
@@ -37,7 +37,7 @@ EPDC_Monsvalue_Command::EPDC_Monsvalue_Command(EPDC_Stream &request, EPDC_Model 
       set_return_code(monitors->set_value(node, value, message_));
       program->set_thread_views_refresh(1);
     } else {
-      set_return_code(313);
+      set_return_code(EPDC_RC_NO_NODE);
       if (os != nullptr)
         os->message_text(message_, 78);
     }

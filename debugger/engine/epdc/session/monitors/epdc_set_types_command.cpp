@@ -28,7 +28,7 @@ EPDC_Set_Types_Command::EPDC_Set_Types_Command(EPDC_Stream &request, EPDC_Model 
     manager->types_for_language(list, language);
   const Type_Rep_Entry *entry = type_index < list.count() ? list.at(type_index) : nullptr;
   if (entry == nullptr) {
-    set_return_code(1);
+    set_return_code(EPDC_RC_FAILED);
   } else if (representation_index < entry->representations().size()) {
     manager->set_default_representation(language, entry->type_code(),
                                         entry->representations()[representation_index]);

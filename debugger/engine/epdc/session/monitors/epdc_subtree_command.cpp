@@ -8,13 +8,12 @@
 
 namespace {
 
-constexpr uint32_t no_monitor = 130;
 
 } // namespace
 
 EPDC_Subtree_Command::EPDC_Subtree_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Command(model, request.peek_code()) {
-  set_return_code(no_monitor);
+  set_return_code(EPDC_RC_REFUSED);
   request.seek_body();
   const auto monitor_id = uint16_t(request.get_u16());
   const uint32_t node = request.get_u32();

@@ -16,7 +16,7 @@ EPDC_Exception_Status_Command::EPDC_Exception_Status_Command(EPDC_Stream &reques
   Engine_Capabilities *capabilities = session()->capabilities();
   const size_t filters = capabilities != nullptr ? capabilities->exception_actions().size() : 0;
   if (count != filters) {
-    set_return_code(1);
+    set_return_code(EPDC_RC_FAILED);
     finish();
     return;
   }

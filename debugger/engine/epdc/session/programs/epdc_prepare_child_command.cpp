@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr uint32_t refused = 128;
-constexpr uint32_t stopped = 243;
-
 // The identifier text read as a decimal number, as far as it goes.
 uint32_t identifier_number(const IString &text) {
   return uint32_t(std::strtol(text.str().c_str(), nullptr, 10));
@@ -36,7 +33,7 @@ EPDC_Prepare_Child_Command::EPDC_Prepare_Child_Command(EPDC_Stream &request, EPD
   IString text;
   // A request that does not hold what it points at releases nothing.
   if (!read_text(request, offset, text)) {
-    set_return_code(refused);
+    set_return_code(EPDC_RC_PROCESS_FAILED);
     finish();
     return;
   }
@@ -46,7 +43,7 @@ EPDC_Prepare_Child_Command::EPDC_Prepare_Child_Command(EPDC_Stream &request, EPD
     loader_->split_path_list(words, text);
     if (words.empty()) {
       child_text_ = text;
-      set_return_code(refused);
+      set_return_code(EPDC_RC_PROCESS_FAILED);
       finish();
       return;
     }
@@ -57,7 +54,7 @@ EPDC_Prepare_Child_Command::EPDC_Prepare_Child_Command(EPDC_Stream &request, EPD
     }
   }
   if (loader_ == nullptr) {
-    set_return_code(refused);
+    set_return_code(EPDC_RC_PROCESS_FAILED);
     finish();
     return;
   }
@@ -102,11 +99,11 @@ std::unique_ptr<EPDC_Stream> EPDC_Prepare_Child_Command::build_reply() {
   }
   Engine_Capabilities *capabilities = session()->capabilities();
   if (capabilities != nullptr && !capabilities->text().isEmpty()) {
-    set_return_code(refused);
+    set_return_code(EPDC_RC_PROCESS_FAILED);
     return message_reply(capabilities->text());
   }
   if (loader_ != nullptr && !loader_->stop_text().isEmpty()) {
-    set_return_code(stopped);
+    set_return_code(EPDC_RC_STOPPED);
     message = loader_->stop_text();
     loader_->set_stop_text(IString());
     return message_reply(message);

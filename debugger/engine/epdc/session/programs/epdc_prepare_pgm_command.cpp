@@ -21,8 +21,6 @@ namespace {
 
 constexpr unsigned heap_check_setting = 3;
 constexpr uint32_t not_loaded_message = 141;
-constexpr uint32_t start_failed_code = 128;
-constexpr uint32_t stop_text_code = 243;
 // Where the texts of the reply start.
 constexpr uint32_t text_offset = 52;
 
@@ -97,7 +95,7 @@ EPDC_Prepare_Pgm_Command::EPDC_Prepare_Pgm_Command(EPDC_Stream &request, EPDC_Mo
       }
   }
   if (started != 0) {
-    set_return_code(start_failed_code);
+    set_return_code(EPDC_RC_PROCESS_FAILED);
     finish();
   }
 }
@@ -121,13 +119,13 @@ std::unique_ptr<EPDC_Stream> EPDC_Prepare_Pgm_Command::build_reply() {
   IString message;
   Loader_Process_Record *record = loader_ == nullptr ? nullptr : loader_->current_record();
   if (return_code() == 0 && capabilities != nullptr && !capabilities->text().isEmpty()) {
-    set_return_code(start_failed_code);
+    set_return_code(EPDC_RC_PROCESS_FAILED);
     message = capabilities->text();
   } else if (return_code() == 0 && loader_ != nullptr && !loader_->stop_text().isEmpty()) {
-    set_return_code(stop_text_code);
+    set_return_code(EPDC_RC_STOPPED);
     message = loader_->stop_text();
   } else if (return_code() != 0 || record == nullptr || record->process() == nullptr) {
-    set_return_code(start_failed_code);
+    set_return_code(EPDC_RC_PROCESS_FAILED);
     if (os != nullptr)
       os->message_text_with_inserts(message, not_loaded_message, {program_name_});
   }

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t refused = 128;
 constexpr uint32_t not_attached_message = 187;
 constexpr uint32_t texts_at = 58;
 
@@ -100,7 +99,7 @@ EPDC_Process_Attach_Command::EPDC_Process_Attach_Command(EPDC_Stream &request, E
 }
 
 void EPDC_Process_Attach_Command::refuse() {
-  set_return_code(refused);
+  set_return_code(EPDC_RC_PROCESS_FAILED);
   finish();
 }
 
@@ -116,7 +115,7 @@ std::unique_ptr<EPDC_Stream> EPDC_Process_Attach_Command::build_reply() {
   }
   Engine_Capabilities *capabilities = session()->capabilities();
   if (capabilities != nullptr && !capabilities->text().isEmpty()) {
-    set_return_code(refused);
+    set_return_code(EPDC_RC_PROCESS_FAILED);
     return message_reply(capabilities->text(), second);
   }
   return process_reply(second);

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t refused = 128;
-
 // Request mode 2 ends the process, 1 leaves it debugged apart, others let it go.
 uint32_t loader_mode(uint32_t request_mode) {
   if (request_mode == 2)
@@ -40,7 +38,7 @@ EPDC_Process_Detach_Command::EPDC_Process_Detach_Command(EPDC_Stream &request, E
   // any detach of a current record that is no longer debugged: nothing would
   // answer those.
   if (record == nullptr || (mode == 2 && !current) || (current && record->model() == nullptr)) {
-    set_return_code(refused);
+    set_return_code(EPDC_RC_PROCESS_FAILED);
     finish();
     return;
   }

@@ -73,14 +73,14 @@ EPDC_Process_List_Command::EPDC_Process_List_Command(EPDC_Stream &, EPDC_Model *
   if (process_count_ > 1)
     add_reply_length(4 * process_count_);
   if (process_count_ == 0)
-    set_return_code(128);
+    set_return_code(EPDC_RC_PROCESS_FAILED);
   finish();
 }
 
 std::unique_ptr<EPDC_Stream> EPDC_Process_List_Command::build_reply() {
   IString message;
   if (return_code() != 0) {
-    set_return_code(0);
+    set_return_code(EPDC_RC_OK);
     if (CUL_OS_Services *os = session()->os_services())
       os->message_text(message, no_process_message);
     set_message_offset(reply_length());

@@ -22,7 +22,7 @@ constexpr uint16_t ended_reason = 11;
 EPDC_Startpgm_Command::EPDC_Startpgm_Command(EPDC_Stream &, EPDC_Model *model)
     : EPDC_Command(model, EPDC_STARTPGM) {
   if (model->process() == nullptr || model->debuggee() == nullptr) {
-    set_return_code(1);
+    set_return_code(EPDC_RC_FAILED);
   } else if (session()->no_start_needed()) {
     model->resume();
   } else {
@@ -30,7 +30,7 @@ EPDC_Startpgm_Command::EPDC_Startpgm_Command(EPDC_Stream &, EPDC_Model *model)
     if (start_word_ != 0)
       model->resume();
     else
-      set_return_code(1);
+      set_return_code(EPDC_RC_FAILED);
   }
   if (return_code() != 0)
     finish();

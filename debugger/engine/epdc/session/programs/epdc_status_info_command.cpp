@@ -12,7 +12,7 @@ EPDC_Status_Info_Command::EPDC_Status_Info_Command(EPDC_Stream &request, EPDC_Mo
   request.seek_body();
   // A request without its kind is refused rather than read as kind 0.
   if (request.length() < request.position() + 2)
-    set_return_code(1);
+    set_return_code(EPDC_RC_FAILED);
   else
     kind_ = request.get_u16();
   finish();

@@ -15,7 +15,6 @@
 namespace {
 
 // Returned when the action type names no action.
-constexpr uint32_t no_action_code = 11;
 constexpr uint32_t no_action_message = 130;
 constexpr uint32_t thread_ended_message = 164;
 // Thread, action type, a byte, the view location and the action word.
@@ -30,7 +29,7 @@ EPDC_Step_Command::EPDC_Step_Command(EPDC_Stream &request, EPDC_Model *model)
   request.seek_body();
   // A request cut short makes no action: nothing runs.
   if (request.length() < request.position() + request_body) {
-    set_return_code(no_action_code);
+    set_return_code(EPDC_RC_BAD_VIEW);
     finish();
     return;
   }
@@ -50,7 +49,7 @@ EPDC_Step_Command::EPDC_Step_Command(EPDC_Stream &request, EPDC_Model *model)
   action_ = program->make_step_action(type, thread, location_, word);
   if (action_ == nullptr) {
     // Nothing to run: answered at once.
-    set_return_code(no_action_code);
+    set_return_code(EPDC_RC_BAD_VIEW);
     finish();
     return;
   }

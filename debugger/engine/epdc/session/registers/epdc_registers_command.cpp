@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t no_thread = 314;
 constexpr uint32_t no_thread_message = 135;
 
 } // namespace
@@ -21,7 +20,7 @@ EPDC_Registers_Command::EPDC_Registers_Command(EPDC_Stream &request, EPDC_Model 
   request.seek_body();
   EPDC_Thread *thread = model->program()->find_thread(request.get_u32());
   if (thread == nullptr) {
-    set_return_code(no_thread);
+    set_return_code(EPDC_RC_NO_THREAD);
     finish();
     return;
   }

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t no_row = 130;
-constexpr uint32_t no_thread = 314;
 constexpr uint32_t no_thread_message = 135;
 constexpr uint32_t not_evaluated_message = 162;
 
@@ -26,7 +24,7 @@ constexpr uint32_t not_evaluated_message = 162;
 EPDC_Registers_Setvalue_Command::EPDC_Registers_Setvalue_Command(EPDC_Stream &request,
                                                                  EPDC_Model *model)
     : EPDC_Command(model, EPDC_REGISTERS_SETVALUE) {
-  set_return_code(no_row);
+  set_return_code(EPDC_RC_REFUSED);
   request.seek_body();
   const uint32_t thread_id = request.get_u32();
   request.get_u32();
@@ -42,7 +40,7 @@ EPDC_Registers_Setvalue_Command::EPDC_Registers_Setvalue_Command(EPDC_Stream &re
   EPDC_Thread *thread = program->find_thread(thread_id);
   if (thread == nullptr) {
     // As the other register requests answer an unknown thread.
-    set_return_code(no_thread);
+    set_return_code(EPDC_RC_NO_THREAD);
     if (os != nullptr)
       os->message_text(message_, no_thread_message);
     finish();
@@ -66,7 +64,7 @@ EPDC_Registers_Setvalue_Command::EPDC_Registers_Setvalue_Command(EPDC_Stream &re
       } else {
         if (os != nullptr)
           os->message_text(message_, not_evaluated_message);
-        set_return_code(1);
+        set_return_code(EPDC_RC_FAILED);
       }
     }
     program->set_thread_views_refresh(1);

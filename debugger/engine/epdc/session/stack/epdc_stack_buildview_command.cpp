@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t no_such_thread = 314;
-constexpr uint32_t no_such_entry = 325;
 
 } // namespace
 
@@ -21,10 +19,10 @@ EPDC_Stack_Buildview_Command::EPDC_Stack_Buildview_Command(EPDC_Stream &request,
   const uint32_t number = request.get_u32();
   EPDC_Stack *stack = thread == nullptr ? nullptr : thread->stack();
   if (thread == nullptr)
-    set_return_code(no_such_thread);
+    set_return_code(EPDC_RC_NO_THREAD);
   // Entry 0 selects no entry, as numbers past the count do.
   else if (stack == nullptr || number == 0 || stack->entry_location(number, record_) == 0)
-    set_return_code(no_such_entry);
+    set_return_code(EPDC_RC_WALK_FAILED);
   if (return_code() != 0)
     record_ = Location_Record();
   finish();

@@ -7,17 +7,13 @@
 #include "epdc_stream.hpp"
 #include "epdc_thread.hpp"
 
-namespace {
-constexpr uint32_t no_such_thread = 314;
-} // namespace
-
 EPDC_Stack_Command::EPDC_Stack_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Command(model, request.peek_code()) {
   request.seek_body();
   const uint32_t identifier = request.get_u32();
   thread_ = model->program()->find_thread(identifier);
   if (thread_ == nullptr)
-    set_return_code(no_such_thread);
+    set_return_code(EPDC_RC_NO_THREAD);
   else if (request_code() == EPDC_STACK_OPEN)
     thread_->open_stack();
   else

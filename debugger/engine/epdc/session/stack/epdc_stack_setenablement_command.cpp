@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t no_such_thread = 314;
 constexpr uint32_t enable_bit = 0x80000000;
 
 } // namespace
@@ -21,7 +20,7 @@ EPDC_Stack_Setenablement_Command::EPDC_Stack_Setenablement_Command(EPDC_Stream &
   EPDC_Thread *thread = model->program()->find_thread(request.get_u32());
   const uint32_t flags = request.get_u32();
   if (thread == nullptr)
-    set_return_code(no_such_thread);
+    set_return_code(EPDC_RC_NO_THREAD);
   else if ((flags & enable_bit) != 0 && thread->stack() != nullptr)
     thread->stack()->refresh();
   finish();

@@ -8,17 +8,15 @@
 
 namespace {
 
-constexpr uint32_t no_such_monitor = 1;
-
 uint32_t failure_message(uint32_t code) {
   switch (code) {
-  case 319:
+  case EPDC_RC_NOT_CHANGED:
     return 137;
-  case 315:
+  case EPDC_RC_NOT_EVALUATED:
     return 136;
-  case 130:
+  case EPDC_RC_REFUSED:
     return 162;
-  case 16:
+  case EPDC_RC_NOT_READABLE:
     return 180;
   default:
     return 140;
@@ -33,7 +31,7 @@ EPDC_Storage_Command::EPDC_Storage_Command(EPDC_Stream &request, EPDC_Model *mod
   const uint32_t identifier = static_cast<uint16_t>(request.get_u16());
   EPDC_Storage *storage = model->find_storage(identifier);
   if (storage == nullptr) {
-    set_return_code(no_such_monitor);
+    set_return_code(EPDC_RC_FAILED);
     finish();
     return;
   }
@@ -55,7 +53,7 @@ EPDC_Storage_Command::EPDC_Storage_Command(EPDC_Stream &request, EPDC_Model *mod
     set_return_code(storage->update(request));
     break;
   default:
-    set_return_code(no_such_monitor);
+    set_return_code(EPDC_RC_FAILED);
     break;
   }
   finish();

@@ -10,11 +10,11 @@ namespace {
 
 uint32_t open_failure_message(uint32_t code) {
   switch (code) {
-  case 305:
+  case EPDC_RC_NOT_ACCEPTED:
     return 146;
-  case 3:
+  case EPDC_RC_BAD_DISPLAY_STYLE:
     return 151;
-  case 16:
+  case EPDC_RC_NOT_READABLE:
     return 180;
   default:
     return 162;
@@ -29,7 +29,7 @@ EPDC_Storage_Open_Command::EPDC_Storage_Open_Command(EPDC_Stream &request, EPDC_
   // Lines, styles, units, enablement and the record offset: a request cut
   // short opens nothing.
   if (request.length() < request.position() + 24) {
-    set_return_code(1);
+    set_return_code(EPDC_RC_FAILED);
     finish();
     return;
   }
@@ -40,13 +40,13 @@ EPDC_Storage_Open_Command::EPDC_Storage_Open_Command(EPDC_Stream &request, EPDC_
   const uint32_t record = request.get_u32();
   request.seek(body);
   if (record != 0 && uint64_t(record) + 16 > request.length()) {
-    set_return_code(1);
+    set_return_code(EPDC_RC_FAILED);
     finish();
     return;
   }
   EPDC_Storage *storage = model->open_storage();
   if (storage == nullptr) {
-    set_return_code(1);
+    set_return_code(EPDC_RC_FAILED);
   } else {
     opened_ = true;
     identifier_ = storage->identifier();

@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr uint32_t no_part = 5;
-constexpr uint32_t bad_view = 11;
-constexpr uint32_t no_source = 320;
-
 bool is_view(uint32_t view) { return view >= 1 && view <= 3; }
 
 } // namespace
@@ -30,16 +26,16 @@ EPDC_Context_Convert_Command::EPDC_Context_Convert_Command(EPDC_Stream &request,
 
 uint32_t EPDC_Context_Convert_Command::convert(const EPDC_View_Location &from, uint32_t target) {
   if (!is_view(from.view) || !is_view(target))
-    return bad_view;
+    return EPDC_RC_BAD_VIEW;
   EPDC_Part *part = source_requests::find_part(model(), from.part_id);
   if (part == nullptr)
-    return no_part;
+    return EPDC_RC_NO_PART;
   auto *unit = dynamic_cast<Unit_Part *>(part);
   const bool known = unit != nullptr && ((from.view == 1 && unit->file(from.file_index)) ||
                                          (from.view == 3 && unit->view(from.file_index)) ||
                                          (from.view == 2 && from.file_index == 1));
   if (!known)
-    return no_source;
+    return EPDC_RC_NO_FILE;
   if (target == from.view) {
     result_ = from;
     return 0;
@@ -66,7 +62,9 @@ uint32_t EPDC_Context_Convert_Command::convert(const EPDC_View_Location &from, u
 
 std::unique_ptr<EPDC_Stream> EPDC_Context_Convert_Command::build_reply() {
   if (return_code() != 0)
-    return message_reply(3, return_code() == bad_view ? 130 : return_code() == no_part ? 131 : 174);
+    return message_reply(3, return_code() == EPDC_RC_BAD_VIEW  ? 130
+                            : return_code() == EPDC_RC_NO_PART ? 131
+                                                               : 174);
   set_reply_length(36);
   auto reply = make_reply_stream();
   write_reply_header(*reply);

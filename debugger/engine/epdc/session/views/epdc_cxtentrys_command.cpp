@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr uint32_t no_part = 5;
-constexpr uint32_t no_view = 320;
 constexpr uint32_t failure_message = 131;
 
 // The code addresses of a location's line.
@@ -52,11 +50,11 @@ uint32_t EPDC_Cxtentrys_Command::find(EPDC_Stream &request) {
   const uint32_t line = request.get_u32();
   Unit_Part *part = source_requests::find_unit_part(model(), part_id);
   if (part == nullptr)
-    return no_part;
+    return EPDC_RC_NO_PART;
   if (kind == 1) {
     EPDC_File *file = part->file(number);
     if (file == nullptr)
-      return no_view;
+      return EPDC_RC_NO_FILE;
     auto *facts = dynamic_cast<Node_Source_Facts *>(file->source());
     Unit_Debug_Model *unit = part->debug_module();
     if (facts == nullptr || unit == nullptr)
@@ -67,7 +65,7 @@ uint32_t EPDC_Cxtentrys_Command::find(EPDC_Stream &request) {
   }
   if (kind == 3) {
     if (part->view(number) == nullptr)
-      return no_view;
+      return EPDC_RC_NO_FILE;
     // A line the view gives no location for holds no entries.
     if (std::unique_ptr<Program_Location> location = part->address_of_line(number, line))
       add_entries(*part, addresses_of(*part, *location));

@@ -17,7 +17,7 @@
 EPDC_Get_Cntxt_From_Addr_Command::EPDC_Get_Cntxt_From_Addr_Command(EPDC_Stream &request,
                                                                    EPDC_Model *model)
     : EPDC_Command(model, EPDC_GET_CNTXT_FROM_ADDR) {
-  set_return_code(1);
+  set_return_code(EPDC_RC_FAILED);
   set_reply_length(36);
   request.seek_body();
   resolve(request.get_u32());

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t no_part = 5;
 constexpr uint32_t no_part_message = 131;
 constexpr uint32_t nothing_found_message = 189;
 
@@ -49,7 +48,7 @@ EPDC_Getentrys_Command::EPDC_Getentrys_Command(EPDC_Stream &request, EPDC_Model 
   if (part_id != 0) {
     EPDC_Part *part = table->find_part_by_id(part_id);
     if (part == nullptr) {
-      set_return_code(no_part);
+      set_return_code(EPDC_RC_NO_PART);
     } else if (name_offset != 0) {
       part->find_entries(found_, name, name_flag);
     } else if (entry_id_ != 0) {

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t no_entry = 321;
 constexpr uint32_t no_entry_message = 148;
 
 } // namespace
@@ -21,7 +20,7 @@ EPDC_Getline_No_Command::EPDC_Getline_No_Command(EPDC_Stream &request, EPDC_Mode
   if (entry_id_ != 0)
     entry_ = model->part_table()->find_entry(entry_id_);
   if (dynamic_cast<Function_Entry *>(entry_) == nullptr)
-    set_return_code(no_entry);
+    set_return_code(EPDC_RC_NO_ENTRY);
   finish();
 }
 

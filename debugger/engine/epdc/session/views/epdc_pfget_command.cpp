@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr uint32_t no_part = 5;
-constexpr uint32_t no_lines = 7;
-constexpr uint32_t bad_view = 11;
-constexpr uint32_t no_file = 320;
 
 } // namespace
 
@@ -40,26 +36,26 @@ uint32_t EPDC_Pfget_Command::read_lines(EPDC_Stream &request) {
   const uint32_t count = request.get_u32();
   EPDC_Part *part = source_requests::find_part(model(), part_id);
   if (part == nullptr)
-    return no_part;
+    return EPDC_RC_NO_PART;
   auto *unit = dynamic_cast<Unit_Part *>(part);
   const bool with_lines = (part->flags() & EPDC_Part::has_debug_info) != 0;
   if (unit == nullptr || ((view == 1 || view == 3) && !with_lines))
-    return bad_view;
+    return EPDC_RC_BAD_VIEW;
   if (view == 1) {
     EPDC_File *file = unit->file(index);
     if (file == nullptr)
-      return no_file;
+      return EPDC_RC_NO_FILE;
     model()->note_loaded_part(part);
     name_ = file->recorded_name();
     const uint32_t result = file->lines_with_flags(texts_, attributes_, first, count);
     if (result != 0)
       return result;
-    return texts_.empty() ? no_lines : 0;
+    return texts_.empty() ? EPDC_RC_NOT_FOUND : 0;
   }
   if (view == 2) {
     model()->note_loaded_part(part);
     unit->loaded_contents()->lines(texts_, attributes_, first, count);
-    return texts_.empty() ? bad_view : 0;
+    return texts_.empty() ? EPDC_RC_BAD_VIEW : 0;
   }
   if (view == 3) {
     Mixed_View *mixed = unit->view(index);
@@ -70,20 +66,20 @@ uint32_t EPDC_Pfget_Command::read_lines(EPDC_Stream &request) {
     const uint32_t result = mixed->lines(texts_, attributes_, first, count);
     if (result != 0)
       return result;
-    return texts_.empty() ? no_lines : 0;
+    return texts_.empty() ? EPDC_RC_NOT_FOUND : 0;
   }
-  return bad_view;
+  return EPDC_RC_BAD_VIEW;
 }
 
 std::unique_ptr<EPDC_Stream> EPDC_Pfget_Command::build_reply() {
   switch (return_code()) {
   case 0:
     break;
-  case no_lines:
+  case EPDC_RC_NOT_FOUND:
     return message_reply(0, 147, {name_});
-  case no_file:
+  case EPDC_RC_NO_FILE:
     return message_reply(0, 147);
-  case bad_view:
+  case EPDC_RC_BAD_VIEW:
     return message_reply(0, 130);
   default:
     return message_reply(0, 131);

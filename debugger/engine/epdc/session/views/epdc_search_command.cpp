@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr uint32_t not_searched = 300;
 constexpr uint32_t not_found_message = 127;
 
 } // namespace
@@ -30,7 +29,7 @@ EPDC_Search_Command::EPDC_Search_Command(EPDC_Stream &request, EPDC_Model *model
   const IString text = source_requests::text_at(request, text_offset);
   Unit_Part *part = source_requests::find_unit_part(model, part_id);
   if (part == nullptr) {
-    set_return_code(not_searched);
+    set_return_code(EPDC_RC_NOT_SEARCHED);
     finish();
     return;
   }
@@ -38,14 +37,14 @@ EPDC_Search_Command::EPDC_Search_Command(EPDC_Stream &request, EPDC_Model *model
     if (EPDC_File *file = part->file(index))
       line_ = file->search(text, column_, first, count, exact);
     else
-      set_return_code(not_searched);
+      set_return_code(EPDC_RC_NOT_SEARCHED);
   } else if (view == 2) {
     line_ = part->loaded_contents()->search(text, column_, first, count, exact);
   } else if (view == 3) {
     if (Mixed_View *mixed = part->view(index))
       line_ = mixed->search(text, column_, first, count, exact);
     else
-      set_return_code(not_searched);
+      set_return_code(EPDC_RC_NOT_SEARCHED);
   }
   if (line_ == 0)
     column_ = 0;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t no_part = 11;
 constexpr uint32_t failure_message = 130;
 
 } // namespace
@@ -22,7 +21,7 @@ EPDC_Search_Info_Command::EPDC_Search_Info_Command(EPDC_Stream &request, EPDC_Mo
   request.seek_body();
   part_ = source_requests::find_part(model, uint16_t(request.get_u16()));
   if (part_ == nullptr)
-    set_return_code(no_part);
+    set_return_code(EPDC_RC_BAD_VIEW);
   finish();
 }
 

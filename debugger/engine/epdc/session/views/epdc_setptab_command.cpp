@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr uint32_t no_part_code = 5;
-constexpr uint32_t not_found_code = 7;
-constexpr uint32_t no_file_code = 320;
 constexpr uint32_t no_part_message = 131;
 constexpr uint32_t file_message = 147;
 // Of this file kind only the first file can be named.
@@ -41,9 +38,9 @@ EPDC_Setptab_Command::EPDC_Setptab_Command(EPDC_Stream &request, EPDC_Model *mod
   auto *contents = dynamic_cast<EPDC_Part_Contents *>(part_);
   EPDC_File *file = contents == nullptr ? nullptr : element(contents->source_files(), number);
   if (part_ == nullptr)
-    set_return_code(no_part_code);
+    set_return_code(EPDC_RC_NO_PART);
   else if (file == nullptr || (kind == single_file_kind && number > 1))
-    set_return_code(no_file_code);
+    set_return_code(EPDC_RC_NO_FILE);
   if (return_code() != 0) {
     finish();
     return;
@@ -53,7 +50,7 @@ EPDC_Setptab_Command::EPDC_Setptab_Command(EPDC_Stream &request, EPDC_Model *mod
   const IString found = search(name, file->recorded_name());
   if (found.isEmpty()) {
     os->last_name_not_found() = name;
-    set_return_code(not_found_code);
+    set_return_code(EPDC_RC_NOT_FOUND);
     finish();
     return;
   }
@@ -88,7 +85,7 @@ IString EPDC_Setptab_Command::search(const IString &name, const IString &recorde
 std::unique_ptr<EPDC_Stream> EPDC_Setptab_Command::build_reply() {
   IString message;
   if (CUL_OS_Services *os = session()->os_services()) {
-    if (return_code() == no_part_code)
+    if (return_code() == EPDC_RC_NO_PART)
       os->message_text(message, no_part_message);
     else if (return_code() != 0)
       os->message_text_with_inserts(message, file_message, {part_->name()});

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t no_part = 11;
 constexpr uint32_t failure_message = 130;
 
 } // namespace
@@ -23,7 +22,7 @@ EPDC_Validity_Command::EPDC_Validity_Command(EPDC_Stream &request, EPDC_Model *m
   part_ = source_requests::find_part(model, part_id);
   auto *unit = dynamic_cast<Unit_Part *>(part_);
   if (part_ == nullptr) {
-    set_return_code(no_part);
+    set_return_code(EPDC_RC_BAD_VIEW);
   } else {
     part_->set_flags(0);
     part_->load();

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t no_part = 11;
 
 } // namespace
 
@@ -26,7 +25,7 @@ EPDC_Validity_FE_Command::EPDC_Validity_FE_Command(EPDC_Stream &request, EPDC_Mo
   const uint32_t number = request.get_u32();
   EPDC_Part *part = source_requests::find_part(model, part_id);
   if (part == nullptr) {
-    set_return_code(no_part);
+    set_return_code(EPDC_RC_BAD_VIEW);
     finish();
     return;
   }

@@ -238,7 +238,7 @@ uint32_t Monitor_Node::update_value(const IString &text, IString &message) {
   Evaluator_Proxy *proxy = expression_->proxy();
   if (editable_ == 0 || proxy == nullptr) {
     expression_->message(message, 83);
-    return 131;
+    return EPDC_RC_VALUE_REFUSED;
   }
   uint16_t code = proxy->update_tree_value(expression_->context(), node_, representation_,
                                            expression_->result_info(), text);
@@ -246,7 +246,7 @@ uint32_t Monitor_Node::update_value(const IString &text, IString &message) {
     return 0;
   uint32_t number = code == 47 ? 80 : code == 49 ? 82 : code == 66 ? 83 : 81;
   expression_->message(message, number);
-  return 131;
+  return EPDC_RC_VALUE_REFUSED;
 }
 
 const Value_Node_Type &Monitor_Node::type() {
