@@ -4,6 +4,7 @@
 #include "tk_wire.hpp"
 
 #include "epdc_constants.hpp"
+#include "epdc_return_codes.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -222,7 +223,7 @@ uint16_t remote_command_log_request(tk_connection *context, uint32_t command,
     const uint16_t rc = remote_details_get(context, request, "remote_command_log_search 1");
     // "Not found" is no failure.
     Wire_Reader reply = last_reply();
-    return rc != 0 && reply.u32(EPDC_REPLY_RETURN_CODE_OFFSET) == 300 ? 0 : rc;
+    return rc != 0 && reply.u32(EPDC_REPLY_RETURN_CODE_OFFSET) == EPDC_RC_NOT_SEARCHED ? 0 : rc;
   }
   default: { // TKC_COMMAND_LOG_CLOSE
     dbp *data;

@@ -4,6 +4,7 @@
 #include "tk_wire.hpp"
 
 #include "epdc_constants.hpp"
+#include "epdc_return_codes.hpp"
 
 #include <cctype>
 #include <cstdlib>
@@ -270,7 +271,7 @@ uint16_t do_search(tk_connection *context, const tk_search_block *block) {
     uint16_t rc = 0;
     if (!standard_reply(context, data, reply, true, result, rc, "do_search 5"))
       return rc;
-    if (reply.u32(EPDC_REPLY_RETURN_CODE_OFFSET) == 300)
+    if (reply.u32(EPDC_REPLY_RETURN_CODE_OFFSET) == EPDC_RC_NOT_SEARCHED)
       result = 0; // nothing found
     const uint32_t line = reply.u32(24);
     const uint32_t column = reply.u32(28);

@@ -1,6 +1,8 @@
 // The trace file "toolkit.dta" and the mapping of engine return codes.
 #include "tk_private.hpp"
 
+#include "epdc_return_codes.hpp"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +19,40 @@ struct Code_Map {
   uint16_t toolkit;
 };
 
+// The engine codes without a name are ones this system's engine never sends.
 constexpr Code_Map code_map[] = {
-    {0, 0},     {1, 261},   {2, 262},   {3, 263},   {5, 257},   {11, 283},  {16, 282},  {28, 284},
-    {29, 285},  {126, 277}, {127, 275}, {128, 264}, {129, 265}, {130, 266}, {131, 267}, {132, 268},
-    {133, 269}, {134, 270}, {243, 276}, {301, 279}, {305, 256}, {306, 258}, {307, 260}, {309, 281},
-    {310, 259}, {315, 271}, {317, 255}, {318, 278}, {319, 272}, {322, 273}, {323, 274}, {325, 280},
+    {EPDC_RC_OK, 0},
+    {EPDC_RC_FAILED, 261},
+    {2, 262},
+    {EPDC_RC_BAD_DISPLAY_STYLE, 263},
+    {EPDC_RC_NO_PART, 257},
+    {EPDC_RC_BAD_VIEW, 283},
+    {EPDC_RC_NOT_READABLE, 282},
+    {28, 284},
+    {29, 285},
+    {126, 277},
+    {127, 275},
+    {EPDC_RC_PROCESS_FAILED, 264},
+    {129, 265},
+    {EPDC_RC_REFUSED, 266},
+    {EPDC_RC_VALUE_REFUSED, 267},
+    {132, 268},
+    {EPDC_RC_NO_TYPES, 269},
+    {134, 270},
+    {EPDC_RC_STOPPED, 276},
+    {EPDC_RC_NOT_RUNNABLE, 279},
+    {EPDC_RC_NOT_ACCEPTED, 256},
+    {EPDC_RC_NO_EVENT, 258},
+    {EPDC_RC_NO_BREAKPOINT, 260},
+    {EPDC_RC_NOT_SUPPORTED, 281},
+    {EPDC_RC_ZERO_FREQUENCY, 259},
+    {EPDC_RC_NOT_EVALUATED, 271},
+    {317, 255},
+    {EPDC_RC_NO_DEFAULT_ENTRIES, 278},
+    {EPDC_RC_NOT_CHANGED, 272},
+    {EPDC_RC_AMBIGUOUS, 273},
+    {EPDC_RC_IN_STACK_FRAME, 274},
+    {EPDC_RC_WALK_FAILED, 280},
 };
 
 } // namespace

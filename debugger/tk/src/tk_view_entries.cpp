@@ -4,6 +4,7 @@
 #include "tk_wire.hpp"
 
 #include "epdc_constants.hpp"
+#include "epdc_return_codes.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -162,7 +163,7 @@ uint16_t remote_validity(tk_connection *context, const tk_validity_block *block)
   uint16_t rc = 0;
   if (!standard_reply(context, data, reply, true, mapped, rc, "remote_validity 2"))
     return rc;
-  if (reply.u32(EPDC_REPLY_RETURN_CODE_OFFSET) == 11)
+  if (reply.u32(EPDC_REPLY_RETURN_CODE_OFFSET) == EPDC_RC_BAD_VIEW)
     mapped = 0; // the view is known not to be valid: not a failure
   if (data->changed_info != 0)
     if (const uint16_t r = process_changed_info_bits(context))
@@ -184,7 +185,7 @@ uint16_t remote_setptab(tk_connection *context, const tk_setptab_block *block) {
   Wire_Reader reply = last_reply();
   const uint32_t engine_code = reply.u32(EPDC_REPLY_RETURN_CODE_OFFSET);
   const uint16_t mapped = handle_standard_reply(context);
-  if (engine_code != 7)
+  if (engine_code != EPDC_RC_NOT_FOUND)
     return mapped;
   tk_source_file *entry = nullptr;
   if (const uint16_t rc = ptab_vp(data, block->part, block->file, block->view, &entry))
