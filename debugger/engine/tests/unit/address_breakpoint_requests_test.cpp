@@ -214,7 +214,7 @@ TEST_F(Address_Breakpoint_Request_Test, AnAddressThatCannotBePlantedUsesNoIdenti
     AddressSet_Fields f;
     f.text_1 = text;
     std::vector<uint8_t> reply = send(address_set_request(f));
-    EXPECT_EQ(epdc_word(reply, 4), 315u) << text;
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NOT_EVALUATED) << text;
     EXPECT_NE(epdc_word(reply, 12), 0u);
   }
   EXPECT_TRUE(table()->breakpoints().empty());

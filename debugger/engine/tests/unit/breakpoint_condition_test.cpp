@@ -42,7 +42,7 @@ public:
     std::unique_ptr<Evaluated_Expression> made(
         manager_->expression_at_location(place_, text, nullptr, nullptr, error_text));
     if (made == nullptr)
-      return_code = 0x82;
+      return_code = EPDC_RC_REFUSED;
     return made;
   }
   int resolutions = 0;
@@ -216,7 +216,7 @@ TEST_F(Breakpoint_Condition_Test, ARefusedConditionPlantsNothing) {
   request->text_1 = "main";
   request->inner_text = "total>";
   EPDC_Code_Breakpoint refused(std::move(request), 1, table, model, nullptr);
-  EXPECT_EQ(refused.result(), EPDC_Code_Breakpoint::condition_refused);
+  EXPECT_EQ(refused.result(), EPDC_RC_REFUSED);
   EXPECT_EQ(refused.location(), nullptr);
   EXPECT_EQ(refused.condition(), nullptr);
   EXPECT_EQ(scripted.space().patch_at(0x402003), nullptr);

@@ -210,7 +210,7 @@ TEST_F(Breakpoint_Kinds_Test, RefusedLinesAnswerTheirCodes) {
   EXPECT_TRUE(model_->breakpoint_table()->breakpoints().empty());
   Set_Fields condition = line_in_part(11);
   condition.condition = "r == 1";
-  EXPECT_EQ(epdc_word(send(set_request(condition)), 4), 130u);
+  EXPECT_EQ(epdc_word(send(set_request(condition)), 4), EPDC_RC_REFUSED);
   EXPECT_TRUE(planted().empty());
 }
 
@@ -242,7 +242,7 @@ TEST_F(Breakpoint_Kinds_Test, DeferredLineWaitsForItsModule) {
   EXPECT_TRUE(planted().empty());
   f.texts[2].clear();
   r = send(set_request(f));
-  EXPECT_EQ(epdc_word(r, 4), 7u) << "no part name";
+  EXPECT_EQ(epdc_word(r, 4), EPDC_RC_NOT_FOUND) << "no part name";
   EXPECT_EQ(model_->breakpoint_table()->breakpoints().size(), 1u);
 }
 
@@ -297,7 +297,7 @@ TEST_F(Breakpoint_Kinds_Test, AddressOfSumWithAndWithoutPrefixPlantsThere) {
     Set_Fields f;
     f.type = 1;
     f.texts[0] = text;
-    EXPECT_EQ(epdc_word(send(set_request(f)), 4), 315u) << text;
+    EXPECT_EQ(epdc_word(send(set_request(f)), 4), EPDC_RC_NOT_EVALUATED) << text;
   }
   EXPECT_TRUE(planted().empty());
 }
@@ -555,7 +555,7 @@ TEST_F(Breakpoint_Condition_Kinds_Test, ConditionWithoutContextIsRefusedWith130)
     const size_t seen = process_.space().log.size();
     host_.manager.asked.clear();
     std::vector<uint8_t> r = send(set_request(fields));
-    EXPECT_EQ(epdc_word(r, 4), 130u);
+    EXPECT_EQ(epdc_word(r, 4), EPDC_RC_REFUSED);
     EXPECT_EQ(host_.manager.asked.size(), 1u) << "the evaluator was asked";
     EXPECT_EQ(process_.space().log.size(), seen) << "nothing planted";
     EXPECT_TRUE(model_->breakpoint_table()->breakpoints().empty());
@@ -722,7 +722,7 @@ TEST_F(Ambiguous_Line_Test, LineInTwoFunctionsIsRefusedWith322) {
       {"deferred, no such entry", &deferred_unknown}};
   for (const auto &[name, fields] : rows) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(epdc_word(send(set_request(*fields)), 4), 322u);
+    EXPECT_EQ(epdc_word(send(set_request(*fields)), 4), EPDC_RC_AMBIGUOUS);
     EXPECT_TRUE(planted().empty());
     EXPECT_TRUE(model_->breakpoint_table()->breakpoints().empty());
   }

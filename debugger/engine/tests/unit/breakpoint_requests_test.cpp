@@ -126,9 +126,10 @@ TEST_F(Breakpoint_Request_Test, HitCountChecksComeFirstAndInOrder) {
     uint32_t every, to, from, code, message;
   };
   const Case cases[] = {
-      {0, 0, 0, 326, 191}, // from 0 before every 0
-      {1, 0, 0, 326, 191}, {1, 3, 4, 327, 192}, {0, 3, 4, 327, 192},
-      {0, 0, 1, 310, 193}, {0, 5, 5, 310, 193},
+      {0, 0, 0, EPDC_RC_ZERO_START_COUNT, 191}, // from 0 before every 0
+      {1, 0, 0, EPDC_RC_ZERO_START_COUNT, 191}, {1, 3, 4, EPDC_RC_START_AFTER_END, 192},
+      {0, 3, 4, EPDC_RC_START_AFTER_END, 192},  {0, 0, 1, EPDC_RC_ZERO_FREQUENCY, 193},
+      {0, 5, 5, EPDC_RC_ZERO_FREQUENCY, 193},
   };
   for (const Case &c : cases) {
     Set_Fields f;
@@ -157,7 +158,7 @@ TEST_F(Breakpoint_Request_Test, SetsNumberConsecutivelyAndAFailedSetUsesNone) {
   EXPECT_EQ(epdc_word(reply, 12), 0u);
   next.result = 5;
   reply = send(set_request({}));
-  EXPECT_EQ(epdc_word(reply, 4), 5u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NO_PART);
   EXPECT_EQ(epdc_text_at(reply, 28), catalog(139));
   reply = send(set_request({}));
   EXPECT_EQ(epdc_word(reply, 4), 0u);
@@ -178,13 +179,13 @@ TEST_F(Breakpoint_Request_Test, SetReplyMessagesByReturnCode) {
     std::string message; // empty: no message at all
   };
   const std::vector<Case> cases = {
-      {315, "no such line", "no such line"},
-      {315, "", catalog(158)},
-      {306, "", catalog(132)},
+      {EPDC_RC_NOT_EVALUATED, "no such line", "no such line"},
+      {EPDC_RC_NOT_EVALUATED, "", catalog(158)},
+      {EPDC_RC_NO_EVENT, "", catalog(132)},
       {999, "", catalog(139)},
-      {322, "", ""},
-      {322, "ignored", ""},
-      {5, "its own text", "its own text"},
+      {EPDC_RC_AMBIGUOUS, "", ""},
+      {EPDC_RC_AMBIGUOUS, "ignored", ""},
+      {EPDC_RC_NO_PART, "its own text", "its own text"},
   };
   for (const Case &c : cases) {
     next.result = c.result;
@@ -208,7 +209,7 @@ TEST_F(Breakpoint_Request_Test, UnknownLocationTypeAnswers309) {
   Set_Fields f;
   f.type = 12;
   std::vector<uint8_t> reply = send(set_request(f));
-  EXPECT_EQ(epdc_word(reply, 4), 309u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NOT_SUPPORTED);
   EXPECT_EQ(epdc_text_at(reply, 28), catalog(139));
   EXPECT_TRUE(made_requests.empty());
 }
@@ -267,7 +268,7 @@ TEST_F(Breakpoint_Request_Test, StateRequestsOfOneOrEveryBreakpoint) {
   for (uint32_t code : {EPDC_BKPT_CLEAR, EPDC_BKPT_ENABLE, EPDC_BKPT_DISABLE}) {
     reply = send(state_request(code, 9));
     EXPECT_EQ(epdc_word(reply, 0), code);
-    EXPECT_EQ(epdc_word(reply, 4), 307u);
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NO_BREAKPOINT);
     EXPECT_EQ(epdc_word(reply, 12), 24u);
     EXPECT_EQ(epdc_text_at(reply, 24), catalog(133));
   }
@@ -307,8 +308,12 @@ TEST_F(Breakpoint_Request_Test, Set2KeepsTheBreakpointOnItsWarningsAndRefusesOth
     uint32_t message;
     bool kept;
   };
-  const Case cases[] = {{0, 0, true},      {323, 150, true},  {328, 238, true},
-                        {308, 163, false}, {324, 152, false}, {7, 139, false}};
+  const Case cases[] = {{EPDC_RC_OK, 0, true},
+                        {EPDC_RC_IN_STACK_FRAME, 150, true},
+                        {EPDC_RC_NOT_ON_PATH, 238, true},
+                        {EPDC_RC_CONFLICTS, 163, false},
+                        {EPDC_RC_NO_LOCATION, 152, false},
+                        {EPDC_RC_NOT_FOUND, 139, false}};
   std::vector<uint32_t> expected;
   for (const Case &c : cases) {
     next.result = c.result;
@@ -325,14 +330,14 @@ TEST_F(Breakpoint_Request_Test, Set2KeepsTheBreakpointOnItsWarningsAndRefusesOth
       expected.push_back(uint32_t(expected.size() + 1));
     EXPECT_EQ(identifiers(), expected) << c.result;
   }
-  next.result = 315;
+  next.result = EPDC_RC_NOT_EVALUATED;
   next.error = "its own text";
   EXPECT_EQ(epdc_text_at(send(set2_request(1, 5, 0, "f", nullptr)), 24), "its own text");
-  next.result = 315;
+  next.result = EPDC_RC_NOT_EVALUATED;
   EXPECT_EQ(epdc_text_at(send(set2_request(1, 5, 0, "f", nullptr)), 24), catalog(158));
   for (uint16_t kind : {0, 1, 2, 6, 7}) {
     std::vector<uint8_t> reply = send(set2_request(1, kind, 0, "f", nullptr));
-    EXPECT_EQ(epdc_word(reply, 4), 309u) << kind;
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NOT_SUPPORTED) << kind;
     EXPECT_EQ(epdc_text_at(reply, 24), catalog(175));
   }
   EXPECT_EQ(identifiers(), expected);
@@ -414,7 +419,7 @@ TEST_F(Breakpoint_Request_Test, RequestsCutShortOrWithOffsetsPastTheEndAnswer) {
   std::vector<uint8_t> cut = set_request({});
   cut.resize(20);
   cut[7] = 20;
-  EXPECT_EQ(epdc_word(send(cut), 4), 326u);
+  EXPECT_EQ(epdc_word(send(cut), 4), EPDC_RC_ZERO_START_COUNT);
   Set_Fields f;
   std::vector<uint8_t> past = set_request(f);
   past[26 + 3] = 250; // text 1 past the end
@@ -427,7 +432,7 @@ TEST_F(Breakpoint_Request_Test, RequestsCutShortOrWithOffsetsPastTheEndAnswer) {
   state[7] = 10;
   // Not identifier 0, which would clear every breakpoint.
   std::vector<uint8_t> reply = send(state);
-  EXPECT_EQ(epdc_word(reply, 4), 1u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_FAILED);
   EXPECT_EQ(epdc_text_at(reply, 24), catalog(139));
   EXPECT_EQ(identifiers(), (std::vector<uint32_t>{1}));
 }

@@ -255,7 +255,7 @@ TEST_F(Condition_Test, ACodeBreakpointTriesTheEntrysPlaceThenTheCurrentThreads) 
   // Refused at both places: the entry's part and file with its source line,
   // then the current thread's position.
   auto refused = make(conditional("main", 0));
-  EXPECT_EQ(refused->result(), EPDC_Code_Breakpoint::condition_refused);
+  EXPECT_EQ(refused->result(), EPDC_RC_REFUSED);
   EXPECT_EQ(refused->location(), nullptr);
   EXPECT_EQ(resolutions(), (std::vector<std::string>{"resolve x>1 at 1 2 1 10 thread 1 entry 3",
                                                      "resolve x>1 at 1 6 2 40 thread 1 entry 3"}));

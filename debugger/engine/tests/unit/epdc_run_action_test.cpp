@@ -113,8 +113,10 @@ TEST_F(Run_Action_Test, ChecksGiveTheirResults) {
     uint32_t message;
   };
   const Case cases[] = {
-      {1, 1, 1, 4, 301, 129}, {2, 0, 1, 1, 11, 130},  {2, 5, 1, 1, 11, 130},  {1, 0, 1, 4, 11, 130},
-      {1, 1, 9, 1, 314, 135}, {5, 0, 9, 1, 301, 129}, {5, 0, 1, 3, 301, 129},
+      {1, 1, 1, 4, EPDC_RC_NOT_RUNNABLE, 129}, {2, 0, 1, 1, EPDC_RC_BAD_VIEW, 130},
+      {2, 5, 1, 1, EPDC_RC_BAD_VIEW, 130},     {1, 0, 1, 4, EPDC_RC_BAD_VIEW, 130},
+      {1, 1, 9, 1, EPDC_RC_NO_THREAD, 135},    {5, 0, 9, 1, EPDC_RC_NOT_RUNNABLE, 129},
+      {5, 0, 1, 3, EPDC_RC_NOT_RUNNABLE, 129},
   };
   for (const Case &c : cases) {
     t.state_byte = c.state;
@@ -178,9 +180,9 @@ TEST_F(Run_Action_Test, LocationFailures) {
     uint32_t message;
   };
   const Case cases[] = {
-      {{1, 1, 2, 5}, 7, 147},   // no such file
-      {{2, 1, 1, 9}, 306, 132}, // a line without code
-      {{1, 7, 1, 5}, 7, 147},   // no such part
+      {{1, 1, 2, 5}, EPDC_RC_NOT_FOUND, 147}, // no such file
+      {{2, 1, 1, 9}, EPDC_RC_NO_EVENT, 132},  // a line without code
+      {{1, 7, 1, 5}, EPDC_RC_NOT_FOUND, 147}, // no such part
   };
   for (const Case &c : cases) {
     auto action = run(8, c.where);

@@ -234,7 +234,7 @@ TEST_F(Stack_Test, FailedWalkKeepsItsFramesAndReportsOnce) {
     walker.end_code = c.code;
     stack().build();
     EXPECT_EQ(stack().entry_count(), 2u);
-    EXPECT_EQ(stack().take_return_code(), 325u);
+    EXPECT_EQ(stack().take_return_code(), EPDC_RC_WALK_FAILED);
     EXPECT_EQ(stack().take_return_code(), 0u);
     IString message, expected;
     session->os_services()->message_text(expected, c.message);
@@ -248,7 +248,7 @@ TEST_F(Stack_Test, FailedWalkKeepsItsFramesAndReportsOnce) {
     stack().refresh();
     EXPECT_EQ(stack().entry_count(), 1u);
     EXPECT_EQ(noted().back(), std::make_pair(0u, uint32_t(EPDC_Stack::refreshed)));
-    EXPECT_EQ(stack().take_return_code(), 325u);
+    EXPECT_EQ(stack().take_return_code(), EPDC_RC_WALK_FAILED);
   }
 }
 

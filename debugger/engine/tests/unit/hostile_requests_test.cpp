@@ -127,7 +127,7 @@ TEST_F(Hostile_Request_Test, OffsetsPastTheEndReadNothingPastIt) {
       // A child text past the end is refused; offset 0 is a request without one.
       if (form.code == EPDC_PREPARE_CHILD && epdc_word(request, 8) >= request.size()) {
         ASSERT_FALSE(reply.empty());
-        EXPECT_EQ(epdc_word(reply, 4), 128u);
+        EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_PROCESS_FAILED);
       }
     }
   }

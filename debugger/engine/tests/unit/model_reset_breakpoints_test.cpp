@@ -69,7 +69,7 @@ protected:
 TEST_F(Model_Reset_Test, AResetWithWatchAndLoadBreakpointsRemovesEachEventOnce) {
   EXPECT_EQ(epdc_word(answer(*session, set2_request(6, "2000")), 4), 0u);
   EXPECT_EQ(epdc_word(answer(*session, set2_request(6, "3000")), 4), 0u);
-  EXPECT_EQ(epdc_word(answer(*session, set2_request(5, "NOSUCH")), 4), 328u);
+  EXPECT_EQ(epdc_word(answer(*session, set2_request(5, "NOSUCH")), 4), EPDC_RC_NOT_ON_PATH);
   ASSERT_EQ(model->breakpoint_table()->breakpoints().size(), 3u);
   ASSERT_EQ(program.events().count(), 3u);
   ASSERT_EQ(process.space().watches.size(), 2u);

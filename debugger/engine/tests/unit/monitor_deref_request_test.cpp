@@ -90,7 +90,7 @@ public:
                    Expression_Place *) override {
     resolved.push_back({location, thread_identifier, text.str(), entry});
     if (!refusal.isEmpty() || refuse) {
-      return_code = 322;
+      return_code = EPDC_RC_AMBIGUOUS;
       error_text = refusal;
       return nullptr;
     }
@@ -197,7 +197,7 @@ TEST_F(Monitor_Deref_Test, RefusalsAnswer130WithTheEvaluatorsText) {
     table->refuse = row.refuse;
     table->refusal = IString(row.refusal);
     std::vector<uint8_t> reply = deref(row.monitor, row.node);
-    EXPECT_EQ(epdc_word(reply, 4), 130u) << row.monitor << "/" << row.node;
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_REFUSED) << row.monitor << "/" << row.node;
     EXPECT_EQ(message_of(reply), row.refusal);
     EXPECT_EQ(reply.size(), row.refusal[0] == 0 ? 24u : 24u + 2 + std::string(row.refusal).size());
     EXPECT_EQ(table->resolved.size(), row.resolutions);
@@ -238,7 +238,7 @@ TEST_F(Monitor_Deref_Test, LocalMonitorGoesOnTheThreadsListWithTheNextIdentifier
   EXPECT_EQ(table->last_made->evaluated_in, std::vector<Thread *>{&debuggee_thread});
   EXPECT_TRUE(table->added.empty()) << "a local monitor is not the table's";
   // The new monitor is found and dereferenced in turn.
-  EXPECT_EQ(epdc_word(deref(20, 1), 4), 130u) << "its node points nowhere";
+  EXPECT_EQ(epdc_word(deref(20, 1), 4), EPDC_RC_REFUSED) << "its node points nowhere";
 }
 
 TEST_F(Monitor_Deref_Test, OtherKindsAreAddedToTheTableAtTheFirstMonitorsPlace) {
@@ -271,7 +271,7 @@ TEST_F(Monitor_Deref_Test, OtherKindsAreAddedToTheTableAtTheFirstMonitorsPlace) 
 
 TEST_F(Monitor_Deref_Test, ShortRequestReadsZerosAndFindsNoMonitor) {
   std::vector<uint8_t> reply = answer(*session, EPDC_Request_Builder(EPDC_MONDEREF).u16(5).done());
-  EXPECT_EQ(epdc_word(reply, 4), 130u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_REFUSED);
   EXPECT_EQ(reply.size(), 24u);
   EXPECT_TRUE(table->resolved.empty());
 }

@@ -136,7 +136,7 @@ TEST_F(Monitor_Request_Test, EvaluateRefusalsAnswer130WithMessage160) {
                                                       text_past_end, cut};
   for (size_t i = 0; i < requests.size(); ++i) {
     std::vector<uint8_t> reply = send(requests[i]);
-    EXPECT_EQ(epdc_word(reply, 4), 130u) << i;
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_REFUSED) << i;
     EXPECT_EQ(epdc_word(reply, 12), 24u) << i;
     EXPECT_EQ(reply.size(), 24 + 2 + expected.size()) << i;
     EXPECT_EQ(epdc_word(reply, 20), reply.size()) << i;
@@ -149,10 +149,10 @@ TEST_F(Monitor_Request_Test, EvaluateRefusalsAnswer130WithMessage160) {
 TEST_F(Monitor_Request_Test, EvaluateReportsTheEvaluatorsMessageAndCode) {
   evaluation->refused["q"] = "q is not known";
   std::vector<uint8_t> reply = send(evalexpr(0x80, "q"));
-  EXPECT_EQ(epdc_word(reply, 4), 130u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_REFUSED);
   EXPECT_EQ(epdc_text_at(reply, 24), "q is not known");
   reply = send(evalexpr(0x80, "q", {9, 3, 2, 10}));
-  EXPECT_EQ(epdc_word(reply, 4), 11u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_BAD_VIEW);
   EXPECT_EQ(check_replies(replies, "monitor_requests_evaluator"), 0);
 }
 
@@ -183,7 +183,7 @@ TEST_F(Monitor_Request_Test, CloseTwiceAnswers0Then130) {
   EXPECT_EQ(monitor_list()->item_count(), 1u);
   reply = send(monitor_request(EPDC_MONCLOSE, 1));
   EXPECT_EQ(epdc_word(reply, 0), uint32_t(EPDC_MONCLOSE));
-  EXPECT_EQ(epdc_word(reply, 4), 130u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_REFUSED);
   EXPECT_EQ(epdc_word(reply, 12), 0u);
   EXPECT_EQ(reply.size(), 24u);
   EXPECT_EQ(monitor_list()->item_count(), 1u);
@@ -211,7 +211,7 @@ TEST_F(Monitor_Request_Test, DisableAndEnableSwitchTheLiveBitAndReevaluate) {
   EXPECT_EQ(tree->evaluations, evaluations + 1);
   for (uint32_t code : {EPDC_MONDISABLE, EPDC_MONENABLE}) {
     reply = send(monitor_request(code, 9));
-    EXPECT_EQ(epdc_word(reply, 4), 130u);
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_REFUSED);
     EXPECT_EQ(reply.size(), 24u);
   }
   EXPECT_EQ(check_replies(replies, "monitor_requests_state"), 0);
@@ -227,21 +227,21 @@ TEST_F(Monitor_Request_Test, SetValueCodesAndMessages) {
   ASSERT_FALSE(message_78.empty());
 
   std::vector<uint8_t> reply = send(svalue(1, 2, nullptr));
-  EXPECT_EQ(epdc_word(reply, 4), 131u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_VALUE_REFUSED);
   EXPECT_EQ(epdc_text_at(reply, 24), message_81);
   EXPECT_EQ(reply.size(), 24 + 2 + message_81.size());
 
   reply = send(svalue(9, 2, &value));
-  EXPECT_EQ(epdc_word(reply, 4), 130u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_REFUSED);
   EXPECT_EQ(reply.size(), 24u);
   EXPECT_EQ(epdc_word(reply, 12), 0u);
 
   reply = send(svalue(1, 77, &value));
-  EXPECT_EQ(epdc_word(reply, 4), 313u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NO_NODE);
   EXPECT_EQ(epdc_text_at(reply, 24), message_78);
 
   reply = send(svalue(1, 2, &bad));
-  EXPECT_EQ(epdc_word(reply, 4), 131u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_VALUE_REFUSED);
   EXPECT_EQ(epdc_text_at(reply, 24), "refused");
   EXPECT_EQ(epdc_word(reply, 20), 24u + 2u + 7u);
 
@@ -256,7 +256,7 @@ TEST_F(Monitor_Request_Test, SetValueCodesAndMessages) {
   std::vector<uint8_t> past = svalue(1, 2, &value);
   past[14 + 3] = 99;
   reply = send(past);
-  EXPECT_EQ(epdc_word(reply, 4), 131u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_VALUE_REFUSED);
   EXPECT_EQ(check_replies(replies, "monitor_requests_svalue"), 0);
 }
 
@@ -264,10 +264,10 @@ TEST_F(Monitor_Request_Test, LocalMonitorsOfAnUnknownThreadAnswer314) {
   for (uint32_t code : {EPDC_MONOPENLV, EPDC_MONCLOSELV}) {
     std::vector<uint8_t> reply = send(Request(code).u32(9).done());
     EXPECT_EQ(epdc_word(reply, 0), code);
-    EXPECT_EQ(epdc_word(reply, 4), 314u);
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NO_THREAD);
     EXPECT_EQ(reply.size(), 24u);
     reply = send(Request(code).done());
-    EXPECT_EQ(epdc_word(reply, 4), 314u);
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NO_THREAD);
   }
 }
 

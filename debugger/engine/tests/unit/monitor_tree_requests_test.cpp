@@ -161,7 +161,7 @@ TEST_F(Monitor_Tree_Test, SubtreeRequestsExpandOrRemoveAndNoteTheMonitor) {
 TEST_F(Monitor_Tree_Test, SubtreeOfAnUnknownMonitorAnswers130) {
   for (uint32_t code : {EPDC_GETSUBTREE, EPDC_DELSUBTREE}) {
     std::vector<uint8_t> reply = send(subtree(code, 5, 1, 1, 1));
-    EXPECT_EQ(epdc_word(reply, 4), 130u);
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_REFUSED);
     EXPECT_EQ(reply.size(), 24u);
   }
   EXPECT_TRUE(table->noted.empty());
@@ -192,7 +192,7 @@ TEST_F(Monitor_Tree_Test, RepresentationByPositionInTheNodesList) {
       EXPECT_TRUE(table->noted.empty());
     }
   }
-  EXPECT_EQ(epdc_word(send(reptype(9, 1, 1)), 4), 130u);
+  EXPECT_EQ(epdc_word(send(reptype(9, 1, 1)), 4), EPDC_RC_REFUSED);
 }
 
 TEST_F(Monitor_Tree_Test, RepresentationThatDropsChildrenMarksTheTreeChanged) {
@@ -204,7 +204,7 @@ TEST_F(Monitor_Tree_Test, RepresentationThatDropsChildrenMarksTheTreeChanged) {
   monitor->set_state(0);
   table->noted.clear();
   std::vector<uint8_t> reply = send(reptype(4, 1, 1));
-  EXPECT_EQ(epdc_word(reply, 4), 1u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_FAILED);
   EXPECT_EQ(monitor->state(), 0u);
   EXPECT_TRUE(table->noted.empty());
 }
@@ -255,7 +255,7 @@ TEST_F(Monitor_Tree_Test, OneTypeHasNoOffsetTableAndNoTypesAnswer133) {
   EXPECT_EQ(epdc_text_at(reply, 48), "type2");
   EXPECT_EQ(reply.size(), 28u + 20 + 7 + 4);
   reply = send(EPDC_Request_Builder(EPDC_GET_TYPES).u32(4).done());
-  EXPECT_EQ(epdc_word(reply, 4), 133u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NO_TYPES);
   EXPECT_EQ(epdc_word(reply, 24), 0u);
   EXPECT_EQ(reply.size(), 28u);
 }
@@ -273,7 +273,7 @@ TEST_F(Monitor_Tree_Test, SetTypesReachesTheManagerOnlyForListedIndexes) {
   EXPECT_EQ(epdc_word(reply, 8), 0u);
   ASSERT_EQ(host.manager.defaults.size(), 1u);
   EXPECT_EQ(host.manager.defaults[0], (std::vector<uint8_t>{language, 7, 3}));
-  EXPECT_EQ(epdc_word(set(2, 0), 4), 1u);
+  EXPECT_EQ(epdc_word(set(2, 0), 4), EPDC_RC_FAILED);
   EXPECT_EQ(epdc_word(set(0, 3), 4), 0u);
   EXPECT_EQ(host.manager.defaults.size(), 1u);
 }

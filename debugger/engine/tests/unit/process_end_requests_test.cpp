@@ -47,7 +47,7 @@ TEST_F(Process_End_Test, ARunIsAnsweredWithoutChangesAndTheNextRequestFindsAFres
   EXPECT_EQ(session->retired_model_count(), 0u);
   // A start now has nothing to start.
   bytes = reply_of(dispatch(EPDC_Request_Builder(EPDC_STARTPGM).done()));
-  EXPECT_EQ(epdc_word(bytes, 4), 1u);
+  EXPECT_EQ(epdc_word(bytes, 4), EPDC_RC_FAILED);
   EXPECT_EQ(epdc_text_at(bytes, 24), message(126));
 }
 
@@ -77,7 +77,7 @@ TEST_F(Process_End_Test, APrepareWhoseProcessEndsBeforeItsStopIsRefused) {
   EXPECT_EQ(posted, 1u);
   EXPECT_EQ(loader->current_record(), nullptr);
   std::vector<uint8_t> bytes = reply_of(command);
-  EXPECT_EQ(epdc_word(bytes, 4), 128u);
+  EXPECT_EQ(epdc_word(bytes, 4), EPDC_RC_PROCESS_FAILED);
   EXPECT_EQ(epdc_word(bytes, 12), 52u);
   IString text;
   session->os_services()->message_text_with_inserts(text, 141, {IString("C:\\WORK\\PROG.EXE")});

@@ -138,7 +138,7 @@ protected:
   }
   // A refused attach: 128, no body words, message 187 at 58.
   void expect_refused_attach(const std::vector<uint8_t> &reply) {
-    EXPECT_EQ(epdc_word(reply, 4), 128u);
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_PROCESS_FAILED);
     EXPECT_EQ(epdc_word(reply, 12), 58u);
     EXPECT_FALSE(message(187).empty());
     for (size_t at = 24; at < 58; ++at)
@@ -277,7 +277,7 @@ TEST_F(Process_Request_Test, AttachRequestsCutShortAnswerARefusal) {
     request[7] = uint8_t(cut);
     std::vector<uint8_t> reply = send(request);
     EXPECT_TRUE(answered()) << cut;
-    EXPECT_EQ(epdc_word(reply, 4), 128u) << cut;
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_PROCESS_FAILED) << cut;
   }
   // Offsets past the end read nothing.
   std::vector<uint8_t> reply = send(EPDC_Request_Builder(EPDC_PROCESS_ATTACH2)
@@ -286,7 +286,7 @@ TEST_F(Process_Request_Test, AttachRequestsCutShortAnswerARefusal) {
                                         .u32(0xFFFFFFF0)
                                         .u32(0)
                                         .done());
-  EXPECT_EQ(epdc_word(reply, 4), 128u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_PROCESS_FAILED);
 }
 
 TEST_F(Process_Request_Test, AttachByIdentifierWaitsForTheProcessAndNamesItsProgram) {
@@ -338,7 +338,7 @@ TEST_F(Process_Request_Test, AttachReplyPrefersTheCapabilityMessage) {
   EPDC_Command *command = dispatch(attach2(1));
   session->capabilities()->set_text(IString("model message"));
   std::vector<uint8_t> reply = reply_of(command);
-  EXPECT_EQ(epdc_word(reply, 4), 128u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_PROCESS_FAILED);
   EXPECT_EQ(epdc_word(reply, 12), 58u);
   EXPECT_EQ(epdc_text_at(reply, 58), "model message");
   EXPECT_EQ(reply.size(), 60u + 13u);
@@ -418,7 +418,7 @@ TEST_F(Process_Request_Test, DetachOfAnUnknownProcessAnswers128AtOnce) {
   std::vector<uint8_t> reply = send(detach(8, 2));
   EXPECT_TRUE(answered());
   EXPECT_EQ(epdc_word(reply, 0), uint32_t(EPDC_PROCESS_DETACH));
-  EXPECT_EQ(epdc_word(reply, 4), 128u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_PROCESS_FAILED);
   EXPECT_EQ(reply.size(), 30u);
   EXPECT_EQ(epdc_word(reply, 20), 30u);
   EXPECT_FALSE(logged("terminate 7"));
@@ -451,7 +451,7 @@ TEST_F(Process_Request_Test, DetachLeavingTheProcessApartAnswersAtOnce) {
   // second such detach, so it is refused at once.
   reply = send(detach(7, 1));
   EXPECT_TRUE(answered());
-  EXPECT_EQ(epdc_word(reply, 4), 128u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_PROCESS_FAILED);
 }
 
 TEST_F(Process_Request_Test, DetachLettingTheProcessGoAnswersAtOnce) {
@@ -468,7 +468,7 @@ TEST_F(Process_Request_Test, DetachOfACurrentProcessNoLongerDebuggedAnswers128) 
   loader->current_record()->set_model(nullptr);
   std::vector<uint8_t> reply = send(detach(7, 2));
   EXPECT_TRUE(answered());
-  EXPECT_EQ(epdc_word(reply, 4), 128u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_PROCESS_FAILED);
   EXPECT_FALSE(logged("terminate 7"));
 }
 

@@ -213,7 +213,7 @@ TEST_F(Register_Request_Test, UnknownThreadAnswers314With135) {
   for (uint32_t code : {EPDC_REGISTERS_OPEN, EPDC_REGISTERS_CLOSE, EPDC_REGISTERS_OPEN2,
                         EPDC_REGISTERS_SETENABLEMENT, EPDC_REGISTERS_CLOSE2}) {
     std::vector<uint8_t> reply = send(request(code, {9, 0, 1}));
-    EXPECT_EQ(epdc_word(reply, 4), 314u) << code;
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NO_THREAD) << code;
     EXPECT_EQ(epdc_word(reply, 12), 24u) << code;
     EXPECT_FALSE(message(135).empty());
     EXPECT_EQ(epdc_text_at(reply, 24), message(135)) << code;
@@ -221,7 +221,7 @@ TEST_F(Register_Request_Test, UnknownThreadAnswers314With135) {
   }
   EXPECT_TRUE(thread->registers()->rows().empty());
   std::vector<uint8_t> reply = send(set_value(9, 1, "1"));
-  EXPECT_EQ(epdc_word(reply, 4), 314u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NO_THREAD);
   EXPECT_EQ(epdc_text_at(reply, 24), message(135));
 }
 
@@ -294,17 +294,17 @@ TEST_F(Register_Request_Test, WriteFailuresAnswerTheirCodesAndMessages) {
   ASSERT_NE(ecx, nullptr);
   // No row with the identifier: 130 and no message.
   std::vector<uint8_t> reply = send(set_value(1, 0xFFFF, "1"));
-  EXPECT_EQ(epdc_word(reply, 4), 130u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_REFUSED);
   EXPECT_EQ(reply.size(), 24u);
   // The expression cannot be evaluated.
   reply = send(set_value(1, ecx->row_number(), "no such name"));
-  EXPECT_EQ(epdc_word(reply, 4), 1u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_FAILED);
   EXPECT_EQ(epdc_word(reply, 12), 24u);
   EXPECT_FALSE(message(162).empty());
   EXPECT_EQ(epdc_text_at(reply, 24), message(162));
   // The row refuses the value.
   reply = send(set_value(1, ecx->row_number(), "123456789"));
-  EXPECT_EQ(epdc_word(reply, 4), 305u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NOT_ACCEPTED);
   EXPECT_FALSE(message(81).empty());
   EXPECT_EQ(epdc_text_at(reply, 24), message(81));
   EXPECT_TRUE(debuggee_thread->context.writes.empty());
@@ -322,7 +322,7 @@ TEST_F(Register_Request_Test, RowsTakingTheirTextAsTypedSkipTheEvaluator) {
   ASSERT_NE(text_row, nullptr);
   std::vector<uint8_t> reply = send(set_value(1, text_row->row_number(), "1"));
   EXPECT_TRUE(monitors->evaluated.empty());
-  EXPECT_EQ(epdc_word(reply, 4), 305u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NOT_ACCEPTED);
   EXPECT_EQ(epdc_text_at(reply, 24), message(176));
 }
 

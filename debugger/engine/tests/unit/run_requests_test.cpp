@@ -171,7 +171,7 @@ TEST_F(Run_Request_Test, StartBeforeAPrepareAnswers1With126) {
   EXPECT_TRUE(answered());
   const std::string text = message(126);
   ASSERT_FALSE(text.empty());
-  EXPECT_EQ(epdc_word(bytes, 4), 1u);
+  EXPECT_EQ(epdc_word(bytes, 4), EPDC_RC_FAILED);
   EXPECT_EQ(epdc_word(bytes, 12), 24u);
   ASSERT_EQ(bytes.size(), 26 + text.size());
   EXPECT_EQ(epdc_text_at(bytes, 24), text);
@@ -318,7 +318,7 @@ TEST_F(Run_Request_Test, HeapCheckSettingIsHeldOffDuringTheStart) {
   root.started = nullptr;
   dispatch(prepare_request({}));
   EXPECT_EQ(session->capabilities()->setting_word(3), 0u);
-  EXPECT_EQ(epdc_word(reply(), 4), 128u);
+  EXPECT_EQ(epdc_word(reply(), 4), EPDC_RC_PROCESS_FAILED);
   EXPECT_EQ(session->capabilities()->setting_word(3), 1u);
   starter.process_ended(&seven, 0);
 }
@@ -349,7 +349,7 @@ TEST_F(Run_Request_Test, StartWithNothingToRunAnswers1) {
   debuggee.run_to_fails = true;
   debuggee.symbols["image:C:\\WORK\\PROG.EXE"] = 0x401000;
   std::vector<uint8_t> bytes = send(EPDC_Request_Builder(EPDC_STARTPGM).done());
-  EXPECT_EQ(epdc_word(bytes, 4), 1u);
+  EXPECT_EQ(epdc_word(bytes, 4), EPDC_RC_FAILED);
   EXPECT_EQ(epdc_text_at(bytes, 24), message(126));
   starter.process_ended(&seven, 0);
 }
@@ -388,7 +388,7 @@ TEST_F(Run_Request_Test, StepTypesWithoutAnActionAnswer11With130AtOnce) {
     EXPECT_TRUE(log.empty()) << int(type);
     std::vector<uint8_t> bytes = reply();
     const std::string text = message(130);
-    EXPECT_EQ(epdc_word(bytes, 4), 11u);
+    EXPECT_EQ(epdc_word(bytes, 4), EPDC_RC_BAD_VIEW);
     EXPECT_EQ(epdc_word(bytes, 12), 38u);
     EXPECT_EQ(epdc_word(bytes, 24), 0u); // no thread has stopped yet
     EXPECT_EQ(half(bytes, 28), 0u);
@@ -407,7 +407,7 @@ TEST_F(Run_Request_Test, AStepThatCannotStartAnswersTheActionsMessage) {
   reply();
   one.answer = 15;
   std::vector<uint8_t> bytes = send(step_request(1, 1, {1, 1, 1, 1}));
-  EXPECT_EQ(epdc_word(bytes, 4), 1u);
+  EXPECT_EQ(epdc_word(bytes, 4), EPDC_RC_FAILED);
   EXPECT_EQ(epdc_word(bytes, 24), 1u);
   EXPECT_EQ(half(bytes, 28), 0u);
   EXPECT_EQ(epdc_text_at(bytes, 38), message(237));

@@ -255,7 +255,7 @@ TEST_F(Session_Request_Test, StatusTextWithoutDebuggeeOrCutShort) {
   // Without its kind the request is refused, not read as kind 0.
   reply = send(EPDC_Request_Builder(EPDC_GET_STATUS_INFO).u8(0).done());
   EXPECT_EQ(reply.size(), 34u);
-  EXPECT_EQ(epdc_word(reply, 4), 1u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_FAILED);
   EXPECT_TRUE(answered());
 }
 
@@ -264,7 +264,7 @@ TEST_F(Session_Request_Test, ChildTextWithoutWordsIsRefusedWithTheText) {
   log.clear();
   std::vector<uint8_t> reply = send(child_request("   "));
   EXPECT_TRUE(answered());
-  EXPECT_EQ(epdc_word(reply, 4), 128u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_PROCESS_FAILED);
   EXPECT_EQ(epdc_word(reply, 12), 48u);
   for (size_t at = 24; at < 48; at += 4)
     EXPECT_EQ(epdc_word(reply, at), 0u) << at;
@@ -291,7 +291,7 @@ TEST_F(Session_Request_Test, ChildRequestsThatDoNotHoldTheirTextReleaseNothing) 
   for (const auto &request : requests) {
     std::vector<uint8_t> reply = send(request);
     EXPECT_TRUE(answered());
-    EXPECT_EQ(epdc_word(reply, 4), 128u) << request.size();
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_PROCESS_FAILED) << request.size();
     EXPECT_EQ(epdc_text_at(reply, 48), inserted(141, ""));
   }
   EXPECT_FALSE(logged("terminate 7"));
@@ -353,7 +353,7 @@ TEST_F(Session_Request_Test, ChildReplyWithoutRecordNamesTheSessionProgram) {
   std::vector<uint8_t> reply = send(child_request("child"));
   EXPECT_TRUE(answered());
   EXPECT_TRUE(model->start_failed());
-  EXPECT_EQ(epdc_word(reply, 4), 243u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_STOPPED);
   EXPECT_EQ(epdc_text_at(reply, 48), message(128));
   EXPECT_TRUE(loader->stop_text().isEmpty());
   // The stop text went with that reply; the next one names the program.
@@ -372,7 +372,7 @@ TEST_F(Session_Request_Test, ChildReplyPrefersTheCapabilityMessage) {
   session->capabilities()->set_text(IString("model message"));
   EPDC_Command *command = dispatch(child_request("child"));
   std::vector<uint8_t> reply = reply_of(command);
-  EXPECT_EQ(epdc_word(reply, 4), 128u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_PROCESS_FAILED);
   EXPECT_EQ(epdc_text_at(reply, 48), "model message");
   EXPECT_EQ(reply.size(), 50u + 13u);
 }

@@ -124,7 +124,7 @@ TEST_F(Source_Request_Test, SourceLinesAreTheFilesLinesFlaggedWherePdbutilHasCod
   }
   // Past the end: no lines.
   std::vector<uint8_t> r = pfget(1, 1, uint32_t(lines.size()) + 5, 3);
-  EXPECT_EQ(epdc_word(r, 4), 7u);
+  EXPECT_EQ(epdc_word(r, 4), EPDC_RC_NOT_FOUND);
   EXPECT_EQ(epdc_text_at(r, 24), catalog(147));
 }
 
@@ -219,7 +219,7 @@ TEST_F(Source_Request_Test, SearchFindsGrepsNextHitAndWrapsOnce) {
                .u32(1)
                .text("int")
                .done());
-  EXPECT_EQ(epdc_word(r, 4), 300u);
+  EXPECT_EQ(epdc_word(r, 4), EPDC_RC_NOT_SEARCHED);
   EXPECT_EQ(epdc_text_at(r, 24), catalog(127));
 }
 
@@ -271,10 +271,10 @@ TEST_F(Source_Request_Test, EntriesArePdbutilsProceduresWithTheirThreePlaces) {
   r = send(EPDC_Request_Builder(EPDC_GETENTRYS).u16(0).u32(0).u32(0).u8(0).done());
   EXPECT_EQ(r.size(), 28u) << "all of part 0: nothing, no message";
   r = send(EPDC_Request_Builder(EPDC_GETENTRYS).u16(0x7777).u32(0).u32(0).u8(0).done());
-  EXPECT_EQ(epdc_word(r, 4), 5u);
+  EXPECT_EQ(epdc_word(r, 4), EPDC_RC_NO_PART);
   EXPECT_EQ(epdc_text_at(r, 24), catalog(131));
   r = send(EPDC_Request_Builder(EPDC_GETLINE_NO).u32(0x7777).done());
-  EXPECT_EQ(epdc_word(r, 4), 321u);
+  EXPECT_EQ(epdc_word(r, 4), EPDC_RC_NO_ENTRY);
   EXPECT_EQ(epdc_text_at(r, 24), catalog(148));
 }
 
@@ -305,7 +305,7 @@ TEST_F(Source_Request_Test, ContextOfEveryAddressIsLlvmSymbolizersFunctionAndLin
     EXPECT_EQ(epdc_text_at(r, 48), function);
   }
   std::vector<uint8_t> r = send(EPDC_Request_Builder(EPDC_GET_CNTXT_FROM_ADDR).u32(0x100).done());
-  EXPECT_EQ(epdc_word(r, 4), 1u);
+  EXPECT_EQ(epdc_word(r, 4), EPDC_RC_FAILED);
   ASSERT_EQ(r.size(), 36u);
   EXPECT_EQ(epdc_word(r, 24), 0u);
   EXPECT_EQ(epdc_word(r, 28), 0u);
@@ -492,11 +492,11 @@ TEST_F(Context_Request_Test, ValidityPreparesTheFileAndReportsThePart) {
   EXPECT_NE(part_->file(1)->flags() & EPDC_File::attempted, 0) << "found";
   EXPECT_NE(part_->flags() & EPDC_Part::reported, 0);
   r = send(EPDC_Request_Builder(EPDC_VALIDITY).u16(0x7777).u32(1).done());
-  EXPECT_EQ(epdc_word(r, 4), 11u);
+  EXPECT_EQ(epdc_word(r, 4), EPDC_RC_BAD_VIEW);
   EXPECT_EQ(epdc_word(r, 12), 32u);
   EXPECT_EQ(epdc_text_at(r, 32), catalog(130));
   r = send(EPDC_Request_Builder(EPDC_FE_SEARCH_INFO).u16(0x7777).u16(1).u32(1).done());
-  EXPECT_EQ(epdc_word(r, 4), 11u);
+  EXPECT_EQ(epdc_word(r, 4), EPDC_RC_BAD_VIEW);
   EXPECT_EQ(epdc_word(r, 28), 0u);
   EXPECT_EQ(epdc_text_at(r, 32), catalog(130));
 }
@@ -529,7 +529,7 @@ TEST_F(Context_Request_Test, SearchTextsAreTheUnitsDirectoryThenTheListOnceLearn
   EXPECT_EQ(file->line_width(), 100u);
   EXPECT_EQ(file->path().str(), found);
   // An unknown part changes nothing; another kind only answers.
-  EXPECT_EQ(epdc_word(validity_fe(0x7777, 1, path("other/x.c")), 4), 11u);
+  EXPECT_EQ(epdc_word(validity_fe(0x7777, 1, path("other/x.c")), 4), EPDC_RC_BAD_VIEW);
   EXPECT_EQ(epdc_word(validity_fe(part_id(), 2, path("other/x.c")), 4), 0u);
   EXPECT_EQ(search_texts(), expected);
 }
@@ -543,7 +543,7 @@ TEST_F(Context_Request_Test, ExceptionStatusNeedsOneStatePerFilter) {
   for (size_t k = 0; k <= filters; ++k)
     wrong.u32(1);
   std::vector<uint8_t> r = send(wrong.done());
-  EXPECT_EQ(epdc_word(r, 4), 1u);
+  EXPECT_EQ(epdc_word(r, 4), EPDC_RC_FAILED);
   EXPECT_EQ(r.size(), 24u);
   EXPECT_EQ(capabilities->exception_states(), before);
   EPDC_Request_Builder right(EPDC_EXCEPTION_STATUS);

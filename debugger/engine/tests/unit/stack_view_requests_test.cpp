@@ -121,7 +121,7 @@ TEST_F(Stack_View_Test, EnablingWalksAgainAndDisablingKeepsTheEntries) {
   send(request(EPDC_STACK_SETENABLEMENT, {1, 0x80000000}));
   EXPECT_EQ(codes(), (std::vector<uint32_t>{0x401010, 0x402000, 0x403000}));
   reply = send(request(EPDC_STACK_SETENABLEMENT, {2, 0x80000000}));
-  EXPECT_EQ(epdc_word(reply, 4), 314u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NO_THREAD);
   EXPECT_EQ(reply.size(), 24u);
 }
 
@@ -151,13 +151,13 @@ TEST_F(Stack_View_Test, BuildViewOutsideTheEntriesAnswers325WithZeroBytes) {
   thread->stack()->build();
   for (uint32_t number : {0u, 3u, 0xFFFFFFFFu}) {
     std::vector<uint8_t> reply = send(request(EPDC_STACK_BUILDVIEW, {1, number}));
-    EXPECT_EQ(epdc_word(reply, 4), 325u) << number;
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_WALK_FAILED) << number;
     ASSERT_EQ(reply.size(), 36u);
     for (size_t at = 24; at < 36; ++at)
       EXPECT_EQ(reply[at], 0u) << number;
   }
   std::vector<uint8_t> reply = send(request(EPDC_STACK_BUILDVIEW, {5, 1}));
-  EXPECT_EQ(epdc_word(reply, 4), 314u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NO_THREAD);
   EXPECT_EQ(reply.size(), 36u);
 }
 
@@ -167,10 +167,10 @@ TEST_F(Stack_View_Test, RequestsCutShortStillAnswer) {
   for (uint32_t code : {EPDC_STACK_SETENABLEMENT, EPDC_STACK_BUILDVIEW}) {
     std::vector<uint8_t> reply = send(request(code, {}));
     EXPECT_EQ(epdc_word(reply, 0), code);
-    EXPECT_EQ(epdc_word(reply, 4), 314u) << code;
+    EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NO_THREAD) << code;
   }
   // Thread 1 alone: entry 0 selects nothing.
-  EXPECT_EQ(epdc_word(send(request(EPDC_STACK_BUILDVIEW, {1})), 4), 325u);
+  EXPECT_EQ(epdc_word(send(request(EPDC_STACK_BUILDVIEW, {1})), 4), EPDC_RC_WALK_FAILED);
 }
 
 // The local session's table: eight columns, the second and third shown.

@@ -220,7 +220,7 @@ TEST_F(Watch_Load_Test, StorageInAStackFrameOfTheThreadWarnsAndStaysListed) {
   f.text_1 = "7010";
   f.thread = identifier;
   std::vector<uint8_t> reply = send(set2_request(f));
-  EXPECT_EQ(epdc_word(reply, 4), 323u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_IN_STACK_FRAME);
   EXPECT_EQ(table()->breakpoints().size(), 1u);
   // Outside the frame: no warning.
   f.text_1 = "7100";
@@ -248,7 +248,7 @@ TEST_F(Watch_Load_Test, LoadOfAModuleNotOnThePathWatchesItsLibraryName) {
   f.type = 5;
   f.text_1 = "NOSUCH";
   std::vector<uint8_t> reply = send(set2_request(f));
-  EXPECT_EQ(epdc_word(reply, 4), 328u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NOT_ON_PATH);
   ASSERT_EQ(table()->breakpoints().size(), 1u);
   EPDC_Breakpoint *made = table()->breakpoints()[0];
   EXPECT_EQ(made->type(), 5u);
@@ -292,7 +292,7 @@ TEST_F(Watch_Load_Test, LoadWithoutAProgramIsRefused) {
   f.type = 5;
   f.text_1 = "NOSUCH";
   std::vector<uint8_t> reply = send(set2_request(f));
-  EXPECT_EQ(epdc_word(reply, 4), 1u);
+  EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_FAILED);
   EXPECT_TRUE(table()->breakpoints().empty());
   EXPECT_TRUE(process.load_watch_names.empty());
 }
