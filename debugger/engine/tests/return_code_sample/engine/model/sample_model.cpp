@@ -1,0 +1,6 @@
+void sample_model() {
+  fail(306, 177);           // flagged: an action's result, message 177
+  result_ = 0x13b;          // flagged
+  uint32_t result = 7;      // a plain result outside the commands is not flagged
+  set_result(EPDC_RC_NO_PART);
+}
