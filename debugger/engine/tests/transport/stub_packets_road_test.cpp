@@ -130,6 +130,7 @@ TEST_F(Stub_Packets_Road, AFalseConditionTakesAtMostEightPacketsAHit) {
   ASSERT_GE(hits, 180) << seen;
   const double per_hit = double(end - start) / hits;
   RecordProperty("packets_per_hit", std::to_string(per_hit));
+  RecordProperty("packet_kinds", seen);
   EXPECT_LE(per_hit, 8.0) << seen;
   EXPECT_EQ(kinds.count("M"), 0u) << seen;
   EXPECT_EQ(kinds.count("qfThreadInfo"), 0u) << seen;

@@ -1,5 +1,6 @@
 // The connection thread of a qemu debuggee: stops become debug events,
 // continues become resumes, and what the stub lacks is made up here.
+#include "debug_qemu_emulate.h"
 #include "debug_qemu_target.h"
 #include "file_object.h"
 
@@ -476,13 +477,34 @@ void QemuTarget::resume_stub() {
   if (!flush_registers())
     return;
   std::optional<uint32_t> pc = program_counter(run_tid);
-  if (pc && breakpoints_.count(*pc)) {
+  auto int3_first = [&] {
+    if (!pc || !breakpoints_.count(*pc))
+      return false;
     // The planted int3 runs first, as it would in the program.
     set_program_counter(run_tid, *pc + 1);
     std::lock_guard guard(mutex_);
     threads_[run_tid].step = false;
     pending_.push_back(exception_event(run_tid, EXCEPTION_BREAKPOINT, *pc, kStubTrap));
+    return true;
+  };
+  if (int3_first())
     return;
+  // The instruction under a lifted breakpoint, when it is carried out here,
+  // needs no stop of the stub: a trace step ends with it, a continue goes on
+  // after it, and the stub keeps its breakpoint.
+  if (!signal && watches.empty() && pc && (stub_kept_.count(*pc) || lifted_.count(*pc)) &&
+      carry_out(run_tid, *pc)) {
+    pc = program_counter(run_tid);
+    if (trace) {
+      std::lock_guard guard(mutex_);
+      ThreadState &thread = threads_[run_tid];
+      thread.step = false;
+      thread.dr6 |= DR6_BS;
+      pending_.push_back(exception_event(run_tid, EXCEPTION_SINGLE_STEP, *pc, kStubTrap));
+      return;
+    }
+    if (!flush_registers() || int3_first())
+      return;
   }
   auto reader = [this](uint32_t address, uint32_t size) { return read_stub(address, size); };
   if (watches.empty())
@@ -557,6 +579,68 @@ bool QemuTarget::steps_to_breakpoint(uint32_t pc) {
   default:
     return true;
   }
+}
+
+bool QemuTarget::carry_out(DWORD tid, uint32_t pc) {
+  static constexpr const char *kNames[8] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
+  RegisterCache *cache = registers(tid);
+  if (!cache)
+    return false;
+  EmulatedRegisters before;
+  for (int n = 0; n < 8; ++n) {
+    auto value = layout_.value(cache->edited, kNames[n]);
+    if (!value)
+      return false;
+    before.r[n] = *value;
+  }
+  auto eip = layout_.value(cache->edited, "eip");
+  auto eflags = layout_.value(cache->edited, "eflags");
+  auto code = read_stub(pc, kLongestInstruction);
+  if (!eip || !eflags || !code)
+    return false;
+  before.eip = *eip;
+  before.eflags = *eflags;
+  auto memory = [this](uint32_t address, uint32_t size) -> std::optional<std::vector<uint8_t>> {
+    if (uint64_t{address} + size > 0x100000000ull)
+      return std::nullopt;
+    return read_stub(address, size);
+  };
+  auto effect = emulate(*code, before, memory);
+  if (!effect)
+    return false;
+  if (!effect->store.empty()) {
+    // A store where the stub refuses one faults in the program, one across
+    // pages may be refused half done, and one over a breakpoint's byte is
+    // not the program's alone: all step for real.
+    uint32_t at = effect->store_address;
+    uint64_t end = uint64_t{at} + effect->store.size();
+    auto touches = [&](const auto &addresses) {
+      auto it = addresses.lower_bound(at);
+      return it != addresses.end() && uint64_t{*it} < end;
+    };
+    auto key_touches = [&](const auto &map) {
+      auto it = map.lower_bound(at);
+      return it != map.end() && uint64_t{it->first} < end;
+    };
+    if (end > 0x100000000ull || (at >> 12) != ((end - 1) >> 12) ||
+        fixed(at, effect->store.size()) || read_only_pages_.count(at >> 12) ||
+        key_touches(breakpoints_) || key_touches(lifted_) || touches(stub_kept_) ||
+        touches(stub_missing_))
+      return false;
+    if (!write_stub(at, effect->store))
+      return false;
+  }
+  const EmulatedRegisters &after = effect->registers;
+  auto put = [&](std::string_view name, uint32_t value) {
+    const RegisterLayout::Register *reg = layout_.find(name);
+    for (uint32_t i = 0; i < 4; ++i)
+      cache->edited[reg->offset + i] = static_cast<uint8_t>(value >> (8 * i));
+  };
+  for (int n = 0; n < 8; ++n)
+    put(kNames[n], after.r[n]);
+  put("eip", after.eip);
+  put("eflags", after.eflags);
+  return true;
 }
 
 bool QemuTarget::prepare_continue(std::optional<uint32_t> from) {

@@ -114,6 +114,10 @@ private:
   // next instruction: the emulator has one thread, the instruction at PC is
   // no call, and a step from PC has not missed before.
   bool steps_to_breakpoint(uint32_t pc);
+  // The instruction of TID at PC carried out here when it is a simple one:
+  // its store made, the registers changed in the cache as a step would
+  // change them. False (nothing changed) when it needs a real step.
+  bool carry_out(DWORD tid, uint32_t pc);
   // The stub takes the breakpoints planted since the last continue and lets
   // go of the kept ones a continue from FROM must not stop on; false when
   // the link is lost.

@@ -182,7 +182,15 @@ TEST(QemuStubConversation, AJudgedBreakpointHitTakesAtMostEightPackets) {
   RecordProperty("packets_per_hit", std::to_string(per_hit));
   RecordProperty("packet_kinds", seen);
   EXPECT_LE(per_hit, 8.0) << seen;
-  EXPECT_EQ(kinds.count("M"), 0u) << "breakpoints by Z0 and z0 alone: " << seen;
+  // Breakpoints by Z0 and z0 alone: a hit's one store is f's push of %ebp,
+  // carried out in place of the step past the breakpoint.
+  size_t code_writes = 0;
+  char at_f[16];
+  std::snprintf(at_f, sizeof at_f, "M%x,", f);
+  for (size_t at = first; at < packets.size(); ++at)
+    code_writes += packets[at].rfind(at_f, 0) == 0;
+  EXPECT_EQ(code_writes, 0u) << seen;
+  EXPECT_EQ(kinds.count("vCont"), 0u) << "no stop for the step past: " << seen;
   EXPECT_EQ(kinds.count("qfThreadInfo"), 0u) << "one thread throughout: " << seen;
   EXPECT_TRUE(run.program.write(f, {original}));
   SetEnvironmentVariableA("ORX_PACKET_LOG", nullptr);
@@ -273,7 +281,16 @@ TEST(QemuStubConversation, StepsOverALoopsInstructionsStopWhereThePlantedBreakpo
   RecordProperty("packet_kinds", seen);
   EXPECT_EQ(kinds.count("Z"), 0u) << seen;
   EXPECT_EQ(kinds.count("z"), 0u) << seen;
-  EXPECT_EQ(kinds.count("M"), 0u) << seen;
+  // The stores are the program's own, of instructions carried out in place
+  // (the argument's push, the counter's add): none goes to the code.
+  size_t code_writes = 0;
+  for (size_t at = first; at < packets.size(); ++at) {
+    if (packets[at].rfind("M", 0) != 0)
+      continue;
+    const uint32_t address = static_cast<uint32_t>(std::stoul(packets[at].substr(1), nullptr, 16));
+    code_writes += address >= code.front().address && address <= code.back().address;
+  }
+  EXPECT_EQ(code_writes, 0u) << seen;
   lift(event.dwThreadId, code[top].address);
   for (const auto &[address, original] : planted) {
     EXPECT_TRUE(run.program.write(address, {original}));
