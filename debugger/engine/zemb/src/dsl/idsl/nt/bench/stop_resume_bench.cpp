@@ -13,19 +13,27 @@
 //
 // Usage: stop_resume_bench (ORX_BIN_DIR names the folder of the debuggees).
 //
-// Measured on the development machine (15 cores, shared, load 12 to 20),
-// two runs (gdb's own rate moved by half between runs):
-//   condition   engine 2,039 and 1,997 hits/s, ratio 1.08 and 1.30, cpu/wall 0.39
-//   hit count   engine 1,763 and 1,696 hits/s, ratio 1.23 and 1.12, cpu/wall 0.40
-//   line steps  engine 953 and 773 steps/s, ratio 1.22 and 1.13, cpu/wall 0.53 and 0.60
-//   idle        cpu/wall 0.00004 (a program that runs between stops)
-// A judged hit is two stops of the stub (the breakpoint, the step past it)
-// and five packets (g, the argument's m, vCont;s, g, c); gdb makes the same
-// two stops with eight. qemu-i386's own work for a stop, about 0.1 ms
-// beyond a packet's, is the same under gdb and bounds what the engine can
-// gain. A line step over dbg_calls' loop takes 2.5 stops and 6 packets
-// (gdb: 3.5 stops, some 10 packets): no code is read again, no breakpoint
-// planted or lifted once the loop has gone round.
+// Measured on the development machine (15 cores, shared, load 12 to 16),
+// two runs each, side by side with a back end that steps past every
+// breakpoint for real ("stepped"; gdb's own rate moves by a fifth between
+// runs):
+//   condition   engine 3,685 and 3,381 hits/s, ratio 1.70 and 1.77, cpu/wall 0.42
+//               (stepped: 2,865 and 2,610 hits/s, ratio 1.36 and 1.15)
+//   hit count   engine 3,720 and 3,764 hits/s, ratio 1.56 and 1.48, cpu/wall 0.42
+//               (stepped: 2,638 and 2,494 hits/s, ratio 1.25 and 0.88)
+//   line steps  engine 2,034 and 2,446 steps/s, ratio 1.35 and 1.65, cpu/wall 0.53
+//               (stepped: 871 and 1,823 steps/s, ratio 0.72 and 1.14)
+//   idle        cpu/wall 0.00003 (a program that runs between stops)
+// A judged hit is one stop of the stub: the breakpoint's instruction (f's
+// load of total) is carried out in place, not stepped, and the stub keeps
+// the breakpoint. It takes six packets (g, the argument's m, the load's m,
+// P of edx and eip, c), a hit counted five; gdb makes two stops with eight.
+// qemu-i386's own work for a stop, about 0.1 ms beyond a packet's, is the
+// same under gdb. A line step over dbg_calls' loop takes one stop and some
+// 10 packets (stepped: 2.5 stops and 6 packets; gdb: 3.5 stops, some 10
+// packets): the push, add and compare of the loop are carried out in place,
+// no code is read again, no breakpoint planted or lifted once the loop has
+// gone round.
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
 
