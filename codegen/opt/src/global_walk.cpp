@@ -121,7 +121,30 @@ private:
       block_all();
     if (list != nullptr && !plain)
       for (ListCell *c = list; c != nullptr; c = c->next)
-        seen_in_lists_.push_back(static_cast<IlSymbol *>(c->value));
+        note_named(static_cast<IlSymbol *>(c->value));
+  }
+
+  // Each symbol once: the lists of a long procedure name the same few again and again.
+  void note_named(IlSymbol *named) {
+    if (!named_.insert(named).second)
+      return;
+    if (!isolated(named))
+      named_with_sets_.push_back(named);
+  }
+
+  // Two distinct symbols of which neither takes part in alias sets never alias.
+  static bool isolated(const IlSymbol *s) {
+    return s == nullptr || (s->alias_index == 0 && !(s->flags & SYM_ALIAS_BY_SETS));
+  }
+
+  bool named_or_aliased(IlSymbol *local) const {
+    if (named_.count(local) != 0)
+      return true;
+    if (isolated(local))
+      return std::any_of(named_with_sets_.begin(), named_with_sets_.end(),
+                         [local](IlSymbol *named) { return sym_may_alias(named, local); });
+    return std::any_of(named_.begin(), named_.end(),
+                       [local](IlSymbol *named) { return sym_may_alias(named, local); });
   }
 
 public:
@@ -132,18 +155,16 @@ public:
         table_.blocked.insert(local);
         continue;
       }
-      for (IlSymbol *named : seen_in_lists_)
-        if (named == local || sym_may_alias(named, local)) {
-          table_.blocked.insert(local);
-          break;
-        }
+      if (named_or_aliased(local))
+        table_.blocked.insert(local);
     }
   }
 
 private:
   RefTable &table_;
   bool all_blocked_ = false;
-  std::vector<IlSymbol *> seen_in_lists_;
+  std::unordered_set<IlSymbol *> named_; // the symbols of the lists
+  std::vector<IlSymbol *> named_with_sets_;
   IlSharedVisits visited_;
 };
 
