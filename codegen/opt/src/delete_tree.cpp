@@ -6,6 +6,8 @@
 #include "opt/label_table.h"
 #include "opt/lists.h"
 
+#include <vector>
+
 namespace {
 
 bool never_deleted(const IlNode *stmt) {
@@ -51,15 +53,14 @@ void drop_label_refs(const IlNode *stmt) {
 }
 
 void forget_store(const IlNode *store) {
-  for (LinkCell **list : {&walk_state.avail_stores, &walk_state.kept_stores})
-    for (LinkCell *c = *list; c != nullptr;) {
-      LinkCell *next = c->next;
-      if (c->value == store) {
-        dlist_remove(c, list);
-        walk_state.store_index.removed(list, c);
-      }
-      c = next;
+  std::vector<LinkCell *> cells;
+  for (LinkCell **list : {&walk_state.avail_stores, &walk_state.kept_stores}) {
+    walk_state.store_index.take_cells_of(list, store, cells);
+    for (LinkCell *c : cells) {
+      dlist_remove(c, list);
+      walk_state.store_index.removed(list, c);
     }
+  }
 }
 
 void update_bookkeeping(const IlNode *node, bool freed, bool quiet) {

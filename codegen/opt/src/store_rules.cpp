@@ -692,6 +692,7 @@ StoreIndex::Slot &StoreIndex::slot(LinkCell **list) {
     slot.live.clear();
     slot.by_symbol.clear();
     slot.general.clear();
+    slot.by_store.clear();
     if (*list != nullptr)
       for (LinkCell *c = (*list)->prev;; c = c->prev) {
         enter(slot, c);
@@ -707,6 +708,7 @@ StoreIndex::Slot &StoreIndex::slot(LinkCell **list) {
 void StoreIndex::enter(Slot &slot, LinkCell *cell) {
   uint64_t seq = ++slot.next;
   slot.live[cell] = seq;
+  slot.by_store.emplace(cell_store(cell), Entry{cell, seq});
   std::vector<const IlSymbol *> symbols;
   if (!own_symbols(cell_store(cell), symbols)) {
     slot.general.emplace_back(cell, seq);
@@ -743,6 +745,7 @@ void StoreIndex::cleared(LinkCell **list) {
   s.live.clear();
   s.by_symbol.clear();
   s.general.clear();
+  s.by_store.clear();
   s.head = *list;
   s.current = true;
 }
@@ -779,6 +782,23 @@ bool StoreIndex::candidates(LinkCell **list, const IlNode *n, std::vector<LinkCe
   for (const Entry &e : found)
     out.push_back(e.first);
   return true;
+}
+
+void StoreIndex::take_cells_of(LinkCell **list, const IlNode *store, std::vector<LinkCell *> &out) {
+  out.clear();
+  Slot &s = slot(list);
+  auto [first, last] = s.by_store.equal_range(store);
+  std::vector<Entry> found;
+  for (auto it = first; it != last; ++it) {
+    auto live = s.live.find(it->second.first);
+    if (live != s.live.end() && live->second == it->second.second)
+      found.push_back(it->second);
+  }
+  s.by_store.erase(first, last);
+  std::sort(found.begin(), found.end(),
+            [](const Entry &a, const Entry &b) { return a.second > b.second; });
+  for (const Entry &e : found)
+    out.push_back(e.first);
 }
 
 void walk_remove_stores_at_exit(bool at_exit) {

@@ -125,6 +125,8 @@ public:
   // The cells of *list that a store or load `n` may touch, newest first; false
   // when `n` may touch any of them.
   bool candidates(LinkCell **list, const IlNode *n, std::vector<LinkCell *> &out);
+  // The cells of *list that hold `store`, newest first, for the caller to remove.
+  void take_cells_of(LinkCell **list, const IlNode *store, std::vector<LinkCell *> &out);
 
 private:
   using Entry = std::pair<LinkCell *, uint64_t>;
@@ -135,6 +137,7 @@ private:
     std::unordered_map<LinkCell *, uint64_t> live;
     std::unordered_map<const IlSymbol *, std::vector<Entry>> by_symbol;
     std::vector<Entry> general;
+    std::unordered_multimap<const IlNode *, Entry> by_store;
   };
   Slot &slot(LinkCell **list);
   void enter(Slot &slot, LinkCell *cell);
