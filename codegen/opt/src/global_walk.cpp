@@ -25,6 +25,7 @@ struct Ref {
   IlNode *parent; // null for a statement
   int slot;
   IlNode *stmt;
+  IlBlock *block; // the statement's
 };
 
 struct VarRecord {
@@ -38,7 +39,6 @@ struct RefTable {
   std::vector<VarRecord> records;
   std::unordered_map<const IlSymbol *, size_t> index;
   std::unordered_set<const IlSymbol *> blocked;
-  std::unordered_map<IlNode *, IlBlock *> stmt_block;
   std::vector<IlBlock *> changed;
 
   VarRecord *find(const IlSymbol *s) {
@@ -227,7 +227,6 @@ public:
   void block(IlBlock *b) {
     available_.clear();
     for (IlNode *s = b->first; s != nullptr; s = s->next) {
-      table_.stmt_block[s] = b;
       if (gw::is_label_stmt(s))
         available_.clear();
       if (il_attr_table[s->opcode].attributes & IL_DEBUG)
@@ -238,7 +237,7 @@ public:
         if (s->operands[i] != nullptr)
           operand(s, i);
       if (s->opcode == 12 && tracked(s->symbol)) {
-        table_.record(s->symbol).defs.push_back(Ref{s, nullptr, -1, s});
+        table_.record(s->symbol).defs.push_back(Ref{s, nullptr, -1, s, b});
         available_.erase(s->symbol);
         if (IlNode *c = constant_value(s); c != nullptr && !(s->flags & NODE_PINNED_STORE))
           available_[s->symbol] = s;
@@ -263,11 +262,11 @@ private:
       return;
     auto it = available_.find(n->symbol);
     if (it != available_.end() && n->use_count == 1 && same_access(it->second, n)) {
-      replace_use(Ref{n, parent, slot, cur_stmt_}, constant_value(it->second));
+      replace_use(Ref{n, parent, slot, cur_stmt_, cur_block_}, constant_value(it->second));
       table_.mark_changed(cur_block_);
       return;
     }
-    table_.record(n->symbol).uses.push_back(Ref{n, parent, slot, cur_stmt_});
+    table_.record(n->symbol).uses.push_back(Ref{n, parent, slot, cur_stmt_, cur_block_});
   }
 
   RefTable &table_;
@@ -278,8 +277,9 @@ private:
 
 // A store that is no longer wanted: its value stays as an evaluation when
 // it has an effect.
-void delete_store(RefTable &table, IlNode *s) {
-  IlBlock *b = table.stmt_block[s];
+void delete_store(RefTable &table, const Ref &def) {
+  IlNode *s = def.node;
+  IlBlock *b = def.block;
   if (b != nullptr)
     table.mark_changed(b);
   if (gw::has_effect(s->operands[0])) {
@@ -305,12 +305,13 @@ void settle_record(RefTable &table, VarRecord &r) {
   if (r.uses.empty()) {
     std::vector<Ref> defs = r.defs;
     for (const Ref &d : defs)
-      delete_store(table, d.node);
+      delete_store(table, d);
     return;
   }
   if (r.defs.size() != 1)
     return;
-  IlNode *def = r.defs.front().node;
+  const Ref def_ref = r.defs.front();
+  IlNode *def = def_ref.node;
   IlNode *c = constant_value(def);
   if (c == nullptr)
     return;
@@ -321,13 +322,13 @@ void settle_record(RefTable &table, VarRecord &r) {
       kept.push_back(u);
       continue;
     }
-    if (IlBlock *b = table.stmt_block[u.stmt])
-      table.mark_changed(b);
+    if (u.block != nullptr)
+      table.mark_changed(u.block);
     replace_use(u, c);
   }
   r.uses = kept;
   if (r.uses.empty())
-    delete_store(table, def);
+    delete_store(table, def_ref);
 }
 
 // A register parameter's home gets the arriving register: the homing store
