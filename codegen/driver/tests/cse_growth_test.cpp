@@ -1,5 +1,7 @@
 // The back end's time on one long procedure at twice the size: common subexpressions are found
-// through tables of the values of the block, not by walking every value already seen.
+// through tables of the values of the block, not by walking every value already seen; at level 3
+// a dead store's shared value finds the statement that evaluates it without walking back over
+// the whole procedure.
 #include "cgtest/support.h"
 
 #include "doubling.h"
@@ -9,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -28,31 +31,45 @@ std::string unit(int statements) {
   return text + "ret/plain\nexit/plain\n";
 }
 
-TEST(CseGrowth, AProcedureTwiceAsLongTakesAboutTwiceTheTime) {
-  const std::string dir = cgtest::temp_dir() + "/cse_growth";
+// The back end at `-I LEVEL` on a procedure of STATEMENTS statements and on one twice as long:
+// the second takes at most 2.5 times the CPU time of the first (fastest of five each).
+void expect_about_twice(const std::string &level, int statements) {
+  const std::string dir =
+      cgtest::temp_dir() + "/cse_growth_" + level + "_" + std::to_string(::getpid());
   std::filesystem::create_directories(dir);
   doubling::Run runs[2];
   for (int i = 0; i < 2; ++i) {
-    // Both sizes past the point (some 15,000 statements) where the back end's data leaves the
-    // processor's caches: below it a statement costs less, which a doubling across it would
-    // count as growth.
-    const int statements = 20000 << i;
+    const int size = statements << i;
     const std::string name = dir + "/u" + std::to_string(i);
     wcb::UnitFiles files;
     std::string error;
-    ASSERT_TRUE(wcb::assemble(unit(statements), files, error)) << error;
+    ASSERT_TRUE(wcb::assemble(unit(size), files, error)) << error;
     ASSERT_TRUE(wcb::write_files(name, files));
     const std::string object = name + ".o";
     runs[i] = doubling::fastest([&] {
       return doubling::run({cgtest::bin_dir() + "/backend", "-F", name, "-S", "u.pli", "-T", "S",
-                            "-I", "1", "-O", object},
+                            "-I", level, "-O", object},
                            "/dev/null", "/dev/null", dir);
     });
-    ASSERT_EQ(runs[i].status, 0) << statements;
-    ASSERT_GT(std::filesystem::file_size(object), 0u) << statements;
+    ASSERT_EQ(runs[i].status, 0) << size;
+    ASSERT_GT(std::filesystem::file_size(object), 0u) << size;
   }
   EXPECT_LE(runs[1].seconds, 2.5 * runs[0].seconds)
       << runs[0].seconds << " s, then " << runs[1].seconds << " s";
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CseGrowth, AProcedureTwiceAsLongTakesAboutTwiceTheTime) {
+  // Both sizes past the point (some 15,000 statements) where the back end's data leaves the
+  // processor's caches: below it a statement costs less, which a doubling across it would
+  // count as growth.
+  expect_about_twice("1", 20000);
+}
+
+TEST(CseGrowth, AtLevelThreeAProcedureTwiceAsLongTakesAboutTwiceTheTime) {
+  // Level 3 deletes the stores of all pairs but the last and spends less on each statement, so
+  // the caches weigh more in its time: both sizes well past them.
+  expect_about_twice("2", 80000);
 }
 
 } // namespace

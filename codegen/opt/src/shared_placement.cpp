@@ -75,12 +75,43 @@ bool contains(const IlNode *tree, const IlNode *node) {
   return false;
 }
 
-// The nearest earlier statement of the list whose tree holds `node`.
+// Operand slots holding `node` that belong to `tree` alone: reached from it
+// through nodes with one user each.
+int own_occurrences(const IlNode *tree, const IlNode *node) {
+  if (tree->use_count > 1)
+    return 0;
+  int count = 0;
+  for (int i = 0; i < tree->operand_count; ++i) {
+    const IlNode *op = tree->operands[i];
+    if (op == node)
+      ++count;
+    else if (op != nullptr && op->height >= node->height)
+      count += own_occurrences(op, node);
+  }
+  return count;
+}
+
+// The nearest earlier statement of the list whose tree holds `node`. A step
+// back is matched by a step forward that counts the uses the later statements
+// hold alone: once all of `node`'s uses are found here and after, no earlier
+// statement holds it and the search back to the start of the list is spared.
 IlNode *prev_containing(IlNode *stmt, const IlNode *node) {
+  // A node that is a statement itself may be one of those earlier statements.
+  bool counted = node->next == nullptr && node->prev == nullptr;
+  int unseen = counted ? node->use_count - own_occurrences(stmt, node) : 0;
+  const IlNode *ahead = stmt->next;
   for (IlNode *s = stmt; s->prev != nullptr && s->prev->next == s;) {
+    // More uses than the count says: the count cannot be trusted.
+    counted = counted && unseen >= 0;
+    if (counted && unseen == 0)
+      return nullptr;
     s = s->prev;
     if (contains(s, node))
       return s;
+    if (counted && ahead != nullptr) {
+      unseen -= own_occurrences(ahead, node);
+      ahead = ahead->next;
+    }
   }
   return nullptr;
 }
