@@ -27,7 +27,24 @@ void RecordingSessionServices::sendEvent(unsigned eventNumber, unsigned long par
 
 void RecordingSessionServices::showPendingMessage() { calls_.push_back("showPendingMessage()"); }
 
+void RecordingSessionServices::showSessionBusyMessage(unsigned long messageId, int running) {
+  calls_.push_back("showSessionBusyMessage(" + std::to_string(messageId) + "," +
+                   std::to_string(running) + ")");
+}
+
+void RecordingSessionServices::showSessionReadyMessage() {
+  calls_.push_back("showSessionReadyMessage()");
+}
+
 void RecordingSessionServices::runProgram() { calls_.push_back("runProgram()"); }
+
+void RecordingSessionServices::haltProgram() { calls_.push_back("haltProgram()"); }
+
+void RecordingSessionServices::exitDebugger() { calls_.push_back("exitDebugger()"); }
+
+void RecordingSessionServices::activateSessionWindow() {
+  calls_.push_back("activateSessionWindow()");
+}
 
 std::string RecordingSessionServices::resourceText(int number) const {
   if (resources == nullptr)

@@ -18,6 +18,9 @@ public:
   int16_t handle = 0;
   // The return code of every wait for a reply.
   uint16_t replyCode = 0;
+  // The request waiting for its reply.
+  int requestCode = 0;
+  void *requestTarget = nullptr;
   SettingsManager *settings = nullptr;
   DialogManager *dialogs = nullptr;
   // Texts are read from it as the program reads them; none, every text is empty.
@@ -25,8 +28,10 @@ public:
 
   // ---- What they were asked to do, in order ----
   // "sendEvent(1071,4,0)", "waitForEngineReply(14,apply,message)", "beep()",
-  // "showPendingMessage()", "runProgram()", "reportFatalError(STACK 1.O,0)",
-  // "reportToolkitFailure(STKTK1.1)".
+  // "showPendingMessage()", "showSessionBusyMessage(17124,0)",
+  // "showSessionReadyMessage()", "runProgram()", "haltProgram()",
+  // "exitDebugger()", "activateSessionWindow()",
+  // "reportFatalError(STACK 1.O,0)", "reportToolkitFailure(STKTK1.1)".
   const std::vector<std::string> &calls() const { return calls_; }
   // The calls that start with PREFIX.
   size_t count(std::string_view prefix) const;
@@ -38,7 +43,14 @@ public:
   void sendEvent(unsigned eventNumber, unsigned long parameter1 = 0,
                  unsigned long parameter2 = 0) override;
   void showPendingMessage() override;
+  int currentRequestCode() const override { return requestCode; }
+  void *currentRequestTarget() const override { return requestTarget; }
+  void showSessionBusyMessage(unsigned long messageId, int running) override;
+  void showSessionReadyMessage() override;
   void runProgram() override;
+  void haltProgram() override;
+  void exitDebugger() override;
+  void activateSessionWindow() override;
   SettingsManager *settingsManager() const override { return settings; }
   DialogManager *dialogManager() const override { return dialogs; }
   IDynamicLinkLibrary *resourceLibrary() const override { return resources; }

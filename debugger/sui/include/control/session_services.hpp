@@ -36,8 +36,19 @@ public:
                          unsigned long parameter2 = 0) = 0;
   // Shows the current request's pending message, once per request.
   virtual void showPendingMessage() = 0;
-  // The run command of every window.
+  // The code and target of the request waiting for its reply (code 0: none).
+  virtual int currentRequestCode() const = 0;
+  virtual void *currentRequestTarget() const = 0;
+  // The session window's status line: text MESSAGEID while a request is
+  // made, and the ready text again.
+  virtual void showSessionBusyMessage(unsigned long messageId, int running) = 0;
+  virtual void showSessionReadyMessage() = 0;
+
+  // ---- The commands every window's menu carries ----
   virtual void runProgram() = 0;
+  virtual void haltProgram() = 0;
+  virtual void exitDebugger() = 0;
+  virtual void activateSessionWindow() = 0;
 
   // ---- The session's parts (null until the session start makes them) ----
   virtual SettingsManager *settingsManager() const = 0;

@@ -23,7 +23,17 @@ public:
     control_.sendEvent(eventNumber, parameter1, parameter2);
   }
   void showPendingMessage() override { control_.showPendingMessage(); }
+  int currentRequestCode() const override { return control_.currentRequestCode(); }
+  void *currentRequestTarget() const override { return control_.currentRequestTarget(); }
+  void showSessionBusyMessage(unsigned long messageId, int running) override {
+    control_.showSessionBusyMessage(messageId, running);
+  }
+  void showSessionReadyMessage() override { control_.showSessionReadyMessage(); }
+
   void runProgram() override { control_.runProgram(); }
+  void haltProgram() override { control_.haltProgram(); }
+  void exitDebugger() override { control_.exitDebugger(); }
+  void activateSessionWindow() override { control_.activateSessionWindow(); }
 
   SettingsManager *settingsManager() const override { return control_.settingsManager.get(); }
   DialogManager *dialogManager() const override { return control_.dialogManager(); }
