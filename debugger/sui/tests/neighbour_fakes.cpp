@@ -205,17 +205,6 @@ void RecordingRegistersWindow::discard() {
 
 } // namespace fakes
 
-#ifndef ORX_REAL_THREAD_WINDOWS
-void rememberRegistersWindowRect(const IRectangle &) { record("rememberRegistersWindowRect()"); }
-void createRegistersWindow(DebuggeeThread &thread, int requestFinished,
-                           RegistersWindowSettings *record) {
-  fakes::record("createRegistersWindow(" + std::to_string(requestFinished) + "," +
-                (record != nullptr ? "record" : "none") + ")");
-  fakes::registersWindows().push_back(
-      std::make_unique<fakes::RecordingRegistersWindow>(thread, requestFinished, record));
-}
-#endif
-
 std::vector<uint32_t> RegTK::defaultGroups() {
   if (!fakes::settings().registerDetailsHeld) {
     record("RegTK::detailsGet()");

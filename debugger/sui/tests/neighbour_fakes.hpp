@@ -115,7 +115,7 @@ struct Settings {
 };
 Settings &settings();
 
-// The registers window createRegistersWindow makes: it registers with its
+// A registers window a test's registers hook makes: it registers with its
 // thread and records what it is told ("updateRegister(1)" ...).
 class RecordingRegistersWindow : public ThreadRegistersWindow {
 public:

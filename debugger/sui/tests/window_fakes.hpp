@@ -8,6 +8,7 @@
 #include "debuggee_thread.hpp"
 #include "debugger_frame_window.hpp"
 #include "monitor_model.hpp"
+#include "recording_session_services.hpp"
 #include "settings/log_settings.hpp"
 #include "status_info_window.hpp"
 #include "thread_reg_hook.hpp"
@@ -183,6 +184,14 @@ public:
       return std::make_unique<StatusInfo>(process, argument);
     });
     setThreadStackManagerFactory([](DebuggeeThread &) { return std::make_unique<Stack>(); });
+    // The real hook, on recording services; a reply that finds no window
+    // makes a recording one.
+    setThreadRegHookFactory([this](DebuggeeThread &) {
+      return std::make_unique<ThreadRegHook>(
+          services_, [](DebuggeeThread &thread, int, RegistersWindowSettings *) {
+            RegistersWindow::openFor(thread);
+          });
+    });
     installMonitorModels();
     setMonitorWindowKindsFactory([] { return std::make_unique<MonitorKinds>(); });
   }
@@ -190,11 +199,15 @@ public:
     setBreakpointsWindowFactory(nullptr);
     setStatusInfoWindowFactory(nullptr);
     setThreadStackManagerFactory(nullptr);
+    setThreadRegHookFactory(nullptr);
     setMonitorTreeFactory(nullptr);
     setMonitorWindowKindsFactory(nullptr);
   }
   Installed(const Installed &) = delete;
   Installed &operator=(const Installed &) = delete;
+
+private:
+  RecordingSessionServices services_;
 };
 
 } // namespace windowfakes

@@ -51,6 +51,11 @@ using ThreadStackManagerFactory =
     std::function<std::unique_ptr<ThreadStackManager>(DebuggeeThread &thread)>;
 void setThreadStackManagerFactory(ThreadStackManagerFactory factory);
 
+// Makes THREAD's registers hook; the registers window's own code registers it
+// (none: the threads have no registers).
+using ThreadRegHookFactory = std::function<std::unique_ptr<ThreadRegHook>(DebuggeeThread &thread)>;
+void setThreadRegHookFactory(ThreadRegHookFactory factory);
+
 class DebuggeeThread {
 public:
   // Adds itself to PROCESS, learns where it stopped (without asking the
@@ -112,8 +117,9 @@ public:
   // The stack manager, made by the registered factory when there is none.
   ThreadStackManager *madeStackManager();
   void updateStack(uint32_t entryCount, uint32_t firstEntry, uint32_t flags);
-  // The thread's registers hook, made on first use.
-  ThreadRegHook &registerToolkit();
+  // The thread's registers hook, made by the registered factory on first
+  // use (none without one).
+  ThreadRegHook *registerHook();
   // When there is no registers window, opens the registers (RECORD's groups,
   // or the session's); a failed open discards a window built meanwhile.
   ThreadRegistersWindow *openRegistersWindow(RegistersWindowSettings *record);

@@ -22,6 +22,7 @@ class IMenu;
 class IMenuBar;
 class RegCnr;
 class RegistersWindowSettings;
+class SessionServices;
 
 // One register group of the window.
 struct RegPara {
@@ -50,9 +51,18 @@ public:
   static constexpr uint32_t maximumGroups = 10;
 
   // Made only by the thread's register hook; registers itself with THREAD.
-  RegistersWindow(DebuggeeThread &thread, int requestFinished, RegistersWindowSettings *record);
+  // SERVICES outlive it.
+  RegistersWindow(SessionServices &services, DebuggeeThread &thread, int requestFinished,
+                  RegistersWindowSettings *record);
   ~RegistersWindow() override;
 
+  // The window the hook's first reply makes: at the registers settings'
+  // rectangle, or at the kind's next place; the window list holds it until
+  // it is discarded.
+  static void open(SessionServices &services, DebuggeeThread &thread, int requestFinished,
+                   RegistersWindowSettings *record);
+
+  SessionServices &services() const { return services_; }
   DebuggeeThread &thread() const { return thread_; }
   ISplitCanvas &clientWindow() { return *client_; }
   IMenuBar *menuBar() const { return menuBar_.get(); }
@@ -138,7 +148,11 @@ private:
   // Placement, split direction, the first container's font and colours,
   // column titles and keep-split into SETTINGS.
   void storeDisplayState(RegistersWindowSettings &settings);
+  // The session's registers settings (none before the session start).
+  RegistersWindowSettings *sessionSettings() const;
+  bool pending() const;
 
+  SessionServices &services_;
   RegTK regTK_;
   DebuggeeThread &thread_;
   std::unique_ptr<ISplitCanvas> client_;
@@ -156,3 +170,7 @@ private:
   std::unique_ptr<Handlers> handlers_;
   bool closing_ = false;
 };
+
+// Every thread's registers come through a ThreadRegHook made with SERVICES,
+// which outlive every thread; its window is a RegistersWindow.
+void installRegisterHooks(SessionServices &services);

@@ -6,12 +6,14 @@
 #include "reg_tk.hpp"
 
 #include <cstdint>
+#include <functional>
 
 class DebuggeeThread;
 class IFont;
 class IFrameWindow;
 class IRectangle;
 class RegistersWindowSettings;
+class SessionServices;
 
 // What the thread and its hook ask of a registers window. The window
 // registers itself with its thread (DebuggeeThread::setRegistersWindow).
@@ -33,14 +35,17 @@ public:
   virtual void saveToProfile() = 0;
 };
 
-// The registers window's own: where the next window goes, and a new window
-// of THREAD's registers (from RECORD, or none), which registers itself.
-void rememberRegistersWindowRect(const IRectangle &rect);
-void createRegistersWindow(DebuggeeThread &thread, int requestFinished,
-                           RegistersWindowSettings *record);
-
 class ThreadRegHook {
 public:
+  // Makes THREAD's registers window (RECORD: the open's record, or none);
+  // the window registers itself with its thread.
+  using WindowBuilder = std::function<void(DebuggeeThread &thread, int requestFinished,
+                                           RegistersWindowSettings *record)>;
+
+  // The opens and the request gate are SERVICES'; BUILD makes the window the
+  // first reply brings. SERVICES outlive the hook.
+  ThreadRegHook(SessionServices &services, WindowBuilder build);
+
   // 1 when every group open was sent, 0 when one was refused. RECORD gives
   // the groups; without it the registers settings do.
   int requestRegOpen(DebuggeeThread &thread, RegistersWindowSettings *record);
@@ -49,7 +54,15 @@ public:
   // After a reply with register changes.
   void updateRegister(DebuggeeThread &thread);
 
+  SessionServices &services() const { return services_; }
+
   // 1 once the last open of a series has been sent.
   int requestFinished = 1;
   RegTK regTK;
+
+private:
+  RegistersWindowSettings *sessionSettings() const;
+
+  SessionServices &services_;
+  WindowBuilder build_;
 };

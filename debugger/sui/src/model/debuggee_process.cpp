@@ -242,7 +242,8 @@ void DebuggeeProcess::showBreakpointsWindow() { breakpointList().showWindow(); }
 // Every thread's register hook (made when missing) takes the reply.
 void DebuggeeProcess::registersChanged() {
   for (const auto &[id, thread] : threads_)
-    thread->registerToolkit().updateRegister(*thread);
+    if (ThreadRegHook *hook = thread->registerHook())
+      hook->updateRegister(*thread);
 }
 
 // ---- Modules and parts ----

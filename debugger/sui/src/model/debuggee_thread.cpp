@@ -154,16 +154,13 @@ void DebuggeeThread::updateStack(uint32_t entryCount, uint32_t firstEntry, uint3
     manager->takeStackChange(entryCount, firstEntry, flags);
 }
 
-ThreadRegHook &DebuggeeThread::registerToolkit() {
-  if (!regHook_)
-    regHook_ = std::make_unique<ThreadRegHook>();
-  return *regHook_;
-}
-
 ThreadRegistersWindow *DebuggeeThread::openRegistersWindow(RegistersWindowSettings *record) {
   if (registersWindow_ != nullptr)
     return registersWindow_;
-  if (registerToolkit().requestRegOpen(*this, record) == 0 && registersWindow_ != nullptr) {
+  ThreadRegHook *hook = registerHook();
+  if (hook == nullptr)
+    return nullptr;
+  if (hook->requestRegOpen(*this, record) == 0 && registersWindow_ != nullptr) {
     ThreadRegistersWindow *half = registersWindow_;
     registersWindow_ = nullptr;
     half->discard();

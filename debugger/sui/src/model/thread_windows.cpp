@@ -18,6 +18,11 @@ ThreadStackManagerFactory &stackFactory() {
   return made;
 }
 
+ThreadRegHookFactory &regHookFactory() {
+  static ThreadRegHookFactory made;
+  return made;
+}
+
 // The thread's local-variables monitor, when the monitor windows hold one.
 DebuggerFrameWindow *localsWindowOf(DebuggeeThread &thread) {
   if (!thread.process().hasMonitorTree())
@@ -40,6 +45,16 @@ ThreadStackManager *DebuggeeThread::madeStackManager() {
       stackManager_ = ownedStackManager_.get();
   }
   return stackManager_;
+}
+
+void setThreadRegHookFactory(ThreadRegHookFactory factory) {
+  regHookFactory() = std::move(factory);
+}
+
+ThreadRegHook *DebuggeeThread::registerHook() {
+  if (!regHook_ && regHookFactory())
+    regHook_ = regHookFactory()(*this);
+  return regHook_.get();
 }
 
 void DebuggeeThread::showStack() {

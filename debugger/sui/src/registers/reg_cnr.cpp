@@ -3,10 +3,9 @@
 #include "reg_cnr.hpp"
 
 #include "assertion_report.hpp"
-#include "control_object.hpp"
 #include "debuggee_thread.hpp"
-#include "error_reporting.hpp"
 #include "registers_window.hpp"
+#include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 
@@ -18,14 +17,9 @@ namespace {
 
 constexpr const char *sourcePath = "sui/src/ipregcnr";
 
-bool requestPending() {
-  return theControlObject != nullptr && theControlObject->isRequestPending();
-}
-
-RegistersWindowSettings *registersSettings() {
-  return theControlObject != nullptr && theControlObject->settingsManager
-             ? &theControlObject->settingsManager->registersSettings(true)
-             : nullptr;
+RegistersWindowSettings *registersSettings(const RegCnr &container) {
+  SettingsManager *manager = container.registersWindow().services().settingsManager();
+  return manager != nullptr ? &manager->registersSettings(true) : nullptr;
 }
 
 uint32_t threadIdOf(const RegCnr &container) {
@@ -85,7 +79,7 @@ void RegCnrEditHandler::moveBy(IContainerObject *object, int step) {
     break;
   }
   if (next == nullptr) {
-    beep();
+    container_.registersWindow().services().beep();
     next = object;
   }
   startEdit(next, &container_.valueColumn());
@@ -134,7 +128,7 @@ private:
 RegCnr::RegCnr(uint32_t groupId, IWindow *parent, IWindow *owner, RegistersWindow &window)
     : ListContainerBase(groupId, parent, owner, IRectangle(), tabStop | singleSelection),
       window_(window), groupId_(groupId) {
-  if (const RegistersWindowSettings *settings = registersSettings()) {
+  if (const RegistersWindowSettings *settings = registersSettings(*this)) {
     IFont font;
     settings->copyFont(font);
     if (!font.name().empty())
@@ -213,8 +207,9 @@ void RegCnr::editValue() {
 }
 
 void RegCnr::showPopupMenu(IContainerObject *object, const IPoint &at) {
-  if (requestPending()) {
-    beep();
+  SessionServices &services = window_.services();
+  if (services.isRequestPending()) {
+    services.beep();
     return;
   }
   window_.setPopupContainer(this);
@@ -224,8 +219,7 @@ void RegCnr::showPopupMenu(IContainerObject *object, const IPoint &at) {
   setCursor(object);
   // Its item reaches the window's command handler.
   IWindow &owner = window_;
-  IPopUpMenu menu(popupMenuId, &owner,
-                  theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+  IPopUpMenu menu(popupMenuId, &owner, services.resourceLibrary());
   POINT p{static_cast<LONG>(at.x()), static_cast<LONG>(at.y())};
   ClientToScreen(handle(), &p);
   ScreenToClient(owner.handle(), &p);
@@ -235,7 +229,7 @@ void RegCnr::showPopupMenu(IContainerObject *object, const IPoint &at) {
 void RegCnr::presentationChanged(unsigned long flags) {
   if (window_.styleChangeInProgress() != 0)
     return;
-  RegistersWindowSettings *settings = registersSettings();
+  RegistersWindowSettings *settings = registersSettings(*this);
   if (settings == nullptr)
     return;
   if ((flags & (IControl::foregroundColorFlag | IControl::backgroundColorFlag)) != 0) {

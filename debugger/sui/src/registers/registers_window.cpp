@@ -3,12 +3,11 @@
 #include "registers_window.hpp"
 
 #include "assertion_report.hpp"
-#include "control_object.hpp"
 #include "debuggee_thread.hpp"
-#include "error_reporting.hpp"
 #include "monitor_window_base.hpp"
 #include "reg_cnr.hpp"
 #include "remembered_rects.hpp"
+#include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 
@@ -20,6 +19,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -34,26 +35,64 @@ CascadeRecord &registersCascade() {
   return record;
 }
 
-RegistersWindowSettings *sessionSettings() {
-  return theControlObject != nullptr && theControlObject->settingsManager
-             ? &theControlObject->settingsManager->registersSettings(true)
-             : nullptr;
+RegistersWindowSettings *registersSettingsOf(const SessionServices &services) {
+  SettingsManager *manager = services.settingsManager();
+  return manager != nullptr ? &manager->registersSettings(true) : nullptr;
 }
 
 unsigned long generalToolBarStyle() { return MonitorWindowBase::generalToolBarStyle(); }
 
-bool pending() { return theControlObject != nullptr && theControlObject->isRequestPending(); }
-
 // Where the window opens: the record's rectangle, else the settings'.
-const IRectangle *openingRect(const RegistersWindowSettings *record) {
-  const RegistersWindowSettings *from = record != nullptr ? record : sessionSettings();
+const IRectangle *openingRect(const SessionServices &services,
+                              const RegistersWindowSettings *record) {
+  const RegistersWindowSettings *from = record != nullptr ? record : registersSettingsOf(services);
   if (from == nullptr)
     return nullptr;
   const IRectangle &rect = from->windowRect();
   return rect.size().width() > 0 && rect.size().height() > 0 ? &rect : nullptr;
 }
 
+std::vector<std::unique_ptr<RegistersWindow>> &liveWindows() {
+  static std::vector<std::unique_ptr<RegistersWindow>> windows;
+  return windows;
+}
+
 } // namespace
+
+void installRegisterHooks(SessionServices &services) {
+  setThreadRegHookFactory([&services](DebuggeeThread &) {
+    return std::make_unique<ThreadRegHook>(
+        services,
+        [&services](DebuggeeThread &thread, int requestFinished, RegistersWindowSettings *record) {
+          RegistersWindow::open(services, thread, requestFinished, record);
+        });
+  });
+}
+
+void RegistersWindow::open(SessionServices &services, DebuggeeThread &thread, int requestFinished,
+                           RegistersWindowSettings *record) {
+  if (const RegistersWindowSettings *settings = registersSettingsOf(services))
+    rememberWindowRect(WindowKind::registers, settings->windowRect());
+  liveWindows().push_back(
+      std::make_unique<RegistersWindow>(services, thread, requestFinished, record));
+}
+
+void RegistersWindow::discard() {
+  std::vector<std::unique_ptr<RegistersWindow>> &windows = liveWindows();
+  const auto found = std::find_if(windows.begin(), windows.end(),
+                                  [this](const auto &window) { return window.get() == this; });
+  if (found == windows.end())
+    return;
+  // Out of the list first: the destructor may reach the list again.
+  std::unique_ptr<RegistersWindow> doomed = std::move(*found);
+  windows.erase(found);
+}
+
+RegistersWindowSettings *RegistersWindow::sessionSettings() const {
+  return registersSettingsOf(services_);
+}
+
+bool RegistersWindow::pending() const { return services_.isRequestPending(); }
 
 RegPara::RegPara(uint32_t id, std::string name)
     : groupId(id), groupName(std::move(name)), nameColor(IColor::black), valueColor(IColor::black) {
@@ -90,16 +129,14 @@ private:
   RegistersWindow &window_;
 };
 
-RegistersWindow::RegistersWindow(DebuggeeThread &thread, int requestFinished,
-                                 RegistersWindowSettings *record)
-    : DebuggerFrameWindow(resourceId, openingRect(record), IFrameWindow::defaultStyle, 0,
+RegistersWindow::RegistersWindow(SessionServices &services, DebuggeeThread &thread,
+                                 int requestFinished, RegistersWindowSettings *record)
+    : DebuggerFrameWindow(resourceId, openingRect(services, record), IFrameWindow::defaultStyle, 0,
                           registersCascade(), windowsMenuId, noMenuId, nullptr),
-      thread_(thread) {
+      services_(services), thread_(thread) {
   handlers_ = std::make_unique<Handlers>(*this);
   try {
-    menuBar_ = std::make_unique<IMenuBar>(
-        resourceId, this,
-        theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+    menuBar_ = std::make_unique<IMenuBar>(resourceId, this, services_.resourceLibrary());
   } catch (IInvalidRequest &) {
     menuBar_.reset();
   }
@@ -163,8 +200,9 @@ RegistersWindow::~RegistersWindow() {
 }
 
 void RegistersWindow::setTitle() {
-  setTitleParts(resourceText(static_cast<int>(resourceId)),
-                resourceText(static_cast<int>(titleTextId)), std::to_string(thread_.threadId()));
+  setTitleParts(services_.resourceText(static_cast<int>(resourceId)),
+                services_.resourceText(static_cast<int>(titleTextId)),
+                std::to_string(thread_.threadId()));
 }
 
 void RegistersWindow::setParameters() {
@@ -407,7 +445,7 @@ void RegistersWindow::removeEmptyContainers() {
 
 bool RegistersWindow::closed() {
   if (pending()) {
-    beep();
+    services_.beep();
     return true;
   }
   if (closing_)

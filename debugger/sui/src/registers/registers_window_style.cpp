@@ -2,17 +2,16 @@
 // tool bar and the state it keeps in the registers settings.
 #include "registers_window.hpp"
 
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
 #include "monitor_window_base.hpp"
 #include "profile/window_profile_records.hpp"
 #include "reg_cnr.hpp"
 #include "register_style_dialog.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 
@@ -28,14 +27,6 @@ constexpr unsigned long helpIndexId = 6401, generalHelpId = 6402, usingHelpId = 
 constexpr unsigned long runId = 6500, haltId = 6501, sessionId = 6502;
 constexpr unsigned long flyOverTextId = 17832, infoAreaTextId = 17833;
 constexpr unsigned long acceptedResult = 16010;
-
-RegistersWindowSettings *sessionSettings() {
-  return theControlObject != nullptr && theControlObject->settingsManager
-             ? &theControlObject->settingsManager->registersSettings(true)
-             : nullptr;
-}
-
-bool pending() { return theControlObject != nullptr && theControlObject->isRequestPending(); }
 
 unsigned long generalToolBarStyle() { return MonitorWindowBase::generalToolBarStyle(); }
 
@@ -86,8 +77,7 @@ RegisterDisplayStyle RegistersWindow::getDefaultDisplaySettings() {
 }
 
 void RegistersWindow::UpdateDisplayStyle() {
-  DialogManager *manager =
-      theControlObject != nullptr ? theControlObject->dialogManager() : nullptr;
+  DialogManager *manager = services_.dialogManager();
   if (manager == nullptr ||
       manager->openRegisterDisplayStyleDialog(IWindow::desktopWindow(), *this) == 0)
     return;
@@ -118,7 +108,7 @@ void RegistersWindow::openSplitGroups() {
   RegistersWindowSettings *settings = sessionSettings();
   if (settings == nullptr)
     return;
-  ThreadRegHook &hook = thread_.registerToolkit();
+  ThreadRegHook &hook = *thread_.registerHook();
   const uint32_t count = std::min(settings->groupCount, RegistersWindowSettings::maximumGroups);
   // The opens' replies may change the table: the ids are taken first.
   const std::vector<uint32_t> ids(settings->groupId.begin(), settings->groupId.begin() + count);
@@ -131,7 +121,7 @@ void RegistersWindow::openSplitGroups() {
 }
 
 void RegistersWindow::setDisplayStyle(const RegisterDisplayStyle &style) {
-  ThreadRegHook &hook = thread_.registerToolkit();
+  ThreadRegHook &hook = *thread_.registerHook();
   hook.requestFinished = 0;
   client_->setOrientation(style.splitDirection == 1 ? ISplitCanvas::verticalSplit
                                                     : ISplitCanvas::horizontalSplit);
@@ -165,7 +155,7 @@ void RegistersWindow::setDisplayStyle(const RegisterDisplayStyle &style) {
 
 void RegistersWindow::resetDisplayToDefault() {
   const RegistersWindowSettings defaults(true);
-  ThreadRegHook &hook = thread_.registerToolkit();
+  ThreadRegHook &hook = *thread_.registerHook();
   client_->hide();
   client_->setOrientation(defaults.containerFlag() == 1 ? ISplitCanvas::verticalSplit
                                                         : ISplitCanvas::horizontalSplit);
@@ -280,16 +270,16 @@ void RegistersWindow::setWindowFont(const IFont &font) {
 bool RegistersWindow::handleCommand(unsigned long commandId) {
   const unsigned long id = commandId & 0xFFFF;
   if (id == haltId) {
-    theControlObject->haltProgram();
+    services_.haltProgram();
     return true;
   }
   switch (id) {
   case exitId:
-    theControlObject->exitDebugger();
+    services_.exitDebugger();
     return true;
   case fontId:
     if (pending()) {
-      beep();
+      services_.beep();
     } else {
       IFont font = firstCnr() != nullptr ? firstCnr()->font() : IFont();
       chooseFont(this, font, 0, 0);
@@ -329,20 +319,20 @@ bool RegistersWindow::handleCommand(unsigned long commandId) {
     showUsingHelp();
     return true;
   case productInfoId:
-    if (DialogManager *manager = theControlObject->dialogManager())
+    if (DialogManager *manager = services_.dialogManager())
       manager->openProductInformation(this, 1);
     return true;
   case helpViewerId:
-    launchHelpViewer(theControlObject->dialogManager());
+    launchHelpViewer(services_.dialogManager());
     return true;
   case runId:
     if (pending())
-      beep();
+      services_.beep();
     else
-      theControlObject->runProgram();
+      services_.runProgram();
     return true;
   case sessionId:
-    theControlObject->activateSessionWindow();
+    services_.activateSessionWindow();
     return true;
   case editValueId:
     if (popupContainer_ != nullptr)

@@ -2,12 +2,13 @@
 // walk and the registers window made by the first reply.
 #include "thread_reg_hook.hpp"
 
-#include "control_object.hpp"
 #include "debuggee_thread.hpp"
+#include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,23 +22,24 @@ std::vector<uint32_t> groupsOf(const RegistersWindowSettings &settings) {
   return std::vector<uint32_t>(settings.groupId.begin(), settings.groupId.begin() + count);
 }
 
-RegistersWindowSettings *sessionRegistersSettings() {
-  if (theControlObject == nullptr || !theControlObject->settingsManager)
-    return nullptr;
-  return &theControlObject->settingsManager->registersSettings(true);
-}
-
 } // namespace
 
+ThreadRegHook::ThreadRegHook(SessionServices &services, WindowBuilder build)
+    : services_(services), build_(std::move(build)) {}
+
+RegistersWindowSettings *ThreadRegHook::sessionSettings() const {
+  SettingsManager *manager = services_.settingsManager();
+  return manager != nullptr ? &manager->registersSettings(true) : nullptr;
+}
+
 int ThreadRegHook::requestRegOpen(DebuggeeThread &thread, RegistersWindowSettings *record) {
-  ControlObjectWindow &control = *theControlObject;
-  control.showSessionBusyMessage(kBusyText, 0);
+  services_.showSessionBusyMessage(kBusyText, 0);
   std::vector<uint32_t> groups;
   if (record != nullptr) {
     const auto fresh = std::make_unique<RegistersWindowSettings>(true);
     fresh->assign(*record);
     groups = groupsOf(*fresh);
-  } else if (const RegistersWindowSettings *settings = sessionRegistersSettings()) {
+  } else if (const RegistersWindowSettings *settings = sessionSettings()) {
     groups = groupsOf(*settings);
   }
   bool failed = false;
@@ -50,7 +52,7 @@ int ThreadRegHook::requestRegOpen(DebuggeeThread &thread, RegistersWindowSetting
       break;
     }
   }
-  control.showSessionReadyMessage();
+  services_.showSessionReadyMessage();
   if (failed)
     return 0;
   if (ThreadRegistersWindow *window = thread.registersWindow())
@@ -79,14 +81,11 @@ void ThreadRegHook::updateRegister(DebuggeeThread &thread) {
     window->updateRegister(requestFinished);
     return;
   }
-  if (const RegistersWindowSettings *settings = sessionRegistersSettings())
-    rememberRegistersWindowRect(settings->windowRect());
-  ControlObjectWindow &control = *theControlObject;
   // An open of ours outstanding: the window takes its record. Otherwise the
   // engine reported the registers on its own.
   RegistersWindowSettings *record =
-      control.currentRequestCode() == RegTK::openToken
-          ? static_cast<RegistersWindowSettings *>(control.currentRequestTarget())
+      services_.currentRequestCode() == RegTK::openToken
+          ? static_cast<RegistersWindowSettings *>(services_.currentRequestTarget())
           : nullptr;
-  createRegistersWindow(thread, requestFinished, record);
+  build_(thread, requestFinished, record);
 }

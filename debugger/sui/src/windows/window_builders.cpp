@@ -4,6 +4,7 @@
 #include "monitor_model.hpp"
 #include "part_view_set.hpp"
 #include "program_view_window.hpp"
+#include "registers_window.hpp"
 #include "stack_manager.hpp"
 #include "storage_window.hpp"
 #include "storage_window_manager.hpp"
@@ -23,6 +24,8 @@ void installWindowBuilders(SessionServices &services) {
   StorageWindow::install();
   // Every thread's stack window comes through its stack manager.
   installStackManagers(services);
+  // Every thread's registers come through its registers hook.
+  installRegisterHooks(services);
 }
 
 void removeWindowBuilders() {

@@ -1,12 +1,14 @@
 // The registers binding and the thread's registers hook on the fake toolkit:
 // a series of group opens, the window the first reply makes, a refused open,
-// closing every group, and the assertion report.
+// closing every group, and the assertion report. The hooks ask the control
+// object's services, or recording ones, and make recording windows.
 #include "assertion_report.hpp"
 #include "capability_script.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_fakes.hpp"
+#include "recording_session_services.hpp"
 #include "reg_tk.hpp"
 #include "session_parts.hpp"
 #include "settings/settings_manager.hpp"
@@ -33,6 +35,7 @@ protected:
                                    "answer dbs_why 0 0 0\n"
                                    "once dbs_thrd_get_next_changed 0 1 2\n"
                                    "once dbs_thrd_get_next_changed 0 0 0\n"));
+    installHooks(control_->services());
     process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
     process_->threadsChanged();
     thread_ = process_->findThread(1);
@@ -41,7 +44,7 @@ protected:
     record_.groupId = {11, 12, 13};
     // Each reply reports register changes of thread 1.
     fakes::settings().onProcessReply = [this] {
-      finishedAtReply_.push_back(thread_->registerToolkit().requestFinished);
+      finishedAtReply_.push_back(thread_->registerHook()->requestFinished);
       process_->registersChanged();
     };
     fakes::calls().clear();
@@ -49,9 +52,24 @@ protected:
   void TearDown() override {
     fakes::settings().onProcessReply = nullptr;
     fakes::registersWindows().clear();
+    setThreadRegHookFactory(nullptr);
     control_->settingsManager.reset();
     control_->engineFeatures_.reset();
     ModelTest::TearDown();
+  }
+  // The threads' hooks are made with SERVICES; their windows are recorded
+  // ("buildRegistersWindow(1,none)").
+  static void installHooks(SessionServices &services) {
+    setThreadRegHookFactory([&services](DebuggeeThread &) {
+      return std::make_unique<ThreadRegHook>(
+          services,
+          [](DebuggeeThread &thread, int requestFinished, RegistersWindowSettings *record) {
+            fakes::record("buildRegistersWindow(" + std::to_string(requestFinished) + "," +
+                          (record != nullptr ? "record" : "none") + ")");
+            fakes::registersWindows().push_back(
+                std::make_unique<fakes::RecordingRegistersWindow>(thread, requestFinished, record));
+          });
+    });
   }
   static std::vector<std::string> sent(const std::string &prefix) {
     std::vector<std::string> lines;
@@ -83,7 +101,7 @@ TEST_F(Registers, ThreeGroupsAreOpenedAndTheWindowRefreshesOnlyAfterTheLast) {
   ASSERT_EQ(fakes::registersWindows().size(), 1u);
   EXPECT_EQ(fakes::registersWindows()[0]->madeWithRequestFinished, 0);
   EXPECT_EQ(fakes::registersWindows()[0]->record, &record_);
-  EXPECT_EQ(fakes::count("createRegistersWindow("), 1u);
+  EXPECT_EQ(fakes::count("buildRegistersWindow("), 1u);
   EXPECT_TRUE(fakes::called("updateRegister(0)"));
   EXPECT_TRUE(fakes::called("updateRegister(1)"));
   EXPECT_TRUE(fakes::called("setDisplayPercentage()"));
@@ -92,6 +110,34 @@ TEST_F(Registers, ThreeGroupsAreOpenedAndTheWindowRefreshesOnlyAfterTheLast) {
   const std::size_t opens = sent("dba_registers_open2").size();
   EXPECT_EQ(thread_->openRegistersWindow(nullptr), window);
   EXPECT_EQ(sent("dba_registers_open2").size(), opens);
+}
+
+// The hook's own part on recording services: the busy text framing the
+// series, and the record only an open of ours outstanding hands the window.
+TEST_F(Registers, TheSeriesShowsTheBusyTextAndOnlyAnOpenOfOursGivesTheWindowItsRecord) {
+  RecordingSessionServices services;
+  services.settings = control_->settingsManager.get();
+  installHooks(services);
+  struct Case {
+    int requestCode;
+    void *requestTarget;
+    void *made;
+  };
+  for (const Case &c : {Case{RegTK::openToken, &record_, &record_}, Case{14, &record_, nullptr}}) {
+    SCOPED_TRACE(c.requestCode);
+    services.requestCode = c.requestCode;
+    services.requestTarget = c.requestTarget;
+    services.clearCalls();
+    ASSERT_TRUE(tkfake::loadScript("answer dbs_registers_get_next_changed 0 5 11 268435456\n"
+                                   "call dba_registers_open2\ncall dba_registers_open2\n"
+                                   "call dba_registers_open2\n"));
+    ASSERT_NE(thread_->openRegistersWindow(&record_), nullptr);
+    EXPECT_EQ(services.calls(), (std::vector<std::string>{"showSessionBusyMessage(17124,0)",
+                                                          "showSessionReadyMessage()"}));
+    ASSERT_EQ(fakes::registersWindows().size(), 1u);
+    EXPECT_EQ(fakes::registersWindows()[0]->record, c.made);
+    fakes::registersWindows().clear();
+  }
 }
 
 TEST_F(Registers, AnOpenTheEngineRefusesStopsTheSeriesQuietly) {
@@ -105,7 +151,7 @@ TEST_F(Registers, AnOpenTheEngineRefusesStopsTheSeriesQuietly) {
   EXPECT_TRUE(fakes::registersWindows().empty());
   EXPECT_TRUE(fakes::called("discard()"));
   EXPECT_EQ(boxes().size(), shown);
-  EXPECT_EQ(thread_->registerToolkit().requestFinished, 0);
+  EXPECT_EQ(thread_->registerHook()->requestFinished, 0);
 }
 
 TEST_F(Registers, ARefusedOpenWhileARequestIsPendingSendsNothing) {
@@ -120,8 +166,8 @@ TEST_F(Registers, ARefusedOpenWhileARequestIsPendingSendsNothing) {
 TEST_F(Registers, AThreadWithoutChangedRegistersIsLeftAlone) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_registers_get_next_changed 0 0 0 0\n"));
   process_->registersChanged();
-  EXPECT_EQ(thread_->registerToolkit().isThreadUpdateRequired(*thread_), 0);
-  EXPECT_EQ(fakes::count("createRegistersWindow("), 0u);
+  EXPECT_EQ(thread_->registerHook()->isThreadUpdateRequired(*thread_), 0);
+  EXPECT_EQ(fakes::count("buildRegistersWindow("), 0u);
   // The walk starts at register 0 for the thread.
   EXPECT_FALSE(sent("dbs_registers_get_next_changed(handle=0, thread=1, register=0").empty());
 }
@@ -132,7 +178,7 @@ TEST_F(Registers, RegistersReportedWithoutAnOpenMakeAWindowWithoutARecord) {
   ASSERT_EQ(fakes::registersWindows().size(), 1u);
   EXPECT_EQ(fakes::registersWindows()[0]->record, nullptr);
   EXPECT_EQ(fakes::registersWindows()[0]->madeWithRequestFinished, 1);
-  EXPECT_TRUE(fakes::called("rememberRegistersWindowRect()"));
+  EXPECT_TRUE(fakes::called("buildRegistersWindow(1,none)"));
 }
 
 TEST_F(Registers, ClosingGroupZeroClosesEveryGroup) {

@@ -134,7 +134,7 @@ TEST_F(StyleDialog, ANewSelectionClosesTheShownGroupsAndOpensTheChosenInDetailsO
                                  "call dba_registers_open2\ncall dba_registers_open2\n"));
   std::vector<int> finished;
   fakes::settings().onProcessReply = [&] {
-    finished.push_back(thread_->registerToolkit().requestFinished);
+    finished.push_back(thread_->registerHook()->requestFinished);
     EXPECT_TRUE(tkfake::loadScript(walk({})));
     process_->registersChanged();
   };

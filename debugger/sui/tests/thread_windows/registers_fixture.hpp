@@ -1,6 +1,8 @@
 // A session with one process and thread 1 whose engine has three register
 // groups (11 "General", 12 "Status", 13 "Segment"; 11 and 12 the default),
-// and the scripts of the changed-register walks that build its window.
+// and the scripts of the changed-register walks that build its window. The
+// real hooks and windows are made with the control object's services: the
+// registers binding waits on its requests.
 #pragma once
 
 #include "capability_script.hpp"
@@ -44,6 +46,7 @@ protected:
                                    "answer dbs_registers_details_sync 0 3 11 \"General\" 0 0 "
                                    "12 \"Status\" 0 0 13 \"Segment\" 0 0 2 11 12\n"
                                    "answer dbs_registers_query_data 0 \"R\" 0 \"0\"\n"));
+    installRegisterHooks(control_->services());
     process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
     process_->threadsChanged();
     thread_ = process_->findThread(1);
@@ -56,6 +59,7 @@ protected:
       if (ThreadRegistersWindow *window = thread_->registersWindow())
         window->discard();
     fakes::settings().onProcessReply = nullptr;
+    setThreadRegHookFactory(nullptr);
     control_->settingsManager.reset();
     control_->engineFeatures_.reset();
     ModelTest::TearDown();
@@ -76,7 +80,7 @@ protected:
   // A reply with CHANGES of thread 1's registers, FINISHED as the hook's
   // flag; answers the thread's window.
   RegistersWindow *reply(const std::vector<RegisterChange> &changes, int finished = 1) {
-    thread_->registerToolkit().requestFinished = finished;
+    thread_->registerHook()->requestFinished = finished;
     EXPECT_TRUE(tkfake::loadScript(walk(changes)));
     process_->registersChanged();
     return dynamic_cast<RegistersWindow *>(thread_->registersWindow());

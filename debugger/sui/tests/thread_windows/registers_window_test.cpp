@@ -5,6 +5,7 @@
 #include "profile_stream.hpp"
 #include "profile_test_support.hpp"
 #include "registers_fixture.hpp"
+#include "remembered_rects.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "sui_fixture.hpp"
 
@@ -35,6 +36,16 @@ TEST_F(Registers, TwoGroupsOfOneReplyAreHiddenUntilTheLastReplyOfTheSeries) {
   EXPECT_EQ(window->NoOfActiveCnr(), 2u);
   EXPECT_EQ(window->activeGroupIds()[0], 11u);
   EXPECT_EQ(window->activeGroupIds()[1], 13u);
+}
+
+TEST_F(Registers, AWindowOfTheEnginesOwnReportOpensWhereTheSettingsStandAndTheKindRemembersIt) {
+  const IRectangle stood(IPoint(40, 30), IPoint(460, 330));
+  settings().setWindowPlacement(stood, 0, 0);
+  forgetWindowRects();
+  RegistersWindow *window = reply({{5, 11, added}});
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->rect(), stood);
+  EXPECT_EQ(rememberedWindowRect(WindowKind::registers), stood);
 }
 
 TEST_F(Registers, RowsStandInRegisterOrderWithTheEnginesTexts) {
@@ -293,7 +304,7 @@ TEST_F(Registers, TheWindowsRecordIsReadBackAndOpensTheWindowWhereItStood) {
   fakes::calls().clear();
   ASSERT_TRUE(tkfake::loadScript("call dba_registers_open2\n"));
   fakes::settings().onProcessReply = [&] {
-    if (thread_->registerToolkit().requestFinished != 0)
+    if (thread_->registerHook()->requestFinished != 0)
       reply({{1, 11, added}, {2, 12, added}});
   };
   saved.restore(*process_);
