@@ -61,8 +61,9 @@ struct PROCEDURE_PARSER {
   uint8_t in_do_head;
   int16_t last_action;
   int32_t cut_to; // the position a cut request goes to, -1: none
-  int16_t do_depth;
-  int16_t select_depth;
+  // Nesting counts of the source: wider than 16 bits, so that no nesting wraps.
+  int32_t do_depth;
+  int32_t select_depth;
   uint8_t do_flags;         // DO_* bits of the DO statement being compiled
   int16_t do_control_table; // the DO control records, 0: none yet
   int32_t last_item_length; // of the jump or test item the DO compiler committed last

@@ -58,18 +58,18 @@ enum : int32_t {
   SR_SIZE = 123,
 };
 
-// Label entry: name length +6, own depth +8, code table +9, code offset +11, flags +13, other depth
-// +14, statement number +15, name +19 (blank padded).
+// Label entry: name length +6, own depth +8 (32 bits), code table +12, code offset +14, flags
+// +16, other depth +17 (32 bits), statement number +21, name +25 (blank padded).
 enum : int32_t {
   SL_NAME_LENGTH = 6,
   SL_DEPTH = 8,
-  SL_TABLE = 9,
-  SL_OFFSET = 11,
-  SL_FLAGS = 13,
-  SL_OTHER_DEPTH = 14,
-  SL_STATEMENT = 15,
-  SL_NAME = 19,
-  SL_SIZE = 123,
+  SL_TABLE = 12,
+  SL_OFFSET = 14,
+  SL_FLAGS = 16,
+  SL_OTHER_DEPTH = 17,
+  SL_STATEMENT = 21,
+  SL_NAME = 25,
+  SL_SIZE = 129,
 };
 enum : uint8_t {
   SL_RESOLVED = 0x80, // location final: the labelled statement's first item is written

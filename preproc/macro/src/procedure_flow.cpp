@@ -115,8 +115,8 @@ void defineLabels(int16_t action) {
     if (load<int16_t>(e + SE_KIND) == SE_LABEL) {
       if (action == 374 || action == 424) {
         const bool is_do = action == 374;
-        e[SL_DEPTH] = static_cast<uint8_t>(is_do ? p.do_depth : p.select_depth);
-        e[SL_OTHER_DEPTH] = static_cast<uint8_t>(is_do ? p.select_depth : p.do_depth);
+        store<int32_t>(e + SL_DEPTH, is_do ? p.do_depth : p.select_depth);
+        store<int32_t>(e + SL_OTHER_DEPTH, is_do ? p.select_depth : p.do_depth);
         e[SL_FLAGS] |= is_do ? SL_DO : SL_SELECT;
       }
       const std::string name(
@@ -241,8 +241,8 @@ void closeNamedGroups(const std::string &label) {
           reinterpret_cast<const char *>(e + SL_NAME),
           static_cast<size_t>(std::clamp<int16_t>(load<int16_t>(e + SL_NAME_LENGTH), 0, 100)));
       const bool do_label = e[SL_FLAGS] & SL_DO;
-      const int own = e[SL_DEPTH], other = e[SL_OTHER_DEPTH];
-      const int do_at = do_label ? own : other, select_at = do_label ? other : own;
+      const int32_t own = load<int32_t>(e + SL_DEPTH), other = load<int32_t>(e + SL_OTHER_DEPTH);
+      const int32_t do_at = do_label ? own : other, select_at = do_label ? other : own;
       if (name == label && do_at <= p.do_depth && select_at <= p.select_depth) {
         const int beyond = (p.do_depth + p.select_depth) - (do_at + select_at);
         for (int k = 0; k < beyond; ++k) {

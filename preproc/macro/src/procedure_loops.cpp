@@ -26,9 +26,12 @@ PROCEDURE_PARSER &prs() { return currentRun()->procedure_parser; }
 STMT_COMPILER_STATE &stm() { return currentRun()->statement; }
 uint8_t *procedure() { return procedureEntry(run().current_pass); }
 
-// Location entries: code table, offset, DO depth at the push.
+// Location entries: code table, offset, DO depth (32 bits) at the push.
 enum : int16_t { LE_DO = 374, LE_LOOP = 351 };
-enum : int32_t { LE_TABLE = 6, LE_OFFSET = 8, LE_DEPTH = 10, LE_SIZE = 12 };
+enum : int32_t { LE_TABLE = 6, LE_OFFSET = 8, LE_DEPTH = 10, LE_SIZE = 14 };
+
+int32_t depthOf(const uint8_t *entry) { return load<int32_t>(entry + LE_DEPTH); }
+int32_t labelDepth(const uint8_t *entry) { return load<int32_t>(entry + SL_DEPTH); }
 
 struct Position {
   int16_t table = 0;
@@ -73,7 +76,7 @@ void pushLocation(int16_t kind, Position p) {
   uint8_t *e = entryAt(pushEntry(kind, LE_SIZE));
   store<int16_t>(e + LE_TABLE, p.table);
   store<int16_t>(e + LE_OFFSET, p.offset);
-  e[LE_DEPTH] = static_cast<uint8_t>(prs().do_depth);
+  store<int32_t>(e + LE_DEPTH, prs().do_depth);
 }
 
 Position positionOf(const std::vector<uint8_t> &entry) {
@@ -194,12 +197,8 @@ void endStatement() {
 
 // The topmost DO entry of the current depth, -1 when there is none.
 int32_t doEntry() {
-  // The entries keep their depth in a byte: no entry has a depth past it, and looking through
-  // the whole stack for one, at each statement of a group that deep, took quadratic time.
-  if (prs().do_depth < 0 || prs().do_depth > UINT8_MAX)
-    return -1;
   for (int32_t at = topEntry(); at >= 0;) {
-    if (entryKind(at) == LE_DO && entryAt(at)[LE_DEPTH] == prs().do_depth)
+    if (entryKind(at) == LE_DO && depthOf(entryAt(at)) == prs().do_depth)
       return at;
     const int16_t down = load<int16_t>(entryAt(at) + SE_BELOW);
     if (down <= 0)
@@ -227,27 +226,26 @@ void cutTo(int32_t at) {
     popEntry();
 }
 
-// LEAVE table entries: a jump's position and the depth it leaves.
-enum : int32_t { LV_ENTRY = 6 };
+// LEAVE table entries: a jump's position and the depth (32 bits) it leaves.
+enum : int32_t { LV_DEPTH = 4, LV_ENTRY = 8 };
 
-void addLeave(Position jump_item, int16_t depth) {
+void addLeave(Position jump_item, int32_t depth) {
   uint8_t entry[LV_ENTRY];
   store<int16_t>(entry, jump_item.table);
   store<int16_t>(entry + 2, jump_item.offset);
-  entry[4] = static_cast<uint8_t>(depth);
-  entry[5] = 0;
+  store<int32_t>(entry + LV_DEPTH, depth);
   appendListEntry(PT_LEAVE_TABLE, entry, LV_ENTRY);
 }
 
 // The LEAVEs of groups at least DEPTH deep reach the current position.
-void resolveLeaves(int16_t depth) {
+void resolveLeaves(int32_t depth) {
   int16_t t = load<int16_t>(procedure() + PT_LEAVE_TABLE);
   if (t == 0)
     return;
   const int16_t end = load<int16_t>(ZAMKUTR(t, LIST_END));
   for (int32_t at = end - LV_ENTRY; at >= LIST_FIRST_ENTRY && t != 0; at -= LV_ENTRY) {
     const uint8_t *e = ZAMKUTR(t, at);
-    if (e[4] < depth)
+    if (load<int32_t>(e + LV_DEPTH) < depth)
       continue;
     patchItem({load<int16_t>(e), load<int16_t>(e + 2)}, here());
     removeListEntry(PT_LEAVE_TABLE, at, LV_ENTRY);
@@ -257,7 +255,7 @@ void resolveLeaves(int16_t depth) {
 
 // The depth of the DO group a LEAVE or ITERATE names (the name entry on top, taken off), the
 // current depth when it names none of the enclosing groups (8747).
-int16_t namedDepth(bool named) {
+int32_t namedDepth(bool named) {
   PROCEDURE_PARSER &p = prs();
   if (!named)
     return p.do_depth;
@@ -267,12 +265,12 @@ int16_t namedDepth(bool named) {
   popEntry();
   for (int32_t at = topEntry(); at >= 0;) {
     const uint8_t *e = entryAt(at);
-    if (entryKind(at) == SE_LABEL && (e[SL_FLAGS] & SL_DO) && e[SL_DEPTH] <= p.do_depth) {
+    if (entryKind(at) == SE_LABEL && (e[SL_FLAGS] & SL_DO) && labelDepth(e) <= p.do_depth) {
       const std::string label(
           reinterpret_cast<const char *>(e + SL_NAME),
           static_cast<size_t>(std::clamp<int16_t>(load<int16_t>(e + SL_NAME_LENGTH), 0, 100)));
       if (label == name)
-        return e[SL_DEPTH];
+        return labelDepth(e);
     }
     const int16_t down = load<int16_t>(e + SE_BELOW);
     if (down <= 0)
@@ -285,17 +283,16 @@ int16_t namedDepth(bool named) {
 
 // The continuation point of the group DEPTH deep: its topmost loop entry, found before its DO
 // entry.
-bool continuation(int16_t depth, Position &target) {
+bool continuation(int32_t depth, Position &target) {
   for (int32_t at = topEntry(); at >= 0;) {
     const uint8_t *e = entryAt(at);
     const int16_t kind = entryKind(at);
-    if (kind == LE_LOOP && e[LE_DEPTH] == depth) {
+    if (kind == LE_LOOP && depthOf(e) == depth) {
       target = {load<int16_t>(e + LE_TABLE), load<int16_t>(e + LE_OFFSET)};
       // Only an iterative group still has its DO entry below its loop entries.
       for (int32_t d = at; d >= 0;) {
         if (entryKind(d) == LE_DO) {
-          const uint8_t depth_of = entryAt(d)[LE_DEPTH];
-          return depth_of == depth;
+          return depthOf(entryAt(d)) == depth;
         }
         const int16_t down = load<int16_t>(entryAt(d) + SE_BELOW);
         if (down <= 0)
@@ -304,7 +301,7 @@ bool continuation(int16_t depth, Position &target) {
       }
       return false;
     }
-    if (kind == LE_DO && e[LE_DEPTH] <= depth)
+    if (kind == LE_DO && depthOf(e) <= depth)
       return false;
     const int16_t down = load<int16_t>(e + SE_BELOW);
     if (down <= 0)
@@ -324,15 +321,15 @@ void endGroup(int16_t action) {
     const uint8_t *e = entryAt(at);
     const int16_t kind = entryKind(at);
     const int16_t down = load<int16_t>(e + SE_BELOW);
-    if (kind == LE_DO && e[LE_DEPTH] == depth) {
+    if (kind == LE_DO && depthOf(e) == depth) {
       const auto above = takeTop(entriesAbove(at));
       popEntry();
       putBack(above);
       for (int32_t &l : loops)
         l -= LE_SIZE;
-    } else if (kind == LE_LOOP && e[LE_DEPTH] == depth) {
+    } else if (kind == LE_LOOP && depthOf(e) == depth) {
       loops.push_back(at);
-    } else if (kind == SE_LABEL && (e[SL_FLAGS] & SL_DO) && e[SL_DEPTH] == depth) {
+    } else if (kind == SE_LABEL && (e[SL_FLAGS] & SL_DO) && labelDepth(e) == depth) {
       do_label = at;
     } else {
       break;
@@ -504,7 +501,7 @@ void ZAMKDDO(int16_t action) {
 void ZAMKDLVE(int16_t action) {
   PROCEDURE_PARSER &p = prs();
   if (action == 348 || action == 349) {
-    resolveLeaves(static_cast<int16_t>(p.do_depth + 1));
+    resolveLeaves(p.do_depth + 1);
     return;
   }
   if (p.do_depth == 0) {
@@ -513,7 +510,7 @@ void ZAMKDLVE(int16_t action) {
     report(8685);
     return;
   }
-  const int16_t depth = namedDepth(action == 396);
+  const int32_t depth = namedDepth(action == 396);
   jump({});
   addLeave(lastItem(), depth);
 }
@@ -528,7 +525,7 @@ void ZAMKDITR(int16_t action) {
   }
   const bool named = action == 398 && entryKind(topEntry()) == SE_NAME;
   const std::string name = named ? entryName(topEntry()) : std::string();
-  const int16_t depth = namedDepth(action == 398);
+  const int32_t depth = namedDepth(action == 398);
   Position target;
   if (continuation(depth, target)) {
     jump(target);

@@ -22,15 +22,16 @@ PROCEDURE_PARSER &prs() { return currentRun()->procedure_parser; }
 STMT_COMPILER_STATE &stm() { return currentRun()->statement; }
 uint8_t *procedure() { return procedureEntry(run().current_pass); }
 
-// Fixup entries: the jump's code table and offset, the SELECT depth, the jump's opcode.
+// Fixup entries: the jump's code table and offset, the SELECT depth (32 bits), the jump's opcode.
 enum : int16_t { FX_MARKER = 424, FX_PENDING = 425 };
-enum : int32_t { FX_TABLE = 6, FX_OFFSET = 8, FX_DEPTH = 10, FX_OPCODE = 11, FX_SIZE = 12 };
+enum : int32_t { FX_TABLE = 6, FX_OFFSET = 8, FX_DEPTH = 10, FX_OPCODE = 14, FX_SIZE = 15 };
 // A clause's no-match jump is a jump item too, told apart from the jumps to the group's end.
 enum : uint8_t { FX_NO_MATCH = 1 };
 
-// Record table: 16-bit count, then records of a 16-bit depth, a 32-bit stack base and flags.
-enum : int32_t { SR_COUNT_AT = 0, SR_FIRST = 2, SR_RECORD = 8, SR_TABLE_STEP = 256 };
-enum : int32_t { RC_DEPTH = 0, RC_BASE = 2, RC_FLAGS = 6 };
+// Record table: a 32-bit count, one for each open group, then records of a 32-bit depth, a
+// 32-bit stack base and flags.
+enum : int32_t { SR_COUNT_AT = 0, SR_FIRST = 4, SR_RECORD = 12, SR_TABLE_STEP = 256 };
+enum : int32_t { RC_DEPTH = 0, RC_BASE = 4, RC_FLAGS = 8 };
 enum : uint8_t {
   RF_MADE = 0x80,
   RF_WHEN = 0x40,
@@ -45,7 +46,7 @@ uint8_t *record() {
   const int16_t t = recordTable();
   if (t == 0)
     return nullptr;
-  const int16_t count = load<int16_t>(ZAMKUTR(t, SR_COUNT_AT));
+  const int32_t count = load<int32_t>(ZAMKUTR(t, SR_COUNT_AT));
   return count > 0 ? ZAMKUTR(t, SR_FIRST + (count - 1) * SR_RECORD) : nullptr;
 }
 
@@ -64,10 +65,10 @@ void openRecord() {
   if (t == 0) {
     int32_t size = SR_TABLE_STEP;
     t = ZAMKUALB(&size, 0, KIND_OTHER);
-    store<int16_t>(ZAMKUTR(t, SR_COUNT_AT), 0);
+    store<int32_t>(ZAMKUTR(t, SR_COUNT_AT), 0);
     store<int16_t>(procedure() + PT_SELECT_TABLE, t);
   }
-  const int16_t count = load<int16_t>(ZAMKUTR(t, SR_COUNT_AT));
+  const int32_t count = load<int32_t>(ZAMKUTR(t, SR_COUNT_AT));
   const int32_t at = SR_FIRST + count * SR_RECORD;
   if (at + SR_RECORD > tableEntry(t).size - BLOCK_HEADER) {
     int32_t more = SR_TABLE_STEP;
@@ -75,30 +76,30 @@ void openRecord() {
   }
   uint8_t *r = ZAMKUTR(t, at);
   std::memset(r, 0, SR_RECORD);
-  store<int16_t>(r + RC_DEPTH, prs().select_depth);
+  store<int32_t>(r + RC_DEPTH, prs().select_depth);
   store<int32_t>(r + RC_BASE, stm().stack_top);
   r[RC_FLAGS] = RF_MADE;
-  store<int16_t>(ZAMKUTR(t, SR_COUNT_AT), static_cast<int16_t>(count + 1));
+  store<int32_t>(ZAMKUTR(t, SR_COUNT_AT), count + 1);
 }
 
 void closeRecord() {
   const int16_t t = recordTable();
   if (t == 0)
     return;
-  const int16_t count = static_cast<int16_t>(load<int16_t>(ZAMKUTR(t, SR_COUNT_AT)) - 1);
+  const int32_t count = load<int32_t>(ZAMKUTR(t, SR_COUNT_AT)) - 1;
   if (count <= 0) {
     ZAMKUFLB(t);
     store<int16_t>(procedure() + PT_SELECT_TABLE, 0);
     return;
   }
-  store<int16_t>(ZAMKUTR(t, SR_COUNT_AT), count);
+  store<int32_t>(ZAMKUTR(t, SR_COUNT_AT), count);
 }
 
 void pushFixup(int16_t kind, uint8_t opcode, int32_t length) {
   uint8_t *e = entryAt(pushEntry(kind, FX_SIZE));
   store<int16_t>(e + FX_TABLE, run().cursor.table);
   store<int16_t>(e + FX_OFFSET, static_cast<int16_t>(run().cursor.offset - length));
-  e[FX_DEPTH] = static_cast<uint8_t>(prs().select_depth);
+  store<int32_t>(e + FX_DEPTH, prs().select_depth);
   e[FX_OPCODE] = opcode;
 }
 
@@ -110,7 +111,7 @@ int32_t below(int32_t at) {
 // The group's marker, -1 when there is none.
 int32_t marker() {
   for (int32_t at = topEntry(); at >= 0; at = below(at))
-    if (entryKind(at) == FX_MARKER && entryAt(at)[FX_DEPTH] == prs().select_depth)
+    if (entryKind(at) == FX_MARKER && load<int32_t>(entryAt(at) + FX_DEPTH) == prs().select_depth)
       return at;
   return -1;
 }
@@ -159,8 +160,8 @@ void dropClauseLabels() {
 void endGroup() {
   PROCEDURE_PARSER &p = prs();
   // The closing END lowered the depth already.
-  const int16_t depth = static_cast<int16_t>(p.select_depth + 1);
-  const int16_t saved = p.select_depth;
+  const int32_t depth = p.select_depth + 1;
+  const int32_t saved = p.select_depth;
   p.select_depth = depth;
   const uint8_t *r = record();
   const int32_t base = r ? load<int32_t>(r + RC_BASE) : stm().stack_top;
@@ -174,7 +175,8 @@ void endGroup() {
   // The group's labels go with it.
   for (int32_t at = cut >= 0 ? below(cut) : -1; at >= 0; at = below(at)) {
     const uint8_t *e = entryAt(at);
-    if (entryKind(at) != SE_LABEL || !(e[SL_FLAGS] & SL_SELECT) || e[SL_DEPTH] != depth)
+    if (entryKind(at) != SE_LABEL || !(e[SL_FLAGS] & SL_SELECT) ||
+        load<int32_t>(e + SL_DEPTH) != depth)
       break;
     cut = at;
   }

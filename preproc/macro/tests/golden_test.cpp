@@ -223,6 +223,79 @@ TEST(OpenCodeNesting, AtTheEdgeOfSixteenBits) {
   fs::remove_all(work);
 }
 
+// Runs SOURCE through ppdrive in WORK; expects a clean run and answers its output text.
+std::string cleanRunOutput(const fs::path &work, const std::string &source) {
+  const std::string command = std::string(std::getenv("ORX_BIN_DIR")) +
+                              "/ppdrive --lib macro.so --entry BMMACRO --profile macro --source " +
+                              shellQuoted((work / "s.pli").string()) + " --output " +
+                              shellQuoted((work / "output").string());
+  std::ofstream(work / "s.pli") << source;
+  fs::remove(work / "output");
+  const GoldenRun r = runDriver(command, work);
+  EXPECT_EQ(r.run, "return code 0, reason code 0\n");
+  EXPECT_EQ(r.messages.substr(0, 200), "");
+  return outputText(slurp(work / "output"));
+}
+
+// A procedure's DO and SELECT groups nested past what a 16-bit count holds
+// compile as one group does.
+TEST(ProcedureNesting, AtTheEdgeOfSixteenBits) {
+  const fs::path work = workFolder("procedure_nesting");
+  auto nested = [](const std::string &open, int depth) {
+    std::string source = " %P: PROC RETURNS(CHAR);\n   DCL X CHAR;\n   X = 'A';\n";
+    for (int i = 0; i < depth; ++i)
+      source += "   " + open + "\n";
+    source += "   X = X || 'B';\n";
+    for (int i = 0; i < depth; ++i)
+      source += "   END;\n";
+    return source + "   RETURN(X || 'C');\n %END;\n %ACTIVATE P;\n Y = P;\n";
+  };
+  for (const std::string open : {"DO;", "SELECT; WHEN (1)"}) {
+    const std::string one = cleanRunOutput(work, nested(open, 1));
+    EXPECT_NE(one.find("Y = ABC;"), std::string::npos) << one;
+    for (const int depth : {32768, 65535, 65536}) {
+      SCOPED_TRACE(open + " " + std::to_string(depth));
+      EXPECT_EQ(cleanRunOutput(work, nested(open, depth)), one);
+    }
+  }
+  fs::remove_all(work);
+}
+
+// LEAVE, ITERATE and group labels in the innermost of DEPTH nested groups, the outermost
+// labelled L, past what a byte holds: after the innermost group 'C' is appended, after L 'D'.
+TEST(ProcedureNesting, LeaveIterateAndLabelsPastAByte) {
+  const fs::path work = workFolder("procedure_leave");
+  auto nested = [](int depth, const std::string &innermost) {
+    std::string source = " %P: PROC RETURNS(CHAR);\n   DCL X CHAR;\n   DCL I FIXED;\n"
+                         "   X = 'A';\n   L: DO;\n";
+    for (int i = 0; i < depth - 2; ++i)
+      source += "   DO;\n";
+    source += "   " + innermost + "\n   X = X || 'C';\n";
+    for (int i = 0; i < depth - 1; ++i)
+      source += "   END;\n";
+    return source + "   X = X || 'D';\n   RETURN(X);\n %END;\n %ACTIVATE P;\n Y = P;\n";
+  };
+  const struct {
+    const char *innermost;
+    const char *value;
+  } cases[] = {
+      {"DO; LEAVE; X = X || 'B'; END;", "ACD"},
+      {"M: DO; LEAVE M; X = X || 'B'; END M;", "ACD"},
+      {"DO; LEAVE L; X = X || 'B'; END;", "AD"},
+      {"M: DO I = 1 TO 2; X = X || 'I'; ITERATE M; X = X || 'B'; END;", "AIICD"},
+      {"DO I = 1 TO 2; X = X || 'I'; ITERATE; X = X || 'B'; END;", "AIICD"},
+      {"S: SELECT; WHEN (1) X = X || 'S'; END S;", "ASCD"},
+  };
+  for (const auto &c : cases) {
+    for (const int depth : {255, 256, 257}) {
+      SCOPED_TRACE(std::string(c.innermost) + " " + std::to_string(depth));
+      const std::string output = cleanRunOutput(work, nested(depth, c.innermost));
+      EXPECT_NE(output.find(std::string("Y = ") + c.value + ";"), std::string::npos) << output;
+    }
+  }
+  fs::remove_all(work);
+}
+
 // The library exports BMMACRO and nothing else.
 TEST(Library, ExportsBmmacroAlone) {
   const fs::path work = workFolder("nm");
