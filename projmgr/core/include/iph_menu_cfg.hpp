@@ -31,6 +31,13 @@ struct ToolBarDesc;
 // An action of a menu with its item identifier.
 using IPHMenuEntry = std::pair<IPHTool *, unsigned long>;
 
+// A menu or tool-bar command arrives with the low 16 bits of its identifier: an item whose
+// identifier would be past this is left out, so that no command is taken for another.
+constexpr unsigned long iphLastItemId = 65535;
+// Tells once, when REPORTED is still false, that the action NAME and those after it are left out
+// (message 16424).
+void iphReportLeftOut(bool &reported, const IString &name);
+
 // The item text of TOOL: its title, and for an accelerator a tab, string
 // 61 of RESOURCES and the accelerator character.
 IString iphMenuItemText(const IPHTool &tool, const IDynamicLinkLibrary &resources);
@@ -161,6 +168,7 @@ private:
   void runFileItem(unsigned long id, IPHProjectWindow &window);
 
   unsigned long nextId_ = firstToolId;
+  bool leftOutReported_ = false;
   unsigned long first_ = 0;
   unsigned long last_ = 0;
   std::unique_ptr<IPHFileSet> files_;

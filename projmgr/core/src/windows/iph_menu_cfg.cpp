@@ -4,7 +4,9 @@
 
 #include <idll.hpp>
 #include <imenu.hpp>
+#include <imsgbox.hpp>
 #include <iphfsys.hpp>
+#include <iphmsg.hpp>
 #include <iphplat.hpp>
 #include <iphtrace.hpp>
 
@@ -43,6 +45,15 @@ std::vector<IString> iphHelpCommandWords(const IPHTool &tool) {
     words.emplace_back(word.c_str());
   words.resize(4);
   return words;
+}
+
+void iphReportLeftOut(bool &reported, const IString &name) {
+  if (reported)
+    return;
+  reported = true;
+  IPHTrace("iphReportLeftOut(Boolean&,const IString&)", 2, kMenuCfgComponent)
+      .write("No item identifier left for: " + name);
+  IMessageBox(nullptr).show(IPHMessageText(16424, name.data()).data(), IMessageBox::warning);
 }
 
 bool iphShowHelp(const std::vector<IPHMenuEntry> &entries, unsigned long id, const char *signature,
@@ -115,6 +126,10 @@ void IPHMenuCfg::addTools(IMenu *menu) {
 
 void IPHMenuCfg::addTool(IPHFileTool *tool, IMenu *menu) {
   IPHTrace trace("IPHMenuCfg::addTool(IPHFileTool*,IMenu*)", 2, kMenuCfgComponent);
+  if (nextId_ > iphLastItemId) {
+    iphReportLeftOut(leftOutReported_, tool->title());
+    return;
+  }
   const unsigned long id = nextId_++;
   menu->addText(id, iphMenuItemText(*tool, *resources_).data());
   entries_.emplace_back(tool, id);

@@ -18,6 +18,11 @@ IPHOptionMenuCfg::IPHOptionMenuCfg(IPHSolutionConfig &solution) {
   // The list holds an action name and its scope for each entry.
   for (IPHUtilStringListCursor cursor(list, ';'); cursor.isValid(); ++id) {
     const IString name = cursor.current();
+    if (id > iphLastItemId) {
+      bool reported = false;
+      iphReportLeftOut(reported, name);
+      break;
+    }
     cursor.setToNext();
     const IString scope = cursor.isValid() ? cursor.current() : IString();
     cursor.setToNext();

@@ -23,6 +23,11 @@ IPHProjectMenuCfg::IPHProjectMenuCfg(IPHSolutionConfig &solution)
   unsigned long id = firstId;
   // An unknown action keeps its identifier, so later entries do not move.
   for (IPHUtilStringListCursor cursor(names, ';'); cursor.isValid(); cursor.setToNext(), ++id) {
+    if (id > iphLastItemId) {
+      bool reported = false;
+      iphReportLeftOut(reported, cursor.current());
+      break;
+    }
     if (first_ == 0)
       first_ = id;
     last_ = id;

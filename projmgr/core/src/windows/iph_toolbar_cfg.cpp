@@ -77,8 +77,13 @@ void IPHToolBarCfg::addItems(IPHProjectWindow &window, IToolBar &toolBar,
   IPHTrace trace("IPHToolBarCfg::addItems(IPHProjectWindow&,IToolBar&,IFlyOverHelpHandler&)", 2,
                  kToolbarCfgComponent);
   const bool dbcs = IphIsDBCS() != 0;
+  bool leftOutReported = false;
   for (ToolDesc &desc : tools_) {
     const unsigned long id = window.nextButtonId();
+    if (id > iphLastItemId) {
+      iphReportLeftOut(leftOutReported, desc.tool->title());
+      continue;
+    }
     // The tool bar owns its buttons.
     auto *button = new IToolBarButton(id, &toolBar, 0);
     toolBar.addAsLast(button);

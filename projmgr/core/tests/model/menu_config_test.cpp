@@ -2,6 +2,7 @@
 // the options menu (20300 on), the CorvaneMenu::Item sections written back,
 // the menu of the selected files (22000 on) and the tool-bar buttons.
 #include "../argdump.h"
+#include "dialog_script.h"
 #include "project_files.h"
 #include "test_support.h"
 #include "trace_capture.h"
@@ -479,6 +480,120 @@ TEST(MenuActions, ProjectMenuButtonsAndFileMenuRunTheirActions) {
   const std::vector<std::string> looked = look.arguments();
   ASSERT_FALSE(looked.empty());
   EXPECT_EQ(looked[0], look.program());
+}
+
+// Commands carry 16 bits of their identifier: the items that would be past 65,535 are left out,
+// with one message naming the first of them.
+struct PastTheLastId {
+  unsigned long firstKnown; // the identifier the first of the actions Build and Link would take
+  std::vector<unsigned long> ids;
+  const char *leftOut; // named by the message, or none
+};
+const PastTheLastId kPastTheLastId[] = {
+    {65534, {65534, 65535}, nullptr}, {65535, {65535}, "Link"}, {65536, {}, "Build"}};
+
+std::vector<unsigned long> idsOf(const std::vector<IPHMenuEntry> &entries) {
+  std::vector<unsigned long> ids;
+  for (const auto &entry : entries)
+    ids.push_back(entry.second);
+  return ids;
+}
+
+std::vector<std::string> leftOutBoxes(const char *name) {
+  if (name == nullptr)
+    return {};
+  return {IPHMessageText(16424, name).str()};
+}
+
+TEST(ProjectMenu, ItemsPastTheLastIdentifierAreLeftOutWithOneMessage) {
+  auto solution = menuSolutionWith({});
+  for (const PastTheLastId &c : kPastTheLastId) {
+    SCOPED_TRACE(c.firstKnown);
+    std::string list;
+    for (unsigned long id = IPHProjectMenuCfg::firstId; id < c.firstKnown; ++id)
+      list += "Nowhere;";
+    solution->setProjectMenuTools((list + "Build;Link;Make").c_str());
+    DialogScript script;
+    IPHProjectMenuCfg menu(*solution);
+    EXPECT_EQ(idsOf(menu.entries()), c.ids);
+    EXPECT_EQ(menu.last(), std::min(c.firstKnown + 1, iphLastItemId));
+    EXPECT_FALSE(menu.inRange(iphLastItemId + 1));
+    EXPECT_EQ(script.boxTexts(), leftOutBoxes(c.leftOut == nullptr ? "Make" : c.leftOut));
+  }
+}
+
+TEST(OptionsMenu, ItemsPastTheLastIdentifierAreLeftOutWithOneMessage) {
+  auto solution = menuSolutionWith({});
+  for (const PastTheLastId &c : kPastTheLastId) {
+    SCOPED_TRACE(c.firstKnown);
+    std::string list;
+    for (unsigned long id = IPHOptionMenuCfg::firstId; id < c.firstKnown; ++id)
+      list += "Nowhere;project;";
+    solution->setOptionMenuTools((list + "Build;project;Link;project;Make;project").c_str());
+    DialogScript script;
+    IPHOptionMenuCfg menu(*solution);
+    EXPECT_EQ(idsOf(menu.entries()), c.ids);
+    EXPECT_EQ(menu.last(), std::min(c.firstKnown + 1, iphLastItemId));
+    EXPECT_EQ(script.boxTexts(), leftOutBoxes(c.leftOut == nullptr ? "Make" : c.leftOut));
+  }
+}
+
+TEST(FileMenu, ActionsPastTheLastIdentifierAreLeftOutWithOneMessage) {
+  auto solution = menuSolutionWith({});
+  auto *compile =
+      static_cast<IPHFileTool *>(solution->toolSet()->find("Compile", IPHTool::fileTool));
+  ASSERT_NE(compile, nullptr);
+  IFrameWindow frame(1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300)));
+  IPHMenuCfg config;
+  IPopUpMenu menu(&frame);
+  DialogScript script;
+  const unsigned long fitting = iphLastItemId - IPHMenuCfg::firstToolId + 1;
+  for (unsigned long k = 0; k < fitting; ++k)
+    config.addTool(compile, &menu);
+  EXPECT_EQ(config.last(), iphLastItemId);
+  EXPECT_TRUE(script.boxTexts().empty());
+  config.addTool(compile, &menu);
+  config.addTool(compile, &menu);
+  EXPECT_EQ(config.entries().size(), fitting);
+  EXPECT_EQ(config.last(), iphLastItemId);
+  EXPECT_EQ(menu.itemIds().size(), fitting);
+  EXPECT_EQ(script.boxTexts(), leftOutBoxes("Compile"));
+}
+
+TEST(ToolBar, ButtonsPastTheLastIdentifierAreLeftOutWithOneMessage) {
+  ProjectFixture fixture;
+  writeBytes(fixture.dir + "/Config/proj.slx",
+             sectionKeyText(minimalSolution(
+                 {{"Types::Cobol", {{"mask", "*.cbl"}}},
+                  {"ProjectTools::Build", {{"title", "Build"}, {"program", "make"}}},
+                  {"ProjectTools::Link", {{"title", "Link"}, {"program", "ld"}}},
+                  {"ToolBar::Item1", {{"tool", "Build"}, {"scope", "project"}}},
+                  {"ToolBar::Item2", {{"tool", "Link"}, {"scope", "project"}}}})));
+  IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
+  IPHToolBarCfg *described = project->solution()->getToolBarCfg();
+  ASSERT_EQ(described->tools().size(), 2u);
+  IFrameWindow frame(2000, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300)));
+  IInfoArea info(&frame);
+  IFlyOverHelpHandler flyOver(nullptr, &info);
+  for (const PastTheLastId &c : kPastTheLastId) {
+    SCOPED_TRACE(c.firstKnown);
+    // Each rebuild of a window's tool bar takes identifiers of its counter.
+    IPHProjectWindow window(project);
+    unsigned long next = window.nextButtonId();
+    while (next + 1 < c.firstKnown)
+      next = window.nextButtonId();
+    ASSERT_EQ(next + 1, c.firstKnown);
+    DialogScript script;
+    IToolBar bar(2034, &frame);
+    IPHToolBarCfg copy(*described, window, bar, flyOver);
+    std::vector<unsigned long> ids;
+    for (const auto &tool : copy.tools())
+      if (bar.buttonWithId(tool.commandId) != nullptr)
+        ids.push_back(tool.commandId);
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(bar.buttons().size(), c.ids.size());
+    EXPECT_EQ(script.boxTexts(), leftOutBoxes(c.leftOut));
+  }
 }
 
 TEST(ToolBar, NoEntriesNoButtons) {
