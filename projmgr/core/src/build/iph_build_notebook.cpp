@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <limits>
 
 namespace {
 constexpr unsigned long okId = 6002, undoId = 6003, defaultId = 6004, cancelId = 6005,
@@ -133,8 +134,14 @@ void IPHBuildActions::restore(const IPHBuildOptions &options) {
 
 void IPHBuildActions::save() {
   const unsigned long count = list_->numberOfSelections();
-  record_->actionCount = static_cast<uint16_t>(count);
+  record_->actionCount = 0;
   record_->actions = nullptr;
+  // The record counts its actions in 16 bits: past them there is no room, as for /action.
+  if (count > std::numeric_limits<uint16_t>::max()) {
+    const IPHMessageText text(10014, "/action");
+    ITHROW(IInvalidParameter(text.data(), 0, IException::unrecoverable));
+  }
+  record_->actionCount = static_cast<uint16_t>(count);
   if (count == 0)
     return;
   record_->actions = static_cast<char **>(std::calloc(count, sizeof(char *)));

@@ -10,6 +10,7 @@
 #include <idll.hpp>
 #include <iexcept.hpp>
 #include <ilistctl.hpp>
+#include <iphmsg.hpp>
 #include <iphplat.hpp>
 #include <sys/stat.h>
 #include <windows.h>
@@ -81,20 +82,21 @@ extern "C" IPH_PVOID notebookRealloc(IPH_PVOID block, IPH_ULONG size) {
 struct NotebookFixture {
   ProjectFixture fixture;
   IPHProject::Ptr project;
-  explicit NotebookFixture(const char *stored) try {
-    writeBytes(
-        fixture.dir + "/Config/nb.slx",
-        sectionKeyText(minimalSolution({
-            {"Types::C", {{"mask", "*.c"}}},
-            {"Types::OBJ", {{"mask", "*.o"}}},
-            {"Types::EXE", {{"mask", "*prog"}}},
-            {"FileTools::Compile",
-             {{"title", "Compile C"}, {"program", "gcc"}, {"input", "C"}, {"output", "OBJ"}}},
-            {"FileTools::Link",
-             {{"title", "Link it"}, {"program", "gcc"}, {"input", "OBJ"}, {"output", "EXE"}}},
-            {"ProjectTools::Build normal", {{"title", "Build"}, {"program", "qtrwbld1"}}},
-            {"Project", {{"file", "NBHELP.HLP"}}},
-        })));
+  // EXTRA: further sections of the solution.
+  explicit NotebookFixture(const char *stored, const std::vector<Section> &extra = {}) try {
+    std::vector<Section> solution{
+        {"Types::C", {{"mask", "*.c"}}},
+        {"Types::OBJ", {{"mask", "*.o"}}},
+        {"Types::EXE", {{"mask", "*prog"}}},
+        {"FileTools::Compile",
+         {{"title", "Compile C"}, {"program", "gcc"}, {"input", "C"}, {"output", "OBJ"}}},
+        {"FileTools::Link",
+         {{"title", "Link it"}, {"program", "gcc"}, {"input", "OBJ"}, {"output", "EXE"}}},
+        {"ProjectTools::Build normal", {{"title", "Build"}, {"program", "qtrwbld1"}}},
+        {"Project", {{"file", "NBHELP.HLP"}}},
+    };
+    solution.insert(solution.end(), extra.begin(), extra.end());
+    writeBytes(fixture.dir + "/Config/nb.slx", sectionKeyText(minimalSolution(solution)));
     std::vector<Section> sections = fixture.common();
     sections[0].keys[1].second = "nb.slx";
     writeBytes(fixture.project, sectionKeyText(sections));
@@ -167,6 +169,60 @@ TEST(BuildNotebook, OkWritesTheStoredFormIntoAnEmptyBlockWithOneReallocation) {
   EXPECT_EQ(options.prompt, IPHOptionOff) << text;
   IPHBuildOptionsMgr::freeOptions(options);
   std::free(block);
+}
+
+// The options count their actions in 16 bits: OK with more actions selected is refused with
+// the message /action gets past them, the notebook staying open; Cancel then keeps the block.
+TEST(BuildNotebook, SelectedActionsPastSixteenBitsAreRefused) {
+  std::vector<Section> actions;
+  for (int k = 0; k < 65534; ++k)
+    actions.push_back({"FileTools::A" + std::to_string(k),
+                       {{"title", "A"}, {"program", "gcc"}, {"input", "C"}, {"output", "OBJ"}}});
+  NotebookFixture f(nullptr, actions);
+  for (const unsigned long selected : {65535ul, 65536ul}) {
+    SCOPED_TRACE(selected);
+    Script script;
+    script.edit = [selected](IWindow *nb) {
+      IListBox &list = control<IListBox>(nb, 6012);
+      ASSERT_EQ(list.count(), 65536u);
+      for (unsigned long k = 0; k < selected; ++k)
+        list.selectItem(k);
+    };
+    script.actions = {6002};
+    if (selected > 65535)
+      script.actions.push_back(6005);
+    struct Both {
+      static int CALLBACK run(const ORX_MODAL_INFO *info, void *context) {
+        auto *both = static_cast<Both *>(context);
+        if (info->kind == ORX_MODAL_MESSAGE_BOX) {
+          both->texts.push_back(info->text != nullptr ? info->text : "");
+          return IDOK;
+        }
+        return Script::run(info, both->script);
+      }
+      Script *script;
+      std::vector<std::string> texts;
+    } both{&script, {}};
+    OrxSetModalScript(Both::run, &both);
+    IPH_ULONG size = 0;
+    void *block = nullptr;
+    const IPH_ULONG rc = f.query(0, size, block);
+    if (selected <= 65535) {
+      ASSERT_EQ(rc, 0u);
+      ASSERT_NE(block, nullptr);
+      IPHBuildOptions options = parsed(static_cast<const char *>(block));
+      EXPECT_EQ(options.actionCount, selected);
+      IPHBuildOptionsMgr::freeOptions(options);
+      std::free(block);
+      EXPECT_TRUE(both.texts.empty());
+      continue;
+    }
+    EXPECT_EQ(rc, 1u);
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(size, 0u);
+    EXPECT_TRUE(notebookReallocSizes.empty());
+    EXPECT_EQ(both.texts, (std::vector<std::string>{IPHMessageText(10014, "/action").str()}));
+  }
 }
 
 TEST(BuildNotebook, CancelAnswersOneAndLeavesTheBlock) {
