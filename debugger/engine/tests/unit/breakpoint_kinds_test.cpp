@@ -193,12 +193,12 @@ TEST_F(Breakpoint_Kinds_Test, RefusedLinesAnswerTheirCodes) {
   struct Case {
     uint16_t view, part;
     uint32_t file, line;
-    uint32_t code;
-  } cases[] = {{1, 0, 1, 3, 5},
-               {1, 0x7777, 1, 3, 5},
-               {1, 1, 9, 3, 306},
-               {1, 1, 1, 900, 306},
-               {2, 1, 1, 0, 306}};
+    EPDC_Return_Code code;
+  } cases[] = {{1, 0, 1, 3, EPDC_RC_NO_PART},
+               {1, 0x7777, 1, 3, EPDC_RC_NO_PART},
+               {1, 1, 9, 3, EPDC_RC_NO_EVENT},
+               {1, 1, 1, 900, EPDC_RC_NO_EVENT},
+               {2, 1, 1, 0, EPDC_RC_NO_EVENT}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.code);
     Set_Fields f;

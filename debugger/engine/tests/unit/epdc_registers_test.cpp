@@ -226,9 +226,9 @@ TEST_F(Registers_Test, NotCollectingNotesNothingAndStartSendsEveryRowAgain) {
 TEST_F(Registers_Test, SetRowValueAnswersWithTheMessagesOfTheRow) {
   registers().open_groups(0, 1);
   IString text;
-  EXPECT_EQ(registers().set_row_value(row("EAX"), "-1", 0, text), 305u);
+  EXPECT_EQ(registers().set_row_value(row("EAX"), "-1", 0, text), EPDC_RC_NOT_ACCEPTED);
   EXPECT_EQ(text.str(), message(81));
-  EXPECT_EQ(registers().set_row_value(row("CS"), "1", 0, text), 305u);
+  EXPECT_EQ(registers().set_row_value(row("CS"), "1", 0, text), EPDC_RC_NOT_ACCEPTED);
   EXPECT_EQ(text.str(), message(176));
   EXPECT_EQ(owner->refreshes, 0);
   EXPECT_EQ(registers().set_row_value(row("EAX"), "1", 0, text), 0u);

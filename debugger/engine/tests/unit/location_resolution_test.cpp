@@ -26,7 +26,7 @@ protected:
 TEST_F(Location_Test, ViewKindZeroBecomesTheThreadsSourcePosition) {
   script_line(1, 2, 40, 41);
   EPDC_Location location{0, 9, 9, 9};
-  uint32_t code = 130, entry = 0;
+  uint32_t code = EPDC_RC_REFUSED, entry = 0;
   ASSERT_NE(resolve(location, code, entry), nullptr);
   EXPECT_TRUE(logged("source place part 3 file 2 line 40 scope 0"));
   EXPECT_TRUE(logged("context part 3 line 41 thread 1 'x'"));
@@ -34,7 +34,7 @@ TEST_F(Location_Test, ViewKindZeroBecomesTheThreadsSourcePosition) {
   EXPECT_EQ(location.part, 3u);
   EXPECT_EQ(location.file, 2u);
   EXPECT_EQ(location.line, 41u);
-  EXPECT_EQ(code, 130u);
+  EXPECT_EQ(code, EPDC_RC_REFUSED);
 }
 
 TEST_F(Location_Test, MixedViewAtTheThreadKeepsItsKindAndTakesTheMixedLine) {
@@ -43,7 +43,7 @@ TEST_F(Location_Test, MixedViewAtTheThreadKeepsItsKindAndTakesTheMixedLine) {
   evaluation->files_without_place.insert({part, 7});
   script_line(3, 2, 60, 12);
   EPDC_Location location{3, 3, 7, 5};
-  uint32_t code = 130, entry = 0;
+  uint32_t code = EPDC_RC_REFUSED, entry = 0;
   Expression_Place place{{}, 44};
   ASSERT_NE(resolve(location, code, entry, 1, &place), nullptr);
   EXPECT_TRUE(logged("view place part 3 view 2 line 60"));
@@ -59,7 +59,7 @@ TEST_F(Location_Test, OtherLanguagesKeepTheirPlace) {
   evaluation->files_without_place.insert({part, 7});
   script_line(3, 7, 5, 5);
   EPDC_Location location{3, 3, 7, 5};
-  uint32_t code = 130, entry = 0;
+  uint32_t code = EPDC_RC_REFUSED, entry = 0;
   ASSERT_NE(resolve(location, code, entry), nullptr);
   EXPECT_TRUE(logged("view place part 3 view 7 line 5"));
 }
@@ -67,7 +67,7 @@ TEST_F(Location_Test, OtherLanguagesKeepTheirPlace) {
 TEST_F(Location_Test, DisassemblyLinesGoThroughTheListing) {
   script_line(2, 0, 17, 30);
   EPDC_Location location{2, 3, 0, 17};
-  uint32_t code = 130, entry = 0;
+  uint32_t code = EPDC_RC_REFUSED, entry = 0;
   ASSERT_NE(resolve(location, code, entry), nullptr);
   EXPECT_TRUE(logged("listing place part 3 line 17"));
   EXPECT_EQ(location.view_kind, 1u);
@@ -79,18 +79,18 @@ TEST_F(Location_Test, RefusalsAndCodes) {
     const char *name;
     EPDC_Location location;
     uint32_t thread;
-    uint32_t code;
+    EPDC_Return_Code code;
   };
   const Case cases[] = {
-      {"view kind 4", {4, 3, 1, 1}, 1, 11},
-      {"view kind 0 without thread", {0, 3, 1, 1}, 9, 11},
-      {"no thread for a source place", {1, 3, 1, 1}, 9, 130},
-      {"no such part", {1, 77, 1, 1}, 1, 130},
-      {"no such line", {1, 3, 1, 999}, 1, 130},
+      {"view kind 4", {4, 3, 1, 1}, 1, EPDC_RC_BAD_VIEW},
+      {"view kind 0 without thread", {0, 3, 1, 1}, 9, EPDC_RC_BAD_VIEW},
+      {"no thread for a source place", {1, 3, 1, 1}, 9, EPDC_RC_REFUSED},
+      {"no such part", {1, 77, 1, 1}, 1, EPDC_RC_REFUSED},
+      {"no such line", {1, 3, 1, 999}, 1, EPDC_RC_REFUSED},
   };
   for (const Case &c : cases) {
     EPDC_Location location = c.location;
-    uint32_t code = 130, entry = 0;
+    uint32_t code = EPDC_RC_REFUSED, entry = 0;
     EXPECT_EQ(resolve(location, code, entry, c.thread), nullptr) << c.name;
     EXPECT_EQ(code, c.code) << c.name;
   }
@@ -98,7 +98,7 @@ TEST_F(Location_Test, RefusalsAndCodes) {
 
 TEST_F(Location_Test, APartWithoutDebugInformationGivesAModuleContext) {
   EPDC_Location location{1, 5, 1, 8};
-  uint32_t code = 130, entry = 0;
+  uint32_t code = EPDC_RC_REFUSED, entry = 0;
   ASSERT_NE(resolve(location, code, entry), nullptr);
   EXPECT_TRUE(logged("module context part 5 'x'"));
   EXPECT_EQ(location.view_kind, 1u);
@@ -111,7 +111,7 @@ TEST_F(Location_Test, AnAmbiguousLineIsNarrowedToTheThreadsFunction) {
   part->functions = {{{0x1000, 0x1008}, a}, {{0x1008, 0x1100}, b}};
   script_line(1, 2, 10, 10, {a, b});
   EPDC_Location location{1, 3, 2, 10};
-  uint32_t code = 130, entry = 0;
+  uint32_t code = EPDC_RC_REFUSED, entry = 0;
   Expression_Place place;
   ASSERT_NE(resolve(location, code, entry, 1, &place), nullptr);
   EXPECT_EQ(entry, 22u);
@@ -122,7 +122,7 @@ TEST_F(Location_Test, AnAmbiguousLineIsNarrowedToTheThreadsFunction) {
   location = {1, 3, 2, 10};
   entry = 0;
   EXPECT_EQ(resolve(location, code, entry), nullptr);
-  EXPECT_EQ(code, 322u);
+  EXPECT_EQ(code, EPDC_RC_AMBIGUOUS);
   EXPECT_EQ(location.view_kind, 1u);
   EXPECT_EQ(location.line, 10u);
 }
@@ -132,7 +132,7 @@ TEST_F(Location_Test, AnEntryWordScopesTheSourcePlace) {
   Fake_Entry *b = part->add_entry(22, "b");
   script_line(1, 2, 10, 10, {a, b});
   EPDC_Location location{1, 3, 2, 10};
-  uint32_t code = 130, entry = 21;
+  uint32_t code = EPDC_RC_REFUSED, entry = 21;
   ASSERT_NE(resolve(location, code, entry, 2), nullptr);
   EXPECT_TRUE(logged("source place part 3 file 2 line 10 scope 21"));
 }
@@ -157,7 +157,8 @@ TEST_F(Location_Test, MakeContextRetriesInTheFunctionOfTheCurrentInstruction) {
   // Without such a function the first code stays.
   other_part->functions.clear();
   location = {1, 3, 2, 10};
-  EXPECT_EQ(table->make_context(result, "x", location, context, first, error, nullptr), 322u);
+  EXPECT_EQ(table->make_context(result, "x", location, context, first, error, nullptr),
+            EPDC_RC_AMBIGUOUS);
   EXPECT_EQ(context, nullptr);
 }
 
@@ -169,10 +170,11 @@ TEST_F(Location_Test, MakeContextTakesDecimalNumbersAsTheyAre) {
   EXPECT_EQ(result, IString("1234"));
   EXPECT_EQ(context, nullptr);
   EXPECT_TRUE(log.empty());
-  // An expression the evaluator refuses: 1, with its message.
+  // An expression the evaluator refuses fails, with its message.
   evaluation->refused["y"] = "no y here";
   script_line(1, 2, 10, 10);
-  EXPECT_EQ(table->make_context(result, "y", location, context, first, error, nullptr), 1u);
+  EXPECT_EQ(table->make_context(result, "y", location, context, first, error, nullptr),
+            EPDC_RC_FAILED);
   EXPECT_EQ(error, IString("no y here"));
 }
 
@@ -184,14 +186,16 @@ TEST_F(Location_Test, AddressTexts) {
   evaluation->refused["q"] = "";
   struct Case {
     const char *text;
-    uint32_t code;
+    EPDC_Return_Code code;
     const char *address;
     bool evaluated;
   };
   const Case cases[] = {
-      {"1000", 0, "0x1000", false},   {" 0x1F ", 0, "0x1F", false}, {"0X00ab", 0, "0x00ab", false},
-      {"ABC", 0, "0x00001234", true}, {"abc", 0, "0xabc", true},    {"p", 0, "0x000CAFE0", true},
-      {"q", 315, "", true},           {"0xq", 315, "", true},       {"", 315, "", true},
+      {"1000", EPDC_RC_OK, "0x1000", false},   {" 0x1F ", EPDC_RC_OK, "0x1F", false},
+      {"0X00ab", EPDC_RC_OK, "0x00ab", false}, {"ABC", EPDC_RC_OK, "0x00001234", true},
+      {"abc", EPDC_RC_OK, "0xabc", true},      {"p", EPDC_RC_OK, "0x000CAFE0", true},
+      {"q", EPDC_RC_NOT_EVALUATED, "", true},  {"0xq", EPDC_RC_NOT_EVALUATED, "", true},
+      {"", EPDC_RC_NOT_EVALUATED, "", true},
   };
   for (const Case &c : cases) {
     log.clear();
@@ -205,7 +209,8 @@ TEST_F(Location_Test, AddressTexts) {
     bool asked = std::any_of(log.begin(), log.end(),
                              [](const std::string &e) { return e.rfind("context", 0) == 0; });
     EXPECT_EQ(asked, c.evaluated) << c.text;
-    EXPECT_EQ(context != nullptr, c.code == 0 && c.evaluated && c.text != std::string("abc"))
+    EXPECT_EQ(context != nullptr,
+              c.code == EPDC_RC_OK && c.evaluated && c.text != std::string("abc"))
         << c.text;
   }
 }

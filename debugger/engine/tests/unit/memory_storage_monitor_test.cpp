@@ -110,7 +110,7 @@ public:
   uint32_t address_text(IString &text, uint32_t) override {
     auto it = world_->addresses.find(text_);
     if (it == world_->addresses.end())
-      return 315;
+      return EPDC_RC_NOT_EVALUATED;
     text = it->second;
     return 0;
   }
@@ -172,7 +172,7 @@ public:
     }
     auto it = w->addresses.find(text.str());
     if (it == w->addresses.end())
-      return 315;
+      return EPDC_RC_NOT_EVALUATED;
     address = it->second;
     auto expression = std::make_unique<Fake_Expression>(w, text.str());
     w->last_context = expression.get();
@@ -398,7 +398,7 @@ TEST_F(Storage_Monitor_Test, UpdateWritesParsedUnitsAndRefusesWhatItMust) {
     r.patch(fields + 20, text_at);
     return m->update(*r.stream(fields));
   };
-  EXPECT_EQ(update(0, 3, 3, "AB"), 319u);
+  EXPECT_EQ(update(0, 3, 3, "AB"), EPDC_RC_NOT_CHANGED);
   EXPECT_TRUE(world.writes.empty());
   EXPECT_EQ(update(1, 2, 1, " 4142 "), 0u);
   ASSERT_EQ(world.writes.size(), 1u);
@@ -412,19 +412,19 @@ TEST_F(Storage_Monitor_Test, UpdateWritesParsedUnitsAndRefusesWhatItMust) {
   // Column 2 (characters) keeps its blanks.
   EXPECT_EQ(update(0, 0, 2, " z"), 0u);
   EXPECT_EQ(world.writes.back().second, (std::vector<uint8_t>{' ', 'z'}));
-  // A text that does not parse: 319; the unit keeps its bytes.
+  // A text that does not parse answers EPDC_RC_NOT_CHANGED; the unit keeps its bytes.
   world.writes.clear();
   uint8_t before = world.at(0x1100);
-  EXPECT_EQ(update(0, 0, 1, "4G"), 319u);
+  EXPECT_EQ(update(0, 0, 1, "4G"), EPDC_RC_NOT_CHANGED);
   EXPECT_EQ(world.at(0x1100), before);
   for (const auto &write : world.writes)
     EXPECT_EQ(write.second, std::vector<uint8_t>{before});
   world.writes.clear();
-  EXPECT_EQ(update(0, 0, 1, "414"), 319u);
+  EXPECT_EQ(update(0, 0, 1, "414"), EPDC_RC_NOT_CHANGED);
   EXPECT_TRUE(world.writes.empty());
   // Into code: refused unless the session allows it.
   world.code_pages.insert(0x11);
-  EXPECT_EQ(update(0, 0, 1, "00"), 305u);
+  EXPECT_EQ(update(0, 0, 1, "00"), EPDC_RC_NOT_ACCEPTED);
   EXPECT_TRUE(world.writes.empty());
   world.code_writes = true;
   EXPECT_EQ(update(0, 0, 1, "00"), 0u);
@@ -443,7 +443,7 @@ TEST_F(Storage_Monitor_Test, UpdateSkipsUnreadableUnitsAndWritesTheOtherRuns) {
   r.text("A1A2A3A4????B1");
   r.patch(fields, base_at);
   r.patch(fields + 20, text_at);
-  EXPECT_EQ(m->update(*r.stream(fields)), 319u); // the last unit is unreadable
+  EXPECT_EQ(m->update(*r.stream(fields)), EPDC_RC_NOT_CHANGED); // the last unit is unreadable
   ASSERT_EQ(world.writes.size(), 1u);
   EXPECT_EQ(world.writes[0].first, 0x11FCu);
   EXPECT_EQ(world.writes[0].second, (std::vector<uint8_t>{0xA1, 0xA2, 0xA3, 0xA4}));
@@ -453,7 +453,7 @@ TEST_F(Storage_Monitor_Test, UpdateOfADisabledMonitorIsRefused) {
   auto m = opened(0, 0, 1, 16, 0x1100, 1, 0);
   Request r;
   r.u32(20).u32(0).u32(0).u32(1).u32(0).u32(26).text("1100").text("00");
-  EXPECT_EQ(m->update(*r.stream(8)), 319u);
+  EXPECT_EQ(m->update(*r.stream(8)), EPDC_RC_NOT_CHANGED);
   EXPECT_TRUE(world.writes.empty());
 }
 
@@ -462,20 +462,21 @@ TEST_F(Storage_Monitor_Test, OpenRefusals) {
     uint16_t address_style;
     std::string text;
     uint32_t thread;
-    uint32_t code;
+    EPDC_Return_Code code;
   };
   world.addresses["long"] = "0x123456789";
   world.addresses["base"] = "0x00001000";
   const Case cases[] = {
-      {4, "base", 0, 305},    {1, "   ", 0, 130},  {1, "base", 9, 3},
-      {1, "nothing", 0, 315}, {1, "long", 0, 315}, {1, "base", 2, 0},
+      {4, "base", 0, EPDC_RC_NOT_ACCEPTED},      {1, "   ", 0, EPDC_RC_REFUSED},
+      {1, "base", 9, EPDC_RC_BAD_DISPLAY_STYLE}, {1, "nothing", 0, EPDC_RC_NOT_EVALUATED},
+      {1, "long", 0, EPDC_RC_NOT_EVALUATED},     {1, "base", 2, EPDC_RC_OK},
   };
   for (const Case &c : cases) {
     auto m = make();
     IString error;
     Request r = open_request(0, 1, c.address_style, 1, 16, 0x80000000, &c.text, c.thread);
     EXPECT_EQ(m->open(*r.stream(8), error), c.code) << c.text;
-    if (c.code != 0) {
+    if (c.code != EPDC_RC_OK) {
       EXPECT_EQ(m->enablement(), c.code) << c.text;
     }
   }
@@ -485,15 +486,15 @@ TEST_F(Storage_Monitor_Test, OpenRefusals) {
     IString error;
     std::string text = "base";
     Request r = open_request(0, 1, 1, 7, 16, 0x80000000, &text);
-    EXPECT_EQ(m->open(*r.stream(8), error), 3u);
+    EXPECT_EQ(m->open(*r.stream(8), error), EPDC_RC_BAD_DISPLAY_STYLE);
   }
-  world.refused_code = 11;
+  world.refused_code = EPDC_RC_BAD_VIEW;
   world.refused_text = "no such name";
   auto m = make();
   IString error;
   std::string text = "x";
   Request r = open_request(0, 1, 1, 1, 16, 0x80000000, &text);
-  EXPECT_EQ(m->open(*r.stream(8), error), 11u);
+  EXPECT_EQ(m->open(*r.stream(8), error), EPDC_RC_BAD_VIEW);
   EXPECT_EQ(error.str(), "no such name");
 }
 
@@ -568,8 +569,8 @@ TEST_F(Storage_Monitor_Test, SetRangeWithoutExpressionChangesOnlyTheEnablement) 
   EXPECT_EQ(m->change_flags() & 0x0C80, 0x0C80);
   EXPECT_EQ(world.watches.back()->start, 0x12F0u);
   // A refused expression keeps the old context and answers its code.
-  world.refused_code = 315;
-  EXPECT_EQ(m->set_range(*s.stream(8), error), 315u);
+  world.refused_code = EPDC_RC_NOT_EVALUATED;
+  EXPECT_EQ(m->set_range(*s.stream(8), error), EPDC_RC_NOT_EVALUATED);
   EXPECT_TRUE(m->has_context());
 }
 
@@ -605,7 +606,7 @@ TEST_F(Storage_Monitor_Test, AnExpressionForThreadZeroIsEvaluatedInTheCurrentThr
   // No current thread: refused with 3, nothing evaluated.
   world.current_thread = 0;
   world.evaluated_thread = 0;
-  EXPECT_EQ(m->set_range(*range_request(0).stream(8), error), 3u);
+  EXPECT_EQ(m->set_range(*range_request(0).stream(8), error), EPDC_RC_BAD_DISPLAY_STYLE);
   EXPECT_EQ(world.evaluated_thread, 0u);
 }
 
@@ -639,7 +640,7 @@ TEST_F(Storage_Monitor_Test, ChangeStyleAppliesTheStylesAndReadsAgain) {
   EXPECT_EQ(m->base_text().str(), "1300");
   Request bad;
   bad.u16(7).u16(1).u32(16).u32(0).u32(0).u32(0);
-  EXPECT_EQ(m->change_style(*bad.stream(8)), 305u);
+  EXPECT_EQ(m->change_style(*bad.stream(8)), EPDC_RC_NOT_ACCEPTED);
 }
 
 TEST_F(Storage_Monitor_Test, DisableAndEnable) {
@@ -740,36 +741,36 @@ TEST_F(Storage_Monitor_Test, HugeRangesAreRefusedNotRead) {
     int32_t first, last;
     uint16_t style;
     uint32_t units;
-    uint32_t code;
+    EPDC_Return_Code code;
   };
   const Case cases[] = {
-      {-2147483647 - 1, 2147483647, 0, 1, 305},
-      {0, 0x10000, 1, 1, 305},
-      {0, 0, 11, 0x10001, 305},
-      {0, 0, 1, 0xFFFFFFFF, 305},
-      {0, 0xFFFF, 1, 16, 0},
-      {-2, 2, 11, 16, 0},
+      {-2147483647 - 1, 2147483647, 0, 1, EPDC_RC_NOT_ACCEPTED},
+      {0, 0x10000, 1, 1, EPDC_RC_NOT_ACCEPTED},
+      {0, 0, 11, 0x10001, EPDC_RC_NOT_ACCEPTED},
+      {0, 0, 1, 0xFFFFFFFF, EPDC_RC_NOT_ACCEPTED},
+      {0, 0xFFFF, 1, 16, EPDC_RC_OK},
+      {-2, 2, 11, 16, EPDC_RC_OK},
   };
   for (const Case &c : cases) {
     auto m = make();
     IString error;
     Request r = open_request(c.first, c.last, 1, c.style, c.units, 0x80000000);
     EXPECT_EQ(m->open(*r.stream(8), error), c.code) << c.first << " " << c.last;
-    if (c.code != 0) {
+    if (c.code != EPDC_RC_OK) {
       EXPECT_TRUE(world.watches.empty());
     }
   }
   auto m = opened(0, 1, 1, 16);
   Request style;
   style.u16(1).u16(11).u32(0x100000).u32(0).u32(0).u32(0);
-  EXPECT_EQ(m->change_style(*style.stream(8)), 305u);
+  EXPECT_EQ(m->change_style(*style.stream(8)), EPDC_RC_NOT_ACCEPTED);
   EXPECT_EQ(m->display_style(), 1u);
   world.addresses["there"] = "0x00001300";
   Request range;
   range.u32(uint32_t(-0x7FFFFFFF)).u32(0x7FFFFFFF).u32(0x80000000).u32(24);
   range.u32(40).u32(52).u32(0).u32(0).u32(0x00010001).u32(1).u32(3).text("there");
   IString error;
-  EXPECT_EQ(m->set_range(*range.stream(8), error), 305u);
+  EXPECT_EQ(m->set_range(*range.stream(8), error), EPDC_RC_NOT_ACCEPTED);
   EXPECT_EQ(m->last_line(), 1);
 }
 

@@ -234,12 +234,12 @@ TEST_F(Run_Request_Test, PrepareFailuresAnswerWithTheirMessages) {
     bool starts;      // the program model starts something
     bool reported;    // the starter reports the process
     std::string caps; // the capability record's text
-    uint32_t code;
+    EPDC_Return_Code code;
   };
   const Case cases[] = {
-      {"NothingStarted", false, false, "", 128},
-      {"NoCurrentRecord", true, false, "", 128},
-      {"CapabilityText", true, true, "the model refuses", 128},
+      {"NothingStarted", false, false, "", EPDC_RC_PROCESS_FAILED},
+      {"NoCurrentRecord", true, false, "", EPDC_RC_PROCESS_FAILED},
+      {"CapabilityText", true, true, "the model refuses", EPDC_RC_PROCESS_FAILED},
   };
   for (const Case &c : cases) {
     root.started = c.starts ? &program : nullptr;
@@ -602,19 +602,19 @@ TEST_F(Run_Request_Test, SetptabFindsTheSourceFileOfAPart) {
     std::string name;
     uint16_t part, kind;
     uint32_t number;
-    uint32_t code;
+    EPDC_Return_Code code;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {sub + "/prog.pli", 9, 1, 1, 5, message(131)},
-      {sub + "/prog.pli", 3, 1, 0, 320, part_message.str()},
-      {sub + "/prog.pli", 3, 1, 3, 320, part_message.str()},
-      {sub + "/other.pli", 3, 2, 2, 320, part_message.str()},
-      {sub + "/missing.pli", 3, 1, 1, 7, part_message.str()},
+      {sub + "/prog.pli", 9, 1, 1, EPDC_RC_NO_PART, message(131)},
+      {sub + "/prog.pli", 3, 1, 0, EPDC_RC_NO_FILE, part_message.str()},
+      {sub + "/prog.pli", 3, 1, 3, EPDC_RC_NO_FILE, part_message.str()},
+      {sub + "/other.pli", 3, 2, 2, EPDC_RC_NO_FILE, part_message.str()},
+      {sub + "/missing.pli", 3, 1, 1, EPDC_RC_NOT_FOUND, part_message.str()},
       // The name as given, with the recorded extension, then as a folder list.
-      {sub + "/prog.pli", 3, 1, 1, 0, ""},
-      {sub + "/prog", 3, 1, 1, 0, ""},
-      {sub, 3, 1, 1, 0, ""},
+      {sub + "/prog.pli", 3, 1, 1, EPDC_RC_OK, ""},
+      {sub + "/prog", 3, 1, 1, EPDC_RC_OK, ""},
+      {sub, 3, 1, 1, EPDC_RC_OK, ""},
   };
   IString expected;
   os->find_source_file(expected, IString(sub + "/prog.pli"), IString());

@@ -31,13 +31,13 @@ TEST_F(Start_Step_Rows_Test, ThePrepareAnswersTheLoadersStopTextWith243) {
   struct Row {
     const char *capability_text;
     const char *stop_text;
-    uint32_t code;
+    EPDC_Return_Code code;
     const char *message;
   };
   const Row rows[] = {
-      {"", "held by the loader", 243, "held by the loader"},
+      {"", "held by the loader", EPDC_RC_STOPPED, "held by the loader"},
       // The model's message comes first.
-      {"the model refuses", "held by the loader", 128, "the model refuses"},
+      {"the model refuses", "held by the loader", EPDC_RC_PROCESS_FAILED, "the model refuses"},
   };
   for (const Row &row : rows) {
     EPDC_Command *command = prepare();

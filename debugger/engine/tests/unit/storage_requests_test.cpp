@@ -81,7 +81,7 @@ protected:
     return text.str();
   }
   // A header-only reply of the request with the return code.
-  void expect_plain(const std::vector<uint8_t> &reply, uint32_t code, uint32_t rc) {
+  void expect_plain(const std::vector<uint8_t> &reply, uint32_t code, EPDC_Return_Code rc) {
     ASSERT_EQ(reply.size(), 24u);
     EXPECT_EQ(word(reply, 0), code);
     EXPECT_EQ(word(reply, 4), rc);
@@ -89,7 +89,7 @@ protected:
     EXPECT_EQ(word(reply, 20), 24u);
   }
   // A reply whose message sits at 24.
-  void expect_message(const std::vector<uint8_t> &reply, uint32_t code, uint32_t rc,
+  void expect_message(const std::vector<uint8_t> &reply, uint32_t code, EPDC_Return_Code rc,
                       const std::string &message) {
     ASSERT_GE(reply.size(), 26u);
     EXPECT_EQ(word(reply, 0), code);
@@ -120,8 +120,8 @@ protected:
 };
 
 TEST_F(Storage_Request_Test, OpensGiveConsecutiveIdentifiersAndHeaderOnlyReplies) {
-  expect_plain(send(open_request()), EPDC_STORAGE_OPEN2, 0);
-  expect_plain(send(open_request()), EPDC_STORAGE_OPEN2, 0);
+  expect_plain(send(open_request()), EPDC_STORAGE_OPEN2, EPDC_RC_OK);
+  expect_plain(send(open_request()), EPDC_STORAGE_OPEN2, EPDC_RC_OK);
   ASSERT_EQ(model->storage_monitors().size(), 2u);
   EXPECT_EQ(model->storage_monitors()[0]->identifier(), 1u);
   EXPECT_EQ(model->storage_monitors()[1]->identifier(), 2u);
@@ -129,7 +129,7 @@ TEST_F(Storage_Request_Test, OpensGiveConsecutiveIdentifiersAndHeaderOnlyReplies
 
 TEST_F(Storage_Request_Test, AnOpenWithoutAMonitorAnswersWithItsMessage) {
   model_fakes().storage = false;
-  expect_message(send(open_request()), EPDC_STORAGE_OPEN2, 1, catalog(162));
+  expect_message(send(open_request()), EPDC_STORAGE_OPEN2, EPDC_RC_FAILED, catalog(162));
   EXPECT_TRUE(model->storage_monitors().empty());
 }
 
@@ -137,7 +137,7 @@ TEST_F(Storage_Request_Test, EveryRequestOfAnUnknownMonitorAnswers1With140) {
   send(open_request());
   for (uint32_t code = EPDC_STORAGE_SETENABLEMENT; code <= EPDC_STORAGE_UPDATE; ++code) {
     SCOPED_TRACE(code);
-    expect_message(send(storage_request(code, 7)), code, 1, catalog(140));
+    expect_message(send(storage_request(code, 7)), code, EPDC_RC_FAILED, catalog(140));
   }
   EXPECT_EQ(catalog(140), "The storage monitor does not exist.");
   EXPECT_TRUE(log.empty());
@@ -147,12 +147,12 @@ TEST_F(Storage_Request_Test, CloseTakesTheMonitorOutAndLaterRequestsFindNothing)
   send(open_request());
   send(open_request());
   log.clear();
-  expect_plain(send(storage_request(EPDC_STORAGE_CLOSE, 1)), EPDC_STORAGE_CLOSE, 0);
+  expect_plain(send(storage_request(EPDC_STORAGE_CLOSE, 1)), EPDC_STORAGE_CLOSE, EPDC_RC_OK);
   EXPECT_EQ(log, (Call_Log{"storage 1 closed", "storage 1 stop", "storage 1 gone"}));
   ASSERT_EQ(model->storage_monitors().size(), 1u);
   EXPECT_EQ(model->storage_monitors()[0]->identifier(), 2u);
   for (uint32_t code : {EPDC_STORAGE_SETENABLEMENT, EPDC_STORAGE_CLOSE, EPDC_STORAGE_UPDATE})
-    expect_message(send(storage_request(code, 1)), code, 1, catalog(140));
+    expect_message(send(storage_request(code, 1)), code, EPDC_RC_FAILED, catalog(140));
   // The identifier is never given again.
   send(open_request());
   EXPECT_EQ(model->storage_monitors().back()->identifier(), 3u);
@@ -181,16 +181,16 @@ TEST_F(Storage_Request_Test, AnOpenWhoseExpressionRecordIsNotInTheRequestOpensNo
     std::vector<uint8_t> request = plain;
     for (int i = 0; i < 4; ++i)
       request[record_field + i] = uint8_t(record >> (8 * (3 - i)));
-    expect_message(send(request), EPDC_STORAGE_OPEN2, 1, catalog(162));
+    expect_message(send(request), EPDC_STORAGE_OPEN2, EPDC_RC_FAILED, catalog(162));
   }
   EXPECT_TRUE(model->storage_monitors().empty());
-  expect_plain(send(open_request()), EPDC_STORAGE_OPEN2, 0);
+  expect_plain(send(open_request()), EPDC_STORAGE_OPEN2, EPDC_RC_OK);
   EXPECT_EQ(model->storage_monitors()[0]->identifier(), 1u);
 }
 
 TEST_F(Storage_Request_Test, StackRequestsOfAnUnknownThreadAnswer314WithoutMessage) {
   for (uint32_t code : {uint32_t(EPDC_STACK_OPEN), uint32_t(EPDC_STACK_CLOSE)})
-    expect_plain(send(Request(code).u32(9).done()), code, 314);
+    expect_plain(send(Request(code).u32(9).done()), code, EPDC_RC_NO_THREAD);
 }
 
 TEST_F(Storage_Request_Test, StackOpenAndCloseCountTheThreadsViews) {
@@ -198,10 +198,10 @@ TEST_F(Storage_Request_Test, StackOpenAndCloseCountTheThreadsViews) {
   model->program()->thread_created(&controller);
   EPDC_Thread *thread = model->program()->find_thread(1);
   ASSERT_NE(thread, nullptr);
-  expect_plain(send(Request(EPDC_STACK_OPEN).u32(1).done()), EPDC_STACK_OPEN, 0);
+  expect_plain(send(Request(EPDC_STACK_OPEN).u32(1).done()), EPDC_STACK_OPEN, EPDC_RC_OK);
   EXPECT_TRUE(thread->stack_open());
   EXPECT_EQ(thread->open_views(), 1u);
-  expect_plain(send(Request(EPDC_STACK_CLOSE).u32(1).done()), EPDC_STACK_CLOSE, 0);
+  expect_plain(send(Request(EPDC_STACK_CLOSE).u32(1).done()), EPDC_STACK_CLOSE, EPDC_RC_OK);
   EXPECT_FALSE(thread->stack_open());
   EXPECT_EQ(thread->open_views(), 0u);
 }
@@ -210,7 +210,7 @@ TEST_F(Storage_Request_Test, UsageCheckWithoutDebuggeeIsKeptForTheNextOne) {
   for (uint32_t flag : {1u, 0u, 0x80000001u}) {
     SCOPED_TRACE(flag);
     const std::vector<uint8_t> reply = send(Request(EPDC_STORAGE_USAGE_CHECK).u32(flag).done());
-    expect_plain(reply, EPDC_STORAGE_USAGE_CHECK, 0);
+    expect_plain(reply, EPDC_STORAGE_USAGE_CHECK, EPDC_RC_OK);
     EXPECT_EQ(word(reply, 8), 0u); // no change packets announced
     EXPECT_TRUE(model->heap_check_pending());
     EXPECT_EQ(session->capabilities()->setting_word(3), flag);
@@ -232,12 +232,13 @@ protected:
 
 TEST_F(Scripted_Storage_Request_Test, AFailedOpenAnswersItsMessageAndUsesUpItsIdentifier) {
   struct Case {
-    uint32_t code;
+    EPDC_Return_Code code;
     const char *error;
     uint32_t message;
   };
-  const Case cases[] = {{305, "", 146}, {3, "", 151},   {16, "", 180},
-                        {130, "", 162}, {315, "", 162}, {11, "no such name", 0}};
+  const Case cases[] = {{EPDC_RC_NOT_ACCEPTED, "", 146},  {EPDC_RC_BAD_DISPLAY_STYLE, "", 151},
+                        {EPDC_RC_NOT_READABLE, "", 180},  {EPDC_RC_REFUSED, "", 162},
+                        {EPDC_RC_NOT_EVALUATED, "", 162}, {EPDC_RC_BAD_VIEW, "no such name", 0}};
   uint32_t identifier = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.code);
@@ -253,7 +254,7 @@ TEST_F(Scripted_Storage_Request_Test, AFailedOpenAnswersItsMessageAndUsesUpItsId
   }
   Scripted_Storage::code = 0;
   Scripted_Storage::error.clear();
-  expect_plain(send(open_request()), EPDC_STORAGE_OPEN2, 0);
+  expect_plain(send(open_request()), EPDC_STORAGE_OPEN2, EPDC_RC_OK);
   EXPECT_EQ(model->storage_monitors().back()->identifier(), identifier + 1);
 }
 
@@ -274,15 +275,19 @@ TEST_F(Scripted_Storage_Request_Test, OperationFailuresAnswerTheirMessages) {
   send(open_request());
   struct Case {
     uint32_t request;
-    uint32_t code;
+    EPDC_Return_Code code;
     const char *error;
     uint32_t message;
   };
   const Case cases[] = {
-      {EPDC_STORAGE_UPDATE, 319, "", 137},     {EPDC_STORAGE_SETSTYLE2, 315, "", 136},
-      {EPDC_STORAGE_SETRANGE, 130, "", 162},   {EPDC_STORAGE_UPDATE, 16, "", 180},
-      {EPDC_STORAGE_SETSTYLE2, 305, "", 140},  {EPDC_STORAGE_SETRANGE, 3, "", 140},
-      {EPDC_STORAGE_SETRANGE, 11, "bad x", 0}, {EPDC_STORAGE_UPDATE, 11, "ignored", 140},
+      {EPDC_STORAGE_UPDATE, EPDC_RC_NOT_CHANGED, "", 137},
+      {EPDC_STORAGE_SETSTYLE2, EPDC_RC_NOT_EVALUATED, "", 136},
+      {EPDC_STORAGE_SETRANGE, EPDC_RC_REFUSED, "", 162},
+      {EPDC_STORAGE_UPDATE, EPDC_RC_NOT_READABLE, "", 180},
+      {EPDC_STORAGE_SETSTYLE2, EPDC_RC_NOT_ACCEPTED, "", 140},
+      {EPDC_STORAGE_SETRANGE, EPDC_RC_BAD_DISPLAY_STYLE, "", 140},
+      {EPDC_STORAGE_SETRANGE, EPDC_RC_BAD_VIEW, "bad x", 0},
+      {EPDC_STORAGE_UPDATE, EPDC_RC_BAD_VIEW, "ignored", 140},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.request) + " " + std::to_string(c.code));
@@ -293,7 +298,8 @@ TEST_F(Scripted_Storage_Request_Test, OperationFailuresAnswerTheirMessages) {
   }
   // The enablement never fails and the monitor stays.
   Scripted_Storage::code = 9;
-  expect_plain(send(storage_request(EPDC_STORAGE_SETENABLEMENT, 1)), EPDC_STORAGE_SETENABLEMENT, 0);
+  expect_plain(send(storage_request(EPDC_STORAGE_SETENABLEMENT, 1)), EPDC_STORAGE_SETENABLEMENT,
+               EPDC_RC_OK);
   EXPECT_EQ(model->storage_monitors().size(), 1u);
 }
 
@@ -328,21 +334,22 @@ TEST_F(Storage_Request_Test, AFailedStackWalkAnswers325WithTheStacksMessageOnce)
   ASSERT_NE(model->program()->find_thread(1), nullptr);
   struct Case {
     uint16_t end_code;
-    uint32_t rc;
+    EPDC_Return_Code rc;
     uint32_t message;
   };
-  const Case cases[] = {{7, 325, 161}, {6, 0, 0}, {2, 325, 225}};
+  const Case cases[] = {
+      {7, EPDC_RC_WALK_FAILED, 161}, {6, EPDC_RC_OK, 0}, {2, EPDC_RC_WALK_FAILED, 225}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.end_code);
     walker.end_code = c.end_code;
     const std::vector<uint8_t> reply = send(Request(EPDC_STACK_OPEN).u32(1).done());
-    if (c.rc == 0)
-      expect_plain(reply, EPDC_STACK_OPEN, 0);
+    if (c.rc == EPDC_RC_OK)
+      expect_plain(reply, EPDC_STACK_OPEN, EPDC_RC_OK);
     else
       expect_message(reply, EPDC_STACK_OPEN, c.rc, catalog(c.message));
   }
   walker.end_code = 7;
-  expect_plain(send(Request(EPDC_STACK_CLOSE).u32(1).done()), EPDC_STACK_CLOSE, 0);
+  expect_plain(send(Request(EPDC_STACK_CLOSE).u32(1).done()), EPDC_STACK_CLOSE, EPDC_RC_OK);
   // The thread ends before its controller goes.
   model->program()->thread_ended(&controller, 0);
   model_fakes().thread_maker = nullptr;
