@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-// A node that takes values: "bad" is refused with 131 and a message.
+// A node that takes values: "bad" is refused with EPDC_RC_VALUE_REFUSED and a message.
 class Writable_Node : public Item_Node {
 public:
   using Item_Node::Item_Node;
@@ -22,7 +22,7 @@ public:
     writes.push_back(text.str());
     if (text == IString("bad")) {
       message = IString("refused");
-      return 131;
+      return EPDC_RC_VALUE_REFUSED;
     }
     return 0;
   }

@@ -5,6 +5,7 @@
 #include "epdc_bkpt_set_command.hpp"
 #include "epdc_breakpoint_table.hpp"
 #include "epdc_model.hpp"
+#include "epdc_return_codes.hpp"
 #include "location.hpp"
 #include "program_event_location.hpp"
 #include "program_process.hpp"
@@ -36,7 +37,7 @@ Test_Address_Breakpoint::Test_Address_Breakpoint(const Breakpoint_Request &reque
     event = program->add_code_event_at(address.get(), debuggee, nullptr, nullptr, 0,
                                        request_->hit_from, request_->hit_to, request_->hit_every);
   if (event == nullptr) {
-    result_ = no_location;
+    result_ = EPDC_RC_NOT_EVALUATED;
     return;
   }
   planted_ = static_cast<Program_Event_Location *>(

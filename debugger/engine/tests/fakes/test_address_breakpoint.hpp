@@ -13,9 +13,6 @@ class Program_Event_Location;
 
 class Test_Address_Breakpoint : public EPDC_Breakpoint {
 public:
-  // Return codes.
-  enum : uint32_t { no_location = 315 };
-
   Test_Address_Breakpoint(const Breakpoint_Request &request, uint32_t identifier,
                           EPDC_Breakpoint_Table *table);
   // Leaves its location, or the table when it has none.

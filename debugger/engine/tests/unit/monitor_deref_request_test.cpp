@@ -243,10 +243,12 @@ TEST_F(Monitor_Deref_Test, LocalMonitorGoesOnTheThreadsListWithTheNextIdentifier
 
 TEST_F(Monitor_Deref_Test, OtherKindsAreAddedToTheTableAtTheFirstMonitorsPlace) {
   const struct {
-    uint32_t answer;
+    EPDC_Return_Code answer;
     const char *refusal;
-    uint32_t code;
-  } rows[] = {{0, "", 0}, {322, "ambiguous", 130}, {11, "", 130}};
+    EPDC_Return_Code code;
+  } rows[] = {{EPDC_RC_OK, "", EPDC_RC_OK},
+              {EPDC_RC_AMBIGUOUS, "ambiguous", EPDC_RC_REFUSED},
+              {EPDC_RC_BAD_VIEW, "", EPDC_RC_REFUSED}};
   for (const auto &row : rows) {
     table->added.clear();
     table->add_answer = row.answer;

@@ -279,11 +279,13 @@ TEST_F(Monitor_Request_Test, RequestsCutShortAnswerErrors) {
   send(evalexpr(0x80, "a"));
   struct Case {
     uint32_t code;
-    uint32_t return_code;
+    EPDC_Return_Code return_code;
   };
-  const Case cases[] = {{EPDC_EVALEXPR, 130},  {EPDC_MONDISABLE, 130}, {EPDC_MONENABLE, 130},
-                        {EPDC_MONCLOSE, 130},  {EPDC_MONSVALUE, 131},  {EPDC_MONOPENLV, 314},
-                        {EPDC_MONCLOSELV, 314}};
+  const Case cases[] = {
+      {EPDC_EVALEXPR, EPDC_RC_REFUSED},        {EPDC_MONDISABLE, EPDC_RC_REFUSED},
+      {EPDC_MONENABLE, EPDC_RC_REFUSED},       {EPDC_MONCLOSE, EPDC_RC_REFUSED},
+      {EPDC_MONSVALUE, EPDC_RC_VALUE_REFUSED}, {EPDC_MONOPENLV, EPDC_RC_NO_THREAD},
+      {EPDC_MONCLOSELV, EPDC_RC_NO_THREAD}};
   for (const Case &c : cases) {
     // The header alone, and the header with one stray byte.
     for (size_t extra : {0u, 1u}) {

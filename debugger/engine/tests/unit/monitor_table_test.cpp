@@ -107,17 +107,17 @@ TEST_F(Monitor_Table_Test, ARefusedMonitorUsesNoIdentifier) {
   request.thread = 1;
   request.expression = "bad";
   IString error;
-  EXPECT_EQ(table->add_expression_monitor(request, error), 130u);
+  EXPECT_EQ(table->add_expression_monitor(request, error), EPDC_RC_REFUSED);
   EXPECT_FALSE(error.isEmpty()); // message 160 of the catalog
   IString message_160;
   session->os_services()->message_text(message_160, 160);
   EXPECT_EQ(error, message_160);
   request.expression = "worse";
   error = IString();
-  EXPECT_EQ(table->add_expression_monitor(request, error), 130u);
+  EXPECT_EQ(table->add_expression_monitor(request, error), EPDC_RC_REFUSED);
   EXPECT_EQ(error, IString("no such name"));
   request.location.view_kind = 7;
-  EXPECT_EQ(table->add_expression_monitor(request, error), 11u);
+  EXPECT_EQ(table->add_expression_monitor(request, error), EPDC_RC_BAD_VIEW);
   EXPECT_TRUE(table->monitors().empty());
   EXPECT_EQ(table->next_identifier(), 1u);
   EXPECT_EQ(changes(), 0u);
@@ -206,7 +206,7 @@ TEST_F(Monitor_Table_Test, RemovingTwiceAnswers130AndTheDeletionIsRecordedOnce) 
   list->clear();
   EXPECT_EQ(table->remove_monitor(1), 0u);
   EXPECT_EQ(changes(), 1u);
-  EXPECT_EQ(table->remove_monitor(1), 130u);
+  EXPECT_EQ(table->remove_monitor(1), EPDC_RC_REFUSED);
   EXPECT_EQ(changes(), 1u);
   EXPECT_EQ(table->find_monitor(1), nullptr);
   EXPECT_NE(table->find_monitor(2), nullptr);

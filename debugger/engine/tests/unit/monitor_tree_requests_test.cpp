@@ -172,9 +172,13 @@ TEST_F(Monitor_Tree_Test, RepresentationByPositionInTheNodesList) {
   const struct {
     uint32_t node_id;
     uint16_t number;
-    uint32_t code;
+    EPDC_Return_Code code;
     uint8_t asked;
-  } rows[] = {{1, 2, 0, 4}, {1, 3, 0, 9}, {1, 0, 130, 0}, {1, 4, 130, 0}, {77, 1, 313, 0}};
+  } rows[] = {{1, 2, EPDC_RC_OK, 4},
+              {1, 3, EPDC_RC_OK, 9},
+              {1, 0, EPDC_RC_REFUSED, 0},
+              {1, 4, EPDC_RC_REFUSED, 0},
+              {77, 1, EPDC_RC_NO_NODE, 0}};
   for (const auto &row : rows) {
     node->asked.clear();
     table->noted.clear();

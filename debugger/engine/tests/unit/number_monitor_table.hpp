@@ -18,7 +18,7 @@ public:
     if (digits.rfind("0x", 0) == 0)
       digits = digits.substr(2);
     if (digits.empty() || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-      return 315;
+      return EPDC_RC_NOT_EVALUATED;
     address = IString("0x" + digits);
     return 0;
   }

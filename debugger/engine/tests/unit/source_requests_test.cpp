@@ -352,12 +352,13 @@ TEST_F(Source_Request_Test, ConvertGoesBetweenSourceAndListingLinesAsPdbutilMaps
     uint16_t part, view;
     uint32_t index;
     uint16_t target;
-    uint32_t code, message;
-  } failures[] = {{part_id(), 2, 2, 1, 320, 174},
-                  {part_id(), 1, 9, 2, 320, 174},
-                  {part_id(), 4, 1, 2, 11, 130},
-                  {part_id(), 1, 1, 0, 11, 130},
-                  {0x7777, 1, 1, 2, 5, 131}};
+    EPDC_Return_Code code;
+    uint32_t message;
+  } failures[] = {{part_id(), 2, 2, 1, EPDC_RC_NO_FILE, 174},
+                  {part_id(), 1, 9, 2, EPDC_RC_NO_FILE, 174},
+                  {part_id(), 4, 1, 2, EPDC_RC_BAD_VIEW, 130},
+                  {part_id(), 1, 1, 0, EPDC_RC_BAD_VIEW, 130},
+                  {0x7777, 1, 1, 2, EPDC_RC_NO_PART, 131}};
   for (const Failure &f : failures) {
     SCOPED_TRACE(f.code);
     std::vector<uint8_t> r = convert(f.part, f.view, f.index, 3, f.target);

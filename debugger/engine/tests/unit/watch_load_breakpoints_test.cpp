@@ -184,11 +184,11 @@ TEST_F(Watch_Load_Test, StorageChangeRefusals) {
     std::string text;
     uint32_t thread;
     uint16_t refusal;
-    uint32_t code;
-  } rows[] = {{"no such thread", "2000", 9, 0, 309},
-              {"not evaluated", "no such name", 0, 0, 315},
-              {"thread refused", "2000", 0, 10, 309},
-              {"conflict", "2000", 0, 11, 308}};
+    EPDC_Return_Code code;
+  } rows[] = {{"no such thread", "2000", 9, 0, EPDC_RC_NOT_SUPPORTED},
+              {"not evaluated", "no such name", 0, 0, EPDC_RC_NOT_EVALUATED},
+              {"thread refused", "2000", 0, 10, EPDC_RC_NOT_SUPPORTED},
+              {"conflict", "2000", 0, 11, EPDC_RC_CONFLICTS}};
   for (const auto &row : rows) {
     process.space().watch_refusal = row.refusal;
     Set2 f;
