@@ -2,6 +2,7 @@
 // entry points only, on i386 programs under qemu-i386, judged by nm, objdump
 // and gdb over a second qemu-i386. Every reply and change packet goes through
 // the packet checker.
+#include "epdc_return_codes.hpp"
 #include "road_test.hpp"
 
 #include <gtest/gtest.h>
@@ -380,7 +381,7 @@ TEST_F(Breakpoint_Road, AWatchForNoThreadIsRefusedAndALoadWatchForNoFileIsKept) 
   watch.length = 4;
   watch.thread = 99;
   Bytes reply = round_trip(epdc_client::breakpoint_set2_request(watch));
-  EXPECT_EQ(Reader(reply).u32(4), 309u);
+  EXPECT_EQ(Reader(reply).u32(4), EPDC_RC_NOT_SUPPORTED);
   EXPECT_EQ(Reader(reply).u32(8) & changed_breakpoints, 0u) << "nothing listed";
 
   epdc_client::Breakpoint_Set2 load;
@@ -388,7 +389,7 @@ TEST_F(Breakpoint_Road, AWatchForNoThreadIsRefusedAndALoadWatchForNoFileIsKept) 
   load.location = "NOSUCH";
   reply = round_trip(epdc_client::breakpoint_set2_request(load));
   Reader r(reply);
-  EXPECT_EQ(r.u32(4), 328u);
+  EXPECT_EQ(r.u32(4), EPDC_RC_NOT_ON_PATH);
   ASSERT_NE(r.u32(8) & changed_breakpoints, 0u);
   const Bytes *packet = nullptr;
   const size_t at = breakpoint_item(packet, 1);
@@ -543,7 +544,7 @@ TEST_F(Breakpoint_Road, TheInnermostStackEntryViewsTheLineAtEip) {
   EXPECT_EQ(listing_address(r.u16(24), r.u32(32)), at);
   for (uint32_t number : {0u, count + 1}) {
     reply = round_trip(epdc_client::words_request(15, {1, number}));
-    EXPECT_EQ(Reader(reply).u32(4), 325u) << number;
+    EXPECT_EQ(Reader(reply).u32(4), EPDC_RC_WALK_FAILED) << number;
     ASSERT_EQ(reply.size(), 36u);
     for (size_t at = 24; at < 36; ++at)
       EXPECT_EQ(reply[at], 0u) << number;

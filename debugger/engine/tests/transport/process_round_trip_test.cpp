@@ -2,6 +2,7 @@
 // the processes of this machine as ps sees them.
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
+#include "epdc_return_codes.hpp"
 #include "road_test.hpp"
 
 #include <gtest/gtest.h>
@@ -146,7 +147,7 @@ protected:
   }
   void expect_attach_refused(const Bytes &reply, uint32_t message = 187) {
     Reader r(reply);
-    EXPECT_EQ(r.u32(4), 128u);
+    EXPECT_EQ(r.u32(4), EPDC_RC_PROCESS_FAILED);
     EXPECT_EQ(r.u32(12), 58u);
     for (size_t at = 24; at < 58; at += 2)
       EXPECT_EQ(r.u16(at), 0u) << at;
@@ -208,7 +209,7 @@ TEST_F(Process_Round_Trip, AttachRefusalsAndUnknownDetach) {
 
   Bytes reply = reply_to(detach(uint32_t(sleeper), 2));
   Reader r(reply);
-  EXPECT_EQ(r.u32(4), 128u);
+  EXPECT_EQ(r.u32(4), EPDC_RC_PROCESS_FAILED);
   EXPECT_EQ(reply.size(), 30u);
   // The child still runs.
   EXPECT_EQ(waitpid(sleeper, nullptr, WNOHANG), 0);
@@ -275,7 +276,7 @@ TEST(Prepare_Order, BeforeTheInitializeAndWhilePreparedEachPrepareIsAnswered) {
   auto early = engine.receive();
   ASSERT_TRUE(early.has_value());
   EXPECT_EQ(epdc_client::check_reply(*early), "");
-  EXPECT_EQ(Reader(*early).u32(4), 128u) << "refused before the initialize";
+  EXPECT_EQ(Reader(*early).u32(4), EPDC_RC_PROCESS_FAILED) << "refused before the initialize";
   EXPECT_TRUE(road_test::own_processes_of(debuggee("dbg_loop")).empty()) << "nothing started";
 
   ASSERT_EQ(engine.send(epdc_client::initialize_request(epdc_client::Initialize())), 0);

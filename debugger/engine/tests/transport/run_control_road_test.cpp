@@ -2,6 +2,7 @@
 // debuggees and on i386 programs under qemu-i386: programs that end while a
 // request waits, and a client that leaves a running program. Every reply and
 // change packet goes through the packet checker.
+#include "epdc_return_codes.hpp"
 #include "road_test.hpp"
 
 #include <win32/debug_script.h>
@@ -128,7 +129,7 @@ protected:
   // What the session says once the program has gone: nothing to start.
   void expect_nothing_to_start() {
     Bytes reply = round_trip(epdc_client::code_request(31));
-    EXPECT_EQ(Reader(reply).u32(4), 1u);
+    EXPECT_EQ(Reader(reply).u32(4), EPDC_RC_FAILED);
     EXPECT_EQ(Reader(reply).text(24),
               "The program has not been prepared, or it could not be started.");
   }
@@ -158,7 +159,7 @@ TEST_F(Run_Control_Road, AScriptedProgramThatEndsBeforeItsFirstStopIsNotPrepared
   Bytes reply = round_trip(epdc_client::prepare_request(program));
   Reader r(reply);
   EXPECT_EQ(r.u32(0), 30u);
-  EXPECT_EQ(r.u32(4), 128u);
+  EXPECT_EQ(r.u32(4), EPDC_RC_PROCESS_FAILED);
   EXPECT_EQ(r.u32(12), 52u);
   EXPECT_NE(r.text(52).find("could not be loaded"), std::string::npos) << r.text(52);
   expect_nothing_to_start();

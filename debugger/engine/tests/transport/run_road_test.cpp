@@ -1,6 +1,7 @@
 // The road from a program name to a debuggee, through the engine library's
 // five entry points only; every reply and change packet goes through the
 // packet checker.
+#include "epdc_return_codes.hpp"
 #include "road_test.hpp"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ TEST_F(Run_Road, StartBeforeAPrepareAnswers1With126) {
   Bytes reply = round_trip(epdc_client::code_request(31));
   Reader r(reply);
   EXPECT_EQ(r.u32(0), 31u);
-  EXPECT_EQ(r.u32(4), 1u);
+  EXPECT_EQ(r.u32(4), EPDC_RC_FAILED);
   EXPECT_EQ(r.u32(12), 24u);
   EXPECT_EQ(r.text(24), "The program has not been prepared, or it could not be started.");
   EXPECT_EQ(reply.size(), 26 + r.text(24).size());
@@ -44,7 +45,7 @@ TEST_F(Run_Road, AStepWithoutAnActionIsAnsweredAtOnce) {
     Bytes reply = round_trip(epdc_client::step_request(step));
     Reader r(reply);
     EXPECT_EQ(r.u32(0), 2u);
-    EXPECT_EQ(r.u32(4), 11u) << int(type);
+    EXPECT_EQ(r.u32(4), EPDC_RC_BAD_VIEW) << int(type);
     EXPECT_EQ(r.u32(12), 38u);
     EXPECT_EQ(r.u16(28), 0u);
     EXPECT_EQ(r.u32(34), 0u);
@@ -59,7 +60,7 @@ TEST_F(Run_Road, APrepareOfAProgramThatIsNotThereAnswers128With141) {
   Bytes reply = round_trip(epdc_client::prepare_request("  " + name + "  ", "a b"));
   Reader r(reply);
   EXPECT_EQ(r.u32(0), 30u);
-  EXPECT_EQ(r.u32(4), 128u);
+  EXPECT_EQ(r.u32(4), EPDC_RC_PROCESS_FAILED);
   EXPECT_EQ(r.u32(12), 52u);
   for (size_t at = 24; at < 52; at += 4)
     EXPECT_EQ(r.u32(at), 0u) << at;
@@ -69,7 +70,7 @@ TEST_F(Run_Road, APrepareOfAProgramThatIsNotThereAnswers128With141) {
   EXPECT_EQ(reply.size(), 54 + text.size());
   // Nothing was started, so nothing can be run.
   reply = round_trip(epdc_client::code_request(31));
-  EXPECT_EQ(Reader(reply).u32(4), 1u);
+  EXPECT_EQ(Reader(reply).u32(4), EPDC_RC_FAILED);
 }
 
 TEST_F(Run_Road, FreezeAndThawOfAnUnknownThreadAreIgnored) {

@@ -2,6 +2,7 @@
 // entry points only: scripted debuggees that end before their first stop, and
 // dbg_basic under qemu-i386, judged by nm, objdump and gdb. Every reply and
 // change packet goes through the packet checker.
+#include "epdc_return_codes.hpp"
 #include "road_test.hpp"
 
 #include <win32/debug_script.h>
@@ -195,7 +196,7 @@ TEST_F(Scripted_Steps_Road, AnEndBeforeTheFirstStopAnswersReason11) {
     EXPECT_TRUE(planted);
     EXPECT_EQ(created, child ? 2u : 1u);
     reply = round_trip(epdc_client::code_request(31));
-    EXPECT_EQ(Reader(reply).u32(4), 1u);
+    EXPECT_EQ(Reader(reply).u32(4), EPDC_RC_FAILED);
     EXPECT_EQ(Reader(reply).text(24), catalog_message(126));
     EXPECT_EQ(engine().disconnect(), 0);
   }
@@ -568,7 +569,7 @@ TEST_F(Qemu_Steps_Road, AStartAfterACloseAnswers1With126) {
   reply = round_trip(epdc_client::code_request(31));
   Reader r(reply);
   EXPECT_EQ(r.u32(0), 31u);
-  EXPECT_EQ(r.u32(4), 1u);
+  EXPECT_EQ(r.u32(4), EPDC_RC_FAILED);
   EXPECT_EQ(r.u32(12), 24u);
   EXPECT_EQ(r.text(24), catalog_message(126));
   EXPECT_EQ(r.u32(8) & road_test::changed_parts, 0u);

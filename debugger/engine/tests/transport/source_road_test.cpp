@@ -4,6 +4,7 @@
 // pages hold the image as the loader maps it, and m.c stays where the debug
 // data names it. sed, grep, llvm-pdbutil, llvm-symbolizer and objdump judge
 // the replies; every reply and change packet goes through the packet checker.
+#include "epdc_return_codes.hpp"
 #include "m_image_oracles.hpp"
 #include "road_test.hpp"
 
@@ -399,7 +400,7 @@ TEST_F(Source_Road, ContextOfEveryInstructionIsLlvmSymbolizersFunctionAndLine) {
   EXPECT_GT(with_lines, 0u);
   Bytes reply = round_trip(epdc_client::word_request(212, 0x100));
   Reader r(reply);
-  EXPECT_EQ(r.u32(4), 1u);
+  EXPECT_EQ(r.u32(4), EPDC_RC_FAILED);
   ASSERT_EQ(reply.size(), 36u);
   EXPECT_EQ(r.u32(24), 0u);
   EXPECT_EQ(r.u32(28), 0u);
@@ -428,7 +429,7 @@ TEST_F(Source_Road, ConvertGoesToAListingLineOfPdbutilsAddressAndBack) {
   }
   Bytes reply = round_trip(epdc_client::context_convert_request(part_.identifier, 2, 2, 3, 1));
   Reader r(reply);
-  EXPECT_EQ(r.u32(4), 320u);
+  EXPECT_EQ(r.u32(4), EPDC_RC_NO_FILE);
   EXPECT_EQ(Bytes(reply.begin() + 24, reply.begin() + 36), Bytes(12, 0));
   EXPECT_EQ(r.u32(12), 36u);
   EXPECT_EQ(r.text(36), road_test::catalog_message(174));
@@ -681,7 +682,7 @@ TEST_F(Line_Breakpoint_Road, ADeferredLineInAModuleNotLoadedWaits) {
     epdc_client::Breakpoint_Set unnamed = request;
     unnamed.texts[missing].clear();
     const auto [refused, none] = set(unnamed);
-    EXPECT_EQ(Reader(refused).u32(4), 7u);
+    EXPECT_EQ(Reader(refused).u32(4), EPDC_RC_NOT_FOUND);
     EXPECT_TRUE(log_.writes().empty());
   }
 }
