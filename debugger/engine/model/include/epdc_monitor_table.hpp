@@ -73,12 +73,13 @@ public:
 
   // Expression contexts. A place of view kind 0 is the thread's position.
   // TEXT is an expression in context, or a plain decimal number: RESULT is
-  // then the number and no context is made. 0 or a return code (1 default).
+  // then the number and no context is made. EPDC_RC_OK or a return code
+  // (EPDC_RC_FAILED default).
   virtual uint32_t make_context(IString &result, const IString &, EPDC_Location &,
                                 std::unique_ptr<Evaluated_Expression> &, EPDC_Thread *, IString &,
                                 Expression_Place *) {
     result = IString();
-    return 1;
+    return EPDC_RC_FAILED;
   }
   // The expression context of TEXT at the place, which may be rewritten;
   // ENTRY narrows it to a function. A table without expressions makes none.
