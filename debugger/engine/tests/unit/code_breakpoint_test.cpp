@@ -316,16 +316,16 @@ TEST_F(Code_Breakpoint_Test, ConstructionResultsAsATable) {
     uint16_t attributes;
     const char *module;
     const char *condition;
-    uint32_t result;
+    EPDC_Return_Code result;
   };
   const Case cases[] = {
-      {"nothing", 0, "", "", 0x141},
-      {"calc", 0, "", "", 0x142},
+      {"nothing", 0, "", "", EPDC_RC_NO_ENTRY},
+      {"calc", 0, "", "", EPDC_RC_AMBIGUOUS},
       // Module-qualified: two matches at construction, an unusable name.
-      {"calc", 0x4000, "prog", "", 0x142},
-      {"main", 0x4000, "", "", 0x144},
+      {"calc", 0x4000, "prog", "", EPDC_RC_AMBIGUOUS},
+      {"main", 0x4000, "", "", EPDC_RC_NO_LOCATION},
       // A condition no resolver accepts: no location.
-      {"main", 0, "", "x>1", 0x82},
+      {"main", 0, "", "x>1", EPDC_RC_REFUSED},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.function) + " " + c.module + " " + c.condition);
@@ -383,9 +383,11 @@ TEST_F(Code_Breakpoint_Test, RetryAnswersAsATable) {
   struct Case {
     const char *function;
     const char *part;
-    uint32_t answer;
+    EPDC_Return_Code answer;
   };
-  const Case cases[] = {{"main", "nopart", 5}, {"nothing", "calc", 1}, {"main", "", 0}};
+  const Case cases[] = {{"main", "nopart", EPDC_RC_NO_PART},
+                        {"nothing", "calc", EPDC_RC_FAILED},
+                        {"main", "", EPDC_RC_OK}};
   // Made while the module is not there: they wait.
   std::vector<std::unique_ptr<EPDC_Code_Breakpoint>> waiting;
   for (const Case &c : cases) {
@@ -399,7 +401,7 @@ TEST_F(Code_Breakpoint_Test, RetryAnswersAsATable) {
   for (size_t i = 0; i < waiting.size(); ++i) {
     SCOPED_TRACE(std::string(cases[i].function) + " in " + cases[i].part);
     EXPECT_EQ(waiting[i]->retry_deferred(module), cases[i].answer);
-    EXPECT_EQ(waiting[i]->location() != nullptr, cases[i].answer == 0);
+    EXPECT_EQ(waiting[i]->location() != nullptr, cases[i].answer == EPDC_RC_OK);
   }
   EXPECT_EQ(waiting[2]->request()->text_3.str(), "main") << "the part that has the function";
 }

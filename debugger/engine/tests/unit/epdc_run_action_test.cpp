@@ -53,23 +53,23 @@ TEST_F(Run_Action_Test, StepsByTypeAndView) {
     bool position;
     uint16_t answer;
     Call_Log calls;
-    uint32_t result;
+    EPDC_Return_Code result;
     uint32_t message;
   };
   const Case cases[] = {
-      {1, 1, true, 0, {"t line ranges mode 1"}, 0, 0},
-      {1, 1, false, 0, {"t instruction range mode 1"}, 0, 0},
-      {1, 2, true, 15, {"t instruction range mode 1"}, 1, 237},
-      {2, 1, true, 0, {"t step from 3"}, 0, 0},
-      {2, 3, true, 0, {"t instruction step 3"}, 0, 0},
-      {3, 1, true, 0, {"t step from 2"}, 0, 0},
-      {3, 1, false, 0, {"t instruction step 2"}, 0, 0},
-      {4, 2, true, 1, {"t step with 7"}, 1, 159},
-      {4, 2, true, 15, {"t step with 7"}, 1, 237},
-      {6, 0, true, 0, {"t continue run"}, 0, 0},
-      {10, 0, true, 0, {"t run type 10"}, 0, 0},
-      {12, 0, true, 0, {"t continue run", "run type 12"}, 0, 0},
-      {13, 0, true, 0, {"t continue run", "run type 13"}, 0, 0},
+      {1, 1, true, 0, {"t line ranges mode 1"}, EPDC_RC_OK, 0},
+      {1, 1, false, 0, {"t instruction range mode 1"}, EPDC_RC_OK, 0},
+      {1, 2, true, 15, {"t instruction range mode 1"}, EPDC_RC_FAILED, 237},
+      {2, 1, true, 0, {"t step from 3"}, EPDC_RC_OK, 0},
+      {2, 3, true, 0, {"t instruction step 3"}, EPDC_RC_OK, 0},
+      {3, 1, true, 0, {"t step from 2"}, EPDC_RC_OK, 0},
+      {3, 1, false, 0, {"t instruction step 2"}, EPDC_RC_OK, 0},
+      {4, 2, true, 1, {"t step with 7"}, EPDC_RC_FAILED, 159},
+      {4, 2, true, 15, {"t step with 7"}, EPDC_RC_FAILED, 237},
+      {6, 0, true, 0, {"t continue run"}, EPDC_RC_OK, 0},
+      {10, 0, true, 0, {"t run type 10"}, EPDC_RC_OK, 0},
+      {12, 0, true, 0, {"t continue run", "run type 12"}, EPDC_RC_OK, 0},
+      {13, 0, true, 0, {"t continue run", "run type 13"}, EPDC_RC_OK, 0},
   };
   for (const Case &c : cases) {
     t.has_position = c.position;
@@ -109,7 +109,7 @@ TEST_F(Run_Action_Test, ChecksGiveTheirResults) {
     uint32_t view;
     uint32_t thread;
     uint8_t state;
-    uint32_t result;
+    EPDC_Return_Code result;
     uint32_t message;
   };
   const Case cases[] = {
@@ -141,14 +141,14 @@ TEST_F(Run_Action_Test, JumpPicksTheCandidateInTheCurrentFunction) {
     std::vector<uint32_t> candidates;
     uint32_t current;
     Call_Log calls;
-    uint32_t result;
+    EPDC_Return_Code result;
     uint32_t message;
   };
   const Case cases[] = {
-      {{0x110, 0x120}, 0x250, {"t jump to 272"}, 0, 0},
-      {{0x110, 0x210}, 0x250, {"t jump to 528"}, 0, 0},
-      {{0x110, 0x210}, 0x400, {}, 306, 177},
-      {{}, 0x250, {}, 306, 132},
+      {{0x110, 0x120}, 0x250, {"t jump to 272"}, EPDC_RC_OK, 0},
+      {{0x110, 0x210}, 0x250, {"t jump to 528"}, EPDC_RC_OK, 0},
+      {{0x110, 0x210}, 0x400, {}, EPDC_RC_NO_EVENT, 177},
+      {{}, 0x250, {}, EPDC_RC_NO_EVENT, 132},
   };
   for (const Case &c : cases) {
     part->lines[{1, 5}] = c.candidates;
@@ -176,7 +176,7 @@ TEST_F(Run_Action_Test, RunToMakesOneBreakpointPerCandidateAndRemovesThemLastFir
 TEST_F(Run_Action_Test, LocationFailures) {
   struct Case {
     EPDC_Location where;
-    uint32_t result;
+    EPDC_Return_Code result;
     uint32_t message;
   };
   const Case cases[] = {

@@ -157,8 +157,12 @@ TEST_F(Source_Request_Test, FailingLineRequestsAnswerTheirMessages) {
   struct Case {
     uint16_t part, view;
     uint32_t index;
-    uint32_t code, message;
-  } cases[] = {{0x7777, 1, 1, 5, 131}, {0, 1, 9, 320, 147}, {0, 4, 1, 11, 130}, {0, 0, 1, 11, 130}};
+    EPDC_Return_Code code;
+    uint32_t message;
+  } cases[] = {{0x7777, 1, 1, EPDC_RC_NO_PART, 131},
+               {0, 1, 9, EPDC_RC_NO_FILE, 147},
+               {0, 4, 1, EPDC_RC_BAD_VIEW, 130},
+               {0, 0, 1, EPDC_RC_BAD_VIEW, 130}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.code);
     std::vector<uint8_t> r = pfget(c.view, c.index, 1, 5, c.part);
@@ -472,8 +476,11 @@ TEST_F(Context_Request_Test, EntriesOfTheForLineAreSumTwice) {
   EXPECT_EQ(r.size(), 32u);
   struct Failure {
     uint16_t part, kind;
-    uint32_t number, code;
-  } failures[] = {{0x7777, 1, 1, 5}, {part_id(), 1, 9, 320}, {part_id(), 3, 9, 320}};
+    uint32_t number;
+    EPDC_Return_Code code;
+  } failures[] = {{0x7777, 1, 1, EPDC_RC_NO_PART},
+                  {part_id(), 1, 9, EPDC_RC_NO_FILE},
+                  {part_id(), 3, 9, EPDC_RC_NO_FILE}};
   for (const Failure &f : failures) {
     SCOPED_TRACE(f.code);
     r = cxtentrys(f.part, f.kind, f.number, 3);
