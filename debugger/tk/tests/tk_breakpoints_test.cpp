@@ -73,7 +73,7 @@ TEST(TkBkptSettings, OnlyTheActionFormTakesInTheChanges) {
   EXPECT_EQ(s.fake.queued(), 1u) << "the change packet is not received";
   s.fake.clear_queue();
   // An engine error answers at once, the changed information kept.
-  s.fake.push(reply(51, 3, changed_breakpoints));
+  s.fake.push(reply(51, EPDC_RC_BAD_DISPLAY_STYLE, changed_breakpoints));
   ASSERT_EQ(dba_bkpt_set_autoset_entry(0, 2, 0), 0);
   EXPECT_EQ(s.complete(2), 263);
   ASSERT_EQ(dbs_get_status(0, 2, &flag, &changed), 0);
@@ -219,7 +219,7 @@ TEST(TkBkptRequests, ClearEnableDisableAndTheDuplicateId) {
   ASSERT_EQ(dba_bkpt_set_enable(0, 3, 1, ids, 1), 0);
   ASSERT_EQ(s.complete(3), 0);
   EXPECT_EQ(hex(s.fake.last_request()), "00 00 00 21 00 00 00 0C 00 00 00 12");
-  s.fake.push(reply(34, 3, 0));
+  s.fake.push(reply(34, EPDC_RC_BAD_DISPLAY_STYLE, 0));
   ASSERT_EQ(dba_bkpt_set_enable(0, 4, 1, ids, 0), 0);
   EXPECT_EQ(s.complete(4), 263);
   EXPECT_EQ(hex(s.fake.last_request()), "00 00 00 22 00 00 00 0C 00 00 00 12");

@@ -268,7 +268,7 @@ TEST(TkChange, StandardReplyKeepsHeaderAndFetchesPackets) {
   // A reply with nothing request-specific, taken on the command thread's
   // behalf here (no command is pending).
   const Bytes request = {0, 0, 0, 44, 0, 0, 0, 8};
-  Bytes answer = reply(44, 3, 0x40000000, {}, "note");
+  Bytes answer = reply(44, EPDC_RC_BAD_DISPLAY_STYLE, 0x40000000, {}, "note");
   answer[19] = 0x12; // status word's low byte
   s.fake.push(answer);
   s.fake.push(change_packet(2, 1, items(1, 3)));

@@ -124,7 +124,7 @@ TEST(TkCommandLog, LinesFiledInOrderAndTrimmed) {
 TEST(TkCommandLog, SearchNotFoundIsNoFailure) {
   Session s;
   s.open();
-  s.fake.push(reply(208, 300, 0, Packet().u32(0).u32(0).bytes));
+  s.fake.push(reply(208, EPDC_RC_NOT_SEARCHED, 0, Packet().u32(0).u32(0).bytes));
   ASSERT_EQ(dbd_command_log_search(0, 1, "zz", 0, 0, 0, 0), 0);
   EXPECT_EQ(s.complete(1), 0);
   s.fake.push(reply(208, 0, 0, Packet().u32(12).u32(3).bytes));

@@ -106,7 +106,7 @@ TEST(TkConnect, ASessionAfterACloseStartsAfresh) {
   EXPECT_EQ(context->change_head[2], nullptr) << "the old session's packets are gone";
   EXPECT_EQ(context->saved_settings, nullptr);
   EXPECT_EQ(dbs_get_status(0, 77, nullptr, nullptr), 201) << "277 was the old engine's";
-  second.fake.push(reply(213, 5, 0));
+  second.fake.push(reply(213, EPDC_RC_NO_PART, 0));
   ASSERT_EQ(dbd_change_exception_status(0, 4, 1, actions), 0);
   EXPECT_EQ(second.complete(4), 257);
 }

@@ -71,7 +71,7 @@ TEST(TkPrepare, LocalRequestAndReply) {
   EXPECT_EQ(cms_fct_file_options(), 0x12345678u) << "bit 15 takes in the capability table";
 
   // A child whose preparation fails changes nothing.
-  s.fake.push(item_reply(45, 3, 0, [] {
+  s.fake.push(item_reply(45, EPDC_RC_BAD_DISPLAY_STYLE, 0, [] {
     Item b;
     b.fixed.u32(9).u32(9).u32(9);
     b.text("CHILD");
@@ -185,7 +185,7 @@ TEST(TkExecution, StepReplies) {
   ASSERT_EQ(dba_step(0, 3, 3, 1, 1, 0), 0);
   EXPECT_EQ(s.complete(3), 1);
   // A mapped error still decodes the stop.
-  s.fake.push(step_reply(1, 0x99, 3, std::nullopt, {}));
+  s.fake.push(step_reply(EPDC_RC_FAILED, 0x99, 3, std::nullopt, {}));
   ASSERT_EQ(dba_step(0, 4, 3, 1, 1, 0), 0);
   EXPECT_EQ(s.complete(4), 261);
   ASSERT_EQ(dbs_why(0, &why, &reason), 0);
@@ -234,7 +234,7 @@ TEST(TkExecution, StartTerminateAndMode) {
   ASSERT_EQ(s.complete(3), 0);
   EXPECT_EQ(hex(s.fake.last_request()),
             "00 00 00 D9 00 00 00 14 00 00 00 01 00 00 00 02 00 00 00 03");
-  s.fake.push(reply(217, 3, 0));
+  s.fake.push(reply(217, EPDC_RC_BAD_DISPLAY_STYLE, 0));
   ASSERT_EQ(dbd_vjdebugging_set_mode(0, 4, 7, 8, 9), 0);
   EXPECT_EQ(s.complete(4), 263);
   uint8_t m[3] = {};

@@ -213,7 +213,7 @@ TEST_F(TkLocalFiles, LineCountsMatchAwk) {
     const std::string name = dir + "/f" + std::to_string(i);
     write_file(name, files[i]);
     // The engine names another file each time: set-file-name runs the lookup.
-    s.fake.push(reply(36, 7, 0, {}, "not accepted"));
+    s.fake.push(reply(36, EPDC_RC_NOT_FOUND, 0, {}, "not accepted"));
     s.fake.push(reply(226, 0, 0));
     ASSERT_EQ(dba_view_set_filename(0, token, 2, 0, 1, name.c_str()), 0);
     ASSERT_EQ(s.complete(token), 0) << i;
@@ -230,7 +230,7 @@ TEST_F(TkLocalFiles, LineCountsMatchAwk) {
 
 TEST_F(TkLocalFiles, SetFileNameNotFoundRestoresTheFlags) {
   open("x", {}, 0x200000, 0xC0);
-  s.fake.push(reply(36, 7, 0, {}, "not accepted"));
+  s.fake.push(reply(36, EPDC_RC_NOT_FOUND, 0, {}, "not accepted"));
   s.fake.push(search_info_reply({}));
   ASSERT_EQ(dba_view_set_filename(0, 5, 2, 0, 1, "/no/such/file.c"), 0);
   ASSERT_EQ(s.complete(5), 0);

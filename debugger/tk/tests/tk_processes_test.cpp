@@ -304,7 +304,7 @@ TEST(TkProcesses, HeldTablesDecodeOneAndManyRows) {
   EXPECT_EQ(columns, 10u);
   EXPECT_STREQ(table[9], "c9");
   // A failing list reply is not kept.
-  s.fake.push(reply(48, 5, 0));
+  s.fake.push(reply(48, EPDC_RC_NO_PART, 0));
   ASSERT_EQ(dbd_process_list_get(0, token), 0);
   EXPECT_NE(s.complete(token++), 0);
   ASSERT_EQ(dbs_process_list_sync(0, &rows, &columns, &table), 0);

@@ -327,7 +327,7 @@ TEST(TkStorage, FirstFormAddsTheChangedInformationAndUsageCheckStoresOnSuccess) 
   uint8_t check = 9;
   ASSERT_EQ(dbs_storage_query_usage_check(0, &check), 0);
   const uint8_t before = check;
-  s.fake.push(reply(214, 5, 0));
+  s.fake.push(reply(214, EPDC_RC_NO_PART, 0));
   ASSERT_EQ(dbd_storage_set_usage_check(0, 3, uint8_t(before + 1)), 0);
   EXPECT_NE(s.complete(3), 0);
   ASSERT_EQ(dbs_storage_query_usage_check(0, &check), 0);

@@ -3,6 +3,7 @@
 // the toolkit's own.
 #pragma once
 
+#include "epdc_return_codes.hpp"
 #include "orxdftk1.h"
 
 #include <windows.h>

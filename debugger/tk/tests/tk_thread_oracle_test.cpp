@@ -76,7 +76,7 @@ TEST(TkThreadRequestOracle, DumpedRequestsPassTheChecker) {
   uint16_t token = 1;
   for (const auto &call : calls) {
     // An error answer: every builder takes it without a body.
-    s.fake.push(reply(0, 5, 0));
+    s.fake.push(reply(0, EPDC_RC_NO_PART, 0));
     ASSERT_EQ(call(token), 0) << token;
     s.complete(token++);
   }

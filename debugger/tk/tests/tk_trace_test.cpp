@@ -29,14 +29,48 @@ std::string enter_trace_temp_dir() {
 TEST(TkCodes, EngineCodesMapByTheTable) {
   enter_trace_temp_dir();
   ::unsetenv("TKDUMP");
-  const int32_t rows[][2] = {{0, 0},     {1, 261},   {2, 262},   {3, 263},   {5, 257},   {11, 283},
-                             {16, 282},  {28, 284},  {29, 285},  {126, 277}, {127, 275}, {128, 264},
-                             {129, 265}, {130, 266}, {131, 267}, {132, 268}, {133, 269}, {134, 270},
-                             {243, 276}, {301, 279}, {305, 256}, {306, 258}, {307, 260}, {309, 281},
-                             {310, 259}, {315, 271}, {317, 255}, {318, 278}, {319, 272}, {322, 273},
-                             {323, 274}, {325, 280}, {4, 299},   {-1, 299},  {304, 299}};
+  // The engine codes without a name are ones this system's engine never sends.
+  const struct {
+    int32_t engine;
+    uint16_t toolkit;
+  } rows[] = {{EPDC_RC_OK, 0},
+              {EPDC_RC_FAILED, 261},
+              {2, 262},
+              {EPDC_RC_BAD_DISPLAY_STYLE, 263},
+              {EPDC_RC_NO_PART, 257},
+              {EPDC_RC_BAD_VIEW, 283},
+              {EPDC_RC_NOT_READABLE, 282},
+              {28, 284},
+              {29, 285},
+              {126, 277},
+              {127, 275},
+              {EPDC_RC_PROCESS_FAILED, 264},
+              {129, 265},
+              {EPDC_RC_REFUSED, 266},
+              {EPDC_RC_VALUE_REFUSED, 267},
+              {132, 268},
+              {EPDC_RC_NO_TYPES, 269},
+              {134, 270},
+              {EPDC_RC_STOPPED, 276},
+              {EPDC_RC_NOT_RUNNABLE, 279},
+              {EPDC_RC_NOT_ACCEPTED, 256},
+              {EPDC_RC_NO_EVENT, 258},
+              {EPDC_RC_NO_BREAKPOINT, 260},
+              {EPDC_RC_NOT_SUPPORTED, 281},
+              {EPDC_RC_ZERO_FREQUENCY, 259},
+              {EPDC_RC_NOT_EVALUATED, 271},
+              {317, 255},
+              {EPDC_RC_NO_DEFAULT_ENTRIES, 278},
+              {EPDC_RC_NOT_CHANGED, 272},
+              {EPDC_RC_AMBIGUOUS, 273},
+              {EPDC_RC_IN_STACK_FRAME, 274},
+              {EPDC_RC_WALK_FAILED, 280},
+              // Codes outside the table.
+              {4, 299},
+              {-1, 299},
+              {304, 299}};
   for (const auto &row : rows)
-    EXPECT_EQ(trans_execrc(row[0]), row[1]) << row[0];
+    EXPECT_EQ(trans_execrc(row.engine), row.toolkit) << row.engine;
   EXPECT_FALSE(std::filesystem::exists("toolkit.dta"));
 }
 
@@ -63,7 +97,7 @@ TEST(TkCodes, Code126SticksForTracedChecksOnly) {
   uint16_t flag = 0;
   uint32_t changed = 0;
   EXPECT_EQ(dbs_get_status(0, 77, &flag, &changed), 277);
-  s.fake.push(reply(213, 5, 0));
+  s.fake.push(reply(213, EPDC_RC_NO_PART, 0));
   ASSERT_EQ(dbd_change_exception_status(0, 2, 1, actions), 0);
   EXPECT_EQ(s.complete(2), 257);
 }

@@ -142,11 +142,11 @@ TEST_F(TkViews, FetchedLinesBecomeCurrentOnlyWhenChanged) {
 }
 
 TEST_F(TkViews, ValidityRequest) {
-  s.fake.push(reply(28, 11, 0));
+  s.fake.push(reply(28, EPDC_RC_BAD_VIEW, 0));
   ASSERT_EQ(dba_view_get_info(0, token, 2, 0, 0), 0);
-  EXPECT_EQ(s.complete(token), 0) << "engine code 11 is not a failure";
+  EXPECT_EQ(s.complete(token), 0) << "EPDC_RC_BAD_VIEW is not a failure";
   EXPECT_EQ(hex(s.fake.last_request()), "00 00 00 1C 00 00 00 0E 00 02 00 00 00 01");
-  s.fake.push(reply(28, 3, 0));
+  s.fake.push(reply(28, EPDC_RC_BAD_DISPLAY_STYLE, 0));
   ASSERT_EQ(dba_view_get_info(0, ++token, 2, 0, 0), 0);
   EXPECT_EQ(s.complete(token), 263);
   EXPECT_EQ(dba_view_get_info(0, token, 0, 0, 0), 204);
