@@ -69,7 +69,7 @@ private:
   IString message_;
 };
 
-// The answer to a request whose command could not be made: return code 1, no
+// The answer to a request whose command could not be made: EPDC_RC_FAILED, no
 // body.
 class EPDC_Failed_Command : public EPDC_Command {
 public:

@@ -12,7 +12,7 @@ class Request_Work_Item : public Queue_Work_Item {
 public:
   explicit Request_Work_Item(Engine_Session *session) : session_(session) {}
   // Copies the request, dispatches it; a command that cannot be made is
-  // answered with return code 1.
+  // answered with EPDC_RC_FAILED.
   void execute() override;
 
 private:

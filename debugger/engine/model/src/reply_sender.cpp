@@ -2,10 +2,11 @@
 
 #include "cul_exception.hpp"
 #include "engine_packets.hpp"
-#include "model_session.hpp"
 #include "epdc_command.hpp"
 #include "epdc_dispatcher.hpp"
+#include "epdc_return_codes.hpp"
 #include "epdc_stream.hpp"
+#include "model_session.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -16,13 +17,13 @@ constexpr uint32_t all_list_bits = 0x80000000 | 0x40000000 | 0x20000000 |
                                    0x10000000 | 0x00800000 | 0x00400000 |
                                    0x00100000 | 0x00040000 | 0x00008000;
 
-// A reply that could not be written still answers: header only, return code 1.
+// A reply that could not be written still answers: header only, EPDC_RC_FAILED.
 std::unique_ptr<EPDC_Stream> failure_reply(Model_Session *session,
                                            uint32_t code) {
   auto reply = session->make_stream(1, 24, nullptr);
   reply->seek(0);
   reply->put_u32(code);
-  reply->put_u32(1);
+  reply->put_u32(EPDC_RC_FAILED);
   reply->put_u32(0);
   reply->put_u32(0);
   reply->put_u32(0);

@@ -603,7 +603,7 @@ TEST_F(Storage_Monitor_Test, AnExpressionForThreadZeroIsEvaluatedInTheCurrentThr
   Request o = open_request(0, 0, 1, 1, 4, 0x80000000, &text, 0);
   EXPECT_EQ(make(2)->open(*o.stream(8), error), 0u);
   EXPECT_EQ(world.evaluated_thread, 2u);
-  // No current thread: refused with 3, nothing evaluated.
+  // No current thread: refused with EPDC_RC_BAD_DISPLAY_STYLE, nothing evaluated.
   world.current_thread = 0;
   world.evaluated_thread = 0;
   EXPECT_EQ(m->set_range(*range_request(0).stream(8), error), EPDC_RC_BAD_DISPLAY_STYLE);
