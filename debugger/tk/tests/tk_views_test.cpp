@@ -161,7 +161,7 @@ Bytes search_reply(uint32_t rc, uint32_t line, uint32_t column) {
 TEST_F(TkViews, SearchRequestAndNothingFound) {
   const uint16_t c = open_conduit();
   tk_search_record record{10, 1, 40, "abc", 0, 0, 1};
-  s.fake.push(search_reply(300, 0, 0));
+  s.fake.push(search_reply(EPDC_RC_NOT_SEARCHED, 0, 0));
   ASSERT_EQ(dba_view_search_via_conduit(0, token, c, &record, 5, 10), 0);
   EXPECT_EQ(s.complete(token), 0);
   EXPECT_EQ(hex(s.fake.last_request()), "00 00 00 18 00 00 00 29 00 02 00 01 00 00 00 01 00 00 00 "
