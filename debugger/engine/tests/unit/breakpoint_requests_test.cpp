@@ -156,7 +156,7 @@ TEST_F(Breakpoint_Request_Test, SetsNumberConsecutivelyAndAFailedSetUsesNone) {
   EXPECT_EQ(epdc_word(reply, 4), 0u);
   EXPECT_EQ(reply.size(), 28u);
   EXPECT_EQ(epdc_word(reply, 12), 0u);
-  next.result = 5;
+  next.result = EPDC_RC_NO_PART;
   reply = send(set_request({}));
   EXPECT_EQ(epdc_word(reply, 4), EPDC_RC_NO_PART);
   EXPECT_EQ(epdc_text_at(reply, 28), catalog(139));

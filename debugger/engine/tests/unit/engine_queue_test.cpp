@@ -174,7 +174,7 @@ TEST_F(Engine_Queue, ThrowingConstructorGetsReturnCode1) {
     Reader r(packets[0]);
     EXPECT_EQ(packets[0].size(), 24u);
     EXPECT_EQ(r.u32(0), code);
-    EXPECT_EQ(r.u32(4), 1u);
+    EXPECT_EQ(r.u32(4), EPDC_RC_FAILED);
     EXPECT_EQ(r.u32(8), 0u);
     EXPECT_EQ(r.u32(12), 0u);
     EXPECT_EQ(r.u32(20), 24u);

@@ -194,7 +194,7 @@ TEST_F(Run_Action_Test, LocationFailures) {
 TEST_F(Run_Action_Test, ViewsOfZeroAndFiveAreRefused) {
   for (uint32_t view : {0u, 5u}) {
     auto action = run(8, {view, 1, 1, 5});
-    EXPECT_EQ(action->result(), 11u);
+    EXPECT_EQ(action->result(), EPDC_RC_BAD_VIEW);
     EXPECT_EQ(action->message_number(), 130u);
   }
 }

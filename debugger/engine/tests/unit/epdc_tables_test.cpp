@@ -158,7 +158,7 @@ TEST_F(Tables_Test, BindForModuleMatchesTheModuleName) {
   Fake_Request request(nullptr, "", "PROG.EXE", 0, false);
   Fake_Breakpoint *breakpoint = add(1);
   breakpoint->request_ = &request;
-  breakpoint->bind_answer = 7;
+  breakpoint->bind_answer = EPDC_RC_NOT_FOUND;
   // The session is case-sensitive unless CASESENSITIVE says otherwise.
   EXPECT_EQ(table->bind_for_module(&module), 0u);
   struct Insensitive : Test_Session {
@@ -169,10 +169,10 @@ TEST_F(Tables_Test, BindForModuleMatchesTheModuleName) {
   EPDC_Model *m = other.create_model();
   auto waiting = std::make_unique<Fake_Breakpoint>(1, m->breakpoint_table(), &log);
   waiting->request_ = &request;
-  waiting->bind_answer = 7;
+  waiting->bind_answer = EPDC_RC_NOT_FOUND;
   m->breakpoint_table()->add_or_replace(std::move(waiting));
   log.clear();
-  EXPECT_EQ(m->breakpoint_table()->bind_for_module(&module), 7u);
+  EXPECT_EQ(m->breakpoint_table()->bind_for_module(&module), EPDC_RC_NOT_FOUND);
   EXPECT_EQ(log, Call_Log{"bind 1 to module 4"});
 }
 

@@ -218,7 +218,7 @@ TEST_F(Location_Test, AddressTexts) {
 TEST_F(Location_Test, AnAddressTheContextCannotGive) {
   script_line(1, 2, 10, 10);
   evaluation->addresses["p"] = 0x10;
-  evaluation->address_answer = 7;
+  evaluation->address_answer = EPDC_RC_NOT_FOUND;
   std::unique_ptr<Evaluated_Expression> context;
   IString address("stale"), error;
   // For a storage monitor the context is kept and the text stays empty.
@@ -229,7 +229,8 @@ TEST_F(Location_Test, AnAddressTheContextCannotGive) {
   EXPECT_TRUE(address.isEmpty());
   // Otherwise the refusal is the answer.
   EPDC_Location location{1, 3, 2, 10};
-  EXPECT_EQ(table->evaluate_address(address, "p", location, context, first, error, nullptr), 7u);
+  EXPECT_EQ(table->evaluate_address(address, "p", location, context, first, error, nullptr),
+            EPDC_RC_NOT_FOUND);
   EXPECT_TRUE(address.isEmpty());
 }
 
