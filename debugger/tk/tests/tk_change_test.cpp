@@ -1,4 +1,5 @@
 // Change packets: filing by kind, continuations, and hostile replies.
+#include "epdc_return_codes.hpp"
 #include "tk_private.hpp"
 #include "tk_test_support.hpp"
 

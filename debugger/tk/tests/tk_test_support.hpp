@@ -3,7 +3,6 @@
 // the toolkit's own.
 #pragma once
 
-#include "epdc_return_codes.hpp"
 #include "orxdftk1.h"
 
 #include <windows.h>
