@@ -1,8 +1,11 @@
 // A control object made from a command line, against the fake toolkit and
-// the recording neighbours.
+// the recording neighbours. The processes' breakpoint lists are made with its
+// services, as the program makes them: their requests wait for real replies.
 #pragma once
 
+#include "breakpoint_list.hpp"
 #include "control_object.hpp"
+#include "debuggee_process.hpp"
 #include "error_reporting.hpp"
 #include "neighbour_fakes.hpp"
 #include "profile_stream.hpp"
@@ -81,6 +84,7 @@ protected:
   }
 
   void TearDown() override {
+    setBreakpointListFactory({});
     control_.reset();
     drain();
     EXPECT_EQ(tkfake::unscriptedCount(), 0u) << "a toolkit query had no scripted answer";
@@ -90,6 +94,7 @@ protected:
 
   ControlObjectWindow &make(std::vector<std::string> args) {
     // One control object at a time: the old one goes first.
+    setBreakpointListFactory({});
     control_.reset();
     args_ = std::move(args);
     args_.insert(args_.begin(), "dbgui");
@@ -99,6 +104,7 @@ protected:
     argv_.push_back(nullptr);
     control_ =
         std::make_unique<fakes::RecordingControl>(static_cast<int>(args_.size()), argv_.data());
+    installBreakpointLists(control_->services());
     return *control_;
   }
 

@@ -16,6 +16,7 @@ class DebuggeeProcess;
 class IFont;
 class IWindow;
 class ProfileRecord;
+class SessionServices;
 
 class BreakpointList {
 public:
@@ -50,12 +51,15 @@ public:
     uint32_t contextLine = 0, contextWord = 0;
   };
 
-  explicit BreakpointList(DebuggeeProcess &process);
+  // The requests, their waits and the request gate are SERVICES', which
+  // outlive the list.
+  BreakpointList(DebuggeeProcess &process, SessionServices &services);
   ~BreakpointList();
   BreakpointList(const BreakpointList &) = delete;
   BreakpointList &operator=(const BreakpointList &) = delete;
 
   DebuggeeProcess &process() const { return process_; }
+  SessionServices &services() const { return services_; }
   const std::map<uint32_t, Breakpoint> &breakpoints() const { return breakpoints_; }
   bool hasBreakpoints() const { return !breakpoints_.empty(); }
 
@@ -116,6 +120,11 @@ private:
   void setEnabled(uint32_t id, bool enabled);
 
   DebuggeeProcess &process_;
+  SessionServices &services_;
   std::map<uint32_t, Breakpoint> breakpoints_;
   std::unique_ptr<BreakpointsWindow> window_;
 };
+
+// Every process's breakpoint list is made with SERVICES, which outlive every
+// process.
+void installBreakpointLists(SessionServices &services);

@@ -11,6 +11,7 @@
 #include "thread_tk.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,6 +32,12 @@ class IFont;
 class IMenu;
 class IWindow;
 class ViewKind;
+
+// Makes PROCESS's breakpoint list; the breakpoint list's own code registers
+// it (none: the processes keep no breakpoints).
+using BreakpointListFactory =
+    std::function<std::unique_ptr<BreakpointList>(DebuggeeProcess &process)>;
+void setBreakpointListFactory(BreakpointListFactory factory);
 
 class DebuggeeProcess : public ProfileManager {
 public:
@@ -133,8 +140,9 @@ public:
   std::vector<ViewKind *> viewKindsInOrder() const;
 
   // ---- Breakpoints ----
-  // The process's breakpoint list, made on first use.
-  BreakpointList &breakpointList();
+  // The process's breakpoint list, made by the registered factory on first
+  // use (none without one).
+  BreakpointList *breakpointList();
   bool hasBreakpointList() const { return breakpointList_ != nullptr; }
   // Every breakpoint goes once the user confirms.
   void deleteAllBreakpoints(IWindow *owner);

@@ -7,11 +7,13 @@
 #include "breakpoint_tk.hpp"
 #include "breakpoints_window.hpp"
 #include "context_tk.hpp"
-#include "control_object.hpp"
-#include "error_reporting.hpp"
+#include "debuggee_process.hpp"
+#include "session_services.hpp"
 
 #include <imsgbox.hpp>
 #include <orxdftk1.h>
+
+#include <memory>
 
 namespace {
 
@@ -31,8 +33,6 @@ bool sameLocation(const ViewLineLocation &a, const ViewLineLocation &b) {
   return a.partId == b.partId && a.fileIndex == b.fileIndex && a.viewNumber == b.viewNumber &&
          a.line == b.line;
 }
-
-ControlObjectWindow &control() { return *theControlObject; }
 
 std::string textOf(const char *text) { return text != nullptr ? text : ""; }
 
@@ -58,7 +58,14 @@ void keepAttributes(BreakpointList::Breakpoint &held, const bkpt_attributes &a,
 
 } // namespace
 
-BreakpointList::BreakpointList(DebuggeeProcess &process) : process_(process) {}
+void installBreakpointLists(SessionServices &services) {
+  setBreakpointListFactory([&services](DebuggeeProcess &process) {
+    return std::make_unique<BreakpointList>(process, services);
+  });
+}
+
+BreakpointList::BreakpointList(DebuggeeProcess &process, SessionServices &services)
+    : process_(process), services_(services) {}
 
 std::vector<const BreakpointList::Breakpoint *> BreakpointList::at(const ViewLineLocation &where,
                                                                    uint32_t threadId) const {
@@ -98,19 +105,20 @@ uint16_t BreakpointList::sendSet(const ViewLineLocation &where, uint32_t threadI
   attributes.enabled = 1;
   attributes.match = 1;
   attributes.address = addressWord;
-  if (dba_bkpt_set(control().toolkitHandle(), setToken, threadId, toToolkit(where), attributes) !=
+  if (dba_bkpt_set(services_.toolkitHandle(), setToken, threadId, toToolkit(where), attributes) !=
       0) {
-    reportToolkitFailure("BPTK1.6");
+    services_.reportToolkitFailure("BPTK1.6");
     return 1;
   }
-  const uint16_t rc = control().waitForEngineReply(setToken, nullptr, 1, 0, 1);
-  control().showPendingMessage();
+  const uint16_t rc =
+      services_.waitForEngineReply(setToken, nullptr, {.applyChanges = true, .showMessage = false});
+  services_.showPendingMessage();
   return rc;
 }
 
 int BreakpointList::setLineBreakpoint(const ViewLineLocation &where, uint32_t threadId, int) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return 1;
   }
   const uint16_t rc = sendSet(where, threadId, line, 0);
@@ -133,8 +141,8 @@ int BreakpointList::setLineBreakpoint(const ViewLineLocation &where, uint32_t th
 
 void BreakpointList::setLineBreakpointAt(const ViewLineLocation &where, uint32_t threadId,
                                          int everyThread, IWindow *) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return;
   }
   if (!clearAt(where, threadId))
@@ -153,8 +161,8 @@ bool BreakpointList::clearAt(const ViewLineLocation &where, uint32_t threadId) {
 
 void BreakpointList::setAddressBreakpointAt(const ViewLineLocation &where, uint32_t threadId,
                                             int everyThread, const std::string &addressText) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return;
   }
   if (clearAt(where, threadId))
@@ -167,8 +175,8 @@ void BreakpointList::setAddressBreakpointAt(const ViewLineLocation &where, uint3
 }
 
 void BreakpointList::setEntryBreakpoint(uint32_t entryId, uint32_t threadId) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return;
   }
   sendSet(ViewLineLocation{}, threadId, entry, entryId);
@@ -176,8 +184,8 @@ void BreakpointList::setEntryBreakpoint(uint32_t entryId, uint32_t threadId) {
 
 void BreakpointList::enableAtLocation(const ViewLineLocation &where, uint32_t threadId,
                                       int disable) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return;
   }
   std::vector<uint32_t> ids;
@@ -189,8 +197,8 @@ void BreakpointList::enableAtLocation(const ViewLineLocation &where, uint32_t th
 }
 
 void BreakpointList::setAllEnabled(unsigned long disable) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return;
   }
   std::vector<uint32_t> ids;
@@ -203,44 +211,44 @@ void BreakpointList::setAllEnabled(unsigned long disable) {
 }
 
 void BreakpointList::deleteAll(IWindow *owner) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return;
   }
   IMessageBox box(owner);
-  const std::string title = resourceText(deleteAllTitle);
+  const std::string title = services_.resourceText(deleteAllTitle);
   box.setTitle(title.c_str());
-  const std::string text = resourceText(deleteAllText);
+  const std::string text = services_.resourceText(deleteAllText);
   if (box.show(text.c_str(), IMessageBox::yesNoButton | IMessageBox::warningIcon |
                                  IMessageBox::moveable) != IMessageBox::yes)
     return;
-  if (dba_bkpt_clear_all(control().toolkitHandle(), clearAllToken) != 0) {
-    reportToolkitFailure("BPTK1.7");
+  if (dba_bkpt_clear_all(services_.toolkitHandle(), clearAllToken) != 0) {
+    services_.reportToolkitFailure("BPTK1.7");
     return;
   }
-  control().waitForEngineReply(clearAllToken, nullptr, 1, 1, 1);
+  services_.waitForEngineReply(clearAllToken, nullptr);
 }
 
 void BreakpointList::clear(uint32_t id) {
-  if (dba_bkpt_clear(control().toolkitHandle(), clearToken, 1, &id) != 0) {
-    reportToolkitFailure("BPTK1.8");
+  if (dba_bkpt_clear(services_.toolkitHandle(), clearToken, 1, &id) != 0) {
+    services_.reportToolkitFailure("BPTK1.8");
     return;
   }
-  control().waitForEngineReply(clearToken, nullptr, 1, 1, 1);
+  services_.waitForEngineReply(clearToken, nullptr);
 }
 
 void BreakpointList::setEnabled(uint32_t id, bool enabled) {
-  if (dba_bkpt_set_enable(control().toolkitHandle(), enableToken, 1, &id, enabled ? 1 : 0) != 0) {
-    reportToolkitFailure("BPTK1.9");
+  if (dba_bkpt_set_enable(services_.toolkitHandle(), enableToken, 1, &id, enabled ? 1 : 0) != 0) {
+    services_.reportToolkitFailure("BPTK1.9");
     return;
   }
-  control().waitForEngineReply(enableToken, nullptr, 1, 1, 1);
+  services_.waitForEngineReply(enableToken, nullptr);
 }
 
 void BreakpointList::takeChangedBreakpoints(uint16_t) {
-  const int16_t handle = control().toolkitHandle();
+  const int16_t handle = services_.toolkitHandle();
   if (dbs_bkpt_get_changed(handle) != 0) {
-    reportToolkitFailure("BPLIST1.1");
+    services_.reportToolkitFailure("BPLIST1.1");
     return;
   }
   uint32_t id = 0;
@@ -248,7 +256,7 @@ void BreakpointList::takeChangedBreakpoints(uint16_t) {
     uint32_t next = 0;
     uint16_t state = 0;
     if (dbs_bkpt_get_next_changed(handle, id, &next, &state) != 0) {
-      reportToolkitFailure("BPLIST1.2");
+      services_.reportToolkitFailure("BPLIST1.2");
       return;
     }
     if (next == 0)
@@ -265,7 +273,7 @@ void BreakpointList::takeChangedBreakpoints(uint16_t) {
     tk_location *context = nullptr;
     if (dbs_bkpt_query_params(handle, id, &thread, &count, &locations, &attributes, &context) !=
         0) {
-      reportToolkitFailure("BPLIST1.3");
+      services_.reportToolkitFailure("BPLIST1.3");
       return;
     }
     Breakpoint &held = breakpoints_[id];

@@ -19,7 +19,8 @@ EntryBreakpointDialog::EntryBreakpointDialog(IWindow *owner, const EntryBreakpoi
         uint32_t entry = 0;
         switch (process->findEntry(text, entry, false, 0, 0, 0)) {
         case DebuggeeProcess::entryFound:
-          process->breakpointList().setEntryBreakpoint(entry, 0);
+          if (BreakpointList *list = process->breakpointList())
+            list->setEntryBreakpoint(entry, 0);
           return true;
         case DebuggeeProcess::entryNotChosen:
           return false;

@@ -36,7 +36,8 @@ LineBreakpointDialog::LineBreakpointDialog(IWindow *owner, const LineBreakpointP
         }
         const ViewLineLocation where{preset.partId, static_cast<uint32_t>(preset.fileIndex),
                                      preset.viewNumber, number};
-        return preset.process->breakpointList().setLineBreakpoint(where, 0, 1) == 0;
+        BreakpointList *list = preset.process->breakpointList();
+        return list != nullptr && list->setLineBreakpoint(where, 0, 1) == 0;
       });
   form_->run(manager, owner);
 }

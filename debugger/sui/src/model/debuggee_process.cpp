@@ -24,6 +24,7 @@
 
 #include <orxdftk1.h>
 
+#include <utility>
 #include <vector>
 
 DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
@@ -225,19 +226,39 @@ void DebuggeeProcess::breakpointsChanged() {
       set->refreshBreakpointMarks();
 }
 
-BreakpointList &DebuggeeProcess::breakpointList() {
-  if (!breakpointList_)
-    breakpointList_ = std::make_unique<BreakpointList>(*this);
-  return *breakpointList_;
+namespace {
+
+BreakpointListFactory &breakpointListFactory() {
+  static BreakpointListFactory made;
+  return made;
 }
 
-void DebuggeeProcess::deleteAllBreakpoints(IWindow *owner) { breakpointList().deleteAll(owner); }
+} // namespace
+
+void setBreakpointListFactory(BreakpointListFactory factory) {
+  breakpointListFactory() = std::move(factory);
+}
+
+BreakpointList *DebuggeeProcess::breakpointList() {
+  if (!breakpointList_ && breakpointListFactory())
+    breakpointList_ = breakpointListFactory()(*this);
+  return breakpointList_.get();
+}
+
+void DebuggeeProcess::deleteAllBreakpoints(IWindow *owner) {
+  if (BreakpointList *list = breakpointList())
+    list->deleteAll(owner);
+}
 
 void DebuggeeProcess::openBreakpointsWindow(const ProfileRecord *record) {
-  breakpointList().openWindow(record);
+  if (BreakpointList *list = breakpointList())
+    list->openWindow(record);
 }
 
-void DebuggeeProcess::showBreakpointsWindow() { breakpointList().showWindow(); }
+void DebuggeeProcess::showBreakpointsWindow() {
+  if (BreakpointList *list = breakpointList())
+    list->showWindow();
+}
 
 // Every thread's register hook (made when missing) takes the reply.
 void DebuggeeProcess::registersChanged() {

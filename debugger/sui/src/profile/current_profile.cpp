@@ -33,7 +33,7 @@ void ControlObjectWindow::writeCurrentProfile(bool closing, bool handIn) {
     for (DebuggerFrameWindow *window : windowList)
       window->saveToProfile();
     if (process->hasBreakpointList())
-      process->breakpointList().saveBreakpoints();
+      process->breakpointList()->saveBreakpoints();
     saveSessionWindowProfile(*process);
   }
   process->writeProfile();

@@ -411,7 +411,8 @@ void SessionComponentsContainer::setEntryBreakpoint(uint32_t threadId) {
   DebuggeeProcess *process = currentProcess();
   if (entry == nullptr || !entry->isReal() || process == nullptr)
     return;
-  process->breakpointList().setEntryBreakpoint(entry->id(), threadId);
+  if (BreakpointList *list = process->breakpointList())
+    list->setEntryBreakpoint(entry->id(), threadId);
 }
 
 bool SessionComponentsContainer::runCommand(unsigned long command) {

@@ -121,7 +121,7 @@ void SessionControlFrame::prepareSubmenu(IMenu &menu, unsigned long id) {
     DebuggeeProcess *process = application_->hasProcess(0) ? application_->process(0) : nullptr;
     enableIf(menu, 1207,
              free && process != nullptr && process->hasBreakpointList() &&
-                 process->breakpointList().hasBreakpoints());
+                 process->breakpointList()->hasBreakpoints());
     return;
   }
   case 1300:

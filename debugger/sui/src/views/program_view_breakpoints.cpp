@@ -13,18 +13,20 @@ int ProgramViewWindow::breakpointState(const ViewLineLocation &line) const {
   DebuggeeProcess &process = thread().process();
   if (!process.hasBreakpointList())
     return 0;
-  return process.breakpointList().breakpointStateAt(line, thread().threadId());
+  return process.breakpointList()->breakpointStateAt(line, thread().threadId());
 }
 
 bool ProgramViewWindow::isLineBased() const { return kind_ != nullptr && kind_->attrFlag80; }
 
 void ProgramViewWindow::toggleBreakpoint(const ViewLineLocation &line, int everyThread,
                                          const std::string &address) {
-  BreakpointList &list = thread().process().breakpointList();
+  BreakpointList *list = thread().process().breakpointList();
+  if (list == nullptr)
+    return;
   if (isLineBased())
-    list.setLineBreakpointAt(line, thread().threadId(), everyThread, this);
+    list->setLineBreakpointAt(line, thread().threadId(), everyThread, this);
   else
-    list.setAddressBreakpointAt(line, thread().threadId(), everyThread, address);
+    list->setAddressBreakpointAt(line, thread().threadId(), everyThread, address);
 }
 
 void ProgramViewWindow::stepInView() { thread().stepKind2(viewNumber()); }

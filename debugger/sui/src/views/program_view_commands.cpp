@@ -360,8 +360,9 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
   }
   case 2921:
   case 2922:
-    process.breakpointList().enableAtLocation(lineLocation(cursor, currentFile_),
-                                              thread().threadId(), id == 2922 ? 1 : 0);
+    if (BreakpointList *list = process.breakpointList())
+      list->enableAtLocation(lineLocation(cursor, currentFile_), thread().threadId(),
+                             id == 2922 ? 1 : 0);
     return true;
   case 2931:
   case 2932:

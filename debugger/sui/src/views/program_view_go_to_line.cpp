@@ -15,6 +15,6 @@ void ProgramViewWindow::goToLine(int32_t line) {
 }
 
 int ProgramViewWindow::setLineBreakpoint(int32_t line) {
-  return thread().process().breakpointList().setLineBreakpoint(lineLocation(line, currentFile_), 0,
-                                                               1);
+  BreakpointList *list = thread().process().breakpointList();
+  return list != nullptr ? list->setLineBreakpoint(lineLocation(line, currentFile_), 0, 1) : 1;
 }

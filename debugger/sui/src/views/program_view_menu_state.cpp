@@ -156,7 +156,7 @@ bool ProgramViewWindow::menuShowing(unsigned long submenuId) {
   case 2300:
     enableAll({2301, 2302, 2303, 2304, 2305, 2306, 2307}, enable);
     bar.enableItem(2308, enable && set_.thread().process().hasBreakpointList() &&
-                             set_.thread().process().breakpointList().hasBreakpoints());
+                             set_.thread().process().breakpointList()->hasBreakpoints());
     return false;
   case 2400:
     enableAll({2401, 2405, 2403, 2402, 2404, 2408}, enable);

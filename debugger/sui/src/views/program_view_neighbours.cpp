@@ -193,6 +193,6 @@ void ProgramViewWindow::actOnSelectedEntry(unsigned long id) {
     return;
   if (id == 2937)
     thread().showEntry(part().entryPartId(entryId), entryId, -1);
-  else
-    thread().process().breakpointList().setEntryBreakpoint(entryId, 0);
+  else if (BreakpointList *list = thread().process().breakpointList())
+    list->setEntryBreakpoint(entryId, 0);
 }

@@ -1,6 +1,8 @@
 // The builders of the program's windows.
 #include "window_builders.hpp"
 
+#include "breakpoint_list.hpp"
+#include "debuggee_process.hpp"
 #include "monitor_model.hpp"
 #include "part_view_set.hpp"
 #include "program_view_window.hpp"
@@ -26,10 +28,13 @@ void installWindowBuilders(SessionServices &services) {
   installStackManagers(services);
   // Every thread's registers come through its registers hook.
   installRegisterHooks(services);
+  // Every process's breakpoints are kept in a breakpoint list.
+  installBreakpointLists(services);
 }
 
 void removeWindowBuilders() {
   PartViewSet::setViewBuilder({});
   PartViewSet::setRecordViewBuilder({});
   setStorageWindowManagerFactory({});
+  setBreakpointListFactory({});
 }

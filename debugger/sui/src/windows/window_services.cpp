@@ -26,7 +26,8 @@ DebuggeeProcess *currentProcess() {
 
 void takeChangedBreakpoints(uint16_t rc) {
   if (DebuggeeProcess *process = currentProcess())
-    process->breakpointList().takeChangedBreakpoints(rc);
+    if (BreakpointList *list = process->breakpointList())
+      list->takeChangedBreakpoints(rc);
 }
 
 void updateCommandLog() {
@@ -42,12 +43,14 @@ void updateMonitors() {
 
 void setAllBreakpointsEnabled(unsigned long parameter) {
   if (DebuggeeProcess *process = currentProcess())
-    process->breakpointList().setAllEnabled(parameter);
+    if (BreakpointList *list = process->breakpointList())
+      list->setAllEnabled(parameter);
 }
 
 void destroyBreakpointsWindow() {
   if (DebuggeeProcess *process = currentProcess())
-    process->breakpointList().destroyWindow();
+    if (BreakpointList *list = process->breakpointList())
+      list->destroyWindow();
 }
 
 // The reply's change list removes the window.

@@ -5,11 +5,13 @@
 #include "debuggee_process.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_fakes.hpp"
+#include "recording_session_services.hpp"
 
 #include <windows.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,7 +26,7 @@ protected:
     delete process_;
     ModelTest::TearDown();
   }
-  BreakpointList &list() { return process_->breakpointList(); }
+  BreakpointList &list() { return *process_->breakpointList(); }
   // The change list reports breakpoint ID (thread, enabled) at part 12,
   // file 1, view 2, line LINE as new.
   void report(uint32_t id, uint32_t thread, int enabled, uint32_t line) {
@@ -172,6 +174,47 @@ TEST_F(Breakpoints, WhileARequestIsPendingEveryOperationBeepsAndSendsNothing) {
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 7);
   for (const std::string &call : tkfake::calls())
     EXPECT_NE(call.rfind("dba_bkpt", 0), 0u) << call;
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Breakpoints, AListsRequestsGoThroughItsServices) {
+  RecordingSessionServices services;
+  services.handle = 4;
+  BreakpointList own(*process_, services);
+  own.setEntryBreakpoint(88, 0);
+  EXPECT_EQ(callCount("dba_bkpt_set(handle=4, token=41, thread=0, part=0, line=0, view=0, "
+                      "word=0, type=2"),
+            1u);
+  // The set's reply shows no message of its own: the pending one follows.
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(41,apply,quiet)",
+                                                        "showPendingMessage()"}));
+  ASSERT_TRUE(tkfake::loadScript("once dbs_bkpt_get_next_changed 0 5 16384\n"
+                                 "once dbs_bkpt_get_next_changed 0 0 0\n"
+                                 "once dbs_bkpt_query_params 0 5 0 0 1 12 1 2 40\n"));
+  own.takeChangedBreakpoints(0);
+  EXPECT_EQ(callCount("dbs_bkpt_get_changed(handle=4)"), 1u);
+  ASSERT_EQ(own.breakpointStateAt(at40, 1), 2);
+  services.clearCalls();
+  own.enableAtLocation(at40, 1, 1);
+  own.setLineBreakpointAt(at40, 1, 1, nullptr);
+  EXPECT_EQ(callCount("dba_bkpt_set_enable(handle=4, token=37, count=1, id=5, flag=0)"), 1u);
+  EXPECT_EQ(callCount("dba_bkpt_clear(handle=4, token=36, count=1, id=5)"), 1u);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(37,apply,message)",
+                                                        "waitForEngineReply(36,apply,message)"}));
+  // A refused call is the services' toolkit failure, and nothing waits.
+  ASSERT_TRUE(tkfake::loadScript("call dba_bkpt_set rc=4\n"));
+  services.clearCalls();
+  EXPECT_EQ(own.setLineBreakpoint(at40, 1, 1), 1);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"reportToolkitFailure(BPTK1.6)"}));
+  // A request pending at the services: a beep and nothing sent.
+  services.pending = true;
+  services.clearCalls();
+  const size_t sent = callCount("dba_bkpt");
+  own.setEntryBreakpoint(88, 0);
+  own.setAllEnabled(1);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"beep()", "beep()"}));
+  EXPECT_EQ(callCount("dba_bkpt"), sent);
+  EXPECT_EQ(fakes::count("processReply("), 0u) << "the control object waited for nothing";
   EXPECT_TRUE(boxes().empty());
 }
 

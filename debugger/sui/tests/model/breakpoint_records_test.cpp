@@ -96,7 +96,7 @@ protected:
                                    "once dbs_bkpt_query_params 0 " +
                                    n + " " + std::to_string(thread) + " " + std::to_string(type) +
                                    " " + std::to_string(enabled) + " 12 1 2 40\n"));
-    process_->breakpointList().takeChangedBreakpoints(0);
+    process_->breakpointList()->takeChangedBreakpoints(0);
   }
   static tkfake::BreakpointBlock lastBlock() {
     const auto blocks = tkfake::breakpointBlocks();
@@ -298,10 +298,10 @@ TEST_F(BreakpointRecords, TheListHandsInARecordPerBreakpointWhenTheSettingsKeepT
   report(6, 3, BreakpointRecord::load, 0);
   report(7, 0, BreakpointRecord::storageChange, 1);
   keepBreakpoints(false);
-  process_->breakpointList().saveBreakpoints();
+  process_->breakpointList()->saveBreakpoints();
   EXPECT_EQ(process_->recordCount(), 0u);
   keepBreakpoints(true);
-  process_->breakpointList().saveBreakpoints();
+  process_->breakpointList()->saveBreakpoints();
   ASSERT_EQ(process_->recordCount(), 3u);
   const auto &records = process_->records();
   const auto address = records.find(PROFREC_ADDRESS_BREAKPOINT);
@@ -417,7 +417,7 @@ TEST_F(BreakpointRecords, TheListSavesALineBreakpointByTheNamesOfItsLocation) {
                                  "answer dbs_mod_get_module_designation 0 \"PROG.EXE\"\n"
                                  "answer dbs_part_name_from_id 0 \"main.c\"\n"
                                  "answer dbs_view_get_filename 0 \"main.c\" \"/src/main.c\"\n"));
-  process_->breakpointList().saveBreakpoints();
+  process_->breakpointList()->saveBreakpoints();
   const auto found = process_->records().find(PROFREC_LINE_BREAKPOINT);
   ASSERT_NE(found, process_->records().end());
   const auto *line = dynamic_cast<const LineBreakpointProfileRecord *>(found->second.get());

@@ -132,7 +132,7 @@ TEST_F(ViewCommands, TheThreeToggleCommandsGiveTheSameRequest) {
   ASSERT_TRUE(tkfake::loadScript("once dbs_bkpt_get_next_changed 0 5 16384\n"
                                  "once dbs_bkpt_get_next_changed 0 0 0\n"
                                  "once dbs_bkpt_query_params 0 5 0 0 0 5 0 1 14\n"));
-  process_->breakpointList().takeChangedBreakpoints(0);
+  process_->breakpointList()->takeChangedBreakpoints(0);
   EXPECT_TRUE(run(2922));
   EXPECT_EQ(callCount("dba_bkpt_set_enable("), 0u);
   EXPECT_TRUE(run(2921));

@@ -147,7 +147,7 @@ TEST_F(ViewPages, BreakpointLinesArePaintedInTheirPrefixColours) {
                                  "once dbs_bkpt_get_next_changed 0 0 0\n"
                                  "once dbs_bkpt_query_params 0 5 0 0 1 5 0 1 14\n"
                                  "once dbs_bkpt_query_params 0 6 1 0 0 5 0 1 15\n"));
-  process_->breakpointList().takeChangedBreakpoints(0);
+  process_->breakpointList()->takeChangedBreakpoints(0);
   EXPECT_EQ(view->lineBreakpointState(14, 0), 2);
   EXPECT_EQ(view->lineBreakpointState(15, 0), 1);
   EXPECT_EQ(view->lineBreakpointState(16, 0), 0);

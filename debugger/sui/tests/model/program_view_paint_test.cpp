@@ -44,7 +44,7 @@ protected:
       script += "once dbs_bkpt_query_params 0 " + std::to_string(b[0]) + " 0 0 " +
                 std::to_string(b[1]) + " 5 0 1 " + std::to_string(b[2]) + "\n";
     ASSERT_TRUE(tkfake::loadScript(script));
-    process_->breakpointList().takeChangedBreakpoints(0);
+    process_->breakpointList()->takeChangedBreakpoints(0);
   }
   std::string png_;
 };

@@ -203,7 +203,7 @@ TEST_F(SourceInput, ThePrefixMenuOffersTheBreakpointItemsOfTheLinesState) {
   ASSERT_TRUE(tkfake::loadScript("once dbs_bkpt_get_next_changed 0 5 16384\n"
                                  "once dbs_bkpt_get_next_changed 0 0 0\n"
                                  "once dbs_bkpt_query_params 0 5 0 0 1 5 0 1 14\n"));
-  process_->breakpointList().takeChangedBreakpoints(0);
+  process_->breakpointList()->takeChangedBreakpoints(0);
   menus.choose = 2310;
   mouse(ORX_INPUT_BUTTON_DOWN, 2, yOf(14), ORX_BUTTON_RIGHT);
   mouse(ORX_INPUT_BUTTON_UP, 2, yOf(14), ORX_BUTTON_RIGHT);

@@ -168,7 +168,7 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   breakpoint.addressText = address;
   breakpoint.flagByte2 = 1; // enabled
   EXPECT_EQ(BreakpointTK().submitBreakpoint(breakpoint, 0, 1), 0) << shownBoxes();
-  ASSERT_EQ(process->breakpointList().breakpoints().size(), 1u) << shownBoxes();
+  ASSERT_EQ(process->breakpointList()->breakpoints().size(), 1u) << shownBoxes();
   exitSession(control);
 
   // The program's profile, beside the debugger's settings file.
@@ -190,9 +190,9 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   control = startSession(argv);
   process = firstProcess(*control);
   ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
-  ASSERT_EQ(process->breakpointList().breakpoints().size(), 1u) << shownBoxes();
+  ASSERT_EQ(process->breakpointList()->breakpoints().size(), 1u) << shownBoxes();
   const BreakpointList::Breakpoint &restored =
-      process->breakpointList().breakpoints().begin()->second;
+      process->breakpointList()->breakpoints().begin()->second;
   EXPECT_EQ(restored.type, BreakpointRecord::address);
   DebuggeeThread *thread = process->findThread(process->currentThreadId());
   ASSERT_NE(thread, nullptr);
@@ -388,8 +388,8 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
                               {ORX_INPUT_BUTTON_UP, text.handle(), x, y, ORX_BUTTON_LEFT, 0}};
   ASSERT_EQ(OrxSendInput(4, clicks), 4u);
   pump();
-  ASSERT_EQ(process->breakpointList().breakpoints().size(), 1u) << shownBoxes();
-  const BreakpointList::Breakpoint &set = process->breakpointList().breakpoints().begin()->second;
+  ASSERT_EQ(process->breakpointList()->breakpoints().size(), 1u) << shownBoxes();
+  const BreakpointList::Breakpoint &set = process->breakpointList()->breakpoints().begin()->second;
   EXPECT_EQ(set.type, BreakpointRecord::line);
   saveStep(view, "02_breakpoint");
 
@@ -496,8 +496,8 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
   EXPECT_EQ(stopLine(*thread, sourceView), 22u);
   saveStep(view, "09_second_session");
   // The breakpoint in sum_list is set again.
-  ASSERT_EQ(process->breakpointList().breakpoints().size(), 1u) << shownBoxes();
-  EXPECT_EQ(process->breakpointList().breakpoints().begin()->second.type, BreakpointRecord::line);
+  ASSERT_EQ(process->breakpointList()->breakpoints().size(), 1u) << shownBoxes();
+  EXPECT_EQ(process->breakpointList()->breakpoints().begin()->second.type, BreakpointRecord::line);
   // And the windows open at the end: the locals and the call stack.
   EXPECT_NE(topWindowNamed("Local Variables - Thread:"), nullptr) << shownBoxes();
   stacks = dynamic_cast<StackManager *>(thread->stackManager());

@@ -124,6 +124,7 @@ protected:
   DebuggeeProcess *startSession() {
     IApplication::current().setArgs(2, argv_.data());
     control_ = std::make_unique<ControlObjectWindow>(2, argv_.data());
+    installBreakpointLists(control_->services());
     control_->sendEvent(UIEV_START_SESSION, 0, 0);
     pumpMessages();
     boxesAtStart_ = 0;
@@ -137,11 +138,12 @@ protected:
     control_->sendEvent(UIEV_EXIT, 0, 0);
     IApplication::current().run();
     control_.reset();
+    setBreakpointListFactory({});
     pumpMessages();
   }
   // The one breakpoint of PROCESS (null when it has none or several).
   static const BreakpointList::Breakpoint *onlyBreakpoint(DebuggeeProcess &process) {
-    const auto &all = process.breakpointList().breakpoints();
+    const auto &all = process.breakpointList()->breakpoints();
     return all.size() == 1 ? &all.begin()->second : nullptr;
   }
 
@@ -237,7 +239,7 @@ TEST_F(SessionServices, TheBreakpointsWindowsEventsReachTheProcesssBreakpoints) 
   }
   const auto enabled = [process] {
     std::vector<bool> states;
-    for (const auto &[id, breakpoint] : process->breakpointList().breakpoints())
+    for (const auto &[id, breakpoint] : process->breakpointList()->breakpoints())
       states.push_back(breakpoint.enabled);
     return states;
   };
@@ -253,10 +255,10 @@ TEST_F(SessionServices, TheBreakpointsWindowsEventsReachTheProcesssBreakpoints) 
       [](BreakpointList &, const ProfileRecord *) -> std::unique_ptr<BreakpointsWindow> {
         return std::make_unique<StandInBreakpointsWindow>();
       });
-  ASSERT_NE(process->breakpointList().openWindow(nullptr), nullptr);
+  ASSERT_NE(process->breakpointList()->openWindow(nullptr), nullptr);
   control_->sendEvent(UIEV_CLOSE_BREAKPOINTS_WINDOW, 0, 0);
   pumpMessages();
-  EXPECT_EQ(process->breakpointList().window(), nullptr);
+  EXPECT_EQ(process->breakpointList()->window(), nullptr);
   setBreakpointsWindowFactory({});
   EXPECT_EQ(shownBoxes(boxesAtStart_), "");
 }
