@@ -37,7 +37,7 @@ LineBreakpointDialog::LineBreakpointDialog(LineBreakpointRecord &breakpoint, IWi
 }
 
 LineBreakpointDialog::LineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset,
-                                           DialogManager &manager)
+                                           SessionServices &, DialogManager &manager)
     : DebuggerDialog(dialogId, desk(), owner, dialogId) {
   made(*this, manager, {owner, preset.process},
        {std::to_string(preset.moduleId), std::to_string(preset.partId),
@@ -52,7 +52,7 @@ EntryBreakpointDialog::EntryBreakpointDialog(EntryBreakpointRecord &breakpoint, 
 }
 
 EntryBreakpointDialog::EntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
-                                             DialogManager &manager)
+                                             SessionServices &, DialogManager &manager)
     : DebuggerDialog(dialogId, desk(), owner, dialogId) {
   made(*this, manager, {owner, preset.process},
        {std::to_string(preset.moduleId), std::to_string(preset.partId), preset.entryName,
@@ -60,13 +60,14 @@ EntryBreakpointDialog::EntryBreakpointDialog(IWindow *owner, const EntryBreakpoi
 }
 
 AddressBreakpointDialog::AddressBreakpointDialog(AddressBreakpointRecord &breakpoint,
-                                                 IWindow *owner, DialogManager &manager)
+                                                 IWindow *owner, SessionServices &,
+                                                 DialogManager &manager)
     : DebuggerDialog(dialogId, desk(), owner, dialogId) {
   made(*this, manager, {&breakpoint, owner}, {});
 }
 
 AddressBreakpointDialog::AddressBreakpointDialog(IWindow *owner, const std::string &address,
-                                                 DialogManager &manager)
+                                                 SessionServices &, DialogManager &manager)
     : DebuggerDialog(dialogId, desk(), owner, dialogId) {
   made(*this, manager, {owner}, {address});
 }
@@ -78,7 +79,7 @@ WatchBreakpointDialog::WatchBreakpointDialog(WatchBreakpointRecord &breakpoint, 
 }
 
 WatchBreakpointDialog::WatchBreakpointDialog(IWindow *owner, const std::string &expression,
-                                             DialogManager &manager)
+                                             SessionServices &, DialogManager &manager)
     : DebuggerDialog(dialogId, desk(), owner, dialogId) {
   made(*this, manager, {owner}, {expression});
 }
@@ -90,7 +91,8 @@ LoadBreakpointDialog::LoadBreakpointDialog(LoadBreakpointRecord &breakpoint, IWi
 }
 
 LoadBreakpointDialog::LoadBreakpointDialog(IWindow *owner, uint8_t breakpointType,
-                                           const std::string &name, DialogManager &manager)
+                                           const std::string &name, SessionServices &,
+                                           DialogManager &manager)
     : DebuggerDialog(dialogId, desk(), owner, dialogId) {
   made(*this, manager, {owner}, {std::to_string(breakpointType), name});
 }

@@ -13,16 +13,19 @@
 
 class AddressBreakpointRecord;
 class DialogManager;
+class SessionServices;
 
 class AddressBreakpointDialog : public DebuggerDialog {
 public:
   static constexpr unsigned long dialogId = 16042, labelId = 16049, addressFieldId = 16050,
                                  addressLimit = 256;
-  // BREAKPOINT takes the new address once the engine has replaced it.
+  // BREAKPOINT takes the new address once the engine has replaced it. OK
+  // beeps while SERVICES have a request pending.
   AddressBreakpointDialog(AddressBreakpointRecord &breakpoint, IWindow *owner,
-                          DialogManager &manager);
+                          SessionServices &services, DialogManager &manager);
   // A new breakpoint at the address expression ADDRESS (may be empty).
-  AddressBreakpointDialog(IWindow *owner, const std::string &address, DialogManager &manager);
+  AddressBreakpointDialog(IWindow *owner, const std::string &address, SessionServices &services,
+                          DialogManager &manager);
 
   NameFieldForm &form() const { return *form_; }
 

@@ -15,6 +15,7 @@
 class DebuggeeProcess;
 class DialogManager;
 class EntryBreakpointRecord;
+class SessionServices;
 
 // Where a new entry breakpoint starts: the place the caller shows.
 struct EntryBreakpointPreset {
@@ -32,8 +33,9 @@ public:
   static constexpr unsigned long dialogId = 16041, labelId = 16053, nameFieldId = 16054,
                                  nameLimit = 256, notFoundText = 16270;
   EntryBreakpointDialog(EntryBreakpointRecord &breakpoint, IWindow *owner, DialogManager &manager);
+  // A new breakpoint. OK beeps while SERVICES have a request pending.
   EntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
-                        DialogManager &manager);
+                        SessionServices &services, DialogManager &manager);
 
   NameFieldForm &form() const { return *form_; }
 

@@ -14,6 +14,7 @@
 class DebuggeeProcess;
 class DialogManager;
 class LineBreakpointRecord;
+class SessionServices;
 
 // Where a new line breakpoint starts: the place the caller shows.
 struct LineBreakpointPreset {
@@ -33,8 +34,9 @@ public:
   // Changes BREAKPOINT of PROCESS.
   LineBreakpointDialog(LineBreakpointRecord &breakpoint, IWindow *owner, DebuggeeProcess *process,
                        DialogManager &manager);
-  // A new breakpoint.
-  LineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset, DialogManager &manager);
+  // A new breakpoint. OK beeps while SERVICES have a request pending.
+  LineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset,
+                       SessionServices &services, DialogManager &manager);
 
   NameFieldForm &form() const { return *form_; }
 

@@ -14,6 +14,7 @@
 
 class DialogManager;
 class LoadBreakpointRecord;
+class SessionServices;
 
 class LoadBreakpointDialog : public DebuggerDialog {
 public:
@@ -21,9 +22,9 @@ public:
                                  nameLimit = 256;
   LoadBreakpointDialog(LoadBreakpointRecord &breakpoint, IWindow *owner, DialogManager &manager);
   // A new breakpoint of the engine's BREAKPOINTTYPE on the module NAME (may
-  // be empty).
+  // be empty). OK beeps while SERVICES have a request pending.
   LoadBreakpointDialog(IWindow *owner, uint8_t breakpointType, const std::string &name,
-                       DialogManager &manager);
+                       SessionServices &services, DialogManager &manager);
 
   NameFieldForm &form() const { return *form_; }
 

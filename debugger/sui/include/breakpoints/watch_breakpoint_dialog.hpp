@@ -11,6 +11,7 @@
 #include <string>
 
 class DialogManager;
+class SessionServices;
 class WatchBreakpointRecord;
 
 class WatchBreakpointDialog : public DebuggerDialog {
@@ -18,8 +19,10 @@ public:
   static constexpr unsigned long dialogId = 16043, labelId = 16055, expressionFieldId = 16056,
                                  expressionLimit = 256;
   WatchBreakpointDialog(WatchBreakpointRecord &breakpoint, IWindow *owner, DialogManager &manager);
-  // A new breakpoint on the storage EXPRESSION names (may be empty).
-  WatchBreakpointDialog(IWindow *owner, const std::string &expression, DialogManager &manager);
+  // A new breakpoint on the storage EXPRESSION names (may be empty). OK
+  // beeps while SERVICES have a request pending.
+  WatchBreakpointDialog(IWindow *owner, const std::string &expression, SessionServices &services,
+                        DialogManager &manager);
 
   NameFieldForm &form() const { return *form_; }
 

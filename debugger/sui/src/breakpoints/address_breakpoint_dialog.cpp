@@ -4,10 +4,11 @@
 #include "breakpoint_tk.hpp"
 
 AddressBreakpointDialog::AddressBreakpointDialog(AddressBreakpointRecord &breakpoint,
-                                                 IWindow *owner, DialogManager &manager)
+                                                 IWindow *owner, SessionServices &services,
+                                                 DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
   form_ = std::make_unique<NameFieldForm>(
-      *this, labelId, addressFieldId, addressLimit, breakpoint.addressText,
+      *this, services, labelId, addressFieldId, addressLimit, breakpoint.addressText,
       [&breakpoint](const std::string &text) {
         AddressBreakpointRecord changed = breakpoint;
         changed.addressText = text;
@@ -21,10 +22,10 @@ AddressBreakpointDialog::AddressBreakpointDialog(AddressBreakpointRecord &breakp
 }
 
 AddressBreakpointDialog::AddressBreakpointDialog(IWindow *owner, const std::string &address,
-                                                 DialogManager &manager)
+                                                 SessionServices &services, DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
   form_ = std::make_unique<NameFieldForm>(
-      *this, labelId, addressFieldId, addressLimit, address, [](const std::string &text) {
+      *this, services, labelId, addressFieldId, addressLimit, address, [](const std::string &text) {
         AddressBreakpointRecord breakpoint;
         breakpoint.flagByte2 = 1; // enabled
         breakpoint.addressText = text;

@@ -4,16 +4,17 @@
 #include "breakpoint_list.hpp"
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 
 EntryBreakpointDialog::EntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
-                                             DialogManager &manager)
+                                             SessionServices &services, DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
   DebuggeeProcess *process = preset.process;
   form_ = std::make_unique<NameFieldForm>(
-      *this, labelId, nameFieldId, nameLimit, preset.entryName,
-      [this, process](const std::string &text) {
+      *this, services, labelId, nameFieldId, nameLimit, preset.entryName,
+      [this, process, &services](const std::string &text) {
         if (process == nullptr) {
-          beep();
+          services.beep();
           return false;
         }
         uint32_t entry = 0;

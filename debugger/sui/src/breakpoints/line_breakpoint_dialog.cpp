@@ -3,7 +3,7 @@
 
 #include "breakpoint_list.hpp"
 #include "debuggee_process.hpp"
-#include "error_reporting.hpp"
+#include "session_services.hpp"
 
 #include <charconv>
 
@@ -23,15 +23,16 @@ bool lineOf(const std::string &text, uint32_t &line) {
 } // namespace
 
 LineBreakpointDialog::LineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset,
-                                           DialogManager &manager)
+                                           SessionServices &services, DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
   const std::string line = preset.line > 0 ? std::to_string(preset.line) : std::string();
   form_ = std::make_unique<NameFieldForm>(
-      *this, labelId, lineFieldId, lineLimit, line, [preset](const std::string &text) {
+      *this, services, labelId, lineFieldId, lineLimit, line,
+      [preset, &services](const std::string &text) {
         uint32_t number = 0;
         // Without a part there is no place for the line.
         if (preset.process == nullptr || preset.partId == 0 || !lineOf(text, number)) {
-          beep();
+          services.beep();
           return false;
         }
         const ViewLineLocation where{preset.partId, static_cast<uint32_t>(preset.fileIndex),

@@ -3,16 +3,20 @@
 
 #include "breakpoint_tk.hpp"
 
+#include <utility>
+
 LoadBreakpointDialog::LoadBreakpointDialog(IWindow *owner, uint8_t breakpointType,
-                                           const std::string &name, DialogManager &manager)
+                                           const std::string &name, SessionServices &services,
+                                           DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
-  form_ = std::make_unique<NameFieldForm>(
-      *this, labelId, nameFieldId, nameLimit, name, [breakpointType](const std::string &text) {
-        LoadBreakpointRecord breakpoint;
-        breakpoint.breakpointType = breakpointType;
-        breakpoint.flagByte2 = 1; // enabled
-        breakpoint.loadName = text;
-        return BreakpointTK().submitBreakpoint(breakpoint, 0, 1) == BreakpointTK::done;
-      });
+  NameFieldForm::Submit submit = [breakpointType](const std::string &text) {
+    LoadBreakpointRecord breakpoint;
+    breakpoint.breakpointType = breakpointType;
+    breakpoint.flagByte2 = 1; // enabled
+    breakpoint.loadName = text;
+    return BreakpointTK().submitBreakpoint(breakpoint, 0, 1) == BreakpointTK::done;
+  };
+  form_ = std::make_unique<NameFieldForm>(*this, services, labelId, nameFieldId, nameLimit, name,
+                                          std::move(submit));
   form_->run(manager, owner);
 }

@@ -1,10 +1,9 @@
 // The one-field body of the new-breakpoint dialogs.
 #include "name_field_form.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
-#include "error_reporting.hpp"
 #include "focus_forward.hpp"
+#include "session_services.hpp"
 
 namespace {
 
@@ -12,9 +11,10 @@ constexpr long kFieldWidth = 300;
 
 } // namespace
 
-NameFieldForm::NameFieldForm(DebuggerDialog &dialog, unsigned long labelId, unsigned long fieldId,
-                             unsigned long limit, const std::string &text, Submit submit)
-    : dialog_(dialog), submit_(std::move(submit)) {
+NameFieldForm::NameFieldForm(DebuggerDialog &dialog, SessionServices &services,
+                             unsigned long labelId, unsigned long fieldId, unsigned long limit,
+                             const std::string &text, Submit submit)
+    : dialog_(dialog), services_(services), submit_(std::move(submit)) {
   LabelledField made =
       addLabelledField(dialog.client(), labelId, fieldId, limit, text, kFieldWidth);
   label_ = std::move(made.label);
@@ -40,8 +40,8 @@ int NameFieldForm::run(DialogManager &manager, IWindow *owner, unsigned char mod
 
 void NameFieldForm::submit() {
   const std::string text = field_->text();
-  if (onlyBlanks(text) || (theControlObject != nullptr && theControlObject->isRequestPending())) {
-    beep();
+  if (onlyBlanks(text) || services_.isRequestPending()) {
+    services_.beep();
     field_->setFocus();
     return;
   }

@@ -3,17 +3,20 @@
 
 #include "breakpoint_tk.hpp"
 
+#include <utility>
+
 WatchBreakpointDialog::WatchBreakpointDialog(IWindow *owner, const std::string &expression,
-                                             DialogManager &manager)
+                                             SessionServices &services, DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
-  form_ = std::make_unique<NameFieldForm>(
-      *this, labelId, expressionFieldId, expressionLimit, expression, [](const std::string &text) {
-        WatchBreakpointRecord breakpoint;
-        breakpoint.flagByte2 = 1; // enabled
-        // The expression goes as the block's first text; the engine
-        // describes the storage it names in its change item.
-        breakpoint.watchTexts[0] = text;
-        return BreakpointTK().submitBreakpoint(breakpoint, 0, 1) == BreakpointTK::done;
-      });
+  NameFieldForm::Submit submit = [](const std::string &text) {
+    WatchBreakpointRecord breakpoint;
+    breakpoint.flagByte2 = 1; // enabled
+    // The expression goes as the block's first text; the engine describes
+    // the storage it names in its change item.
+    breakpoint.watchTexts[0] = text;
+    return BreakpointTK().submitBreakpoint(breakpoint, 0, 1) == BreakpointTK::done;
+  };
+  form_ = std::make_unique<NameFieldForm>(*this, services, labelId, expressionFieldId,
+                                          expressionLimit, expression, std::move(submit));
   form_->run(manager, owner);
 }

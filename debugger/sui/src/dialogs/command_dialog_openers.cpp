@@ -5,6 +5,7 @@
 #include "dialog_manager.hpp"
 
 #include "address_breakpoint_dialog.hpp"
+#include "control_object.hpp"
 #include "entry_breakpoint_dialog.hpp"
 #include "line_breakpoint_dialog.hpp"
 #include "load_breakpoint_dialog.hpp"
@@ -12,29 +13,36 @@
 #include "modules_dialog.hpp"
 #include "watch_breakpoint_dialog.hpp"
 
+namespace {
+
+// What the new-breakpoint dialogs are made with: the control object's.
+SessionServices &sessionServices() { return theControlObject->services(); }
+
+} // namespace
+
 int DialogManager::openLineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset,
                                             int pop) {
-  return open<LineBreakpointDialog>(pop, owner, preset);
+  return open<LineBreakpointDialog>(pop, owner, preset, sessionServices());
 }
 
 int DialogManager::openEntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
                                              int pop) {
-  return open<EntryBreakpointDialog>(pop, owner, preset);
+  return open<EntryBreakpointDialog>(pop, owner, preset, sessionServices());
 }
 
 int DialogManager::openAddressBreakpointDialog(IWindow *owner, const std::string &address,
                                                int pop) {
-  return open<AddressBreakpointDialog>(pop, owner, address);
+  return open<AddressBreakpointDialog>(pop, owner, address, sessionServices());
 }
 
 int DialogManager::openWatchBreakpointDialog(IWindow *owner, const std::string &expression,
                                              int pop) {
-  return open<WatchBreakpointDialog>(pop, owner, expression);
+  return open<WatchBreakpointDialog>(pop, owner, expression, sessionServices());
 }
 
 int DialogManager::openLoadBreakpointDialog(IWindow *owner, uint8_t breakpointType,
                                             const std::string &name, int pop) {
-  return open<LoadBreakpointDialog>(pop, owner, breakpointType, name);
+  return open<LoadBreakpointDialog>(pop, owner, breakpointType, name, sessionServices());
 }
 
 int DialogManager::openModulesDialog(IWindow *owner, DebuggeeThread *thread, int pop) {

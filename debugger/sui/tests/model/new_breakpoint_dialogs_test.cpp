@@ -8,6 +8,7 @@
 #include "load_breakpoint_dialog.hpp"
 #include "modal_driver.hpp"
 #include "model/program_view_fixture.hpp"
+#include "recording_session_services.hpp"
 #include "watch_breakpoint_dialog.hpp"
 
 #include <icontrol.hpp>
@@ -87,7 +88,7 @@ TEST_F(NewBreakpoints, TheLineDialogSetsTheTypedLineAtThePresetPlace) {
     const size_t before = callCount("dba_bkpt_set("), matching = c.sent.empty() ? 0 : sets(c.sent);
     const DWORD beeps = OrxMessageBeepCount();
     drive<LineBreakpointDialog>(c.texts);
-    { LineBreakpointDialog dialog(nullptr, preset, manager_); }
+    { LineBreakpointDialog dialog(nullptr, preset, control_->services(), manager_); }
     EXPECT_EQ(lastModalAnswer(), c.answer);
     EXPECT_EQ(seen_.title, resourceText(16040));
     EXPECT_EQ(seen_.text, "40") << "the preset line";
@@ -106,7 +107,7 @@ TEST_F(NewBreakpoints, ALineDialogWithoutALineOrAPartStartsEmptyAndSetsNothing) 
   const LineBreakpointPreset none{process_, 0, 0, 0, 0, 0};
   const DWORD beeps = OrxMessageBeepCount();
   drive<LineBreakpointDialog>({"12"});
-  LineBreakpointDialog dialog(nullptr, none, manager_);
+  LineBreakpointDialog dialog(nullptr, none, control_->services(), manager_);
   EXPECT_EQ(seen_.text, "");
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
   EXPECT_EQ(callCount("dba_bkpt_set("), 0u);
@@ -117,7 +118,7 @@ TEST_F(NewBreakpoints, ARefusedOrPendingSetKeepsTheDialogOpen) {
   const LineBreakpointPreset preset{process_, 9, 5, 2, 1, 40};
   ASSERT_TRUE(tkfake::loadScript("call dba_bkpt_set done=5\n"));
   drive<LineBreakpointDialog>({"40"});
-  { LineBreakpointDialog dialog(nullptr, preset, manager_); }
+  { LineBreakpointDialog dialog(nullptr, preset, control_->services(), manager_); }
   EXPECT_EQ(callCount("dba_bkpt_set("), 1u);
   EXPECT_EQ(lastModalAnswer(), 2) << "only Cancel ended it";
   EXPECT_TRUE(seen_.okEnabled) << "the buttons are back";
@@ -126,11 +127,31 @@ TEST_F(NewBreakpoints, ARefusedOrPendingSetKeepsTheDialogOpen) {
   control_->requestPending = 1;
   const DWORD beeps = OrxMessageBeepCount();
   drive<LineBreakpointDialog>({"40"});
-  { LineBreakpointDialog dialog(nullptr, preset, manager_); }
+  { LineBreakpointDialog dialog(nullptr, preset, control_->services(), manager_); }
   control_->requestPending = 0;
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
   EXPECT_EQ(callCount("dba_bkpt_set("), 1u) << "nothing more sent";
   EXPECT_EQ(lastModalAnswer(), 2);
+}
+
+TEST_F(NewBreakpoints, OKAsksTheDialogsOwnServicesWhetherARequestIsPending) {
+  RecordingSessionServices services;
+  services.pending = true;
+  const size_t before = tkfake::breakpointBlocks().size();
+  const DWORD beeps = OrxMessageBeepCount();
+  drive<WatchBreakpointDialog>({"total"});
+  { WatchBreakpointDialog dialog(nullptr, "", services, manager_); }
+  EXPECT_EQ(services.calls(), std::vector<std::string>{"beep()"});
+  EXPECT_EQ(OrxMessageBeepCount(), beeps) << "the services beep";
+  EXPECT_EQ(tkfake::breakpointBlocks().size(), before) << "nothing sent";
+  EXPECT_EQ(lastModalAnswer(), 2);
+  // Free again, the same text is taken.
+  services.pending = false;
+  drive<WatchBreakpointDialog>({"total"});
+  { WatchBreakpointDialog dialog(nullptr, "", services, manager_); }
+  EXPECT_EQ(services.calls(), std::vector<std::string>{"beep()"});
+  EXPECT_EQ(tkfake::breakpointBlocks().size(), before + 1);
+  EXPECT_EQ(lastModalAnswer(), 16010);
 }
 
 TEST_F(NewBreakpoints, TheEntryDialogLooksTheNameUpAndSetsTheEntryFound) {
@@ -140,7 +161,7 @@ TEST_F(NewBreakpoints, TheEntryDialogLooksTheNameUpAndSetsTheEntryFound) {
                                  "answer dbs_entry_get_next_search_entry 0 31\n"
                                  "answer dbs_entry_get_part_id 0 5\n"));
   drive<EntryBreakpointDialog>({"MAIN"});
-  { EntryBreakpointDialog dialog(nullptr, preset, manager_); }
+  { EntryBreakpointDialog dialog(nullptr, preset, control_->services(), manager_); }
   EXPECT_EQ(seen_.title, resourceText(16041));
   EXPECT_EQ(seen_.text, "MAIN");
   EXPECT_TRUE(seen_.focused);
@@ -158,7 +179,7 @@ TEST_F(NewBreakpoints, AnEntryNotFoundIsSaidAndTheDialogStays) {
                                  "answer dbs_entry_get_search_count 0 0\n"));
   const DWORD beeps = OrxMessageBeepCount();
   drive<EntryBreakpointDialog>({"  ", "NOSUCH"});
-  { EntryBreakpointDialog dialog(nullptr, preset, manager_); }
+  { EntryBreakpointDialog dialog(nullptr, preset, control_->services(), manager_); }
   EXPECT_EQ(seen_.text, "");
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 2) << "the blank name and the error box";
   EXPECT_EQ(callCount("dba_entry_search_for_entry("), 1u) << "only the name given";
@@ -177,10 +198,10 @@ TEST_F(NewBreakpoints, TheLoadAndStorageChangeDialogsSendTheirTextAsTheFirstText
     uint8_t type;
   };
   const std::vector<Case> cases = {
-      {[&] { LoadBreakpointDialog dialog(nullptr, 5, "LIB1", manager_); }, 16044, "LIB1", "LIB2",
-       5},
-      {[&] { WatchBreakpointDialog dialog(nullptr, "total", manager_); }, 16043, "total",
-       "total + 4", 6},
+      {[&] { LoadBreakpointDialog dialog(nullptr, 5, "LIB1", control_->services(), manager_); },
+       16044, "LIB1", "LIB2", 5},
+      {[&] { WatchBreakpointDialog dialog(nullptr, "total", control_->services(), manager_); },
+       16043, "total", "total + 4", 6},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.title);

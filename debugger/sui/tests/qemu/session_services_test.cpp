@@ -206,7 +206,7 @@ TEST_F(SessionServices, TheAddressDialogSetsAndChangesAnAddressBreakpoint) {
   change.addressText = hex(add_);
   drivers().push_back(typing(hex(main_)));
   // Built as the breakpoints window's opener builds it.
-  { AddressBreakpointDialog dialog(change, control_.get(), *manager); }
+  { AddressBreakpointDialog dialog(change, control_.get(), control_->services(), *manager); }
   manager->popDialog();
   EXPECT_EQ(change.addressText, hex(main_));
   const BreakpointList::Breakpoint *changed = onlyBreakpoint(*process);
