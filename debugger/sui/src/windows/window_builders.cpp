@@ -36,5 +36,7 @@ void removeWindowBuilders() {
   PartViewSet::setViewBuilder({});
   PartViewSet::setRecordViewBuilder({});
   setStorageWindowManagerFactory({});
+  setThreadStackManagerFactory({});
+  setThreadRegHookFactory({});
   setBreakpointListFactory({});
 }
