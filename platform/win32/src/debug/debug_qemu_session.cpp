@@ -474,8 +474,8 @@ void QemuTarget::resume_stub() {
   if (!trace && !watches.empty())
     step_tid = watch_tid;
   DWORD run_tid = step_tid ? step_tid : stop_tid_;
-  if (!flush_registers())
-    return;
+  // The registers reach the stub just before it runs: until then the cache
+  // is what the debugger and the instructions carried out here see.
   std::optional<uint32_t> pc = program_counter(run_tid);
   auto int3_first = [&] {
     if (!pc || !breakpoints_.count(*pc))
@@ -503,7 +503,7 @@ void QemuTarget::resume_stub() {
       pending_.push_back(exception_event(run_tid, EXCEPTION_SINGLE_STEP, *pc, kStubTrap));
       return;
     }
-    if (!flush_registers() || int3_first())
+    if (int3_first())
       return;
   }
   auto reader = [this](uint32_t address, uint32_t size) { return read_stub(address, size); };
@@ -535,6 +535,8 @@ void QemuTarget::resume_stub() {
   // A step passes every breakpoint; a continue keeps those the stub may stop
   // on without doubt (let_go_of_kept).
   if (!step_tid && !prepare_continue(pc))
+    return;
+  if (!flush_registers())
     return;
   kept_step_registers_.clear();
   if (step_tid && stub_kept_.count(step_from_))
