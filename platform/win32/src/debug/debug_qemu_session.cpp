@@ -824,6 +824,10 @@ bool QemuTarget::write_stub(uint32_t address, std::span<const uint8_t> bytes) {
       return false;
     done += length;
   }
+  // The stub holds what it took: a read of it before the program runs needs
+  // no packet.
+  if (!bytes.empty())
+    memory_[address] = std::vector<uint8_t>(bytes.begin(), bytes.end());
   return true;
 }
 

@@ -216,8 +216,8 @@ private:
   DWORD selected_tid_ = 0;                  // the thread Hg last chose
   std::map<uint32_t, uint8_t> breakpoints_; // Z0 planted: original bytes
   std::map<DWORD, RegisterCache> caches_;
-  // The stub's memory as read since the last stop, and fixed memory as read
-  // since the debugger last wrote there: start address, bytes.
+  // The stub's memory as read or written since the last stop (fixed memory
+  // since it was read or written): start address, bytes.
   std::map<uint32_t, std::vector<uint8_t>> memory_;
   std::set<uint32_t> read_only_pages_; // where the stub refused a write
   std::map<uint32_t, uint8_t> lifted_; // original bytes of lifted breakpoints there
