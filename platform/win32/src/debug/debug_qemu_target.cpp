@@ -131,24 +131,25 @@ bool QemuTarget::continue_event(DWORD, DWORD status) {
       resume_signal_ = held_signal_;
     in_place = serving_ && !finished_ && !gone_ && !terminate_code_;
   }
-  if (in_place)
-    settle_in_place();
-  wake();
+  if (!in_place || settle_in_place())
+    wake();
   return true;
 }
 
-void QemuTarget::settle_in_place() {
+bool QemuTarget::settle_in_place() {
   if (running_for == this ||
       (connection_.joinable() && connection_.get_id() == std::this_thread::get_id()))
-    return;
+    return true;
   // The resume goes out from here; the connection thread, woken after it,
   // waits for the stop while the program runs, not before it does.
   std::unique_lock link(link_mutex_);
   if (stub_running_ || link_lost_)
-    return;
+    return true;
   running_for = this;
   settle();
   running_for = nullptr;
+  std::lock_guard guard(mutex_);
+  return stub_running_ || link_lost_ || !held_ || gone_ || finished_;
 }
 
 bool QemuTarget::call_stopped(const std::function<bool()> &allowed,

@@ -102,8 +102,9 @@ private:
   DWORD describe_selector(DWORD tid, DWORD selector, LDT_ENTRY &entry);
   void wake();
   // What the connection thread does after a continue, done on the calling
-  // thread while the connection thread sleeps.
-  void settle_in_place();
+  // thread while the connection thread sleeps. False when that left the
+  // connection thread nothing to do: the stub stopped, an event out.
+  bool settle_in_place();
 
   // Connection thread (debug_qemu_session.cpp).
   void serve();
