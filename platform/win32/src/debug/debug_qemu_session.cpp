@@ -725,14 +725,18 @@ bool QemuTarget::flush_registers() {
         return false;
       selected_tid_ = tid;
     }
-    for (const auto *reg : changed) {
+    // Several registers go in one G of the block this stop's g gave, the
+    // others as the stub has them; one alone goes by P.
+    std::optional<std::string> reply;
+    if (changed.size() == 1) {
+      const auto *reg = changed.front();
       std::span<const uint8_t> bytes(cache.edited.data() + reg->offset, reg->size);
-      auto reply = ask("P" + hex_text(static_cast<uint32_t>(reg->number)) + "=" + to_hex(bytes));
-      if (reply && reply->empty()) // no P: the whole block at once
-        reply = ask("G" + to_hex(cache.edited));
-      if (!reply || *reply != "OK")
-        return false;
+      reply = ask("P" + hex_text(static_cast<uint32_t>(reg->number)) + "=" + to_hex(bytes));
     }
+    if (changed.size() > 1 || (reply && reply->empty())) // no P: the whole block at once
+      reply = ask("G" + to_hex(cache.edited));
+    if (!reply || *reply != "OK")
+      return false;
     cache.stub = cache.edited;
   }
   return true;
