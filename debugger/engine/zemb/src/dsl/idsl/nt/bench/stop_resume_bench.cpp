@@ -13,27 +13,29 @@
 //
 // Usage: stop_resume_bench (ORX_BIN_DIR names the folder of the debuggees).
 //
-// Measured on the development machine (15 cores, shared, load 12 to 16),
-// two runs each, side by side with a back end that steps past every
-// breakpoint for real ("stepped"; gdb's own rate moves by a fifth between
-// runs):
-//   condition   engine 3,685 and 3,381 hits/s, ratio 1.70 and 1.77, cpu/wall 0.42
-//               (stepped: 2,865 and 2,610 hits/s, ratio 1.36 and 1.15)
-//   hit count   engine 3,720 and 3,764 hits/s, ratio 1.56 and 1.48, cpu/wall 0.42
-//               (stepped: 2,638 and 2,494 hits/s, ratio 1.25 and 0.88)
-//   line steps  engine 2,034 and 2,446 steps/s, ratio 1.35 and 1.65, cpu/wall 0.53
-//               (stepped: 871 and 1,823 steps/s, ratio 0.72 and 1.14)
+// Measured on the development machine (15 cores, shared, load 4 to 16), two
+// runs each, side by side with the back end before registers went in one G
+// at the last moment ("before"); gdb's own rate moves by a third between
+// runs, the engine's with the load:
+//   condition   engine 2,864 and 1,509 hits/s, ratio 1.83 and 1.36, cpu/wall 0.41-0.46
+//               (before: 2,447 and 1,295 hits/s, ratio 1.55 and 1.43)
+//   hit count   engine 3,100 and 2,159 hits/s, ratio 2.13 and 1.79, cpu/wall 0.39-0.45
+//               (before: 2,742 and 1,962 hits/s, ratio 1.39 and 1.49)
+//   line steps  engine 1,012 and 921 steps/s, ratio 1.49 and 1.60, cpu/wall 0.55
+//               (before: 805 and 695 steps/s, ratio 1.06 and 1.04)
 //   idle        cpu/wall 0.00003 (a program that runs between stops)
 // A judged hit is one stop of the stub: the breakpoint's instruction (f's
 // load of total) is carried out in place, not stepped, and the stub keeps
-// the breakpoint. It takes six packets (g, the argument's m, the load's m,
-// P of edx and eip, c), a hit counted five; gdb makes two stops with eight.
-// qemu-i386's own work for a stop, about 0.1 ms beyond a packet's, is the
-// same under gdb. A line step over dbg_calls' loop takes one stop and some
-// 10 packets (stepped: 2.5 stops and 6 packets; gdb: 3.5 stops, some 10
-// packets): the push, add and compare of the loop are carried out in place,
+// the breakpoint. It takes five packets (g, the argument's m, the load's m,
+// one G for edx and eip, c), a hit counted four; gdb makes two stops with
+// eight. qemu-i386's own work for a stop, about 0.1 ms beyond a packet's, is
+// the same under gdb. A line step over dbg_calls' loop takes one stop and 7
+// packets (before: 9 to 13; gdb: 3.5 stops, some 10 packets): the push, add
+// and compare of the loop are carried out in place, what they store is not
+// read again, their registers reach the stub in one G just before it runs,
 // no code is read again, no breakpoint planted or lifted once the loop has
-// gone round.
+// gone round. The rest of a step is the engine's hand-overs between the
+// front end's thread, its queue and debug threads.
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
 
