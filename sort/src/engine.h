@@ -124,6 +124,7 @@ public:
   int next(RecordView &record, bool *got);
   int number() const { return number_; }
   uint32_t sequence = 0;
+  bool cut_fields = true; // else a text record's fields are left to whoever makes its key
   const std::string &currentName() const;
   uint64_t currentRecordNumber() const { return record_number_; }
 

@@ -329,7 +329,7 @@ int InputSourceEntry::cutText(RecordView &record, bool *got) {
       }
       begin_ = pos + 1;
       *got = true;
-      return splitFields(record);
+      return cut_fields ? splitFields(record) : 0;
     }
     if (!file_eof_) {
       if (end_ - begin_ > limit + 2) {

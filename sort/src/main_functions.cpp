@@ -1,10 +1,12 @@
 #include "collation_ties.h"
 #include "engine.h"
+#include "key_makers.h"
 #include "mid_writer.h"
 #include "work_records.h"
 
 #include <algorithm>
 #include <malloc.h>
+#include <thread>
 
 namespace vlqn {
 namespace {
@@ -51,6 +53,9 @@ public:
       return 0;
     }
   }
+
+  // The sequence word the next record gets.
+  uint32_t source_sequence() const { return source_.sequence; }
 
   RecordView record;
   std::vector<uint8_t> scratch;
@@ -106,6 +111,26 @@ struct SortArea {
     std::memcpy(entry, key_entry, 8 + key_length);
     place(entry, data, length, flags);
     return true;
+  }
+  // Places BATCH's records from the first not placed yet on, as many as fit.
+  void place(LineBatch &batch) {
+    size_t first = batch.placed;
+    size_t start = first == 0 ? 0 : batch.ends[first - 1];
+    size_t k = first;
+    while (k < batch.ends.size() &&
+           fill + (batch.ends[k] - start) + 4 * (count + k - first + 1) <= bytes())
+      ++k;
+    if (k == first)
+      return;
+    std::memcpy(base() + fill, batch.records.data() + start, batch.ends[k - 1] - start);
+    size_t at = start;
+    for (size_t j = first; j < k; ++j) {
+      ++count;
+      words[words.size() - count] = static_cast<uint32_t>(fill + at - start);
+      at = batch.ends[j];
+    }
+    fill += at - start;
+    batch.placed = k;
   }
   // The record whose header and key lie at ENTRY, at the end of the records, with room for
   // its data unless FLAGS (of lineInKey) keep it without them.
@@ -235,6 +260,122 @@ private:
   bool busy_ = false;
 };
 
+// The input phase with key maker threads: this thread cuts the lines into batches, the key
+// makers make their records, and the batches' records go into the sort area in input order.
+class ParallelInput {
+public:
+  ParallelInput(SortContext &context, Extractor &extractor)
+      : context_(context), extractor_(extractor), makers_(context) {}
+  ~ParallelInput() { makers_.stop(); }
+  int start(size_t threads) {
+    batches_.resize(2 * threads);
+    return makers_.start(threads);
+  }
+  // Fills AREA until it is full or the input ends (*ENDED set).
+  int fill(SortArea &area, bool *ended) {
+    for (;;) {
+      while (!input_ended_ && in_flight_ < batches_.size()) {
+        LineBatch &batch = batches_[(head_ + in_flight_) % batches_.size()];
+        int rc = cut(batch);
+        if (rc != 0)
+          return rc;
+        if (batch.totals.empty())
+          break;
+        makers_.make(batch);
+        ++in_flight_;
+      }
+      if (in_flight_ == 0) {
+        *ended = true;
+        return 0;
+      }
+      LineBatch &batch = batches_[head_];
+      makers_.wait(batch);
+      area.place(batch);
+      if (batch.placed < batch.ends.size()) {
+        if (area.count > 0)
+          return 0;
+        // A record larger than the whole area gets an area of its own size.
+        size_t start = batch.placed == 0 ? 0 : batch.ends[batch.placed - 1];
+        size_t size = batch.ends[batch.placed] - start;
+        area.words.resize(area.words.size() * 2 + size / 2 + 1024);
+        continue;
+      }
+      head_ = (head_ + 1) % batches_.size();
+      --in_flight_;
+      if (context_.stopped())
+        return context_.currentReturnCode();
+    }
+  }
+
+private:
+  static constexpr size_t kBatchBytes = 64 * 1024;
+  // The next lines of the input into BATCH.
+  int cut(LineBatch &batch) {
+    batch.clear();
+    batch.first_sequence = extractor_.source_sequence();
+    while (batch.used < kBatchBytes) {
+      bool got = false;
+      int rc = extractor_.next(&got, -1);
+      if (rc != 0)
+        return rc;
+      if (!got) {
+        input_ended_ = true;
+        break;
+      }
+      batch.addLine(extractor_.data, extractor_.length);
+    }
+    return 0;
+  }
+  SortContext &context_;
+  Extractor &extractor_;
+  KeyMakers makers_;
+  std::vector<LineBatch> batches_; // a ring: in_flight_ of them from head_ on are out
+  size_t head_ = 0;
+  size_t in_flight_ = 0;
+  bool input_ended_ = false;
+};
+
+// Key maker threads for the input phase of text records taken as read, when there are cores
+// to spare; 0 for none.
+size_t keyMakerThreads(const SortContext &context) {
+  const SortSpecification &spec = context.spec;
+  if (spec.file_format != 0 || spec.input_exit != nullptr || !spec.conditions.empty() ||
+      !spec.reformat.empty())
+    return 0;
+  size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  size_t threads = std::min<size_t>(cores / 2, 4);
+  return threads >= 2 ? threads : 0;
+}
+
+// Fills AREA from EXTRACTOR record by record until it is full or the input ends (*ENDED
+// set); *PENDING tells that the extractor's record is not in an area yet.
+int fillArea(SortContext &context, Extractor &extractor, SortArea &area, bool *pending,
+             bool *ended) {
+  for (;;) {
+    if (!*pending) {
+      bool got = false;
+      int rc = extractor.next(&got, -1);
+      if (rc != 0)
+        return rc;
+      if (!got) {
+        *ended = true;
+        return 0;
+      }
+      *pending = true;
+    }
+    if (!area.add(extractor, context)) {
+      if (area.count > 0)
+        return 0;
+      // A record larger than the whole area gets an area of its own size.
+      area.words.resize(area.words.size() * 2 + extractor.length / 2 + 1024);
+      continue;
+    }
+    *pending = false;
+    if (context.stopped())
+      return context.currentReturnCode();
+  }
+}
+
 // The input phase: the records go into one sort area while the other is sorted and written
 // as a run; an input that fits into one area goes straight to SINK.
 int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriterThread &mid_writer,
@@ -242,6 +383,14 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
   InputSourceEntry source(context, allInputs(context), -1);
   Extractor extractor(context, source);
   extractor.with_keys = false; // made in the sort area
+  std::unique_ptr<ParallelInput> parallel;
+  if (size_t threads = keyMakerThreads(context)) {
+    parallel = std::make_unique<ParallelInput>(context, extractor);
+    int rc = parallel->start(threads);
+    if (rc != 0)
+      return rc;
+    source.cut_fields = false; // the key makers cut them
+  }
   bool mid_writer_started = false;
   SortArea areas[2];
   areas[0].words.resize(std::max<size_t>(context.work.W / 4, 1024));
@@ -256,31 +405,8 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
     if (area.words.empty())
       area.words.resize(areas[filling ^ 1].words.size());
     area.fill = area.count = 0;
-    for (;;) {
-      if (!pending) {
-        bool got = false;
-        rc = extractor.next(&got, -1);
-        if (rc != 0)
-          break;
-        if (!got) {
-          ended = true;
-          break;
-        }
-        pending = true;
-      }
-      if (!area.add(extractor, context)) {
-        if (area.count > 0)
-          break;
-        // A record larger than the whole area gets an area of its own size.
-        area.words.resize(area.words.size() * 2 + extractor.length / 2 + 1024);
-        continue;
-      }
-      pending = false;
-      if (context.stopped()) {
-        rc = context.currentReturnCode();
-        break;
-      }
-    }
+    rc = parallel ? parallel->fill(area, &ended)
+                  : fillArea(context, extractor, area, &pending, &ended);
     // The other area's run is written (and counted in RUNS) before this one goes.
     int sorted = sorter.wait();
     if (rc == 0)

@@ -1,0 +1,120 @@
+#include "key_makers.h"
+
+#include "work_records.h"
+
+#include <algorithm>
+
+namespace vlqn {
+
+void makeBatchRecords(SortContext &context, LineBatch &batch, RecordView &view,
+                      std::vector<uint8_t> &scratch) {
+  const SortSpecification &spec = context.spec;
+  size_t keys = spec.keys.size();
+  const char *line = batch.text.data();
+  uint32_t sequence = batch.first_sequence;
+  size_t fill = 0;
+  batch.ends.clear();
+  for (uint32_t total : batch.totals) {
+    // Every line has its line end: the input phase gives a last line without one its own.
+    view.start = line;
+    view.total = total;
+    bool crlf = total >= 2 && line[total - 2] == '\r';
+    view.data_length = total - (crlf ? 2 : 1);
+    splitTextFields(spec, view);
+    // Room for the largest key the line may have, as the sort area keeps it.
+    size_t room = 8 + 40 * (static_cast<size_t>(total) + 8) * (keys + 1) + 64;
+    size_t need = fill + room + total + 8;
+    if (batch.records.size() < need)
+      batch.records.resize(std::max(need, 2 * batch.records.size()));
+    uint8_t *entry = batch.records.data() + fill;
+    size_t needed = 0;
+    if (CreateKey(view, entry, room - 8, -1, sequence, context, &needed) == 0) {
+      buildRecordKey(view, scratch, -1, sequence, context);
+      size_t key_bytes = 8 + keyLength(scratch.data());
+      if (batch.records.size() < fill + key_bytes + total + 8)
+        batch.records.resize(fill + key_bytes + total + 8);
+      entry = batch.records.data() + fill;
+      std::memcpy(entry, scratch.data(), key_bytes);
+    }
+    // A line its key holds is kept without its data.
+    auto data = reinterpret_cast<const uint8_t *>(line);
+    uint32_t flags = lineInKey(entry, data, total);
+    uint32_t key_length = keyLength(entry);
+    uint32_t word = total | flags;
+    std::memcpy(entry + 4, &word, 4);
+    size_t size = 8 + key_length;
+    if (flags == 0) {
+      size_t padded = (total + 3u) & ~size_t{3};
+      std::memcpy(entry + size, data, total);
+      std::memset(entry + size + total, 0, padded - total);
+      size += padded;
+    }
+    fill += size;
+    batch.ends.push_back(fill);
+    ++sequence;
+    line += total;
+  }
+}
+
+KeyMakers::KeyMakers(SortContext &context)
+    : context_(context), locale_(uselocale(static_cast<locale_t>(nullptr))) {}
+
+int KeyMakers::start(size_t count) {
+  locale_ = uselocale(static_cast<locale_t>(nullptr));
+  for (size_t k = 0; k < count; ++k) {
+    workers_.push_back(std::make_unique<Worker>());
+    int rc = workers_.back()->fork(context_, 0, [this] { main(); });
+    if (rc != 0) {
+      workers_.pop_back();
+      return rc;
+    }
+  }
+  return 0;
+}
+
+void KeyMakers::make(LineBatch &batch) {
+  std::lock_guard<std::mutex> hold(lock_);
+  batch.made = false;
+  queue_.push_back(&batch);
+  asked_.notify_one();
+}
+
+void KeyMakers::wait(LineBatch &batch) {
+  std::unique_lock<std::mutex> hold(lock_);
+  done_.wait(hold, [&] { return batch.made; });
+}
+
+void KeyMakers::stop() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    closing_ = true;
+  }
+  asked_.notify_all();
+  for (auto &worker : workers_)
+    worker->join();
+  workers_.clear();
+}
+
+void KeyMakers::main() {
+  // Keys under a collating locale depend on the sort's locale.
+  uselocale(locale_);
+  RecordView view;
+  std::vector<uint8_t> scratch;
+  for (;;) {
+    LineBatch *batch;
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      asked_.wait(hold, [&] { return closing_ || !queue_.empty(); });
+      if (closing_)
+        return;
+      batch = queue_.front();
+      queue_.pop_front();
+    }
+    makeBatchRecords(context_, *batch, view, scratch);
+    std::lock_guard<std::mutex> hold(lock_);
+    batch->made = true;
+    done_.notify_all();
+  }
+}
+
+} // namespace vlqn
