@@ -73,16 +73,16 @@ void fieldKey(const RecordView &record, size_t k, SortContext &context, std::vec
   }
 }
 
-int compareWords(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
-  size_t n = std::min(a.size(), b.size());
+int compareWords(const uint8_t *a, size_t a_size, const uint8_t *b, size_t b_size) {
+  size_t n = std::min(a_size, b_size);
   for (size_t k = 0; k < n; k += 4) {
     uint32_t wa, wb;
-    std::memcpy(&wa, a.data() + k, 4);
-    std::memcpy(&wb, b.data() + k, 4);
+    std::memcpy(&wa, a + k, 4);
+    std::memcpy(&wb, b + k, 4);
     if (wa != wb)
       return wa < wb ? -1 : 1;
   }
-  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+  return a_size < b_size ? -1 : a_size > b_size ? 1 : 0;
 }
 
 } // namespace
@@ -117,7 +117,7 @@ int compareTiedRecords(SortContext &context, const uint8_t *a, const uint8_t *b)
     } else {
       fieldKey(view_a, k, context, key_a);
       fieldKey(view_b, k, context, key_b);
-      c = compareWords(key_a, key_b);
+      c = compareWords(key_a.data(), key_a.size(), key_b.data(), key_b.size());
     }
     if (c != 0)
       return c;
@@ -137,13 +137,56 @@ void TieGroup::add(const uint8_t *record) {
 
 const std::vector<const uint8_t *> &TieGroup::ordered(SortContext &context) {
   order_.clear();
-  for (size_t offset : offsets_)
-    order_.push_back(bytes_.data() + offset);
+  equal_.assign(offsets_.size(), 0);
+  if (offsets_.size() == 1)
+    order_.push_back(bytes_.data() + offsets_[0]);
+  if (offsets_.size() <= 1)
+    return order_;
+  // The values compareTiedRecords compares, made once for each record.
+  const SortSpecification &spec = context.spec;
+  size_t keys = spec.keys.size();
+  size_t n = offsets_.size();
+  values_.resize(n * keys);
+  std::vector<uint8_t> bytes;
+  for (size_t r = 0; r < n; ++r) {
+    const uint8_t *record = bytes_.data() + offsets_[r];
+    cutLine(spec, recordBytes(record, line_), dataLength(record), view_);
+    for (size_t k = 0; k < keys; ++k) {
+      std::string &value = values_[r * keys + k];
+      if (context.work_encoders[k] == KeyLocaleText) {
+        value = keptText(view_, spec.keys[k], context);
+      } else {
+        fieldKey(view_, k, context, bytes);
+        value.assign(bytes.begin(), bytes.end());
+      }
+    }
+  }
+  auto compare = [&](size_t x, size_t y) {
+    for (size_t k = 0; k < keys; ++k) {
+      const std::string &a = values_[x * keys + k], &b = values_[y * keys + k];
+      if (context.work_encoders[k] != KeyLocaleText) {
+        if (int c = compareWords(reinterpret_cast<const uint8_t *>(a.data()), a.size(),
+                                 reinterpret_cast<const uint8_t *>(b.data()), b.size()))
+          return c;
+        continue;
+      }
+      int c = context.collation->compare(a.data(), a.size(), b.data(), b.size());
+      if (c != 0)
+        return spec.keys[k].r ? -c : c;
+    }
+    return 0;
+  };
+  std::vector<size_t> order(n);
+  for (size_t r = 0; r < n; ++r)
+    order[r] = r;
   // Records are held in key order, and equal keys in input order: a stable sort keeps it.
-  if (order_.size() > 1)
-    std::stable_sort(order_.begin(), order_.end(), [&](const uint8_t *x, const uint8_t *y) {
-      return compareTiedRecords(context, x, y) < 0;
-    });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t x, size_t y) { return compare(x, y) < 0; });
+  for (size_t k = 0; k < n; ++k) {
+    order_.push_back(bytes_.data() + offsets_[order[k]]);
+    if (k > 0)
+      equal_[k] = compare(order[k - 1], order[k]) == 0;
+  }
   return order_;
 }
 

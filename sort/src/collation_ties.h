@@ -7,6 +7,7 @@
 #include "engine.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vlqn {
@@ -27,12 +28,20 @@ public:
   void add(const uint8_t *record);
   // The held records in order (ties by their place in the input); the group is then empty.
   const std::vector<const uint8_t *> &ordered(SortContext &context);
+  // Whether the K-th record of the order compares equal to the one before it.
+  bool equalsPrevious(size_t k) const { return k > 0 && equal_[k] != 0; }
   void clear();
 
 private:
   std::vector<uint8_t> bytes_;
   std::vector<size_t> offsets_;
   std::vector<const uint8_t *> order_;
+  std::vector<uint8_t> equal_;
+  // Each record's compared values, made once: a locale text key's kept text, another key's
+  // bytes; KEYS of them a record.
+  std::vector<std::string> values_;
+  std::vector<uint8_t> line_;
+  RecordView view_;
 };
 
 } // namespace vlqn

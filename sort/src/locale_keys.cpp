@@ -537,6 +537,9 @@ bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool 
 }
 
 int LocaleCollation::compare(const char *a, size_t a_length, const char *b, size_t b_length) const {
+  // Texts of the same bytes compare equal: they need not go through the comparison.
+  if (a_length == b_length && std::memcmp(a, b, a_length) == 0)
+    return 0;
   thread_local std::string left, right;
   left.assign(a, a_length);
   right.assign(b, b_length);

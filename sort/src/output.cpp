@@ -312,14 +312,12 @@ int flushTieGroup(SortContext &context, OutputSink &sink) {
   TieGroup &group = *context.ties;
   if (group.empty())
     return 0;
-  const uint8_t *before = nullptr;
   int rc = 0;
-  for (const uint8_t *record : group.ordered(context)) {
-    bool equal = before != nullptr && compareTiedRecords(context, before, record) == 0;
-    rc = restoreRecord(context, record, equal, sink);
+  const std::vector<const uint8_t *> &records = group.ordered(context);
+  for (size_t k = 0; k < records.size(); ++k) {
+    rc = restoreRecord(context, records[k], group.equalsPrevious(k), sink);
     if (rc != 0)
       break;
-    before = record;
   }
   group.clear();
   return rc;
