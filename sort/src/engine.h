@@ -122,6 +122,11 @@ public:
   ~InputSourceEntry();
   // Cuts the next record; 0 with *got false at the end of the source, or a message number.
   int next(RecordView &record, bool *got);
+  // Cuts the next text records as next does, without their fields: their bytes go behind
+  // the *USED ones of TEXT and their lengths into TOTALS, until *USED reaches WANT; *ENDED
+  // set at the end of the source.
+  int nextLines(std::vector<char> &text, size_t *used, std::vector<uint32_t> &totals, size_t want,
+                bool *ended);
   int number() const { return number_; }
   uint32_t sequence = 0;
   bool cut_fields = true; // else a text record's fields are left to whoever makes its key
@@ -133,6 +138,7 @@ private:
   int fill();
   int fillFromExit();
   int readFileChunk(std::vector<char> &into, size_t *got);
+  int takeLine(size_t pos, size_t *data_length);
   int cutText(RecordView &record, bool *got);
   int cutBinary(RecordView &record, bool *got);
   int splitFields(RecordView &record);
@@ -155,6 +161,7 @@ private:
   std::unique_ptr<InputReaderThread> reader_; // read-ahead of the single input run
   bool outstanding_ = false;                  // a read-ahead request is out
   uint64_t record_number_ = 0;
+  RecordView line_; // of nextLines
   int number_;
   std::string eol_;
 };

@@ -279,6 +279,60 @@ void splitTextFields(const SortSpecification &spec, RecordView &record) {
   record.fields[n] = end;
 }
 
+namespace {
+
+// Whether the text holds only whole characters of the locale's character set.
+bool validCharacters(const char *p, const char *e) {
+  std::mbstate_t state{};
+  while (p < e) {
+    // The locales' character sets all keep ASCII as it is: those bytes are skipped eight
+    // at a time.
+    uint64_t word;
+    if (e - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) {
+      p += 8;
+      continue;
+    }
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      ++p;
+      continue;
+    }
+    size_t n = std::mbrtowc(nullptr, p, static_cast<size_t>(e - p), &state);
+    if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2))
+      return false;
+    p += n == 0 ? 1 : n;
+  }
+  return true;
+}
+
+} // namespace
+
+// Takes the line from begin_ to its line end at POS: its length (without the line end) into
+// *DATA_LENGTH, the line end it has noted, and begin_ past it; 0 or a message number.
+int InputSourceEntry::takeLine(size_t pos, size_t *data_length) {
+  SortSpecification &spec = context_.spec;
+  const char *base = buffer_.data();
+  size_t total = pos + 1 - begin_;
+  bool crlf = total >= 2 && base[pos - 1] == '\r';
+  *data_length = total - (crlf ? 2 : 1);
+  if (crlf != (eol_.size() == 2)) // the line end the last line gets if it lacks one
+    eol_ = crlf ? "\r\n" : "\n";
+  ++record_number_;
+  if (*data_length > static_cast<size_t>(spec.max_record_length)) {
+    issueMessage(32, "Record number %1$d within <%2$s> is too long", 2,
+                 static_cast<long long>(record_number_), currentName());
+    return 32;
+  }
+  if (spec.multibyte && !validCharacters(base + begin_, base + begin_ + *data_length)) {
+    issueMessage(62,
+                 "Record number %1$d within <%2$s> contains an invalid multi-byte "
+                 "character",
+                 2, static_cast<long long>(record_number_), currentName());
+    return 62;
+  }
+  begin_ = pos + 1;
+  return 0;
+}
+
 int InputSourceEntry::cutText(RecordView &record, bool *got) {
   SortSpecification &spec = context_.spec;
   size_t limit = static_cast<size_t>(spec.max_record_length);
@@ -290,44 +344,9 @@ int InputSourceEntry::cutText(RecordView &record, bool *got) {
       size_t pos = static_cast<size_t>(static_cast<const char *>(lf) - base);
       record.start = base + begin_;
       record.total = pos + 1 - begin_;
-      bool crlf = record.total >= 2 && base[pos - 1] == '\r';
-      record.data_length = record.total - (crlf ? 2 : 1);
-      if (crlf != (eol_.size() == 2)) // the line end the last line gets if it lacks one
-        eol_ = crlf ? "\r\n" : "\n";
-      ++record_number_;
-      if (record.data_length > limit) {
-        issueMessage(32, "Record number %1$d within <%2$s> is too long", 2,
-                     static_cast<long long>(record_number_), currentName());
-        return 32;
-      }
-      if (spec.multibyte) {
-        std::mbstate_t state{};
-        const char *p = record.start;
-        const char *e = record.start + record.data_length;
-        while (p < e) {
-          // The locales' character sets all keep ASCII as it is: those bytes are skipped
-          // eight at a time.
-          uint64_t word;
-          if (e - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) {
-            p += 8;
-            continue;
-          }
-          if (static_cast<unsigned char>(*p) < 0x80) {
-            ++p;
-            continue;
-          }
-          size_t n = std::mbrtowc(nullptr, p, static_cast<size_t>(e - p), &state);
-          if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
-            issueMessage(62,
-                         "Record number %1$d within <%2$s> contains an invalid multi-byte "
-                         "character",
-                         2, static_cast<long long>(record_number_), currentName());
-            return 62;
-          }
-          p += n == 0 ? 1 : n;
-        }
-      }
-      begin_ = pos + 1;
+      int rc = takeLine(pos, &record.data_length);
+      if (rc != 0)
+        return rc;
       *got = true;
       return cut_fields ? splitFields(record) : 0;
     }
@@ -458,6 +477,55 @@ int InputSourceEntry::cutBinary(RecordView &record, bool *got) {
     *got = false;
     return 0;
   }
+}
+
+int InputSourceEntry::nextLines(std::vector<char> &text, size_t *used,
+                                std::vector<uint32_t> &totals, size_t want, bool *ended) {
+  *ended = false;
+  auto append = [&](const char *data, size_t bytes) {
+    if (text.size() < *used + bytes)
+      text.resize(std::max(2 * text.size(), *used + bytes));
+    std::memcpy(text.data() + *used, data, bytes);
+    *used += bytes;
+  };
+  while (*used < want) {
+    if (open_ && !exit_mode_ && context_.spec.file_format == 0) {
+      // The lines whole in the buffer, taken one after the other and copied at once.
+      const char *base = buffer_.data();
+      size_t first = begin_;
+      int rc = 0;
+      while (*used + (begin_ - first) < want && begin_ < end_) {
+        const void *lf = std::memchr(base + begin_, '\n', end_ - begin_);
+        if (lf == nullptr)
+          break;
+        size_t pos = static_cast<size_t>(static_cast<const char *>(lf) - base);
+        size_t at = begin_, data_length = 0;
+        rc = takeLine(pos, &data_length);
+        if (rc != 0)
+          break;
+        totals.push_back(static_cast<uint32_t>(pos + 1 - at));
+      }
+      size_t bytes = begin_ - first;
+      append(base + first, bytes);
+      context_.run.input.bytes += bytes;
+      if (rc != 0)
+        return rc;
+      if (*used >= want)
+        break;
+    }
+    // A line the buffer holds in part, the end of a file or the next one.
+    bool got = false;
+    int rc = next(line_, &got);
+    if (rc != 0)
+      return rc;
+    if (!got) {
+      *ended = true;
+      return 0;
+    }
+    append(line_.start, line_.total);
+    totals.push_back(static_cast<uint32_t>(line_.total));
+  }
+  return 0;
 }
 
 int InputSourceEntry::next(RecordView &record, bool *got) {

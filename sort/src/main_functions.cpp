@@ -264,8 +264,9 @@ private:
 // makers make their records, and the batches' records go into the sort area in input order.
 class ParallelInput {
 public:
-  ParallelInput(SortContext &context, Extractor &extractor)
-      : context_(context), extractor_(extractor), makers_(context) {}
+  ParallelInput(SortContext &context, InputSourceEntry &source, Extractor &extractor)
+      : context_(context), source_(source), extractor_(extractor), makers_(context),
+        whole_lines_(context.spec.skiprec <= 0 && context.spec.stopaft < 0) {}
   ~ParallelInput() { makers_.stop(); }
   int start(size_t threads) {
     batches_.resize(2 * threads);
@@ -313,6 +314,15 @@ private:
   int cut(LineBatch &batch) {
     batch.clear();
     batch.first_sequence = extractor_.source_sequence();
+    if (whole_lines_) {
+      // No record is skipped or held back: the source cuts the lines in one go.
+      int rc = source_.nextLines(batch.text, &batch.used, batch.totals, kBatchBytes, &input_ended_);
+      auto lines = static_cast<uint32_t>(batch.totals.size());
+      source_.sequence += lines;
+      context_.run.processed.records += lines;
+      context_.run.processed.bytes += batch.used;
+      return rc;
+    }
     while (batch.used < kBatchBytes) {
       bool got = false;
       int rc = extractor_.next(&got, -1);
@@ -327,8 +337,10 @@ private:
     return 0;
   }
   SortContext &context_;
+  InputSourceEntry &source_;
   Extractor &extractor_;
   KeyMakers makers_;
+  bool whole_lines_;               // every line is a record
   std::vector<LineBatch> batches_; // a ring: in_flight_ of them from head_ on are out
   size_t head_ = 0;
   size_t in_flight_ = 0;
@@ -385,7 +397,7 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
   extractor.with_keys = false; // made in the sort area
   std::unique_ptr<ParallelInput> parallel;
   if (size_t threads = keyMakerThreads(context)) {
-    parallel = std::make_unique<ParallelInput>(context, extractor);
+    parallel = std::make_unique<ParallelInput>(context, source, extractor);
     int rc = parallel->start(threads);
     if (rc != 0)
       return rc;
