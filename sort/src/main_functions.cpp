@@ -156,25 +156,59 @@ void sortArea(SortArea &area) {
   SortKeyPointers(slots, area.count, area.base());
 }
 
+// The slots of a sort area cut into parts, each sorted on its own, at most kParts.
+constexpr size_t kParts = 4;
+struct SlotParts {
+  uint32_t *first[kParts] = {};
+  size_t count[kParts] = {};
+  size_t n = 0;
+};
+
 // Runs on the run sorter's thread, whose lines the trace leaves out: the trace line of a
-// run written is made where it is handed over.
-int writeSortedRun(SortContext &context, SortArea &area, MidFileWriterThread &mid_writer) {
+// run written is made where it is handed over. The sorted parts are merged as the run is
+// written; keys never tie (the sequence word), so the run is the area in the order of a
+// sort of the whole.
+int writeSortedRun(SortContext &context, SortArea &area, const SlotParts &parts,
+                   MidFileWriterThread &mid_writer) {
   MidRunWriter writer(context);
   int rc = mid_writer.acquire(writer, area.fill);
   if (rc != 0)
     return rc;
-  const uint8_t *previous = nullptr;
-  uint32_t *slots = area.slots();
+  const uint8_t *base = area.base();
+  // Each part's next record (null once it is written whole), and the winners of the games
+  // of parts 0 and 1 and of parts 2 and 3.
+  const uint8_t *head[kParts] = {};
+  size_t at[kParts] = {};
+  for (size_t p = 0; p < parts.n; ++p)
+    if (parts.count[p] > 0)
+      head[p] = base + parts.first[p][0];
+  auto game = [&](size_t x, size_t y) {
+    if (head[x] == nullptr)
+      return y;
+    if (head[y] == nullptr)
+      return x;
+    return compareKeys(head[x], head[y]) < 0 ? x : y;
+  };
+  size_t pair[2] = {game(0, 1), game(2, 3)};
+  size_t top = game(pair[0], pair[1]);
   // The records lie in input order: ask for the ones a few places ahead early.
   constexpr size_t kAhead = 8;
-  for (size_t k = 0; k < area.count; ++k) {
-    if (k + kAhead < area.count)
-      __builtin_prefetch(area.base() + slots[k + kAhead]);
-    const uint8_t *record = area.base() + slots[k];
+  const uint8_t *previous = nullptr;
+  while (head[top] != nullptr) {
+    const uint8_t *record = head[top];
     rc = writer.put(record, previous);
     if (rc != 0)
       return rc;
     previous = record;
+    size_t next = ++at[top];
+    if (next + kAhead < parts.count[top]) {
+      const uint8_t *ahead = base + parts.first[top][next + kAhead];
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    head[top] = next < parts.count[top] ? base + parts.first[top][next] : nullptr;
+    pair[top / 2] = game(top & ~size_t{1}, top | 1);
+    top = game(pair[0], pair[1]);
   }
   return mid_writer.submit(writer);
 }
@@ -202,17 +236,84 @@ int tqzRestoreE_Buf(SortContext &context, SortArea &area, OutputSink &sink) {
 
 namespace {
 
+// Threads that sort parts of a sort area's slots beside the run sorter.
+class PartSorters {
+public:
+  ~PartSorters() { stop(); }
+  int start(SortContext &context, size_t count) {
+    for (size_t k = 0; k < count; ++k) {
+      helpers_.push_back(std::make_unique<Helper>());
+      Helper &helper = *helpers_.back();
+      int rc = helper.worker.fork(context, 1, [&helper] {
+        PipeMessage request;
+        while (helper.request.receive(request) && request.value >= 0) {
+          SortKeyPointers(helper.first, helper.count, helper.base);
+          helper.done.send({0, 0});
+        }
+      });
+      if (rc != 0) {
+        helpers_.pop_back();
+        return rc;
+      }
+    }
+    return 0;
+  }
+  // Cuts the N slots at FIRST into parts, one for each thread and this one, and sorts them.
+  SlotParts sort(uint32_t *first, size_t n, const uint8_t *base) {
+    SlotParts parts;
+    parts.n = n >= 4096 ? helpers_.size() + 1 : 1;
+    for (size_t p = 0, start = 0; p < parts.n; ++p) {
+      size_t end = n * (p + 1) / parts.n;
+      parts.first[p] = first + start;
+      parts.count[p] = end - start;
+      start = end;
+    }
+    for (size_t p = 1; p < parts.n; ++p) {
+      Helper &helper = *helpers_[p - 1];
+      helper.first = parts.first[p];
+      helper.count = parts.count[p];
+      helper.base = base;
+      helper.request.send({1, 0});
+    }
+    SortKeyPointers(parts.first[0], parts.count[0], base);
+    for (size_t p = 1; p < parts.n; ++p) {
+      PipeMessage done;
+      helpers_[p - 1]->done.receive(done);
+    }
+    return parts;
+  }
+  void stop() {
+    for (auto &helper : helpers_) {
+      helper->request.send({-1, 0});
+      helper->worker.join();
+    }
+    helpers_.clear();
+  }
+
+private:
+  struct Helper {
+    Worker worker;
+    Pipe request, done;
+    uint32_t *first = nullptr;
+    size_t count = 0;
+    const uint8_t *base = nullptr;
+  };
+  std::vector<std::unique_ptr<Helper>> helpers_;
+};
+
 // Sorts full sort areas and hands them to the mid writer on a thread of its own, while the
-// input phase fills the other area.
+// input phase fills the other area; with HELPERS threads that sort parts of each area.
 class RunSorter {
 public:
-  RunSorter(SortContext &context, MidFileWriterThread &mid_writer)
-      : context_(context), mid_writer_(mid_writer) {}
+  RunSorter(SortContext &context, MidFileWriterThread &mid_writer, size_t helpers)
+      : context_(context), mid_writer_(mid_writer), helpers_(helpers) {}
   ~RunSorter() { stop(); }
   // Sorts and writes AREA in the background (start the mid writer first).
   int hand(SortArea &area) {
     if (!worker_.running()) {
-      int rc = worker_.fork(context_, 1, [this] { main(); });
+      int rc = parts_.start(context_, helpers_);
+      if (rc == 0)
+        rc = worker_.fork(context_, 1, [this] { main(); });
       if (rc != 0)
         return rc;
     }
@@ -240,6 +341,7 @@ public:
       return;
     request_.send({-1, 0});
     worker_.join();
+    parts_.stop();
   }
 
 private:
@@ -248,8 +350,11 @@ private:
     while (request_.receive(request)) {
       if (request.value < 0)
         break;
-      sortArea(*area_);
-      done_.send({writeSortedRun(context_, *area_, mid_writer_), 0});
+      SortArea &area = *area_;
+      uint32_t *slots = area.slots();
+      std::reverse(slots, slots + area.count);
+      SlotParts parts = parts_.sort(slots, area.count, area.base());
+      done_.send({writeSortedRun(context_, area, parts, mid_writer_), 0});
     }
   }
   SortContext &context_;
@@ -258,6 +363,8 @@ private:
   Pipe request_, done_;
   SortArea *area_ = nullptr;
   bool busy_ = false;
+  size_t helpers_;
+  PartSorters parts_;
 };
 
 // The input phase with key maker threads: this thread cuts the lines into batches, the key
@@ -406,7 +513,8 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
   bool mid_writer_started = false;
   SortArea areas[2];
   areas[0].words.resize(std::max<size_t>(context.work.W / 4, 1024));
-  RunSorter sorter(context, mid_writer);
+  // The key makers' cores, when there are such, sort parts of each run too.
+  RunSorter sorter(context, mid_writer, parallel ? std::min(kParts - 1, keyMakerThreads(context)) : 0);
   size_t filling = 0;
   bool handed = false; // an area has gone to the sorter
   bool pending = false;
