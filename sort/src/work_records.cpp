@@ -20,7 +20,9 @@ inline uint32_t loadWord(const uint8_t *p) {
 
 uint32_t lineInKey(const uint8_t *keyed, const uint8_t *data, uint32_t length) {
   uint32_t key_length = keyLength(keyed);
-  if (length == 0 || length >= kLineInKeyCrLf || data[length - 1] != '\n')
+  // A line longer than its key is told without reading it.
+  if (length == 0 || length >= kLineInKeyCrLf || length > key_length + 2 ||
+      data[length - 1] != '\n')
     return 0;
   bool crlf = length >= 2 && data[length - 2] == '\r';
   uint32_t text = length - (crlf ? 2 : 1);
@@ -65,14 +67,6 @@ size_t packRecord(const uint8_t *record, std::vector<uint8_t> &out) {
 
 namespace {
 
-void putNumber(uint64_t value, std::vector<uint8_t> &out) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<uint8_t>(value | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<uint8_t>(value));
-}
-
 // The number at IN (before END), advancing IN; false when it is cut.
 bool getNumber(const uint8_t *&in, const uint8_t *end, uint64_t *value) {
   uint64_t v = 0;
@@ -87,6 +81,17 @@ bool getNumber(const uint8_t *&in, const uint8_t *end, uint64_t *value) {
   return false;
 }
 
+// NUMBER's bytes at OUT (ten at most); answers their count.
+size_t numberBytes(uint64_t value, uint8_t *out) {
+  size_t n = 0;
+  while (value >= 0x80) {
+    out[n++] = static_cast<uint8_t>(value | 0x80);
+    value >>= 7;
+  }
+  out[n++] = static_cast<uint8_t>(value);
+  return n;
+}
+
 } // namespace
 
 void encodeWorkRecord(const uint8_t *record, bool data_only, std::vector<uint8_t> &out) {
@@ -95,28 +100,27 @@ void encodeWorkRecord(const uint8_t *record, bool data_only, std::vector<uint8_t
   uint32_t length = dataLength(record);
   const uint8_t *key = record + 8;
   uint32_t flags = (word & kLineInKey) != 0 ? word : lineInKey(record);
-  size_t at = out.size();
+  // The numbers first, then the bytes: each part goes in as one copy.
+  uint8_t head[20];
+  size_t n = 0;
   if (flags != 0) {
-    putNumber(uint64_t{key_bytes} << 2 | WorkRecord::kKey, out);
-    putNumber(uint64_t{length} << 1 | ((flags & kLineInKeyCrLf) != 0 ? 1 : 0), out);
-    at = out.size();
-    out.resize(at + key_bytes);
-    std::memcpy(out.data() + at, key, key_bytes);
+    n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKey, head);
+    n += numberBytes(uint64_t{length} << 1 | ((flags & kLineInKeyCrLf) != 0 ? 1 : 0), head + n);
+    out.insert(out.end(), head, head + n);
+    out.insert(out.end(), key, key + key_bytes);
     return;
   }
   const uint8_t *data = recordData(record);
   if (data_only) {
-    putNumber(uint64_t{length} << 2 | WorkRecord::kData, out);
+    n = numberBytes(uint64_t{length} << 2 | WorkRecord::kData, head);
+    out.insert(out.end(), head, head + n);
   } else {
-    putNumber(uint64_t{key_bytes} << 2 | WorkRecord::kKeyAndData, out);
-    putNumber(length, out);
-    at = out.size();
-    out.resize(at + key_bytes);
-    std::memcpy(out.data() + at, key, key_bytes);
+    n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKeyAndData, head);
+    n += numberBytes(length, head + n);
+    out.insert(out.end(), head, head + n);
+    out.insert(out.end(), key, key + key_bytes);
   }
-  at = out.size();
-  out.resize(at + length);
-  std::memcpy(out.data() + at, data, length);
+  out.insert(out.end(), data, data + length);
 }
 
 size_t decodeWorkRecord(const uint8_t *in, size_t available, WorkRecord *record) {
