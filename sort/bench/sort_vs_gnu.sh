@@ -27,6 +27,21 @@
 # --scenarios: keyed, unique, check and merge sorts of the seeded test lines (hyperfine).
 # --smoke: small inputs, every scenario and a 5 MB size table once, outputs compared.
 # Inputs and work files are made under ${TMPDIR:-/tmp}, never in the source tree.
+#
+# Figures, gnu/ours of the size table, on 15 cores shared with other work (load 3 to 22, so
+# one figure swings by a third): the sort before and after the key maker threads (input
+# lines cut, keyed and sorted on several threads) run in turn. With --keys "-k2,2" two runs
+# each (--runs 3, then 2); whole lines one run each (--runs 1).
+#                 -k2,2 before   -k2,2 after    whole before   whole after
+#   C       100MB   1.65  3.83     4.29  4.99     3.39           3.23
+#   C.UTF-8 100MB   2.64  3.53     5.41  5.38     3.02           4.38
+#   en_US   100MB   1.09  1.12     5.01  5.72     3.26           5.95
+#   C       300MB   2.17  3.72     5.34  3.37     2.00           5.24
+#   C.UTF-8 300MB   3.32  4.92     6.08  6.73     2.80           5.17
+#   en_US   300MB   1.28  1.40     8.04  6.00     3.04           9.70
+#   C       1GB     3.52  3.29     4.46  3.69     2.71           3.49
+#   C.UTF-8 1GB     4.39  4.55     3.81  4.06     4.26           4.44
+#   en_US   1GB     1.09  1.24     6.55  5.86     4.81           8.22
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 shift
