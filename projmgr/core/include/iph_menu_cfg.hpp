@@ -2,7 +2,7 @@
 // the project menu (from 20400), the options menu (from 20300), the second
 // project menu written back as CorvaneMenu::Item sections, the menu of the
 // selected files (22000 to 22003, actions from 22004) and the tool bar
-// (buttons from the window's counter, 7500 on).
+// (buttons from the window's counter, 7500 to 19999).
 #pragma once
 
 #include "iph_project.hpp"
@@ -31,8 +31,8 @@ struct ToolBarDesc;
 // An action of a menu with its item identifier.
 using IPHMenuEntry = std::pair<IPHTool *, unsigned long>;
 
-// A menu or tool-bar command arrives with the low 16 bits of its identifier: an item whose
-// identifier would be past this is left out, so that no command is taken for another.
+// A menu command arrives with the low 16 bits of its identifier: an item whose identifier would be
+// past this is left out, so that no command is taken for another.
 constexpr unsigned long iphLastItemId = 65535;
 // Tells once, when REPORTED is still false, that the action NAME and those after it are left out
 // (message 16424).

@@ -183,9 +183,16 @@ public:
 
   IPHSolutionConfig *solution() const { return solution_; }
   void setSolution(IPHSolutionConfig *solution) { solution_ = solution; }
+  // The command identifiers of tool-bar buttons: below the menu bar's (20000
+  // on), as the window asks its tool bar first.
+  static constexpr unsigned long firstButtonId = 7500;
+  static constexpr unsigned long lastButtonId = 19999;
   // The command identifier of the next tool-bar button the window makes:
-  // 7500 on, never reused.
+  // 7500 on, not reused until the range is used up.
   unsigned long nextButtonId() { return nextButtonId_++; }
+  // A tool bar of COUNT buttons whose identifiers would pass the range's end
+  // takes them from its start again (the old buttons are gone by then).
+  void fitButtonIds(size_t count);
   int activeOptionsDialogs() const { return optionsDialogs_; }
   void setActiveOptionsDialogs(int count) { optionsDialogs_ = count; }
 
@@ -379,7 +386,7 @@ private:
   std::set<IString> expandedFolders_;
   Presentation presentation_ = detailsPresentation;
   bool miniIcons_ = false, treeLines_ = true;
-  unsigned long nextButtonId_ = 7500;
+  unsigned long nextButtonId_ = firstButtonId;
   std::unique_ptr<MenuHdr> menuHdr_;
   std::unique_ptr<CnrMenuHdr> cnrMenuHdr_;
   std::unique_ptr<CommandHdr> commandHdr_;

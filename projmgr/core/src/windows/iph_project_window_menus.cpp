@@ -144,6 +144,11 @@ void IPHProjectWindow::projectRenamed() {
   setTitle((resourceLib()->loadString(2) + " - " + project_->name()).data());
 }
 
+void IPHProjectWindow::fitButtonIds(size_t count) {
+  if (nextButtonId_ + count > lastButtonId + 1)
+    nextButtonId_ = firstButtonId;
+}
+
 void IPHProjectWindow::refreshToolbar() {
   IPHTrace trace("IPHProjectWindow::refreshToolbar()", 2, kProjectWindowMenusComponent);
   const bool infoLine = showInfoLine_ && showToolbar_;

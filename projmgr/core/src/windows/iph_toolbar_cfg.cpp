@@ -78,9 +78,10 @@ void IPHToolBarCfg::addItems(IPHProjectWindow &window, IToolBar &toolBar,
                  kToolbarCfgComponent);
   const bool dbcs = IphIsDBCS() != 0;
   bool leftOutReported = false;
+  window.fitButtonIds(tools_.size());
   for (ToolDesc &desc : tools_) {
     const unsigned long id = window.nextButtonId();
-    if (id > iphLastItemId) {
+    if (id > IPHProjectWindow::lastButtonId) {
       iphReportLeftOut(leftOutReported, desc.tool->title());
       continue;
     }

@@ -560,7 +560,26 @@ TEST(FileMenu, ActionsPastTheLastIdentifierAreLeftOutWithOneMessage) {
   EXPECT_EQ(script.boxTexts(), leftOutBoxes("Compile"));
 }
 
-TEST(ToolBar, ButtonsPastTheLastIdentifierAreLeftOutWithOneMessage) {
+// A tool bar whose buttons would pass the last identifier takes them from the first again; one
+// that fits goes on from the counter.
+struct RebuildAt {
+  unsigned long next; // the counter's identifier for the first of the buttons Build and Link
+  std::vector<unsigned long> ids;
+};
+const RebuildAt kRebuildAt[] = {{7503, {7503, 7504}},
+                                {19998, {19998, 19999}},
+                                {19999, {7500, 7501}},
+                                {20300, {7500, 7501}},
+                                {65536, {7500, 7501}}};
+
+std::vector<unsigned long> buttonIdsOf(const IToolBar &bar) {
+  std::vector<unsigned long> ids;
+  for (IToolBarButton *button : bar.buttons())
+    ids.push_back(button->commandId());
+  return ids;
+}
+
+TEST(ToolBar, ButtonsThatWouldPassTheLastIdentifierStartAgainAtTheFirst) {
   ProjectFixture fixture;
   writeBytes(fixture.dir + "/Config/proj.slx",
              sectionKeyText(minimalSolution(
@@ -575,25 +594,80 @@ TEST(ToolBar, ButtonsPastTheLastIdentifierAreLeftOutWithOneMessage) {
   IFrameWindow frame(2000, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300)));
   IInfoArea info(&frame);
   IFlyOverHelpHandler flyOver(nullptr, &info);
-  for (const PastTheLastId &c : kPastTheLastId) {
-    SCOPED_TRACE(c.firstKnown);
+  for (const RebuildAt &c : kRebuildAt) {
+    SCOPED_TRACE(c.next);
     // Each rebuild of a window's tool bar takes identifiers of its counter.
     IPHProjectWindow window(project);
     unsigned long next = window.nextButtonId();
-    while (next + 1 < c.firstKnown)
+    while (next + 1 < c.next)
       next = window.nextButtonId();
-    ASSERT_EQ(next + 1, c.firstKnown);
+    ASSERT_EQ(next + 1, c.next);
     DialogScript script;
     IToolBar bar(2034, &frame);
     IPHToolBarCfg copy(*described, window, bar, flyOver);
-    std::vector<unsigned long> ids;
-    for (const auto &tool : copy.tools())
-      if (bar.buttonWithId(tool.commandId) != nullptr)
-        ids.push_back(tool.commandId);
-    EXPECT_EQ(ids, c.ids);
-    EXPECT_EQ(bar.buttons().size(), c.ids.size());
-    EXPECT_EQ(script.boxTexts(), leftOutBoxes(c.leftOut));
+    EXPECT_EQ(buttonIdsOf(bar), c.ids);
+    EXPECT_EQ(copy.first(), c.ids.front());
+    EXPECT_EQ(copy.last(), c.ids.back());
+    EXPECT_EQ(window.nextButtonId(), c.ids.back() + 1);
+    EXPECT_TRUE(script.boxTexts().empty());
   }
+}
+
+// Commands of the window's menus and accelerators, which the tool bar, asked first, must not hold.
+struct MenuCommand {
+  unsigned long id;
+  const char *what;
+};
+const MenuCommand kMenuCommands[] = {
+    {20004, "icon view"},          {20005, "details view"},
+    {20033, "first accelerator"},  {20059, "close project"},
+    {20300, "first options item"}, {IPHProjectMenuCfg::firstId, "first project menu item"},
+    {20601, "first help book"},    {IPHMenuCfg::firstToolId, "first file action"}};
+
+TEST(ToolBar, RebuildsLeaveTheMenuCommandsToTheMenus) {
+  ProjectFixture fixture;
+  constexpr size_t buttons = 50;
+  std::vector<Section> sections{
+      {"Types::Cobol", {{"mask", "*.cbl"}}},
+      {"FileTools::Compile", {{"title", "Compile"}, {"program", "cc"}, {"input", "Cobol"}}}};
+  // A file action's button runs nothing: a command it takes is lost.
+  for (size_t k = 1; k <= buttons; ++k)
+    sections.push_back(
+        {"ToolBar::Item" + std::to_string(k), {{"tool", "Compile"}, {"scope", "file"}}});
+  writeBytes(fixture.dir + "/Config/proj.slx", sectionKeyText(minimalSolution(sections)));
+  IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
+  IPHProjectWindow window(project);
+  // Enough rebuilds to hand out every identifier up to past the file actions' first.
+  const size_t rebuilds = (IPHMenuCfg::firstToolId - IPHProjectWindow::firstButtonId) / buttons + 1;
+  std::vector<std::string> clashes; // the first rebuild that holds each command
+  std::set<unsigned long> held;
+  bool viewsLost = false;
+  size_t startedAgain = 0;
+  for (size_t k = 1; k <= rebuilds; ++k) {
+    window.refreshMenus(); // as a change of the solution's actions does
+    const std::vector<unsigned long> ids = buttonIdsOf(window.actionsToolBar());
+    ASSERT_EQ(ids.size(), buttons);
+    for (size_t at = 1; at < ids.size(); ++at)
+      ASSERT_EQ(ids[at], ids[0] + at);
+    ASSERT_GE(ids.front(), IPHProjectWindow::firstButtonId);
+    ASSERT_LE(ids.back(), IPHProjectWindow::lastButtonId);
+    startedAgain += ids.front() == IPHProjectWindow::firstButtonId ? 1 : 0;
+    for (const MenuCommand &command : kMenuCommands)
+      if (ids.front() <= command.id && command.id <= ids.back() && held.insert(command.id).second)
+        clashes.push_back("rebuild " + std::to_string(k) + " holds " + std::to_string(command.id) +
+                          ", the " + command.what);
+    // The view commands still reach the window.
+    window.command(20005);
+    const int details = window.view();
+    window.command(20004);
+    if ((details != 2 || window.view() != 1) && !viewsLost) {
+      viewsLost = true;
+      clashes.push_back("rebuild " + std::to_string(k) + " takes the view commands");
+    }
+    EXPECT_EQ(buttonIdsOf(window.actionsToolBar()), ids); // while the tool bar lives
+  }
+  EXPECT_TRUE(clashes.empty()) << ::testing::PrintToString(clashes);
+  EXPECT_EQ(startedAgain, 1u); // the 251st rebuild would have passed 19999
 }
 
 TEST(ToolBar, NoEntriesNoButtons) {
