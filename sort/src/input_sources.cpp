@@ -483,6 +483,8 @@ int InputSourceEntry::nextLines(std::vector<char> &text, size_t *used,
                                 std::vector<uint32_t> &totals, size_t want, bool *ended) {
   *ended = false;
   auto append = [&](const char *data, size_t bytes) {
+    if (bytes == 0)
+      return; // text may have no storage yet
     if (text.size() < *used + bytes)
       text.resize(std::max(2 * text.size(), *used + bytes));
     std::memcpy(text.data() + *used, data, bytes);
