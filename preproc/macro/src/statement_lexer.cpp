@@ -4,6 +4,7 @@
 #include "macro_scanner.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace pp::macro {
@@ -114,7 +115,11 @@ void growString(int32_t needed) {
   OPEN_CODE_SCANNER &s = scn();
   if (needed <= s.string_room)
     return;
-  const int32_t room = s.string_room == 0 ? 256 : s.string_room + 1000;
+  // Half the room again once that is more than 1,000 bytes, so that a long string is
+  // copied a bounded number of times over.
+  const int64_t grown =
+      s.string_room == 0 ? 256 : int64_t{s.string_room} + std::max<int32_t>(1000, s.string_room / 2);
+  const int32_t room = static_cast<int32_t>(std::min<int64_t>(grown, INT32_MAX));
   char *bigger = static_cast<char *>(getStorage(std::max(room, needed)));
   if (s.string_buffer) {
     std::memcpy(bigger, s.string_buffer, static_cast<size_t>(s.token.string_length));
