@@ -68,8 +68,9 @@ TEST(CseGrowth, AProcedureTwiceAsLongTakesAboutTwiceTheTime) {
 
 TEST(CseGrowth, AtLevelThreeAProcedureTwiceAsLongTakesAboutTwiceTheTime) {
   // Level 3 deletes the stores of all pairs but the last and spends less on each statement, so
-  // the caches weigh more in its time: both sizes well past them.
-  expect_about_twice("2", 80000);
+  // the caches weigh more in its time: both sizes well past them (from 80,000 to 160,000 a
+  // loaded machine still took 2.9 times as long; the old search took 3.6 times there).
+  expect_about_twice("2", 160000);
 }
 
 } // namespace
