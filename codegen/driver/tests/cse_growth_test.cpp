@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -32,12 +33,14 @@ std::string unit(int statements) {
 }
 
 // The back end at `-I LEVEL` on a procedure of STATEMENTS statements and on one twice as long:
-// the second takes at most 2.5 times the CPU time of the first (fastest of five each).
+// the second takes at most 2.5 times the CPU time of the first (fastest of seven each, the two
+// sizes run in turns).
 void expect_about_twice(const std::string &level, int statements) {
   const std::string dir =
       cgtest::temp_dir() + "/cse_growth_" + level + "_" + std::to_string(::getpid());
   std::filesystem::create_directories(dir);
-  doubling::Run runs[2];
+  std::function<doubling::Run()> backend[2];
+  std::string objects[2];
   for (int i = 0; i < 2; ++i) {
     const int size = statements << i;
     const std::string name = dir + "/u" + std::to_string(i);
@@ -45,17 +48,20 @@ void expect_about_twice(const std::string &level, int statements) {
     std::string error;
     ASSERT_TRUE(wcb::assemble(unit(size), files, error)) << error;
     ASSERT_TRUE(wcb::write_files(name, files));
-    const std::string object = name + ".o";
-    runs[i] = doubling::fastest([&] {
+    objects[i] = name + ".o";
+    backend[i] = [name, object = objects[i], level, dir] {
       return doubling::run({cgtest::bin_dir() + "/backend", "-F", name, "-S", "u.pli", "-T", "S",
                             "-I", level, "-O", object},
                            "/dev/null", "/dev/null", dir);
-    });
-    ASSERT_EQ(runs[i].status, 0) << size;
-    ASSERT_GT(std::filesystem::file_size(object), 0u) << size;
+    };
   }
-  EXPECT_LE(runs[1].seconds, 2.5 * runs[0].seconds)
-      << runs[0].seconds << " s, then " << runs[1].seconds << " s";
+  const auto [smaller, larger] = doubling::fastest_in_turns(backend[0], backend[1], 7);
+  for (const doubling::Run &run : {smaller, larger})
+    ASSERT_EQ(run.status, 0);
+  for (const std::string &object : objects)
+    ASSERT_GT(std::filesystem::file_size(object), 0u) << object;
+  EXPECT_LE(larger.seconds, 2.5 * smaller.seconds)
+      << smaller.seconds << " s, then " << larger.seconds << " s";
   std::filesystem::remove_all(dir);
 }
 

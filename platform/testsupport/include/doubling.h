@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -62,6 +63,22 @@ inline Run fastest(const std::function<Run()> &one, int tries = 5) {
     if (again.status != best.status)
       best.status = -1;
     best.seconds = std::min(best.seconds, again.seconds);
+  }
+  return best;
+}
+
+// The fastest of TRIES runs each of SMALL and LARGE, taken in turns, so that a load that comes
+// and goes on the machine weighs on both sizes alike rather than on the one run while it lasts.
+inline std::pair<Run, Run> fastest_in_turns(const std::function<Run()> &small,
+                                            const std::function<Run()> &large, int tries = 5) {
+  std::pair<Run, Run> best{small(), large()};
+  for (int i = 1; i < tries; ++i) {
+    for (auto [one, kept] : {std::pair{&small, &best.first}, std::pair{&large, &best.second}}) {
+      Run again = (*one)();
+      if (again.status != kept->status)
+        kept->status = -1;
+      kept->seconds = std::min(kept->seconds, again.seconds);
+    }
   }
   return best;
 }
