@@ -58,28 +58,37 @@ TEST(MacroGrowth, TwiceTheInputTakesAboutTwiceTheTimeAndListing) {
   fs::create_directories(dir);
   const std::string bin = std::getenv("ORX_BIN_DIR");
   for (const Shape &shape : kGrowthShapes) {
-    doubling::Run runs[2];
+    std::function<doubling::Run()> size[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string index = std::to_string(i);
+      std::ofstream(dir / ("s" + index + ".pli"), std::ios::binary)
+          << shape.source(shape.pieces << i);
+      size[i] = [&bin, &dir, &shape, index] {
+        return doubling::run({bin + "/ppdrive", "--lib", bin + "/macro.so", "--entry", "BMMACRO",
+                              "--profile", "macro", "--flags", "80", "--options", shape.options,
+                              "--source", "s" + index + ".pli", "--listing",
+                              "list" + index + ".txt"},
+                             "/dev/null", (dir / ("out" + index + ".txt")).string(), dir.string());
+      };
+    }
+    // The two sizes in turns, so that a load that comes and goes weighs on both alike.
+    const auto [smaller, larger] = doubling::fastest_in_turns(size[0], size[1], 5);
     uintmax_t listed[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
       const int n = shape.pieces << i;
-      std::ofstream(dir / "s.pli", std::ios::binary) << shape.source(n);
-      runs[i] = doubling::fastest([&] {
-        return doubling::run({bin + "/ppdrive", "--lib", bin + "/macro.so", "--entry", "BMMACRO",
-                              "--profile", "macro", "--flags", "80", "--options", shape.options,
-                              "--source", "s.pli", "--listing", "list.txt"},
-                             "/dev/null", (dir / "out.txt").string(), dir.string());
-      });
+      const std::string index = std::to_string(i);
       // ppdrive ends with the preprocessor's return code, which it prints.
-      const std::string printed = textOfFile(dir / "out.txt");
+      const std::string printed = textOfFile(dir / ("out" + index + ".txt"));
       const size_t at = printed.find("return code ");
       ASSERT_NE(at, std::string::npos) << shape.name << " " << n << ": " << printed;
-      ASSERT_EQ(runs[i].status, std::atoi(printed.c_str() + at + 12)) << shape.name << " " << n;
-      const std::string listing = textOfFile(dir / "list.txt");
+      ASSERT_EQ((i == 0 ? smaller : larger).status, std::atoi(printed.c_str() + at + 12))
+          << shape.name << " " << n;
+      const std::string listing = textOfFile(dir / ("list" + index + ".txt"));
       EXPECT_NE(listing.find(shape.listed), std::string::npos) << shape.name << " " << n;
       listed[i] = listing.size();
     }
-    EXPECT_LE(runs[1].seconds, 2.5 * runs[0].seconds)
-        << shape.name << ": " << runs[0].seconds << " s, then " << runs[1].seconds << " s";
+    EXPECT_LE(larger.seconds, 2.5 * smaller.seconds)
+        << shape.name << ": " << smaller.seconds << " s, then " << larger.seconds << " s";
     EXPECT_LE(listed[1], 5 * listed[0] / 2)
         << shape.name << ": " << listed[0] << " bytes listed, then " << listed[1];
   }

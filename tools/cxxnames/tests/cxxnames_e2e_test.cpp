@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -160,7 +161,7 @@ TEST(CxxnamesRobustnessTest, MutatedCompilerNamesThroughTheOutsideLibrary) {
 // A long qualifier the demangler refuses in the end: each of its names once joined into the
 // text, not moved along it again and again.
 TEST(CxxnamesGrowthTest, ALongRefusedQualifierTakesTwiceTheTimeAtTwiceTheSize) {
-  doubling::Run runs[2];
+  std::function<doubling::Run()> size[2];
   for (int i = 0; i < 2; ++i) {
     const int n = 40000 << i;
     std::string name = "?cou";
@@ -169,16 +170,20 @@ TEST(CxxnamesGrowthTest, ALongRefusedQualifierTakesTwiceTheTimeAtTwiceTheSize) {
     const std::string in = dir() + "/long" + std::to_string(i) + ".txt";
     write("long" + std::to_string(i) + ".txt", name + "\n");
     const std::string out = dir() + "/long-out.txt";
-    runs[i] = doubling::fastest([&] { return doubling::run({cxxnames()}, in, out); });
-    ASSERT_EQ(runs[i].status, 0) << n;
+    size[i] = [in, out] { return doubling::run({cxxnames()}, in, out); };
+    ASSERT_EQ(size[i]().status, 0) << n;
     std::vector<std::vector<std::string>> lines = rows(slurp("long-out.txt"));
     ASSERT_EQ(lines.size(), 1u) << n;
     ASSERT_EQ(lines[0].size(), 7u) << n;
     EXPECT_EQ(lines[0][0], "-") << n;
     EXPECT_EQ(lines[0][3].substr(0, name.size()), name) << n;
   }
-  EXPECT_LE(runs[1].seconds, 2.5 * runs[0].seconds)
-      << runs[0].seconds << " s, then " << runs[1].seconds << " s";
+  // The two sizes in turns, so that a load that comes and goes weighs on both alike.
+  const auto [smaller, larger] = doubling::fastest_in_turns(size[0], size[1], 7);
+  ASSERT_EQ(smaller.status, 0);
+  ASSERT_EQ(larger.status, 0);
+  EXPECT_LE(larger.seconds, 2.5 * smaller.seconds)
+      << smaller.seconds << " s, then " << larger.seconds << " s";
 }
 
 } // namespace
