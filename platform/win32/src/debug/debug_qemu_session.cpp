@@ -559,7 +559,6 @@ bool QemuTarget::steps_to_breakpoint(uint32_t pc) {
     if (threads_.size() != 1)
       return false;
   }
-  constexpr uint32_t kLongestInstruction = 15;
   auto near = breakpoints_.upper_bound(pc);
   if (near == breakpoints_.end() || near->first - pc > kLongestInstruction ||
       ahead_missed_.count(pc))
