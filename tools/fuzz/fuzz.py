@@ -697,10 +697,30 @@ class Orxnmac(PreprocessorTarget):
         rb"\bDO\s+[A-Z_#@$][\w#@$]*\s*=[^;]*"
         rb"(\bBY\s*[-+]?\s*(0+\b|[A-Z_#@$(])|\bTO\s*[-+]?\s*(\d{6,}|[A-Z_#@$(]))", re.I)
     CONTROL = re.compile(rb"\bDO\s+([A-Z_#@$][\w#@$]*)\s*=", re.I)
+    DO_OR_END = re.compile(rb"\b(?:DO\s+([A-Z_#@$][\w#@$]*)\s*=|(?:DO|END)\b)", re.I)
+
+    @classmethod
+    def nested_on_one_variable(cls, data):
+        """Whether a loop opens on a variable that an enclosing loop counts with: the inner
+        loop leaves it where the outer one may never reach its bound."""
+        open_loops = []
+        for m in cls.DO_OR_END.finditer(data):
+            word = m.group(0)[:3].upper()
+            if word == b"END":
+                if open_loops:
+                    open_loops.pop()
+                continue
+            name = m.group(1).upper() if m.group(1) else None
+            if name is not None and name in open_loops:
+                return True
+            open_loops.append(name)
+        return False
 
     @classmethod
     def endless_text(cls, data):
         if cls.FOREVER.search(data) or cls.ENDLESS_COUNT.search(data):
+            return True
+        if cls.nested_on_one_variable(data):
             return True
         for name in set(m.group(1).upper() for m in cls.CONTROL.finditer(data)):
             # Assigned other than in a DO header: the body may set it back.

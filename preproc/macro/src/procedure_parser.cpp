@@ -317,8 +317,10 @@ void ZAMKDPAR() {
         need = true;
       }
     } else if (first) {
-      // The tokenizer reported the token already.
+      // The tokenizer reported the token already; it is the error token the recovery below
+      // takes as read, so the next token is read after it.
       keepOffending();
+      need = true;
     } else if (p.recovery >= 3) {
       need = true;
       continue;
