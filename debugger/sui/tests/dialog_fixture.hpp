@@ -15,6 +15,7 @@ protected:
     ControlTest::SetUp();
     make({});
     connect();
+    manager_ = std::make_unique<DialogManager>(control_->services());
     modal::start();
   }
   void TearDown() override {
@@ -30,5 +31,5 @@ protected:
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures_);
   }
-  std::unique_ptr<DialogManager> manager_ = std::make_unique<DialogManager>();
+  std::unique_ptr<DialogManager> manager_;
 };

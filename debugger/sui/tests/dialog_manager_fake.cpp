@@ -11,7 +11,7 @@
 
 using fakes::record;
 
-DialogManager::DialogManager() = default;
+DialogManager::DialogManager(SessionServices &services) : services_(services) {}
 DialogManager::~DialogManager() { ++fakes::releases().dialogManager; }
 bool DialogManager::isModalDialogOpen() const { return fakes::settings().modalDialogOpen; }
 int DialogManager::openStartupDialog() {

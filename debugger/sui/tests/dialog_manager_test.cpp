@@ -85,6 +85,7 @@ protected:
     whileModal = nullptr;
     make({});
     connect();
+    manager_ = std::make_unique<DialogManager>(control_->services());
     engine({{"cms_fct_general_functions", 1u << 22}});
     OrxSetModalScript(script, nullptr);
   }
@@ -101,7 +102,7 @@ protected:
   int openProbe(int pop) {
     return manager_->open<Probe>(pop, IWindow::desktopWindow(), control_.get());
   }
-  std::unique_ptr<DialogManager> manager_ = std::make_unique<DialogManager>();
+  std::unique_ptr<DialogManager> manager_;
 };
 
 } // namespace

@@ -115,7 +115,7 @@ TEST_F(Help, WithoutHtmlHelpTheFileMustBeOnTheHelpPath) {
 
 TEST_F(Help, HelpWithNothingBehindItShowsTheNoticeOverTheWindow) {
   helpFile("");
-  DialogManager manager;
+  DialogManager manager(control_->services());
   struct Below : DebuggerDialog {
     explicit Below(DialogManager &m)
         : DebuggerDialog(16650, IWindow::desktopWindow(), nullptr, 16650) {

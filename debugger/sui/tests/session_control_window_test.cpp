@@ -299,7 +299,7 @@ TEST_F(SessionWindow, EachCommandReachesItsDialogOrWindow) {
   const std::map<std::string, uint32_t> words{{"cms_fct_windows_options", threadWindows},
                                               {"cms_fct_general_functions", statusWindow}};
   engine(words, "once dbs_process_activelist_info 0 0 0 \"P3\"\n");
-  control_->dialogManager_ = std::make_unique<DialogManager>();
+  control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
   SessionControlFrame &frame = make(application_.get());
   DebuggeeProcess *process = application_->process(0);
   ASSERT_NE(process, nullptr);
@@ -425,7 +425,7 @@ TEST_F(SessionWindow, TheAllWindowsItemsAlsoTellTheWindowSettings) {
 TEST_F(SessionWindow, TheSettingsDialogsDefaultsTakeEffectOnOk) {
   // Bits 0x02 and 0x40 change: the components are filled again, each time.
   engine({}, "answer dbs_mod_get_next_module 0 0 0\n");
-  control_->dialogManager_ = std::make_unique<DialogManager>();
+  control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
   DialogManager &manager = *control_->dialogManager_;
   SessionControlFrame &frame = make(application_.get(), 0x192);
   modal::start();

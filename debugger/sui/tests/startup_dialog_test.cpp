@@ -208,7 +208,7 @@ TEST_F(Startup, TheChildBrowseReplacesTheFieldWithANameAndABlank) {
 TEST_F(Startup, TheJobListLeavesTheStartupDialogOnTopAndItsButtonEnabled) {
   engine({"prog"}, 1u << 29);
   ASSERT_TRUE(tkfake::loadScript("answer dbs_jobs_list_sync 0\n"));
-  control_->dialogManager_ = std::make_unique<DialogManager>();
+  control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
   DialogManager &manager = *control_->dialogManager();
   dialog_ = std::make_unique<StartupDialog>(*control_, &manager);
   StartupDialog &d = *dialog_;
@@ -243,7 +243,7 @@ protected:
   JobRun run(const std::string &names, int cursorRow, unsigned long button) {
     engine({"prog"}, 1u << 29);
     EXPECT_TRUE(tkfake::loadScript("answer dbs_jobs_list_sync 0 " + names + "\n"));
-    control_->dialogManager_ = std::make_unique<DialogManager>();
+    control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
     dialog_ = std::make_unique<StartupDialog>(*control_, control_->dialogManager());
     StartupDialog &d = *dialog_;
     d.jobField()->setText("QP*");

@@ -36,6 +36,7 @@ protected:
     ControlTest::SetUp();
     make({});
     connect();
+    manager_ = std::make_unique<DialogManager>(control_->services());
     engine(kA | kB | kC);
     modal::start();
   }
@@ -50,7 +51,7 @@ protected:
         capabilityWords({{"cms_fct_exception_options", exceptionOptions}}) + helpFileAnswer()));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
   }
-  std::unique_ptr<DialogManager> manager_ = std::make_unique<DialogManager>();
+  std::unique_ptr<DialogManager> manager_;
 };
 
 struct Placement {

@@ -23,7 +23,7 @@ protected:
     DialogTest::SetUp();
     StorageWindow::install();
     // The windows open their dialogs through the control object's manager.
-    control_->dialogManager_ = std::make_unique<DialogManager>();
+    control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
     application_ = std::make_unique<DebuggeeApplication>();
     application_->keepProgram = 1;
   }

@@ -51,9 +51,11 @@ public:
   ~ControlObjectWindow() override;
 
   // ---- Accessors ----
-  // What the windows are handed when they are made; lives as long as the
-  // control object.
+  // What the windows are handed when they are made. Whoever keeps the
+  // shared one past the control object's end gets a session's answers that
+  // has ended (windows that go after the control object ask it).
   SessionServices &services() const { return *services_; }
+  std::shared_ptr<SessionServices> sharedServices() const { return services_; }
   Integration *integration() const { return integration_.get(); }
   IDynamicLinkLibrary *resourceLibrary() const { return resourceLibrary_; }
   EngineFeatures *engineFeatures() const { return engineFeatures_.get(); }
@@ -294,11 +296,13 @@ private:
   Application *application_ = nullptr;
   int16_t toolkitHandle_ = -1;
   std::unique_ptr<TimerHandler> timers_;
-  std::unique_ptr<SessionServices> services_;
+  std::shared_ptr<SessionServices> services_;
 };
 
-// The services that ask CONTROL.
-std::unique_ptr<SessionServices> makeSessionServices(ControlObjectWindow &control);
+// The services that ask CONTROL, until forgetControlObject is called on them
+// (when CONTROL goes).
+std::shared_ptr<SessionServices> makeSessionServices(ControlObjectWindow &control);
+void forgetControlObject(SessionServices &services);
 
 // Set by the constructor before anything else uses it; never cleared.
 extern ControlObjectWindow *theControlObject;

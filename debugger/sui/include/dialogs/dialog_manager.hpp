@@ -22,6 +22,7 @@ class IWindow;
 class LanguageEntry;
 class LineBreakpointRecord;
 class LoadBreakpointRecord;
+class SessionServices;
 class ProgramView;
 class RegisterStyleSource;
 class StackWindow;
@@ -37,7 +38,8 @@ using ProgramViewColourPair = ProgramViewSettings::ColorPair;
 class SourceFileRenamer;
 class DialogManager {
 public:
-  DialogManager();
+  // The new-breakpoint dialogs it opens are made with SERVICES.
+  explicit DialogManager(SessionServices &services);
   // Deletes every dialog still on the stack, the startup dialog included.
   ~DialogManager();
   DialogManager(const DialogManager &) = delete;
@@ -208,6 +210,7 @@ private:
   bool adopt(std::unique_ptr<DebuggerDialog> dialog);
 
   std::vector<DebuggerDialog *> stack_;
+  SessionServices &services_;
   std::vector<std::unique_ptr<DebuggerDialog>> owned_;
   DebuggerDialog *startupDialog_ = nullptr;
 };

@@ -93,6 +93,7 @@ ControlObjectWindow::~ControlObjectWindow() {
   // Nothing may reach a control object that is gone.
   if (theControlObject == this)
     theControlObject = nullptr;
+  forgetControlObject(*services_);
 }
 
 void ControlObjectWindow::shutDownSession() {

@@ -2,6 +2,7 @@
 #include "application.hpp"
 #include "control_object.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 #include "ui_events.hpp"
 #include "window_builders.hpp"
 
@@ -27,6 +28,9 @@ int main(int argc, char **argv) {
   if (!programEndRequested())
     control->sendEvent(UIEV_START_SESSION, 0, 0);
   IApplication::current().run();
+  // The windows that go with the processes below still ask the services:
+  // they outlive the control object and answer as a session that has ended.
+  const std::shared_ptr<SessionServices> services = control->sharedServices();
   control.reset();
   // The debuggee's processes and their windows go now, while the window
   // core of this thread is still there, not among the exit handlers.

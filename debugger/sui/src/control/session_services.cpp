@@ -3,6 +3,7 @@
 
 #include "control_object.hpp"
 #include "error_reporting.hpp"
+#include "ui_events.hpp"
 
 #include <memory>
 
@@ -10,34 +11,68 @@ namespace {
 
 class ControlObjectServices final : public SessionServices {
 public:
-  explicit ControlObjectServices(ControlObjectWindow &control) : control_(control) {}
+  explicit ControlObjectServices(ControlObjectWindow &control) : control_(&control) {}
 
-  bool isRequestPending() const override { return control_.isRequestPending(); }
+  // The control object is gone: every question is answered as by a session
+  // that has ended, and nothing is asked of it again.
+  void forget() { control_ = nullptr; }
+
+  bool isRequestPending() const override { return control_ && control_->isRequestPending(); }
   uint16_t waitForEngineReply(int code, void *target, ReplyWaitOptions options) override {
-    return control_.waitForEngineReply(code, target, options.applyChanges ? 1 : 0,
-                                       options.showMessage ? 1 : 0, 0);
+    if (!control_)
+      return TKRC_ENGINE_NOT_CONNECTED;
+    return control_->waitForEngineReply(code, target, options.applyChanges ? 1 : 0,
+                                        options.showMessage ? 1 : 0, 0);
   }
-  int16_t toolkitHandle() const override { return control_.toolkitHandle(); }
+  int16_t toolkitHandle() const override { return control_ ? control_->toolkitHandle() : -1; }
   void sendEvent(unsigned eventNumber, unsigned long parameter1,
                  unsigned long parameter2) override {
-    control_.sendEvent(eventNumber, parameter1, parameter2);
+    if (control_)
+      control_->sendEvent(eventNumber, parameter1, parameter2);
   }
-  void showPendingMessage() override { control_.showPendingMessage(); }
-  int currentRequestCode() const override { return control_.currentRequestCode(); }
-  void *currentRequestTarget() const override { return control_.currentRequestTarget(); }
+  void showPendingMessage() override {
+    if (control_)
+      control_->showPendingMessage();
+  }
+  int currentRequestCode() const override { return control_ ? control_->currentRequestCode() : 0; }
+  void *currentRequestTarget() const override {
+    return control_ ? control_->currentRequestTarget() : nullptr;
+  }
   void showSessionBusyMessage(unsigned long messageId, int running) override {
-    control_.showSessionBusyMessage(messageId, running);
+    if (control_)
+      control_->showSessionBusyMessage(messageId, running);
   }
-  void showSessionReadyMessage() override { control_.showSessionReadyMessage(); }
+  void showSessionReadyMessage() override {
+    if (control_)
+      control_->showSessionReadyMessage();
+  }
 
-  void runProgram() override { control_.runProgram(); }
-  void haltProgram() override { control_.haltProgram(); }
-  void exitDebugger() override { control_.exitDebugger(); }
-  void activateSessionWindow() override { control_.activateSessionWindow(); }
+  void runProgram() override {
+    if (control_)
+      control_->runProgram();
+  }
+  void haltProgram() override {
+    if (control_)
+      control_->haltProgram();
+  }
+  void exitDebugger() override {
+    if (control_)
+      control_->exitDebugger();
+  }
+  void activateSessionWindow() override {
+    if (control_)
+      control_->activateSessionWindow();
+  }
 
-  SettingsManager *settingsManager() const override { return control_.settingsManager.get(); }
-  DialogManager *dialogManager() const override { return control_.dialogManager(); }
-  IDynamicLinkLibrary *resourceLibrary() const override { return control_.resourceLibrary(); }
+  SettingsManager *settingsManager() const override {
+    return control_ ? control_->settingsManager.get() : nullptr;
+  }
+  DialogManager *dialogManager() const override {
+    return control_ ? control_->dialogManager() : nullptr;
+  }
+  IDynamicLinkLibrary *resourceLibrary() const override {
+    return control_ ? control_->resourceLibrary() : nullptr;
+  }
   std::string resourceText(int number) const override { return ::resourceText(number); }
 
   void beep() override { ::beep(); }
@@ -47,11 +82,16 @@ public:
   void reportToolkitFailure(const char *location) override { ::reportToolkitFailure(location); }
 
 private:
-  ControlObjectWindow &control_;
+  ControlObjectWindow *control_;
 };
 
 } // namespace
 
-std::unique_ptr<SessionServices> makeSessionServices(ControlObjectWindow &control) {
-  return std::make_unique<ControlObjectServices>(control);
+std::shared_ptr<SessionServices> makeSessionServices(ControlObjectWindow &control) {
+  return std::make_shared<ControlObjectServices>(control);
+}
+
+void forgetControlObject(SessionServices &services) {
+  if (auto *own = dynamic_cast<ControlObjectServices *>(&services))
+    own->forget();
 }

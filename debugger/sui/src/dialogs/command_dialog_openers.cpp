@@ -5,7 +5,6 @@
 #include "dialog_manager.hpp"
 
 #include "address_breakpoint_dialog.hpp"
-#include "control_object.hpp"
 #include "entry_breakpoint_dialog.hpp"
 #include "line_breakpoint_dialog.hpp"
 #include "load_breakpoint_dialog.hpp"
@@ -13,36 +12,29 @@
 #include "modules_dialog.hpp"
 #include "watch_breakpoint_dialog.hpp"
 
-namespace {
-
-// What the new-breakpoint dialogs are made with: the control object's.
-SessionServices &sessionServices() { return theControlObject->services(); }
-
-} // namespace
-
 int DialogManager::openLineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset,
                                             int pop) {
-  return open<LineBreakpointDialog>(pop, owner, preset, sessionServices());
+  return open<LineBreakpointDialog>(pop, owner, preset, services_);
 }
 
 int DialogManager::openEntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
                                              int pop) {
-  return open<EntryBreakpointDialog>(pop, owner, preset, sessionServices());
+  return open<EntryBreakpointDialog>(pop, owner, preset, services_);
 }
 
 int DialogManager::openAddressBreakpointDialog(IWindow *owner, const std::string &address,
                                                int pop) {
-  return open<AddressBreakpointDialog>(pop, owner, address, sessionServices());
+  return open<AddressBreakpointDialog>(pop, owner, address, services_);
 }
 
 int DialogManager::openWatchBreakpointDialog(IWindow *owner, const std::string &expression,
                                              int pop) {
-  return open<WatchBreakpointDialog>(pop, owner, expression, sessionServices());
+  return open<WatchBreakpointDialog>(pop, owner, expression, services_);
 }
 
 int DialogManager::openLoadBreakpointDialog(IWindow *owner, uint8_t breakpointType,
                                             const std::string &name, int pop) {
-  return open<LoadBreakpointDialog>(pop, owner, breakpointType, name, sessionServices());
+  return open<LoadBreakpointDialog>(pop, owner, breakpointType, name, services_);
 }
 
 int DialogManager::openModulesDialog(IWindow *owner, DebuggeeThread *thread, int pop) {

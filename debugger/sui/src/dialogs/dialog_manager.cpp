@@ -19,7 +19,9 @@ constexpr std::size_t kInitialRoom = 100;
 
 } // namespace
 
-DialogManager::DialogManager() { stack_.reserve(kInitialRoom); }
+DialogManager::DialogManager(SessionServices &services) : services_(services) {
+  stack_.reserve(kInitialRoom);
+}
 
 DialogManager::~DialogManager() {
   // Top first: a dialog may be owned by the one below it.

@@ -6,19 +6,11 @@
 #include "address_breakpoint_dialog.hpp"
 #include "breakpoints_dialog16097.hpp"
 #include "breakpoints_dialog16106.hpp"
-#include "control_object.hpp"
 #include "entry_breakpoint_dialog.hpp"
 #include "line_breakpoint_dialog.hpp"
 #include "load_breakpoint_dialog.hpp"
 #include "monitor_expression_dialog.hpp"
 #include "watch_breakpoint_dialog.hpp"
-
-namespace {
-
-// What the address breakpoint's dialog is made with: the control object's.
-SessionServices &sessionServices() { return theControlObject->services(); }
-
-} // namespace
 
 int DialogManager::openChangeLineBreakpointDialog(LineBreakpointRecord &breakpoint, IWindow *owner,
                                                   DebuggeeProcess *process, int pop) {
@@ -32,7 +24,7 @@ int DialogManager::openChangeEntryBreakpointDialog(EntryBreakpointRecord &breakp
 
 int DialogManager::openChangeAddressBreakpointDialog(AddressBreakpointRecord &breakpoint,
                                                      IWindow *owner, int pop) {
-  return open<AddressBreakpointDialog>(pop, breakpoint, owner, sessionServices());
+  return open<AddressBreakpointDialog>(pop, breakpoint, owner, services_);
 }
 
 int DialogManager::openChangeWatchBreakpointDialog(WatchBreakpointRecord &breakpoint,

@@ -63,7 +63,7 @@ void ControlObjectWindow::startSession() {
   }
   engine.initializeEngine(commandLineText.c_str(), localeName.c_str(),
                           static_cast<uint32_t>(languageKind));
-  dialogManager_ = std::make_unique<DialogManager>();
+  dialogManager_ = std::make_unique<DialogManager>(services());
   engineFeatures_ = std::make_unique<EngineFeatures>();
   settingsManager = std::make_unique<SettingsManager>(*engineFeatures_);
   buildSettingsFileNames();

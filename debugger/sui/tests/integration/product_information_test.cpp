@@ -32,6 +32,7 @@ protected:
     ASSERT_TRUE(tkfake::loadScript("answer dbs_get_help_filename 0 \"none.hlp\"\n"));
     make({});
     connect();
+    manager_ = std::make_unique<DialogManager>(control_->services());
     modal::start();
     integrator::reset();
     setProductInformationHTM(false);

@@ -5,6 +5,7 @@
 #include "locate_entry_dialog.hpp"
 #include "modal_driver.hpp"
 #include "model/program_view_fixture.hpp"
+#include "recording_session_services.hpp"
 
 #include <icontrol.hpp>
 
@@ -72,7 +73,9 @@ protected:
     return callCount("dba_entry_search_for_entry(handle=0, token=46, part=0, name=\"" + name +
                      "\", flag=" + std::to_string(flag));
   }
-  DialogManager manager_;
+  // The manager opens no new-breakpoint dialog here.
+  RecordingSessionServices managerServices_;
+  DialogManager manager_{managerServices_};
 };
 
 TEST_F(LocateEntry, ABlankNameBeepsAndLooksNothingUp) {

@@ -6,6 +6,7 @@
 #include "modal_driver.hpp"
 #include "model/program_view_fixture.hpp"
 #include "modules_dialog.hpp"
+#include "recording_session_services.hpp"
 
 #include <map>
 #include <string>
@@ -37,7 +38,9 @@ protected:
     GetWindowTextA(window, text, sizeof text);
     return text;
   }
-  DialogManager manager_;
+  // The manager opens no new-breakpoint dialog here.
+  RecordingSessionServices managerServices_;
+  DialogManager manager_{managerServices_};
 };
 
 TEST(ListChoiceWalk, EndsAtZeroOrAtTheFirstIdGivenAgain) {

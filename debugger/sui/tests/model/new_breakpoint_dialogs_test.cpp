@@ -64,7 +64,9 @@ protected:
   static size_t sets(const std::string &rest) {
     return callCount("dba_bkpt_set(handle=0, token=41, thread=0, " + rest);
   }
-  DialogManager manager_;
+  // The manager opens no new-breakpoint dialog here.
+  RecordingSessionServices managerServices_;
+  DialogManager manager_{managerServices_};
   Seen seen_;
 };
 

@@ -51,7 +51,7 @@ TEST_F(ViewToMonitor, Command2401OpensTheProgramMonitorAndAnEditedValueComesBack
   nextReply(5, MONTYPE_PROGRAM, MONCHG_NEW, "monnode 1 5 0 3 \"total\" \"41\" 1 0\n");
   {
     // The tests' recording manager: the dialog registers with it.
-    DialogManager manager;
+    DialogManager manager(control_->services());
     MonitorExpressionDialog dialog(*view_, "total", "P", 0, "Source", 1, manager);
     EXPECT_EQ(MonitorExpressionDialog::lastMonitorExpression(), "total");
   }

@@ -124,6 +124,8 @@ DebuggeeProcess *firstProcess(ControlObjectWindow &control) {
 void exitSession(std::unique_ptr<ControlObjectWindow> &control) {
   control->sendEvent(UIEV_EXIT, 0, 0);
   IApplication::current().run();
+  // As the program keeps them: the windows that go below still ask.
+  const std::shared_ptr<SessionServices> services = control->sharedServices();
   control.reset();
   // As at the program's end: the Application and its windows go after the
   // control object.
@@ -139,6 +141,7 @@ struct SessionCleanup {
   ~SessionCleanup() {
     if (!control)
       return;
+    const std::shared_ptr<SessionServices> services = control->sharedServices();
     control.reset();
     destroyApplication();
     removeWindowBuilders();
@@ -567,6 +570,44 @@ TEST(DbguiRoad, MachineLevelFromTheFirstInstruction) {
   EXPECT_EQ(eipOf(*control, thread->threadId()), next);
   EXPECT_EQ(shownBoxes().find("severe"), std::string::npos) << shownBoxes();
   exitSession(control);
+}
+
+// A registers window still open when the debugger ends goes with its thread,
+// after the control object: it saves its place to nothing, and what it asks
+// is answered as by a session that has ended.
+TEST(DbguiOnQemu, ARegistersWindowOpenAtTheEndGoesAfterTheControlObject) {
+  const fs::path config = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "dbgui_registers_at_end";
+  fs::remove_all(config);
+  fs::create_directories(config);
+  ::setenv("ORX_CONFIG_DIR", config.c_str(), 1);
+  ASSERT_EQ(::chdir(ORX_DEBUGGEE_DIR), 0);
+  std::string name = "dbgui", program = "dbg_basic.exe";
+  std::vector<char *> argv{name.data(), program.data(), nullptr};
+  auto control = startSession(argv);
+  SessionCleanup cleanup{control};
+  DebuggeeProcess *process = firstProcess(*control);
+  ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
+  DebuggeeThread *thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  thread->showRegistersWindow();
+  pump();
+  ASSERT_NE(thread->registersWindow(), nullptr) << shownBoxes();
+
+  control->sendEvent(UIEV_EXIT, 0, 0);
+  IApplication::current().run();
+  const std::shared_ptr<SessionServices> services = control->sharedServices();
+  control.reset();
+  EXPECT_EQ(services->settingsManager(), nullptr);
+  EXPECT_EQ(services->dialogManager(), nullptr);
+  EXPECT_FALSE(services->isRequestPending());
+  EXPECT_EQ(services->toolkitHandle(), -1);
+  EXPECT_EQ(services->waitForEngineReply(0, nullptr, {}), TKRC_ENGINE_NOT_CONNECTED);
+  services->sendEvent(UIEV_EXIT, 0, 0); // reaches nothing
+  destroyApplication();
+  removeWindowBuilders();
+  pump();
+  EXPECT_EQ(shownBoxes().find("severe"), std::string::npos) << shownBoxes();
+  fs::remove_all(config);
 }
 
 } // namespace

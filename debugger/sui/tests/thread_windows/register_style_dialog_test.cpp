@@ -20,7 +20,7 @@ class StyleDialog : public RegistersTest {
 protected:
   void SetUp() override {
     RegistersTest::SetUp();
-    control_->dialogManager_ = std::make_unique<DialogManager>();
+    control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
     modal::start();
     window_ = reply({{1, 11, added}, {2, 12, added}});
     ASSERT_NE(window_, nullptr);

@@ -34,7 +34,7 @@ protected:
                                    "answer dbs_get_profileFile_name 0 \"\"\n"));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures_);
-    control_->dialogManager_ = std::make_unique<DialogManager>();
+    control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
     services_.handle = control_->toolkitHandle();
     services_.settings = control_->settingsManager.get();
     services_.dialogs = control_->dialogManager();
