@@ -52,7 +52,7 @@ void ApplyChangeLists(benchmark::State &state) {
   openEngineConnection(*control->engineBinding(), control->handle(), control->connection);
   control->startingUp = 0;
   tkfake::loadScript("answer dbs_why 0 9 2\n");
-  auto application = std::make_unique<DebuggeeApplication>();
+  auto application = std::make_unique<DebuggeeApplication>(control->services());
   application->keepProgram = 1;
   auto process = std::make_unique<CountingProcess>();
   application->addProcess(process.get());

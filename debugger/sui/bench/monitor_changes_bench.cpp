@@ -50,7 +50,7 @@ void ApplyMonitorValueChanges(benchmark::State &state) {
   auto control = std::make_unique<fakes::RecordingControl>(1, argv);
   openEngineConnection(*control->engineBinding(), control->handle(), control->connection);
   control->startingUp = 0;
-  auto application = std::make_unique<DebuggeeApplication>();
+  auto application = std::make_unique<DebuggeeApplication>(control->services());
   application->keepProgram = 1;
   installMonitorModels();
   auto process = std::make_unique<TestProcess>();

@@ -58,7 +58,7 @@ public:
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures_);
     frame_ = std::make_unique<IFrameWindow>(ISize(600, 400));
-    container_ = std::make_unique<StorageContainer>(frame_.get(), 9);
+    container_ = std::make_unique<StorageContainer>(frame_.get(), control_->services(), 9);
     frame_->setClient(container_.get());
     // The stored window height is 20 lines: the engine keeps 40 before
     // line 0 and 60 after it.

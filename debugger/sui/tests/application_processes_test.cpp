@@ -14,7 +14,8 @@ std::vector<std::string> seen;
 
 class RecordingProcess : public DebuggeeProcess {
 public:
-  RecordingProcess(Application &application, int32_t id) : application_(application), id_(id) {
+  RecordingProcess(Application &application, int32_t id)
+      : DebuggeeProcess(application.services()), application_(application), id_(id) {
     application_.addProcess(this);
   }
   ~RecordingProcess() override {
@@ -70,7 +71,7 @@ protected:
 namespace {
 
 TEST_F(Processes, AnIdWithoutAProcessMeansTheFirstOne) {
-  DebuggeeApplication application;
+  DebuggeeApplication application(control_->services());
   application.keepProgram = 1;
   made(application, 3);
   EXPECT_EQ(application.process(7)->processId(), 3);
@@ -83,7 +84,7 @@ TEST_F(Processes, AnIdWithoutAProcessMeansTheFirstOne) {
 }
 
 TEST_F(Processes, NoProcessIsFatal) {
-  DebuggeeApplication application;
+  DebuggeeApplication application(control_->services());
   application.keepProgram = 1;
   EXPECT_FALSE(application.hasProcess(0));
   ::testing::internal::CaptureStdout();
@@ -99,7 +100,7 @@ TEST_F(Processes, NoProcessIsFatal) {
 
 TEST_F(Processes, TheEndDestroysEveryProcessBeforeTheProgramIsStopped) {
   {
-    DebuggeeApplication application;
+    DebuggeeApplication application(control_->services());
     made(application, 4);
     made(application, 2);
     made(application, 9);
@@ -112,7 +113,7 @@ TEST_F(Processes, TheEndDestroysEveryProcessBeforeTheProgramIsStopped) {
 }
 
 TEST_F(Processes, BroadcastsReachEveryProcess) {
-  DebuggeeApplication application;
+  DebuggeeApplication application(control_->services());
   application.keepProgram = 1;
   made(application, 1);
   made(application, 2);
@@ -132,7 +133,7 @@ TEST_F(Processes, BroadcastsReachEveryProcess) {
 }
 
 TEST_F(Processes, TheWalksRemoveOnlyWhatWasRemovedFromTheCurrentProcess) {
-  DebuggeeApplication application;
+  DebuggeeApplication application(control_->services());
   application.keepProgram = 1;
   made(application, 6);
   made(application, 8);

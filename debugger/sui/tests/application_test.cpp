@@ -22,6 +22,7 @@ size_t toolkitCount(std::string_view prefix) {
 // The walks over processes recorded, the rest the real Application's.
 class WatchedApplication : public DebuggeeApplication {
 public:
+  using DebuggeeApplication::DebuggeeApplication;
   std::atomic<int> runningDisplays{0};
   void beginExecution(int w, int r) override {
     fakes::record("beginExecution(" + std::to_string(w) + "," + std::to_string(r) + ")");
@@ -44,7 +45,7 @@ protected:
 
 TEST_F(ApplicationTest, RegistersWhileItLivesAndStopsTheProgramAtItsEnd) {
   {
-    DebuggeeApplication application;
+    DebuggeeApplication application(control_->services());
     EXPECT_EQ(control_->application(), &application);
     EXPECT_EQ(application.keepProgram, 0);
     EXPECT_EQ(application.longRunning, 0);
@@ -61,7 +62,7 @@ TEST_F(ApplicationTest, AKeptProgramOrAPendingRequestIsNotStopped) {
   };
   for (const Row row : {Row{1, 0}, Row{0, 1}, Row{1, 1}}) {
     {
-      DebuggeeApplication application;
+      DebuggeeApplication application(control_->services());
       application.keepProgram = row.keep;
       control_->requestPending = row.pending;
     }
@@ -72,23 +73,25 @@ TEST_F(ApplicationTest, AKeptProgramOrAPendingRequestIsNotStopped) {
 }
 
 // RUNOPTIONS the engine's run capabilities; answers the interrupts sent.
-size_t haltsWith(uint32_t runOptions) {
+size_t haltsWith(ControlObjectWindow &control, uint32_t runOptions) {
   EXPECT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_run_options", runOptions}})));
-  DebuggeeApplication application;
+  DebuggeeApplication application(control.services());
   application.keepProgram = 1;
   application.halt();
   return toolkitCount("dbx_interrupt_pgm(");
 }
 
-TEST_F(ApplicationTest, HaltWithoutTheHaltCapabilitySendsNothing) { EXPECT_EQ(haltsWith(0), 0u); }
+TEST_F(ApplicationTest, HaltWithoutTheHaltCapabilitySendsNothing) {
+  EXPECT_EQ(haltsWith(*control_, 0), 0u);
+}
 
 TEST_F(ApplicationTest, HaltInterruptsAnEngineThatCanHaltAtOnce) {
-  EXPECT_EQ(haltsWith(1u << 24), 1u);
+  EXPECT_EQ(haltsWith(*control_, 1u << 24), 1u);
   EXPECT_EQ(toolkitCount("dbx_interrupt_pgm(handle=0, value=0)"), 1u);
 }
 
 TEST_F(ApplicationTest, RunIsAStepOfKindFiveOnThreadZero) {
-  WatchedApplication application;
+  WatchedApplication application(control_->services());
   application.keepProgram = 1;
   application.run();
   EXPECT_EQ(toolkitCount("dba_step(handle=0, token=2, thread=0, view=0, kind=5, value=1)"), 1u);
@@ -100,7 +103,7 @@ TEST_F(ApplicationTest, RunIsAStepOfKindFiveOnThreadZero) {
 std::vector<std::string> stepHeld(ControlObjectWindow &control, unsigned delay,
                                   int &runningDisplays) {
   EXPECT_TRUE(tkfake::loadScript("call dba_step after=" + std::to_string(delay)));
-  WatchedApplication application;
+  WatchedApplication application(control.services());
   application.keepProgram = 1;
   std::thread clock = driveClockOnce("dba_step(", delay,
                                      [&application] { return application.runningDisplays != 0; });

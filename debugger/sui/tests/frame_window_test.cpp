@@ -651,7 +651,7 @@ TEST_F(CurrentProfile, TheCloseAndTheProcessEndHandInTheSessionWindowsRecord) {
     ProcessSettings &process = control_->settingsManager->processSettings(true);
     process.componentsFlag = 1;
     process.contentMask = row.mask;
-    TestProcess current;
+    TestProcess current(control_->services());
     control_->application()->addProcess(&current);
     control_->writeCurrentProfile(row.closing);
     control_->application()->removeProcess(&current);

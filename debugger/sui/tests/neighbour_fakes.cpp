@@ -115,7 +115,8 @@ void createApplication() {
   record("createApplication()");
   if (!fakes::settings().createApplications)
     return;
-  fakes::ownedApplication() = std::make_unique<fakes::RecordingApplication>();
+  fakes::ownedApplication() =
+      std::make_unique<fakes::RecordingApplication>(theControlObject->services());
   theControlObject->setApplication(fakes::ownedApplication().get());
 }
 

@@ -25,6 +25,7 @@ size_t count(const std::string &prefix);
 
 class RecordingApplication : public Application {
 public:
+  using Application::Application;
   void step(int stepKind, unsigned long threadId, unsigned long viewNumber, int flags) override;
   void beginExecution(int generalOption, int runFlag) override;
   void applyExceptionChoice(unsigned eventNumber) override;
@@ -205,4 +206,5 @@ int &destroyedProfileRecords();
 class TestProcess : public DebuggeeProcess {
 public:
   TestProcess() = default;
+  explicit TestProcess(SessionServices &services) : DebuggeeProcess(services) {}
 };

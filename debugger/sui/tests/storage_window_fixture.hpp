@@ -24,7 +24,7 @@ protected:
     StorageWindow::install();
     // The windows open their dialogs through the control object's manager.
     control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
-    application_ = std::make_unique<DebuggeeApplication>();
+    application_ = std::make_unique<DebuggeeApplication>(control_->services());
     application_->keepProgram = 1;
   }
   void TearDown() override {

@@ -46,6 +46,10 @@ void RecordingSessionServices::activateSessionWindow() {
   calls_.push_back("activateSessionWindow()");
 }
 
+void RecordingSessionServices::saveSessionWindowProfile(ProfileManager &) {
+  calls_.push_back("saveSessionWindowProfile()");
+}
+
 std::string RecordingSessionServices::resourceText(int number) const {
   if (resources == nullptr)
     return std::string();

@@ -21,6 +21,7 @@ public:
   // The request waiting for its reply.
   int requestCode = 0;
   void *requestTarget = nullptr;
+  uint32_t requestStatus = 0;
   SettingsManager *settings = nullptr;
   DialogManager *dialogs = nullptr;
   // Texts are read from it as the program reads them; none, every text is empty.
@@ -30,7 +31,7 @@ public:
   // "sendEvent(1071,4,0)", "waitForEngineReply(14,apply,message)", "beep()",
   // "showPendingMessage()", "showSessionBusyMessage(17124,0)",
   // "showSessionReadyMessage()", "runProgram()", "haltProgram()",
-  // "exitDebugger()", "activateSessionWindow()",
+  // "exitDebugger()", "activateSessionWindow()", "saveSessionWindowProfile()",
   // "reportFatalError(STACK 1.O,0)", "reportToolkitFailure(STKTK1.1)".
   const std::vector<std::string> &calls() const { return calls_; }
   // The calls that start with PREFIX.
@@ -45,12 +46,14 @@ public:
   void showPendingMessage() override;
   int currentRequestCode() const override { return requestCode; }
   void *currentRequestTarget() const override { return requestTarget; }
+  uint32_t currentRequestStatus() const override { return requestStatus; }
   void showSessionBusyMessage(unsigned long messageId, int running) override;
   void showSessionReadyMessage() override;
   void runProgram() override;
   void haltProgram() override;
   void exitDebugger() override;
   void activateSessionWindow() override;
+  void saveSessionWindowProfile(ProfileManager &profile) override;
   SettingsManager *settingsManager() const override { return settings; }
   DialogManager *dialogManager() const override { return dialogs; }
   IDynamicLinkLibrary *resourceLibrary() const override { return resources; }

@@ -11,11 +11,13 @@ class DebuggeeProcess;
 class DebuggeeThread;
 class IFont;
 class InfoTK;
+class SessionServices;
 class ThreadTK;
 
 class Application {
 public:
-  Application() = default;
+  // The processes, their threads and windows ask the session through SERVICES.
+  explicit Application(SessionServices &services) : services_(services) {}
   // Destroys the processes still held, the first one left each time.
   virtual ~Application();
   Application(const Application &) = delete;
@@ -33,6 +35,7 @@ public:
   void addProcess(DebuggeeProcess *process);
   void removeProcess(DebuggeeProcess *process);
   const std::map<int32_t, DebuggeeProcess *> &processes() const { return processes_; }
+  SessionServices &services() const { return services_; }
 
 protected:
   // The first step of the end: every process goes, before the program is
@@ -78,6 +81,7 @@ public:
   virtual void registersChanged() = 0;
 
 private:
+  SessionServices &services_;
   std::map<int32_t, DebuggeeProcess *> processes_;
 };
 
@@ -85,7 +89,7 @@ private:
 // lives and runs the program through the thread and information bindings.
 class DebuggeeApplication : public Application {
 public:
-  DebuggeeApplication();
+  explicit DebuggeeApplication(SessionServices &services);
   ~DebuggeeApplication() override;
   DebuggeeApplication(const DebuggeeApplication &) = delete;
   DebuggeeApplication &operator=(const DebuggeeApplication &) = delete;

@@ -9,6 +9,7 @@
 
 class DialogManager;
 class IDynamicLinkLibrary;
+class ProfileManager;
 class SettingsManager;
 
 // What waitForEngineReply does with the reply besides taking its code.
@@ -39,6 +40,8 @@ public:
   // The code and target of the request waiting for its reply (code 0: none).
   virtual int currentRequestCode() const = 0;
   virtual void *currentRequestTarget() const = 0;
+  // The change bits the reply being processed carries (0: none).
+  virtual uint32_t currentRequestStatus() const = 0;
   // The session window's status line: text MESSAGEID while a request is
   // made, and the ready text again.
   virtual void showSessionBusyMessage(unsigned long messageId, int running) = 0;
@@ -49,6 +52,9 @@ public:
   virtual void haltProgram() = 0;
   virtual void exitDebugger() = 0;
   virtual void activateSessionWindow() = 0;
+  // The session window's rectangle goes into the settings, and a record of
+  // them into PROFILE.
+  virtual void saveSessionWindowProfile(ProfileManager &profile) = 0;
 
   // ---- The session's parts (null until the session start makes them) ----
   virtual SettingsManager *settingsManager() const = 0;
@@ -63,3 +69,7 @@ public:
   virtual void reportFatalError(const char *location, uint16_t code) = 0;
   virtual void reportToolkitFailure(const char *location) = 0;
 };
+
+// The services of no session: every question answered as by a session that
+// has ended (a process made without an Application asks these).
+SessionServices &endedSessionServices();

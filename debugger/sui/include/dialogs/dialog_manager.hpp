@@ -221,4 +221,4 @@ std::unique_ptr<DebuggerDialog> makeStartupDialog(DialogManager &manager);
 
 // The model's requests while a modal dialog is open: beeps, brings the
 // dialog to the front and answers true (false without a manager).
-bool refusedForModalDialog();
+bool refusedForModalDialog(const SessionServices &services);

@@ -18,6 +18,7 @@
 #include <vector>
 
 class Application;
+class SessionServices;
 class BreakpointList;
 class CommandLogManager;
 class MonitorTree;
@@ -52,6 +53,9 @@ public:
   // The process's thread THREADID, or null.
   virtual DebuggeeThread *findThread(uint32_t threadId);
   const std::string &programName() const { return programName_; }
+  // What the process, its threads and windows ask of the session: its
+  // Application's, and for a process without one, a session that has ended.
+  SessionServices &services() const;
 
   // ---- Passed on to the process's windows and threads ----
   virtual void setWindowFont(const IFont &font);
@@ -197,8 +201,10 @@ public:
 
 protected:
   // A process of the Application's own tests: it holds nothing of the
-  // engine's and registers nowhere.
+  // engine's and registers nowhere; it asks SERVICES, or a session that has
+  // ended.
   DebuggeeProcess();
+  explicit DebuggeeProcess(SessionServices &services);
 
 private:
   bool saves(uint32_t bit) const;
@@ -208,6 +214,7 @@ private:
   ThreadTK threadTK_;
   ProcessTK processTK_;
   Application *application_ = nullptr;
+  SessionServices *services_ = nullptr;
   int32_t processId_ = 0;
   std::string programName_;
   uint32_t lastStopThread_ = 0;

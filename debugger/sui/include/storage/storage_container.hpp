@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+class SessionServices;
+
 // One row: the line number and one text per column.
 class StorageLineRecord : public IContainerObject {
 public:
@@ -73,7 +75,9 @@ public:
 
   // The display parameters of the view come from the toolkit's cache;
   // OPTION clear switches the column separators' second style off.
-  StorageContainer(IWindow *frame, uint16_t storageId, bool option = true);
+  // The session's settings, request gate and resources come from SERVICES.
+  StorageContainer(IWindow *frame, SessionServices &services, uint16_t storageId,
+                   bool option = true);
   ~StorageContainer() override;
 
   // First filling: the row whose address text is SELECT_TEXT gets the
@@ -166,6 +170,7 @@ private:
 
   StorageTK tk_;
   IWindow *frame_;
+  SessionServices &services_;
   uint16_t storageId_;
   bool option_;
   uint8_t displayStyle_ = 0, unit_ = 0;

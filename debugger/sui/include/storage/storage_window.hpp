@@ -16,6 +16,7 @@
 #include <string>
 
 class DebuggeeProcess;
+class DialogManager;
 class IAccelerator;
 class IMenu;
 class IMenuBar;
@@ -107,7 +108,9 @@ private:
   void check(unsigned long item, bool on);
   void applyLook(const StorageWindowSettings &settings);
   void makeContainer(const std::string &selectText);
-  static StorageWindowSettings *settings();
+  StorageWindowSettings *settings() const;
+  bool pending() const;
+  DialogManager *dialogManager() const;
 
   DebuggeeProcess &process_;
   bool constructing_ = true;

@@ -15,8 +15,9 @@ namespace {
 constexpr uint32_t HALT_NOW = 0;
 } // namespace
 
-DebuggeeApplication::DebuggeeApplication()
-    : threadTK_(std::make_unique<ThreadTK>()), infoTK_(std::make_unique<InfoTK>()) {
+DebuggeeApplication::DebuggeeApplication(SessionServices &services)
+    : Application(services), threadTK_(std::make_unique<ThreadTK>()),
+      infoTK_(std::make_unique<InfoTK>()) {
   keepProgram = 0;
   longRunning = 0;
   theControlObject->setApplication(this);

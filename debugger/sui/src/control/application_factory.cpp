@@ -8,6 +8,8 @@
 
 namespace {
 struct Holder {
+  // The Application asks the services to its end: they go after it.
+  std::shared_ptr<SessionServices> services;
   std::unique_ptr<DebuggeeApplication> application;
   // At the process's end the control object and its connection are gone:
   // the Application then neither stops the program nor deregisters.
@@ -22,8 +24,12 @@ Holder &holder() {
 void createApplication() {
   destroyApplication();
   // The Application registers itself with the control object.
-  holder().application = std::make_unique<DebuggeeApplication>();
+  holder().services = theControlObject->sharedServices();
+  holder().application = std::make_unique<DebuggeeApplication>(*holder().services);
 }
 
 // The destructor stops the program (unless kept) and deregisters.
-void destroyApplication() { holder().application.reset(); }
+void destroyApplication() {
+  holder().application.reset();
+  holder().services.reset();
+}

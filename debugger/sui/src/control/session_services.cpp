@@ -11,7 +11,7 @@ namespace {
 
 class ControlObjectServices final : public SessionServices {
 public:
-  explicit ControlObjectServices(ControlObjectWindow &control) : control_(&control) {}
+  explicit ControlObjectServices(ControlObjectWindow *control) : control_(control) {}
 
   // The control object is gone: every question is answered as by a session
   // that has ended, and nothing is asked of it again.
@@ -38,6 +38,9 @@ public:
   void *currentRequestTarget() const override {
     return control_ ? control_->currentRequestTarget() : nullptr;
   }
+  uint32_t currentRequestStatus() const override {
+    return control_ ? control_->currentRequestStatus() : 0;
+  }
   void showSessionBusyMessage(unsigned long messageId, int running) override {
     if (control_)
       control_->showSessionBusyMessage(messageId, running);
@@ -62,6 +65,10 @@ public:
   void activateSessionWindow() override {
     if (control_)
       control_->activateSessionWindow();
+  }
+  void saveSessionWindowProfile(ProfileManager &profile) override {
+    if (control_)
+      control_->saveSessionWindowProfile(profile);
   }
 
   SettingsManager *settingsManager() const override {
@@ -88,7 +95,12 @@ private:
 } // namespace
 
 std::shared_ptr<SessionServices> makeSessionServices(ControlObjectWindow &control) {
-  return std::make_shared<ControlObjectServices>(control);
+  return std::make_shared<ControlObjectServices>(&control);
+}
+
+SessionServices &endedSessionServices() {
+  static ControlObjectServices ended(nullptr);
+  return ended;
 }
 
 void forgetControlObject(SessionServices &services) {

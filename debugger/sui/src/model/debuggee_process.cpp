@@ -5,7 +5,6 @@
 #include "application.hpp"
 #include "breakpoint_list.hpp"
 #include "command_log_manager.hpp"
-#include "control_object.hpp"
 #include "debuggee_module.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_thread.hpp"
@@ -14,6 +13,7 @@
 #include "monitor_model.hpp"
 #include "monitor_tree.hpp"
 #include "part_view_set.hpp"
+#include "session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
@@ -28,30 +28,35 @@
 #include <vector>
 
 DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
-    : application_(&application), processId_(processId) {
+    : application_(&application), services_(&application.services()), processId_(processId) {
   const char *name = nullptr;
-  if (dbs_get_program_name(theControlObject->toolkitHandle(), &name) != 0)
+  if (dbs_get_program_name(services().toolkitHandle(), &name) != 0)
     reportToolkitFailure("T1.12");
   else if (name != nullptr)
     programName_ = name;
   refreshComponentSettings();
   application_->addProcess(this);
   loadViewKinds();
-  SettingsManager *settings = theControlObject->settingsManager.get();
+  SettingsManager *settings = services().settingsManager();
   if (settings != nullptr && settings->startupSettings(true).restoreProfile != 0)
     readProfile();
 }
 
 DebuggeeProcess::DebuggeeProcess() = default;
 
+DebuggeeProcess::DebuggeeProcess(SessionServices &services) : services_(&services) {}
+
+SessionServices &DebuggeeProcess::services() const {
+  return services_ != nullptr ? *services_ : endedSessionServices();
+}
+
 DebuggeeProcess::~DebuggeeProcess() {
   // The profile's last write, made when the manager part goes, keeps the
   // session window where the settings say so.
   refreshComponentSettings();
   if (savesSessionWindow())
-    theControlObject->saveSessionWindowProfile(*this);
-  SettingsManager *settings =
-      theControlObject != nullptr ? theControlObject->settingsManager.get() : nullptr;
+    services().saveSessionWindowProfile(*this);
+  SettingsManager *settings = services().settingsManager();
   setLastWriteWanted(settings != nullptr && settings->processSettings(true).contentMask != 0);
   threads_.clear();
   // Its destructor clears it from the process.
@@ -118,7 +123,7 @@ void DebuggeeProcess::showStoppedThreads() {
 }
 
 void DebuggeeProcess::stacksChanged() {
-  const int16_t handle = theControlObject->toolkitHandle();
+  const int16_t handle = services().toolkitHandle();
   uint32_t thread = 0;
   for (;;) {
     uint32_t count = 0, first = 0, flags = 0;
@@ -320,8 +325,7 @@ void DebuggeeProcess::removePart(uint16_t partId) {
 void DebuggeeProcess::refreshComponentSettings() {
   hasComponentSettings_ = false;
   componentMask_ = 0;
-  SettingsManager *settings =
-      theControlObject != nullptr ? theControlObject->settingsManager.get() : nullptr;
+  SettingsManager *settings = services().settingsManager();
   if (settings == nullptr)
     return;
   const ProcessSettings &process = settings->processSettings(true);
@@ -338,8 +342,8 @@ bool DebuggeeProcess::saves(uint32_t bit) const {
 void DebuggeeProcess::saveToProfile() {
   refreshComponentSettings();
   savePositions();
-  if (savesSessionWindow() && theControlObject != nullptr)
-    theControlObject->saveSessionWindowProfile(*this);
+  if (savesSessionWindow())
+    services().saveSessionWindowProfile(*this);
   for (const auto &[id, thread] : threads_)
     thread->saveWindowsToProfile();
   if (storageManager_)

@@ -2,7 +2,6 @@
 // toolkit's thread change list through its process.
 #include "debuggee_thread.hpp"
 
-#include "control_object.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
 #include "debugger_frame_window.hpp"
@@ -11,6 +10,7 @@
 #include "monitor_model.hpp"
 #include "monitor_tree.hpp"
 #include "part_view_set.hpp"
+#include "session_services.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "thread_reg_hook.hpp"
@@ -81,8 +81,7 @@ void DebuggeeThread::update() {
   // With the thread change bit the old execution lines are drawn plain;
   // otherwise the views show where the thread stands now.
   constexpr uint32_t threadChanges = 1u << 29;
-  if (theControlObject != nullptr &&
-      (theControlObject->currentRequestStatus() & threadChanges) != 0)
+  if ((process_.services().currentRequestStatus() & threadChanges) != 0)
     oldSet->clearExecutionMarks(oldLocations);
   else
     oldSet->refreshViews();
@@ -102,7 +101,7 @@ void DebuggeeThread::showStopLocation() {
     return;
   PartViewSet &current = viewSetFor(process_.partFor(stopPart_));
   // A new part's view takes the place of the closed one.
-  SettingsManager *manager = theControlObject->settingsManager.get();
+  SettingsManager *manager = process_.services().settingsManager();
   const bool closesOld =
       manager == nullptr || manager->programViewSettings(true).previousViewAction == 1;
   const bool placed = closesOld && oldRect.size().width() > 0 && oldRect.size().height() > 0;

@@ -2,8 +2,8 @@
 // hits.
 #include "debuggee_process.hpp"
 
-#include "control_object.hpp"
 #include "entry_selection.hpp"
+#include "session_services.hpp"
 #include "view_kind.hpp"
 
 namespace {
@@ -29,13 +29,13 @@ int DebuggeeProcess::findEntry(const std::string &name, uint32_t &entryId, bool 
   if (trimmed.empty())
     return partId != 0 ? chooseEntry(nullptr, chooserFlag, partId, trimmed, 0, entryId)
                        : entryNameMissing;
-  ControlObjectWindow &control = *theControlObject;
-  control.showSessionBusyMessage(kSearchingText, 0);
+  SessionServices &session = services();
+  session.showSessionBusyMessage(kSearchingText, 0);
   if (partId == 0 || !partTK_.verifyPartEntries(partId))
     partTK_.searchForEntry(partId, trimmed, searchFlag != 0 ? 0 : 1);
   const uint32_t search = partTK_.searchHandle();
   const uint32_t hits = partTK_.searchCount(search);
-  control.showSessionReadyMessage();
+  session.showSessionReadyMessage();
   int result = entryFound;
   if (hits == 0) {
     return partId == 0 ? entryNotFound : entryNotInPart;

@@ -2,13 +2,13 @@
 // thaw, and running on after a stop.
 #include "debuggee_thread.hpp"
 
-#include "control_object.hpp"
+#include "debuggee_process.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
 #include "ui_events.hpp"
 
-bool refusedForModalDialog() {
-  DialogManager *dialogs = theControlObject->dialogManager();
+bool refusedForModalDialog(const SessionServices &services) {
+  DialogManager *dialogs = services.dialogManager();
   if (dialogs == nullptr || !dialogs->isModalDialogOpen())
     return false;
   beep();
@@ -17,7 +17,7 @@ bool refusedForModalDialog() {
 }
 
 void DebuggeeThread::requestStep(uint16_t viewNumber, int kind) {
-  if (refusedForModalDialog())
+  if (refusedForModalDialog(process_.services()))
     return;
   unsigned event = 0;
   switch (kind) {
@@ -39,14 +39,14 @@ void DebuggeeThread::requestStep(uint16_t viewNumber, int kind) {
   }
   // The view number travels sign-extended, as -1 asks for a kind.
   const auto view = static_cast<long>(static_cast<int16_t>(viewNumber));
-  theControlObject->sendEvent(event, threadId_, static_cast<unsigned long>(view));
+  process_.services().sendEvent(event, threadId_, static_cast<unsigned long>(view));
 }
 
 void DebuggeeThread::runToLocation(const RunToLocationSource &view) {
-  if (refusedForModalDialog())
+  if (refusedForModalDialog(process_.services()))
     return;
-  theControlObject->sendEvent(UIEV_RUN_TO_LOCATION, threadId_,
-                              reinterpret_cast<unsigned long>(&view));
+  process_.services().sendEvent(UIEV_RUN_TO_LOCATION, threadId_,
+                                reinterpret_cast<unsigned long>(&view));
 }
 
 void DebuggeeThread::jumpToLocation(uint16_t partId, uint32_t fileIndex, uint16_t viewNumber,
@@ -58,7 +58,7 @@ void DebuggeeThread::jumpToLocation(uint16_t partId, uint32_t fileIndex, uint16_
 void DebuggeeThread::setThawed(bool thawed) { threadTK_.setEnablement(threadId_, thawed ? 0 : 1); }
 
 void DebuggeeThread::runOn(unsigned long kind) {
-  theControlObject->sendEvent(UIEV_RUN_THREAD, threadId_, kind);
+  process_.services().sendEvent(UIEV_RUN_THREAD, threadId_, kind);
 }
 
 void DebuggeeThread::continueAfterException(unsigned eventNumber) {
@@ -74,5 +74,5 @@ void DebuggeeThread::continueAfterException(unsigned eventNumber) {
     kind = 11;
   else
     return;
-  theControlObject->sendEvent(UIEV_RUN_AFTER_EXCEPTION, threadId_, kind);
+  process_.services().sendEvent(UIEV_RUN_AFTER_EXCEPTION, threadId_, kind);
 }

@@ -3,6 +3,7 @@
 
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 
@@ -30,8 +31,8 @@ uint32_t resourceIdOf(uint16_t viewNumber) {
   }
 }
 // The order the program-view settings keep for VIEW, -1 for none.
-int32_t savedOrder(uint16_t view) {
-  SettingsManager *settings = theControlObject->settingsManager.get();
+int32_t savedOrder(const SessionServices &services, uint16_t view) {
+  SettingsManager *settings = services.settingsManager();
   if (settings == nullptr || view >= ProgramViewSettings::viewOrderCount)
     return -1;
   return settings->programViewSettings(true).viewOrder[view];
@@ -51,7 +52,7 @@ ViewKind::~ViewKind() { --liveKinds; }
 int32_t ViewKind::count() { return liveKinds; }
 
 void DebuggeeProcess::loadViewKinds() {
-  const int16_t handle = theControlObject->toolkitHandle();
+  const int16_t handle = services().toolkitHandle();
   uint16_t kinds = 0;
   if (dbs_view_query_number(handle, &kinds) != 0) {
     reportToolkitFailure("T1.7");
@@ -74,7 +75,7 @@ void DebuggeeProcess::loadViewKinds() {
       return;
     }
     addViewKind(std::make_unique<ViewKind>(name != nullptr ? name : "", view, attributes,
-                                           savedOrder(view)));
+                                           savedOrder(services(), view)));
   }
 }
 

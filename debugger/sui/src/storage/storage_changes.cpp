@@ -1,6 +1,6 @@
 // A process's storage windows follow the reply's storage change list.
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
+#include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 #include "storage_window_manager.hpp"
@@ -36,11 +36,11 @@ void DebuggeeProcess::openStorageWindow(const std::string &expression) {
 }
 
 void DebuggeeProcess::storageChanged() {
-  ControlObjectWindow &control = *theControlObject;
+  SessionServices &session = services();
   uint16_t id = 0;
   for (;;) {
     uint16_t next = 0, flags = 0;
-    if (dbs_storage_get_next_changed(control.toolkitHandle(), id, &next, &flags) != 0 || next == 0)
+    if (dbs_storage_get_next_changed(session.toolkitHandle(), id, &next, &flags) != 0 || next == 0)
       return;
     id = next;
     if (flags == 0)
@@ -54,10 +54,10 @@ void DebuggeeProcess::storageChanged() {
       continue;
     }
     if ((flags & kNew) != 0) {
-      if (control.settingsManager)
-        manager->rememberWindowRect(control.settingsManager->storageSettings(true).windowRect());
-      void *target = control.currentRequestCode() == kStorageOpenRequest
-                         ? control.currentRequestTarget()
+      if (SettingsManager *settings = session.settingsManager())
+        manager->rememberWindowRect(settings->storageSettings(true).windowRect());
+      void *target = session.currentRequestCode() == kStorageOpenRequest
+                         ? session.currentRequestTarget()
                          : nullptr;
       const uint32_t value = target != nullptr ? *static_cast<const uint32_t *>(target) : 0;
       manager->buildWindow(id, value, target);

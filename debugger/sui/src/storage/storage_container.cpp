@@ -2,9 +2,9 @@
 // kept in step with the scrolling, refresh and rebuild on change flags.
 #include "storage_container.hpp"
 
-#include "control_object.hpp"
 #include "data_window_event_handler.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 #include "storage_cnr_edit_handler.hpp"
@@ -174,9 +174,10 @@ const std::string &StorageContainer::styleName(uint8_t style) {
   return style < names.size() ? names[style] : emptyText();
 }
 
-StorageContainer::StorageContainer(IWindow *frame, uint16_t storageId, bool option)
-    : ListContainerBase(windowId, frame, frame), frame_(frame), storageId_(storageId),
-      option_(option), handlers_(std::make_unique<Handlers>(*this)) {
+StorageContainer::StorageContainer(IWindow *frame, SessionServices &services, uint16_t storageId,
+                                   bool option)
+    : ListContainerBase(windowId, frame, frame), frame_(frame), services_(services),
+      storageId_(storageId), option_(option), handlers_(std::make_unique<Handlers>(*this)) {
   showDetailsView();
   const StorageStyle style = tk_.queryStyle(storageId_);
   displayStyle_ = style.style;
@@ -361,8 +362,8 @@ long StorageContainer::characterHeight() const { return font().charHeight(); }
 bool StorageContainer::requestRange(const std::string &text, const StorageContext *context,
                                     uint8_t fixedAddress) {
   uint32_t h = 0;
-  if (theControlObject != nullptr && theControlObject->settingsManager) {
-    const IRectangle &rect = theControlObject->settingsManager->storageSettings(true).windowRect();
+  if (SettingsManager *manager = services_.settingsManager()) {
+    const IRectangle &rect = manager->storageSettings(true).windowRect();
     h = static_cast<uint32_t>(std::max(0L, rect.maxPoint().y() - rect.minPoint().y()));
   }
   // A font without height would divide by zero: one pixel per line then.
@@ -459,10 +460,6 @@ uint32_t indexOf(IContainerColumn *column) {
   return column != nullptr ? static_cast<uint32_t>(column->field()) : 0;
 }
 
-bool requestPending() {
-  return theControlObject != nullptr && theControlObject->isRequestPending();
-}
-
 } // namespace
 
 bool StorageContainer::commitText(IContainerObject *row, IContainerColumn *column,
@@ -527,7 +524,7 @@ void StorageContainer::showCellAddress() {
 }
 
 unsigned long StorageContainer::popupMenuFor(IContainerColumn *column) {
-  if (requestPending()) {
+  if (services_.isRequestPending()) {
     beep();
     return 0;
   }
@@ -556,7 +553,7 @@ void StorageContainer::enterRow(IContainerObject *row, bool doubleClick, long po
 }
 
 bool StorageContainer::showPopupMenu(IContainerObject *row, const IPoint &position) {
-  if (requestPending()) {
+  if (services_.isRequestPending()) {
     beep();
     return false;
   }
@@ -569,8 +566,7 @@ bool StorageContainer::showPopupMenu(IContainerObject *row, const IPoint &positi
   setCursor(row);
   // The commands reach the storage window's command handler.
   try {
-    IPopUpMenu menu(menuId, frame_,
-                    theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+    IPopUpMenu menu(menuId, frame_, services_.resourceLibrary());
     menu.show(position);
   } catch (IInvalidRequest &) {
     return false;
@@ -590,10 +586,10 @@ void StorageContainer::cursorMoved() {
 
 void StorageContainer::takePresentation(unsigned long flags) {
   auto *window = dynamic_cast<StorageContainerOwner *>(frame_);
-  if (window == nullptr || window->isConstructing() || theControlObject == nullptr ||
-      !theControlObject->settingsManager)
+  SettingsManager *manager = services_.settingsManager();
+  if (window == nullptr || window->isConstructing() || manager == nullptr)
     return;
-  StorageWindowSettings &stored = theControlObject->settingsManager->storageSettings(true);
+  StorageWindowSettings &stored = manager->storageSettings(true);
   if ((flags & (IControl::foregroundColorFlag | IControl::backgroundColorFlag)) != 0) {
     if (foregroundColor().asRGBLong() != stored.colorA.asRGBLong())
       stored.setColorA(foregroundColor());

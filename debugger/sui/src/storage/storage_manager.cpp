@@ -2,10 +2,11 @@
 // the relays of the process's notifications.
 #include "storage_manager.hpp"
 
-#include "control_object.hpp"
+#include "debuggee_process.hpp"
 #include "error_reporting.hpp"
 #include "monitor_tree.hpp"
 #include "profile/window_profile_records.hpp"
+#include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 
@@ -43,16 +44,16 @@ StorageManagedWindow *StorageManager::openWindow(const std::string &expression,
                                                  const StorageContext &context,
                                                  uint8_t fixedAddress, IWindow *owner,
                                                  const StorageProfileRecord *record) {
-  ControlObjectWindow &control = *theControlObject;
-  if (control.isRequestPending()) {
+  SessionServices &session = process_.services();
+  if (session.isRequestPending()) {
     beep();
     return nullptr;
   }
   StorageWindowSettings settings;
   if (record != nullptr)
     settings = record->windowSettings();
-  else if (control.settingsManager)
-    settings = control.settingsManager->storageSettings(true);
+  else if (SettingsManager *manager = session.settingsManager())
+    settings = manager->storageSettings(true);
   IFont font;
   settings.copyFont(font);
 

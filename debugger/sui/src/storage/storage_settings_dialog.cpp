@@ -3,10 +3,11 @@
 // window and stores it for later storage windows.
 #include "storage_settings_dialog.hpp"
 
-#include "control_object.hpp"
+#include "debuggee_process.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 #include "storage_container.hpp"
@@ -51,10 +52,9 @@ constexpr Choice unitChoices[] = {{&EngineCapabilities::hasStorageOption31, 1, 1
                                   {&EngineCapabilities::hasStorageOption30, 2, 17511},
                                   {&EngineCapabilities::hasStorageOption29, 3, 17512}};
 
-StorageWindowSettings *storedSettings() {
-  return theControlObject != nullptr && theControlObject->settingsManager
-             ? &theControlObject->settingsManager->storageSettings(true)
-             : nullptr;
+StorageWindowSettings *storedSettings(const StorageWindow &window) {
+  SettingsManager *manager = window.process().services().settingsManager();
+  return manager != nullptr ? &manager->storageSettings(true) : nullptr;
 }
 
 void selectValue(DialogListContainer &list, const std::vector<StorageChoiceItem *> &items,
@@ -197,7 +197,7 @@ uint8_t StorageSettingsDialog::selectedValue(const DialogListContainer &list) {
 }
 
 void StorageSettingsDialog::readSettings(StorageWindowSettings &out) const {
-  if (const StorageWindowSettings *stored = storedSettings())
+  if (const StorageWindowSettings *stored = storedSettings(window_))
     out.assign(*stored);
   // A list without a selection (nothing offered) keeps the stored choice.
   if (const uint8_t unit = selectedValue(*unitList_); unit != 0)
@@ -215,7 +215,7 @@ void StorageSettingsDialog::styleSelected(uint8_t style) {
 bool StorageSettingsDialog::accept() {
   StorageWindowSettings chosen(false);
   readSettings(chosen);
-  const StorageWindowSettings *stored = storedSettings();
+  const StorageWindowSettings *stored = storedSettings(window_);
   if (stored == nullptr || chosen.equals(*stored)) {
     dismiss(static_cast<int>(okId));
     return true;
@@ -223,7 +223,7 @@ bool StorageSettingsDialog::accept() {
   // Refused or not sent: the choices stay for another try.
   if (window_.applySettings(chosen))
     return false;
-  if (StorageWindowSettings *now = storedSettings())
+  if (StorageWindowSettings *now = storedSettings(window_))
     now->assign(chosen);
   dismiss(static_cast<int>(okId));
   return true;

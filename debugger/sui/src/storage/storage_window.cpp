@@ -2,7 +2,6 @@
 // display style it sends, the dialogs' answers and the view's changes.
 #include "storage_window.hpp"
 
-#include "control_object.hpp"
 #include "data_window_frame.hpp"
 #include "debuggee_process.hpp"
 #include "dialog_manager.hpp"
@@ -11,6 +10,7 @@
 #include "monitor_window_base.hpp"
 #include "profile/window_profile_records.hpp"
 #include "remembered_rects.hpp"
+#include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 #include "storage_expression_dialog.hpp"
@@ -66,12 +66,6 @@ CascadeRecord &storagePlacement() {
 
 unsigned long generalToolBarStyle() { return MonitorWindowBase::generalToolBarStyle(); }
 
-bool pending() { return theControlObject != nullptr && theControlObject->isRequestPending(); }
-
-DialogManager *dialogManager() {
-  return theControlObject != nullptr ? theControlObject->dialogManager() : nullptr;
-}
-
 } // namespace
 
 // ---- Construction ----
@@ -89,11 +83,14 @@ void StorageWindow::install() {
   });
 }
 
-StorageWindowSettings *StorageWindow::settings() {
-  return theControlObject != nullptr && theControlObject->settingsManager
-             ? &theControlObject->settingsManager->storageSettings(true)
-             : nullptr;
+StorageWindowSettings *StorageWindow::settings() const {
+  SettingsManager *manager = process_.services().settingsManager();
+  return manager != nullptr ? &manager->storageSettings(true) : nullptr;
 }
+
+bool StorageWindow::pending() const { return process_.services().isRequestPending(); }
+
+DialogManager *StorageWindow::dialogManager() const { return process_.services().dialogManager(); }
 
 StorageWindow::StorageWindow(DebuggeeProcess &process, uint16_t storageId,
                              const StorageProfileRecord *record)
@@ -102,8 +99,7 @@ StorageWindow::StorageWindow(DebuggeeProcess &process, uint16_t storageId,
                           IFrameWindow::defaultStyle, resourceId, storagePlacement(), windowsMenuId,
                           noMenuId, nullptr),
       process_(process) {
-  const IDynamicLinkLibrary *resources =
-      theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
+  const IDynamicLinkLibrary *resources = process_.services().resourceLibrary();
   try {
     menuBar_ = std::make_unique<IMenuBar>(resourceId, this, resources);
   } catch (IInvalidRequest &) {
@@ -121,7 +117,8 @@ StorageWindow::StorageWindow(DebuggeeProcess &process, uint16_t storageId,
   const StorageWindowSettings start = record != nullptr   ? record->windowSettings()
                                       : stored != nullptr ? *stored
                                                           : StorageWindowSettings(true);
-  container_ = std::make_unique<StorageContainer>(this, storageId, start.optionFlag() != 0);
+  container_ = std::make_unique<StorageContainer>(this, process_.services(), storageId,
+                                                  start.optionFlag() != 0);
   container_->fill("");
 
   if ((start.frameFlags & StorageWindowSettings::toolBarBit) != 0)
@@ -191,7 +188,7 @@ bool StorageWindow::handleClose() {
   if (pending())
     beep();
   else
-    theControlObject->sendEvent(closeStorageEvent, storageId(), 0);
+    process_.services().sendEvent(closeStorageEvent, storageId(), 0);
   return true;
 }
 
@@ -239,7 +236,7 @@ bool StorageWindow::handleCommand(unsigned long commandId) {
     toggleDataWindowOption(*this, sharedIds, menuBar_.get(), id, generalToolBarStyle());
     break;
   case runId:
-    theControlObject->runProgram();
+    process_.services().runProgram();
     break;
   case editCellId:
   case editFollowCellId:
@@ -330,8 +327,7 @@ void StorageWindow::setDisplayStyle(uint8_t style) {
 
 bool StorageWindow::changeDisplayStyle(const StorageWindowSettings &chosen) {
   StorageWindowSettings *stored = settings();
-  if (theControlObject != nullptr)
-    theControlObject->showSessionBusyMessage(busyText, 0);
+  process_.services().showSessionBusyMessage(busyText, 0);
   StoragePosition position;
   if (const StorageLineRecord *top = container_->topRow())
     position.text = top->text(0);
@@ -348,8 +344,7 @@ bool StorageWindow::changeDisplayStyle(const StorageWindowSettings &chosen) {
   if (refused && optionChanged)
     if (StorageWindowSettings *now = settings())
       now->setOptionFlag(oldOption);
-  if (theControlObject != nullptr)
-    theControlObject->showSessionReadyMessage();
+  process_.services().showSessionReadyMessage();
   return refused;
 }
 
@@ -400,7 +395,7 @@ void StorageWindow::makeContainer(const std::string &selectText) {
   const bool option = stored == nullptr || stored->optionFlag() != 0;
   setClient(nullptr);
   container_.reset();
-  container_ = std::make_unique<StorageContainer>(this, id, option);
+  container_ = std::make_unique<StorageContainer>(this, process_.services(), id, option);
   container_->setRequestedRange(range);
   container_->fill(selectText);
   setClient(container_.get());

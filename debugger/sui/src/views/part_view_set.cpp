@@ -118,7 +118,7 @@ ProgramView *PartViewSet::lowestOrderedView() const {
 ProgramView *PartViewSet::openView(int viewNumber,
                                    const std::map<uint16_t, ThreadViewLocation> *cache, int skip,
                                    const IRectangle *rect) {
-  if (refusedForModalDialog())
+  if (refusedForModalDialog(thread_.process().services()))
     return nullptr;
   const ProgramViewSettings *chosen = settings();
   const bool keepOthers = chosen != nullptr && chosen->keepOtherViewKinds != 0;
@@ -177,7 +177,7 @@ ProgramView *PartViewSet::openView(int viewNumber,
 
 bool PartViewSet::showView(uint16_t viewNumber, const IRectangle *rect, bool keepOthers,
                            bool activate, const std::map<uint16_t, ThreadViewLocation> *cache) {
-  if (refusedForModalDialog())
+  if (refusedForModalDialog(thread_.process().services()))
     return false;
   if (ProgramView *held = view(viewNumber); held != nullptr) {
     if (!held->isVisible()) {

@@ -24,7 +24,7 @@ protected:
     ControlTest::SetUp();
     make({});
     connect();
-    application_ = std::make_unique<DebuggeeApplication>();
+    application_ = std::make_unique<DebuggeeApplication>(control_->services());
     application_->keepProgram = 1;
   }
   void TearDown() override {

@@ -64,7 +64,7 @@ protected:
     // The session keeps this Application and runs its replies for real.
     fakes::settings().createApplications = false;
     fakes::settings().realReplies = true;
-    application_ = std::make_unique<DebuggeeApplication>();
+    application_ = std::make_unique<DebuggeeApplication>(control_->services());
     application_->keepProgram = 1;
     const std::string loaded = std::to_string(kPartsBit | kModulesBit | kThreadsBit);
     const std::string threads = std::to_string(kThreadsBit);

@@ -20,8 +20,8 @@ namespace {
 
 class TestStorageWindow : public IFrameWindow {
 public:
-  explicit TestStorageWindow(uint16_t id) : IFrameWindow(ISize(600, 400)) {
-    container = std::make_unique<StorageContainer>(this, id);
+  TestStorageWindow(uint16_t id, SessionServices &services) : IFrameWindow(ISize(600, 400)) {
+    container = std::make_unique<StorageContainer>(this, services, id);
     setClient(container.get());
   }
   ~TestStorageWindow() override {
@@ -60,7 +60,7 @@ protected:
   }
   StorageContainer &open(const std::string &script, const std::string &select = "") {
     EXPECT_TRUE(tkfake::loadScript(script));
-    window_ = std::make_unique<TestStorageWindow>(9);
+    window_ = std::make_unique<TestStorageWindow>(9, control_->services());
     window_->container->fill(select);
     return *window_->container;
   }
@@ -199,7 +199,7 @@ TEST_F(StorageContainerTest, TheTitleFollowsTheExpressionOrTheFixedAddress) {
   ASSERT_TRUE(cnr.context().has_value());
   std::string fixed = viewScript(8, 1, 4, 0, 0, 32, 1);
   ASSERT_TRUE(tkfake::loadScript(fixed));
-  window_ = std::make_unique<TestStorageWindow>(9);
+  window_ = std::make_unique<TestStorageWindow>(9, control_->services());
   window_->container->fill("");
   EXPECT_FALSE(window_->container->context().has_value());
   window_->container->rememberView();
