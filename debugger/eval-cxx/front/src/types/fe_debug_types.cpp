@@ -315,6 +315,9 @@ FeType *feTypeFromEncoding(const char *encoded, FeScope *scope) {
 }
 
 FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
+  // A base the symbols name but do not hold (its class record missing) is left out.
+  if (symbol == nullptr)
+    return nullptr;
   FeIdent *ident = identLookup(symName(symbol), -1, true);
   if (FeType *t = boundType(ident, scope))
     return t->asClass();
