@@ -50,6 +50,14 @@ void RecordingSessionServices::saveSessionWindowProfile(ProfileManager &) {
   calls_.push_back("saveSessionWindowProfile()");
 }
 
+void RecordingSessionServices::registerWindow(DebuggerFrameWindow *) {
+  calls_.push_back("registerWindow()");
+}
+
+void RecordingSessionServices::unregisterWindow(DebuggerFrameWindow *) {
+  calls_.push_back("unregisterWindow()");
+}
+
 std::string RecordingSessionServices::resourceText(int number) const {
   if (resources == nullptr)
     return std::string();

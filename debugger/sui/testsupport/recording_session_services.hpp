@@ -22,6 +22,9 @@ public:
   int requestCode = 0;
   void *requestTarget = nullptr;
   uint32_t requestStatus = 0;
+  bool running = false;
+  EngineFeatures *features = nullptr;
+  Integration *integrator = nullptr;
   SettingsManager *settings = nullptr;
   DialogManager *dialogs = nullptr;
   // Texts are read from it as the program reads them; none, every text is empty.
@@ -32,6 +35,7 @@ public:
   // "showPendingMessage()", "showSessionBusyMessage(17124,0)",
   // "showSessionReadyMessage()", "runProgram()", "haltProgram()",
   // "exitDebugger()", "activateSessionWindow()", "saveSessionWindowProfile()",
+  // "registerWindow()", "unregisterWindow()",
   // "reportFatalError(STACK 1.O,0)", "reportToolkitFailure(STKTK1.1)".
   const std::vector<std::string> &calls() const { return calls_; }
   // The calls that start with PREFIX.
@@ -49,14 +53,19 @@ public:
   uint32_t currentRequestStatus() const override { return requestStatus; }
   void showSessionBusyMessage(unsigned long messageId, int running) override;
   void showSessionReadyMessage() override;
+  bool isProgramRunning() const override { return running; }
   void runProgram() override;
   void haltProgram() override;
   void exitDebugger() override;
   void activateSessionWindow() override;
   void saveSessionWindowProfile(ProfileManager &profile) override;
+  void registerWindow(DebuggerFrameWindow *window) override;
+  void unregisterWindow(DebuggerFrameWindow *window) override;
   SettingsManager *settingsManager() const override { return settings; }
   DialogManager *dialogManager() const override { return dialogs; }
   IDynamicLinkLibrary *resourceLibrary() const override { return resources; }
+  EngineFeatures *engineFeatures() const override { return features; }
+  Integration *integration() const override { return integrator; }
   std::string resourceText(int number) const override;
   void beep() override;
   void reportFatalError(const char *location, uint16_t code) override;

@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <string>
 
+class DebuggerFrameWindow;
 class DialogManager;
+class EngineFeatures;
 class IDynamicLinkLibrary;
+class Integration;
 class ProfileManager;
 class SettingsManager;
 
@@ -46,6 +49,8 @@ public:
   // made, and the ready text again.
   virtual void showSessionBusyMessage(unsigned long messageId, int running) = 0;
   virtual void showSessionReadyMessage() = 0;
+  // True while an execution request runs the program.
+  virtual bool isProgramRunning() const = 0;
 
   // ---- The commands every window's menu carries ----
   virtual void runProgram() = 0;
@@ -55,11 +60,17 @@ public:
   // The session window's rectangle goes into the settings, and a record of
   // them into PROFILE.
   virtual void saveSessionWindowProfile(ProfileManager &profile) = 0;
+  // The debugger's window list (the Windows menu, the placements saved).
+  virtual void registerWindow(DebuggerFrameWindow *window) = 0;
+  virtual void unregisterWindow(DebuggerFrameWindow *window) = 0;
 
   // ---- The session's parts (null until the session start makes them) ----
   virtual SettingsManager *settingsManager() const = 0;
   virtual DialogManager *dialogManager() const = 0;
   virtual IDynamicLinkLibrary *resourceLibrary() const = 0;
+  virtual EngineFeatures *engineFeatures() const = 0;
+  // The project manager's integration (null when there is none).
+  virtual Integration *integration() const = 0;
   // Resource text NUMBER; empty when there is no resource library.
   virtual std::string resourceText(int number) const = 0;
 

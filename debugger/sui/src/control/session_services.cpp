@@ -49,6 +49,7 @@ public:
     if (control_)
       control_->showSessionReadyMessage();
   }
+  bool isProgramRunning() const override { return control_ && control_->isProgramRunning(); }
 
   void runProgram() override {
     if (control_)
@@ -70,6 +71,14 @@ public:
     if (control_)
       control_->saveSessionWindowProfile(profile);
   }
+  void registerWindow(DebuggerFrameWindow *window) override {
+    if (control_)
+      control_->registerWindow(window);
+  }
+  void unregisterWindow(DebuggerFrameWindow *window) override {
+    if (control_)
+      control_->unregisterWindow(window);
+  }
 
   SettingsManager *settingsManager() const override {
     return control_ ? control_->settingsManager.get() : nullptr;
@@ -80,6 +89,10 @@ public:
   IDynamicLinkLibrary *resourceLibrary() const override {
     return control_ ? control_->resourceLibrary() : nullptr;
   }
+  EngineFeatures *engineFeatures() const override {
+    return control_ ? control_->engineFeatures() : nullptr;
+  }
+  Integration *integration() const override { return control_ ? control_->integration() : nullptr; }
   std::string resourceText(int number) const override { return ::resourceText(number); }
 
   void beep() override { ::beep(); }
