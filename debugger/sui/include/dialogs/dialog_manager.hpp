@@ -40,6 +40,7 @@ class DialogManager {
 public:
   // The new-breakpoint dialogs it opens are made with SERVICES.
   explicit DialogManager(SessionServices &services);
+  SessionServices &services() const { return services_; }
   // Deletes every dialog still on the stack, the startup dialog included.
   ~DialogManager();
   DialogManager(const DialogManager &) = delete;

@@ -16,6 +16,7 @@ class IGroupBox;
 class IRadioButton;
 class IStaticText;
 class ProgramView;
+class SessionServices;
 
 class MonitorExpressionDialog : public DebuggerDialog {
 public:
@@ -57,7 +58,8 @@ private:
   std::array<std::unique_ptr<IStaticText>, 8> texts_;
 };
 
-// Opens the dialog over VIEW through the dialog manager, popped when it ends.
-void openMonitorExpressionDialog(ProgramView &view, const std::string &expression,
-                                 const std::string &partName, int32_t line,
-                                 const std::string &viewText, int32_t threadNumber);
+// Opens the dialog over VIEW through the session's dialog manager, popped when
+// it ends.
+void openMonitorExpressionDialog(SessionServices &services, ProgramView &view,
+                                 const std::string &expression, const std::string &partName,
+                                 int32_t line, const std::string &viewText, int32_t threadNumber);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class DialogManager;
+class SessionServices;
 class ICheckBox;
 class IRadioButton;
 class ISetCanvas;
@@ -42,6 +43,7 @@ protected:
 
 private:
   ProgramView *view_;
+  SessionServices &services_;
   ProgramViewSettings snapshot_;
   std::array<std::unique_ptr<ISetCanvas>, 4> groups_;
   std::array<std::unique_ptr<IRadioButton>, 8> radios_;

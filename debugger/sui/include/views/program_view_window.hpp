@@ -30,12 +30,13 @@ class OwnedMonitorWindow;
 class PopupMonitorRegistry;
 class SourceTextPage;
 class ProgramViewRecord;
+class SessionServices;
 class ViewKind;
 enum class WindowOption;
 
 // The settings every program view of the session shares (none before the
 // settings are read).
-ProgramViewSettings *sharedProgramViewSettings();
+ProgramViewSettings *sharedProgramViewSettings(const SessionServices &services);
 
 class ProgramViewWindow : public DebuggerFrameWindow,
                           public ProgramView,
@@ -69,6 +70,10 @@ public:
 
   DebuggeePart &part() const { return set_.part(); }
   DebuggeeThread &thread() const { return set_.thread(); }
+  // The session's services, as the view's process has them.
+  SessionServices &services() const override;
+  // The tool bars' style the general settings give (0 without settings).
+  unsigned long generalToolBarStyle() const;
   const ViewKind *viewRecord() const { return kind_; }
   uint32_t currentFileIndex() const { return currentFile_; }
   uint32_t sourceFileCount() const override { return fileCount_; }

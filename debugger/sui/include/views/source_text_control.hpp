@@ -4,6 +4,7 @@
 // retried by timer 2.
 #pragma once
 
+#include "session_services.hpp"
 #include "settings/program_view_settings.hpp"
 #include "source_text_layout.hpp"
 #include "timer_handler.hpp"
@@ -58,6 +59,8 @@ public:
   // A command of the control's pop-up menus, for the view's command
   // handling; false when not handled.
   virtual bool viewCommand(unsigned long /*commandId*/) { return false; }
+  // The session's services (an owner without a session: one that has ended).
+  virtual SessionServices &services() const { return endedSessionServices(); }
 };
 
 class SourceTextControl : public IControl {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class DialogManager;
+class SessionServices;
 class ProgramView;
 
 // What the dialog asks of the view whose colours it edits.
@@ -44,6 +45,7 @@ private:
   void showPairs(const Pairs &pairs);
   void givePairs(const Pairs &pairs, bool alsoToSettings);
 
+  SessionServices &services_;
   ProgramView &programView_;
   ColourPairView *target_;
   Pairs openingPairs_, workingPairs_;

@@ -23,7 +23,7 @@ FindTextDialog::FindTextDialog(IWindow *parent, IWindow *owner, const std::strin
   textField_->selectRange(0, static_cast<unsigned long>(initialText_.size()));
   caseBox_ = std::make_unique<ICheckBox>(caseBoxId, &grid, &grid);
   fitToText(caseBox_->setText(resourceText(static_cast<int>(caseBoxId)).c_str()));
-  const ProgramViewSettings *settings = sharedProgramViewSettings();
+  const ProgramViewSettings *settings = sharedProgramViewSettings(manager_.services());
   caseBox_->select(settings != nullptr && settings->findOption != 0);
   grid.addToCell(caseBox_.get(), 2, 5, 3, 1);
   grid.setColumnWidth(5, IMultiCellCanvas::defaultCell().width(), false);
@@ -74,7 +74,7 @@ void FindTextDialog::find() {
     enableButtons();
     return;
   }
-  if (ProgramViewSettings *settings = sharedProgramViewSettings())
+  if (ProgramViewSettings *settings = sharedProgramViewSettings(manager_.services()))
     settings->findOption = matchCase ? 1 : 0;
   dismiss(static_cast<int>(okId));
 }

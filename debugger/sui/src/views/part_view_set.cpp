@@ -21,8 +21,8 @@ PartViewSet::ViewBuilder theBuilder;
 PartViewSet::RecordViewBuilder theRecordBuilder;
 ProgramView *theActiveView = nullptr;
 
-ProgramViewSettings *settings() {
-  SettingsManager *manager = theControlObject->settingsManager.get();
+ProgramViewSettings *settings(const SessionServices &services) {
+  SettingsManager *manager = services.settingsManager();
   return manager == nullptr ? nullptr : &manager->programViewSettings(true);
 }
 
@@ -97,7 +97,7 @@ bool PartViewSet::isCurrent() const {
     return false;
   if (thread_.process().lastStopThread() == thread_.threadId())
     return true;
-  const ProgramViewSettings *chosen = settings();
+  const ProgramViewSettings *chosen = settings(thread_.process().services());
   return chosen != nullptr && chosen->viewChoiceOnStop != 0;
 }
 
@@ -120,7 +120,7 @@ ProgramView *PartViewSet::openView(int viewNumber,
                                    const IRectangle *rect) {
   if (refusedForModalDialog(thread_.process().services()))
     return nullptr;
-  const ProgramViewSettings *chosen = settings();
+  const ProgramViewSettings *chosen = settings(thread_.process().services());
   const bool keepOthers = chosen != nullptr && chosen->keepOtherViewKinds != 0;
   if (viewNumber != -1) {
     const auto number = static_cast<uint16_t>(viewNumber);
@@ -212,7 +212,7 @@ bool PartViewSet::showView(uint16_t viewNumber, const IRectangle *rect, bool kee
 
 void PartViewSet::showAfterStop(const IRectangle *rect, bool toFront) {
   if (!isCurrent()) {
-    const ProgramViewSettings *chosen = settings();
+    const ProgramViewSettings *chosen = settings(thread_.process().services());
     const int mode = chosen != nullptr ? chosen->previousViewAction : 1;
     std::vector<uint16_t> numbers;
     for (const auto &[number, held] : views_)

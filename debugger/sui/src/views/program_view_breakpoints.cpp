@@ -32,11 +32,10 @@ void ProgramViewWindow::toggleBreakpoint(const ViewLineLocation &line, int every
 void ProgramViewWindow::stepInView() { thread().stepKind2(viewNumber()); }
 
 int ProgramViewWindow::mouseButton2Action() const {
-  if (theControlObject == nullptr || !theControlObject->settingsManager)
-    return 0;
-  return theControlObject->settingsManager->programViewSettings(true).mouseButton2Action;
+  SettingsManager *manager = services().settingsManager();
+  return manager != nullptr ? manager->programViewSettings(true).mouseButton2Action : 0;
 }
 
 void ProgramViewWindow::openGoToLine(const std::string &initial) {
-  openGoToLineDialog(this, initial);
+  openGoToLineDialog(services(), this, initial);
 }

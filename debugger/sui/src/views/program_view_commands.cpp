@@ -11,8 +11,8 @@
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "heap_check_tk.hpp"
-#include "program_view_dialogs.hpp"
 #include "monitor_expression_dialog.hpp"
+#include "program_view_dialogs.hpp"
 #include "program_view_window.hpp"
 #include "session_parts.hpp"
 #include "settings/general_settings.hpp"
@@ -147,7 +147,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
   case 2110:
     // Only under the quality-assurance harness.
     if (std::getenv("ZOLT_QAP_RUNNING") != nullptr && text != nullptr)
-      openSourceInformation(this,
+      openSourceInformation(services(), this,
                             {isLineBased() ? std::to_string(cursor) : text->addressText(cursor),
                              std::to_string(thread().threadId()), part().name(),
                              kind_ != nullptr ? kind_->name : std::string()});
@@ -162,7 +162,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     findSelection();
     return true;
   case 2203:
-    openGoToLineDialog(this, std::string());
+    openGoToLineDialog(services(), this, std::string());
     return true;
   case 2204:
   case 2621:
@@ -174,11 +174,12 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
   case 2633:
   case 2634:
   case 2635:
-    openViewCommandDialog(this, id, text != nullptr ? viewTK_.fileName(text->key()).fileName : "");
+    openViewCommandDialog(services(), this, id,
+                          text != nullptr ? viewTK_.fileName(text->key()).fileName : "");
     return true;
   case 2205:
     if (text != nullptr)
-      openViewFileNameDialog(this, *this, viewTK_.fileName(text->key()).pathName);
+      openViewFileNameDialog(services(), this, *this, viewTK_.fileName(text->key()).pathName);
     return true;
   case 2301:
   case 2302:
@@ -212,12 +213,10 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
       beep();
       return true;
     }
-    openMonitorExpressionDialog(*this, text != nullptr ? text->selectionText : std::string(),
-                                part().name(),
-                                text != nullptr && text->selectionLine >= 0 ? text->selectionLine
-                                                                            : cursor,
-                                kind_ != nullptr ? kind_->name : std::string(),
-                                static_cast<int32_t>(thread().threadId()));
+    openMonitorExpressionDialog(
+        services(), *this, text != nullptr ? text->selectionText : std::string(), part().name(),
+        text != nullptr && text->selectionLine >= 0 ? text->selectionLine : cursor,
+        kind_ != nullptr ? kind_->name : std::string(), static_cast<int32_t>(thread().threadId()));
     return true;
   case 2404:
   case 2408:
@@ -288,7 +287,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     }
     return true;
   case 2611:
-    openViewColours(this, *this, pairs_);
+    openViewColours(services(), this, *this, pairs_);
     return true;
   case 2612: {
     // A fixed-pitch font of at most 72 points, or nothing.

@@ -23,13 +23,11 @@ void ProgramViewWindow::restoreDefaultSettings() {
   if (infoAreaFlag_ == 0)
     turnInfoAreaOn();
   if (toolBarFlag_ == 0)
-    showToolBar(theControlObject != nullptr && theControlObject->settingsManager
-                    ? theControlObject->settingsManager->generalSettings(true).toolBarStyle()
-                    : 0);
+    showToolBar(generalToolBarStyle());
   if (flyOverHelpFlag_ == 0)
     turnFlyOverHelpOn();
   setDefaultPlacement(defaults.windowRect, false);
   // Nothing goes to the engine: the breakpoint options are only the record's.
-  if (ProgramViewSettings *shared = sharedProgramViewSettings())
+  if (ProgramViewSettings *shared = sharedProgramViewSettings(services()))
     *shared = defaults;
 }

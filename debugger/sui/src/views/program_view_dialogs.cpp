@@ -2,20 +2,20 @@
 // this file: the program view's tests answer them in its place).
 #include "program_view_dialogs.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "monitor_expression_dialog.hpp"
 #include "part_view_set.hpp"
+#include "session_services.hpp"
 #include "source_file_dialogs.hpp"
 
-void openGoToLineDialog(IWindow *view, const std::string &initial) {
-  if (theControlObject != nullptr && theControlObject->dialogManager() != nullptr)
-    theControlObject->dialogManager()->openProgramViewTextDialog(view, view, initial);
+void openGoToLineDialog(SessionServices &services, IWindow *view, const std::string &initial) {
+  if (services.dialogManager() != nullptr)
+    services.dialogManager()->openProgramViewTextDialog(view, view, initial);
 }
 
-bool promptForSourceFileName(IWindow *view, std::string &name, bool &cancelled) {
-  DialogManager *manager =
-      theControlObject != nullptr ? theControlObject->dialogManager() : nullptr;
+bool promptForSourceFileName(SessionServices &services, IWindow *view, std::string &name,
+                             bool &cancelled) {
+  DialogManager *manager = services.dialogManager();
   if (manager == nullptr)
     return false;
   // The prompt stays on the stack until its answer is read.
@@ -31,26 +31,28 @@ bool promptForSourceFileName(IWindow *view, std::string &name, bool &cancelled) 
   return true;
 }
 
-void openViewFileNameDialog(IWindow *view, SourceFileRenamer &renamer, const std::string &name) {
-  if (theControlObject != nullptr && theControlObject->dialogManager() != nullptr)
-    theControlObject->dialogManager()->openProgramViewDialog16360(view, view, renamer, name);
+void openViewFileNameDialog(SessionServices &services, IWindow *view, SourceFileRenamer &renamer,
+                            const std::string &name) {
+  if (services.dialogManager() != nullptr)
+    services.dialogManager()->openProgramViewDialog16360(view, view, renamer, name);
 }
 
 void openViewColours(
-    IWindow *owner, ProgramView &view,
+    SessionServices &services, IWindow *owner, ProgramView &view,
     const std::array<ProgramViewSettings::ColorPair, ProgramViewSettings::pairCount> &pairs) {
-  if (theControlObject != nullptr && theControlObject->dialogManager() != nullptr)
-    theControlObject->dialogManager()->openProgramViewDialog16370(owner, owner, view, pairs);
+  if (services.dialogManager() != nullptr)
+    services.dialogManager()->openProgramViewDialog16370(owner, owner, view, pairs);
 }
 
-void openSourceInformation(IWindow *view, const std::array<std::string, 4> &texts) {
-  if (theControlObject != nullptr && theControlObject->dialogManager() != nullptr)
-    theControlObject->dialogManager()->openSourceInformationDialog(view, view, texts);
+void openSourceInformation(SessionServices &services, IWindow *view,
+                           const std::array<std::string, 4> &texts) {
+  if (services.dialogManager() != nullptr)
+    services.dialogManager()->openSourceInformationDialog(view, view, texts);
 }
 
-bool openViewCommandDialog(IWindow *view, unsigned long command, const std::string &text) {
-  DialogManager *manager =
-      theControlObject != nullptr ? theControlObject->dialogManager() : nullptr;
+bool openViewCommandDialog(SessionServices &services, IWindow *view, unsigned long command,
+                           const std::string &text) {
+  DialogManager *manager = services.dialogManager();
   if (manager == nullptr)
     return false;
   switch (command) {
@@ -89,13 +91,13 @@ bool openViewCommandDialog(IWindow *view, unsigned long command, const std::stri
   }
 }
 
-void openMonitorExpressionDialog(ProgramView &view, const std::string &expression,
-                                 const std::string &partName, int32_t line,
-                                 const std::string &viewText, int32_t threadNumber) {
-  if (theControlObject == nullptr || theControlObject->dialogManager() == nullptr)
+void openMonitorExpressionDialog(SessionServices &services, ProgramView &view,
+                                 const std::string &expression, const std::string &partName,
+                                 int32_t line, const std::string &viewText, int32_t threadNumber) {
+  if (services.dialogManager() == nullptr)
     return;
   // The opener itself, not the openers' file: that one brings the other
   // subsystems' dialogs along.
-  theControlObject->dialogManager()->open<MonitorExpressionDialog>(1, view, expression, partName,
-                                                                   line, viewText, threadNumber);
+  services.dialogManager()->open<MonitorExpressionDialog>(1, view, expression, partName, line,
+                                                          viewText, threadNumber);
 }

@@ -47,8 +47,7 @@ void ProgramViewWindow::openFindDialog() {
   SourceTextPage *current = page(currentFile_);
   if (current != nullptr && current->control().selectionLine != -1)
     findText_ = current->control().selectionText;
-  DialogManager *dialogs =
-      theControlObject != nullptr ? theControlObject->dialogManager() : nullptr;
+  DialogManager *dialogs = services().dialogManager();
   if (dialogs == nullptr)
     return;
   if (!dialogs->viewDialogText.empty())
@@ -64,7 +63,7 @@ void ProgramViewWindow::findNext() {
     beep();
     return;
   }
-  const ProgramViewSettings *settings = sharedProgramViewSettings();
+  const ProgramViewSettings *settings = sharedProgramViewSettings(services());
   const bool matchCase = settings != nullptr && settings->findOption != 0;
   auto text = std::make_unique<std::string>(*findText_);
   postEvent(FindTextDialog::findEvent, reinterpret_cast<unsigned long>(text.release()),

@@ -20,20 +20,10 @@ namespace {
 // The virtual key (in the class library's numbering) that asks for index help.
 constexpr unsigned long kIndexHelpKey = 35;
 
-bool requestPending() {
-  return theControlObject != nullptr && theControlObject->isRequestPending();
-}
-
-bool integrationEnabled() {
-  return theControlObject != nullptr && theControlObject->integration() != nullptr &&
-         theControlObject->integration()->isEnabled();
-}
-
 } // namespace
 
 void ProgramViewWindow::buildMenuBar() {
-  const IDynamicLinkLibrary *library =
-      theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
+  const IDynamicLinkLibrary *library = services().resourceLibrary();
   menuBar_ = std::make_unique<IMenuBar>(menuBarId, this, library);
   if (library != nullptr)
     keyCharacters_ = std::string(library->loadString(keyCharactersText));
@@ -84,7 +74,7 @@ void ProgramViewWindow::detachHandlers() {
 }
 
 void ProgramViewWindow::stepCommand(int n) {
-  if (requestPending()) {
+  if (services().isRequestPending()) {
     beep();
     return;
   }
@@ -146,7 +136,7 @@ bool ProgramViewWindow::characterKey(IKeyboardEvent &event) {
     break;
   }
   SourceTextPage *current = page(currentFile_);
-  if (requestPending() || current == nullptr || !current->control().hasHeldLines()) {
+  if (services().isRequestPending() || current == nullptr || !current->control().hasHeldLines()) {
     beep();
     return true;
   }
@@ -164,8 +154,7 @@ bool ProgramViewWindow::characterKey(IKeyboardEvent &event) {
     thread().jumpToLocation(target.partId, target.fileIndex, target.viewNumber, target.line);
     return true;
   }
-  if (theControlObject != nullptr)
-    theControlObject->runProgram();
+  services().runProgram();
   return true;
 }
 
@@ -173,13 +162,14 @@ bool ProgramViewWindow::virtualKey(IKeyboardEvent &event) {
   if (event.isUpTransition() || event.scanCode() == 0 ||
       static_cast<unsigned long>(event.virtualKey()) != kIndexHelpKey || !event.isCtrlDown())
     return false;
-  if (!integrationEnabled())
+  Integration *integration = services().integration();
+  if (integration == nullptr || !integration->isEnabled())
     return false;
-  if (requestPending()) {
+  if (services().isRequestPending()) {
     beep();
     return true;
   }
-  theControlObject->integration()->showIndexHelp(selectedText());
+  integration->showIndexHelp(selectedText());
   return true;
 }
 
@@ -193,7 +183,7 @@ bool ProgramViewWindow::gotFocus() {
 
 bool ProgramViewWindow::windowResize(IResizeEvent &event) {
   SourceTextPage *current = page(currentFile_);
-  if (current == nullptr || !requestPending())
+  if (current == nullptr || !services().isRequestPending())
     return false;
   const long oldHeight = event.oldSize().height(), height = event.newSize().height();
   if (height <= oldHeight)

@@ -19,13 +19,9 @@
 
 namespace {
 
-bool pendingNow() { return theControlObject != nullptr && theControlObject->isRequestPending(); }
-
-Integration *enabledIntegration() {
-  if (theControlObject == nullptr || theControlObject->integration() == nullptr ||
-      !theControlObject->integration()->isEnabled())
-    return nullptr;
-  return theControlObject->integration();
+Integration *enabledIntegration(const SessionServices &services) {
+  Integration *integration = services.integration();
+  return integration != nullptr && integration->isEnabled() ? integration : nullptr;
 }
 
 // The step items and buttons with the capabilities that offer them.
@@ -48,9 +44,9 @@ struct PruneRule {
   bool removeWhenOn;
 };
 
-bool offered(const EngineCapabilities &can, const PruneRule &rule) {
-  const EngineFeatures *features =
-      theControlObject != nullptr ? theControlObject->engineFeatures() : nullptr;
+bool offered(const SessionServices &services, const EngineCapabilities &can,
+             const PruneRule &rule) {
+  const EngineFeatures *features = services.engineFeatures();
   if (rule.snapshotBit >= 0 && features != nullptr)
     return (features->capabilitySnapshot() >> rule.snapshotBit & 1u) != 0;
   return (can.*rule.can)() != 0;
@@ -97,7 +93,7 @@ void ProgramViewWindow::pruneMenuBar() {
         bar.deleteItem(id);
   };
   const auto apply = [&](const PruneRule &rule) {
-    removeIf(offered(can, rule) == rule.removeWhenOn, rule.ids);
+    removeIf(offered(services(), can, rule) == rule.removeWhenOn, rule.ids);
   };
   for (const PruneRule &rule : head)
     apply(rule);
@@ -109,7 +105,7 @@ void ProgramViewWindow::pruneMenuBar() {
   removeIf(!kind_->attrFlag80, {2401});
   removeIf(true, {2611, 2639});
   removeIf(true, {2702, 901});
-  Integration *integration = enabledIntegration();
+  Integration *integration = enabledIntegration(services());
   if (!kind_->attrFlag40 || integration == nullptr) {
     bar.deleteItem(2940);
     return;
@@ -123,16 +119,15 @@ bool ProgramViewWindow::menuShowing(unsigned long submenuId) {
     return false;
   IMenuBar &bar = *menuBar_;
   const EngineCapabilities can;
-  const bool pending = pendingNow();
+  const bool pending = services().isRequestPending();
   const bool enable = !pending;
   SourceTextPage *front = page(currentFile_);
   const auto enableAll = [&bar](std::initializer_list<unsigned long> ids, bool on) {
     for (const unsigned long id : ids)
       bar.enableItem(id, on);
   };
-  GeneralSettings *general = theControlObject != nullptr && theControlObject->settingsManager
-                                 ? &theControlObject->settingsManager->generalSettings(true)
-                                 : nullptr;
+  SettingsManager *manager = services().settingsManager();
+  GeneralSettings *general = manager != nullptr ? &manager->generalSettings(true) : nullptr;
   switch (submenuId) {
   case 2100:
     // Items pruning took off are not found, so enabling them does nothing.
@@ -181,7 +176,7 @@ bool ProgramViewWindow::menuShowing(unsigned long submenuId) {
     }
     return false;
   case 2940: {
-    Integration *integration = enabledIntegration();
+    Integration *integration = enabledIntegration(services());
     if (integration == nullptr)
       return false;
     bar.enableItem(2941, enable);
@@ -209,9 +204,9 @@ bool ProgramViewWindow::menuShowing(unsigned long submenuId) {
 void ProgramViewWindow::stepMenuState(bool pending) {
   IMenuBar &bar = *menuBar_;
   const EngineCapabilities can;
-  const bool running = theControlObject != nullptr && theControlObject->isProgramRunning();
-  if (theControlObject != nullptr && theControlObject->settingsManager) {
-    const GeneralSettings &general = theControlObject->settingsManager->generalSettings(true);
+  const bool running = services().isProgramRunning();
+  if (SettingsManager *manager = services().settingsManager()) {
+    const GeneralSettings &general = manager->generalSettings(true);
     bar.checkItem(2510, general.option01() != 0);
     if (can.canCheckHeap() != 0)
       bar.checkItem(2511, general.heapCheck() != 0);

@@ -23,16 +23,9 @@ namespace {
 // The engine's type of a load breakpoint.
 constexpr uint8_t kLoadBreakpoint = 5;
 
-bool pending() { return theControlObject != nullptr && theControlObject->isRequestPending(); }
-
-Integration *enabledIntegration() {
-  Integration *integration =
-      theControlObject != nullptr ? theControlObject->integration() : nullptr;
+Integration *enabledIntegration(const SessionServices &services) {
+  Integration *integration = services.integration();
   return integration != nullptr && integration->isEnabled() ? integration : nullptr;
-}
-
-DialogManager *dialogs() {
-  return theControlObject != nullptr ? theControlObject->dialogManager() : nullptr;
 }
 
 } // namespace
@@ -51,11 +44,11 @@ std::string ProgramViewWindow::sourcePathName() {
 }
 
 bool ProgramViewWindow::integrationCommand(unsigned long id) {
-  Integration *integration = enabledIntegration();
+  Integration *integration = enabledIntegration(services());
   if (integration == nullptr)
     return false;
   if (id >= firstProjectAction && id <= lastProjectAction) {
-    if (pending())
+    if (services().isRequestPending())
       beep();
     else
       integration->launchAction(this, id, sourcePathName());
@@ -68,7 +61,8 @@ bool ProgramViewWindow::integrationCommand(unsigned long id) {
   SourceTextPage *front = page(currentFile_);
   switch (id) {
   case 2941: {
-    if ((front != nullptr && !viewTK_.isLocalFile(front->control().key())) || pending()) {
+    if ((front != nullptr && !viewTK_.isLocalFile(front->control().key())) ||
+        services().isRequestPending()) {
       beep();
       return true;
     }
@@ -85,7 +79,7 @@ bool ProgramViewWindow::integrationCommand(unsigned long id) {
   case 2946:
   case 2947:
   case 2948:
-    if (pending())
+    if (services().isRequestPending())
       beep();
     else
       integration->browse(id, selectedText());
@@ -99,7 +93,7 @@ bool ProgramViewWindow::integrationCommand(unsigned long id) {
 }
 
 void ProgramViewWindow::openThreadDialog(unsigned long id) {
-  DialogManager *manager = dialogs();
+  DialogManager *manager = services().dialogManager();
   if (manager == nullptr)
     return;
   if (id == 2101)
@@ -109,7 +103,7 @@ void ProgramViewWindow::openThreadDialog(unsigned long id) {
 }
 
 void ProgramViewWindow::openBreakpointDialog(unsigned long id) {
-  DialogManager *manager = dialogs();
+  DialogManager *manager = services().dialogManager();
   if (manager == nullptr)
     return;
   SourceTextPage *front = page(currentFile_);
@@ -152,7 +146,7 @@ void ProgramViewWindow::openBreakpointDialog(unsigned long id) {
 }
 
 bool ProgramViewWindow::showDataWindow(unsigned long id) {
-  if (pending()) {
+  if (services().isRequestPending()) {
     beep();
     return true;
   }
@@ -185,8 +179,7 @@ void ProgramViewWindow::actOnSelectedEntry(unsigned long id) {
   uint32_t entryId = 0;
   const int result = thread().process().findEntry(selectedText(), entryId, false, 0, 0, partId());
   if (result == DebuggeeProcess::entryNameMissing || result == DebuggeeProcess::entryNotFound) {
-    if (theControlObject != nullptr)
-      theControlObject->showPendingMessage();
+    services().showPendingMessage();
     return;
   }
   if (result != DebuggeeProcess::entryFound)

@@ -54,7 +54,7 @@ void ProgramViewWindow::toggleNotebook() {
       currentFile_,
       static_cast<uint32_t>(front != nullptr ? front->control().layout().cursorLine : 0),
       viewNumber()};
-  ProgramViewSettings *settings = sharedProgramViewSettings();
+  ProgramViewSettings *settings = sharedProgramViewSettings(services());
   if (notebook_) {
     canvas_ = std::make_unique<Canvas>(*this);
     notebookFlag_ = 0;
@@ -110,7 +110,7 @@ bool ProgramViewWindow::onPageSelected(unsigned long notebookPage) {
     turningBack = true;
     notebook_->turnToPage(notebookPages_[shownBefore]);
   };
-  if (theControlObject != nullptr && theControlObject->isRequestPending() && !turningBack) {
+  if (services().isRequestPending() && !turningBack) {
     beep();
     turnBack();
     return true;

@@ -85,7 +85,7 @@ bool ProgramViewWindow::ensureSourceVerified() {
     if (name.empty())
       return false;
     bool cancelled = false;
-    if (!promptForSourceFileName(this, name, cancelled))
+    if (!promptForSourceFileName(services(), this, name, cancelled))
       return false;
     if (!cancelled)
       viewTK_.setFileName(key, name);

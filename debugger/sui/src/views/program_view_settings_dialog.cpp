@@ -30,7 +30,8 @@ constexpr unsigned long kMouseIds[] = {ProgramViewSettingsDialog::menuId,
 
 ProgramViewSettingsDialog::ProgramViewSettingsDialog(IWindow *parent, IWindow *owner,
                                                      ProgramView *view, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), view_(view), snapshot_(false) {
+    : DebuggerDialog(dialogId, parent, owner, dialogId), view_(view), services_(manager.services()),
+      snapshot_(false) {
   DebuggerDialogClient &grid = client();
   const EngineCapabilities can;
   const auto group = [&](size_t index, unsigned long id) {
@@ -60,7 +61,7 @@ ProgramViewSettingsDialog::ProgramViewSettingsDialog(IWindow *parent, IWindow *o
   if (can.hasBreakpointOption14() != 0)
     box(2, options, deferredId);
   radios(group(3, mouseGroupId), 3);
-  if (const ProgramViewSettings *shared = sharedProgramViewSettings())
+  if (const ProgramViewSettings *shared = sharedProgramViewSettings(services_))
     snapshot_ = *shared;
   manager.pushDialog(this);
   addExtendedButtons();
@@ -124,7 +125,7 @@ bool ProgramViewSettingsDialog::isSelected(unsigned long id) const {
 bool ProgramViewSettingsDialog::command(ICommandEvent &event) {
   switch (event.commandId()) {
   case okId:
-    if (ProgramViewSettings *shared = sharedProgramViewSettings())
+    if (ProgramViewSettings *shared = sharedProgramViewSettings(services_))
       shared->fillFromDialog(*this);
     dismiss(static_cast<int>(okId));
     return true;

@@ -15,17 +15,17 @@
 
 namespace {
 
-bool integrationEnabled() {
-  return theControlObject != nullptr && theControlObject->integration() != nullptr &&
-         theControlObject->integration()->isEnabled();
+bool integrationEnabled(const SessionServices &services) {
+  const Integration *integration = services.integration();
+  return integration != nullptr && integration->isEnabled();
 }
 
 // Item ITEM of BAR, OPTION of the shared settings and the view's FLAG say
 // whether one window option is on.
-void markOption(IMenuBar &bar, unsigned long item, int32_t ProgramViewSettings::*option,
-                uint32_t &flag, bool on) {
+void markOption(const SessionServices &services, IMenuBar &bar, unsigned long item,
+                int32_t ProgramViewSettings::*option, uint32_t &flag, bool on) {
   bar.checkItem(item, on);
-  if (ProgramViewSettings *settings = sharedProgramViewSettings())
+  if (ProgramViewSettings *settings = sharedProgramViewSettings(services))
     settings->*option = on ? 1 : 0;
   flag = on ? 1 : 0;
 }
@@ -44,7 +44,7 @@ void ProgramViewWindow::buildToolBar(unsigned long style) {
     bool wanted;
     unsigned long command, bitmap;
   };
-  const bool integration = integrationEnabled();
+  const bool integration = integrationEnabled(services());
   const Button before[] = {{integration, 2949, 26136},
                            {true, 2905, 26013},
                            {true, 2306, 26020},
@@ -76,7 +76,8 @@ void ProgramViewWindow::showToolBar(unsigned long style) {
   if (toolBarFlag_ != 0)
     return;
   buildToolBar(style);
-  markOption(*menuBar_, toolBarItem, &ProgramViewSettings::toolBarShown, toolBarFlag_, true);
+  markOption(services(), *menuBar_, toolBarItem, &ProgramViewSettings::toolBarShown, toolBarFlag_,
+             true);
 }
 
 void ProgramViewWindow::dropToolBar(unsigned long style, int update) {
@@ -85,7 +86,8 @@ void ProgramViewWindow::dropToolBar(unsigned long style, int update) {
   DebuggerFrameWindow::removeToolBar(style);
   if (update == 0)
     return;
-  markOption(*menuBar_, toolBarItem, &ProgramViewSettings::toolBarShown, toolBarFlag_, false);
+  markOption(services(), *menuBar_, toolBarItem, &ProgramViewSettings::toolBarShown, toolBarFlag_,
+             false);
 }
 
 void ProgramViewWindow::hideToolBar(unsigned long style, int update) {
@@ -100,7 +102,8 @@ void ProgramViewWindow::changeToolBarStyle(unsigned long style) {
   // The bar goes in the style it was built with, the other of the two.
   dropToolBar(style == 0 ? 1 : 0, 1);
   buildToolBar(style);
-  markOption(*menuBar_, toolBarItem, &ProgramViewSettings::toolBarShown, toolBarFlag_, true);
+  markOption(services(), *menuBar_, toolBarItem, &ProgramViewSettings::toolBarShown, toolBarFlag_,
+             true);
 }
 
 void ProgramViewWindow::refreshToolBar(int flag) {
@@ -116,7 +119,8 @@ void ProgramViewWindow::updateToolBar(int flag) {
 void ProgramViewWindow::turnInfoAreaOn() {
   passOn(WindowOption::showInfoArea);
   showInfoArea(infoAreaText);
-  markOption(*menuBar_, infoAreaItem, &ProgramViewSettings::infoAreaShown, infoAreaFlag_, true);
+  markOption(services(), *menuBar_, infoAreaItem, &ProgramViewSettings::infoAreaShown,
+             infoAreaFlag_, true);
 }
 
 void ProgramViewWindow::turnInfoAreaOff(int update) {
@@ -124,14 +128,15 @@ void ProgramViewWindow::turnInfoAreaOff(int update) {
   hideInfoArea();
   if (update == 0)
     return;
-  markOption(*menuBar_, infoAreaItem, &ProgramViewSettings::infoAreaShown, infoAreaFlag_, false);
+  markOption(services(), *menuBar_, infoAreaItem, &ProgramViewSettings::infoAreaShown,
+             infoAreaFlag_, false);
 }
 
 void ProgramViewWindow::turnFlyOverHelpOn() {
   passOn(WindowOption::enableFlyOverHelp);
   enableFlyOverHelp(flyOverText);
-  markOption(*menuBar_, flyOverItem, &ProgramViewSettings::flyOverHelpShown, flyOverHelpFlag_,
-             true);
+  markOption(services(), *menuBar_, flyOverItem, &ProgramViewSettings::flyOverHelpShown,
+             flyOverHelpFlag_, true);
 }
 
 void ProgramViewWindow::turnFlyOverHelpOff(int update) {
@@ -139,18 +144,15 @@ void ProgramViewWindow::turnFlyOverHelpOff(int update) {
   disableFlyOverHelp(update);
   if (update == 0)
     return;
-  markOption(*menuBar_, flyOverItem, &ProgramViewSettings::flyOverHelpShown, flyOverHelpFlag_,
-             false);
+  markOption(services(), *menuBar_, flyOverItem, &ProgramViewSettings::flyOverHelpShown,
+             flyOverHelpFlag_, false);
 }
 
 void ProgramViewWindow::toggleWindowOption(unsigned long item) {
   const bool on = menuBar_->isItemChecked(item);
   switch (item) {
   case toolBarItem: {
-    const unsigned long style =
-        theControlObject != nullptr && theControlObject->settingsManager
-            ? theControlObject->settingsManager->generalSettings(true).toolBarStyle()
-            : 0;
+    const unsigned long style = generalToolBarStyle();
     if (on)
       hideToolBar(style, 1);
     else

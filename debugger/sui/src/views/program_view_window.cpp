@@ -23,10 +23,16 @@
 #include <imenu.hpp>
 #include <windows.h>
 
-ProgramViewSettings *sharedProgramViewSettings() {
-  if (theControlObject == nullptr || !theControlObject->settingsManager)
-    return nullptr;
-  return &theControlObject->settingsManager->programViewSettings(true);
+ProgramViewSettings *sharedProgramViewSettings(const SessionServices &services) {
+  SettingsManager *manager = services.settingsManager();
+  return manager != nullptr ? &manager->programViewSettings(true) : nullptr;
+}
+
+SessionServices &ProgramViewWindow::services() const { return thread().process().services(); }
+
+unsigned long ProgramViewWindow::generalToolBarStyle() const {
+  SettingsManager *manager = services().settingsManager();
+  return manager != nullptr ? manager->generalSettings(true).toolBarStyle() : 0;
 }
 
 CascadeRecord &ProgramViewWindow::placement() {
@@ -70,7 +76,8 @@ void ProgramViewWindow::build(PartViewSet &set, int viewNumber,
     return;
   // Cascading starts from the session's program-view rectangle.
   CascadeRecord &cascade = placement();
-  if (const ProgramViewSettings *settings = sharedProgramViewSettings();
+  if (const ProgramViewSettings *settings =
+          sharedProgramViewSettings(set.thread().process().services());
       settings != nullptr && cascade.x1 == cascade.x2 && cascade.y1 == cascade.y2) {
     cascade.x1 = settings->windowRect.minPoint().x();
     cascade.y1 = settings->windowRect.minPoint().y();
@@ -105,7 +112,7 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
                                   const ProgramViewRecord *record) {
   buildMenuBar();
   pruneMenuBar();
-  const ProgramViewSettings *settings = sharedProgramViewSettings();
+  const ProgramViewSettings *settings = sharedProgramViewSettings(services());
   if (record != nullptr) {
     font_ = IFont(record->font.name(), record->font.pointSize());
     for (size_t i = 0; i < pairs_.size(); ++i)
@@ -155,9 +162,7 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
     wantFlyOver = settings->flyOverHelpShown != 0;
   }
   if (wantToolBar) {
-    buildToolBar(theControlObject != nullptr && theControlObject->settingsManager
-                     ? theControlObject->settingsManager->generalSettings(true).toolBarStyle()
-                     : 0);
+    buildToolBar(generalToolBarStyle());
     toolBarFlag_ = 1;
   }
   menuBar_->checkItem(toolBarItem, wantToolBar);
@@ -186,9 +191,9 @@ ProgramViewWindow::~ProgramViewWindow() {
   detachHandlers();
   saveToProfile();
   // The integration's menus of this view go with it.
-  if (theControlObject != nullptr && theControlObject->integration() != nullptr &&
-      theControlObject->integration()->isEnabled())
-    theControlObject->integration()->destroyMenus(this);
+  if (Integration *integration = services().integration();
+      integration != nullptr && integration->isEnabled())
+    integration->destroyMenus(this);
   if (PartViewSet::activeView() == this)
     PartViewSet::setActiveView(nullptr);
   // The notebook lets go of the pages' windows before they go.
@@ -222,7 +227,7 @@ void ProgramViewWindow::updateTitle() {
 
 void ProgramViewWindow::setWindowFont(const IFont &font) {
   font_ = IFont(font.name(), font.pointSize());
-  if (ProgramViewSettings *settings = sharedProgramViewSettings())
+  if (ProgramViewSettings *settings = sharedProgramViewSettings(services()))
     settings->sourceFont = IFont(font.name(), font.pointSize());
   if (SourceTextPage *front = page(currentFile_)) {
     front->control().reloadMetrics();
@@ -242,8 +247,8 @@ void ProgramViewWindow::focusSourceText() {
 }
 
 void ProgramViewWindow::show() {
-  if (hiddenFlag != 0 && theControlObject != nullptr)
-    theControlObject->registerWindow(this);
+  if (hiddenFlag != 0)
+    services().registerWindow(this);
   hiddenFlag = 0;
   // A minimized view leaves its monitors as they are.
   if (!IFrameWindow::isMinimized())
@@ -287,8 +292,7 @@ void ProgramViewWindow::forEachMonitor(const std::function<void(OwnedMonitorWind
 
 void ProgramViewWindow::hideWithMonitors() {
   hide();
-  if (theControlObject != nullptr)
-    theControlObject->unregisterWindow(this);
+  services().unregisterWindow(this);
   hiddenFlag = 1;
 }
 
@@ -387,7 +391,7 @@ void ProgramViewWindow::savePlacement() {
   const IRectangle placed = IFrameWindow::isMinimized() || IFrameWindow::isMaximized()
                                 ? IFrameWindow::restoreRect()
                                 : IFrameWindow::rect();
-  if (ProgramViewSettings *settings = sharedProgramViewSettings())
+  if (ProgramViewSettings *settings = sharedProgramViewSettings(services()))
     settings->windowRect = placed;
   CascadeRecord &cascade = placement();
   cascade.x1 = placed.minPoint().x();

@@ -259,8 +259,7 @@ void SourceTextControl::firstButton(Press press, int32_t x, int32_t y, bool ctrl
 void SourceTextControl::actOnSelection() {
   if (selectionLine < layout_.minLine || selectionLine > layout_.maxLine) {
     // No selection: under the project manager the file opens in its editor.
-    Integration *integration =
-        theControlObject != nullptr ? theControlObject->integration() : nullptr;
+    Integration *integration = owner_.services().integration();
     if (integration == nullptr || !integration->isEnabled())
       return;
     if (!viewTK_.isLocalFile(key())) {
@@ -271,10 +270,8 @@ void SourceTextControl::actOnSelection() {
     return;
   }
   makeSelectionText();
-  const uint32_t choices =
-      theControlObject != nullptr && theControlObject->settingsManager
-          ? theControlObject->settingsManager->monitorDialogSettings(true).choices
-          : 0;
+  SettingsManager *manager = owner_.services().settingsManager();
+  const uint32_t choices = manager != nullptr ? manager->monitorDialogSettings(true).choices : 0;
   // Bits 5 to 8 name the target; the lowest set one counts.
   for (int target = 0; target < 4; ++target)
     if ((choices & (0x20u << target)) != 0) {
@@ -293,7 +290,7 @@ void SourceTextControl::mouseMovedTo(int32_t x, int32_t y) {
 void SourceTextControl::secondButton() {
   ThreadViewLocation where;
   uint16_t part = 0;
-  const bool pending = theControlObject != nullptr && theControlObject->isRequestPending();
+  const bool pending = owner_.services().isRequestPending();
   if (pending || mouseCaptured_ || !owner_.stopLocation(where, part) || part != owner_.partId() ||
       where.fileIndex != fileIndex_) {
     beep();
@@ -305,7 +302,7 @@ void SourceTextControl::secondButton() {
 bool SourceTextControl::showPopupMenu(int32_t x, int32_t y) {
   if (owner_.mouseButton2Action() == 1)
     return false;
-  if (theControlObject != nullptr && theControlObject->isRequestPending()) {
+  if (owner_.services().isRequestPending()) {
     beep();
     return false;
   }
@@ -324,8 +321,7 @@ bool SourceTextControl::showPopupMenu(int32_t x, int32_t y) {
       return false;
     }
   }
-  const IDynamicLinkLibrary *resources =
-      theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
+  const IDynamicLinkLibrary *resources = owner_.services().resourceLibrary();
   IPopUpMenu menu(hit == SourceTextLayout::prefixArea ? prefixMenuId : textMenuId, this, resources);
   const auto drop = [&](std::initializer_list<unsigned long> items) {
     for (const unsigned long item : items)

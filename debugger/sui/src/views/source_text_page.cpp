@@ -357,7 +357,7 @@ bool SourceTextPage::characterTyped(char character, bool ctrl) {
   }
   if (character < '0' || character > '9')
     return false;
-  if (theControlObject != nullptr && theControlObject->isRequestPending())
+  if (owner_.services().isRequestPending())
     beep();
   else if (owner_.isLineBased())
     owner_.openGoToLine(std::string(1, character));

@@ -19,8 +19,9 @@ constexpr unsigned long kPlainStyle = IControl::tabStop;
 
 ViewColoursDialog::ViewColoursDialog(IWindow *parent, IWindow *owner, ProgramView &view,
                                      const Pairs &pairs, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), programView_(view),
-      target_(dynamic_cast<ColourPairView *>(&view)), openingPairs_(pairs), workingPairs_(pairs) {
+    : DebuggerDialog(dialogId, parent, owner, dialogId), services_(manager.services()),
+      programView_(view), target_(dynamic_cast<ColourPairView *>(&view)), openingPairs_(pairs),
+      workingPairs_(pairs) {
   DebuggerDialogClient &grid = client();
   for (size_t i = 0; i < elements_.size(); ++i) {
     const unsigned long id = firstElementId + i;
@@ -63,7 +64,7 @@ void ViewColoursDialog::showPairs(const Pairs &pairs) {
 }
 
 void ViewColoursDialog::givePairs(const Pairs &pairs, bool alsoToSettings) {
-  ProgramViewSettings *settings = alsoToSettings ? sharedProgramViewSettings() : nullptr;
+  ProgramViewSettings *settings = alsoToSettings ? sharedProgramViewSettings(services_) : nullptr;
   for (int i = 0; i < ProgramViewSettings::pairCount; ++i) {
     // One repaint, with the last pair.
     if (target_ != nullptr)
@@ -82,7 +83,7 @@ bool ViewColoursDialog::command(ICommandEvent &event) {
     const ProgramViewSettings::ColorPair &pair = workingPairs_[static_cast<size_t>(element)];
     if (target_ != nullptr)
       target_->setColorPair(element, pair, true);
-    if (ProgramViewSettings *settings = sharedProgramViewSettings())
+    if (ProgramViewSettings *settings = sharedProgramViewSettings(services_))
       settings->setColorPair(element, pair);
     return true;
   }

@@ -14,11 +14,11 @@ std::deque<PromptAnswer> &promptAnswers() {
 
 } // namespace viewfakes
 
-void openGoToLineDialog(IWindow *, const std::string &initial) {
+void openGoToLineDialog(SessionServices &, IWindow *, const std::string &initial) {
   fakes::calls().push_back("openGoToLineDialog(" + initial + ")");
 }
 
-bool promptForSourceFileName(IWindow *, std::string &name, bool &cancelled) {
+bool promptForSourceFileName(SessionServices &, IWindow *, std::string &name, bool &cancelled) {
   fakes::calls().push_back("promptForSourceFileName(" + name + ")");
   auto &answers = viewfakes::promptAnswers();
   if (answers.empty())
@@ -31,28 +31,30 @@ bool promptForSourceFileName(IWindow *, std::string &name, bool &cancelled) {
   return true;
 }
 
-void openViewFileNameDialog(IWindow *, SourceFileRenamer &, const std::string &name) {
+void openViewFileNameDialog(SessionServices &, IWindow *, SourceFileRenamer &,
+                            const std::string &name) {
   fakes::calls().push_back("openViewFileNameDialog(" + name + ")");
 }
 
 void openViewColours(
-    IWindow *, ProgramView &,
+    SessionServices &, IWindow *, ProgramView &,
     const std::array<ProgramViewSettings::ColorPair, ProgramViewSettings::pairCount> &pairs) {
   fakes::calls().push_back("openViewColours(" + std::to_string(pairs[7].foreground.asRGBLong()) +
                            ")");
 }
 
-void openSourceInformation(IWindow *, const std::array<std::string, 4> &texts) {
+void openSourceInformation(SessionServices &, IWindow *, const std::array<std::string, 4> &texts) {
   fakes::calls().push_back("openSourceInformation(" + texts[0] + "," + texts[1] + "," + texts[2] +
                            "," + texts[3] + ")");
 }
 
-bool openViewCommandDialog(IWindow *, unsigned long command, const std::string &text) {
+bool openViewCommandDialog(SessionServices &, IWindow *, unsigned long command,
+                           const std::string &text) {
   fakes::calls().push_back("openViewCommandDialog(" + std::to_string(command) + "," + text + ")");
   return true;
 }
 
-void openMonitorExpressionDialog(ProgramView &, const std::string &expression,
+void openMonitorExpressionDialog(SessionServices &, ProgramView &, const std::string &expression,
                                  const std::string &partName, int32_t line,
                                  const std::string &viewText, int32_t threadNumber) {
   fakes::calls().push_back("openMonitorExpressionDialog(" + expression + "," + partName + "," +
