@@ -9,7 +9,6 @@ namespace vlqn {
 void makeBatchRecords(SortContext &context, LineBatch &batch, RecordView &view,
                       std::vector<uint8_t> &scratch) {
   const SortSpecification &spec = context.spec;
-  size_t keys = spec.keys.size();
   const char *line = batch.text.data();
   uint32_t sequence = batch.first_sequence;
   size_t fill = 0;
@@ -21,33 +20,14 @@ void makeBatchRecords(SortContext &context, LineBatch &batch, RecordView &view,
     bool crlf = total >= 2 && line[total - 2] == '\r';
     view.data_length = total - (crlf ? 2 : 1);
     splitTextFields(spec, view);
-    // Room for the largest key the line may have, as the sort area keeps it.
-    size_t room = 8 + 40 * (static_cast<size_t>(total) + 8) * (keys + 1) + 64;
-    size_t need = fill + room + total + 8;
-    if (batch.records.size() < need)
-      batch.records.resize(std::max(need, 2 * batch.records.size()));
-    uint8_t *entry = batch.records.data() + fill;
     size_t needed = 0;
-    if (CreateKey(view, entry, room - 8, -1, sequence, context, &needed) == 0) {
-      buildRecordKey(view, scratch, -1, sequence, context);
-      size_t key_bytes = 8 + keyLength(scratch.data());
-      if (batch.records.size() < fill + key_bytes + total + 8)
-        batch.records.resize(fill + key_bytes + total + 8);
-      entry = batch.records.data() + fill;
-      std::memcpy(entry, scratch.data(), key_bytes);
-    }
-    // A line its key holds is kept without its data.
-    auto data = reinterpret_cast<const uint8_t *>(line);
-    uint32_t flags = lineInKey(entry, data, total);
-    uint32_t key_length = keyLength(entry);
-    uint32_t word = total | flags;
-    std::memcpy(entry + 4, &word, 4);
-    size_t size = 8 + key_length;
-    if (flags == 0) {
-      size_t padded = (total + 3u) & ~size_t{3};
-      std::memcpy(entry + size, data, total);
-      std::memset(entry + size + total, 0, padded - total);
-      size += padded;
+    size_t size = makeKeyedRecord(batch.records.data() + fill, batch.records.size() - fill, view,
+                                  line, total, sequence, context, scratch, &needed);
+    if (size == 0) {
+      // The key is in SCRATCH: the records grow to hold it.
+      batch.records.resize(std::max(fill + needed, 2 * batch.records.size()));
+      size = copyKeyedRecord(batch.records.data() + fill, needed, scratch.data(), line, total,
+                             &needed);
     }
     fill += size;
     batch.ends.push_back(fill);

@@ -80,36 +80,22 @@ struct SortArea {
   uint8_t *base() { return reinterpret_cast<uint8_t *>(words.data()); }
   size_t bytes() const { return words.size() * 4; }
   uint32_t *slots() { return words.data() + words.size() - count; }
-  // The extracted record with its key, made in place when the area has room for the
-  // largest key it may have, else in the extractor's scratch and copied.
-  bool add(Extractor &extractor, SortContext &context) {
-    const RecordView &record = extractor.record;
-    size_t room = 8 + 40 * (record.total + 8) * (context.spec.keys.size() + 1) + 64;
-    size_t taken = fill + 4 * (count + 1) + 8 + extractor.length;
-    if (taken < bytes() && bytes() - taken >= room) {
-      size_t needed = 0;
-      uint8_t *entry = base() + fill;
-      if (CreateKey(record, entry, room - 8, -1, extractor.sequence, context, &needed) != 0) {
-        uint32_t length = static_cast<uint32_t>(extractor.length);
-        place(entry, extractor.data, length,
-              lineInKey(entry, reinterpret_cast<const uint8_t *>(extractor.data), length));
-        return true;
-      }
-    }
-    buildRecordKey(record, extractor.scratch, -1, extractor.sequence, context);
-    return add(extractor.scratch.data(), extractor.data, extractor.length);
+  // The bytes free for one more record and its slot.
+  size_t room() const {
+    size_t taken = fill + 4 * (count + 1);
+    return taken < bytes() ? bytes() - taken : 0;
   }
-  // A line its key holds is kept without its data: the area holds twice the records.
-  bool add(const uint8_t *key_entry, const char *data, size_t data_length) {
-    uint32_t key_length = keyLength(key_entry);
-    uint32_t length = static_cast<uint32_t>(data_length);
-    uint32_t flags = lineInKey(key_entry, reinterpret_cast<const uint8_t *>(data), length);
-    size_t size = 8 + key_length + (flags != 0 ? 0 : ((length + 3u) & ~3u));
-    if (fill + size + 4 * (count + 1) > bytes())
+  // The extracted record with its key; false when the area has no room for it.
+  bool add(Extractor &extractor, SortContext &context) {
+    size_t needed = 0;
+    size_t size = makeKeyedRecord(base() + fill, room(), extractor.record, extractor.data,
+                                  static_cast<uint32_t>(extractor.length), extractor.sequence,
+                                  context, extractor.scratch, &needed);
+    if (size == 0)
       return false;
-    uint8_t *entry = base() + fill;
-    std::memcpy(entry, key_entry, 8 + key_length);
-    place(entry, data, length, flags);
+    ++count;
+    words[words.size() - count] = static_cast<uint32_t>(fill);
+    fill += size;
     return true;
   }
   // Places BATCH's records from the first not placed yet on, as many as fit.
@@ -131,21 +117,6 @@ struct SortArea {
     }
     fill += at - start;
     batch.placed = k;
-  }
-  // The record whose header and key lie at ENTRY, at the end of the records, with room for
-  // its data unless FLAGS (of lineInKey) keep it without them.
-  void place(uint8_t *entry, const char *data, uint32_t length, uint32_t flags) {
-    uint32_t key_length = keyLength(entry);
-    size_t size = 8 + key_length + (flags != 0 ? 0 : ((length + 3u) & ~3u));
-    uint32_t word = length | flags;
-    std::memcpy(entry + 4, &word, 4);
-    if (flags == 0) {
-      std::memcpy(entry + 8 + key_length, data, length);
-      std::memset(entry + 8 + key_length + length, 0, size - 8 - key_length - length);
-    }
-    ++count;
-    words[words.size() - count] = static_cast<uint32_t>(fill);
-    fill += size;
   }
 };
 

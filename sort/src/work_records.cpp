@@ -53,6 +53,57 @@ uint32_t lineInKey(const uint8_t *record) {
   return lineInKey(record, recordData(record), dataLength(record));
 }
 
+namespace {
+
+// The size of the record whose header and key are KEY_ENTRY, with its data unless FLAGS.
+size_t keyedRecordSize(const uint8_t *key_entry, uint32_t length, uint32_t flags) {
+  return 8 + keyLength(key_entry) + (flags != 0 ? 0 : ((length + 3u) & ~size_t{3}));
+}
+
+// Completes the record whose header and key lie at ENTRY: its length word and, unless FLAGS
+// keep it without them, its data.
+void placeRecordData(uint8_t *entry, const char *data, uint32_t length, uint32_t flags) {
+  uint32_t key_length = keyLength(entry);
+  uint32_t word = length | flags;
+  std::memcpy(entry + 4, &word, 4);
+  if (flags != 0)
+    return;
+  size_t padded = (length + 3u) & ~size_t{3};
+  std::memcpy(entry + 8 + key_length, data, length);
+  std::memset(entry + 8 + key_length + length, 0, padded - length);
+}
+
+} // namespace
+
+size_t copyKeyedRecord(uint8_t *at, size_t capacity, const uint8_t *key_entry, const char *data,
+                       uint32_t length, size_t *needed) {
+  uint32_t flags = lineInKey(key_entry, reinterpret_cast<const uint8_t *>(data), length);
+  size_t size = keyedRecordSize(key_entry, length, flags);
+  if (size > capacity) {
+    *needed = size;
+    return 0;
+  }
+  std::memcpy(at, key_entry, 8 + keyLength(key_entry));
+  placeRecordData(at, data, length, flags);
+  return size;
+}
+
+size_t makeKeyedRecord(uint8_t *at, size_t capacity, const RecordView &record, const char *data,
+                       uint32_t length, uint32_t sequence, SortContext &context,
+                       std::vector<uint8_t> &scratch, size_t *needed) {
+  size_t room = keyRoom(record.total, context.spec.keys.size());
+  if (capacity >= 8 + static_cast<size_t>(length) && capacity - 8 - length >= room) {
+    size_t key_needed = 0;
+    if (CreateKey(record, at, room - 8, -1, sequence, context, &key_needed) != 0) {
+      uint32_t flags = lineInKey(at, reinterpret_cast<const uint8_t *>(data), length);
+      placeRecordData(at, data, length, flags);
+      return keyedRecordSize(at, length, flags);
+    }
+  }
+  buildRecordKey(record, scratch, -1, sequence, context);
+  return copyKeyedRecord(at, capacity, scratch.data(), data, length, needed);
+}
+
 size_t packRecord(const uint8_t *record, std::vector<uint8_t> &out) {
   uint32_t flags = lineInKey(record);
   size_t size = flags != 0 ? 8 + keyLength(record) : recordSize(record);

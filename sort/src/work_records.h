@@ -17,6 +17,21 @@ uint32_t lineInKey(const uint8_t *keyed, const uint8_t *data, uint32_t length);
 // The same for a whole keyed record; 0 for one already kept without its data.
 uint32_t lineInKey(const uint8_t *record);
 
+// The room CreateKey is given for the key of a line of TOTAL bytes under KEYS keys: enough for
+// the largest key such a line may have.
+inline size_t keyRoom(size_t total, size_t keys) { return 8 + 40 * (total + 8) * (keys + 1) + 64; }
+
+// Makes at AT, where CAPACITY bytes are free, the keyed record of RECORD whose data are DATA
+// (LENGTH bytes): the key in place when the room holds the largest key it may have, else in
+// SCRATCH and copied. A line its key holds is kept without its data. Answers the record's
+// size; 0 when it does not fit, with *NEEDED set to its size and its key left in SCRATCH.
+size_t makeKeyedRecord(uint8_t *at, size_t capacity, const RecordView &record, const char *data,
+                       uint32_t length, uint32_t sequence, SortContext &context,
+                       std::vector<uint8_t> &scratch, size_t *needed);
+// The same from a header and key made already (KEY_ENTRY).
+size_t copyKeyedRecord(uint8_t *at, size_t capacity, const uint8_t *key_entry, const char *data,
+                       uint32_t length, size_t *needed);
+
 // Appends RECORD's work-file form to OUT; answers its size.
 size_t packRecord(const uint8_t *record, std::vector<uint8_t> &out);
 
