@@ -85,6 +85,26 @@ int compareWords(const uint8_t *a, size_t a_size, const uint8_t *b, size_t b_siz
   return a_size < b_size ? -1 : a_size > b_size ? 1 : 0;
 }
 
+// One key's compared value of RECORD: a locale text key's kept text, another key's bytes.
+void keyValue(const RecordView &record, size_t k, SortContext &context, std::string &value,
+              std::vector<uint8_t> &bytes) {
+  if (context.work_encoders[k] == KeyLocaleText) {
+    value = keptText(record, context.spec.keys[k], context);
+    return;
+  }
+  fieldKey(record, k, context, bytes);
+  value.assign(bytes.begin(), bytes.end());
+}
+
+// The order of two values of key K: a locale text key's by the locale's comparison.
+int compareKeyValues(SortContext &context, size_t k, const std::string &a, const std::string &b) {
+  if (context.work_encoders[k] != KeyLocaleText)
+    return compareWords(reinterpret_cast<const uint8_t *>(a.data()), a.size(),
+                        reinterpret_cast<const uint8_t *>(b.data()), b.size());
+  int c = context.collation->compare(a.data(), a.size(), b.data(), b.size());
+  return context.spec.keys[k].r ? -c : c;
+}
+
 } // namespace
 
 void prepareTieOrder(SortContext &context) {
@@ -101,25 +121,16 @@ void prepareTieOrder(SortContext &context) {
 }
 
 int compareTiedRecords(SortContext &context, const uint8_t *a, const uint8_t *b) {
-  thread_local std::vector<uint8_t> line_a, line_b, key_a, key_b;
+  thread_local std::vector<uint8_t> line_a, line_b, bytes;
+  thread_local std::string value_a, value_b;
   thread_local RecordView view_a, view_b;
   const SortSpecification &spec = context.spec;
   cutLine(spec, recordBytes(a, line_a), dataLength(a), view_a);
   cutLine(spec, recordBytes(b, line_b), dataLength(b), view_b);
   for (size_t k = 0; k < spec.keys.size(); ++k) {
-    const FieldRange &key = spec.keys[k];
-    int c = 0;
-    if (context.work_encoders[k] == KeyLocaleText) {
-      std::string ta = keptText(view_a, key, context), tb = keptText(view_b, key, context);
-      c = context.collation->compare(ta.data(), ta.size(), tb.data(), tb.size());
-      if (key.r)
-        c = -c;
-    } else {
-      fieldKey(view_a, k, context, key_a);
-      fieldKey(view_b, k, context, key_b);
-      c = compareWords(key_a.data(), key_a.size(), key_b.data(), key_b.size());
-    }
-    if (c != 0)
+    keyValue(view_a, k, context, value_a, bytes);
+    keyValue(view_b, k, context, value_b, bytes);
+    if (int c = compareKeyValues(context, k, value_a, value_b))
       return c;
   }
   return 0;
@@ -151,29 +162,13 @@ const std::vector<const uint8_t *> &TieGroup::ordered(SortContext &context) {
   for (size_t r = 0; r < n; ++r) {
     const uint8_t *record = bytes_.data() + offsets_[r];
     cutLine(spec, recordBytes(record, line_), dataLength(record), view_);
-    for (size_t k = 0; k < keys; ++k) {
-      std::string &value = values_[r * keys + k];
-      if (context.work_encoders[k] == KeyLocaleText) {
-        value = keptText(view_, spec.keys[k], context);
-      } else {
-        fieldKey(view_, k, context, bytes);
-        value.assign(bytes.begin(), bytes.end());
-      }
-    }
+    for (size_t k = 0; k < keys; ++k)
+      keyValue(view_, k, context, values_[r * keys + k], bytes);
   }
   auto compare = [&](size_t x, size_t y) {
-    for (size_t k = 0; k < keys; ++k) {
-      const std::string &a = values_[x * keys + k], &b = values_[y * keys + k];
-      if (context.work_encoders[k] != KeyLocaleText) {
-        if (int c = compareWords(reinterpret_cast<const uint8_t *>(a.data()), a.size(),
-                                 reinterpret_cast<const uint8_t *>(b.data()), b.size()))
-          return c;
-        continue;
-      }
-      int c = context.collation->compare(a.data(), a.size(), b.data(), b.size());
-      if (c != 0)
-        return spec.keys[k].r ? -c : c;
-    }
+    for (size_t k = 0; k < keys; ++k)
+      if (int c = compareKeyValues(context, k, values_[x * keys + k], values_[y * keys + k]))
+        return c;
     return 0;
   };
   std::vector<size_t> order(n);
