@@ -36,8 +36,7 @@ void makeBatchRecords(SortContext &context, LineBatch &batch, RecordView &view,
   }
 }
 
-KeyMakers::KeyMakers(SortContext &context)
-    : context_(context), locale_(uselocale(static_cast<locale_t>(nullptr))) {}
+KeyMakers::KeyMakers(SortContext &context) : context_(context) {}
 
 int KeyMakers::start(size_t count) {
   locale_ = uselocale(static_cast<locale_t>(nullptr));

@@ -62,7 +62,7 @@ public:
 private:
   void main();
   SortContext &context_;
-  locale_t locale_;
+  locale_t locale_ = nullptr;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::mutex lock_;
   std::condition_variable asked_, done_;

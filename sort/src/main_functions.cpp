@@ -474,7 +474,8 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
   Extractor extractor(context, source);
   extractor.with_keys = false; // made in the sort area
   std::unique_ptr<ParallelInput> parallel;
-  if (size_t threads = keyMakerThreads(context)) {
+  size_t threads = keyMakerThreads(context);
+  if (threads != 0) {
     parallel = std::make_unique<ParallelInput>(context, source, extractor);
     int rc = parallel->start(threads);
     if (rc != 0)
@@ -485,7 +486,7 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
   SortArea areas[2];
   areas[0].words.resize(std::max<size_t>(context.work.W / 4, 1024));
   // The key makers' cores, when there are such, sort parts of each run too.
-  RunSorter sorter(context, mid_writer, parallel ? std::min(kParts - 1, keyMakerThreads(context)) : 0);
+  RunSorter sorter(context, mid_writer, std::min(kParts - 1, threads));
   size_t filling = 0;
   bool handed = false; // an area has gone to the sorter
   bool pending = false;
