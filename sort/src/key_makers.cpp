@@ -36,7 +36,7 @@ void makeBatchRecords(SortContext &context, LineBatch &batch, RecordView &view,
   }
 }
 
-KeyMakers::KeyMakers(SortContext &context) : context_(context) {}
+KeyMakers::KeyMakers(SortContext &context, BatchMaker make) : context_(context), make_(make) {}
 
 int KeyMakers::start(size_t count) {
   locale_ = uselocale(static_cast<locale_t>(nullptr));
@@ -59,8 +59,11 @@ void KeyMakers::make(LineBatch &batch) {
 }
 
 void KeyMakers::wait(LineBatch &batch) {
-  std::unique_lock<std::mutex> hold(lock_);
-  done_.wait(hold, [&] { return batch.made; });
+  {
+    std::unique_lock<std::mutex> hold(lock_);
+    done_.wait(hold, [&] { return batch.made; });
+  }
+  failure_.rethrow();
 }
 
 void KeyMakers::stop() {
@@ -89,7 +92,7 @@ void KeyMakers::main() {
       batch = queue_.front();
       queue_.pop_front();
     }
-    makeBatchRecords(context_, *batch, view, scratch);
+    failure_.run([&] { make_(context_, *batch, view, scratch); });
     std::lock_guard<std::mutex> hold(lock_);
     batch->made = true;
     done_.notify_all();

@@ -46,22 +46,28 @@ struct LineBatch {
 // and the data a key does not hold. VIEW and SCRATCH are the caller's to reuse.
 void makeBatchRecords(SortContext &context, LineBatch &batch, RecordView &view,
                       std::vector<uint8_t> &scratch);
+using BatchMaker = void (*)(SortContext &context, LineBatch &batch, RecordView &view,
+                            std::vector<uint8_t> &scratch);
 
-// Threads that make the records of the batches handed to them, each batch on one thread.
+// Threads that make the records of the batches handed to them, each batch on one thread,
+// with MAKE.
 class KeyMakers {
 public:
-  explicit KeyMakers(SortContext &context);
+  explicit KeyMakers(SortContext &context, BatchMaker make = makeBatchRecords);
   ~KeyMakers() { stop(); }
   // Starts COUNT threads, under the calling thread's locale.
   int start(size_t count);
   // Makes BATCH's records in the background; wait before touching it again.
   void make(LineBatch &batch);
+  // Waits until BATCH is made; an exception that ended the making of a batch is thrown here.
   void wait(LineBatch &batch);
   void stop();
 
 private:
   void main();
   SortContext &context_;
+  BatchMaker make_;
+  TaskFailure failure_;
   locale_t locale_ = nullptr;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::mutex lock_;

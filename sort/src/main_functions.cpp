@@ -215,10 +215,10 @@ public:
     for (size_t k = 0; k < count; ++k) {
       helpers_.push_back(std::make_unique<Helper>());
       Helper &helper = *helpers_.back();
-      int rc = helper.worker.fork(context, 1, [&helper] {
+      int rc = helper.worker.fork(context, 1, [this, &helper] {
         PipeMessage request;
         while (helper.request.receive(request) && request.value >= 0) {
-          SortKeyPointers(helper.first, helper.count, helper.base);
+          failure_.run([&helper] { SortKeyPointers(helper.first, helper.count, helper.base); });
           helper.done.send({0, 0});
         }
       });
@@ -229,7 +229,8 @@ public:
     }
     return 0;
   }
-  // Cuts the N slots at FIRST into parts, one for each thread and this one, and sorts them.
+  // Cuts the N slots at FIRST into parts, one for each thread and this one, and sorts them;
+  // an exception that ended the sorting of a part is thrown here, once every part is done.
   SlotParts sort(uint32_t *first, size_t n, const uint8_t *base) {
     SlotParts parts;
     parts.n = n >= 4096 ? helpers_.size() + 1 : 1;
@@ -246,11 +247,12 @@ public:
       helper.base = base;
       helper.request.send({1, 0});
     }
-    SortKeyPointers(parts.first[0], parts.count[0], base);
+    failure_.run([&] { SortKeyPointers(parts.first[0], parts.count[0], base); });
     for (size_t p = 1; p < parts.n; ++p) {
       PipeMessage done;
       helpers_[p - 1]->done.receive(done);
     }
+    failure_.rethrow();
     return parts;
   }
   void stop() {
@@ -270,6 +272,7 @@ private:
     const uint8_t *base = nullptr;
   };
   std::vector<std::unique_ptr<Helper>> helpers_;
+  TaskFailure failure_;
 };
 
 // Sorts full sort areas and hands them to the mid writer on a thread of its own, while the
@@ -296,18 +299,16 @@ public:
     request_.send({1, 0});
     return 0;
   }
-  // Waits until the area handed over is written; its code.
+  // Waits until the area handed over is written; its code. An exception that ended the
+  // sorting or writing is thrown here.
   int wait() {
-    if (!busy_)
-      return 0;
-    busy_ = false;
-    PipeMessage done;
-    if (!done_.receive(done))
-      return 255;
-    return done.value;
+    int rc = collect();
+    failure_.rethrow();
+    return rc;
   }
+  // Ends the thread; a failure not asked for by wait is not thrown.
   void stop() {
-    wait();
+    collect();
     if (!worker_.running())
       return;
     request_.send({-1, 0});
@@ -321,12 +322,25 @@ private:
     while (request_.receive(request)) {
       if (request.value < 0)
         break;
-      SortArea &area = *area_;
-      uint32_t *slots = area.slots();
-      std::reverse(slots, slots + area.count);
-      SlotParts parts = parts_.sort(slots, area.count, area.base());
-      done_.send({writeSortedRun(context_, area, parts, mid_writer_), 0});
+      int rc = 255;
+      failure_.run([&] {
+        SortArea &area = *area_;
+        uint32_t *slots = area.slots();
+        std::reverse(slots, slots + area.count);
+        SlotParts parts = parts_.sort(slots, area.count, area.base());
+        rc = writeSortedRun(context_, area, parts, mid_writer_);
+      });
+      done_.send({rc, 0});
     }
+  }
+  int collect() {
+    if (!busy_)
+      return 0;
+    busy_ = false;
+    PipeMessage done;
+    if (!done_.receive(done))
+      return 255;
+    return done.value;
   }
   SortContext &context_;
   MidFileWriterThread &mid_writer_;
@@ -336,6 +350,7 @@ private:
   bool busy_ = false;
   size_t helpers_;
   PartSorters parts_;
+  TaskFailure failure_;
 };
 
 // The input phase with key maker threads: this thread cuts the lines into batches, the key

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -37,6 +38,38 @@ private:
   std::condition_variable changed_;
   std::deque<PipeMessage> queue_;
   bool closed_ = false;
+};
+
+// The exception that ended a helper thread's task, kept until the thread that waits for the
+// task rethrows it there: the sort then ends as it would had the task failed on that thread.
+class TaskFailure {
+public:
+  // Runs TASK; false when an exception ended it, which is kept (the first of them).
+  template <class Task> bool run(Task &&task) noexcept {
+    try {
+      task();
+      return true;
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (!failure_)
+        failure_ = std::current_exception();
+      return false;
+    }
+  }
+  // Rethrows the kept exception, once; nothing when there is none.
+  void rethrow() {
+    std::exception_ptr failure;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      failure.swap(failure_);
+    }
+    if (failure)
+      std::rethrow_exception(failure);
+  }
+
+private:
+  std::mutex lock_;
+  std::exception_ptr failure_;
 };
 
 // A worker thread bound to the sort's context; kind 0 reads, kind 1 writes.

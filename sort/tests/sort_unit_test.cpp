@@ -1,6 +1,7 @@
 // Unit tests: the in-memory sort, the merge's loser tree, the memory plan, numeric keys, the
 // tokenizer and the records of work files.
 #include "engine.h"
+#include "key_makers.h"
 #include "locale_keys.h"
 #include "loser_tree.h"
 #include "parser.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
+#include <thread>
 #include <tuple>
 
 using namespace vlqn;
@@ -182,6 +185,63 @@ TEST(MemoryPlan, WorkedExample) {
   EXPECT_EQ(w.Bblk, 419432u);
   EXPECT_EQ(w.Nr, 2u);
   bindThread(nullptr);
+}
+
+// Makes batch 1 fail as its maker's allocation would; the others are marked as made.
+void failingAllocation(SortContext &, LineBatch &batch, RecordView &, std::vector<uint8_t> &) {
+  if (batch.first_sequence == 1)
+    throw std::bad_alloc();
+  batch.ends.assign(1, batch.first_sequence);
+}
+
+void failingOtherwise(SortContext &, LineBatch &batch, RecordView &, std::vector<uint8_t> &) {
+  if (batch.first_sequence == 1)
+    throw std::runtime_error("key maker");
+  batch.ends.assign(1, batch.first_sequence);
+}
+
+// What ends the making of a batch on a key maker thread is thrown on the thread that waits
+// for the batch, once; the other batches are made, and the key makers still stop.
+TEST(KeyMakers, AFailureOnAKeyMakerThreadIsThrownWhereItsBatchIsAwaited) {
+  struct Case {
+    BatchMaker make;
+    bool allocation;
+  };
+  for (const Case &c : {Case{failingAllocation, true}, Case{failingOtherwise, false}}) {
+    SortContext context;
+    KeyMakers makers(context, c.make);
+    ASSERT_EQ(makers.start(2), 0);
+    std::vector<LineBatch> batches(4);
+    for (size_t k = 0; k < batches.size(); ++k) {
+      batches[k].first_sequence = static_cast<uint32_t>(k);
+      makers.make(batches[k]);
+    }
+    if (c.allocation)
+      EXPECT_THROW(makers.wait(batches[1]), std::bad_alloc);
+    else
+      EXPECT_THROW(makers.wait(batches[1]), std::runtime_error);
+    for (size_t k : {0u, 2u, 3u}) {
+      EXPECT_NO_THROW(makers.wait(batches[k]));
+      EXPECT_EQ(batches[k].ends, std::vector<size_t>{k});
+    }
+    makers.stop();
+  }
+}
+
+// The same through the one definition the run sorter's threads use: a task's exception is
+// kept on its thread and thrown on the one that asks, once.
+TEST(TaskFailure, AHelperThreadsExceptionIsThrownOnTheWaitingThread) {
+  TaskFailure failure;
+  bool ran = false;
+  std::thread helper([&] {
+    EXPECT_TRUE(failure.run([&] { ran = true; }));
+    EXPECT_FALSE(failure.run([] { throw std::bad_alloc(); }));
+    EXPECT_FALSE(failure.run([] { throw std::runtime_error("second"); }));
+  });
+  helper.join();
+  EXPECT_TRUE(ran);
+  EXPECT_THROW(failure.rethrow(), std::bad_alloc); // the first failure stands
+  EXPECT_NO_THROW(failure.rethrow());
 }
 
 std::vector<uint8_t> numericKey(const std::string &text, bool reverse = false) {
