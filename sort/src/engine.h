@@ -123,10 +123,10 @@ public:
   // Cuts the next record; 0 with *got false at the end of the source, or a message number.
   int next(RecordView &record, bool *got);
   // Cuts the next text records as next does, without their fields: their bytes go behind
-  // the *USED ones of TEXT and their lengths into TOTALS, until *USED reaches WANT; *ENDED
-  // set at the end of the source.
+  // the *USED ones of TEXT and their lengths into TOTALS, until *USED reaches WANT or TOTALS
+  // holds LINES; *ENDED set at the end of the source.
   int nextLines(std::vector<char> &text, size_t *used, std::vector<uint32_t> &totals, size_t want,
-                bool *ended);
+                size_t lines, bool *ended);
   int number() const { return number_; }
   uint32_t sequence = 0;
   bool cut_fields = true; // else a text record's fields are left to whoever makes its key
@@ -285,6 +285,9 @@ bool acceptRecord(SortContext &context, const RecordView &record, std::string &r
 
 int GetProfileParms(SortContext &context);
 int MemManageInit(SortContext &context);
+// Key maker threads for the input phase of text records taken as read, when there are cores
+// to spare; 0 for none.
+size_t keyMakerThreads(const SortContext &context);
 int InitSort(SortContext &context);
 int runMainFunction(SortContext &context);
 void tqzMainTerm(SortContext &context);

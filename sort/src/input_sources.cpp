@@ -480,7 +480,8 @@ int InputSourceEntry::cutBinary(RecordView &record, bool *got) {
 }
 
 int InputSourceEntry::nextLines(std::vector<char> &text, size_t *used,
-                                std::vector<uint32_t> &totals, size_t want, bool *ended) {
+                                std::vector<uint32_t> &totals, size_t want, size_t lines,
+                                bool *ended) {
   *ended = false;
   auto append = [&](const char *data, size_t bytes) {
     if (bytes == 0)
@@ -490,13 +491,13 @@ int InputSourceEntry::nextLines(std::vector<char> &text, size_t *used,
     std::memcpy(text.data() + *used, data, bytes);
     *used += bytes;
   };
-  while (*used < want) {
+  while (*used < want && totals.size() < lines) {
     if (open_ && !exit_mode_ && context_.spec.file_format == 0) {
       // The lines whole in the buffer, taken one after the other and copied at once.
       const char *base = buffer_.data();
       size_t first = begin_;
       int rc = 0;
-      while (*used + (begin_ - first) < want && begin_ < end_) {
+      while (*used + (begin_ - first) < want && totals.size() < lines && begin_ < end_) {
         const void *lf = std::memchr(base + begin_, '\n', end_ - begin_);
         if (lf == nullptr)
           break;
@@ -512,7 +513,7 @@ int InputSourceEntry::nextLines(std::vector<char> &text, size_t *used,
       context_.run.input.bytes += bytes;
       if (rc != 0)
         return rc;
-      if (*used >= want)
+      if (*used >= want || totals.size() >= lines)
         break;
     }
     // A line the buffer holds in part, the end of a file or the next one.

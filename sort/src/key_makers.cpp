@@ -6,6 +6,15 @@
 
 namespace vlqn {
 
+void planBatch(const SortContext &context, LineBatch &batch) {
+  const SortWorkArea &work = context.work;
+  // The last line of a batch may pass its text's share, by a longest line and its end.
+  batch.text.resize(work.batch_text + static_cast<size_t>(context.spec.max_record_length) + 2);
+  batch.records.resize(work.batch_records);
+  batch.totals.reserve(work.batch_lines + 1);
+  batch.ends.reserve(work.batch_lines + 1);
+}
+
 void makeBatchRecords(SortContext &context, LineBatch &batch, RecordView &view,
                       std::vector<uint8_t> &scratch) {
   const SortSpecification &spec = context.spec;

@@ -42,6 +42,9 @@ struct LineBatch {
   }
 };
 
+// Gives BATCH the room the memory plan has for a batch: its text, records and tables.
+void planBatch(const SortContext &context, LineBatch &batch);
+
 // Makes the records of BATCH (its text lines, none filtered or reformatted): fields, keys
 // and the data a key does not hold. VIEW and SCRATCH are the caller's to reuse.
 void makeBatchRecords(SortContext &context, LineBatch &batch, RecordView &view,

@@ -361,8 +361,11 @@ public:
       : context_(context), source_(source), extractor_(extractor), makers_(context),
         whole_lines_(context.spec.skiprec <= 0 && context.spec.stopaft < 0) {}
   ~ParallelInput() { makers_.stop(); }
+  // Starts THREADS key makers, with their batches made as large as the plan has them.
   int start(size_t threads) {
     batches_.resize(2 * threads);
+    for (LineBatch &batch : batches_)
+      planBatch(context_, batch);
     return makers_.start(threads);
   }
   // Fills AREA until it is full or the input ends (*ENDED set).
@@ -402,21 +405,22 @@ public:
   }
 
 private:
-  static constexpr size_t kBatchBytes = 64 * 1024;
   // The next lines of the input into BATCH.
   int cut(LineBatch &batch) {
     batch.clear();
     batch.first_sequence = extractor_.source_sequence();
     if (whole_lines_) {
       // No record is skipped or held back: the source cuts the lines in one go.
-      int rc = source_.nextLines(batch.text, &batch.used, batch.totals, kBatchBytes, &input_ended_);
+      int rc = source_.nextLines(batch.text, &batch.used, batch.totals, context_.work.batch_text,
+                                 context_.work.batch_lines, &input_ended_);
       auto lines = static_cast<uint32_t>(batch.totals.size());
       source_.sequence += lines;
       context_.run.processed.records += lines;
       context_.run.processed.bytes += batch.used;
       return rc;
     }
-    while (batch.used < kBatchBytes) {
+    while (batch.used < context_.work.batch_text &&
+           batch.totals.size() < context_.work.batch_lines) {
       bool got = false;
       int rc = extractor_.next(&got, -1);
       if (rc != 0)
@@ -439,18 +443,6 @@ private:
   size_t in_flight_ = 0;
   bool input_ended_ = false;
 };
-
-// Key maker threads for the input phase of text records taken as read, when there are cores
-// to spare; 0 for none.
-size_t keyMakerThreads(const SortContext &context) {
-  const SortSpecification &spec = context.spec;
-  if (spec.file_format != 0 || spec.input_exit != nullptr || !spec.conditions.empty() ||
-      !spec.reformat.empty())
-    return 0;
-  size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  size_t threads = std::min<size_t>(cores / 2, 4);
-  return threads >= 2 ? threads : 0;
-}
 
 // Fills AREA from EXTRACTOR record by record until it is full or the input ends (*ENDED
 // set); *PENDING tells that the extractor's record is not in an area yet.
@@ -489,7 +481,7 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
   Extractor extractor(context, source);
   extractor.with_keys = false; // made in the sort area
   std::unique_ptr<ParallelInput> parallel;
-  size_t threads = keyMakerThreads(context);
+  size_t threads = context.work.key_makers;
   if (threads != 0) {
     parallel = std::make_unique<ParallelInput>(context, source, extractor);
     int rc = parallel->start(threads);
@@ -531,7 +523,7 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
       // The work files would run out: neighbouring runs, the smallest such, are merged into
       // one first, in the memory the sort areas leave.
       rc = mid_writer.drain();
-      uint64_t taken = areas[0].bytes() + areas[1].bytes();
+      uint64_t taken = areas[0].bytes() + areas[1].bytes() + context.work.key_maker_bytes;
       uint64_t budget = context.work.T2 > taken ? context.work.T2 - taken : 0;
       if (rc == 0)
         rc = mergeSmallestRuns(context, runs, kMergeFanIn, budget);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
+#include <thread>
 
 namespace vlqn {
 namespace {
@@ -51,7 +52,57 @@ int SumAllInputFiles(SortContext &context, bool *known) {
   return 0;
 }
 
+// The key makers' batches, two a thread, planned out of a quarter of T2 at most: a batch's
+// text, its records by the bound of a record of a line of LENGTH bytes, (LENGTH + 8) PER_BYTE
+// + G, its tables of lines, and each thread's scratch key (RMAX).
+void planKeyMakers(SortContext &context, uint32_t per_byte, uint64_t rmax) {
+  SortWorkArea &w = context.work;
+  w.key_makers = w.batch_text = w.batch_lines = 0;
+  w.batch_records = w.key_maker_bytes = 0;
+  uint64_t threads = context.spec.main_function == kSort ? keyMakerThreads(context) : 0;
+  if (threads == 0)
+    return;
+  constexpr uint64_t kLargestText = 65536, kSmallestText = 1024;
+  constexpr uint64_t kLineBytes = 16; // lines of fewer bytes on average end a batch early
+  const uint64_t L = static_cast<uint64_t>(context.spec.max_record_length);
+  const uint64_t F = per_byte, G = w.G;
+  // A batch of X bytes of text in at most N = X / 16 lines, the last of which may pass X:
+  // text X + L + 2, records F X + (8 F + G) N + RMAX, tables 12 (N + 1).
+  auto batchBytes = [&](uint64_t X) {
+    uint64_t N = X / kLineBytes;
+    return X + L + 2 + F * X + (8 * F + G) * N + rmax + 12 * (N + 1);
+  };
+  uint64_t share = w.T2 / 4;
+  if (share <= threads * rmax)
+    return;
+  uint64_t batch = (share - threads * rmax) / (2 * threads);
+  uint64_t fixed = batchBytes(0);
+  if (batch <= fixed)
+    return;
+  uint64_t X = (batch - fixed) * kLineBytes / (kLineBytes * (1 + F) + 8 * F + G + 12);
+  X = std::min(X, kLargestText);
+  if (X < kSmallestText)
+    return; // batches this small are not worth a thread's cost
+  uint64_t N = X / kLineBytes;
+  w.key_makers = static_cast<uint32_t>(threads);
+  w.batch_text = static_cast<uint32_t>(X);
+  w.batch_lines = static_cast<uint32_t>(N);
+  w.batch_records = F * X + (8 * F + G) * N + rmax;
+  w.key_maker_bytes = 2 * threads * batchBytes(X) + threads * rmax;
+}
+
 } // namespace
+
+size_t keyMakerThreads(const SortContext &context) {
+  const SortSpecification &spec = context.spec;
+  if (spec.file_format != 0 || spec.input_exit != nullptr || !spec.conditions.empty() ||
+      !spec.reformat.empty())
+    return 0;
+  size_t cores = context.work.cores != 0 ? context.work.cores
+                                         : std::max(1u, std::thread::hardware_concurrency());
+  size_t threads = std::min<size_t>(cores / 2, 4);
+  return threads >= 2 ? threads : 0;
+}
 
 int MemManageInit(SortContext &context) {
   traceEnter("MemManageInit");
@@ -141,12 +192,15 @@ int MemManageInit(SortContext &context) {
     std::snprintf(line, sizeof line, "       T2=%u\r\n", w.T2);
     traceWrite(line);
   }
+  planKeyMakers(context, spec.multibyte ? std::max(F, 2 * Fx) : F, rmax);
+  // The sort areas and blocks of the input phase share what its key makers leave.
+  const int64_t T2 = static_cast<int64_t>(w.T2 - w.key_maker_bytes);
   int64_t E = spec.input_exit != nullptr ? 1 : 0;
   int64_t S = static_cast<int64_t>(spec.inputs.size());
   int64_t D = main == kMerge ? (w.Nb + E + 2) * S + 2 : E + 4 * w.Nb + 2;
   if (D < 1)
     D = 1;
-  int64_t B = std::min<int64_t>(static_cast<int64_t>(w.T2) / D, static_cast<int64_t>(w.T1) / w.Nb);
+  int64_t B = std::min<int64_t>(T2 / D, static_cast<int64_t>(w.T1) / w.Nb);
   w.W = roundUp(std::max<uint64_t>(static_cast<uint64_t>(B) * w.Nb, 2 * rmax), 4);
   switch (main) {
   case kMerge:

@@ -16,6 +16,10 @@
 
 using namespace vlqn;
 
+namespace vlqn {
+int prepareRun(SortContext &context, int argc, char **argv);
+} // namespace vlqn
+
 namespace {
 
 // Keyed records with keys of WORDS words (the last a sequence word).
@@ -173,6 +177,7 @@ TEST(MemoryPlan, WorkedExample) {
   spec.inputs.push_back(file);
   context.work.T2 = 4194304;
   context.work.T1 = 209715;
+  context.work.cores = 1; // no key makers
   ASSERT_EQ(MemManageInit(context), 0);
   const SortWorkArea &w = context.work;
   EXPECT_EQ(w.F, 3u);
@@ -242,6 +247,72 @@ TEST(TaskFailure, AHelperThreadsExceptionIsThrownOnTheWaitingThread) {
   EXPECT_TRUE(ran);
   EXPECT_THROW(failure.rethrow(), std::bad_alloc); // the first failure stands
   EXPECT_NO_THROW(failure.rethrow());
+}
+
+// The key makers' batches are counted out of T2: with the sort areas and blocks they stay
+// within it, and a batch cut as the plan says holds its lines and their records in the room
+// planned for them, from empty lines to the longest.
+TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
+  std::string dir = sorttest::freshDir("plan_key_makers");
+  std::string input = dir + "/input";
+  sorttest::writeFile(input, "x\n");
+  struct Case {
+    std::vector<std::string> keys;
+    uint32_t t2;
+  };
+  const Case cases[] = {
+      {{}, 1048576},
+      {{"-k2,2"}, 1048576},
+      {{"-k1,1n", "-k2r"}, 4194304},
+      {{"-f", "-k3", "-k1,1", "-k2,2n"}, 41943040},
+      {{}, 41943040},
+  };
+  const std::string lines[] = {"\n", "b a\n", "zz 12 xyz-q 7 a\n", "-1.5 QQ\r\n",
+                               std::string(4095, 'y') + "\n"};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.t2);
+    SortContext context;
+    bindThread(&context);
+    std::vector<std::string> words = {"vlqnsort"};
+    words.insert(words.end(), c.keys.begin(), c.keys.end());
+    words.push_back(input);
+    std::vector<char *> argv;
+    for (std::string &word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(prepareRun(context, static_cast<int>(words.size()), argv.data()), 0);
+    SortSpecification &spec = context.spec;
+    spec.max_char_bytes = 1; // the C locale, as the sort's thread sets it
+    spec.expansion = 1;
+    SortWorkArea &w = context.work;
+    w.T2 = c.t2;
+    w.cores = 8;
+    ASSERT_EQ(MemManageInit(context), 0);
+    ASSERT_EQ(w.key_makers, 4u);
+    EXPECT_GT(w.key_maker_bytes, 2ull * 4 * (w.batch_text + w.batch_records));
+    EXPECT_LE(2ull * w.W + 2ull * w.Bblk + w.key_maker_bytes, w.T2);
+    prepareKeyTables(context);
+    for (const FieldRange &key : spec.keys)
+      context.work_encoders.push_back(chooseEncoder(key, spec));
+    const size_t text_room = w.batch_text + static_cast<size_t>(spec.max_record_length) + 2;
+    for (const std::string &line : lines) {
+      SCOPED_TRACE(line.size());
+      // Cut as the input phase cuts a batch.
+      LineBatch batch;
+      planBatch(context, batch);
+      while (batch.used < w.batch_text && batch.totals.size() < w.batch_lines)
+        batch.addLine(line.data(), line.size());
+      RecordView view;
+      std::vector<uint8_t> scratch;
+      makeBatchRecords(context, batch, view, scratch);
+      ASSERT_EQ(batch.ends.size(), batch.totals.size());
+      EXPECT_EQ(batch.text.size(), text_room);
+      EXPECT_LE(batch.ends.back(), w.batch_records);
+      EXPECT_EQ(batch.records.size(), w.batch_records);
+      EXPECT_LE(batch.totals.size(), w.batch_lines + 1u);
+    }
+    bindThread(nullptr);
+  }
 }
 
 std::vector<uint8_t> numericKey(const std::string &text, bool reverse = false) {
