@@ -209,6 +209,8 @@ public:
     }
     changed_.wait(hold, [&] { return filled_ >= 0 || done_; });
     if (filled_ < 0) {
+      // An exception that ended the group's merge ends the merge that reads it.
+      failure_.rethrow();
       ended = true;
       current = end = nullptr;
       return status_;
@@ -224,7 +226,8 @@ public:
 private:
   void main() {
     uselocale(locale_);
-    int rc = merge();
+    int rc = 255;
+    failure_.run([&] { rc = merge(); });
     std::lock_guard<std::mutex> hold(lock_);
     status_ = rc;
     done_ = true;
@@ -291,6 +294,7 @@ private:
   int holding_ = -1; // the buffer handed out
   bool done_ = false, closing_ = false;
   int status_ = 0;
+  TaskFailure failure_;
 };
 
 // Threads that merge groups of the runs beside the final merge: reading the runs, making

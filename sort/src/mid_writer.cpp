@@ -12,7 +12,9 @@ void MidFileWriterThread::main() {
     if (request.value < 0)
       break;
     Job &job = jobs_[request.value];
-    int rc = context_.cancelled ? 77 : writeRunFile(context_, job.data, runs_[job.entry]);
+    int rc = 255;
+    failure_.run(
+        [&] { rc = context_.cancelled ? 77 : writeRunFile(context_, job.data, runs_[job.entry]); });
     job.data.clear();
     if (rc == 0)
       ++context_.run.mid_runs_finished;
@@ -29,6 +31,7 @@ int MidFileWriterThread::acquire(MidRunWriter &writer, size_t bytes) {
     PipeMessage done;
     if (!free_.receive(done))
       return 255;
+    failure_.rethrow();
     --in_flight_;
     if (done.value != 0)
       return status_ = done.value;
@@ -56,6 +59,7 @@ int MidFileWriterThread::drain() {
     PipeMessage done;
     if (!free_.receive(done))
       return 255;
+    failure_.rethrow();
     --in_flight_;
     if (done.value != 0 && status_ == 0)
       status_ = done.value;
@@ -64,6 +68,12 @@ int MidFileWriterThread::drain() {
 }
 
 int MidFileWriterThread::stop() {
+  int rc = finish();
+  failure_.rethrow();
+  return rc;
+}
+
+int MidFileWriterThread::finish() {
   if (!worker_.running())
     return status_;
   request_.send({-2, 0});

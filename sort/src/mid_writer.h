@@ -11,7 +11,7 @@ public:
   // RUNS must have room reserved for every run, so that entries do not move.
   MidFileWriterThread(SortContext &context, std::vector<MidRunEntry> &runs)
       : context_(context), runs_(runs) {}
-  ~MidFileWriterThread() { stop(); }
+  ~MidFileWriterThread() { finish(); }
   int start();
   // Waits while two runs are still being written, then lends WRITER the free buffer, with
   // room for BYTES: the buffers are made once and used for every run.
@@ -20,11 +20,13 @@ public:
   int submit(MidRunWriter &writer);
   // Waits until the runs handed over are written (the writer stays ready for more).
   int drain();
-  // Waits for the runs handed over; the first failure's code.
+  // Waits for the runs handed over; the first failure's code. An exception that ended the
+  // writing of a run is thrown here, as where acquire and drain wait.
   int stop();
 
 private:
   void main();
+  int finish();
   struct Job {
     std::vector<uint8_t> data;
     size_t entry = 0;
@@ -37,6 +39,7 @@ private:
   int in_flight_ = 0;
   int next_ = 0;
   int status_ = 0;
+  TaskFailure failure_;
 };
 
 } // namespace vlqn

@@ -13,8 +13,7 @@ namespace vlqn {
 OutputSink::OutputSink(SortContext &context) : context_(context), handle_(invalidHandle()) {}
 
 OutputSink::~OutputSink() {
-  if (writer_)
-    writer_->stop();
+  writer_.reset(); // stopped before the file it writes goes
   file_.reset(); // an output not finished is dropped: what its name held stays
 }
 

@@ -63,7 +63,7 @@ void Worker::join() {
   handle_ = nullptr;
 }
 
-OutputWriterThread::~OutputWriterThread() { stop(); }
+OutputWriterThread::~OutputWriterThread() { finish(); }
 
 int OutputWriterThread::start(void *handle, orx::OutputFile *file, size_t buffer_size) {
   handle_ = handle;
@@ -83,14 +83,16 @@ void OutputWriterThread::main() {
     if (request.value < 0)
       break;
     uint32_t code = 0;
-    int rc = 0;
+    int rc = 255;
     const size_t count = static_cast<size_t>(request.value);
-    if (context_.cancelled)
-      rc = 77;
-    else if (file_ != nullptr)
-      rc = writeOutput(*file_, buffers_[index].data(), count, &code);
-    else
-      rc = writeFile(handle_, buffers_[index].data(), count, &code);
+    failure_.run([&] {
+      if (context_.cancelled)
+        rc = 77;
+      else if (file_ != nullptr)
+        rc = writeOutput(*file_, buffers_[index].data(), count, &code);
+      else
+        rc = writeFile(handle_, buffers_[index].data(), count, &code);
+    });
     index ^= 1;
     free_.send({rc, static_cast<int32_t>(code)});
     if (rc != 0)
@@ -104,6 +106,7 @@ int OutputWriterThread::submit(size_t count) {
   PipeMessage done;
   if (!free_.receive(done))
     return 255;
+  failure_.rethrow();
   if (done.value != 0) {
     status_ = done.value;
     return status_;
@@ -114,6 +117,12 @@ int OutputWriterThread::submit(size_t count) {
 }
 
 int OutputWriterThread::stop() {
+  int rc = finish();
+  failure_.rethrow();
+  return rc;
+}
+
+int OutputWriterThread::finish() {
   if (!worker_.running())
     return status_;
   request_.send({-2, 0});
@@ -144,9 +153,12 @@ void InputReaderThread::main() {
     std::vector<char> &buffer = buffers_[request.value];
     size_t got = 0;
     uint32_t code = 0;
-    int rc = context_.cancelled ? 77
-                                : readFile(handle_, buffer.data(),
-                                           static_cast<size_t>(request.extra), &got, &code);
+    int rc = 255;
+    failure_.run([&] {
+      rc = context_.cancelled
+               ? 77
+               : readFile(handle_, buffer.data(), static_cast<size_t>(request.extra), &got, &code);
+    });
     reply_.send({static_cast<int32_t>(got), rc});
     if (rc != 0)
       break;
@@ -165,6 +177,7 @@ int InputReaderThread::receive(const char **data, size_t *got) {
   PipeMessage answer;
   if (!reply_.receive(answer))
     return 255;
+  failure_.rethrow();
   *data = buffers_[index_].data();
   *got = static_cast<size_t>(answer.value);
   return answer.extra;

@@ -99,12 +99,14 @@ public:
   int start(void *handle, orx::OutputFile *file, size_t buffer_size);
   // The buffer to fill next.
   std::vector<uint8_t> &current() { return buffers_[index_]; }
-  // Hands the current buffer (COUNT bytes) to the writer; waits for the other one.
+  // Hands the current buffer (COUNT bytes) to the writer; waits for the other one. An
+  // exception that ended a write is thrown here and by stop.
   int submit(size_t count);
   int stop();
 
 private:
   void main();
+  int finish();
   SortContext &context_;
   Worker worker_;
   Pipe request_, free_;
@@ -113,6 +115,7 @@ private:
   void *handle_ = nullptr;
   orx::OutputFile *file_ = nullptr;
   int status_ = 0;
+  TaskFailure failure_;
 };
 
 } // namespace vlqn
@@ -127,7 +130,7 @@ public:
   int start();
   // Asks for the next SIZE bytes of HANDLE.
   void request(void *handle, size_t size);
-  // Waits for the answer to the last request.
+  // Waits for the answer to the last request; an exception that ended the read is thrown here.
   int receive(const char **data, size_t *got);
   void stop();
 
@@ -139,6 +142,7 @@ private:
   std::vector<char> buffers_[2];
   void *handle_ = nullptr;
   int index_ = 0;
+  TaskFailure failure_;
 };
 
 } // namespace vlqn
