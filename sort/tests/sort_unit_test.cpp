@@ -259,18 +259,32 @@ TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
   struct Case {
     std::vector<std::string> keys;
     uint32_t t2;
+    bool collating; // under a collating locale's keys
   };
   const Case cases[] = {
-      {{}, 1048576},
-      {{"-k2,2"}, 1048576},
-      {{"-k1,1n", "-k2r"}, 4194304},
-      {{"-f", "-k3", "-k1,1", "-k2,2n"}, 41943040},
-      {{}, 41943040},
+      {{}, 1048576, false},
+      {{"-k2,2"}, 1048576, false},
+      {{"-k1,1n", "-k2r"}, 4194304, false},
+      {{"-f", "-k3", "-k1,1", "-k2,2n"}, 41943040, false},
+      {{}, 41943040, false},
+      {{"-k2"}, 4194304, true},
+      {{}, 41943040, true},
   };
-  const std::string lines[] = {"\n", "b a\n", "zz 12 xyz-q 7 a\n", "-1.5 QQ\r\n",
-                               std::string(4095, 'y') + "\n"};
+  std::string accented;
+  for (int k = 0; k < 1365; ++k)
+    accented += "\u00e9a";
+  const std::string lines[] = {"\n",
+                               "b a\n",
+                               "zz 12 xyz-q 7 a\n",
+                               "-1.5 QQ\r\n",
+                               "\xc3\xa9t\xc3\xa9 \xc3\x89t\xc3\xa9\n",
+                               std::string(4095, 'y') + "\n",
+                               accented + "\n"};
+  locale_t english = newlocale(LC_ALL_MASK, "en_US.UTF-8", nullptr);
+  ASSERT_NE(english, nullptr);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.t2);
+    locale_t previous = uselocale(c.collating ? english : LC_GLOBAL_LOCALE);
     SortContext context;
     bindThread(&context);
     std::vector<std::string> words = {"vlqnsort"};
@@ -282,8 +296,15 @@ TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
     argv.push_back(nullptr);
     ASSERT_EQ(prepareRun(context, static_cast<int>(words.size()), argv.data()), 0);
     SortSpecification &spec = context.spec;
-    spec.max_char_bytes = 1; // the C locale, as the sort's thread sets it
-    spec.expansion = 1;
+    // The locale's, as the sort's thread sets them.
+    spec.max_char_bytes = c.collating ? static_cast<int>(MB_CUR_MAX) : 1;
+    spec.multibyte = c.collating;
+    spec.expansion = c.collating ? 6 : 1;
+    if (c.collating) {
+      context.collation = LocaleCollation::forLocale("en_US.UTF-8");
+      ASSERT_NE(context.collation, nullptr);
+      spec.locale_keys = true;
+    }
     SortWorkArea &w = context.work;
     w.T2 = c.t2;
     w.cores = 8;
@@ -294,6 +315,8 @@ TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
     prepareKeyTables(context);
     for (const FieldRange &key : spec.keys)
       context.work_encoders.push_back(chooseEncoder(key, spec));
+    ASSERT_FALSE(spec.keys.empty());
+    EXPECT_EQ(context.work_encoders[0] == KeyLocaleText, c.collating);
     const size_t text_room = w.batch_text + static_cast<size_t>(spec.max_record_length) + 2;
     for (const std::string &line : lines) {
       SCOPED_TRACE(line.size());
@@ -312,7 +335,9 @@ TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
       EXPECT_LE(batch.totals.size(), w.batch_lines + 1u);
     }
     bindThread(nullptr);
+    uselocale(previous);
   }
+  freelocale(english);
 }
 
 std::vector<uint8_t> numericKey(const std::string &text, bool reverse = false) {
