@@ -54,6 +54,10 @@ void RecordingSessionServices::registerWindow(DebuggerFrameWindow *) {
   calls_.push_back("registerWindow()");
 }
 
+void RecordingSessionServices::openProductInformation(IWindow *, int flag) {
+  calls_.push_back("openProductInformation(" + std::to_string(flag) + ")");
+}
+
 void RecordingSessionServices::unregisterWindow(DebuggerFrameWindow *) {
   calls_.push_back("unregisterWindow()");
 }

@@ -35,7 +35,7 @@ public:
   // "showPendingMessage()", "showSessionBusyMessage(17124,0)",
   // "showSessionReadyMessage()", "runProgram()", "haltProgram()",
   // "exitDebugger()", "activateSessionWindow()", "saveSessionWindowProfile()",
-  // "registerWindow()", "unregisterWindow()",
+  // "registerWindow()", "unregisterWindow()", "openProductInformation(1)",
   // "reportFatalError(STACK 1.O,0)", "reportToolkitFailure(STKTK1.1)".
   const std::vector<std::string> &calls() const { return calls_; }
   // The calls that start with PREFIX.
@@ -60,6 +60,7 @@ public:
   void activateSessionWindow() override;
   void saveSessionWindowProfile(ProfileManager &profile) override;
   void registerWindow(DebuggerFrameWindow *window) override;
+  void openProductInformation(IWindow *owner, int flag) override;
   void unregisterWindow(DebuggerFrameWindow *window) override;
   SettingsManager *settingsManager() const override { return settings; }
   DialogManager *dialogManager() const override { return dialogs; }

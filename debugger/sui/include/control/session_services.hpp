@@ -11,6 +11,7 @@ class DebuggerFrameWindow;
 class DialogManager;
 class EngineFeatures;
 class IDynamicLinkLibrary;
+class IWindow;
 class Integration;
 class ProfileManager;
 class SettingsManager;
@@ -60,6 +61,8 @@ public:
   // The session window's rectangle goes into the settings, and a record of
   // them into PROFILE.
   virtual void saveSessionWindowProfile(ProfileManager &profile) = 0;
+  // The product information dialog over OWNER (FLAG: popped when it ends).
+  virtual void openProductInformation(IWindow *owner, int flag) = 0;
   // The debugger's window list (the Windows menu, the placements saved).
   virtual void registerWindow(DebuggerFrameWindow *window) = 0;
   virtual void unregisterWindow(DebuggerFrameWindow *window) = 0;

@@ -75,6 +75,10 @@ public:
     if (control_)
       control_->registerWindow(window);
   }
+  void openProductInformation(IWindow *owner, int flag) override {
+    if (control_)
+      control_->openProductInformation(owner, flag);
+  }
   void unregisterWindow(DebuggerFrameWindow *window) override {
     if (control_)
       control_->unregisterWindow(window);
@@ -85,6 +89,9 @@ public:
   }
   DialogManager *dialogManager() const override {
     return control_ ? control_->dialogManager() : nullptr;
+  }
+  EngineFeatures *engineFeatures() const override {
+    return control_ ? control_->engineFeatures() : nullptr;
   }
   IDynamicLinkLibrary *resourceLibrary() const override {
     return control_ ? control_->resourceLibrary() : nullptr;
