@@ -37,7 +37,8 @@ public:
   std::unique_ptr<MonitorWindowSettings> newDefaultSettings() const override;
 
   DebuggeeThread &thread() const { return thread_; }
-  static CascadeRecord &placement();
+  // The kind's placement of new windows, from SERVICES' settings.
+  static CascadeRecord &placement(const SessionServices &services);
 
 protected:
   bool closeRequested() override;

@@ -5,6 +5,7 @@
 #include "cnr_edit_handler.hpp"
 
 class MonitorContainer;
+class SessionServices;
 
 class MonitorCnrEditHandler : public CnrEditHandler {
 public:
@@ -19,4 +20,6 @@ public:
 
 private:
   void moveTo(IContainerObject *object, IContainerColumn *column, bool forward);
+
+  SessionServices &services_;
 };

@@ -17,17 +17,20 @@
 #include <vector>
 
 class MonitorCnrEditHandler;
+class SessionServices;
 
 class MonitorContainer : public ListContainerBase, public MonitorViewListener {
 public:
   static constexpr unsigned long windowId = 6425;
   enum Column : unsigned long { nameField = 1, valueField = 2, statusField = 3, locationField = 4 };
 
-  // OWNER is the monitor window (its frame FRAME is the parent). A restored
+  // OWNER is the monitor window (its frame FRAME is the parent); the
+  // container and its rows ask the session through SERVICES. A restored
   // window gives its stored colours: TEXT the foreground, GROUND the
   // background (none: the window core's).
-  MonitorContainer(MonitorWindowSite &owner, IWindow *frame, bool statusShown, bool locationShown,
-                   float splitPercentage, const std::optional<IColor> &text = std::nullopt,
+  MonitorContainer(MonitorWindowSite &owner, IWindow *frame, SessionServices &services,
+                   bool statusShown, bool locationShown, float splitPercentage,
+                   const std::optional<IColor> &text = std::nullopt,
                    const std::optional<IColor> &ground = std::nullopt);
   ~MonitorContainer() override;
 
@@ -116,6 +119,7 @@ public:
 
   MonitorWindowSite &owner() const { return owner_; }
   IWindow &ownerWindow() const { return *ownerWindow_; }
+  SessionServices &services() const { return services_; }
 
   IWindow &moveSizeTo(const IRectangle &rectangle) override;
 
@@ -129,6 +133,7 @@ private:
 
   MonitorWindowSite &owner_;
   IWindow *ownerWindow_;
+  SessionServices &services_;
   IContainerColumn nameColumn_{nameField}, valueColumn_{valueField}, statusColumn_{statusField},
       locationColumn_{locationField};
   std::vector<std::unique_ptr<MonitorContainerEntry>> monitors_;

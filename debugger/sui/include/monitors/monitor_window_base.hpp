@@ -23,6 +23,7 @@ class IMenu;
 class IMenuBar;
 class MonitorWindowSettings;
 class ProfileRecord;
+class SessionServices;
 
 class MonitorWindowBase : public DebuggerFrameWindow, public MonitorWindowSite {
 public:
@@ -47,16 +48,20 @@ public:
   static const IRectangle *storedRectOf(const ProfileRecord *record);
   static Options optionsFor(const ProfileRecord *record, const MonitorWindowSettings &kind,
                             bool statusColumn);
-  // The style new tool bars are built in.
-  static unsigned long generalToolBarStyle();
+  // The style new tool bars are built in, as the session's settings name it.
+  static unsigned long generalToolBarStyle(const SessionServices &services);
   // A kind's placement RECORD, cascading by the caption height: its
   // rectangle is the one the kind's settings hold until one was taken.
   static CascadeRecord &placementFrom(CascadeRecord &record, const IRectangle &settingsRect);
   static CascadeRecord captionCascade();
 
-  MonitorWindowBase(unsigned long resourceId, const IRectangle *rect, CascadeRecord &placement,
-                    unsigned long windowsMenuId, const Options &options, IWindow *owner);
+  // The window and its container ask the session through SERVICES.
+  MonitorWindowBase(SessionServices &services, unsigned long resourceId, const IRectangle *rect,
+                    CascadeRecord &placement, unsigned long windowsMenuId, const Options &options,
+                    IWindow *owner);
   ~MonitorWindowBase() override;
+
+  SessionServices &services() const { return services_; }
 
   // ---- MonitorWindowSite ----
   MonitorViewListener &monitorContainer() override { return *container_; }
@@ -181,6 +186,7 @@ private:
   // Checks ITEM (when the kind has it) as ON says.
   void markItem(unsigned long item, bool on);
 
+  SessionServices &services_;
   std::unique_ptr<MonitorContainer> container_;
   CloseHandler closeHandler_{*this};
   std::unique_ptr<IMenuBar> menuBar_;

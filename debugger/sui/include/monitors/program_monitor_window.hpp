@@ -34,8 +34,8 @@ public:
   std::unique_ptr<MonitorWindowSettings> newDefaultSettings() const override;
 
   DebuggeeProcess &process() const { return process_; }
-  // The kind's placement of new windows.
-  static CascadeRecord &placement();
+  // The kind's placement of new windows, from SERVICES' settings.
+  static CascadeRecord &placement(const SessionServices &services);
 
 protected:
   bool closeRequested() override;

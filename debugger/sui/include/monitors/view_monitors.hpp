@@ -13,6 +13,7 @@
 class IFont;
 class MonitorWindowSite;
 class ProgramViewWindow;
+class SessionServices;
 
 // The window options a program view passes on to the monitors it owns,
 // with the tool-bar style and update flag the view was given.
@@ -47,9 +48,9 @@ public:
 // one goes.
 class PopupMonitorRegistry {
 public:
-  // VIEW's frame owns the pop-ups; the next place starts at the pop-up
-  // settings' rectangle (its minimum x and maximum y).
-  explicit PopupMonitorRegistry(ProgramViewWindow *view = nullptr);
+  // VIEW's frame owns the pop-ups; the next place starts at the rectangle
+  // of SERVICES' pop-up settings (its minimum x and maximum y).
+  explicit PopupMonitorRegistry(const SessionServices &services, ProgramViewWindow *view = nullptr);
   // Deletes the pop-ups one by one, first to last.
   ~PopupMonitorRegistry();
   PopupMonitorRegistry(const PopupMonitorRegistry &) = delete;

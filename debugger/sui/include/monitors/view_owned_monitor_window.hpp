@@ -10,6 +10,7 @@ class MonitorModel;
 
 class ViewOwnedMonitorWindow : public MonitorWindowBase, public OwnedMonitorWindow {
 public:
+  // It asks the session through the services of MODEL's process.
   ViewOwnedMonitorWindow(MonitorModel &model, unsigned long resourceId, const IRectangle *rect,
                          CascadeRecord &placement, const Options &options, IWindow *owner);
   // Tells the model the window is gone.

@@ -1,12 +1,12 @@
 // The local-variables monitor of a thread.
 #include "locals_monitor_window.hpp"
 
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "profile/monitor_profile_record.hpp"
+#include "session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -15,25 +15,26 @@
 
 namespace {
 
-LocalsMonitorSettings &kindSettings() {
-  if (theControlObject != nullptr && theControlObject->settingsManager)
-    return theControlObject->settingsManager->localsMonitorSettings(true);
+LocalsMonitorSettings &kindSettings(const SessionServices &services) {
+  if (SettingsManager *manager = services.settingsManager())
+    return manager->localsMonitorSettings(true);
   static LocalsMonitorSettings fallback(false);
   return fallback;
 }
 
 // The record's settings part, else the kind's; the status column is never
 // shown here.
-MonitorWindowBase::Options kindOptionsFor(const ProfileRecord *record) {
-  return MonitorWindowBase::optionsFor(record, kindSettings(), false);
+MonitorWindowBase::Options kindOptionsFor(const SessionServices &services,
+                                          const ProfileRecord *record) {
+  return MonitorWindowBase::optionsFor(record, kindSettings(services), false);
 }
 
 } // namespace
 
-CascadeRecord &LocalsMonitorWindow::placement() {
+CascadeRecord &LocalsMonitorWindow::placement(const SessionServices &services) {
   static CascadeRecord record = captionCascade();
   // New windows open where the settings last put one.
-  return placementFrom(record, kindSettings().windowRect);
+  return placementFrom(record, kindSettings(services).windowRect);
 }
 
 LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &model,
@@ -42,12 +43,13 @@ LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &m
 
 LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &model,
                                          const ProfileRecord *record, bool openInEngine)
-    : MonitorWindowBase(resourceId, storedRectOf(record), placement(), windowsMenu,
-                        kindOptionsFor(record), nullptr),
+    : MonitorWindowBase(thread.process().services(), resourceId, storedRectOf(record),
+                        placement(thread.process().services()), windowsMenu,
+                        kindOptionsFor(thread.process().services(), record), nullptr),
       thread_(thread), model_(model) {
   setTitleParts(resourceText(17202) + " - " + resourceText(17216) + ":" +
                 std::to_string(thread_.threadId()));
-  applyOptions(kindOptionsFor(record));
+  applyOptions(kindOptionsFor(services(), record));
   // No status column in this kind.
   prepareMenuBar(5292, 5291);
   if (openInEngine)
@@ -60,7 +62,7 @@ LocalsMonitorWindow::~LocalsMonitorWindow() = default;
 
 void LocalsMonitorWindow::openInEngine() { toolkit_.openLocals(thread_.threadId()); }
 
-MonitorWindowSettings &LocalsMonitorWindow::monitorSettings() { return kindSettings(); }
+MonitorWindowSettings &LocalsMonitorWindow::monitorSettings() { return kindSettings(services()); }
 
 void LocalsMonitorWindow::buildToolBar(unsigned long style) {
   addToolBarButton(toolBarId, style, deleteSelectedCommand, 26022);
@@ -69,7 +71,7 @@ void LocalsMonitorWindow::buildToolBar(unsigned long style) {
   addRunButton(toolBarId, style);
 }
 
-void LocalsMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
+void LocalsMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings(services())); }
 
 std::unique_ptr<MonitorWindowSettings> LocalsMonitorWindow::newDefaultSettings() const {
   return std::make_unique<LocalsMonitorSettings>(true);

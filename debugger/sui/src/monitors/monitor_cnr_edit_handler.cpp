@@ -1,17 +1,17 @@
 // The monitor container's cell editor.
 #include "monitor_cnr_edit_handler.hpp"
 
-#include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "monitor_container.hpp"
 #include "monitor_items.hpp"
+#include "session_services.hpp"
 
 MonitorCnrEditHandler::MonitorCnrEditHandler(MonitorContainer &container)
-    : CnrEditHandler(container) {}
+    : CnrEditHandler(container), services_(container.services()) {}
 
 bool MonitorCnrEditHandler::commitValue(IContainerObject *object, IContainerColumn *,
                                         const std::string &text) {
-  if (theControlObject != nullptr && theControlObject->isRequestPending()) {
+  if (services_.isRequestPending()) {
     beep();
     return false;
   }

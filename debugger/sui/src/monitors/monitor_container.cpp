@@ -2,9 +2,9 @@
 // keys and double clicks on rows, and the bulk operations.
 #include "monitor_container.hpp"
 
-#include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "monitor_cnr_edit_handler.hpp"
+#include "session_services.hpp"
 #include "settings/monitor_settings.hpp"
 
 #include <icnrhdr.hpp>
@@ -16,10 +16,6 @@
 #include <string>
 
 namespace {
-
-bool requestPending() {
-  return theControlObject != nullptr && theControlObject->isRequestPending();
-}
 
 // The pop-up items' texts, read once for the program.
 const std::array<std::string, 8> &popupTexts() {
@@ -94,12 +90,12 @@ private:
   IPoint pointer_;
 };
 
-MonitorContainer::MonitorContainer(MonitorWindowSite &owner, IWindow *frame, bool statusShown,
-                                   bool locationShown, float splitPercentage,
-                                   const std::optional<IColor> &text,
+MonitorContainer::MonitorContainer(MonitorWindowSite &owner, IWindow *frame,
+                                   SessionServices &services, bool statusShown, bool locationShown,
+                                   float splitPercentage, const std::optional<IColor> &text,
                                    const std::optional<IColor> &ground)
     : ListContainerBase(windowId, frame, frame, IRectangle(), tabStop | multipleSelection),
-      owner_(owner), ownerWindow_(frame), splitPercentage_(splitPercentage),
+      owner_(owner), ownerWindow_(frame), services_(services), splitPercentage_(splitPercentage),
       handlers_(std::make_unique<Handlers>(*this)) {
   popupTexts();
   // Before the handlers: applying them is no change of the user's.
@@ -252,12 +248,10 @@ MonitorContainerEntry *MonitorContainer::previousMonitor(const MonitorContainerE
 // ---- Bulk operations ----
 
 void MonitorContainer::busy(bool on) {
-  if (theControlObject == nullptr)
-    return;
   if (on)
-    theControlObject->showSessionBusyMessage(17124, 0);
+    services_.showSessionBusyMessage(17124, 0);
   else
-    theControlObject->showSessionReadyMessage();
+    services_.showSessionReadyMessage();
 }
 
 void MonitorContainer::selectAll() {
@@ -385,7 +379,7 @@ void MonitorContainer::handlePresentationChange(unsigned long flags) {
 // ---- Pop-up menu ----
 
 void MonitorContainer::showPopupMenu(IContainerObject *object, const IPoint &at) {
-  if (requestPending()) {
+  if (services_.isRequestPending()) {
     beep();
     return;
   }
@@ -402,8 +396,7 @@ void MonitorContainer::showPopupMenu(IContainerObject *object, const IPoint &at)
     }
   }
   IWindow *menuOwner = ownerWindow_ != nullptr ? ownerWindow_ : this;
-  IPopUpMenu menu(popupMenuId, menuOwner,
-                  theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+  IPopUpMenu menu(popupMenuId, menuOwner, services_.resourceLibrary());
   const std::array<std::string, 8> &texts = popupTexts();
   for (const unsigned long id : popupItems()) {
     // Items 5702 to 5709 carry texts 17220 to 17227 in this order.
@@ -475,19 +468,19 @@ bool MonitorContainer::onCharacter(char character) {
     return false;
   switch (character) {
   case '+':
-    if (!item->entry().isEnabled() || requestPending()) {
+    if (!item->entry().isEnabled() || services_.isRequestPending()) {
       beep();
       return true;
     }
     return item->expand();
   case '-':
-    if (requestPending()) {
+    if (services_.isRequestPending()) {
       beep();
       return true;
     }
     return item->collapse();
   case '>':
-    if (!item->entry().isEnabled() || requestPending()) {
+    if (!item->entry().isEnabled() || services_.isRequestPending()) {
       beep();
       return true;
     }

@@ -2,12 +2,12 @@
 // collapsed in pages of elementLimit elements.
 #include "monitor_items.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
 #include "module_part_tks.hpp"
 #include "monitor_container.hpp"
 #include "number_entry_dialog.hpp"
+#include "session_services.hpp"
 
 #include <icnrobj.hpp>
 #include <orxdunf1.h>
@@ -22,10 +22,6 @@ namespace {
 int32_t &limit() {
   static int32_t value = 0;
   return value;
-}
-
-bool requestPending() {
-  return theControlObject != nullptr && theControlObject->isRequestPending();
 }
 
 // The row of an item: its texts are the item's, kept in its fields.
@@ -280,7 +276,7 @@ void MonitorItem::hideElements(tk_tree_node *node) {
 }
 
 bool MonitorItem::refused() const {
-  if (!entry_.isEnabled() || requestPending()) {
+  if (!entry_.isEnabled() || entry_.container().services().isRequestPending()) {
     beep();
     return true;
   }
@@ -366,8 +362,7 @@ void MonitorItem::setRepresentation(uint32_t representation) {
 void MonitorItem::showElementRange() {
   requestedFirst_ = firstElement_;
   tk_tree_node *node = currentNode();
-  DialogManager *manager =
-      theControlObject != nullptr ? theControlObject->dialogManager() : nullptr;
+  DialogManager *manager = entry_.container().services().dialogManager();
   if (node == nullptr || manager == nullptr)
     return;
   NumberEntryValue value{firstElement_, firstElement_};

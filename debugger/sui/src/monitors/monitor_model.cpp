@@ -2,11 +2,11 @@
 // choice for new monitors and the requests that open them.
 #include "monitor_model.hpp"
 
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
 #include "profile/program_view_record.hpp"
 #include "program_view_window.hpp"
+#include "session_services.hpp"
 #include "view_monitors.hpp"
 
 #include <ihandler.hpp>
@@ -19,10 +19,6 @@ namespace {
 MonitorWindowKindsFactory &kindsFactory() {
   static MonitorWindowKindsFactory made;
   return made;
-}
-
-bool isRequestPending() {
-  return theControlObject != nullptr && theControlObject->isRequestPending();
 }
 
 void eraseWindow(std::vector<MonitorWindowSite *> &list, MonitorWindowSite &window) {
@@ -282,7 +278,7 @@ int MonitorModel::monitorIn(uint8_t type, const Expression &expression) {
 }
 
 int MonitorModel::monitorInPopup(PopupMonitorRegistry *popupOwner, const Expression &expression) {
-  if (isRequestPending()) {
+  if (process_.services().isRequestPending()) {
     beep();
     return 0;
   }
@@ -291,7 +287,7 @@ int MonitorModel::monitorInPopup(PopupMonitorRegistry *popupOwner, const Express
 }
 
 int MonitorModel::monitorInViewMonitor(ProgramViewWindow *view, const Expression &expression) {
-  if (isRequestPending()) {
+  if (process_.services().isRequestPending()) {
     beep();
     return 0;
   }
@@ -300,7 +296,7 @@ int MonitorModel::monitorInViewMonitor(ProgramViewWindow *view, const Expression
 }
 
 int MonitorModel::monitorInProgramMonitor(const Expression &expression) {
-  if (isRequestPending()) {
+  if (process_.services().isRequestPending()) {
     beep();
     return 0;
   }
@@ -376,8 +372,8 @@ void MonitorModel::restoreMonitors(uint8_t type, const std::vector<SavedMonitor>
     request.fileName = saved.fileName;
     // The person monitored it in an earlier session: a restore the engine
     // refuses says why, one box each.
-    if (toolkit_.openMonitor(request) == 0 && theControlObject != nullptr)
-      theControlObject->showPendingMessage();
+    if (toolkit_.openMonitor(request) == 0)
+      process_.services().showPendingMessage();
   }
 }
 
@@ -434,7 +430,7 @@ void MonitorModel::schedulePartPopupsClose() {
 }
 
 void MonitorModel::timerTick() {
-  if (isRequestPending())
+  if (process_.services().isRequestPending())
     return;
   const std::vector<MonitorWindowSite *> popups = partPopups_;
   for (MonitorWindowSite *popup : popups)

@@ -3,10 +3,10 @@
 
 #include "monitor_window_handlers.hpp"
 
-#include "control_object.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "profile/monitor_profile_record.hpp"
+#include "session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -51,10 +51,9 @@ MonitorWindowBase::restoredOptionsOf(const MonitorWindowSettings &settingsPart, 
   return options;
 }
 
-unsigned long MonitorWindowBase::generalToolBarStyle() {
-  return theControlObject != nullptr && theControlObject->settingsManager
-             ? theControlObject->settingsManager->generalSettings(true).toolBarStyle()
-             : 0;
+unsigned long MonitorWindowBase::generalToolBarStyle(const SessionServices &services) {
+  SettingsManager *manager = services.settingsManager();
+  return manager != nullptr ? manager->generalSettings(true).toolBarStyle() : 0;
 }
 
 CascadeRecord MonitorWindowBase::captionCascade() {
@@ -76,15 +75,16 @@ CascadeRecord &MonitorWindowBase::placementFrom(CascadeRecord &record,
   return record;
 }
 
-MonitorWindowBase::MonitorWindowBase(unsigned long resourceId, const IRectangle *rect,
-                                     CascadeRecord &placement, unsigned long windowsMenuId,
-                                     const Options &options, IWindow *owner)
+MonitorWindowBase::MonitorWindowBase(SessionServices &services, unsigned long resourceId,
+                                     const IRectangle *rect, CascadeRecord &placement,
+                                     unsigned long windowsMenuId, const Options &options,
+                                     IWindow *owner)
     : DebuggerFrameWindow(resourceId, rect, IFrameWindow::defaultStyle, 17201, placement,
                           windowsMenuId, noMenuId, owner),
-      colorA_(options.colorA), colorB_(options.colorB) {
-  container_ =
-      std::make_unique<MonitorContainer>(*this, this, options.statusColumn, options.locationColumn,
-                                         options.splitPercentage, colorA_, colorB_);
+      services_(services), colorA_(options.colorA), colorB_(options.colorB) {
+  container_ = std::make_unique<MonitorContainer>(*this, this, services_, options.statusColumn,
+                                                  options.locationColumn, options.splitPercentage,
+                                                  colorA_, colorB_);
   setClient(container_.get());
   closeHandler_.handleEventsFor(this);
   attachCommandHandlers(resourceId);
@@ -100,7 +100,7 @@ MonitorWindowBase::~MonitorWindowBase() {
 
 void MonitorWindowBase::applyOptions(const Options &options) {
   if (options.toolBar)
-    setToolBar(true, generalToolBarStyle(), true);
+    setToolBar(true, generalToolBarStyle(services_), true);
   // Not a chosen font: the kind's settings keep theirs.
   if (options.font)
     container_->setFont(*options.font);
@@ -304,7 +304,7 @@ void MonitorWindowBase::restoreDefaultSettings() {
   colorA_.reset();
   colorB_.reset();
   setInfoArea(defaults->infoArea != 0, true);
-  setToolBar(false, generalToolBarStyle(), true);
+  setToolBar(false, generalToolBarStyle(services_), true);
   setFlyOverHelp(false, true);
   setStatusColumnVisible(defaults->firstPaneVisible != 0);
   setLocationColumnVisible(defaults->secondPaneVisible != 0);
@@ -325,7 +325,7 @@ void MonitorWindowBase::restoreDefaultSettings() {
 
 bool MonitorWindowBase::closeThrough(MonitorModel &model,
                                      const std::function<void()> &closeInEngine) {
-  if (theControlObject != nullptr && theControlObject->isRequestPending()) {
+  if (services_.isRequestPending()) {
     beep();
     return true;
   }

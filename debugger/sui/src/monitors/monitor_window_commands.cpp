@@ -5,9 +5,9 @@
 
 #include "monitor_window_handlers.hpp"
 
-#include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 #include "settings/monitor_settings.hpp"
 
 #include <iexcept.hpp>
@@ -16,21 +16,11 @@
 
 #include <algorithm>
 
-namespace {
-
-bool isRequestPending() {
-  return theControlObject != nullptr && theControlObject->isRequestPending();
-}
-
-} // namespace
-
 void MonitorWindowBase::attachCommandHandlers(unsigned long resourceId) {
   selectedItems_.reserve(100);
   selectedMonitors_.reserve(100);
   try {
-    menuBar_ = std::make_unique<IMenuBar>(
-        resourceId, this,
-        theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+    menuBar_ = std::make_unique<IMenuBar>(resourceId, this, services_.resourceLibrary());
   } catch (IInvalidRequest &) {
     // A kind whose menu the resources do not hold has no menu bar.
     menuBar_.reset();
@@ -59,7 +49,7 @@ void MonitorWindowBase::collectSelection() {
 bool MonitorWindowBase::handleCommand(unsigned long id) {
   const MonitorCommandIds &ids = commandIds();
   const auto is = [id](unsigned long kindId) { return kindId != 0 && id == kindId; };
-  const bool pending = isRequestPending();
+  const bool pending = services_.isRequestPending();
   // A request while another is outstanding only beeps.
   const auto refused = [pending] {
     if (pending)
@@ -67,7 +57,7 @@ bool MonitorWindowBase::handleCommand(unsigned long id) {
     return pending;
   };
   if (is(ids.exitId)) {
-    theControlObject->exitDebugger();
+    services_.exitDebugger();
     return true;
   }
   if (is(ids.deleteId)) {
@@ -152,7 +142,7 @@ bool MonitorWindowBase::handleCommand(unsigned long id) {
     return true;
   }
   if (is(ids.toolBarId)) {
-    setToolBar(!isToolBarShown(), generalToolBarStyle(), true);
+    setToolBar(!isToolBarShown(), generalToolBarStyle(services_), true);
     return true;
   }
   if (is(ids.flyOverHelpId)) {
@@ -172,23 +162,23 @@ bool MonitorWindowBase::handleCommand(unsigned long id) {
     return true;
   }
   if (is(ids.helpViewerId)) {
-    launchHelpViewer(theControlObject->dialogManager());
+    launchHelpViewer(services_.dialogManager());
     return true;
   }
   if (is(ids.productInfoId)) {
-    theControlObject->openProductInformation(this, 1);
+    services_.openProductInformation(this, 1);
     return true;
   }
   switch (id) {
   case MonitorCommonIds::run:
     if (!refused())
-      theControlObject->runProgram();
+      services_.runProgram();
     return true;
   case MonitorCommonIds::halt:
-    theControlObject->haltProgram();
+    services_.haltProgram();
     return true;
   case MonitorCommonIds::sessionWindow:
-    theControlObject->activateSessionWindow();
+    services_.activateSessionWindow();
     return true;
   case MonitorCommonIds::nextRepresentation:
     if (refused())
@@ -208,7 +198,7 @@ bool MonitorWindowBase::handleCommand(unsigned long id) {
 }
 
 bool MonitorWindowBase::handlePopupCommand(unsigned long id) {
-  if (isRequestPending()) {
+  if (services_.isRequestPending()) {
     beep();
     return true;
   }
@@ -249,7 +239,7 @@ bool MonitorWindowBase::handlePopupCommand(unsigned long id) {
 
 void MonitorWindowBase::handleMenuShow(IMenu &menu, unsigned long submenuId) {
   const MonitorCommandIds &ids = commandIds();
-  const bool pending = isRequestPending();
+  const bool pending = services_.isRequestPending();
   const auto enable = [&menu](unsigned long item, bool on) {
     if (item != 0 && menu.hasItem(item))
       menu.enableItem(item, on);

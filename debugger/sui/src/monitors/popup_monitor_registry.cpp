@@ -1,21 +1,23 @@
 // The pop-up monitors of a program view, and the view's own monitor.
 #include "view_monitors.hpp"
 
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "monitor_tree.hpp"
 #include "program_view_window.hpp"
+#include "session_services.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 
 #include <algorithm>
 
-PopupMonitorRegistry::PopupMonitorRegistry(ProgramViewWindow *view) : view_(view) {
+PopupMonitorRegistry::PopupMonitorRegistry(const SessionServices &services, ProgramViewWindow *view)
+    : view_(view) {
   monitors_.reserve(100);
-  if (theControlObject == nullptr || !theControlObject->settingsManager)
+  SettingsManager *manager = services.settingsManager();
+  if (manager == nullptr)
     return;
-  const IRectangle &rect = theControlObject->settingsManager->popupMonitorSettings(true).windowRect;
+  const IRectangle &rect = manager->popupMonitorSettings(true).windowRect;
   nextX = rect.minPoint().x();
   nextY = rect.maxPoint().y();
 }
@@ -57,7 +59,7 @@ void ProgramViewWindow::setViewMonitor(std::unique_ptr<OwnedMonitorWindow> monit
 
 PopupMonitorRegistry &ProgramViewWindow::popupMonitorRegistry() {
   if (!popups_)
-    popups_ = std::make_unique<PopupMonitorRegistry>(this);
+    popups_ = std::make_unique<PopupMonitorRegistry>(thread().process().services(), this);
   return *popups_;
 }
 

@@ -1,11 +1,12 @@
 // A pop-up monitor of a program view.
 #include "popup_monitor_window.hpp"
 
-#include "control_object.hpp"
+#include "debuggee_process.hpp"
 #include "error_reporting.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "program_view_window.hpp"
 #include "remembered_rects.hpp"
+#include "session_services.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include <imenu.hpp>
@@ -16,26 +17,21 @@
 
 namespace {
 
-PopupMonitorSettings &kindSettings() {
-  if (theControlObject != nullptr && theControlObject->settingsManager)
-    return theControlObject->settingsManager->popupMonitorSettings(true);
+PopupMonitorSettings &kindSettings(const SessionServices &services) {
+  if (SettingsManager *manager = services.settingsManager())
+    return manager->popupMonitorSettings(true);
   static PopupMonitorSettings fallback(false);
   return fallback;
 }
 
-uint32_t monitorDefaults() {
-  if (theControlObject != nullptr && theControlObject->settingsManager)
-    return theControlObject->settingsManager->monitorDialogSettings(true).choices;
+uint32_t monitorDefaults(const SessionServices &services) {
+  if (SettingsManager *manager = services.settingsManager())
+    return manager->monitorDialogSettings(true).choices;
   return MonitorDialogSettings::defaultChoices;
 }
 
 IWindow *ownerOf(PopupMonitorRegistry *registry) {
   return registry != nullptr ? registry->view() : nullptr;
-}
-
-// The settings a pop-up is built with: its record's, else the kind's.
-bool isRequestPending() {
-  return theControlObject != nullptr && theControlObject->isRequestPending();
 }
 
 } // namespace
@@ -84,7 +80,8 @@ IPoint PopupMonitorWindow::nextPlace(PopupMonitorRegistry &registry, long height
 PopupMonitorWindow::PopupMonitorWindow(PopupMonitorRegistry *registry, MonitorModel &model,
                                        const ProfileRecord *record)
     : ViewOwnedMonitorWindow(model, resourceId, storedRectOf(record), placement(),
-                             optionsFor(record, kindSettings(), true), ownerOf(registry)),
+                             optionsFor(record, kindSettings(model.process().services()), true),
+                             ownerOf(registry)),
       registry_(registry), restored_(record != nullptr) {
   prepareMenuBar();
   const SavedMonitorWindowRecord *saved = savedWindowOf(record);
@@ -93,7 +90,7 @@ PopupMonitorWindow::PopupMonitorWindow(PopupMonitorRegistry *registry, MonitorMo
   if (stored >= closeKeep && stored <= closeRun)
     closeMode_ = static_cast<CloseMode>(stored);
   else
-    closeMode_ = closeModeOf(monitorDefaults());
+    closeMode_ = closeModeOf(monitorDefaults(services()));
   if (closeMode_ == closePart)
     model.addPartPopup(*this);
   else if (closeMode_ == closeRun)
@@ -101,14 +98,13 @@ PopupMonitorWindow::PopupMonitorWindow(PopupMonitorRegistry *registry, MonitorMo
   // Pop-ups are not among the debugger's windows.
   if (saved != nullptr && saved->wasMaximized())
     maximize();
-  if (theControlObject != nullptr)
-    theControlObject->unregisterWindow(this);
+  services().unregisterWindow(this);
 }
 
 // The model forgets the window's close rule as it goes.
 PopupMonitorWindow::~PopupMonitorWindow() = default;
 
-MonitorWindowSettings &PopupMonitorWindow::monitorSettings() { return kindSettings(); }
+MonitorWindowSettings &PopupMonitorWindow::monitorSettings() { return kindSettings(services()); }
 
 std::unique_ptr<MonitorWindowSettings> PopupMonitorWindow::newDefaultSettings() const {
   return std::make_unique<PopupMonitorSettings>(true);
@@ -158,11 +154,11 @@ void PopupMonitorWindow::saveWindowPlacement() {
   int maximized = 0, minimized = 0;
   restoreRect(rect, maximized, minimized);
   // The settings tell the placement of new pop-ups.
-  kindSettings().setRect(rect);
+  kindSettings(services()).setRect(rect);
 }
 
 bool PopupMonitorWindow::closeRequested() {
-  if (isRequestPending()) {
+  if (services().isRequestPending()) {
     beep();
     return true;
   }

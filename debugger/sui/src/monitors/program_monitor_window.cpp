@@ -1,11 +1,11 @@
 // The program monitor of a process.
 #include "program_monitor_window.hpp"
 
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "profile/monitor_profile_record.hpp"
+#include "session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -19,35 +19,37 @@ ProgramMonitorSettings &fallbackSettings() {
   return settings;
 }
 
-ProgramMonitorSettings &kindSettings() {
-  if (theControlObject != nullptr && theControlObject->settingsManager)
-    return theControlObject->settingsManager->programMonitorSettings(true);
+ProgramMonitorSettings &kindSettings(const SessionServices &services) {
+  if (SettingsManager *manager = services.settingsManager())
+    return manager->programMonitorSettings(true);
   return fallbackSettings();
 }
 
 // The record's settings part, else the kind's.
-MonitorWindowBase::Options kindOptionsFor(const ProfileRecord *record) {
-  return MonitorWindowBase::optionsFor(record, kindSettings(), true);
+MonitorWindowBase::Options kindOptionsFor(const SessionServices &services,
+                                          const ProfileRecord *record) {
+  return MonitorWindowBase::optionsFor(record, kindSettings(services), true);
 }
 
 } // namespace
 
-CascadeRecord &ProgramMonitorWindow::placement() {
+CascadeRecord &ProgramMonitorWindow::placement(const SessionServices &services) {
   static CascadeRecord record = captionCascade();
   // New windows open where the settings last put one.
-  return placementFrom(record, kindSettings().windowRect);
+  return placementFrom(record, kindSettings(services).windowRect);
 }
 
 ProgramMonitorWindow::ProgramMonitorWindow(DebuggeeProcess &process, MonitorModel &model,
                                            const ProfileRecord *record)
-    : MonitorWindowBase(resourceId, storedRectOf(record), placement(), windowsMenu,
-                        kindOptionsFor(record), nullptr),
+    : MonitorWindowBase(process.services(), resourceId, storedRectOf(record),
+                        placement(process.services()), windowsMenu,
+                        kindOptionsFor(process.services(), record), nullptr),
       process_(process), model_(model) {
   setTitleParts(resourceText(17201));
-  applyOptions(kindOptionsFor(record));
+  applyOptions(kindOptionsFor(services(), record));
   prepareMenuBar(5192, 5191);
   // A maximised or minimised restore keeps its state and is not put on top.
-  if (!restoreSavedFrameState(record) && kindSettings().treeFlag != 0)
+  if (!restoreSavedFrameState(record) && kindSettings(services()).treeFlag != 0)
     setAlwaysOnTop(true);
   onTopKey_.handleEventsFor(this);
   onTopKey_.handleEventsFor(&container());
@@ -66,11 +68,11 @@ bool ProgramMonitorWindow::OnTopKey::virtualKeyPress(IKeyboardEvent &event) {
   if (event.isUpTransition() || event.virtualKey() != IVirtualKeys::f9)
     return false;
   window_.setAlwaysOnTop(false);
-  kindSettings().treeFlag = window_.container().alwaysOnTop();
+  kindSettings(window_.services()).treeFlag = window_.container().alwaysOnTop();
   return false;
 }
 
-MonitorWindowSettings &ProgramMonitorWindow::monitorSettings() { return kindSettings(); }
+MonitorWindowSettings &ProgramMonitorWindow::monitorSettings() { return kindSettings(services()); }
 
 void ProgramMonitorWindow::buildToolBar(unsigned long style) {
   addToolBarButton(toolBarId, style, deleteAllCommand, 26023);
@@ -80,7 +82,7 @@ void ProgramMonitorWindow::buildToolBar(unsigned long style) {
   addRunButton(toolBarId, style);
 }
 
-void ProgramMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
+void ProgramMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings(services())); }
 
 std::unique_ptr<MonitorWindowSettings> ProgramMonitorWindow::newDefaultSettings() const {
   return std::make_unique<ProgramMonitorSettings>(true);
@@ -88,7 +90,7 @@ std::unique_ptr<MonitorWindowSettings> ProgramMonitorWindow::newDefaultSettings(
 
 bool ProgramMonitorWindow::closeRequested() {
   return closeThrough(model_, [this] {
-    kindSettings().treeFlag = container().alwaysOnTop();
+    kindSettings(services()).treeFlag = container().alwaysOnTop();
     closeAllMonitors();
   });
 }

@@ -1,12 +1,13 @@
 // A program view's own monitor window.
 #include "view_monitor_window.hpp"
 
-#include "control_object.hpp"
+#include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "program_view_window.hpp"
 #include "remembered_rects.hpp"
+#include "session_services.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "view_kind.hpp"
@@ -14,16 +15,17 @@
 
 namespace {
 
-ViewMonitorSettings &kindSettings() {
-  if (theControlObject != nullptr && theControlObject->settingsManager)
-    return theControlObject->settingsManager->viewMonitorSettings(true);
+ViewMonitorSettings &kindSettings(const SessionServices &services) {
+  if (SettingsManager *manager = services.settingsManager())
+    return manager->viewMonitorSettings(true);
   static ViewMonitorSettings fallback(false);
   return fallback;
 }
 
 // The record's settings part, else the kind's.
-MonitorWindowBase::Options kindOptionsFor(const ProfileRecord *record) {
-  return MonitorWindowBase::optionsFor(record, kindSettings(), true);
+MonitorWindowBase::Options kindOptionsFor(const SessionServices &services,
+                                          const ProfileRecord *record) {
+  return MonitorWindowBase::optionsFor(record, kindSettings(services), true);
 }
 
 } // namespace
@@ -65,18 +67,17 @@ void ViewMonitorWindow::setDefaultRect(const IRectangle &rect) {
 ViewMonitorWindow::ViewMonitorWindow(ProgramViewWindow &view, MonitorModel &model,
                                      const ProfileRecord *record)
     : ViewOwnedMonitorWindow(model, resourceId, storedRectOf(record), placement(),
-                             kindOptionsFor(record), &view),
+                             kindOptionsFor(model.process().services(), record), &view),
       view_(view) {
   prepareMenuBar();
   loadTitleTexts();
   setTitle();
-  applyOptions(kindOptionsFor(record));
+  applyOptions(kindOptionsFor(services(), record));
   if (!restoreSavedFrameState(record))
     IWindow::show(true);
   shown_ = true;
   // View monitors are not among the debugger's windows.
-  if (theControlObject != nullptr)
-    theControlObject->unregisterWindow(this);
+  services().unregisterWindow(this);
 }
 
 ViewMonitorWindow::~ViewMonitorWindow() = default;
@@ -90,7 +91,7 @@ void ViewMonitorWindow::setTitle() {
   setTitleParts(text);
 }
 
-MonitorWindowSettings &ViewMonitorWindow::monitorSettings() { return kindSettings(); }
+MonitorWindowSettings &ViewMonitorWindow::monitorSettings() { return kindSettings(services()); }
 
 std::unique_ptr<MonitorWindowSettings> ViewMonitorWindow::newDefaultSettings() const {
   return std::make_unique<ViewMonitorSettings>(true);
@@ -103,7 +104,7 @@ void ViewMonitorWindow::buildToolBar(unsigned long style) {
   addRunButton(toolBarId, style);
 }
 
-void ViewMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
+void ViewMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings(services())); }
 
 bool ViewMonitorWindow::closeRequested() {
   return closeThrough(model(), [this] { closeAllMonitors(); });

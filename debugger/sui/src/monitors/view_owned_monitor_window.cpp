@@ -1,12 +1,15 @@
 // The monitor windows a program view owns.
 #include "view_owned_monitor_window.hpp"
 
+#include "debuggee_process.hpp"
 #include "monitor_model.hpp"
 
 ViewOwnedMonitorWindow::ViewOwnedMonitorWindow(MonitorModel &model, unsigned long resourceId,
                                                const IRectangle *rect, CascadeRecord &placement,
                                                const Options &options, IWindow *owner)
-    : MonitorWindowBase(resourceId, rect, placement, noMenuId, options, owner), model_(model) {}
+    : MonitorWindowBase(model.process().services(), resourceId, rect, placement, noMenuId, options,
+                        owner),
+      model_(model) {}
 
 ViewOwnedMonitorWindow::~ViewOwnedMonitorWindow() { model_.windowGone(*this); }
 

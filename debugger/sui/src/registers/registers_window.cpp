@@ -40,7 +40,9 @@ RegistersWindowSettings *registersSettingsOf(const SessionServices &services) {
   return manager != nullptr ? &manager->registersSettings(true) : nullptr;
 }
 
-unsigned long generalToolBarStyle() { return MonitorWindowBase::generalToolBarStyle(); }
+unsigned long generalToolBarStyle(const SessionServices &services) {
+  return MonitorWindowBase::generalToolBarStyle(services);
+}
 
 // Where the window opens: the record's rectangle, else the settings'.
 const IRectangle *openingRect(const SessionServices &services,
@@ -157,7 +159,7 @@ RegistersWindow::RegistersWindow(SessionServices &services, DebuggeeThread &thre
   const uint8_t direction = settings != nullptr ? settings->containerFlag() : 1;
   client_->setOrientation(direction == 1 ? ISplitCanvas::verticalSplit
                                          : ISplitCanvas::horizontalSplit);
-  const unsigned long style = generalToolBarStyle();
+  const unsigned long style = generalToolBarStyle(services_);
   if (settings != nullptr && (settings->frameFlags & RegistersWindowSettings::toolBarBit) != 0)
     showToolBar(style);
   else
@@ -453,7 +455,7 @@ bool RegistersWindow::closed() {
   if (RegistersWindowSettings *settings = sessionSettings(); settings != nullptr && keepSplit_ == 1)
     saveSplitPercent(*settings);
   hide();
-  hideToolBar(generalToolBarStyle(), 0);
+  hideToolBar(generalToolBarStyle(services_), 0);
   regTK_.closeReg(thread_.threadId(), 0);
   closing_ = true;
   PostMessageA(handle(), deleteMessage, 0, 0);

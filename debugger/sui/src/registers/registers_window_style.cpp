@@ -28,7 +28,9 @@ constexpr unsigned long runId = 6500, haltId = 6501, sessionId = 6502;
 constexpr unsigned long flyOverTextId = 17832, infoAreaTextId = 17833;
 constexpr unsigned long acceptedResult = 16010;
 
-unsigned long generalToolBarStyle() { return MonitorWindowBase::generalToolBarStyle(); }
+unsigned long generalToolBarStyle(const SessionServices &services) {
+  return MonitorWindowBase::generalToolBarStyle(services);
+}
 
 uint32_t equalShare(uint32_t count) { return count == 0 ? 100 : 100 / count; }
 
@@ -168,7 +170,7 @@ void RegistersWindow::resetDisplayToDefault() {
   setContainersFont(font);
   RegistersWindowSettings *settings = sessionSettings();
   if (isChecked(toolBarItemId))
-    hideToolBar(generalToolBarStyle(), 1);
+    hideToolBar(generalToolBarStyle(services_), 1);
   if (settings != nullptr)
     settings->setToolBar(false);
   if (!isChecked(infoAreaItemId))
@@ -293,9 +295,9 @@ bool RegistersWindow::handleCommand(unsigned long commandId) {
     return true;
   case toolBarItemId:
     if (isChecked(toolBarItemId))
-      hideToolBar(generalToolBarStyle(), 1);
+      hideToolBar(generalToolBarStyle(services_), 1);
     else
-      showToolBar(generalToolBarStyle());
+      showToolBar(generalToolBarStyle(services_));
     return true;
   case flyOverItemId:
     if (isChecked(flyOverItemId))

@@ -42,7 +42,9 @@ CascadeRecord &stackCascade() {
   return record;
 }
 
-unsigned long generalToolBarStyle() { return MonitorWindowBase::generalToolBarStyle(); }
+unsigned long generalToolBarStyle(const SessionServices &services) {
+  return MonitorWindowBase::generalToolBarStyle(services);
+}
 
 } // namespace
 
@@ -66,7 +68,7 @@ StackWindow::StackWindow(SessionServices &services, uint32_t threadId,
   static_cast<IFrameHandler &>(*handlers_).handleEventsFor(this);
   if ((displayWord_ & StackWindowSettings::toolBarBit) != 0) {
     displayWord_ &= ~StackWindowSettings::toolBarBit;
-    showToolBar(generalToolBarStyle());
+    showToolBar(generalToolBarStyle(services_));
   }
   if ((displayWord_ & StackWindowSettings::flyOverHelpBit) != 0)
     turnFlyOverHelpOn();
@@ -79,7 +81,7 @@ StackWindow::~StackWindow() {
   // Taken away for the moment only: the check marks and settings stay.
   turnFlyOverHelpOff(0);
   turnInfoAreaOff(0);
-  hideToolBar(generalToolBarStyle(), 0);
+  hideToolBar(generalToolBarStyle(services_), 0);
   container_->setRefreshOff(true);
   container_->deleteAllObjects();
   setClient(nullptr);
@@ -155,7 +157,7 @@ bool StackWindow::handleCommand(unsigned long commandId) {
   case toolBarItemId:
   case flyOverItemId:
   case infoAreaItemId:
-    toggleDataWindowOption(*this, sharedIds, menuBar_.get(), id, generalToolBarStyle());
+    toggleDataWindowOption(*this, sharedIds, menuBar_.get(), id, generalToolBarStyle(services_));
     break;
   case runId:
     services_.runProgram();
@@ -239,7 +241,7 @@ void StackWindow::restoreDefaultSettings() {
   container_->applyColumns(StackTK().describedColumns());
   container_->applyRowOrder();
   if (isChecked(toolBarItemId))
-    hideToolBar(generalToolBarStyle(), 1);
+    hideToolBar(generalToolBarStyle(services_), 1);
   if (!isChecked(infoAreaItemId))
     turnInfoAreaOn();
   if (isChecked(flyOverItemId))

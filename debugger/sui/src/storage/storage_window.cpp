@@ -64,7 +64,9 @@ CascadeRecord &storagePlacement() {
   return record;
 }
 
-unsigned long generalToolBarStyle() { return MonitorWindowBase::generalToolBarStyle(); }
+unsigned long generalToolBarStyle(const SessionServices &services) {
+  return MonitorWindowBase::generalToolBarStyle(services);
+}
 
 } // namespace
 
@@ -122,7 +124,7 @@ StorageWindow::StorageWindow(DebuggeeProcess &process, uint16_t storageId,
   container_->fill("");
 
   if ((start.frameFlags & StorageWindowSettings::toolBarBit) != 0)
-    showToolBar(generalToolBarStyle());
+    showToolBar(generalToolBarStyle(process_.services()));
   else
     check(toolBarItemId, false);
   if ((start.frameFlags & StorageWindowSettings::infoAreaBit) != 0)
@@ -154,7 +156,7 @@ StorageWindow::~StorageWindow() {
   // Taken away for the moment only: the check marks and settings stay.
   turnFlyOverHelpOff(0);
   turnInfoAreaOff(0);
-  hideToolBar(generalToolBarStyle(), 0);
+  hideToolBar(generalToolBarStyle(process_.services()), 0);
   doProfile();
   static_cast<IFrameHandler &>(*handlers_).stopHandlingEventsFor(this);
   container_->setRefreshOff(true);
@@ -233,7 +235,8 @@ bool StorageWindow::handleCommand(unsigned long commandId) {
   case toolBarItemId:
   case flyOverItemId:
   case infoAreaItemId:
-    toggleDataWindowOption(*this, sharedIds, menuBar_.get(), id, generalToolBarStyle());
+    toggleDataWindowOption(*this, sharedIds, menuBar_.get(), id,
+                           generalToolBarStyle(process_.services()));
     break;
   case runId:
     process_.services().runProgram();
@@ -363,7 +366,7 @@ void StorageWindow::restoreDefaultSettings() {
                             defaults.secondStyle() != stored->secondStyle()))
     changeDisplayStyle(defaults);
   if (isChecked(toolBarItemId))
-    hideToolBar(generalToolBarStyle(), 1);
+    hideToolBar(generalToolBarStyle(process_.services()), 1);
   if (!isChecked(infoAreaItemId))
     turnInfoAreaOn();
   if (isChecked(flyOverItemId))

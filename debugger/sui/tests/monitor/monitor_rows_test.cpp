@@ -25,8 +25,8 @@ namespace {
 // A frame that holds a monitor container, as the monitor windows do.
 class TestMonitorWindow : public IFrameWindow, public MonitorWindowSite {
 public:
-  TestMonitorWindow() : IFrameWindow(ISize(600, 400)) {
-    container = std::make_unique<MonitorContainer>(*this, this, false, false, 40.0F);
+  explicit TestMonitorWindow(SessionServices &services) : IFrameWindow(ISize(600, 400)) {
+    container = std::make_unique<MonitorContainer>(*this, this, services, false, false, 40.0F);
     setClient(container.get());
   }
   ~TestMonitorWindow() override {
@@ -42,9 +42,9 @@ public:
 
 class OneWindow : public MonitorWindowKinds {
 public:
-  MonitorWindowSite *programMonitor(DebuggeeProcess &, const ProfileRecord *) override {
+  MonitorWindowSite *programMonitor(DebuggeeProcess &process, const ProfileRecord *) override {
     if (!window)
-      window = std::make_unique<TestMonitorWindow>();
+      window = std::make_unique<TestMonitorWindow>(process.services());
     return window.get();
   }
   MonitorWindowSite *viewMonitor(ProgramViewWindow &, const ProfileRecord *) override {
@@ -324,8 +324,8 @@ TEST_F(MonitorRows, SeparatorsFollowTheShownOptionalColumns) {
 
 TEST_F(MonitorRows, TheFirstLayoutPutsTheSplitBarAtThePercentOfTheWidth) {
   // A container no frame has laid out yet: width 0.
-  TestMonitorWindow site;
-  MonitorContainer c(site, &site, false, false, 40.0F);
+  TestMonitorWindow site(process_->services());
+  MonitorContainer c(site, &site, process_->services(), false, false, 40.0F);
   ASSERT_EQ(c.size().width(), 0);
   c.moveSizeTo(IRectangle(IPoint(0, 0), IPoint(500, 100)));
   EXPECT_EQ(c.splitBarPosition(), 200);

@@ -8,6 +8,7 @@
 #include "popup_monitor_window.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "profile/program_view_record.hpp"
+#include "session_services.hpp"
 #include "settings/monitor_settings.hpp"
 #include "view_monitor_window.hpp"
 #include "view_monitors.hpp"
@@ -35,7 +36,7 @@ TEST(PopupMonitorFit, WidthAndHeightKeepToTheirBounds) {
 
 TEST(PopupMonitorFit, EachPopupStandsAboveThePreviousOneAndWrapsAtTheFarEdge) {
   OrxSetSystemMetric(SM_CYSCREEN, 900);
-  PopupMonitorRegistry registry;
+  PopupMonitorRegistry registry(endedSessionServices());
   registry.nextX = 30;
   registry.nextY = 300;
   const IPoint first = PopupMonitorWindow::nextPlace(registry, 200);
@@ -366,7 +367,7 @@ TEST_F(ViewOwnedMonitors, SavingAPopupsPlaceKeepsOnlyItsRectangleForTheNextViews
   EXPECT_EQ(settings.windowRect, placed);
   EXPECT_EQ(settings.splitPercent, 12.5F) << "the split is not saved";
   // A registry made later starts at its minimum x and maximum y.
-  const PopupMonitorRegistry later;
+  const PopupMonitorRegistry later(control_->services());
   EXPECT_EQ(later.nextX, 40);
   EXPECT_EQ(later.nextY, 420);
 }
