@@ -29,9 +29,10 @@ public:
 
   // EXPRESSION starts the field; the rest is the evaluation context OWNER
   // shows: its part name, the line, its view text and the thread number.
+  // The destinations preselected are the monitor defaults of SERVICES.
   MonitorExpressionDialog(ProgramView &owner, const std::string &expression,
                           const std::string &partName, int32_t line, const std::string &viewText,
-                          int32_t threadNumber, DialogManager &manager);
+                          int32_t threadNumber, SessionServices &services, DialogManager &manager);
   ~MonitorExpressionDialog() override;
 
   // The expression last monitored through the dialog, for the next one; it

@@ -10,6 +10,7 @@
 #include <memory>
 
 class DialogManager;
+class SessionServices;
 
 class MonitorOptionsDialog : public DebuggerDialog {
 public:
@@ -20,7 +21,10 @@ public:
                                                           16229, 16230, 16231};
   static constexpr std::array<uint32_t, 7> buttonBits{0x20, 0x40, 0x80, 0x100, 0x08, 0x04, 0x02};
 
-  MonitorOptionsDialog(IWindow *parent, IWindow *owner, DialogManager &manager);
+  // The defaults and the engine's features are SERVICES' settings and
+  // features.
+  MonitorOptionsDialog(IWindow *parent, IWindow *owner, SessionServices &services,
+                       DialogManager &manager);
   ~MonitorOptionsDialog() override;
 
   // Null for the storage window when the engine has none.
@@ -32,6 +36,7 @@ protected:
   bool command(ICommandEvent &event) override;
 
 private:
+  SessionServices &services_;
   std::unique_ptr<IGroupBox> destinationBox_, closeModeBox_;
   std::array<std::unique_ptr<IRadioButton>, 7> buttons_;
 };

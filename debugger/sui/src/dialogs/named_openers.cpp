@@ -47,7 +47,7 @@ int DialogManager::openAddModuleDialog(IWindow *parent, IWindow *owner, int pop)
 }
 
 int DialogManager::openMonitorDialog(IWindow *parent, IWindow *owner, int pop) {
-  return open<MonitorOptionsDialog>(pop, parent, owner);
+  return open<MonitorOptionsDialog>(pop, parent, owner, services_);
 }
 
 int DialogManager::openProfileDirectoryDialog(IWindow *parent, IWindow *owner, int pop) {

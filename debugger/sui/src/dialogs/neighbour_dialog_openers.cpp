@@ -50,5 +50,5 @@ int DialogManager::openMonitorDialog16200(ProgramView &view, const std::string &
                                           const std::string &viewText, int32_t threadNumber,
                                           int pop) {
   return open<MonitorExpressionDialog>(pop, view, expression, partName, line, viewText,
-                                       threadNumber);
+                                       threadNumber, services_);
 }

@@ -1,11 +1,11 @@
 // The dialog that monitors an expression of a program view.
 #include "monitor_expression_dialog.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "part_view_set.hpp"
+#include "session_services.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 
@@ -18,9 +18,9 @@ constexpr unsigned long kHelpStyle = IPushButton::helpButton | IControl::tabStop
 constexpr unsigned long kPlainStyle = IControl::tabStop;
 constexpr unsigned long kPromptId = 16201, kDestinationBoxId = 16203, kContextBoxId = 16208;
 
-uint32_t monitorDefaults() {
-  if (theControlObject != nullptr && theControlObject->settingsManager)
-    return theControlObject->settingsManager->monitorDialogSettings(true).choices;
+uint32_t monitorDefaults(const SessionServices &services) {
+  if (SettingsManager *manager = services.settingsManager())
+    return manager->monitorDialogSettings(true).choices;
   return MonitorDialogSettings::defaultChoices;
 }
 
@@ -34,7 +34,7 @@ std::string &MonitorExpressionDialog::lastMonitorExpression() {
 MonitorExpressionDialog::MonitorExpressionDialog(ProgramView &owner, const std::string &expression,
                                                  const std::string &partName, int32_t line,
                                                  const std::string &viewText, int32_t threadNumber,
-                                                 DialogManager &manager)
+                                                 SessionServices &services, DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), dynamic_cast<IWindow *>(&owner), dialogId),
       owner_(owner), line_(line) {
   manager.pushDialog(this);
@@ -51,7 +51,7 @@ MonitorExpressionDialog::MonitorExpressionDialog(ProgramView &owner, const std::
   grid.addToCell(field_.get(), 2, 3, 9, 1);
   destinations_ = std::make_unique<IGroupBox>(kDestinationBoxId, &grid, &grid);
   grid.addToCell(destinations_.get(), 2, 5, 4, 7);
-  const uint32_t defaults = monitorDefaults();
+  const uint32_t defaults = monitorDefaults(services);
   const bool storage = EngineCapabilities().hasStorageWindow() != 0;
   for (int i = 0; i < 4; ++i) {
     if (i == 3 && !storage)

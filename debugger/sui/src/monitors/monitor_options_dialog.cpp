@@ -2,10 +2,10 @@
 // mode of new popup monitor windows, stored as the monitor defaults on OK.
 #include "monitor_options_dialog.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 
@@ -16,21 +16,21 @@ namespace {
 constexpr unsigned long kDestinationBoxId = 16223, kCloseModeBoxId = 16228;
 constexpr int kStorageButton = 3, kFirstCloseMode = 4;
 
-MonitorDialogSettings *defaultsRecord() {
-  if (theControlObject == nullptr || !theControlObject->settingsManager)
-    return nullptr;
-  return &theControlObject->settingsManager->monitorDialogSettings(true);
+MonitorDialogSettings *defaultsRecord(const SessionServices &services) {
+  SettingsManager *manager = services.settingsManager();
+  return manager != nullptr ? &manager->monitorDialogSettings(true) : nullptr;
 }
 
-uint32_t currentDefaults() {
-  const MonitorDialogSettings *record = defaultsRecord();
+uint32_t currentDefaults(const SessionServices &services) {
+  const MonitorDialogSettings *record = defaultsRecord(services);
   return record != nullptr ? record->choices : MonitorDialogSettings::defaultChoices;
 }
 
 } // namespace
 
-MonitorOptionsDialog::MonitorOptionsDialog(IWindow *parent, IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId) {
+MonitorOptionsDialog::MonitorOptionsDialog(IWindow *parent, IWindow *owner,
+                                           SessionServices &services, DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, owner, dialogId), services_(services) {
   manager.pushDialog(this);
   addExtendedButtons();
   DebuggerDialogClient &grid = client();
@@ -40,8 +40,7 @@ MonitorOptionsDialog::MonitorOptionsDialog(IWindow *parent, IWindow *owner, Dial
   closeModeBox_ = std::make_unique<IGroupBox>(kCloseModeBoxId, &grid, &grid);
   closeModeBox_->setText(resourceText(static_cast<int>(kCloseModeBoxId)).c_str());
   grid.addToCell(closeModeBox_.get(), 6, 2, 7, 7);
-  const EngineFeatures *features =
-      theControlObject != nullptr ? theControlObject->engineFeatures() : nullptr;
+  const EngineFeatures *features = services_.engineFeatures();
   const bool storage = features != nullptr && features->hasStorageWindow() != 0;
   for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) {
     if (i == kStorageButton && !storage)
@@ -57,7 +56,7 @@ MonitorOptionsDialog::MonitorOptionsDialog(IWindow *parent, IWindow *owner, Dial
   }
   grid.setColumnWidth(13, IMultiCellCanvas::defaultCell().width(), false);
   grid.setRowHeight(9, IMultiCellCanvas::defaultCell().height(), false);
-  setControls(currentDefaults());
+  setControls(currentDefaults(services_));
   positionOverOwner(clientCanvas(), owner, 1);
   showModally();
 }
@@ -87,12 +86,12 @@ bool MonitorOptionsDialog::command(ICommandEvent &event) {
   switch (event.commandId()) {
   case okId:
     hide();
-    if (MonitorDialogSettings *record = defaultsRecord())
+    if (MonitorDialogSettings *record = defaultsRecord(services_))
       record->fillFromDialog(readControls());
     dismiss(static_cast<int>(okId));
     return true;
   case secondId:
-    setControls(currentDefaults());
+    setControls(currentDefaults(services_));
     return true;
   case thirdId:
     setControls(MonitorDialogSettings::defaultChoices);

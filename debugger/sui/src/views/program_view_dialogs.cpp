@@ -99,5 +99,5 @@ void openMonitorExpressionDialog(SessionServices &services, ProgramView &view,
   // The opener itself, not the openers' file: that one brings the other
   // subsystems' dialogs along.
   services.dialogManager()->open<MonitorExpressionDialog>(1, view, expression, partName, line,
-                                                          viewText, threadNumber);
+                                                          viewText, threadNumber, services);
 }

@@ -52,7 +52,8 @@ TEST_F(ViewToMonitor, Command2401OpensTheProgramMonitorAndAnEditedValueComesBack
   {
     // The tests' recording manager: the dialog registers with it.
     DialogManager manager(control_->services());
-    MonitorExpressionDialog dialog(*view_, "total", "P", 0, "Source", 1, manager);
+    MonitorExpressionDialog dialog(*view_, "total", "P", 0, "Source", 1, control_->services(),
+                                   manager);
     EXPECT_EQ(MonitorExpressionDialog::lastMonitorExpression(), "total");
   }
   OrxSetModalScript(nullptr, nullptr);
