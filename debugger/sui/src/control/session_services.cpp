@@ -96,9 +96,6 @@ public:
   IDynamicLinkLibrary *resourceLibrary() const override {
     return control_ ? control_->resourceLibrary() : nullptr;
   }
-  EngineFeatures *engineFeatures() const override {
-    return control_ ? control_->engineFeatures() : nullptr;
-  }
   Integration *integration() const override { return control_ ? control_->integration() : nullptr; }
   std::string resourceText(int number) const override { return ::resourceText(number); }
 
