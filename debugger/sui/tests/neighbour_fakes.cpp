@@ -232,7 +232,7 @@ void createSessionControlWindow() {
   theControlObject->setSessionWindow(&fakes::sessionWindow());
 }
 
-ProgramViewBreakpointOptions programViewBreakpointOptions() {
+ProgramViewBreakpointOptions programViewBreakpointOptions(const SessionServices &) {
   return {fakes::settings().autoEntryBreakpoints, fakes::settings().deferredBreakpoints};
 }
 

@@ -46,6 +46,42 @@ void RecordingSessionServices::activateSessionWindow() {
   calls_.push_back("activateSessionWindow()");
 }
 
+void RecordingSessionServices::restartProgram() { calls_.push_back("restartProgram()"); }
+
+void RecordingSessionServices::openStartupDialog() { calls_.push_back("openStartupDialog()"); }
+
+void RecordingSessionServices::openProcessAttachDialog() {
+  calls_.push_back("openProcessAttachDialog()");
+}
+
+void RecordingSessionServices::saveAllWindowPlacements(IWindow *) {
+  calls_.push_back("saveAllWindowPlacements()");
+}
+
+void RecordingSessionServices::showToolBarInAllWindows(unsigned long style) {
+  calls_.push_back("showToolBarInAllWindows(" + std::to_string(style) + ")");
+}
+
+void RecordingSessionServices::hideToolBarInAllWindows(unsigned long style) {
+  calls_.push_back("hideToolBarInAllWindows(" + std::to_string(style) + ")");
+}
+
+void RecordingSessionServices::enableFlyOverHelpInAllWindows() {
+  calls_.push_back("enableFlyOverHelpInAllWindows()");
+}
+
+void RecordingSessionServices::disableFlyOverHelpInAllWindows() {
+  calls_.push_back("disableFlyOverHelpInAllWindows()");
+}
+
+void RecordingSessionServices::showInfoAreaInAllWindows() {
+  calls_.push_back("showInfoAreaInAllWindows()");
+}
+
+void RecordingSessionServices::hideInfoAreaInAllWindows() {
+  calls_.push_back("hideInfoAreaInAllWindows()");
+}
+
 void RecordingSessionServices::saveSessionWindowProfile(ProfileManager &) {
   calls_.push_back("saveSessionWindowProfile()");
 }

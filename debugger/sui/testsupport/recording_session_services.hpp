@@ -36,6 +36,10 @@ public:
   // "showSessionReadyMessage()", "runProgram()", "haltProgram()",
   // "exitDebugger()", "activateSessionWindow()", "saveSessionWindowProfile()",
   // "registerWindow()", "unregisterWindow()", "openProductInformation(1)",
+  // "restartProgram()", "openStartupDialog()", "openProcessAttachDialog()",
+  // "saveAllWindowPlacements()", "showToolBarInAllWindows(2)", "hideToolBarInAllWindows(2)",
+  // "enableFlyOverHelpInAllWindows()", "disableFlyOverHelpInAllWindows()",
+  // "showInfoAreaInAllWindows()", "hideInfoAreaInAllWindows()",
   // "reportFatalError(STACK 1.O,0)", "reportToolkitFailure(STKTK1.1)".
   const std::vector<std::string> &calls() const { return calls_; }
   // The calls that start with PREFIX.
@@ -58,6 +62,16 @@ public:
   void haltProgram() override;
   void exitDebugger() override;
   void activateSessionWindow() override;
+  void restartProgram() override;
+  void openStartupDialog() override;
+  void openProcessAttachDialog() override;
+  void saveAllWindowPlacements(IWindow *owner) override;
+  void showToolBarInAllWindows(unsigned long style) override;
+  void hideToolBarInAllWindows(unsigned long style) override;
+  void enableFlyOverHelpInAllWindows() override;
+  void disableFlyOverHelpInAllWindows() override;
+  void showInfoAreaInAllWindows() override;
+  void hideInfoAreaInAllWindows() override;
   void saveSessionWindowProfile(ProfileManager &profile) override;
   void registerWindow(DebuggerFrameWindow *window) override;
   void openProductInformation(IWindow *owner, int flag) override;

@@ -43,9 +43,11 @@ public:
   void openEntryStorage(uint32_t threadId, uint32_t entry);
 };
 
+class SessionServices;
+
 // The program views' two session-wide breakpoint settings (1 on).
 struct ProgramViewBreakpointOptions {
   int autoEntryBreakpoints = 0;
   int deferredBreakpoints = 0;
 };
-ProgramViewBreakpointOptions programViewBreakpointOptions();
+ProgramViewBreakpointOptions programViewBreakpointOptions(const SessionServices &services);

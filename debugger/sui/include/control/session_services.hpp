@@ -58,6 +58,18 @@ public:
   virtual void haltProgram() = 0;
   virtual void exitDebugger() = 0;
   virtual void activateSessionWindow() = 0;
+  virtual void restartProgram() = 0;
+  virtual void openStartupDialog() = 0;
+  virtual void openProcessAttachDialog() = 0;
+  // Every window stores its placement; then information 15107 over OWNER.
+  virtual void saveAllWindowPlacements(IWindow *owner) = 0;
+  // The window options of every window of the list.
+  virtual void showToolBarInAllWindows(unsigned long style) = 0;
+  virtual void hideToolBarInAllWindows(unsigned long style) = 0;
+  virtual void enableFlyOverHelpInAllWindows() = 0;
+  virtual void disableFlyOverHelpInAllWindows() = 0;
+  virtual void showInfoAreaInAllWindows() = 0;
+  virtual void hideInfoAreaInAllWindows() = 0;
   // The session window's rectangle goes into the settings, and a record of
   // them into PROFILE.
   virtual void saveSessionWindowProfile(ProfileManager &profile) = 0;

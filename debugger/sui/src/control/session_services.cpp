@@ -67,6 +67,46 @@ public:
     if (control_)
       control_->activateSessionWindow();
   }
+  void restartProgram() override {
+    if (control_)
+      control_->restartProgram();
+  }
+  void openStartupDialog() override {
+    if (control_)
+      control_->openStartupDialog();
+  }
+  void openProcessAttachDialog() override {
+    if (control_)
+      control_->openProcessAttachDialog();
+  }
+  void saveAllWindowPlacements(IWindow *owner) override {
+    if (control_)
+      control_->saveAllWindowPlacements(owner);
+  }
+  void showToolBarInAllWindows(unsigned long style) override {
+    if (control_)
+      control_->showToolBarInAllWindows(style);
+  }
+  void hideToolBarInAllWindows(unsigned long style) override {
+    if (control_)
+      control_->hideToolBarInAllWindows(style);
+  }
+  void enableFlyOverHelpInAllWindows() override {
+    if (control_)
+      control_->enableFlyOverHelpInAllWindows();
+  }
+  void disableFlyOverHelpInAllWindows() override {
+    if (control_)
+      control_->disableFlyOverHelpInAllWindows();
+  }
+  void showInfoAreaInAllWindows() override {
+    if (control_)
+      control_->showInfoAreaInAllWindows();
+  }
+  void hideInfoAreaInAllWindows() override {
+    if (control_)
+      control_->hideInfoAreaInAllWindows();
+  }
   void saveSessionWindowProfile(ProfileManager &profile) override {
     if (control_)
       control_->saveSessionWindowProfile(profile);

@@ -5,6 +5,7 @@
 #include "debuggee_process.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 #include "ui_events.hpp"
 
 bool refusedForModalDialog(const SessionServices &services) {

@@ -134,7 +134,7 @@ void ControlObjectWindow::startDefault() {
 
 void ControlObjectWindow::syncEngineBreakpointSettings() {
   EngineTK &engine = *engineBinding();
-  const ProgramViewBreakpointOptions options = programViewBreakpointOptions();
+  const ProgramViewBreakpointOptions options = programViewBreakpointOptions(services());
   if (engine.autoEntryBreakpoints() != options.autoEntryBreakpoints)
     engine.setAutoEntryBreakpoints(options.autoEntryBreakpoints);
   if (engine.deferredBreakpoints() != options.deferredBreakpoints)

@@ -1,14 +1,14 @@
 // The engine's two breakpoint options as the program-view settings keep them
 // (alone in its file: the control object's tests give their own).
-#include "control_object.hpp"
 #include "neighbour_tks.hpp"
+#include "session_services.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 
-ProgramViewBreakpointOptions programViewBreakpointOptions() {
-  if (theControlObject == nullptr || !theControlObject->settingsManager)
+ProgramViewBreakpointOptions programViewBreakpointOptions(const SessionServices &services) {
+  SettingsManager *manager = services.settingsManager();
+  if (manager == nullptr)
     return {};
-  const ProgramViewSettings &settings =
-      theControlObject->settingsManager->programViewSettings(true);
+  const ProgramViewSettings &settings = manager->programViewSettings(true);
   return {settings.automaticEntryBreakpoints, settings.deferredBreakpoints};
 }

@@ -3,7 +3,6 @@
 // dialog, posts an event or sends a request. Others go to the frames'
 // shared handling.
 #include "breakpoint_list.hpp"
-#include "control_object.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
@@ -30,8 +29,6 @@ namespace {
 
 constexpr unsigned long kFirstStepCommand = 2501, kLastStepCommand = 2504;
 
-bool pending() { return theControlObject != nullptr && theControlObject->isRequestPending(); }
-
 // Puts TEXT on the clipboard as plain text; false when the clipboard is
 // held elsewhere.
 bool copyToClipboard(HWND owner, const std::string &text) {
@@ -55,16 +52,16 @@ bool copyToClipboard(HWND owner, const std::string &text) {
 
 // The tool bars (2636), fly-over help (2637) or info areas (2638) of all
 // windows: the default is inverted and every window follows it.
-void toggleForAllWindows(ControlObjectWindow &control, unsigned long id) {
-  SettingsManager &manager = *control.settingsManager;
+void toggleForAllWindows(SessionServices &session, unsigned long id) {
+  SettingsManager &manager = *session.settingsManager();
   GeneralSettings &general = manager.generalSettings(true);
   switch (id) {
   case 2636: {
     const bool on = general.toolBarDefault() == 0;
     if (on)
-      control.showToolBarInAllWindows(general.toolBarStyle());
+      session.showToolBarInAllWindows(general.toolBarStyle());
     else
-      control.hideToolBarInAllWindows(general.toolBarStyle());
+      session.hideToolBarInAllWindows(general.toolBarStyle());
     general.setToolBarDefault(on);
     manager.setToolBarForAllWindows(on);
     return;
@@ -72,9 +69,9 @@ void toggleForAllWindows(ControlObjectWindow &control, unsigned long id) {
   case 2637: {
     const bool on = general.flyOverHelpDefault() == 0;
     if (on)
-      control.enableFlyOverHelpInAllWindows();
+      session.enableFlyOverHelpInAllWindows();
     else
-      control.disableFlyOverHelpInAllWindows();
+      session.disableFlyOverHelpInAllWindows();
     general.setFlyOverHelpDefault(on);
     manager.setFlyOverHelpForAllWindows(on);
     return;
@@ -82,9 +79,9 @@ void toggleForAllWindows(ControlObjectWindow &control, unsigned long id) {
   default: {
     const bool on = general.infoAreaDefault() == 0;
     if (on)
-      control.showInfoAreaInAllWindows();
+      session.showInfoAreaInAllWindows();
     else
-      control.hideInfoAreaInAllWindows();
+      session.hideInfoAreaInAllWindows();
     general.setInfoAreaDefault(on);
     manager.setInfoAreaForAllWindows(on);
     return;
@@ -96,15 +93,15 @@ void toggleForAllWindows(ControlObjectWindow &control, unsigned long id) {
 
 bool ProgramViewWindow::handleCommand(unsigned long id) {
   DebuggeeProcess &process = thread().process();
-  ControlObjectWindow *control = theControlObject;
+  SessionServices &session = services();
   // The view kinds of the View menu.
   if (id >= 2906 && id < 2906 + process.viewKindCount()) {
     const std::vector<ViewKind *> kinds = process.viewKindsInOrder();
     const size_t index = id - 2906;
     if (index < kinds.size()) {
       const ProgramViewSettings *settings =
-          control != nullptr && control->settingsManager
-              ? &control->settingsManager->programViewSettings(true)
+          session.settingsManager() != nullptr
+              ? &session.settingsManager()->programViewSettings(true)
               : nullptr;
       set_.showView(kinds[index]->viewNumber, nullptr,
                     settings != nullptr && settings->keepOtherViewKinds != 0, true,
@@ -118,7 +115,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
   SourceTextControl *text = front != nullptr ? &front->control() : nullptr;
   const int32_t cursor = text != nullptr ? text->layout().cursorLine : 0;
   const auto heldOrBeep = [&] {
-    if (pending() || text == nullptr || !text->hasHeldLines()) {
+    if (services().isRequestPending() || text == nullptr || !text->hasHeldLines()) {
       beep();
       return false;
     }
@@ -133,16 +130,13 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     thread().showCurrentLocation();
     return true;
   case 2106:
-    if (control != nullptr)
-      control->openStartupDialog();
+    session.openStartupDialog();
     return true;
   case 2107:
-    if (control != nullptr)
-      control->openProcessAttachDialog();
+    session.openProcessAttachDialog();
     return true;
   case 2108:
-    if (control != nullptr)
-      control->exitDebugger();
+    session.exitDebugger();
     return true;
   case 2110:
     // Only under the quality-assurance harness.
@@ -189,7 +183,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     openBreakpointDialog(id);
     return true;
   case 2306:
-    if (pending())
+    if (services().isRequestPending())
       beep();
     else
       process.showBreakpointsWindow();
@@ -209,7 +203,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     process.deleteAllBreakpoints(this);
     return true;
   case 2401:
-    if (pending()) {
+    if (services().isRequestPending()) {
       beep();
       return true;
     }
@@ -221,7 +215,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
   case 2404:
   case 2408:
     // The windows the engine offers, each through its manager.
-    if (pending()) {
+    if (services().isRequestPending()) {
       beep();
       return true;
     }
@@ -242,16 +236,14 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     stepCommand(int(id - kFirstStepCommand));
     return true;
   case 2505:
-    if (heldOrBeep() && control != nullptr)
-      control->runProgram();
+    if (heldOrBeep())
+      session.runProgram();
     return true;
   case 2506:
-    if (control != nullptr)
-      control->haltProgram();
+    session.haltProgram();
     return true;
   case 2507:
-    if (control != nullptr)
-      control->restartProgram();
+    session.restartProgram();
     return true;
   case 2508:
     if (heldOrBeep())
@@ -270,8 +262,8 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     return true;
   case 2510:
   case 2628:
-    if (control != nullptr && control->settingsManager) {
-      GeneralSettings &general = control->settingsManager->generalSettings(true);
+    if (session.settingsManager() != nullptr) {
+      GeneralSettings &general = session.settingsManager()->generalSettings(true);
       if (id == 2510)
         general.setOption01(general.option01() == 0);
       else
@@ -279,11 +271,11 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     }
     return true;
   case 2511:
-    if (pending()) {
+    if (services().isRequestPending()) {
       beep();
-    } else if (control != nullptr && control->settingsManager) {
+    } else if (session.settingsManager() != nullptr) {
       // The engine first, then the setting.
-      HeapCheckTK().toggleHeapCheck(control->settingsManager->generalSettings(true));
+      HeapCheckTK().toggleHeapCheck(session.settingsManager()->generalSettings(true));
     }
     return true;
   case 2611:
@@ -312,8 +304,8 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
   case 2636:
   case 2637:
   case 2638:
-    if (control != nullptr && control->settingsManager)
-      toggleForAllWindows(*control, id);
+    if (session.settingsManager() != nullptr)
+      toggleForAllWindows(session, id);
     return true;
   case 2627: {
     IFont chosen = font_;
@@ -330,22 +322,19 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     showHelpIndex();
     return true;
   case 2626:
-    if (control != nullptr)
-      control->saveAllWindowPlacements(this);
+    session.saveAllWindowPlacements(this);
     return true;
   case 2804:
-    launchHelpViewer(control != nullptr ? control->dialogManager() : nullptr);
+    launchHelpViewer(session.dialogManager());
     return true;
   case 2805:
-    if (control != nullptr)
-      control->openProductInformation(this, 1);
+    session.openProductInformation(this, 1);
     return true;
   case 2905:
-    if (control != nullptr)
-      control->activateSessionWindow();
+    session.activateSessionWindow();
     return true;
   case 2917: {
-    if (pending()) {
+    if (services().isRequestPending()) {
       beep();
       return true;
     }
