@@ -54,6 +54,9 @@ protected:
     fakes::settings().onProcessReply = nullptr;
     setThreadStackManagerFactory(nullptr);
     OrxSetModalScript(nullptr, nullptr);
+    // As the control object's: the managers that go are no longer handed out.
+    services_.settings = nullptr;
+    services_.dialogs = nullptr;
     control_->dialogManager_.reset();
     control_->settingsManager.reset();
     control_->engineFeatures_.reset();
