@@ -104,6 +104,7 @@ constexpr std::array<const char *, 26> kRequired = {
     "eax",    "ecx", "edx", "ebx", "esp", "ebp", "esi",   "edi",  "eip",
     "eflags", "cs",  "ss",  "ds",  "es",  "fs",  "gs",    "st0",  "st1",
     "st2",    "st3", "st4", "st5", "st6", "st7", "fctrl", "fstat"};
+static_assert(kRequired.size() == static_cast<size_t>(RegisterLayout::Known::count));
 
 uint32_t read32(std::span<const uint8_t> block, uint32_t offset) {
   return static_cast<uint32_t>(block[offset]) | static_cast<uint32_t>(block[offset + 1]) << 8 |
@@ -111,9 +112,11 @@ uint32_t read32(std::span<const uint8_t> block, uint32_t offset) {
          static_cast<uint32_t>(block[offset + 3]) << 24;
 }
 
-// The stub's names of the physical x87 registers R0-R7.
-constexpr std::array<const char *, 8> kStackNames = {"st0", "st1", "st2", "st3",
-                                                     "st4", "st5", "st6", "st7"};
+// The physical x87 register R0-R7, as the stub names them st0-st7.
+RegisterLayout::Known x87(unsigned physical) {
+  return static_cast<RegisterLayout::Known>(static_cast<unsigned>(RegisterLayout::Known::st0) +
+                                            physical);
+}
 
 void write32(std::span<uint8_t> block, uint32_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i)
@@ -164,11 +167,12 @@ std::optional<RegisterLayout> RegisterLayout::from_registers(std::vector<Registe
     layout.size_ += reg.size;
   }
   layout.registers_ = std::move(registers);
-  for (const char *name : kRequired) {
-    const Register *reg = layout.find(name);
-    uint32_t bytes = std::string_view(name).starts_with("st") ? 10 : 4; // st0-st7 are 80-bit
+  for (size_t i = 0; i < kRequired.size(); ++i) {
+    const Register *reg = layout.find(kRequired[i]);
+    uint32_t bytes = std::string_view(kRequired[i]).starts_with("st") ? 10 : 4; // 80-bit st0-st7
     if (!reg || reg->size != bytes)
       return std::nullopt;
+    layout.offsets_[i] = reg->offset;
   }
   return layout;
 }
@@ -188,42 +192,49 @@ std::optional<uint32_t> RegisterLayout::value(std::span<const uint8_t> block,
   return read32(block, reg->offset);
 }
 
+uint32_t RegisterLayout::value(std::span<const uint8_t> block, Known reg) const {
+  if (registers_.empty() || block.size() < size_)
+    return 0;
+  return read32(block, offset(reg));
+}
+
+void RegisterLayout::set_value(std::span<uint8_t> block, Known reg, uint32_t value) const {
+  if (registers_.empty() || block.size() < size_)
+    return;
+  write32(block, offset(reg), value);
+}
+
 void RegisterLayout::to_context(std::span<const uint8_t> block, CONTEXT &context) const {
-  auto get = [&](std::string_view name) -> DWORD {
-    const Register *reg = find(name);
-    return reg && reg->size == 4 && block.size() >= size_ ? read32(block, reg->offset) : 0;
-  };
-  context.Eax = get("eax");
-  context.Ecx = get("ecx");
-  context.Edx = get("edx");
-  context.Ebx = get("ebx");
-  context.Esp = get("esp");
-  context.Ebp = get("ebp");
-  context.Esi = get("esi");
-  context.Edi = get("edi");
-  context.Eip = get("eip");
-  context.EFlags = get("eflags");
-  context.SegCs = get("cs");
-  context.SegSs = get("ss");
-  context.SegDs = get("ds");
-  context.SegEs = get("es");
-  context.SegFs = get("fs");
-  context.SegGs = get("gs");
+  auto get = [&](Known reg) -> DWORD { return value(block, reg); };
+  context.Eax = get(Known::eax);
+  context.Ecx = get(Known::ecx);
+  context.Edx = get(Known::edx);
+  context.Ebx = get(Known::ebx);
+  context.Esp = get(Known::esp);
+  context.Ebp = get(Known::ebp);
+  context.Esi = get(Known::esi);
+  context.Edi = get(Known::edi);
+  context.Eip = get(Known::eip);
+  context.EFlags = get(Known::eflags);
+  context.SegCs = get(Known::cs);
+  context.SegSs = get(Known::ss);
+  context.SegDs = get(Known::ds);
+  context.SegEs = get(Known::es);
+  context.SegFs = get(Known::fs);
+  context.SegGs = get(Known::gs);
 
   FLOATING_SAVE_AREA &fpu = context.FloatSave;
   fpu = FLOATING_SAVE_AREA{};
-  fpu.ControlWord = get("fctrl") & 0xFFFF;
-  fpu.StatusWord = get("fstat") & 0xFFFF;
+  fpu.ControlWord = get(Known::fctrl) & 0xFFFF;
+  fpu.StatusWord = get(Known::fstat) & 0xFFFF;
   unsigned top = (fpu.StatusWord >> 11) & 7;
   DWORD tags = 0;
-  for (unsigned physical = 0; physical < 8; ++physical) {
-    const Register *reg = find(kStackNames[physical]);
-    if (!reg || block.size() < size_)
-      continue;
-    std::span<const uint8_t, 10> value(block.data() + reg->offset, 10);
-    tags |= x87_tag(value) << (2 * physical);
+  for (unsigned physical = 0; physical < 8 && !registers_.empty() && block.size() >= size_;
+       ++physical) {
+    std::span<const uint8_t, 10> bits(block.data() + offset(x87(physical)), 10);
+    tags |= x87_tag(bits) << (2 * physical);
     unsigned stack = (physical - top) & 7;
-    std::memcpy(fpu.RegisterArea + 10 * stack, value.data(), 10);
+    std::memcpy(fpu.RegisterArea + 10 * stack, bits.data(), 10);
   }
   fpu.TagWord = tags;
 }
@@ -231,36 +242,30 @@ void RegisterLayout::to_context(std::span<const uint8_t> block, CONTEXT &context
 void RegisterLayout::from_context(const CONTEXT &context, std::vector<uint8_t> &block) const {
   if (block.size() < size_)
     block.resize(size_);
-  auto set = [&](std::string_view name, DWORD value) {
-    if (const Register *reg = find(name); reg && reg->size == 4)
-      write32(block, reg->offset, value);
-  };
-  set("eax", context.Eax);
-  set("ecx", context.Ecx);
-  set("edx", context.Edx);
-  set("ebx", context.Ebx);
-  set("esp", context.Esp);
-  set("ebp", context.Ebp);
-  set("esi", context.Esi);
-  set("edi", context.Edi);
-  set("eip", context.Eip);
-  set("eflags", context.EFlags);
-  set("cs", context.SegCs);
-  set("ss", context.SegSs);
-  set("ds", context.SegDs);
-  set("es", context.SegEs);
-  set("fs", context.SegFs);
-  set("gs", context.SegGs);
+  auto set = [&](Known reg, DWORD value) { set_value(block, reg, value); };
+  set(Known::eax, context.Eax);
+  set(Known::ecx, context.Ecx);
+  set(Known::edx, context.Edx);
+  set(Known::ebx, context.Ebx);
+  set(Known::esp, context.Esp);
+  set(Known::ebp, context.Ebp);
+  set(Known::esi, context.Esi);
+  set(Known::edi, context.Edi);
+  set(Known::eip, context.Eip);
+  set(Known::eflags, context.EFlags);
+  set(Known::cs, context.SegCs);
+  set(Known::ss, context.SegSs);
+  set(Known::ds, context.SegDs);
+  set(Known::es, context.SegEs);
+  set(Known::fs, context.SegFs);
+  set(Known::gs, context.SegGs);
 
   const FLOATING_SAVE_AREA &fpu = context.FloatSave;
-  set("fctrl", fpu.ControlWord & 0xFFFF);
-  set("fstat", fpu.StatusWord & 0xFFFF);
+  set(Known::fctrl, fpu.ControlWord & 0xFFFF);
+  set(Known::fstat, fpu.StatusWord & 0xFFFF);
   unsigned top = (fpu.StatusWord >> 11) & 7;
-  for (unsigned stack = 0; stack < 8; ++stack) {
-    const Register *reg = find(kStackNames[(top + stack) & 7]);
-    if (reg)
-      std::memcpy(block.data() + reg->offset, fpu.RegisterArea + 10 * stack, 10);
-  }
+  for (unsigned stack = 0; stack < 8 && !registers_.empty(); ++stack)
+    std::memcpy(block.data() + offset(x87((top + stack) & 7)), fpu.RegisterArea + 10 * stack, 10);
 }
 
 std::vector<const RegisterLayout::Register *>

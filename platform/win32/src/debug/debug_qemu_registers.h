@@ -4,6 +4,7 @@
 
 #include "win32/debug.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,9 +31,22 @@ public:
   // The same from documents already read (tests).
   static std::optional<RegisterLayout> from_documents(const std::vector<std::string> &documents);
 
+  // The registers every layout has, the general ones first in encoding
+  // order (eax ecx edx ebx esp ebp esi edi).
+  // clang-format off
+  enum class Known : uint8_t {
+    eax, ecx, edx, ebx, esp, ebp, esi, edi, eip, eflags, cs, ss, ds, es, fs, gs,
+    st0, st1, st2, st3, st4, st5, st6, st7, fctrl, fstat, count
+  };
+  // clang-format on
+  static Known general(int encoding) { return static_cast<Known>(encoding); }
+
   uint32_t size() const { return size_; }
   const Register *find(std::string_view name) const;
   std::optional<uint32_t> value(std::span<const uint8_t> block, std::string_view name) const;
+  // A 32-bit register of a whole block (0 from a short one); its change.
+  uint32_t value(std::span<const uint8_t> block, Known reg) const;
+  void set_value(std::span<uint8_t> block, Known reg, uint32_t value) const;
 
   // Every group but the debug registers, from a g block. The x87 registers
   // come in physical order; RegisterArea gets them in stack order, the tags
@@ -48,8 +62,11 @@ public:
 private:
   static std::optional<RegisterLayout> from_registers(std::vector<Register> registers);
 
+  uint32_t offset(Known reg) const { return offsets_[static_cast<size_t>(reg)]; }
+
   std::vector<Register> registers_;
   uint32_t size_ = 0;
+  std::array<uint32_t, static_cast<size_t>(Known::count)> offsets_{};
 };
 
 // The fnsave tag of an 80-bit register: 0 valid, 1 zero, 2 special.

@@ -583,24 +583,18 @@ bool QemuTarget::steps_to_breakpoint(uint32_t pc) {
 }
 
 bool QemuTarget::carry_out(DWORD tid, uint32_t pc) {
-  static constexpr const char *kNames[8] = {"eax", "ecx", "edx", "ebx", "esp", "ebp", "esi", "edi"};
+  using Known = RegisterLayout::Known;
   RegisterCache *cache = registers(tid);
   if (!cache)
     return false;
-  EmulatedRegisters before;
-  for (int n = 0; n < 8; ++n) {
-    auto value = layout_.value(cache->edited, kNames[n]);
-    if (!value)
-      return false;
-    before.r[n] = *value;
-  }
-  auto eip = layout_.value(cache->edited, "eip");
-  auto eflags = layout_.value(cache->edited, "eflags");
   auto code = read_stub(pc, kLongestInstruction);
-  if (!eip || !eflags || !code)
+  if (!code)
     return false;
-  before.eip = *eip;
-  before.eflags = *eflags;
+  EmulatedRegisters before;
+  for (int n = 0; n < 8; ++n)
+    before.r[n] = layout_.value(cache->edited, RegisterLayout::general(n));
+  before.eip = layout_.value(cache->edited, Known::eip);
+  before.eflags = layout_.value(cache->edited, Known::eflags);
   auto memory = [this](uint32_t address, uint32_t size) -> std::optional<std::vector<uint8_t>> {
     if (uint64_t{address} + size > 0x100000000ull)
       return std::nullopt;
@@ -615,32 +609,27 @@ bool QemuTarget::carry_out(DWORD tid, uint32_t pc) {
     // not the program's alone: all step for real.
     uint32_t at = effect->store_address;
     uint64_t end = uint64_t{at} + effect->store.size();
-    auto touches = [&](const auto &addresses) {
+    auto touches = [&](const auto &addresses) { // a set's or a map's keys
       auto it = addresses.lower_bound(at);
-      return it != addresses.end() && uint64_t{*it} < end;
-    };
-    auto key_touches = [&](const auto &map) {
-      auto it = map.lower_bound(at);
-      return it != map.end() && uint64_t{it->first} < end;
+      if (it == addresses.end())
+        return false;
+      if constexpr (requires { it->first; })
+        return uint64_t{it->first} < end;
+      else
+        return uint64_t{*it} < end;
     };
     if (end > 0x100000000ull || (at >> 12) != ((end - 1) >> 12) ||
         fixed(at, effect->store.size()) || read_only_pages_.count(at >> 12) ||
-        key_touches(breakpoints_) || key_touches(lifted_) || touches(stub_kept_) ||
-        touches(stub_missing_))
+        touches(breakpoints_) || touches(lifted_) || touches(stub_kept_) || touches(stub_missing_))
       return false;
     if (!write_stub(at, effect->store))
       return false;
   }
   const EmulatedRegisters &after = effect->registers;
-  auto put = [&](std::string_view name, uint32_t value) {
-    const RegisterLayout::Register *reg = layout_.find(name);
-    for (uint32_t i = 0; i < 4; ++i)
-      cache->edited[reg->offset + i] = static_cast<uint8_t>(value >> (8 * i));
-  };
   for (int n = 0; n < 8; ++n)
-    put(kNames[n], after.r[n]);
-  put("eip", after.eip);
-  put("eflags", after.eflags);
+    layout_.set_value(cache->edited, RegisterLayout::general(n), after.r[n]);
+  layout_.set_value(cache->edited, Known::eip, after.eip);
+  layout_.set_value(cache->edited, Known::eflags, after.eflags);
   return true;
 }
 
@@ -745,16 +734,12 @@ std::optional<uint32_t> QemuTarget::program_counter(DWORD tid) {
   RegisterCache *cache = registers(tid);
   if (!cache)
     return std::nullopt;
-  return layout_.value(cache->edited, "eip");
+  return layout_.value(cache->edited, RegisterLayout::Known::eip);
 }
 
 void QemuTarget::set_program_counter(DWORD tid, uint32_t pc) {
-  RegisterCache *cache = registers(tid);
-  const RegisterLayout::Register *eip = layout_.find("eip");
-  if (!cache || !eip)
-    return;
-  for (uint32_t i = 0; i < 4; ++i)
-    cache->edited[eip->offset + i] = static_cast<uint8_t>(pc >> (8 * i));
+  if (RegisterCache *cache = registers(tid))
+    layout_.set_value(cache->edited, RegisterLayout::Known::eip, pc);
 }
 
 std::optional<std::vector<uint8_t>> QemuTarget::read_stub(uint32_t address, uint32_t size) {

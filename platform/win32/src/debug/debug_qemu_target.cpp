@@ -251,16 +251,17 @@ DWORD QemuTarget::describe_selector(DWORD tid, DWORD selector, LDT_ENTRY &entry)
   RegisterCache *cache = registers(tid);
   if (!cache)
     return ERROR_ACCESS_DENIED;
-  auto value = [&](const char *name) { return layout_.value(cache->stub, name).value_or(0); };
+  using Known = RegisterLayout::Known;
+  auto value = [&](Known reg) { return layout_.value(cache->stub, reg); };
   uint32_t wanted = selector & 0xFFFF;
   if (wanted == 0)
     return ERROR_INVALID_PARAMETER;
-  if (wanted == value("cs"))
+  if (wanted == value(Known::cs))
     entry = flat_descriptor(0, true);
-  else if (wanted == value("ds") || wanted == value("es") || wanted == value("ss"))
+  else if (wanted == value(Known::ds) || wanted == value(Known::es) || wanted == value(Known::ss))
     entry = flat_descriptor(0, false);
-  else if (wanted == value("gs") && layout_.find("gs_base"))
-    entry = flat_descriptor(value("gs_base"), false);
+  else if (wanted == value(Known::gs) && layout_.find("gs_base"))
+    entry = flat_descriptor(layout_.value(cache->stub, "gs_base").value_or(0), false);
   else // FS is null here; anything else is unknown
     return ERROR_INVALID_PARAMETER;
   return ERROR_SUCCESS;
