@@ -295,10 +295,14 @@ TEST(QemuEmulate, LengthsAreObjdumps) {
     uint32_t length = objdump_length(c.code, text);
     ASSERT_NE(length, 0u) << "objdump decoded nothing";
     EXPECT_EQ(length, c.code.size()) << text;
-    EXPECT_EQ(emulated_length(c.code), std::optional<uint32_t>(length)) << text;
+    // Eip moves past as many bytes as objdump decodes.
+    EmulatedRegisters before = start_registers();
+    auto effect = emulate(c.code, before, memory);
+    ASSERT_TRUE(effect) << text;
+    EXPECT_EQ(effect->registers.eip - before.eip, length) << text;
     // Cut short, it is no instruction carried out here.
     std::vector<uint8_t> short_code(c.code.begin(), c.code.end() - 1);
-    EXPECT_FALSE(emulated_length(short_code)) << text;
+    EXPECT_FALSE(emulate(short_code, before, memory)) << text;
   }
 }
 
@@ -336,7 +340,6 @@ TEST(QemuEmulate, LeavesEveryOtherFormToARealStep) {
       {"nothing", {}},
   };
   for (const auto &other : others) {
-    EXPECT_FALSE(emulated_length(other.code)) << other.text;
     EXPECT_FALSE(emulate(other.code, start_registers(), memory)) << other.text;
   }
 }

@@ -331,13 +331,6 @@ uint32_t arithmetic(int alu, uint32_t a, uint32_t b, uint32_t &eflags) {
 
 } // namespace
 
-std::optional<uint32_t> emulated_length(std::span<const uint8_t> code) {
-  auto decoded = decode(code);
-  if (!decoded)
-    return std::nullopt;
-  return decoded->length;
-}
-
 std::optional<EmulatedEffect> emulate(std::span<const uint8_t> code,
                                       const EmulatedRegisters &registers,
                                       const EmulatedMemory &memory) {

@@ -34,10 +34,6 @@ using EmulatedMemory = std::function<std::optional<std::vector<uint8_t>>(uint32_
 // The longest instruction there is.
 constexpr uint32_t kLongestInstruction = 15;
 
-// The length of the instruction at the start of CODE when it is one of the
-// forms carried out here.
-std::optional<uint32_t> emulated_length(std::span<const uint8_t> code);
-
 // The effect of the instruction at the start of CODE, run from REGISTERS,
 // its loads read through MEMORY; nullopt when it is not one of the forms
 // carried out here or a load failed (a real step then faults as it must).
