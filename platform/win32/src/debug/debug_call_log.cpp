@@ -36,6 +36,8 @@ void end_session() {
 
 } // namespace scripted
 
+bool call_log_kept() { return session; }
+
 void log_call(const std::string &call, std::vector<std::pair<std::string, std::string>> arguments,
               uint64_t result) {
   if (!session)

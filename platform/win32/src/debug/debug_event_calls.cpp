@@ -12,15 +12,17 @@ extern "C" BOOL WINAPI WaitForDebugEvent(LPDEBUG_EVENT event, DWORD milliseconds
     return FALSE;
   }
   if (!DebugPort::current()->wait(*event, milliseconds)) {
-    log_call("WaitForDebugEvent", {}, FALSE);
+    if (call_log_kept())
+      log_call("WaitForDebugEvent", {}, FALSE);
     return FALSE;
   }
   SetLastError(ERROR_SUCCESS);
-  log_call("WaitForDebugEvent",
-           {{"code", log_decimal(event->dwDebugEventCode)},
-            {"pid", log_decimal(event->dwProcessId)},
-            {"tid", log_decimal(event->dwThreadId)}},
-           TRUE);
+  if (call_log_kept())
+    log_call("WaitForDebugEvent",
+             {{"code", log_decimal(event->dwDebugEventCode)},
+              {"pid", log_decimal(event->dwProcessId)},
+              {"tid", log_decimal(event->dwThreadId)}},
+             TRUE);
   return TRUE;
 }
 
@@ -31,11 +33,12 @@ extern "C" BOOL WINAPI ContinueDebugEvent(DWORD process_id, DWORD thread_id, DWO
     SetLastError(ERROR_SUCCESS);
     done = TRUE;
   }
-  log_call("ContinueDebugEvent",
-           {{"pid", log_decimal(process_id)},
-            {"tid", log_decimal(thread_id)},
-            {"status", log_hex(status)}},
-           done);
+  if (call_log_kept())
+    log_call("ContinueDebugEvent",
+             {{"pid", log_decimal(process_id)},
+              {"tid", log_decimal(thread_id)},
+              {"status", log_hex(status)}},
+             done);
   return done;
 }
 
@@ -49,6 +52,7 @@ extern "C" BOOL WINAPI DebugActiveProcess(DWORD process_id) {
       SetLastError(ERROR_NOT_SUPPORTED); // a running program cannot be attached to
     }
   }
-  log_call("DebugActiveProcess", {{"pid", log_decimal(process_id)}}, done);
+  if (call_log_kept())
+    log_call("DebugActiveProcess", {{"pid", log_decimal(process_id)}}, done);
   return done;
 }

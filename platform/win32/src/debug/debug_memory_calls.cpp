@@ -37,7 +37,9 @@ extern "C" BOOL WINAPI ReadProcessMemory(HANDLE handle, uint32_t address, LPVOID
     SetLastError(ERROR_SUCCESS);
     done = TRUE;
   }
-  log_call("ReadProcessMemory", {{"address", log_hex(address)}, {"size", log_decimal(size)}}, done);
+  if (call_log_kept())
+    log_call("ReadProcessMemory", {{"address", log_hex(address)}, {"size", log_decimal(size)}},
+             done);
   return done;
 }
 
@@ -57,8 +59,9 @@ extern "C" BOOL WINAPI WriteProcessMemory(HANDLE handle, uint32_t address, LPCVO
     SetLastError(ERROR_SUCCESS);
     done = TRUE;
   }
-  log_call("WriteProcessMemory", {{"address", log_hex(address)}, {"size", log_decimal(size)}},
-           done);
+  if (call_log_kept())
+    log_call("WriteProcessMemory", {{"address", log_hex(address)}, {"size", log_decimal(size)}},
+             done);
   return done;
 }
 

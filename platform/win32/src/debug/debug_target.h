@@ -152,6 +152,8 @@ std::shared_ptr<DebugTarget> attach_scripted(DWORD pid, const std::shared_ptr<De
 // Injected failure for CALL on thread TID (0: any), consumed; sets the last
 // error and answers true when the call must fail.
 bool scripted_failure(int call, DWORD tid = 0);
+// A script session is active: the calls are logged.
+bool call_log_kept();
 // Appends to the scripted log when a script session is active.
 void log_call(const std::string &call,
               std::vector<std::pair<std::string, std::string>> arguments, uint64_t result);

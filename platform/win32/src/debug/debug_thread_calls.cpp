@@ -43,10 +43,11 @@ extern "C" BOOL WINAPI GetThreadContext(HANDLE handle, LPCONTEXT context) {
     SetLastError(ERROR_SUCCESS);
     done = TRUE;
   }
-  log_call("GetThreadContext",
-           {{"tid", log_decimal(tid_of(thread))},
-            {"flags", log_hex(context ? context->ContextFlags : 0)}},
-           done);
+  if (call_log_kept())
+    log_call("GetThreadContext",
+             {{"tid", log_decimal(tid_of(thread))},
+              {"flags", log_hex(context ? context->ContextFlags : 0)}},
+             done);
   return done;
 }
 
@@ -60,10 +61,11 @@ extern "C" BOOL WINAPI SetThreadContext(HANDLE handle, const CONTEXT *context) {
     SetLastError(ERROR_SUCCESS);
     done = TRUE;
   }
-  log_call("SetThreadContext",
-           {{"tid", log_decimal(tid_of(thread))},
-            {"flags", log_hex(context ? context->ContextFlags : 0)}},
-           done);
+  if (call_log_kept())
+    log_call("SetThreadContext",
+             {{"tid", log_decimal(tid_of(thread))},
+              {"flags", log_hex(context ? context->ContextFlags : 0)}},
+             done);
   return done;
 }
 
@@ -89,7 +91,8 @@ extern "C" DWORD WINAPI SuspendThread(HANDLE handle) {
     if (previous != kFailedCount)
       SetLastError(ERROR_SUCCESS);
   }
-  log_call("SuspendThread", {{"tid", log_decimal(tid_of(thread))}}, previous);
+  if (call_log_kept())
+    log_call("SuspendThread", {{"tid", log_decimal(tid_of(thread))}}, previous);
   return previous;
 }
 
@@ -101,6 +104,7 @@ extern "C" DWORD WINAPI ResumeThread(HANDLE handle) {
     if (previous != kFailedCount)
       SetLastError(ERROR_SUCCESS);
   }
-  log_call("ResumeThread", {{"tid", log_decimal(tid_of(thread))}}, previous);
+  if (call_log_kept())
+    log_call("ResumeThread", {{"tid", log_decimal(tid_of(thread))}}, previous);
   return previous;
 }
