@@ -2,7 +2,12 @@
 // here until the thread takes them, one outstanding event per process.
 #include "debug_target.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 
 namespace win32::debug {
@@ -33,6 +38,11 @@ void close_event_handles(const DEBUG_EVENT &event) {
 }
 
 } // namespace
+
+DebugPort::~DebugPort() {
+  if (posted_fd_ >= 0)
+    ::close(posted_fd_);
+}
 
 std::shared_ptr<DebugPort> DebugPort::current() {
   if (!holder.port)
@@ -81,18 +91,71 @@ void DebugPort::post(const std::shared_ptr<DebugTarget> &target, const DEBUG_EVE
     if (!closed_) {
       queue_.push_back(Posted{target, event});
       posted_.notify_all();
+      uint64_t one = 1;
+      if (waiting_in_place_ > 0)
+        (void)!::write(posted_fd_, &one, sizeof one);
       return;
     }
   }
   close_event_handles(event);
 }
 
+bool DebugPort::wait_in_place(std::unique_lock<std::mutex> &lock,
+                              std::optional<std::chrono::steady_clock::time_point> deadline) {
+  if (posted_fd_ < 0)
+    posted_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (!queue_.empty() || targets_.size() != 1 || posted_fd_ < 0)
+    return false;
+  std::shared_ptr<DebugTarget> target = targets_.front();
+  auto drain = [this] {
+    uint64_t count;
+    while (::read(posted_fd_, &count, sizeof count) > 0) {
+    }
+  };
+  // The target is asked outside the lock: its thread posts holding its own.
+  ++waiting_in_place_;
+  lock.unlock();
+  int ready = target->watch_in_place();
+  bool served = ready >= 0;
+  while (served) {
+    int timeout = -1;
+    if (deadline) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline -
+                                                               std::chrono::steady_clock::now());
+      timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+    pollfd fds[2] = {{posted_fd_, POLLIN, 0}, {ready, POLLIN, 0}};
+    int rc = ::poll(fds, 2, timeout);
+    if (rc < 0 && errno != EINTR)
+      served = false;
+    if (rc <= 0)
+      break;
+    if (fds[1].revents && !target->serve_ready())
+      served = false;
+    drain();
+    std::lock_guard guard(mutex_);
+    if (!queue_.empty() || targets_.size() != 1 || targets_.front() != target)
+      break;
+  }
+  if (ready >= 0)
+    target->unwatch_in_place();
+  lock.lock();
+  --waiting_in_place_;
+  drain();
+  return served;
+}
+
 bool DebugPort::wait(DEBUG_EVENT &event, DWORD milliseconds) {
   std::unique_lock lock(mutex_);
   auto arrived = [this] { return !queue_.empty() || targets_.empty(); };
-  if (milliseconds == INFINITE) {
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (milliseconds != INFINITE)
+    deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  if (!arrived())
+    wait_in_place(lock, deadline);
+  if (!deadline) {
     posted_.wait(lock, arrived);
-  } else if (!posted_.wait_for(lock, std::chrono::milliseconds(milliseconds), arrived)) {
+  } else if (!posted_.wait_until(lock, *deadline, arrived)) {
     SetLastError(ERROR_SEM_TIMEOUT);
     return false;
   }

@@ -98,6 +98,23 @@ bool RemoteLink::fill() {
   }
 }
 
+bool RemoteLink::pump() {
+  char chunk[4096];
+  for (;;) {
+    if (fd_ < 0)
+      return false;
+    ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      return true;
+    if (n <= 0)
+      return false;
+    buffer_.append(chunk, static_cast<size_t>(n));
+    return true;
+  }
+}
+
 bool RemoteLink::has_packet() const {
   size_t start = buffer_.find('$');
   if (start == std::string::npos)

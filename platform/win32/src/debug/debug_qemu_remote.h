@@ -22,9 +22,9 @@ public:
   bool open() const { return fd_ >= 0; }
   // A whole packet is among the bytes received (receive will not block).
   bool has_packet() const;
-  // Takes the bytes the socket has (it must be readable); false when the
-  // connection is gone.
-  bool pump() { return fill(); }
+  // Takes the bytes the socket has, none when another thread took them
+  // first; false when the connection is gone.
+  bool pump();
 
   // False when the connection is gone.
   bool send(std::string_view payload);

@@ -132,17 +132,24 @@ void QemuTarget::serve() {
       if (finished_)
         break;
     }
-    bool waiting = stub_running_ && !link_lost_ && link_->open();
+    bool waiting = stub_running_ && !link_lost_ && link_->open() && watchers_ == 0;
     bool ready = waiting && link_->has_packet();
     if (!ready) {
       pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {link_->fd(), POLLIN, 0}};
       link.unlock();
       int rc = ::poll(fds, waiting ? 2 : 1, -1);
+      // Bytes a debugger thread has come to wait for in place are its own:
+      // it takes the link without waiting for this thread.
+      while (rc > 0 && waiting && !fds[0].revents && watchers_ > 0) {
+        waiting = false;
+        rc = ::poll(fds, 1, -1);
+      }
       link.lock();
       if (rc < 0 && errno != EINTR)
         break;
-      // Acknowledgements alone come before the stop: take what is there.
-      if (waiting && rc > 0 && fds[1].revents) {
+      // Acknowledgements alone come before the stop: take what is there,
+      // unless a debugger thread has come to wait for the stop itself.
+      if (waiting && rc > 0 && fds[1].revents && watchers_ == 0) {
         if (link_->pump())
           ready = link_->has_packet();
         else

@@ -152,6 +152,48 @@ bool QemuTarget::settle_in_place() {
   return stub_running_ || link_lost_ || !held_ || gone_ || finished_;
 }
 
+int QemuTarget::watch_in_place() {
+  std::lock_guard link(link_mutex_);
+  if (link_lost_ || !link_->open())
+    return -1;
+  ++watchers_;
+  return link_->fd();
+}
+
+void QemuTarget::unwatch_in_place() {
+  std::lock_guard link(link_mutex_);
+  // A stub still running is the connection thread's to watch again.
+  if (--watchers_ == 0 && stub_running_)
+    wake();
+}
+
+bool QemuTarget::serve_ready() {
+  // The connection thread, woken by the same bytes, finds them taken.
+  // A stopped stub sends nothing of its own: what is there is the end of
+  // the link, or an answer another thread takes.
+  std::lock_guard link(link_mutex_);
+  if (link_lost_ || !link_->open() || !stub_running_)
+    return false;
+  running_for = this;
+  if (!link_->pump())
+    link_lost_ = true;
+  while (stub_running_ && !link_lost_ && link_->has_packet()) {
+    if (auto packet = link_->receive())
+      handle_reply(*packet);
+    else
+      link_lost_ = true;
+    if (link_lost_ && !gone_)
+      lost_connection();
+    settle();
+  }
+  if (link_lost_ && !gone_) {
+    lost_connection();
+    settle();
+  }
+  running_for = nullptr;
+  return true;
+}
+
 bool QemuTarget::call_stopped(const std::function<bool()> &allowed,
                               const std::function<DWORD()> &body) {
   auto permitted = [&] {

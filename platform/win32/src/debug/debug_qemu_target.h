@@ -9,6 +9,7 @@
 #include "debug_qemu_watch.h"
 #include "debug_target.h"
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -57,6 +58,9 @@ public:
   bool terminate(DWORD code) override;
   bool finished() const override;
   void detach_and_kill() override;
+  int watch_in_place() override;
+  void unwatch_in_place() override;
+  bool serve_ready() override;
 
 private:
   struct ThreadState {
@@ -242,6 +246,9 @@ private:
   WatchSnapshot watch_;
   bool watch_fresh_ = false; // the snapshot follows the last step
   bool link_lost_ = false;   // a packet exchange failed
+  // Debugger threads that wait for the stop in place: the connection thread
+  // leaves the link to them.
+  std::atomic<int> watchers_{0};
 };
 
 } // namespace win32::debug

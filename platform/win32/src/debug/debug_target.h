@@ -21,10 +21,12 @@
 #include "handle_table.h"
 #include "win32/debug.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,17 @@ public:
   // Ends the debuggee at once and releases its resources (debugger thread
   // gone, process exit); posts nothing more.
   virtual void detach_and_kill() = 0;
+
+  // A debugger thread waits for the next event in place: the descriptor it
+  // watches, readable when the debuggee may have something to post, which
+  // the target's own thread leaves alone until unwatch_in_place; -1 when
+  // there is none (the event then comes from the target's thread).
+  virtual int watch_in_place() { return -1; }
+  virtual void unwatch_in_place() {}
+  // On the waiting thread, once that descriptor is readable: what it holds
+  // is taken and what follows posted, as the target's own thread would.
+  // False when the descriptor is no longer the target's.
+  virtual bool serve_ready() { return false; }
 };
 
 // Kernel objects behind the handles a debugger gets in events.
@@ -84,6 +97,7 @@ public:
 class DebugPort {
 public:
   DebugPort() = default;
+  ~DebugPort();
   DebugPort(const DebugPort &) = delete;
   DebugPort &operator=(const DebugPort &) = delete;
 
@@ -108,8 +122,17 @@ private:
     std::shared_ptr<DebugTarget> target;
     DEBUG_EVENT event;
   };
+  // With one target that offers a ready descriptor, the waiting thread
+  // serves it itself until an event is posted or DEADLINE passes (nullopt:
+  // none): the event needs no hand-over from the target's thread. False
+  // when it cannot; the lock is held on return.
+  bool wait_in_place(std::unique_lock<std::mutex> &lock,
+                     std::optional<std::chrono::steady_clock::time_point> deadline);
+
   std::mutex mutex_;
   std::condition_variable posted_;
+  int posted_fd_ = -1; // readable after a post while a thread waits in place
+  int waiting_in_place_ = 0;
   std::deque<Posted> queue_;
   std::vector<std::shared_ptr<DebugTarget>> targets_; // live: no EXIT_PROCESS handed out
   // The event handed out and not yet continued, per process.
