@@ -69,7 +69,8 @@ public:
   virtual void unwatch_in_place() {}
   // On the waiting thread, once that descriptor is readable: what it holds
   // is taken and what follows posted, as the target's own thread would.
-  // False when the descriptor is no longer the target's.
+  // False when the waiting is to be left to that thread (the descriptor is
+  // no longer the target's, or nothing is to come through it).
   virtual bool serve_ready() { return false; }
 };
 
