@@ -13,17 +13,21 @@
 //
 // Usage: stop_resume_bench (ORX_BIN_DIR names the folder of the debuggees).
 //
-// Measured on the development machine (15 cores, shared, load 4 to 16), two
-// runs each, side by side with the back end before registers went in one G
-// at the last moment ("before"); gdb's own rate moves by a third between
-// runs, the engine's with the load:
-//   condition   engine 2,864 and 1,509 hits/s, ratio 1.83 and 1.36, cpu/wall 0.41-0.46
-//               (before: 2,447 and 1,295 hits/s, ratio 1.55 and 1.43)
-//   hit count   engine 3,100 and 2,159 hits/s, ratio 2.13 and 1.79, cpu/wall 0.39-0.45
-//               (before: 2,742 and 1,962 hits/s, ratio 1.39 and 1.49)
-//   line steps  engine 1,012 and 921 steps/s, ratio 1.49 and 1.60, cpu/wall 0.55
-//               (before: 805 and 695 steps/s, ratio 1.06 and 1.04)
-//   idle        cpu/wall 0.00003 (a program that runs between stops)
+// Measured on the development machine (15 cores, shared, load 3 to 13),
+// three runs each, turn about with the platform library as it was before
+// (the connection thread handed every stop on: "before"); gdb's own rate
+// moves by half between runs, the engine's with the load:
+//   condition   engine 2,019, 2,035 and 1,837 hits/s, ratio 2.02, 1.52 and 1.63
+//               (before: 1,627, 1,657 and 1,772 hits/s, ratio 1.09, 1.76 and 1.62)
+//   hit count   engine 2,051, 2,982 and 3,056 hits/s, ratio 1.61, 1.99 and 1.88
+//               (before: 1,867, 1,745 and 2,057 hits/s, ratio 1.21, 1.15 and 1.23)
+//   line steps  engine 1,041, 1,571 and 1,496 steps/s, ratio 1.61, 1.98 and 1.82
+//               (before: 1,047, 1,851 and 1,881 steps/s, ratio 1.64, 1.74 and 1.75;
+//               13 runs each way show no difference beyond the noise)
+//   cpu/wall    0.38-0.47 for stops, 0.54-0.57 for steps; idle 0.00003-0.00005
+// The debug thread waiting for the next event reads the stop from the stub
+// itself: a judged hit is carried out on that one thread, from the stop to
+// the continue.
 // A judged hit is one stop of the stub: the breakpoint's instruction (f's
 // load of total) is carried out in place, not stepped, and the stub keeps
 // the breakpoint. It takes five packets (g, the argument's m, the load's m,
@@ -35,7 +39,7 @@
 // read again, their registers reach the stub in one G just before it runs,
 // no code is read again, no breakpoint planted or lifted once the loop has
 // gone round. The rest of a step is the engine's hand-overs between the
-// front end's thread, its queue and debug threads.
+// front end's thread, its queue and debug threads (some 40 us each here).
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
 
