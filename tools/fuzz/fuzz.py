@@ -691,10 +691,11 @@ class Orxnmac(PreprocessorTarget):
     # A macro program may loop for ever, or for 2**31 steps, by its own words: DO FOREVER or DO
     # LOOP whose exit a mutation took away, a GOTO back, a WHILE or UNTIL whose condition holds,
     # a step of 0, a bound made huge or given by a variable, or a loop's variable set again in
-    # its body. A counted loop with literal bounds and step ends, and is no excuse.
+    # its body. A counted loop with literal bounds and step ends, and is no excuse. (A header is
+    # looked at over its first 400 bytes: unbounded, a long text without ";" took minutes.)
     FOREVER = re.compile(rb"\b(FOREVER|LOOP|GO ?TO|WHILE|UNTIL)\b", re.I)
     ENDLESS_COUNT = re.compile(
-        rb"\bDO\s+[A-Z_#@$][\w#@$]*\s*=[^;]*"
+        rb"\bDO\s+[A-Z_#@$][\w#@$]*\s*=[^;]{0,400}?"
         rb"(\bBY\s*[-+]?\s*(0+\b|[A-Z_#@$(])|\bTO\s*[-+]?\s*(\d{6,}|[A-Z_#@$(]))", re.I)
     CONTROL = re.compile(rb"\bDO\s+([A-Z_#@$][\w#@$]*)\s*=", re.I)
     DO_OR_END = re.compile(rb"\b(?:DO\s+([A-Z_#@$][\w#@$]*)\s*=|(?:DO|END)\b)", re.I)
@@ -707,7 +708,12 @@ class Orxnmac(PreprocessorTarget):
         for m in cls.DO_OR_END.finditer(data):
             word = m.group(0)[:3].upper()
             if word == b"END":
-                if open_loops:
+                # Only an END that starts a statement closes a group (one in an expression
+                # is an operand the parser refuses, and leaves the group open).
+                at = m.start() - 1
+                while at >= 0 and data[at] in b" \t\r\n%":
+                    at -= 1
+                if open_loops and (at < 0 or data[at] in b";:"):
                     open_loops.pop()
                 continue
             name = m.group(1).upper() if m.group(1) else None
@@ -1150,6 +1156,12 @@ def collect(proc, stdin, timeout, limit):
                 why = "%s past %d bytes" % ("stdout" if kept is out else "stderr", limit)
                 break
     sel.close()
+    if why is None:
+        # Both streams closed: the program may still run (it closed them itself).
+        try:
+            proc.wait(max(deadline - time.monotonic(), 0))
+        except subprocess.TimeoutExpired:
+            why = "no end within %d s" % timeout
     if why:
         os.killpg(proc.pid, signal.SIGKILL)
     for f in (proc.stdin, proc.stdout, proc.stderr):
