@@ -730,8 +730,9 @@ class Orxnmac(PreprocessorTarget):
             return True
         for name in set(m.group(1).upper() for m in cls.CONTROL.finditer(data)):
             # Assigned other than in a DO header: the body may set it back.
-            set_again = re.compile(rb"(?<!DO)(?<!DO )\s%?\s*" + re.escape(name) + rb"\s*=(?!=)",
-                                   re.I)
+            # (Blanks counted to 64: unbounded, a long run of blanks took minutes.)
+            set_again = re.compile(
+                rb"(?<!DO)(?<!DO )\s%?\s{0,64}" + re.escape(name) + rb"\s{0,64}=(?!=)", re.I)
             if set_again.search(data):
                 return True
         return False
