@@ -5,6 +5,7 @@
 
 #include "evaluator_interface.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,10 +18,15 @@ uint16_t formatValue(const unsigned char *value, uint16_t representation, const 
                      DbgTypeId type);
 uint16_t formatBuiltin(const unsigned char *value, uint16_t representation, const char **text,
                        DbgTypeId type);
+// A string read from the debuggee ends at its zero byte, or after BOUND bytes (an array of
+// characters ends with its last element).
 uint16_t formatPointer(const unsigned char *value, bool flat, bool local, DbgTypeId target,
-                       uint16_t representation, const char **text);
-uint16_t formatString(const unsigned char *value, DbgTypeId target, bool local, const char **text);
-uint16_t stringValue(uint32_t address, const char **text, bool local);
+                       uint16_t representation, const char **text,
+                       size_t bound = static_cast<size_t>(-1));
+uint16_t formatString(const unsigned char *value, DbgTypeId target, bool local, const char **text,
+                      size_t bound = static_cast<size_t>(-1));
+uint16_t stringValue(uint32_t address, const char **text, bool local,
+                     size_t bound = static_cast<size_t>(-1));
 // The C string literal of the N bytes of TEXT, cut to fit BUFFER_SIZE with its closing quote and
 // zero.
 std::string quoteString(const char *text, size_t n, size_t bufferSize);

@@ -19,6 +19,26 @@ namespace orx::cx {
 
 namespace {
 
+// The characters of the array NODE shows: its dimension's count where its dimensions are held
+// as text (a row of a larger array, or a result typed by its dimensions), else its type's size;
+// no bound when neither is known. Arrays shown as strings have elements of one byte.
+size_t arrayChars(const TreeNode &node, const ValueStackItem &item, DbgContext context) {
+  constexpr size_t unknown = static_cast<size_t>(-1);
+  const char *dims = !node.dimsText.empty()                    ? node.dimsText.c_str()
+                     : node.parent == nullptr && item.typeText ? item.typeText.get()
+                                                               : nullptr;
+  if (dims != nullptr && dims[0] == 'A') {
+    // One dimension left: "A<count>_<element>" with no second "A".
+    const char *rest = std::strchr(dims, '_');
+    if (rest == nullptr || std::strchr(rest, 'A') != nullptr)
+      return unknown;
+    const unsigned long count = std::strtoul(dims + 1, nullptr, 10);
+    return count != 0 ? count : unknown;
+  }
+  const uint32_t size = typeSize(0, context, node.typeId);
+  return size != 0 ? size : unknown;
+}
+
 ValueStackItem *itemOf(EvalResultInfo info) { return reinterpret_cast<ValueStackItem *>(info); }
 ValueStackItem *itemOf(TypeResultInfo info) { return reinterpret_cast<ValueStackItem *>(info); }
 
@@ -344,7 +364,9 @@ uint16_t DbgFormatTreeValue(TreeNodeInfo node, uint16_t representation, EvalResu
   if (item->isStringLiteral != 0) {
     code = formatString(bytes.data(), node->typeId, true, &text);
   } else if (shownAsAddress) {
-    code = formatPointer(bytes.data(), true, false, node->typeId, representation, &text);
+    code = formatPointer(bytes.data(), true, false, node->typeId, representation, &text,
+                         item->isPointerFromReference != 0 ? static_cast<size_t>(-1)
+                                                           : arrayChars(*node, *item, context));
   } else if (node->parent == nullptr && node->isAddressValue != 0 &&
              !(item->typeText && item->typeText.get()[0] == 'A')) {
     code = formatPointer(bytes.data(), true, false, node->typeId, representation, &text);

@@ -7,6 +7,7 @@
 #include "item_numbers.h"
 #include "type_records.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <clocale>
 #include <cstdio>
@@ -350,16 +351,18 @@ std::string quoteStringMultibyte(const char *text, size_t n, size_t bufferSize) 
   return "\"\"";
 }
 
-uint16_t stringValue(uint32_t address, const char **text, bool local) {
+uint16_t stringValue(uint32_t address, const char **text, bool local, size_t bound) {
+  const size_t limit = std::min(bound, readLimit);
   const uint32_t valueClass = evalState().formatValueClass;
   std::string read;
   // A pointer held in memory or in a register points into the debuggee alike.
   if (valueClass != 1 && valueClass != 2 && !(valueClass == 3 && !local))
     return 1;
   unsigned char part[chunk];
-  for (uint32_t at = address; read.size() < readLimit;) {
+  for (uint32_t at = address; read.size() < limit;) {
     uint32_t count = 0;
-    const uint16_t code = DbgExprReadMemoryRaw(context(), at, chunk, part, &count);
+    const uint32_t wanted = static_cast<uint32_t>(std::min<size_t>(chunk, limit - read.size()));
+    const uint16_t code = DbgExprReadMemoryRaw(context(), at, wanted, part, &count);
     if (code != 0 && code != 6)
       return 7;
     if (count == 0) {
@@ -370,14 +373,15 @@ uint16_t stringValue(uint32_t address, const char **text, bool local) {
     const void *zero = std::memchr(part, 0, count);
     const size_t used = zero != nullptr ? static_cast<const unsigned char *>(zero) - part : count;
     read.append(reinterpret_cast<const char *>(part), used);
-    if (zero != nullptr || count < chunk)
+    if (zero != nullptr || count < wanted)
       break;
     at += count;
   }
   return quoted(read, text);
 }
 
-uint16_t formatString(const unsigned char *value, DbgTypeId, bool local, const char **text) {
+uint16_t formatString(const unsigned char *value, DbgTypeId, bool local, const char **text,
+                      size_t bound) {
   if (value == nullptr)
     return 10;
   // A string literal's item holds the text itself: the evaluator's own copy.
@@ -389,11 +393,11 @@ uint16_t formatString(const unsigned char *value, DbgTypeId, bool local, const c
   std::memcpy(&address, value, 4);
   if (address == 0)
     return 12;
-  return stringValue(address, text, local);
+  return stringValue(address, text, local, bound);
 }
 
 uint16_t formatPointer(const unsigned char *value, bool flat, bool local, DbgTypeId target,
-                       uint16_t representation, const char **text) {
+                       uint16_t representation, const char **text, size_t bound) {
   if (value == nullptr)
     return 10;
   uint32_t a = 0;
@@ -414,7 +418,7 @@ uint16_t formatPointer(const unsigned char *value, bool flat, bool local, DbgTyp
                          static_cast<unsigned short>(offset));
     break;
   case 6:
-    return formatString(value, target, local, text);
+    return formatString(value, target, local, text, bound);
   case 4:
     return 1;
   default:
