@@ -16,6 +16,24 @@ namespace {
 
 constexpr int16_t kOncodeZeroDivide = 320;
 
+// Operators nested deeper than the value stack is long are refused as too complex: the
+// evaluation recurses once an operand, and a long chain would overflow the machine stack.
+constexpr int kMaxExpressionDepth = kStackEntries;
+thread_local int expression_depth = 0;
+
+struct DepthGuard {
+  DepthGuard() {
+    if (expression_depth >= kMaxExpressionDepth) {
+      QUEUE_MESSAGE(3811);
+      EXIT_TO_DRIVER();
+    }
+    ++expression_depth;
+  }
+  ~DepthGuard() { --expression_depth; }
+  DepthGuard(const DepthGuard &) = delete;
+  DepthGuard &operator=(const DepthGuard &) = delete;
+};
+
 const TXT_NODE *listOf(const TXT_NODE &e) { return reinterpret_cast<const TXT_NODE *>(e.operand1); }
 
 // An operand: the element itself, or the first element of a list head.
@@ -326,6 +344,7 @@ void BIT_BOOL(int16_t op) {
 }
 
 void ORXNAEX(const TXT_NODE *element) {
+  const DepthGuard guard;
   const TXT_NODE &e = *unwrap(element);
   switch (e.kind) {
   case TXT_NUMBER: {

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,30 @@ TEST(Robustness, TwoRunsOfTheCorpusInOneProcessGiveTheSameStreams) {
       else
         EXPECT_EQ(streams, first) << name;
     }
+  }
+}
+
+// A chain of comparisons nested past the value stack's length is refused as too complex
+// (it once overflowed the machine stack); a shorter one is evaluated.
+TEST(Robustness, ComparisonsNestedPastTheStackGive3811) {
+  for (const int links : {300, 81000}) {
+    PpTestCompiler compiler;
+    compiler.setProfile(Profile::Nmacro);
+    std::vector<std::string> source = {" %DCL (F, T) FIXED; %F = 1;", " %T = F"};
+    for (int i = 0; i < links; ++i)
+      source.push_back(" = F");
+    source.insert(source.end(), {" ;", " %ACTIVATE T;", " T"});
+    compiler.setSource(source);
+    compiler.run(robustnessEntry);
+    std::vector<int32_t> numbers;
+    for (const auto &m : compiler.messages())
+      numbers.push_back(m.number);
+    const bool refused = std::find(numbers.begin(), numbers.end(), 3811) != numbers.end();
+    EXPECT_EQ(refused, links > nmac::kStackEntries) << links;
+    EXPECT_EQ(compiler.control()->return_code, refused ? 12 : 0) << links;
+    if (!refused)
+      EXPECT_EQ(nmac::run().stack_top, 0) << links;
+    EXPECT_EQ(compiler.blocksHeld(), 0u) << links;
   }
 }
 
