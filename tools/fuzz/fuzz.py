@@ -476,12 +476,23 @@ class Ppdrive(Target):
         args[i] = b";".join(script)
         case.args = args
 
+    # The output ppdrive holds is bounded: a source may, by its own words (a loop, includes, a
+    # value that names itself), make gigabytes of text. (ppdrive holds some six times the
+    # output's bytes; found/orxnmac/self_naming_value_lines makes 133 MB.)
+    held_output_limit = 256 << 20
+
+    def bounded(self):
+        return ["--output-limit", str(self.held_output_limit)]
+
     def command(self, case):
         args = [sanitize(a) for a in case.args]
         return [os.path.join(self.ctx.bin, self.program), "--lib", self.ctx.plugin,
-                "--entry", "PPTEST"] + args
+                "--entry", "PPTEST"] + self.bounded() + args
 
     def consistent(self, rc, out, err):
+        if rc == 3 and has_line(rb"^ppdrive: the output passed \d+ bytes; the run is stopped$",
+                                err):
+            return None
         finding = has_line(rb"^finding: ", out)
         tool = has_line(rb"^(ppdrive: |usage: )", err)
         if rc == 0 and (finding or tool):
@@ -672,7 +683,7 @@ class PreprocessorTarget(Ppdrive):
     def command(self, case):
         args = [sanitize(a) for a in case.args]
         return [os.path.join(self.ctx.bin, "ppdrive"), "--lib", self.library, "--entry",
-                self.entry] + args
+                self.entry] + self.bounded() + args
 
 
 class Sqlprep(PreprocessorTarget):
@@ -730,9 +741,10 @@ class Orxnmac(PreprocessorTarget):
             return True
         for name in set(m.group(1).upper() for m in cls.CONTROL.finditer(data)):
             # Assigned other than in a DO header: the body may set it back.
-            # (Blanks counted to 64: unbounded, a long run of blanks took minutes.)
+            # (Blanks counted to 64: unbounded, a long run of blanks took minutes. DO is a
+            # word: "SDO C = 1" is an assignment once the parser puts a ";" after SDO.)
             set_again = re.compile(
-                rb"(?<!DO)(?<!DO )\s%?\s{0,64}" + re.escape(name) + rb"\s{0,64}=(?!=)", re.I)
+                rb"(?<!\bDO)(?<!\bDO )\s%?\s{0,64}" + re.escape(name) + rb"\s{0,64}=(?!=)", re.I)
             if set_again.search(data):
                 return True
         return False

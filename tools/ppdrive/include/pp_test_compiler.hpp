@@ -70,6 +70,13 @@ public:
   // number.
   void overrideSeverity(int32_t number, int16_t severity4) { severity_[number] = severity4; }
 
+  // Once the output records handed over pass BYTES in all, the next one calls PASSED (which
+  // does not return: a compiler whose output file is full stops the run).
+  void setOutputLimit(size_t bytes, std::function<void()> passed) {
+    output_limit_ = bytes;
+    output_limit_passed_ = std::move(passed);
+  }
+
   // Runs an entry and closes the ledger.
   void run(PP_ENTRY entry);
   // Lists the blocks still held as findings (run() calls it).
@@ -141,6 +148,9 @@ private:
 
   std::vector<std::string> calls_;
   std::vector<OutputRecord> outputs_;
+  size_t output_bytes_ = 0;
+  size_t output_limit_ = 0; // 0: none
+  std::function<void()> output_limit_passed_;
   std::vector<std::string> listing_;
   std::vector<IssuedMessage> messages_;
   std::vector<std::string> pending_inserts_;

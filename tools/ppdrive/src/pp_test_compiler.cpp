@@ -282,6 +282,9 @@ void PpTestCompiler::output(PP_OUTPUT_REQUEST &request, int32_t &rc, int32_t &re
       " file=" + std::to_string(request.file) + " line=" + std::to_string(request.line);
   if (scripted(Service::Output, logged, rc, reason))
     return;
+  output_bytes_ += record.size();
+  if (output_limit_ != 0 && output_bytes_ > output_limit_ && output_limit_passed_)
+    output_limit_passed_();
   outputs_.push_back({record, request.flags, request.file, request.line});
   log(logged, rc, reason);
 }

@@ -38,7 +38,9 @@ int usage(std::ostream &out = std::cerr, int status = 2) {
          "                 (input output print report message severity get free\n"
          "                 loadmsg term) answers RC and REASON\n"
          "               [--severity NUMBER=SEV4,...]  effective severities times 4\n"
-         "exit status: the preprocessor's return code; 1 after a finding, 2 after an error\n";
+         "               [--output-limit BYTES] stop the run once the output passes BYTES\n"
+         "exit status: the preprocessor's return code; 1 after a finding, 2 after an error,\n"
+         "             3 when the output passed --output-limit\n";
   return status;
 }
 
@@ -203,7 +205,7 @@ int main(int argc, char **argv) {
         key != "profile" && key != "log" && key != "output" && key != "listing" &&
         key != "messages" && key != "catalog" && key != "flags" && key != "margins" &&
         key != "system" && key != "data-flags" && key != "fold" && key != "option-length" &&
-        key != "script" && key != "severity" && key != "source-name")
+        key != "script" && key != "severity" && key != "source-name" && key != "output-limit")
       return usage();
   if (!args.count("lib") || !args.count("entry"))
     return usage();
@@ -258,6 +260,16 @@ int main(int argc, char **argv) {
     if (!number(args["option-length"], value))
       return usage();
     compiler.control()->option_length = static_cast<int32_t>(value);
+  }
+  if (args.count("output-limit")) {
+    if (!number(args["output-limit"], value) || value <= 0)
+      return usage();
+    const long limit = value;
+    compiler.setOutputLimit(static_cast<size_t>(limit), [limit] {
+      std::fprintf(stderr, "ppdrive: the output passed %ld bytes; the run is stopped\n", limit);
+      std::fflush(stdout);
+      std::_Exit(3);
+    });
   }
   compiler.run(entry);
   dlclose(handle);

@@ -207,6 +207,35 @@ TEST(PpdriveEndToEnd, OverlongMemberNameIsNotFound) {
                                           "' not found rc=12 reason=0\nRETURN rc=0 reason=0\n");
 }
 
+// --output-limit stops a run whose output passes it, with status 3 and the reason; a run
+// under it ends as before.
+TEST(PpdriveEndToEnd, OutputLimitStopsTheRunOncePassed) {
+  for (const int limit : {450, 10000}) {
+    const fs::path out = tempDir("output_limit");
+    {
+      std::ofstream source(out / "main.pli");
+      for (int i = 0; i < 10; ++i)
+        source << std::string(100, static_cast<char>('A' + i)) << "\n";
+    }
+    const std::string command = "'" + env("ORX_BIN_DIR") + "/ppdrive' --lib '" + env("PPTEST_LIB") +
+                                "' --entry PPTEST --options 'COPY 00' --source '" +
+                                (out / "main.pli").string() + "' --output-limit " +
+                                std::to_string(limit) + " > '" + (out / "stdout.txt").string() +
+                                "' 2> '" + (out / "stderr.txt").string() + "'";
+    if (limit < 1000) {
+      EXPECT_EQ(run(command), 3);
+      EXPECT_EQ(slurp(out / "stderr.txt"),
+                "ppdrive: the output passed 450 bytes; the run is stopped\n");
+    } else {
+      EXPECT_EQ(run(command), 0);
+      EXPECT_EQ(slurp(out / "stdout.txt"), "return code 0, reason code 0\n");
+    }
+  }
+  EXPECT_EQ(run("'" + env("ORX_BIN_DIR") + "/ppdrive' --lib '" + env("PPTEST_LIB") +
+                "' --entry PPTEST --output-limit 0 2>/dev/null"),
+            2);
+}
+
 TEST(PpdriveEndToEnd, MissingEntryAndBadArgumentsFail) {
   const std::string bin = env("ORX_BIN_DIR") + "/ppdrive";
   EXPECT_EQ(run("'" + bin + "' --lib '" + env("PPTEST_LIB") + "' --entry NOSUCH 2>/dev/null"), 2);
