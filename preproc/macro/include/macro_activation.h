@@ -63,7 +63,11 @@ void ZAMKUDVP(int32_t entry, int32_t phase, const int32_t *subscripts);
 } // extern "C"
 
 namespace pp::macro {
-// Forgets the last table of the message chain that messages are queued to, after a chain was
-// moved or freed.
+// The last tables of the activations' message chains: forgotten, all of them, after a chain
+// was freed, or one activation's after its chain was moved.
 void forgetMessageTail();
+void forgetMessageTail(int16_t activation);
+// The last table of the activation's chain that starts at HEAD.
+int16_t messageChainLast(int16_t activation, int16_t head);
+void rememberMessageTail(int16_t activation, int16_t head, int16_t last);
 } // namespace pp::macro

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <set>
 #include <string_view>
 #include <unordered_map>
 
@@ -46,6 +47,7 @@ struct MACRO_RUN_STATE {
   int16_t table_count;
   int16_t first_free_hint;
   int16_t lowest_maybe_free; // no number below it is free
+  std::set<int16_t> free_tables; // the free numbers from 3 up, so none is looked for
   TABLE_ANCHOR *anchor_head;
   void *first_block;
   uint8_t storage_debug; // option DEBUGMA

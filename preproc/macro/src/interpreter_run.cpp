@@ -155,16 +155,16 @@ void handOverMessages(int16_t ending, int16_t invoker) {
   if (chain == 0 || invoker == 0)
     return;
   store<int16_t>(rec + AR_MESSAGES, 0);
-  forgetMessageTail();
+  forgetMessageTail(ending);
   uint8_t *to = ZAMKUTR(invoker, 0);
-  int16_t last = load<int16_t>(to + AR_MESSAGES);
-  if (last == 0) {
+  int16_t head = load<int16_t>(to + AR_MESSAGES);
+  if (head == 0) {
+    head = chain;
     store<int16_t>(to + AR_MESSAGES, chain);
-    return;
+  } else {
+    store<int16_t>(ZAMKUTR(messageChainLast(invoker, head), 0), chain);
   }
-  for (int16_t next; (next = load<int16_t>(ZAMKUTR(last, 0))) != 0;)
-    last = next;
-  store<int16_t>(ZAMKUTR(last, 0), chain);
+  rememberMessageTail(invoker, head, messageChainLast(invoker, chain));
 }
 
 // Frees a chain of tables linked through their first 16-bit word.

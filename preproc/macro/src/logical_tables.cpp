@@ -128,19 +128,19 @@ void ZAMKUSTI() {
   r.table_count = LT_INITIAL_COUNT;
   r.first_free_hint = 3;
   r.lowest_maybe_free = 3;
-  for (int16_t n = 1; n <= int16_t{LT_INITIAL_COUNT}; ++n)
+  r.free_tables.clear();
+  for (int16_t n = 1; n <= int16_t{LT_INITIAL_COUNT}; ++n) {
     setTableEntry(n, LOGICAL_TABLE_ENTRY{});
+    if (n >= 3)
+      r.free_tables.insert(n);
+  }
   setTableEntry(1, LOGICAL_TABLE_ENTRY{LT_INITIAL_BLOCK, block, LT_IN_CORE, 0});
 }
 
 int16_t ZAMKUALB(int32_t *size, uint8_t attribute, uint8_t kind) {
   MACRO_RUN_STATE &r = run();
-  int16_t n = 0;
-  for (int32_t i = std::max<int16_t>(r.lowest_maybe_free, 3); i <= r.table_count; ++i)
-    if (!tableEntry(static_cast<int16_t>(i)).block) {
-      n = static_cast<int16_t>(i);
-      break;
-    }
+  // The lowest free number: a scan from the lowest that may be free walked every table held.
+  int16_t n = r.free_tables.empty() ? int16_t{0} : *r.free_tables.begin();
   if (n == 0) {
     // The count is 16-bit: no number past 32767 can be handed out.
     if (r.table_count >= LT_MAX_COUNT)
@@ -158,8 +158,10 @@ int16_t ZAMKUALB(int32_t *size, uint8_t attribute, uint8_t kind) {
     n = static_cast<int16_t>(r.table_count + 1);
     r.first_free_hint = static_cast<int16_t>(n + 1);
     r.table_count = static_cast<int16_t>(r.table_count + growth);
-    for (int32_t i = n; i <= r.table_count; ++i)
+    for (int32_t i = n; i <= r.table_count; ++i) {
       setTableEntry(static_cast<int16_t>(i), LOGICAL_TABLE_ENTRY{});
+      r.free_tables.insert(static_cast<int16_t>(i));
+    }
   }
   const int32_t block_size = roundBlock(*size);
   uint8_t *block = ZAMKUOBT(block_size);
@@ -169,6 +171,7 @@ int16_t ZAMKUALB(int32_t *size, uint8_t attribute, uint8_t kind) {
                 LOGICAL_TABLE_ENTRY{
                     block_size, block,
                     static_cast<uint8_t>(LT_IN_CORE | ((attribute & 0x80) ? LT_PERMANENT : 0)), 0});
+  r.free_tables.erase(n);
   r.lowest_maybe_free = n;
   *size = block_size - BLOCK_HEADER;
   return n;
@@ -216,6 +219,8 @@ void ZAMKUFLB(int16_t table) {
   setTableEntry(table, entry);
   if (table < run().lowest_maybe_free)
     run().lowest_maybe_free = table;
+  if (table >= 3)
+    run().free_tables.insert(table);
   int32_t rc = 0, reason = 0;
   callStorage(false, block, size, rc, reason);
   if (rc != 0)

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 
 namespace pp::macro {
 namespace {
@@ -32,13 +34,12 @@ uint8_t optionMark() { return (run().control->option_block->flags & PP_OPT_MARK)
 int16_t chainHead() { return load<int16_t>(ZAMKUTR(run().activation, AR_MESSAGES)); }
 void setChainHead(int16_t table) { store<int16_t>(ZAMKUTR(run().activation, AR_MESSAGES), table); }
 
-// The last table of the chain messages were last queued to, so that queueing does not walk it.
-struct MessageTail {
+// The last table of each activation's message chain, so that neither queueing a message nor
+// handing a chain over walks a long chain. Forgotten whenever a chain is moved or freed.
+struct MessageTails {
   const MACRO_RUN_STATE *run = nullptr;
-  int16_t activation = 0;
-  int16_t head = 0;
-  int16_t last = 0;
-} gTail;
+  std::unordered_map<int16_t, std::pair<int16_t, int16_t>> by_activation; // head, last
+} gTails;
 
 int16_t newMessageTable(int32_t at_least) {
   int32_t size = std::max(int32_t{MT_SIZE}, at_least + MT_FIRST);
@@ -62,10 +63,7 @@ void enqueue(const ZAMK_ERROR_REQUEST &request, uint8_t severity) {
     last = newMessageTable(space);
     setChainHead(last);
   } else {
-    if (gTail.run == &run() && gTail.activation == run().activation && gTail.head == head)
-      last = gTail.last;
-    for (int16_t next; (next = load<int16_t>(ZAMKUTR(last, MT_NEXT))) != 0;)
-      last = next;
+    last = messageChainLast(run().activation, head);
     if (load<int16_t>(ZAMKUTR(last, MT_FREE)) < space) {
       const int16_t fresh = newMessageTable(space);
       store<int16_t>(ZAMKUTR(last, MT_NEXT), fresh);
@@ -90,7 +88,7 @@ void enqueue(const ZAMK_ERROR_REQUEST &request, uint8_t severity) {
   }
   store<int16_t>(t + MT_FREE_AT, static_cast<int16_t>(at + space));
   store<int16_t>(t + MT_FREE, static_cast<int16_t>(load<int16_t>(t + MT_FREE) - space));
-  gTail = {&run(), run().activation, chainHead(), last};
+  rememberMessageTail(run().activation, chainHead(), last);
 }
 
 void issueEntry(const uint8_t *e) {
@@ -140,7 +138,30 @@ void issueEntry(const uint8_t *e) {
 
 } // namespace
 
-void forgetMessageTail() { gTail = {}; }
+void forgetMessageTail() { gTails = {}; }
+
+int16_t messageChainLast(int16_t activation, int16_t head) {
+  int16_t last = head;
+  if (gTails.run == &run()) {
+    const auto it = gTails.by_activation.find(activation);
+    if (it != gTails.by_activation.end() && it->second.first == head)
+      last = it->second.second;
+  }
+  for (int16_t next; (next = load<int16_t>(ZAMKUTR(last, MT_NEXT))) != 0;)
+    last = next;
+  return last;
+}
+
+void rememberMessageTail(int16_t activation, int16_t head, int16_t last) {
+  if (gTails.run != &run())
+    gTails = {&run(), {}};
+  gTails.by_activation[activation] = {head, last};
+}
+
+void forgetMessageTail(int16_t activation) {
+  if (gTails.run == &run())
+    gTails.by_activation.erase(activation);
+}
 
 int severityOf(int32_t number) {
   return number < 8300 ? 0 : number < 8600 ? 1 : number < 9000 ? 2 : number < 9300 ? 3 : 4;

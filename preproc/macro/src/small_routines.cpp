@@ -35,7 +35,7 @@ void ZAMKUMSF() {
   MACRO_RUN_STATE &r = *pp::macro::currentRun();
   if (!r.activation)
     return;
-  pp::macro::forgetMessageTail();
+  pp::macro::forgetMessageTail(r.activation);
   // Both chains link their tables through the first 16-bit word of each.
   for (const int32_t field : {AR_MESSAGES, AR_ANSWERS}) {
     int16_t table = pp::macro::load<int16_t>(ZAMKUTR(r.activation, field));

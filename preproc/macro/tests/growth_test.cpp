@@ -44,6 +44,14 @@ const Shape kGrowthShapes[] = {
     {"traced statement", "DEBUGMA", 8000,
      [](int n) { return " %DCL X FIXED;\n %X =\n" + piecesOf("   1\n", n) + " ;\n TEXT;\n"; },
      "LOGICAL  TABLE  INFORMATION"},
+    // A procedure invoked with a key it lacks on each line: each invocation's messages are
+    // handed to open code, whose queue grows with the source.
+    {"messages of invocations", "", 8000,
+     [](int n) {
+       return " %G: PROC KEYS(E) RETURNS(CHAR);\n   RETURN(E);\n %END;\n %ACTIVATE G;\n" +
+              piecesOf(" A = G F(1);\n", n);
+     },
+     "A = G F(1);"},
 };
 
 std::string textOfFile(const fs::path &file) {
