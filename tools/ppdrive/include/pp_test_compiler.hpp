@@ -77,6 +77,11 @@ public:
     output_limit_passed_ = std::move(passed);
   }
 
+  // Whether the call log and the output records are held (they are by default); a run that
+  // writes neither needs not hold them.
+  void keepCallLog(bool keep) { keep_calls_ = keep; }
+  void keepOutputs(bool keep) { keep_outputs_ = keep; }
+
   // Runs an entry and closes the ledger.
   void run(PP_ENTRY entry);
   // Lists the blocks still held as findings (run() calls it).
@@ -148,6 +153,8 @@ private:
 
   std::vector<std::string> calls_;
   std::vector<OutputRecord> outputs_;
+  bool keep_calls_ = true;
+  bool keep_outputs_ = true;
   size_t output_bytes_ = 0;
   size_t output_limit_ = 0; // 0: none
   std::function<void()> output_limit_passed_;

@@ -171,7 +171,8 @@ bool PpTestCompiler::scripted(Service service, const std::string &logged, int32_
 }
 
 void PpTestCompiler::log(const std::string &line, int32_t rc, int32_t reason) {
-  calls_.push_back(line + " rc=" + std::to_string(rc) + " reason=" + std::to_string(reason));
+  if (keep_calls_)
+    calls_.push_back(line + " rc=" + std::to_string(rc) + " reason=" + std::to_string(reason));
 }
 
 void PpTestCompiler::checkLength(const char *service, int32_t length, int32_t expected) {
@@ -285,7 +286,8 @@ void PpTestCompiler::output(PP_OUTPUT_REQUEST &request, int32_t &rc, int32_t &re
   output_bytes_ += record.size();
   if (output_limit_ != 0 && output_bytes_ > output_limit_ && output_limit_passed_)
     output_limit_passed_();
-  outputs_.push_back({record, request.flags, request.file, request.line});
+  if (keep_outputs_)
+    outputs_.push_back({record, request.flags, request.file, request.line});
   log(logged, rc, reason);
 }
 

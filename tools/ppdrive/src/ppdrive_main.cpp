@@ -271,6 +271,8 @@ int main(int argc, char **argv) {
       std::_Exit(3);
     });
   }
+  compiler.keepCallLog(args.count("log") != 0);
+  compiler.keepOutputs(args.count("output") != 0);
   compiler.run(entry);
   dlclose(handle);
 
