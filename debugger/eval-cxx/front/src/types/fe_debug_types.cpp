@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace orx::fe {
@@ -314,6 +315,27 @@ FeType *feTypeFromEncoding(const char *encoded, FeScope *scope) {
   return feDecodeType(cursor, scope, false, 0);
 }
 
+namespace {
+
+// Whether CLS is BASE or one of BASE's bases, at any depth.
+bool isOrDerivesFrom(const FeClassType *base, const FeClassType *cls) {
+  std::vector<const FeClassType *> pending{base};
+  std::unordered_set<const FeClassType *> seen;
+  while (!pending.empty()) {
+    const FeClassType *c = pending.back();
+    pending.pop_back();
+    if (c == cls)
+      return true;
+    if (!seen.insert(c).second)
+      continue;
+    for (const FeBaseEntry &e : c->bases)
+      pending.push_back(e.base);
+  }
+  return false;
+}
+
+} // namespace
+
 FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
   // A base the symbols name but do not hold (its class record missing) is left out.
   if (symbol == nullptr)
@@ -355,10 +377,13 @@ FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
     cls->classFlags |= FeClassType::kLocalClass;
   else if (FeClassType *outer = scope ? scope->classType() : nullptr)
     cls->classFlags |= outer->classFlags & FeClassType::kLocalClass;
+  // A base that is the class itself, or derives from it, is left out too: symbols that make a
+  // class its own base would make every lookup in it recurse for ever.
   std::vector<FeBaseEntry> bases;
   for (const FeBaseSummary &entry : summary.bases)
     if (FeClassType *base = feClassTypeFromSymbol(entry.base, nullptr))
-      bases.push_back(FeBaseEntry{base, entry.offset, entry.flags & 1});
+      if (!isOrDerivesFrom(base, cls))
+        bases.push_back(FeBaseEntry{base, entry.offset, entry.flags & 1});
   feLayoutBaseList(*cls, bases);
   if (summary.bases.size() > 1)
     cls->classFlags |= 0x40000000;
