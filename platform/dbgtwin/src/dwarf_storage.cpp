@@ -81,7 +81,12 @@ std::optional<Storage> Storage_Reader::from_expression(const Dwarf_Op *ops, size
     }
     if (frame->indirect)
       return Storage{Storage::based, static_cast<int64_t>(op.number)};
-    return Storage{Storage::frame, frame->ebp_offset + static_cast<int64_t>(op.number)};
+    int64_t offset = 0;
+    if (__builtin_add_overflow(frame->ebp_offset, static_cast<int64_t>(op.number), &offset)) {
+      why = "variables at frame offsets out of range";
+      return std::nullopt;
+    }
+    return Storage{Storage::frame, offset};
   }
   if (op.atom == DW_OP_breg0 + ebp)
     return Storage{Storage::frame, static_cast<int64_t>(op.number)};
