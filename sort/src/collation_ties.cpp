@@ -4,6 +4,7 @@
 #include "work_records.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace vlqn {
 namespace {
@@ -97,13 +98,70 @@ void keyValue(const RecordView &record, size_t k, SortContext &context, std::str
 }
 
 // The order of two values of key K: a locale text key's by the locale's comparison.
-int compareKeyValues(SortContext &context, size_t k, const std::string &a, const std::string &b) {
+int compareKeyValues(SortContext &context, size_t k, std::string_view a, std::string_view b) {
   if (context.work_encoders[k] != KeyLocaleText)
     return compareWords(reinterpret_cast<const uint8_t *>(a.data()), a.size(),
                         reinterpret_cast<const uint8_t *>(b.data()), b.size());
   int c = context.collation->compare(a.data(), a.size(), b.data(), b.size());
   return context.spec.keys[k].r ? -c : c;
 }
+
+// A group's pieces are merged this many at most at once.
+constexpr size_t kPieceFanIn = 16;
+
+// What a held record takes beside its bytes and values: its offset, its place in the order
+// and in the stable sort's buffer, and the ends of its values.
+size_t perRecord(size_t keys) { return 3 * sizeof(size_t) + keys * sizeof(size_t); }
+
+// The values of one record: value K of them ends at ENDS[K] in DATA, the first starts at BASE.
+struct Values {
+  const char *data;
+  const size_t *ends;
+  size_t base;
+  std::string_view operator[](size_t k) const {
+    size_t from = k == 0 ? base : ends[k - 1];
+    return {data + from, ends[k] - from};
+  }
+};
+
+int compareValues(SortContext &context, const Values &a, const Values &b) {
+  for (size_t k = 0; k < context.spec.keys.size(); ++k)
+    if (int c = compareKeyValues(context, k, a[k], b[k]))
+      return c;
+  return 0;
+}
+
+// The values of the R-th record of a group's: KEYS of them a record in BYTES, ending at ENDS.
+Values heldValues(const std::string &bytes, const std::vector<size_t> &ends, size_t r,
+                  size_t keys) {
+  return {bytes.data(), ends.data() + r * keys, r == 0 ? 0 : ends[r * keys - 1]};
+}
+
+// Appends the values of RECORD to BYTES and their ends to ENDS.
+void appendValues(SortContext &context, const uint8_t *record, std::vector<uint8_t> &line,
+                  RecordView &view, std::string &bytes, std::vector<size_t> &ends) {
+  thread_local std::string value;
+  thread_local std::vector<uint8_t> key;
+  cutLine(context.spec, recordBytes(record, line), dataLength(record), view);
+  for (size_t k = 0; k < context.spec.keys.size(); ++k) {
+    keyValue(view, k, context, value, key);
+    bytes += value;
+    ends.push_back(bytes.size());
+  }
+}
+
+// The values of one record kept apart from the group's (a record read back, the one before).
+struct OwnValues {
+  std::string bytes;
+  std::vector<size_t> ends;
+  Values view() const { return {bytes.data(), ends.data(), 0}; }
+  void assign(const Values &values, size_t keys) {
+    bytes.assign(values.data + values.base, values.data + values.ends[keys - 1]);
+    ends.resize(keys);
+    for (size_t k = 0; k < keys; ++k)
+      ends[k] = values.ends[k] - values.base;
+  }
+};
 
 } // namespace
 
@@ -136,58 +194,231 @@ int compareTiedRecords(SortContext &context, const uint8_t *a, const uint8_t *b)
   return 0;
 }
 
-bool TieGroup::sameKey(SortContext &context, const uint8_t *record) const {
-  int tail = context.spec.main_function == kMerge ? 2 : 1;
-  return !offsets_.empty() && keysEqual(record, bytes_.data() + offsets_.back(), tail);
+size_t tieGroupBound(const SortContext &context) { return context.work.T2 / 8; }
+
+TieGroup::TieGroup(SortContext &context, size_t bound) : context_(context), bound_(bound) {}
+
+TieGroup::~TieGroup() { clear(); }
+
+bool TieGroup::sameKey(const uint8_t *record) const {
+  int tail = context_.spec.main_function == kMerge ? 2 : 1;
+  if (!offsets_.empty())
+    return keysEqual(record, bytes_.data() + offsets_.back(), tail);
+  return !pieces_.empty() && keysEqual(record, last_key_.data(), tail);
 }
 
-void TieGroup::add(const uint8_t *record) {
+size_t TieGroup::heldBytes() const {
+  return bytes_.size() + value_bytes_.size() +
+         offsets_.size() * perRecord(context_.spec.keys.size());
+}
+
+int TieGroup::add(const uint8_t *record) {
   offsets_.push_back(bytes_.size());
   bytes_.insert(bytes_.end(), record, record + recordSize(record));
+  // A record alone goes out as it is: values are made once it has company.
+  if (offsets_.size() < 2 && pieces_.empty())
+    return 0;
+  valueHeld();
+  if (offsets_.size() < 2 || heldBytes() <= bound_)
+    return 0;
+  return spill();
 }
 
-const std::vector<const uint8_t *> &TieGroup::ordered(SortContext &context) {
-  order_.clear();
-  equal_.assign(offsets_.size(), 0);
-  if (offsets_.size() == 1)
-    order_.push_back(bytes_.data() + offsets_[0]);
-  if (offsets_.size() <= 1)
-    return order_;
-  // The values compareTiedRecords compares, made once for each record.
-  const SortSpecification &spec = context.spec;
-  size_t keys = spec.keys.size();
-  size_t n = offsets_.size();
-  values_.resize(n * keys);
-  std::vector<uint8_t> bytes;
-  for (size_t r = 0; r < n; ++r) {
-    const uint8_t *record = bytes_.data() + offsets_[r];
-    cutLine(spec, recordBytes(record, line_), dataLength(record), view_);
-    for (size_t k = 0; k < keys; ++k)
-      keyValue(view_, k, context, values_[r * keys + k], bytes);
-  }
-  auto compare = [&](size_t x, size_t y) {
-    for (size_t k = 0; k < keys; ++k)
-      if (int c = compareKeyValues(context, k, values_[x * keys + k], values_[y * keys + k]))
-        return c;
-    return 0;
-  };
-  std::vector<size_t> order(n);
-  for (size_t r = 0; r < n; ++r)
-    order[r] = r;
+void TieGroup::valueHeld() {
+  for (; valued_ < offsets_.size(); ++valued_)
+    appendValues(context_, bytes_.data() + offsets_[valued_], line_, view_, value_bytes_,
+                 value_ends_);
+}
+
+void TieGroup::orderHeld() {
+  valueHeld();
+  size_t keys = context_.spec.keys.size();
+  auto held = [&](size_t r) { return heldValues(value_bytes_, value_ends_, r, keys); };
+  order_.resize(offsets_.size());
+  for (size_t r = 0; r < order_.size(); ++r)
+    order_[r] = r;
   // Records are held in key order, and equal keys in input order: a stable sort keeps it.
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t x, size_t y) { return compare(x, y) < 0; });
-  for (size_t k = 0; k < n; ++k) {
-    order_.push_back(bytes_.data() + offsets_[order[k]]);
-    if (k > 0)
-      equal_[k] = compare(order[k - 1], order[k]) == 0;
+  std::stable_sort(order_.begin(), order_.end(), [&](size_t x, size_t y) {
+    return compareValues(context_, held(x), held(y)) < 0;
+  });
+}
+
+// The held records go to a new piece in their order; pieces of one level are merged once
+// there are kPieceFanIn of them, so that a record is written again once a level.
+int TieGroup::spill() {
+  orderHeld();
+  const uint8_t *last = bytes_.data() + offsets_.back();
+  last_key_.assign(last, last + 8 + keyLength(last));
+  MidRunWriter writer(context_);
+  int rc = writer.open(bytes_.size());
+  for (size_t k = 0; k < order_.size() && rc == 0; ++k)
+    rc = writer.put(bytes_.data() + offsets_[order_[k]], nullptr);
+  if (rc == 0)
+    rc = writer.finish(pieces_);
+  clearHeld();
+  if (rc != 0)
+    return rc;
+  levels_.push_back(0);
+  while (rc == 0 && levels_.size() >= kPieceFanIn &&
+         std::all_of(levels_.end() - kPieceFanIn, levels_.end(),
+                     [&](int level) { return level == levels_.back(); }))
+    rc = mergeTail(kPieceFanIn);
+  return rc;
+}
+
+// The last COUNT pieces become one, a level above theirs.
+int TieGroup::mergeTail(size_t count) {
+  size_t first = pieces_.size() - count;
+  uint64_t bound = 0;
+  for (size_t k = first; k < pieces_.size(); ++k)
+    bound += pieces_[k].bytes;
+  int level = *std::max_element(levels_.begin() + static_cast<long>(first), levels_.end()) + 1;
+  MidRunWriter writer(context_);
+  int rc = writer.open(bound);
+  if (rc == 0)
+    rc = mergePieces(first, false,
+                     [&](const uint8_t *record, bool) { return writer.put(record, nullptr); });
+  std::vector<MidRunEntry> merged;
+  if (rc == 0)
+    rc = writer.finish(merged);
+  std::vector<MidRunEntry> old(std::make_move_iterator(pieces_.begin() + static_cast<long>(first)),
+                               std::make_move_iterator(pieces_.end()));
+  pieces_.resize(first);
+  levels_.resize(first);
+  int freed = FreeMidRuns(context_, old);
+  if (rc != 0)
+    return rc;
+  pieces_.push_back(std::move(merged.front()));
+  levels_.push_back(level);
+  return freed;
+}
+
+// Merges the pieces from FIRST on, and the held records when WITH_HELD, in the group's
+// order: records that compare equal by the piece they come from, the held ones last, as
+// they came in.
+int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
+  struct Source {
+    std::unique_ptr<RunCursor> cursor; // null for the held records
+    size_t next = 0;                   // of the held records, in their order
+    const uint8_t *record = nullptr;   // null once the source has ended
+    OwnValues values;
+  };
+  size_t keys = context_.spec.keys.size();
+  size_t count = pieces_.size() - first;
+  if (with_held && !offsets_.empty())
+    orderHeld();
+  bool held = with_held && !order_.empty();
+  std::vector<Source> sources(count + (held ? 1 : 0));
+  auto values = [&](const Source &source) {
+    if (source.cursor)
+      return source.values.view();
+    return heldValues(value_bytes_, value_ends_, order_[source.next], keys);
+  };
+  auto fill = [&](Source &source) {
+    if (source.cursor->ended) {
+      source.record = nullptr;
+      return;
+    }
+    source.record = source.cursor->current;
+    source.values.bytes.clear();
+    source.values.ends.clear();
+    appendValues(context_, source.record, line_, view_, source.values.bytes, source.values.ends);
+  };
+  size_t block = std::max<size_t>(bound_ / (2 * std::max<size_t>(count, 1)), 4096);
+  for (size_t k = 0; k < count; ++k) {
+    int rc = 0;
+    sources[k].cursor =
+        OpenReadMidFile(context_, pieces_[first + k], block, static_cast<uint32_t>(k), &rc);
+    if (rc == 0)
+      rc = sources[k].cursor->nextBlock();
+    if (rc != 0)
+      return rc;
+    fill(sources[k]);
   }
-  return order_;
+  if (held)
+    sources.back().record = bytes_.data() + offsets_[order_[0]];
+  auto after = [&](size_t x, size_t y) {
+    int c = compareValues(context_, values(sources[x]), values(sources[y]));
+    return c != 0 ? c > 0 : x > y;
+  };
+  std::vector<size_t> heap;
+  for (size_t k = 0; k < sources.size(); ++k)
+    if (sources[k].record != nullptr)
+      heap.push_back(k);
+  std::make_heap(heap.begin(), heap.end(), after);
+  OwnValues previous;
+  bool have_previous = false;
+  uint64_t records = 0;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), after);
+    Source &source = sources[heap.back()];
+    bool equal = false;
+    if (with_held) {
+      Values now = values(source);
+      equal = have_previous && compareValues(context_, previous.view(), now) == 0;
+      previous.assign(now, keys);
+      have_previous = true;
+    }
+    if (int rc = put(source.record, equal))
+      return rc;
+    if (source.cursor) {
+      source.cursor->current += recordSize(source.record);
+      if (source.cursor->current >= source.cursor->end)
+        if (int rc = source.cursor->nextBlock())
+          return rc;
+      fill(source);
+    } else {
+      ++source.next;
+      source.record =
+          source.next < order_.size() ? bytes_.data() + offsets_[order_[source.next]] : nullptr;
+    }
+    if (source.record != nullptr)
+      std::push_heap(heap.begin(), heap.end(), after);
+    else
+      heap.pop_back();
+    if ((++records & 63) == 0 && context_.stopped())
+      return context_.currentReturnCode();
+  }
+  return 0;
+}
+
+int TieGroup::flush(const Put &put) {
+  int rc = 0;
+  if (!pieces_.empty()) {
+    while (rc == 0 && pieces_.size() > kPieceFanIn)
+      rc = mergeTail(std::min(kPieceFanIn, pieces_.size() - kPieceFanIn + 1));
+    if (rc == 0)
+      rc = mergePieces(0, true, put);
+  } else if (offsets_.size() == 1) {
+    rc = put(bytes_.data() + offsets_[0], false);
+  } else if (offsets_.size() > 1) {
+    orderHeld();
+    size_t keys = context_.spec.keys.size();
+    auto held = [&](size_t r) { return heldValues(value_bytes_, value_ends_, r, keys); };
+    for (size_t k = 0; k < order_.size() && rc == 0; ++k) {
+      bool equal = k > 0 && compareValues(context_, held(order_[k - 1]), held(order_[k])) == 0;
+      rc = put(bytes_.data() + offsets_[order_[k]], equal);
+    }
+  }
+  clearHeld();
+  levels_.clear();
+  int freed = FreeMidRuns(context_, pieces_);
+  return rc != 0 ? rc : freed;
+}
+
+void TieGroup::clearHeld() {
+  bytes_.clear();
+  offsets_.clear();
+  order_.clear();
+  value_bytes_.clear();
+  value_ends_.clear();
+  valued_ = 0;
 }
 
 void TieGroup::clear() {
-  bytes_.clear();
-  offsets_.clear();
+  clearHeld();
+  levels_.clear();
+  FreeMidRuns(context_, pieces_);
 }
 
 } // namespace vlqn

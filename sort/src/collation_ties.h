@@ -7,6 +7,7 @@
 #include "engine.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,29 +20,59 @@ void prepareTieOrder(SortContext &context);
 // locale text keys by the locale's comparison; 0 when all keys compare equal.
 int compareTiedRecords(SortContext &context, const uint8_t *a, const uint8_t *b);
 
-// Holds the records with one key before they go out, so they can go in the order above.
+// The bytes a tie group holds in memory; reading its pieces back takes as many again. The
+// final merge leaves both to it.
+size_t tieGroupBound(const SortContext &context);
+
+// Holds the records with one key before they go out, so they can go in the order above. A
+// group that passes its bound is ordered in pieces written to work files, merged at the end.
 class TieGroup {
 public:
-  bool empty() const { return offsets_.empty(); }
+  TieGroup(SortContext &context, size_t bound);
+  ~TieGroup();
+  TieGroup(const TieGroup &) = delete;
+  TieGroup &operator=(const TieGroup &) = delete;
+
+  bool empty() const { return offsets_.empty() && pieces_.empty(); }
   // Whether RECORD has the key of the held records.
-  bool sameKey(SortContext &context, const uint8_t *record) const;
-  void add(const uint8_t *record);
-  // The held records in order (ties by their place in the input); the group is then empty.
-  const std::vector<const uint8_t *> &ordered(SortContext &context);
-  // Whether the K-th record of the order compares equal to the one before it.
-  bool equalsPrevious(size_t k) const { return k > 0 && equal_[k] != 0; }
+  bool sameKey(const uint8_t *record) const;
+  // Holds RECORD; 0, or the message number of a piece that could not be written.
+  int add(const uint8_t *record);
+  // Hands the group's records to PUT in order (ties by their place in the input), each with
+  // whether it compares equal to the one before; stops at PUT's first answer that is not 0
+  // and returns it. The group is empty afterwards.
+  using Put = std::function<int(const uint8_t *record, bool equal)>;
+  int flush(const Put &put);
   void clear();
+  // What the group holds in memory, and the pieces it keeps in work files.
+  size_t heldBytes() const;
+  size_t pieces() const { return pieces_.size(); }
 
 private:
+  void clearHeld();
+  void valueHeld();
+  void orderHeld();
+  int spill();
+  int mergePieces(size_t first, bool with_held, const Put &put);
+  int mergeTail(size_t count);
+
+  SortContext &context_;
+  size_t bound_;
   std::vector<uint8_t> bytes_;
   std::vector<size_t> offsets_;
-  std::vector<const uint8_t *> order_;
-  std::vector<uint8_t> equal_;
-  // Each record's compared values, made once: a locale text key's kept text, another key's
-  // bytes; KEYS of them a record.
-  std::vector<std::string> values_;
+  std::vector<size_t> order_;
+  // Each held record's compared values, made once: a locale text key's kept text, another
+  // key's bytes; keys of them a record, each ending at its value_ends_ in value_bytes_.
+  std::string value_bytes_;
+  std::vector<size_t> value_ends_;
+  size_t valued_ = 0; // the held records whose values are made
   std::vector<uint8_t> line_;
   RecordView view_;
+  // The pieces in the input's order, each with its merge level; the header and key of the
+  // last record put in a piece.
+  std::vector<MidRunEntry> pieces_;
+  std::vector<int> levels_;
+  std::vector<uint8_t> last_key_;
 };
 
 } // namespace vlqn

@@ -571,6 +571,7 @@ int MainSort(SortContext &context) {
   }
   if (rc == 0)
     rc = flushKeptRecord(context, sink);
+  context.ties.reset(); // its work files go before the work folder
   int freed = FreeMidRuns(context, runs);
   if (rc == 0)
     rc = freed;
@@ -616,6 +617,7 @@ int MainMerge(SortContext &context) {
   }
   if (rc == 0)
     rc = flushKeptRecord(context, sink);
+  context.ties.reset(); // its work files go before the work folder
   int freed = FreeMidRuns(context, runs);
   if (rc == 0)
     rc = freed;

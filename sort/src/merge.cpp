@@ -1,3 +1,4 @@
+#include "collation_ties.h"
 #include "engine.h"
 #include "loser_tree.h"
 #include "work_records.h"
@@ -320,6 +321,9 @@ int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, Output
   size_t groups = groupThreads(runs.size());
   constexpr size_t kGroupBlock = 256 * 1024;
   uint64_t budget = context.work.T2;
+  // A tie group's records and the reads of its pieces at the output.
+  if (context.tie_key >= 0)
+    budget -= 2 * tieGroupBound(context);
   if (groups > 1)
     budget = budget > 2 * groups * kGroupBlock ? budget - 2 * groups * kGroupBlock : 0;
   int rc = openRuns(context, runs, cursors, budget);

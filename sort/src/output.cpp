@@ -311,15 +311,9 @@ int flushTieGroup(SortContext &context, OutputSink &sink) {
   TieGroup &group = *context.ties;
   if (group.empty())
     return 0;
-  int rc = 0;
-  const std::vector<const uint8_t *> &records = group.ordered(context);
-  for (size_t k = 0; k < records.size(); ++k) {
-    rc = restoreRecord(context, records[k], group.equalsPrevious(k), sink);
-    if (rc != 0)
-      break;
-  }
-  group.clear();
-  return rc;
+  return group.flush([&](const uint8_t *record, bool equal) {
+    return restoreRecord(context, record, equal, sink);
+  });
 }
 
 } // namespace
@@ -340,14 +334,12 @@ int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8
   SortSpecification &spec = context.spec;
   if (context.tie_key >= 0) {
     if (!context.ties)
-      context.ties = std::make_unique<TieGroup>();
-    if (context.ties->sameKey(context, record)) {
-      context.ties->add(record);
-      return 0;
-    }
+      context.ties = std::make_unique<TieGroup>(context, tieGroupBound(context));
+    if (context.ties->sameKey(record))
+      return context.ties->add(record);
     int rc = flushTieGroup(context, sink);
-    context.ties->add(record);
-    return rc;
+    int added = context.ties->add(record);
+    return rc != 0 ? rc : added;
   }
   int tail = spec.main_function == kMerge ? 2 : 1;
   bool compare = spec.ustop || spec.u || !spec.sums.empty();
