@@ -1,4 +1,6 @@
-// Work files: spilling over temporary directories, limits, full disks and two sorts at once.
+// Work files: spilling over temporary directories, limits, full disks, two sorts at once and
+// large groups of ties under a collating locale.
+#include "doubling.h"
 #include "file_layer.h"
 #include "sort_test_support.h"
 #include "vlqnsort.h"
@@ -34,9 +36,19 @@ struct Spill : ::testing::Test {
     useOptionFile(dir + "/vlqnsort.ini", "--t2 1048576");
   }
   void TearDown() override { vlqn::setDiskFullDirectories({}); }
-  int ours(const std::string &args, const std::string &out, const std::string &input) {
-    return shell("LC_ALL=C '" + vlqnsort() + "' -T '" + t1 + "' -T '" + t2 + "' " + args + " -o '" +
-                 out + "' '" + input + "' 2>'" + dir + "/stderr'");
+  int ours(const std::string &args, const std::string &out, const std::string &input,
+           const std::string &locale = "C") {
+    return shell("LC_ALL=" + locale + " '" + vlqnsort() + "' -T '" + t1 + "' -T '" + t2 + "' " +
+                 args + " -o '" + out + "' " + input + " 2>'" + dir + "/stderr'");
+  }
+  // Lines whose second fields make WORDS groups of first-level ties under en_US.UTF-8.
+  std::string ties(int seed, int words, const std::string &amount) {
+    std::string out = dir + "/ties-" + std::to_string(seed) + "-" + amount.substr(8) + ".txt";
+    std::string cmd = "/usr/bin/python3 '" + sourceDir() + "/sort/tests/data/gen_ties.py' " +
+                      std::to_string(seed) + " '" + out + "' --words " + std::to_string(words) +
+                      " " + amount;
+    EXPECT_EQ(shell(cmd), 0) << cmd;
+    return out;
   }
 };
 
@@ -48,7 +60,7 @@ TEST_F(Spill, ManyRunsInOneMerge) {
       std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
       ASSERT_EQ(
           shell(std::string("LC_ALL=C sort -s ") + keys + " '" + input + "' -o '" + gnu + "'"), 0);
-      ASSERT_EQ(ours(keys, out, input), 0) << readFile(dir + "/stderr");
+      ASSERT_EQ(ours(keys, out, "'" + input + "'"), 0) << readFile(dir + "/stderr");
       EXPECT_TRUE(sameFiles(gnu, out)) << input << " " << keys;
       EXPECT_TRUE(emptyDir(t1));
       EXPECT_TRUE(emptyDir(t2));
@@ -68,7 +80,7 @@ TEST_F(Spill, MoreRunsThanWorkFiles) {
     keys += "-k1 ";
   std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
   ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + gnu + "'"), 0);
-  ASSERT_EQ(ours("-z 100 " + keys, out, input), 0) << readFile(dir + "/stderr");
+  ASSERT_EQ(ours("-z 100 " + keys, out, "'" + input + "'"), 0) << readFile(dir + "/stderr");
   EXPECT_TRUE(sameFiles(gnu, out));
   EXPECT_TRUE(emptyDir(t1));
   EXPECT_TRUE(emptyDir(t2));
@@ -85,7 +97,7 @@ TEST_F(Spill, CrLfLines) {
     std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
     ASSERT_EQ(shell(std::string("LC_ALL=C sort -s ") + keys + " '" + crlf + "' -o '" + gnu + "'"),
               0);
-    ASSERT_EQ(ours(keys, out, crlf), 0) << readFile(dir + "/stderr");
+    ASSERT_EQ(ours(keys, out, "'" + crlf + "'"), 0) << readFile(dir + "/stderr");
     EXPECT_TRUE(sameFiles(gnu, out)) << keys;
     EXPECT_EQ(readFile(out).find("\r\r"), std::string::npos);
     EXPECT_TRUE(emptyDir(t1));
@@ -132,6 +144,58 @@ TEST_F(Spill, TwoSortsInOneProcessShareATemporaryDirectory) {
   EXPECT_EQ(rc_b, 0);
   EXPECT_TRUE(sameFiles(dir + "/gnu.a", dir + "/ours.a"));
   EXPECT_TRUE(sameFiles(dir + "/gnu.b", dir + "/ours.b"));
+  EXPECT_TRUE(emptyDir(t1));
+}
+
+// Groups of ties far larger than the work memory (T2 of 1 MiB) are ordered in pieces kept in
+// work files: the same bytes as coreutils, for a group that spans the whole input and for a few
+// groups, with the options that reach the tie order, and in a merge of sorted inputs.
+TEST_F(Spill, LargeTieGroupsAgainstCoreutils) {
+  const std::string locale = "en_US.UTF-8";
+  std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
+  for (int words : {1, 3}) {
+    std::string input = ties(40 + words, words, "--bytes 3000000");
+    for (const char *keys :
+         {"-k2,2", "-k2,2r", "-u -k2,2", "-k2,2 -k1,1n", "-f -k2,2", "-r -k2,2 -k3,3n"}) {
+      ASSERT_EQ(
+          shell("LC_ALL=" + locale + " sort -s " + keys + " '" + input + "' -o '" + gnu + "'"), 0);
+      ASSERT_EQ(ours(keys, out, "'" + input + "'", locale), 0) << readFile(dir + "/stderr");
+      EXPECT_TRUE(sameFiles(gnu, out)) << words << " " << keys;
+      EXPECT_TRUE(emptyDir(t1));
+      EXPECT_TRUE(emptyDir(t2));
+    }
+  }
+  std::string parts;
+  for (int k = 0; k < 3; ++k) {
+    std::string part = dir + "/part" + std::to_string(k) + ".txt";
+    ASSERT_EQ(shell("LC_ALL=" + locale + " sort -s -k2,2 '" + ties(50 + k, 1, "--bytes 1000000") +
+                    "' -o '" + part + "'"),
+              0);
+    parts += " '" + part + "'";
+  }
+  ASSERT_EQ(shell("LC_ALL=" + locale + " sort -s -m -k2,2" + parts + " -o '" + gnu + "'"), 0);
+  ASSERT_EQ(ours("-m -k2,2", out, parts, locale), 0) << readFile(dir + "/stderr");
+  EXPECT_TRUE(sameFiles(gnu, out));
+  EXPECT_TRUE(emptyDir(t1));
+  EXPECT_TRUE(emptyDir(t2));
+}
+
+// A group of ties held whole grew with the input: the peak memory of a sort of one group
+// hardly grows when the input doubles.
+TEST_F(Spill, TieGroupMemoryDoesNotGrowWithTheInput) {
+  std::string small = ties(45, 1, "--bytes 4000000");
+  std::string large = ties(45, 1, "--bytes 8000000");
+  auto sort = [&](const std::string &input) {
+    return [this, input] {
+      return doubling::run({"/usr/bin/env", "LC_ALL=en_US.UTF-8", vlqnsort(), "-T", t1, "-k2,2",
+                            "-o", dir + "/ours.out", input},
+                           "/dev/null", "/dev/null");
+    };
+  };
+  auto [once, twice] = doubling::fastest_in_turns(sort(small), sort(large));
+  ASSERT_EQ(once.status, 0);
+  ASSERT_EQ(twice.status, 0);
+  EXPECT_LT(twice.peak_kib, once.peak_kib * 5 / 4) << once.peak_kib << " KiB, " << twice.peak_kib;
   EXPECT_TRUE(emptyDir(t1));
 }
 

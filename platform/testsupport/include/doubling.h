@@ -1,5 +1,6 @@
-// Test-only: the CPU time a program takes on an input and on one twice its size, so that a test
-// tells a linear or n log n growth from a quadratic one. The time is the child's own (wait4), so
+// Test-only: the CPU time (and peak memory) a program takes on an input and on one twice its
+// size, so that a test tells a linear or n log n growth from a quadratic one, or a bounded
+// memory from one that grows with the input. The time is the child's own (wait4), so
 // other work on the machine slows both runs alike instead of adding to one of them.
 #pragma once
 
@@ -17,10 +18,12 @@ extern char **environ;
 
 namespace doubling {
 
-// A finished run: its exit status (-1 when it did not exit) and its user and system seconds.
+// A finished run: its exit status (-1 when it did not exit), its user and system seconds and
+// its peak resident memory in KiB.
 struct Run {
   int status = -1;
   double seconds = 0;
+  long peak_kib = 0;
 };
 
 // Runs ARGV with standard input from IN and standard output to OUT ("/dev/null" to drop it),
@@ -51,6 +54,7 @@ inline Run run(const std::vector<std::string> &argv, const std::string &in, cons
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  result.peak_kib = usage.ru_maxrss;
   return result;
 }
 
@@ -63,6 +67,7 @@ inline Run fastest(const std::function<Run()> &one, int tries = 5) {
     if (again.status != best.status)
       best.status = -1;
     best.seconds = std::min(best.seconds, again.seconds);
+    best.peak_kib = std::min(best.peak_kib, again.peak_kib);
   }
   return best;
 }
@@ -78,6 +83,7 @@ inline std::pair<Run, Run> fastest_in_turns(const std::function<Run()> &small,
       if (again.status != kept->status)
         kept->status = -1;
       kept->seconds = std::min(kept->seconds, again.seconds);
+      kept->peak_kib = std::min(kept->peak_kib, again.peak_kib);
     }
   }
   return best;
