@@ -1,5 +1,6 @@
 // Unit tests: the in-memory sort, the merge's loser tree, the memory plan, numeric keys, the
-// tokenizer and the records of work files.
+// tokenizer, the records of work files and the bound of a group of ties.
+#include "collation_ties.h"
 #include "engine.h"
 #include "key_makers.h"
 #include "locale_keys.h"
@@ -691,6 +692,119 @@ TEST(LocaleKeys, CodePointCollationIsByteOrder) {
   EXPECT_TRUE(byteOrderCollation(utf8));
   EXPECT_FALSE(byteOrderCollation(english));
   freelocale(utf8);
+  freelocale(english);
+}
+
+// A group of ties keeps its records in memory up to its bound: exactly at it the group stays
+// whole, a byte below it the last record sends the group to a work file, and with the least
+// bound it goes out in several pieces and a held rest; always in the same order, with the same
+// records marked equal to the one before.
+TEST(TieGroup, ExactlyAtItsBoundTheGroupStaysInMemory) {
+  std::string dir = sorttest::freshDir("tiebound");
+  std::filesystem::create_directories(dir + "/T");
+  sorttest::noOptionFile();
+  sorttest::writeFile(dir + "/in.txt", "");
+  locale_t english = newlocale(LC_ALL_MASK, "en_US.UTF-8", nullptr);
+  ASSERT_NE(english, nullptr);
+  locale_t previous = uselocale(english);
+  SortContext context;
+  bindThread(&context);
+  std::vector<std::string> words = {"vlqnsort", "-T", dir + "/T", "-k2,2", dir + "/in.txt"};
+  std::vector<char *> argv;
+  for (std::string &word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  ASSERT_EQ(prepareRun(context, static_cast<int>(words.size()), argv.data()), 0);
+  SortSpecification &spec = context.spec;
+  spec.max_char_bytes = static_cast<int>(MB_CUR_MAX);
+  spec.multibyte = true;
+  spec.expansion = 6;
+  context.collation = LocaleCollation::forLocale("en_US.UTF-8");
+  ASSERT_NE(context.collation, nullptr);
+  spec.locale_keys = true;
+  ASSERT_EQ(InitSort(context), 0);
+  ASSERT_EQ(context.tie_key, 0);
+  // Second fields that tie at the first level; two of them the same bytes.
+  const std::string lines[] = {"1 ab\n", "2 Ab\n",  "3 a-b\n", "4 aB\n",
+                               "5 ab\n", "6 a.b\n", "7 AB\n",  "8 a'b\n"};
+  std::vector<std::vector<uint8_t>> records;
+  for (const std::string &line : lines) {
+    RecordView view;
+    view.start = line.data();
+    view.total = line.size();
+    view.data_length = line.size() - 1;
+    splitTextFields(spec, view);
+    std::vector<uint8_t> record;
+    buildRecordKey(view, record, -1, static_cast<uint32_t>(records.size()), context);
+    record.resize(8 + keyLength(record.data()));
+    auto length = static_cast<uint32_t>(line.size());
+    std::memcpy(record.data() + 4, &length, 4);
+    record.insert(record.end(), line.begin(), line.end());
+    record.resize((record.size() + 3) & ~size_t{3});
+    records.push_back(std::move(record));
+  }
+  struct Out {
+    std::vector<std::string> lines;
+    std::vector<bool> equal;
+    size_t pieces = 0;
+  };
+  auto order = [&](size_t bound) {
+    Out out;
+    TieGroup group(context, bound);
+    for (const auto &record : records) {
+      EXPECT_TRUE(group.empty() || group.sameKey(record.data()));
+      EXPECT_EQ(group.add(record.data()), 0);
+    }
+    out.pieces = group.pieces();
+    std::vector<uint8_t> line;
+    EXPECT_EQ(group.flush([&](const uint8_t *record, bool equal) {
+      out.lines.emplace_back(reinterpret_cast<const char *>(recordBytes(record, line)),
+                             dataLength(record));
+      out.equal.push_back(equal);
+      return 0;
+    }),
+              0);
+    EXPECT_TRUE(group.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(context.work.sort_dirs[0]));
+    return out;
+  };
+  size_t held = 0;
+  {
+    TieGroup group(context, SIZE_MAX);
+    for (const auto &record : records)
+      ASSERT_EQ(group.add(record.data()), 0);
+    held = group.heldBytes();
+  }
+  Out whole = order(SIZE_MAX);
+  EXPECT_EQ(whole.pieces, 0u);
+  ASSERT_EQ(whole.lines.size(), records.size());
+  // Coreutils' order; the two of the same bytes together, the second marked equal.
+  std::string text;
+  for (const std::string &line : lines)
+    text += line;
+  sorttest::writeFile(dir + "/in.txt", text);
+  ASSERT_EQ(sorttest::shell("LC_ALL=en_US.UTF-8 sort -s -k2,2 '" + dir + "/in.txt' -o '" + dir +
+                            "/gnu.txt'"),
+            0);
+  std::string ours;
+  for (const std::string &line : whole.lines)
+    ours += line;
+  EXPECT_EQ(ours, sorttest::readFile(dir + "/gnu.txt"));
+  auto second = std::find(whole.lines.begin(), whole.lines.end(), "5 ab\n") - whole.lines.begin();
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(whole.lines[static_cast<size_t>(second) - 1], "1 ab\n");
+  EXPECT_TRUE(whole.equal[static_cast<size_t>(second)]);
+  EXPECT_EQ(std::count(whole.equal.begin(), whole.equal.end(), true), 1);
+  for (size_t bound : {held, held - 1, size_t{1}}) {
+    SCOPED_TRACE(bound);
+    Out out = order(bound);
+    EXPECT_EQ(out.pieces, bound == held ? 0u : bound == 1 ? 4u : 1u);
+    EXPECT_EQ(out.lines, whole.lines);
+    EXPECT_EQ(out.equal, whole.equal);
+  }
+  tqzMainTerm(context);
+  bindThread(nullptr);
+  uselocale(previous);
   freelocale(english);
 }
 
