@@ -3,6 +3,7 @@
 // and the engine's entry counts it cannot take.
 #include "capability_script.hpp"
 #include "dialog_fixture.hpp"
+#include "recording_session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "source_file_path_dialog.hpp"
 #include "source_path_tk.hpp"
@@ -182,6 +183,28 @@ TEST_F(SourcePath, SettingPathsWhileARequestIsOutstandingBeepsAndSendsNothing) {
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
   EXPECT_EQ(callCount("dbd_filepath_set"), 0u);
   control_->requestPending = 0;
+}
+
+TEST_F(SourcePath, TheDialogAsksItsManagersServicesForTheStoredPathAndAPendingRequest) {
+  engine("\"D1\" \"D2\"", "\"C1\" \"C2\"");
+  RecordingSessionServices services;
+  services.settings = control_->settingsManager.get();
+  services.pending = true;
+  DialogManager manager(services);
+  std::vector<std::string> shown, callsAfterOk;
+  modal::driver() = [&](HWND window) {
+    shown = texts(sourceFilePathDialogOf(window));
+    modal::command(window, 16010);
+    callsAfterOk = services.calls();
+    services.pending = false;
+    modal::command(window, 2);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(manager.openSourceFilePathDialog(IWindow::desktopWindow(), nullptr), 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"S1", "S2"}));
+  EXPECT_EQ(callsAfterOk, std::vector<std::string>{"beep()"});
+  EXPECT_EQ(callCount("dbd_filepath_set"), 0u) << "OK sent nothing while a request was pending";
+  EXPECT_EQ(manager.topDialog(), nullptr) << "Cancel closed it once the request was done";
 }
 
 } // namespace

@@ -13,13 +13,15 @@ class DialogManager;
 class EnvironmentSettings;
 class IEntryField;
 class IStaticText;
+class SessionServices;
 
 class EnvironmentDialog : public DebuggerDialog {
 public:
   static constexpr unsigned long dialogId = 16650, firstLabelId = 16651, firstFieldId = 16661;
   static constexpr unsigned long textLimit = 256;
   static constexpr int maximumEntries = 10;
-  // Registers with MANAGER; runs modally until closed.
+  // Registers with MANAGER; runs modally until closed. The stored texts are
+  // the settings of MANAGER's services.
   EnvironmentDialog(IWindow *parent, IWindow *owner, DialogManager &manager);
   ~EnvironmentDialog() override;
 
@@ -39,6 +41,7 @@ protected:
   bool command(ICommandEvent &event) override;
 
 private:
+  SessionServices &services_;
   std::array<std::unique_ptr<IStaticText>, maximumEntries> labels_;
   std::array<std::unique_ptr<IEntryField>, maximumEntries> valueFields_;
 };

@@ -14,6 +14,7 @@
 class DialogManager;
 class IContainerObject;
 class ProcessSettings;
+class SessionServices;
 
 // The kinds of record, several chosen at once.
 class ProfileContentList : public DialogListContainer {
@@ -27,6 +28,7 @@ public:
                                  componentsBoxId = 16341;
   static constexpr int itemCount = 9;
 
+  // The run's settings are those of MANAGER's services.
   ProfileDialog(IWindow *owner, DialogManager &manager);
   ~ProfileDialog() override;
 
@@ -45,6 +47,7 @@ protected:
   bool command(ICommandEvent &event) override;
 
 private:
+  SessionServices &services_;
   std::array<IContainerObject *, itemCount> items_{};
   std::unique_ptr<ProfileContentList> list_;
   std::unique_ptr<IGroupBox> groupBox_;

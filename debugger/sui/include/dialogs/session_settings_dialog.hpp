@@ -12,6 +12,7 @@
 class DialogManager;
 class ICheckBox;
 class IGroupBox;
+class SessionServices;
 
 class SessionSettingsDialog : public DebuggerDialog {
 public:
@@ -21,7 +22,8 @@ public:
   // Set in every word the dialog makes; bits it keeps as they are.
   static constexpr uint32_t alwaysSet = 0x01, keptBits = 0x10 | 0x80 | 0x100;
 
-  // Registers with MANAGER when given; runs modally until closed.
+  // Registers with MANAGER when given; runs modally until closed. The
+  // current options are the general settings of MANAGER's services.
   SessionSettingsDialog(IWindow *owner, DialogManager &manager);
   ~SessionSettingsDialog() override;
 
@@ -37,6 +39,7 @@ protected:
 private:
   uint32_t buildWord() const;
 
+  SessionServices &services_;
   // A close of the frame answers as Cancel does.
   unsigned long resultCode_ = cancelId;
   uint32_t resultWord_ = 0;

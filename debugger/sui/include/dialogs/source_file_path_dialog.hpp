@@ -11,6 +11,7 @@
 class DialogManager;
 class IEntryField;
 class IGroupBox;
+class SessionServices;
 class SourcePathSettings;
 
 class SourceFilePathDialog : public DebuggerDialog {
@@ -19,7 +20,9 @@ public:
   static constexpr unsigned long textLimit = 256;
   static constexpr uint32_t maximumEntries = 10;
 
-  // Registers with MANAGER; runs modally until closed.
+  // Registers with MANAGER; runs modally until closed. The stored path is in
+  // the settings of MANAGER's services, and a command beeps while they have
+  // a request pending.
   SourceFilePathDialog(IWindow *parent, IWindow *owner, DialogManager &manager);
   ~SourceFilePathDialog() override;
 
@@ -37,6 +40,7 @@ protected:
 private:
   void send();
 
+  SessionServices &services_;
   uint32_t entryCount_ = 0;
   std::unique_ptr<IGroupBox> group_;
   std::array<std::unique_ptr<IEntryField>, maximumEntries> fields_;

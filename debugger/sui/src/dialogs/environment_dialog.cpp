@@ -2,10 +2,10 @@
 // from the stored, default or current texts.
 #include "environment_dialog.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "engine_option_tks.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 
@@ -16,14 +16,14 @@ namespace {
 constexpr unsigned long kCancel = 2;
 constexpr int kShowMessage = 1;
 
-EnvironmentSettings &storedEnvironmentSettings() {
-  return theControlObject->settingsManager->environmentSettings(true);
+EnvironmentSettings &storedEnvironmentSettings(const SessionServices &services) {
+  return services.settingsManager()->environmentSettings(true);
 }
 
 } // namespace
 
 EnvironmentDialog::EnvironmentDialog(IWindow *parent, IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId) {
+    : DebuggerDialog(dialogId, parent, owner, dialogId), services_(manager.services()) {
   manager.pushDialog(this);
   addExtendedButtons();
   const std::vector<IString> names = EnvironmentTK().environmentNames();
@@ -42,7 +42,7 @@ EnvironmentDialog::EnvironmentDialog(IWindow *parent, IWindow *owner, DialogMana
     valueFields_[i]->setMinimumSize(ISize(300, 20));
     grid.addToCell(valueFields_[i].get(), 2, 3 + 3 * i, 3, 1);
   }
-  showSettings(storedEnvironmentSettings());
+  showSettings(storedEnvironmentSettings(services_));
   const ISize cell = IMultiCellCanvas::defaultCell();
   grid.setColumnWidth(3, cell.width(), true);
   grid.setColumnWidth(5, cell.width(), false);
@@ -102,12 +102,12 @@ bool EnvironmentDialog::command(ICommandEvent &event) {
     return true;
   }
   case secondId:
-    showSettings(storedEnvironmentSettings());
+    showSettings(storedEnvironmentSettings(services_));
     return true;
   case okId: {
     const uint32_t refused = applyToEngine();
     if (refused == 0) {
-      storeCurrentEnvironment(storedEnvironmentSettings());
+      storeCurrentEnvironment(storedEnvironmentSettings(services_));
       dismiss(static_cast<int>(okId));
     } else if (refused <= entryCount) {
       valueFields_[refused - 1]->setFocus();

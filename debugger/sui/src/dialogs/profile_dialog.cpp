@@ -2,10 +2,10 @@
 // keep, and the box that turns per-program settings on.
 #include "profile_dialog.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 
@@ -32,10 +32,9 @@ const std::array<Item, ProfileDialog::itemCount> kItems = {{
     {16343, ProcessSettings::statusInfo, &EngineCapabilities::canShowStatusInfo},
 }};
 
-ProcessSettings *currentSettings() {
-  if (theControlObject == nullptr || theControlObject->settingsManager == nullptr)
-    return nullptr;
-  return &theControlObject->settingsManager->processSettings(true);
+ProcessSettings *currentSettings(const SessionServices &services) {
+  SettingsManager *manager = services.settingsManager();
+  return manager != nullptr ? &manager->processSettings(true) : nullptr;
 }
 
 } // namespace
@@ -48,7 +47,8 @@ ProfileContentList::ProfileContentList(unsigned long id, IWindow *parent)
 }
 
 ProfileDialog::ProfileDialog(IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId),
+      services_(manager.services()) {
   DebuggerDialogClient &grid = client();
   list_ = std::make_unique<ProfileContentList>(listId, &grid);
   groupBox_ = std::make_unique<IGroupBox>(groupBoxId, &grid, &grid);
@@ -69,7 +69,7 @@ ProfileDialog::ProfileDialog(IWindow *owner, DialogManager &manager)
         std::make_unique<IContainerObject>(resourceText(static_cast<int>(item.textId)).c_str()));
   }
   list_->refresh();
-  if (const ProcessSettings *settings = currentSettings())
+  if (const ProcessSettings *settings = currentSettings(services_))
     showSettings(*settings);
   positionOverOwner(clientCanvas(), owner, 0);
   showModally();
@@ -95,7 +95,7 @@ void ProfileDialog::storeSettings() {
   for (int i = 0; i < itemCount; ++i)
     if (items_[i] != nullptr && list_->isSelected(items_[i]))
       workingMask_ |= kItems[i].maskBit;
-  if (ProcessSettings *settings = currentSettings()) {
+  if (ProcessSettings *settings = currentSettings(services_)) {
     settings->contentMask = workingMask_;
     settings->componentsFlag = componentsCheckBox_->isSelected() ? 1 : 0;
   }
@@ -108,7 +108,7 @@ bool ProfileDialog::command(ICommandEvent &event) {
     dismiss(static_cast<int>(okId));
     return true;
   case secondId:
-    if (const ProcessSettings *settings = currentSettings())
+    if (const ProcessSettings *settings = currentSettings(services_))
       showSettings(*settings);
     return true;
   case thirdId: {

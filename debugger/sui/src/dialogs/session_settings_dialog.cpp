@@ -2,9 +2,9 @@
 // word; the session window applies the word OK answers.
 #include "session_settings_dialog.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 
@@ -12,14 +12,15 @@
 
 namespace {
 
-uint32_t currentOptions() {
-  return theControlObject->settingsManager->generalSettings(true).sessionOptions();
+uint32_t currentOptions(const SessionServices &services) {
+  return services.settingsManager()->generalSettings(true).sessionOptions();
 }
 
 } // namespace
 
 SessionSettingsDialog::SessionSettingsDialog(IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId),
+      services_(manager.services()) {
   manager.pushDialog(this);
   DebuggerDialogClient &grid = client();
   group_ = std::make_unique<IGroupBox>(groupId, &grid, &grid);
@@ -32,7 +33,7 @@ SessionSettingsDialog::SessionSettingsDialog(IWindow *owner, DialogManager &mana
     grid.addToCell(boxes_[i].get(), 3, 5 + i, 1, 1);
   }
   addExtendedButtons();
-  loadBoxes(currentOptions());
+  loadBoxes(currentOptions(services_));
   positionOverOwner(clientCanvas(), owner, 0);
   showModally();
 }
@@ -53,7 +54,7 @@ uint32_t SessionSettingsDialog::buildWord() const {
   for (size_t i = 0; i < boxes_.size(); ++i)
     if (boxes_[i]->isSelected())
       word |= boxBits[i];
-  return word | (currentOptions() & keptBits);
+  return word | (currentOptions(services_) & keptBits);
 }
 
 bool SessionSettingsDialog::command(ICommandEvent &event) {
@@ -73,7 +74,7 @@ bool SessionSettingsDialog::command(ICommandEvent &event) {
     return true;
   }
   case secondId:
-    loadBoxes(currentOptions());
+    loadBoxes(currentOptions(services_));
     return true;
   default:
     return false;

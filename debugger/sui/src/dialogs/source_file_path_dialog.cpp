@@ -2,9 +2,9 @@
 // entry, sent to the engine on OK.
 #include "source_file_path_dialog.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_path_tk.hpp"
@@ -17,17 +17,17 @@ namespace {
 
 constexpr int showEngineMessage = 1;
 
-SourcePathSettings &storedPaths() {
-  return theControlObject->settingsManager->sourcePathSettings(true);
+SourcePathSettings &storedPaths(const SessionServices &services) {
+  return services.settingsManager()->sourcePathSettings(true);
 }
 
 } // namespace
 
 SourceFilePathDialog::SourceFilePathDialog(IWindow *parent, IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId) {
+    : DebuggerDialog(dialogId, parent, owner, dialogId), services_(manager.services()) {
   manager.pushDialog(this);
   addExtendedButtons();
-  const SourcePathSettings &stored = storedPaths();
+  const SourcePathSettings &stored = storedPaths(services_);
   const int32_t count = stored.count();
   // The fields are made for what the record can hold, never more.
   entryCount_ = count > 0 ? static_cast<uint32_t>(count) : 0;
@@ -90,15 +90,15 @@ void SourceFilePathDialog::send() {
     reportToolkitFailure("SOURCEFILEPATHDLG1.1");
     return;
   }
-  SourcePathSettings &stored = storedPaths();
+  SourcePathSettings &stored = storedPaths(services_);
   for (uint32_t i = 0; i < entryCount_; ++i)
     stored.setEntry(static_cast<int>(i), current[i]);
   dismiss(static_cast<int>(okId));
 }
 
 bool SourceFilePathDialog::command(ICommandEvent &event) {
-  if (theControlObject->isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return true;
   }
   switch (event.commandId()) {
@@ -106,7 +106,7 @@ bool SourceFilePathDialog::command(ICommandEvent &event) {
     send();
     return true;
   case secondId:
-    fill(storedPaths());
+    fill(storedPaths(services_));
     return true;
   case thirdId: {
     const SourcePathSettings defaults(true);
