@@ -76,7 +76,7 @@ TEST_F(DialogImage, TheExceptionDialogLooksAsItsReference) {
     modal::command(window, ExceptionOccurredDialog::answerAId);
     return ORX_MODAL_PENDING;
   };
-  ExceptionOccurredDialog dialog(nullptr, 5, 0, "Divide by zero");
+  ExceptionOccurredDialog dialog(nullptr, 5, 0, "Divide by zero", control_->services());
   EXPECT_EQ(compared, "");
   // The image is the frame, whose buttons have the size of their texts.
   EXPECT_EQ(size, "(" + std::to_string(dialog.size().width()) + ", " +

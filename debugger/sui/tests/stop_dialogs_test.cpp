@@ -86,7 +86,7 @@ TEST_F(StopDialogs, TheOfferedAnswersSitInEveryOtherRowWithHelpLast) {
       modal::command(window, ids.front());
       return ORX_MODAL_PENDING;
     };
-    ExceptionOccurredDialog dialog(nullptr, 5, 0, "Divide by zero");
+    ExceptionOccurredDialog dialog(nullptr, 5, 0, "Divide by zero", control_->services());
     EXPECT_EQ(ids, c.buttons);
     std::vector<unsigned long> expectedRows;
     for (std::size_t l = 0; l < c.buttons.size(); ++l)
@@ -122,7 +122,7 @@ TEST_F(StopDialogs, TheStopReasonRulesOutAnswers) {
       modal::command(window, enabled.front());
       return ORX_MODAL_PENDING;
     };
-    ExceptionOccurredDialog dialog(nullptr, c.reason, c.attachFlag, "");
+    ExceptionOccurredDialog dialog(nullptr, c.reason, c.attachFlag, "", control_->services());
     EXPECT_EQ(enabled, c.enabled);
   }
 }

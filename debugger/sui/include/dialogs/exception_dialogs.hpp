@@ -19,12 +19,14 @@ class IContainerObject;
 class IEntryField;
 class IGroupBox;
 class IStaticText;
+class SessionServices;
 
 class ExceptionHandlingDialog : public DebuggerDialog {
 public:
   static constexpr unsigned long dialogId = 16140, listId = 16142, groupId = 16141;
   static constexpr uint32_t maximumCount = 1024;
-  // Registers with MANAGER; runs modally until closed.
+  // Registers with MANAGER; runs modally until closed. The stored statuses
+  // are in the settings of MANAGER's services.
   ExceptionHandlingDialog(IWindow *parent, IWindow *owner, DialogManager &manager);
   ~ExceptionHandlingDialog() override;
 
@@ -44,6 +46,7 @@ protected:
   bool command(ICommandEvent &event) override;
 
 private:
+  SessionServices &services_;
   std::unique_ptr<DialogListContainer> exceptionList_;
   std::unique_ptr<IGroupBox> group_;
   std::vector<IContainerObject *> listObjects_;
@@ -56,9 +59,10 @@ public:
   static constexpr int answerCanvasId = 16153;
   // REASON is the stop reason (5 to 8); ATTACHFLAG 1 when the session was
   // started to attach at an exception. Runs modally; the caller reads
-  // result() and destroys it. Not registered with the dialog manager.
+  // result() and destroys it. Not registered with the dialog manager. The
+  // answers offered are those of SERVICES' engine features.
   ExceptionOccurredDialog(IWindow *owner, unsigned char reason, int attachFlag,
-                          const std::string &message);
+                          const std::string &message, SessionServices &services);
   ~ExceptionOccurredDialog() override;
 
   int answerButtonCount() const { return answerButtonCount_; }

@@ -44,7 +44,7 @@ unsigned long DialogManager::showExceptionOccurredDialog(int reason, const std::
                                                          int attachFlag) {
   // Lives for this one stop; the stack does not hold it.
   ExceptionOccurredDialog dialog(sessionFrame(), static_cast<unsigned char>(reason), attachFlag,
-                                 message);
+                                 message, services_);
   return static_cast<unsigned long>(dialog.result());
 }
 

@@ -2,12 +2,13 @@
 // disabled by the stop reason, and no way out but an answer.
 #include "exception_dialogs.hpp"
 
-#include "control_object.hpp"
+#include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_option_tks.hpp"
 #include "error_reporting.hpp"
 #include "list_container_base.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 
@@ -37,9 +38,8 @@ const Answer kAnswers[] = {
     {ExceptionOccurredDialog::answerBId, 16157, &EngineCapabilities::hasExceptionOption29},
     {ExceptionOccurredDialog::answerCId, 16159, &EngineCapabilities::hasExceptionOption28}};
 
-bool offered(int (EngineCapabilities::*query)() const) {
-  const EngineFeatures *features =
-      theControlObject != nullptr ? theControlObject->engineFeatures() : nullptr;
+bool offered(const SessionServices &services, int (EngineCapabilities::*query)() const) {
+  const EngineFeatures *features = services.engineFeatures();
   return features != nullptr ? (features->*query)() != 0 : (EngineCapabilities().*query)() != 0;
 }
 
@@ -62,7 +62,8 @@ std::vector<unsigned long> disabledBy(unsigned char reason, int attachFlag) {
 } // namespace
 
 ExceptionOccurredDialog::ExceptionOccurredDialog(IWindow *owner, unsigned char reason,
-                                                 int attachFlag, const std::string &message)
+                                                 int attachFlag, const std::string &message,
+                                                 SessionServices &services)
     : AnsweredDialog(dialogId, IWindow::desktopWindow(), owner, dialogId, kDialogStyle) {
   DebuggerDialogClient &grid = client();
   messageLabel_ = std::make_unique<IStaticText>(16151, &grid, &grid);
@@ -85,7 +86,7 @@ ExceptionOccurredDialog::ExceptionOccurredDialog(IWindow *owner, unsigned char r
   std::vector<unsigned long> list;
   unsigned long row = 1;
   for (std::size_t i = 0; i < std::size(kAnswers); ++i) {
-    if (!offered(kAnswers[i].offered))
+    if (!offered(services, kAnswers[i].offered))
       continue;
     list.push_back(kAnswers[i].button);
     fitToText(answerTexts_[i]->setText(resourceText(static_cast<int>(kAnswers[i].text)).c_str()));
@@ -134,15 +135,15 @@ bool ExceptionOccurredDialog::command(ICommandEvent &event) {
 
 namespace {
 
-ExceptionSettings &storedExceptionSettings() {
-  return theControlObject->settingsManager->exceptionSettings(true);
+ExceptionSettings &storedExceptionSettings(const SessionServices &services) {
+  return services.settingsManager()->exceptionSettings(true);
 }
 
 } // namespace
 
 ExceptionHandlingDialog::ExceptionHandlingDialog(IWindow *parent, IWindow *owner,
                                                  DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId) {
+    : DebuggerDialog(dialogId, parent, owner, dialogId), services_(manager.services()) {
   DebuggerDialogClient &grid = client();
   exceptionList_ = std::make_unique<DialogListContainer>(listId, &grid, &grid, IRectangle(),
                                                          IContainerControl::tabStop |
@@ -156,7 +157,7 @@ ExceptionHandlingDialog::ExceptionHandlingDialog(IWindow *parent, IWindow *owner
   grid.addToCell(exceptionList_.get(), 3, 4, 37, 21);
   fillList();
   grid.setColumnWidth(5, IMultiCellCanvas::defaultCell().width(), false);
-  showStatuses(storedExceptionSettings());
+  showStatuses(storedExceptionSettings(services_));
   positionOverOwner(clientCanvas(), owner, 0);
   setFocus();
   showModally();
@@ -170,7 +171,7 @@ ExceptionHandlingDialog::~ExceptionHandlingDialog() {
 }
 
 void ExceptionHandlingDialog::fillList() {
-  storedExceptionSettings();
+  storedExceptionSettings(services_);
   const std::vector<ExceptionTK::Exception> exceptions = ExceptionTK().exceptions();
   exceptionCount = static_cast<uint32_t>(std::min<std::size_t>(exceptions.size(), maximumCount));
   listObjects_.assign(exceptionCount, nullptr);
@@ -188,7 +189,7 @@ void ExceptionHandlingDialog::applyStatuses() {
   for (uint32_t i = 0; i < exceptionCount; ++i)
     statuses[i] = exceptionList_->isSelected(listObjects_[i]) ? 1 : 0;
   ExceptionTK().changeExceptionStatus(exceptionCount, statuses.data());
-  storedExceptionSettings().fillFromDialog(exceptionCount, statuses.data());
+  storedExceptionSettings(services_).fillFromDialog(exceptionCount, statuses.data());
 }
 
 bool ExceptionHandlingDialog::command(ICommandEvent &event) {
@@ -202,7 +203,7 @@ bool ExceptionHandlingDialog::command(ICommandEvent &event) {
     return true;
   }
   case secondId:
-    showStatuses(storedExceptionSettings());
+    showStatuses(storedExceptionSettings(services_));
     return true;
   case okId:
     disableButtonsExceptHelp();
