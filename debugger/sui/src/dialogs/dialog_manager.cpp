@@ -2,10 +2,10 @@
 // dialog that stays for the whole session.
 #include "dialog_manager.hpp"
 
-#include "control_object.hpp"
 #include "debugger_dialog.hpp"
 #include "error_reporting.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 
 #include <windows.h>
 
@@ -125,8 +125,7 @@ void DialogManager::deliverDeferredEvent(const Held &held) {
 int DialogManager::openStartupDialog() {
   if (isModalDialogBusy())
     return 0;
-  EngineFeatures *features =
-      theControlObject != nullptr ? theControlObject->engineFeatures() : nullptr;
+  EngineFeatures *features = services_.engineFeatures();
   if (features == nullptr || !features->canLoadProgram())
     return 0;
   if (startupDialog_ != nullptr) {

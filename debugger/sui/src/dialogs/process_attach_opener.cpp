@@ -3,16 +3,15 @@
 // once something calls it).
 #include "dialog_manager.hpp"
 
-#include "control_object.hpp"
 #include "engine_capabilities.hpp"
 #include "process_attach_dialog.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 
 int DialogManager::openProcessAttachDialog(IWindow *owner) {
   if (isModalDialogBusy())
     return 0;
-  EngineFeatures *features =
-      theControlObject != nullptr ? theControlObject->engineFeatures() : nullptr;
+  EngineFeatures *features = services_.engineFeatures();
   if (features == nullptr || !features->canAttachProcess())
     return 0;
   adopt(std::make_unique<ProcessAttachDialog>(owner, *this));
