@@ -13,6 +13,7 @@
 class DataTypeEntry;
 class DialogManager;
 class LanguageEntry;
+class SessionServices;
 struct RepresentationEntry;
 
 // One allowed representation of a type (window id 16123 + its position).
@@ -50,6 +51,7 @@ public:
   static constexpr unsigned long firstColumnId = 16121;
   static constexpr uint32_t typesPerColumn = 4;
 
+  // The engine that takes a stored selection is that of MANAGER's services.
   RepresentationDialog(IWindow *owner, LanguageEntry &language, DialogManager &manager);
   ~RepresentationDialog() override;
 
@@ -69,6 +71,7 @@ protected:
 
 private:
   LanguageEntry &language_;
+  SessionServices &services_;
   std::vector<std::unique_ptr<IMultiCellCanvas>> columns_;
   std::vector<std::unique_ptr<RepresentationTypeGroup>> groups_;
 };

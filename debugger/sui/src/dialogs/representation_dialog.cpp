@@ -2,10 +2,10 @@
 // saved choice (or the engine's default) selected; OK saves and sends.
 #include "representation_dialog.hpp"
 
-#include "control_object.hpp"
 #include "data_representations.hpp"
 #include "dialog_manager.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 
 namespace {
 
@@ -70,7 +70,8 @@ void RepresentationTypeGroup::storeSelection(RepresentationSettings &settings) c
 
 RepresentationDialog::RepresentationDialog(IWindow *owner, LanguageEntry &language,
                                            DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId), language_(language) {
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId), language_(language),
+      services_(manager.services()) {
   manager.pushDialog(this);
   addPushButton(okId, IPushButton::defaultButton | IControl::tabStop | IControl::group);
   addPushButton(secondId, IControl::tabStop);
@@ -118,9 +119,7 @@ void RepresentationDialog::storeSelection() {
     return;
   for (const auto &group : groups_)
     group->storeSelection(*settings);
-  EngineFeatures *features =
-      theControlObject != nullptr ? theControlObject->engineFeatures() : nullptr;
-  if (features != nullptr)
+  if (EngineFeatures *features = services_.engineFeatures())
     features->dataRepresentations()->applySavedRepresentations(language_.index);
 }
 
