@@ -6,6 +6,7 @@
 #include "dialog_fixture.hpp"
 #include "process_attach_dialog.hpp"
 #include "process_list_row.hpp"
+#include "recording_session_services.hpp"
 #include "settings/startup_settings.hpp"
 #include "ui_events.hpp"
 
@@ -185,6 +186,31 @@ TEST_F(Attach, MoreThanTenColumnsAreNotRead) {
   EXPECT_EQ(dialog->columnCount(), 10u);
   EXPECT_EQ(shownHeadings(*dialog).back(), "C9");
   manager_->popDialog();
+}
+
+TEST_F(Attach, CancelAndItsRequestCheckGoToTheManagersServices) {
+  ProcessAttachDialog *fixtureDialog = open(attachBit, 0, twoColumns, twoProcesses);
+  ASSERT_NE(fixtureDialog, nullptr);
+  manager_->popDialog();
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_file_options", attachBit}}) +
+                                 "once dbs_process_details_sync 0 " + twoColumns + "\n" +
+                                 "once dbs_process_list_sync 0 " + twoProcesses + "\n"));
+  RecordingSessionServices services;
+  services.settings = control_->settingsManager.get();
+  services.features = control_->engineFeatures_.get();
+  services.pending = true;
+  DialogManager manager(services);
+  ASSERT_EQ(manager.openProcessAttachDialog(nullptr), 1);
+  auto *dialog = dynamic_cast<ProcessAttachDialog *>(manager.topDialog());
+  ASSERT_NE(dialog, nullptr);
+  modal::command(dialog->handle(), 2);
+  EXPECT_TRUE(services.calls().empty()) << "kept while the services' request is pending";
+  services.pending = false;
+  modal::command(dialog->handle(), 2);
+  EXPECT_EQ(services.calls(), std::vector<std::string>{
+                                  "sendEvent(" + std::to_string(UIEV_DIALOG_CANCELLED) + ",0,0)"});
+  EXPECT_FALSE(postedCancel()) << "nothing reaches the control object's own queue";
+  manager.popDialog();
 }
 
 } // namespace

@@ -20,6 +20,7 @@ class IGroupBox;
 class IStaticText;
 class ProcessAttachDialog;
 class ProcessListRow;
+class SessionServices;
 
 // The attach dialog's list of processes, in details view.
 class ProcessListContainer : public DialogListContainer {
@@ -38,6 +39,7 @@ public:
                                  attachButtonId = 16002, refreshButtonId = 16012, nameLimit = 256;
   static constexpr int columnSlots = 10;
 
+  // The attach, the cancel and the start-up settings go to MANAGER's services.
   ProcessAttachDialog(IWindow *owner, DialogManager &manager);
   ~ProcessAttachDialog() override;
 
@@ -63,6 +65,7 @@ private:
   class ListHandler;
   void showColumns();
 
+  SessionServices &services_;
   std::unique_ptr<ProcessListContainer> list_;
   std::unique_ptr<IGroupBox> group_;
   std::unique_ptr<IStaticText> nameLabel_;

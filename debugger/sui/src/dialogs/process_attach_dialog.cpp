@@ -9,6 +9,7 @@
 #include "process_list_row.hpp"
 #include "screen_metrics.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
 #include "ui_events.hpp"
@@ -25,8 +26,8 @@ namespace {
 
 EngineCapabilities engine() { return EngineCapabilities(); }
 
-StartupSettings &startupSettings() {
-  return theControlObject->settingsManager->startupSettings(true);
+StartupSettings &startupSettings(const SessionServices &services) {
+  return services.settingsManager()->startupSettings(true);
 }
 
 } // namespace
@@ -51,8 +52,8 @@ protected:
   bool enter(ICnrEvent &event) override {
     if (event.object() == nullptr)
       return false;
-    if (theControlObject->isRequestPending()) {
-      beep();
+    if (dialog_.services_.isRequestPending()) {
+      dialog_.services_.beep();
       return true;
     }
     dialog_.processList().setCursor(event.object());
@@ -66,7 +67,8 @@ private:
 };
 
 ProcessAttachDialog::ProcessAttachDialog(IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId),
+      services_(manager.services()) {
   DebuggerDialogClient &grid = client();
   list_ = std::make_unique<ProcessListContainer>(listId, &grid, *this);
   group_ = std::make_unique<IGroupBox>(groupId, &grid, &grid);
@@ -96,7 +98,7 @@ ProcessAttachDialog::ProcessAttachDialog(IWindow *owner, DialogManager &manager)
   if (capabilities.hasGeneralFunction30() == 0) {
     startOptionBox_ = std::make_unique<ICheckBox>(startOptionBoxId, &grid, &grid);
     fitToText(startOptionBox_->setText(resourceText(static_cast<int>(startOptionBoxId)).c_str()));
-    startOptionBox_->select(startupSettings().restoreProfile != 0);
+    startOptionBox_->select(startupSettings(services_).restoreProfile != 0);
     grid.addToCell(startOptionBox_.get(), 2, boxRow, 4, 1);
   }
   grid.setColumnWidth(7, IMultiCellCanvas::defaultCell().width(), false);
@@ -193,17 +195,16 @@ void ProcessAttachDialog::attachSelected() {
   if (row == nullptr) {
     dismiss(static_cast<int>(cancelId));
     // As after Cancel, the control object takes the dialog off the stack.
-    theControlObject->sendEvent(UIEV_DIALOG_CANCELLED, 0, 0);
+    services_.sendEvent(UIEV_DIALOG_CANCELLED, 0, 0);
     return;
   }
   disableButtonsExceptHelp();
   if (startOptionBox_)
-    startupSettings().setRestoreProfile(startOptionBox_->isSelected() ? 1 : 0);
+    startupSettings(services_).setRestoreProfile(startOptionBox_->isSelected() ? 1 : 0);
   auto record = std::make_unique<AttachRecord>();
   record->processId = row->position();
   record->program = nameField_ ? nameField_->text() : std::string();
-  theControlObject->sendEvent(UIEV_ATTACH_PROCESS,
-                              reinterpret_cast<unsigned long>(record.release()), 0);
+  services_.sendEvent(UIEV_ATTACH_PROCESS, reinterpret_cast<unsigned long>(record.release()), 0);
 }
 
 bool ProcessAttachDialog::command(ICommandEvent &event) {
@@ -222,8 +223,8 @@ bool ProcessAttachDialog::command(ICommandEvent &event) {
     closable_ = 1;
     return true;
   case cancelId:
-    if (!theControlObject->isRequestPending()) {
-      theControlObject->sendEvent(UIEV_DIALOG_CANCELLED, 0, 0);
+    if (!services_.isRequestPending()) {
+      services_.sendEvent(UIEV_DIALOG_CANCELLED, 0, 0);
     } else {
       enableButtons();
       closable_ = 1;
