@@ -14,14 +14,16 @@
 class DialogManager;
 class IBitmapControl;
 class IStaticText;
+class SessionServices;
 
 class ProductInformationDialog : public DebuggerDialog {
 public:
   static constexpr unsigned long dialogId = 16440;
   static constexpr uint32_t timerId = 1;
   // TIMER_MS 0 for no timer; entered in MANAGER's stack only when one is
-  // given.
-  ProductInformationDialog(IWindow *owner, uint32_t timerMs, DialogManager *manager);
+  // given. The logo comes from the resource library of SERVICES.
+  ProductInformationDialog(IWindow *owner, uint32_t timerMs, SessionServices &services,
+                           DialogManager *manager);
   ~ProductInformationDialog() override;
   int result() const { return result_; }
 

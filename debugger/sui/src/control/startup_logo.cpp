@@ -4,6 +4,7 @@
 #include "control_object.hpp"
 #include "prodinfo.hpp"
 #include "product_information_dialog.hpp"
+#include "session_services.hpp"
 
 namespace {
 constexpr uint32_t kLogoMs = 2000;
@@ -20,5 +21,7 @@ StartupLogo::StartupLogo(IWindow *owner) {
       integration->showProductInformation(owner, 1) != 0)
     return;
   // Runs until the timer or OK closes it, then goes at once.
-  ProductInformationDialog logo(owner, kLogoMs, nullptr);
+  ProductInformationDialog logo(
+      owner, kLogoMs,
+      theControlObject != nullptr ? theControlObject->services() : endedSessionServices(), nullptr);
 }

@@ -2,11 +2,11 @@
 // product information to show.
 #include "product_information_dialog.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
 #include "prodinfo.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 
 #include <icontrol.hpp>
 #include <idll.hpp>
@@ -22,12 +22,11 @@ constexpr unsigned long kOkStyle = IPushButton::defaultButton | IControl::tabSto
 } // namespace
 
 ProductInformationDialog::ProductInformationDialog(IWindow *owner, uint32_t timerMs,
+                                                   SessionServices &services,
                                                    DialogManager *manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
   upperCanvas_ = std::make_unique<ISetCanvas>(kUpperCanvas, &client(), &client());
-  IDynamicLinkLibrary *resources =
-      theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
-  if (resources != nullptr)
+  if (IDynamicLinkLibrary *resources = services.resourceLibrary())
     logo_ = std::make_unique<IBitmapControl>(kLogo, upperCanvas_.get(), upperCanvas_.get(),
                                              kLogoBitmap, *resources);
   else
@@ -103,12 +102,11 @@ int DialogManager::openProductInformation(IWindow *owner, int pop) {
     showHTMProductInformation(0, owner);
     return 1;
   }
-  Integration *integration =
-      theControlObject != nullptr ? theControlObject->integration() : nullptr;
+  Integration *integration = services_.integration();
   if (isProductInformationPHM() && integration != nullptr &&
       integration->showProductInformation(owner, 0) != 0)
     return 1;
-  adopt(std::make_unique<ProductInformationDialog>(owner, 0, this));
+  adopt(std::make_unique<ProductInformationDialog>(owner, 0, services_, this));
   if (pop != 0)
     popDialog();
   return 1;
