@@ -495,15 +495,16 @@ class Ppdrive(Target):
             return None
         finding = has_line(rb"^finding: ", out)
         tool = has_line(rb"^(ppdrive: |usage: )", err)
-        if rc == 0 and (finding or tool):
-            return "exit status 0 after a finding or an error"
-        if rc == 1 and not finding:
-            return "exit status 1 without a finding"
-        if rc == 2 and not tool:
-            return "exit status 2 without an error"
-        # Otherwise the status is the preprocessor's return code, as the run printed it.
+        # Otherwise the status is the preprocessor's return code, as the run printed it (which
+        # may itself be 1 or 2).
         printed = re.search(rb"^return code (\d+),", out, re.M)
         verdict = int(printed.group(1)) if printed else 0
+        if rc == 0 and (finding or tool):
+            return "exit status 0 after a finding or an error"
+        if rc == 1 and not finding and verdict != 1:
+            return "exit status 1 without a finding"
+        if rc == 2 and not tool and verdict != 2:
+            return "exit status 2 without an error"
         if rc not in (1, 2) and rc != min(max(verdict, 0), 255):
             return "exit status %d after return code %d" % (rc, verdict)
         return None
