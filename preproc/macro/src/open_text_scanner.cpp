@@ -121,21 +121,40 @@ char &rescanSlot(int32_t index) {
   return *reinterpret_cast<char *>(ZAMKUTR(s.rescan_overflow, index - FIXED_PART));
 }
 
-void rescanPush(char c) {
+// Makes room for COUNT more characters: the overflow table is got at the first character past
+// the fixed part and doubled whenever it is full.
+void rescanRoom(int32_t count) {
   OPEN_CODE_SCANNER &s = scn();
-  if (s.rescan_count >= FIXED_PART) {
-    const int32_t needed = s.rescan_count - FIXED_PART + 1;
-    if (s.rescan_overflow == 0) {
-      int32_t size = 1024;
-      s.rescan_overflow = ZAMKUALB(&size, 0, KIND_OTHER);
-      s.rescan_overflow_room = size;
-    } else if (needed > s.rescan_overflow_room) {
-      int32_t more = std::max(s.rescan_overflow_room, 1024);
-      ZAMKUEXT(s.rescan_overflow, &more);
-      s.rescan_overflow_room += more;
-    }
+  const int64_t needed = int64_t{s.rescan_count} + count - FIXED_PART;
+  if (needed <= 0)
+    return;
+  if (s.rescan_overflow == 0) {
+    int32_t size = 1024;
+    s.rescan_overflow = ZAMKUALB(&size, 0, KIND_OTHER);
+    s.rescan_overflow_room = size;
   }
-  rescanSlot(s.rescan_count++) = c;
+  while (needed > s.rescan_overflow_room) {
+    int32_t more = std::max(s.rescan_overflow_room, 1024);
+    ZAMKUEXT(s.rescan_overflow, &more);
+    s.rescan_overflow_room += more;
+  }
+}
+
+// Puts TEXT on the stack, its first character on top, in at most two copies: a value that names
+// itself is pushed whole at each level of its rescan.
+void rescanPush(const char *text, int32_t length) {
+  if (length <= 0)
+    return;
+  rescanRoom(length);
+  OPEN_CODE_SCANNER &s = scn();
+  const int32_t from = s.rescan_count;
+  const int32_t fixed = std::clamp(FIXED_PART - from, 0, length);
+  std::reverse_copy(text + length - fixed, text + length, s.rescan + from);
+  if (fixed < length) {
+    char *overflow = reinterpret_cast<char *>(ZAMKUTR(s.rescan_overflow, 0));
+    std::reverse_copy(text, text + length - fixed, overflow + (from + fixed - FIXED_PART));
+  }
+  s.rescan_count = from + length;
 }
 
 void releaseOverflow() {
@@ -508,8 +527,7 @@ Collected collectReference(int32_t &open_at, bool &crossed) {
     d.cursor = cursor;
   } else {
     // Read again after the result, which goes on top of it.
-    for (int32_t i = given; i-- > 0;)
-      rescanPush(text[i]);
+    rescanPush(text, given);
   }
   return Collected::name_alone;
 }
@@ -653,8 +671,7 @@ bool pushForRescan(const char *text, int32_t length) {
     emptyRescan();
     return false;
   }
-  for (int32_t i = length; i-- > 0;)
-    rescanPush(text[i]);
+  rescanPush(text, length);
   s.rescanning = s.rescan_count > 0;
   return true;
 }

@@ -421,6 +421,26 @@ TEST_F(Replacement, LongValueUsesTheOverflowTable) {
   EXPECT_EQ(state_.scanner.rescan_overflow, 0);
 }
 
+TEST_F(Replacement, ValueOverPendingTextKeepsTheOrderOfBoth) {
+  // B's rest stays pending while A's value goes on top of it, across the end of the fixed part
+  // into the overflow table.
+  std::string value, rest;
+  for (int i = 0; i < 60; ++i)
+    value += std::to_string(1000 + i) + ",";
+  for (int i = 0; i < 40; ++i)
+    rest += std::to_string(2000 + i) + ",";
+  scan({" B"}, "", [&] {
+    character("A", value);
+    character("B", "A;" + rest);
+  });
+  const std::string expected = value + ";" + rest;
+  const std::string text = joined();
+  ASSERT_GE(text.size(), expected.size());
+  EXPECT_EQ(text.substr(0, expected.size()), expected);
+  EXPECT_EQ(text.find_first_not_of(' ', expected.size()), std::string::npos);
+  EXPECT_TRUE(numbers_.empty());
+}
+
 TEST_F(Replacement, UnclosedStringInAValueGetsItsQuote) {
   scan({" A B"}, "", [&] {
     character("A", "'X");
