@@ -54,6 +54,9 @@ public:
   PP_CONTROL_BLOCK *control() { return &control_; }
   PP_OPTION_BLOCK &options() { return options_; }
   void setOptionString(std::string text);
+  // The option string's length word; past the string's end its storage holds blanks, so that
+  // the preprocessor reads no further than the word says.
+  void setOptionLength(int32_t length);
   void setProfile(Profile profile) { profile_ = profile; }
 
   // Sources: records in memory, or members looked up as files in a folder.

@@ -137,6 +137,13 @@ void PpTestCompiler::setOptionString(std::string text) {
   control_.option_length = static_cast<int32_t>(option_string_.size());
 }
 
+void PpTestCompiler::setOptionLength(int32_t length) {
+  if (length > 0 && static_cast<size_t>(length) > option_string_.size())
+    option_string_.resize(static_cast<size_t>(length), ' ');
+  control_.option_string = option_string_.data();
+  control_.option_length = length;
+}
+
 void PpTestCompiler::setSourceName(std::string name) {
   source_name_ = std::move(name);
   options_.source_name = source_name_.c_str();

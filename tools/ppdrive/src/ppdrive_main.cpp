@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -33,7 +34,7 @@ int usage(std::ostream &out = std::cerr, int status = 2) {
          "               [--fold upper|identity] the identifier translation table\n"
          "               [--margins L,R]    left and right source margins\n"
          "               [--system N]       target system code\n"
-         "               [--option-length N] the option string length word\n"
+         "               [--option-length N] the option string length word (at most 65535)\n"
          "               [--script S:N:RC[:REASON],...]  the N-th call of service S\n"
          "                 (input output print report message severity get free\n"
          "                 loadmsg term) answers RC and REASON\n"
@@ -257,9 +258,11 @@ int main(int argc, char **argv) {
     return 2;
   }
   if (args.count("option-length")) {
-    if (!number(args["option-length"], value))
+    // A 32-bit word, read as its preprocessor reads it; past 65535 no compiler's option
+    // string has storage behind it.
+    if (!number(args["option-length"], value) || value < INT32_MIN || value > 65535)
       return usage();
-    compiler.control()->option_length = static_cast<int32_t>(value);
+    compiler.setOptionLength(static_cast<int32_t>(value));
   }
   if (args.count("output-limit")) {
     if (!number(args["output-limit"], value) || value <= 0)

@@ -236,6 +236,26 @@ TEST(PpdriveEndToEnd, OutputLimitStopsTheRunOncePassed) {
             2);
 }
 
+// A length word past the option text reads blanks after it (it read past the string); one
+// past 65535 is refused.
+TEST(PpdriveEndToEnd, OptionLengthPastTheTextReadsBlanks) {
+  const fs::path out = tempDir("option_length");
+  std::ofstream(out / "main.pli") << "first\n";
+  const std::string command = "'" + env("ORX_BIN_DIR") + "/ppdrive' --lib '" + env("PPTEST_LIB") +
+                              "' --entry PPTEST --options 'COPY 00' --option-length 4000 " +
+                              "--source '" + (out / "main.pli").string() + "' --output '" +
+                              (out / "output.txt").string() + "' > '" +
+                              (out / "stdout.txt").string() + "'";
+  EXPECT_EQ(run(command), 0);
+  EXPECT_EQ(slurp(out / "stdout.txt"), "return code 0, reason code 0\n");
+  EXPECT_NE(slurp(out / "output.txt").find("first"), std::string::npos);
+  for (const char *length : {"65536", "99999999999999999999999"})
+    EXPECT_EQ(run("'" + env("ORX_BIN_DIR") + "/ppdrive' --lib '" + env("PPTEST_LIB") +
+                  "' --entry PPTEST --option-length " + length + " 2>/dev/null"),
+              2)
+        << length;
+}
+
 TEST(PpdriveEndToEnd, MissingEntryAndBadArgumentsFail) {
   const std::string bin = env("ORX_BIN_DIR") + "/ppdrive";
   EXPECT_EQ(run("'" + bin + "' --lib '" + env("PPTEST_LIB") + "' --entry NOSUCH 2>/dev/null"), 2);
