@@ -757,6 +757,22 @@ class Orxnmac(PreprocessorTarget):
 class Macro(PreprocessorTarget):
     name = "macro"
     library, entry = "macro.so", "BMMACRO"
+    # A value assigned from itself grows with every such statement, and each copies it: many
+    # thousands of them (a mutation's repeat of one line) take quadratic time by their own
+    # words, as a 50,000-line source whose value reached 1.75 MB took 13 s.
+    SELF_ASSIGNED = re.compile(
+        rb"%\s{0,64}([A-Z_#@$][\w#@$]{0,30})\s{0,64}=[^;\n]{0,200}?\b\1\b", re.I)
+    SELF_ASSIGNED_MANY = 5000
+
+    def may_run_for_ever(self, case):
+        for data in case.files.values():
+            counts = {}
+            for m in self.SELF_ASSIGNED.finditer(data):
+                name = m.group(1).upper()
+                counts[name] = counts.get(name, 0) + 1
+                if counts[name] >= self.SELF_ASSIGNED_MANY:
+                    return True
+        return False
 
 
 class Lsdrive(ToolTarget):
