@@ -183,6 +183,11 @@ TEST_F(Spill, LargeTieGroupsAgainstCoreutils) {
 // A group of ties held whole grew with the input: the peak memory of a sort of one group
 // hardly grows when the input doubles.
 TEST_F(Spill, TieGroupMemoryDoesNotGrowWithTheInput) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer keeps what is freed in its quarantine: the peak grows with all the
+  // program ever allocated.
+  GTEST_SKIP() << "peak memory is not the program's under the address sanitizer";
+#endif
   std::string small = ties(45, 1, "--bytes 4000000");
   std::string large = ties(45, 1, "--bytes 8000000");
   auto sort = [&](const std::string &input) {
