@@ -79,7 +79,7 @@ int Loader_Process_Record::release(bool keep) {
   return services->release_process(debuggee);
 }
 
-void Loader_Process_Record::let_go() { process_->run(); }
+void Loader_Process_Record::let_go() { process_->let_go(); }
 
 void Loader_Process_Record::end(bool force) {
   Debuggee_OS *starter = loader_->starter();

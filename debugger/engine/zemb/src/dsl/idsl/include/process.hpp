@@ -56,6 +56,13 @@ public:
   const CUL_Byte_List &default_exception_actions() const;
   // Lets the process go on from its current debug event; 1 when nothing runs.
   virtual uint16_t run() = 0;
+  // No longer debugged, the process runs on (run); one let go before its initial breakpoint
+  // runs past that too.
+  uint16_t let_go() {
+    let_go_ = 1;
+    return run();
+  }
+  uint32_t was_let_go() const { return let_go_; }
   // Without a heap-check function: a stop with message 119.
   virtual void heap_check();
   uint32_t has_pending_command() const { return pending_command_ != nullptr; }
@@ -178,6 +185,7 @@ private:
   Thread *current_thread_ = nullptr;
   CUL_Pointer_List<Thread> threads_;
   Thread_Command *pending_command_ = nullptr;
+  uint32_t let_go_ = 0;
   std::unique_ptr<CmdT_Heap_Check> heap_check_command_;
   std::unique_ptr<CmdT_Step> step_command_;
   std::unique_ptr<Debuggee_Call> active_call_;

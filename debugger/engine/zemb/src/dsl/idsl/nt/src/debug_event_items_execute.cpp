@@ -212,6 +212,11 @@ void Breakpoint_Item::execute() {
   NT_Process *process = event_process();
   process->invalidate_thread_contexts();
   if (take_initial_break(process) != 0) {
+    // Nothing waits for the first stop of a process that is not debugged.
+    if (process->was_let_go() != 0) {
+      release();
+      return;
+    }
     if (const uint32_t attach_event = services()->attach_event(); attach_event != 0)
       SetEvent(reinterpret_cast<HANDLE>(uintptr_t(attach_event)));
     thread->refresh_location();

@@ -210,6 +210,32 @@ TEST_F(Event_Items_Test, EarlyFaultsPassAndTheInitialBreakpointReports) {
   EXPECT_EQ(journal, (std::vector<std::string>{"exception 601 80000003"}));
 }
 
+// Lets every process it hears of go, as the loader lets go one it does not debug.
+class Letting_Go_Listener : public Debuggee_OS_Listener {
+public:
+  void os_start_done(uint32_t) override {}
+  void os_start_failed(uint32_t, uint16_t, const IString &) override {}
+  void os_process_added(Process *process, uint8_t, uint32_t) override { process->let_go(); }
+  void os_process_removed(Process *, uint8_t) override {}
+};
+
+TEST_F(Event_Items_Test, AProcessLetGoWhenItIsMadeRunsPastItsInitialBreakpointToItsEnd) {
+  Letting_Go_Listener letting_go;
+  services_.os().add_listener(&letting_go);
+  start({exception_event(0x80000003, 0x401020), exit_event(0)});
+  wait_for_continues(1);
+  next()->execute(); // the initial breakpoint: nothing reported, nothing held
+  EXPECT_TRUE(journal.empty());
+  EXPECT_EQ(process_->debug_thread()->initial_break_pending().load(), 0u);
+  wait_for_continues(2);
+  std::unique_ptr<Queue_Work_Item> exit = next();
+  ASSERT_NE(dynamic_cast<Exit_Process_Item *>(exit.get()), nullptr);
+  exit->execute();
+  EXPECT_EQ(services_.listener().calls.back().text, "removed 1");
+  EXPECT_EQ(services_.os().find_process(pid_), nullptr);
+  services_.os().remove_listener(&letting_go);
+}
+
 TEST_F(Event_Items_Test, ABreakpointAtAPatchStopsThere) {
   start({exception_event(0x80000003, 0x401020), exception_event(0x80000003, 0x401040),
          exception_event(0x80000003, 0x401051)});
