@@ -413,9 +413,12 @@ void Program_Loader::process_ended(Process *object) {
   if (newest_ == record)
     newest_ = nullptr;
   take_record(record).reset();
+  // A start with a program list waits for a listed program among the processes it let go; with
+  // none of them left, none can come.
+  const bool none_to_come = started_ == 0 && records_.empty();
   if (pending_ends_ != 0 && --pending_ends_ == 0 && !is_request(request, {45, 30, 49}))
     session_->model()->set_execution_state(1);
-  else if (was_current && pending_ends_ == 0)
+  else if ((was_current || none_to_come) && pending_ends_ == 0)
     answer_waiting_command(session_);
   busy_ = 0;
 }

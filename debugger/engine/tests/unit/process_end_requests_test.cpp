@@ -84,6 +84,34 @@ TEST_F(Process_End_Test, APrepareWhoseProcessEndsBeforeItsStopIsRefused) {
   EXPECT_EQ(epdc_text_at(bytes, 52), text.str());
 }
 
+// A prepare with a program list lets its processes go while it waits for a listed one; when the
+// last of them ends with none found, nothing can come and the prepare is refused.
+TEST_F(Process_End_Test, APrepareWithAProgramListWhoseProcessesAllEndUnlistedIsRefused) {
+  starter.notify_started(0);
+  EPDC_Request_Builder r(EPDC_PREPARE_PGM);
+  r.u32(48).u32(0).u32(0).u32(0).u32(66).u32(0).u32(0).u32(0).u32(0).u32(0);
+  EPDC_Command *command = dispatch(r.text("C:\\WORK\\PROG.EXE").text("OTHER.EXE").done());
+  EPDC_Model *preparing = session->model();
+  starter.process_added(&seven, 1, 0);
+  starter.process_added(&eight, 1, 0);
+  ASSERT_TRUE(logged("let go 7"));
+  ASSERT_TRUE(logged("let go 0042"));
+  const uint32_t waiting = queue.waiting();
+  starter.process_ended(&seven, 0);
+  EXPECT_EQ(preparing->execution_state(), 0);
+  EXPECT_EQ(queue.waiting(), waiting);
+  starter.process_ended(&eight, 0);
+  EXPECT_EQ(preparing->execution_state(), 1);
+  EXPECT_EQ(queue.waiting() - waiting, 1u);
+  EXPECT_EQ(loader->current_record(), nullptr);
+  std::vector<uint8_t> bytes = reply_of(command);
+  EXPECT_EQ(epdc_word(bytes, 4), EPDC_RC_PROCESS_FAILED);
+  EXPECT_EQ(epdc_word(bytes, 12), 52u);
+  IString text;
+  session->os_services()->message_text_with_inserts(text, 141, {IString("C:\\WORK\\PROG.EXE")});
+  EXPECT_EQ(epdc_text_at(bytes, 52), text.str());
+}
+
 // Ends a request asked for answer when the last one comes; a child that
 // ends, or a process ending after the reply, answers nothing again.
 TEST_F(Process_End_Test, EndsThatAreNotTheWaitingDebuggeesAnswerNothing) {
