@@ -328,18 +328,17 @@ int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, Output
     budget = budget > 2 * groups * kGroupBlock ? budget - 2 * groups * kGroupBlock : 0;
   int rc = openRuns(context, runs, cursors, budget);
   if (rc == 0 && groups > 1) {
-    // Each group has neighbouring runs; their places among all runs tell ties apart.
+    // Records that tie on the rest of their keys come out run after run (their places among
+    // all runs tell them apart): the runs are dealt to the groups in turn, so that while one
+    // group's run goes out, the next runs' groups fill their blocks.
     std::vector<std::unique_ptr<RunCursor>> streams;
-    size_t first = 0;
     for (size_t g = 0; g < groups && rc == 0; ++g) {
-      size_t last = first + (cursors.size() - first) / (groups - g);
-      std::vector<std::unique_ptr<RunCursor>> group(
-          std::make_move_iterator(cursors.begin() + static_cast<long>(first)),
-          std::make_move_iterator(cursors.begin() + static_cast<long>(last)));
+      std::vector<std::unique_ptr<RunCursor>> group;
+      for (size_t k = g; k < cursors.size(); k += groups)
+        group.push_back(std::move(cursors[k]));
       auto stream = std::make_unique<GroupStream>(context, std::move(group), kGroupBlock);
       rc = stream->start();
       streams.push_back(std::move(stream));
-      first = last;
     }
     cursors.swap(streams);
   }
