@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
@@ -120,9 +121,11 @@ int runMainFunction(SortContext &context) {
   locale_t previous = uselocale(locale);
   context.collation.reset();
   spec.locale_keys = false;
+  spec.utf8 = false;
   if (spec.collating_table == nullptr && spec.locale_collation) {
     spec.max_char_bytes = static_cast<int>(MB_CUR_MAX);
     spec.multibyte = true;
+    spec.utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
     // A code-point collation of UTF-8 is the bytes' order: such text is keyed as in "C".
     if (byteOrderCollation(locale)) {
       spec.expansion = 1;

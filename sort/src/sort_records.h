@@ -193,6 +193,7 @@ struct SortSpecification {
   int max_char_bytes = 1;
   int expansion = 1;
   bool multibyte = false;   // records are checked for whole multi-byte characters
+  bool utf8 = false;        // the locale's character set is UTF-8
   bool locale_keys = false; // text keys follow the locale's collation
   int source = 0;
   VlqnUserExit input_exit = nullptr;

@@ -2,6 +2,9 @@
 #include "sort_test_support.h"
 
 #include <cstdio>
+#include <cwchar>
+#include <iterator>
+#include <locale.h>
 #include <vector>
 
 using namespace sorttest;
@@ -258,6 +261,22 @@ TEST(OutputSafety, OutputNamingAnInputAndFailedRuns) {
 
 namespace {
 
+// Whether the C library takes TEXT as whole characters under LOCALE.
+bool wholeCharacters(const std::string &text, const char *locale) {
+  locale_t taken = newlocale(LC_ALL_MASK, locale, nullptr);
+  locale_t before = uselocale(taken);
+  std::mbstate_t state{};
+  bool whole = true;
+  for (size_t at = 0; at < text.size() && whole;) {
+    size_t n = std::mbrtowc(nullptr, text.data() + at, text.size() - at, &state);
+    whole = n != static_cast<size_t>(-1) && n != static_cast<size_t>(-2);
+    at += n == 0 ? 1 : n;
+  }
+  uselocale(before);
+  freelocale(taken);
+  return whole;
+}
+
 TEST(LocalePath, Utf8AgainstByteOrder) {
   SortRun run("utf8");
   std::string input = generate(run.dir, 21, "--lines 5000 --unicode");
@@ -276,6 +295,41 @@ TEST(LocalePath, Utf8AgainstByteOrder) {
             62);
   EXPECT_EQ(run.stderrText(), "Velquin: 7731-062 Record number 2 within <" + run.dir +
                                   "/bad.txt> contains an invalid multi-byte character\n");
+  // Every form at the edges of the well-formed characters, and past them, is judged as the C
+  // library's mbrtowc judges it.
+  const char *forms[] = {"\xc2\x80",
+                         "\xdf\xbf",
+                         "\xe0\xa0\x80",
+                         "\xef\xbf\xbf",
+                         "\xf0\x90\x80\x80",
+                         "\xf4\x8f\xbf\xbf",
+                         "\xc0\x80",
+                         "\xc1\xbf",
+                         "\xe0\x9f\xbf",
+                         "\xed\xa0\x80",
+                         "\xed\xbf\xbf",
+                         "\xf0\x8f\xbf\xbf",
+                         "\xf4\x90\x80\x80",
+                         "\xf5\x80\x80\x80",
+                         "\xf8\x88\x80\x80\x80",
+                         "\xe2\x82",
+                         "\xe2\x82x",
+                         "\x80",
+                         "\xfe",
+                         "ab\xc3\xa9"
+                         "cdefgh\xe2\x82\xac"};
+  int rejected = 0;
+  for (const char *form : forms) {
+    bool whole = wholeCharacters(form, "C.UTF-8");
+    rejected += whole ? 0 : 1;
+    writeFile(run.dir + "/form.txt", std::string("a\n") + form + "\n");
+    EXPECT_EQ(shell("LC_ALL=C.UTF-8 '" + vlqnsort() + "' '" + run.dir +
+                    "/form.txt' >/dev/null 2>/dev/null"),
+              whole ? 0 : 62)
+        << form;
+  }
+  EXPECT_GT(rejected, 0);
+  EXPECT_LT(rejected, static_cast<int>(std::size(forms)));
 }
 
 } // namespace
