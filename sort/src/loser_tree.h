@@ -38,6 +38,22 @@ public:
     }
     nodes_[0] = {leaf, champion};
   }
+  // Whether the winner's run, moved from LAST to NEXT, still wins without a game: NEXT's key
+  // is LAST's (records of one run that tie), and LAST had no rival below it. A replay would
+  // keep it on top too, since a rival that ties with it never wins.
+  static bool winsAgain(const uint8_t *last, const uint8_t *next) {
+    uint32_t length = keyLength(last);
+    if (keyLength(next) != length)
+      return false;
+    for (uint32_t k = 0; k < length; k += 4) {
+      uint32_t a, b;
+      std::memcpy(&a, last + 8 + k, 4);
+      std::memcpy(&b, next + 8 + k, 4);
+      if (a != b)
+        return false;
+    }
+    return true;
+  }
   int winner() const { return nodes_[0].run; }
   bool empty() const { return live_ == 0; }
   // The winner's run has ended.

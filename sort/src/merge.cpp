@@ -47,6 +47,12 @@ int SingleMerge(SortContext &context, std::vector<std::unique_ptr<RunCursor>> &r
       bytes += dataLength(record);
       run.current += recordSize(record);
       __builtin_prefetch(run.current + 256);
+      if ((records & 63) == 0 && context.stopped()) {
+        status = context.currentReturnCode();
+        break;
+      }
+      if (run.current < run.end && LoserTree::winsAgain(record, run.current))
+        continue;
       if (run.current >= run.end) {
         rc = run.nextBlock();
         if (rc != 0) {
@@ -55,10 +61,6 @@ int SingleMerge(SortContext &context, std::vector<std::unique_ptr<RunCursor>> &r
         }
         if (run.ended)
           tree.ReplaceLoserLeaf();
-      }
-      if ((records & 63) == 0 && context.stopped()) {
-        status = context.currentReturnCode();
-        break;
       }
       tree.ReplayLosersTree();
     }
@@ -89,6 +91,13 @@ int SingleMerge(SortContext &context, std::vector<std::unique_ptr<RunCursor>> &r
     // Each run is read in order, too many at once for the processor to see it: ask for
     // this run's records a few lines ahead.
     __builtin_prefetch(run.current + 256);
+    if (run.current < run.end && LoserTree::winsAgain(record, run.current)) {
+      if (context.stopped()) {
+        status = context.currentReturnCode();
+        break;
+      }
+      continue;
+    }
     if (run.current >= run.end) {
       if (keep_previous) {
         save.assign(record, record + 8 + keyLength(record));
@@ -262,8 +271,11 @@ private:
           buffer.resize(std::max(block_, fill + size) + block_ / 8);
         std::memcpy(buffer.data() + fill, run.current, size);
         fill += size;
+        const uint8_t *last = run.current;
         run.current += size;
         __builtin_prefetch(run.current + 256);
+        if (run.current < run.end && LoserTree::winsAgain(last, run.current))
+          continue;
         if (run.current >= run.end) {
           int rc = run.nextBlock();
           if (rc != 0)

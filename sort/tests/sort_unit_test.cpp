@@ -158,6 +158,71 @@ TEST(LoserTree, MergesInTheKeysOrder) {
   }
 }
 
+TEST(LoserTree, ARunsRecordsThatTieWinAgainWithoutAGame) {
+  std::mt19937 random(13);
+  // Runs read back from work files: each record's last word is its run's place, and a run
+  // holds streaks of records that tie. Where the winner's next record has its key, the
+  // merge takes it without a game; the order is that of a replay after every record.
+  for (size_t run_count : {2u, 5u, 64u, 256u}) {
+    std::vector<std::vector<uint8_t>> bytes(run_count);
+    std::vector<std::vector<size_t>> ends(run_count);
+    KeyArea all;
+    for (size_t r = 0; r < run_count; ++r) {
+      KeyArea area;
+      for (uint32_t k = 0; k < 60; ++k) {
+        std::vector<uint32_t> key(random() % 3, static_cast<uint32_t>(random() % 3));
+        key.push_back(static_cast<uint32_t>(r));
+        area.add(key);
+      }
+      std::stable_sort(area.pointers.begin(), area.pointers.end(),
+                       [&](uint32_t a, uint32_t b) { return wordLess(area.bytes.data(), a, b); });
+      for (uint32_t pointer : area.pointers) {
+        const uint8_t *record = area.bytes.data() + pointer;
+        bytes[r].insert(bytes[r].end(), record, record + recordSize(record));
+        all.bytes.insert(all.bytes.end(), record, record + recordSize(record));
+        if (ends[r].empty() || random() % 4 == 0)
+          ends[r].push_back(bytes[r].size());
+        else
+          ends[r].back() = bytes[r].size();
+      }
+    }
+    std::vector<std::vector<uint8_t>> merged[2];
+    size_t skipped = 0;
+    for (int shortcut = 0; shortcut < 2; ++shortcut) {
+      std::vector<std::unique_ptr<RunCursor>> runs;
+      for (size_t r = 0; r < run_count; ++r) {
+        runs.push_back(std::make_unique<MemoryRun>(bytes[r], ends[r]));
+        runs.back()->nextBlock();
+      }
+      LoserTree tree(runs);
+      tree.BuildLosersTree();
+      while (!tree.empty()) {
+        RunCursor &run = *runs[static_cast<size_t>(tree.winner())];
+        const uint8_t *record = run.current;
+        merged[shortcut].emplace_back(record, record + recordSize(record));
+        run.current += recordSize(record);
+        if (shortcut == 1 && run.current < run.end && LoserTree::winsAgain(record, run.current)) {
+          ++skipped;
+          continue;
+        }
+        if (run.current >= run.end) {
+          run.nextBlock();
+          if (run.ended)
+            tree.ReplaceLoserLeaf();
+        }
+        tree.ReplayLosersTree();
+      }
+    }
+    EXPECT_GT(skipped, 0u) << run_count << " runs";
+    EXPECT_EQ(merged[1], merged[0]) << run_count << " runs";
+    // Both are the order of the keys, the runs' places last.
+    ASSERT_EQ(merged[0].size(), 60 * run_count);
+    for (size_t k = 1; k < merged[0].size(); ++k)
+      ASSERT_LE(compareKeys(merged[0][k - 1].data(), merged[0][k].data()), 0)
+          << run_count << " runs, record " << k;
+  }
+}
+
 TEST(MemoryPlan, WorkedExample) {
   std::string dir = sorttest::freshDir("plan");
   std::string input = dir + "/input";
