@@ -23,6 +23,11 @@ namespace {
 constexpr uint8_t kInt3 = 0xCC;
 constexpr int kStubInterrupt = 2;
 constexpr uint32_t kChunk = 0x400; // bytes a memory packet carries
+// A small read the cache misses asks for the aligned block around it: what
+// the program is read for next at the same stop (a local beside the frame
+// pointer, the stack below it) is then often there already. The block lies
+// on the pages of the bytes asked for, so it reads wherever they do.
+constexpr uint32_t kReadBlock = 64;
 
 // The host signal of a stub signal number (they differ above 6).
 int host_signal(int stub) {
@@ -757,6 +762,20 @@ std::optional<std::vector<uint8_t>> QemuTarget::read_stub(uint32_t address, uint
     if (offset + size <= it->second.size())
       return std::vector<uint8_t>(it->second.begin() + static_cast<ptrdiff_t>(offset),
                                   it->second.begin() + static_cast<ptrdiff_t>(offset + size));
+  }
+  const uint32_t first = address & ~(kReadBlock - 1);
+  const uint64_t end = (uint64_t{address} + size + kReadBlock - 1) & ~uint64_t{kReadBlock - 1};
+  if (size > 0 && end - first <= kChunk && end <= 0x100000000ull) {
+    const auto length = static_cast<uint32_t>(end - first);
+    std::vector<uint8_t> block;
+    auto reply = ask("m" + hex_text(first) + "," + hex_text(length));
+    if (reply && from_hex(*reply, block) && block.size() == length) {
+      forget_memory(first, length);
+      const auto offset = static_cast<ptrdiff_t>(address - first);
+      std::vector<uint8_t> bytes(block.begin() + offset, block.begin() + offset + size);
+      memory_[first] = std::move(block);
+      return bytes;
+    }
   }
   std::vector<uint8_t> bytes;
   bytes.reserve(size);

@@ -129,6 +129,56 @@ std::vector<std::string> logged(const std::string &log) {
   return packets;
 }
 
+// At a stop, a read of the stack fetches the aligned 64 bytes around it:
+// the argument beside the return address, and the rest of the block, take
+// no packet of their own, and read as the stub holds them.
+TEST(QemuStubConversation, ReadsInTheBlockOfOneAlreadyMadeAtTheStopTakeNoPacket) {
+  const char *proxy = std::getenv("ORX_STUB_PROXY");
+  ASSERT_NE(proxy, nullptr);
+  const std::string real = real_qemu();
+  ASSERT_FALSE(real.empty());
+  TempFolder scripts;
+  std::filesystem::create_symlink(proxy, scripts.path() + "/qemu-i386");
+  const std::string log = scripts.path() + "/packets";
+  SetEnvironmentVariableA("ORX_REAL_QEMU", real.c_str());
+  SetEnvironmentVariableA("ORX_PACKET_LOG", log.c_str());
+  PathFirst path(scripts.path());
+  Stub_Run run;
+  ASSERT_TRUE(run.start("dbg_calls")) << GetLastError();
+  const uint32_t f = symbols("dbg_calls").at("f");
+  const uint8_t original = run.program.plant(f);
+  DEBUG_EVENT event = run.program.go();
+  ASSERT_EQ(exception_address(event), f);
+  const CONTEXT context = run.program.context(event.dwThreadId, CONTEXT_FULL);
+  auto memory_reads = [&] {
+    size_t count = 0;
+    for (const std::string &packet : logged(log))
+      count += packet.rfind("m", 0) == 0;
+    return count;
+  };
+  const uint32_t block = context.Esp & ~63u;
+  const size_t before = memory_reads();
+  const uint32_t main = symbols("dbg_calls").at("main");
+  const uint32_t returns_to = run.program.read32(context.Esp);
+  EXPECT_GT(returns_to, main) << "f returns into main";
+  EXPECT_LT(returns_to, main + 0x100);
+  EXPECT_EQ(run.program.read32(context.Esp + 4), 0u) << "the first call's argument";
+  std::vector<uint8_t> words;
+  for (uint32_t offset = 0; offset < 64; offset += 4) {
+    const std::vector<uint8_t> word = run.program.read(block + offset, 4);
+    words.insert(words.end(), word.begin(), word.end());
+  }
+  EXPECT_EQ(memory_reads(), before + 1) << "one packet for the block";
+  // A read the block does not hold asks the stub again: the same bytes.
+  const std::vector<uint8_t> fresh = run.program.read(block - 64, 128);
+  EXPECT_EQ(memory_reads(), before + 2);
+  EXPECT_EQ(std::vector<uint8_t>(fresh.begin() + 64, fresh.end()), words);
+  run.program.lift(event.dwThreadId, f, original);
+  SetEnvironmentVariableA("ORX_PACKET_LOG", nullptr);
+  SetEnvironmentVariableA("ORX_REAL_QEMU", nullptr);
+  EXPECT_EQ(run.finish(), 0u);
+}
+
 TEST(QemuStubConversation, AJudgedBreakpointHitTakesAtMostEightPackets) {
   const char *proxy = std::getenv("ORX_STUB_PROXY");
   ASSERT_NE(proxy, nullptr);
