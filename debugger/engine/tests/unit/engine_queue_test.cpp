@@ -20,8 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <new>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 using epdc_client::Bytes;
 using epdc_client::Reader;
@@ -384,6 +390,63 @@ TEST(Request_Queue_Items, ItemsAfterTheStopItemAndFlushedItemsNeverRun) {
   queue.post(&stop);
   queue.join();
   EXPECT_EQ(ran.load(), 0);
+}
+
+// What an item run in place posts runs after it on the same thread, without
+// the queue thread; once another thread has posted, the items posted later
+// wait behind its item on the queue thread: the order is the posting order.
+TEST(Request_Queue_Items, WhatAnItemRunInPlacePostsRunsAfterItInPostingOrder) {
+  std::mutex lock;
+  std::vector<std::pair<std::string, std::thread::id>> runs;
+  std::promise<void> last_ran;
+  struct Named_Item : Queue_Work_Item {
+    std::string name;
+    std::function<void()> body;
+    std::mutex *lock = nullptr;
+    std::vector<std::pair<std::string, std::thread::id>> *runs = nullptr;
+    void execute() override {
+      {
+        std::lock_guard guard(*lock);
+        runs->emplace_back(name, std::this_thread::get_id());
+      }
+      if (body)
+        body();
+    }
+  };
+  auto item = [&](const std::string &name, std::function<void()> body = {}) {
+    auto *made = new Named_Item;
+    made->name = name;
+    made->body = std::move(body);
+    made->lock = &lock;
+    made->runs = &runs;
+    return made;
+  };
+  Request_Queue queue;
+  ASSERT_TRUE(queue.start());
+  auto *first = item("first", [&] {
+    queue.post(item("posted before"));
+    std::thread([&] { queue.post(item("from elsewhere")); }).join();
+    queue.post(item("posted after", [&] { last_ran.set_value(); }));
+  });
+  ASSERT_TRUE(queue.run_now(first));
+  size_t ran_in_place = 0;
+  {
+    std::lock_guard guard(lock);
+    ran_in_place = runs.size();
+  }
+  EXPECT_GE(ran_in_place, 2u) << "what the item posted first ran before run_now returned";
+  last_ran.get_future().wait();
+  Queue_Stop_Item stop;
+  queue.post(&stop);
+  queue.join();
+  const std::thread::id here = std::this_thread::get_id();
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0], std::make_pair(std::string("first"), here));
+  EXPECT_EQ(runs[1], std::make_pair(std::string("posted before"), here));
+  EXPECT_EQ(runs[2].first, "from elsewhere");
+  EXPECT_NE(runs[2].second, here);
+  EXPECT_EQ(runs[3], std::make_pair(std::string("posted after"), runs[2].second));
+  EXPECT_EQ(queue.waiting(), 0u);
 }
 
 } // namespace

@@ -46,7 +46,8 @@ public:
   void queue_event(Queue_Work_Item *item) override { post(item); }
   // An event item runs on the thread that made it while the queue thread
   // waits with nothing to do: a stop the run control lets go on costs no
-  // hand-over to the queue thread and back.
+  // hand-over to the queue thread and back. What the item posts (the reply
+  // to a stop) runs after it on the same thread.
   bool run_now(Queue_Work_Item *item) override;
   void flush_queue() override { flush(); }
 
@@ -59,6 +60,9 @@ public:
 private:
   // The first waiting item off the list, or null.
   Queue_Work_Item *take_first();
+  // Runs ITEM, then what it posted before any other thread posted, holding
+  // the running lock: the order is the queue's.
+  void run_in_place(Queue_Work_Item *item);
 
   CUL_Pointer_List<Queue_Work_Item> items_;
   HANDLE semaphore_ = nullptr;

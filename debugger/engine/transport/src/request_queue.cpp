@@ -5,6 +5,7 @@
 #include <win32/process.h>
 
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <string>
 
@@ -17,6 +18,14 @@ struct Queue_Stop_Signal {};
 // A failed release would lose a wake-up, so the count may grow as far as it
 // can.
 constexpr LONG semaphore_maximum = 0x7FFFFFFF;
+
+// The items posted on this thread while it runs an item of QUEUE in place:
+// they run after it, on this thread, without waking the queue thread.
+struct In_Place_Posts {
+  Request_Queue *queue = nullptr;
+  std::deque<Queue_Work_Item *> *items = nullptr;
+};
+thread_local In_Place_Posts in_place_posts;
 
 } // namespace
 
@@ -53,6 +62,11 @@ bool Request_Queue::start() {
 }
 
 void Request_Queue::post(Queue_Work_Item *item) {
+  // Once another thread has posted, what follows waits behind its items.
+  if (in_place_posts.queue == this && waiting() == 0) {
+    in_place_posts.items->push_back(item);
+    return;
+  }
   EnterCriticalSection(&lock_);
   items_.append(item);
   LeaveCriticalSection(&lock_);
@@ -92,9 +106,28 @@ bool Request_Queue::run_now(Queue_Work_Item *item) {
     LeaveCriticalSection(&running_);
     return false;
   }
-  run_work_item(item);
+  run_in_place(item);
   LeaveCriticalSection(&running_);
   return true;
+}
+
+void Request_Queue::run_in_place(Queue_Work_Item *first) {
+  std::deque<Queue_Work_Item *> items{first};
+  while (!items.empty()) {
+    Queue_Work_Item *item = items.front();
+    items.pop_front();
+    const In_Place_Posts outer = in_place_posts;
+    in_place_posts = {this, &items};
+    const bool ran = run_work_item(item);
+    in_place_posts = outer;
+    // A stop item ends the queue thread, after what waits before it.
+    if (!ran) {
+      post(item);
+      for (Queue_Work_Item *later : items)
+        post(later);
+      return;
+    }
+  }
 }
 
 void Request_Queue::flush() {
