@@ -44,10 +44,10 @@ public:
   void join();
 
   void queue_event(Queue_Work_Item *item) override { post(item); }
-  // An event item runs on the thread that made it while the queue thread
-  // waits with nothing to do: a stop the run control lets go on costs no
-  // hand-over to the queue thread and back. What the item posts (the reply
-  // to a stop) runs after it on the same thread.
+  // An event item or a request runs on the thread that made it while the
+  // queue thread waits with nothing to do: a stop the run control lets go
+  // on, or a step, costs no hand-over to the queue thread and back. What the
+  // item posts (the reply to a stop) runs after it on the same thread.
   bool run_now(Queue_Work_Item *item) override;
   void flush_queue() override { flush(); }
 

@@ -161,7 +161,11 @@ extern "C" int32_t remote_send(const void *request, uint32_t length, uint32_t *,
     return 1;
   pending_request.bytes = request;
   pending_request.length = request == nullptr ? 0 : length;
-  engine_queue->post(new Request_Work_Item(engine_session));
+  // Run on this thread while the queue thread has nothing to do: a step or
+  // a run then needs no hand-over to the queue thread to start.
+  auto *item = new Request_Work_Item(engine_session);
+  if (!engine_queue->run_now(item))
+    engine_queue->post(item);
   WaitForSingleObject(event, INFINITE);
   ResetEvent(event);
   CloseHandle(event);
