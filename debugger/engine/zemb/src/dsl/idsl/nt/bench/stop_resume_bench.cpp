@@ -13,18 +13,18 @@
 //
 // Usage: stop_resume_bench (ORX_BIN_DIR names the folder of the debuggees).
 //
-// Measured on the development machine (15 cores, shared, load 3 to 13),
-// three runs each, turn about with the platform library as it was before
-// (the connection thread handed every stop on: "before"); gdb's own rate
-// moves by half between runs, the engine's with the load:
-//   condition   engine 2,019, 2,035 and 1,837 hits/s, ratio 2.02, 1.52 and 1.63
-//               (before: 1,627, 1,657 and 1,772 hits/s, ratio 1.09, 1.76 and 1.62)
-//   hit count   engine 2,051, 2,982 and 3,056 hits/s, ratio 1.61, 1.99 and 1.88
-//               (before: 1,867, 1,745 and 2,057 hits/s, ratio 1.21, 1.15 and 1.23)
-//   line steps  engine 1,041, 1,571 and 1,496 steps/s, ratio 1.61, 1.98 and 1.82
-//               (before: 1,047, 1,851 and 1,881 steps/s, ratio 1.64, 1.74 and 1.75;
-//               13 runs each way show no difference beyond the noise)
-//   cpu/wall    0.38-0.47 for stops, 0.54-0.57 for steps; idle 0.00003-0.00005
+// Measured on the development machine (15 cores, shared, load 4 to 10), six
+// runs each, three of them turn about with the engine and platform libraries
+// as they were before the block reads and the hand-overs cut ("before");
+// gdb's own rate moves by half between runs, the engine's with the load:
+//   condition   engine 3,110-3,770 hits/s, ratio 1.28-1.98 (median 1.87)
+//               (before: 2,360-3,200 hits/s, ratio 1.30-2.13)
+//   hit count   engine 3,450-5,240 hits/s, ratio 1.65-2.02 (median 1.73)
+//               (before: 3,040-5,540 hits/s, ratio 1.70-1.86)
+//   line steps  engine 2,320-3,970 steps/s, ratio 1.96-2.79 (median 2.12)
+//               (before: 1,490-3,730 steps/s, ratio 1.21-2.04, median 1.58)
+// The two condition runs below 1.5 are runs where gdb's rate rose to 2,500
+// hits/s; the engine's stayed.
 // The debug thread waiting for the next event reads the stop from the stub
 // itself: a judged hit is carried out on that one thread, from the stop to
 // the continue.
@@ -33,13 +33,17 @@
 // the breakpoint. It takes five packets (g, the argument's m, the load's m,
 // one G for edx and eip, c), a hit counted four; gdb makes two stops with
 // eight. qemu-i386's own work for a stop, about 0.1 ms beyond a packet's, is
-// the same under gdb. A line step over dbg_calls' loop takes one stop and 7
-// packets (before: 9 to 13; gdb: 3.5 stops, some 10 packets): the push, add
-// and compare of the loop are carried out in place, what they store is not
-// read again, their registers reach the stub in one G just before it runs,
-// no code is read again, no breakpoint planted or lifted once the loop has
-// gone round. The rest of a step is the engine's hand-overs between the
-// front end's thread, its queue and debug threads (some 40 us each here).
+// the same under gdb. A line step over dbg_calls' loop takes one stop and
+// 5.5 packets (gdb: 3.5 stops, some 10 packets): the frame walk's read of
+// the saved frame pointer brings the 64 bytes around it, so the loop
+// counter and the stack the push writes take no packet of their own; the
+// push, add and compare of the loop are carried out in place, what they
+// store is not read again, their registers reach the stub in one G just
+// before it runs, no code is read again, no breakpoint planted or lifted
+// once the loop has gone round. The step request runs on the front end's
+// thread and the reply goes from the debug thread that saw the stop: two
+// hand-overs between threads a step (the GO and the reply), not four, 9.1
+// thread waits a step instead of 12.1.
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
 
