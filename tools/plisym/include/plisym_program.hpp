@@ -3,9 +3,11 @@
 // into the name table, symbol index, slot table, symbol records, type records
 // and run-time descriptors the debugger reads, with the variables' storage.
 // Level-1 variables are automatic (in the frame) unless declared STATIC, or
-// BASED; members are mapped one after the other without padding. A string
-// declared EBCDIC carries the EBCDIC flag in its descriptor; a level-1 BIT
-// array declared UNALIGNED has its elements bit after bit, strides in bits.
+// BASED; members are mapped one after the other without padding. A STATIC
+// scalar may have INIT(n) (FIXED BINARY) or INIT('text') (CHARACTER), the
+// value its storage starts with. A string declared EBCDIC carries the EBCDIC
+// flag in its descriptor; a level-1 BIT array declared UNALIGNED has its
+// elements bit after bit, strides in bits.
 // "DEFINED(base) POSITION(n)" overlays a level-1 variable on an earlier one
 // from byte n. "BEGIN;" starts
 // a block inside the one before it; the last block is the one stopped in, and
@@ -37,6 +39,7 @@ struct Symbol {
   bool structure = false;
   int block = 0; // 0 the outermost
   bool automatic = false;
+  bool is_static = false;   // in the static storage (declared STATIC, or a member of one)
   int32_t frame_offset = 0; // an automatic's offset from its block's frame base
 };
 
@@ -46,7 +49,8 @@ public:
   explicit Program(const std::string &declarations);
 
   // The segments of the image: the run-time blocks of image, the tables and
-  // the storage. Storage is zero; write values with poke.
+  // the storage. Storage is zero but for the INIT values; write values with
+  // poke.
   std::vector<Segment> layout(RuntimeImage image = {}, Placement *placement = nullptr);
   // The one the innermost block sees, or the one of the given block.
   const Symbol &symbol(const std::string &qualified) const;
@@ -88,6 +92,10 @@ private:
     std::string type_ref;   // ORDINAL, HANDLE or TYPE: the type definition
     std::string defined_on; // DEFINED: the base variable
     uint32_t position = 0;  // POSITION - 1: the defined storage's offset in the base
+    bool has_initial = false, initial_is_text = false; // INIT: a number or a string
+    int64_t initial_number = 0;
+    std::string initial_text;
+    Bytes initial; // the storage's bytes it gives
   };
   struct TypeDef {
     std::string name;
@@ -99,6 +107,7 @@ private:
     uint32_t member_table = 0;    // set by layout
     uint32_t entry = 0, word = 0; // set by layout
   };
+  static void initialValue(Decl &d);
   void sumSizes(size_t from);
   const TypeDef &typeDef(const std::string &name) const;
   std::vector<TypeDef> types_;

@@ -2,10 +2,12 @@
 // for a unit that a PL/I compiler would have written: the tables are laid
 // out as Program lays them out, each segment becomes a static item, and
 // each word that addresses a segment becomes an address constant of that
-// item. The frames are left to the procedures: each block's automatics lie
-// in one frame item ending at the frame base, _SFI first, which the
-// procedure's prologue fills (words 3 to 5: its frame base, the enclosing
-// block's _SFI, the block's record).
+// item; but each level-1 STATIC variable is an item of its own, named after
+// the variable (its storage's symbol), holding its initial value. The frames
+// are left to the procedures: each block's automatics lie in one frame item
+// ending at the frame base, _SFI first, which the procedure's prologue fills
+// (words 3 to 5: its frame base, the enclosing block's _SFI, the block's
+// record).
 #pragma once
 
 #include "plisym_program.hpp"
@@ -31,8 +33,9 @@ struct WcodeTables {
   std::vector<std::pair<std::string, uint32_t>> static_places;
 };
 
-// PREFIX names the static items (PREFIX_1, PREFIX_2 ...; W-code symbols
-// "$PREFIX_1" ...). Lays PROGRAM out with its frames below their bases.
+// PREFIX names the tables' static items (PREFIX_1, PREFIX_2 ...; W-code
+// symbols "$PREFIX_1" ...); a STATIC variable's is its name (X, "$X").
+// Lays PROGRAM out with its frames below their bases.
 WcodeTables wcodeTables(Program &program, const std::string &prefix);
 
 } // namespace plisym

@@ -61,6 +61,24 @@ public:
     const char c = peek();
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
   }
+  // 'text', a doubled quote standing for one.
+  std::string quoted() {
+    expect('\'');
+    std::string out;
+    for (;;) {
+      if (pos_ >= text_.size())
+        throw std::invalid_argument("unterminated string");
+      const char c = text_[pos_++];
+      if (c != '\'') {
+        out += c;
+      } else if (pos_ < text_.size() && text_[pos_] == '\'') {
+        out += c;
+        ++pos_;
+      } else {
+        return out;
+      }
+    }
+  }
 
 private:
   const std::string &text_;
@@ -285,6 +303,15 @@ Program::Program(const std::string &declarations) {
           d.size *= 2;
         } else if (a == "STATIC") {
           d.is_static = true;
+        } else if (a == "INIT" || a == "INITIAL") {
+          r.expect('(');
+          d.has_initial = true;
+          d.initial_is_text = r.peek() == '\'';
+          if (d.initial_is_text)
+            d.initial_text = r.quoted();
+          else
+            d.initial_number = r.number();
+          r.expect(')');
         } else if (a == "DEFINED" || a == "DEF") {
           r.expect('(');
           d.defined_on = r.word();
@@ -312,6 +339,8 @@ Program::Program(const std::string &declarations) {
       }
       if (!have_type)
         d.type[3] = 0; // a structure, or a default we do not model
+      if (d.has_initial)
+        initialValue(d);
       decls_.push_back(d);
       if (r.accept(';'))
         break;
@@ -349,6 +378,27 @@ Program::Program(const std::string &declarations) {
     }
   }
   sumSizes(0);
+}
+
+// A STATIC scalar's initial value, as its storage holds it: a FIXED BINARY
+// number, or a CHARACTER string padded with blanks (or cut) to its length.
+void Program::initialValue(Decl &d) {
+  if (!d.is_static || d.level != 1 || !d.dims.empty() || d.size == 0 || d.ebcdic)
+    throw std::invalid_argument("INIT only for a STATIC scalar: " + d.name);
+  if (d.type[0] == 0 && (d.type[1] & 0x01) == 0 && !d.initial_is_text) {
+    const int64_t limit = int64_t{1} << (8 * d.size - 1);
+    if (d.initial_number < -limit || d.initial_number >= limit)
+      throw std::invalid_argument("INIT out of range: " + d.name);
+    for (uint32_t k = 0; k < d.size; ++k)
+      d.initial.push_back(static_cast<uint8_t>(static_cast<uint64_t>(d.initial_number) >> (8 * k)));
+  } else if (d.type[0] == 8 && d.initial_is_text) {
+    std::string text = d.initial_text;
+    text.resize(d.length, ' ');
+    d.initial.assign(text.begin(), text.end());
+  } else {
+    throw std::invalid_argument("INIT only of a FIXED BINARY number or a CHARACTER string: " +
+                                d.name);
+  }
 }
 
 // Members follow their structure: sizes are summed upwards.
@@ -525,6 +575,7 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
   std::vector<uint32_t> descriptor_of(n, 0), member_entry(n, 0), member_offset(n, 0);
   std::vector<uint32_t> frame_used(blocks_, image.sfi_offset + 24);
   uint32_t static_used = 0;
+  Bytes static_storage; // the STATIC variables' initial values
   std::vector<uint32_t> base_w1(n, 0);
   std::vector<uint8_t> address_class(n, 0);
   for (size_t i = 0; i < n; ++i) {
@@ -588,7 +639,9 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
         address_class[i] = 2;
         base_w1[i] = statics + static_used;
         symbols_[i].data = base_w1[i];
+        static_storage.insert(static_storage.end(), d.initial.begin(), d.initial.end());
         static_used += (bytes + 7) & ~7u;
+        static_storage.resize(static_used, 0);
       } else {
         address_class[i] = 4;
         uint32_t &used = frame_used[d.block];
@@ -637,6 +690,7 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
     int root = static_cast<int>(i);
     while (decls_[root].parent >= 0)
       root = decls_[root].parent;
+    symbols_[i].is_static = address_class[root] == 2;
     if (address_class[root] != 4)
       continue;
     symbols_[i].automatic = true;
@@ -733,7 +787,7 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
     segments.push_back({descriptor_base, descriptors});
   }
   if (static_used != 0)
-    segments.push_back({statics, Bytes(static_used, 0)});
+    segments.push_back({statics, static_storage});
   if (!types.empty())
     segments.push_back({type_tables, types});
   for (Segment &segment : member_segments)

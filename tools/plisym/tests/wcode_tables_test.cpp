@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -15,12 +16,24 @@ namespace {
 constexpr const char *kDeclarations =
     "DCL I FIXED BIN(31), TOTAL FIXED DEC(7,2), NAME CHAR(8) STATIC;"
     "DCL A(5) FIXED BIN(31), 1 S, 2 F FIXED BIN(31), 2 G CHAR(3) VAR;"
+    "DCL LIMIT FIXED BIN(31) STATIC INIT(-5), TITLE CHAR(6) STATIC INIT('IT''S');"
     "BEGIN; DCL K FIXED BIN(31);";
 
 struct Item {
   plisym::Bytes bytes;
   uint32_t address = 0;
 };
+
+// The layout's bytes from ADDRESS on, as many as BYTES holds.
+plisym::Bytes layoutBytes(const std::vector<plisym::Segment> &segments, uint32_t address,
+                          size_t size) {
+  for (const plisym::Segment &s : segments)
+    if (address >= s.address && address - s.address + size <= s.bytes.size())
+      return plisym::Bytes(s.bytes.begin() + (address - s.address),
+                           s.bytes.begin() + (address - s.address + size));
+  ADD_FAILURE() << "no segment holds " << size << " bytes at " << std::hex << address;
+  return {};
+}
 
 TEST(WcodeTables, AssembledAtTheLayoutsAddressesTheyAreTheLayout) {
   plisym::Program program(kDeclarations);
@@ -32,6 +45,7 @@ TEST(WcodeTables, AssembledAtTheLayoutsAddressesTheyAreTheLayout) {
   const std::vector<plisym::Segment> segments = program.layout(image);
 
   std::map<std::string, Item> items;
+  std::vector<std::string> table_items;
   std::regex declare(
       R"re(^declare sym=\$(\w+) class=4 dtype=13 size=(\d+) align=4 name="(\w+)"$)re");
   std::smatch m;
@@ -39,12 +53,29 @@ TEST(WcodeTables, AssembledAtTheLayoutsAddressesTheyAreTheLayout) {
     ASSERT_TRUE(std::regex_match(line, m, declare)) << line;
     EXPECT_EQ(m[1], m[3]);
     items[m[1]].bytes.assign(std::stoul(m[2]), 0xEE);
+    if (m[1].str().rfind("pt_", 0) == 0)
+      table_items.push_back(m[1]);
   }
-  // Each item is the segment of its size that no other item took, in order.
+  // The STATIC variables are items of their own, named after them, each its
+  // room in the static storage up to the next one's.
+  EXPECT_EQ(items.size() - table_items.size(), 3u);
+  for (const auto &[name, next] : {std::pair{"NAME", "LIMIT"}, std::pair{"LIMIT", "TITLE"}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(items.count(name), 1u);
+    items[name].address = program.symbol(name).data;
+    EXPECT_EQ(items[name].address + items[name].bytes.size(), program.symbol(next).data);
+  }
+  ASSERT_EQ(items.count("TITLE"), 1u);
+  items["TITLE"].address = program.symbol("TITLE").data;
+  EXPECT_EQ(items["TITLE"].bytes.size(), 8u);
+  // Each table item is the segment of its size that no other item took, in
+  // order; the static storage is the variables'.
   size_t next = 0;
-  for (size_t k = 0; k < tables.declarations.size(); ++k) {
+  for (size_t k = 0; k < table_items.size(); ++k) {
     const std::string name = "pt_" + std::to_string(k + 1);
+    ASSERT_EQ(table_items[k], name);
     while (next < segments.size() && (segments[next].address == image.frame_base ||
+                                      segments[next].address == program.statics ||
                                       (segments[next].address >= program.outer_frames &&
                                        segments[next].address < program.outer_frames + 0x2000)))
       ++next;
@@ -93,26 +124,19 @@ TEST(WcodeTables, AssembledAtTheLayoutsAddressesTheyAreTheLayout) {
       constants.emplace(m[1], std::stoul(m[2]));
   size_t moving = 0;
   for (const auto &[name, item] : items) {
-    size_t s = 0;
-    while (segments[s].address != item.address)
-      ++s;
-    ASSERT_EQ(shifted[s].address, item.address + shift) << name;
-    for (size_t at = 0; at + 4 <= item.bytes.size(); at += 4) {
-      const uint32_t before = plisym::readWord(segments[s].bytes, at);
-      const uint32_t after = plisym::readWord(shifted[s].bytes, at);
-      EXPECT_EQ(before != after, constants.count({name, at}) != 0) << name << " +" << at;
-      moving += before != after;
+    const plisym::Bytes before = layoutBytes(segments, item.address, item.bytes.size());
+    const plisym::Bytes after = layoutBytes(shifted, item.address + shift, item.bytes.size());
+    ASSERT_EQ(before.size(), item.bytes.size()) << name;
+    ASSERT_EQ(after.size(), item.bytes.size()) << name;
+    for (size_t w = 0; w + 4 <= item.bytes.size(); w += 4) {
+      const bool moves = plisym::readWord(before, w) != plisym::readWord(after, w);
+      EXPECT_EQ(moves, constants.count({name, w}) != 0) << name << " +" << w;
+      moving += moves;
     }
+    EXPECT_EQ(item.bytes, before) << name;
   }
   EXPECT_EQ(moving, constants.size());
   EXPECT_GT(moving, 20u);
-
-  for (size_t k = 0, s = 0; k < tables.declarations.size(); ++k) {
-    const std::string name = "pt_" + std::to_string(k + 1);
-    while (segments[s].address != items[name].address)
-      ++s;
-    EXPECT_EQ(items[name].bytes, segments[s].bytes) << name;
-  }
 
   // The frames: each block's item ends at its base, _SFI first; the blocks'
   // records are in the items.
@@ -129,15 +153,32 @@ TEST(WcodeTables, AssembledAtTheLayoutsAddressesTheyAreTheLayout) {
     EXPECT_GE(s.frame_offset, -static_cast<int32_t>(tables.blocks[s.block].frame_size) + 24);
     EXPECT_LE(s.frame_offset + static_cast<int32_t>(s.size), 0);
   }
-  // The STATIC one lies in an item.
-  const plisym::Symbol &name = program.symbol("NAME");
-  ASSERT_FALSE(name.automatic);
-  size_t index = 0;
-  while (program.symbols()[index].qualified != "NAME")
-    ++index;
-  const auto &[item, offset] = tables.static_places[index];
-  ASSERT_FALSE(item.empty());
-  EXPECT_EQ(items.at(item).address + offset, name.data);
+  // Each STATIC one lies in its item, which starts with its INIT value.
+  for (const char *name : {"NAME", "LIMIT", "TITLE"}) {
+    SCOPED_TRACE(name);
+    const plisym::Symbol &symbol = program.symbol(name);
+    ASSERT_FALSE(symbol.automatic);
+    EXPECT_TRUE(symbol.is_static);
+    size_t index = 0;
+    while (program.symbols()[index].qualified != name)
+      ++index;
+    EXPECT_EQ(tables.static_places[index], std::pair(std::string(name), 0u));
+  }
+  EXPECT_EQ(items["NAME"].bytes, plisym::Bytes(8, 0));
+  EXPECT_EQ(items["LIMIT"].bytes, (plisym::Bytes{0xFB, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+  EXPECT_EQ(items["TITLE"].bytes, (plisym::Bytes{'I', 'T', '\'', 'S', ' ', ' ', 0, 0}));
+}
+
+// INIT is taken for a STATIC scalar of FIXED BINARY or CHARACTER only.
+TEST(WcodeTables, InitIsRefusedWhereItHasNoStaticValue) {
+  for (const char *refused :
+       {"DCL X FIXED BIN(31) INIT(1);", "DCL X(2) FIXED BIN(31) STATIC INIT(1);",
+        "DCL X FIXED BIN(15) STATIC INIT(32768);", "DCL X FIXED DEC(5) STATIC INIT(1);",
+        "DCL X CHAR(2) STATIC INIT(1);", "DCL X FIXED BIN(31) STATIC INIT('1');",
+        "DCL 1 X STATIC INIT(1), 2 Y FIXED BIN(31);", "DCL X CHAR(2) STATIC INIT('AB);"}) {
+    SCOPED_TRACE(refused);
+    EXPECT_THROW(plisym::Program{refused}, std::invalid_argument);
+  }
 }
 
 } // namespace
