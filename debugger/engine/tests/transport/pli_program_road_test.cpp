@@ -1,10 +1,12 @@
 // A PL/I main program of our own (pli_program/make_program.py: a counter
-// loop, FIXED DEC(7,2), CHARACTER(8), an array, a structure and a nested
-// procedure, with the symbol tables its compiler keeps), compiled by the
-// back end (-T S), linked with the i386 run time and debugged at source
-// level through the engine library's entry points under qemu-i386, with
-// PL/I expressions. gdb attached to the same program under qemu-i386 reads
-// the storage at the same stops: the frame at the offsets the tables give.
+// loop, FIXED DEC(7,2), CHARACTER(8), an array, a structure, two STATIC
+// variables with initial values and a nested procedure, with the symbol
+// tables its compiler keeps), compiled by the back end (-T S), linked with
+// the i386 run time and debugged at source level through the engine
+// library's entry points under qemu-i386, with PL/I expressions. gdb attached
+// to the same program under qemu-i386 reads the storage at the same stops:
+// the frame at the offsets the tables give, the statics through their ELF
+// symbols.
 #include "monitor_packets.hpp"
 #include "road_test.hpp"
 
@@ -35,7 +37,7 @@ using road_test::Monitor_Item;
 using road_test::changed_monitors;
 constexpr const char *source_name = "counter.pli";
 // "S.F = S.F + I;" in the loop, and "PUT LIST (K, A(2));" in SHOW.
-constexpr uint32_t loop_line = 9, show_line = 16;
+constexpr uint32_t loop_line = 10, show_line = 18;
 // The part's language in the parts list: PL/I.
 constexpr uint8_t pli_language = 4;
 
@@ -63,6 +65,21 @@ std::map<std::string, int> frame_offsets(const std::filesystem::path &layout) {
   return out;
 }
 
+// Each STATIC variable's ELF symbol, as make_program.py wrote them.
+std::map<std::string, std::string> static_symbols(const std::filesystem::path &layout) {
+  std::map<std::string, std::string> out;
+  const std::string text = read_file(layout);
+  std::smatch statics;
+  if (!std::regex_search(text, statics, std::regex(R"re("statics": \{([^}]*)\})re")))
+    return out;
+  const std::string listed = statics[1];
+  std::regex item(R"re("([A-Z_]+)": "(\w+)")re");
+  for (auto it = std::sregex_iterator(listed.begin(), listed.end(), item);
+       it != std::sregex_iterator(); ++it)
+    out[(*it)[1]] = (*it)[2];
+  return out;
+}
+
 // The FIXED DECIMAL(7,2) value of packed bytes, as PL/I lists it.
 std::string packed_text(const std::vector<unsigned> &bytes) {
   std::string digits;
@@ -79,12 +96,13 @@ std::string packed_text(const std::vector<unsigned> &bytes) {
 
 // What gdb reads at the two stops: the loop's second round and SHOW.
 struct Gdb_Facts {
-  long i = 0, a_i = 0, s_f = 0, k = 0, outer_i = 0, a_2 = 0;
-  std::string total, name, g;
+  long i = 0, a_i = 0, s_f = 0, limit = 0, k = 0, outer_i = 0, a_2 = 0, show_limit = 0;
+  std::string total, name, g, title;
   bool complete = false;
 };
 
-Gdb_Facts ask_gdb(const std::string &program, const std::map<std::string, int> &at) {
+Gdb_Facts ask_gdb(const std::string &program, const std::map<std::string, int> &at,
+                  const std::map<std::string, std::string> &statics) {
   auto word = [&](const std::string &name) {
     return "*(int*)($ebp" + std::to_string(at.at(name)) + ")";
   };
@@ -96,28 +114,39 @@ Gdb_Facts ask_gdb(const std::string &program, const std::map<std::string, int> &
   commands += " -ex 'print ((int*)($ebp" + std::to_string(at.at("A")) + "))[" + word("I") + "-1]'";
   commands += " -ex 'print " + word("S.F") + "'";
   commands += " -ex 'print *(char(*)[3])($ebp" + std::to_string(at.at("S.G")) + ")'";
+  const std::string limit = "*(int*)&" + statics.at("LIMIT");
+  commands += " -ex 'print " + limit + "' -ex 'x/6c &" + statics.at("TITLE") + "'";
   commands += " -ex 'delete' -ex 'break " + std::string(source_name) + ":" +
               std::to_string(show_line) + "' -ex continue";
   commands += " -ex 'print " + word("K") + "' -ex up -ex 'print " + word("I") + "'";
-  commands += " -ex 'print ((int*)($ebp" + std::to_string(at.at("A")) + "))[1]' -ex kill";
+  commands += " -ex 'print ((int*)($ebp" + std::to_string(at.at("A")) + "))[1]'";
+  commands += " -ex 'print " + limit + "' -ex kill";
   const std::string text = road_test::gdb_under_qemu("pli_road", program, commands);
 
   Gdb_Facts facts;
   std::regex value(R"(^\$\d+ = (-?\d+|"[^"]*"))");
   std::regex bytes(
       R"(^0x[0-9a-f]+:\s+0x([0-9a-f]{2})\s+0x([0-9a-f]{2})\s+0x([0-9a-f]{2})\s+0x([0-9a-f]{2}))");
+  // x/6c: "0x... <TITLE>:\t84 'T'\t79 'O' ...".
+  std::regex characters(R"(^0x[0-9a-f]+ <\w+>:((\s+\d+ '.')+)\s*$)");
+  std::regex character(R"(\d+ '(.)')");
   std::vector<std::string> printed;
   std::smatch m;
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
-    if (std::regex_search(line, m, value))
+    if (std::regex_search(line, m, value)) {
       printed.push_back(m[1]);
-    else if (std::regex_search(line, m, bytes))
+    } else if (std::regex_match(line, m, characters)) {
+      const std::string listed = m[1];
+      for (auto it = std::sregex_iterator(listed.begin(), listed.end(), character);
+           it != std::sregex_iterator(); ++it)
+        facts.title += (*it)[1].str();
+    } else if (std::regex_search(line, m, bytes))
       facts.total = packed_text(
           {unsigned(std::stoul(m[1], nullptr, 16)), unsigned(std::stoul(m[2], nullptr, 16)),
            unsigned(std::stoul(m[3], nullptr, 16)), unsigned(std::stoul(m[4], nullptr, 16))});
   }
-  if (printed.size() != 8 || facts.total.empty()) {
+  if (printed.size() != 10 || facts.total.empty() || facts.title.size() != 6) {
     ADD_FAILURE() << "gdb said:\n" << text;
     return facts;
   }
@@ -126,9 +155,11 @@ Gdb_Facts ask_gdb(const std::string &program, const std::map<std::string, int> &
   facts.a_i = std::stol(printed[2]);
   facts.s_f = std::stol(printed[3]);
   facts.g = printed[4].substr(1, printed[4].size() - 2);
-  facts.k = std::stol(printed[5]);
-  facts.outer_i = std::stol(printed[6]);
-  facts.a_2 = std::stol(printed[7]);
+  facts.limit = std::stol(printed[5]);
+  facts.k = std::stol(printed[6]);
+  facts.outer_i = std::stol(printed[7]);
+  facts.a_2 = std::stol(printed[8]);
+  facts.show_limit = std::stol(printed[9]);
   facts.complete = true;
   return facts;
 }
@@ -172,6 +203,8 @@ protected:
     ASSERT_EQ(std::system(build.c_str()), 0) << build;
     program_ = (folder_ / "u").string();
     offsets_ = frame_offsets(folder_ / "layout.json");
+    statics_ = static_symbols(folder_ / "layout.json");
+    ASSERT_EQ(statics_.size(), 2u) << read_file(folder_ / "layout.json");
     console_ = (folder_ / "console.txt").string();
     setenv("ORX_CONSOLE_FILE", console_.c_str(), 1);
   }
@@ -277,16 +310,18 @@ protected:
   std::filesystem::path folder_;
   std::string program_, console_;
   std::map<std::string, int> offsets_;
+  std::map<std::string, std::string> statics_;
   std::vector<uint16_t> parts_;
   uint16_t part_ = 0;
   uint32_t eip_ = 0;
 };
 
 // At the loop's second round and in SHOW the PL/I expressions have the values
-// gdb reads; the locals are the block's; an assignment in SHOW changes what
-// the program prints; a line step lands on the next line; the run ends.
+// gdb reads; the locals are the block's; assignments to a static in the loop
+// and to K in SHOW change what the program prints; a line step lands on the
+// next line; the run ends.
 TEST_F(Pli_Program_Road, PliExpressionsAtAStopHoldWhatGdbReads) {
-  const Gdb_Facts facts = ask_gdb(program_, offsets_);
+  const Gdb_Facts facts = ask_gdb(program_, offsets_, statics_);
   ASSERT_TRUE(facts.complete);
   ASSERT_NO_FATAL_FAILURE(start());
   const uint32_t loop = break_at(loop_line);
@@ -300,9 +335,10 @@ TEST_F(Pli_Program_Road, PliExpressionsAtAStopHoldWhatGdbReads) {
     EXPECT_EQ(language, pli_language) << "part " << part;
 
   const std::map<std::string, std::string> expected = {
-      {"I", std::to_string(facts.i)},     {"TOTAL", facts.total},
-      {"NAME", "'" + facts.name + "'"},   {"A(I)", std::to_string(facts.a_i)},
-      {"S.F", std::to_string(facts.s_f)}, {"I + 1", std::to_string(facts.i + 1)},
+      {"I", std::to_string(facts.i)},         {"TOTAL", facts.total},
+      {"NAME", "'" + facts.name + "'"},       {"A(I)", std::to_string(facts.a_i)},
+      {"S.F", std::to_string(facts.s_f)},     {"I + 1", std::to_string(facts.i + 1)},
+      {"LIMIT", std::to_string(facts.limit)}, {"TITLE", "'" + facts.title + "'"},
   };
   for (const auto &[expression, value] : expected) {
     SCOPED_TRACE(expression);
@@ -341,6 +377,19 @@ TEST_F(Pli_Program_Road, PliExpressionsAtAStopHoldWhatGdbReads) {
   for (const char *name : {"I", "TOTAL", "NAME"})
     EXPECT_EQ(trimmed(locals[name]), expected.at(name)) << name;
 
+  // The statics hold their initial values, which the program doubles after
+  // the loop (gdb reads LIMIT in SHOW). LIMIT = 7 through its monitor: the
+  // program doubles 7.
+  EXPECT_EQ(facts.limit, 5);
+  EXPECT_EQ(facts.title, "TOTALS");
+  EXPECT_EQ(facts.show_limit, 2 * facts.limit);
+  Monitor_Item limit = evaluate("LIMIT", loop_line);
+  ASSERT_FALSE(limit.nodes.empty());
+  reply = round_trip(monsvalue_request(limit.identifier, limit.nodes.front().identifier, "7"));
+  EXPECT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
+  EXPECT_EQ(value_of("LIMIT", loop_line), "7");
+  EXPECT_EQ(value_of("LIMIT + I", loop_line), std::to_string(7 + facts.i));
+
   // A step over the loop's line lands on the next one.
   go(2);
   EXPECT_EQ(line_of(eip_), loop_line + 1);
@@ -356,6 +405,9 @@ TEST_F(Pli_Program_Road, PliExpressionsAtAStopHoldWhatGdbReads) {
   EXPECT_EQ(value_of("K", show_line), std::to_string(facts.k));
   EXPECT_EQ(value_of("I", show_line), std::to_string(facts.outer_i));
   EXPECT_EQ(value_of("A(2)", show_line), std::to_string(facts.a_2));
+  // COUNTER's statics, seen from SHOW: LIMIT doubled.
+  EXPECT_EQ(value_of("LIMIT", show_line), "14");
+  EXPECT_EQ(value_of("TITLE", show_line), "'" + facts.title + "'");
 
   // K = 103 through its monitor: the program prints 103 for K.
   Monitor_Item k = evaluate("K", show_line);
@@ -370,13 +422,15 @@ TEST_F(Pli_Program_Road, PliExpressionsAtAStopHoldWhatGdbReads) {
   const std::string printed = read_file(console_);
   std::istringstream words(printed);
   std::vector<std::string> items{std::istream_iterator<std::string>(words), {}};
-  ASSERT_EQ(items.size(), 6u) << printed;
+  ASSERT_EQ(items.size(), 8u) << printed;
   EXPECT_EQ(items[0], "103") << printed;
   EXPECT_EQ(items[1], std::to_string(facts.a_2));
   EXPECT_EQ(items[2], "6");
   EXPECT_EQ(items[3], facts.total);
   EXPECT_EQ(items[4], "COUNTER");
   EXPECT_EQ(items[5], "15");
+  EXPECT_EQ(items[6], "14");
+  EXPECT_EQ(items[7], facts.title);
 }
 
 // The twin's symbols are the back end's: dbgtwin's twin, listed by symdump,

@@ -2,8 +2,8 @@
 # A PL/I program of our own (the engine's road-test program: its symbol
 # tables from plisym, compiled by the back end, linked with the i386 run
 # time) in dbgui on a virtual X display, as a person gets there: the first
-# stop shows no box; Alt+V, G and 9 in the dialog Go to line put the
-# cursor on line 9 ("S.F = S.F + I;", in the loop), Alt+R, L runs to it; OK
+# stop shows no box; Alt+V, G and 10 in the dialog Go to line put the
+# cursor on line 10 ("S.F = S.F + I;", in the loop), Alt+R, L runs to it; OK
 # answers that stop's box; Alt+M, E with A(I) and again with S monitors the
 # two, and a double click on S shows its members. The window core dumps the
 # program monitor (an input script that waits for the dialog Go to line,
@@ -64,7 +64,7 @@ sleep 0.5
 set -- $(geometry_of "$view")
 vx=$3 vy=$4
 # View's G runs "Go to line...": a dialog drawn in the view, whose title bar
-# is navy; a click in its field, 9 and Enter put the cursor on line 9.
+# is navy; a click in its field, 10 and Enter put the cursor on line 10.
 colour_at() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | sed 's/.*#\([0-9A-F]*\).*/\1/'; }
 xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
 xdotool keydown alt key v keyup alt
@@ -74,7 +74,7 @@ await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" = 000080 ]' ||
   fail "G opened no dialog Go to line"
 xdotool mousemove $((vx + 578)) $((vy + 407)) click 1
 sleep 0.2
-xdotool type 9
+xdotool type 10
 xdotool key Return
 await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" != 000080 ]' ||
   fail "Enter left the dialog Go to line open"
@@ -82,10 +82,10 @@ await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" != 000080 ]' ||
 xdotool keydown alt key r keyup alt
 await 50 menu_open || fail "Alt+R opened no pull-down"
 xdotool key l
-answer_box "stop at line 9"
+answer_box "stop at line 10"
 shot 01_stopped
 [ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 1 ] ||
-  fail "Run to location did not stop at line 9"
+  fail "Run to location did not stop at line 10"
 
 # Monitors' E: the dialog Monitor expression, centred on the view, its field
 # holding the last expression; a click in the field, the old text erased,

@@ -3,7 +3,9 @@ it in W-code, with the symbol tables and the _SFI records the debugger's
 PL/I evaluator reads, and its source:
     make_program.py PLISYM RUNTIME_PROGRAMS_DIR OUTPUT_DIR
 leaves OUTPUT_DIR/counter.wca (wcasm text), counter.pli and layout.json
-(each variable's frame offset, for the tests to read the frame with).
+(each automatic's frame offset, for the tests to read the frame with, and
+under "statics" each STATIC variable's symbol, the static item plisym made
+of it).
 
 The tables come from plisym (the declarations below); each procedure keeps
 its automatics in one frame item that ends at its frame base, _SFI first,
@@ -18,6 +20,7 @@ import sys
 SOURCE = """COUNTER: PROC OPTIONS(MAIN);
   DCL I FIXED BIN(31), TOTAL FIXED DEC(7,2), NAME CHAR(8);
   DCL A(5) FIXED BIN(31), 1 S, 2 F FIXED BIN(31), 2 G CHAR(3);
+  DCL LIMIT FIXED BIN(31) STATIC INIT(5), TITLE CHAR(6) STATIC INIT('TOTALS');
   NAME = 'COUNTER';
   TOTAL = 125.5;
   S.F = 0; S.G = 'ABC';
@@ -25,8 +28,9 @@ SOURCE = """COUNTER: PROC OPTIONS(MAIN);
     A(I) = I * 10;
     S.F = S.F + I;
   END;
+  LIMIT = LIMIT * 2;
   CALL SHOW;
-  PUT SKIP LIST (I, TOTAL, NAME, S.F);
+  PUT SKIP LIST (I, TOTAL, NAME, S.F, LIMIT, TITLE);
 SHOW: PROC;
   DCL K FIXED BIN(31);
   K = I + 100;
@@ -36,6 +40,7 @@ END COUNTER;
 """
 DECLARATIONS = """DCL I FIXED BIN(31), TOTAL FIXED DEC(7,2), NAME CHAR(8);
 DCL A(5) FIXED BIN(31), 1 S, 2 F FIXED BIN(31), 2 G CHAR(3);
+DCL LIMIT FIXED BIN(31) STATIC INIT(5), TITLE CHAR(6) STATIC INIT('TOTALS');
 BEGIN;
 DCL K FIXED BIN(31);
 """
@@ -55,7 +60,8 @@ def main():
 
     tables = json.loads(subprocess.run([plisym, "wcode", "pli"], input=DECLARATIONS, text=True,
                                        check=True, capture_output=True).stdout)
-    frame = {s["name"]: s for s in tables["symbols"]}
+    frame = {s["name"]: s for s in tables["symbols"] if s["automatic"]}
+    static = {s["name"]: s["static"] for s in tables["symbols"] if s["static"]}
     blocks = tables["blocks"]
 
     def in_item(name):
@@ -84,6 +90,7 @@ def main():
     u.data("type_fixed_dec72", 8, 4)
     u.blob("type_fixed_dec72", bytes([1, 0, 7, 130]) + bytes(4))
     u.string_desc(8)
+    u.string_desc(6)
     u.decls += tables["declarations"]
     u.init += tables["initials"]
     u.decls.append('declare sym=$show class=14 dtype=14 owner=$main name="show"')
@@ -143,25 +150,25 @@ def main():
         return out
 
     # COUNTER's statements.
-    u.line_(4)
+    u.line_(5)
     u.c(f"const/value v1={word(b'COUN')} dtype=5 size=4")
     u.c(f"store/ref {u.at('NAME')}")
     u.c(f"const/value v1={word(b'TER ')} dtype=5 size=4")
     u.c(f"store/ref {u.at('NAME', 4)}")
-    u.line_(5)
+    u.line_(6)
     u.c(f"const/value v1={word(bytes.fromhex('0012550c'))} dtype=5 size=4")
     u.c(f"store/ref {u.at('TOTAL')}")
-    u.line_(6)
+    u.line_(7)
     u.c("const/value v1=0 dtype=5 size=4")
     u.c(f"store/ref {u.at('S.F')}")
     u.c(f"const/value v1={word(b'ABC ')} dtype=5 size=4")
     u.c(f"store/ref {u.at('S.G')}")
-    u.line_(7)
+    u.line_(8)
     u.c("const/value v1=1 dtype=5 size=4")
     u.c(f"store/ref {u.at('I')}")
     u.c("jmp/jump v1=2")
     u.c("label/labelref label=1")
-    u.line_(8)
+    u.line_(9)
     u.push(("frame", "A"))
     u.c(f"load/ref {u.at('I')}")
     u.c("const/value v1=1 dtype=5 size=4")
@@ -173,12 +180,12 @@ def main():
     u.c("const/value v1=10 dtype=5 size=4")
     u.c("mul/plain")
     u.c("istore/typed dtype=5")
-    u.line_(9)
+    u.line_(10)
     u.c(f"load/ref {u.at('S.F')}")
     u.c(f"load/ref {u.at('I')}")
     u.c("add/plain")
     u.c(f"store/ref {u.at('S.F')}")
-    u.line_(10)
+    u.line_(11)
     u.c(f"load/ref {u.at('I')}")
     u.c("const/value v1=1 dtype=5 size=4")
     u.c("add/plain")
@@ -188,38 +195,47 @@ def main():
     u.c("const/value v1=5 dtype=5 size=4")
     u.c("ge/plain")  # operand 2 <= operand 1: I <= 5
     u.c("jt/jump v1=1")
-    u.line_(11)
+    u.line_(12)
+    u.c(f"load/ref sym=${static['LIMIT']} type=&t4 offset=0")
+    u.c("const/value v1=2 dtype=5 size=4")
+    u.c("mul/plain")
+    u.c(f"store/ref sym=${static['LIMIT']} type=&t4 offset=0")
+    u.line_(13)
     u.c("call/call callee=$show args=0")
     u.c("eval/plain")
-    u.line = 11
+    u.line = 13
     u.put_list([(("frame", "I"), make_units.A("type_fixed_bin31"), make_units.A("no_string")),
                 (("frame", "TOTAL"), make_units.A("type_fixed_dec72"), make_units.A("no_string")),
                 (("frame", "NAME"), make_units.A("type_char"), make_units.A("string_char8")),
-                (("frame", "S.F"), make_units.A("type_fixed_bin31"), make_units.A("no_string"))],
+                (("frame", "S.F"), make_units.A("type_fixed_bin31"), make_units.A("no_string")),
+                (("addr", static["LIMIT"]), make_units.A("type_fixed_bin31"),
+                 make_units.A("no_string")),
+                (("addr", static["TITLE"]), make_units.A("type_char"),
+                 make_units.A("string_char6"))],
                skip=True)
     main_code = u.code
 
     # SHOW's.
     u.code = []
-    u.line_(15)
+    u.line_(17)
     u.c(f"load/ref {u.at('I')}")
     u.c("const/value v1=100 dtype=5 size=4")
     u.c("add/plain")
     u.c(f"store/ref {u.at('K')}")
-    u.line = 15
+    u.line = 17
     u.put_list([(("frame", "K"), make_units.A("type_fixed_bin31"), make_units.A("no_string")),
                 (("frame", "A", 4), make_units.A("type_fixed_bin31"), make_units.A("no_string"))])
     show_code = u.code
     # Each PROC statement's line holds its prologue.
     show = (["entry/sym sym=$show"] + declare({"K"}, 1, "show", 2) +
-            ["line/imm2 v1=0 v2=13"] + prologue(1, FRAMES[0]) +
-            show_code + ["line/imm2 v1=0 v2=17", "dbgend/imm2 key=2 level=1", "ret/plain",
+            ["line/imm2 v1=0 v2=15"] + prologue(1, FRAMES[0]) +
+            show_code + ["line/imm2 v1=0 v2=19", "dbgend/imm2 key=2 level=1", "ret/plain",
                          "exit/plain"])
     start = (["entry/sym sym=$main"] + declare({"I", "TOTAL", "NAME", "A", "S"}, 0, "main", 1) +
              ["line/imm2 v1=0 v2=1"] + prologue(0, None) +
              ["addr/sym sym=$plen", "addr/sym sym=$parm",
               "const/value v1=0 dtype=5 size=4", "call/call callee=$init args=3", "eval/plain"])
-    end = ["line/imm2 v1=0 v2=18", "call/call callee=$fin args=0", "eval/plain",
+    end = ["line/imm2 v1=0 v2=20", "call/call callee=$fin args=0", "eval/plain",
            "call/call callee=$term args=0", "eval/plain", "dbgend/imm2 key=1 level=1",
            "ret/plain", "exit/plain"]
     head = u.head + ["options lang=4 level=1 out=3 bits=1", "pseudo/imm3 v1=12 v2=10"]
@@ -230,8 +246,9 @@ def main():
         f.write("\n".join(lines) + "\n")
     with open(os.path.join(out, "counter.pli"), "w") as f:
         f.write(SOURCE)
-    layout = {s["name"]: s["frame_offset"] for s in tables["symbols"]}
+    layout = {name: s["frame_offset"] for name, s in frame.items()}
     layout["_SFI"] = [-b["frame_size"] for b in blocks]
+    layout["statics"] = static
     with open(os.path.join(out, "layout.json"), "w") as f:
         json.dump(layout, f)
 
