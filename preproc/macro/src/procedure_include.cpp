@@ -40,11 +40,17 @@ extern "C" void ZAMKDINC(int16_t) {
   d.include_no_fetch = 0;
   char including[RECORD_WIDTH];
   std::memcpy(including, d.current, RECORD_WIDTH);
+  // A member that cannot be opened leaves the procedure's text where it was: the cursor
+  // already stands at the rest of the record, and the step back the source input takes for
+  // open code would read the statement's last character again (or, at a record's start,
+  // before the record).
+  const int32_t cursor = d.cursor;
   ZAMKINC();
   d.include_name = nullptr;
   d.include_mid_record = 0;
   if (d.include_failed) {
     d.include_failed = 0;
+    d.cursor = cursor;
     return;
   }
   // The including record's columns outside the margins stay with the output record, which now
