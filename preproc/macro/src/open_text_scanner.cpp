@@ -274,16 +274,26 @@ bool replaced(const char *name, int32_t length, bool question, bool &crossed) {
   move.source_kind =
       static_cast<uint8_t>(MS_VARIABLE | (table == run().static_storage ? MS_IN_STATIC : 0));
   move.source = status + 2;
+  // A short value is copied to the stack, not to a table of its own: a chain of replacements
+  // copies one at each of its (up to 4096) steps.
+  char short_value[512];
+  const int32_t value_length = load<int32_t>(ZAMKUTR(table, status + 2));
+  const bool on_stack =
+      value_length > 0 && value_length <= static_cast<int32_t>(sizeof short_value);
+  if (on_stack)
+    move.target_address = reinterpret_cast<uint8_t *>(short_value);
   ZAMKUCTT(&move);
   if (move.count <= 0)
     return true; // an empty value replaces the name by nothing
   const auto text_table = static_cast<int16_t>(move.target & 0xFFFF);
-  const char *text = reinterpret_cast<const char *>(ZAMKUTR(text_table, 0));
+  const char *text =
+      on_stack ? short_value : reinterpret_cast<const char *>(ZAMKUTR(text_table, 0));
   if (marks & VS_NO_RESCAN)
     put(text, move.count);
   else
     pushForRescan(text, move.count);
-  ZAMKUFLB(text_table);
+  if (!on_stack)
+    ZAMKUFLB(text_table);
   return true;
 }
 
