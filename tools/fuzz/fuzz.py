@@ -763,6 +763,11 @@ class Macro(PreprocessorTarget):
     SELF_ASSIGNED = re.compile(
         rb"%\s{0,64}([A-Z_#@$][\w#@$]{0,30})\s{0,64}=[^;\n]{0,200}?\b\1\b", re.I)
     SELF_ASSIGNED_MANY = 5000
+    # A value that names itself (names are upper-cased: W = 'w') is replaced 4,096 times at
+    # each use before 9044 stops it: thousands of uses take minutes under the sanitizers.
+    SELF_NAMING = re.compile(
+        rb"\b([A-Z_#@$][\w#@$]{0,30})\s{0,64}=\s{0,64}'[^'\n]{0,200}?\b\1\b", re.I)
+    SELF_NAMING_USES = 1000
 
     def may_run_for_ever(self, case):
         for data in case.files.values():
@@ -771,6 +776,11 @@ class Macro(PreprocessorTarget):
                 name = m.group(1).upper()
                 counts[name] = counts.get(name, 0) + 1
                 if counts[name] >= self.SELF_ASSIGNED_MANY:
+                    return True
+            for name in {m.group(1).upper() for m in self.SELF_NAMING.finditer(data)}:
+                uses = re.finditer(rb"(?<![\w#@$])" + re.escape(name) + rb"(?![\w#@$])", data,
+                                   re.I)
+                if sum(1 for _ in uses) >= self.SELF_NAMING_USES:
                     return True
         return False
 
