@@ -101,6 +101,40 @@ private:
   size_t next_ = 0;
 };
 
+// The records of the runs (BYTES, read in blocks that end at ENDS) as a merge through the loser
+// tree gives them; with SHORTCUT, a winner whose next record ties with the one just taken
+// keeps its place without a game (counted in SKIPPED).
+std::vector<std::vector<uint8_t>> treeMerge(const std::vector<std::vector<uint8_t>> &bytes,
+                                            const std::vector<std::vector<size_t>> &ends,
+                                            bool shortcut = false, size_t *skipped = nullptr) {
+  std::vector<std::unique_ptr<RunCursor>> runs;
+  for (size_t r = 0; r < bytes.size(); ++r) {
+    runs.push_back(std::make_unique<MemoryRun>(bytes[r], ends[r]));
+    runs.back()->nextBlock();
+  }
+  LoserTree tree(runs);
+  tree.BuildLosersTree();
+  std::vector<std::vector<uint8_t>> merged;
+  while (!tree.empty()) {
+    RunCursor &run = *runs[static_cast<size_t>(tree.winner())];
+    const uint8_t *record = run.current;
+    merged.emplace_back(record, record + recordSize(record));
+    run.current += recordSize(record);
+    if (shortcut && run.current < run.end && LoserTree::winsAgain(record, run.current)) {
+      if (skipped)
+        ++*skipped;
+      continue;
+    }
+    if (run.current >= run.end) {
+      run.nextBlock();
+      if (run.ended)
+        tree.ReplaceLoserLeaf();
+    }
+    tree.ReplayLosersTree();
+  }
+  return merged;
+}
+
 TEST(LoserTree, MergesInTheKeysOrder) {
   std::mt19937 random(11);
   // Keys of 1 to 7 words from few values, so that many agree on their first words (the
@@ -130,25 +164,7 @@ TEST(LoserTree, MergesInTheKeysOrder) {
       else
         ends[run].back() = bytes[run].size();
     }
-    std::vector<std::unique_ptr<RunCursor>> runs;
-    for (size_t r = 0; r < run_count; ++r) {
-      runs.push_back(std::make_unique<MemoryRun>(bytes[r], ends[r]));
-      runs.back()->nextBlock();
-    }
-    LoserTree tree(runs);
-    tree.BuildLosersTree();
-    std::vector<std::vector<uint8_t>> merged;
-    while (!tree.empty()) {
-      RunCursor &run = *runs[static_cast<size_t>(tree.winner())];
-      merged.emplace_back(run.current, run.current + recordSize(run.current));
-      run.current += recordSize(run.current);
-      if (run.current >= run.end) {
-        run.nextBlock();
-        if (run.ended)
-          tree.ReplaceLoserLeaf();
-      }
-      tree.ReplayLosersTree();
-    }
+    const std::vector<std::vector<uint8_t>> merged = treeMerge(bytes, ends);
     ASSERT_EQ(merged.size(), sorted.size()) << run_count << " runs";
     for (size_t k = 0; k < sorted.size(); ++k) {
       const uint8_t *expected = area.bytes.data() + sorted[k];
@@ -186,33 +202,9 @@ TEST(LoserTree, ARunsRecordsThatTieWinAgainWithoutAGame) {
           ends[r].back() = bytes[r].size();
       }
     }
-    std::vector<std::vector<uint8_t>> merged[2];
     size_t skipped = 0;
-    for (int shortcut = 0; shortcut < 2; ++shortcut) {
-      std::vector<std::unique_ptr<RunCursor>> runs;
-      for (size_t r = 0; r < run_count; ++r) {
-        runs.push_back(std::make_unique<MemoryRun>(bytes[r], ends[r]));
-        runs.back()->nextBlock();
-      }
-      LoserTree tree(runs);
-      tree.BuildLosersTree();
-      while (!tree.empty()) {
-        RunCursor &run = *runs[static_cast<size_t>(tree.winner())];
-        const uint8_t *record = run.current;
-        merged[shortcut].emplace_back(record, record + recordSize(record));
-        run.current += recordSize(record);
-        if (shortcut == 1 && run.current < run.end && LoserTree::winsAgain(record, run.current)) {
-          ++skipped;
-          continue;
-        }
-        if (run.current >= run.end) {
-          run.nextBlock();
-          if (run.ended)
-            tree.ReplaceLoserLeaf();
-        }
-        tree.ReplayLosersTree();
-      }
-    }
+    const std::vector<std::vector<uint8_t>> merged[2] = {treeMerge(bytes, ends),
+                                                         treeMerge(bytes, ends, true, &skipped)};
     EXPECT_GT(skipped, 0u) << run_count << " runs";
     EXPECT_EQ(merged[1], merged[0]) << run_count << " runs";
     // Both are the order of the keys, the runs' places last.

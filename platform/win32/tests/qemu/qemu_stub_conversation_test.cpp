@@ -38,6 +38,34 @@ private:
   std::string old_;
 };
 
+// While it lives, the qemu-i386 found first on PATH is the recording proxy: it
+// runs REAL and writes each packet it passes to log().
+class Recorded_Stub {
+public:
+  Recorded_Stub(const char *proxy, const std::string &real)
+      : log_(scripts_.path() + "/packets"), path_(linked(proxy)) {
+    // The child's environment is the platform's, not the C library's.
+    SetEnvironmentVariableA("ORX_REAL_QEMU", real.c_str());
+    SetEnvironmentVariableA("ORX_PACKET_LOG", log_.c_str());
+  }
+  ~Recorded_Stub() { stop(); }
+  const std::string &log() const { return log_; }
+  // Programs started from now on run the real qemu-i386 unrecorded.
+  void stop() {
+    SetEnvironmentVariableA("ORX_PACKET_LOG", nullptr);
+    SetEnvironmentVariableA("ORX_REAL_QEMU", nullptr);
+  }
+
+private:
+  std::string linked(const char *proxy) {
+    std::filesystem::create_symlink(proxy, scripts_.path() + "/qemu-i386");
+    return scripts_.path();
+  }
+  TempFolder scripts_;
+  std::string log_;
+  PathFirst path_;
+};
+
 // A debugged start of NAME's twin, held at its entry.
 struct Stub_Run {
   TempFolder folder;
@@ -137,12 +165,8 @@ TEST(QemuStubConversation, ReadsInTheBlockOfOneAlreadyMadeAtTheStopTakeNoPacket)
   ASSERT_NE(proxy, nullptr);
   const std::string real = real_qemu();
   ASSERT_FALSE(real.empty());
-  TempFolder scripts;
-  std::filesystem::create_symlink(proxy, scripts.path() + "/qemu-i386");
-  const std::string log = scripts.path() + "/packets";
-  SetEnvironmentVariableA("ORX_REAL_QEMU", real.c_str());
-  SetEnvironmentVariableA("ORX_PACKET_LOG", log.c_str());
-  PathFirst path(scripts.path());
+  Recorded_Stub stub(proxy, real);
+  const std::string &log = stub.log();
   Stub_Run run;
   ASSERT_TRUE(run.start("dbg_calls")) << GetLastError();
   const uint32_t f = symbols("dbg_calls").at("f");
@@ -174,8 +198,7 @@ TEST(QemuStubConversation, ReadsInTheBlockOfOneAlreadyMadeAtTheStopTakeNoPacket)
   EXPECT_EQ(memory_reads(), before + 2);
   EXPECT_EQ(std::vector<uint8_t>(fresh.begin() + 64, fresh.end()), words);
   run.program.lift(event.dwThreadId, f, original);
-  SetEnvironmentVariableA("ORX_PACKET_LOG", nullptr);
-  SetEnvironmentVariableA("ORX_REAL_QEMU", nullptr);
+  stub.stop();
   EXPECT_EQ(run.finish(), 0u);
 }
 
@@ -184,13 +207,8 @@ TEST(QemuStubConversation, AJudgedBreakpointHitTakesAtMostEightPackets) {
   ASSERT_NE(proxy, nullptr);
   const std::string real = real_qemu();
   ASSERT_FALSE(real.empty());
-  TempFolder scripts;
-  std::filesystem::create_symlink(proxy, scripts.path() + "/qemu-i386");
-  const std::string log = scripts.path() + "/packets";
-  // The child's environment is the platform's, not the C library's.
-  SetEnvironmentVariableA("ORX_REAL_QEMU", real.c_str());
-  SetEnvironmentVariableA("ORX_PACKET_LOG", log.c_str());
-  PathFirst path(scripts.path());
+  Recorded_Stub stub(proxy, real);
+  const std::string &log = stub.log();
   Stub_Run run;
   ASSERT_TRUE(run.start("dbg_calls")) << GetLastError();
   const uint32_t f = symbols("dbg_calls").at("f");
@@ -243,8 +261,7 @@ TEST(QemuStubConversation, AJudgedBreakpointHitTakesAtMostEightPackets) {
   EXPECT_EQ(kinds.count("vCont"), 0u) << "no stop for the step past: " << seen;
   EXPECT_EQ(kinds.count("qfThreadInfo"), 0u) << "one thread throughout: " << seen;
   EXPECT_TRUE(run.program.write(f, {original}));
-  SetEnvironmentVariableA("ORX_PACKET_LOG", nullptr);
-  SetEnvironmentVariableA("ORX_REAL_QEMU", nullptr);
+  stub.stop();
   EXPECT_EQ(run.finish(), 0u);
 }
 
@@ -258,12 +275,8 @@ TEST(QemuStubConversation, StepsOverALoopsInstructionsStopWhereThePlantedBreakpo
   ASSERT_NE(proxy, nullptr);
   const std::string real = real_qemu();
   ASSERT_FALSE(real.empty());
-  TempFolder scripts;
-  std::filesystem::create_symlink(proxy, scripts.path() + "/qemu-i386");
-  const std::string log = scripts.path() + "/packets";
-  SetEnvironmentVariableA("ORX_REAL_QEMU", real.c_str());
-  SetEnvironmentVariableA("ORX_PACKET_LOG", log.c_str());
-  PathFirst path(scripts.path());
+  Recorded_Stub stub(proxy, real);
+  const std::string &log = stub.log();
   // main's loop, from its first instruction to its branch back.
   const std::vector<Instruction> code = disassembly("dbg_calls", "main");
   size_t top = 0, branch = 0;
@@ -345,8 +358,7 @@ TEST(QemuStubConversation, StepsOverALoopsInstructionsStopWhereThePlantedBreakpo
   for (const auto &[address, original] : planted) {
     EXPECT_TRUE(run.program.write(address, {original}));
   }
-  SetEnvironmentVariableA("ORX_PACKET_LOG", nullptr);
-  SetEnvironmentVariableA("ORX_REAL_QEMU", nullptr);
+  stub.stop();
   EXPECT_EQ(run.finish(), 0u);
 }
 
