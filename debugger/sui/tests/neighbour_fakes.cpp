@@ -136,7 +136,7 @@ void destroyBreakpointsWindow() { record("destroyBreakpointsWindow()"); }
 void closeStorageWindow(unsigned long p) {
   record("closeStorageWindow(" + std::to_string(p) + ")");
 }
-void closeCommandLog() { record("closeCommandLog()"); }
+void closeCommandLog(SessionServices &) { record("closeCommandLog()"); }
 
 namespace fakes {
 

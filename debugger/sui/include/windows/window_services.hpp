@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+class SessionServices;
+
 // Enables every breakpoint when PARAMETER is 0, else disables them.
 void setAllBreakpointsEnabled(unsigned long parameter);
 void destroyBreakpointsWindow();
 void closeStorageWindow(unsigned long parameter);
-void closeCommandLog();
+void closeCommandLog(SessionServices &services);
 
 // Every registered window that has a tool bar disables it.
 void disableAllToolBars();

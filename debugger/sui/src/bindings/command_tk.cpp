@@ -1,21 +1,19 @@
 // The command log's pass-through requests.
 #include "command_tk.hpp"
 
-#include "control_object.hpp"
-#include "error_reporting.hpp"
+#include "session_services.hpp"
 
 #include <orxdftk1.h>
 
 void CommandTK::close() {
-  ControlObjectWindow &control = *theControlObject;
-  if (control.isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return;
   }
-  if (dba_passthru_close(control.toolkitHandle(), closeToken) != 0) {
-    reportToolkitFailure("CMDTK1.3");
+  if (dba_passthru_close(services_.toolkitHandle(), closeToken) != 0) {
+    services_.reportToolkitFailure("CMDTK1.3");
     return;
   }
-  if (control.waitForEngineReply(closeToken, nullptr, 1, 1, 1) != 0)
-    reportToolkitFailure("CMDTK1.4");
+  if (services_.waitForEngineReply(closeToken, nullptr) != 0)
+    services_.reportToolkitFailure("CMDTK1.4");
 }

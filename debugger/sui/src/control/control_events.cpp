@@ -142,7 +142,7 @@ bool ControlObjectWindow::handleControlEvent(UserMessageEvent &event) {
     destroyBreakpointsWindow();
     break;
   case UIEV_CLOSE_COMMAND_LOG:
-    closeCommandLog();
+    closeCommandLog(services());
     break;
   case UIEV_DIALOG_DONE:
   case UIEV_DIALOG_CANCELLED:

@@ -58,7 +58,7 @@ void closeStorageWindow(unsigned long parameter) {
   StorageTK().close(static_cast<uint16_t>(parameter));
 }
 
-void closeCommandLog() { CommandTK().close(); }
+void closeCommandLog(SessionServices &services) { CommandTK(services).close(); }
 
 void disableAllToolBars() {
   if (theControlObject != nullptr)
