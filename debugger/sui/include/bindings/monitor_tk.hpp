@@ -10,6 +10,7 @@
 
 struct tk_tree_node;
 class IWindow;
+class SessionServices;
 
 // The engine's monitor types and the change bits of a changed monitor.
 enum MonitorType : uint8_t {
@@ -126,8 +127,8 @@ struct AmbiguousChoice {
 };
 unsigned long chooseAmbiguousContext(IWindow *owner, const std::vector<AmbiguousChoice> &choices,
                                      uint32_t &chosen);
-// The engine's candidate contexts of a location, named by their entries
-// (the part's entries loaded first) and shown over OWNER; answers as
-// chooseAmbiguousContext does.
-unsigned long chooseContextAt(IWindow *owner, uint16_t partId, uint32_t line, uint16_t view,
-                              uint32_t column, uint32_t &chosen);
+// The engine's candidate contexts of a location (asked through SERVICES),
+// named by their entries (the part's entries loaded first) and shown over
+// OWNER; answers as chooseAmbiguousContext does.
+unsigned long chooseContextAt(SessionServices &services, IWindow *owner, uint16_t partId,
+                              uint32_t line, uint16_t view, uint32_t column, uint32_t &chosen);

@@ -1,8 +1,7 @@
 // The ambiguous-context binding, on the one request convention.
 #include "context_tk.hpp"
 
-#include "control_object.hpp"
-#include "error_reporting.hpp"
+#include "session_services.hpp"
 
 #include <orxdftk1.h>
 
@@ -10,19 +9,18 @@
 
 uint16_t ContextTK::resolveAmbiguousContext(const Location &location,
                                             std::vector<uint32_t> &candidates) {
-  ControlObjectWindow &control = *theControlObject;
-  if (control.isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return 0;
   }
-  const int16_t handle = control.toolkitHandle();
+  const int16_t handle = services_.toolkitHandle();
   if (dbd_context_ambiguous(handle, token, location.partId, location.first, location.second,
                             location.third, 0, 0) != 0) {
-    reportToolkitFailure("CTK1.0");
+    services_.reportToolkitFailure("CTK1.0");
     return 0;
   }
-  if (control.waitForEngineReply(token, nullptr, 0, 1, 1) != 0) {
-    reportToolkitFailure("CTK1.1");
+  if (services_.waitForEngineReply(token, nullptr, {.applyChanges = false}) != 0) {
+    services_.reportToolkitFailure("CTK1.1");
     return 0;
   }
   uint32_t count = 0;
@@ -30,7 +28,7 @@ uint16_t ContextTK::resolveAmbiguousContext(const Location &location,
   const uint16_t rc = dbs_context_ambiguous_info(handle, 0, location.partId, location.first,
                                                  location.second, location.third, &count, &ids);
   if (rc != 0) {
-    reportToolkitFailure("CTK1.2");
+    services_.reportToolkitFailure("CTK1.2");
     return rc;
   }
   // The toolkit hands its copy of the candidates over.

@@ -52,7 +52,8 @@ int MonitorTK::resolveAndOpen(const OpenRequest &request) {
   const Location &at = request.location;
   uint32_t chosen = 0;
   const unsigned long answer =
-      chooseContextAt(request.owner, at.partId, at.line, at.view, at.column, chosen);
+      chooseContextAt(control().services(), request.owner, at.partId, at.line, at.view,
+                      at.column, chosen);
   if (answer == 2)
     return 0;
   if (answer != 16010) {

@@ -54,7 +54,8 @@ bool StorageTK::open(const OpenRequest &request) {
   }
   uint32_t chosen = 0;
   const unsigned long answer =
-      chooseContextAt(request.owner, at.partId, at.line, at.view, at.column, chosen);
+      chooseContextAt(control().services(), request.owner, at.partId, at.line, at.view,
+                      at.column, chosen);
   if (answer == 2)
     return false;
   if (answer != 16010) {

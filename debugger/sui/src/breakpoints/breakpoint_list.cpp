@@ -126,7 +126,7 @@ int BreakpointList::setLineBreakpoint(const ViewLineLocation &where, uint32_t th
     return rc == 0 || rc == 274 ? 0 : 1;
   // One breakpoint per context the location stands for.
   std::vector<uint32_t> candidates;
-  ContextTK contexts;
+  ContextTK contexts(services_);
   if (contexts.resolveAmbiguousContext(
           {where.partId, where.fileIndex, where.viewNumber, where.line}, candidates) != 0)
     return 1;

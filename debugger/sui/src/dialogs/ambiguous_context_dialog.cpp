@@ -28,9 +28,9 @@ unsigned long chooseAmbiguousContext(IWindow *owner, const std::vector<Ambiguous
   return dialog.result();
 }
 
-unsigned long chooseContextAt(IWindow *owner, uint16_t partId, uint32_t line, uint16_t view,
-                              uint32_t column, uint32_t &chosen) {
-  ContextTK contexts;
+unsigned long chooseContextAt(SessionServices &services, IWindow *owner, uint16_t partId,
+                              uint32_t line, uint16_t view, uint32_t column, uint32_t &chosen) {
+  ContextTK contexts(services);
   std::vector<uint32_t> candidates;
   contexts.resolveAmbiguousContext({partId, line, view, column}, candidates);
   PartTK parts;

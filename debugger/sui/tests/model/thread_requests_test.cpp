@@ -6,6 +6,7 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "model_fixture.hpp"
+#include "recording_session_services.hpp"
 #include "ui_events.hpp"
 
 #include <memory>
@@ -265,7 +266,7 @@ TEST_F(Requests, AnAmbiguousLocationWithOneCandidateGoesThroughAllThreeSteps) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_context_ambiguous_info 0 77\n"));
   const size_t before = tkfake::calls().size();
   std::vector<uint32_t> candidates;
-  EXPECT_EQ(ContextTK().resolveAmbiguousContext({12, 40, 2, 5}, candidates), 0);
+  EXPECT_EQ(ContextTK(control_->services()).resolveAmbiguousContext({12, 40, 2, 5}, candidates), 0);
   EXPECT_EQ(candidates, std::vector<uint32_t>{77});
   const std::vector<std::string> calls = tkfake::calls();
   std::vector<std::string> steps;
@@ -276,6 +277,32 @@ TEST_F(Requests, AnAmbiguousLocationWithOneCandidateGoesThroughAllThreeSteps) {
   EXPECT_EQ(steps, (std::vector<std::string>{"dbd_context_ambiguous", "post",
                                              "dbs_context_ambiguous_info"}));
   EXPECT_EQ(callCount("dbd_context_ambiguous(handle=0, token=52, "), 1u);
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Requests, AnAmbiguousLocationIsResolvedThroughTheServicesTheBindingIsMadeWith) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_context_ambiguous_info 0 77\n"));
+  RecordingSessionServices services;
+  services.handle = 4;
+  std::vector<uint32_t> candidates;
+  EXPECT_EQ(ContextTK(services).resolveAmbiguousContext({12, 40, 2, 5}, candidates), 0);
+  EXPECT_EQ(candidates, std::vector<uint32_t>{77});
+  EXPECT_EQ(callCount("dbd_context_ambiguous(handle=4, token=52, "), 1u);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(52,keep,message)"}));
+
+  services.clearCalls();
+  services.replyCode = 9;
+  candidates.clear();
+  EXPECT_EQ(ContextTK(services).resolveAmbiguousContext({12, 40, 2, 5}, candidates), 0);
+  EXPECT_TRUE(candidates.empty());
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(52,keep,message)",
+                                                        "reportToolkitFailure(CTK1.1)"}));
+
+  services.clearCalls();
+  services.pending = true;
+  EXPECT_EQ(ContextTK(services).resolveAmbiguousContext({12, 40, 2, 5}, candidates), 0);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"beep()"}));
+  EXPECT_EQ(callCount("dbd_context_ambiguous("), 2u);
   EXPECT_TRUE(boxes().empty());
 }
 
