@@ -13,6 +13,7 @@ class EntryBreakpointProfileRecord;
 class LineBreakpointProfileRecord;
 class LoadBreakpointProfileRecord;
 class WatchBreakpointProfileRecord;
+class SessionServices;
 
 struct BreakpointRecord {
   // Engine breakpoint types.
@@ -36,7 +37,7 @@ struct BreakpointRecord {
 struct AddressBreakpointRecord : BreakpointRecord {
   AddressBreakpointRecord() : BreakpointRecord(address) {}
   // Sets the breakpoint anew (no message shown).
-  explicit AddressBreakpointRecord(const AddressBreakpointProfileRecord &record);
+  AddressBreakpointRecord(const AddressBreakpointProfileRecord &record, SessionServices &services);
   std::string addressText;
 };
 
@@ -45,21 +46,21 @@ struct AddressBreakpointRecord : BreakpointRecord {
 struct LineBreakpointRecord : BreakpointRecord {
   LineBreakpointRecord() : BreakpointRecord(line) {}
   // Sets the breakpoint anew with the first flag byte 1.
-  explicit LineBreakpointRecord(const LineBreakpointProfileRecord &record);
+  LineBreakpointRecord(const LineBreakpointProfileRecord &record, SessionServices &services);
   ProgramLocation location;
 };
 
 struct EntryBreakpointRecord : BreakpointRecord {
   EntryBreakpointRecord() : BreakpointRecord(entry) {}
   // Sets the breakpoint anew with the first flag byte 1.
-  explicit EntryBreakpointRecord(const EntryBreakpointProfileRecord &record);
+  EntryBreakpointRecord(const EntryBreakpointProfileRecord &record, SessionServices &services);
   ProgramLocation location;
   uint8_t entryOption = 0;
 };
 
 struct LoadBreakpointRecord : BreakpointRecord {
   LoadBreakpointRecord() : BreakpointRecord(load) {}
-  explicit LoadBreakpointRecord(const LoadBreakpointProfileRecord &record);
+  LoadBreakpointRecord(const LoadBreakpointProfileRecord &record, SessionServices &services);
   std::string loadName;
 };
 
@@ -75,5 +76,5 @@ struct WatchedStorage {
 struct WatchBreakpointRecord : BreakpointRecord, WatchedStorage {
   WatchBreakpointRecord() : BreakpointRecord(storageChange) {}
   // Sets the breakpoint anew with the first flag byte 1.
-  explicit WatchBreakpointRecord(const WatchBreakpointProfileRecord &record);
+  WatchBreakpointRecord(const WatchBreakpointProfileRecord &record, SessionServices &services);
 };

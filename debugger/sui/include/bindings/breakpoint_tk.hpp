@@ -1,6 +1,7 @@
 // BreakpointTK: the breakpoint objects' binding to the toolkit. A record
 // becomes the toolkit's location block and is set as a new breakpoint or
-// replaces an existing one; the answer is the engine's, mapped.
+// replaces an existing one; the answer is the engine's, mapped. The
+// requests go through the session services it is made with.
 #pragma once
 
 #include "breakpoint_record.hpp"
@@ -9,8 +10,12 @@
 
 #include <cstdint>
 
+class SessionServices;
+
 class BreakpointTK {
 public:
+  explicit BreakpointTK(SessionServices &services) : services_(services) {}
+
   static constexpr uint16_t setToken = 41, replaceToken = 35;
 
   // Answers of a set or replace.
@@ -51,4 +56,6 @@ public:
 private:
   uint8_t setOrReplace(uint32_t existingId, uint32_t thread, const bkpt_attributes &block,
                        const tk_location &extension, int showMessage) const;
+
+  SessionServices &services_;
 };

@@ -1,12 +1,9 @@
 // Setting and replacing breakpoints in the engine from their records.
 #include "breakpoint_tk.hpp"
 
-#include "control_object.hpp"
-#include "error_reporting.hpp"
+#include "session_services.hpp"
 
 namespace {
-
-ControlObjectWindow &control() { return *theControlObject; }
 
 // The toolkit copies every text before it returns: the record's own
 // characters are passed.
@@ -56,24 +53,25 @@ void BreakpointTK::fillDefinition(const BreakpointRecord &record, bkpt_attribute
 
 uint8_t BreakpointTK::setBreakpoint(uint32_t thread, const bkpt_attributes &block,
                                     const tk_location &extension, int showMessage) const {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return done;
   }
-  if (dba_bkpt_set(control().toolkitHandle(), setToken, thread, extension, block) != 0)
-    reportToolkitFailure("BPTK1.6");
-  return resultOf(control().waitForEngineReply(setToken, nullptr, 1, showMessage, 1));
+  if (dba_bkpt_set(services_.toolkitHandle(), setToken, thread, extension, block) != 0)
+    services_.reportToolkitFailure("BPTK1.6");
+  return resultOf(services_.waitForEngineReply(
+      setToken, nullptr, {.applyChanges = true, .showMessage = showMessage != 0}));
 }
 
 uint8_t BreakpointTK::replaceBreakpoint(uint32_t id, uint32_t thread, const bkpt_attributes &block,
                                         const tk_location &extension) const {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return done;
   }
-  if (dba_bkpt_replace(control().toolkitHandle(), replaceToken, id, thread, extension, block) != 0)
-    reportToolkitFailure("BPTK1.5");
-  return resultOf(control().waitForEngineReply(replaceToken, nullptr, 1, 1, 1));
+  if (dba_bkpt_replace(services_.toolkitHandle(), replaceToken, id, thread, extension, block) != 0)
+    services_.reportToolkitFailure("BPTK1.5");
+  return resultOf(services_.waitForEngineReply(replaceToken, nullptr));
 }
 
 uint8_t BreakpointTK::setOrReplace(uint32_t existingId, uint32_t thread,

@@ -9,10 +9,10 @@ AddressBreakpointDialog::AddressBreakpointDialog(AddressBreakpointRecord &breakp
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
   form_ = std::make_unique<NameFieldForm>(
       *this, services, labelId, addressFieldId, addressLimit, breakpoint.addressText,
-      [&breakpoint](const std::string &text) {
+      [&breakpoint, &services](const std::string &text) {
         AddressBreakpointRecord changed = breakpoint;
         changed.addressText = text;
-        if (BreakpointTK().submitBreakpoint(changed, breakpoint.breakpointId, 1) !=
+        if (BreakpointTK(services).submitBreakpoint(changed, breakpoint.breakpointId, 1) !=
             BreakpointTK::done)
           return false;
         breakpoint.addressText = text;
@@ -24,12 +24,13 @@ AddressBreakpointDialog::AddressBreakpointDialog(AddressBreakpointRecord &breakp
 AddressBreakpointDialog::AddressBreakpointDialog(IWindow *owner, const std::string &address,
                                                  SessionServices &services, DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
-  form_ = std::make_unique<NameFieldForm>(
-      *this, services, labelId, addressFieldId, addressLimit, address, [](const std::string &text) {
-        AddressBreakpointRecord breakpoint;
-        breakpoint.flagByte2 = 1; // enabled
-        breakpoint.addressText = text;
-        return BreakpointTK().submitBreakpoint(breakpoint, 0, 1) == BreakpointTK::done;
-      });
+  form_ = std::make_unique<NameFieldForm>(*this, services, labelId, addressFieldId, addressLimit,
+                                          address, [&services](const std::string &text) {
+                                            AddressBreakpointRecord breakpoint;
+                                            breakpoint.flagByte2 = 1; // enabled
+                                            breakpoint.addressText = text;
+                                            return BreakpointTK(services).submitBreakpoint(
+                                                       breakpoint, 0, 1) == BreakpointTK::done;
+                                          });
   form_->run(manager, owner);
 }

@@ -171,7 +171,7 @@ void BreakpointList::setAddressBreakpointAt(const ViewLineLocation &where, uint3
   made.breakpointThread = static_cast<int32_t>(everyThread != 0 ? 0 : threadId);
   made.flagByte2 = 1; // enabled
   made.addressText = addressText;
-  BreakpointTK().submitBreakpoint(made, 0, 1);
+  BreakpointTK(services_).submitBreakpoint(made, 0, 1);
 }
 
 void BreakpointList::setEntryBreakpoint(uint32_t entryId, uint32_t threadId) {

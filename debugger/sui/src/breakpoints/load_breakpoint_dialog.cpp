@@ -9,12 +9,12 @@ LoadBreakpointDialog::LoadBreakpointDialog(IWindow *owner, uint8_t breakpointTyp
                                            const std::string &name, SessionServices &services,
                                            DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
-  NameFieldForm::Submit submit = [breakpointType](const std::string &text) {
+  NameFieldForm::Submit submit = [breakpointType, &services](const std::string &text) {
     LoadBreakpointRecord breakpoint;
     breakpoint.breakpointType = breakpointType;
     breakpoint.flagByte2 = 1; // enabled
     breakpoint.loadName = text;
-    return BreakpointTK().submitBreakpoint(breakpoint, 0, 1) == BreakpointTK::done;
+    return BreakpointTK(services).submitBreakpoint(breakpoint, 0, 1) == BreakpointTK::done;
   };
   form_ = std::make_unique<NameFieldForm>(*this, services, labelId, nameFieldId, nameLimit, name,
                                           std::move(submit));

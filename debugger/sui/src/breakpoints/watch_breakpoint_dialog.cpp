@@ -8,13 +8,13 @@
 WatchBreakpointDialog::WatchBreakpointDialog(IWindow *owner, const std::string &expression,
                                              SessionServices &services, DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
-  NameFieldForm::Submit submit = [](const std::string &text) {
+  NameFieldForm::Submit submit = [&services](const std::string &text) {
     WatchBreakpointRecord breakpoint;
     breakpoint.flagByte2 = 1; // enabled
     // The expression goes as the block's first text; the engine describes
     // the storage it names in its change item.
     breakpoint.watchTexts[0] = text;
-    return BreakpointTK().submitBreakpoint(breakpoint, 0, 1) == BreakpointTK::done;
+    return BreakpointTK(services).submitBreakpoint(breakpoint, 0, 1) == BreakpointTK::done;
   };
   form_ = std::make_unique<NameFieldForm>(*this, services, labelId, expressionFieldId,
                                           expressionLimit, expression, std::move(submit));

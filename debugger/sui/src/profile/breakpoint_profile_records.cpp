@@ -1,6 +1,7 @@
 // The bodies of the breakpoint records: seven common fields, then the kind's.
 #include "profile/breakpoint_profile_records.hpp"
 
+#include "debuggee_process.hpp"
 #include "profile_stream.hpp"
 
 namespace {
@@ -75,8 +76,8 @@ void AddressBreakpointProfileRecord::readBody(ProfileInputStream &stream) {
 }
 
 // The breakpoint object sets itself in the engine; it is not kept.
-void AddressBreakpointProfileRecord::restore(DebuggeeProcess &) {
-  AddressBreakpointRecord restored(*this);
+void AddressBreakpointProfileRecord::restore(DebuggeeProcess &process) {
+  AddressBreakpointRecord restored(*this, process.services());
 }
 
 LineBreakpointProfileRecord::LineBreakpointProfileRecord(const LineBreakpointRecord &breakpoint)
@@ -95,8 +96,8 @@ void LineBreakpointProfileRecord::readBody(ProfileInputStream &stream) {
   location.read(stream);
 }
 
-void LineBreakpointProfileRecord::restore(DebuggeeProcess &) {
-  LineBreakpointRecord restored(*this);
+void LineBreakpointProfileRecord::restore(DebuggeeProcess &process) {
+  LineBreakpointRecord restored(*this, process.services());
 }
 
 EntryBreakpointProfileRecord::EntryBreakpointProfileRecord(const EntryBreakpointRecord &breakpoint)
@@ -118,8 +119,8 @@ void EntryBreakpointProfileRecord::readBody(ProfileInputStream &stream) {
   readProfileULong(stream, entryOption);
 }
 
-void EntryBreakpointProfileRecord::restore(DebuggeeProcess &) {
-  EntryBreakpointRecord restored(*this);
+void EntryBreakpointProfileRecord::restore(DebuggeeProcess &process) {
+  EntryBreakpointRecord restored(*this, process.services());
 }
 
 LoadBreakpointProfileRecord::LoadBreakpointProfileRecord(const LoadBreakpointRecord &breakpoint)
@@ -138,8 +139,8 @@ void LoadBreakpointProfileRecord::readBody(ProfileInputStream &stream) {
   readText(stream, loadName);
 }
 
-void LoadBreakpointProfileRecord::restore(DebuggeeProcess &) {
-  LoadBreakpointRecord restored(*this);
+void LoadBreakpointProfileRecord::restore(DebuggeeProcess &process) {
+  LoadBreakpointRecord restored(*this, process.services());
 }
 
 WatchBreakpointProfileRecord::WatchBreakpointProfileRecord(const WatchBreakpointRecord &breakpoint)
@@ -173,8 +174,8 @@ void WatchBreakpointProfileRecord::readBody(ProfileInputStream &stream) {
   readProfileShort(stream, watchShort2);
 }
 
-void WatchBreakpointProfileRecord::restore(DebuggeeProcess &) {
-  WatchBreakpointRecord restored(*this);
+void WatchBreakpointProfileRecord::restore(DebuggeeProcess &process) {
+  WatchBreakpointRecord restored(*this, process.services());
 }
 
 std::unique_ptr<ProfileRecord> makeBreakpointProfileRecord(uint16_t code) {

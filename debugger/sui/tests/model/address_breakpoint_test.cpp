@@ -4,10 +4,12 @@
 #include "breakpoint_tk.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_fakes.hpp"
+#include "recording_session_services.hpp"
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,7 +36,7 @@ TEST_F(AddressBreakpoint, ANewOneIsSetWithTheBlockOfItsRecord) {
   size_t seen = 0;
   for (const Case &c : {Case{"0x00401000", ""}, Case{"", ""}, Case{"add+4", "i > 3"}}) {
     const AddressBreakpointRecord breakpoint = record(c.address, c.condition);
-    EXPECT_EQ(BreakpointTK().submitBreakpoint(breakpoint, 0, 0), 0);
+    EXPECT_EQ(BreakpointTK(control_->services()).submitBreakpoint(breakpoint, 0, 0), 0);
     const tkfake::BreakpointBlock block = newBlock(seen++);
     EXPECT_EQ(block.function, "dba_bkpt_set");
     EXPECT_EQ(block.token, 41);
@@ -75,7 +77,7 @@ TEST_F(AddressBreakpoint, TheCommonFieldsGoToTheirOffsets) {
   breakpoint.toCount = 0x01020304;
   breakpoint.flagByte1 = 1;
   breakpoint.flagByte2 = 1;
-  EXPECT_EQ(BreakpointTK().submitBreakpoint(breakpoint, 0, 1), 0);
+  EXPECT_EQ(BreakpointTK(control_->services()).submitBreakpoint(breakpoint, 0, 1), 0);
   const tkfake::BreakpointBlock block = newBlock();
   EXPECT_EQ(block.thread, 7u);
   // From, every, to.
@@ -89,7 +91,7 @@ TEST_F(AddressBreakpoint, TheCommonFieldsGoToTheirOffsets) {
 
 TEST_F(AddressBreakpoint, AnExistingIdIsReplacedWithTheReplysMessageShown) {
   const AddressBreakpointRecord breakpoint = record("0x00401000", "");
-  EXPECT_EQ(BreakpointTK().submitBreakpoint(breakpoint, 9, 0), 0);
+  EXPECT_EQ(BreakpointTK(control_->services()).submitBreakpoint(breakpoint, 9, 0), 0);
   const tkfake::BreakpointBlock block = newBlock();
   EXPECT_EQ(block.function, "dba_bkpt_replace");
   EXPECT_EQ(block.token, 35);
@@ -111,7 +113,8 @@ TEST_F(AddressBreakpoint, TheEnginesAnswerIsMapped) {
       const char *function = id == 0 ? "dba_bkpt_set" : "dba_bkpt_replace";
       ASSERT_TRUE(tkfake::loadScript(std::string("call ") + function +
                                      " done=" + std::to_string(c.rc) + "\n"));
-      EXPECT_EQ(BreakpointTK().submitBreakpoint(record("0x1", ""), id, 1), c.result)
+      EXPECT_EQ(BreakpointTK(control_->services()).submitBreakpoint(record("0x1", ""), id, 1),
+                c.result)
           << function << " " << c.rc;
     }
   }
@@ -120,8 +123,8 @@ TEST_F(AddressBreakpoint, TheEnginesAnswerIsMapped) {
 TEST_F(AddressBreakpoint, WhileARequestIsPendingItBeepsAndSendsNothing) {
   control_->requestPending = 1;
   const DWORD beeps = OrxMessageBeepCount();
-  EXPECT_EQ(BreakpointTK().submitBreakpoint(record("0x1", ""), 0, 1), 0);
-  EXPECT_EQ(BreakpointTK().submitBreakpoint(record("0x1", ""), 3, 1), 0);
+  EXPECT_EQ(BreakpointTK(control_->services()).submitBreakpoint(record("0x1", ""), 0, 1), 0);
+  EXPECT_EQ(BreakpointTK(control_->services()).submitBreakpoint(record("0x1", ""), 3, 1), 0);
   control_->requestPending = 0;
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 2);
   EXPECT_TRUE(tkfake::breakpointBlocks().empty());
@@ -140,13 +143,34 @@ TEST_F(AddressBreakpoint, AFailedCallIsFatalAndTheWaitStillFollows) {
     forgetProgramEnd();
     ASSERT_TRUE(tkfake::loadScript(c.script));
     // The fatal error ends the wait: no completion comes for a failed call.
-    BreakpointTK().submitBreakpoint(record("0x1", ""), c.id, 1);
+    BreakpointTK(control_->services()).submitBreakpoint(record("0x1", ""), c.id, 1);
     const auto shown = boxes();
     ASSERT_EQ(shown.size(), 1u) << c.location;
     EXPECT_EQ(shown[0].text, resourceText(15105) + "\n" + c.location + " - 0");
     EXPECT_TRUE(programEndRequested());
     forgetProgramEnd();
   }
+}
+
+TEST_F(AddressBreakpoint, TheRequestsGoThroughTheServicesTheBindingIsMadeWith) {
+  RecordingSessionServices services;
+  services.handle = 4;
+  BreakpointTK binding(services);
+  EXPECT_EQ(binding.submitBreakpoint(record("0x1", ""), 0, 0), BreakpointTK::done);
+  EXPECT_EQ(callCount("dba_bkpt_set(handle=4, token=41"), 1u);
+  services.replyCode = 255;
+  EXPECT_EQ(binding.submitBreakpoint(record("0x1", ""), 7, 1), BreakpointTK::refused255);
+  EXPECT_EQ(callCount("dba_bkpt_replace(handle=4, token=35"), 1u);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(41,apply,quiet)",
+                                                        "waitForEngineReply(35,apply,message)"}));
+
+  services.clearCalls();
+  services.pending = true;
+  EXPECT_EQ(binding.submitBreakpoint(record("0x1", ""), 0, 1), BreakpointTK::done);
+  EXPECT_EQ(binding.submitBreakpoint(record("0x1", ""), 7, 1), BreakpointTK::done);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"beep()", "beep()"}));
+  EXPECT_EQ(tkfake::breakpointBlocks().size(), 2u);
+  EXPECT_TRUE(boxes().empty());
 }
 
 } // namespace

@@ -151,7 +151,9 @@ TEST_F(NewBreakpoints, OKAsksTheDialogsOwnServicesWhetherARequestIsPending) {
   services.pending = false;
   drive<WatchBreakpointDialog>({"total"});
   { WatchBreakpointDialog dialog(nullptr, "", services, manager_); }
-  EXPECT_EQ(services.calls(), std::vector<std::string>{"beep()"});
+  // The breakpoint is set through the dialog's services too.
+  EXPECT_EQ(services.calls(),
+            (std::vector<std::string>{"beep()", "waitForEngineReply(41,apply,message)"}));
   EXPECT_EQ(tkfake::breakpointBlocks().size(), before + 1);
   EXPECT_EQ(lastModalAnswer(), 16010);
 }

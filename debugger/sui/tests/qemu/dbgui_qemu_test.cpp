@@ -170,7 +170,8 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   AddressBreakpointRecord breakpoint;
   breakpoint.addressText = address;
   breakpoint.flagByte2 = 1; // enabled
-  EXPECT_EQ(BreakpointTK().submitBreakpoint(breakpoint, 0, 1), 0) << shownBoxes();
+  EXPECT_EQ(BreakpointTK(control->services()).submitBreakpoint(breakpoint, 0, 1), 0)
+      << shownBoxes();
   ASSERT_EQ(process->breakpointList()->breakpoints().size(), 1u) << shownBoxes();
   exitSession(control);
 

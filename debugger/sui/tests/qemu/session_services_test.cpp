@@ -235,7 +235,8 @@ TEST_F(SessionServices, TheBreakpointsWindowsEventsReachTheProcesssBreakpoints) 
     AddressBreakpointRecord breakpoint;
     breakpoint.flagByte2 = 1;
     breakpoint.addressText = hex(at);
-    ASSERT_EQ(BreakpointTK().submitBreakpoint(breakpoint, 0, 1), BreakpointTK::done);
+    ASSERT_EQ(BreakpointTK(control_->services()).submitBreakpoint(breakpoint, 0, 1),
+              BreakpointTK::done);
   }
   const auto enabled = [process] {
     std::vector<bool> states;
