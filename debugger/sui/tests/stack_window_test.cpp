@@ -116,7 +116,9 @@ TEST_F(StackWindowTest, EntryCommandsAskForTheCursoredEntry) {
   EXPECT_TRUE(window.handleCommand(4602));
   EXPECT_TRUE(window.handleCommand(4503));
   services_.pending = false;
-  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"beep()", "beep()"}));
+  EXPECT_EQ(services_.calls(),
+            (std::vector<std::string>{"waitForEngineReply(76,apply,message)",
+                                      "waitForEngineReply(77,apply,message)", "beep()", "beep()"}));
   EXPECT_EQ(callCount("dba_stack_set_breakpoint("), 1u);
   EXPECT_EQ(entries(window), (std::vector<uint32_t>{1, 2, 3}));
 }

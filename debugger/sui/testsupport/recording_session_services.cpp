@@ -12,10 +12,13 @@ size_t RecordingSessionServices::count(std::string_view prefix) const {
   }));
 }
 
-uint16_t RecordingSessionServices::waitForEngineReply(int code, void *, ReplyWaitOptions options) {
+uint16_t RecordingSessionServices::waitForEngineReply(int code, void *target,
+                                                      ReplyWaitOptions options) {
   calls_.push_back("waitForEngineReply(" + std::to_string(code) + "," +
                    (options.applyChanges ? "apply" : "keep") + "," +
                    (options.showMessage ? "message" : "quiet") + ")");
+  if (replyWaiter != nullptr)
+    return replyWaiter->waitForEngineReply(code, target, options);
   return replyCode;
 }
 

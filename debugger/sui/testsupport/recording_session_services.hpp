@@ -18,6 +18,9 @@ public:
   int16_t handle = 0;
   // The return code of every wait for a reply.
   uint16_t replyCode = 0;
+  // When set, each wait is written down and then handed to these (the
+  // control object's, whose wait takes the reply); their code is the answer.
+  SessionServices *replyWaiter = nullptr;
   // The request waiting for its reply.
   int requestCode = 0;
   void *requestTarget = nullptr;

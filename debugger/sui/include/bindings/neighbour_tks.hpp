@@ -10,9 +10,13 @@
 #include <vector>
 
 struct tk_location;
+class SessionServices;
 
+// It asks the session services it is made with.
 class StackTK {
 public:
+  explicit StackTK(SessionServices &services) : services_(services) {}
+
   // The identifiers of the engine's stack columns, fetching the stack
   // details first when the toolkit does not hold them.
   std::vector<uint32_t> columns();
@@ -41,6 +45,9 @@ public:
   void setBreakpointAtReturn(uint32_t threadId, uint32_t entry);
   // A storage view on stack entry ENTRY.
   void openEntryStorage(uint32_t threadId, uint32_t entry);
+
+private:
+  SessionServices &services_;
 };
 
 class SessionServices;

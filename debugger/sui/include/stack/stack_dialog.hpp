@@ -15,6 +15,7 @@ class DialogManager;
 class ICheckBox;
 class IContainerObject;
 class IStaticText;
+class SessionServices;
 class StackWindow;
 
 class StackDialog : public DebuggerDialog {
@@ -42,7 +43,8 @@ protected:
   bool command(ICommandEvent &event) override;
 
 private:
-  void fillColumnList();
+  // The engine's columns, asked through SERVICES.
+  void fillColumnList(SessionServices &services);
   void setControls(uint32_t word);
   uint32_t readControls() const;
 

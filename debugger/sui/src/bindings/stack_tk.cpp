@@ -2,8 +2,7 @@
 // engine's stack columns.
 #include "neighbour_tks.hpp"
 
-#include "control_object.hpp"
-#include "error_reporting.hpp"
+#include "session_services.hpp"
 
 #include <orxdftk1.h>
 
@@ -25,33 +24,34 @@ using EntryRequest = uint16_t (*)(int16_t, uint16_t, uint32_t, uint32_t);
 // Queues one request, then waits for its reply; QUEUEFAILURE and
 // REPLYFAILURE name the fatal failures.
 template <typename Send>
-void sendAndWait(uint16_t token, Send send, const char *queueFailure, const char *replyFailure,
-                 int applyChanges = 1) {
-  ControlObjectWindow &control = *theControlObject;
-  if (control.isRequestPending()) {
-    beep();
+void sendAndWait(SessionServices &services, uint16_t token, Send send, const char *queueFailure,
+                 const char *replyFailure, bool applyChanges = true) {
+  if (services.isRequestPending()) {
+    services.beep();
     return;
   }
-  if (send(control.toolkitHandle(), token) != 0) {
-    reportToolkitFailure(queueFailure);
+  if (send(services.toolkitHandle(), token) != 0) {
+    services.reportToolkitFailure(queueFailure);
     return;
   }
-  if (control.waitForEngineReply(token, nullptr, applyChanges, 1, 1) != 0)
-    reportToolkitFailure(replyFailure);
+  if (services.waitForEngineReply(token, nullptr, {.applyChanges = applyChanges}) != 0)
+    services.reportToolkitFailure(replyFailure);
 }
 
-void entryRequest(EntryRequest request, uint16_t token, uint32_t threadId, uint32_t entry,
-                  const char *queueFailure, const char *replyFailure) {
+void entryRequest(SessionServices &services, EntryRequest request, uint16_t token,
+                  uint32_t threadId, uint32_t entry, const char *queueFailure,
+                  const char *replyFailure) {
   sendAndWait(
-      token, [&](int16_t handle, uint16_t t) { return request(handle, t, threadId, entry); },
-      queueFailure, replyFailure);
+      services, token,
+      [&](int16_t handle, uint16_t t) { return request(handle, t, threadId, entry); }, queueFailure,
+      replyFailure);
 }
 
 } // namespace
 
 void StackTK::openStack(uint32_t threadId) {
   sendAndWait(
-      openToken,
+      services_, openToken,
       [&](int16_t handle, uint16_t token) { return dba_stack_open(handle, token, threadId); },
       "STKTK1.1", "STKTK1.2");
 }
@@ -61,17 +61,17 @@ void StackTK::openStack(uint32_t threadId) {
 // stack settings' defaults are filled while a stack change is taken).
 void StackTK::detailsGet() {
   sendAndWait(
-      detailsToken,
+      services_, detailsToken,
       [](int16_t handle, uint16_t token) { return dbd_stack_details_get(handle, token); },
-      "STKTK1.9", "STKTK1.10", 0);
+      "STKTK1.9", "STKTK1.10", false);
 }
 
 // The stack columns the engine describes, with their titles.
 std::vector<StackTK::Column> StackTK::describedColumns() {
-  const int16_t handle = theControlObject != nullptr ? theControlObject->toolkitHandle() : 0;
+  const int16_t handle = services_.toolkitHandle();
   uint32_t held = 0;
   if (dbs_stack_details_intk(handle, &held) != 0) {
-    reportToolkitFailure("STKTK1.11");
+    services_.reportToolkitFailure("STKTK1.11");
     return {};
   }
   if (held == 0)
@@ -80,7 +80,7 @@ std::vector<StackTK::Column> StackTK::describedColumns() {
   tk_details_record **records = nullptr;
   uint32_t *words = nullptr;
   if (dbs_stack_details_sync(handle, &count, &records, &wordCount, &words) != 0) {
-    reportToolkitFailure("STKTK1.12");
+    services_.reportToolkitFailure("STKTK1.12");
     return {};
   }
   std::vector<Column> described;
@@ -92,31 +92,30 @@ std::vector<StackTK::Column> StackTK::describedColumns() {
 
 void StackTK::closeStack(uint32_t threadId) {
   sendAndWait(
-      closeToken,
+      services_, closeToken,
       [&](int16_t handle, uint16_t token) { return dba_stack_close(handle, token, threadId); },
       "STKTK1.3", "STKTK1.4");
 }
 
 bool StackTK::buildView(uint32_t threadId, uint32_t entry, tk_location &where) {
-  ControlObjectWindow &control = *theControlObject;
-  if (control.isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return false;
   }
-  if (dba_stack_build_view(control.toolkitHandle(), viewToken, threadId, entry) != 0) {
-    reportToolkitFailure("STKTK1.6");
+  if (dba_stack_build_view(services_.toolkitHandle(), viewToken, threadId, entry) != 0) {
+    services_.reportToolkitFailure("STKTK1.6");
     return false;
   }
-  const uint16_t rc = control.waitForEngineReply(viewToken, nullptr, 1, 1, 1);
+  const uint16_t rc = services_.waitForEngineReply(viewToken, nullptr);
   if (rc == noView)
     return false;
   if (rc != 0) {
-    reportToolkitFailure("STKTK1.7");
+    services_.reportToolkitFailure("STKTK1.7");
     return false;
   }
   tk_location *view = nullptr;
-  if (dbs_stack_query_view(control.toolkitHandle(), &view) != 0 || view == nullptr) {
-    reportToolkitFailure("STKTK1.8");
+  if (dbs_stack_query_view(services_.toolkitHandle(), &view) != 0 || view == nullptr) {
+    services_.reportToolkitFailure("STKTK1.8");
     return false;
   }
   where = *view;
@@ -126,28 +125,29 @@ bool StackTK::buildView(uint32_t threadId, uint32_t entry, tk_location &where) {
 }
 
 void StackTK::convertToSource(tk_location &where) {
-  ControlObjectWindow &control = *theControlObject;
-  if (dba_context_convert(control.toolkitHandle(), convertToken, where.part, where.line, where.view,
-                          where.word, sourceView) != 0) {
-    reportToolkitFailure("STKTK1.19");
+  if (dba_context_convert(services_.toolkitHandle(), convertToken, where.part, where.line,
+                          where.view, where.word, sourceView) != 0) {
+    services_.reportToolkitFailure("STKTK1.19");
     return;
   }
   // A part without source keeps the view it has.
-  if (control.waitForEngineReply(convertToken, nullptr, 1, 0, 1) != 0)
+  if (services_.waitForEngineReply(convertToken, nullptr, {.showMessage = false}) != 0)
     return;
   tk_location *converted = nullptr;
-  if (dbs_context_query_convert(control.toolkitHandle(), &converted) != 0 || converted == nullptr) {
-    reportToolkitFailure("STKTK1.20");
+  if (dbs_context_query_convert(services_.toolkitHandle(), &converted) != 0 ||
+      converted == nullptr) {
+    services_.reportToolkitFailure("STKTK1.20");
     return;
   }
   where = *converted;
 }
 
 void StackTK::setBreakpointAtReturn(uint32_t threadId, uint32_t entry) {
-  entryRequest(dba_stack_set_breakpoint, breakpointToken, threadId, entry, "STKTK1.15",
+  entryRequest(services_, dba_stack_set_breakpoint, breakpointToken, threadId, entry, "STKTK1.15",
                "STKTK1.16");
 }
 
 void StackTK::openEntryStorage(uint32_t threadId, uint32_t entry) {
-  entryRequest(dba_stack_open_storage, storageToken, threadId, entry, "STKTK1.13", "STKTK1.14");
+  entryRequest(services_, dba_stack_open_storage, storageToken, threadId, entry, "STKTK1.13",
+               "STKTK1.14");
 }

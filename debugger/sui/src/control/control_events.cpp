@@ -133,7 +133,7 @@ bool ControlObjectWindow::handleControlEvent(UserMessageEvent &event) {
     runToLocation(p1, p2);
     break;
   case UIEV_CLOSE_STACK_WINDOW:
-    StackTK().closeStack(static_cast<uint32_t>(p1));
+    StackTK(services()).closeStack(static_cast<uint32_t>(p1));
     break;
   case UIEV_CLOSE_STORAGE_WINDOW:
     closeStorageWindow(p1);

@@ -96,7 +96,7 @@ void StackWindowSettings::fillDefaults() {
   const ISize s = screenSize();
   windowRect_ = spannedRect(o.x(), o.y(), o.x() + s.width() / 2, o.y() + s.height() / 3);
   visibleColumns_ = 0;
-  for (uint32_t column : StackTK().columns())
+  for (uint32_t column : StackTK(currentSessionServices()).columns())
     if (column >= 1 && column <= 32)
       visibleColumns_ |= 1u << (column - 1);
   const GeneralSettings &general = currentGeneralSettings();

@@ -35,7 +35,7 @@ StackDialog::StackDialog(IWindow *parent, StackWindow &window, DialogManager &ma
                                             IControl::tabStop | IControl::group);
   addStandardButtons();
   manager.pushDialog(this);
-  const SessionServices &services = window.services();
+  SessionServices &services = window.services();
   fitToText(label_->setText(services.resourceText(static_cast<int>(labelId)).c_str()));
   fitToText(reverseBox_->setText(services.resourceText(static_cast<int>(reverseBoxId)).c_str()));
   grid.addToCell(label_.get(), 2, 2);
@@ -43,7 +43,7 @@ StackDialog::StackDialog(IWindow *parent, StackWindow &window, DialogManager &ma
   grid.addToCell(reverseBox_.get(), 2, 8);
   grid.setColumnWidth(3, IMultiCellCanvas::defaultCell().width(), false);
   grid.setRowHeight(9, IMultiCellCanvas::defaultCell().height(), false);
-  fillColumnList();
+  fillColumnList(services);
   setControls(displayWord_);
   positionOverOwner(clientCanvas(), &window, 1);
   columnList_->setFocus();
@@ -58,8 +58,8 @@ StackDialog::~StackDialog() {
   columnList_.reset();
 }
 
-void StackDialog::fillColumnList() {
-  for (const StackTK::Column &column : StackTK().describedColumns()) {
+void StackDialog::fillColumnList(SessionServices &services) {
+  for (const StackTK::Column &column : StackTK(services).describedColumns()) {
     if (column.id < kFirstColumn || column.id > kLastColumn)
       continue;
     columnRows_.push_back(

@@ -119,7 +119,7 @@ void StackManager::openStackWindow() {
     return;
   }
   // The reply's stack change makes the window.
-  StackTK().openStack(thread_.threadId());
+  StackTK(services_).openStack(thread_.threadId());
   if (window_)
     bringForward();
 }
@@ -129,7 +129,7 @@ void StackManager::openStackWindowFromRecord(const StackProfileRecord &record) {
     return;
   restore_ = Restore{record.windowSettings, record.maximized, record.minimized};
   // The reply's stack change makes the window.
-  StackTK().openStack(thread_.threadId());
+  StackTK(services_).openStack(thread_.threadId());
   restore_.reset();
 }
 

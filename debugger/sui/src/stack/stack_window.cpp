@@ -55,7 +55,7 @@ StackWindow::StackWindow(SessionServices &services, uint32_t threadId,
                           windowsMenuId, noMenuId, owner),
       services_(services), threadId_(threadId), displayWord_(settings.visibleColumns()) {
   container_ = std::make_unique<StackContainer>(this, displayWord_, services_);
-  container_->applyColumns(StackTK().describedColumns());
+  container_->applyColumns(StackTK(services_).describedColumns());
   setClient(container_.get());
   try {
     menuBar_ = std::make_unique<IMenuBar>(resourceId, this, services_.resourceLibrary());
@@ -199,7 +199,7 @@ void StackWindow::openOptionsDialog() {
       dialog != nullptr && dialog->result() == DebuggerDialog::okId) {
     constexpr uint32_t chosen = 0x3FFu | StackContainer::reverseOrderBit;
     displayWord_ = (displayWord_ & ~chosen) | (dialog->displayWord() & chosen);
-    container_->applyColumns(StackTK().describedColumns());
+    container_->applyColumns(StackTK(services_).describedColumns());
     container_->applyRowOrder();
   }
   manager->popDialog();
@@ -210,7 +210,7 @@ void StackWindow::showEntrySource() {
   if (row == nullptr)
     return;
   tk_location where{};
-  if (!StackTK().buildView(threadId_, row->entry(), where) || thread_ == nullptr)
+  if (!StackTK(services_).buildView(threadId_, row->entry(), where) || thread_ == nullptr)
     return;
   // The line word holds the file index; the fourth word the line.
   thread_->showLocation(where.part, where.line, where.word, where.view);
@@ -218,12 +218,12 @@ void StackWindow::showEntrySource() {
 
 void StackWindow::setBreakpointAtReturn() {
   if (const StackEntryRow *row = container_->cursoredEntry())
-    StackTK().setBreakpointAtReturn(threadId_, row->entry());
+    StackTK(services_).setBreakpointAtReturn(threadId_, row->entry());
 }
 
 void StackWindow::openEntryStorage() {
   if (const StackEntryRow *row = container_->cursoredEntry())
-    StackTK().openEntryStorage(threadId_, row->entry());
+    StackTK(services_).openEntryStorage(threadId_, row->entry());
 }
 
 void StackWindow::restoreDefaultSettings() {
@@ -238,7 +238,7 @@ void StackWindow::restoreDefaultSettings() {
       (wanted & ~(StackWindowSettings::toolBarBit | StackWindowSettings::flyOverHelpBit |
                   StackWindowSettings::infoAreaBit));
   container_->setFont(defaults.font);
-  container_->applyColumns(StackTK().describedColumns());
+  container_->applyColumns(StackTK(services_).describedColumns());
   container_->applyRowOrder();
   if (isChecked(toolBarItemId))
     hideToolBar(generalToolBarStyle(services_), 1);

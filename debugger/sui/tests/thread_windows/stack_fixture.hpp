@@ -39,6 +39,8 @@ protected:
     services_.settings = control_->settingsManager.get();
     services_.dialogs = control_->dialogManager();
     services_.resources = control_->resourceLibrary();
+    // The stack requests' replies are taken by the control object's wait.
+    services_.replyWaiter = &control_->services();
     installStackManagers(services_);
     ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
                                    "answer dbs_why 0 0 0\n"

@@ -58,8 +58,10 @@ TEST_F(Stacks, TheWindowGoesOnlyWhenTheReplyReportsTheStackClosed) {
   ASSERT_NE(shown, nullptr);
   ASSERT_TRUE(tkfake::loadScript("call dba_stack_close\n"));
   EXPECT_TRUE(shown->handleClose());
-  // The control object closes the stack at the engine from event 1071.
-  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"sendEvent(1071,4,0)"}));
+  // The window fetched the engine's columns through its services when it was
+  // made; the control object closes the stack at the engine from event 1071.
+  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"waitForEngineReply(74,keep,message)",
+                                                         "sendEvent(1071,4,0)"}));
   EXPECT_EQ(window(), shown);
   stackChange(0, 0, StackManager::stackGone);
   EXPECT_EQ(window(), nullptr);
@@ -75,6 +77,9 @@ TEST_F(Stacks, AnEntrysSourceIsAskedForAndAnEntryWithoutAViewEndsQuietly) {
   stackChange(3, 1, 2);
   StackWindow &shown = *window();
   shown.container().setCursor(shown.container().rows()[1]);
+  // The columns the window fetched when it was made.
+  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"waitForEngineReply(74,keep,message)"}));
+  services_.clearCalls();
   ASSERT_TRUE(tkfake::loadScript("call dba_stack_build_view done=283\n"));
   const std::size_t shownBoxes = boxes().size();
   const DWORD beeps = OrxMessageBeepCount();
@@ -83,12 +88,13 @@ TEST_F(Stacks, AnEntrysSourceIsAskedForAndAnEntryWithoutAViewEndsQuietly) {
   EXPECT_EQ(callCount("dbs_stack_query_view"), 0u);
   EXPECT_EQ(boxes().size(), shownBoxes);
   EXPECT_EQ(OrxMessageBeepCount(), beeps);
-  EXPECT_TRUE(services_.calls().empty());
+  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"waitForEngineReply(56,apply,message)"}));
   // While a request is pending only a beep.
   services_.pending = true;
   EXPECT_TRUE(shown.handleCommand(4601));
   services_.pending = false;
-  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"beep()"}));
+  EXPECT_EQ(services_.calls(),
+            (std::vector<std::string>{"waitForEngineReply(56,apply,message)", "beep()"}));
   EXPECT_EQ(callCount("dba_stack_build_view"), 1u);
 }
 
