@@ -1,6 +1,7 @@
 // RegTK: the register requests and queries of the toolkit. Each failing call
 // is fatal under its "RTK.n" location; the requests beep and send nothing
-// while another request is outstanding.
+// while another request is outstanding. It asks the session services it is
+// made with.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,12 @@
 #include <vector>
 
 struct tk_details_record;
+class SessionServices;
 
 class RegTK {
 public:
+  explicit RegTK(SessionServices &services) : services_(services) {}
+
   static constexpr int openToken = 78, closeToken = 79, setValueToken = 80, detailsToken = 82;
   // The reply of an open the engine could not carry out.
   static constexpr uint16_t notOpened = 284;
@@ -39,4 +43,10 @@ public:
   // The engine's default register groups, fetching the details first when
   // the toolkit does not hold them.
   std::vector<uint32_t> defaultGroups();
+
+private:
+  // Beeps and answers true while another request is outstanding.
+  bool refusedWhilePending();
+
+  SessionServices &services_;
 };

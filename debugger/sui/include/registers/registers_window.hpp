@@ -153,7 +153,7 @@ private:
   bool pending() const;
 
   SessionServices &services_;
-  RegTK regTK_;
+  RegTK regTK_{services_};
   DebuggeeThread &thread_;
   std::unique_ptr<ISplitCanvas> client_;
   uint32_t groupCount_ = 0;

@@ -2,80 +2,71 @@
 // the fatal report under its location, and the wait.
 #include "reg_tk.hpp"
 
-#include "control_object.hpp"
-#include "error_reporting.hpp"
+#include "session_services.hpp"
 
 #include <orxdftk1.h>
 
-namespace {
-
-ControlObjectWindow &control() { return *theControlObject; }
-int16_t handle() { return control().toolkitHandle(); }
-
-// Beeps and answers true while another request is outstanding.
-bool refusedWhilePending() {
-  if (!control().isRequestPending())
+bool RegTK::refusedWhilePending() {
+  if (!services_.isRequestPending())
     return false;
-  beep();
+  services_.beep();
   return true;
 }
-
-} // namespace
 
 int RegTK::openReg(uint32_t threadId, uint32_t groupId, void *target) {
   if (refusedWhilePending())
     return 0;
-  if (dba_registers_open2(handle(), openToken, threadId, groupId, 0) != 0) {
-    reportToolkitFailure("RTK.1");
+  if (dba_registers_open2(services_.toolkitHandle(), openToken, threadId, groupId, 0) != 0) {
+    services_.reportToolkitFailure("RTK.1");
     return 0;
   }
-  const uint16_t rc = control().waitForEngineReply(openToken, target, 1, 1, 1);
+  const uint16_t rc = services_.waitForEngineReply(openToken, target);
   if (rc == notOpened)
     return 0;
   if (rc != 0)
-    reportToolkitFailure("RTK.2");
+    services_.reportToolkitFailure("RTK.2");
   return 1;
 }
 
 void RegTK::closeReg(uint32_t threadId, uint32_t groupId) {
   if (refusedWhilePending())
     return;
-  if (dba_registers_close2(handle(), closeToken, threadId, groupId) != 0) {
-    reportToolkitFailure("RTK.3");
+  if (dba_registers_close2(services_.toolkitHandle(), closeToken, threadId, groupId) != 0) {
+    services_.reportToolkitFailure("RTK.3");
     return;
   }
-  if (control().waitForEngineReply(closeToken, nullptr, 1, 1, 1) != 0)
-    reportToolkitFailure("RTK.4");
+  if (services_.waitForEngineReply(closeToken, nullptr) != 0)
+    services_.reportToolkitFailure("RTK.4");
 }
 
 int RegTK::setValue(uint32_t threadId, uint32_t groupId, uint32_t registerId,
                     const std::string &value) {
   if (refusedWhilePending())
     return 0;
-  if (dba_registers_set_value(handle(), setValueToken, threadId, groupId, registerId,
-                              value.c_str()) != 0) {
-    reportToolkitFailure("RTK.5");
+  if (dba_registers_set_value(services_.toolkitHandle(), setValueToken, threadId, groupId,
+                              registerId, value.c_str()) != 0) {
+    services_.reportToolkitFailure("RTK.5");
     return 0;
   }
   // A refused value is the engine's message alone.
-  return control().waitForEngineReply(setValueToken, nullptr, 1, 1, 1) == 0 ? 1 : 0;
+  return services_.waitForEngineReply(setValueToken, nullptr) == 0 ? 1 : 0;
 }
 
 void RegTK::detailsGet() {
   if (refusedWhilePending())
     return;
-  if (dbd_registers_details_get(handle(), detailsToken) != 0) {
-    reportToolkitFailure("RTK.9");
+  if (dbd_registers_details_get(services_.toolkitHandle(), detailsToken) != 0) {
+    services_.reportToolkitFailure("RTK.9");
     return;
   }
-  if (control().waitForEngineReply(detailsToken, nullptr, 0, 1, 1) != 0)
-    reportToolkitFailure("RTK.10");
+  if (services_.waitForEngineReply(detailsToken, nullptr, {.applyChanges = false}) != 0)
+    services_.reportToolkitFailure("RTK.10");
 }
 
 uint32_t RegTK::detailsInTK() {
   uint32_t held = 0;
-  if (dbs_registers_details_intk(handle(), &held) != 0) {
-    reportToolkitFailure("RTK.11");
+  if (dbs_registers_details_intk(services_.toolkitHandle(), &held) != 0) {
+    services_.reportToolkitFailure("RTK.11");
     return 0;
   }
   return held;
@@ -87,8 +78,9 @@ void RegTK::detailsSync(uint32_t &groupCount, tk_details_record **&groups, uint3
   groups = nullptr;
   defaultCount = 0;
   defaultIds = nullptr;
-  if (dbs_registers_details_sync(handle(), &groupCount, &groups, &defaultCount, &defaultIds) != 0) {
-    reportToolkitFailure("RTK.12");
+  if (dbs_registers_details_sync(services_.toolkitHandle(), &groupCount, &groups, &defaultCount,
+                                 &defaultIds) != 0) {
+    services_.reportToolkitFailure("RTK.12");
     groupCount = defaultCount = 0;
     groups = nullptr;
     defaultIds = nullptr;
@@ -98,9 +90,9 @@ void RegTK::detailsSync(uint32_t &groupCount, tk_details_record **&groups, uint3
 void RegTK::getNextChanged(uint32_t threadId, uint32_t afterId, uint32_t &registerId,
                            uint32_t &groupId, uint32_t &flags) {
   registerId = groupId = flags = 0;
-  if (dbs_registers_get_next_changed(handle(), threadId, afterId, &registerId, &groupId, &flags) !=
-      0) {
-    reportToolkitFailure("RTK.13");
+  if (dbs_registers_get_next_changed(services_.toolkitHandle(), threadId, afterId, &registerId,
+                                     &groupId, &flags) != 0) {
+    services_.reportToolkitFailure("RTK.13");
     // Ends the caller's walk.
     registerId = groupId = flags = 0;
   }
@@ -110,9 +102,9 @@ void RegTK::queryData(uint32_t threadId, uint32_t groupId, uint32_t registerId, 
                       uint32_t &attributes, std::string &value) {
   const char *nameText = nullptr, *valueText = nullptr;
   attributes = 0;
-  if (dbs_registers_query_data(handle(), threadId, groupId, registerId, &nameText, &attributes,
-                               &valueText) != 0) {
-    reportToolkitFailure("RTK.14");
+  if (dbs_registers_query_data(services_.toolkitHandle(), threadId, groupId, registerId, &nameText,
+                               &attributes, &valueText) != 0) {
+    services_.reportToolkitFailure("RTK.14");
     name.clear();
     value.clear();
     attributes = 0;

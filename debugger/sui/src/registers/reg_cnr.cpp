@@ -31,7 +31,8 @@ uint32_t threadIdOf(const RegCnr &container) {
 // ---- Rows ----
 
 RegEntry::RegEntry(RegCnr &container, uint32_t registerId)
-    : container_(container), registerId_(registerId) {
+    : regTK_(container.registersWindow().services()), container_(container),
+      registerId_(registerId) {
   read(true);
 }
 

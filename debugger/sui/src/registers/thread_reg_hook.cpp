@@ -25,7 +25,7 @@ std::vector<uint32_t> groupsOf(const RegistersWindowSettings &settings) {
 } // namespace
 
 ThreadRegHook::ThreadRegHook(SessionServices &services, WindowBuilder build)
-    : services_(services), build_(std::move(build)) {}
+    : regTK(services), services_(services), build_(std::move(build)) {}
 
 RegistersWindowSettings *ThreadRegHook::sessionSettings() const {
   SettingsManager *manager = services_.settingsManager();

@@ -148,7 +148,7 @@ void RegistersWindowSettings::fillDefaults() {
   valueColor = settingsColor0();
   containerFlag_ = 1;
   showColumnTitles_ = 1;
-  RegTK registers;
+  RegTK registers(currentSessionServices());
   const std::vector<uint32_t> groups = registers.defaultGroups();
   groupCount = groups.size() < maximumGroups ? static_cast<uint32_t>(groups.size()) : maximumGroups;
   groupShare.fill(0);

@@ -117,6 +117,8 @@ TEST_F(Registers, ThreeGroupsAreOpenedAndTheWindowRefreshesOnlyAfterTheLast) {
 TEST_F(Registers, TheSeriesShowsTheBusyTextAndOnlyAnOpenOfOursGivesTheWindowItsRecord) {
   RecordingSessionServices services;
   services.settings = control_->settingsManager.get();
+  // The opens' replies are taken by the control object's wait.
+  services.replyWaiter = &control_->services();
   installHooks(services);
   struct Case {
     int requestCode;
@@ -132,8 +134,11 @@ TEST_F(Registers, TheSeriesShowsTheBusyTextAndOnlyAnOpenOfOursGivesTheWindowItsR
                                    "call dba_registers_open2\ncall dba_registers_open2\n"
                                    "call dba_registers_open2\n"));
     ASSERT_NE(thread_->openRegistersWindow(&record_), nullptr);
-    EXPECT_EQ(services.calls(), (std::vector<std::string>{"showSessionBusyMessage(17124,0)",
-                                                          "showSessionReadyMessage()"}));
+    // The three groups' opens wait through the hook's services.
+    const std::string open = "waitForEngineReply(78,apply,message)";
+    EXPECT_EQ(services.calls(),
+              (std::vector<std::string>{"showSessionBusyMessage(17124,0)", open, open, open,
+                                        "showSessionReadyMessage()"}));
     ASSERT_EQ(fakes::registersWindows().size(), 1u);
     EXPECT_EQ(fakes::registersWindows()[0]->record, c.made);
     fakes::registersWindows().clear();
@@ -184,7 +189,7 @@ TEST_F(Registers, RegistersReportedWithoutAnOpenMakeAWindowWithoutARecord) {
 TEST_F(Registers, ClosingGroupZeroClosesEveryGroup) {
   ASSERT_TRUE(tkfake::loadScript("call dba_registers_close2\n"
                                  "answer dbs_registers_get_next_changed 0 0 0 0\n"));
-  RegTK registers;
+  RegTK registers(control_->services());
   registers.closeReg(1, 0);
   EXPECT_EQ(
       sent("dba_registers_close2"),
@@ -194,7 +199,7 @@ TEST_F(Registers, ClosingGroupZeroClosesEveryGroup) {
 TEST_F(Registers, AFailingSendIsFatalUnderItsLocation) {
   ASSERT_TRUE(tkfake::loadScript("call dba_registers_set_value rc=5\n"
                                  "answer tk_rc_from_last_cma_or_dba 5\n"));
-  RegTK registers;
+  RegTK registers(control_->services());
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(registers.setValue(1, 11, 5, "0x10"), 0);
   ::testing::internal::GetCapturedStdout();
@@ -202,6 +207,31 @@ TEST_F(Registers, AFailingSendIsFatalUnderItsLocation) {
   ASSERT_FALSE(shown.empty());
   EXPECT_NE(std::string(shown.back().text).find("RTK.5"), std::string::npos) << shown.back().text;
   forgetProgramEnd();
+}
+
+TEST_F(Registers, TheBindingsRequestsGoThroughTheServicesItIsMadeWith) {
+  RecordingSessionServices services;
+  services.handle = 4;
+  RegTK registers(services);
+  services.replyCode = RegTK::notOpened;
+  EXPECT_EQ(registers.openReg(1, 11, nullptr), 0);
+  services.replyCode = 0;
+  EXPECT_EQ(registers.setValue(1, 11, 5, "0x10"), 1);
+  registers.detailsGet();
+  EXPECT_EQ(callCount("dba_registers_open2(handle=4, token=78, thread=1"), 1u);
+  EXPECT_EQ(callCount("dba_registers_set_value(handle=4, token=80"), 1u);
+  EXPECT_EQ(callCount("dbd_registers_details_get(handle=4, token=82"), 1u);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(78,apply,message)",
+                                                        "waitForEngineReply(80,apply,message)",
+                                                        "waitForEngineReply(82,keep,message)"}));
+
+  services.clearCalls();
+  services.pending = true;
+  EXPECT_EQ(registers.openReg(1, 11, nullptr), 0);
+  registers.closeReg(1, 0);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"beep()", "beep()"}));
+  EXPECT_EQ(callCount("dba_registers_close2("), 0u);
+  EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(Registers, TheAssertionReportNamesTheCheckTheSourceAndTheLine) {
