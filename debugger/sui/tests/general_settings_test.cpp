@@ -3,11 +3,14 @@
 #include "capability_script.hpp"
 #include "heap_check_tk.hpp"
 #include "profile_stream.hpp"
+#include "recording_session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_defaults.hpp"
 #include "sui_fixture.hpp"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -183,7 +186,7 @@ TEST_F(GeneralSettingsTest, WrittenAndReadBackFieldForField) {
 class HeapCheck : public GeneralSettingsTest {};
 
 TEST_F(HeapCheck, TheOffFlagIsTheReverseOfOn) {
-  HeapCheckTK binding;
+  HeapCheckTK binding(control_->services());
   binding.setHeapCheck(true);
   binding.setHeapCheck(false);
   const auto sent = tkfake::calls();
@@ -201,25 +204,44 @@ TEST_F(HeapCheck, TheOffFlagIsTheReverseOfOn) {
 TEST_F(HeapCheck, APendingRequestOnlyBeeps) {
   const DWORD beeps = OrxMessageBeepCount();
   control_->requestPending = 1;
-  HeapCheckTK().setHeapCheck(true);
+  HeapCheckTK(control_->services()).setHeapCheck(true);
   control_->requestPending = 0;
   EXPECT_EQ(callCount("dbd_storage_set_usage_check("), 0u);
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+}
+
+TEST_F(HeapCheck, TheSwitchAndTheStateAreAskedOfTheServicesItIsMadeWith) {
+  engine(0, 1u << 23);
+  RecordingSessionServices services;
+  services.handle = 4;
+  GeneralSettings settings;
+  settings.setHeapCheck(true);
+  HeapCheckTK(services).toggleHeapCheck(settings);
+  EXPECT_EQ(settings.heapCheck(), 0u);
+  EXPECT_EQ(callCount("dbd_storage_set_usage_check(handle=4, token=73, flag=1)"), 1u);
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_storage_query_usage_check 0 0\n"));
+  EXPECT_TRUE(HeapCheckTK(services).isHeapCheckOn());
+  services.pending = true;
+  HeapCheckTK(services).toggleHeapCheck(settings);
+  EXPECT_EQ(settings.heapCheck(), GeneralSettings::heapCheckBit);
+  EXPECT_EQ(services.calls(),
+            (std::vector<std::string>{"waitForEngineReply(73,keep,message)", "beep()"}));
+  EXPECT_EQ(callCount("dbd_storage_set_usage_check("), 1u);
 }
 
 TEST_F(HeapCheck, ATogglePassesTheOppositeOfTheBitAndKeepsIt) {
   engine(0, 1u << 23);
   GeneralSettings settings;
   settings.setHeapCheck(true);
-  HeapCheckTK().toggleHeapCheck(settings);
+  HeapCheckTK(control_->services()).toggleHeapCheck(settings);
   EXPECT_EQ(settings.heapCheck(), 0u);
   EXPECT_EQ(callCount("dbd_storage_set_usage_check(handle=0, token=73, flag=1)"), 1u);
-  HeapCheckTK().toggleHeapCheck(settings);
+  HeapCheckTK(control_->services()).toggleHeapCheck(settings);
   EXPECT_EQ(settings.heapCheck(), GeneralSettings::heapCheckBit);
   EXPECT_EQ(callCount("dbd_storage_set_usage_check(handle=0, token=73, flag=0)"), 1u);
   // Refused while a request is outstanding, the bit still follows.
   control_->requestPending = 1;
-  HeapCheckTK().toggleHeapCheck(settings);
+  HeapCheckTK(control_->services()).toggleHeapCheck(settings);
   control_->requestPending = 0;
   EXPECT_EQ(settings.heapCheck(), 0u);
   EXPECT_EQ(callCount("dbd_storage_set_usage_check("), 2u);
@@ -228,12 +250,12 @@ TEST_F(HeapCheck, ATogglePassesTheOppositeOfTheBitAndKeepsIt) {
 TEST_F(HeapCheck, TheEngineStateAndItsDefault) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_storage_query_usage_check 0 0\n"
                                  "answer dbs_get_default_settings 0 2147483648\n"));
-  EXPECT_TRUE(HeapCheckTK().isHeapCheckOn());
-  EXPECT_TRUE(HeapCheckTK().defaultHeapCheck());
+  EXPECT_TRUE(HeapCheckTK(control_->services()).isHeapCheckOn());
+  EXPECT_TRUE(HeapCheckTK(control_->services()).defaultHeapCheck());
   ASSERT_TRUE(tkfake::loadScript("answer dbs_storage_query_usage_check 0 1\n"
                                  "answer dbs_get_default_settings 0 1073741824\n"));
-  EXPECT_FALSE(HeapCheckTK().isHeapCheckOn());
-  EXPECT_FALSE(HeapCheckTK().defaultHeapCheck());
+  EXPECT_FALSE(HeapCheckTK(control_->services()).isHeapCheckOn());
+  EXPECT_FALSE(HeapCheckTK(control_->services()).defaultHeapCheck());
 }
 
 } // namespace

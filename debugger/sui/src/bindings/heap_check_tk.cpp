@@ -1,9 +1,8 @@
 // The heap check's toolkit calls.
 #include "heap_check_tk.hpp"
 
-#include "control_object.hpp"
 #include "engine_tk.hpp"
-#include "error_reporting.hpp"
+#include "session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "ui_events.hpp"
 
@@ -16,8 +15,8 @@ bool HeapCheckTK::defaultHeapCheck() {
 
 bool HeapCheckTK::isHeapCheckOn() {
   uint8_t offFlag = 1;
-  if (dbs_storage_query_usage_check(theControlObject->toolkitHandle(), &offFlag) != 0) {
-    reportToolkitFailure("HPCKTK.3");
+  if (dbs_storage_query_usage_check(services_.toolkitHandle(), &offFlag) != 0) {
+    services_.reportToolkitFailure("HPCKTK.3");
     return false;
   }
   return offFlag == 0;
@@ -30,15 +29,14 @@ void HeapCheckTK::toggleHeapCheck(GeneralSettings &settings) {
 }
 
 void HeapCheckTK::setHeapCheck(bool on) {
-  ControlObjectWindow &control = *theControlObject;
-  if (control.isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return;
   }
-  if (dbd_storage_set_usage_check(control.toolkitHandle(), REQ_HEAP_CHECK, on ? 0 : 1) != 0) {
-    reportToolkitFailure("HPCKTK.1");
+  if (dbd_storage_set_usage_check(services_.toolkitHandle(), REQ_HEAP_CHECK, on ? 0 : 1) != 0) {
+    services_.reportToolkitFailure("HPCKTK.1");
     return;
   }
-  if (control.waitForEngineReply(REQ_HEAP_CHECK, nullptr, 0, 1, 0) != 0)
-    reportToolkitFailure("HPCKTK.2");
+  if (services_.waitForEngineReply(REQ_HEAP_CHECK, nullptr, {.applyChanges = false}) != 0)
+    services_.reportToolkitFailure("HPCKTK.2");
 }

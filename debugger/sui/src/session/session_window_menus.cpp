@@ -356,7 +356,7 @@ bool SessionControlFrame::runCommand(unsigned long id) {
     general().setOption01(general().option01() == 0);
     return true;
   case 1405:
-    HeapCheckTK().toggleHeapCheck(general());
+    HeapCheckTK(control.services()).toggleHeapCheck(general());
     return true;
   case 1406:
     threads_->toggleSelectedThread();

@@ -23,7 +23,8 @@ void GeneralSettings::fillDefaults() {
     if (binding.defaultSettingBit28() != 0)
       generalOptions |= runOptionBit;
   }
-  if (EngineFeatures().canCheckHeap() != 0 && HeapCheckTK().defaultHeapCheck())
+  if (EngineFeatures().canCheckHeap() != 0 &&
+      HeapCheckTK(currentSessionServices()).defaultHeapCheck())
     generalOptions |= heapCheckBit;
   containerColorA = settingsColor0();
   containerColorB = settingsColor7();

@@ -12,6 +12,7 @@
 #include "settings/log_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/program_view_settings.hpp"
+#include "settings/settings_defaults.hpp"
 #include "settings/startup_settings.hpp"
 #include "settings/window_settings.hpp"
 #include "source_path_tk.hpp"
@@ -161,7 +162,7 @@ void SettingsManager::afterLoading(int slot) {
     break;
   case generalSlot:
     if (engineFeatures_.canCheckHeap() != 0 && generalSettings(false).heapCheck() != 0)
-      HeapCheckTK().setHeapCheck(true);
+      HeapCheckTK(currentSessionServices()).setHeapCheck(true);
     break;
   case exceptionSlot:
     if (engineFeatures_.hasExceptionFiltering() != 0) {

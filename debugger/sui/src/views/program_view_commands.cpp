@@ -275,7 +275,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
       beep();
     } else if (session.settingsManager() != nullptr) {
       // The engine first, then the setting.
-      HeapCheckTK().toggleHeapCheck(session.settingsManager()->generalSettings(true));
+      HeapCheckTK(services()).toggleHeapCheck(session.settingsManager()->generalSettings(true));
     }
     return true;
   case 2611:
