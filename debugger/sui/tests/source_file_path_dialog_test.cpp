@@ -163,7 +163,7 @@ TEST_F(SourcePath, ElevenEntriesEndTheDebugger) {
     ASSERT_TRUE(tkfake::loadScript(
         std::string("answer dbs_filepath_get_defaults 0 ") + (c.defaults ? eleven : "\"D1\"") +
         "\nanswer dbs_filepath_get_current 0 " + (c.defaults ? "\"C1\"" : eleven) + "\n"));
-    SourcePathTK binding;
+    SourcePathTK binding(control_->services());
     const std::vector<IString> entries =
         c.defaults ? binding.defaultPaths() : binding.currentPaths();
     EXPECT_TRUE(entries.empty()) << "nothing is read past ten entries";
@@ -179,7 +179,7 @@ TEST_F(SourcePath, SettingPathsWhileARequestIsOutstandingBeepsAndSendsNothing) {
   control_->requestPending = 1;
   const DWORD beeps = OrxMessageBeepCount();
   const IString entry("x");
-  EXPECT_EQ(SourcePathTK().setPaths(1, &entry, 1), 0u);
+  EXPECT_EQ(SourcePathTK(control_->services()).setPaths(1, &entry, 1), 0u);
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
   EXPECT_EQ(callCount("dbd_filepath_set"), 0u);
   control_->requestPending = 0;
@@ -205,6 +205,27 @@ TEST_F(SourcePath, TheDialogAsksItsManagersServicesForTheStoredPathAndAPendingRe
   EXPECT_EQ(callsAfterOk, std::vector<std::string>{"beep()"});
   EXPECT_EQ(callCount("dbd_filepath_set"), 0u) << "OK sent nothing while a request was pending";
   EXPECT_EQ(manager.topDialog(), nullptr) << "Cancel closed it once the request was done";
+}
+
+TEST_F(SourcePath, TheBindingSendsThePathsThroughTheServicesItIsMadeWith) {
+  RecordingSessionServices services;
+  services.handle = 4;
+  SourcePathTK binding(services);
+  const IString entries[] = {IString("a"), IString("b")};
+  EXPECT_EQ(binding.setPaths(2, entries, 0), 0u);
+  EXPECT_EQ(callCount("dbd_filepath_set(handle=4, token=98, count=2"), 1u);
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_filepath_set_error 0 2\n"));
+  services.replyCode = 7;
+  EXPECT_EQ(binding.setPaths(2, entries, 1), 2u) << "the entry the engine refused";
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(98,keep,quiet)",
+                                                        "waitForEngineReply(98,keep,message)"}));
+
+  services.clearCalls();
+  services.pending = true;
+  EXPECT_EQ(binding.setPaths(2, entries, 1), 0u);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"beep()"}));
+  EXPECT_EQ(callCount("dbd_filepath_set("), 2u);
+  EXPECT_TRUE(boxes().empty());
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 // reading one value, each reporting a failing call under its location.
 #pragma once
 
-#include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "istring.hpp"
+#include "session_services.hpp"
 
 #include <cstdint>
 #include <string>
@@ -47,15 +47,16 @@ inline std::vector<IString> copyTextList(uint32_t count, char **texts, const cha
   return copy;
 }
 
-// Sends COUNT texts with QUEUE (token TOKEN) and waits; beeps and answers 0
-// while a request is outstanding. 0 when the engine took them, otherwise
-// what ERROR_QUERY answers: the number (from 1) of the text it refused.
+// Sends COUNT texts with QUEUE (token TOKEN) and waits, through SERVICES;
+// beeps and answers 0 while a request is outstanding. 0 when the engine took
+// them, otherwise what ERROR_QUERY answers: the number (from 1) of the text
+// it refused.
 template <typename Queue, typename ErrorQuery>
-uint32_t sendTextList(int token, uint32_t count, const IString *texts, int showMessage, Queue queue,
-                      ErrorQuery errorQuery, const char *queueLocation, const char *errorLocation) {
-  ControlObjectWindow &control = *theControlObject;
-  if (control.isRequestPending()) {
-    beep();
+uint32_t sendTextList(SessionServices &services, int token, uint32_t count, const IString *texts,
+                      int showMessage, Queue queue, ErrorQuery errorQuery,
+                      const char *queueLocation, const char *errorLocation) {
+  if (services.isRequestPending()) {
+    services.beep();
     return 0;
   }
   // The copies live until the wait is over.
@@ -66,11 +67,12 @@ uint32_t sendTextList(int token, uint32_t count, const IString *texts, int showM
   for (const std::string &buffer : buffers)
     pointers.push_back(buffer.c_str());
   if (queue(count, pointers.data()) != 0)
-    reportToolkitFailure(queueLocation);
-  if (control.waitForEngineReply(token, nullptr, 0, showMessage, 1) == 0)
+    services.reportToolkitFailure(queueLocation);
+  if (services.waitForEngineReply(token, nullptr,
+                                  {.applyChanges = false, .showMessage = showMessage != 0}) == 0)
     return 0;
   uint32_t error = 0;
   if (errorQuery(&error) != 0)
-    reportToolkitFailure(errorLocation);
+    services.reportToolkitFailure(errorLocation);
   return error;
 }

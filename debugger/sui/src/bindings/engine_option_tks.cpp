@@ -3,7 +3,6 @@
 #include "engine_option_tks.hpp"
 
 #include "binding_support.hpp"
-#include "control_object.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "ui_events.hpp"
@@ -11,9 +10,6 @@
 #include <orxdftk1.h>
 
 namespace {
-
-ControlObjectWindow &control() { return *theControlObject; }
-int16_t handle() { return control().toolkitHandle(); }
 
 constexpr int REQ_EXCEPTION_STATUS = 64;
 constexpr int REQ_ENVIRONMENT_DETAILS = 96;
@@ -24,15 +20,16 @@ constexpr int REQ_ENVIRONMENT_SET = 97;
 // ---- Message-queue debugging ----
 
 uint8_t VJDebuggingTK::queryStatus() {
-  return valueOf<uint8_t>("VJDEBUGGING 1.4",
-                          [](auto *out) { return dbs_vjdebugging_query_status(handle(), out); });
+  return valueOf<uint8_t>("VJDEBUGGING 1.4", [this](auto *out) {
+    return dbs_vjdebugging_query_status(services_.toolkitHandle(), out);
+  });
 }
 
 VJDebuggingTK::Mode VJDebuggingTK::queryDefaults() {
   Mode mode;
-  if (dbs_vjdebugging_query_defaults(handle(), &mode.queueMode, &mode.entryIndex,
+  if (dbs_vjdebugging_query_defaults(services_.toolkitHandle(), &mode.queueMode, &mode.entryIndex,
                                      &mode.queueSwitch) != 0) {
-    reportToolkitFailure("VJDEBUGGING 1.3");
+    services_.reportToolkitFailure("VJDEBUGGING 1.3");
     return Mode{};
   }
   return mode;
@@ -40,9 +37,9 @@ VJDebuggingTK::Mode VJDebuggingTK::queryDefaults() {
 
 VJDebuggingTK::Mode VJDebuggingTK::queryMode() {
   Mode mode;
-  if (dbs_vjdebugging_query_mode(handle(), &mode.queueMode, &mode.entryIndex, &mode.queueSwitch) !=
-      0) {
-    reportToolkitFailure("VJDEBUGGING 1.2");
+  if (dbs_vjdebugging_query_mode(services_.toolkitHandle(), &mode.queueMode, &mode.entryIndex,
+                                 &mode.queueSwitch) != 0) {
+    services_.reportToolkitFailure("VJDEBUGGING 1.2");
     return Mode{};
   }
   return mode;
@@ -51,15 +48,15 @@ VJDebuggingTK::Mode VJDebuggingTK::queryMode() {
 uint8_t VJDebuggingTK::queueSwitchSetting() { return queryMode().queueSwitch; }
 
 uint16_t VJDebuggingTK::setMode(const Mode &mode, bool store) {
-  if (dbd_vjdebugging_set_mode(handle(), REQ_MESSAGE_QUEUE_MODE, mode.queueMode, mode.entryIndex,
-                               mode.queueSwitch) != 0)
-    reportToolkitFailure("VJDEBUGGING 1.05");
-  const uint16_t rc = control().waitForEngineReply(REQ_MESSAGE_QUEUE_MODE, nullptr, 0, 1, 0);
+  if (dbd_vjdebugging_set_mode(services_.toolkitHandle(), REQ_MESSAGE_QUEUE_MODE, mode.queueMode,
+                               mode.entryIndex, mode.queueSwitch) != 0)
+    services_.reportToolkitFailure("VJDEBUGGING 1.05");
+  const uint16_t rc =
+      services_.waitForEngineReply(REQ_MESSAGE_QUEUE_MODE, nullptr, {.applyChanges = false});
   if (rc != 0)
-    reportToolkitFailure("VJDEBUGGING 1.07");
-  if (store && control().settingsManager)
-    control().settingsManager->messageQueueSettings(true).store(mode.queueMode, mode.entryIndex,
-                                                                mode.queueSwitch);
+    services_.reportToolkitFailure("VJDEBUGGING 1.07");
+  if (SettingsManager *settings = services_.settingsManager(); store && settings != nullptr)
+    settings->messageQueueSettings(true).store(mode.queueMode, mode.entryIndex, mode.queueSwitch);
   return rc;
 }
 
@@ -69,12 +66,12 @@ std::vector<ExceptionTK::Exception> ExceptionTK::exceptions() {
   std::vector<Exception> list;
   uint32_t count = 0;
   tk_exception_record *records = nullptr;
-  if (dbs_get_exceptions(handle(), &count, &records) != 0) {
-    reportToolkitFailure("EXCTK9.1");
+  if (dbs_get_exceptions(services_.toolkitHandle(), &count, &records) != 0) {
+    services_.reportToolkitFailure("EXCTK9.1");
     return list;
   }
   if (count > ExceptionSettings::maximumCount) {
-    reportToolkitFailure("EXCTK9.2");
+    services_.reportToolkitFailure("EXCTK9.2");
     return list;
   }
   for (uint32_t i = 0; i < count && records != nullptr; ++i)
@@ -85,13 +82,13 @@ std::vector<ExceptionTK::Exception> ExceptionTK::exceptions() {
 std::vector<uint32_t> ExceptionTK::exceptionDefaults(ExceptionSettings &record) {
   uint32_t count = 0;
   uint32_t *statuses = nullptr;
-  if (dbs_exception_query_defaults(handle(), &count, &statuses) != 0) {
-    reportToolkitFailure("EXCTK9.5");
+  if (dbs_exception_query_defaults(services_.toolkitHandle(), &count, &statuses) != 0) {
+    services_.reportToolkitFailure("EXCTK9.5");
     record.count = 0;
     return {};
   }
   if (count > ExceptionSettings::maximumCount) {
-    reportToolkitFailure("EXCTK9.6");
+    services_.reportToolkitFailure("EXCTK9.6");
     record.count = 0;
     return {};
   }
@@ -102,11 +99,13 @@ std::vector<uint32_t> ExceptionTK::exceptionDefaults(ExceptionSettings &record) 
 }
 
 uint16_t ExceptionTK::changeExceptionStatus(uint32_t count, const uint32_t *statuses) {
-  if (dbd_change_exception_status(handle(), REQ_EXCEPTION_STATUS, count, statuses) != 0)
-    reportToolkitFailure("EXCTK9.3");
-  const uint16_t rc = control().waitForEngineReply(REQ_EXCEPTION_STATUS, nullptr, 0, 1, 1);
+  if (dbd_change_exception_status(services_.toolkitHandle(), REQ_EXCEPTION_STATUS, count,
+                                  statuses) != 0)
+    services_.reportToolkitFailure("EXCTK9.3");
+  const uint16_t rc =
+      services_.waitForEngineReply(REQ_EXCEPTION_STATUS, nullptr, {.applyChanges = false});
   if (rc != 0)
-    reportToolkitFailure("EXCTK9.4");
+    services_.reportToolkitFailure("EXCTK9.4");
   return rc;
 }
 
@@ -114,24 +113,25 @@ uint16_t ExceptionTK::changeExceptionStatus(uint32_t count, const uint32_t *stat
 
 std::vector<IString> EnvironmentTK::environmentNames() {
   uint32_t held = 0;
-  if (dbs_environment_details_intk(handle(), &held) != 0) {
-    reportToolkitFailure("ENVTK1.1");
+  if (dbs_environment_details_intk(services_.toolkitHandle(), &held) != 0) {
+    services_.reportToolkitFailure("ENVTK1.1");
     return {};
   }
   if (held == 0) {
-    if (control().isRequestPending()) {
-      beep();
+    if (services_.isRequestPending()) {
+      services_.beep();
       return {};
     }
-    if (dbd_environment_details_get(handle(), REQ_ENVIRONMENT_DETAILS) != 0)
-      reportToolkitFailure("ENVTK1.2");
-    if (control().waitForEngineReply(REQ_ENVIRONMENT_DETAILS, nullptr, 0, 1, 1) != 0)
-      reportToolkitFailure("ENVTK1.3");
+    if (dbd_environment_details_get(services_.toolkitHandle(), REQ_ENVIRONMENT_DETAILS) != 0)
+      services_.reportToolkitFailure("ENVTK1.2");
+    if (services_.waitForEngineReply(REQ_ENVIRONMENT_DETAILS, nullptr, {.applyChanges = false}) !=
+        0)
+      services_.reportToolkitFailure("ENVTK1.3");
   }
   uint32_t count = 0;
   char **names = nullptr;
-  if (dbs_environment_details_sync(handle(), &count, &names) != 0) {
-    reportToolkitFailure("ENVTK1.4");
+  if (dbs_environment_details_sync(services_.toolkitHandle(), &count, &names) != 0) {
+    services_.reportToolkitFailure("ENVTK1.4");
     return {};
   }
   return copyTextList(count, names, "ENVTK1.5");
@@ -140,8 +140,8 @@ std::vector<IString> EnvironmentTK::environmentNames() {
 std::vector<IString> EnvironmentTK::currentEnvironment() {
   uint32_t count = 0;
   char **texts = nullptr;
-  if (dbs_environment_get_currents(handle(), &count, &texts) != 0) {
-    reportToolkitFailure("ENVTK1.8");
+  if (dbs_environment_get_currents(services_.toolkitHandle(), &count, &texts) != 0) {
+    services_.reportToolkitFailure("ENVTK1.8");
     return {};
   }
   return copyTextList(count, texts, "ENVTK1.9");
@@ -150,8 +150,8 @@ std::vector<IString> EnvironmentTK::currentEnvironment() {
 std::vector<IString> EnvironmentTK::defaultEnvironment() {
   uint32_t count = 0;
   char **texts = nullptr;
-  if (dbs_environment_get_defaults(handle(), &count, &texts) != 0) {
-    reportToolkitFailure("ENVTK1.6");
+  if (dbs_environment_get_defaults(services_.toolkitHandle(), &count, &texts) != 0) {
+    services_.reportToolkitFailure("ENVTK1.6");
     return {};
   }
   return copyTextList(count, texts, "ENVTK1.7");
@@ -162,10 +162,12 @@ uint32_t EnvironmentTK::setEnvironment(uint32_t count, const IString *texts, int
   if (count > EnvironmentSettings::maximumCount)
     count = EnvironmentSettings::maximumCount;
   return sendTextList(
-      REQ_ENVIRONMENT_SET, count, texts, showMessage,
-      [](uint32_t n, const char *const *pointers) {
-        return dbd_environment_set(handle(), REQ_ENVIRONMENT_SET, n, pointers);
+      services_, REQ_ENVIRONMENT_SET, count, texts, showMessage,
+      [this](uint32_t n, const char *const *pointers) {
+        return dbd_environment_set(services_.toolkitHandle(), REQ_ENVIRONMENT_SET, n, pointers);
       },
-      [](uint32_t *error) { return dbs_environment_set_error(handle(), error); }, "ENVTK1.10",
-      "ENVTK1.11");
+      [this](uint32_t *error) {
+        return dbs_environment_set_error(services_.toolkitHandle(), error);
+      },
+      "ENVTK1.10", "ENVTK1.11");
 }

@@ -2,7 +2,6 @@
 #include "source_path_tk.hpp"
 
 #include "binding_support.hpp"
-#include "control_object.hpp"
 
 #include <orxdftk1.h>
 
@@ -10,15 +9,13 @@ namespace {
 
 constexpr int REQ_FILEPATH_SET = 98;
 
-int16_t handle() { return theControlObject->toolkitHandle(); }
-
 } // namespace
 
 std::vector<IString> SourcePathTK::defaultPaths() {
   uint32_t count = 0;
   char **entries = nullptr;
-  if (dbs_filepath_get_defaults(handle(), &count, &entries) != 0) {
-    reportToolkitFailure("SFPTK1.1");
+  if (dbs_filepath_get_defaults(services_.toolkitHandle(), &count, &entries) != 0) {
+    services_.reportToolkitFailure("SFPTK1.1");
     return {};
   }
   return copyTextList(count, entries, "SFPTK1.2");
@@ -27,8 +24,8 @@ std::vector<IString> SourcePathTK::defaultPaths() {
 std::vector<IString> SourcePathTK::currentPaths() {
   uint32_t count = 0;
   char **entries = nullptr;
-  if (dbs_filepath_get_current(handle(), &count, &entries) != 0) {
-    reportToolkitFailure("SFPTK1.3");
+  if (dbs_filepath_get_current(services_.toolkitHandle(), &count, &entries) != 0) {
+    services_.reportToolkitFailure("SFPTK1.3");
     return {};
   }
   return copyTextList(count, entries, "SFPTK1.4");
@@ -36,10 +33,10 @@ std::vector<IString> SourcePathTK::currentPaths() {
 
 uint32_t SourcePathTK::setPaths(uint32_t count, const IString *entries, int showMessage) {
   return sendTextList(
-      REQ_FILEPATH_SET, count, entries, showMessage,
-      [](uint32_t n, const char *const *pointers) {
-        return dbd_filepath_set(handle(), REQ_FILEPATH_SET, n, pointers);
+      services_, REQ_FILEPATH_SET, count, entries, showMessage,
+      [this](uint32_t n, const char *const *pointers) {
+        return dbd_filepath_set(services_.toolkitHandle(), REQ_FILEPATH_SET, n, pointers);
       },
-      [](uint32_t *error) { return dbs_filepath_set_error(handle(), error); }, "SFPTK1.5",
-      "SFPTK1.6");
+      [this](uint32_t *error) { return dbs_filepath_set_error(services_.toolkitHandle(), error); },
+      "SFPTK1.5", "SFPTK1.6");
 }

@@ -26,7 +26,7 @@ EnvironmentDialog::EnvironmentDialog(IWindow *parent, IWindow *owner, DialogMana
     : DebuggerDialog(dialogId, parent, owner, dialogId), services_(manager.services()) {
   manager.pushDialog(this);
   addExtendedButtons();
-  const std::vector<IString> names = EnvironmentTK().environmentNames();
+  const std::vector<IString> names = EnvironmentTK(services_).environmentNames();
   entryCount = static_cast<uint32_t>(names.size());
   if (entryCount == 0) {
     reportToolkitFailure("ENVIRONMENTDLG.1");
@@ -77,11 +77,11 @@ uint32_t EnvironmentDialog::applyToEngine() {
   std::vector<IString> texts;
   for (uint32_t i = 0; i < entryCount; ++i)
     texts.emplace_back(valueFields_[i]->text().c_str());
-  return EnvironmentTK().setEnvironment(entryCount, texts.data(), kShowMessage);
+  return EnvironmentTK(services_).setEnvironment(entryCount, texts.data(), kShowMessage);
 }
 
 void EnvironmentDialog::storeCurrentEnvironment(EnvironmentSettings &record) {
-  const std::vector<IString> current = EnvironmentTK().currentEnvironment();
+  const std::vector<IString> current = EnvironmentTK(services_).currentEnvironment();
   if (current.size() != entryCount) {
     reportToolkitFailure("ENVIRONMENTDLG.2");
     return;

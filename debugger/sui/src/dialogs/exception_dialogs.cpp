@@ -172,7 +172,7 @@ ExceptionHandlingDialog::~ExceptionHandlingDialog() {
 
 void ExceptionHandlingDialog::fillList() {
   storedExceptionSettings(services_);
-  const std::vector<ExceptionTK::Exception> exceptions = ExceptionTK().exceptions();
+  const std::vector<ExceptionTK::Exception> exceptions = ExceptionTK(services_).exceptions();
   exceptionCount = static_cast<uint32_t>(std::min<std::size_t>(exceptions.size(), maximumCount));
   listObjects_.assign(exceptionCount, nullptr);
   for (uint32_t i = 0; i < exceptionCount; ++i)
@@ -188,7 +188,7 @@ void ExceptionHandlingDialog::showStatuses(const ExceptionSettings &record) {
 void ExceptionHandlingDialog::applyStatuses() {
   for (uint32_t i = 0; i < exceptionCount; ++i)
     statuses[i] = exceptionList_->isSelected(listObjects_[i]) ? 1 : 0;
-  ExceptionTK().changeExceptionStatus(exceptionCount, statuses.data());
+  ExceptionTK(services_).changeExceptionStatus(exceptionCount, statuses.data());
   storedExceptionSettings(services_).fillFromDialog(exceptionCount, statuses.data());
 }
 

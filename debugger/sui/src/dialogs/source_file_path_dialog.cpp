@@ -79,13 +79,14 @@ void SourceFilePathDialog::send() {
   std::vector<IString> texts;
   for (uint32_t i = 0; i < entryCount_; ++i)
     texts.emplace_back(fields_[i]->text().c_str());
-  const uint32_t refused = SourcePathTK().setPaths(entryCount_, texts.data(), showEngineMessage);
+  const uint32_t refused =
+      SourcePathTK(services_).setPaths(entryCount_, texts.data(), showEngineMessage);
   if (refused != 0) {
     if (refused <= entryCount_)
       fields_[refused - 1]->setFocus();
     return;
   }
-  const std::vector<IString> current = SourcePathTK().currentPaths();
+  const std::vector<IString> current = SourcePathTK(services_).currentPaths();
   if (current.size() != entryCount_) {
     reportToolkitFailure("SOURCEFILEPATHDLG1.1");
     return;

@@ -4,6 +4,7 @@
 #include "engine_capabilities.hpp"
 #include "engine_option_tks.hpp"
 #include "profile_stream.hpp"
+#include "settings/settings_defaults.hpp"
 #include "source_path_tk.hpp"
 
 // ---- ExceptionSettings ----
@@ -12,7 +13,8 @@ ExceptionSettings::ExceptionSettings(bool) { fillFromEngine(); }
 
 void ExceptionSettings::fillFromEngine() {
   filled = 1;
-  const std::vector<uint32_t> defaults = ExceptionTK().exceptionDefaults(*this);
+  const std::vector<uint32_t> defaults =
+      ExceptionTK(currentSessionServices()).exceptionDefaults(*this);
   if (count > maximumCount)
     count = maximumCount;
   for (uint32_t i = 0; i < count && i < defaults.size(); ++i)
@@ -63,12 +65,12 @@ ProfileInputStream &ExceptionSettings::read(ProfileInputStream &stream) {
 
 EnvironmentSettings::EnvironmentSettings(bool withDefaults) {
   if (withDefaults)
-    takeEntries(EnvironmentTK().defaultEnvironment());
+    takeEntries(EnvironmentTK(currentSessionServices()).defaultEnvironment());
 }
 
 SourcePathSettings::SourcePathSettings(bool withDefaults) {
   if (withDefaults)
-    takeEntries(SourcePathTK().defaultPaths());
+    takeEntries(SourcePathTK(currentSessionServices()).defaultPaths());
 }
 
 void TextListSettings::takeEntries(std::vector<IString> entries) {
@@ -121,7 +123,7 @@ MessageQueueSettings::MessageQueueSettings(bool withDefaults) {
 }
 
 void MessageQueueSettings::fillFromEngine() {
-  const VJDebuggingTK::Mode mode = VJDebuggingTK().queryDefaults();
+  const VJDebuggingTK::Mode mode = VJDebuggingTK(currentSessionServices()).queryDefaults();
   store(mode.queueMode, mode.entryIndex, mode.queueSwitch);
 }
 
@@ -130,7 +132,7 @@ void MessageQueueSettings::applyToEngine() {
   mode.queueMode = queueMode;
   mode.entryIndex = entryIndex;
   mode.queueSwitch = queueSwitch;
-  VJDebuggingTK().setMode(mode, false);
+  VJDebuggingTK(currentSessionServices()).setMode(mode, false);
 }
 
 void MessageQueueSettings::store(uint8_t newQueueMode, uint8_t newEntryIndex,

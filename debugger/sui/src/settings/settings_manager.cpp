@@ -167,7 +167,8 @@ void SettingsManager::afterLoading(int slot) {
   case exceptionSlot:
     if (engineFeatures_.hasExceptionFiltering() != 0) {
       ExceptionSettings &exceptions = exceptionSettings(false);
-      ExceptionTK().changeExceptionStatus(exceptions.count, exceptions.statuses.data());
+      ExceptionTK(currentSessionServices())
+          .changeExceptionStatus(exceptions.count, exceptions.statuses.data());
     }
     break;
   case environmentSlot: {
@@ -175,7 +176,8 @@ void SettingsManager::afterLoading(int slot) {
     std::vector<IString> texts;
     for (int i = 0; i < environment.count(); ++i)
       texts.push_back(environment.entry(i) != nullptr ? *environment.entry(i) : IString());
-    EnvironmentTK().setEnvironment(static_cast<uint32_t>(texts.size()), texts.data(), 0);
+    EnvironmentTK(currentSessionServices())
+        .setEnvironment(static_cast<uint32_t>(texts.size()), texts.data(), 0);
     break;
   }
   case sourcePathSlot: {
@@ -184,7 +186,8 @@ void SettingsManager::afterLoading(int slot) {
     std::vector<IString> texts;
     for (int i = 0; i < paths.count(); ++i)
       texts.push_back(paths.entry(i) != nullptr ? *paths.entry(i) : IString());
-    SourcePathTK().setPaths(static_cast<uint32_t>(texts.size()), texts.data(), 0);
+    SourcePathTK(currentSessionServices())
+        .setPaths(static_cast<uint32_t>(texts.size()), texts.data(), 0);
     break;
   }
   default:
