@@ -1,5 +1,6 @@
 #include "connection_wait_window.hpp"
 #include "engine_tk.hpp"
+#include "recording_session_services.hpp"
 #include "reference_image.hpp"
 #include "sui_fixture.hpp"
 #include "ui_events.hpp"
@@ -11,7 +12,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -425,6 +428,31 @@ TEST_F(Connection, AFailedStartWhoseMessageWasShownEndsWithoutAnotherBox) {
   EXPECT_EQ(control_->engineBinding()->closeEngineConnection(), 1);
   EXPECT_EQ(OrxMessageBoxCount(), 0u);
   control_->connectionClosed = 1;
+}
+
+TEST_F(Connection, TheBindingAsksTheServicesItIsMadeWith) {
+  make({});
+  connect();
+  RecordingSessionServices services;
+  services.handle = 4;
+  EngineTK engine(services);
+  services.replyCode = 5;
+  services.pendingMessageShown = true;
+  EXPECT_EQ(engine.closeEngineConnection(), 1) << "the shown message stands for the failure";
+  services.pendingMessageShown = false;
+  EXPECT_EQ(engine.closeEngineConnection(), 5);
+  services.replyCode = 0;
+  EXPECT_EQ(engine.setDeferredBreakpoints(1), 0);
+  EXPECT_EQ(callCount("cma_close(handle=4, token="), 2u);
+  EXPECT_EQ(callCount("dba_bkpt_set_date(handle=4"), 1u);
+  const std::string close =
+      "waitForEngineReply(" + std::to_string(REQ_CLOSE_CONNECTION) + ",keep,message)";
+  EXPECT_EQ(services.calls(),
+            (std::vector<std::string>{close, close, "reportToolkitFailure(ENGINETK1.3)",
+                                      "waitForEngineReply(" +
+                                          std::to_string(REQ_SESSION_BREAKPOINT_SETTING) +
+                                          ",apply,message)"}));
+  EXPECT_EQ(OrxMessageBoxCount(), 0u);
 }
 
 } // namespace

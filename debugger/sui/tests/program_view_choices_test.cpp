@@ -113,7 +113,7 @@ TEST_F(ViewChoices, TheSettingsDialogsChoicesAreStored) {
   settings.mouseButton2Action = 2;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    settings.fillFromDialog(Choices(c.selected));
+    settings.fillFromDialog(Choices(c.selected), control_->services());
     EXPECT_EQ(settings.mouseButton2Action, c.mouseButton2);
     EXPECT_EQ(settings.viewChoiceOnStop, c.viewChoiceOnStop);
     EXPECT_EQ(settings.previousViewAction, c.previousViewAction);
@@ -137,7 +137,7 @@ TEST_F(ViewChoices, OnlyAChangedBreakpointOptionGoesToTheEngine) {
       {{16405, 16414}, {16405, 16414}, 0, 0, 2, 2},
   };
   for (const Step &step : steps) {
-    settings.fillFromDialog(Choices(step.selected, step.missing));
+    settings.fillFromDialog(Choices(step.selected, step.missing), control_->services());
     EXPECT_EQ(settings.automaticEntryBreakpoints, step.automatic);
     EXPECT_EQ(settings.deferredBreakpoints, step.deferred);
     EXPECT_EQ(callCount("dba_bkpt_set_autoset_entry("), step.automaticSends);

@@ -15,6 +15,7 @@ class RecordingSessionServices : public SessionServices {
 public:
   // ---- What the services answer ----
   bool pending = false;
+  bool pendingMessageShown = false;
   int16_t handle = 0;
   // The return code of every wait for a reply.
   uint16_t replyCode = 0;
@@ -55,6 +56,7 @@ public:
   void sendEvent(unsigned eventNumber, unsigned long parameter1 = 0,
                  unsigned long parameter2 = 0) override;
   void showPendingMessage() override;
+  bool isPendingMessageShown() const override { return pendingMessageShown; }
   int currentRequestCode() const override { return requestCode; }
   void *currentRequestTarget() const override { return requestTarget; }
   uint32_t currentRequestStatus() const override { return requestStatus; }

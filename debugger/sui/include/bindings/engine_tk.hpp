@@ -1,6 +1,6 @@
 // EngineTK: the control object's binding to the session-wide toolkit calls.
 // Each wrapper reports a failing call or wait as fatal under its own
-// location identifier.
+// location identifier. It asks the session services it is made with.
 #pragma once
 
 #include "connection_parameters.hpp"
@@ -9,9 +9,12 @@
 #include <string>
 
 struct HWND__;
+class SessionServices;
 
 class EngineTK {
 public:
+  explicit EngineTK(SessionServices &services) : services_(services) {}
+
   uint16_t closeEngineConnection();
   void startToolkit();
   // The toolkit decodes the engine's saved initialisation reply again.
@@ -45,6 +48,9 @@ public:
   int defaultSettingBit30();
   uint16_t enginePlatform();
   uint32_t engineVersion();
+
+private:
+  SessionServices &services_;
 };
 
 // Opens the engine connection for PARAMETERS with completions posted to

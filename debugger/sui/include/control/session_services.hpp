@@ -41,6 +41,8 @@ public:
                          unsigned long parameter2 = 0) = 0;
   // Shows the current request's pending message, once per request.
   virtual void showPendingMessage() = 0;
+  // True once a reply's message has been shown for the current request.
+  virtual bool isPendingMessageShown() const = 0;
   // The code and target of the request waiting for its reply (code 0: none).
   virtual int currentRequestCode() const = 0;
   virtual void *currentRequestTarget() const = 0;

@@ -15,6 +15,7 @@
 
 class IWindow;
 class ProgramView;
+class SessionServices;
 class SourceTextOwner;
 
 // What the program views' option dialogs show, asked by control id: the
@@ -65,8 +66,8 @@ public:
   void setFontFrom(const SourceTextOwner &view);
   void setColorPair(int index, const ColorPair &pair);
   // The settings dialog's choices; a breakpoint option that changed is sent
-  // to the engine.
-  void fillFromDialog(const ProgramViewChoices &dialog);
+  // to the engine through SERVICES.
+  void fillFromDialog(const ProgramViewChoices &dialog, SessionServices &services);
   // The find dialog's case option.
   void setSourceOption(const ProgramViewChoices &dialog);
 

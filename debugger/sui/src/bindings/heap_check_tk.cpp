@@ -9,7 +9,7 @@
 #include <orxdftk1.h>
 
 bool HeapCheckTK::defaultHeapCheck() {
-  EngineTK binding;
+  EngineTK binding(services_);
   return (binding.defaultSettings() & 0x80000000u) != 0;
 }
 

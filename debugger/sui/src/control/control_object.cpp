@@ -60,7 +60,7 @@ ControlObjectWindow::ControlObjectWindow(int argc, char **argv)
   startingUp = 1;
   runAtStart = initialStopOption = selfCheck = promptOption = 0;
   restoreProfileOption = 1;
-  engineBinding_ = std::make_unique<EngineTK>();
+  engineBinding_ = std::make_unique<EngineTK>(*services_);
   handleEventsFor(this);
   timers_->handleEventsFor(this);
   windowList.reserve(100);

@@ -32,7 +32,7 @@ std::string searched(const char *folders, const std::string &name) {
 int launchHelpViewer(DialogManager *) {
   std::string tutorial;
   {
-    EngineTK engine;
+    EngineTK engine(theControlObject->services());
     engine.tutorialFileName(tutorial);
   }
   // The viewer only along PATH: not from the working folder.

@@ -34,6 +34,9 @@ public:
     if (control_)
       control_->showPendingMessage();
   }
+  bool isPendingMessageShown() const override {
+    return control_ && control_->isPendingMessageShown();
+  }
   int currentRequestCode() const override { return control_ ? control_->currentRequestCode() : 0; }
   void *currentRequestTarget() const override {
     return control_ ? control_->currentRequestTarget() : nullptr;

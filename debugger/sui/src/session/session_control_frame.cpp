@@ -229,7 +229,8 @@ void SessionControlFrame::updateComponentsTitle() {
     title = info.programName() + " " + info.machineName();
   }
   if (EngineCapabilities().hasGeneralFunction30() != 0)
-    title += resourceText(17101) + std::to_string(EngineTK().processId());
+    title +=
+        resourceText(17101) + std::to_string(EngineTK(theControlObject->services()).processId());
   componentsTitle = title;
   if (components_) {
     components_->setTitle(title);

@@ -19,7 +19,7 @@ void GeneralSettings::fillDefaults() {
   sessionOptions_ = 0x16D;
   generalOptions = 0x44;
   {
-    EngineTK binding;
+    EngineTK binding(currentSessionServices());
     if (binding.defaultSettingBit28() != 0)
       generalOptions |= runOptionBit;
   }

@@ -73,7 +73,7 @@ void ProgramViewSettings::offerWindowRect(const IRectangle &rect, bool keep) {
 }
 
 void ProgramViewSettings::setDefaults() {
-  const uint32_t engine = EngineTK().defaultSettings();
+  const uint32_t engine = EngineTK(currentSessionServices()).defaultSettings();
   mouseButton2Action = 0;
   for (int i = 0; i < pairCount; ++i)
     colourPairs[i] = {standard(kDefaultPairs[i][0]), standard(kDefaultPairs[i][1])};

@@ -40,7 +40,7 @@ void BreakpointsWindowSettings::fillDefaults() {
   listOptions = kBreakpointColumns;
   if (EngineCapabilities().canSetEntryBreakpoint() != 0)
     listOptions |= kEntryColumn;
-  if (EngineTK().enginePlatform() != kPlatformWithoutColumn)
+  if (EngineTK(currentSessionServices()).enginePlatform() != kPlatformWithoutColumn)
     listOptions |= kPlatformColumn;
   const GeneralSettings &general = currentGeneralSettings();
   setToolBar(general.toolBarDefault() != 0);

@@ -37,7 +37,8 @@ void ProgramViewSettings::setColorPair(int index, const ColorPair &pair) {
     colourPairs[static_cast<size_t>(index)] = pair;
 }
 
-void ProgramViewSettings::fillFromDialog(const ProgramViewChoices &dialog) {
+void ProgramViewSettings::fillFromDialog(const ProgramViewChoices &dialog,
+                                         SessionServices &services) {
   for (uint8_t choice = 0; choice < 3; ++choice)
     if (dialog.isSelected(kMouseButton2Choices[choice])) {
       mouseButton2Action = choice;
@@ -52,12 +53,12 @@ void ProgramViewSettings::fillFromDialog(const ProgramViewChoices &dialog) {
   const int32_t automatic = ticked(dialog, kAutomaticEntryBreakpoints);
   if (automatic != automaticEntryBreakpoints) {
     automaticEntryBreakpoints = automatic;
-    EngineTK().setAutoEntryBreakpoints(automatic);
+    EngineTK(services).setAutoEntryBreakpoints(automatic);
   }
   const int32_t deferred = ticked(dialog, kDeferredBreakpoints);
   if (deferred != deferredBreakpoints) {
     deferredBreakpoints = deferred;
-    EngineTK().setDeferredBreakpoints(deferred);
+    EngineTK(services).setDeferredBreakpoints(deferred);
   }
 }
 

@@ -126,7 +126,7 @@ bool ProgramViewSettingsDialog::command(ICommandEvent &event) {
   switch (event.commandId()) {
   case okId:
     if (ProgramViewSettings *shared = sharedProgramViewSettings(services_))
-      shared->fillFromDialog(*this);
+      shared->fillFromDialog(*this, services_);
     dismiss(static_cast<int>(okId));
     return true;
   case secondId:

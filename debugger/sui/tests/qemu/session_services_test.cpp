@@ -272,8 +272,8 @@ TEST_F(SessionServices, SavedBreakpointOptionsReachTheEngineAtTheNextStart) {
   exitSession();
 
   ASSERT_NE(startSession(), nullptr) << shownBoxes();
-  EXPECT_EQ(EngineTK().autoEntryBreakpoints(), 1);
-  EXPECT_EQ(EngineTK().deferredBreakpoints(), 1);
+  EXPECT_EQ(EngineTK(control_->services()).autoEntryBreakpoints(), 1);
+  EXPECT_EQ(EngineTK(control_->services()).deferredBreakpoints(), 1);
   EXPECT_EQ(shownBoxes(boxesAtStart_), "");
 }
 
