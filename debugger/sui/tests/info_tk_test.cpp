@@ -1,7 +1,11 @@
 // The identification and program-wide toolkit calls.
 #include "capability_script.hpp"
 #include "info_tk.hpp"
+#include "recording_session_services.hpp"
 #include "sui_fixture.hpp"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,7 +39,7 @@ TEST_F(Info, QueriesCopyTheToolkitsAnswers) {
                                  "answer dbs_view_get_name 0 \"Disasm\" \"Source\"\n"
                                  "answer dbs_view_get_class 0 1 2\n"
                                  "answer dbs_view_get_attrs 0 5\n"));
-  InfoTK info;
+  InfoTK info(control_->services());
   EXPECT_EQ(info.profileFileName(), "PROG");
   EXPECT_EQ(info.programName(), "prog.exe");
   EXPECT_EQ(info.machineName(), "host");
@@ -76,7 +80,7 @@ TEST_F(Info, AFailingQueryIsFatalUnderItsOwnLocation) {
     SCOPED_TRACE(c.query);
     OrxResetMessageBoxes();
     ASSERT_TRUE(tkfake::loadScript(std::string("answer ") + c.query + " 30\n"));
-    InfoTK info;
+    InfoTK info(control_->services());
     ::testing::internal::CaptureStdout();
     c.ask(info);
     ::testing::internal::GetCapturedStdout();
@@ -87,15 +91,15 @@ TEST_F(Info, AFailingQueryIsFatalUnderItsOwnLocation) {
 
 TEST_F(Info, HaltBeforeCloseOnlyWhenTheEngineCanHalt) {
   ASSERT_TRUE(tkfake::loadScript(capabilityWords()));
-  InfoTK().haltBeforeClose();
+  InfoTK(control_->services()).haltBeforeClose();
   EXPECT_EQ(callCount("dbx_interrupt_pgm("), 0u);
   ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_run_options", 1u << 24}})));
-  InfoTK().haltBeforeClose();
+  InfoTK(control_->services()).haltBeforeClose();
   EXPECT_EQ(callCount("dbx_interrupt_pgm(handle=0, value=1)"), 1u);
 }
 
 TEST_F(Info, StopProgramWaitsForItsReply) {
-  InfoTK().stopProgram();
+  InfoTK(control_->services()).stopProgram();
   EXPECT_EQ(callCount("dba_stop(handle=0, token=5)"), 1u);
   // Its completion arrived; a stop's reply has no change lists to apply.
   EXPECT_EQ(callCount("post("), 2u);
@@ -105,13 +109,34 @@ TEST_F(Info, StopProgramWaitsForItsReply) {
 
 TEST_F(Info, TheJobListIsCopiedAndRefusedWhileBusy) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_jobs_list_sync 0 \"JOB1\" \"JOB2\"\n"));
-  EXPECT_EQ(InfoTK().jobsList("J*"), (std::vector<std::string>{"JOB1", "JOB2"}));
+  EXPECT_EQ(InfoTK(control_->services()).jobsList("J*"),
+            (std::vector<std::string>{"JOB1", "JOB2"}));
   EXPECT_EQ(callCount("dbd_jobs_list_get(handle=0, token=72"), 1u);
   const DWORD beeps = OrxMessageBeepCount();
   control_->requestPending = 1;
-  EXPECT_TRUE(InfoTK().jobsList("J*").empty());
+  EXPECT_TRUE(InfoTK(control_->services()).jobsList("J*").empty());
   control_->requestPending = 0;
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(callCount("dbd_jobs_list_get("), 1u);
+}
+
+TEST_F(Info, TheRequestsAndQueriesGoThroughTheServicesItIsMadeWith) {
+  RecordingSessionServices services;
+  services.handle = 4;
+  InfoTK info(services);
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_jobs_list_sync 0 \"JOB1\"\n"
+                                 "answer dbs_get_program_name 0 \"PROG\"\n"));
+  EXPECT_EQ(info.jobsList("J*"), std::vector<std::string>{"JOB1"});
+  info.stopProgram();
+  EXPECT_EQ(info.programName(), "PROG");
+  EXPECT_EQ(callCount("dbd_jobs_list_get(handle=4, token=72"), 1u);
+  EXPECT_EQ(callCount("dba_stop(handle=4, token=5)"), 1u);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(72,keep,message)",
+                                                        "waitForEngineReply(5,keep,message)"}));
+  services.clearCalls();
+  services.pending = true;
+  EXPECT_TRUE(info.jobsList("J*").empty());
+  EXPECT_EQ(services.calls(), std::vector<std::string>{"beep()"});
   EXPECT_EQ(callCount("dbd_jobs_list_get("), 1u);
 }
 

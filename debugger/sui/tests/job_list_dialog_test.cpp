@@ -25,7 +25,7 @@ protected:
       drive(d, d.list().rows(), window);
       return ORX_MODAL_PENDING;
     };
-    return std::make_unique<JobListDialog>(control_.get(), "Q*");
+    return std::make_unique<JobListDialog>(control_.get(), "Q*", control_->services());
   }
 };
 

@@ -1,13 +1,18 @@
 // InfoTK: the engine's and the prepared program's identification, the view
-// kinds, the job list and stopping the program.
+// kinds, the job list and stopping the program, asked through the session
+// services it is made with.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class SessionServices;
+
 class InfoTK {
 public:
+  explicit InfoTK(SessionServices &services) : services_(services) {}
+
   struct Timestamp {
     uint32_t words[3] = {0, 0, 0};
   };
@@ -30,4 +35,7 @@ public:
   // The jobs whose names FILTER matches; beeps and answers none while a
   // request is outstanding.
   std::vector<std::string> jobsList(const std::string &filter);
+
+private:
+  SessionServices &services_;
 };

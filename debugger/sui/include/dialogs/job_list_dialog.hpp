@@ -11,6 +11,7 @@
 #include <string>
 
 class JobListDialog;
+class SessionServices;
 
 // One record per job name, in the engine's order.
 class JobList : public DialogListContainer {
@@ -25,8 +26,8 @@ private:
 class JobListDialog : public DebuggerDialog {
 public:
   static constexpr unsigned long dialogId = 16160, groupBoxId = 16161, listId = 16162;
-  // The jobs the engine lists for FILTER.
-  JobListDialog(IWindow *owner, const std::string &filter);
+  // The jobs the engine lists for FILTER, asked through SERVICES.
+  JobListDialog(IWindow *owner, const std::string &filter, SessionServices &services);
   ~JobListDialog() override;
 
   JobList &list() const { return *list_; }
@@ -43,6 +44,7 @@ protected:
 private:
   void fill(const std::string &filter);
 
+  SessionServices &services_;
   std::unique_ptr<JobList> list_;
   std::unique_ptr<IGroupBox> groupBox_;
 };

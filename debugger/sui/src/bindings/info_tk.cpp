@@ -2,16 +2,12 @@
 #include "info_tk.hpp"
 
 #include "binding_support.hpp"
-#include "control_object.hpp"
 #include "engine_capabilities.hpp"
 #include "ui_events.hpp"
 
 #include <orxdftk1.h>
 
 namespace {
-
-ControlObjectWindow &control() { return *theControlObject; }
-int16_t handle() { return control().toolkitHandle(); }
 
 constexpr int REQ_JOBS_LIST = 72;
 constexpr uint32_t HALT_BEFORE_CLOSE = 1;
@@ -20,26 +16,28 @@ constexpr uint32_t HALT_BEFORE_CLOSE = 1;
 
 std::string InfoTK::helpFileName() {
   const char *name = nullptr;
-  if (dbs_get_help_filename(handle(), &name) != 0 || name == nullptr)
+  if (dbs_get_help_filename(services_.toolkitHandle(), &name) != 0 || name == nullptr)
     return std::string();
   return name;
 }
 
 uint16_t InfoTK::debugEnginePlatform() {
-  return valueOf<uint16_t>("T1.15",
-                           [](auto *out) { return dbs_get_debug_engine_platform(handle(), out); });
+  return valueOf<uint16_t>("T1.15", [this](auto *out) {
+    return dbs_get_debug_engine_platform(services_.toolkitHandle(), out);
+  });
 }
 
 uint16_t InfoTK::debugEngineId() {
-  return valueOf<uint16_t>("T1.14",
-                           [](auto *out) { return dbs_get_debug_engine_id(handle(), out); });
+  return valueOf<uint16_t>("T1.14", [this](auto *out) {
+    return dbs_get_debug_engine_id(services_.toolkitHandle(), out);
+  });
 }
 
 InfoTK::Timestamp InfoTK::programTimestamp() {
   Timestamp stamp;
   uint32_t words[3] = {0, 0, 0};
-  if (dbs_get_program_timestamp(handle(), words) != 0) {
-    reportToolkitFailure("T1.13");
+  if (dbs_get_program_timestamp(services_.toolkitHandle(), words) != 0) {
+    services_.reportToolkitFailure("T1.13");
     return stamp;
   }
   for (int i = 0; i < 3; ++i)
@@ -49,72 +47,81 @@ InfoTK::Timestamp InfoTK::programTimestamp() {
 
 std::string InfoTK::profileFileName() {
   std::string name;
-  copyText(name, "T1.121",
-           [](const char **out) { return dbs_get_profileFile_name(handle(), out); });
+  copyText(name, "T1.121", [this](const char **out) {
+    return dbs_get_profileFile_name(services_.toolkitHandle(), out);
+  });
   return name;
 }
 
 std::string InfoTK::programName() {
   std::string name;
-  copyText(name, "T1.12", [](const char **out) { return dbs_get_program_name(handle(), out); });
+  copyText(name, "T1.12", [this](const char **out) {
+    return dbs_get_program_name(services_.toolkitHandle(), out);
+  });
   return name;
 }
 
 std::string InfoTK::machineName() {
   std::string name;
-  copyText(name, "T1.20", [](const char **out) { return dbs_get_machine_name(handle(), out); });
+  copyText(name, "T1.20", [this](const char **out) {
+    return dbs_get_machine_name(services_.toolkitHandle(), out);
+  });
   return name;
 }
 
 void InfoTK::haltBeforeClose() {
   if (EngineCapabilities().canHalt() == 0)
     return;
-  if (dbx_interrupt_pgm(handle(), HALT_BEFORE_CLOSE) != 0)
-    reportToolkitFailure("T1.110");
+  if (dbx_interrupt_pgm(services_.toolkitHandle(), HALT_BEFORE_CLOSE) != 0)
+    services_.reportToolkitFailure("T1.110");
 }
 
 uint8_t InfoTK::viewAttributes(uint16_t view) {
-  return valueOf<uint8_t>("T1.10",
-                          [view](auto *out) { return dbs_view_get_attrs(handle(), view, out); });
+  return valueOf<uint8_t>("T1.10", [this, view](auto *out) {
+    return dbs_view_get_attrs(services_.toolkitHandle(), view, out);
+  });
 }
 
 uint8_t InfoTK::viewClass(uint16_t view) {
-  return valueOf<uint8_t>("T1.9",
-                          [view](auto *out) { return dbs_view_get_class(handle(), view, out); });
+  return valueOf<uint8_t>("T1.9", [this, view](auto *out) {
+    return dbs_view_get_class(services_.toolkitHandle(), view, out);
+  });
 }
 
 std::string InfoTK::viewName(uint16_t view) {
   std::string name;
-  copyText(name, "T1.8",
-           [view](const char **out) { return dbs_view_get_name(handle(), view, out); });
+  copyText(name, "T1.8", [this, view](const char **out) {
+    return dbs_view_get_name(services_.toolkitHandle(), view, out);
+  });
   return name;
 }
 
 uint16_t InfoTK::viewCount() {
-  return valueOf<uint16_t>("T1.7", [](auto *out) { return dbs_view_query_number(handle(), out); });
+  return valueOf<uint16_t>(
+      "T1.7", [this](auto *out) { return dbs_view_query_number(services_.toolkitHandle(), out); });
 }
 
 void InfoTK::stopProgram() {
-  if (dba_stop(handle(), REQ_STOP) != 0)
-    reportToolkitFailure("T1.1");
-  if (control().waitForEngineReply(REQ_STOP, nullptr, 0, 1, 0) != 0)
-    reportToolkitFailure("T1.2");
+  if (dba_stop(services_.toolkitHandle(), REQ_STOP) != 0)
+    services_.reportToolkitFailure("T1.1");
+  if (services_.waitForEngineReply(REQ_STOP, nullptr, {.applyChanges = false}) != 0)
+    services_.reportToolkitFailure("T1.2");
 }
 
 std::vector<std::string> InfoTK::jobsList(const std::string &filter) {
   std::vector<std::string> jobs;
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return jobs;
   }
-  if (dbd_jobs_list_get(handle(), REQ_JOBS_LIST, filter.c_str()) != 0)
-    reportToolkitFailure("T1.17");
-  if (control().waitForEngineReply(REQ_JOBS_LIST, nullptr, 0, 1, 0) != 0)
-    reportToolkitFailure("T1.18");
+  if (dbd_jobs_list_get(services_.toolkitHandle(), REQ_JOBS_LIST, filter.c_str()) != 0)
+    services_.reportToolkitFailure("T1.17");
+  if (services_.waitForEngineReply(REQ_JOBS_LIST, nullptr, {.applyChanges = false}) != 0)
+    services_.reportToolkitFailure("T1.18");
   uint32_t count = 0;
   char **names = nullptr;
-  if (dbs_jobs_list_sync(handle(), &count, &names) != 0) {
-    reportToolkitFailure("T1.19");
+  if (dbs_jobs_list_sync(services_.toolkitHandle(), &count, &names) != 0) {
+    services_.reportToolkitFailure("T1.19");
     return jobs;
   }
   for (uint32_t i = 0; i < count && names != nullptr; ++i)

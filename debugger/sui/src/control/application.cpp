@@ -17,7 +17,7 @@ constexpr uint32_t HALT_NOW = 0;
 
 DebuggeeApplication::DebuggeeApplication(SessionServices &services)
     : Application(services), threadTK_(std::make_unique<ThreadTK>()),
-      infoTK_(std::make_unique<InfoTK>()) {
+      infoTK_(std::make_unique<InfoTK>(services)) {
   keepProgram = 0;
   longRunning = 0;
   theControlObject->setApplication(this);

@@ -40,7 +40,7 @@ void ControlObjectWindow::closeDebugger(bool confirm) {
       return;
   }
   if (requestPending != 0) {
-    InfoTK().haltBeforeClose();
+    InfoTK(services()).haltBeforeClose();
     connectionClosed = 1;
   }
   if (sessionWindow != nullptr)

@@ -50,7 +50,7 @@ HelpBinding &helpSupport(IFrameWindow *frame) {
 void loadHelpLibraries(HelpBinding &help) {
   if (helpLibrariesLoaded != 0)
     return;
-  const std::string name = InfoTK().helpFileName();
+  const std::string name = InfoTK(theControlObject->services()).helpFileName();
   if (name.empty())
     return;
   helpLibrariesLoaded = 1;

@@ -208,7 +208,7 @@ void Integration::browse(unsigned long id, const std::string &text) {
     // The program's name whole, in a buffer of its own size.
     std::vector<char> program;
     {
-      InfoTK info;
+      InfoTK info(theControlObject->services());
       const std::string name = info.programName();
       program.assign(name.begin(), name.end());
     }

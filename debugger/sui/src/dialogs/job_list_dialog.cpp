@@ -2,10 +2,10 @@
 // record each; OK hands back the cursored one.
 #include "job_list_dialog.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
 #include "info_tk.hpp"
+#include "session_services.hpp"
 
 #include <icnrobj.hpp>
 
@@ -23,14 +23,13 @@ JobList::JobList(unsigned long id, IWindow *parent, JobListDialog &dialog)
   showTreeView();
 }
 
-JobListDialog::JobListDialog(IWindow *owner, const std::string &filter)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+JobListDialog::JobListDialog(IWindow *owner, const std::string &filter, SessionServices &services)
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId), services_(services) {
   DebuggerDialogClient &grid = client();
   list_ = std::make_unique<JobList>(listId, &grid, *this);
   groupBox_ = std::make_unique<IGroupBox>(groupBoxId, &grid, &grid);
-  if (theControlObject != nullptr)
-    if (DialogManager *manager = theControlObject->dialogManager())
-      manager->pushDialog(this);
+  if (DialogManager *manager = services_.dialogManager())
+    manager->pushDialog(this);
   addStandardButtons();
   groupBox_->setText(resourceText(static_cast<int>(groupBoxId)).c_str());
   grid.addToCell(list_.get(), kListColumn, kListRow, kListColumns, kListRows);
@@ -49,7 +48,7 @@ JobListDialog::~JobListDialog() {
 }
 
 void JobListDialog::fill(const std::string &filter) {
-  for (const std::string &name : InfoTK().jobsList(filter))
+  for (const std::string &name : InfoTK(services_).jobsList(filter))
     list_->addObject(std::make_unique<IContainerObject>(name.c_str()));
 }
 

@@ -380,7 +380,8 @@ void StartupDialog::browseChildPrograms() {
 void StartupDialog::chooseJob() {
   jobList_->disable();
   {
-    JobListDialog jobs(this, jobField_ ? jobField_->text() : std::string());
+    JobListDialog jobs(this, jobField_ ? jobField_->text() : std::string(),
+                       controlObject_.services());
     if (jobs.resultId == static_cast<int32_t>(okId) && jobField_)
       jobField_->setText(jobs.jobText.c_str());
     // The job list goes from the stack before it is destroyed, so nothing

@@ -45,8 +45,8 @@ void ProfileManager::addProfileRecord(std::unique_ptr<ProfileRecord> record) {
 
 void ProfileManager::computeFilePath() {
   const ControlObjectWindow &control = *theControlObject;
-  profileFilePath_ =
-      control.profileDirectory() + InfoTK().profileFileName() + control.profileFileSuffix;
+  profileFilePath_ = control.profileDirectory() + InfoTK(control.services()).profileFileName() +
+                     control.profileFileSuffix;
 }
 
 void ProfileManager::readProfile() {

@@ -128,7 +128,7 @@ void ControlObjectWindow::attachProcess(unsigned long address) {
   }
   if (dialogManager_)
     dialogManager_->dismissTop(kAttachDone);
-  debuggeeProgram = InfoTK().programName();
+  debuggeeProgram = InfoTK(services()).programName();
   attachedToProcess = 1;
   syncEngineBreakpointSettings();
 }

@@ -225,7 +225,7 @@ void SessionControlFrame::clearContainers(bool threads, bool components) {
 void SessionControlFrame::updateComponentsTitle() {
   std::string title = " ";
   if (application_ != nullptr) {
-    InfoTK info;
+    InfoTK info(application_->services());
     title = info.programName() + " " + info.machineName();
   }
   if (EngineCapabilities().hasGeneralFunction30() != 0)
@@ -240,7 +240,7 @@ void SessionControlFrame::updateComponentsTitle() {
 
 std::string SessionControlFrame::updateTitleAndGetProgramName() {
   updateComponentsTitle();
-  return application_ != nullptr ? InfoTK().programName() : std::string();
+  return application_ != nullptr ? InfoTK(application_->services()).programName() : std::string();
 }
 
 void SessionControlFrame::setTitleTexts(const std::string *first, const std::string *second) {

@@ -214,7 +214,7 @@ void ControlObjectWindow::finishAttachAtStart(uint16_t rc, bool mayRun) {
     openStartupDialog();
     return;
   }
-  debuggeeProgram = InfoTK().programName();
+  debuggeeProgram = InfoTK(services()).programName();
   if (application_ == nullptr) {
     sendEvent(UIEV_SHUTDOWN);
     return;

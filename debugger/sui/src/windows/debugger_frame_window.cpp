@@ -296,7 +296,7 @@ void DebuggerFrameWindow::buildHelpMenu(IMenu &menu, unsigned long helpSubmenuId
   if (!help.isHtmlHelp())
     return;
   menu.replaceSubmenu(helpSubmenuId, 9500);
-  const std::string fileName = InfoTK().helpFileName();
+  const std::string fileName = InfoTK(theControlObject->services()).helpFileName();
   if (fileName.empty())
     return;
   auto drop = [&](unsigned long item) {
