@@ -307,7 +307,7 @@ void fakes::RecordingControl::programEnded() {
 }
 void saveProfileAtClose() { record("saveProfileAtClose()"); }
 
-bool engineHasProcesses() { return fakes::settings().processesRemain; }
+bool engineHasProcesses(SessionServices &) { return fakes::settings().processesRemain; }
 
 #define FORWARD(name, params, args, text)                                                          \
   void fakes::RecordingControl::name params {                                                      \

@@ -198,11 +198,14 @@ TEST_F(Attach, CancelAndItsRequestCheckGoToTheManagersServices) {
   RecordingSessionServices services;
   services.settings = control_->settingsManager.get();
   services.features = control_->engineFeatures_.get();
-  services.pending = true;
   DialogManager manager(services);
+  // The dialog fetches the engine's process list through the services as it opens.
   ASSERT_EQ(manager.openProcessAttachDialog(nullptr), 1);
   auto *dialog = dynamic_cast<ProcessAttachDialog *>(manager.topDialog());
   ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(services.count("waitForEngineReply("), 2u);
+  services.clearCalls();
+  services.pending = true;
   modal::command(dialog->handle(), 2);
   EXPECT_TRUE(services.calls().empty()) << "kept while the services' request is pending";
   services.pending = false;

@@ -7,9 +7,12 @@
 #include <vector>
 
 struct tk_details_record;
+class SessionServices;
 
 class ProcessTK {
 public:
+  explicit ProcessTK(SessionServices &services) : services_(services) {}
+
   static constexpr uint16_t refused = 9999;
   static constexpr int textsPerProcess = 10;
 
@@ -35,4 +38,7 @@ public:
   uint16_t attach(uint32_t processId, uint32_t value, const char *program);
   // POSITION: the place of the process in the engine's list, from 1.
   uint16_t attachByName(uint32_t position, const char *program);
+
+private:
+  SessionServices &services_;
 };

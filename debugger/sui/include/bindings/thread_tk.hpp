@@ -8,9 +8,12 @@
 #include <map>
 
 class DebuggeeProcess;
+class SessionServices;
 
 class ThreadTK {
 public:
+  explicit ThreadTK(SessionServices &services) : services_(services) {}
+
   // Request tokens.
   static constexpr uint16_t stepToken = 2, enablementToken = 9, wherePartToken = 102;
   // Step kinds the window program sends.
@@ -47,4 +50,7 @@ public:
   // in view order; a part fetched from the engine leaves CACHE alone.
   uint16_t wherePart(DebuggeeProcess &process, uint32_t threadId,
                      std::map<uint16_t, ThreadViewLocation> &cache, bool askEngine);
+
+private:
+  SessionServices &services_;
 };

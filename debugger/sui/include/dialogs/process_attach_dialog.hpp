@@ -76,6 +76,6 @@ private:
   uint32_t columnCount_ = 0;
   std::array<std::unique_ptr<IContainerColumn>, columnSlots> columns_;
   int32_t closable_ = 1;
-  ProcessTK processTK_;
+  ProcessTK processTK_{services_};
   std::unique_ptr<ListHandler> listHandler_;
 };

@@ -15,6 +15,7 @@
 
 class GeneralSettings;
 class IWindow;
+class SessionServices;
 
 // One row of the threads tree; the kind tells the rows apart.
 class ThreadsContainerRow : public IContainerObject {
@@ -110,8 +111,10 @@ public:
   // The general settings' session option that sorts the rows.
   static constexpr uint32_t sortOption = 0x04;
 
-  // SORTING: the session option bit 0x04 of the general settings.
-  SessionThreadsContainer(IWindow *owner, IWindow *parent, const std::string &title, bool sorting);
+  // SORTING: the session option bit 0x04 of the general settings. The
+  // thread and process requests go through SERVICES.
+  SessionThreadsContainer(IWindow *owner, IWindow *parent, const std::string &title, bool sorting,
+                          SessionServices &services);
   ~SessionThreadsContainer() override;
 
   const std::string &title() const { return title_; }

@@ -33,4 +33,4 @@ void markStoppingThread(unsigned long threadId, StopMark mark);
 // session window's, and the profile is written.
 void saveProfileAtClose();
 // Whether the engine still debugs a process after one ended.
-bool engineHasProcesses();
+bool engineHasProcesses(SessionServices &services);

@@ -1,8 +1,7 @@
 // The process binding, on the one request convention of the thread binding.
 #include "process_tk.hpp"
 
-#include "control_object.hpp"
-#include "error_reporting.hpp"
+#include "session_services.hpp"
 #include "ui_events.hpp"
 
 #include <orxdftk1.h>
@@ -11,18 +10,16 @@ namespace {
 
 constexpr uint16_t LIST_TOKEN = 86, DETAILS_TOKEN = 87, ACTIVE_TOKEN = 99;
 
-ControlObjectWindow &control() { return *theControlObject; }
-int16_t handle() { return control().toolkitHandle(); }
-
 // Sends a fetch that names nothing and waits; false once reported.
 template <typename Send>
-bool fetched(Send send, uint16_t token, const char *queueId, const char *replyId) {
-  if (send(handle(), token) != 0) {
-    reportToolkitFailure(queueId);
+bool fetched(SessionServices &services, Send send, uint16_t token, const char *queueId,
+             const char *replyId) {
+  if (send(services.toolkitHandle(), token) != 0) {
+    services.reportToolkitFailure(queueId);
     return false;
   }
-  if (control().waitForEngineReply(token, nullptr, 0, 1, 1) != 0) {
-    reportToolkitFailure(replyId);
+  if (services.waitForEngineReply(token, nullptr, {.applyChanges = false}) != 0) {
+    services.reportToolkitFailure(replyId);
     return false;
   }
   return true;
@@ -31,16 +28,16 @@ bool fetched(Send send, uint16_t token, const char *queueId, const char *replyId
 } // namespace
 
 void ProcessTK::processList(uint32_t &count, uint32_t &selection, std::vector<std::string> &texts) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return;
   }
-  if (!fetched(dbd_process_list_get, LIST_TOKEN, "PROCESSTK1.7", "PROCESSTK1.8"))
+  if (!fetched(services_, dbd_process_list_get, LIST_TOKEN, "PROCESSTK1.7", "PROCESSTK1.8"))
     return;
   uint32_t rows = 0;
   char **table = nullptr;
-  if (dbs_process_list_sync(handle(), &rows, &selection, &table) != 0) {
-    reportToolkitFailure("PROCESSTK1.9");
+  if (dbs_process_list_sync(services_.toolkitHandle(), &rows, &selection, &table) != 0) {
+    services_.reportToolkitFailure("PROCESSTK1.9");
     return;
   }
   count = rows;
@@ -53,32 +50,34 @@ void ProcessTK::processList(uint32_t &count, uint32_t &selection, std::vector<st
 }
 
 void ProcessTK::processDetails(uint32_t &count, tk_details_record **&details) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return;
   }
-  if (!fetched(dbd_process_details_get, DETAILS_TOKEN, "PROCESSTK1.4", "PROCESSTK1.5"))
+  if (!fetched(services_, dbd_process_details_get, DETAILS_TOKEN, "PROCESSTK1.4", "PROCESSTK1.5"))
     return;
-  if (dbs_process_details_sync(handle(), &count, &details) != 0)
-    reportToolkitFailure("PROCESSTK1.6");
+  if (dbs_process_details_sync(services_.toolkitHandle(), &count, &details) != 0)
+    services_.reportToolkitFailure("PROCESSTK1.6");
 }
 
 void ProcessTK::refreshActiveList(uint32_t &count, uint32_t *&ids) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return;
   }
-  if (!fetched(dbd_process_activelist_get, ACTIVE_TOKEN, "PROCESSTK1.13", "PROCESSTK1.14"))
+  if (!fetched(services_, dbd_process_activelist_get, ACTIVE_TOKEN, "PROCESSTK1.13",
+               "PROCESSTK1.14"))
     return;
-  if (dbs_process_activelist_sync(handle(), &count, &ids) != 0)
-    reportToolkitFailure("PROCESSTK1.15");
+  if (dbs_process_activelist_sync(services_.toolkitHandle(), &count, &ids) != 0)
+    services_.reportToolkitFailure("PROCESSTK1.15");
 }
 
 ProcessTK::ActiveEntry ProcessTK::activeListEntry(uint32_t processId) {
   ActiveEntry entry;
   const char *name = nullptr;
-  if (dbs_process_activelist_info(handle(), processId, &entry.word, &name, &entry.state) != 0) {
-    reportToolkitFailure("PROCESSTK1.16");
+  if (dbs_process_activelist_info(services_.toolkitHandle(), processId, &entry.word, &name,
+                                  &entry.state) != 0) {
+    services_.reportToolkitFailure("PROCESSTK1.16");
     return entry;
   }
   entry.name = name != nullptr ? name : "";
@@ -87,41 +86,42 @@ ProcessTK::ActiveEntry ProcessTK::activeListEntry(uint32_t processId) {
 
 uint8_t ProcessTK::detachDefaults() {
   uint8_t action = 0;
-  if (dbs_process_detach_defaults(handle(), &action) != 0)
-    reportToolkitFailure("PROCESSTK1.1");
+  if (dbs_process_detach_defaults(services_.toolkitHandle(), &action) != 0)
+    services_.reportToolkitFailure("PROCESSTK1.1");
   return action;
 }
 
 uint16_t ProcessTK::detach(uint32_t processId, uint8_t action) {
-  if (control().isRequestPending())
+  if (services_.isRequestPending())
     return refused;
-  if (dba_process_detach(handle(), REQ_DETACH, processId, action) != 0) {
-    reportToolkitFailure("PROCESSTK1.2");
+  if (dba_process_detach(services_.toolkitHandle(), REQ_DETACH, processId, action) != 0) {
+    services_.reportToolkitFailure("PROCESSTK1.2");
     return 0;
   }
-  const uint16_t rc = control().waitForEngineReply(REQ_DETACH, nullptr, 1, 1, 1);
+  const uint16_t rc = services_.waitForEngineReply(REQ_DETACH, nullptr);
   if (rc != 0)
-    reportToolkitFailure("PROCESSTK1.3");
+    services_.reportToolkitFailure("PROCESSTK1.3");
   return rc;
 }
 
 uint16_t ProcessTK::attach(uint32_t processId, uint32_t value, const char *program) {
-  if (control().isRequestPending())
+  if (services_.isRequestPending())
     return refused;
-  if (dba_process_attach(handle(), REQ_ATTACH, processId, value,
+  if (dba_process_attach(services_.toolkitHandle(), REQ_ATTACH, processId, value,
                          program != nullptr ? program : "") != 0) {
-    reportToolkitFailure("PROCESSTK1.10");
+    services_.reportToolkitFailure("PROCESSTK1.10");
     return 0;
   }
-  return control().waitForEngineReply(REQ_ATTACH, nullptr, 1, 1, 1);
+  return services_.waitForEngineReply(REQ_ATTACH, nullptr);
 }
 
 uint16_t ProcessTK::attachByName(uint32_t position, const char *program) {
-  if (control().isRequestPending())
+  if (services_.isRequestPending())
     return refused;
-  if (dba_process_attach2(handle(), REQ_ATTACH, position, program != nullptr ? program : "") != 0) {
-    reportToolkitFailure("PROCESSTK1.0");
+  if (dba_process_attach2(services_.toolkitHandle(), REQ_ATTACH, position,
+                          program != nullptr ? program : "") != 0) {
+    services_.reportToolkitFailure("PROCESSTK1.0");
     return 0;
   }
-  return control().waitForEngineReply(REQ_ATTACH, nullptr, 1, 1, 1);
+  return services_.waitForEngineReply(REQ_ATTACH, nullptr);
 }

@@ -16,7 +16,7 @@ constexpr uint32_t HALT_NOW = 0;
 } // namespace
 
 DebuggeeApplication::DebuggeeApplication(SessionServices &services)
-    : Application(services), threadTK_(std::make_unique<ThreadTK>()),
+    : Application(services), threadTK_(std::make_unique<ThreadTK>(services)),
       infoTK_(std::make_unique<InfoTK>(services)) {
   keepProgram = 0;
   longRunning = 0;

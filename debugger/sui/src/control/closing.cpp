@@ -61,7 +61,7 @@ void ControlObjectWindow::processEnded() {
   if (engineFeatures_ && engineFeatures_->hasGeneralFunction30() != 0) {
     if (sessionWindow != nullptr)
       sessionWindow->rebuildProcessList();
-    if (engineHasProcesses())
+    if (engineHasProcesses(services()))
       return;
   }
   if (canLoad || canAttach)

@@ -28,7 +28,8 @@
 #include <vector>
 
 DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
-    : application_(&application), services_(&application.services()), processId_(processId) {
+    : threadTK_(application.services()), processTK_(application.services()),
+      application_(&application), services_(&application.services()), processId_(processId) {
   const char *name = nullptr;
   if (dbs_get_program_name(services().toolkitHandle(), &name) != 0)
     reportToolkitFailure("T1.12");
@@ -42,9 +43,11 @@ DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
     readProfile();
 }
 
-DebuggeeProcess::DebuggeeProcess() = default;
+DebuggeeProcess::DebuggeeProcess()
+    : threadTK_(endedSessionServices()), processTK_(endedSessionServices()) {}
 
-DebuggeeProcess::DebuggeeProcess(SessionServices &services) : services_(&services) {}
+DebuggeeProcess::DebuggeeProcess(SessionServices &services)
+    : threadTK_(services), processTK_(services), services_(&services) {}
 
 SessionServices &DebuggeeProcess::services() const {
   return services_ != nullptr ? *services_ : endedSessionServices();

@@ -16,7 +16,7 @@
 #include "thread_reg_hook.hpp"
 
 DebuggeeThread::DebuggeeThread(DebuggeeProcess &process, uint32_t threadId)
-    : process_(process), threadId_(threadId) {
+    : threadTK_(process.services()), process_(process), threadId_(threadId) {
   stopPart_ = threadTK_.wherePart(process_, threadId_, locationCache_, false);
   readInfo();
 }

@@ -101,7 +101,7 @@ void ControlObjectWindow::restartAfterEnd() {
 // Detaches the current process with the engine's default action; false
 // when the engine refused.
 static bool detachCurrent(ControlObjectWindow &control) {
-  ProcessTK process;
+  ProcessTK process(control.services());
   const uint8_t action = process.detachDefaults();
   return process.detach(control.engineBinding()->processId(), action) == 0;
 }
@@ -119,7 +119,7 @@ void ControlObjectWindow::attachProcess(unsigned long address) {
     restartEngineSide();
     debuggeeProgram.clear();
   }
-  if (ProcessTK().attachByName(record->processId, record->program.c_str()) != 0) {
+  if (ProcessTK(services()).attachByName(record->processId, record->program.c_str()) != 0) {
     if (dialogManager_)
       dialogManager_->postCommandToTop(kAttachRefused);
     if (sessionWindow != nullptr)
@@ -140,7 +140,7 @@ void ControlObjectWindow::switchProcess(unsigned long processId) {
     restartEngineSide();
     debuggeeProgram.clear();
   }
-  if (ProcessTK().attach(static_cast<uint32_t>(processId), 0, nullptr) != 0) {
+  if (ProcessTK(services()).attach(static_cast<uint32_t>(processId), 0, nullptr) != 0) {
     if (sessionWindow != nullptr)
       sessionWindow->rebuildProcessList();
     return;
@@ -153,7 +153,7 @@ void ControlObjectWindow::detachProcess(unsigned long address) {
   const std::unique_ptr<DetachRecord> record(reinterpret_cast<DetachRecord *>(address));
   if (!record)
     return;
-  ProcessTK().detach(record->processId, record->action);
+  ProcessTK(services()).detach(record->processId, record->action);
   if (record->othersRemain == 0) {
     restartEngineSide();
     debuggeeProgram.clear();

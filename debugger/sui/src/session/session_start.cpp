@@ -193,16 +193,17 @@ void ControlObjectWindow::prepareChildAndStart() {
 }
 
 void ControlObjectWindow::attachAtStart() {
-  const uint16_t rc =
-      ProcessTK().attach(static_cast<uint32_t>(decimal(attachProcessId)), 0,
-                         debuggeeProgram.empty() ? nullptr : debuggeeProgram.c_str());
+  const uint16_t rc = ProcessTK(services())
+                          .attach(static_cast<uint32_t>(decimal(attachProcessId)), 0,
+                                  debuggeeProgram.empty() ? nullptr : debuggeeProgram.c_str());
   attachProcessId.clear();
   finishAttachAtStart(rc, true);
 }
 
 void ControlObjectWindow::autoAttachAtStart() {
-  const uint16_t rc = ProcessTK().attach(static_cast<uint32_t>(decimal(autoAttachProcessId)),
-                                         static_cast<uint32_t>(decimal(autoAttachValue)), nullptr);
+  const uint16_t rc = ProcessTK(services())
+                          .attach(static_cast<uint32_t>(decimal(autoAttachProcessId)),
+                                  static_cast<uint32_t>(decimal(autoAttachValue)), nullptr);
   autoAttachProcessId.clear();
   autoAttachValue.clear();
   autoAttached = 1;

@@ -40,9 +40,10 @@ public:
 };
 
 SessionThreadsContainer::SessionThreadsContainer(IWindow *owner, IWindow *parent,
-                                                 const std::string &title, bool sorting)
+                                                 const std::string &title, bool sorting,
+                                                 SessionServices &services)
     : ListContainerBase(windowId, parent, owner), title_(title), order_(sorting),
-      handler_(std::make_unique<Handler>(*this)) {
+      processTK_(services), threadTK_(services), handler_(std::make_unique<Handler>(*this)) {
   handler_->handleEventsFor(this);
   showTreeView();
   setRefreshOff(false);

@@ -65,9 +65,9 @@ void disableAllToolBars() {
     theControlObject->disableToolBarsInAllWindows();
 }
 
-bool engineHasProcesses() {
+bool engineHasProcesses(SessionServices &services) {
   uint32_t count = 0;
   uint32_t *ids = nullptr;
-  ProcessTK().refreshActiveList(count, ids);
+  ProcessTK(services).refreshActiveList(count, ids);
   return count != 0;
 }

@@ -256,7 +256,7 @@ TEST_F(ComponentsExpansion, DefaultActionsAndTheEntryMenu) {
 TEST_F(ComponentsExpansion, EntryBreakpointsForTheSelectedThreadOrForAll) {
   SessionComponentsContainer &tree = make(0x08);
   // The threads tree with thread 5 of process 3, cursored.
-  SessionThreadsContainer threads(&frame_, &frame_, "Threads", true);
+  SessionThreadsContainer threads(&frame_, &frame_, "Threads", true, control_->services());
   ASSERT_TRUE(tkfake::loadScript(capabilityWords() +
                                  "answer dbs_get_process_id 0 3\n"
                                  "once dbs_process_activelist_info 0 0 0 \"P3\"\n"

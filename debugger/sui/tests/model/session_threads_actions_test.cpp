@@ -18,6 +18,11 @@ namespace {
 
 class ThreadsActions : public ModelTest {
 protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    tree_ = std::make_unique<SessionThreadsContainer>(&frame_, &frame_, "Threads", true,
+                                                      control_->services());
+  }
   void load(const std::map<std::string, uint32_t> &words, const std::string &more = "") {
     ASSERT_TRUE(
         tkfake::loadScript(capabilityWords(words) + "answer dbs_get_process_id 0 3\n" + more));
@@ -25,7 +30,7 @@ protected:
   ProcessRow *addProcess(uint32_t id, int state) {
     EXPECT_TRUE(tkfake::loadScript("once dbs_process_activelist_info 0 7 " + std::to_string(state) +
                                    " \"P" + std::to_string(id) + "\"\n"));
-    return tree_.ensureProcessRow(id);
+    return tree_->ensureProcessRow(id);
   }
   // The event of NUMBER posted to the control object: its two parameters.
   bool posted(unsigned number, unsigned long &first, unsigned long &second) {
@@ -45,7 +50,7 @@ protected:
   }
 
   IFrameWindow frame_{ISize(300, 200)};
-  SessionThreadsContainer tree_{&frame_, &frame_, "Threads", true};
+  std::unique_ptr<SessionThreadsContainer> tree_;
 };
 
 TEST_F(ThreadsActions, DetachCommandsCarryTheActionAndWhetherOthersRemain) {
@@ -56,8 +61,8 @@ TEST_F(ThreadsActions, DetachCommandsCarryTheActionAndWhetherOthersRemain) {
   };
   for (const Case c : {Case{1842, 1}, Case{1843, 0}, Case{1844, 2}}) {
     SCOPED_TRACE(c.command);
-    tree_.setCursor(first);
-    EXPECT_TRUE(tree_.runCommand(c.command));
+    tree_->setCursor(first);
+    EXPECT_TRUE(tree_->runCommand(c.command));
     std::unique_ptr<DetachRecord> record = postedDetach();
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->processId, 3u);
@@ -65,7 +70,7 @@ TEST_F(ThreadsActions, DetachCommandsCarryTheActionAndWhetherOthersRemain) {
     EXPECT_EQ(record->othersRemain, 0) << "the only process";
   }
   ProcessRow *second = addProcess(9, 1);
-  tree_.processRowCommand(*second, 1843);
+  tree_->processRowCommand(*second, 1843);
   std::unique_ptr<DetachRecord> record = postedDetach();
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->processId, 9u);
@@ -75,25 +80,25 @@ TEST_F(ThreadsActions, DetachCommandsCarryTheActionAndWhetherOthersRemain) {
 TEST_F(ThreadsActions, SwitchAndDetachNeedACursoredProcessRowAndNoOutstandingRequest) {
   ProcessRow *process = addProcess(12, 1);
   unsigned long first = 0, second = 0;
-  EXPECT_TRUE(tree_.runCommand(1841));
+  EXPECT_TRUE(tree_->runCommand(1841));
   EXPECT_FALSE(posted(UIEV_SWITCH_PROCESS, first, second)) << "no row cursored";
-  tree_.setCursor(process);
+  tree_->setCursor(process);
   control_->requestPending = 1;
   const DWORD beeps = OrxMessageBeepCount();
-  EXPECT_TRUE(tree_.runCommand(1841));
-  tree_.openSelectedRow();
+  EXPECT_TRUE(tree_->runCommand(1841));
+  tree_->openSelectedRow();
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 2);
   EXPECT_FALSE(posted(UIEV_SWITCH_PROCESS, first, second));
   control_->requestPending = 0;
-  EXPECT_TRUE(tree_.runCommand(1841));
+  EXPECT_TRUE(tree_->runCommand(1841));
   ASSERT_TRUE(posted(UIEV_SWITCH_PROCESS, first, second));
   EXPECT_EQ(first, 12u);
   // The process row's default action switches too.
-  tree_.openSelectedRow();
+  tree_->openSelectedRow();
   ASSERT_TRUE(posted(UIEV_SWITCH_PROCESS, first, second));
   EXPECT_EQ(first, 12u);
   EXPECT_EQ(second, 0u);
-  EXPECT_FALSE(tree_.runCommand(1105)) << "not a command of the tree's menus";
+  EXPECT_FALSE(tree_->runCommand(1105)) << "not a command of the tree's menus";
 }
 
 TEST_F(ThreadsActions, TheMenusLeaveOutWhatTheEngineAndTheRowDoNotOffer) {
@@ -118,18 +123,18 @@ TEST_F(ThreadsActions, TheMenusLeaveOutWhatTheEngineAndTheRowDoNotOffer) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     load(c.words);
-    IContainerObject *old = tree_.findProcessRow(5);
+    IContainerObject *old = tree_->findProcessRow(5);
     if (old != nullptr)
-      tree_.removeObject(old);
+      tree_->removeObject(old);
     ProcessRow *row = addProcess(5, c.state);
     load(c.words);
     MenuScript menus;
     OrxSetModalScript(&MenuScript::answer, &menus);
-    tree_.showRowMenu(row, IPoint(5, 5));
+    tree_->showRowMenu(row, IPoint(5, 5));
     OrxSetModalScript(nullptr, nullptr);
     ASSERT_EQ(menus.shown.size(), 1u);
     EXPECT_EQ(menus.shown[0], c.items);
-    EXPECT_EQ(tree_.cursoredObject(), row);
+    EXPECT_EQ(tree_->cursoredObject(), row);
   }
 }
 
@@ -142,20 +147,20 @@ TEST_F(ThreadsActions, TheThreadMenuOffersFreezeOrThawByTheThreadsEnablement) {
   load(freeze, "once dbs_thrd_get_next_changed 0 5 2\n"
                "once dbs_thrd_get_next_changed 0 0 0\n"
                "once dbs_thrd_get_info 0 1 0 0 12\n");
-  tree_.updateThreads();
-  ThreadRow *thread = tree_.findThreadRow(5, 3);
+  tree_->updateThreads();
+  ThreadRow *thread = tree_->findThreadRow(5, 3);
   ASSERT_NE(thread, nullptr);
   load(freeze);
   MenuScript menus;
   OrxSetModalScript(&MenuScript::answer, &menus);
-  tree_.showRowMenu(thread, IPoint(5, 5));
+  tree_->showRowMenu(thread, IPoint(5, 5));
   // A state row has no menu.
-  tree_.showRowMenu(static_cast<ThreadsContainerRow *>(tree_.childObjects(thread).front()),
-                    IPoint(5, 5));
+  tree_->showRowMenu(static_cast<ThreadsContainerRow *>(tree_->childObjects(thread).front()),
+                     IPoint(5, 5));
   OrxSetModalScript(nullptr, nullptr);
   ASSERT_EQ(menus.shown.size(), 1u);
   EXPECT_EQ(menus.shown[0], (std::vector<unsigned long>{1803})) << "a frozen thread thaws";
-  EXPECT_EQ(tree_.selectedThreadId(), 5u);
+  EXPECT_EQ(tree_->selectedThreadId(), 5u);
 }
 
 } // namespace

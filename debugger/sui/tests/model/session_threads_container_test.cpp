@@ -31,7 +31,8 @@ protected:
     if (canFreeze)
       words["cms_fct_run_options"] = 1u << 31;
     script_ = capabilityWords(words) + "answer dbs_get_process_id 0 3\n";
-    return std::make_unique<SessionThreadsContainer>(&frame_, &frame_, "Threads", sorting);
+    return std::make_unique<SessionThreadsContainer>(&frame_, &frame_, "Threads", sorting,
+                                                     control_->services());
   }
   // The walk answers each thread's information once, in walk order.
   void walk(SessionThreadsContainer &tree, const std::vector<Change> &changes) {

@@ -6,6 +6,7 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "model_fixture.hpp"
+#include "process_tk.hpp"
 #include "recording_session_services.hpp"
 #include "ui_events.hpp"
 
@@ -122,7 +123,7 @@ TEST_F(Requests, AcceptedAndRefusedReplies) {
     drain();
     ASSERT_TRUE(tkfake::loadScript(std::string("call ") + (c.step ? "dba_step" : "dba_run_to_loc") +
                                    " done=" + std::to_string(c.done) + "\n"));
-    ThreadTK binding;
+    ThreadTK binding(control_->services());
     ::testing::internal::CaptureStdout();
     const uint16_t rc =
         c.step ? binding.step(1, 3, 2, 1) : binding.runToLocation(1, 12, 0, 3, 9, 0);
@@ -142,11 +143,11 @@ TEST_F(Requests, AcceptedAndRefusedReplies) {
 TEST_F(Requests, WhileARequestIsPendingEveryWrapperRefuses) {
   control_->requestPending = 1;
   const DWORD beeps = OrxMessageBeepCount();
-  ThreadTK thread;
+  ThreadTK thread(control_->services());
   thread.step(1, 3, 2, 1);
   thread.runToLocation(1, 12, 0, 3, 9, 0);
   thread.setEnablement(1, 1);
-  ProcessTK process;
+  ProcessTK process(control_->services());
   EXPECT_EQ(process.detach(3, 0), 9999);
   EXPECT_EQ(process.attach(3, 0, "P"), 9999);
   EXPECT_EQ(process.attachByName(1, "P"), 9999);
@@ -208,7 +209,7 @@ TEST_F(Requests, FreezeAndThaw) {
 }
 
 TEST_F(Requests, ProcessRequests) {
-  ProcessTK process;
+  ProcessTK process(control_->services());
   EXPECT_EQ(process.attach(42, 5, nullptr), 0);
   EXPECT_EQ(callCount("dba_process_attach(handle=0, token=83, process=42, key=5, name=\"\")"), 1u);
   ASSERT_TRUE(tkfake::loadScript("answer dbs_process_list_sync 0 0 0\n"
@@ -234,7 +235,7 @@ TEST_F(Requests, ActiveProcessesAndDetails) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_process_activelist_sync 0 2\n"
                                  "answer dbs_process_activelist_info 0 7 1\n"
                                  "answer dbs_process_details_sync 0 0\n"));
-  ProcessTK process;
+  ProcessTK process(control_->services());
   uint32_t count = 0;
   uint32_t *ids = nullptr;
   process.refreshActiveList(count, ids);
@@ -303,6 +304,32 @@ TEST_F(Requests, AnAmbiguousLocationIsResolvedThroughTheServicesTheBindingIsMade
   EXPECT_EQ(ContextTK(services).resolveAmbiguousContext({12, 40, 2, 5}, candidates), 0);
   EXPECT_EQ(services.calls(), (std::vector<std::string>{"beep()"}));
   EXPECT_EQ(callCount("dbd_context_ambiguous("), 2u);
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Requests, TheThreadAndProcessBindingsAskTheServicesTheyAreMadeWith) {
+  RecordingSessionServices services;
+  services.handle = 4;
+  ThreadTK thread(services);
+  ProcessTK process(services);
+  services.replyCode = 261;
+  EXPECT_EQ(thread.step(7, 1, 2, 0), 261);
+  services.replyCode = 0;
+  EXPECT_EQ(process.detach(3, 1), 0);
+  EXPECT_EQ(callCount("dba_step(handle=4, token=2, thread=7"), 1u);
+  EXPECT_EQ(
+      callCount("dba_process_detach(handle=4, token=" + std::to_string(REQ_DETACH) + ", process=3"),
+      1u);
+  EXPECT_EQ(services.calls(),
+            (std::vector<std::string>{"waitForEngineReply(2,apply,message)",
+                                      "waitForEngineReply(" + std::to_string(REQ_DETACH) +
+                                          ",apply,message)"}));
+  services.clearCalls();
+  services.pending = true;
+  EXPECT_EQ(thread.step(7, 1, 2, 0), 0);
+  EXPECT_EQ(process.detach(3, 1), ProcessTK::refused);
+  EXPECT_EQ(services.calls(), std::vector<std::string>{"beep()"}) << "a refused detach is quiet";
+  EXPECT_EQ(callCount("dba_step("), 1u);
   EXPECT_TRUE(boxes().empty());
 }
 

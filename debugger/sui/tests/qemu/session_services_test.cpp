@@ -284,7 +284,7 @@ TEST_F(SessionServices, AtProgramEndTheToolBarsAreDisabledAndNoProcessRemains) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto runToTheEnd = [this] {
     DebuggeeProcess *process = startSession();
-    if (process == nullptr || !engineHasProcesses())
+    if (process == nullptr || !engineHasProcesses(control_->services()))
       std::exit(3);
     CascadeRecord cascade;
     cascade.x2 = 300;
@@ -295,7 +295,7 @@ TEST_F(SessionServices, AtProgramEndTheToolBarsAreDisabledAndNoProcessRemains) {
     drivers().push_back([&](const ORX_MODAL_INFO &info) {
       std::fprintf(stderr, "[%s] tool bars %s, %s\n", info.text != nullptr ? info.text : "",
                    frame->anyButtonEnabled() ? "on" : "off",
-                   engineHasProcesses() ? "a process remains" : "no process");
+                   engineHasProcesses(control_->services()) ? "a process remains" : "no process");
       return IDOK;
     });
     control_->sendEvent(UIEV_RUN, process->currentThreadId(), 0);
