@@ -133,7 +133,7 @@ void setAllBreakpointsEnabled(unsigned long p) {
   record("setAllBreakpointsEnabled(" + std::to_string(p) + ")");
 }
 void destroyBreakpointsWindow() { record("destroyBreakpointsWindow()"); }
-void closeStorageWindow(unsigned long p) {
+void closeStorageWindow(SessionServices &, unsigned long p) {
   record("closeStorageWindow(" + std::to_string(p) + ")");
 }
 void closeCommandLog(SessionServices &) { record("closeCommandLog()"); }

@@ -9,6 +9,7 @@
 #include <string>
 
 class IWindow;
+class SessionServices;
 
 // The change flags of a changed storage view.
 enum StorageChangeBits : uint16_t {
@@ -49,8 +50,11 @@ struct StorageStyle {
   uint32_t unitsPerLine = 0;
 };
 
+// It asks the session services it is made with.
 class StorageTK {
 public:
+  explicit StorageTK(SessionServices &services) : services_(services) {}
+
   // The request codes, each also the toolkit token of its request.
   static constexpr uint16_t openToken = 20, setRangeToken = 21, setStyleToken = 23, closeToken = 27,
                             updateToken = 28;
@@ -103,4 +107,7 @@ public:
   // KIND 1 or 2: which of the line's two texts.
   std::string lineAddress(uint16_t id, int32_t line, uint32_t kind);
   std::string lineContents(uint16_t id, int32_t line, uint32_t kind);
+
+private:
+  SessionServices &services_;
 };

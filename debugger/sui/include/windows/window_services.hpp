@@ -9,7 +9,7 @@ class SessionServices;
 // Enables every breakpoint when PARAMETER is 0, else disables them.
 void setAllBreakpointsEnabled(unsigned long parameter);
 void destroyBreakpointsWindow();
-void closeStorageWindow(unsigned long parameter);
+void closeStorageWindow(SessionServices &services, unsigned long parameter);
 void closeCommandLog(SessionServices &services);
 
 // Every registered window that has a tool bar disables it.

@@ -3,16 +3,11 @@
 #include "storage_tk.hpp"
 
 #include "binding_support.hpp"
-#include "control_object.hpp"
-#include "error_reporting.hpp"
 #include "monitor_tk.hpp"
 
 #include <orxdftk1.h>
 
 namespace {
-
-ControlObjectWindow &control() { return *theControlObject; }
-int16_t handle() { return control().toolkitHandle(); }
 
 tk_location locationOf(const StorageContext *context) {
   tk_location at{};
@@ -25,8 +20,9 @@ tk_location locationOf(const StorageContext *context) {
 }
 
 // The engine's code from the wait's answer.
-uint16_t waitFor(uint16_t token, void *target, int show) {
-  return static_cast<uint16_t>(control().waitForEngineReply(token, target, 1, show, 1) & 0xFFFF);
+uint16_t waitFor(SessionServices &services, uint16_t token, void *target, bool show) {
+  return static_cast<uint16_t>(services.waitForEngineReply(token, target, {.showMessage = show}) &
+                               0xFFFF);
 }
 
 } // namespace
@@ -34,32 +30,31 @@ uint16_t waitFor(uint16_t token, void *target, int show) {
 // ---- Requests ----
 
 bool StorageTK::open(const OpenRequest &request) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return false;
   }
   const StorageContext &at = request.context;
   const tk_storage_range range{request.range.first, request.range.last};
-  if (dba_storage_open2(handle(), openToken, range, request.unit, request.style,
+  if (dba_storage_open2(services_.toolkitHandle(), openToken, range, request.unit, request.style,
                         request.unitsPerLine, 0, request.fixedAddress, request.expression.c_str(),
                         locationOf(&at), at.column, at.thread, at.entry) != 0) {
-    reportToolkitFailure("STGTK.9");
+    services_.reportToolkitFailure("STGTK.9");
     return false;
   }
-  const uint16_t rc = waitFor(openToken, request.target, 0);
+  const uint16_t rc = waitFor(services_, openToken, request.target, false);
   if (rc != ambiguousCode) {
     if (request.owner != nullptr)
-      control().showPendingMessage();
+      services_.showPendingMessage();
     return rc == 0;
   }
   uint32_t chosen = 0;
   const unsigned long answer =
-      chooseContextAt(control().services(), request.owner, at.partId, at.line, at.view,
-                      at.column, chosen);
+      chooseContextAt(services_, request.owner, at.partId, at.line, at.view, at.column, chosen);
   if (answer == 2)
     return false;
   if (answer != 16010) {
-    reportToolkitFailure(".STGTK.32");
+    services_.reportToolkitFailure(".STGTK.32");
     return false;
   }
   OpenRequest again = request;
@@ -68,81 +63,81 @@ bool StorageTK::open(const OpenRequest &request) {
 }
 
 void StorageTK::close(uint16_t id) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return;
   }
-  if (dba_storage_close(handle(), closeToken, id) != 0) {
-    reportToolkitFailure("STGTK.1");
+  if (dba_storage_close(services_.toolkitHandle(), closeToken, id) != 0) {
+    services_.reportToolkitFailure("STGTK.1");
     return;
   }
-  if (waitFor(closeToken, nullptr, 1) != 0)
-    reportToolkitFailure("STGTK.2");
+  if (waitFor(services_, closeToken, nullptr, true) != 0)
+    services_.reportToolkitFailure("STGTK.2");
 }
 
 bool StorageTK::setRange(uint16_t id, const std::string &expression, uint8_t enablementA,
                          uint8_t fixedAddress, const StorageContext *context, int32_t first,
                          int32_t last) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return false;
   }
   if (dba_storage_set_range(
-          handle(), setRangeToken, id, static_cast<uint32_t>(first), static_cast<uint32_t>(last),
-          enablementA, fixedAddress, expression.c_str(), locationOf(context),
-          context != nullptr ? context->column : 0, context != nullptr ? context->thread : 0,
-          context != nullptr ? context->entry : 0) != 0) {
-    reportToolkitFailure("STGTK.16");
+          services_.toolkitHandle(), setRangeToken, id, static_cast<uint32_t>(first),
+          static_cast<uint32_t>(last), enablementA, fixedAddress, expression.c_str(),
+          locationOf(context), context != nullptr ? context->column : 0,
+          context != nullptr ? context->thread : 0, context != nullptr ? context->entry : 0) != 0) {
+    services_.reportToolkitFailure("STGTK.16");
     return false;
   }
-  switch (waitFor(setRangeToken, nullptr, 1)) {
+  switch (waitFor(services_, setRangeToken, nullptr, true)) {
   case 0:
     return true;
   case 266:
   case 271:
     return false;
   default:
-    reportToolkitFailure("STGTK.17");
+    services_.reportToolkitFailure("STGTK.17");
     return false;
   }
 }
 
 bool StorageTK::setStyle(const StoragePosition &position, uint16_t id, uint8_t unit, uint8_t style,
                          uint32_t unitsPerLine) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return true;
   }
   // The toolkit keeps only the pointer until the reply: the copy outlives it.
   const std::string text = position.text;
-  if (dba_storage_set_style2(handle(), setStyleToken, id, unit, style, unitsPerLine, text.c_str(),
-                             position.line, position.offset) != 0) {
-    reportToolkitFailure("STGTK.20");
+  if (dba_storage_set_style2(services_.toolkitHandle(), setStyleToken, id, unit, style,
+                             unitsPerLine, text.c_str(), position.line, position.offset) != 0) {
+    services_.reportToolkitFailure("STGTK.20");
     return true;
   }
-  switch (waitFor(setStyleToken, nullptr, 1)) {
+  switch (waitFor(services_, setStyleToken, nullptr, true)) {
   case 0:
     return false;
   case styleRefused:
     return true;
   default:
-    reportToolkitFailure("STGTK.21");
+    services_.reportToolkitFailure("STGTK.21");
     return true;
   }
 }
 
 bool StorageTK::update(uint16_t id, const StoragePosition &position, const std::string &newText,
                        uint32_t kind, uint32_t count) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_.isRequestPending()) {
+    services_.beep();
     return false;
   }
-  if (dba_storage_update(handle(), updateToken, id, position.text.c_str(), position.line,
-                         position.offset, newText.c_str(), count, kind) != 0) {
-    reportToolkitFailure("STGTK.26");
+  if (dba_storage_update(services_.toolkitHandle(), updateToken, id, position.text.c_str(),
+                         position.line, position.offset, newText.c_str(), count, kind) != 0) {
+    services_.reportToolkitFailure("STGTK.26");
     return false;
   }
-  switch (waitFor(updateToken, nullptr, 1)) {
+  switch (waitFor(services_, updateToken, nullptr, true)) {
   case 0:
     return true;
   case 256:
@@ -151,7 +146,7 @@ bool StorageTK::update(uint16_t id, const StoragePosition &position, const std::
   case 272:
     return false;
   default:
-    reportToolkitFailure("STGTK.27");
+    services_.reportToolkitFailure("STGTK.27");
     return false;
   }
 }
@@ -161,8 +156,8 @@ bool StorageTK::update(uint16_t id, const StoragePosition &position, const std::
 uint16_t StorageTK::getNextChanged(uint16_t afterId, uint16_t &flags) {
   uint16_t next = 0;
   flags = 0;
-  if (dbs_storage_get_next_changed(handle(), afterId, &next, &flags) != 0) {
-    reportToolkitFailure("STGTK.7");
+  if (dbs_storage_get_next_changed(services_.toolkitHandle(), afterId, &next, &flags) != 0) {
+    services_.reportToolkitFailure("STGTK.7");
     return 0;
   }
   return next;
@@ -171,8 +166,8 @@ uint16_t StorageTK::getNextChanged(uint16_t afterId, uint16_t &flags) {
 std::optional<StorageContext> StorageTK::queryContext(uint16_t id) {
   tk_location *at = nullptr;
   uint32_t thread = 0, entry = 0;
-  if (dbs_storage_query_context(handle(), id, &at, &thread, &entry) != 0) {
-    reportToolkitFailure("STGTK.31");
+  if (dbs_storage_query_context(services_.toolkitHandle(), id, &at, &thread, &entry) != 0) {
+    services_.reportToolkitFailure("STGTK.31");
     return std::nullopt;
   }
   if (at == nullptr || at->part == 0)
@@ -182,42 +177,44 @@ std::optional<StorageContext> StorageTK::queryContext(uint16_t id) {
 
 StorageStyle StorageTK::queryStyle(uint16_t id) {
   StorageStyle style;
-  if (dbs_storage_query_style(handle(), id, &style.style, &style.unit, &style.unitsPerLine) != 0)
-    reportToolkitFailure("STGTK.31");
+  if (dbs_storage_query_style(services_.toolkitHandle(), id, &style.style, &style.unit,
+                              &style.unitsPerLine) != 0)
+    services_.reportToolkitFailure("STGTK.31");
   return style;
 }
 
 std::string StorageTK::queryExpression(uint16_t id) {
   std::string text;
-  copyText(text, "STGTK.23",
-           [&](const char **out) { return dbs_storage_query_expression(handle(), id, out); });
+  copyText(text, "STGTK.23", [&](const char **out) {
+    return dbs_storage_query_expression(services_.toolkitHandle(), id, out);
+  });
   return text;
 }
 
 void StorageTK::queryEnablement(uint16_t id, uint8_t &enablementA, uint8_t &fixedAddress) {
   enablementA = fixedAddress = 0;
-  if (dbs_storage_query_enablement(handle(), id, &enablementA, &fixedAddress) != 0)
-    reportToolkitFailure("STGTK.22");
+  if (dbs_storage_query_enablement(services_.toolkitHandle(), id, &enablementA, &fixedAddress) != 0)
+    services_.reportToolkitFailure("STGTK.22");
 }
 
 StorageLineRange StorageTK::queryRange(uint16_t id) {
   int32_t range[2] = {0, 0};
-  if (dbs_storage_query_range(handle(), id, range) != 0)
-    reportToolkitFailure("STGTK.15");
+  if (dbs_storage_query_range(services_.toolkitHandle(), id, range) != 0)
+    services_.reportToolkitFailure("STGTK.15");
   return {range[0], range[1]};
 }
 
 StorageLineRange StorageTK::queryChanged(uint16_t id) {
   int32_t range[2] = {0, 0};
-  if (dbs_storage_query_changed(handle(), id, range) != 0)
-    reportToolkitFailure("STGTK.14");
+  if (dbs_storage_query_changed(services_.toolkitHandle(), id, range) != 0)
+    services_.reportToolkitFailure("STGTK.14");
   return {range[0], range[1]};
 }
 
 StoragePosition StorageTK::queryBase(uint16_t id) {
   tk_storage_base *base = nullptr;
-  if (dbs_storage_query_base(handle(), id, &base) != 0) {
-    reportToolkitFailure("STGTK.13");
+  if (dbs_storage_query_base(services_.toolkitHandle(), id, &base) != 0) {
+    services_.reportToolkitFailure("STGTK.13");
     return {};
   }
   if (base == nullptr)
@@ -228,7 +225,7 @@ StoragePosition StorageTK::queryBase(uint16_t id) {
 std::string StorageTK::lineAddress(uint16_t id, int32_t line, uint32_t kind) {
   std::string text;
   copyText(text, "STGTK.6", [&](const char **out) {
-    return dbs_storage_get_line_address(handle(), id, kind, line, 0, 0, out);
+    return dbs_storage_get_line_address(services_.toolkitHandle(), id, kind, line, 0, 0, out);
   });
   return text;
 }
@@ -236,7 +233,7 @@ std::string StorageTK::lineAddress(uint16_t id, int32_t line, uint32_t kind) {
 std::string StorageTK::lineContents(uint16_t id, int32_t line, uint32_t kind) {
   std::string text;
   copyText(text, "STGTK.4", [&](const char **out) {
-    return dbs_storage_get_line_contents(handle(), id, kind, line, 0, 0, out);
+    return dbs_storage_get_line_contents(services_.toolkitHandle(), id, kind, line, 0, 0, out);
   });
   return text;
 }

@@ -136,7 +136,7 @@ bool ControlObjectWindow::handleControlEvent(UserMessageEvent &event) {
     StackTK(services()).closeStack(static_cast<uint32_t>(p1));
     break;
   case UIEV_CLOSE_STORAGE_WINDOW:
-    closeStorageWindow(p1);
+    closeStorageWindow(services(), p1);
     break;
   case UIEV_CLOSE_BREAKPOINTS_WINDOW:
     destroyBreakpointsWindow();

@@ -176,7 +176,7 @@ const std::string &StorageContainer::styleName(uint8_t style) {
 
 StorageContainer::StorageContainer(IWindow *frame, SessionServices &services, uint16_t storageId,
                                    bool option)
-    : ListContainerBase(windowId, frame, frame), frame_(frame), services_(services),
+    : ListContainerBase(windowId, frame, frame), tk_(services), frame_(frame), services_(services),
       storageId_(storageId), option_(option), handlers_(std::make_unique<Handlers>(*this)) {
   showDetailsView();
   const StorageStyle style = tk_.queryStyle(storageId_);

@@ -2,6 +2,7 @@
 // follows it; OK hands both to the window, which asks the engine.
 #include "storage_expression_dialog.hpp"
 
+#include "debuggee_process.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
 #include "storage_container.hpp"
@@ -36,7 +37,7 @@ StorageExpressionDialog::~StorageExpressionDialog() {
 }
 
 void StorageExpressionDialog::showCurrentExpression() {
-  StorageTK tk;
+  StorageTK tk(window_.process().services());
   uint8_t enablementA = 0, fixedAddress = 0;
   tk.queryEnablement(storageId_, enablementA, fixedAddress);
   if (fixedAddress == 0) {

@@ -22,7 +22,7 @@ StorageLineRange storageLineRange(const IRectangle &rect, long charHeight) {
 }
 
 StorageManager::StorageManager(DebuggeeProcess &process, StorageWindowMaker maker)
-    : process_(process), maker_(std::move(maker)) {
+    : process_(process), maker_(std::move(maker)), tk_(process.services()) {
   windows_.reserve(100);
 }
 

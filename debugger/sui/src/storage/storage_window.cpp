@@ -343,7 +343,8 @@ bool StorageWindow::changeDisplayStyle(const StorageWindowSettings &chosen) {
   // Copies first: the reply may replace the container and the settings.
   const uint8_t unit = chosen.secondStyle(), style = chosen.firstStyle();
   const auto perLine = static_cast<uint32_t>(chosen.countValue());
-  const bool refused = StorageTK().setStyle(position, storageId(), unit, style, perLine);
+  const bool refused =
+      StorageTK(process_.services()).setStyle(position, storageId(), unit, style, perLine);
   if (refused && optionChanged)
     if (StorageWindowSettings *now = settings())
       now->setOptionFlag(oldOption);

@@ -54,8 +54,8 @@ void destroyBreakpointsWindow() {
 }
 
 // The reply's change list removes the window.
-void closeStorageWindow(unsigned long parameter) {
-  StorageTK().close(static_cast<uint16_t>(parameter));
+void closeStorageWindow(SessionServices &services, unsigned long parameter) {
+  StorageTK(services).close(static_cast<uint16_t>(parameter));
 }
 
 void closeCommandLog(SessionServices &services) { CommandTK(services).close(); }

@@ -3,12 +3,14 @@
 // the cached line texts and the fatal message of a refused call.
 #include "ambiguous_answer.hpp"
 #include "model/model_fixture.hpp"
+#include "recording_session_services.hpp"
 #include "storage_tk.hpp"
 
 #include <ilistctl.hpp>
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,10 @@ namespace {
 
 class StorageBinding : public ModelTest {
 protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    tk_ = std::make_unique<StorageTK>(control_->services());
+  }
   void TearDown() override {
     OrxSetModalScript(nullptr, nullptr);
     forgetProgramEnd();
@@ -25,7 +31,7 @@ protected:
     const auto list = boxes();
     return list.empty() ? std::string() : std::string(list.back().text);
   }
-  StorageTK tk_;
+  std::unique_ptr<StorageTK> tk_;
 };
 
 StorageTK::OpenRequest bufferRequest() {
@@ -68,7 +74,7 @@ TEST_F(StorageBinding, RequestsSendTheirTokensAndArguments) {
        "a=\"FF\", word3=4, word4=1)"},
   };
   for (const Case &c : cases) {
-    c.call(tk_);
+    c.call(*tk_);
     EXPECT_EQ(callCount(c.sent), 1u) << c.sent << "\n" << ::testing::PrintToString(tkfake::calls());
   }
   EXPECT_TRUE(boxes().empty());
@@ -107,17 +113,17 @@ TEST_F(StorageBinding, EachRequestReadsTheEnginesAnswerItsOwnWay) {
   };
   for (const Case &c : cases) {
     ASSERT_TRUE(tkfake::loadScript(c.script));
-    EXPECT_EQ(c.call(tk_), c.answer) << c.script;
+    EXPECT_EQ(c.call(*tk_), c.answer) << c.script;
     EXPECT_EQ(lastBoxText().find("STGTK"), std::string::npos) << c.script << lastBoxText();
   }
 }
 
 TEST_F(StorageBinding, WhileARequestIsOutstandingNothingIsSent) {
   control_->requestPending = 1;
-  EXPECT_FALSE(tk_.open(bufferRequest()));
-  EXPECT_FALSE(tk_.setRange(9, "p", 0, 0, nullptr, 0, 1));
-  EXPECT_TRUE(tk_.setStyle(position, 9, 1, 8, 4));
-  EXPECT_FALSE(tk_.update(9, position, "FF", 1, 4));
+  EXPECT_FALSE(tk_->open(bufferRequest()));
+  EXPECT_FALSE(tk_->setRange(9, "p", 0, 0, nullptr, 0, 1));
+  EXPECT_TRUE(tk_->setStyle(position, 9, 1, 8, 4));
+  EXPECT_FALSE(tk_->update(9, position, "FF", 1, 4));
   control_->requestPending = 0;
   EXPECT_EQ(callCount("dba_storage"), 0u);
 }
@@ -163,7 +169,7 @@ TEST_F(StorageBinding, RefusedCallsAreFatalUnderTheirOwnLocation) {
   for (const Case &c : cases) {
     OrxResetMessageBoxes();
     ASSERT_TRUE(tkfake::loadScript(c.script));
-    c.call(tk_);
+    c.call(*tk_);
     EXPECT_NE((lastBoxText() + " ").find(c.location), std::string::npos)
         << c.location << " in " << lastBoxText();
     forgetProgramEnd();
@@ -176,7 +182,7 @@ TEST_F(StorageBinding, ClosingEndsFatallyOnEveryNonZeroCodeAndQuietlyOnZero) {
     SCOPED_TRACE(code);
     OrxResetMessageBoxes();
     ASSERT_TRUE(tkfake::loadScript("call dba_storage_close done=" + std::to_string(code) + "\n"));
-    tk_.close(9);
+    tk_->close(9);
     if (code == 0)
       EXPECT_TRUE(boxes().empty()) << lastBoxText();
     else
@@ -193,7 +199,7 @@ TEST_F(StorageBinding, AnAmbiguousOpenCancelledOpensNothing) {
   ASSERT_TRUE(tkfake::loadScript(kAmbiguous));
   DialogAnswer cancel{2, 1, 0, {}};
   OrxSetModalScript(DialogAnswer::run, &cancel);
-  EXPECT_FALSE(tk_.open(bufferRequest()));
+  EXPECT_FALSE(tk_->open(bufferRequest()));
   EXPECT_EQ(cancel.shown, 1);
   EXPECT_EQ(cancel.names, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(callCount("dba_storage_open2("), 1u);
@@ -203,7 +209,7 @@ TEST_F(StorageBinding, AnAmbiguousOpenChosenOpensAgainInTheChosenEntry) {
   ASSERT_TRUE(tkfake::loadScript(kAmbiguous));
   DialogAnswer ok{16010, 1, 0, {}};
   OrxSetModalScript(DialogAnswer::run, &ok);
-  EXPECT_TRUE(tk_.open(bufferRequest()));
+  EXPECT_TRUE(tk_->open(bufferRequest()));
   EXPECT_EQ(callCount("dba_storage_open2("), 2u);
   EXPECT_EQ(callCount("dba_storage_open2(handle=0, token=20, first=-8, last=12, unit=3, style=6, "
                       "units=4, enable1=0, enable2=0, expression=\"buffer\", part=2, "
@@ -221,29 +227,49 @@ TEST_F(StorageBinding, QueriesReadTheCache) {
                                  "once dbs_storage_query_context 0 2 30 1 12 9\n"
                                  "once dbs_storage_query_context 0 0 30 1 12 9\n"
                                  "stgline 9 -1 \"0040FFF0\" \"-16\" \"00112233\" \"..\"\n"));
-  const StorageStyle style = tk_.queryStyle(9);
+  const StorageStyle style = tk_->queryStyle(9);
   EXPECT_EQ(style.unit, 3);
   EXPECT_EQ(style.style, 8);
   EXPECT_EQ(style.unitsPerLine, 4u);
-  EXPECT_EQ(tk_.queryRange(9).first, -8);
-  EXPECT_EQ(tk_.queryRange(9).last, 12);
-  EXPECT_EQ(tk_.queryChanged(9).last, 2);
+  EXPECT_EQ(tk_->queryRange(9).first, -8);
+  EXPECT_EQ(tk_->queryRange(9).last, 12);
+  EXPECT_EQ(tk_->queryChanged(9).last, 2);
   uint8_t a = 0, fixed = 0;
-  tk_.queryEnablement(9, a, fixed);
+  tk_->queryEnablement(9, a, fixed);
   EXPECT_EQ(a, 1);
   EXPECT_EQ(fixed, 1);
-  EXPECT_EQ(tk_.queryExpression(9), "buffer");
-  const auto context = tk_.queryContext(9);
+  EXPECT_EQ(tk_->queryExpression(9), "buffer");
+  const auto context = tk_->queryContext(9);
   ASSERT_TRUE(context.has_value());
   EXPECT_EQ(context->partId, 2);
   EXPECT_EQ(context->line, 30u);
   EXPECT_EQ(context->thread, 12u);
   EXPECT_EQ(context->entry, 9u);
   // No part: no context.
-  EXPECT_FALSE(tk_.queryContext(9).has_value());
-  EXPECT_EQ(tk_.lineAddress(9, -1, 2), "-16");
-  EXPECT_EQ(tk_.lineContents(9, -1, 1), "00112233");
+  EXPECT_FALSE(tk_->queryContext(9).has_value());
+  EXPECT_EQ(tk_->lineAddress(9, -1, 2), "-16");
+  EXPECT_EQ(tk_->lineContents(9, -1, 1), "00112233");
   EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(StorageBinding, TheRequestsGoThroughTheServicesItIsMadeWith) {
+  RecordingSessionServices services;
+  services.handle = 4;
+  StorageTK binding(services);
+  binding.close(9);
+  services.replyCode = 5;
+  binding.close(9);
+  EXPECT_EQ(callCount("dba_storage_close(handle=4, token=27"), 2u);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(27,apply,message)",
+                                                        "waitForEngineReply(27,apply,message)",
+                                                        "reportToolkitFailure(STGTK.2)"}));
+  services.clearCalls();
+  services.pending = true;
+  EXPECT_FALSE(binding.open(bufferRequest()));
+  binding.close(9);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"beep()", "beep()"}));
+  EXPECT_EQ(callCount("dba_storage_open2("), 0u);
+  EXPECT_EQ(callCount("dba_storage_close("), 2u);
 }
 
 } // namespace
