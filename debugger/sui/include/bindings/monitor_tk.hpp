@@ -28,8 +28,11 @@ enum MonitorChangeBits : uint16_t {
   MONCHG_NEW = 0x4000,
 };
 
+// It asks the session services it is made with.
 class MonitorTK {
 public:
+  explicit MonitorTK(SessionServices &services) : services_(services) {}
+
   // The request codes, each also the toolkit token of its request.
   static constexpr uint16_t openToken = 10, closeToken = 11, setValueToken = 12, enableToken = 13,
                             derefToken = 18, openLocalsToken = 37, closeLocalsToken = 38,
@@ -117,6 +120,8 @@ private:
   int resolveAndOpen(const OpenRequest &request);
   // After a fetch or drop: the walk makes the toolkit take the reply in.
   void takeInChanges(uint16_t monitorId);
+
+  SessionServices &services_;
 };
 
 // The candidates of an ambiguous context, shown over OWNER: 16010 with

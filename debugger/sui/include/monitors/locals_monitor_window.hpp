@@ -46,5 +46,5 @@ protected:
 private:
   DebuggeeThread &thread_;
   MonitorModel &model_;
-  MonitorTK toolkit_;
+  MonitorTK toolkit_{services()};
 };

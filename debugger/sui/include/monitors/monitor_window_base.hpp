@@ -195,7 +195,7 @@ private:
   std::vector<MonitorContainerEntry *> selectedMonitors_;
   std::vector<uint32_t> commonRepresentations_;
   // Names the representations of the Representation submenu.
-  MonitorTK monitorTK_;
+  MonitorTK monitorTK_{services_};
   bool toolBarShown_ = false, flyOverHelpOn_ = false, infoAreaShown_ = false;
   // The option shown, whatever the flag says (a removal without update
   // keeps the flag).

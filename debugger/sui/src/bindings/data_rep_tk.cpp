@@ -118,5 +118,5 @@ uint32_t DataRepTK::defaultRepForType(uint32_t languageId, uint32_t typeId) {
 
 // The monitors' binding already names representations.
 std::string DataRepTK::representationName(uint32_t number) {
-  return MonitorTK().representationName(number);
+  return MonitorTK(control().services()).representationName(number);
 }

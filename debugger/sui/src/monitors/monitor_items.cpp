@@ -91,7 +91,7 @@ MonitorItem *MonitorItem::ofRow(IContainerObject *row) {
 
 MonitorItem::MonitorItem(MonitorContainerEntry &entry, MonitorItem *parent, tk_tree_node *node,
                          Place place)
-    : entry_(entry), parent_(parent) {
+    : entry_(entry), parent_(parent), toolkit_(entry.container().services()) {
   if (node == nullptr)
     node = toolkit_.root(entry_.monitor().monitorId());
   kind_ = kindOf(toolkit_.nodeKind(node));
@@ -515,7 +515,7 @@ MonitorItem *MonitorItem::previousValueItem() {
 MonitorContainerEntry::MonitorContainerEntry(std::unique_ptr<MonitorEntry> monitor,
                                              MonitorContainer &container,
                                              MonitorContainerEntry *anchor)
-    : monitor_(std::move(monitor)), container_(container) {
+    : monitor_(std::move(monitor)), container_(container), toolkit_(container.services()) {
   const MonitorItem::Place place =
       anchor != nullptr ? MonitorItem::Place::following(anchor->root().lastDescendant())
                         : MonitorItem::Place::end();

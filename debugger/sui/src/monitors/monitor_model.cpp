@@ -43,7 +43,7 @@ void setMonitorWindowKindsFactory(MonitorWindowKindsFactory factory) {
 // ---- Entries ----
 
 MonitorEntry::MonitorEntry(MonitorModel &model, uint16_t monitorId)
-    : model_(model), monitorId_(monitorId) {
+    : model_(model), monitorId_(monitorId), toolkit_(model.process().services()) {
   model_.addEntry(*this);
 }
 
@@ -103,7 +103,8 @@ private:
 };
 
 MonitorModel::MonitorModel(DebuggeeProcess &process)
-    : process_(process), handlers_(std::make_unique<Handlers>(*this)) {
+    : process_(process), toolkit_(process.services()),
+      handlers_(std::make_unique<Handlers>(*this)) {
   kinds_ = kindsFactory() ? kindsFactory()() : nullptr;
   if (!kinds_)
     kinds_ = makeMonitorWindows(*this);

@@ -4,10 +4,12 @@
 #include "ambiguous_answer.hpp"
 #include "model/model_fixture.hpp"
 #include "monitor_tk.hpp"
+#include "recording_session_services.hpp"
 
 #include <ilistctl.hpp>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,10 @@ const tk_tree_node *const someNode = reinterpret_cast<const tk_tree_node *>(0x10
 
 class MonitorBinding : public ModelTest {
 protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    tk_ = std::make_unique<MonitorTK>(control_->services());
+  }
   void TearDown() override {
     OrxSetModalScript(nullptr, nullptr);
     forgetProgramEnd();
@@ -27,7 +33,7 @@ protected:
     const auto list = boxes();
     return list.empty() ? std::string() : std::string(list.back().text);
   }
-  MonitorTK tk_;
+  std::unique_ptr<MonitorTK> tk_;
 };
 
 MonitorTK::OpenRequest totalRequest(IWindow *owner) {
@@ -50,7 +56,7 @@ TEST_F(MonitorBinding, AnAmbiguousOpenCancelledOpensNothing) {
   ASSERT_TRUE(tkfake::loadScript(kAmbiguous));
   DialogAnswer cancel{2, 1, 0, {}};
   OrxSetModalScript(DialogAnswer::run, &cancel);
-  EXPECT_EQ(tk_.openMonitor(totalRequest(nullptr)), 0);
+  EXPECT_EQ(tk_->openMonitor(totalRequest(nullptr)), 0);
   EXPECT_EQ(cancel.shown, 1);
   EXPECT_EQ(cancel.names, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(callCount("dba_mon_open("), 1u);
@@ -61,7 +67,7 @@ TEST_F(MonitorBinding, AnAmbiguousOpenConfirmedOpensAgainInTheChosenContextWitho
   ASSERT_TRUE(tkfake::loadScript(kAmbiguous));
   DialogAnswer ok{16010, 1, 0, {}};
   OrxSetModalScript(DialogAnswer::run, &ok);
-  EXPECT_EQ(tk_.openMonitor(totalRequest(nullptr)), 1);
+  EXPECT_EQ(tk_->openMonitor(totalRequest(nullptr)), 1);
   EXPECT_EQ(callCount("dba_mon_open(handle=0, token=10, expression=\"total\", word4=12, part=2, "
                       "line=30, view=1, word7=4, byte8=0, word9=0, flag10=2, flag11=1, "
                       "text1=\"M\", text2=\"P\", text3=\"F\")"),
@@ -76,7 +82,7 @@ TEST_F(MonitorBinding, AnAmbiguousOpenConfirmedOpensAgainInTheChosenContextWitho
 TEST_F(MonitorBinding, AnOpenWithoutAnOwnerNeverShowsTheEnginesMessage) {
   ASSERT_TRUE(tkfake::loadScript("call dba_mon_open done=30\n"));
   fakes::settings().onProcessReply = [this] { control_->setRequestMessage("no such name"); };
-  EXPECT_EQ(tk_.openMonitor(totalRequest(nullptr)), 0);
+  EXPECT_EQ(tk_->openMonitor(totalRequest(nullptr)), 0);
   fakes::settings().onProcessReply = {};
   EXPECT_TRUE(boxes().empty());
 }
@@ -118,7 +124,7 @@ TEST_F(MonitorBinding, RequestsSendTheirTokensAndArguments) {
                                  "answer dbs_mon_get_tree_node_id 0 41\n"
                                  "answer dbs_mon_get_next_changed 0 0 0\n"));
   for (const Case &c : cases) {
-    c.call(tk_);
+    c.call(*tk_);
     EXPECT_EQ(callCount(c.sent), 1u) << c.sent << "\n" << ::testing::PrintToString(tkfake::calls());
   }
   EXPECT_TRUE(boxes().empty());
@@ -126,11 +132,11 @@ TEST_F(MonitorBinding, RequestsSendTheirTokensAndArguments) {
 
 TEST_F(MonitorBinding, ARepresentationTheNodeDoesNotAllowIsFatalAndSendsNothing) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_mon_get_tree_node_id 0 41\n"));
-  tk_.setNodeRepresentation(5, someNode, {6, 9}, 7);
+  tk_->setNodeRepresentation(5, someNode, {6, 9}, 7);
   EXPECT_EQ(callCount("dba_mon_set_node_rep_type"), 0u);
   EXPECT_NE(lastBoxText().find("M3.18"), std::string::npos);
   // No node: nothing at all.
-  tk_.setNodeRepresentation(5, nullptr, {6}, 6);
+  tk_->setNodeRepresentation(5, nullptr, {6}, 6);
   EXPECT_EQ(callCount("dbs_mon_get_tree_node_id"), 1u);
 }
 
@@ -138,10 +144,10 @@ TEST_F(MonitorBinding, TheChangedMonitorWalkEndsWithZeroAndNoFlags) {
   ASSERT_TRUE(tkfake::loadScript("once dbs_mon_get_next_changed 0 4 2048\n"
                                  "once dbs_mon_get_next_changed 0 0 0\n"));
   uint16_t next = 0, flags = 0;
-  tk_.nextChanged(0, next, flags);
+  tk_->nextChanged(0, next, flags);
   EXPECT_EQ(next, 4);
   EXPECT_EQ(flags, 2048);
-  tk_.nextChanged(4, next, flags);
+  tk_->nextChanged(4, next, flags);
   EXPECT_EQ(next, 0);
   EXPECT_EQ(flags, 0);
   EXPECT_EQ(callCount("dbs_mon_get_next_changed(handle=0, monitor=4)"), 1u);
@@ -171,7 +177,7 @@ TEST_F(MonitorBinding, RefusedCallsAreFatalUnderTheirOwnLocation) {
   for (const Case &c : cases) {
     OrxResetMessageBoxes();
     ASSERT_TRUE(tkfake::loadScript(c.script));
-    c.call(tk_);
+    c.call(*tk_);
     EXPECT_NE((lastBoxText() + " ").find(c.location), std::string::npos)
         << c.location << " in " << lastBoxText();
     // The fatal message asked the loop to end: the next case starts afresh.
@@ -188,26 +194,37 @@ TEST_F(MonitorBinding, TheNodeQueriesReadTheCachedTree) {
   ASSERT_TRUE(tkfake::loadScript("monnode 100 5 0 4 \"rec\" \"\" 0 2\n"
                                  "monnode 101 5 100 3 \"a\" \"1\" 2 0 1 2 6\n"
                                  "monnode 102 5 100 8 \"p\" \"0x10\" 1 0\n"));
-  tk_tree_node *root = tk_.root(5);
+  tk_tree_node *root = tk_->root(5);
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(tk_.nodeKind(root), 4);
-  EXPECT_EQ(tk_.nodeId(root), 100u);
-  EXPECT_EQ(tk_.itemCount(root), 2u);
-  EXPECT_EQ(tk_.childCount(root), 2);
-  tk_tree_node *a = tk_.nthItem(root, 1);
-  EXPECT_EQ(tk_.nodeName(a), "a");
+  EXPECT_EQ(tk_->nodeKind(root), 4);
+  EXPECT_EQ(tk_->nodeId(root), 100u);
+  EXPECT_EQ(tk_->itemCount(root), 2u);
+  EXPECT_EQ(tk_->childCount(root), 2);
+  tk_tree_node *a = tk_->nthItem(root, 1);
+  EXPECT_EQ(tk_->nodeName(a), "a");
   uint32_t representation = 0;
-  EXPECT_EQ(tk_.valueAndRepresentation(a, representation), "1");
+  EXPECT_EQ(tk_->valueAndRepresentation(a, representation), "1");
   EXPECT_EQ(representation, 2u);
-  const MonitorTK::RepresentationInfo info = tk_.representationInfo(5, a);
+  const MonitorTK::RepresentationInfo info = tk_->representationInfo(5, a);
   EXPECT_EQ(info.allowed, (std::vector<uint32_t>{1, 2, 6}));
   EXPECT_EQ(info.current, 2u);
-  EXPECT_EQ(tk_.nodeKind(tk_.nthChild(root, 2)), 8);
-  EXPECT_EQ(tk_.nthItem(root, 3), nullptr);
+  EXPECT_EQ(tk_->nodeKind(tk_->nthChild(root, 2)), 8);
+  EXPECT_EQ(tk_->nthItem(root, 3), nullptr);
   // A new value for the same node, in place.
   ASSERT_TRUE(tkfake::loadScript("monnode 101 5 100 3 \"a\" \"7\" 2 0 1 2 6\n"));
-  EXPECT_EQ(tk_.valueAndRepresentation(a, representation), "7");
-  EXPECT_EQ(tk_.childCount(root), 2);
+  EXPECT_EQ(tk_->valueAndRepresentation(a, representation), "7");
+  EXPECT_EQ(tk_->childCount(root), 2);
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(MonitorBinding, TheRequestsGoThroughTheServicesItIsMadeWith) {
+  RecordingSessionServices services;
+  services.handle = 4;
+  MonitorTK binding(services);
+  services.replyCode = 7;
+  EXPECT_EQ(binding.closeMonitor(5), 7);
+  EXPECT_EQ(callCount("dba_mon_close(handle=4, token=11, monitor=5)"), 1u);
+  EXPECT_EQ(services.calls(), std::vector<std::string>{"waitForEngineReply(11,apply,message)"});
   EXPECT_TRUE(boxes().empty());
 }
 
