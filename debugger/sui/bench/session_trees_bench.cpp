@@ -91,7 +91,8 @@ void ThreadChangeList(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto tree =
-        std::make_unique<SessionThreadsContainer>(&session.frame, &session.frame, "T", true);
+        std::make_unique<SessionThreadsContainer>(&session.frame, &session.frame, "T", true,
+                                                  session.control->services());
     tree->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(300, 200)));
     pump();
     counter.handleEventsFor(tree.get());
