@@ -73,6 +73,13 @@ std::string absolute(const char *name, const char *folder) {
 
 const char *name_of(Dwarf_Die *die) { return dwarf_diename(die); }
 
+// The folder the unit was compiled in, or null.
+const char *unit_folder(Dwarf_Die *cu) {
+  Dwarf_Attribute attribute;
+  return dwarf_attr(cu, DW_AT_comp_dir, &attribute) != nullptr ? dwarf_formstring(&attribute)
+                                                               : nullptr;
+}
+
 bool has_children(Dwarf_Die *die, Dwarf_Die *child) { return dwarf_child(die, child) == 0; }
 
 bool next_sibling(Dwarf_Die *die) { return dwarf_siblingof(die, die) == 0; }
@@ -136,6 +143,7 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
   size_t count = 0;
   if (dwarf_getsrclines(cu, &lines, &count) != 0)
     return;
+  const char *folder = unit_folder(cu);
   for (size_t i = 0; i < count; ++i) {
     Dwarf_Line *line = dwarf_onesrcline(lines, i);
     Dwarf_Addr address = 0;
@@ -150,11 +158,12 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
     if (dwarf_linebeginstatement(line, &statement) != 0 || !statement ||
         dwarf_lineno(line, &number) != 0 || number <= 0 || !fits_32(address))
       continue;
-    // libdw has made the name absolute with the unit's folder already.
+    // libdw joins the name to its include folder, which may itself be relative to the unit's
+    // folder (gcc's "test" for test/minigzip.c).
     const char *source = dwarf_linesrc(line, nullptr, nullptr);
     if (source == nullptr)
       continue;
-    uint16_t file = unit_.file_number(source);
+    uint16_t file = unit_.file_number(absolute(source, folder));
     unit_.add_line(static_cast<uint32_t>(address), static_cast<uint32_t>(number), file);
     statements_.push_back(address);
   }
@@ -434,10 +443,7 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
                                               Dropped &dropped) {
-  const char *folder = nullptr;
-  Dwarf_Attribute attribute;
-  if (dwarf_attr(cu, DW_AT_comp_dir, &attribute) != nullptr)
-    folder = dwarf_formstring(&attribute);
+  const char *folder = unit_folder(cu);
   const char *name = name_of(cu);
   // A unit without a name would be dropped by the reader.
   Hll_Unit unit(sections, name == nullptr || *name == '\0' ? "?" : name, language_byte(cu));
@@ -467,10 +473,7 @@ translate_backend_units(const std::vector<Dwarf_Die> &cus, const Section_Map &se
   if (cus.empty())
     return std::nullopt;
   Dwarf_Die first = cus.front();
-  const char *folder = nullptr;
-  Dwarf_Attribute attribute;
-  if (dwarf_attr(&first, DW_AT_comp_dir, &attribute) != nullptr)
-    folder = dwarf_formstring(&attribute);
+  const char *folder = unit_folder(&first);
   const char *name = name_of(&first);
   Hll_Unit unit(sections, name == nullptr || *name == '\0' ? "?" : name,
                 records.language != 0 ? records.language : language_byte(&first));

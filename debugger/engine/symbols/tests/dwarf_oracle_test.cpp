@@ -62,6 +62,51 @@ TEST_P(Dwarf_Oracle, SymdumpOfTheTwinAgreesWithTheToolsReadingTheProgram) {
     EXPECT_GE(std::stoi(m[7]), 4) << "enumerators";
 }
 
+std::string output_of(const std::string &command) {
+  std::string out;
+  FILE *pipe = popen(command.c_str(), "r");
+  char buffer[4096];
+  for (size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) != 0;)
+    out.append(buffer, n);
+  if (pipe != nullptr)
+    pclose(pipe);
+  return out;
+}
+
+// gcc run from a folder on a source in a sub-folder records the sub-folder as an include
+// folder relative to the unit's: the twin names every source file by its whole path, as gdb
+// finds it from any folder.
+TEST(Dwarf_Oracle_Files, ASourceInASubFolderIsNamedByItsWholePath) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "oracle_sub_folder";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "sub");
+  {
+    FILE *source = std::fopen((folder / "sub" / "main.c").c_str(), "w");
+    ASSERT_NE(source, nullptr);
+    std::fputs("int twice(int x) { return 2 * x; }\nint main(void) { return twice(21); }\n",
+               source);
+    std::fclose(source);
+  }
+  const std::string in = "cd '" + folder.string() + "' && ";
+  ASSERT_EQ(std::system((in + "gcc -m32 -g -O0 -o prog sub/main.c").c_str()), 0);
+  ASSERT_NE(output_of(in + "llvm-dwarfdump-14 --debug-line prog").find("= \"sub\""),
+            std::string::npos)
+      << "gcc records the sub-folder as it was named";
+  ASSERT_EQ(std::system((in + "'" DBGTWIN "' prog prog.exe 2>/dev/null").c_str()), 0);
+  const std::string dump = output_of(in + "'" SYMDUMP "' prog.exe");
+  const std::string whole = (folder / "sub" / "main.c").string();
+  const std::regex file_line(R"(^file \d+ \d+ (.*)$)", std::regex::multiline);
+  int files = 0;
+  for (auto it = std::sregex_iterator(dump.begin(), dump.end(), file_line);
+       it != std::sregex_iterator(); ++it) {
+    ++files;
+    EXPECT_EQ((*it)[1].str(), whole);
+  }
+  EXPECT_EQ(files, 1) << dump;
+  fs::remove_all(folder);
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, Dwarf_Oracle,
                          ::testing::Values("list_O0", "list_O1", "blocks_O0", "blocks_O1",
                                            "records_O0", "records_O1", "shapes_O0", "shapes_O1",
