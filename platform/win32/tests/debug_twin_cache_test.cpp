@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -94,6 +96,28 @@ TEST_F(Debug_Twin_Cache, AChangedProgramGetsANewTwinAndTheOldOneGoes) {
   EXPECT_NE(second, first);
   EXPECT_FALSE(fs::exists(first));
   EXPECT_FALSE(fs::exists(fs::path(first).parent_path()));
+  EXPECT_EQ(cached_twins(), 1u);
+}
+
+// A new build of the writer (its file changed) writes the twin again: a twin an
+// older writer left is not answered.
+TEST_F(Debug_Twin_Cache, ANewBuildOfTheWriterGetsANewTwin) {
+  const std::string first = image_name(program_);
+  ASSERT_FALSE(first.empty());
+  Dl_info writer{};
+  ASSERT_NE(dladdr(reinterpret_cast<void *>(&dbgtwin::write_twin), &writer), 0);
+  ASSERT_NE(writer.dli_fname, nullptr);
+  struct stat info {};
+  ASSERT_EQ(::stat(writer.dli_fname, &info), 0);
+  // Its times are put back as they were, to the nanosecond, so the build sees no change.
+  const timespec later[2] = {info.st_atim, {info.st_mtim.tv_sec + 10, info.st_mtim.tv_nsec}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, writer.dli_fname, later, 0), 0);
+  const std::string second = image_name(program_);
+  const timespec before[2] = {info.st_atim, info.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, writer.dli_fname, before, 0), 0);
+  ASSERT_FALSE(second.empty());
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(fs::exists(first));
   EXPECT_EQ(cached_twins(), 1u);
 }
 

@@ -1,8 +1,9 @@
 // The PE twins of i386 ELF programs, which the debugger reads for
 // them: made by the dbgtwin library (from their DWARF, or without debug data
 // when they have none) into a folder below the configuration
-// folder, named for the program's path, size and modification time, so that
-// a changed program gets a new twin and the old one goes.
+// folder, named for the program's path, size and modification time and for
+// the build of the library that writes them, so that a changed program, or a
+// new writer, gets a new twin and the old one goes.
 #include "debug_twin_cache.h"
 #include "path_resolve.h"
 #include "process_command_line.h"
@@ -10,6 +11,7 @@
 
 #include <dbgtwin.hpp>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -49,6 +51,17 @@ void remove_older(const std::filesystem::path &cache, const std::string &prefix,
   }
 }
 
+// The size and modification time of the file that holds the twin writer.
+uint64_t writer_build() {
+  Dl_info info{};
+  struct stat file {};
+  if (dladdr(reinterpret_cast<void *>(&dbgtwin::write_twin), &info) == 0 ||
+      info.dli_fname == nullptr || ::stat(info.dli_fname, &file) != 0)
+    return 0;
+  return path_hash(std::to_string(file.st_size) + " " + std::to_string(file.st_mtim.tv_sec) +
+                   "." + std::to_string(file.st_mtim.tv_nsec));
+}
+
 } // namespace
 
 std::string cached_twin(const std::string &program) {
@@ -62,7 +75,8 @@ std::string cached_twin(const std::string &program) {
   const std::string prefix = hex(path_hash(real.string())) + "-";
   const std::string key = prefix + hex(static_cast<uint64_t>(info.st_size)) + "-" +
                           hex(static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000ull +
-                              static_cast<uint64_t>(info.st_mtim.tv_nsec));
+                              static_cast<uint64_t>(info.st_mtim.tv_nsec)) +
+                          "-" + hex(writer_build());
   const std::filesystem::path cache = std::filesystem::path(config_directory()) / "dbgtwin";
   const std::filesystem::path twin = cache / key / (real.filename().string() + ".exe");
   if (std::filesystem::is_regular_file(twin, error))
