@@ -222,6 +222,13 @@ constexpr size_t longest_engine_string = 1994;
 
 std::string gdb_failure(const Json &gdb) { return "gdb gives no value: " + gdb["e"].text; }
 
+// Whether the engine's string literal TEXT, whose bytes are SHOWN, shows HELD: the same
+// bytes, or the start of a longer string the engine cut at its limit.
+bool shows_string(const std::string &text, const std::string &shown, const std::string &held) {
+  return shown == held || (text.size() >= longest_engine_string && held.size() > shown.size() &&
+                           held.compare(0, shown.size(), shown) == 0);
+}
+
 } // namespace
 
 std::string engine_text(const Engine_Node &node) {
@@ -299,13 +306,7 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excu
   if (gdb.has("a")) {
     // A character pointer may show the string it points to.
     if (auto text = string_literal(engine.text); text && gdb["str"].kind == Json::Kind::text) {
-      const std::string held = bytes_of(gdb["str"].text);
-      if (*text == held)
-        return {};
-      // The engine shows a string of at most 2000 characters of text, cut
-      // before the end of a longer one.
-      if (engine.text.size() >= longest_engine_string && held.size() > text->size() &&
-          held.compare(0, text->size(), *text) == 0)
+      if (shows_string(engine.text, *text, bytes_of(gdb["str"].text)))
         return {};
       return at + "another string than the pointer's";
     }
@@ -336,7 +337,7 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excu
       if (!shown)
         return at + "not a string";
       const std::string held = bytes.substr(0, bytes.find('\0'));
-      return *shown == held ? "" : at + "another string";
+      return shows_string(engine.text, *shown, held) ? "" : at + "another string";
     }
     if (engine.tag != 5)
       return at + "not an array of characters";

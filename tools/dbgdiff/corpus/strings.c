@@ -1,6 +1,8 @@
 /* Arrays of characters as programs hold them: with and without a zero byte,
-   rows of a table, and inside a union, each followed by more text. */
+   rows of a table, inside a union, and a buffer read full of text, each followed by more
+   text. */
 #include <stdio.h>
+#include <string.h>
 
 union word {
   int i;
@@ -17,7 +19,10 @@ int main(void) {
   char table[2][4] = {{'a', 'b', 'c', 'd'}, {'x', 0, 'y', 0}};
   char ended[6] = "word";
   union word w;
+  char read[4096];
   w.i = 0x01020304;
-  printf("%d %s %c\n", shown(unended, after, &w), ended, table[0][0]);
+  for (int i = 0; i < (int)sizeof read; ++i)
+    read[i] = (char)('a' + i % 26);
+  printf("%d %s %c %c\n", shown(unended, after, &w), ended, table[0][0], read[4095]);
   return 0;
 }
