@@ -3,22 +3,10 @@
 #include "monitor_tk.hpp"
 
 #include "binding_support.hpp"
-#include "context_tk.hpp"
-#include "error_reporting.hpp"
-#include "module_part_tks.hpp"
 
 #include <orxdftk1.h>
 
 #include <algorithm>
-
-namespace {
-
-// Waits for the reply of the request just queued under TOKEN.
-uint16_t waitFor(SessionServices &services, uint16_t token, bool apply, bool show) {
-  return services.waitForEngineReply(token, nullptr, {.applyChanges = apply, .showMessage = show});
-}
-
-} // namespace
 
 // ---- Requests ----
 
@@ -33,7 +21,7 @@ int MonitorTK::open(const OpenRequest &request) {
     services_.reportToolkitFailure("M3.33");
     return -1;
   }
-  return waitFor(services_, openToken, true, false);
+  return services_.waitForEngineReply(openToken, nullptr, {.showMessage = false});
 }
 
 int MonitorTK::resolveAndOpen(const OpenRequest &request) {
@@ -69,7 +57,7 @@ uint16_t MonitorTK::closeMonitor(uint16_t monitorId) {
     services_.reportToolkitFailure("M3.1");
     return 0;
   }
-  return waitFor(services_, closeToken, true, true);
+  return services_.waitForEngineReply(closeToken, nullptr, {});
 }
 
 uint16_t MonitorTK::openLocals(uint32_t threadId) {
@@ -77,7 +65,7 @@ uint16_t MonitorTK::openLocals(uint32_t threadId) {
     services_.reportToolkitFailure("M3.2");
     return 0;
   }
-  const uint16_t rc = waitFor(services_, openLocalsToken, true, true);
+  const uint16_t rc = services_.waitForEngineReply(openLocalsToken, nullptr, {});
   if (rc != 0)
     services_.reportToolkitFailure("M3.3");
   return rc;
@@ -88,7 +76,7 @@ uint16_t MonitorTK::closeLocals(uint32_t threadId) {
     services_.reportToolkitFailure("M3.4");
     return 0;
   }
-  const uint16_t rc = waitFor(services_, closeLocalsToken, true, true);
+  const uint16_t rc = services_.waitForEngineReply(closeLocalsToken, nullptr, {});
   if (rc != 0)
     services_.reportToolkitFailure("M3.5");
   return rc;
@@ -100,7 +88,7 @@ bool MonitorTK::dereference(uint16_t monitorId, const tk_tree_node *node) {
     services_.reportToolkitFailure("M3.8");
     return false;
   }
-  return waitFor(services_, derefToken, true, true) == 0;
+  return services_.waitForEngineReply(derefToken, nullptr, {}) == 0;
 }
 
 uint16_t MonitorTK::setEnabled(uint16_t monitorId, bool enabled) {
@@ -108,7 +96,7 @@ uint16_t MonitorTK::setEnabled(uint16_t monitorId, bool enabled) {
     services_.reportToolkitFailure("M3.10");
     return 0;
   }
-  return waitFor(services_, enableToken, true, true);
+  return services_.waitForEngineReply(enableToken, nullptr, {});
 }
 
 void MonitorTK::setNodeRepresentation(uint16_t monitorId, const tk_tree_node *node,
@@ -119,7 +107,7 @@ void MonitorTK::setNodeRepresentation(uint16_t monitorId, const tk_tree_node *no
   const uint32_t id = nodeId(node);
   const auto found = std::find(allowed.begin(), allowed.end(), representation);
   if (found == allowed.end()) {
-    reportFatalError("M3.18", 0);
+    services_.reportFatalError("M3.18", 0);
     return;
   }
   // The engine takes the place in the node's list, never the number.
@@ -129,7 +117,7 @@ void MonitorTK::setNodeRepresentation(uint16_t monitorId, const tk_tree_node *no
     services_.reportToolkitFailure("M3.19");
     return;
   }
-  if (waitFor(services_, representationToken, true, true) != 0)
+  if (services_.waitForEngineReply(representationToken, nullptr, {}) != 0)
     services_.reportToolkitFailure("M3.20");
 }
 
@@ -141,7 +129,7 @@ int MonitorTK::setValue(uint16_t monitorId, const tk_tree_node *node, uint16_t r
     services_.reportToolkitFailure("M3.21");
     return 0;
   }
-  return waitFor(services_, setValueToken, true, true) == 0 ? 1 : 0;
+  return services_.waitForEngineReply(setValueToken, nullptr, {}) == 0 ? 1 : 0;
 }
 
 void MonitorTK::fetchItems(uint16_t monitorId, uint32_t nodeId, uint32_t first, uint32_t second) {
@@ -150,7 +138,7 @@ void MonitorTK::fetchItems(uint16_t monitorId, uint32_t nodeId, uint32_t first, 
     services_.reportToolkitFailure("M3.27");
     return;
   }
-  if (waitFor(services_, fetchToken, false, true) != 0) {
+  if (services_.waitForEngineReply(fetchToken, nullptr, {.applyChanges = false}) != 0) {
     services_.reportToolkitFailure("M3.28");
     return;
   }
@@ -163,7 +151,7 @@ void MonitorTK::dropItems(uint16_t monitorId, uint32_t nodeId, uint32_t first, u
     services_.reportToolkitFailure("M3.30");
     return;
   }
-  if (waitFor(services_, dropToken, false, true) != 0) {
+  if (services_.waitForEngineReply(dropToken, nullptr, {.applyChanges = false}) != 0) {
     services_.reportToolkitFailure("M3.31");
     return;
   }

@@ -19,12 +19,6 @@ tk_location locationOf(const StorageContext *context) {
   return at;
 }
 
-// The engine's code from the wait's answer.
-uint16_t waitFor(SessionServices &services, uint16_t token, void *target, bool show) {
-  return static_cast<uint16_t>(services.waitForEngineReply(token, target, {.showMessage = show}) &
-                               0xFFFF);
-}
-
 } // namespace
 
 // ---- Requests ----
@@ -42,7 +36,8 @@ bool StorageTK::open(const OpenRequest &request) {
     services_.reportToolkitFailure("STGTK.9");
     return false;
   }
-  const uint16_t rc = waitFor(services_, openToken, request.target, false);
+  const uint16_t rc =
+      services_.waitForEngineReply(openToken, request.target, {.showMessage = false});
   if (rc != ambiguousCode) {
     if (request.owner != nullptr)
       services_.showPendingMessage();
@@ -71,7 +66,7 @@ void StorageTK::close(uint16_t id) {
     services_.reportToolkitFailure("STGTK.1");
     return;
   }
-  if (waitFor(services_, closeToken, nullptr, true) != 0)
+  if (services_.waitForEngineReply(closeToken, nullptr, {}) != 0)
     services_.reportToolkitFailure("STGTK.2");
 }
 
@@ -90,7 +85,7 @@ bool StorageTK::setRange(uint16_t id, const std::string &expression, uint8_t ena
     services_.reportToolkitFailure("STGTK.16");
     return false;
   }
-  switch (waitFor(services_, setRangeToken, nullptr, true)) {
+  switch (services_.waitForEngineReply(setRangeToken, nullptr, {})) {
   case 0:
     return true;
   case 266:
@@ -115,7 +110,7 @@ bool StorageTK::setStyle(const StoragePosition &position, uint16_t id, uint8_t u
     services_.reportToolkitFailure("STGTK.20");
     return true;
   }
-  switch (waitFor(services_, setStyleToken, nullptr, true)) {
+  switch (services_.waitForEngineReply(setStyleToken, nullptr, {})) {
   case 0:
     return false;
   case styleRefused:
@@ -137,7 +132,7 @@ bool StorageTK::update(uint16_t id, const StoragePosition &position, const std::
     services_.reportToolkitFailure("STGTK.26");
     return false;
   }
-  switch (waitFor(services_, updateToken, nullptr, true)) {
+  switch (services_.waitForEngineReply(updateToken, nullptr, {})) {
   case 0:
     return true;
   case 256:

@@ -225,6 +225,18 @@ TEST_F(MonitorBinding, TheRequestsGoThroughTheServicesItIsMadeWith) {
   EXPECT_EQ(binding.closeMonitor(5), 7);
   EXPECT_EQ(callCount("dba_mon_close(handle=4, token=11, monitor=5)"), 1u);
   EXPECT_EQ(services.calls(), std::vector<std::string>{"waitForEngineReply(11,apply,message)"});
+  // A subtree's items are fetched and dropped without the changes being applied.
+  services.clearCalls();
+  services.replyCode = 0;
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_mon_get_next_changed 0 0 0\n"));
+  binding.fetchItems(5, 100, 1, 2);
+  binding.dropItems(5, 100, 1, 2);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(" +
+                                                            std::to_string(MonitorTK::fetchToken) +
+                                                            ",keep,message)",
+                                                        "waitForEngineReply(" +
+                                                            std::to_string(MonitorTK::dropToken) +
+                                                            ",keep,message)"}));
   EXPECT_TRUE(boxes().empty());
 }
 
