@@ -221,6 +221,7 @@ TEST_F(HeapCheck, TheSwitchAndTheStateAreAskedOfTheServicesItIsMadeWith) {
   EXPECT_EQ(callCount("dbd_storage_set_usage_check(handle=4, token=73, flag=1)"), 1u);
   ASSERT_TRUE(tkfake::loadScript("answer dbs_storage_query_usage_check 0 0\n"));
   EXPECT_TRUE(HeapCheckTK(services).isHeapCheckOn());
+  EXPECT_EQ(callCount("dbs_storage_query_usage_check(handle=4)"), 1u);
   services.pending = true;
   HeapCheckTK(services).toggleHeapCheck(settings);
   EXPECT_EQ(settings.heapCheck(), GeneralSettings::heapCheckBit);

@@ -129,6 +129,7 @@ TEST_F(Info, TheRequestsAndQueriesGoThroughTheServicesItIsMadeWith) {
   EXPECT_EQ(info.jobsList("J*"), std::vector<std::string>{"JOB1"});
   info.stopProgram();
   EXPECT_EQ(info.programName(), "PROG");
+  EXPECT_EQ(callCount("dbs_get_program_name(handle=4)"), 1u);
   EXPECT_EQ(callCount("dbd_jobs_list_get(handle=4, token=72"), 1u);
   EXPECT_EQ(callCount("dba_stop(handle=4, token=5)"), 1u);
   EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(72,keep,message)",

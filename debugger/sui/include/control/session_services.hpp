@@ -101,3 +101,7 @@ public:
 // The services of no session: every question answered as by a session that
 // has ended (a process made without an Application asks these).
 SessionServices &endedSessionServices();
+// The control object's services while it lives, else those of an ended
+// session: for code made before any window hands its services in (the
+// settings records' defaults, the session window, the start-up logo).
+SessionServices &currentSessionServices();

@@ -7,7 +7,6 @@
 #include "iwindow.hpp"
 
 class GeneralSettings;
-class SessionServices;
 
 // The shade the debugger's default colours give standard colour NUMBER (0
 // white ... 15 pale grey, as IColor::Color numbers them): each keeps its
@@ -22,6 +21,3 @@ const IColor &settingsColor7();
 IRectangle spannedRect(long x1, long y1, long x2, long y2);
 // The control object's general settings (made with defaults when new).
 GeneralSettings &currentGeneralSettings();
-// The control object's session services, which the records' defaults ask
-// the engine through (those of an ended session once it is gone).
-SessionServices &currentSessionServices();

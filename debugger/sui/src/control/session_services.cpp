@@ -163,6 +163,10 @@ SessionServices &endedSessionServices() {
   return ended;
 }
 
+SessionServices &currentSessionServices() {
+  return theControlObject != nullptr ? theControlObject->services() : endedSessionServices();
+}
+
 void forgetControlObject(SessionServices &services) {
   if (auto *own = dynamic_cast<ControlObjectServices *>(&services))
     own->forget();

@@ -21,7 +21,5 @@ StartupLogo::StartupLogo(IWindow *owner) {
       integration->showProductInformation(owner, 1) != 0)
     return;
   // Runs until the timer or OK closes it, then goes at once.
-  ProductInformationDialog logo(
-      owner, kLogoMs,
-      theControlObject != nullptr ? theControlObject->services() : endedSessionServices(), nullptr);
+  ProductInformationDialog logo(owner, kLogoMs, currentSessionServices(), nullptr);
 }

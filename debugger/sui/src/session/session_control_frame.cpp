@@ -26,11 +26,6 @@
 
 namespace {
 
-// The control object's services; those of an ended session without one.
-SessionServices &controlServices() {
-  return theControlObject != nullptr ? theControlObject->services() : endedSessionServices();
-}
-
 SessionControlFrame *theFrame = nullptr;
 // The window the session start made; it lives until closed.
 std::unique_ptr<SessionControlFrame> &madeFrame() {
@@ -127,8 +122,9 @@ SessionControlFrame::SessionControlFrame(Application *application)
     titlesMade = true;
   }
   const uint32_t options = sessionOptions();
-  threads_ = std::make_unique<SessionThreadsContainer>(
-      this, canvas_.get(), threadsTitle, (options & sortThreadsOption) != 0, controlServices());
+  threads_ = std::make_unique<SessionThreadsContainer>(this, canvas_.get(), threadsTitle,
+                                                       (options & sortThreadsOption) != 0,
+                                                       currentSessionServices());
   components_ = std::make_unique<SessionComponentsContainer>(this, canvas_.get(),
                                                              std::string(componentsTitle), options);
   components_->setThreadsContainer(threads_.get());
@@ -205,7 +201,7 @@ uint32_t SessionControlFrame::refreshProcessList() {
   }
   uint32_t count = 0;
   uint32_t *ids = nullptr;
-  ProcessTK(controlServices()).refreshActiveList(count, ids);
+  ProcessTK(currentSessionServices()).refreshActiveList(count, ids);
   for (uint32_t i = 0; i < count && ids != nullptr; ++i)
     threads_->ensureProcessRow(ids[i]);
   if (threads_->order().sorting())
@@ -234,7 +230,7 @@ void SessionControlFrame::updateComponentsTitle() {
     title = info.programName() + " " + info.machineName();
   }
   if (EngineCapabilities().hasGeneralFunction30() != 0)
-    title += resourceText(17101) + std::to_string(EngineTK(controlServices()).processId());
+    title += resourceText(17101) + std::to_string(EngineTK(currentSessionServices()).processId());
   componentsTitle = title;
   if (components_) {
     components_->setTitle(title);

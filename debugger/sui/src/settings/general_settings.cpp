@@ -6,6 +6,7 @@
 #include "profile_stream.hpp"
 #include "screen_metrics.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 #include "settings/settings_defaults.hpp"
 
 GeneralSettings::GeneralSettings(bool withDefaults)

@@ -6,6 +6,7 @@
 #include "profile_stream.hpp"
 #include "remembered_rects.hpp"
 #include "screen_metrics.hpp"
+#include "session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_defaults.hpp"
 

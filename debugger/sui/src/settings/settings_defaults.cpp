@@ -40,7 +40,3 @@ IRectangle spannedRect(long x1, long y1, long x2, long y2) {
 GeneralSettings &currentGeneralSettings() {
   return theControlObject->settingsManager->generalSettings(true);
 }
-
-SessionServices &currentSessionServices() {
-  return theControlObject != nullptr ? theControlObject->services() : endedSessionServices();
-}

@@ -7,6 +7,7 @@
 #include "profile_stream.hpp"
 #include "replacing_write.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/log_settings.hpp"
