@@ -27,6 +27,10 @@ enum : int16_t { FX_MARKER = 424, FX_PENDING = 425 };
 enum : int32_t { FX_TABLE = 6, FX_OFFSET = 8, FX_DEPTH = 10, FX_OPCODE = 14, FX_SIZE = 15 };
 // A clause's no-match jump is a jump item too, told apart from the jumps to the group's end.
 enum : uint8_t { FX_NO_MATCH = 1 };
+// The jumps of a group's units to its end wait in a chain through their own target fields, the
+// last one's place in the group's marker (FX_TABLE and FX_OFFSET, FX_OPCODE set), so that a
+// group of many clauses keeps no more entries on the stack than a group of one.
+enum : uint8_t { FX_CHAINED = 1 };
 
 // Record table: a 32-bit count, one for each open group, then records of a 32-bit depth, a
 // 32-bit stack base and flags.
@@ -55,10 +59,7 @@ bool inError() {
   return r == nullptr || (r[RC_FLAGS] & RF_ERROR);
 }
 
-void markError() {
-  if (uint8_t *r = record())
-    r[RC_FLAGS] |= RF_ERROR;
-}
+void markError();
 
 void openRecord() {
   int16_t t = recordTable();
@@ -108,13 +109,16 @@ int32_t below(int32_t at) {
   return down > 0 ? at - down : -1;
 }
 
-// The group's marker, -1 when there is none.
-int32_t marker() {
+// The marker of the group at DEPTH, -1 when there is none.
+int32_t markerAt(int32_t depth) {
   for (int32_t at = topEntry(); at >= 0; at = below(at))
-    if (entryKind(at) == FX_MARKER && load<int32_t>(entryAt(at) + FX_DEPTH) == prs().select_depth)
+    if (entryKind(at) == FX_MARKER && load<int32_t>(entryAt(at) + FX_DEPTH) == depth)
       return at;
   return -1;
 }
+
+// The group's marker.
+int32_t marker() { return markerAt(prs().select_depth); }
 
 // Every pending jump of TAG (its opcode, or FX_NO_MATCH) above the group's marker reaches the
 // current position.
@@ -136,11 +140,53 @@ void resolve(uint8_t tag) {
   }
 }
 
+// Each jump of the group's end chain, from the last one made, given its target (TABLE, OFFSET);
+// the chain is empty then.
+void endChain(int32_t group, int16_t table, int16_t offset) {
+  uint8_t *m = entryAt(group);
+  if (m[FX_OPCODE] != FX_CHAINED)
+    return;
+  int16_t link_table = load<int16_t>(m + FX_TABLE), link_offset = load<int16_t>(m + FX_OFFSET);
+  while (link_table != 0) {
+    uint8_t *item = ZAMKUTR(link_table, link_offset);
+    link_table = load<int16_t>(item + GO_TABLE);
+    link_offset = load<int16_t>(item + GO_OFFSET);
+    store<int16_t>(item + GO_TABLE, table);
+    store<int16_t>(item + GO_OFFSET, offset);
+  }
+  m[FX_OPCODE] = 0;
+}
+
+// A group in error makes no more jumps; those it made are left as made, as its pending ones are.
+void markError() {
+  uint8_t *r = record();
+  if (r == nullptr)
+    return;
+  r[RC_FLAGS] |= RF_ERROR;
+  if (const int32_t group = markerAt(load<int32_t>(r + RC_DEPTH)); group >= 0)
+    endChain(group, 0, 0);
+}
+
 void jumpItem() {
   uint8_t *item = beginItem(OP_GOTO, GO_SIZE);
   item[GO_FLAGS] = GO_RESOLVED;
   ZAMKUTXT(GO_SIZE);
-  pushFixup(FX_PENDING, OP_GOTO, GO_SIZE);
+  const int32_t group = marker();
+  if (group < 0) {
+    pushFixup(FX_PENDING, OP_GOTO, GO_SIZE);
+    return;
+  }
+  uint8_t *m = entryAt(group);
+  const int16_t table = run().cursor.table;
+  const auto offset = static_cast<int16_t>(run().cursor.offset - GO_SIZE);
+  uint8_t *made = ZAMKUTR(table, offset);
+  if (m[FX_OPCODE] == FX_CHAINED) {
+    store<int16_t>(made + GO_TABLE, load<int16_t>(m + FX_TABLE));
+    store<int16_t>(made + GO_OFFSET, load<int16_t>(m + FX_OFFSET));
+  }
+  store<int16_t>(m + FX_TABLE, table);
+  store<int16_t>(m + FX_OFFSET, offset);
+  m[FX_OPCODE] = FX_CHAINED;
 }
 
 // Label prefixes on WHEN and OTHERWISE are dropped.
@@ -165,11 +211,13 @@ void endGroup() {
   p.select_depth = depth;
   const uint8_t *r = record();
   const int32_t base = r ? load<int32_t>(r + RC_BASE) : stm().stack_top;
+  int32_t cut = marker();
   if (!inError()) {
     resolve(OP_GOTO);
     resolve(FX_NO_MATCH);
+    if (cut >= 0)
+      endChain(cut, run().cursor.table, static_cast<int16_t>(run().cursor.offset));
   }
-  int32_t cut = marker();
   if (cut < 0 || inError())
     cut = base;
   // The group's labels go with it.

@@ -52,6 +52,15 @@ const Shape kGrowthShapes[] = {
               piecesOf(" A = G F(1);\n", n);
      },
      "A = G F(1);"},
+    // One SELECT group of a clause for each line: every unit's jump to the group's end waits
+    // until its END.
+    {"clauses of one group", "", 8000,
+     [](int n) {
+       return " %P: PROC(X) RETURNS(CHAR);\n   DCL X CHAR;\n   SELECT (X);\n" +
+              piecesOf("     WHEN ('A') RETURN('B');\n", n) +
+              "     OTHERWISE RETURN('C');\n   END;\n %END;\n %ACTIVATE P;\n Z = P(A); Y = P(Q);\n";
+     },
+     "WHEN ('A') RETURN('B');"},
 };
 
 std::string textOfFile(const fs::path &file) {
