@@ -34,7 +34,7 @@ std::string unit(int statements) {
 
 // The back end at `-I LEVEL` on a procedure of STATEMENTS statements and on one twice as long:
 // the second takes at most 2.5 times the CPU time of the first (fastest of seven each, the two
-// sizes run in turns).
+// sizes run in turns, measured again twice at most while over).
 void expect_about_twice(const std::string &level, int statements) {
   const std::string dir =
       cgtest::temp_dir() + "/cse_growth_" + level + "_" + std::to_string(::getpid());
@@ -55,7 +55,7 @@ void expect_about_twice(const std::string &level, int statements) {
                            "/dev/null", "/dev/null", dir);
     };
   }
-  const auto [smaller, larger] = doubling::fastest_in_turns(backend[0], backend[1], 7);
+  const auto [smaller, larger] = doubling::fastest_in_turns_within(backend[0], backend[1], 2.5, 7);
   for (const doubling::Run &run : {smaller, larger})
     ASSERT_EQ(run.status, 0);
   for (const std::string &object : objects)

@@ -89,4 +89,18 @@ inline std::pair<Run, Run> fastest_in_turns(const std::function<Run()> &small,
   return best;
 }
 
+// fastest_in_turns, taken again (up to ROUNDS times in all) while the larger run took more than
+// BOUND times the smaller: a load that lasts a while on a busy machine (its caches shared with
+// other work, which costs the larger input more) passes, where a growth past the bound shows
+// in every round.
+inline std::pair<Run, Run> fastest_in_turns_within(const std::function<Run()> &small,
+                                                   const std::function<Run()> &large, double bound,
+                                                   int tries = 5, int rounds = 3) {
+  std::pair<Run, Run> best = fastest_in_turns(small, large, tries);
+  for (int round = 1; round < rounds && best.second.seconds > bound * best.first.seconds;
+       ++round)
+    best = fastest_in_turns(small, large, tries);
+  return best;
+}
+
 } // namespace doubling

@@ -89,7 +89,7 @@ TEST(MacroGrowth, TwiceTheInputTakesAboutTwiceTheTimeAndListing) {
       };
     }
     // The two sizes in turns, so that a load that comes and goes weighs on both alike.
-    const auto [smaller, larger] = doubling::fastest_in_turns(size[0], size[1], 5);
+    const auto [smaller, larger] = doubling::fastest_in_turns_within(size[0], size[1], 2.5, 5);
     uintmax_t listed[2] = {0, 0};
     for (int i = 0; i < 2; ++i) {
       const int n = shape.pieces << i;

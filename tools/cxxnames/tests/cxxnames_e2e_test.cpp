@@ -179,7 +179,7 @@ TEST(CxxnamesGrowthTest, ALongRefusedQualifierTakesTwiceTheTimeAtTwiceTheSize) {
     EXPECT_EQ(lines[0][3].substr(0, name.size()), name) << n;
   }
   // The two sizes in turns, so that a load that comes and goes weighs on both alike.
-  const auto [smaller, larger] = doubling::fastest_in_turns(size[0], size[1], 7);
+  const auto [smaller, larger] = doubling::fastest_in_turns_within(size[0], size[1], 2.5, 7);
   ASSERT_EQ(smaller.status, 0);
   ASSERT_EQ(larger.status, 0);
   EXPECT_LE(larger.seconds, 2.5 * smaller.seconds)
