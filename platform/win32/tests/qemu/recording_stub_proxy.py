@@ -40,12 +40,17 @@ def main():
     args[at + 1] = inner
     child = subprocess.Popen([REAL_QEMU] + args)
     signal.signal(signal.SIGINT, lambda *_: child.send_signal(signal.SIGINT))
-    while not os.path.exists(inner):
-        if child.poll() is not None:
-            sys.exit(child.returncode)
-        time.sleep(0.002)
+    # The socket's name appears when qemu binds it, a moment before it
+    # listens: a connection refused in between is tried again.
     stub = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    stub.connect(inner)
+    while True:
+        try:
+            stub.connect(inner)
+            break
+        except (FileNotFoundError, ConnectionRefusedError):
+            if child.poll() is not None:
+                sys.exit(child.returncode)
+            time.sleep(0.002)
     listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     listener.bind(wanted)
     listener.listen(1)
