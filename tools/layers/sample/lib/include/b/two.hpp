@@ -1,0 +1,2 @@
+// Two.
+#include "a/three.hpp"

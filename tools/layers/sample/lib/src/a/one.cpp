@@ -1,0 +1,3 @@
+// One.
+#include "two.hpp"
+#include <vector>

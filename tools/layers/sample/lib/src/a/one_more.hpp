@@ -1,0 +1,1 @@
+// One more, beside three.

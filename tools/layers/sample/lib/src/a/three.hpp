@@ -1,0 +1,2 @@
+// Three.
+#include "one_more.hpp"

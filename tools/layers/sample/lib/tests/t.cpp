@@ -1,0 +1,2 @@
+// A test may include anything.
+#include "c/four.hpp"
