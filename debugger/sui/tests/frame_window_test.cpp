@@ -2,6 +2,7 @@
 #include "capability_script.hpp"
 #include "data_representations.hpp"
 #include "debugger_frame_window.hpp"
+#include "session_services.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
@@ -29,8 +30,8 @@ namespace {
 class TestFrame : public DebuggerFrameWindow {
 public:
   TestFrame(CascadeRecord &cascade, const IRectangle *rect = nullptr)
-      : DebuggerFrameWindow(4000, rect, IFrameWindow::defaultStyle, 0, cascade, 77,
-                            DebuggerFrameWindow::noMenuId, nullptr) {}
+      : DebuggerFrameWindow(currentSessionServices(), 4000, rect, IFrameWindow::defaultStyle, 0,
+                            cascade, 77, DebuggerFrameWindow::noMenuId, nullptr) {}
   void setWindowFont(const IFont &font) override { fonts.push_back(font.pointSize()); }
   void saveWindowPlacement() override { ++placementsSaved; }
   void saveToProfile() override { ++profileSaves; }

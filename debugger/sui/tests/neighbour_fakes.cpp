@@ -227,7 +227,7 @@ void RecordingSessionWindow::setTitleText(const std::string &title) {
 
 } // namespace fakes
 
-void createSessionControlWindow() {
+void createSessionControlWindow(SessionServices &, Application *) {
   record("createSessionControlWindow()");
   theControlObject->setSessionWindow(&fakes::sessionWindow());
 }

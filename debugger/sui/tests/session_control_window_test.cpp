@@ -54,7 +54,7 @@ protected:
   }
   SessionControlFrame &make(Application *application, uint32_t options = 0x16D) {
     general().setSessionOptions(options);
-    frame_ = std::make_unique<SessionControlFrame>(application);
+    frame_ = std::make_unique<SessionControlFrame>(control_->services(), application);
     return *frame_;
   }
   // Posted to the control object and taken off the queue.

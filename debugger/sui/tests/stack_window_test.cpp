@@ -39,6 +39,9 @@ protected:
     StackWindowSettings settings;
     settings.setVisibleColumns(displayWord);
     window_ = std::make_unique<StackWindow>(services_, 7, settings, nullptr);
+    // The window joins the window list of the services it is made with.
+    EXPECT_EQ(services_.calls(), (std::vector<std::string>{"registerWindow()"}));
+    services_.clearCalls();
     for (uint32_t e = 1; e <= rows; ++e)
       window_->container().addEntry(e);
     return *window_;

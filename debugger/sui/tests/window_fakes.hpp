@@ -7,6 +7,7 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "debugger_frame_window.hpp"
+#include "session_services.hpp"
 #include "monitor_model.hpp"
 #include "recording_session_services.hpp"
 #include "settings/log_settings.hpp"
@@ -97,7 +98,8 @@ public:
 class NamedFrame : public DebuggerFrameWindow {
 public:
   explicit NamedFrame(std::string name)
-      : DebuggerFrameWindow(3000, nullptr, 0, 0, placement(), noMenuId, noMenuId, nullptr),
+      : DebuggerFrameWindow(currentSessionServices(), 3000, nullptr, 0, 0, placement(), noMenuId,
+                            noMenuId, nullptr),
         name_(std::move(name)) {}
   ~NamedFrame() override { ++destroyed(); }
   void setWindowFont(const IFont &) override { note(name_ + ".font"); }

@@ -101,6 +101,34 @@ void RecordingSessionServices::unregisterWindow(DebuggerFrameWindow *) {
   calls_.push_back("unregisterWindow()");
 }
 
+void RecordingSessionServices::addWindowMenuItems(IMenu &, unsigned long submenuId) {
+  calls_.push_back("addWindowMenuItems(" + std::to_string(submenuId) + ")");
+}
+
+void RecordingSessionServices::removeWindowMenuItems(IMenu &, unsigned long submenuId) {
+  calls_.push_back("removeWindowMenuItems(" + std::to_string(submenuId) + ")");
+}
+
+void RecordingSessionServices::activateWindowByIndex(int index) {
+  calls_.push_back("activateWindowByIndex(" + std::to_string(index) + ")");
+}
+
+void RecordingSessionServices::addLanguageMenuItems(IMenu &, unsigned long submenuId) {
+  calls_.push_back("addLanguageMenuItems(" + std::to_string(submenuId) + ")");
+}
+
+void RecordingSessionServices::removeLanguageMenuItems(IMenu &) {
+  calls_.push_back("removeLanguageMenuItems()");
+}
+
+void RecordingSessionServices::chooseLanguage(int index, IWindow *) {
+  calls_.push_back("chooseLanguage(" + std::to_string(index) + ")");
+}
+
+void RecordingSessionServices::setFontForAllWindows(const IFont &) {
+  calls_.push_back("setFontForAllWindows()");
+}
+
 std::string RecordingSessionServices::resourceText(int number) const {
   if (resources == nullptr)
     return std::string();

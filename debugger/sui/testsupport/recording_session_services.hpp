@@ -44,6 +44,9 @@ public:
   // "saveAllWindowPlacements()", "showToolBarInAllWindows(2)", "hideToolBarInAllWindows(2)",
   // "enableFlyOverHelpInAllWindows()", "disableFlyOverHelpInAllWindows()",
   // "showInfoAreaInAllWindows()", "hideInfoAreaInAllWindows()",
+  // "addWindowMenuItems(925)", "removeWindowMenuItems(925)", "activateWindowByIndex(2)",
+  // "addLanguageMenuItems(900)", "removeLanguageMenuItems()", "chooseLanguage(3)",
+  // "setFontForAllWindows()",
   // "reportFatalError(STACK 1.O,0)", "reportToolkitFailure(STKTK1.1)".
   const std::vector<std::string> &calls() const { return calls_; }
   // The calls that start with PREFIX.
@@ -81,6 +84,13 @@ public:
   void registerWindow(DebuggerFrameWindow *window) override;
   void openProductInformation(IWindow *owner, int flag) override;
   void unregisterWindow(DebuggerFrameWindow *window) override;
+  void addWindowMenuItems(IMenu &menu, unsigned long submenuId) override;
+  void removeWindowMenuItems(IMenu &menu, unsigned long submenuId) override;
+  void activateWindowByIndex(int index) override;
+  void addLanguageMenuItems(IMenu &menu, unsigned long submenuId) override;
+  void removeLanguageMenuItems(IMenu &menu) override;
+  void chooseLanguage(int index, IWindow *owner) override;
+  void setFontForAllWindows(const IFont &font) override;
   SettingsManager *settingsManager() const override { return settings; }
   DialogManager *dialogManager() const override { return dialogs; }
   IDynamicLinkLibrary *resourceLibrary() const override { return resources; }

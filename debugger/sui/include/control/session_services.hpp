@@ -11,6 +11,8 @@ class DebuggerFrameWindow;
 class DialogManager;
 class EngineFeatures;
 class IDynamicLinkLibrary;
+class IFont;
+class IMenu;
 class IWindow;
 class Integration;
 class ProfileManager;
@@ -80,6 +82,17 @@ public:
   // The debugger's window list (the Windows menu, the placements saved).
   virtual void registerWindow(DebuggerFrameWindow *window) = 0;
   virtual void unregisterWindow(DebuggerFrameWindow *window) = 0;
+  // The Windows menu's items, one for each window of the list, and the
+  // window of item INDEX brought to the front.
+  virtual void addWindowMenuItems(IMenu &menu, unsigned long submenuId) = 0;
+  virtual void removeWindowMenuItems(IMenu &menu, unsigned long submenuId) = 0;
+  virtual void activateWindowByIndex(int index) = 0;
+  // The language menu's items, and the choice of item INDEX over OWNER.
+  virtual void addLanguageMenuItems(IMenu &menu, unsigned long submenuId) = 0;
+  virtual void removeLanguageMenuItems(IMenu &menu) = 0;
+  virtual void chooseLanguage(int index, IWindow *owner) = 0;
+  // FONT for every window of the list.
+  virtual void setFontForAllWindows(const IFont &font) = 0;
 
   // ---- The session's parts (null until the session start makes them) ----
   virtual SettingsManager *settingsManager() const = 0;

@@ -58,10 +58,10 @@ public:
                             statusLineOption = 0x20, locationOption = 0x40, flyOverOption = 0x80,
                             infoAreaOption = 0x100;
 
-  explicit SessionControlFrame(Application *application);
+  SessionControlFrame(SessionServices &services, Application *application);
   ~SessionControlFrame() override;
   // The session start's window, kept until it is closed.
-  static SessionControlFrame &create(Application *application);
+  static SessionControlFrame &create(SessionServices &services, Application *application);
 
   void setApplication(Application *application);
   Application *application() const { return application_; }

@@ -40,5 +40,9 @@ public:
   virtual IWindow *frameWindow() { return nullptr; }
 };
 
-// Makes the session control window; it registers itself.
-void createSessionControlWindow();
+class Application;
+class SessionServices;
+
+// Makes the session control window of APPLICATION, with SERVICES; it
+// registers itself.
+void createSessionControlWindow(SessionServices &services, Application *application);

@@ -1,5 +1,5 @@
 // DebuggerFrameWindow: the base of every primary window of the debugger. It
-// registers with the control object's window list, takes a cascade slot of
+// registers with the window list of the session services it is made with, takes a cascade slot of
 // its kind, and keeps the mechanics of the tool bar (with the run button and
 // its halt partner), the info area, fly-over help, the shared menus and the
 // shared commands; each window kind supplies its buttons, ids and settings.
@@ -22,6 +22,7 @@ class IInfoArea;
 class IMenu;
 class IToolBar;
 class IToolBarButton;
+class SessionServices;
 
 // One per window kind: where its new windows go and which slots are taken.
 struct CascadeRecord {
@@ -41,12 +42,12 @@ public:
 
   // Cascading form: without RECTANGLE the window goes to its kind's next
   // cascade position; with one it takes the slot it was restored near.
-  DebuggerFrameWindow(unsigned long id, const IRectangle *rectangle, unsigned long style,
-                      unsigned long titleId, CascadeRecord &cascade, unsigned long windowsMenuId,
-                      unsigned long languageMenuId, IWindow *owner);
+  DebuggerFrameWindow(SessionServices &services, unsigned long id, const IRectangle *rectangle,
+                      unsigned long style, unsigned long titleId, CascadeRecord &cascade,
+                      unsigned long windowsMenuId, unsigned long languageMenuId, IWindow *owner);
   // Fixed form (the session control window): no owner, no cascade.
-  DebuggerFrameWindow(unsigned long id, const IRectangle &rectangle, unsigned long style,
-                      unsigned long titleId, unsigned long windowsMenuId,
+  DebuggerFrameWindow(SessionServices &services, unsigned long id, const IRectangle &rectangle,
+                      unsigned long style, unsigned long titleId, unsigned long windowsMenuId,
                       unsigned long languageMenuId);
   ~DebuggerFrameWindow() override;
 
@@ -125,9 +126,13 @@ public:
   unsigned long windowsMenuId = 0;
   unsigned long languageMenuId = noMenuId;
 
+  // The session services it was made with.
+  SessionServices &frameServices() const { return frameServices_; }
+
 private:
   void finishConstruction();
 
+  SessionServices &frameServices_;
   HelpSupportHandler help_{this};
   std::unique_ptr<IInfoArea> infoArea_;
   std::unique_ptr<IToolBar> toolBar_;

@@ -126,6 +126,34 @@ public:
     if (control_)
       control_->unregisterWindow(window);
   }
+  void addWindowMenuItems(IMenu &menu, unsigned long submenuId) override {
+    if (control_)
+      control_->addWindowMenuItems(menu, submenuId);
+  }
+  void removeWindowMenuItems(IMenu &menu, unsigned long submenuId) override {
+    if (control_)
+      control_->removeWindowMenuItems(menu, submenuId);
+  }
+  void activateWindowByIndex(int index) override {
+    if (control_)
+      control_->activateWindowByIndex(index);
+  }
+  void addLanguageMenuItems(IMenu &menu, unsigned long submenuId) override {
+    if (control_)
+      control_->addLanguageMenuItems(menu, submenuId);
+  }
+  void removeLanguageMenuItems(IMenu &menu) override {
+    if (control_)
+      control_->removeLanguageMenuItems(menu);
+  }
+  void chooseLanguage(int index, IWindow *owner) override {
+    if (control_)
+      control_->chooseLanguage(index, owner);
+  }
+  void setFontForAllWindows(const IFont &font) override {
+    if (control_)
+      control_->setFontForAllWindows(font);
+  }
 
   SettingsManager *settingsManager() const override {
     return control_ ? control_->settingsManager.get() : nullptr;

@@ -79,7 +79,7 @@ MonitorWindowBase::MonitorWindowBase(SessionServices &services, unsigned long re
                                      const IRectangle *rect, CascadeRecord &placement,
                                      unsigned long windowsMenuId, const Options &options,
                                      IWindow *owner)
-    : DebuggerFrameWindow(resourceId, rect, IFrameWindow::defaultStyle, 17201, placement,
+    : DebuggerFrameWindow(services, resourceId, rect, IFrameWindow::defaultStyle, 17201, placement,
                           windowsMenuId, noMenuId, owner),
       services_(services), colorA_(options.colorA), colorB_(options.colorB) {
   container_ = std::make_unique<MonitorContainer>(*this, this, services_, options.statusColumn,

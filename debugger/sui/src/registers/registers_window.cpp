@@ -133,8 +133,9 @@ private:
 
 RegistersWindow::RegistersWindow(SessionServices &services, DebuggeeThread &thread,
                                  int requestFinished, RegistersWindowSettings *record)
-    : DebuggerFrameWindow(resourceId, openingRect(services, record), IFrameWindow::defaultStyle, 0,
-                          registersCascade(), windowsMenuId, noMenuId, nullptr),
+    : DebuggerFrameWindow(services, resourceId, openingRect(services, record),
+                          IFrameWindow::defaultStyle, 0, registersCascade(), windowsMenuId,
+                          noMenuId, nullptr),
       services_(services), thread_(thread) {
   handlers_ = std::make_unique<Handlers>(*this);
   try {

@@ -73,8 +73,9 @@ private:
 
 SessionControlFrame *currentSessionFrame() { return theFrame; }
 
-SessionControlFrame &SessionControlFrame::create(Application *application) {
-  madeFrame() = std::make_unique<SessionControlFrame>(application);
+SessionControlFrame &SessionControlFrame::create(SessionServices &services,
+                                                 Application *application) {
+  madeFrame() = std::make_unique<SessionControlFrame>(services, application);
   return *madeFrame();
 }
 
@@ -101,12 +102,11 @@ void SessionStatusLine::showReady() {
     --nesting_;
 }
 
-SessionControlFrame::SessionControlFrame(Application *application)
-    : DebuggerFrameWindow(frameId, IRectangle(), IFrameWindow::defaultStyle, titleId, windowsMenu,
-                          languageMenu),
+SessionControlFrame::SessionControlFrame(SessionServices &services, Application *application)
+    : DebuggerFrameWindow(services, frameId, IRectangle(), IFrameWindow::defaultStyle, titleId,
+                          windowsMenu, languageMenu),
       application_(application) {
-  const IDynamicLinkLibrary *library =
-      theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
+  const IDynamicLinkLibrary *library = services.resourceLibrary();
   firstTitle_ = title();
   menuBar_ = std::make_unique<IMenuBar>(menuBarId, this, library);
   buildHelpMenu(*menuBar_, helpMenu);
@@ -124,7 +124,7 @@ SessionControlFrame::SessionControlFrame(Application *application)
   const uint32_t options = sessionOptions();
   threads_ = std::make_unique<SessionThreadsContainer>(this, canvas_.get(), threadsTitle,
                                                        (options & sortThreadsOption) != 0,
-                                                       currentSessionServices());
+                                                       services);
   components_ = std::make_unique<SessionComponentsContainer>(this, canvas_.get(),
                                                              std::string(componentsTitle), options);
   components_->setThreadsContainer(threads_.get());

@@ -73,7 +73,7 @@ void ControlObjectWindow::startSession() {
   startup.setInitialStop(initialStopOption);
   startup.setRestoreProfile(restoreProfileOption);
   if (sessionWindow == nullptr)
-    createSessionControlWindow();
+    createSessionControlWindow(services(), application());
   if (sessionWindow != nullptr && !sessionTitle.empty())
     sessionWindow->setTitleText(sessionTitle);
 

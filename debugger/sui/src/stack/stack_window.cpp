@@ -51,8 +51,8 @@ unsigned long generalToolBarStyle(const SessionServices &services) {
 StackWindow::StackWindow(SessionServices &services, uint32_t threadId,
                          const StackWindowSettings &settings, IWindow *owner,
                          const IRectangle *rect)
-    : DebuggerFrameWindow(resourceId, rect, IFrameWindow::defaultStyle, resourceId, stackCascade(),
-                          windowsMenuId, noMenuId, owner),
+    : DebuggerFrameWindow(services, resourceId, rect, IFrameWindow::defaultStyle, resourceId,
+                          stackCascade(), windowsMenuId, noMenuId, owner),
       services_(services), threadId_(threadId), displayWord_(settings.visibleColumns()) {
   container_ = std::make_unique<StackContainer>(this, displayWord_, services_);
   container_->applyColumns(StackTK(services_).describedColumns());

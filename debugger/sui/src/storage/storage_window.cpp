@@ -96,7 +96,7 @@ DialogManager *StorageWindow::dialogManager() const { return process_.services()
 
 StorageWindow::StorageWindow(DebuggeeProcess &process, uint16_t storageId,
                              const StorageProfileRecord *record)
-    : DebuggerFrameWindow(resourceId,
+    : DebuggerFrameWindow(process.services(), resourceId,
                           record != nullptr ? &record->windowSettings().windowRect() : nullptr,
                           IFrameWindow::defaultStyle, resourceId, storagePlacement(), windowsMenuId,
                           noMenuId, nullptr),

@@ -95,7 +95,7 @@ void ProgramViewWindow::build(PartViewSet &set, int viewNumber,
 ProgramViewWindow::ProgramViewWindow(PartViewSet &set, ViewKind *kind,
                                      const std::map<uint16_t, ThreadViewLocation> *,
                                      const IRectangle *rect)
-    : DebuggerFrameWindow(frameId, rect, IFrameWindow::defaultStyle, titleId, placement(),
+    : DebuggerFrameWindow(set.thread().process().services(), frameId, rect, IFrameWindow::defaultStyle, titleId, placement(),
                           windowsMenu, languageMenu, nullptr),
       set_(set), kind_(kind) {}
 

@@ -1,9 +1,9 @@
 // The frame base of the debugger's primary windows.
 #include "debugger_frame_window.hpp"
 
-#include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "info_tk.hpp"
+#include "session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 
@@ -24,9 +24,9 @@ namespace {
 
 std::string titleText(unsigned long titleId) { return resourceText(static_cast<int>(titleId)); }
 
-int cascadeOn() {
-  return theControlObject != nullptr && theControlObject->settingsManager &&
-         theControlObject->settingsManager->generalSettings(true).option04() != 0;
+int cascadeOn(const SessionServices &services) {
+  SettingsManager *settings = services.settingsManager();
+  return settings != nullptr && settings->generalSettings(true).option04() != 0;
 }
 
 IRectangle cascadeRect(const CascadeRecord &record, int slot) {
@@ -37,14 +37,16 @@ IRectangle cascadeRect(const CascadeRecord &record, int slot) {
 
 } // namespace
 
-DebuggerFrameWindow::DebuggerFrameWindow(unsigned long id, const IRectangle *rectangle,
-                                         unsigned long style, unsigned long titleId,
-                                         CascadeRecord &cascade, unsigned long windowsMenu,
-                                         unsigned long languageMenu, IWindow *owner)
+DebuggerFrameWindow::DebuggerFrameWindow(SessionServices &services, unsigned long id,
+                                         const IRectangle *rectangle, unsigned long style,
+                                         unsigned long titleId, CascadeRecord &cascade,
+                                         unsigned long windowsMenu, unsigned long languageMenu,
+                                         IWindow *owner)
     : IFrameWindow(id, IWindow::desktopWindow(), owner,
                    rectangle != nullptr ? *rectangle : IRectangle(), style,
                    titleText(titleId).c_str()),
-      cascadeTable(&cascade), windowsMenuId(windowsMenu), languageMenuId(languageMenu) {
+      cascadeTable(&cascade), windowsMenuId(windowsMenu), languageMenuId(languageMenu),
+      frameServices_(services) {
   toolBarButtons.reserve(100);
   if (rectangle == nullptr)
     defaultCascadePosition();
@@ -53,20 +55,20 @@ DebuggerFrameWindow::DebuggerFrameWindow(unsigned long id, const IRectangle *rec
   finishConstruction();
 }
 
-DebuggerFrameWindow::DebuggerFrameWindow(unsigned long id, const IRectangle &rectangle,
-                                         unsigned long style, unsigned long titleId,
-                                         unsigned long windowsMenu, unsigned long languageMenu)
+DebuggerFrameWindow::DebuggerFrameWindow(SessionServices &services, unsigned long id,
+                                         const IRectangle &rectangle, unsigned long style,
+                                         unsigned long titleId, unsigned long windowsMenu,
+                                         unsigned long languageMenu)
     : IFrameWindow(id, IWindow::desktopWindow(), nullptr, rectangle, style,
                    titleText(titleId).c_str()),
-      windowsMenuId(windowsMenu), languageMenuId(languageMenu) {
+      windowsMenuId(windowsMenu), languageMenuId(languageMenu), frameServices_(services) {
   toolBarButtons.reserve(100);
   finishConstruction();
 }
 
 void DebuggerFrameWindow::finishConstruction() {
   objectText_ = title();
-  if (theControlObject != nullptr)
-    theControlObject->registerWindow(this);
+  frameServices_.registerWindow(this);
 }
 
 DebuggerFrameWindow::~DebuggerFrameWindow() {
@@ -74,8 +76,7 @@ DebuggerFrameWindow::~DebuggerFrameWindow() {
   runButton = haltButton = nullptr;
   toolBar_.reset();
   releaseCascadeSlot();
-  if (theControlObject != nullptr)
-    theControlObject->unregisterWindow(this);
+  frameServices_.unregisterWindow(this);
   toolBarButtons.clear();
   infoArea_.reset();
 }
@@ -102,8 +103,7 @@ void DebuggerFrameWindow::addToolBarButton(unsigned long toolBarId, unsigned lon
   auto make = [this](unsigned long command, unsigned long bitmap) {
     auto *button = new IToolBarButton(command, toolBar_.get(), toolBarBitmapId(bitmap));
     toolBar_->addAsLast(button); // the tool bar owns its buttons
-    if (const IDynamicLinkLibrary *library =
-            theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr)
+    if (const IDynamicLinkLibrary *library = frameServices_.resourceLibrary())
       button->setBitmap(toolBarBitmapId(bitmap), *library);
     return button;
   };
@@ -221,8 +221,7 @@ void DebuggerFrameWindow::showInfoArea(unsigned long id) {
   if (hadFlyOver)
     disableFlyOverHelp(0);
   infoAreaId = id;
-  infoArea_ = std::make_unique<IInfoArea>(
-      this, theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr, id);
+  infoArea_ = std::make_unique<IInfoArea>(this, frameServices_.resourceLibrary(), id);
   infoArea_->setStringTableOffset(infoAreaTextOffset);
   infoArea_->setInactiveText("");
   if (hadFlyOver)
@@ -252,8 +251,7 @@ void DebuggerFrameWindow::enableFlyOverHelp(unsigned long id) {
       .setDelayTime(100)
       .setLongStringTableOffset(infoAreaTextOffset)
       .setFlyTextStringTableOffset(flyTextOffset)
-      .setResourceLibrary(theControlObject != nullptr ? theControlObject->resourceLibrary()
-                                                      : nullptr)
+      .setResourceLibrary(frameServices_.resourceLibrary())
       .handleEventsFor(this);
 }
 
@@ -269,11 +267,11 @@ void DebuggerFrameWindow::disableFlyOverHelp(int clearFlag) {
 
 int DebuggerFrameWindow::fillDynamicMenu(IMenu &menu, unsigned long submenuId) {
   if (submenuId == windowsMenuId) {
-    theControlObject->addWindowMenuItems(menu, submenuId);
+    frameServices_.addWindowMenuItems(menu, submenuId);
     return 1;
   }
   if (submenuId == languageMenuId) {
-    theControlObject->addLanguageMenuItems(menu, submenuId);
+    frameServices_.addLanguageMenuItems(menu, submenuId);
     return 1;
   }
   return 0;
@@ -281,11 +279,11 @@ int DebuggerFrameWindow::fillDynamicMenu(IMenu &menu, unsigned long submenuId) {
 
 int DebuggerFrameWindow::clearDynamicMenu(IMenu &menu, unsigned long submenuId) {
   if (submenuId == windowsMenuId) {
-    theControlObject->removeWindowMenuItems(menu, submenuId);
+    frameServices_.removeWindowMenuItems(menu, submenuId);
     return 1;
   }
   if (submenuId == languageMenuId) {
-    theControlObject->removeLanguageMenuItems(menu);
+    frameServices_.removeLanguageMenuItems(menu);
     return 1;
   }
   return 0;
@@ -296,7 +294,7 @@ void DebuggerFrameWindow::buildHelpMenu(IMenu &menu, unsigned long helpSubmenuId
   if (!help.isHtmlHelp())
     return;
   menu.replaceSubmenu(helpSubmenuId, 9500);
-  const std::string fileName = InfoTK(theControlObject->services()).helpFileName();
+  const std::string fileName = InfoTK(frameServices_).helpFileName();
   if (fileName.empty())
     return;
   auto drop = [&](unsigned long item) {
@@ -325,20 +323,20 @@ int DebuggerFrameWindow::handleSharedCommand(ICommandEvent &event) {
 
 int DebuggerFrameWindow::handleSharedCommand(unsigned long id) {
   if (id >= 926 && id <= 945) {
-    theControlObject->activateWindowByIndex(static_cast<int>(id - 926));
+    frameServices_.activateWindowByIndex(static_cast<int>(id - 926));
     return 1;
   }
   if (id >= 901 && id <= 911) {
-    theControlObject->chooseLanguage(static_cast<int>(id - 901), this);
+    frameServices_.chooseLanguage(static_cast<int>(id - 901), this);
     return 1;
   }
   if (id >= 9501 && id <= 9509) {
-    if (const IDynamicLinkLibrary *library = theControlObject->resourceLibrary())
+    if (const IDynamicLinkLibrary *library = frameServices_.resourceLibrary())
       helpSupport(this).helpManager().show(static_cast<unsigned>(id), *library);
     return 1;
   }
   if (id == 9510) {
-    theControlObject->openProductInformation(this, 1);
+    frameServices_.openProductInformation(this, 1);
     return 1;
   }
   return 0;
@@ -364,7 +362,7 @@ void DebuggerFrameWindow::chooseFont(IWindow *owner, IFont &font, int allWindows
     break;
   }
   if (allWindows != 0)
-    theControlObject->setFontForAllWindows(font);
+    frameServices_.setFontForAllWindows(font);
   else
     setWindowFont(font);
 }
@@ -380,7 +378,7 @@ void DebuggerFrameWindow::defaultCascadePosition() {
     return;
   CascadeRecord &record = *cascadeTable;
   int slot = 0;
-  if (cascadeOn() != 0) {
+  if (cascadeOn(frameServices_) != 0) {
     slot = 15;
     for (int i = 0; i < 16; ++i)
       if (record.slots[i] == nullptr) {

@@ -11,6 +11,7 @@
 #include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debugger_frame_window.hpp"
+#include "session_services.hpp"
 #include "dialog_manager.hpp"
 #include "engine_tk.hpp"
 #include "error_reporting.hpp"
@@ -79,8 +80,8 @@ int CALLBACK script(const ORX_MODAL_INFO *info, void *) {
 class ToolBarFrame : public DebuggerFrameWindow {
 public:
   explicit ToolBarFrame(CascadeRecord &cascade)
-      : DebuggerFrameWindow(4000, nullptr, IFrameWindow::defaultStyle, 0, cascade, 77,
-                            DebuggerFrameWindow::noMenuId, nullptr) {
+      : DebuggerFrameWindow(currentSessionServices(), 4000, nullptr, IFrameWindow::defaultStyle, 0,
+                            cascade, 77, DebuggerFrameWindow::noMenuId, nullptr) {
     addToolBarButton(2950, 0, 3000, runBitmap, 3001, haltBitmap);
     addToolBarButton(2950, 0, 3002, 26002);
   }

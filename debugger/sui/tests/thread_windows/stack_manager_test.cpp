@@ -58,10 +58,12 @@ TEST_F(Stacks, TheWindowGoesOnlyWhenTheReplyReportsTheStackClosed) {
   ASSERT_NE(shown, nullptr);
   ASSERT_TRUE(tkfake::loadScript("call dba_stack_close\n"));
   EXPECT_TRUE(shown->handleClose());
-  // The window fetched the engine's columns through its services when it was
-  // made; the control object closes the stack at the engine from event 1071.
-  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"waitForEngineReply(74,keep,message)",
-                                                         "sendEvent(1071,4,0)"}));
+  // The window joined the window list of its services and fetched the
+  // engine's columns through them when it was made; the control object
+  // closes the stack at the engine from event 1071.
+  EXPECT_EQ(services_.calls(),
+            (std::vector<std::string>{"registerWindow()", "waitForEngineReply(74,keep,message)",
+                                      "sendEvent(1071,4,0)"}));
   EXPECT_EQ(window(), shown);
   stackChange(0, 0, StackManager::stackGone);
   EXPECT_EQ(window(), nullptr);
@@ -77,8 +79,9 @@ TEST_F(Stacks, AnEntrysSourceIsAskedForAndAnEntryWithoutAViewEndsQuietly) {
   stackChange(3, 1, 2);
   StackWindow &shown = *window();
   shown.container().setCursor(shown.container().rows()[1]);
-  // The columns the window fetched when it was made.
-  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"waitForEngineReply(74,keep,message)"}));
+  // The window list it joined and the columns it fetched when it was made.
+  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"registerWindow()",
+                                                         "waitForEngineReply(74,keep,message)"}));
   services_.clearCalls();
   ASSERT_TRUE(tkfake::loadScript("call dba_stack_build_view done=283\n"));
   const std::size_t shownBoxes = boxes().size();
