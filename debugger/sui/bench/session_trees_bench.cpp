@@ -90,9 +90,8 @@ void ThreadChangeList(benchmark::State &state) {
   PaintCounter counter;
   for (auto _ : state) {
     state.PauseTiming();
-    auto tree =
-        std::make_unique<SessionThreadsContainer>(&session.frame, &session.frame, "T", true,
-                                                  session.control->services());
+    auto tree = std::make_unique<SessionThreadsContainer>(&session.frame, &session.frame, "T", true,
+                                                          session.control->services());
     tree->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(300, 200)));
     pump();
     counter.handleEventsFor(tree.get());
@@ -134,8 +133,8 @@ void ModuleTree(benchmark::State &state) {
   PaintCounter counter;
   for (auto _ : state) {
     state.PauseTiming();
-    auto tree =
-        std::make_unique<SessionComponentsContainer>(&session.frame, &session.frame, "C", 0x08);
+    auto tree = std::make_unique<SessionComponentsContainer>(&session.frame, &session.frame, "C",
+                                                             0x08, session.control->services());
     tree->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(300, 200)));
     pump();
     counter.handleEventsFor(tree.get());

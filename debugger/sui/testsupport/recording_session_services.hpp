@@ -27,6 +27,9 @@ public:
   void *requestTarget = nullptr;
   uint32_t requestStatus = 0;
   bool running = false;
+  Application *app = nullptr;
+  // The session window the services were given (setSessionWindow).
+  SessionControlWindow *session = nullptr;
   EngineFeatures *features = nullptr;
   Integration *integrator = nullptr;
   SettingsManager *settings = nullptr;
@@ -84,6 +87,9 @@ public:
   void registerWindow(DebuggerFrameWindow *window) override;
   void openProductInformation(IWindow *owner, int flag) override;
   void unregisterWindow(DebuggerFrameWindow *window) override;
+  void setSessionWindow(SessionControlWindow *window) override { session = window; }
+  SessionControlWindow *sessionWindow() const override { return session; }
+  Application *application() const override { return app; }
   void addWindowMenuItems(IMenu &menu, unsigned long submenuId) override;
   void removeWindowMenuItems(IMenu &menu, unsigned long submenuId) override;
   void activateWindowByIndex(int index) override;

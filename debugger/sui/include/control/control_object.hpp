@@ -5,6 +5,7 @@
 
 #include "connection_parameters.hpp"
 #include "engine_tk.hpp"
+#include "event_records.hpp"
 #include "pending_request.hpp"
 #include "private_message_handler.hpp"
 #include "session_services.hpp"
@@ -29,21 +30,6 @@ class IWindow;
 class DebuggerFrameWindow;
 class IFont;
 class IMenu;
-
-// The record of UIEV_DETACH_PROCESS; the control object destroys it.
-struct DetachRecord {
-  uint32_t processId = 0;
-  uint8_t action = 0;
-  // 1 when other processes remain under the debugger.
-  uint8_t othersRemain = 0;
-};
-
-// The record of UIEV_ATTACH_PROCESS; the control object destroys it.
-struct AttachRecord {
-  // The process's place in the engine's list of attachable ones, from 1.
-  uint32_t processId = 0;
-  std::string program;
-};
 
 class ControlObjectWindow : public IObjectWindow, public PrivateMessageHandler {
 public:

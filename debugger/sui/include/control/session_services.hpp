@@ -14,8 +14,10 @@ class IDynamicLinkLibrary;
 class IFont;
 class IMenu;
 class IWindow;
+class Application;
 class Integration;
 class ProfileManager;
+class SessionControlWindow;
 class SettingsManager;
 
 // What waitForEngineReply does with the reply besides taking its code.
@@ -82,6 +84,9 @@ public:
   // The debugger's window list (the Windows menu, the placements saved).
   virtual void registerWindow(DebuggerFrameWindow *window) = 0;
   virtual void unregisterWindow(DebuggerFrameWindow *window) = 0;
+  // The session control window, which the control object keeps (none: null).
+  virtual void setSessionWindow(SessionControlWindow *window) = 0;
+  virtual SessionControlWindow *sessionWindow() const = 0;
   // The Windows menu's items, one for each window of the list, and the
   // window of item INDEX brought to the front.
   virtual void addWindowMenuItems(IMenu &menu, unsigned long submenuId) = 0;
@@ -95,6 +100,8 @@ public:
   virtual void setFontForAllWindows(const IFont &font) = 0;
 
   // ---- The session's parts (null until the session start makes them) ----
+  // The program being debugged, its processes and threads.
+  virtual Application *application() const = 0;
   virtual SettingsManager *settingsManager() const = 0;
   virtual DialogManager *dialogManager() const = 0;
   virtual IDynamicLinkLibrary *resourceLibrary() const = 0;

@@ -58,17 +58,22 @@ private:
   bool sorting_;
 };
 
+class SessionServices;
+
 class SessionComponentsContainer : public ListContainerBase {
 public:
   static constexpr unsigned long windowId = 1004;
   // Session option bits: every module and part, sorting, module locations.
   static constexpr uint32_t showAllOption = 0x02, sortOption = 0x08, locationOption = 0x40;
 
-  // OPTIONS: the general settings' session option word.
+  // OPTIONS: the general settings' session option word. Its requests go
+  // through SERVICES.
   SessionComponentsContainer(IWindow *owner, IWindow *parent, const std::string &title,
-                             uint32_t options);
+                             uint32_t options, SessionServices &services);
 
   ~SessionComponentsContainer() override;
+
+  SessionServices &services() const { return services_; }
 
   const std::string &title() const { return title_; }
   void setTitle(const std::string &title) { title_ = title; }
@@ -134,6 +139,7 @@ private:
   void runDefaultAction(ComponentsContainerRow *row);
   void setEntryBreakpoint(uint32_t threadId);
 
+  SessionServices &services_;
   std::string title_;
   uint32_t options_;
   ComponentsRowOrder order_;

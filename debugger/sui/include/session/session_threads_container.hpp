@@ -119,6 +119,8 @@ public:
 
   const std::string &title() const { return title_; }
   const ThreadsRowOrder &order() const { return order_; }
+  // The services its requests go through.
+  SessionServices &services() const { return services_; }
 
   // Applies the toolkit's thread change list.
   void updateThreads();
@@ -210,6 +212,7 @@ private:
 
   std::string title_;
   ThreadsRowOrder order_;
+  SessionServices &services_;
   ProcessTK processTK_;
   ThreadTK threadTK_;
   std::unique_ptr<Handler> handler_;

@@ -126,6 +126,14 @@ public:
     if (control_)
       control_->unregisterWindow(window);
   }
+  void setSessionWindow(SessionControlWindow *window) override {
+    if (control_)
+      control_->setSessionWindow(window);
+  }
+  SessionControlWindow *sessionWindow() const override {
+    return control_ ? control_->sessionWindow : nullptr;
+  }
+  Application *application() const override { return control_ ? control_->application() : nullptr; }
   void addWindowMenuItems(IMenu &menu, unsigned long submenuId) override {
     if (control_)
       control_->addWindowMenuItems(menu, submenuId);

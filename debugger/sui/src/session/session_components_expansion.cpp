@@ -5,11 +5,11 @@
 
 #include "application.hpp"
 #include "breakpoint_list.hpp"
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 #include "session_threads_container.hpp"
 #include "session_tree_support.hpp"
 #include "settings/general_settings.hpp"
@@ -30,13 +30,8 @@ using Row = ComponentsContainerRow;
 
 Row *rowOf(IContainerObject *object) { return static_cast<Row *>(object); }
 
-bool requestPending() {
-  return theControlObject != nullptr && theControlObject->isRequestPending();
-}
-
-DebuggeeProcess *currentProcess() {
-  Application *application =
-      theControlObject != nullptr ? theControlObject->application() : nullptr;
+DebuggeeProcess *currentProcess(const SessionServices &services) {
+  Application *application = services.application();
   return application != nullptr ? application->process(0) : nullptr;
 }
 
@@ -51,7 +46,7 @@ public:
 
 protected:
   bool treeExpanded(IContainerObject *object, IContainerControl *) override {
-    if (requestPending()) {
+    if (tree_.services().isRequestPending()) {
       beep();
       tree_.collapse(object);
       return true;
@@ -62,9 +57,11 @@ protected:
 };
 
 SessionComponentsContainer::SessionComponentsContainer(IWindow *owner, IWindow *parent,
-                                                       const std::string &title, uint32_t options)
-    : ListContainerBase(windowId, parent, owner), title_(title), options_(options),
-      order_((options & sortOption) != 0), handler_(std::make_unique<Handler>(*this)) {
+                                                       const std::string &title, uint32_t options,
+                                                       SessionServices &services)
+    : ListContainerBase(windowId, parent, owner), services_(services), title_(title),
+      options_(options), order_((options & sortOption) != 0),
+      handler_(std::make_unique<Handler>(*this)) {
   handler_->handleEventsFor(this);
   showTreeView();
   setRefreshOff(false);
@@ -84,8 +81,8 @@ void SessionComponentsContainer::setSorting(bool sorting) {
 }
 
 void SessionComponentsContainer::takePresentation(unsigned long flags) {
-  if (theControlObject != nullptr && theControlObject->settingsManager) {
-    GeneralSettings &settings = theControlObject->settingsManager->generalSettings(true);
+  if (SettingsManager *manager = services_.settingsManager()) {
+    GeneralSettings &settings = manager->generalSettings(true);
     takeTreeLook(*this, flags, settings.listColorA, settings.listContainerFont);
   }
 }
@@ -187,7 +184,7 @@ void SessionComponentsContainer::updateParts() {
 }
 
 uint16_t SessionComponentsContainer::defaultView() const {
-  DebuggeeProcess *process = currentProcess();
+  DebuggeeProcess *process = currentProcess(services_);
   ViewKind *kind = process != nullptr ? process->viewKindAt(0) : nullptr;
   return kind != nullptr ? kind->viewNumber : 0;
 }
@@ -200,12 +197,11 @@ void SessionComponentsContainer::ensureEntries(uint16_t partId) {
 void SessionComponentsContainer::expandRow(Row *row) {
   if (row == nullptr || row->childrenLoaded())
     return;
-  if (row->kind() != Row::moduleKind && requestPending()) {
+  if (row->kind() != Row::moduleKind && services_.isRequestPending()) {
     beep();
     return;
   }
-  if (theControlObject != nullptr)
-    theControlObject->showSessionBusyMessage(busyText, 0);
+  services_.showSessionBusyMessage(busyText, 0);
   sortAllowed_ = refreshAllowed_ = false;
   setRefreshOff(true);
   row->setChildrenLoaded();
@@ -227,8 +223,7 @@ void SessionComponentsContainer::expandRow(Row *row) {
   }
   sortAllowed_ = refreshAllowed_ = true;
   finish();
-  if (theControlObject != nullptr)
-    theControlObject->showSessionReadyMessage();
+  services_.showSessionReadyMessage();
 }
 
 void SessionComponentsContainer::loadModule(Row *row) {
@@ -302,7 +297,7 @@ void SessionComponentsContainer::loadFiles(Row *fileRow) {
 }
 
 void SessionComponentsContainer::openSelectedRow() {
-  if (requestPending()) {
+  if (services_.isRequestPending()) {
     beep();
     return;
   }
@@ -312,9 +307,9 @@ void SessionComponentsContainer::openSelectedRow() {
 
 namespace {
 
-DebuggeeThread *selectedThread(SessionThreadsContainer *threads) {
+DebuggeeThread *selectedThread(const SessionServices &services, SessionThreadsContainer *threads) {
   ThreadRow *row = threads != nullptr ? threads->selectedOrFirstThreadRow() : nullptr;
-  DebuggeeProcess *process = currentProcess();
+  DebuggeeProcess *process = currentProcess(services);
   return row != nullptr && process != nullptr ? process->findThread(row->threadId()) : nullptr;
 }
 
@@ -328,8 +323,9 @@ void SessionComponentsContainer::runDefaultAction(Row *row) {
       collapse(row);
     return;
   }
-  DebuggeeThread *thread = selectedThread(threads_);
-  if (requestPending() || !row->isReal() || (row->kind() == Row::entryKind && thread == nullptr)) {
+  DebuggeeThread *thread = selectedThread(services_, threads_);
+  if (services_.isRequestPending() || !row->isReal() ||
+      (row->kind() == Row::entryKind && thread == nullptr)) {
     beep();
     return;
   }
@@ -398,8 +394,7 @@ void SessionComponentsContainer::showRowMenu(Row *row, const IPoint &position) {
     return;
   // The commands reach the session window through the menu's owner.
   IWindow *owner = this->owner() != nullptr ? this->owner() : this;
-  IPopUpMenu menu(menuId, owner,
-                  theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+  IPopUpMenu menu(menuId, owner, services_.resourceLibrary());
   for (const unsigned long item : removed)
     if (menu.hasItem(item))
       menu.deleteItem(item);
@@ -408,7 +403,7 @@ void SessionComponentsContainer::showRowMenu(Row *row, const IPoint &position) {
 
 void SessionComponentsContainer::setEntryBreakpoint(uint32_t threadId) {
   Row *entry = selectedEntryRow();
-  DebuggeeProcess *process = currentProcess();
+  DebuggeeProcess *process = currentProcess(services_);
   if (entry == nullptr || !entry->isReal() || process == nullptr)
     return;
   if (BreakpointList *list = process->breakpointList())
@@ -428,7 +423,7 @@ bool SessionComponentsContainer::runCommand(unsigned long command) {
   default:
     return false;
   }
-  if (requestPending()) {
+  if (services_.isRequestPending()) {
     beep();
     return true;
   }

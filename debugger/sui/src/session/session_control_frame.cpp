@@ -4,7 +4,6 @@
 #include "session_control_frame.hpp"
 
 #include "application.hpp"
-#include "control_object.hpp"
 #include "debugger_dialog.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_tk.hpp"
@@ -12,6 +11,7 @@
 #include "info_tk.hpp"
 #include "process_tk.hpp"
 #include "session_components_container.hpp"
+#include "session_services.hpp"
 #include "session_threads_container.hpp"
 #include "session_window_handlers.hpp"
 #include "settings/general_settings.hpp"
@@ -38,19 +38,18 @@ std::unique_ptr<SessionControlFrame> &madeFrame() {
 std::string threadsTitle, componentsTitle;
 bool titlesMade = false;
 
-GeneralSettings *generalSettings() {
-  return theControlObject != nullptr && theControlObject->settingsManager
-             ? &theControlObject->settingsManager->generalSettings(true)
-             : nullptr;
+GeneralSettings *generalSettings(const SessionServices &services) {
+  SettingsManager *manager = services.settingsManager();
+  return manager != nullptr ? &manager->generalSettings(true) : nullptr;
 }
 
-uint32_t sessionOptions() {
-  const GeneralSettings *general = generalSettings();
+uint32_t sessionOptions(const SessionServices &services) {
+  const GeneralSettings *general = generalSettings(services);
   return general != nullptr ? general->sessionOptions() : 0;
 }
 
-unsigned long toolBarStyle() {
-  const GeneralSettings *general = generalSettings();
+unsigned long toolBarStyle(const SessionServices &services) {
+  const GeneralSettings *general = generalSettings(services);
   return general != nullptr ? general->toolBarStyle() : 0;
 }
 
@@ -112,8 +111,7 @@ SessionControlFrame::SessionControlFrame(SessionServices &services, Application 
   buildHelpMenu(*menuBar_, helpMenu);
   menuBar_->deleteItem(1539);
   theFrame = this;
-  if (theControlObject != nullptr)
-    theControlObject->setSessionWindow(this);
+  frameServices().setSessionWindow(this);
   canvas_ = std::make_unique<ISplitCanvas>(splitId, this, this, ISplitCanvas::verticalSplit);
   setClient(canvas_.get());
   if (!titlesMade) {
@@ -121,19 +119,18 @@ SessionControlFrame::SessionControlFrame(SessionServices &services, Application 
     updateComponentsTitle();
     titlesMade = true;
   }
-  const uint32_t options = sessionOptions();
-  threads_ = std::make_unique<SessionThreadsContainer>(this, canvas_.get(), threadsTitle,
-                                                       (options & sortThreadsOption) != 0,
-                                                       services);
-  components_ = std::make_unique<SessionComponentsContainer>(this, canvas_.get(),
-                                                             std::string(componentsTitle), options);
+  const uint32_t options = sessionOptions(frameServices());
+  threads_ = std::make_unique<SessionThreadsContainer>(
+      this, canvas_.get(), threadsTitle, (options & sortThreadsOption) != 0, services);
+  components_ = std::make_unique<SessionComponentsContainer>(
+      this, canvas_.get(), std::string(componentsTitle), options, services);
   components_->setThreadsContainer(threads_.get());
-  const GeneralSettings *general = generalSettings();
+  const GeneralSettings *general = generalSettings(frameServices());
   const int32_t share = general != nullptr ? general->splitPercent() : 50;
   canvas_->setSplitWindowPercentage(threads_.get(), static_cast<unsigned long>(share));
   canvas_->setSplitWindowPercentage(components_.get(), static_cast<unsigned long>(100 - share));
   if (options & toolBarOption) {
-    showToolBar(toolBarStyle());
+    showToolBar(toolBarStyle(frameServices()));
     enableAllToolBarButtons();
   }
   if (options & infoAreaOption)
@@ -147,22 +144,21 @@ SessionControlFrame::SessionControlFrame(SessionServices &services, Application 
   handlers_ = std::make_unique<Handlers>(*this);
   if (general != nullptr)
     applySettings(*general);
-  if (theControlObject != nullptr)
-    theControlObject->setSessionWindow(this);
+  frameServices().setSessionWindow(this);
 }
 
 SessionControlFrame::~SessionControlFrame() {
   handlers_.reset();
   DebuggerFrameWindow::disableFlyOverHelp(0);
   DebuggerFrameWindow::hideInfoArea();
-  removeToolBar(toolBarStyle());
+  removeToolBar(toolBarStyle(frameServices()));
   clearContainers(true, true);
-  if (theControlObject != nullptr && theControlObject->sessionWindow == this)
-    theControlObject->setSessionWindow(nullptr);
+  if (frameServices().sessionWindow() == this)
+    frameServices().setSessionWindow(nullptr);
   if (theFrame == this)
     theFrame = nullptr;
   titlesMade = false;
-  if (GeneralSettings *general = generalSettings())
+  if (GeneralSettings *general = generalSettings(frameServices()))
     general->setSplitPercent(static_cast<int32_t>(canvas_->splitWindowPercentage(threads_.get())));
   removeStatusLine();
   setClient(nullptr);
@@ -262,13 +258,13 @@ void SessionControlFrame::createStatusLine() {
   statusFontHandler_ = std::make_unique<FontChangeHandler>([this] {
     if (settingStatusFont_)
       return;
-    if (GeneralSettings *general = generalSettings())
+    if (GeneralSettings *general = generalSettings(frameServices()))
       general->setListFont(statusLine_->font());
     fitStatusLine();
   });
   statusFontHandler_->handleEventsFor(statusLine_.get());
   showReadyMessage();
-  if (const GeneralSettings *general = generalSettings()) {
+  if (const GeneralSettings *general = generalSettings(frameServices())) {
     IFont font("", 0);
     general->copyListFont(font);
     if (!font.name().empty())
@@ -327,7 +323,7 @@ void SessionControlFrame::resetStatus() {
 }
 
 void SessionControlFrame::applySessionOptions(uint32_t options) {
-  GeneralSettings *general = generalSettings();
+  GeneralSettings *general = generalSettings(frameServices());
   const uint32_t old = general != nullptr ? general->sessionOptions() : 0;
   if (general != nullptr)
     general->setSessionOptions(options);
@@ -352,9 +348,9 @@ void SessionControlFrame::applySessionOptions(uint32_t options) {
       break;
     case toolBarOption:
       if (set)
-        showToolBar(toolBarStyle());
+        showToolBar(toolBarStyle(frameServices()));
       else
-        hideToolBar(toolBarStyle(), 1);
+        hideToolBar(toolBarStyle(frameServices()), 1);
       break;
     case statusLineOption:
       if (set)
@@ -378,8 +374,7 @@ void SessionControlFrame::applySessionOptions(uint32_t options) {
       break;
     }
   }
-  if (theControlObject != nullptr)
-    theControlObject->showSessionReadyMessage();
+  frameServices().showSessionReadyMessage();
 }
 
 void SessionControlFrame::applySettings(const GeneralSettings &source) {
@@ -403,7 +398,7 @@ void SessionControlFrame::applySettings(const GeneralSettings &source) {
 }
 
 void SessionControlFrame::saveWindowPlacement() {
-  if (GeneralSettings *general = generalSettings())
+  if (GeneralSettings *general = generalSettings(frameServices()))
     general->setSessionRect(IFrameWindow::restoreRect());
 }
 
@@ -423,7 +418,7 @@ void SessionControlFrame::showToolBar(unsigned long style) {
   else
     addToolBarButton(toolBarId, style, 1401, 26000);
   menuBar_->checkItem(1514);
-  if (GeneralSettings *general = generalSettings())
+  if (GeneralSettings *general = generalSettings(frameServices()))
     general->setSessionToolBar(true);
   relayout();
 }
@@ -434,7 +429,7 @@ void SessionControlFrame::hideToolBar(unsigned long style, int store) {
   removeToolBar(style);
   if (store != 0) {
     menuBar_->uncheckItem(1514);
-    if (GeneralSettings *general = generalSettings())
+    if (GeneralSettings *general = generalSettings(frameServices()))
       general->setSessionToolBar(false);
   }
   relayout();
@@ -450,7 +445,7 @@ void SessionControlFrame::changeToolBarStyle(unsigned long style) {
 void SessionControlFrame::turnInfoAreaOn() {
   showInfoArea(infoAreaText);
   menuBar_->checkItem(1516);
-  if (GeneralSettings *general = generalSettings())
+  if (GeneralSettings *general = generalSettings(frameServices()))
     general->setSessionInfoArea(true);
   relayout();
 }
@@ -459,7 +454,7 @@ void SessionControlFrame::turnInfoAreaOff(int store) {
   hideInfoArea();
   if (store != 0) {
     menuBar_->uncheckItem(1516);
-    if (GeneralSettings *general = generalSettings())
+    if (GeneralSettings *general = generalSettings(frameServices()))
       general->setSessionInfoArea(false);
   }
   relayout();
@@ -468,7 +463,7 @@ void SessionControlFrame::turnInfoAreaOff(int store) {
 void SessionControlFrame::turnFlyOverHelpOn() {
   enableFlyOverHelp(flyOverText);
   menuBar_->checkItem(1515);
-  if (GeneralSettings *general = generalSettings())
+  if (GeneralSettings *general = generalSettings(frameServices()))
     general->setSessionFlyOverHelp(true);
 }
 
@@ -476,7 +471,7 @@ void SessionControlFrame::turnFlyOverHelpOff(int store) {
   disableFlyOverHelp(store);
   if (store != 0) {
     menuBar_->uncheckItem(1515);
-    if (GeneralSettings *general = generalSettings())
+    if (GeneralSettings *general = generalSettings(frameServices()))
       general->setSessionFlyOverHelp(false);
   }
 }
@@ -499,7 +494,7 @@ void SessionControlFrame::refreshContainers(int resort, int) {
   if (resort != 0) {
     if (threads_->order().sorting())
       threads_->sort(threads_->order());
-    components_->setSorting((sessionOptions() & sortComponentsOption) != 0);
+    components_->setSorting((sessionOptions(frameServices()) & sortComponentsOption) != 0);
   }
   threads_->refresh();
   components_->refresh();
@@ -527,5 +522,5 @@ void SessionControlFrame::updatePartsInComponents() { components_->updateParts()
 // A program has been prepared or attached: the window takes the session's
 // Application, its title and its menus.
 void SessionControlFrame::takeProgramName(const std::string &) {
-  setApplication(theControlObject != nullptr ? theControlObject->application() : nullptr);
+  setApplication(frameServices().application());
 }

@@ -3,10 +3,11 @@
 #include "session_threads_container.hpp"
 
 #include "application.hpp"
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
+#include "event_records.hpp"
+#include "session_services.hpp"
 #include "session_tree_support.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -19,13 +20,8 @@ namespace {
 
 constexpr unsigned long threadMenu = 1800, processMenu = 1840;
 
-bool requestPending() {
-  return theControlObject != nullptr && theControlObject->isRequestPending();
-}
-
-DebuggeeThread *threadOfCurrentProcess(uint32_t threadId) {
-  Application *application =
-      theControlObject != nullptr ? theControlObject->application() : nullptr;
+DebuggeeThread *threadOfCurrentProcess(const SessionServices &services, uint32_t threadId) {
+  Application *application = services.application();
   DebuggeeProcess *process = application != nullptr ? application->process(0) : nullptr;
   return process != nullptr && threadId != 0 ? process->findThread(threadId) : nullptr;
 }
@@ -43,7 +39,8 @@ SessionThreadsContainer::SessionThreadsContainer(IWindow *owner, IWindow *parent
                                                  const std::string &title, bool sorting,
                                                  SessionServices &services)
     : ListContainerBase(windowId, parent, owner), title_(title), order_(sorting),
-      processTK_(services), threadTK_(services), handler_(std::make_unique<Handler>(*this)) {
+      services_(services), processTK_(services), threadTK_(services),
+      handler_(std::make_unique<Handler>(*this)) {
   handler_->handleEventsFor(this);
   showTreeView();
   setRefreshOff(false);
@@ -63,8 +60,8 @@ void SessionThreadsContainer::setSorting(bool sorting) {
 }
 
 void SessionThreadsContainer::takePresentation(unsigned long flags) {
-  if (theControlObject != nullptr && theControlObject->settingsManager) {
-    GeneralSettings &settings = theControlObject->settingsManager->generalSettings(true);
+  if (SettingsManager *manager = services_.settingsManager()) {
+    GeneralSettings &settings = manager->generalSettings(true);
     takeTreeLook(*this, flags, settings.containerColorA, settings.containerFont);
   }
 }
@@ -76,7 +73,7 @@ void SessionThreadsContainer::applyListSettings(const GeneralSettings &settings)
 }
 
 void SessionThreadsContainer::openSelectedRow() {
-  if (requestPending()) {
+  if (services_.isRequestPending()) {
     beep();
     return;
   }
@@ -86,19 +83,19 @@ void SessionThreadsContainer::openSelectedRow() {
   switch (rowOf(cursored)->kind()) {
   case ThreadsContainerRow::processKind:
     if (ProcessRow *process = selectedProcessRow())
-      theControlObject->sendEvent(UIEV_SWITCH_PROCESS, process->processId(), 0);
+      services_.sendEvent(UIEV_SWITCH_PROCESS, process->processId(), 0);
     return;
   case ThreadsContainerRow::enablementKind:
     toggleSelectedThread();
     return;
   case ThreadsContainerRow::threadKind: {
     const uint32_t id = selectedThreadId() != 0 ? selectedThreadId() : selectedOrFirstThreadId();
-    if (DebuggeeThread *thread = threadOfCurrentProcess(id))
+    if (DebuggeeThread *thread = threadOfCurrentProcess(services_, id))
       thread->showCurrentLocation();
     return;
   }
   default:
-    if (DebuggeeThread *thread = threadOfCurrentProcess(selectedThreadId()))
+    if (DebuggeeThread *thread = threadOfCurrentProcess(services_, selectedThreadId()))
       thread->showCurrentLocation();
     return;
   }
@@ -127,8 +124,7 @@ void SessionThreadsContainer::showRowMenu(ThreadsContainerRow *row, const IPoint
   }
   // The commands reach the session window through the menu's owner.
   IWindow *owner = this->owner() != nullptr ? this->owner() : this;
-  IPopUpMenu menu(menuId, owner,
-                  theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+  IPopUpMenu menu(menuId, owner, services_.resourceLibrary());
   for (const unsigned long item : removed)
     if (menu.hasItem(item))
       menu.deleteItem(item);
@@ -144,8 +140,7 @@ void SessionThreadsContainer::processRowCommand(ProcessRow &row, unsigned long c
   for (IContainerObject *object : childObjects())
     if (object != &row && rowOf(object)->kind() == ThreadsContainerRow::processKind)
       record->othersRemain = 1;
-  theControlObject->sendEvent(UIEV_DETACH_PROCESS,
-                              reinterpret_cast<unsigned long>(record.release()), 0);
+  services_.sendEvent(UIEV_DETACH_PROCESS, reinterpret_cast<unsigned long>(record.release()), 0);
 }
 
 bool SessionThreadsContainer::runCommand(unsigned long command) {
@@ -160,7 +155,7 @@ bool SessionThreadsContainer::runCommand(unsigned long command) {
   default:
     return false;
   }
-  if (requestPending()) {
+  if (services_.isRequestPending()) {
     beep();
     return true;
   }
@@ -172,7 +167,7 @@ bool SessionThreadsContainer::runCommand(unsigned long command) {
   if (process == nullptr)
     return true;
   if (command == 1841)
-    theControlObject->sendEvent(UIEV_SWITCH_PROCESS, process->processId(), 0);
+    services_.sendEvent(UIEV_SWITCH_PROCESS, process->processId(), 0);
   else
     processRowCommand(*process, command);
   return true;

@@ -3,8 +3,8 @@
 // font settings.
 #pragma once
 
-#include "control_object.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 
 #include <icnrctl.hpp>
 #include <icnrhdr.hpp>
@@ -26,9 +26,7 @@ public:
   }
 
 protected:
-  static bool requestPending() {
-    return theControlObject != nullptr && theControlObject->isRequestPending();
-  }
+  bool requestPending() const { return tree_.services().isRequestPending(); }
   bool enter(ICnrEvent &event) override {
     if (event.object() == nullptr)
       return false;

@@ -36,12 +36,18 @@ private:
     SessionControlFrame &frame_;
   };
   class Closing : public IFrameHandler {
+  public:
+    explicit Closing(SessionControlFrame &frame) : frame_(frame) {}
+
   protected:
     bool closed(IFrameEvent &event) override;
+
+  private:
+    SessionControlFrame &frame_;
   };
 
   SessionControlFrame &frame_;
   Commands commands_;
   Menus menus_;
-  Closing closing_;
+  Closing closing_{frame_};
 };

@@ -5,7 +5,6 @@
 
 #include "application.hpp"
 #include "breakpoint_list.hpp"
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "dialog_manager.hpp"
@@ -16,6 +15,7 @@
 #include "line_breakpoint_dialog.hpp"
 #include "session_components_container.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 #include "session_settings_dialog.hpp"
 #include "session_threads_container.hpp"
 #include "session_window_handlers.hpp"
@@ -28,9 +28,9 @@ namespace {
 
 using Capability = int (EngineCapabilities::*)() const;
 
-bool pending() { return theControlObject != nullptr && theControlObject->isRequestPending(); }
-
-GeneralSettings &general() { return theControlObject->settingsManager->generalSettings(true); }
+GeneralSettings &general(const SessionServices &services) {
+  return services.settingsManager()->generalSettings(true);
+}
 
 // Items left out of the menu bar when the engine lacks their capability.
 struct Removal {
@@ -98,7 +98,7 @@ void SessionControlFrame::enableMainMenus() {
 
 void SessionControlFrame::prepareSubmenu(IMenu &menu, unsigned long id) {
   const EngineCapabilities engine;
-  const bool free = !pending();
+  const bool free = !frameServices().isRequestPending();
   const bool withApplication = application_ != nullptr;
   switch (id) {
   case 1100:
@@ -135,9 +135,7 @@ void SessionControlFrame::prepareSubmenu(IMenu &menu, unsigned long id) {
     if (!withApplication)
       return;
     const bool canFreeze = engine.canFreezeThreads() != 0;
-    enableIf(menu, 1402,
-             theControlObject != nullptr && theControlObject->isProgramRunning() &&
-                 engine.canHalt() != 0);
+    enableIf(menu, 1402, frameServices().isProgramRunning() && engine.canHalt() != 0);
     enableIf(menu, 1405, free);
     enableIf(menu, 1403, free && engine.canRestart() != 0);
     enableIf(menu, 1406, free && canFreeze);
@@ -145,20 +143,20 @@ void SessionControlFrame::prepareSubmenu(IMenu &menu, unsigned long id) {
     enableIf(menu, 1404, free);
     if (!free)
       return;
-    checkIf(menu, 1404, general().option01() != 0);
+    checkIf(menu, 1404, general(frameServices()).option01() != 0);
     if (canFreeze) {
       if (threads_->selectedThreadId() == 0)
         enableIf(menu, 1406, false);
       else
         checkIf(menu, 1406, threads_->selectedThreadEnablement() == 0);
     }
-    checkIf(menu, 1405, general().heapCheck() != 0);
+    checkIf(menu, 1405, general(frameServices()).heapCheck() != 0);
     return;
   }
   case 1500: {
     if (!withApplication)
       return;
-    const GeneralSettings &settings = general();
+    const GeneralSettings &settings = general(frameServices());
     checkIf(menu, 1536, settings.toolBarDefault() != 0);
     checkIf(menu, 1537, settings.flyOverHelpDefault() != 0);
     checkIf(menu, 1538, settings.infoAreaDefault() != 0);
@@ -187,12 +185,12 @@ void SessionControlFrame::prepareSubmenu(IMenu &menu, unsigned long id) {
 }
 
 void SessionControlFrame::openSettingsDialog() {
-  DialogManager *manager = theControlObject->dialogManager();
+  DialogManager *manager = frameServices().dialogManager();
   if (manager == nullptr || manager->openSessionControlDialog(this) == 0)
     return;
   if (auto *dialog = dynamic_cast<SessionSettingsDialog *>(manager->topDialog())) {
     if (dialog->resultCode() == DebuggerDialog::okId) {
-      theControlObject->showSessionBusyMessage(busyText, 0);
+      frameServices().showSessionBusyMessage(busyText, 0);
       applySessionOptions(dialog->resultWord());
     }
   }
@@ -200,9 +198,9 @@ void SessionControlFrame::openSettingsDialog() {
 }
 
 void SessionControlFrame::toggleAllWindows(unsigned long item) {
-  ControlObjectWindow &control = *theControlObject;
-  SettingsManager &manager = *control.settingsManager;
-  GeneralSettings &settings = general();
+  SessionServices &control = frameServices();
+  SettingsManager &manager = *control.settingsManager();
+  GeneralSettings &settings = general(frameServices());
   const bool on = !menuBar_->isItemChecked(item);
   menuBar_->checkItem(item, on);
   switch (item) {
@@ -234,7 +232,7 @@ void SessionControlFrame::toggleAllWindows(unsigned long item) {
 }
 
 bool SessionControlFrame::runCommand(unsigned long id) {
-  ControlObjectWindow &control = *theControlObject;
+  SessionServices &control = frameServices();
   const EngineCapabilities engine;
   // Commands that act whatever the engine is doing.
   switch (id) {
@@ -276,7 +274,7 @@ bool SessionControlFrame::runCommand(unsigned long id) {
       (id == 1304 && engine.hasLocalsMonitor() == 0) ||
       (id == 1308 && engine.hasCommandLogWindow() == 0))
     return false;
-  if (pending()) {
+  if (frameServices().isRequestPending()) {
     beep();
     return true;
   }
@@ -353,10 +351,10 @@ bool SessionControlFrame::runCommand(unsigned long id) {
     control.runProgram();
     return true;
   case 1404:
-    general().setOption01(general().option01() == 0);
+    general(frameServices()).setOption01(general(frameServices()).option01() == 0);
     return true;
   case 1405:
-    HeapCheckTK(control.services()).toggleHeapCheck(general());
+    HeapCheckTK(control).toggleHeapCheck(general(frameServices()));
     return true;
   case 1406:
     threads_->toggleSelectedThread();
@@ -377,9 +375,9 @@ bool SessionControlFrame::runCommand(unsigned long id) {
   }
   case 1514:
     if (isMenuItemChecked(1514))
-      hideToolBar(general().toolBarStyle(), 1);
+      hideToolBar(general(frameServices()).toolBarStyle(), 1);
     else
-      showToolBar(general().toolBarStyle());
+      showToolBar(general(frameServices()).toolBarStyle());
     return true;
   case 1515:
     if (isMenuItemChecked(1515))
@@ -415,7 +413,7 @@ bool SessionControlFrame::runCommand(unsigned long id) {
   case 1528: {
     const bool on = !isMenuItemChecked(1528);
     menuBar_->checkItem(1528, on);
-    general().setOption04(on);
+    general(frameServices()).setOption04(on);
     return true;
   }
   case 1531:
@@ -449,7 +447,7 @@ bool SessionControlFrame::runCommand(unsigned long id) {
 }
 
 void SessionControlFrame::openThreadWindow(unsigned long id, DebuggeeThread &thread) {
-  DialogManager *manager = theControlObject->dialogManager();
+  DialogManager *manager = frameServices().dialogManager();
   switch (id) {
   case 1103:
     if (manager != nullptr)
@@ -527,7 +525,6 @@ bool SessionControlFrame::Handlers::Menus::menuEnded(IMenuEvent &event) {
 
 bool SessionControlFrame::Handlers::Closing::closed(IFrameEvent &) {
   // The control object decides whether and when the debugger ends.
-  if (theControlObject != nullptr)
-    theControlObject->exitDebugger();
+  frame_.frameServices().exitDebugger();
   return true;
 }

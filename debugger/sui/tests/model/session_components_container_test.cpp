@@ -47,7 +47,8 @@ TEST_F(ComponentsTree, ModulesWithoutDebugInformationNeedTheShowAllOption) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.options);
-    SessionComponentsContainer tree(&frame_, &frame_, "Components", c.options);
+    SessionComponentsContainer tree(&frame_, &frame_, "Components", c.options,
+                                    currentSessionServices());
     ASSERT_TRUE(
         tkfake::loadScript(moduleList("dbs_mod_get_next_module", {{1, 0}, {2, 5}}, c.names)));
     tree.fillModules();
@@ -60,7 +61,7 @@ TEST_F(ComponentsTree, ModulesWithoutDebugInformationNeedTheShowAllOption) {
 }
 
 TEST_F(ComponentsTree, ModuleChangesAddAndRemoveRows) {
-  SessionComponentsContainer tree(&frame_, &frame_, "Components", 0x08);
+  SessionComponentsContainer tree(&frame_, &frame_, "Components", 0x08, currentSessionServices());
   ASSERT_TRUE(tkfake::loadScript(
       moduleList("dbs_mod_get_next_changed", {{1, 5}, {2, 5}, {3, 0}}, {"b", "A"}, 0x40)));
   tree.updateModules();

@@ -101,7 +101,8 @@ protected:
   SessionComponentsContainer &make(uint32_t options) {
     tree_options_ = options;
     startViewProcess(*application_, *control_);
-    tree_ = std::make_unique<SessionComponentsContainer>(&frame_, &frame_, "Components", options);
+    tree_ = std::make_unique<SessionComponentsContainer>(&frame_, &frame_, "Components", options,
+                                                         currentSessionServices());
     return *tree_;
   }
   void TearDown() override {
