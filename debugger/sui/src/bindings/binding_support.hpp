@@ -1,5 +1,6 @@
-// What the toolkit bindings share: copying a toolkit text at once and
-// reading one value, each reporting a failing call under its location.
+// What the toolkit bindings share: the refusal while a request is
+// outstanding, copying a toolkit text at once and reading one value, each
+// reporting a failing call under its location.
 #pragma once
 
 #include "error_reporting.hpp"
@@ -9,6 +10,15 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Beeps and answers true while a request is outstanding: the caller then
+// sends nothing.
+inline bool refusedWhilePending(SessionServices &services) {
+  if (!services.isRequestPending())
+    return false;
+  services.beep();
+  return true;
+}
 
 // Copies the text that CALL answers into INTO at once: the toolkit's text
 // lives only until its next reply. A failing call is reported at LOCATION.
@@ -55,10 +65,8 @@ template <typename Queue, typename ErrorQuery>
 uint32_t sendTextList(SessionServices &services, int token, uint32_t count, const IString *texts,
                       int showMessage, Queue queue, ErrorQuery errorQuery,
                       const char *queueLocation, const char *errorLocation) {
-  if (services.isRequestPending()) {
-    services.beep();
+  if (refusedWhilePending(services))
     return 0;
-  }
   // The copies live until the wait is over.
   std::vector<std::string> buffers;
   std::vector<const char *> pointers;

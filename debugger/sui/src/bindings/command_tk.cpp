@@ -1,15 +1,13 @@
 // The command log's pass-through requests.
 #include "command_tk.hpp"
 
-#include "session_services.hpp"
+#include "binding_support.hpp"
 
 #include <orxdftk1.h>
 
 void CommandTK::close() {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return;
-  }
   if (dba_passthru_close(services_.toolkitHandle(), closeToken) != 0) {
     services_.reportToolkitFailure("CMDTK1.3");
     return;

@@ -118,10 +118,8 @@ std::vector<IString> EnvironmentTK::environmentNames() {
     return {};
   }
   if (held == 0) {
-    if (services_.isRequestPending()) {
-      services_.beep();
+    if (refusedWhilePending(services_))
       return {};
-    }
     if (dbd_environment_details_get(services_.toolkitHandle(), REQ_ENVIRONMENT_DETAILS) != 0)
       services_.reportToolkitFailure("ENVTK1.2");
     if (services_.waitForEngineReply(REQ_ENVIRONMENT_DETAILS, nullptr, {.applyChanges = false}) !=

@@ -110,10 +110,8 @@ void InfoTK::stopProgram() {
 
 std::vector<std::string> InfoTK::jobsList(const std::string &filter) {
   std::vector<std::string> jobs;
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return jobs;
-  }
   if (dbd_jobs_list_get(services_.toolkitHandle(), REQ_JOBS_LIST, filter.c_str()) != 0)
     services_.reportToolkitFailure("T1.17");
   if (services_.waitForEngineReply(REQ_JOBS_LIST, nullptr, {.applyChanges = false}) != 0)

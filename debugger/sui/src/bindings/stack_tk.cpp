@@ -2,7 +2,7 @@
 // engine's stack columns.
 #include "neighbour_tks.hpp"
 
-#include "session_services.hpp"
+#include "binding_support.hpp"
 
 #include <orxdftk1.h>
 
@@ -26,10 +26,8 @@ using EntryRequest = uint16_t (*)(int16_t, uint16_t, uint32_t, uint32_t);
 template <typename Send>
 void sendAndWait(SessionServices &services, uint16_t token, Send send, const char *queueFailure,
                  const char *replyFailure, bool applyChanges = true) {
-  if (services.isRequestPending()) {
-    services.beep();
+  if (refusedWhilePending(services))
     return;
-  }
   if (send(services.toolkitHandle(), token) != 0) {
     services.reportToolkitFailure(queueFailure);
     return;
@@ -98,10 +96,8 @@ void StackTK::closeStack(uint32_t threadId) {
 }
 
 bool StackTK::buildView(uint32_t threadId, uint32_t entry, tk_location &where) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return false;
-  }
   if (dba_stack_build_view(services_.toolkitHandle(), viewToken, threadId, entry) != 0) {
     services_.reportToolkitFailure("STKTK1.6");
     return false;

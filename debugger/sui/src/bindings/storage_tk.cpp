@@ -24,10 +24,8 @@ tk_location locationOf(const StorageContext *context) {
 // ---- Requests ----
 
 bool StorageTK::open(const OpenRequest &request) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return false;
-  }
   const StorageContext &at = request.context;
   const tk_storage_range range{request.range.first, request.range.last};
   if (dba_storage_open2(services_.toolkitHandle(), openToken, range, request.unit, request.style,
@@ -58,10 +56,8 @@ bool StorageTK::open(const OpenRequest &request) {
 }
 
 void StorageTK::close(uint16_t id) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return;
-  }
   if (dba_storage_close(services_.toolkitHandle(), closeToken, id) != 0) {
     services_.reportToolkitFailure("STGTK.1");
     return;
@@ -73,10 +69,8 @@ void StorageTK::close(uint16_t id) {
 bool StorageTK::setRange(uint16_t id, const std::string &expression, uint8_t enablementA,
                          uint8_t fixedAddress, const StorageContext *context, int32_t first,
                          int32_t last) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return false;
-  }
   if (dba_storage_set_range(
           services_.toolkitHandle(), setRangeToken, id, static_cast<uint32_t>(first),
           static_cast<uint32_t>(last), enablementA, fixedAddress, expression.c_str(),
@@ -99,10 +93,8 @@ bool StorageTK::setRange(uint16_t id, const std::string &expression, uint8_t ena
 
 bool StorageTK::setStyle(const StoragePosition &position, uint16_t id, uint8_t unit, uint8_t style,
                          uint32_t unitsPerLine) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return true;
-  }
   // The toolkit keeps only the pointer until the reply: the copy outlives it.
   const std::string text = position.text;
   if (dba_storage_set_style2(services_.toolkitHandle(), setStyleToken, id, unit, style,
@@ -123,10 +115,8 @@ bool StorageTK::setStyle(const StoragePosition &position, uint16_t id, uint8_t u
 
 bool StorageTK::update(uint16_t id, const StoragePosition &position, const std::string &newText,
                        uint32_t kind, uint32_t count) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return false;
-  }
   if (dba_storage_update(services_.toolkitHandle(), updateToken, id, position.text.c_str(),
                          position.line, position.offset, newText.c_str(), count, kind) != 0) {
     services_.reportToolkitFailure("STGTK.26");
