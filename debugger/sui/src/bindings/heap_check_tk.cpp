@@ -1,8 +1,8 @@
 // The heap check's toolkit calls.
 #include "heap_check_tk.hpp"
 
-#include "engine_tk.hpp"
 #include "binding_support.hpp"
+#include "engine_tk.hpp"
 #include "settings/general_settings.hpp"
 #include "ui_events.hpp"
 

@@ -3,8 +3,8 @@
 // id, the wait, the accepted replies).
 #include "thread_tk.hpp"
 
-#include "debuggee_process.hpp"
 #include "binding_support.hpp"
+#include "debuggee_process.hpp"
 #include "view_kind.hpp"
 
 #include <orxdftk1.h>
