@@ -3,7 +3,6 @@
 // reporting a failing call under its location.
 #pragma once
 
-#include "error_reporting.hpp"
 #include "istring.hpp"
 #include "session_services.hpp"
 
@@ -21,11 +20,13 @@ inline bool refusedWhilePending(SessionServices &services) {
 }
 
 // Copies the text that CALL answers into INTO at once: the toolkit's text
-// lives only until its next reply. A failing call is reported at LOCATION.
-template <typename Call> void copyText(std::string &into, const char *location, Call call) {
+// lives only until its next reply. A failing call is reported at LOCATION
+// through SERVICES.
+template <typename Call>
+void copyText(SessionServices &services, std::string &into, const char *location, Call call) {
   const char *text = nullptr;
   if (call(&text) != 0) {
-    reportToolkitFailure(location);
+    services.reportToolkitFailure(location);
     into.clear();
     return;
   }
@@ -33,23 +34,26 @@ template <typename Call> void copyText(std::string &into, const char *location, 
 }
 
 // The value that CALL answers, or 0 after a failing call, reported at
-// LOCATION.
-template <typename T, typename Call> T valueOf(const char *location, Call call) {
+// LOCATION through SERVICES.
+template <typename T, typename Call>
+T valueOf(SessionServices &services, const char *location, Call call) {
   T value{};
   if (call(&value) != 0) {
-    reportToolkitFailure(location);
+    services.reportToolkitFailure(location);
     return T{};
   }
   return value;
 }
 
 // Copies COUNT toolkit texts of a list the engine keeps one to ten entries
-// of; a count of 0 or beyond ten is reported at LOCATION and gives none.
-inline std::vector<IString> copyTextList(uint32_t count, char **texts, const char *location) {
+// of; a count of 0 or beyond ten is reported at LOCATION through SERVICES
+// and gives none.
+inline std::vector<IString> copyTextList(SessionServices &services, uint32_t count, char **texts,
+                                         const char *location) {
   constexpr uint32_t maximumEntries = 10;
   std::vector<IString> copy;
   if (count == 0 || count > maximumEntries) {
-    reportToolkitFailure(location);
+    services.reportToolkitFailure(location);
     return copy;
   }
   for (uint32_t i = 0; i < count; ++i)

@@ -170,7 +170,7 @@ StorageStyle StorageTK::queryStyle(uint16_t id) {
 
 std::string StorageTK::queryExpression(uint16_t id) {
   std::string text;
-  copyText(text, "STGTK.23", [&](const char **out) {
+  copyText(services_, text, "STGTK.23", [&](const char **out) {
     return dbs_storage_query_expression(services_.toolkitHandle(), id, out);
   });
   return text;
@@ -209,7 +209,7 @@ StoragePosition StorageTK::queryBase(uint16_t id) {
 
 std::string StorageTK::lineAddress(uint16_t id, int32_t line, uint32_t kind) {
   std::string text;
-  copyText(text, "STGTK.6", [&](const char **out) {
+  copyText(services_, text, "STGTK.6", [&](const char **out) {
     return dbs_storage_get_line_address(services_.toolkitHandle(), id, kind, line, 0, 0, out);
   });
   return text;
@@ -217,7 +217,7 @@ std::string StorageTK::lineAddress(uint16_t id, int32_t line, uint32_t kind) {
 
 std::string StorageTK::lineContents(uint16_t id, int32_t line, uint32_t kind) {
   std::string text;
-  copyText(text, "STGTK.4", [&](const char **out) {
+  copyText(services_, text, "STGTK.4", [&](const char **out) {
     return dbs_storage_get_line_contents(services_.toolkitHandle(), id, kind, line, 0, 0, out);
   });
   return text;
