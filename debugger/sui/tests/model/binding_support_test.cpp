@@ -1,6 +1,9 @@
-// The bindings' requests while another request is outstanding: one beep,
-// nothing sent to the toolkit, and the refusal's answer.
+// What the bindings share: their requests while another request is
+// outstanding (one beep, nothing sent to the toolkit, the refusal's answer),
+// and the failures of the texts and values they copy, reported through the
+// services the binding is made with.
 #include "engine_option_tks.hpp"
+#include "info_tk.hpp"
 #include "process_tk.hpp"
 #include "recording_session_services.hpp"
 #include "reg_tk.hpp"
@@ -15,13 +18,13 @@
 
 namespace {
 
-class PendingGuard : public ControlTest {
+class BindingSupport : public ControlTest {
 protected:
   // The requests the toolkit was sent (queries are not requests).
   static size_t requestsSent() { return callCount("dba_") + callCount("dbd_"); }
 };
 
-TEST_F(PendingGuard, EachRequestBeepsOnceSendsNothingAndAnswersItsRefusal) {
+TEST_F(BindingSupport, EachRequestBeepsOnceSendsNothingAndAnswersItsRefusal) {
   struct Case {
     const char *request;
     // The toolkit's answers the binding reads before its guard.
@@ -57,8 +60,7 @@ TEST_F(PendingGuard, EachRequestBeepsOnceSendsNothingAndAnswersItsRefusal) {
        },
        5},
       {"ThreadTK::runToLocation", "",
-       [](SessionServices &s) { return int64_t(ThreadTK(s).runToLocation(1, 12, 0, 3, 9, 0)); },
-       0},
+       [](SessionServices &s) { return int64_t(ThreadTK(s).runToLocation(1, 12, 0, 3, 9, 0)); }, 0},
       {"ThreadTK::setEnablement", "",
        [](SessionServices &s) {
          ThreadTK(s).setEnablement(1, 1);
@@ -109,6 +111,35 @@ TEST_F(PendingGuard, EachRequestBeepsOnceSendsNothingAndAnswersItsRefusal) {
     EXPECT_EQ(requestsSent(), sent);
   }
   EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(BindingSupport, ACopyThatFailsIsReportedThroughTheBindingsServices) {
+  struct Case {
+    const char *script;
+    std::function<void(SessionServices &)> call;
+    const char *reported;
+  };
+  const std::vector<Case> cases = {
+      // A text copied at once.
+      {"answer dbs_get_program_name 30\n", [](SessionServices &s) { InfoTK(s).programName(); },
+       "reportToolkitFailure(T1.12)"},
+      // One value.
+      {"answer dbs_view_query_number 30\n", [](SessionServices &s) { InfoTK(s).viewCount(); },
+       "reportToolkitFailure(T1.7)"},
+      // A list of no texts.
+      {"answer dbs_environment_get_currents 0\n",
+       [](SessionServices &s) { EnvironmentTK(s).currentEnvironment(); },
+       "reportToolkitFailure(ENVTK1.9)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.reported);
+    ASSERT_TRUE(tkfake::loadScript(c.script));
+    RecordingSessionServices services;
+    c.call(services);
+    EXPECT_EQ(services.calls(), std::vector<std::string>{c.reported});
+  }
+  EXPECT_TRUE(boxes().empty()) << "nothing went past the services";
+  EXPECT_FALSE(programEndRequested());
 }
 
 } // namespace
