@@ -1,6 +1,6 @@
 // What the toolkit bindings share: the refusal while a request is
-// outstanding, copying a toolkit text at once and reading one value, each
-// reporting a failing call under its location.
+// outstanding, a request sent and waited for, copying a toolkit text at once
+// and reading one value, each reporting a failing call under its location.
 #pragma once
 
 #include "istring.hpp"
@@ -16,6 +16,23 @@ inline bool refusedWhilePending(SessionServices &services) {
   if (!services.isRequestPending())
     return false;
   services.beep();
+  return true;
+}
+
+// Sends with SEND (the toolkit handle and TOKEN) and waits for the reply with
+// OPTIONS. A failed send is reported at QUEUELOCATION and waits for nothing;
+// a reply code not 0 is reported at REPLYLOCATION. True when both went well.
+template <typename Send>
+bool sendAndWait(SessionServices &services, uint16_t token, Send send, const char *queueLocation,
+                 const char *replyLocation, ReplyWaitOptions options = {}) {
+  if (send(services.toolkitHandle(), token) != 0) {
+    services.reportToolkitFailure(queueLocation);
+    return false;
+  }
+  if (services.waitForEngineReply(token, nullptr, options) != 0) {
+    services.reportToolkitFailure(replyLocation);
+    return false;
+  }
   return true;
 }
 

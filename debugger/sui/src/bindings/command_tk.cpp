@@ -8,10 +8,5 @@
 void CommandTK::close() {
   if (refusedWhilePending(services_))
     return;
-  if (dba_passthru_close(services_.toolkitHandle(), closeToken) != 0) {
-    services_.reportToolkitFailure("CMDTK1.3");
-    return;
-  }
-  if (services_.waitForEngineReply(closeToken, nullptr) != 0)
-    services_.reportToolkitFailure("CMDTK1.4");
+  sendAndWait(services_, closeToken, dba_passthru_close, "CMDTK1.3", "CMDTK1.4");
 }

@@ -14,15 +14,7 @@ constexpr uint16_t LIST_TOKEN = 86, DETAILS_TOKEN = 87, ACTIVE_TOKEN = 99;
 template <typename Send>
 bool fetched(SessionServices &services, Send send, uint16_t token, const char *queueId,
              const char *replyId) {
-  if (send(services.toolkitHandle(), token) != 0) {
-    services.reportToolkitFailure(queueId);
-    return false;
-  }
-  if (services.waitForEngineReply(token, nullptr, {.applyChanges = false}) != 0) {
-    services.reportToolkitFailure(replyId);
-    return false;
-  }
-  return true;
+  return sendAndWait(services, token, send, queueId, replyId, {.applyChanges = false});
 }
 
 } // namespace

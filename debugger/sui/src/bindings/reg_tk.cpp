@@ -48,12 +48,8 @@ int RegTK::setValue(uint32_t threadId, uint32_t groupId, uint32_t registerId,
 void RegTK::detailsGet() {
   if (refusedWhilePending(services_))
     return;
-  if (dbd_registers_details_get(services_.toolkitHandle(), detailsToken) != 0) {
-    services_.reportToolkitFailure("RTK.9");
-    return;
-  }
-  if (services_.waitForEngineReply(detailsToken, nullptr, {.applyChanges = false}) != 0)
-    services_.reportToolkitFailure("RTK.10");
+  sendAndWait(services_, detailsToken, dbd_registers_details_get, "RTK.9", "RTK.10",
+              {.applyChanges = false});
 }
 
 uint32_t RegTK::detailsInTK() {

@@ -58,12 +58,10 @@ bool StorageTK::open(const OpenRequest &request) {
 void StorageTK::close(uint16_t id) {
   if (refusedWhilePending(services_))
     return;
-  if (dba_storage_close(services_.toolkitHandle(), closeToken, id) != 0) {
-    services_.reportToolkitFailure("STGTK.1");
-    return;
-  }
-  if (services_.waitForEngineReply(closeToken, nullptr, {}) != 0)
-    services_.reportToolkitFailure("STGTK.2");
+  sendAndWait(
+      services_, closeToken,
+      [id](int16_t handle, uint16_t token) { return dba_storage_close(handle, token, id); },
+      "STGTK.1", "STGTK.2");
 }
 
 bool StorageTK::setRange(uint16_t id, const std::string &expression, uint8_t enablementA,
