@@ -45,8 +45,5 @@ public:
   std::vector<uint32_t> defaultGroups();
 
 private:
-  // Beeps and answers true while another request is outstanding.
-  bool refusedWhilePending();
-
   SessionServices &services_;
 };

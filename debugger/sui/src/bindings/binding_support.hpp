@@ -1,8 +1,8 @@
-// What the toolkit bindings share: copying a toolkit text at once and
-// reading one value, each reporting a failing call under its location.
+// What the toolkit bindings share: the refusal while a request is
+// outstanding, a request sent and waited for, copying a toolkit text at once
+// and reading one value, each reporting a failing call under its location.
 #pragma once
 
-#include "error_reporting.hpp"
 #include "istring.hpp"
 #include "session_services.hpp"
 
@@ -10,12 +10,40 @@
 #include <string>
 #include <vector>
 
+// Beeps and answers true while a request is outstanding: the caller then
+// sends nothing.
+inline bool refusedWhilePending(SessionServices &services) {
+  if (!services.isRequestPending())
+    return false;
+  services.beep();
+  return true;
+}
+
+// Sends with SEND (the toolkit handle and TOKEN) and waits for the reply with
+// OPTIONS. A failed send is reported at QUEUELOCATION and waits for nothing;
+// a reply code not 0 is reported at REPLYLOCATION. True when both went well.
+template <typename Send>
+bool sendAndWait(SessionServices &services, uint16_t token, Send send, const char *queueLocation,
+                 const char *replyLocation, ReplyWaitOptions options = {}) {
+  if (send(services.toolkitHandle(), token) != 0) {
+    services.reportToolkitFailure(queueLocation);
+    return false;
+  }
+  if (services.waitForEngineReply(token, nullptr, options) != 0) {
+    services.reportToolkitFailure(replyLocation);
+    return false;
+  }
+  return true;
+}
+
 // Copies the text that CALL answers into INTO at once: the toolkit's text
-// lives only until its next reply. A failing call is reported at LOCATION.
-template <typename Call> void copyText(std::string &into, const char *location, Call call) {
+// lives only until its next reply. A failing call is reported at LOCATION
+// through SERVICES.
+template <typename Call>
+void copyText(SessionServices &services, std::string &into, const char *location, Call call) {
   const char *text = nullptr;
   if (call(&text) != 0) {
-    reportToolkitFailure(location);
+    services.reportToolkitFailure(location);
     into.clear();
     return;
   }
@@ -23,23 +51,26 @@ template <typename Call> void copyText(std::string &into, const char *location, 
 }
 
 // The value that CALL answers, or 0 after a failing call, reported at
-// LOCATION.
-template <typename T, typename Call> T valueOf(const char *location, Call call) {
+// LOCATION through SERVICES.
+template <typename T, typename Call>
+T valueOf(SessionServices &services, const char *location, Call call) {
   T value{};
   if (call(&value) != 0) {
-    reportToolkitFailure(location);
+    services.reportToolkitFailure(location);
     return T{};
   }
   return value;
 }
 
 // Copies COUNT toolkit texts of a list the engine keeps one to ten entries
-// of; a count of 0 or beyond ten is reported at LOCATION and gives none.
-inline std::vector<IString> copyTextList(uint32_t count, char **texts, const char *location) {
+// of; a count of 0 or beyond ten is reported at LOCATION through SERVICES
+// and gives none.
+inline std::vector<IString> copyTextList(SessionServices &services, uint32_t count, char **texts,
+                                         const char *location) {
   constexpr uint32_t maximumEntries = 10;
   std::vector<IString> copy;
   if (count == 0 || count > maximumEntries) {
-    reportToolkitFailure(location);
+    services.reportToolkitFailure(location);
     return copy;
   }
   for (uint32_t i = 0; i < count; ++i)
@@ -55,10 +86,8 @@ template <typename Queue, typename ErrorQuery>
 uint32_t sendTextList(SessionServices &services, int token, uint32_t count, const IString *texts,
                       int showMessage, Queue queue, ErrorQuery errorQuery,
                       const char *queueLocation, const char *errorLocation) {
-  if (services.isRequestPending()) {
-    services.beep();
+  if (refusedWhilePending(services))
     return 0;
-  }
   // The copies live until the wait is over.
   std::vector<std::string> buffers;
   std::vector<const char *> pointers;

@@ -1,7 +1,7 @@
 // Setting and replacing breakpoints in the engine from their records.
 #include "breakpoint_tk.hpp"
 
-#include "session_services.hpp"
+#include "binding_support.hpp"
 
 namespace {
 
@@ -53,10 +53,8 @@ void BreakpointTK::fillDefinition(const BreakpointRecord &record, bkpt_attribute
 
 uint8_t BreakpointTK::setBreakpoint(uint32_t thread, const bkpt_attributes &block,
                                     const tk_location &extension, int showMessage) const {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return done;
-  }
   if (dba_bkpt_set(services_.toolkitHandle(), setToken, thread, extension, block) != 0)
     services_.reportToolkitFailure("BPTK1.6");
   return resultOf(services_.waitForEngineReply(
@@ -65,10 +63,8 @@ uint8_t BreakpointTK::setBreakpoint(uint32_t thread, const bkpt_attributes &bloc
 
 uint8_t BreakpointTK::replaceBreakpoint(uint32_t id, uint32_t thread, const bkpt_attributes &block,
                                         const tk_location &extension) const {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return done;
-  }
   if (dba_bkpt_replace(services_.toolkitHandle(), replaceToken, id, thread, extension, block) != 0)
     services_.reportToolkitFailure("BPTK1.5");
   return resultOf(services_.waitForEngineReply(replaceToken, nullptr));

@@ -1,19 +1,12 @@
 // The command log's pass-through requests.
 #include "command_tk.hpp"
 
-#include "session_services.hpp"
+#include "binding_support.hpp"
 
 #include <orxdftk1.h>
 
 void CommandTK::close() {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return;
-  }
-  if (dba_passthru_close(services_.toolkitHandle(), closeToken) != 0) {
-    services_.reportToolkitFailure("CMDTK1.3");
-    return;
-  }
-  if (services_.waitForEngineReply(closeToken, nullptr) != 0)
-    services_.reportToolkitFailure("CMDTK1.4");
+  sendAndWait(services_, closeToken, dba_passthru_close, "CMDTK1.3", "CMDTK1.4");
 }

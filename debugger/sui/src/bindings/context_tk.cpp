@@ -1,7 +1,7 @@
 // The ambiguous-context binding, on the one request convention.
 #include "context_tk.hpp"
 
-#include "session_services.hpp"
+#include "binding_support.hpp"
 
 #include <orxdftk1.h>
 
@@ -9,10 +9,8 @@
 
 uint16_t ContextTK::resolveAmbiguousContext(const Location &location,
                                             std::vector<uint32_t> &candidates) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return 0;
-  }
   const int16_t handle = services_.toolkitHandle();
   if (dbd_context_ambiguous(handle, token, location.partId, location.first, location.second,
                             location.third, 0, 0) != 0) {

@@ -3,6 +3,7 @@
 
 #include "binding_support.hpp"
 #include "control_object.hpp"
+#include "error_reporting.hpp"
 #include "monitor_tk.hpp"
 #include "settings/settings_manager.hpp"
 
@@ -91,7 +92,7 @@ void DataRepTK::setRepForType(const RepresentationSettings::Entry &entry) {
 
 std::string DataRepTK::typeName(uint32_t languageId, uint32_t typeId) {
   std::string name;
-  copyText(name, "DDRTK1.8", [&](const char **out) {
+  copyText(control().services(), name, "DDRTK1.8", [&](const char **out) {
     return dbs_mon_get_name_for_type(handle(), languageId, typeId, out);
   });
   return name;
@@ -111,7 +112,7 @@ void DataRepTK::repsForType(uint32_t languageId, uint32_t typeId, uint32_t &coun
 }
 
 uint32_t DataRepTK::defaultRepForType(uint32_t languageId, uint32_t typeId) {
-  return valueOf<uint32_t>("DDRTK1.10", [&](uint32_t *out) {
+  return valueOf<uint32_t>(control().services(), "DDRTK1.10", [&](uint32_t *out) {
     return dbs_get_dflt_rep_for_type(handle(), languageId, typeId, out);
   });
 }

@@ -20,7 +20,7 @@ constexpr int REQ_ENVIRONMENT_SET = 97;
 // ---- Message-queue debugging ----
 
 uint8_t VJDebuggingTK::queryStatus() {
-  return valueOf<uint8_t>("VJDEBUGGING 1.4", [this](auto *out) {
+  return valueOf<uint8_t>(services_, "VJDEBUGGING 1.4", [this](auto *out) {
     return dbs_vjdebugging_query_status(services_.toolkitHandle(), out);
   });
 }
@@ -118,10 +118,8 @@ std::vector<IString> EnvironmentTK::environmentNames() {
     return {};
   }
   if (held == 0) {
-    if (services_.isRequestPending()) {
-      services_.beep();
+    if (refusedWhilePending(services_))
       return {};
-    }
     if (dbd_environment_details_get(services_.toolkitHandle(), REQ_ENVIRONMENT_DETAILS) != 0)
       services_.reportToolkitFailure("ENVTK1.2");
     if (services_.waitForEngineReply(REQ_ENVIRONMENT_DETAILS, nullptr, {.applyChanges = false}) !=
@@ -134,7 +132,7 @@ std::vector<IString> EnvironmentTK::environmentNames() {
     services_.reportToolkitFailure("ENVTK1.4");
     return {};
   }
-  return copyTextList(count, names, "ENVTK1.5");
+  return copyTextList(services_, count, names, "ENVTK1.5");
 }
 
 std::vector<IString> EnvironmentTK::currentEnvironment() {
@@ -144,7 +142,7 @@ std::vector<IString> EnvironmentTK::currentEnvironment() {
     services_.reportToolkitFailure("ENVTK1.8");
     return {};
   }
-  return copyTextList(count, texts, "ENVTK1.9");
+  return copyTextList(services_, count, texts, "ENVTK1.9");
 }
 
 std::vector<IString> EnvironmentTK::defaultEnvironment() {
@@ -154,7 +152,7 @@ std::vector<IString> EnvironmentTK::defaultEnvironment() {
     services_.reportToolkitFailure("ENVTK1.6");
     return {};
   }
-  return copyTextList(count, texts, "ENVTK1.7");
+  return copyTextList(services_, count, texts, "ENVTK1.7");
 }
 
 uint32_t EnvironmentTK::setEnvironment(uint32_t count, const IString *texts, int showMessage) {

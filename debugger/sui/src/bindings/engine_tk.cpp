@@ -87,7 +87,7 @@ uint16_t EngineTK::status(uint16_t token, uint32_t &changed) {
 }
 
 void EngineTK::message(uint16_t token, uint16_t kind, std::string &text) {
-  copyText(text, "ENGINETK1.7", [&](const char **out) {
+  copyText(services_, text, "ENGINETK1.7", [&](const char **out) {
     return dbs_get_msg(services_.toolkitHandle(), token, kind, out);
   });
 }
@@ -118,13 +118,13 @@ uint16_t EngineTK::determineEpdcLevel() {
 }
 
 void EngineTK::tutorialFileName(std::string &name) {
-  copyText(name, "ENGINETK1.10", [this](const char **out) {
+  copyText(services_, name, "ENGINETK1.10", [this](const char **out) {
     return dbs_get_tutorial_filename(services_.toolkitHandle(), out);
   });
 }
 
 uint32_t EngineTK::processId() {
-  return valueOf<uint32_t>("ENGINETK1.11", [this](auto *out) {
+  return valueOf<uint32_t>(services_, "ENGINETK1.11", [this](auto *out) {
     return dbs_get_process_id(services_.toolkitHandle(), out);
   });
 }
@@ -154,7 +154,7 @@ void EngineTK::whyStopped(uint32_t &value, uint8_t &reason) {
 }
 
 void EngineTK::exceptionMessage(std::string &text) {
-  copyText(text, "ENGINETK1.14", [this](const char **out) {
+  copyText(services_, text, "ENGINETK1.14", [this](const char **out) {
     return dbs_get_exception_msg(services_.toolkitHandle(), out);
   });
 }
@@ -178,7 +178,7 @@ uint16_t EngineTK::setDeferredBreakpoints(int value) {
 }
 
 uint32_t EngineTK::defaultSettings() {
-  return valueOf<uint32_t>("ENGINETK1.20", [this](auto *out) {
+  return valueOf<uint32_t>(services_, "ENGINETK1.20", [this](auto *out) {
     return dbs_get_default_settings(services_.toolkitHandle(), out);
   });
 }
@@ -189,13 +189,13 @@ int EngineTK::defaultSettingBit29() { return (defaultSettings() >> 29) & 1; }
 int EngineTK::defaultSettingBit30() { return (defaultSettings() >> 30) & 1; }
 
 uint16_t EngineTK::enginePlatform() {
-  return valueOf<uint16_t>("T1.15", [this](auto *out) {
+  return valueOf<uint16_t>(services_, "T1.15", [this](auto *out) {
     return dbs_get_debug_engine_platform(services_.toolkitHandle(), out);
   });
 }
 
 uint32_t EngineTK::engineVersion() {
-  return valueOf<uint32_t>("T1.16", [this](auto *out) {
+  return valueOf<uint32_t>(services_, "T1.16", [this](auto *out) {
     return dbs_get_debug_engine_version(services_.toolkitHandle(), out);
   });
 }

@@ -1,8 +1,8 @@
 // The heap check's toolkit calls.
 #include "heap_check_tk.hpp"
 
+#include "binding_support.hpp"
 #include "engine_tk.hpp"
-#include "session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "ui_events.hpp"
 
@@ -29,10 +29,8 @@ void HeapCheckTK::toggleHeapCheck(GeneralSettings &settings) {
 }
 
 void HeapCheckTK::setHeapCheck(bool on) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return;
-  }
   if (dbd_storage_set_usage_check(services_.toolkitHandle(), REQ_HEAP_CHECK, on ? 0 : 1) != 0) {
     services_.reportToolkitFailure("HPCKTK.1");
     return;

@@ -22,13 +22,13 @@ std::string InfoTK::helpFileName() {
 }
 
 uint16_t InfoTK::debugEnginePlatform() {
-  return valueOf<uint16_t>("T1.15", [this](auto *out) {
+  return valueOf<uint16_t>(services_, "T1.15", [this](auto *out) {
     return dbs_get_debug_engine_platform(services_.toolkitHandle(), out);
   });
 }
 
 uint16_t InfoTK::debugEngineId() {
-  return valueOf<uint16_t>("T1.14", [this](auto *out) {
+  return valueOf<uint16_t>(services_, "T1.14", [this](auto *out) {
     return dbs_get_debug_engine_id(services_.toolkitHandle(), out);
   });
 }
@@ -47,7 +47,7 @@ InfoTK::Timestamp InfoTK::programTimestamp() {
 
 std::string InfoTK::profileFileName() {
   std::string name;
-  copyText(name, "T1.121", [this](const char **out) {
+  copyText(services_, name, "T1.121", [this](const char **out) {
     return dbs_get_profileFile_name(services_.toolkitHandle(), out);
   });
   return name;
@@ -55,7 +55,7 @@ std::string InfoTK::profileFileName() {
 
 std::string InfoTK::programName() {
   std::string name;
-  copyText(name, "T1.12", [this](const char **out) {
+  copyText(services_, name, "T1.12", [this](const char **out) {
     return dbs_get_program_name(services_.toolkitHandle(), out);
   });
   return name;
@@ -63,7 +63,7 @@ std::string InfoTK::programName() {
 
 std::string InfoTK::machineName() {
   std::string name;
-  copyText(name, "T1.20", [this](const char **out) {
+  copyText(services_, name, "T1.20", [this](const char **out) {
     return dbs_get_machine_name(services_.toolkitHandle(), out);
   });
   return name;
@@ -77,28 +77,29 @@ void InfoTK::haltBeforeClose() {
 }
 
 uint8_t InfoTK::viewAttributes(uint16_t view) {
-  return valueOf<uint8_t>("T1.10", [this, view](auto *out) {
+  return valueOf<uint8_t>(services_, "T1.10", [this, view](auto *out) {
     return dbs_view_get_attrs(services_.toolkitHandle(), view, out);
   });
 }
 
 uint8_t InfoTK::viewClass(uint16_t view) {
-  return valueOf<uint8_t>("T1.9", [this, view](auto *out) {
+  return valueOf<uint8_t>(services_, "T1.9", [this, view](auto *out) {
     return dbs_view_get_class(services_.toolkitHandle(), view, out);
   });
 }
 
 std::string InfoTK::viewName(uint16_t view) {
   std::string name;
-  copyText(name, "T1.8", [this, view](const char **out) {
+  copyText(services_, name, "T1.8", [this, view](const char **out) {
     return dbs_view_get_name(services_.toolkitHandle(), view, out);
   });
   return name;
 }
 
 uint16_t InfoTK::viewCount() {
-  return valueOf<uint16_t>(
-      "T1.7", [this](auto *out) { return dbs_view_query_number(services_.toolkitHandle(), out); });
+  return valueOf<uint16_t>(services_, "T1.7", [this](auto *out) {
+    return dbs_view_query_number(services_.toolkitHandle(), out);
+  });
 }
 
 void InfoTK::stopProgram() {
@@ -110,10 +111,8 @@ void InfoTK::stopProgram() {
 
 std::vector<std::string> InfoTK::jobsList(const std::string &filter) {
   std::vector<std::string> jobs;
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return jobs;
-  }
   if (dbd_jobs_list_get(services_.toolkitHandle(), REQ_JOBS_LIST, filter.c_str()) != 0)
     services_.reportToolkitFailure("T1.17");
   if (services_.waitForEngineReply(REQ_JOBS_LIST, nullptr, {.applyChanges = false}) != 0)

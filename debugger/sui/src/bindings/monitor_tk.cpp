@@ -182,21 +182,21 @@ void MonitorTK::nextChanged(uint16_t afterId, uint16_t &next, uint16_t &flags) {
 }
 
 uint8_t MonitorTK::monitorType(uint16_t monitorId) {
-  return valueOf<uint8_t>("M3.7", [&](uint8_t *type) {
+  return valueOf<uint8_t>(services_, "M3.7", [&](uint8_t *type) {
     return dbs_mon_get_type_flags(services_.toolkitHandle(), monitorId, type);
   });
 }
 
 std::string MonitorTK::representationName(uint32_t index) {
   std::string text;
-  copyText(text, "M3.9", [&](const char **name) {
+  copyText(services_, text, "M3.9", [&](const char **name) {
     return dbs_mon_get_rep_name(services_.toolkitHandle(), index, name);
   });
   return text;
 }
 
 bool MonitorTK::isEnabled(uint16_t monitorId) {
-  return valueOf<uint8_t>("M3.11", [&](uint8_t *enabled) {
+  return valueOf<uint8_t>(services_, "M3.11", [&](uint8_t *enabled) {
            return dbs_mon_get_enable(services_.toolkitHandle(), monitorId, enabled);
          }) != 0;
 }
@@ -216,7 +216,7 @@ MonitorTK::Context MonitorTK::context(uint16_t monitorId) {
 
 std::string MonitorTK::expression(uint16_t monitorId) {
   std::string text;
-  copyText(text, "M3.13", [&](const char **out) {
+  copyText(services_, text, "M3.13", [&](const char **out) {
     return dbs_mon_get_expression(services_.toolkitHandle(), monitorId, out);
   });
   return text;
@@ -224,7 +224,7 @@ std::string MonitorTK::expression(uint16_t monitorId) {
 
 std::string MonitorTK::moduleName(uint16_t monitorId) {
   std::string text;
-  copyText(text, "M3.131", [&](const char **out) {
+  copyText(services_, text, "M3.131", [&](const char **out) {
     return dbs_mon_get_moduleName(services_.toolkitHandle(), monitorId, out);
   });
   return text;
@@ -232,7 +232,7 @@ std::string MonitorTK::moduleName(uint16_t monitorId) {
 
 std::string MonitorTK::partName(uint16_t monitorId) {
   std::string text;
-  copyText(text, "M3.132", [&](const char **out) {
+  copyText(services_, text, "M3.132", [&](const char **out) {
     return dbs_mon_get_partName(services_.toolkitHandle(), monitorId, out);
   });
   return text;
@@ -240,7 +240,7 @@ std::string MonitorTK::partName(uint16_t monitorId) {
 
 std::string MonitorTK::fileName(uint16_t monitorId) {
   std::string text;
-  copyText(text, "M3.133", [&](const char **out) {
+  copyText(services_, text, "M3.133", [&](const char **out) {
     return dbs_mon_get_fileName(services_.toolkitHandle(), monitorId, out);
   });
   return text;
@@ -248,7 +248,7 @@ std::string MonitorTK::fileName(uint16_t monitorId) {
 
 std::string MonitorTK::value(const tk_tree_node *node) {
   std::string text;
-  copyText(text, "M3.14", [&](const char **out) {
+  copyText(services_, text, "M3.14", [&](const char **out) {
     return dbs_mon_get_value(services_.toolkitHandle(), node, out);
   });
   return text;
@@ -257,7 +257,7 @@ std::string MonitorTK::value(const tk_tree_node *node) {
 std::string MonitorTK::valueAndRepresentation(const tk_tree_node *node, uint32_t &representation) {
   std::string text;
   representation = 0;
-  copyText(text, "M3.15", [&](const char **out) {
+  copyText(services_, text, "M3.15", [&](const char **out) {
     return dbs_mon_get_value_and_rep(services_.toolkitHandle(), node, out, &representation);
   });
   return text;
@@ -265,26 +265,26 @@ std::string MonitorTK::valueAndRepresentation(const tk_tree_node *node, uint32_t
 
 std::string MonitorTK::nodeName(const tk_tree_node *node) {
   std::string text;
-  copyText(text, "M3.16", [&](const char **out) {
+  copyText(services_, text, "M3.16", [&](const char **out) {
     return dbs_mon_get_node_name(services_.toolkitHandle(), node, out);
   });
   return text;
 }
 
 uint8_t MonitorTK::nodeKind(const tk_tree_node *node) {
-  return valueOf<uint8_t>("M3.17", [&](uint8_t *kind) {
+  return valueOf<uint8_t>(services_, "M3.17", [&](uint8_t *kind) {
     return dbs_mon_get_node_kind(services_.toolkitHandle(), node, kind);
   });
 }
 
 uint32_t MonitorTK::nodeId(const tk_tree_node *node) {
-  return valueOf<uint32_t>("M3.22", [&](uint32_t *id) {
+  return valueOf<uint32_t>(services_, "M3.22", [&](uint32_t *id) {
     return dbs_mon_get_tree_node_id(services_.toolkitHandle(), node, id);
   });
 }
 
 tk_tree_node *MonitorTK::root(uint16_t monitorId) {
-  return valueOf<tk_tree_node *>("M3.23", [&](tk_tree_node **out) {
+  return valueOf<tk_tree_node *>(services_, "M3.23", [&](tk_tree_node **out) {
     return dbs_mon_get_root(services_.toolkitHandle(), monitorId, out);
   });
 }
@@ -308,25 +308,25 @@ MonitorTK::RepresentationInfo MonitorTK::representationInfo(uint16_t monitorId,
 }
 
 uint32_t MonitorTK::itemCount(const tk_tree_node *node) {
-  return valueOf<uint32_t>("M3.25", [&](uint32_t *count) {
+  return valueOf<uint32_t>(services_, "M3.25", [&](uint32_t *count) {
     return dbs_mon_get_item_count(services_.toolkitHandle(), node, count);
   });
 }
 
 int32_t MonitorTK::childCount(const tk_tree_node *node) {
-  return valueOf<int32_t>("M3.25", [&](int32_t *count) {
+  return valueOf<int32_t>(services_, "M3.25", [&](int32_t *count) {
     return dbs_mon_get_child_count(services_.toolkitHandle(), node, count);
   });
 }
 
 tk_tree_node *MonitorTK::nthItem(const tk_tree_node *node, uint16_t item) {
-  return valueOf<tk_tree_node *>("M3.26", [&](tk_tree_node **out) {
+  return valueOf<tk_tree_node *>(services_, "M3.26", [&](tk_tree_node **out) {
     return dbs_mon_get_nth_item(services_.toolkitHandle(), node, item, out);
   });
 }
 
 tk_tree_node *MonitorTK::nthChild(const tk_tree_node *node, uint16_t n) {
-  return valueOf<tk_tree_node *>("M3.34", [&](tk_tree_node **out) {
+  return valueOf<tk_tree_node *>(services_, "M3.34", [&](tk_tree_node **out) {
     return dbs_mon_get_nth_child(services_.toolkitHandle(), node, n, out);
   });
 }

@@ -1,7 +1,7 @@
 // The process binding, on the one request convention of the thread binding.
 #include "process_tk.hpp"
 
-#include "session_services.hpp"
+#include "binding_support.hpp"
 #include "ui_events.hpp"
 
 #include <orxdftk1.h>
@@ -14,24 +14,14 @@ constexpr uint16_t LIST_TOKEN = 86, DETAILS_TOKEN = 87, ACTIVE_TOKEN = 99;
 template <typename Send>
 bool fetched(SessionServices &services, Send send, uint16_t token, const char *queueId,
              const char *replyId) {
-  if (send(services.toolkitHandle(), token) != 0) {
-    services.reportToolkitFailure(queueId);
-    return false;
-  }
-  if (services.waitForEngineReply(token, nullptr, {.applyChanges = false}) != 0) {
-    services.reportToolkitFailure(replyId);
-    return false;
-  }
-  return true;
+  return sendAndWait(services, token, send, queueId, replyId, {.applyChanges = false});
 }
 
 } // namespace
 
 void ProcessTK::processList(uint32_t &count, uint32_t &selection, std::vector<std::string> &texts) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return;
-  }
   if (!fetched(services_, dbd_process_list_get, LIST_TOKEN, "PROCESSTK1.7", "PROCESSTK1.8"))
     return;
   uint32_t rows = 0;
@@ -50,10 +40,8 @@ void ProcessTK::processList(uint32_t &count, uint32_t &selection, std::vector<st
 }
 
 void ProcessTK::processDetails(uint32_t &count, tk_details_record **&details) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return;
-  }
   if (!fetched(services_, dbd_process_details_get, DETAILS_TOKEN, "PROCESSTK1.4", "PROCESSTK1.5"))
     return;
   if (dbs_process_details_sync(services_.toolkitHandle(), &count, &details) != 0)
@@ -61,10 +49,8 @@ void ProcessTK::processDetails(uint32_t &count, tk_details_record **&details) {
 }
 
 void ProcessTK::refreshActiveList(uint32_t &count, uint32_t *&ids) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return;
-  }
   if (!fetched(services_, dbd_process_activelist_get, ACTIVE_TOKEN, "PROCESSTK1.13",
                "PROCESSTK1.14"))
     return;

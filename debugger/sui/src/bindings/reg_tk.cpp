@@ -2,19 +2,12 @@
 // the fatal report under its location, and the wait.
 #include "reg_tk.hpp"
 
-#include "session_services.hpp"
+#include "binding_support.hpp"
 
 #include <orxdftk1.h>
 
-bool RegTK::refusedWhilePending() {
-  if (!services_.isRequestPending())
-    return false;
-  services_.beep();
-  return true;
-}
-
 int RegTK::openReg(uint32_t threadId, uint32_t groupId, void *target) {
-  if (refusedWhilePending())
+  if (refusedWhilePending(services_))
     return 0;
   if (dba_registers_open2(services_.toolkitHandle(), openToken, threadId, groupId, 0) != 0) {
     services_.reportToolkitFailure("RTK.1");
@@ -29,7 +22,7 @@ int RegTK::openReg(uint32_t threadId, uint32_t groupId, void *target) {
 }
 
 void RegTK::closeReg(uint32_t threadId, uint32_t groupId) {
-  if (refusedWhilePending())
+  if (refusedWhilePending(services_))
     return;
   if (dba_registers_close2(services_.toolkitHandle(), closeToken, threadId, groupId) != 0) {
     services_.reportToolkitFailure("RTK.3");
@@ -41,7 +34,7 @@ void RegTK::closeReg(uint32_t threadId, uint32_t groupId) {
 
 int RegTK::setValue(uint32_t threadId, uint32_t groupId, uint32_t registerId,
                     const std::string &value) {
-  if (refusedWhilePending())
+  if (refusedWhilePending(services_))
     return 0;
   if (dba_registers_set_value(services_.toolkitHandle(), setValueToken, threadId, groupId,
                               registerId, value.c_str()) != 0) {
@@ -53,14 +46,10 @@ int RegTK::setValue(uint32_t threadId, uint32_t groupId, uint32_t registerId,
 }
 
 void RegTK::detailsGet() {
-  if (refusedWhilePending())
+  if (refusedWhilePending(services_))
     return;
-  if (dbd_registers_details_get(services_.toolkitHandle(), detailsToken) != 0) {
-    services_.reportToolkitFailure("RTK.9");
-    return;
-  }
-  if (services_.waitForEngineReply(detailsToken, nullptr, {.applyChanges = false}) != 0)
-    services_.reportToolkitFailure("RTK.10");
+  sendAndWait(services_, detailsToken, dbd_registers_details_get, "RTK.9", "RTK.10",
+              {.applyChanges = false});
 }
 
 uint32_t RegTK::detailsInTK() {

@@ -18,7 +18,7 @@ std::vector<IString> SourcePathTK::defaultPaths() {
     services_.reportToolkitFailure("SFPTK1.1");
     return {};
   }
-  return copyTextList(count, entries, "SFPTK1.2");
+  return copyTextList(services_, count, entries, "SFPTK1.2");
 }
 
 std::vector<IString> SourcePathTK::currentPaths() {
@@ -28,7 +28,7 @@ std::vector<IString> SourcePathTK::currentPaths() {
     services_.reportToolkitFailure("SFPTK1.3");
     return {};
   }
-  return copyTextList(count, entries, "SFPTK1.4");
+  return copyTextList(services_, count, entries, "SFPTK1.4");
 }
 
 uint32_t SourcePathTK::setPaths(uint32_t count, const IString *entries, int showMessage) {

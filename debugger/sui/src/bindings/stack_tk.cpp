@@ -2,7 +2,7 @@
 // engine's stack columns.
 #include "neighbour_tks.hpp"
 
-#include "session_services.hpp"
+#include "binding_support.hpp"
 
 #include <orxdftk1.h>
 
@@ -21,27 +21,19 @@ constexpr uint16_t storageToken = 77;
 
 using EntryRequest = uint16_t (*)(int16_t, uint16_t, uint32_t, uint32_t);
 
-// Queues one request, then waits for its reply; QUEUEFAILURE and
-// REPLYFAILURE name the fatal failures.
+// Queues one request unless another is outstanding, then waits for its
+// reply; QUEUEFAILURE and REPLYFAILURE name the fatal failures.
 template <typename Send>
-void sendAndWait(SessionServices &services, uint16_t token, Send send, const char *queueFailure,
-                 const char *replyFailure, bool applyChanges = true) {
-  if (services.isRequestPending()) {
-    services.beep();
-    return;
-  }
-  if (send(services.toolkitHandle(), token) != 0) {
-    services.reportToolkitFailure(queueFailure);
-    return;
-  }
-  if (services.waitForEngineReply(token, nullptr, {.applyChanges = applyChanges}) != 0)
-    services.reportToolkitFailure(replyFailure);
+void guardedRequest(SessionServices &services, uint16_t token, Send send, const char *queueFailure,
+                    const char *replyFailure, bool applyChanges = true) {
+  if (!refusedWhilePending(services))
+    sendAndWait(services, token, send, queueFailure, replyFailure, {.applyChanges = applyChanges});
 }
 
 void entryRequest(SessionServices &services, EntryRequest request, uint16_t token,
                   uint32_t threadId, uint32_t entry, const char *queueFailure,
                   const char *replyFailure) {
-  sendAndWait(
+  guardedRequest(
       services, token,
       [&](int16_t handle, uint16_t t) { return request(handle, t, threadId, entry); }, queueFailure,
       replyFailure);
@@ -50,7 +42,7 @@ void entryRequest(SessionServices &services, EntryRequest request, uint16_t toke
 } // namespace
 
 void StackTK::openStack(uint32_t threadId) {
-  sendAndWait(
+  guardedRequest(
       services_, openToken,
       [&](int16_t handle, uint16_t token) { return dba_stack_open(handle, token, threadId); },
       "STKTK1.1", "STKTK1.2");
@@ -60,7 +52,7 @@ void StackTK::openStack(uint32_t threadId) {
 // left to the reply being processed, which may be the one that asked (the
 // stack settings' defaults are filled while a stack change is taken).
 void StackTK::detailsGet() {
-  sendAndWait(
+  guardedRequest(
       services_, detailsToken,
       [](int16_t handle, uint16_t token) { return dbd_stack_details_get(handle, token); },
       "STKTK1.9", "STKTK1.10", false);
@@ -91,17 +83,15 @@ std::vector<StackTK::Column> StackTK::describedColumns() {
 }
 
 void StackTK::closeStack(uint32_t threadId) {
-  sendAndWait(
+  guardedRequest(
       services_, closeToken,
       [&](int16_t handle, uint16_t token) { return dba_stack_close(handle, token, threadId); },
       "STKTK1.3", "STKTK1.4");
 }
 
 bool StackTK::buildView(uint32_t threadId, uint32_t entry, tk_location &where) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return false;
-  }
   if (dba_stack_build_view(services_.toolkitHandle(), viewToken, threadId, entry) != 0) {
     services_.reportToolkitFailure("STKTK1.6");
     return false;

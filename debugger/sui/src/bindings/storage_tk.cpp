@@ -24,10 +24,8 @@ tk_location locationOf(const StorageContext *context) {
 // ---- Requests ----
 
 bool StorageTK::open(const OpenRequest &request) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return false;
-  }
   const StorageContext &at = request.context;
   const tk_storage_range range{request.range.first, request.range.last};
   if (dba_storage_open2(services_.toolkitHandle(), openToken, range, request.unit, request.style,
@@ -58,25 +56,19 @@ bool StorageTK::open(const OpenRequest &request) {
 }
 
 void StorageTK::close(uint16_t id) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return;
-  }
-  if (dba_storage_close(services_.toolkitHandle(), closeToken, id) != 0) {
-    services_.reportToolkitFailure("STGTK.1");
-    return;
-  }
-  if (services_.waitForEngineReply(closeToken, nullptr, {}) != 0)
-    services_.reportToolkitFailure("STGTK.2");
+  sendAndWait(
+      services_, closeToken,
+      [id](int16_t handle, uint16_t token) { return dba_storage_close(handle, token, id); },
+      "STGTK.1", "STGTK.2");
 }
 
 bool StorageTK::setRange(uint16_t id, const std::string &expression, uint8_t enablementA,
                          uint8_t fixedAddress, const StorageContext *context, int32_t first,
                          int32_t last) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return false;
-  }
   if (dba_storage_set_range(
           services_.toolkitHandle(), setRangeToken, id, static_cast<uint32_t>(first),
           static_cast<uint32_t>(last), enablementA, fixedAddress, expression.c_str(),
@@ -99,10 +91,8 @@ bool StorageTK::setRange(uint16_t id, const std::string &expression, uint8_t ena
 
 bool StorageTK::setStyle(const StoragePosition &position, uint16_t id, uint8_t unit, uint8_t style,
                          uint32_t unitsPerLine) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return true;
-  }
   // The toolkit keeps only the pointer until the reply: the copy outlives it.
   const std::string text = position.text;
   if (dba_storage_set_style2(services_.toolkitHandle(), setStyleToken, id, unit, style,
@@ -123,10 +113,8 @@ bool StorageTK::setStyle(const StoragePosition &position, uint16_t id, uint8_t u
 
 bool StorageTK::update(uint16_t id, const StoragePosition &position, const std::string &newText,
                        uint32_t kind, uint32_t count) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return false;
-  }
   if (dba_storage_update(services_.toolkitHandle(), updateToken, id, position.text.c_str(),
                          position.line, position.offset, newText.c_str(), count, kind) != 0) {
     services_.reportToolkitFailure("STGTK.26");
@@ -180,7 +168,7 @@ StorageStyle StorageTK::queryStyle(uint16_t id) {
 
 std::string StorageTK::queryExpression(uint16_t id) {
   std::string text;
-  copyText(text, "STGTK.23", [&](const char **out) {
+  copyText(services_, text, "STGTK.23", [&](const char **out) {
     return dbs_storage_query_expression(services_.toolkitHandle(), id, out);
   });
   return text;
@@ -219,7 +207,7 @@ StoragePosition StorageTK::queryBase(uint16_t id) {
 
 std::string StorageTK::lineAddress(uint16_t id, int32_t line, uint32_t kind) {
   std::string text;
-  copyText(text, "STGTK.6", [&](const char **out) {
+  copyText(services_, text, "STGTK.6", [&](const char **out) {
     return dbs_storage_get_line_address(services_.toolkitHandle(), id, kind, line, 0, 0, out);
   });
   return text;
@@ -227,7 +215,7 @@ std::string StorageTK::lineAddress(uint16_t id, int32_t line, uint32_t kind) {
 
 std::string StorageTK::lineContents(uint16_t id, int32_t line, uint32_t kind) {
   std::string text;
-  copyText(text, "STGTK.4", [&](const char **out) {
+  copyText(services_, text, "STGTK.4", [&](const char **out) {
     return dbs_storage_get_line_contents(services_.toolkitHandle(), id, kind, line, 0, 0, out);
   });
   return text;

@@ -3,8 +3,8 @@
 // id, the wait, the accepted replies).
 #include "thread_tk.hpp"
 
+#include "binding_support.hpp"
 #include "debuggee_process.hpp"
-#include "session_services.hpp"
 #include "view_kind.hpp"
 
 #include <orxdftk1.h>
@@ -33,10 +33,8 @@ uint16_t waitAndCheck(SessionServices &services, uint16_t token, const char *rep
 } // namespace
 
 uint16_t ThreadTK::step(uint32_t threadId, uint16_t viewNumber, uint8_t kind, uint32_t value) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return 0;
-  }
   if (dba_step(services_.toolkitHandle(), stepToken, threadId, viewNumber, kind, value) != 0) {
     services_.reportToolkitFailure("THDTK1.5");
     return 0;
@@ -46,10 +44,8 @@ uint16_t ThreadTK::step(uint32_t threadId, uint16_t viewNumber, uint8_t kind, ui
 
 uint16_t ThreadTK::runToLocation(uint32_t threadId, uint16_t partId, uint32_t fileIndex,
                                  uint16_t viewNumber, uint32_t line, uint8_t mode) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return 0;
-  }
   if (dba_run_to_loc(services_.toolkitHandle(), stepToken, threadId, partId, fileIndex, viewNumber,
                      line, mode) != 0) {
     services_.reportToolkitFailure("THDTK1.9");
@@ -59,10 +55,8 @@ uint16_t ThreadTK::runToLocation(uint32_t threadId, uint16_t partId, uint32_t fi
 }
 
 void ThreadTK::setEnablement(uint32_t threadId, uint8_t enablement) {
-  if (services_.isRequestPending()) {
-    services_.beep();
+  if (refusedWhilePending(services_))
     return;
-  }
   if (dba_thrd_set_enablement(services_.toolkitHandle(), enablementToken, threadId, enablement) !=
       0) {
     services_.reportToolkitFailure("THDTK1.7");
