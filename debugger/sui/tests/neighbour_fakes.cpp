@@ -129,10 +129,10 @@ unsigned long runEntrySelectionDialog(IWindow *, uint16_t viewNumber, int flags,
     return 2;
   return fakes::settings().entryChooser(viewNumber, flags, partId, name, search, entry);
 }
-void setAllBreakpointsEnabled(unsigned long p) {
+void setAllBreakpointsEnabled(SessionServices &, unsigned long p) {
   record("setAllBreakpointsEnabled(" + std::to_string(p) + ")");
 }
-void destroyBreakpointsWindow() { record("destroyBreakpointsWindow()"); }
+void destroyBreakpointsWindow(SessionServices &) { record("destroyBreakpointsWindow()"); }
 void closeStorageWindow(SessionServices &, unsigned long p) {
   record("closeStorageWindow(" + std::to_string(p) + ")");
 }
@@ -271,12 +271,12 @@ void RecordingSessionWindow::takeProgramName(const std::string &program) {
 
 } // namespace fakes
 
-void disableAllToolBars() { record("disableAllToolBars()"); }
-void updateCommandLog() { record("updateCommandLog()"); }
-void takeChangedBreakpoints(uint16_t rc) {
+void disableAllToolBars(SessionServices &) { record("disableAllToolBars()"); }
+void updateCommandLog(SessionServices &) { record("updateCommandLog()"); }
+void takeChangedBreakpoints(SessionServices &, uint16_t rc) {
   record("takeChangedBreakpoints(" + std::to_string(rc) + ")");
 }
-void updateMonitors() { record("updateMonitors()"); }
+void updateMonitors(SessionServices &) { record("updateMonitors()"); }
 void handInProfileRecords() { record("handInProfileRecords()"); }
 void saveAndWriteProfile() { record("saveAndWriteProfile()"); }
 

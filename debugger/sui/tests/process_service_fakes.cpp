@@ -8,11 +8,11 @@
 
 using fakes::record;
 
-void createDebuggeeProcess(unsigned long processId) {
+void createDebuggeeProcess(SessionServices &, unsigned long processId) {
   record("createDebuggeeProcess(" + std::to_string(processId) + ")");
 }
-void rebuildThreadList() { record("rebuildThreadList()"); }
-void markStoppingThread(unsigned long threadId, StopMark mark) {
+void rebuildThreadList(SessionServices &) { record("rebuildThreadList()"); }
+void markStoppingThread(SessionServices &, unsigned long threadId, StopMark mark) {
   record("markStoppingThread(" + std::to_string(threadId) + "," +
          std::to_string(static_cast<int>(mark)) + ")");
 }

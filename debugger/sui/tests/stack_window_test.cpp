@@ -130,11 +130,11 @@ TEST_F(StackWindowTest, TheOptionsMenuIsDisabledWhilePendingAndExitIsNot) {
   StackWindow &window = open(0x3, 1);
   ASSERT_NE(window.menuBar(), nullptr);
   IMenu &menu = *window.menuBar();
-  // The data windows' submenus ask the control object itself.
-  control_->requestPending = 1;
+  // The data windows' submenus ask the services the window is made with.
+  services_.pending = true;
   EXPECT_TRUE(window.handleMenuShow(menu, 4200));
   EXPECT_TRUE(window.handleMenuShow(menu, 4100));
-  control_->requestPending = 0;
+  services_.pending = false;
   for (unsigned long id = 4201; id <= 4206; ++id)
     EXPECT_FALSE(menu.isItemEnabled(id)) << id;
   EXPECT_TRUE(menu.isItemEnabled(4101));

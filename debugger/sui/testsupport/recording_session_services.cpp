@@ -85,6 +85,10 @@ void RecordingSessionServices::hideInfoAreaInAllWindows() {
   calls_.push_back("hideInfoAreaInAllWindows()");
 }
 
+void RecordingSessionServices::disableToolBarsInAllWindows() {
+  calls_.push_back("disableToolBarsInAllWindows()");
+}
+
 void RecordingSessionServices::saveSessionWindowProfile(ProfileManager &) {
   calls_.push_back("saveSessionWindowProfile()");
 }

@@ -47,6 +47,7 @@ public:
   // "saveAllWindowPlacements()", "showToolBarInAllWindows(2)", "hideToolBarInAllWindows(2)",
   // "enableFlyOverHelpInAllWindows()", "disableFlyOverHelpInAllWindows()",
   // "showInfoAreaInAllWindows()", "hideInfoAreaInAllWindows()",
+  // "disableToolBarsInAllWindows()",
   // "addWindowMenuItems(925)", "removeWindowMenuItems(925)", "activateWindowByIndex(2)",
   // "addLanguageMenuItems(900)", "removeLanguageMenuItems()", "chooseLanguage(3)",
   // "setFontForAllWindows()",
@@ -83,6 +84,7 @@ public:
   void disableFlyOverHelpInAllWindows() override;
   void showInfoAreaInAllWindows() override;
   void hideInfoAreaInAllWindows() override;
+  void disableToolBarsInAllWindows() override;
   void saveSessionWindowProfile(ProfileManager &profile) override;
   void registerWindow(DebuggerFrameWindow *window) override;
   void openProductInformation(IWindow *owner, int flag) override;

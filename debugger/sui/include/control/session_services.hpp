@@ -76,6 +76,8 @@ public:
   virtual void disableFlyOverHelpInAllWindows() = 0;
   virtual void showInfoAreaInAllWindows() = 0;
   virtual void hideInfoAreaInAllWindows() = 0;
+  // Every window of the list that has a tool bar disables its buttons.
+  virtual void disableToolBarsInAllWindows() = 0;
   // The session window's rectangle goes into the settings, and a record of
   // them into PROFILE.
   virtual void saveSessionWindowProfile(ProfileManager &profile) = 0;

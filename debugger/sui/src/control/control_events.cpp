@@ -101,7 +101,7 @@ bool ControlObjectWindow::handleControlEvent(UserMessageEvent &event) {
     attachProcess(p1);
     break;
   case UIEV_SET_ALL_BREAKPOINTS_ENABLED:
-    setAllBreakpointsEnabled(p1);
+    setAllBreakpointsEnabled(services(), p1);
     break;
   case UIEV_SWITCH_PROCESS:
     switchProcess(p1);
@@ -139,7 +139,7 @@ bool ControlObjectWindow::handleControlEvent(UserMessageEvent &event) {
     closeStorageWindow(services(), p1);
     break;
   case UIEV_CLOSE_BREAKPOINTS_WINDOW:
-    destroyBreakpointsWindow();
+    destroyBreakpointsWindow(services());
     break;
   case UIEV_CLOSE_COMMAND_LOG:
     closeCommandLog(services());

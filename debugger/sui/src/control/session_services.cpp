@@ -134,6 +134,10 @@ public:
     return control_ ? control_->sessionWindow : nullptr;
   }
   Application *application() const override { return control_ ? control_->application() : nullptr; }
+  void disableToolBarsInAllWindows() override {
+    if (control_)
+      control_->disableToolBarsInAllWindows();
+  }
   void addWindowMenuItems(IMenu &menu, unsigned long submenuId) override {
     if (control_)
       control_->addWindowMenuItems(menu, submenuId);

@@ -3,14 +3,14 @@
 #include "window_services.hpp"
 
 #include "application.hpp"
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
+#include "session_services.hpp"
 
 #include <memory>
 
-void createDebuggeeProcess(unsigned long processId) {
-  Application *application = theControlObject->application();
+void createDebuggeeProcess(SessionServices &services, unsigned long processId) {
+  Application *application = services.application();
   const auto id = static_cast<int32_t>(processId);
   if (application == nullptr || application->processes().count(id) != 0)
     return;
@@ -18,16 +18,16 @@ void createDebuggeeProcess(unsigned long processId) {
   std::make_unique<DebuggeeProcess>(*application, id).release();
 }
 
-void rebuildThreadList() {
-  Application *application = theControlObject->application();
+void rebuildThreadList(SessionServices &services) {
+  Application *application = services.application();
   if (application == nullptr)
     return;
   for (const auto &[id, process] : application->processes())
     process->showStoppedThreads();
 }
 
-void markStoppingThread(unsigned long threadId, StopMark mark) {
-  Application *application = theControlObject->application();
+void markStoppingThread(SessionServices &services, unsigned long threadId, StopMark mark) {
+  Application *application = services.application();
   if (application == nullptr)
     return;
   for (const auto &[id, process] : application->processes()) {

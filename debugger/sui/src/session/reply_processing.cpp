@@ -54,7 +54,7 @@ void ControlObjectWindow::processReply(int applyChanges, int showMessage, int co
   setRequestStatus(changed);
   composeReplyMessage(message, rc);
   if (reason == kProgramEnded)
-    disableAllToolBars();
+    disableAllToolBars(services());
   // A start that stops where starts stop tells the person nothing new: its
   // text is not boxed.
   if (code == REQ_START_PROGRAM && rc == 0 && reason == kStopped)
@@ -103,7 +103,7 @@ void ControlObjectWindow::applyChangeLists(uint16_t rc, void *) {
     application_->threadsChanged();
   }
   if ((status & bit(17)) != 0)
-    updateCommandLog();
+    updateCommandLog(services());
   if ((status & bit(20)) != 0) {
     if (sessionWindow != nullptr)
       sessionWindow->updateModulesInComponents();
@@ -119,13 +119,13 @@ void ControlObjectWindow::applyChangeLists(uint16_t rc, void *) {
   if ((status & bit(23)) != 0)
     application_->storageChanged();
   if ((status & bit(30)) != 0) {
-    takeChangedBreakpoints(rc);
+    takeChangedBreakpoints(services(), rc);
     application_->breakpointsChanged();
   }
   if ((status & bit(18)) != 0)
     application_->registersChanged();
   if ((status & bit(28)) != 0)
-    updateMonitors();
+    updateMonitors(services());
 
   // The profile of the program, once it will not run away at once.
   if (settingsManager) {
@@ -141,7 +141,7 @@ void ControlObjectWindow::applyChangeLists(uint16_t rc, void *) {
   }
   if ((status & bit(29)) != 0 && code != REQ_PREPARE && code != REQ_VIEW_INFO &&
       !(code == REQ_ATTACH && runAtStart != 0))
-    rebuildThreadList();
+    rebuildThreadList(services());
   if (ended)
     saveAndWriteProfile();
 }
@@ -150,7 +150,7 @@ void ControlObjectWindow::updateProcessesAfterReply(int code, uint32_t status) {
   const bool loads = code == REQ_PREPARE || code == REQ_ATTACH;
   const bool loaded = loads && (status & (bit(31) | bit(20))) != 0;
   if (loaded)
-    createDebuggeeProcess(engineBinding()->processId());
+    createDebuggeeProcess(services(), engineBinding()->processId());
   if (!engineFeatures_ || engineFeatures_->hasGeneralFunction30() == 0 || sessionWindow == nullptr)
     return;
   if (loads) {
@@ -186,7 +186,7 @@ void ControlObjectWindow::handleStopReason(int code) {
   };
   if (reason >= kFirstException && reason <= kLastException) {
     beep();
-    markStoppingThread(thread, StopMark::exception);
+    markStoppingThread(services(), thread, StopMark::exception);
     status(TEXT_EXCEPTION, 1);
     inDialog(1);
     std::string text;
@@ -204,7 +204,7 @@ void ControlObjectWindow::handleStopReason(int code) {
     backToReady();
   } else if (reason == kChoice) {
     beep();
-    markStoppingThread(thread, StopMark::reason15);
+    markStoppingThread(services(), thread, StopMark::reason15);
     status(TEXT_CHOICE, 1);
     inDialog(1);
     const unsigned long answer = dialogManager_ ? dialogManager_->showStopReasonChoiceDialog() : 0;
@@ -213,7 +213,7 @@ void ControlObjectWindow::handleStopReason(int code) {
     backToReady();
   } else if (reason == kOption) {
     beep();
-    markStoppingThread(thread, StopMark::reason16);
+    markStoppingThread(services(), thread, StopMark::reason16);
     if (sessionWindow != nullptr)
       sessionWindow->takeProgramName(debuggeeProgram);
     debuggeeParameters.clear();

@@ -1,8 +1,8 @@
 // A process's command log window follows the command log's changes.
 #include "command_log_manager.hpp"
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 
 namespace {
 
@@ -42,7 +42,7 @@ void DebuggeeProcess::updateCommandLog() {
     log->destroyWindow();
   }
   const auto build = [&] {
-    ControlObjectWindow &control = *theControlObject;
+    const SessionServices &control = services();
     log->buildWindow(control.currentRequestCode() == kCommandLogOpenRequest
                          ? control.currentRequestTarget()
                          : nullptr);

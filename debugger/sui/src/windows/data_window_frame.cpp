@@ -1,14 +1,14 @@
 // The commands and submenus the data windows answer alike.
 #include "data_window_frame.hpp"
 
-#include "control_object.hpp"
 #include "debugger_frame_window.hpp"
 #include "dialog_manager.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 
 bool handleDataWindowCommand(DebuggerFrameWindow &window, const DataWindowIds &ids,
                              unsigned long id) {
-  ControlObjectWindow &control = *theControlObject;
+  SessionServices &control = window.frameServices();
   if (id == ids.exit)
     control.exitDebugger();
   else if (id == ids.helpIndex)
@@ -39,7 +39,7 @@ bool showDataWindowSubmenu(DebuggerFrameWindow &window, const DataWindowIds &ids
     return true;
   }
   if (submenuId == ids.optionsMenu) {
-    const bool enable = theControlObject == nullptr || !theControlObject->isRequestPending();
+    const bool enable = !window.frameServices().isRequestPending();
     for (unsigned long item = ids.firstOption; item <= ids.lastOption; ++item)
       if (menu.hasItem(item))
         menu.enableItem(item, enable);

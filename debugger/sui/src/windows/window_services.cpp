@@ -7,48 +7,46 @@
 #include "application.hpp"
 #include "breakpoint_list.hpp"
 #include "command_tk.hpp"
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "monitor_model.hpp"
 #include "process_tk.hpp"
+#include "session_services.hpp"
 #include "storage_tk.hpp"
 
 namespace {
 
-DebuggeeProcess *currentProcess() {
-  if (theControlObject == nullptr || theControlObject->application() == nullptr)
-    return nullptr;
-  Application &application = *theControlObject->application();
-  return application.hasProcess(0) ? application.process(0) : nullptr;
+DebuggeeProcess *currentProcess(const SessionServices &services) {
+  Application *application = services.application();
+  return application != nullptr && application->hasProcess(0) ? application->process(0) : nullptr;
 }
 
 } // namespace
 
-void takeChangedBreakpoints(uint16_t rc) {
-  if (DebuggeeProcess *process = currentProcess())
+void takeChangedBreakpoints(SessionServices &services, uint16_t rc) {
+  if (DebuggeeProcess *process = currentProcess(services))
     if (BreakpointList *list = process->breakpointList())
       list->takeChangedBreakpoints(rc);
 }
 
-void updateCommandLog() {
-  if (DebuggeeProcess *process = currentProcess())
+void updateCommandLog(SessionServices &services) {
+  if (DebuggeeProcess *process = currentProcess(services))
     process->updateCommandLog();
 }
 
-void updateMonitors() {
-  if (DebuggeeProcess *process = currentProcess())
+void updateMonitors(SessionServices &services) {
+  if (DebuggeeProcess *process = currentProcess(services))
     if (MonitorModel *model = monitorModelOf(*process))
       model->applyChanges();
 }
 
-void setAllBreakpointsEnabled(unsigned long parameter) {
-  if (DebuggeeProcess *process = currentProcess())
+void setAllBreakpointsEnabled(SessionServices &services, unsigned long parameter) {
+  if (DebuggeeProcess *process = currentProcess(services))
     if (BreakpointList *list = process->breakpointList())
       list->setAllEnabled(parameter);
 }
 
-void destroyBreakpointsWindow() {
-  if (DebuggeeProcess *process = currentProcess())
+void destroyBreakpointsWindow(SessionServices &services) {
+  if (DebuggeeProcess *process = currentProcess(services))
     if (BreakpointList *list = process->breakpointList())
       list->destroyWindow();
 }
@@ -60,10 +58,7 @@ void closeStorageWindow(SessionServices &services, unsigned long parameter) {
 
 void closeCommandLog(SessionServices &services) { CommandTK(services).close(); }
 
-void disableAllToolBars() {
-  if (theControlObject != nullptr)
-    theControlObject->disableToolBarsInAllWindows();
-}
+void disableAllToolBars(SessionServices &services) { services.disableToolBarsInAllWindows(); }
 
 bool engineHasProcesses(SessionServices &services) {
   uint32_t count = 0;
