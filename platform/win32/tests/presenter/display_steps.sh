@@ -32,14 +32,21 @@ start_window_manager() {
     echo "missing openbox (Debian package openbox)"
     exit 1
   }
+  # A busy machine may take a while; one that ended at its start (its
+  # display not ready yet) is started again.
   openbox --sm-disable >/dev/null 2>&1 &
+  wm=$!
   n=0
   until wmctrl -m >/dev/null 2>&1; do
     n=$((n + 1))
-    [ $n -gt 100 ] && {
+    [ $n -gt 300 ] && {
       echo "FAILED: openbox did not start"
       exit 1
     }
+    if ! kill -0 "$wm" 2>/dev/null; then
+      openbox --sm-disable >/dev/null 2>&1 &
+      wm=$!
+    fi
     sleep 0.1
   done
 }
