@@ -8,7 +8,7 @@
 
 using fakes::record;
 
-void restoreProfile() { record("restoreProfile()"); }
+void restoreProfile(SessionServices &) { record("restoreProfile()"); }
 
 std::unique_ptr<ProfileRecord> makeProfileRecord(uint16_t code) {
   // The two monitors of a program view are read inside its record.

@@ -17,6 +17,8 @@ public:
   bool pending = false;
   bool pendingMessageShown = false;
   int16_t handle = 0;
+  // The engine's current process.
+  uint32_t processId = 0;
   // The return code of every wait for a reply.
   uint16_t replyCode = 0;
   // When set, each wait is written down and then handed to these (the
@@ -60,6 +62,7 @@ public:
   bool isRequestPending() const override { return pending; }
   uint16_t waitForEngineReply(int code, void *target, ReplyWaitOptions options = {}) override;
   int16_t toolkitHandle() const override { return handle; }
+  uint32_t engineProcessId() const override { return processId; }
   void sendEvent(unsigned eventNumber, unsigned long parameter1 = 0,
                  unsigned long parameter2 = 0) override;
   void showPendingMessage() override;

@@ -40,6 +40,8 @@ public:
   virtual uint16_t waitForEngineReply(int code, void *target, ReplyWaitOptions options = {}) = 0;
   // The toolkit's session handle.
   virtual int16_t toolkitHandle() const = 0;
+  // The engine's current process (0: none).
+  virtual uint32_t engineProcessId() const = 0;
   // Posts EVENTNUMBER to the control object.
   virtual void sendEvent(unsigned eventNumber, unsigned long parameter1 = 0,
                          unsigned long parameter2 = 0) = 0;

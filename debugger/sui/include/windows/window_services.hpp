@@ -27,7 +27,7 @@ void rebuildThreadList(SessionServices &services);
 void handInProfileRecords();
 // The profile of the records handed in is written.
 void saveAndWriteProfile();
-void restoreProfile();
+void restoreProfile(SessionServices &services);
 void markStoppingThread(SessionServices &services, unsigned long threadId, StopMark mark);
 // At the close: the current process takes its window-set settings, every
 // window and the breakpoint list hand in their profile records with the

@@ -25,6 +25,9 @@ public:
                                         options.showMessage ? 1 : 0, 0);
   }
   int16_t toolkitHandle() const override { return control_ ? control_->toolkitHandle() : -1; }
+  uint32_t engineProcessId() const override {
+    return control_ && control_->engineBinding() ? control_->engineBinding()->processId() : 0;
+  }
   void sendEvent(unsigned eventNumber, unsigned long parameter1,
                  unsigned long parameter2) override {
     if (control_)

@@ -2,15 +2,14 @@
 #include "window_services.hpp"
 
 #include "application.hpp"
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
-#include "engine_tk.hpp"
+#include "session_services.hpp"
 
-void restoreProfile() {
-  Application *application = theControlObject->application();
+void restoreProfile(SessionServices &services) {
+  Application *application = services.application();
   if (application == nullptr || !application->hasProcess(0))
     return;
-  if (DebuggeeProcess *process = application->process(
-          static_cast<int32_t>(theControlObject->engineBinding()->processId())))
+  if (DebuggeeProcess *process =
+          application->process(static_cast<int32_t>(services.engineProcessId())))
     process->restoreRecords(*process);
 }

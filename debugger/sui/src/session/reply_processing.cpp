@@ -137,7 +137,7 @@ void ControlObjectWindow::applyChangeLists(uint16_t rc, void *) {
                                          reason != kProgramEnded && reason != kProcessEnded11) ||
                                         code == REQ_ATTACH);
     if (restore)
-      restoreProfile();
+      restoreProfile(services());
   }
   if ((status & bit(29)) != 0 && code != REQ_PREPARE && code != REQ_VIEW_INFO &&
       !(code == REQ_ATTACH && runAtStart != 0))

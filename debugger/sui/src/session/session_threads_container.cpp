@@ -293,7 +293,7 @@ bool SessionThreadsContainer::updateThreadRow(ThreadRow *row, const ThreadTK::In
 }
 
 void SessionThreadsContainer::updateThreads() {
-  const uint32_t processId = theControlObject->engineBinding()->processId();
+  const uint32_t processId = services_.engineProcessId();
   ProcessRow *process = findProcessRow(processId);
   setRefreshOff(true);
   bool changed = false;

@@ -146,7 +146,7 @@ TEST_F(ProfileFiles, AProfileLivesFromOneProcessOfTheProgramToTheNext) {
   next->addThread(std::make_unique<DebuggeeThread>(*next, 1));
   EXPECT_EQ(codes(*next), (std::vector<uint16_t>{42242, 42261}));
   fakes::reset();
-  restoreProfile();
+  restoreProfile(control_->services());
   EXPECT_EQ(fakes::calls(), (std::vector<std::string>{"openBreakpointsWindowFromProfile()"}));
   EXPECT_EQ(next->recordCount(), 0u);
 
