@@ -3,6 +3,8 @@
 
   include_edges.py check LIST ROOT     fails on an edge the list lacks or a line no include makes
   include_edges.py list LIST ROOT      prints the edges of the libraries LIST names, in its form
+  include_edges.py update LIST ROOT    takes off LIST the edges that went and lowers its limits to
+                                       the mutual pairs left; refused while an edge is new
 
 A library's sub-folder is the first folder of a file's path below the library, after a leading
 src/ or include/ ("(top)" for a file directly there). Tests, test support, benchmarks and
@@ -97,12 +99,13 @@ def mutual(edges):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("check", "list"):
+    if len(sys.argv) != 4 or sys.argv[1] not in ("check", "list", "update"):
         print(__doc__.strip())
         return 0 if len(sys.argv) > 1 and sys.argv[1] in ("-h", "--help") else 2
     mode, list_path, root = sys.argv[1:]
     order, listed, limits = read_list(list_path)
     failed = False
+    kept = []
     for library in order:
         if not os.path.isdir(os.path.join(root, library)):
             print(f"{library}: no such folder below {root}")
@@ -110,10 +113,18 @@ def main():
             continue
         found = edges_of(root, library)
         pairs = mutual(found)
-        if mode == "list":
-            print(f"{library}: mutual pairs at most {len(pairs)}")
-            for a, b in sorted(found):
-                print(f"{library}: {a} -> {b}")
+        if mode in ("list", "update"):
+            new = sorted(found - listed[library])
+            if mode == "update" and new:
+                for a, b in new:
+                    print(f"{library}: {a} -> {b}: new; add it to the list by hand if it is meant")
+                failed = True
+            limit = limits.get(library)
+            if mode == "update" and limit is not None and len(pairs) > limit:
+                print(f"{library}: {len(pairs)} mutual pairs, more than {limit}")
+                failed = True
+            kept.append(f"{library}: mutual pairs at most {len(pairs)}")
+            kept.extend(f"{library}: {a} -> {b}" for a, b in sorted(found))
             continue
         for a, b in sorted(found - listed[library]):
             print(f"{library}: {a} -> {b}: an include the list does not allow")
@@ -127,6 +138,13 @@ def main():
                   + ", ".join(f"{a} <-> {b}" for a, b in pairs))
             failed = True
         print(f"{library}: {len(found)} edges, {len(pairs)} mutual pairs")
+    if mode == "list":
+        print("\n".join(kept))
+    elif mode == "update" and not failed:
+        with open(list_path) as f:
+            comments = [line for line in f if line.startswith("#")]
+        with open(list_path, "w") as f:
+            f.write("".join(comments) + "\n".join(kept) + "\n")
     return 1 if failed else 0
 
 
