@@ -33,7 +33,7 @@ std::function<int(HWND)> whileModal;
 class Probe : public DebuggerDialog {
 public:
   Probe(IWindow *parent, IWindow *owner, DialogManager &manager)
-      : DebuggerDialog(16650, parent, owner, 16650) {
+      : DebuggerDialog(manager.services(), 16650, parent, owner, 16650) {
     ++made;
     manager.pushDialog(this);
     addStandardButtons();
@@ -53,7 +53,7 @@ protected:
 class StartupProbe : public DebuggerDialog {
 public:
   explicit StartupProbe(DialogManager &manager)
-      : DebuggerDialog(16490, IWindow::desktopWindow(), nullptr, 16490) {
+      : DebuggerDialog(manager.services(), 16490, IWindow::desktopWindow(), nullptr, 16490) {
     ++made;
     manager.pushDialog(this);
     addStandardButtons();

@@ -27,6 +27,8 @@ public:
   void *requestTarget = nullptr;
   uint32_t requestStatus = 0;
   bool running = false;
+  // The debuggee's language kind.
+  int language = 0;
   Application *app = nullptr;
   // The session window the services were given (setSessionWindow).
   SessionControlWindow *session = nullptr;
@@ -69,6 +71,7 @@ public:
   void showSessionBusyMessage(unsigned long messageId, int running) override;
   void showSessionReadyMessage() override;
   bool isProgramRunning() const override { return running; }
+  int languageKind() const override { return language; }
   void runProgram() override;
   void haltProgram() override;
   void exitDebugger() override;

@@ -58,6 +58,9 @@ public:
   virtual void showSessionReadyMessage() = 0;
   // True while an execution request runs the program.
   virtual bool isProgramRunning() const = 0;
+  // The debuggee's language kind (the browse dialogs' source file pattern
+  // follows it; 0 once the session has ended).
+  virtual int languageKind() const = 0;
 
   // ---- The commands every window's menu carries ----
   virtual void runProgram() = 0;

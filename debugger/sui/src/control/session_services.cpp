@@ -53,6 +53,7 @@ public:
       control_->showSessionReadyMessage();
   }
   bool isProgramRunning() const override { return control_ && control_->isProgramRunning(); }
+  int languageKind() const override { return control_ ? control_->languageKind : 0; }
 
   void runProgram() override {
     if (control_)

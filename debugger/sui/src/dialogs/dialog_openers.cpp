@@ -51,7 +51,7 @@ unsigned long DialogManager::showExceptionOccurredDialog(int reason, const std::
 int DialogManager::openStopReasonChoiceDialog(IWindow *owner, IWindow *parent, int pop) {
   if (isModalDialogBusy())
     return 0;
-  adopt(std::make_unique<StopReasonChoiceDialog>(owner, parent, this));
+  adopt(std::make_unique<StopReasonChoiceDialog>(services_, owner, parent, this));
   if (pop != 0)
     popDialog();
   return 1;
@@ -61,7 +61,7 @@ int DialogManager::openStopReasonOptionDialog(IWindow *owner, IWindow *parent,
                                               const std::string &program, int pop) {
   if (isModalDialogBusy())
     return 0;
-  adopt(std::make_unique<StopReasonOptionDialog>(owner, parent, program, this));
+  adopt(std::make_unique<StopReasonOptionDialog>(services_, owner, parent, program, this));
   if (pop != 0)
     popDialog();
   return 1;

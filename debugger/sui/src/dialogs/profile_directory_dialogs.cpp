@@ -25,7 +25,7 @@ constexpr unsigned long kDirectoryEdgeColumn = 7, kFilesEdgeColumn = 28;
 
 ProfileDirectoryDialog::ProfileDirectoryDialog(IWindow *parent, IWindow *owner,
                                                DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId),
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId),
       openedDirectory_(theControlObject != nullptr ? theControlObject->profileDirectory()
                                                    : std::string()) {
   DebuggerDialogClient &grid = client();
@@ -99,7 +99,7 @@ DirectoryList::DirectoryList(unsigned long id, IWindow *parent)
 }
 
 ProfileFilesDialog::ProfileFilesDialog(IWindow *parent, IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId) {
   DebuggerDialogClient &grid = client();
   fileList_ = std::make_unique<DirectoryList>(listId, &grid);
   manager.pushDialog(this);
