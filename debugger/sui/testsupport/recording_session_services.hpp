@@ -36,6 +36,8 @@ public:
   Integration *integrator = nullptr;
   SettingsManager *settings = nullptr;
   DialogManager *dialogs = nullptr;
+  // Where the profile files are (none: as after the session's end).
+  std::optional<ProfileFilesPlace> profiles;
   // Texts are read from it as the program reads them; none, every text is empty.
   IDynamicLinkLibrary *resources = nullptr;
 
@@ -51,7 +53,7 @@ public:
   // "showInfoAreaInAllWindows()", "hideInfoAreaInAllWindows()",
   // "addWindowMenuItems(925)", "removeWindowMenuItems(925)", "activateWindowByIndex(2)",
   // "addLanguageMenuItems(900)", "removeLanguageMenuItems()", "chooseLanguage(3)",
-  // "setFontForAllWindows()",
+  // "setFontForAllWindows()", "moveProfileDirectory(/new/)",
   // "reportFatalError(STACK 1.O,0)", "reportToolkitFailure(STKTK1.1)".
   const std::vector<std::string> &calls() const { return calls_; }
   // The calls that start with PREFIX.
@@ -100,6 +102,8 @@ public:
   void removeLanguageMenuItems(IMenu &menu) override;
   void chooseLanguage(int index, IWindow *owner) override;
   void setFontForAllWindows(const IFont &font) override;
+  std::optional<ProfileFilesPlace> profileFilesPlace() const override { return profiles; }
+  void moveProfileDirectory(const std::string &directory) override;
   SettingsManager *settingsManager() const override { return settings; }
   DialogManager *dialogManager() const override { return dialogs; }
   IDynamicLinkLibrary *resourceLibrary() const override { return resources; }

@@ -163,6 +163,16 @@ public:
     if (control_)
       control_->setFontForAllWindows(font);
   }
+  std::optional<ProfileFilesPlace> profileFilesPlace() const override {
+    if (!control_)
+      return std::nullopt;
+    return ProfileFilesPlace{control_->profileDirectory(), control_->initialProfileDirectory,
+                             control_->profileFileSuffix};
+  }
+  void moveProfileDirectory(const std::string &directory) override {
+    if (control_)
+      control_->moveProfileDirectory(directory);
+  }
 
   SettingsManager *settingsManager() const override {
     return control_ ? control_->settingsManager.get() : nullptr;
