@@ -2,6 +2,8 @@
 // the button limit, placement and the default close hook.
 #include "capability_script.hpp"
 #include "debugger_dialog.hpp"
+#include "recording_session_services.hpp"
+#include "session_services.hpp"
 #include "sui_fixture.hpp"
 
 #include <iwindow_dump.hpp>
@@ -25,7 +27,8 @@ protected:
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
   }
   std::unique_ptr<DebuggerDialog> dialog() {
-    return std::make_unique<DebuggerDialog>(16650, IWindow::desktopWindow(), nullptr, 16650);
+    return std::make_unique<DebuggerDialog>(control_->services(), 16650, IWindow::desktopWindow(),
+                                            nullptr, 16650);
   }
   static std::vector<unsigned long> ids(const DebuggerDialog &d) {
     std::vector<unsigned long> list;
@@ -174,7 +177,8 @@ TEST_F(Dialog, WithoutAnOwnerTheDialogIsCentredUnclamped) {
 // A dialog that takes its commands through the base's hooks.
 class CountingDialog : public DebuggerDialog {
 public:
-  CountingDialog() : DebuggerDialog(16650, IWindow::desktopWindow(), nullptr, 16650) {}
+  explicit CountingDialog(SessionServices &services)
+      : DebuggerDialog(services, 16650, IWindow::desktopWindow(), nullptr, 16650) {}
   std::vector<unsigned long> commands;
 
 protected:
@@ -185,7 +189,7 @@ protected:
 };
 
 TEST_F(Dialog, BothCommandHooksLeadToTheDialogsCommandOnce) {
-  CountingDialog d;
+  CountingDialog d(control_->services());
   SendMessageA(d.handle(), WM_COMMAND, 16010, 0);
   SendMessageA(d.handle(), WM_COMMAND, 2, 0);
   EXPECT_EQ(d.commands, (std::vector<unsigned long>{16010, 2}));
@@ -202,9 +206,30 @@ TEST_F(Dialog, APendingRequestKeepsTheDialogOpen) {
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1) << "no sound without a pending request";
 }
 
+TEST_F(Dialog, TheServicesItIsMadeWithAnswerItsCloseAndItsPatterns) {
+  RecordingSessionServices services;
+  DebuggerDialog d(services, 16650, IWindow::desktopWindow(), nullptr, 16650);
+  control_->requestPending = 1;
+  EXPECT_FALSE(d.beepIfRequestPending()) << "the control object is not asked";
+  control_->requestPending = 0;
+  services.pending = true;
+  EXPECT_TRUE(d.beepIfRequestPending());
+  // The browse patterns follow the services' language, not the control object's.
+  control_->languageKind = 6;
+  services.language = 10;
+  initFileFilters(services);
+  EXPECT_EQ(sourceFileFilter(), "*.JAV");
+}
+
+TEST_F(Dialog, TheLanguageKindIsTheControlObjectsWhileItLives) {
+  control_->languageKind = 6;
+  EXPECT_EQ(control_->services().languageKind(), 6);
+  EXPECT_EQ(endedSessionServices().languageKind(), 0);
+}
+
 TEST_F(Dialog, TheFirstDialogFixesTheSourceFilter) {
   control_->languageKind = 6;
-  initFileFilters();
+  initFileFilters(control_->services());
   EXPECT_EQ(sourceFileFilter(), "*.CBL");
   EXPECT_EQ(dllFileFilter(), "*.DLL");
   EXPECT_EQ(exeFileFilter(), "*.EXE");

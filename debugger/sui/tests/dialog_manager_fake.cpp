@@ -14,7 +14,7 @@ using fakes::record;
 DialogManager::DialogManager(SessionServices &services) : services_(services) {}
 DialogManager::~DialogManager() { ++fakes::releases().dialogManager; }
 bool DialogManager::isModalDialogOpen() const { return fakes::settings().modalDialogOpen; }
-int DialogManager::openStartupDialog() {
+int DialogManager::openStartupDialog(ControlObjectWindow &) {
   record("openStartupDialog()");
   return 1;
 }

@@ -33,7 +33,7 @@ std::function<int(HWND)> whileModal;
 class Probe : public DebuggerDialog {
 public:
   Probe(IWindow *parent, IWindow *owner, DialogManager &manager)
-      : DebuggerDialog(16650, parent, owner, 16650) {
+      : DebuggerDialog(manager.services(), 16650, parent, owner, 16650) {
     ++made;
     manager.pushDialog(this);
     addStandardButtons();
@@ -53,7 +53,7 @@ protected:
 class StartupProbe : public DebuggerDialog {
 public:
   explicit StartupProbe(DialogManager &manager)
-      : DebuggerDialog(16490, IWindow::desktopWindow(), nullptr, 16490) {
+      : DebuggerDialog(manager.services(), 16490, IWindow::desktopWindow(), nullptr, 16490) {
     ++made;
     manager.pushDialog(this);
     addStandardButtons();
@@ -107,7 +107,7 @@ protected:
 
 } // namespace
 
-std::unique_ptr<DebuggerDialog> makeStartupDialog(DialogManager &manager) {
+std::unique_ptr<DebuggerDialog> makeStartupDialog(ControlObjectWindow &, DialogManager &manager) {
   return std::make_unique<StartupProbe>(manager);
 }
 
@@ -156,7 +156,7 @@ TEST_F(Manager, ASecondOpenerWhileADialogIsUpBeepsFocusesItAndCreatesNothing) {
 }
 
 TEST_F(Manager, TheStartupDialogSurvivesPopsAndASecondOpenShowsItAgain) {
-  EXPECT_EQ(manager_->openStartupDialog(), 1);
+  EXPECT_EQ(manager_->openStartupDialog(*control_), 1);
   DebuggerDialog *startup = manager_->startupDialog();
   ASSERT_NE(startup, nullptr);
   EXPECT_EQ(manager_->topDialog(), startup);
@@ -172,7 +172,7 @@ TEST_F(Manager, TheStartupDialogSurvivesPopsAndASecondOpenShowsItAgain) {
   manager_->popDialog();
   EXPECT_EQ(manager_->topDialog(), startup);
   EXPECT_EQ(destroyed, 1);
-  EXPECT_EQ(manager_->openStartupDialog(), 1);
+  EXPECT_EQ(manager_->openStartupDialog(*control_), 1);
   EXPECT_EQ(made, 2);
   EXPECT_EQ(startupCommands, (std::vector<unsigned long>{16012}));
   EXPECT_TRUE(startup->isVisible());
@@ -181,14 +181,14 @@ TEST_F(Manager, TheStartupDialogSurvivesPopsAndASecondOpenShowsItAgain) {
 TEST_F(Manager, TheStartupDialogNeedsAnEngineThatLoadsPrograms) {
   engine({});
   const DWORD before = OrxMessageBeepCount();
-  EXPECT_EQ(manager_->openStartupDialog(), 0);
+  EXPECT_EQ(manager_->openStartupDialog(*control_), 0);
   EXPECT_EQ(OrxMessageBeepCount(), before);
   EXPECT_EQ(made, 0);
   EXPECT_EQ(manager_->topDialog(), nullptr);
 }
 
 TEST_F(Manager, TheEndDeletesEveryDialogLeftTheStartupDialogToo) {
-  ASSERT_EQ(manager_->openStartupDialog(), 1);
+  ASSERT_EQ(manager_->openStartupDialog(*control_), 1);
   manager_->popDialog();
   ASSERT_EQ(openProbe(0), 1);
   ASSERT_EQ(openProbe(0), 1);
@@ -198,7 +198,7 @@ TEST_F(Manager, TheEndDeletesEveryDialogLeftTheStartupDialogToo) {
 }
 
 TEST_F(Manager, ADeferredEventWaitingAsTheEntryDialogOpensComesAfterItClosed) {
-  ASSERT_EQ(manager_->openStartupDialog(), 1); // something on the stack
+  ASSERT_EQ(manager_->openStartupDialog(*control_), 1); // something on the stack
   PostMessageA(control_->handle(), 0xFFE0, 1039, 77);
   bool queuedInside = true, openingInside = false;
   HWND ownerInside = nullptr;
@@ -231,7 +231,7 @@ TEST_F(Manager, CommandsAndTheDismissReachTheTopDialog) {
   manager_->postCommandToTop(16013);
   manager_->dismissTop(16002);
   manager_->activateTopDialog();
-  ASSERT_EQ(manager_->openStartupDialog(), 1);
+  ASSERT_EQ(manager_->openStartupDialog(*control_), 1);
   DebuggerDialog *startup = manager_->startupDialog();
   manager_->postCommandToTop(16013);
   EXPECT_TRUE(startupCommands.empty()); // posted, not sent

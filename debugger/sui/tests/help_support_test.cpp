@@ -53,7 +53,7 @@ protected:
 
 TEST_F(Help, ADeactivationAssociatesButDoesNotActivate) {
   helpFile("");
-  HelpSupportHandler a(&first), b(&second);
+  HelpSupportHandler a(control_->services(), &first), b(control_->services(), &second);
   activate(first, 0);
   ASSERT_FALSE(HelpManager::callLog().empty());
   EXPECT_EQ(HelpManager::callLog().front(), "HelpManager frame 16650 " +
@@ -74,7 +74,7 @@ TEST_F(Help, ADeactivationAssociatesButDoesNotActivate) {
 
 TEST_F(Help, TheHelpFileIsAskedForUntilTheEngineNamesOne) {
   helpFile("");
-  HelpSupportHandler a(&first);
+  HelpSupportHandler a(control_->services(), &first);
   activate(first, 1);
   const size_t asked = callCount("dbs_get_help_filename");
   EXPECT_GE(asked, 1u);
@@ -103,7 +103,7 @@ TEST_F(Help, WithoutHtmlHelpTheFileMustBeOnTheHelpPath) {
     HelpManager::callLog().clear();
     helpFile(c.name);
     ::setenv("HELP", ("/nowhere:" + folder.string()).c_str(), 1);
-    HelpSupportHandler a(&first);
+    HelpSupportHandler a(control_->services(), &first);
     activate(first, 1);
     const size_t asked = callCount("dbs_get_help_filename");
     activate(first, 1); // given up or done: not asked again
@@ -118,7 +118,7 @@ TEST_F(Help, HelpWithNothingBehindItShowsTheNoticeOverTheWindow) {
   DialogManager manager(control_->services());
   struct Below : DebuggerDialog {
     explicit Below(DialogManager &m)
-        : DebuggerDialog(16650, IWindow::desktopWindow(), nullptr, 16650) {
+        : DebuggerDialog(m.services(), 16650, IWindow::desktopWindow(), nullptr, 16650) {
       m.pushDialog(this);
     }
   } below(manager);
@@ -160,7 +160,7 @@ TEST_F(Help, TheNoticeClosesOnlyOnItsTwoCommands) {
     SendMessageA(window, WM_COMMAND, 16004, 0);
     return ORX_MODAL_PENDING;
   };
-  HelpNoticeDialog notice(nullptr);
+  HelpNoticeDialog notice(control_->services(), nullptr);
   EXPECT_EQ(handled, std::vector<bool>{true});
   EXPECT_EQ(notice.result(), 16004);
 }

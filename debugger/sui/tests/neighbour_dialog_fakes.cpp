@@ -32,13 +32,13 @@ IWindow *desk() { return IWindow::desktopWindow(); }
 
 LineBreakpointDialog::LineBreakpointDialog(LineBreakpointRecord &breakpoint, IWindow *owner,
                                            DebuggeeProcess *process, DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, desk(), owner, dialogId) {
   made(*this, manager, {&breakpoint, owner, process}, {});
 }
 
 LineBreakpointDialog::LineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset,
                                            SessionServices &, DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, desk(), owner, dialogId) {
   made(*this, manager, {owner, preset.process},
        {std::to_string(preset.moduleId), std::to_string(preset.partId),
         std::to_string(preset.fileIndex), std::to_string(preset.viewNumber),
@@ -47,13 +47,13 @@ LineBreakpointDialog::LineBreakpointDialog(IWindow *owner, const LineBreakpointP
 
 EntryBreakpointDialog::EntryBreakpointDialog(EntryBreakpointRecord &breakpoint, IWindow *owner,
                                              DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, desk(), owner, dialogId) {
   made(*this, manager, {&breakpoint, owner}, {});
 }
 
 EntryBreakpointDialog::EntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
                                              SessionServices &, DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, desk(), owner, dialogId) {
   made(*this, manager, {owner, preset.process},
        {std::to_string(preset.moduleId), std::to_string(preset.partId), preset.entryName,
         std::to_string(preset.fileIndex), std::to_string(preset.viewNumber)});
@@ -62,54 +62,54 @@ EntryBreakpointDialog::EntryBreakpointDialog(IWindow *owner, const EntryBreakpoi
 AddressBreakpointDialog::AddressBreakpointDialog(AddressBreakpointRecord &breakpoint,
                                                  IWindow *owner, SessionServices &,
                                                  DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, desk(), owner, dialogId) {
   made(*this, manager, {&breakpoint, owner}, {});
 }
 
 AddressBreakpointDialog::AddressBreakpointDialog(IWindow *owner, const std::string &address,
                                                  SessionServices &, DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, desk(), owner, dialogId) {
   made(*this, manager, {owner}, {address});
 }
 
 WatchBreakpointDialog::WatchBreakpointDialog(WatchBreakpointRecord &breakpoint, IWindow *owner,
                                              DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, desk(), owner, dialogId) {
   made(*this, manager, {&breakpoint, owner}, {});
 }
 
 WatchBreakpointDialog::WatchBreakpointDialog(IWindow *owner, const std::string &expression,
                                              SessionServices &, DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, desk(), owner, dialogId) {
   made(*this, manager, {owner}, {expression});
 }
 
 LoadBreakpointDialog::LoadBreakpointDialog(LoadBreakpointRecord &breakpoint, IWindow *owner,
                                            DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, desk(), owner, dialogId) {
   made(*this, manager, {&breakpoint, owner}, {});
 }
 
 LoadBreakpointDialog::LoadBreakpointDialog(IWindow *owner, uint8_t breakpointType,
                                            const std::string &name, SessionServices &,
                                            DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, desk(), owner, dialogId) {
   made(*this, manager, {owner}, {std::to_string(breakpointType), name});
 }
 
 BreakpointsDialog16106::BreakpointsDialog16106(IWindow *parent, BreakpointsWindow &window,
                                                DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, nullptr, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, parent, nullptr, dialogId) {
   made(*this, manager, {parent, &window}, {});
 }
 
 BreakpointsDialog16097::BreakpointsDialog16097(IWindow *parent, BreakpointsWindow &window,
                                                DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, nullptr, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, parent, nullptr, dialogId) {
   made(*this, manager, {parent, &window}, {});
 }
 
 ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *thread, DialogManager &manager)
-    : ListChoiceDialog(dialogId, owner) {
+    : ListChoiceDialog(manager.services(), dialogId, owner) {
   made(*this, manager, {owner, thread}, {});
 }

@@ -122,8 +122,9 @@ void createApplication() {
 
 DataRepresentations::DataRepresentations() { record("DataRepresentations()"); }
 DataRepresentations::~DataRepresentations() { ++fakes::releases().dataRepresentations; }
-unsigned long runEntrySelectionDialog(IWindow *, uint16_t viewNumber, int flags, uint16_t partId,
-                                      const std::string &name, uint32_t search, uint32_t &entry) {
+unsigned long runEntrySelectionDialog(SessionServices &, IWindow *, uint16_t viewNumber, int flags,
+                                      uint16_t partId, const std::string &name, uint32_t search,
+                                      uint32_t &entry) {
   record("runEntrySelectionDialog(" + name + ")");
   if (!fakes::settings().entryChooser)
     return 2;

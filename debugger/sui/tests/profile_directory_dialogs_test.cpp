@@ -5,6 +5,8 @@
 #include "directory_check.hpp"
 #include "error_reporting.hpp"
 #include "profile_directory_dialogs.hpp"
+#include "recording_session_services.hpp"
+#include "session_services.hpp"
 
 #include <icnrobj.hpp>
 #include <icontrol.hpp>
@@ -260,6 +262,55 @@ TEST_F(ProfileDirectories, NoProfileFileSaysSoAndClosesWithoutWaiting) {
   EXPECT_EQ(shown[0].text, resourceText(16312));
   EXPECT_EQ(manager_->stackDepth(), 0u);
   EXPECT_TRUE(fs::exists(root_ / "current" / "PROG.@wy"));
+}
+
+TEST_F(ProfileDirectories, TheControlObjectsServicesAnswerItsPlaceWhileItLives) {
+  const auto place = control_->services().profileFilesPlace();
+  ASSERT_TRUE(place.has_value());
+  EXPECT_EQ(place->directory, current());
+  EXPECT_EQ(place->initialDirectory, (root_ / "started").string() + "/");
+  EXPECT_EQ(place->suffix, ".@wb");
+  EXPECT_FALSE(endedSessionServices().profileFilesPlace().has_value());
+}
+
+TEST_F(ProfileDirectories, TheDialogsAskTheServicesTheirManagerHoldsWhereTheFilesAre) {
+  RecordingSessionServices services;
+  const std::string other = (root_ / "other").string() + "/";
+  services.profiles = ProfileFilesPlace{other, (root_ / "started").string() + "/", ".@wb"};
+  DialogManager manager(services);
+  touch(root_ / "other" / "X.@wb");
+  touch(root_ / "current" / "A.@wb");
+  std::vector<std::string> texts;
+  modal::driver() = [&](HWND window) {
+    for (IContainerObject *object : modal::dialogOf<ProfileFilesDialog>(window).fileList().rows())
+      texts.push_back(object->iconText());
+    modal::command(window, 2);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(manager.openProfileFilesDialog(IWindow::desktopWindow(), nullptr), 1);
+  EXPECT_EQ(texts, (std::vector<std::string>{"X.@wb"}));
+  // OK hands the move to the services; the control object keeps its directory.
+  std::string opened;
+  const std::string target = (root_ / "current").string();
+  modal::driver() = [&](HWND window) {
+    ProfileDirectoryDialog &d = modal::dialogOf<ProfileDirectoryDialog>(window);
+    opened = d.openedDirectory();
+    d.directoryEntry().setText(target.c_str());
+    modal::command(window, 16010);
+    modal::command(window, 2);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(manager.openProfileDirectoryDialog(IWindow::desktopWindow(), nullptr), 1);
+  EXPECT_EQ(opened, other);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"moveProfileDirectory(" + target + "/)"}));
+  EXPECT_EQ(control_->profileDirectory(), current());
+  // Once the session has ended there are no profile files to list.
+  services.profiles.reset();
+  modal::driver() = [](HWND) { return 2; };
+  EXPECT_EQ(manager.openProfileFilesDialog(IWindow::desktopWindow(), nullptr), 1);
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, resourceText(16312));
 }
 
 } // namespace

@@ -133,6 +133,10 @@ void RecordingSessionServices::setFontForAllWindows(const IFont &) {
   calls_.push_back("setFontForAllWindows()");
 }
 
+void RecordingSessionServices::moveProfileDirectory(const std::string &directory) {
+  calls_.push_back("moveProfileDirectory(" + directory + ")");
+}
+
 std::string RecordingSessionServices::resourceText(int number) const {
   if (resources == nullptr)
     return std::string();

@@ -29,6 +29,8 @@ public:
   void *requestTarget = nullptr;
   uint32_t requestStatus = 0;
   bool running = false;
+  // The debuggee's language kind.
+  int language = 0;
   Application *app = nullptr;
   // The session window the services were given (setSessionWindow).
   SessionControlWindow *session = nullptr;
@@ -36,6 +38,8 @@ public:
   Integration *integrator = nullptr;
   SettingsManager *settings = nullptr;
   DialogManager *dialogs = nullptr;
+  // Where the profile files are (none: as after the session's end).
+  std::optional<ProfileFilesPlace> profiles;
   // Texts are read from it as the program reads them; none, every text is empty.
   IDynamicLinkLibrary *resources = nullptr;
 
@@ -52,7 +56,7 @@ public:
   // "disableToolBarsInAllWindows()",
   // "addWindowMenuItems(925)", "removeWindowMenuItems(925)", "activateWindowByIndex(2)",
   // "addLanguageMenuItems(900)", "removeLanguageMenuItems()", "chooseLanguage(3)",
-  // "setFontForAllWindows()",
+  // "setFontForAllWindows()", "moveProfileDirectory(/new/)",
   // "reportFatalError(STACK 1.O,0)", "reportToolkitFailure(STKTK1.1)".
   const std::vector<std::string> &calls() const { return calls_; }
   // The calls that start with PREFIX.
@@ -73,6 +77,7 @@ public:
   void showSessionBusyMessage(unsigned long messageId, int running) override;
   void showSessionReadyMessage() override;
   bool isProgramRunning() const override { return running; }
+  int languageKind() const override { return language; }
   void runProgram() override;
   void haltProgram() override;
   void exitDebugger() override;
@@ -102,6 +107,8 @@ public:
   void removeLanguageMenuItems(IMenu &menu) override;
   void chooseLanguage(int index, IWindow *owner) override;
   void setFontForAllWindows(const IFont &font) override;
+  std::optional<ProfileFilesPlace> profileFilesPlace() const override { return profiles; }
+  void moveProfileDirectory(const std::string &directory) override;
   SettingsManager *settingsManager() const override { return settings; }
   DialogManager *dialogManager() const override { return dialogs; }
   IDynamicLinkLibrary *resourceLibrary() const override { return resources; }

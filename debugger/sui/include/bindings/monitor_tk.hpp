@@ -124,14 +124,14 @@ private:
   SessionServices &services_;
 };
 
-// The candidates of an ambiguous context, shown over OWNER: 16010 with
-// CHOSEN set, or 2 when the user cancelled.
+// The candidates of an ambiguous context, shown over OWNER in a dialog made
+// with SERVICES: 16010 with CHOSEN set, or 2 when the user cancelled.
 struct AmbiguousChoice {
   std::string entryName;
   uint32_t entryId = 0;
 };
-unsigned long chooseAmbiguousContext(IWindow *owner, const std::vector<AmbiguousChoice> &choices,
-                                     uint32_t &chosen);
+unsigned long chooseAmbiguousContext(SessionServices &services, IWindow *owner,
+                                     const std::vector<AmbiguousChoice> &choices, uint32_t &chosen);
 // The engine's candidate contexts of a location (asked through SERVICES),
 // named by their entries (the part's entries loaded first) and shown over
 // OWNER; answers as chooseAmbiguousContext does.

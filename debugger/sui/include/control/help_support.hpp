@@ -9,6 +9,7 @@
 
 class HelpManager;
 class IFrameWindow;
+class SessionServices;
 
 class HelpBinding {
 public:
@@ -30,10 +31,10 @@ void forgetHelpSupport();
 
 // Carried by every frame and dialog: an activation or a help request keeps
 // the help manager on the window; help the help system has nothing for is
-// answered with the help notice dialog.
+// answered with the help notice dialog, made with SERVICES.
 class HelpSupportHandler : public IHelpHandler {
 public:
-  explicit HelpSupportHandler(IFrameWindow *frame);
+  HelpSupportHandler(SessionServices &services, IFrameWindow *frame);
   ~HelpSupportHandler() override;
   HelpSupportHandler(const HelpSupportHandler &) = delete;
   HelpSupportHandler &operator=(const HelpSupportHandler &) = delete;
@@ -43,5 +44,6 @@ protected:
   bool helpUndefined(IEvent &event) override;
 
 private:
+  SessionServices &services_;
   IFrameWindow *frame_;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class DebuggerFrameWindow;
@@ -19,6 +20,16 @@ class Integration;
 class ProfileManager;
 class SessionControlWindow;
 class SettingsManager;
+
+// Where the per-program profile files are kept.
+struct ProfileFilesPlace {
+  // The directory the files are in now, ending in a separator.
+  std::string directory;
+  // The directory the session started with.
+  std::string initialDirectory;
+  // The files' suffix, such as ".@wb".
+  std::string suffix;
+};
 
 // What waitForEngineReply does with the reply besides taking its code.
 struct ReplyWaitOptions {
@@ -60,6 +71,9 @@ public:
   virtual void showSessionReadyMessage() = 0;
   // True while an execution request runs the program.
   virtual bool isProgramRunning() const = 0;
+  // The debuggee's language kind (the browse dialogs' source file pattern
+  // follows it; 0 once the session has ended).
+  virtual int languageKind() const = 0;
 
   // ---- The commands every window's menu carries ----
   virtual void runProgram() = 0;
@@ -102,6 +116,12 @@ public:
   virtual void chooseLanguage(int index, IWindow *owner) = 0;
   // FONT for every window of the list.
   virtual void setFontForAllWindows(const IFont &font) = 0;
+
+  // ---- The profile files ----
+  // Where they are (none once the session has ended).
+  virtual std::optional<ProfileFilesPlace> profileFilesPlace() const = 0;
+  // The files go to DIRECTORY, which the user's profile then names.
+  virtual void moveProfileDirectory(const std::string &directory) = 0;
 
   // ---- The session's parts (null until the session start makes them) ----
   // The program being debugged, its processes and threads.

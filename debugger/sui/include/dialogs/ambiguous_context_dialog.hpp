@@ -11,7 +11,8 @@ class AmbiguousContextDialog : public ListChoiceDialog {
 public:
   static constexpr unsigned long dialogId = 16195, listId = 16196;
   // Runs modally in the constructor over OWNER (none: the desktop).
-  AmbiguousContextDialog(IWindow *owner, std::vector<AmbiguousChoice> choices);
+  AmbiguousContextDialog(SessionServices &services, IWindow *owner,
+                         std::vector<AmbiguousChoice> choices);
 
   // 16010 or 2 (also a close).
   unsigned long result() const { return result_; }

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+class SessionServices;
+
 class DebuggerDialog : public IFrameWindow,
                        public virtual IFrameHandler,
                        public virtual ICommandHandler,
@@ -29,8 +31,10 @@ public:
                                  thirdId = 16005, generalOptionId = 16006, startupOptionId = 16008,
                                  attachId = 16011;
 
-  DebuggerDialog(unsigned long frameId, IWindow *parent, IWindow *owner, unsigned long titleId,
-                 unsigned long frameStyle = IFrameWindow::defaultStyle);
+  // SERVICES answer the dialog's questions of the session (its buttons, its
+  // close, the browse patterns).
+  DebuggerDialog(SessionServices &services, unsigned long frameId, IWindow *parent, IWindow *owner,
+                 unsigned long titleId, unsigned long frameStyle = IFrameWindow::defaultStyle);
   ~DebuggerDialog() override;
 
   // 1 when added; 0 when the engine cannot serve the button (16006, 16008,
@@ -61,6 +65,7 @@ public:
   // request is outstanding.
   bool beepIfRequestPending();
 
+  SessionServices &dialogServices() const { return dialogServices_; }
   IMultiCellCanvas &clientCanvas() { return *clientCanvas_; }
   DebuggerDialogClient &client() { return *client_; }
   ISetCanvas &buttonCanvas() { return *buttonCanvas_; }
@@ -75,7 +80,8 @@ protected:
 private:
   void moveFrameTo(const IPoint &origin);
 
-  HelpSupportHandler help_{this};
+  SessionServices &dialogServices_;
+  HelpSupportHandler help_{dialogServices_, this};
   std::unique_ptr<IMultiCellCanvas> clientCanvas_;
   std::unique_ptr<DebuggerDialogClient> client_;
   std::unique_ptr<ISetCanvas> buttonCanvas_;
@@ -107,4 +113,5 @@ int showFileOpenDialog(DebuggerDialog *owner, const std::string &filter, std::st
 const std::string &dllFileFilter();
 const std::string &exeFileFilter();
 const std::string &sourceFileFilter();
-void initFileFilters();
+// Fixes them, the source pattern by SERVICES' language kind.
+void initFileFilters(const SessionServices &services);

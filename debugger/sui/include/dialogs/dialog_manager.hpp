@@ -14,6 +14,7 @@
 
 class AddressBreakpointRecord;
 class BreakpointsWindow;
+class ControlObjectWindow;
 class DebuggeeProcess;
 class DebuggeeThread;
 class DebuggerDialog;
@@ -103,8 +104,9 @@ public:
   IWindow *entryOwner(IWindow *owner) const;
 
   // Where the engine can load programs: shows the startup dialog again
-  // (command 16012) or makes it. Refused while a modal dialog is open.
-  int openStartupDialog();
+  // (command 16012) or makes it from CONTROL's program and options. Refused
+  // while a modal dialog is open.
+  int openStartupDialog(ControlObjectWindow &control);
   // Where the engine can attach to running processes: the attach dialog,
   // which shows itself and stays on the stack until the control object's
   // attach events pop it. Refused while a modal dialog is open.
@@ -216,9 +218,10 @@ private:
   DebuggerDialog *startupDialog_ = nullptr;
 };
 
-// Makes the startup dialog, which registers with MANAGER and shows itself
-// without a modal loop.
-std::unique_ptr<DebuggerDialog> makeStartupDialog(DialogManager &manager);
+// Makes the startup dialog over CONTROL, which registers with MANAGER and
+// shows itself without a modal loop.
+std::unique_ptr<DebuggerDialog> makeStartupDialog(ControlObjectWindow &control,
+                                                  DialogManager &manager);
 
 // The model's requests while a modal dialog is open: beeps, brings the
 // dialog to the front and answers true (false without a manager).

@@ -13,7 +13,7 @@ public:
   // Runs modally in the constructor over OWNER (none: the desktop). SEARCH
   // not 0 lists its hits; otherwise the entries of PARTID are listed, loaded
   // first when the toolkit does not hold them.
-  EntrySelectionDialog(IWindow *owner, uint16_t partId, uint32_t search);
+  EntrySelectionDialog(SessionServices &services, IWindow *owner, uint16_t partId, uint32_t search);
 
   // 16010 or 2 (also a close, and OK with nothing listed).
   unsigned long result() const { return result_; }

@@ -14,7 +14,7 @@ class HelpNoticeDialog : public DebuggerDialog {
 public:
   static constexpr unsigned long dialogId = 16513, closeId = 16004;
   // Entered in MANAGER's stack only when one is given.
-  explicit HelpNoticeDialog(IWindow *owner, DialogManager *manager = nullptr);
+  HelpNoticeDialog(SessionServices &services, IWindow *owner, DialogManager *manager = nullptr);
   ~HelpNoticeDialog() override;
   int result() const { return result_; }
 

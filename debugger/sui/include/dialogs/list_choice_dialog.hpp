@@ -25,8 +25,8 @@ public:
   static std::vector<uint32_t> walkOnce(const std::function<uint32_t(uint32_t)> &next);
 
 protected:
-  ListChoiceDialog(unsigned long dialogId, IWindow *owner)
-      : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {}
+  ListChoiceDialog(SessionServices &services, unsigned long dialogId, IWindow *owner)
+      : DebuggerDialog(services, dialogId, IWindow::desktopWindow(), owner, dialogId) {}
 
   // The list box LISTID holding LINES, the first one selected, and the buttons.
   void buildList(unsigned long listId, const std::vector<std::string> &lines);

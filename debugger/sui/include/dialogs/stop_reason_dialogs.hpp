@@ -19,7 +19,8 @@ public:
   static constexpr unsigned long dialogId = 17840, firstAnswerId = 17846, secondAnswerId = 17847;
   // Registers with MANAGER when given; returns once answered, the frame's
   // result being the answer's id.
-  StopReasonChoiceDialog(IWindow *owner, IWindow *parent, DialogManager *manager);
+  StopReasonChoiceDialog(SessionServices &services, IWindow *owner, IWindow *parent,
+                         DialogManager *manager);
   ~StopReasonChoiceDialog() override;
 
 protected:
@@ -34,8 +35,8 @@ class StopReasonOptionDialog : public AnsweredDialog {
 public:
   static constexpr unsigned long dialogId = 17850, firstOptionId = 17853, secondOptionId = 17854,
                                  resetId = 16005;
-  StopReasonOptionDialog(IWindow *owner, IWindow *parent, const std::string &program,
-                         DialogManager *manager);
+  StopReasonOptionDialog(SessionServices &services, IWindow *owner, IWindow *parent,
+                         const std::string &program, DialogManager *manager);
   ~StopReasonOptionDialog() override;
   // What was selected when OK was pressed.
   int firstOptionChosen = 0;

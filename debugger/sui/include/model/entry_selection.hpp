@@ -7,9 +7,10 @@
 #include <string>
 
 class IWindow;
+class SessionServices;
 
-// Answers 16010 when the dialog ended with OK (ENTRY then holds the chosen
-// entry), another button's id otherwise.
-unsigned long runEntrySelectionDialog(IWindow *owner, uint16_t viewNumber, int flags,
-                                      uint16_t partId, const std::string &name, uint32_t search,
-                                      uint32_t &entry);
+// The dialog is made with SERVICES. Answers 16010 when it ended with OK
+// (ENTRY then holds the chosen entry), another button's id otherwise.
+unsigned long runEntrySelectionDialog(SessionServices &services, IWindow *owner,
+                                      uint16_t viewNumber, int flags, uint16_t partId,
+                                      const std::string &name, uint32_t search, uint32_t &entry);

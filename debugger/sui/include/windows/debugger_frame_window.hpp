@@ -133,7 +133,7 @@ private:
   void finishConstruction();
 
   SessionServices &frameServices_;
-  HelpSupportHandler help_{this};
+  HelpSupportHandler help_{frameServices_, this};
   std::unique_ptr<IInfoArea> infoArea_;
   std::unique_ptr<IToolBar> toolBar_;
   std::unique_ptr<IFlyText> flyText_;

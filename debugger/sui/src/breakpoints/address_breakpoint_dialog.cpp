@@ -6,7 +6,7 @@
 AddressBreakpointDialog::AddressBreakpointDialog(AddressBreakpointRecord &breakpoint,
                                                  IWindow *owner, SessionServices &services,
                                                  DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+    : DebuggerDialog(services, dialogId, IWindow::desktopWindow(), owner, dialogId) {
   form_ = std::make_unique<NameFieldForm>(
       *this, services, labelId, addressFieldId, addressLimit, breakpoint.addressText,
       [&breakpoint, &services](const std::string &text) {
@@ -23,7 +23,7 @@ AddressBreakpointDialog::AddressBreakpointDialog(AddressBreakpointRecord &breakp
 
 AddressBreakpointDialog::AddressBreakpointDialog(IWindow *owner, const std::string &address,
                                                  SessionServices &services, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+    : DebuggerDialog(services, dialogId, IWindow::desktopWindow(), owner, dialogId) {
   form_ = std::make_unique<NameFieldForm>(*this, services, labelId, addressFieldId, addressLimit,
                                           address, [&services](const std::string &text) {
                                             AddressBreakpointRecord breakpoint;

@@ -8,7 +8,7 @@
 
 EntryBreakpointDialog::EntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
                                              SessionServices &services, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+    : DebuggerDialog(services, dialogId, IWindow::desktopWindow(), owner, dialogId) {
   DebuggeeProcess *process = preset.process;
   form_ = std::make_unique<NameFieldForm>(
       *this, services, labelId, nameFieldId, nameLimit, preset.entryName,

@@ -24,7 +24,7 @@ bool lineOf(const std::string &text, uint32_t &line) {
 
 LineBreakpointDialog::LineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset,
                                            SessionServices &services, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+    : DebuggerDialog(services, dialogId, IWindow::desktopWindow(), owner, dialogId) {
   const std::string line = preset.line > 0 ? std::to_string(preset.line) : std::string();
   form_ = std::make_unique<NameFieldForm>(
       *this, services, labelId, lineFieldId, lineLimit, line,

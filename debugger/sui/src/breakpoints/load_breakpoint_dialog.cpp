@@ -8,7 +8,7 @@
 LoadBreakpointDialog::LoadBreakpointDialog(IWindow *owner, uint8_t breakpointType,
                                            const std::string &name, SessionServices &services,
                                            DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+    : DebuggerDialog(services, dialogId, IWindow::desktopWindow(), owner, dialogId) {
   NameFieldForm::Submit submit = [breakpointType, &services](const std::string &text) {
     LoadBreakpointRecord breakpoint;
     breakpoint.breakpointType = breakpointType;

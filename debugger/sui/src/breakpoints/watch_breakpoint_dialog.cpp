@@ -7,7 +7,7 @@
 
 WatchBreakpointDialog::WatchBreakpointDialog(IWindow *owner, const std::string &expression,
                                              SessionServices &services, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+    : DebuggerDialog(services, dialogId, IWindow::desktopWindow(), owner, dialogId) {
   NameFieldForm::Submit submit = [&services](const std::string &text) {
     WatchBreakpointRecord breakpoint;
     breakpoint.flagByte2 = 1; // enabled

@@ -66,7 +66,8 @@ void forgetHelpSupport() {
   helpLibrariesLoaded = 0;
 }
 
-HelpSupportHandler::HelpSupportHandler(IFrameWindow *frame) : frame_(frame) {
+HelpSupportHandler::HelpSupportHandler(SessionServices &services, IFrameWindow *frame)
+    : services_(services), frame_(frame) {
   handleEventsFor(frame_);
 }
 
@@ -94,7 +95,7 @@ bool HelpSupportHandler::dispatchHandlerEvent(IEvent &event) {
 
 bool HelpSupportHandler::helpUndefined(IEvent &event) {
   IWindow *over = event.window() != nullptr ? event.window() : frame_;
-  { HelpNoticeDialog notice(over); }
+  { HelpNoticeDialog notice(services_, over); }
   event.setResult(0);
   return true;
 }

@@ -56,6 +56,7 @@ public:
       control_->showSessionReadyMessage();
   }
   bool isProgramRunning() const override { return control_ && control_->isProgramRunning(); }
+  int languageKind() const override { return control_ ? control_->languageKind : 0; }
 
   void runProgram() override {
     if (control_)
@@ -168,6 +169,16 @@ public:
   void setFontForAllWindows(const IFont &font) override {
     if (control_)
       control_->setFontForAllWindows(font);
+  }
+  std::optional<ProfileFilesPlace> profileFilesPlace() const override {
+    if (!control_)
+      return std::nullopt;
+    return ProfileFilesPlace{control_->profileDirectory(), control_->initialProfileDirectory,
+                             control_->profileFileSuffix};
+  }
+  void moveProfileDirectory(const std::string &directory) override {
+    if (control_)
+      control_->moveProfileDirectory(directory);
   }
 
   SettingsManager *settingsManager() const override {

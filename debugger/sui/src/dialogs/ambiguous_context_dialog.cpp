@@ -5,8 +5,9 @@
 #include "module_part_tks.hpp"
 #include "monitor_tk.hpp"
 
-AmbiguousContextDialog::AmbiguousContextDialog(IWindow *owner, std::vector<AmbiguousChoice> choices)
-    : ListChoiceDialog(dialogId, owner), choices_(std::move(choices)) {
+AmbiguousContextDialog::AmbiguousContextDialog(SessionServices &services, IWindow *owner,
+                                               std::vector<AmbiguousChoice> choices)
+    : ListChoiceDialog(services, dialogId, owner), choices_(std::move(choices)) {
   std::vector<std::string> names;
   names.reserve(choices_.size());
   for (const AmbiguousChoice &choice : choices_)
@@ -21,9 +22,10 @@ AmbiguousContextDialog::AmbiguousContextDialog(IWindow *owner, std::vector<Ambig
   }
 }
 
-unsigned long chooseAmbiguousContext(IWindow *owner, const std::vector<AmbiguousChoice> &choices,
+unsigned long chooseAmbiguousContext(SessionServices &services, IWindow *owner,
+                                     const std::vector<AmbiguousChoice> &choices,
                                      uint32_t &chosen) {
-  AmbiguousContextDialog dialog(owner, choices);
+  AmbiguousContextDialog dialog(services, owner, choices);
   chosen = dialog.chosenEntry();
   return dialog.result();
 }
@@ -40,5 +42,5 @@ unsigned long chooseContextAt(SessionServices &services, IWindow *owner, uint16_
   choices.reserve(candidates.size());
   for (uint32_t id : candidates)
     choices.push_back({parts.entryName(id), id});
-  return chooseAmbiguousContext(owner, choices, chosen);
+  return chooseAmbiguousContext(services, owner, choices, chosen);
 }

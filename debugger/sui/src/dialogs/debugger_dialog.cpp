@@ -2,9 +2,9 @@
 // placement.
 #include "debugger_dialog.hpp"
 
-#include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 
 #include <istddlg.hpp>
 #include <windows.h>
@@ -27,11 +27,11 @@ constexpr unsigned long kPlainStyle = IControl::tabStop;
 
 } // namespace
 
-void initFileFilters() {
+void initFileFilters(const SessionServices &services) {
   filtersSet = true;
   dllFilter = "*.DLL";
   exeFilter = "*.EXE";
-  const int kind = theControlObject != nullptr ? theControlObject->languageKind : 0;
+  const int kind = services.languageKind();
   sourceFilter = kind == kLanguagePli     ? "*.PLI"
                  : kind == kLanguageCobol ? "*.CBL"
                  : kind == kLanguageJava  ? "*.JAV"
@@ -80,17 +80,18 @@ const std::string &dllFileFilter() { return dllFilter; }
 const std::string &exeFileFilter() { return exeFilter; }
 const std::string &sourceFileFilter() { return sourceFilter; }
 
-DebuggerDialog::DebuggerDialog(unsigned long frameId, IWindow *parent, IWindow *owner,
-                               unsigned long titleId, unsigned long frameStyle)
+DebuggerDialog::DebuggerDialog(SessionServices &services, unsigned long frameId, IWindow *parent,
+                               IWindow *owner, unsigned long titleId, unsigned long frameStyle)
     : IFrameWindow(frameId, parent, owner, IRectangle(), frameStyle,
-                   resourceText(static_cast<int>(titleId)).c_str()) {
+                   resourceText(static_cast<int>(titleId)).c_str()),
+      dialogServices_(services) {
   clientCanvas_ = std::make_unique<IMultiCellCanvas>(kClientCanvasId, this, this);
   client_ =
       std::make_unique<DebuggerDialogClient>(kClientId, clientCanvas_.get(), clientCanvas_.get());
   buttonCanvas_ =
       std::make_unique<ISetCanvas>(kButtonCanvasId, clientCanvas_.get(), clientCanvas_.get());
   if (!filtersSet)
-    initFileFilters();
+    initFileFilters(dialogServices_);
   setClient(clientCanvas_.get());
   clientCanvas_->addToCell(client_.get(), 1, 1);
   clientCanvas_->addToCell(buttonCanvas_.get(), 1, 3);
@@ -121,8 +122,7 @@ int DebuggerDialog::addPushButton(unsigned long id, unsigned long style) {
     reportFatalError("IPDLG Error  1.0", 0);
     return 0;
   }
-  const EngineFeatures *features =
-      theControlObject != nullptr ? theControlObject->engineFeatures() : nullptr;
+  const EngineFeatures *features = dialogServices_.engineFeatures();
   const auto offered = [features](int (EngineCapabilities::*query)() const) {
     return features != nullptr ? (features->*query)() != 0 : (EngineCapabilities().*query)() != 0;
   };
@@ -233,7 +233,7 @@ void DebuggerDialog::positionNear(const ISize &size, IWindow *owner, unsigned ch
 }
 
 bool DebuggerDialog::beepIfRequestPending() {
-  if (theControlObject != nullptr && theControlObject->isRequestPending()) {
+  if (dialogServices_.isRequestPending()) {
     beep();
     return true;
   }

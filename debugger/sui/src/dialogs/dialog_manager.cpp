@@ -122,7 +122,7 @@ void DialogManager::deliverDeferredEvent(const Held &held) {
                static_cast<LPARAM>(held.parameter2));
 }
 
-int DialogManager::openStartupDialog() {
+int DialogManager::openStartupDialog(ControlObjectWindow &control) {
   if (isModalDialogBusy())
     return 0;
   EngineFeatures *features = services_.engineFeatures();
@@ -132,7 +132,7 @@ int DialogManager::openStartupDialog() {
     SendMessageA(startupDialog_->handle(), WM_COMMAND, kShowAgain, 0);
     return 1;
   }
-  std::unique_ptr<DebuggerDialog> dialog = makeStartupDialog(*this);
+  std::unique_ptr<DebuggerDialog> dialog = makeStartupDialog(control, *this);
   DebuggerDialog *made = dialog.get();
   if (adopt(std::move(dialog)))
     startupDialog_ = made;

@@ -3,21 +3,20 @@
 // was chosen.
 #include "dialog_manager.hpp"
 
-#include "control_object.hpp"
 #include "engine_capabilities.hpp"
 #include "environment_dialog.hpp"
 #include "error_reporting.hpp"
 #include "exception_dialogs.hpp"
 #include "message_queue_dialog.hpp"
 #include "session_control_window.hpp"
+#include "session_services.hpp"
 #include "stop_reason_dialogs.hpp"
 
 namespace {
 
-IWindow *sessionFrame() {
-  if (theControlObject == nullptr || theControlObject->sessionWindow == nullptr)
-    return nullptr;
-  return theControlObject->sessionWindow->frameWindow();
+IWindow *sessionFrame(const SessionServices &services) {
+  SessionControlWindow *session = services.sessionWindow();
+  return session != nullptr ? session->frameWindow() : nullptr;
 }
 
 } // namespace
@@ -43,15 +42,15 @@ int DialogManager::openExceptionDialog(IWindow *parent, IWindow *owner, int pop)
 unsigned long DialogManager::showExceptionOccurredDialog(int reason, const std::string &message,
                                                          int attachFlag) {
   // Lives for this one stop; the stack does not hold it.
-  ExceptionOccurredDialog dialog(sessionFrame(), static_cast<unsigned char>(reason), attachFlag,
-                                 message, services_);
+  ExceptionOccurredDialog dialog(sessionFrame(services_), static_cast<unsigned char>(reason),
+                                 attachFlag, message, services_);
   return static_cast<unsigned long>(dialog.result());
 }
 
 int DialogManager::openStopReasonChoiceDialog(IWindow *owner, IWindow *parent, int pop) {
   if (isModalDialogBusy())
     return 0;
-  adopt(std::make_unique<StopReasonChoiceDialog>(owner, parent, this));
+  adopt(std::make_unique<StopReasonChoiceDialog>(services_, owner, parent, this));
   if (pop != 0)
     popDialog();
   return 1;
@@ -61,14 +60,14 @@ int DialogManager::openStopReasonOptionDialog(IWindow *owner, IWindow *parent,
                                               const std::string &program, int pop) {
   if (isModalDialogBusy())
     return 0;
-  adopt(std::make_unique<StopReasonOptionDialog>(owner, parent, program, this));
+  adopt(std::make_unique<StopReasonOptionDialog>(services_, owner, parent, program, this));
   if (pop != 0)
     popDialog();
   return 1;
 }
 
 unsigned long DialogManager::showStopReasonChoiceDialog() {
-  if (openStopReasonChoiceDialog(sessionFrame(), IWindow::desktopWindow(), 0) == 0)
+  if (openStopReasonChoiceDialog(sessionFrame(services_), IWindow::desktopWindow(), 0) == 0)
     return 0;
   const auto *answered = dynamic_cast<const StopReasonChoiceDialog *>(topDialog());
   const unsigned long answer =
@@ -78,7 +77,8 @@ unsigned long DialogManager::showStopReasonChoiceDialog() {
 }
 
 bool DialogManager::showStopReasonOptionDialog(const std::string &program) {
-  if (openStopReasonOptionDialog(sessionFrame(), IWindow::desktopWindow(), program, 0) == 0)
+  if (openStopReasonOptionDialog(sessionFrame(services_), IWindow::desktopWindow(), program, 0) ==
+      0)
     return false;
   const auto *answered = dynamic_cast<const StopReasonOptionDialog *>(topDialog());
   const bool second = answered != nullptr && answered->secondOptionChosen == 1;

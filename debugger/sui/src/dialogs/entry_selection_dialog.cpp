@@ -25,8 +25,9 @@ std::vector<uint32_t> entriesOf(PartTK &parts, uint16_t partId) {
 
 } // namespace
 
-EntrySelectionDialog::EntrySelectionDialog(IWindow *owner, uint16_t partId, uint32_t search)
-    : ListChoiceDialog(dialogId, owner) {
+EntrySelectionDialog::EntrySelectionDialog(SessionServices &services, IWindow *owner,
+                                           uint16_t partId, uint32_t search)
+    : ListChoiceDialog(services, dialogId, owner) {
   PartTK parts;
   entries_ = search != 0 ? hitsOf(parts, search) : entriesOf(parts, partId);
   std::vector<std::string> names;

@@ -23,7 +23,8 @@ EnvironmentSettings &storedEnvironmentSettings(const SessionServices &services) 
 } // namespace
 
 EnvironmentDialog::EnvironmentDialog(IWindow *parent, IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), services_(manager.services()) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId),
+      services_(manager.services()) {
   manager.pushDialog(this);
   addExtendedButtons();
   const std::vector<IString> names = EnvironmentTK(services_).environmentNames();

@@ -64,7 +64,7 @@ std::vector<unsigned long> disabledBy(unsigned char reason, int attachFlag) {
 ExceptionOccurredDialog::ExceptionOccurredDialog(IWindow *owner, unsigned char reason,
                                                  int attachFlag, const std::string &message,
                                                  SessionServices &services)
-    : AnsweredDialog(dialogId, IWindow::desktopWindow(), owner, dialogId, kDialogStyle) {
+    : AnsweredDialog(services, dialogId, IWindow::desktopWindow(), owner, dialogId, kDialogStyle) {
   DebuggerDialogClient &grid = client();
   messageLabel_ = std::make_unique<IStaticText>(16151, &grid, &grid);
   messageField_ = std::make_unique<IEntryField>(16152, &grid, &grid);
@@ -143,7 +143,8 @@ ExceptionSettings &storedExceptionSettings(const SessionServices &services) {
 
 ExceptionHandlingDialog::ExceptionHandlingDialog(IWindow *parent, IWindow *owner,
                                                  DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), services_(manager.services()) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId),
+      services_(manager.services()) {
   DebuggerDialogClient &grid = client();
   exceptionList_ = std::make_unique<DialogListContainer>(listId, &grid, &grid, IRectangle(),
                                                          IContainerControl::tabStop |

@@ -14,8 +14,9 @@ constexpr unsigned long kPlainStyle = IControl::tabStop;
 
 } // namespace
 
-HelpNoticeDialog::HelpNoticeDialog(IWindow *owner, DialogManager *manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+HelpNoticeDialog::HelpNoticeDialog(SessionServices &services, IWindow *owner,
+                                   DialogManager *manager)
+    : DebuggerDialog(services, dialogId, IWindow::desktopWindow(), owner, dialogId) {
   group_ = std::make_unique<ISetCanvas>(kGroupId, &client(), &client());
   for (std::size_t i = 0; i < lines_.size(); ++i)
     lines_[i] = std::make_unique<IStaticText>(kFirstLine + i, group_.get(), group_.get());

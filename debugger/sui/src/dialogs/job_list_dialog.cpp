@@ -24,7 +24,8 @@ JobList::JobList(unsigned long id, IWindow *parent, JobListDialog &dialog)
 }
 
 JobListDialog::JobListDialog(IWindow *owner, const std::string &filter, SessionServices &services)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId), services_(services) {
+    : DebuggerDialog(services, dialogId, IWindow::desktopWindow(), owner, dialogId),
+      services_(services) {
   DebuggerDialogClient &grid = client();
   list_ = std::make_unique<JobList>(listId, &grid, *this);
   groupBox_ = std::make_unique<IGroupBox>(groupBoxId, &grid, &grid);

@@ -26,7 +26,7 @@ std::unique_ptr<ICheckBox> selectedBox(unsigned long id, IMultiCellCanvas &grid,
 
 LocateEntryDialog::LocateEntryDialog(IWindow *owner, DebuggeeThread *thread,
                                      const std::string &name, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId),
+    : DebuggerDialog(manager.services(), dialogId, IWindow::desktopWindow(), owner, dialogId),
       ModuleSelection(thread, 0, 0) {
   DebuggerDialogClient &grid = client();
   LabelledField entry = addLabelledField(grid, labelId, nameFieldId, nameLimit, name, kNameWidth);

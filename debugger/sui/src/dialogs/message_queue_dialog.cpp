@@ -27,7 +27,8 @@ VJDebuggingList::VJDebuggingList(unsigned long id, IWindow *parent, IWindow *own
       dialog_(dialog) {}
 
 VJDebuggingDialog::VJDebuggingDialog(IWindow *parent, IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), binding_(manager.services()) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId),
+      binding_(manager.services()) {
   DebuggerDialogClient &grid = client();
   switchGroup_ = std::make_unique<ISetCanvas>(kSwitchGroup, &grid, &grid);
   switchOff_ = std::make_unique<IRadioButton>(switchOffId, switchGroup_.get(), switchGroup_.get(),

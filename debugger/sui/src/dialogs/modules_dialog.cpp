@@ -5,7 +5,7 @@
 #include "module_part_tks.hpp"
 
 ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *, DialogManager &manager)
-    : ListChoiceDialog(dialogId, owner) {
+    : ListChoiceDialog(manager.services(), dialogId, owner) {
   ModuleTK modules;
   std::vector<std::string> designations;
   for (const uint32_t id : walkOnce([&](uint32_t after) { return modules.nextModule(after).id; }))

@@ -15,8 +15,8 @@ constexpr long kFieldWidth = 120;
 
 NumberEntryDialog::NumberEntryDialog(IWindow *owner, NumberEntryValue &value,
                                      const NumberRange &range, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId), value_(value),
-      range_(range) {
+    : DebuggerDialog(manager.services(), dialogId, IWindow::desktopWindow(), owner, dialogId),
+      value_(value), range_(range) {
   manager.pushDialog(this);
   LabelledField entry = addLabelledField(client(), promptId, fieldId, kFieldLimit,
                                          std::to_string(value_.current), kFieldWidth);

@@ -5,7 +5,7 @@
 
 ParentOwnerDialog::ParentOwnerDialog(unsigned long dialogId, IWindow *parent, IWindow *owner,
                                      DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId) {
   addStandardButtons();
   manager.pushDialog(this);
   positionOverOwner(clientCanvas(), owner, 1);

@@ -67,7 +67,7 @@ private:
 };
 
 ProcessAttachDialog::ProcessAttachDialog(IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId),
+    : DebuggerDialog(manager.services(), dialogId, IWindow::desktopWindow(), owner, dialogId),
       services_(manager.services()) {
   DebuggerDialogClient &grid = client();
   list_ = std::make_unique<ProcessListContainer>(listId, &grid, *this);

@@ -24,7 +24,7 @@ constexpr unsigned long kOkStyle = IPushButton::defaultButton | IControl::tabSto
 ProductInformationDialog::ProductInformationDialog(IWindow *owner, uint32_t timerMs,
                                                    SessionServices &services,
                                                    DialogManager *manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+    : DebuggerDialog(services, dialogId, IWindow::desktopWindow(), owner, dialogId) {
   upperCanvas_ = std::make_unique<ISetCanvas>(kUpperCanvas, &client(), &client());
   if (IDynamicLinkLibrary *resources = services.resourceLibrary())
     logo_ = std::make_unique<IBitmapControl>(kLogo, upperCanvas_.get(), upperCanvas_.get(),

@@ -47,7 +47,7 @@ ProfileContentList::ProfileContentList(unsigned long id, IWindow *parent)
 }
 
 ProfileDialog::ProfileDialog(IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId),
+    : DebuggerDialog(manager.services(), dialogId, IWindow::desktopWindow(), owner, dialogId),
       services_(manager.services()) {
   DebuggerDialogClient &grid = client();
   list_ = std::make_unique<ProfileContentList>(listId, &grid);

@@ -1,10 +1,10 @@
 // The profile directory dialogs' controls and commands.
 #include "profile_directory_dialogs.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "directory_check.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 
 #include <icnrobj.hpp>
 
@@ -25,9 +25,9 @@ constexpr unsigned long kDirectoryEdgeColumn = 7, kFilesEdgeColumn = 28;
 
 ProfileDirectoryDialog::ProfileDirectoryDialog(IWindow *parent, IWindow *owner,
                                                DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId),
-      openedDirectory_(theControlObject != nullptr ? theControlObject->profileDirectory()
-                                                   : std::string()) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId),
+      openedDirectory_(
+          dialogServices().profileFilesPlace().value_or(ProfileFilesPlace{}).directory) {
   DebuggerDialogClient &grid = client();
   for (unsigned long i = 0; i < kTextCount; ++i)
     texts_.push_back(std::make_unique<IStaticText>(kFirstText + i, &grid, &grid));
@@ -61,8 +61,8 @@ bool ProfileDirectoryDialog::command(ICommandEvent &event) {
     dismiss(static_cast<int>(cancelId));
     return true;
   case thirdId:
-    if (theControlObject != nullptr)
-      directoryEntry_->setText(theControlObject->initialProfileDirectory.c_str());
+    if (const auto place = dialogServices().profileFilesPlace())
+      directoryEntry_->setText(place->initialDirectory.c_str());
     return true;
   case secondId:
     directoryEntry_->setText(openedDirectory_.c_str());
@@ -81,8 +81,7 @@ bool ProfileDirectoryDialog::command(ICommandEvent &event) {
       directoryEntry_->setFocus();
       return true;
     }
-    if (theControlObject != nullptr)
-      theControlObject->moveProfileDirectory(directory);
+    dialogServices().moveProfileDirectory(directory);
     dismiss(static_cast<int>(okId));
     return true;
   }
@@ -99,7 +98,7 @@ DirectoryList::DirectoryList(unsigned long id, IWindow *parent)
 }
 
 ProfileFilesDialog::ProfileFilesDialog(IWindow *parent, IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId) {
   DebuggerDialogClient &grid = client();
   fileList_ = std::make_unique<DirectoryList>(listId, &grid);
   manager.pushDialog(this);
@@ -131,10 +130,10 @@ ProfileFilesDialog::~ProfileFilesDialog() {
 // In the order the directory search returns them; directories whose names
 // match are not profile files.
 void ProfileFilesDialog::fill() {
-  if (theControlObject == nullptr)
+  const auto place = dialogServices().profileFilesPlace();
+  if (!place)
     return;
-  const std::string pattern =
-      theControlObject->profileDirectory() + "*" + theControlObject->profileFileSuffix;
+  const std::string pattern = place->directory + "*" + place->suffix;
   WIN32_FIND_DATAA found{};
   HANDLE search = FindFirstFileA(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE)
@@ -148,9 +147,10 @@ void ProfileFilesDialog::fill() {
 }
 
 void ProfileFilesDialog::deleteSelectedFiles() {
-  if (theControlObject == nullptr)
+  const auto place = dialogServices().profileFilesPlace();
+  if (!place)
     return;
-  const std::string &directory = theControlObject->profileDirectory();
+  const std::string &directory = place->directory;
   for (IContainerObject *object : fileList_->rows()) {
     if (!fileList_->isSelected(object))
       continue;

@@ -70,8 +70,8 @@ void RepresentationTypeGroup::storeSelection(RepresentationSettings &settings) c
 
 RepresentationDialog::RepresentationDialog(IWindow *owner, LanguageEntry &language,
                                            DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId), language_(language),
-      services_(manager.services()) {
+    : DebuggerDialog(manager.services(), dialogId, IWindow::desktopWindow(), owner, dialogId),
+      language_(language), services_(manager.services()) {
   manager.pushDialog(this);
   addPushButton(okId, IPushButton::defaultButton | IControl::tabStop | IControl::group);
   addPushButton(secondId, IControl::tabStop);

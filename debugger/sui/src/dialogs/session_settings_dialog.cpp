@@ -19,7 +19,7 @@ uint32_t currentOptions(const SessionServices &services) {
 } // namespace
 
 SessionSettingsDialog::SessionSettingsDialog(IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId),
+    : DebuggerDialog(manager.services(), dialogId, IWindow::desktopWindow(), owner, dialogId),
       services_(manager.services()) {
   manager.pushDialog(this);
   DebuggerDialogClient &grid = client();

@@ -57,8 +57,8 @@ void browseInto(DebuggerDialog &dialog, IEntryField &field) {
 
 ViewFileNameDialog::ViewFileNameDialog(IWindow *parent, IWindow *owner, SourceFileRenamer &view,
                                        const std::string &name, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), view_(view), openingName_(name),
-      appliedName_(name) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId), view_(view),
+      openingName_(name), appliedName_(name) {
   manager.pushDialog(this);
   DebuggerDialogClient &grid = client();
   label_ = label(labelId, grid, resourceText(int(labelId)));
@@ -104,7 +104,7 @@ bool ViewFileNameDialog::command(ICommandEvent &event) {
 
 SourceFilePromptDialog::SourceFilePromptDialog(IWindow *parent, IWindow *owner, std::string &name,
                                                DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), callerName_(name) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId), callerName_(name) {
   manager.pushDialog(this);
   DebuggerDialogClient &grid = client();
   firstLabel_ = label(firstLabelId, grid, resourceText(int(firstLabelId)));

@@ -24,7 +24,8 @@ SourcePathSettings &storedPaths(const SessionServices &services) {
 } // namespace
 
 SourceFilePathDialog::SourceFilePathDialog(IWindow *parent, IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), services_(manager.services()) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId),
+      services_(manager.services()) {
   manager.pushDialog(this);
   addExtendedButtons();
   const SourcePathSettings &stored = storedPaths(services_);

@@ -83,7 +83,7 @@ LibraryEntryPoint::LibraryEntryPoint(const char *suffix, const char *name)
 LibraryEntryPoint::~LibraryEntryPoint() = default;
 
 StartupDialog::StartupDialog(ControlObjectWindow &control, DialogManager *manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), &control, dialogId),
+    : DebuggerDialog(control.services(), dialogId, IWindow::desktopWindow(), &control, dialogId),
       controlObject_(control), manager_(manager) {
   if (manager_ != nullptr)
     manager_->pushDialog(this);

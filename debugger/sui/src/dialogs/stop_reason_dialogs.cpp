@@ -33,9 +33,9 @@ int runModally(DebuggerDialog &dialog, IWindow *owner) {
 
 } // namespace
 
-StopReasonChoiceDialog::StopReasonChoiceDialog(IWindow *owner, IWindow *parent,
-                                               DialogManager *manager)
-    : AnsweredDialog(dialogId, parent, owner, dialogId, kDialogStyle) {
+StopReasonChoiceDialog::StopReasonChoiceDialog(SessionServices &services, IWindow *owner,
+                                               IWindow *parent, DialogManager *manager)
+    : AnsweredDialog(services, dialogId, parent, owner, dialogId, kDialogStyle) {
   DebuggerDialogClient &grid = client();
   explanation_ = std::make_unique<IStaticText>(17841, &grid, &grid);
   firstText_ = std::make_unique<IStaticText>(17842, &grid, &grid);
@@ -77,9 +77,10 @@ bool StopReasonChoiceDialog::command(ICommandEvent &event) {
   return true;
 }
 
-StopReasonOptionDialog::StopReasonOptionDialog(IWindow *owner, IWindow *parent,
-                                               const std::string &program, DialogManager *manager)
-    : AnsweredDialog(dialogId, parent, owner, dialogId, kDialogStyle) {
+StopReasonOptionDialog::StopReasonOptionDialog(SessionServices &services, IWindow *owner,
+                                               IWindow *parent, const std::string &program,
+                                               DialogManager *manager)
+    : AnsweredDialog(services, dialogId, parent, owner, dialogId, kDialogStyle) {
   DebuggerDialogClient &grid = client();
   buttons_ = std::make_unique<IMultiCellCanvas>(17855, &grid, &grid);
   name_ = std::make_unique<IEntryField>(17852, &grid, &grid);

@@ -15,7 +15,8 @@ int DebuggeeProcess::chooseEntry(IWindow *owner, int flags, uint16_t partId,
                                  const std::string &name, uint32_t search, uint32_t &entryId) {
   const ViewKind *first = findViewKind(-1);
   const uint16_t view = first != nullptr ? first->viewNumber : 0;
-  return runEntrySelectionDialog(owner, view, flags, partId, name, search, entryId) == kOk
+  return runEntrySelectionDialog(services(), owner, view, flags, partId, name, search, entryId) ==
+                 kOk
              ? entryFound
              : entryNotChosen;
 }

@@ -35,7 +35,8 @@ MonitorExpressionDialog::MonitorExpressionDialog(ProgramView &owner, const std::
                                                  const std::string &partName, int32_t line,
                                                  const std::string &viewText, int32_t threadNumber,
                                                  SessionServices &services, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), dynamic_cast<IWindow *>(&owner), dialogId),
+    : DebuggerDialog(services, dialogId, IWindow::desktopWindow(), dynamic_cast<IWindow *>(&owner),
+                     dialogId),
       owner_(owner), line_(line) {
   manager.pushDialog(this);
   DebuggerDialogClient &grid = client();

@@ -30,7 +30,7 @@ uint32_t currentDefaults(const SessionServices &services) {
 
 MonitorOptionsDialog::MonitorOptionsDialog(IWindow *parent, IWindow *owner,
                                            SessionServices &services, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), services_(services) {
+    : DebuggerDialog(services, dialogId, parent, owner, dialogId), services_(services) {
   manager.pushDialog(this);
   addExtendedButtons();
   DebuggerDialogClient &grid = client();

@@ -44,7 +44,7 @@ RegisterGroupList::RegisterGroupList(unsigned long id, IWindow *parent, Register
 
 RegisterStyleDialog::RegisterStyleDialog(IWindow *parent, RegisterStyleSource &window,
                                          DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, window.styleWindow(), dialogId),
+    : DebuggerDialog(manager.services(), dialogId, parent, window.styleWindow(), dialogId),
       style_(&window.displaySettings()), window_(window) {
   DebuggerDialogClient &grid = client();
   auto textOf = [](unsigned long id) { return resourceText(static_cast<int>(id)); };

@@ -92,7 +92,7 @@ void ControlObjectWindow::startSession() {
 
 void ControlObjectWindow::openStartupDialog() {
   if (dialogManager_)
-    dialogManager_->openStartupDialog();
+    dialogManager_->openStartupDialog(*this);
 }
 
 void ControlObjectWindow::runAtStartOrBeep() {

@@ -22,7 +22,8 @@ uint32_t columnBit(uint32_t column) { return 1u << (column - kFirstColumn); }
 } // namespace
 
 StackDialog::StackDialog(IWindow *parent, StackWindow &window, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, &window, dialogId), displayWord_(window.displayWord()) {
+    : DebuggerDialog(manager.services(), dialogId, parent, &window, dialogId),
+      displayWord_(window.displayWord()) {
   DebuggerDialogClient &grid = client();
   columnList_ = std::make_unique<DialogListContainer>(columnListId, &grid, &grid, IRectangle(),
                                                       IContainerControl::tabStop |

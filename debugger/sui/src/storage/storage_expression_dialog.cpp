@@ -14,7 +14,8 @@
 StorageExpressionDialog::StorageExpressionDialog(IWindow *parent, IWindow *owner,
                                                  StorageWindow &window, uint16_t storageId,
                                                  DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), window_(window), storageId_(storageId) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId), window_(window),
+      storageId_(storageId) {
   manager.pushDialog(this);
   addStandardButtons();
   DebuggerDialogClient &grid = client();

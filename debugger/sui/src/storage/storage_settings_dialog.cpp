@@ -101,7 +101,7 @@ private:
 
 StorageSettingsDialog::StorageSettingsDialog(IWindow *parent, IWindow *owner, StorageWindow &window,
                                              DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), window_(window) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId), window_(window) {
   manager.pushDialog(this);
   addExtendedButtons();
   DebuggerDialogClient &grid = client();

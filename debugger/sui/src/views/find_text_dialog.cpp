@@ -13,8 +13,8 @@
 
 FindTextDialog::FindTextDialog(IWindow *parent, IWindow *owner, const std::string &text,
                                DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), manager_(manager), owner_(owner),
-      initialText_(text) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId), manager_(manager),
+      owner_(owner), initialText_(text) {
   manager.pushDialog(this);
   DebuggerDialogClient &grid = client();
   LabelledField entry = addLabelledField(grid, labelId, textFieldId, textLimit, initialText_, 300);

@@ -20,7 +20,7 @@ constexpr unsigned long kPlainStyle = IControl::tabStop;
 
 GoToLineDialog::GoToLineDialog(IWindow *parent, IWindow *owner, const std::string &text,
                                DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId),
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId),
       programView_(dynamic_cast<ProgramViewWindow *>(owner)), initialText_(text) {
   manager.pushDialog(this);
   DebuggerDialogClient &grid = client();

@@ -30,8 +30,8 @@ constexpr unsigned long kMouseIds[] = {ProgramViewSettingsDialog::menuId,
 
 ProgramViewSettingsDialog::ProgramViewSettingsDialog(IWindow *parent, IWindow *owner,
                                                      ProgramView *view, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), view_(view), services_(manager.services()),
-      snapshot_(false) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId), view_(view),
+      services_(manager.services()), snapshot_(false) {
   DebuggerDialogClient &grid = client();
   const EngineCapabilities can;
   const auto group = [&](size_t index, unsigned long id) {

@@ -16,7 +16,7 @@ constexpr int shownText[4] = {1, 0, 2, 3};
 
 SourceInfoDialog::SourceInfoDialog(IWindow *parent, IWindow *owner,
                                    const std::array<std::string, 4> &texts, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), texts_(texts) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId), texts_(texts) {
   DebuggerDialogClient &grid = client();
   for (int row = 0; row < 4; ++row) {
     labels_[row] = std::make_unique<IStaticText>(firstLabelId + row, &grid, &grid);

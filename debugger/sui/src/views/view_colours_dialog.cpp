@@ -19,9 +19,9 @@ constexpr unsigned long kPlainStyle = IControl::tabStop;
 
 ViewColoursDialog::ViewColoursDialog(IWindow *parent, IWindow *owner, ProgramView &view,
                                      const Pairs &pairs, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), services_(manager.services()),
-      programView_(view), target_(dynamic_cast<ColourPairView *>(&view)), openingPairs_(pairs),
-      workingPairs_(pairs) {
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId),
+      services_(manager.services()), programView_(view),
+      target_(dynamic_cast<ColourPairView *>(&view)), openingPairs_(pairs), workingPairs_(pairs) {
   DebuggerDialogClient &grid = client();
   for (size_t i = 0; i < elements_.size(); ++i) {
     const unsigned long id = firstElementId + i;

@@ -30,7 +30,7 @@ ViewFileListContainer::ViewFileListContainer(unsigned long id, IWindow *parent,
 
 ViewFileListDialog::ViewFileListDialog(IWindow *parent, IWindow *owner, const std::string &text,
                                        DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId),
+    : DebuggerDialog(manager.services(), dialogId, parent, owner, dialogId),
       programView_(dynamic_cast<ViewFileChooser *>(owner)), currentName_(text) {
   DebuggerDialogClient &grid = client();
   box_ = std::make_unique<IGroupBox>(boxId, &grid, &grid);

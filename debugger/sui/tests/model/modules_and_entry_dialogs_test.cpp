@@ -134,7 +134,7 @@ TEST_F(ListDialogs, TheEntrySelectionListsTheSearchsHitsAndGivesTheOneChosen) {
       modal::command(window, c.button);
       return ORX_MODAL_PENDING;
     };
-    EntrySelectionDialog dialog(nullptr, 0, 5);
+    EntrySelectionDialog dialog(managerServices_, nullptr, 0, 5);
     EXPECT_EQ(listed, (std::vector<std::string>{"MAIN", "MAIN2"}));
     EXPECT_EQ(shownTitle, resourceText(16250));
     EXPECT_EQ(dialog.entries(), (std::vector<uint32_t>{31, 44}));
@@ -165,7 +165,7 @@ TEST_F(ListDialogs, WithoutASearchThePartsEntriesAreListedLoadedFirst) {
       modal::command(window, 16010);
       return ORX_MODAL_PENDING;
     };
-    EntrySelectionDialog dialog(nullptr, 5, 0);
+    EntrySelectionDialog dialog(managerServices_, nullptr, 5, 0);
     EXPECT_EQ(listed, std::vector<std::string>{"ONLY"});
     EXPECT_EQ(callCount("dba_entry_get_part_entrys(handle=0, token=46, part=5)") - before, c.loads);
     // The only line starts selected.
@@ -179,7 +179,7 @@ TEST_F(ListDialogs, WithoutASearchThePartsEntriesAreListedLoadedFirst) {
     modal::command(window, 16010);
     return ORX_MODAL_PENDING;
   };
-  EntrySelectionDialog empty(nullptr, 5, 0);
+  EntrySelectionDialog empty(managerServices_, nullptr, 5, 0);
   EXPECT_TRUE(empty.entries().empty());
   EXPECT_EQ(empty.result(), 2u);
   EXPECT_TRUE(boxes().empty());
