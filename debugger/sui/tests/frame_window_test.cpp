@@ -567,7 +567,7 @@ TEST_F(Frames, TheSessionProfileRecordCarriesTheWindowsRestoreRectangle) {
   for (const Row row : {Row{false}, Row{true}}) {
     if (row.minimized)
       session.minimize();
-    ProfileManager profile;
+    ProfileManager profile(control_->services());
     control_->saveSessionWindowProfile(profile);
     EXPECT_EQ(general().sessionRect, placed) << row.minimized;
     ASSERT_EQ(profile.recordCount(), 1u);
@@ -591,7 +591,7 @@ TEST_F(Frames, TheSessionProfileRecordCarriesTheWindowsRestoreRectangle) {
     EXPECT_EQ(back.windowSettings().sessionRect, placed);
   }
   control_->setSessionWindow(nullptr);
-  ProfileManager none;
+  ProfileManager none(control_->services());
   control_->saveSessionWindowProfile(none);
   EXPECT_EQ(none.recordCount(), 0u);
 }

@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(Profile, RecordsAreWrittenInAscendingCodeAfterTheHeader) {
-  ProfileManager manager;
+  ProfileManager manager(control_->services());
   manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_LINE_BREAKPOINT, 1));
   manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_PROGRAM_VIEW, 2));
   manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_LINE_BREAKPOINT, 3));
@@ -81,13 +81,13 @@ TEST_F(Profile, RecordsAreWrittenInAscendingCodeAfterTheHeader) {
 
 TEST_F(Profile, WhatIsWrittenReadsBackAndRestoresLowestCodeFirst) {
   {
-    ProfileManager manager;
+    ProfileManager manager(control_->services());
     manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_COMMAND_LOG, 7));
     manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_STACK_WINDOW, 8));
     manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_WATCH_BREAKPOINT, 9));
     manager.writeProfile();
   }
-  ProfileManager manager;
+  ProfileManager manager(control_->services());
   manager.readProfile();
   EXPECT_EQ(held(manager),
             (std::vector<std::pair<uint16_t, uint32_t>>{{42241, 8}, {42260, 9}, {42262, 7}}));
@@ -115,13 +115,13 @@ TEST_F(Profile, FilesThatAreNotProfilesAddNothing) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     store(c.content);
-    ProfileManager manager;
+    ProfileManager manager(control_->services());
     manager.readProfile();
     EXPECT_EQ(manager.recordCount(), 0u);
     EXPECT_TRUE(boxes().empty());
   }
   fs::remove(file());
-  ProfileManager missing;
+  ProfileManager missing(control_->services());
   missing.readProfile();
   EXPECT_EQ(missing.recordCount(), 0u);
 }
@@ -132,7 +132,7 @@ TEST_F(Profile, AnUnknownCodeIsFatalAfterTheRecordsBeforeIt) {
     OrxResetMessageBoxes();
     forgetProgramEnd();
     store(join({header(), record(42241, 5), record(42262, 8), record(bad, 0), record(42243, 6)}));
-    ProfileManager manager;
+    ProfileManager manager(control_->services());
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
     manager.readProfile();
@@ -151,7 +151,7 @@ TEST_F(Profile, ACutRecordKeepsWhatCameAndEndsTheRead) {
   auto content = join({header(), record(42241, 5), record(42243, 0x01020304)});
   content.resize(content.size() - 2);
   store(content);
-  ProfileManager manager;
+  ProfileManager manager(control_->services());
   manager.readProfile();
   ASSERT_EQ(manager.recordCount(), 2u);
   EXPECT_TRUE(boxes().empty());
@@ -160,7 +160,7 @@ TEST_F(Profile, ACutRecordKeepsWhatCameAndEndsTheRead) {
 TEST_F(Profile, NothingHeldLeavesTheFileAlone) {
   store(join({header(), record(42241, 5)}));
   const auto before = bytes();
-  ProfileManager manager;
+  ProfileManager manager(control_->services());
   manager.writeProfile();
   EXPECT_EQ(bytes(), before);
 }
@@ -170,7 +170,7 @@ TEST_F(Profile, AFailedWriteKeepsTheOldFileAndTheRecords) {
   const auto before = bytes();
   // The temporary cannot be made: a directory stands in its place.
   fs::create_directory(file().string() + "." + std::to_string(getpid()) + ".new");
-  ProfileManager manager;
+  ProfileManager manager(control_->services());
   manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_STACK_WINDOW, 9));
   manager.writeProfile();
   EXPECT_EQ(bytes(), before);
@@ -182,7 +182,7 @@ TEST_F(Profile, AFailedWriteKeepsTheOldFileAndTheRecords) {
 }
 
 TEST_F(Profile, AMonitorOnItsOwnIsNotWrittenAndIsFatal) {
-  ProfileManager manager;
+  ProfileManager manager(control_->services());
   manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_STACK_WINDOW, 1));
   manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_VIEW_MONITOR, 2));
   ::testing::internal::CaptureStdout();
@@ -198,7 +198,7 @@ TEST_F(Profile, AMonitorOnItsOwnIsNotWrittenAndIsFatal) {
 
 TEST_F(Profile, TheLastWriteKeepsTheFilesRecordsOfOtherCodes) {
   {
-    ProfileManager manager;
+    ProfileManager manager(control_->services());
     manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_PROGRAM_VIEW, 1));
     manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_LINE_BREAKPOINT, 5));
     manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_SESSION_WINDOW, 6));
@@ -210,7 +210,7 @@ TEST_F(Profile, TheLastWriteKeepsTheFilesRecordsOfOtherCodes) {
   EXPECT_EQ(bytes(), join({header(), record(42242, 2), record(42249, 1), record(42257, 5)}))
       << "the held session record replaces the file's, the others stay";
   {
-    ProfileManager manager;
+    ProfileManager manager(control_->services());
     manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_LINE_BREAKPOINT, 3));
     manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_LINE_BREAKPOINT, 4));
     manager.setLastWriteWanted(true);
@@ -220,12 +220,12 @@ TEST_F(Profile, TheLastWriteKeepsTheFilesRecordsOfOtherCodes) {
       << "every record of a held code is replaced";
   const auto before = bytes();
   {
-    ProfileManager manager;
+    ProfileManager manager(control_->services());
     manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_SESSION_WINDOW, 9));
   }
   EXPECT_EQ(bytes(), before) << "no last write asked for";
   {
-    ProfileManager manager;
+    ProfileManager manager(control_->services());
     manager.setLastWriteWanted(true);
   }
   EXPECT_EQ(bytes(), before) << "nothing held: nothing written";
@@ -235,7 +235,7 @@ TEST_F(Profile, TheLastWriteKeepsTheFilesRecordsOfOtherCodes) {
 TEST_F(Profile, TheLastWriteOverADamagedFileKeepsWhatCameBeforeTheDamage) {
   store(join({header(), record(42241, 5), record(42250, 0), record(42243, 6)}));
   {
-    ProfileManager manager;
+    ProfileManager manager(control_->services());
     manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_SESSION_WINDOW, 2));
     manager.setLastWriteWanted(true);
   }
@@ -244,12 +244,12 @@ TEST_F(Profile, TheLastWriteOverADamagedFileKeepsWhatCameBeforeTheDamage) {
 }
 
 TEST_F(Profile, EachLanguageKeepsItsOwnProfile) {
-  ProfileManager manager;
+  ProfileManager manager(control_->services());
   manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_STACK_WINDOW, 1));
   control_->profileFileSuffix = ".@wp";
   manager.writeProfile();
   control_->profileFileSuffix = ".@wb";
-  ProfileManager other;
+  ProfileManager other(control_->services());
   other.readProfile();
   EXPECT_EQ(other.recordCount(), 0u);
   EXPECT_TRUE(fs::exists(directory_ / "PROG.@wp"));
@@ -257,7 +257,7 @@ TEST_F(Profile, EachLanguageKeepsItsOwnProfile) {
 
 TEST_F(Profile, AKindNotBuiltEndsTheReadQuietly) {
   store(join({header(), record(42241, 5), record(42263, 1), record(42243, 6)}));
-  ProfileManager manager;
+  ProfileManager manager(control_->services());
   manager.readProfile();
   EXPECT_EQ(held(manager), (std::vector<std::pair<uint16_t, uint32_t>>{{42241, 5}}));
   EXPECT_TRUE(boxes().empty());

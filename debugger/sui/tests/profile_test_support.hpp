@@ -61,7 +61,7 @@ inline std::string checkedProfile(ControlObjectWindow &control,
   std::string out = "no profile name";
   if (tkfake::loadScript("once dbs_get_profileFile_name 0 \"PROG\"\n")) {
     {
-      ProfileManager manager;
+      ProfileManager manager(control.services());
       manager.addProfileRecord(std::move(record));
       manager.writeProfile();
     }

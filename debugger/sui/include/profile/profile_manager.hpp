@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 
+class SessionServices;
+
 class ProfileManager {
 public:
   static constexpr uint16_t formatNumber = 403;
 
-  ProfileManager() = default;
+  // The file's place and name are asked of SERVICES.
+  explicit ProfileManager(SessionServices &services) : profileServices_(services) {}
   // Makes the last write when one was asked for, then destroys what is
   // still held.
   virtual ~ProfileManager();
@@ -53,4 +56,5 @@ private:
   std::multimap<uint16_t, std::unique_ptr<ProfileRecord>> records_;
   std::string profileFilePath_;
   bool lastWriteWanted_ = false;
+  SessionServices &profileServices_;
 };

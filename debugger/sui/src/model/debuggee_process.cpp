@@ -28,8 +28,9 @@
 #include <vector>
 
 DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
-    : threadTK_(application.services()), processTK_(application.services()),
-      application_(&application), services_(&application.services()), processId_(processId) {
+    : ProfileManager(application.services()), threadTK_(application.services()),
+      processTK_(application.services()), application_(&application),
+      services_(&application.services()), processId_(processId) {
   const char *name = nullptr;
   if (dbs_get_program_name(services().toolkitHandle(), &name) != 0)
     reportToolkitFailure("T1.12");
@@ -44,10 +45,11 @@ DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
 }
 
 DebuggeeProcess::DebuggeeProcess()
-    : threadTK_(endedSessionServices()), processTK_(endedSessionServices()) {}
+    : ProfileManager(endedSessionServices()), threadTK_(endedSessionServices()),
+      processTK_(endedSessionServices()) {}
 
 DebuggeeProcess::DebuggeeProcess(SessionServices &services)
-    : threadTK_(services), processTK_(services), services_(&services) {}
+    : ProfileManager(services), threadTK_(services), processTK_(services), services_(&services) {}
 
 SessionServices &DebuggeeProcess::services() const {
   return services_ != nullptr ? *services_ : endedSessionServices();

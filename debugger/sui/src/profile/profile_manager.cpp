@@ -1,11 +1,11 @@
 // A debuggee's profile: its records and the file that keeps them.
 #include "profile/profile_manager.hpp"
 
-#include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "info_tk.hpp"
 #include "profile_stream.hpp"
 #include "replacing_write.hpp"
+#include "session_services.hpp"
 
 #include <iostream>
 
@@ -20,7 +20,7 @@ void ProfileRecord::writeBody(ProfileOutputStream &) const {}
 void ProfileRecord::readBody(ProfileInputStream &) {}
 
 ProfileManager::~ProfileManager() {
-  if (lastWriteWanted_ && !records_.empty() && theControlObject != nullptr)
+  if (lastWriteWanted_ && !records_.empty() && profileServices_.profileFilesPlace())
     writeKeepingOtherCodes();
 }
 
@@ -44,9 +44,10 @@ void ProfileManager::addProfileRecord(std::unique_ptr<ProfileRecord> record) {
 }
 
 void ProfileManager::computeFilePath() {
-  const ControlObjectWindow &control = *theControlObject;
-  profileFilePath_ = control.profileDirectory() + InfoTK(control.services()).profileFileName() +
-                     control.profileFileSuffix;
+  const std::optional<ProfileFilesPlace> place = profileServices_.profileFilesPlace();
+  profileFilePath_ =
+      place ? place->directory + InfoTK(profileServices_).profileFileName() + place->suffix
+            : std::string();
 }
 
 void ProfileManager::readProfile() {

@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(BreakpointProfiles, TwoLineBreakpointsFollowTheProgramView) {
-  ProfileManager manager;
+  ProfileManager manager(control_->services());
   manager.addProfileRecord(line(40));
   manager.addProfileRecord(line(41));
   manager.addProfileRecord(std::make_unique<ProgramViewRecord>());
@@ -85,7 +85,7 @@ TEST_F(BreakpointProfiles, TwoLineBreakpointsFollowTheProgramView) {
 }
 
 TEST_F(BreakpointProfiles, EveryKindIsWalkedExactlyAndReadBackInCodeOrder) {
-  ProfileManager manager;
+  ProfileManager manager(control_->services());
   auto watch = std::make_unique<WatchBreakpointProfileRecord>();
   watch->watchTexts[0] = "buffer";
   watch->watchShort2 = 3;
@@ -118,7 +118,7 @@ TEST_F(BreakpointProfiles, EveryKindIsWalkedExactlyAndReadBackInCodeOrder) {
   }
   EXPECT_EQ(dump.find("exit"), std::string::npos) << dump;
 
-  ProfileManager back;
+  ProfileManager back(control_->services());
   back.readProfile();
   EXPECT_EQ(codes(back), (std::vector<uint16_t>{42256, 42257, 42258, 42259, 42260, 42261}));
   // Restored, they are set in the same order: address, line, entry, load,

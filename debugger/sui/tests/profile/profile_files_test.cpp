@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(ProfileFiles, AProfileOfEveryWindowKindIsWalkedExactly) {
-  ProfileManager manager;
+  ProfileManager manager(control_->services());
   manager.addProfileRecord(std::make_unique<StatusInfoProfileRecord>());
   manager.addProfileRecord(std::make_unique<CommandLogProfileRecord>());
   manager.addProfileRecord(std::make_unique<BreakpointsWindowProfileRecord>());
@@ -100,7 +100,7 @@ TEST_F(ProfileFiles, AProfileOfEveryWindowKindIsWalkedExactly) {
     EXPECT_NE(dump.find(expected), std::string::npos) << expected << "\n" << dump;
   EXPECT_EQ(dump.find("exit"), std::string::npos) << dump;
 
-  ProfileManager back;
+  ProfileManager back(control_->services());
   back.readProfile();
   EXPECT_EQ(codes(back), (std::vector<uint16_t>{42241, 42242, 42243, 42243, 42244, 42247, 42248,
                                                 42249, 42261, 42262, 42263}));
@@ -111,7 +111,7 @@ TEST_F(ProfileFiles, AProfileOfEveryWindowKindIsWalkedExactly) {
 }
 
 TEST_F(ProfileFiles, TheCheckerRefusesACutFile) {
-  ProfileManager manager;
+  ProfileManager manager(control_->services());
   manager.addProfileRecord(monitor(PROFREC_PROGRAM_MONITOR, "total"));
   manager.writeProfile();
   fs::resize_file(file(), fs::file_size(file()) - 3);
@@ -136,7 +136,7 @@ TEST_F(ProfileFiles, AProfileLivesFromOneProcessOfTheProgramToTheNext) {
   process_ = nullptr;
   EXPECT_EQ(check(), "");
   {
-    ProfileManager written;
+    ProfileManager written(control_->services());
     written.readProfile();
     EXPECT_EQ(codes(written), (std::vector<uint16_t>{42242, 42261}));
   }
@@ -158,7 +158,7 @@ TEST_F(ProfileFiles, AProfileLivesFromOneProcessOfTheProgramToTheNext) {
   EXPECT_EQ(fileBytes(file()), before);
   // Closing writes the session window's record alone.
   control_->writeCurrentProfile(true);
-  ProfileManager closed;
+  ProfileManager closed(control_->services());
   closed.readProfile();
   EXPECT_EQ(codes(closed), (std::vector<uint16_t>{42242}));
   EXPECT_EQ(check(), "");
