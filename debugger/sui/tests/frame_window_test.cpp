@@ -2,7 +2,6 @@
 #include "capability_script.hpp"
 #include "data_representations.hpp"
 #include "debugger_frame_window.hpp"
-#include "session_services.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
@@ -10,8 +9,10 @@
 #include "profile/profile_manager.hpp"
 #include "profile/session_profile_record.hpp"
 #include "profile_stream.hpp"
+#include "recording_session_services.hpp"
 #include "reference_image.hpp"
 #include "session_parts.hpp"
+#include "session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -30,8 +31,10 @@ namespace {
 class TestFrame : public DebuggerFrameWindow {
 public:
   TestFrame(CascadeRecord &cascade, const IRectangle *rect = nullptr)
-      : DebuggerFrameWindow(currentSessionServices(), 4000, rect, IFrameWindow::defaultStyle, 0,
-                            cascade, 77, DebuggerFrameWindow::noMenuId, nullptr) {}
+      : TestFrame(currentSessionServices(), cascade, rect) {}
+  TestFrame(SessionServices &services, CascadeRecord &cascade, const IRectangle *rect = nullptr)
+      : DebuggerFrameWindow(services, 4000, rect, IFrameWindow::defaultStyle, 0, cascade, 77,
+                            DebuggerFrameWindow::noMenuId, nullptr) {}
   void setWindowFont(const IFont &font) override { fonts.push_back(font.pointSize()); }
   void saveWindowPlacement() override { ++placementsSaved; }
   void saveToProfile() override { ++profileSaves; }
@@ -678,3 +681,28 @@ TEST_F(CurrentProfile, WithoutAProcessNothingIsWritten) {
 }
 
 } // namespace
+
+// A frame asks the services it is made with, not the control object, for
+// its window list, its menus and its shared commands.
+TEST_F(Frames, AFrameAsksTheServicesItIsMadeWith) {
+  RecordingSessionServices services;
+  const size_t listed = control_->windowList.size();
+  {
+    TestFrame frame(services, cascade);
+    EXPECT_EQ(control_->windowList.size(), listed);
+    HMENU handle = CreatePopupMenu();
+    ISubmenu menu(handle, nullptr);
+    EXPECT_EQ(frame.fillDynamicMenu(menu, 77), 1);
+    EXPECT_EQ(frame.clearDynamicMenu(menu, 77), 1);
+    DestroyMenu(handle);
+    EXPECT_EQ(frame.handleSharedCommand(928), 1);
+    EXPECT_EQ(frame.handleSharedCommand(903), 1);
+    EXPECT_EQ(frame.handleSharedCommand(9510), 1);
+    EXPECT_EQ(services.calls(),
+              (std::vector<std::string>{"registerWindow()", "addWindowMenuItems(77)",
+                                        "removeWindowMenuItems(77)", "activateWindowByIndex(2)",
+                                        "chooseLanguage(2)", "openProductInformation(1)"}));
+    services.clearCalls();
+  }
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"unregisterWindow()"}));
+}
