@@ -202,6 +202,8 @@ TieGroup::~TieGroup() { clear(); }
 
 bool TieGroup::sameKey(const uint8_t *record) const {
   int tail = context_.spec.main_function == kMerge ? 2 : 1;
+  if (passing_)
+    return keysEqual(record, last_key_.data(), tail);
   if (!offsets_.empty())
     return keysEqual(record, bytes_.data() + offsets_.back(), tail);
   return !pieces_.empty() && keysEqual(record, last_key_.data(), tail);
@@ -212,12 +214,38 @@ size_t TieGroup::heldBytes() const {
          offsets_.size() * perRecord(context_.spec.keys.size());
 }
 
-int TieGroup::add(const uint8_t *record) {
+// Whether the records with the held ones' key all compare equal: the locale text key is the
+// last and the first record's is empty, which shares its key only with its equals.
+bool TieGroup::allEqual() {
+  const SortSpecification &spec = context_.spec;
+  if (context_.tie_key + 1 != static_cast<int>(spec.keys.size()) ||
+      !context_.collation->emptyKeyAlone())
+    return false;
+  cutLine(spec, recordBytes(bytes_.data(), line_), dataLength(bytes_.data()), view_);
+  const FieldRange &key = spec.keys[static_cast<size_t>(context_.tie_key)];
+  const char *start = nullptr, *end = nullptr;
+  rangeExtent(view_, key, spec, &start, &end);
+  return start == end || keptText(view_, key, context_).empty();
+}
+
+int TieGroup::add(const uint8_t *record, const Put &put) {
+  if (passing_)
+    return put(record, true);
   offsets_.push_back(bytes_.size());
   bytes_.insert(bytes_.end(), record, record + recordSize(record));
   // A record alone goes out as it is: values are made once it has company.
   if (offsets_.size() < 2 && pieces_.empty())
     return 0;
+  if (put && offsets_.size() == 2 && pieces_.empty() && allEqual()) {
+    const uint8_t *first = bytes_.data();
+    last_key_.assign(first, first + 8 + keyLength(first));
+    int rc = put(first, false);
+    if (rc == 0)
+      rc = put(bytes_.data() + offsets_[1], true);
+    clearHeld();
+    passing_ = true;
+    return rc;
+  }
   valueHeld();
   if (offsets_.size() < 2 || heldBytes() <= bound_)
     return 0;
@@ -384,6 +412,7 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
 
 int TieGroup::flush(const Put &put) {
   int rc = 0;
+  passing_ = false;
   if (!pieces_.empty()) {
     while (rc == 0 && pieces_.size() > kPieceFanIn)
       rc = mergeTail(std::min(kPieceFanIn, pieces_.size() - kPieceFanIn + 1));
@@ -417,6 +446,7 @@ void TieGroup::clearHeld() {
 
 void TieGroup::clear() {
   clearHeld();
+  passing_ = false;
   levels_.clear();
   FreeMidRuns(context_, pieces_);
 }

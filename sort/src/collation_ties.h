@@ -33,15 +33,17 @@ public:
   TieGroup(const TieGroup &) = delete;
   TieGroup &operator=(const TieGroup &) = delete;
 
-  bool empty() const { return offsets_.empty() && pieces_.empty(); }
+  bool empty() const { return offsets_.empty() && pieces_.empty() && !passing_; }
   // Whether RECORD has the key of the held records.
   bool sameKey(const uint8_t *record) const;
-  // Holds RECORD; 0, or the message number of a piece that could not be written.
-  int add(const uint8_t *record);
+  using Put = std::function<int(const uint8_t *record, bool equal)>;
+  // Holds RECORD; 0, or the message number of a piece that could not be written. With PUT,
+  // a group whose records all compare equal (empty texts) is not held: its records go to
+  // PUT as they come, and PUT's first answer that is not 0 is returned.
+  int add(const uint8_t *record, const Put &put = nullptr);
   // Hands the group's records to PUT in order (ties by their place in the input), each with
   // whether it compares equal to the one before; stops at PUT's first answer that is not 0
   // and returns it. The group is empty afterwards.
-  using Put = std::function<int(const uint8_t *record, bool equal)>;
   int flush(const Put &put);
   void clear();
   // What the group holds in memory, and the pieces it keeps in work files.
@@ -50,6 +52,7 @@ public:
 
 private:
   void clearHeld();
+  bool allEqual();
   void valueHeld();
   void orderHeld();
   int spill();
@@ -73,6 +76,7 @@ private:
   std::vector<MidRunEntry> pieces_;
   std::vector<int> levels_;
   std::vector<uint8_t> last_key_;
+  bool passing_ = false; // the group's records go out as they come; last_key_ is its key
 };
 
 } // namespace vlqn
