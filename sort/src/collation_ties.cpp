@@ -110,8 +110,9 @@ int compareKeyValues(SortContext &context, size_t k, std::string_view a, std::st
 constexpr size_t kPieceFanIn = 16;
 
 // What a held record takes beside its bytes and values: its offset, its place in the order
-// and in the stable sort's buffer, and the ends of its values.
-size_t perRecord(size_t keys) { return 3 * sizeof(size_t) + keys * sizeof(size_t); }
+// and in the order's buffer, its share of the distinct values' tables, and the ends of its
+// values.
+size_t perRecord(size_t keys) { return 4 * sizeof(size_t) + keys * sizeof(size_t); }
 
 // The values of one record: value K of them ends at ENDS[K] in DATA, the first starts at BASE.
 struct Values {
@@ -258,17 +259,65 @@ void TieGroup::valueHeld() {
                  value_ends_);
 }
 
+// Records are held in key order, and equal keys in input order: they go in the order of
+// their values, those that compare equal as they came. Values of the same bytes compare
+// equal, so the records are first put together by their bytes, and the locale's comparison
+// orders the distinct values only.
 void TieGroup::orderHeld() {
   valueHeld();
   size_t keys = context_.spec.keys.size();
+  size_t n = offsets_.size();
   auto held = [&](size_t r) { return heldValues(value_bytes_, value_ends_, r, keys); };
-  order_.resize(offsets_.size());
-  for (size_t r = 0; r < order_.size(); ++r)
+  // The bytes of all the record's values, then where each ends.
+  auto compareBytes = [&](size_t x, size_t y) {
+    Values a = held(x), b = held(y);
+    std::string_view va(a.data + a.base, a.ends[keys - 1] - a.base);
+    std::string_view vb(b.data + b.base, b.ends[keys - 1] - b.base);
+    if (int c = va.compare(vb))
+      return c;
+    for (size_t k = 0; k + 1 < keys; ++k)
+      if (a.ends[k] - a.base != b.ends[k] - b.base)
+        return a.ends[k] - a.base < b.ends[k] - b.base ? -1 : 1;
+    return 0;
+  };
+  order_.resize(n);
+  for (size_t r = 0; r < n; ++r)
     order_[r] = r;
-  // Records are held in key order, and equal keys in input order: a stable sort keeps it.
-  std::stable_sort(order_.begin(), order_.end(), [&](size_t x, size_t y) {
-    return compareValues(context_, held(x), held(y)) < 0;
+  std::sort(order_.begin(), order_.end(), [&](size_t x, size_t y) {
+    int c = compareBytes(x, y);
+    return c != 0 ? c < 0 : x < y;
   });
+  // The distinct values, each a run of order_ in input order, by its first record.
+  distinct_.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (i == 0 || compareBytes(order_[i - 1], order_[i]) != 0)
+      distinct_.push_back(i);
+  if (distinct_.size() == 1)
+    return;
+  distinct_.push_back(n);
+  size_t d = distinct_.size() - 1;
+  runs_.resize(d);
+  for (size_t v = 0; v < d; ++v)
+    runs_[v] = v;
+  auto first = [&](size_t v) { return held(order_[distinct_[v]]); };
+  std::sort(runs_.begin(), runs_.end(), [&](size_t x, size_t y) {
+    return compareValues(context_, first(x), first(y)) < 0;
+  });
+  sorted_.clear();
+  for (size_t at = 0; at < d;) {
+    // Distinct values that compare equal: their records as they came.
+    size_t end = at + 1;
+    while (end < d && compareValues(context_, first(runs_[at]), first(runs_[end])) == 0)
+      ++end;
+    size_t from = sorted_.size();
+    for (size_t k = at; k < end; ++k)
+      sorted_.insert(sorted_.end(), order_.begin() + static_cast<long>(distinct_[runs_[k]]),
+                     order_.begin() + static_cast<long>(distinct_[runs_[k] + 1]));
+    if (end - at > 1)
+      std::sort(sorted_.begin() + static_cast<long>(from), sorted_.end());
+    at = end;
+  }
+  order_.swap(sorted_);
 }
 
 // The held records go to a new piece in their order; pieces of one level are merged once
@@ -439,6 +488,9 @@ void TieGroup::clearHeld() {
   bytes_.clear();
   offsets_.clear();
   order_.clear();
+  sorted_.clear();
+  distinct_.clear();
+  runs_.clear();
   value_bytes_.clear();
   value_ends_.clear();
   valued_ = 0;

@@ -64,6 +64,11 @@ private:
   std::vector<uint8_t> bytes_;
   std::vector<size_t> offsets_;
   std::vector<size_t> order_;
+  // orderHeld's tables: the order being made, where each distinct value's records start in
+  // order_, and the distinct values in their order.
+  std::vector<size_t> sorted_;
+  std::vector<size_t> distinct_;
+  std::vector<size_t> runs_;
   // Each held record's compared values, made once: a locale text key's kept text, another
   // key's bytes; keys of them a record, each ending at its value_ends_ in value_bytes_.
   std::string value_bytes_;
