@@ -291,6 +291,40 @@ TEST(KeyMakers, AFailureOnAKeyMakerThreadIsThrownWhereItsBatchIsAwaited) {
   }
 }
 
+void slowOnSome(SortContext &, LineBatch &batch, RecordView &, std::vector<uint8_t> &) {
+  if (batch.first_sequence % 7 == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  batch.ends.assign(1, batch.first_sequence);
+}
+
+// Batches handed over in a ring, as the input phase hands them, are all made: while the
+// threads are busy, looking for work or asleep (a pause now and then puts them to sleep).
+TEST(KeyMakers, EveryBatchHandedOverIsMade) {
+  SortContext context;
+  KeyMakers makers(context, slowOnSome);
+  ASSERT_EQ(makers.start(3), 0);
+  std::vector<LineBatch> ring(6);
+  size_t next = 0;
+  for (; next < ring.size(); ++next) {
+    ring[next].first_sequence = static_cast<uint32_t>(next);
+    makers.make(ring[next]);
+  }
+  for (size_t k = 0; k < 400; ++k) {
+    LineBatch &batch = ring[k % ring.size()];
+    makers.wait(batch);
+    ASSERT_EQ(batch.ends, std::vector<size_t>{k});
+    if (k % 50 == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    batch.first_sequence = static_cast<uint32_t>(next++);
+    makers.make(batch);
+  }
+  for (size_t k = 400; k < next; ++k) {
+    makers.wait(ring[k % ring.size()]);
+    EXPECT_EQ(ring[k % ring.size()].ends, std::vector<size_t>{k});
+  }
+  makers.stop();
+}
+
 // The same through the one definition the run sorter's threads use: a task's exception is
 // kept on its thread and thrown on the one that asks, once.
 TEST(TaskFailure, AHelperThreadsExceptionIsThrownOnTheWaitingThread) {
