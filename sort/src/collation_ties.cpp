@@ -106,6 +106,9 @@ int compareKeyValues(SortContext &context, size_t k, std::string_view a, std::st
   return context.spec.keys[k].r ? -c : c;
 }
 
+// Distinct values up to this many are put in order by insertion.
+constexpr size_t kFewValues = 32;
+
 // A group's pieces are merged this many at most at once.
 constexpr size_t kPieceFanIn = 16;
 
@@ -262,7 +265,8 @@ void TieGroup::valueHeld() {
 // Records are held in key order, and equal keys in input order: they go in the order of
 // their values, those that compare equal as they came. Values of the same bytes compare
 // equal, so the records are first put together by their bytes, and the locale's comparison
-// orders the distinct values only.
+// orders the distinct values only. equal_ tells of each record in the order whether it
+// compares equal to the one before.
 void TieGroup::orderHeld() {
   valueHeld();
   size_t keys = context_.spec.keys.size();
@@ -292,29 +296,63 @@ void TieGroup::orderHeld() {
   for (size_t i = 0; i < n; ++i)
     if (i == 0 || compareBytes(order_[i - 1], order_[i]) != 0)
       distinct_.push_back(i);
-  if (distinct_.size() == 1)
+  equal_.assign(n, 1);
+  if (n > 0)
+    equal_[0] = 0;
+  if (distinct_.size() <= 1)
     return;
   distinct_.push_back(n);
   size_t d = distinct_.size() - 1;
-  runs_.resize(d);
-  for (size_t v = 0; v < d; ++v)
-    runs_[v] = v;
   auto first = [&](size_t v) { return held(order_[distinct_[v]]); };
-  std::sort(runs_.begin(), runs_.end(), [&](size_t x, size_t y) {
-    return compareValues(context_, first(x), first(y)) < 0;
-  });
+  // The distinct values in order, each with whether it compares equal to the one before.
+  runs_.clear();
+  if (d <= kFewValues) {
+    // By insertion: the comparison that places a value tells whether it equals another.
+    for (size_t v = 0; v < d; ++v) {
+      size_t low = 0, high = runs_.size();
+      bool same = false;
+      while (low < high) {
+        size_t middle = (low + high) / 2;
+        int c = compareValues(context_, first(v), first(runs_[middle].first));
+        if (c == 0) {
+          low = middle + 1;
+          same = true;
+          break;
+        }
+        if (c < 0)
+          high = middle;
+        else
+          low = middle + 1;
+      }
+      runs_.insert(runs_.begin() + static_cast<long>(low), {v, same});
+    }
+  } else {
+    for (size_t v = 0; v < d; ++v)
+      runs_.push_back({v, false});
+    std::sort(runs_.begin(), runs_.end(), [&](const auto &x, const auto &y) {
+      return compareValues(context_, first(x.first), first(y.first)) < 0;
+    });
+    for (size_t k = 1; k < d; ++k)
+      runs_[k].second = compareValues(context_, first(runs_[k - 1].first),
+                                      first(runs_[k].first)) == 0;
+  }
   sorted_.clear();
   for (size_t at = 0; at < d;) {
     // Distinct values that compare equal: their records as they came.
     size_t end = at + 1;
-    while (end < d && compareValues(context_, first(runs_[at]), first(runs_[end])) == 0)
+    while (end < d && runs_[end].second)
       ++end;
     size_t from = sorted_.size();
-    for (size_t k = at; k < end; ++k)
-      sorted_.insert(sorted_.end(), order_.begin() + static_cast<long>(distinct_[runs_[k]]),
-                     order_.begin() + static_cast<long>(distinct_[runs_[k] + 1]));
+    for (size_t k = at; k < end; ++k) {
+      size_t v = runs_[k].first;
+      sorted_.insert(sorted_.end(), order_.begin() + static_cast<long>(distinct_[v]),
+                     order_.begin() + static_cast<long>(distinct_[v + 1]));
+    }
     if (end - at > 1)
       std::sort(sorted_.begin() + static_cast<long>(from), sorted_.end());
+    equal_[from] = 0;
+    for (size_t k = from + 1; k < sorted_.size(); ++k)
+      equal_[k] = 1;
     at = end;
   }
   order_.swap(sorted_);
@@ -471,12 +509,8 @@ int TieGroup::flush(const Put &put) {
     rc = put(bytes_.data() + offsets_[0], false);
   } else if (offsets_.size() > 1) {
     orderHeld();
-    size_t keys = context_.spec.keys.size();
-    auto held = [&](size_t r) { return heldValues(value_bytes_, value_ends_, r, keys); };
-    for (size_t k = 0; k < order_.size() && rc == 0; ++k) {
-      bool equal = k > 0 && compareValues(context_, held(order_[k - 1]), held(order_[k])) == 0;
-      rc = put(bytes_.data() + offsets_[order_[k]], equal);
-    }
+    for (size_t k = 0; k < order_.size() && rc == 0; ++k)
+      rc = put(bytes_.data() + offsets_[order_[k]], equal_[k] != 0);
   }
   clearHeld();
   levels_.clear();
@@ -488,6 +522,7 @@ void TieGroup::clearHeld() {
   bytes_.clear();
   offsets_.clear();
   order_.clear();
+  equal_.clear();
   sorted_.clear();
   distinct_.clear();
   runs_.clear();

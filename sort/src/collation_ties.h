@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vlqn {
@@ -65,10 +66,12 @@ private:
   std::vector<size_t> offsets_;
   std::vector<size_t> order_;
   // orderHeld's tables: the order being made, where each distinct value's records start in
-  // order_, and the distinct values in their order.
+  // order_, and the distinct values in their order, each with whether it equals the one
+  // before.
+  std::vector<uint8_t> equal_; // of each record in order_: equal to the one before
   std::vector<size_t> sorted_;
   std::vector<size_t> distinct_;
-  std::vector<size_t> runs_;
+  std::vector<std::pair<size_t, bool>> runs_;
   // Each held record's compared values, made once: a locale text key's kept text, another
   // key's bytes; keys of them a record, each ending at its value_ends_ in value_bytes_.
   std::string value_bytes_;
