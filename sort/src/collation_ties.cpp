@@ -169,6 +169,162 @@ struct OwnValues {
 
 } // namespace
 
+// The distinct values of a group, in their order, as long as they fit in their share of the
+// group's bound: two values it holds compare by their ranks, without the locale's comparison.
+// Each value is placed once, by the comparison; a value found by its bytes has its id.
+class ValueRanks {
+public:
+  static constexpr uint32_t kUnknown = UINT32_MAX;
+  ValueRanks(SortContext &context, size_t bound) : context_(context), bound_(bound) {}
+
+  // The id of VALUES; kUnknown when it is not held.
+  uint32_t find(const Values &values) {
+    if (starts_.empty())
+      return kUnknown;
+    keyOf(values);
+    return slots_[slotOf(key_, hash_)];
+  }
+  // The same, after placing VALUES when they are new and there is room.
+  uint32_t add(const Values &values) {
+    keyOf(values);
+    if (!slots_.empty()) {
+      uint32_t id = slots_[slotOf(key_, hash_)];
+      if (id != kUnknown)
+        return id;
+    }
+    size_t keys = context_.spec.keys.size();
+    size_t cost = key_.size() + kEntryBytes + keys * sizeof(size_t);
+    if (bytes_ + cost > bound_)
+      return kUnknown;
+    bytes_ += cost;
+    auto id = static_cast<uint32_t>(starts_.size());
+    starts_.push_back(text_.size());
+    text_ += key_;
+    hashes_.push_back(hash_);
+    for (size_t k = 0; k < keys; ++k)
+      ends_.push_back(values.ends[k] - values.base);
+    if (2 * starts_.size() > slots_.size())
+      rehash();
+    else
+      slots_[slotOf(key_, hash_)] = id;
+    // Its place: after a value that compares equal, else between the lower and the higher.
+    size_t low = 0, high = order_.size();
+    bool same = false;
+    while (low < high) {
+      size_t middle = (low + high) / 2;
+      int c = compareValues(context_, values, held(order_[middle]));
+      if (c == 0) {
+        low = middle + 1;
+        same = true;
+        break;
+      }
+      if (c < 0)
+        high = middle;
+      else
+        low = middle + 1;
+    }
+    order_.insert(order_.begin() + static_cast<long>(low), id);
+    equal_.insert(equal_.begin() + static_cast<long>(low), same ? 1 : 0);
+    stale_ = true;
+    return id;
+  }
+  // The rank of a held value: equal values have one rank, and lower ranks go first.
+  uint32_t rank(uint32_t id) {
+    if (stale_) {
+      ranks_.resize(starts_.size());
+      uint32_t rank = 0;
+      for (size_t k = 0; k < order_.size(); ++k) {
+        if (k > 0 && equal_[k] == 0)
+          ++rank;
+        ranks_[order_[k]] = rank;
+      }
+      stale_ = false;
+    }
+    return ranks_[id];
+  }
+  // The order of two values and their ids.
+  int compare(uint32_t x, const Values &a, uint32_t y, const Values &b) {
+    if (x != kUnknown && y != kUnknown) {
+      uint32_t rx = rank(x), ry = rank(y);
+      return rx < ry ? -1 : rx > ry ? 1 : 0;
+    }
+    return compareValues(context_, a, b);
+  }
+  void clear() {
+    text_.clear();
+    starts_.clear();
+    hashes_.clear();
+    ends_.clear();
+    slots_.clear();
+    order_.clear();
+    equal_.clear();
+    ranks_.clear();
+    bytes_ = 0;
+    stale_ = false;
+  }
+
+private:
+  // What a value takes beside its bytes: its place in the tables and two slots of the index.
+  static constexpr size_t kEntryBytes = 40;
+
+  // The bytes of all the values, then where each ends; and their hash.
+  void keyOf(const Values &values) {
+    size_t keys = context_.spec.keys.size();
+    key_.assign(values.data + values.base, values.ends[keys - 1] - values.base);
+    for (size_t k = 0; k + 1 < keys; ++k) {
+      auto end = static_cast<uint32_t>(values.ends[k] - values.base);
+      key_.append(reinterpret_cast<const char *>(&end), sizeof end);
+    }
+    hash_ = std::hash<std::string>()(key_);
+  }
+  std::string_view keyAt(uint32_t id) const {
+    size_t end = id + 1 < starts_.size() ? starts_[id + 1] : text_.size();
+    return std::string_view(text_).substr(starts_[id], end - starts_[id]);
+  }
+  // The values of a held id.
+  Values held(uint32_t id) const {
+    size_t keys = context_.spec.keys.size();
+    return {text_.data() + starts_[id], ends_.data() + id * keys, 0};
+  }
+  // The slot of KEY in the index: its id's, or the free one where it would go.
+  size_t slotOf(std::string_view key, size_t hash) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      uint32_t id = slots_[at];
+      if (id == kUnknown || (hashes_[id] == hash && keyAt(id) == key))
+        return at;
+    }
+  }
+  void rehash() {
+    size_t size = 64;
+    while (size < 4 * starts_.size())
+      size *= 2;
+    slots_.assign(size, kUnknown);
+    size_t mask = slots_.size() - 1;
+    for (uint32_t id = 0; id < starts_.size(); ++id) {
+      size_t at = hashes_[id] & mask;
+      while (slots_[at] != kUnknown)
+        at = (at + 1) & mask;
+      slots_[at] = id;
+    }
+  }
+
+  SortContext &context_;
+  size_t bound_;
+  size_t bytes_ = 0;
+  std::string text_;            // the values' keys, one after the other
+  std::vector<size_t> starts_;  // by id: where its key starts in text_
+  std::vector<size_t> hashes_;  // by id
+  std::vector<size_t> ends_;    // by id: where each of its values ends
+  std::vector<uint32_t> slots_; // the index: ids by hash, kUnknown where free
+  std::vector<uint32_t> order_; // the ids in order
+  std::vector<uint8_t> equal_;  // of order_: equal to the one before
+  std::vector<uint32_t> ranks_; // by id
+  bool stale_ = false;
+  std::string key_;
+  size_t hash_ = 0;
+};
+
 void prepareTieOrder(SortContext &context) {
   const SortSpecification &spec = context.spec;
   context.tie_key = -1;
@@ -200,7 +356,11 @@ int compareTiedRecords(SortContext &context, const uint8_t *a, const uint8_t *b)
 
 size_t tieGroupBound(const SortContext &context) { return context.work.T2 / 8; }
 
-TieGroup::TieGroup(SortContext &context, size_t bound) : context_(context), bound_(bound) {}
+size_t tieRanksBound(size_t bound) { return bound / 4; }
+
+TieGroup::TieGroup(SortContext &context, size_t bound)
+    : context_(context), bound_(bound),
+      ranks_(std::make_unique<ValueRanks>(context, tieRanksBound(bound))) {}
 
 TieGroup::~TieGroup() { clear(); }
 
@@ -304,6 +464,12 @@ void TieGroup::orderHeld() {
   distinct_.push_back(n);
   size_t d = distinct_.size() - 1;
   auto first = [&](size_t v) { return held(order_[distinct_[v]]); };
+  ids_.resize(d);
+  for (size_t v = 0; v < d; ++v)
+    ids_[v] = ranks_->add(first(v));
+  auto compareDistinct = [&](size_t x, size_t y) {
+    return ranks_->compare(ids_[x], first(x), ids_[y], first(y));
+  };
   // The distinct values in order, each with whether it compares equal to the one before.
   runs_.clear();
   if (d <= kFewValues) {
@@ -313,7 +479,7 @@ void TieGroup::orderHeld() {
       bool same = false;
       while (low < high) {
         size_t middle = (low + high) / 2;
-        int c = compareValues(context_, first(v), first(runs_[middle].first));
+        int c = compareDistinct(v, runs_[middle].first);
         if (c == 0) {
           low = middle + 1;
           same = true;
@@ -330,11 +496,10 @@ void TieGroup::orderHeld() {
     for (size_t v = 0; v < d; ++v)
       runs_.push_back({v, false});
     std::sort(runs_.begin(), runs_.end(), [&](const auto &x, const auto &y) {
-      return compareValues(context_, first(x.first), first(y.first)) < 0;
+      return compareDistinct(x.first, y.first) < 0;
     });
     for (size_t k = 1; k < d; ++k)
-      runs_[k].second = compareValues(context_, first(runs_[k - 1].first),
-                                      first(runs_[k].first)) == 0;
+      runs_[k].second = compareDistinct(runs_[k - 1].first, runs_[k].first) == 0;
   }
   sorted_.clear();
   for (size_t at = 0; at < d;) {
@@ -417,6 +582,7 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
     size_t next = 0;                   // of the held records, in their order
     const uint8_t *record = nullptr;   // null once the source has ended
     OwnValues values;
+    uint32_t id = ValueRanks::kUnknown; // of the record's values
   };
   size_t keys = context_.spec.keys.size();
   size_t count = pieces_.size() - first;
@@ -438,6 +604,7 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
     source.values.bytes.clear();
     source.values.ends.clear();
     appendValues(context_, source.record, line_, view_, source.values.bytes, source.values.ends);
+    source.id = ranks_->find(source.values.view());
   };
   size_t block = std::max<size_t>(bound_ / (2 * std::max<size_t>(count, 1)), 4096);
   for (size_t k = 0; k < count; ++k) {
@@ -450,10 +617,13 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
       return rc;
     fill(sources[k]);
   }
-  if (held)
+  if (held) {
     sources.back().record = bytes_.data() + offsets_[order_[0]];
+    sources.back().id = ranks_->find(values(sources.back()));
+  }
   auto after = [&](size_t x, size_t y) {
-    int c = compareValues(context_, values(sources[x]), values(sources[y]));
+    const Source &a = sources[x], &b = sources[y];
+    int c = ranks_->compare(a.id, values(a), b.id, values(b));
     return c != 0 ? c > 0 : x > y;
   };
   std::vector<size_t> heap;
@@ -462,6 +632,7 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
       heap.push_back(k);
   std::make_heap(heap.begin(), heap.end(), after);
   OwnValues previous;
+  uint32_t previous_id = ValueRanks::kUnknown;
   bool have_previous = false;
   uint64_t records = 0;
   while (!heap.empty()) {
@@ -470,8 +641,9 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
     bool equal = false;
     if (with_held) {
       Values now = values(source);
-      equal = have_previous && compareValues(context_, previous.view(), now) == 0;
+      equal = have_previous && ranks_->compare(previous_id, previous.view(), source.id, now) == 0;
       previous.assign(now, keys);
+      previous_id = source.id;
       have_previous = true;
     }
     if (int rc = put(source.record, equal))
@@ -486,6 +658,8 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
       ++source.next;
       source.record =
           source.next < order_.size() ? bytes_.data() + offsets_[order_[source.next]] : nullptr;
+      if (source.record != nullptr)
+        source.id = ranks_->find(values(source));
     }
     if (source.record != nullptr)
       std::push_heap(heap.begin(), heap.end(), after);
@@ -514,6 +688,7 @@ int TieGroup::flush(const Put &put) {
   }
   clearHeld();
   levels_.clear();
+  ranks_->clear();
   int freed = FreeMidRuns(context_, pieces_);
   return rc != 0 ? rc : freed;
 }
@@ -533,6 +708,7 @@ void TieGroup::clearHeld() {
 
 void TieGroup::clear() {
   clearHeld();
+  ranks_->clear();
   passing_ = false;
   levels_.clear();
   FreeMidRuns(context_, pieces_);

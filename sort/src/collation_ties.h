@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,10 @@ int compareTiedRecords(SortContext &context, const uint8_t *a, const uint8_t *b)
 // The bytes a tie group holds in memory; reading its pieces back takes as many again. The
 // final merge leaves both to it.
 size_t tieGroupBound(const SortContext &context);
+// What a group of that BOUND keeps beside: its distinct values in their order.
+size_t tieRanksBound(size_t bound);
+
+class ValueRanks;
 
 // Holds the records with one key before they go out, so they can go in the order above. A
 // group that passes its bound is ordered in pieces written to work files, merged at the end.
@@ -72,6 +77,8 @@ private:
   std::vector<size_t> sorted_;
   std::vector<size_t> distinct_;
   std::vector<std::pair<size_t, bool>> runs_;
+  std::vector<uint32_t> ids_; // of the distinct values in ranks_
+  std::unique_ptr<ValueRanks> ranks_;
   // Each held record's compared values, made once: a locale text key's kept text, another
   // key's bytes; keys of them a record, each ending at its value_ends_ in value_bytes_.
   std::string value_bytes_;
