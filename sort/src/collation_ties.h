@@ -43,7 +43,7 @@ public:
   // Whether RECORD has the key of the held records.
   bool sameKey(const uint8_t *record) const;
   using Put = std::function<int(const uint8_t *record, bool equal)>;
-  // Holds RECORD; 0, or the message number of a piece that could not be written. With PUT,
+  // Holds RECORD; 0, or the message number of a work file that could not be written. With PUT,
   // a group whose records all compare equal (empty texts) is not held: its records go to
   // PUT as they come, and PUT's first answer that is not 0 is returned.
   int add(const uint8_t *record, const Put &put = nullptr);

@@ -197,17 +197,17 @@ TEST_F(Spill, EmptyKeyGroupsAgainstCoreutils) {
     EXPECT_TRUE(emptyDir(t1));
     EXPECT_TRUE(emptyDir(t2));
   }
-  std::string parts;
+  std::string sorted_inputs;
   for (int k = 0; k < 3; ++k) {
     std::string part = dir + "/part" + std::to_string(k) + ".txt";
     ASSERT_EQ(shell("LC_ALL=" + locale + " sort -s -k2,2 '" +
                     ties(61 + k, 1, "--bytes 1000000", 0.6) + "' -o '" + part + "'"),
               0);
-    parts += " '" + part + "'";
+    sorted_inputs += " '" + part + "'";
   }
   for (const char *keys : {"-m -k2,2", "-m -u -k2,2"}) {
-    ASSERT_EQ(shell("LC_ALL=" + locale + " sort -s " + keys + parts + " -o '" + gnu + "'"), 0);
-    ASSERT_EQ(ours(keys, out, parts, locale), 0) << readFile(dir + "/stderr");
+    ASSERT_EQ(shell("LC_ALL=" + locale + " sort -s " + keys + sorted_inputs + " -o '" + gnu + "'"), 0);
+    ASSERT_EQ(ours(keys, out, sorted_inputs, locale), 0) << readFile(dir + "/stderr");
     EXPECT_TRUE(sameFiles(gnu, out)) << keys;
   }
 }
