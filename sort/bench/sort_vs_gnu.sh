@@ -42,6 +42,18 @@
 #   C       1GB     3.52  3.29     4.46  3.69     2.71           3.49
 #   C.UTF-8 1GB     4.39  4.55     3.81  4.06     4.26           4.44
 #   en_US   1GB     1.09  1.24     6.55  5.86     4.81           8.22
+# Then the tie groups of a collating locale (an empty key has a key of its own, whose group
+# goes out as it comes; distinct values put in order once) and fewer wake-ups of the key
+# makers: --sizes 300 --lines mixed --runs 3 --keys "-k2,2", the script on one build after
+# the other, on a machine of load 2 to 20: gnu/ours, with our and coreutils' seconds. Build
+# 0: before; 1: the empty keys, values put together by their bytes and the key makers;
+# 2: few distinct values placed by insertion; 3: the distinct values' ranks, as now.
+#   en_US   300MB  0: 1.09 (21.16 23.08)  1: 3.10 (7.20 22.32)  2: 3.28 (6.71 22.01)
+#   en_US   300MB  0: 0.94 (29.17 27.35)  3: 4.06 (6.55 26.61)  3: 2.21 (12.79 28.21) load 20
+#   C       300MB  0: 3.23 (3.87 12.49)   1: 3.59 (3.62 13.01)  2: 2.92 (3.63 10.59)
+#                                         3: 3.22 (5.03 16.20) load 20
+#   C.UTF-8 300MB  0: 3.25 (4.09 13.28)   1: 3.53 (4.03 14.24)  2: 3.79 (3.38 12.82)
+#                                         3: 4.05 (4.34 17.56) load 20
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 shift

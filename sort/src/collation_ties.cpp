@@ -106,12 +106,16 @@ int compareKeyValues(SortContext &context, size_t k, std::string_view a, std::st
   return context.spec.keys[k].r ? -c : c;
 }
 
+// Distinct values up to this many are put in order by insertion.
+constexpr size_t kFewValues = 32;
+
 // A group's pieces are merged this many at most at once.
 constexpr size_t kPieceFanIn = 16;
 
 // What a held record takes beside its bytes and values: its offset, its place in the order
-// and in the stable sort's buffer, and the ends of its values.
-size_t perRecord(size_t keys) { return 3 * sizeof(size_t) + keys * sizeof(size_t); }
+// and in the order's buffer, its share of the distinct values' tables, and the ends of its
+// values.
+size_t perRecord(size_t keys) { return 4 * sizeof(size_t) + keys * sizeof(size_t); }
 
 // The values of one record: value K of them ends at ENDS[K] in DATA, the first starts at BASE.
 struct Values {
@@ -165,6 +169,162 @@ struct OwnValues {
 
 } // namespace
 
+// The distinct values of a group, in their order, as long as they fit in their share of the
+// group's bound: two values it holds compare by their ranks, without the locale's comparison.
+// Each value is placed once, by the comparison; a value found by its bytes has its id.
+class ValueRanks {
+public:
+  static constexpr uint32_t kUnknown = UINT32_MAX;
+  ValueRanks(SortContext &context, size_t bound) : context_(context), bound_(bound) {}
+
+  // The id of VALUES; kUnknown when it is not held.
+  uint32_t find(const Values &values) {
+    if (starts_.empty())
+      return kUnknown;
+    keyOf(values);
+    return slots_[slotOf(key_, hash_)];
+  }
+  // The same, after placing VALUES when they are new and there is room.
+  uint32_t add(const Values &values) {
+    keyOf(values);
+    if (!slots_.empty()) {
+      uint32_t id = slots_[slotOf(key_, hash_)];
+      if (id != kUnknown)
+        return id;
+    }
+    size_t keys = context_.spec.keys.size();
+    size_t cost = key_.size() + kEntryBytes + keys * sizeof(size_t);
+    if (bytes_ + cost > bound_)
+      return kUnknown;
+    bytes_ += cost;
+    auto id = static_cast<uint32_t>(starts_.size());
+    starts_.push_back(text_.size());
+    text_ += key_;
+    hashes_.push_back(hash_);
+    for (size_t k = 0; k < keys; ++k)
+      ends_.push_back(values.ends[k] - values.base);
+    if (2 * starts_.size() > slots_.size())
+      rehash();
+    else
+      slots_[slotOf(key_, hash_)] = id;
+    // Its place: after a value that compares equal, else between the lower and the higher.
+    size_t low = 0, high = order_.size();
+    bool same = false;
+    while (low < high) {
+      size_t middle = (low + high) / 2;
+      int c = compareValues(context_, values, held(order_[middle]));
+      if (c == 0) {
+        low = middle + 1;
+        same = true;
+        break;
+      }
+      if (c < 0)
+        high = middle;
+      else
+        low = middle + 1;
+    }
+    order_.insert(order_.begin() + static_cast<long>(low), id);
+    equal_.insert(equal_.begin() + static_cast<long>(low), same ? 1 : 0);
+    stale_ = true;
+    return id;
+  }
+  // The rank of a held value: equal values have one rank, and lower ranks go first.
+  uint32_t rank(uint32_t id) {
+    if (stale_) {
+      ranks_.resize(starts_.size());
+      uint32_t rank = 0;
+      for (size_t k = 0; k < order_.size(); ++k) {
+        if (k > 0 && equal_[k] == 0)
+          ++rank;
+        ranks_[order_[k]] = rank;
+      }
+      stale_ = false;
+    }
+    return ranks_[id];
+  }
+  // The order of two values and their ids.
+  int compare(uint32_t x, const Values &a, uint32_t y, const Values &b) {
+    if (x != kUnknown && y != kUnknown) {
+      uint32_t rx = rank(x), ry = rank(y);
+      return rx < ry ? -1 : rx > ry ? 1 : 0;
+    }
+    return compareValues(context_, a, b);
+  }
+  void clear() {
+    text_.clear();
+    starts_.clear();
+    hashes_.clear();
+    ends_.clear();
+    slots_.clear();
+    order_.clear();
+    equal_.clear();
+    ranks_.clear();
+    bytes_ = 0;
+    stale_ = false;
+  }
+
+private:
+  // What a value takes beside its bytes: its place in the tables and two slots of the index.
+  static constexpr size_t kEntryBytes = 40;
+
+  // The bytes of all the values, then where each ends; and their hash.
+  void keyOf(const Values &values) {
+    size_t keys = context_.spec.keys.size();
+    key_.assign(values.data + values.base, values.ends[keys - 1] - values.base);
+    for (size_t k = 0; k + 1 < keys; ++k) {
+      auto end = static_cast<uint32_t>(values.ends[k] - values.base);
+      key_.append(reinterpret_cast<const char *>(&end), sizeof end);
+    }
+    hash_ = std::hash<std::string>()(key_);
+  }
+  std::string_view keyAt(uint32_t id) const {
+    size_t end = id + 1 < starts_.size() ? starts_[id + 1] : text_.size();
+    return std::string_view(text_).substr(starts_[id], end - starts_[id]);
+  }
+  // The values of a held id.
+  Values held(uint32_t id) const {
+    size_t keys = context_.spec.keys.size();
+    return {text_.data() + starts_[id], ends_.data() + id * keys, 0};
+  }
+  // The slot of KEY in the index: its id's, or the free one where it would go.
+  size_t slotOf(std::string_view key, size_t hash) const {
+    size_t mask = slots_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+      uint32_t id = slots_[at];
+      if (id == kUnknown || (hashes_[id] == hash && keyAt(id) == key))
+        return at;
+    }
+  }
+  void rehash() {
+    size_t size = 64;
+    while (size < 4 * starts_.size())
+      size *= 2;
+    slots_.assign(size, kUnknown);
+    size_t mask = slots_.size() - 1;
+    for (uint32_t id = 0; id < starts_.size(); ++id) {
+      size_t at = hashes_[id] & mask;
+      while (slots_[at] != kUnknown)
+        at = (at + 1) & mask;
+      slots_[at] = id;
+    }
+  }
+
+  SortContext &context_;
+  size_t bound_;
+  size_t bytes_ = 0;
+  std::string text_;            // the values' keys, one after the other
+  std::vector<size_t> starts_;  // by id: where its key starts in text_
+  std::vector<size_t> hashes_;  // by id
+  std::vector<size_t> ends_;    // by id: where each of its values ends
+  std::vector<uint32_t> slots_; // the index: ids by hash, kUnknown where free
+  std::vector<uint32_t> order_; // the ids in order
+  std::vector<uint8_t> equal_;  // of order_: equal to the one before
+  std::vector<uint32_t> ranks_; // by id
+  bool stale_ = false;
+  std::string key_;
+  size_t hash_ = 0;
+};
+
 void prepareTieOrder(SortContext &context) {
   const SortSpecification &spec = context.spec;
   context.tie_key = -1;
@@ -196,12 +356,18 @@ int compareTiedRecords(SortContext &context, const uint8_t *a, const uint8_t *b)
 
 size_t tieGroupBound(const SortContext &context) { return context.work.T2 / 8; }
 
-TieGroup::TieGroup(SortContext &context, size_t bound) : context_(context), bound_(bound) {}
+size_t tieRanksBound(size_t bound) { return bound / 4; }
+
+TieGroup::TieGroup(SortContext &context, size_t bound)
+    : context_(context), bound_(bound),
+      ranks_(std::make_unique<ValueRanks>(context, tieRanksBound(bound))) {}
 
 TieGroup::~TieGroup() { clear(); }
 
 bool TieGroup::sameKey(const uint8_t *record) const {
   int tail = context_.spec.main_function == kMerge ? 2 : 1;
+  if (passing_)
+    return keysEqual(record, last_key_.data(), tail);
   if (!offsets_.empty())
     return keysEqual(record, bytes_.data() + offsets_.back(), tail);
   return !pieces_.empty() && keysEqual(record, last_key_.data(), tail);
@@ -212,12 +378,38 @@ size_t TieGroup::heldBytes() const {
          offsets_.size() * perRecord(context_.spec.keys.size());
 }
 
-int TieGroup::add(const uint8_t *record) {
+// Whether the records with the held ones' key all compare equal: the locale text key is the
+// last and the first record's is empty, which shares its key only with its equals.
+bool TieGroup::allEqual() {
+  const SortSpecification &spec = context_.spec;
+  if (context_.tie_key + 1 != static_cast<int>(spec.keys.size()) ||
+      !context_.collation->emptyKeyAlone())
+    return false;
+  cutLine(spec, recordBytes(bytes_.data(), line_), dataLength(bytes_.data()), view_);
+  const FieldRange &key = spec.keys[static_cast<size_t>(context_.tie_key)];
+  const char *start = nullptr, *end = nullptr;
+  rangeExtent(view_, key, spec, &start, &end);
+  return start == end || keptText(view_, key, context_).empty();
+}
+
+int TieGroup::add(const uint8_t *record, const Put &put) {
+  if (passing_)
+    return put(record, true);
   offsets_.push_back(bytes_.size());
   bytes_.insert(bytes_.end(), record, record + recordSize(record));
   // A record alone goes out as it is: values are made once it has company.
   if (offsets_.size() < 2 && pieces_.empty())
     return 0;
+  if (put && offsets_.size() == 2 && pieces_.empty() && allEqual()) {
+    const uint8_t *first = bytes_.data();
+    last_key_.assign(first, first + 8 + keyLength(first));
+    int rc = put(first, false);
+    if (rc == 0)
+      rc = put(bytes_.data() + offsets_[1], true);
+    clearHeld();
+    passing_ = true;
+    return rc;
+  }
   valueHeld();
   if (offsets_.size() < 2 || heldBytes() <= bound_)
     return 0;
@@ -230,17 +422,105 @@ void TieGroup::valueHeld() {
                  value_ends_);
 }
 
+// Records are held in key order, and equal keys in input order: they go in the order of
+// their values, those that compare equal as they came. Values of the same bytes compare
+// equal, so the records are first put together by their bytes, and the locale's comparison
+// orders the distinct values only. equal_ tells of each record in the order whether it
+// compares equal to the one before.
 void TieGroup::orderHeld() {
   valueHeld();
   size_t keys = context_.spec.keys.size();
+  size_t n = offsets_.size();
   auto held = [&](size_t r) { return heldValues(value_bytes_, value_ends_, r, keys); };
-  order_.resize(offsets_.size());
-  for (size_t r = 0; r < order_.size(); ++r)
+  // The bytes of all the record's values, then where each ends.
+  auto compareBytes = [&](size_t x, size_t y) {
+    Values a = held(x), b = held(y);
+    std::string_view va(a.data + a.base, a.ends[keys - 1] - a.base);
+    std::string_view vb(b.data + b.base, b.ends[keys - 1] - b.base);
+    if (int c = va.compare(vb))
+      return c;
+    for (size_t k = 0; k + 1 < keys; ++k)
+      if (a.ends[k] - a.base != b.ends[k] - b.base)
+        return a.ends[k] - a.base < b.ends[k] - b.base ? -1 : 1;
+    return 0;
+  };
+  order_.resize(n);
+  for (size_t r = 0; r < n; ++r)
     order_[r] = r;
-  // Records are held in key order, and equal keys in input order: a stable sort keeps it.
-  std::stable_sort(order_.begin(), order_.end(), [&](size_t x, size_t y) {
-    return compareValues(context_, held(x), held(y)) < 0;
+  std::sort(order_.begin(), order_.end(), [&](size_t x, size_t y) {
+    int c = compareBytes(x, y);
+    return c != 0 ? c < 0 : x < y;
   });
+  // The distinct values, each a run of order_ in input order, by its first record.
+  distinct_.clear();
+  for (size_t i = 0; i < n; ++i)
+    if (i == 0 || compareBytes(order_[i - 1], order_[i]) != 0)
+      distinct_.push_back(i);
+  equal_.assign(n, 1);
+  if (n > 0)
+    equal_[0] = 0;
+  if (distinct_.size() <= 1)
+    return;
+  distinct_.push_back(n);
+  size_t d = distinct_.size() - 1;
+  auto first = [&](size_t v) { return held(order_[distinct_[v]]); };
+  ids_.resize(d);
+  for (size_t v = 0; v < d; ++v)
+    ids_[v] = ranks_->add(first(v));
+  auto compareDistinct = [&](size_t x, size_t y) {
+    return ranks_->compare(ids_[x], first(x), ids_[y], first(y));
+  };
+  // The distinct values in order, each with whether it compares equal to the one before.
+  runs_.clear();
+  if (d <= kFewValues) {
+    // By insertion: the comparison that places a value tells whether it equals another.
+    for (size_t v = 0; v < d; ++v) {
+      size_t low = 0, high = runs_.size();
+      bool same = false;
+      while (low < high) {
+        size_t middle = (low + high) / 2;
+        int c = compareDistinct(v, runs_[middle].first);
+        if (c == 0) {
+          low = middle + 1;
+          same = true;
+          break;
+        }
+        if (c < 0)
+          high = middle;
+        else
+          low = middle + 1;
+      }
+      runs_.insert(runs_.begin() + static_cast<long>(low), {v, same});
+    }
+  } else {
+    for (size_t v = 0; v < d; ++v)
+      runs_.push_back({v, false});
+    std::sort(runs_.begin(), runs_.end(), [&](const auto &x, const auto &y) {
+      return compareDistinct(x.first, y.first) < 0;
+    });
+    for (size_t k = 1; k < d; ++k)
+      runs_[k].second = compareDistinct(runs_[k - 1].first, runs_[k].first) == 0;
+  }
+  sorted_.clear();
+  for (size_t at = 0; at < d;) {
+    // Distinct values that compare equal: their records as they came.
+    size_t end = at + 1;
+    while (end < d && runs_[end].second)
+      ++end;
+    size_t from = sorted_.size();
+    for (size_t k = at; k < end; ++k) {
+      size_t v = runs_[k].first;
+      sorted_.insert(sorted_.end(), order_.begin() + static_cast<long>(distinct_[v]),
+                     order_.begin() + static_cast<long>(distinct_[v + 1]));
+    }
+    if (end - at > 1)
+      std::sort(sorted_.begin() + static_cast<long>(from), sorted_.end());
+    equal_[from] = 0;
+    for (size_t k = from + 1; k < sorted_.size(); ++k)
+      equal_[k] = 1;
+    at = end;
+  }
+  order_.swap(sorted_);
 }
 
 // The held records go to a new piece in their order; pieces of one level are merged once
@@ -302,6 +582,7 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
     size_t next = 0;                   // of the held records, in their order
     const uint8_t *record = nullptr;   // null once the source has ended
     OwnValues values;
+    uint32_t id = ValueRanks::kUnknown; // of the record's values
   };
   size_t keys = context_.spec.keys.size();
   size_t count = pieces_.size() - first;
@@ -323,6 +604,7 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
     source.values.bytes.clear();
     source.values.ends.clear();
     appendValues(context_, source.record, line_, view_, source.values.bytes, source.values.ends);
+    source.id = ranks_->find(source.values.view());
   };
   size_t block = std::max<size_t>(bound_ / (2 * std::max<size_t>(count, 1)), 4096);
   for (size_t k = 0; k < count; ++k) {
@@ -335,10 +617,13 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
       return rc;
     fill(sources[k]);
   }
-  if (held)
+  if (held) {
     sources.back().record = bytes_.data() + offsets_[order_[0]];
+    sources.back().id = ranks_->find(values(sources.back()));
+  }
   auto after = [&](size_t x, size_t y) {
-    int c = compareValues(context_, values(sources[x]), values(sources[y]));
+    const Source &a = sources[x], &b = sources[y];
+    int c = ranks_->compare(a.id, values(a), b.id, values(b));
     return c != 0 ? c > 0 : x > y;
   };
   std::vector<size_t> heap;
@@ -347,6 +632,7 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
       heap.push_back(k);
   std::make_heap(heap.begin(), heap.end(), after);
   OwnValues previous;
+  uint32_t previous_id = ValueRanks::kUnknown;
   bool have_previous = false;
   uint64_t records = 0;
   while (!heap.empty()) {
@@ -355,8 +641,9 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
     bool equal = false;
     if (with_held) {
       Values now = values(source);
-      equal = have_previous && compareValues(context_, previous.view(), now) == 0;
+      equal = have_previous && ranks_->compare(previous_id, previous.view(), source.id, now) == 0;
       previous.assign(now, keys);
+      previous_id = source.id;
       have_previous = true;
     }
     if (int rc = put(source.record, equal))
@@ -371,6 +658,8 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
       ++source.next;
       source.record =
           source.next < order_.size() ? bytes_.data() + offsets_[order_[source.next]] : nullptr;
+      if (source.record != nullptr)
+        source.id = ranks_->find(values(source));
     }
     if (source.record != nullptr)
       std::push_heap(heap.begin(), heap.end(), after);
@@ -384,6 +673,7 @@ int TieGroup::mergePieces(size_t first, bool with_held, const Put &put) {
 
 int TieGroup::flush(const Put &put) {
   int rc = 0;
+  passing_ = false;
   if (!pieces_.empty()) {
     while (rc == 0 && pieces_.size() > kPieceFanIn)
       rc = mergeTail(std::min(kPieceFanIn, pieces_.size() - kPieceFanIn + 1));
@@ -393,15 +683,12 @@ int TieGroup::flush(const Put &put) {
     rc = put(bytes_.data() + offsets_[0], false);
   } else if (offsets_.size() > 1) {
     orderHeld();
-    size_t keys = context_.spec.keys.size();
-    auto held = [&](size_t r) { return heldValues(value_bytes_, value_ends_, r, keys); };
-    for (size_t k = 0; k < order_.size() && rc == 0; ++k) {
-      bool equal = k > 0 && compareValues(context_, held(order_[k - 1]), held(order_[k])) == 0;
-      rc = put(bytes_.data() + offsets_[order_[k]], equal);
-    }
+    for (size_t k = 0; k < order_.size() && rc == 0; ++k)
+      rc = put(bytes_.data() + offsets_[order_[k]], equal_[k] != 0);
   }
   clearHeld();
   levels_.clear();
+  ranks_->clear();
   int freed = FreeMidRuns(context_, pieces_);
   return rc != 0 ? rc : freed;
 }
@@ -410,6 +697,10 @@ void TieGroup::clearHeld() {
   bytes_.clear();
   offsets_.clear();
   order_.clear();
+  equal_.clear();
+  sorted_.clear();
+  distinct_.clear();
+  runs_.clear();
   value_bytes_.clear();
   value_ends_.clear();
   valued_ = 0;
@@ -417,6 +708,8 @@ void TieGroup::clearHeld() {
 
 void TieGroup::clear() {
   clearHeld();
+  ranks_->clear();
+  passing_ = false;
   levels_.clear();
   FreeMidRuns(context_, pieces_);
 }

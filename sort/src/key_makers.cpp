@@ -3,8 +3,23 @@
 #include "work_records.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace vlqn {
+namespace {
+
+// About 100 microseconds of looks for work.
+constexpr int kLooks = 2000;
+
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+} // namespace
 
 void planBatch(const SortContext &context, LineBatch &batch) {
   const SortWorkArea &work = context.work;
@@ -61,10 +76,18 @@ int KeyMakers::start(size_t count) {
 }
 
 void KeyMakers::make(LineBatch &batch) {
-  std::lock_guard<std::mutex> hold(lock_);
-  batch.made = false;
-  queue_.push_back(&batch);
-  asked_.notify_one();
+  bool wake;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    batch.made = false;
+    queue_.push_back(&batch);
+    queued_.store(queue_.size(), std::memory_order_release);
+    // A thread awake takes a batch before it sleeps: one is woken only for a batch that no
+    // thread awake will take.
+    wake = queue_.size() > awake_;
+  }
+  if (wake)
+    asked_.notify_one();
 }
 
 void KeyMakers::wait(LineBatch &batch) {
@@ -91,20 +114,35 @@ void KeyMakers::main() {
   uselocale(locale_);
   RecordView view;
   std::vector<uint8_t> scratch;
+  LineBatch *batch = nullptr;
+  std::unique_lock<std::mutex> hold(lock_);
+  ++awake_;
   for (;;) {
-    LineBatch *batch;
-    {
-      std::unique_lock<std::mutex> hold(lock_);
-      asked_.wait(hold, [&] { return closing_ || !queue_.empty(); });
-      if (closing_)
-        return;
-      batch = queue_.front();
-      queue_.pop_front();
+    if (batch != nullptr) {
+      batch->made = true;
+      done_.notify_all();
     }
+    if (queue_.empty() && !closing_) {
+      // The next batch comes soon after the last: the thread looks for it a while before it
+      // sleeps, which spares the cutting thread a wake-up call.
+      hold.unlock();
+      for (int k = 0; k < kLooks && queued_.load(std::memory_order_acquire) == 0; ++k)
+        cpuRelax();
+      hold.lock();
+      if (queue_.empty() && !closing_) {
+        --awake_;
+        asked_.wait(hold, [&] { return closing_ || !queue_.empty(); });
+        ++awake_;
+      }
+    }
+    if (closing_)
+      return;
+    batch = queue_.front();
+    queue_.pop_front();
+    queued_.store(queue_.size(), std::memory_order_relaxed);
+    hold.unlock();
     failure_.run([&] { make_(context_, *batch, view, scratch); });
-    std::lock_guard<std::mutex> hold(lock_);
-    batch->made = true;
-    done_.notify_all();
+    hold.lock();
   }
 }
 

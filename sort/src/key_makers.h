@@ -4,6 +4,7 @@
 #include "engine.h"
 #include "workers.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -76,6 +77,8 @@ private:
   std::mutex lock_;
   std::condition_variable asked_, done_;
   std::deque<LineBatch *> queue_;
+  std::atomic<size_t> queued_{0}; // queue_'s size, for the threads looking for work
+  size_t awake_ = 0;              // threads not asleep: making a batch or about to take one
   bool closing_ = false;
 };
 

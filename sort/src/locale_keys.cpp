@@ -533,6 +533,14 @@ bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool 
   const char *zero =
       static_cast<const char *>(std::memchr(start, 0, static_cast<size_t>(end - start)));
   appendPieceKey(start, zero != nullptr ? zero : end, false, key);
+  // The text up to its first zero byte is empty or has no first-level weight: it is put
+  // below, with or above the empty text, so that the empty text's key is its equals' alone.
+  bool near_empty = key.size() == 1 || (key.size() == 2 && key[0] == kLevelEnd);
+  if (levels_ > 0 && near_empty) {
+    int c = compare("", 0, start, static_cast<size_t>(end - start));
+    key.assign(c > 0 ? "\x01" : c == 0 ? "\x01\x01" : "\x01\x01\x01");
+    key += kEnd;
+  }
   return put(key, reverse, out, needed);
 }
 

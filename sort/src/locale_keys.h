@@ -35,9 +35,13 @@ public:
               size_t *needed) const;
   // The same key of the first level only, and of the text up to its first zero byte only.
   // The comparison and the transform differ on some texts from the second level on, never
-  // on the first: records whose keys agree that far are put in order by compare().
+  // on the first: records whose keys agree that far are put in order by compare(). A text
+  // without a first-level weight has one of three keys: below, with or above the empty text.
   bool encodeFirstLevel(const char *start, const char *end, bool reverse, KeyWriter &out,
                         size_t *needed) const;
+  // Whether the first-level key of the empty text is shared only by texts that compare
+  // equal to it.
+  bool emptyKeyAlone() const { return levels_ > 0; }
   // The locale's comparison of two texts; zero bytes split them into pieces compared in turn.
   int compare(const char *a, size_t a_length, const char *b, size_t b_length) const;
 

@@ -333,9 +333,9 @@ int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, Output
   size_t groups = groupThreads(runs.size());
   constexpr size_t kGroupBlock = 256 * 1024;
   uint64_t budget = context.work.T2;
-  // A tie group's records and the reads of its pieces at the output.
+  // A tie group's records, its distinct values and the reads of its work files at the output.
   if (context.tie_key >= 0)
-    budget -= 2 * tieGroupBound(context);
+    budget -= 2 * tieGroupBound(context) + tieRanksBound(tieGroupBound(context));
   if (groups > 1)
     budget = budget > 2 * groups * kGroupBlock ? budget - 2 * groups * kGroupBlock : 0;
   int rc = openRuns(context, runs, cursors, budget);

@@ -335,10 +335,13 @@ int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8
   if (context.tie_key >= 0) {
     if (!context.ties)
       context.ties = std::make_unique<TieGroup>(context, tieGroupBound(context));
+    auto put = [&](const uint8_t *held, bool equal) {
+      return restoreRecord(context, held, equal, sink);
+    };
     if (context.ties->sameKey(record))
-      return context.ties->add(record);
+      return context.ties->add(record, put);
     int rc = flushTieGroup(context, sink);
-    int added = context.ties->add(record);
+    int added = context.ties->add(record, put);
     return rc != 0 ? rc : added;
   }
   int tail = spec.main_function == kMerge ? 2 : 1;

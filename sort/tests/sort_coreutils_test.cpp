@@ -374,6 +374,44 @@ TEST(LocalePath, CollatingLocalesAgainstCoreutils) {
 
 namespace {
 
+// Unassigned code points (U+0378, U+0379, U+0380) collate equal under en_US.UTF-8: second
+// fields of different bytes that compare equal, in groups of ties of few distinct values and
+// of many, go in the order they came, as coreutils has them.
+TEST(LocalePath, DistinctBytesThatCollateEqualKeepTheirInputOrder) {
+  SortRun run("collate-equal");
+  const char *const marks[] = {"", "\u0378", "\u0379", "-", "\u0380"};
+  for (int spellings : {2, 16}) {
+    std::string text;
+    for (int k = 0; k < 3000; ++k) {
+      std::string word = "abcd";
+      int variant = (k * 7) % spellings;
+      for (int c = 0; c < 4; ++c)
+        if ((variant >> c) & 1)
+          word[static_cast<size_t>(c)] = static_cast<char>(word[static_cast<size_t>(c)] - 32);
+      text += std::to_string(k) + " " + word + marks[(k * 3) % 5] + " " + std::to_string(k % 7) +
+              "\n";
+    }
+    std::string input = run.dir + "/in" + std::to_string(spellings) + ".txt";
+    writeFile(input, text);
+    for (const char *keys : {"-k2,2", "-k2,2r", "-u -k2,2", "-k2,2 -k3,3n"}) {
+      std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+      std::string env = "LC_ALL=en_US.UTF-8 ";
+      ASSERT_EQ(shell(env + "sort -s " + keys + " '" + input + "' -o '" + gnu + "'"), 0);
+      ASSERT_EQ(shell(env + "'" + vlqnsort() + "' -T '" + run.tdir + "' " + keys + " -o '" + ours +
+                      "' '" + input + "' 2>'" + run.dir + "/stderr'"),
+                0)
+          << run.stderrText();
+      EXPECT_TRUE(sameFiles(gnu, ours)) << spellings << " " << keys;
+    }
+  }
+  // The unassigned code points are equal for the locale, and the order kept is not the bytes'.
+  locale_t english = newlocale(LC_ALL_MASK, "en_US.UTF-8", nullptr);
+  ASSERT_NE(english, nullptr);
+  EXPECT_EQ(strcoll_l("ab\u0379", "ab\u0378", english), 0);
+  freelocale(english);
+  EXPECT_TRUE(emptyDir(run.tdir));
+}
+
 // Lines of letters of both cases, digits, blanks, - . , _ and non-ASCII letters: where glibc's
 // strcoll, which coreutils orders by, and its strxfrm disagree. Every locale, with and
 // without keys: the same bytes as coreutils, and its check accepts them.

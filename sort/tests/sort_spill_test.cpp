@@ -41,12 +41,13 @@ struct Spill : ::testing::Test {
     return shell("LC_ALL=" + locale + " '" + vlqnsort() + "' -T '" + t1 + "' -T '" + t2 + "' " +
                  args + " -o '" + out + "' " + input + " 2>'" + dir + "/stderr'");
   }
-  // Lines whose second fields make WORDS groups of first-level ties under en_US.UTF-8.
-  std::string ties(int seed, int words, const std::string &amount) {
+  // Lines whose second fields make WORDS groups of first-level ties under en_US.UTF-8; with
+  // EMPTY, that share of them has a second field empty or of blanks and punctuation only.
+  std::string ties(int seed, int words, const std::string &amount, double empty = 0) {
     std::string out = dir + "/ties-" + std::to_string(seed) + "-" + amount.substr(8) + ".txt";
     std::string cmd = "/usr/bin/python3 '" + sourceDir() + "/sort/tests/data/gen_ties.py' " +
                       std::to_string(seed) + " '" + out + "' --words " + std::to_string(words) +
-                      " " + amount;
+                      " --empty " + std::to_string(empty) + " " + amount;
     EXPECT_EQ(shell(cmd), 0) << cmd;
     return out;
   }
@@ -178,6 +179,37 @@ TEST_F(Spill, LargeTieGroupsAgainstCoreutils) {
   EXPECT_TRUE(sameFiles(gnu, out));
   EXPECT_TRUE(emptyDir(t1));
   EXPECT_TRUE(emptyDir(t2));
+}
+
+// Empty second fields, most of the lines, tie with those of blanks and punctuation at the
+// first level; the empty ones go out as they come, the others in their order around them:
+// the same bytes as coreutils, with keys after the tie key, reversed, unique, and in a merge.
+TEST_F(Spill, EmptyKeyGroupsAgainstCoreutils) {
+  const std::string locale = "en_US.UTF-8";
+  std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
+  std::string input = ties(60, 2, "--bytes 3000000", 0.6);
+  for (const char *keys : {"-k2,2", "-k2,2r", "-u -k2,2", "-k2,2 -k1,1n", "-d -k2,2", "-r -k2,2",
+                           "-b -k2,2", "-k3,3 -k2,2"}) {
+    ASSERT_EQ(shell("LC_ALL=" + locale + " sort -s " + keys + " '" + input + "' -o '" + gnu + "'"),
+              0);
+    ASSERT_EQ(ours(keys, out, "'" + input + "'", locale), 0) << readFile(dir + "/stderr");
+    EXPECT_TRUE(sameFiles(gnu, out)) << keys;
+    EXPECT_TRUE(emptyDir(t1));
+    EXPECT_TRUE(emptyDir(t2));
+  }
+  std::string sorted_inputs;
+  for (int k = 0; k < 3; ++k) {
+    std::string part = dir + "/part" + std::to_string(k) + ".txt";
+    ASSERT_EQ(shell("LC_ALL=" + locale + " sort -s -k2,2 '" +
+                    ties(61 + k, 1, "--bytes 1000000", 0.6) + "' -o '" + part + "'"),
+              0);
+    sorted_inputs += " '" + part + "'";
+  }
+  for (const char *keys : {"-m -k2,2", "-m -u -k2,2"}) {
+    ASSERT_EQ(shell("LC_ALL=" + locale + " sort -s " + keys + sorted_inputs + " -o '" + gnu + "'"), 0);
+    ASSERT_EQ(ours(keys, out, sorted_inputs, locale), 0) << readFile(dir + "/stderr");
+    EXPECT_TRUE(sameFiles(gnu, out)) << keys;
+  }
 }
 
 // A group of ties held whole grew with the input: the peak memory of a sort of one group

@@ -291,6 +291,40 @@ TEST(KeyMakers, AFailureOnAKeyMakerThreadIsThrownWhereItsBatchIsAwaited) {
   }
 }
 
+void slowOnSome(SortContext &, LineBatch &batch, RecordView &, std::vector<uint8_t> &) {
+  if (batch.first_sequence % 7 == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  batch.ends.assign(1, batch.first_sequence);
+}
+
+// Batches handed over in a ring, as the input phase hands them, are all made: while the
+// threads are busy, looking for work or asleep (a pause now and then puts them to sleep).
+TEST(KeyMakers, EveryBatchHandedOverIsMade) {
+  SortContext context;
+  KeyMakers makers(context, slowOnSome);
+  ASSERT_EQ(makers.start(3), 0);
+  std::vector<LineBatch> ring(6);
+  size_t next = 0;
+  for (; next < ring.size(); ++next) {
+    ring[next].first_sequence = static_cast<uint32_t>(next);
+    makers.make(ring[next]);
+  }
+  for (size_t k = 0; k < 400; ++k) {
+    LineBatch &batch = ring[k % ring.size()];
+    makers.wait(batch);
+    ASSERT_EQ(batch.ends, std::vector<size_t>{k});
+    if (k % 50 == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    batch.first_sequence = static_cast<uint32_t>(next++);
+    makers.make(batch);
+  }
+  for (size_t k = 400; k < next; ++k) {
+    makers.wait(ring[k % ring.size()]);
+    EXPECT_EQ(ring[k % ring.size()].ends, std::vector<size_t>{k});
+  }
+  makers.stop();
+}
+
 // The same through the one definition the run sorter's threads use: a task's exception is
 // kept on its thread and thrown on the one that asks, once.
 TEST(TaskFailure, AHelperThreadsExceptionIsThrownOnTheWaitingThread) {
@@ -752,6 +786,23 @@ TEST(LocaleKeys, CodePointCollationIsByteOrder) {
   freelocale(english);
 }
 
+// The keyed record of LINE as the output gets it, made under CONTEXT.
+std::vector<uint8_t> tieRecord(SortContext &context, const std::string &line, uint32_t sequence) {
+  RecordView view;
+  view.start = line.data();
+  view.total = line.size();
+  view.data_length = line.size() - 1;
+  splitTextFields(context.spec, view);
+  std::vector<uint8_t> record;
+  buildRecordKey(view, record, -1, sequence, context);
+  record.resize(8 + keyLength(record.data()));
+  auto length = static_cast<uint32_t>(line.size());
+  std::memcpy(record.data() + 4, &length, 4);
+  record.insert(record.end(), line.begin(), line.end());
+  record.resize((record.size() + 3) & ~size_t{3});
+  return record;
+}
+
 // A group of ties keeps its records in memory up to its bound: exactly at it the group stays
 // whole, a byte below it the last record sends the group to a work file, and with the least
 // bound it goes out in several pieces and a held rest; always in the same order, with the same
@@ -785,21 +836,8 @@ TEST(TieGroup, ExactlyAtItsBoundTheGroupStaysInMemory) {
   const std::string lines[] = {"1 ab\n", "2 Ab\n",  "3 a-b\n", "4 aB\n",
                                "5 ab\n", "6 a.b\n", "7 AB\n",  "8 a'b\n"};
   std::vector<std::vector<uint8_t>> records;
-  for (const std::string &line : lines) {
-    RecordView view;
-    view.start = line.data();
-    view.total = line.size();
-    view.data_length = line.size() - 1;
-    splitTextFields(spec, view);
-    std::vector<uint8_t> record;
-    buildRecordKey(view, record, -1, static_cast<uint32_t>(records.size()), context);
-    record.resize(8 + keyLength(record.data()));
-    auto length = static_cast<uint32_t>(line.size());
-    std::memcpy(record.data() + 4, &length, 4);
-    record.insert(record.end(), line.begin(), line.end());
-    record.resize((record.size() + 3) & ~size_t{3});
-    records.push_back(std::move(record));
-  }
+  for (const std::string &line : lines)
+    records.push_back(tieRecord(context, line, static_cast<uint32_t>(records.size())));
   struct Out {
     std::vector<std::string> lines;
     std::vector<bool> equal;
@@ -858,6 +896,39 @@ TEST(TieGroup, ExactlyAtItsBoundTheGroupStaysInMemory) {
     EXPECT_EQ(out.pieces, bound == held ? 0u : bound == 1 ? 4u : 1u);
     EXPECT_EQ(out.lines, whole.lines);
     EXPECT_EQ(out.equal, whole.equal);
+  }
+  // Empty second fields share their key with no other text: given where to put them, the
+  // group holds none of them, even at the least bound, and they go out as they came, each
+  // after the first equal to the one before. A field of a blank alone has a key of its own.
+  {
+    std::vector<std::vector<uint8_t>> empty;
+    for (const char *line : {"9\n", "3\n", "5\n"})
+      empty.push_back(tieRecord(context, line, static_cast<uint32_t>(empty.size())));
+    std::vector<uint8_t> blank = tieRecord(context, "4 \n", 3);
+    EXPECT_FALSE(keysEqual(empty[0].data(), blank.data(), 1));
+    std::vector<std::string> put;
+    std::vector<bool> equal;
+    std::vector<uint8_t> line;
+    auto take = [&](const uint8_t *record, bool same) {
+      put.emplace_back(reinterpret_cast<const char *>(recordBytes(record, line)),
+                       dataLength(record));
+      equal.push_back(same);
+      return 0;
+    };
+    TieGroup group(context, 1);
+    for (const auto &record : empty) {
+      ASSERT_TRUE(group.empty() || group.sameKey(record.data()));
+      ASSERT_EQ(group.add(record.data(), take), 0);
+    }
+    EXPECT_EQ(group.heldBytes(), 0u);
+    EXPECT_EQ(group.pieces(), 0u);
+    EXPECT_FALSE(group.empty());
+    EXPECT_FALSE(group.sameKey(blank.data()));
+    EXPECT_EQ(put, (std::vector<std::string>{"9\n", "3\n", "5\n"}));
+    EXPECT_EQ(equal, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(group.flush(take), 0);
+    EXPECT_TRUE(group.empty());
+    EXPECT_EQ(put.size(), 3u);
   }
   tqzMainTerm(context);
   bindThread(nullptr);

@@ -2,9 +2,11 @@
 """Seeded generator of lines "NUMBER WORD NUMBER" whose words are WORDS words of six letters,
 each in random case with, half the time, one of - . ' _ put in: under en_US.UTF-8 the words
 of one spelling tie at the first level of the collation, so the second fields make WORDS
-large groups of ties.
+large groups of ties. With --empty F, that share of the lines has a second field that is
+empty or of blanks and - . ' _ alone ("NUMBER", "NUMBER ", "NUMBER - NUMBER"): a group of
+ties that spans the input.
 
-usage: gen_ties.py SEED OUT --words N (--lines N | --bytes N)
+usage: gen_ties.py SEED OUT --words N [--empty F] (--lines N | --bytes N)
 """
 import argparse
 import random
@@ -15,6 +17,7 @@ def main():
     parser.add_argument("seed", type=int)
     parser.add_argument("out")
     parser.add_argument("--words", type=int, default=1)
+    parser.add_argument("--empty", type=float, default=0.0)
     parser.add_argument("--lines", type=int)
     parser.add_argument("--bytes", type=int)
     args = parser.parse_args()
@@ -30,6 +33,14 @@ def main():
                 at = rng.randrange(len(word) + 1)
                 word = word[:at] + rng.choice("-.'_") + word[at:]
             line = "%d %s %d\n" % (rng.randrange(10**9), word, rng.randrange(1000))
+            if args.empty > 0 and rng.random() < args.empty:
+                kind = rng.randrange(4)
+                if kind < 2:
+                    line = "%d\n" % rng.randrange(10**9)
+                else:
+                    mark = "".join(rng.choice(" -.'_") for _ in range(rng.randrange(1, 3)))
+                    tail = " %d" % rng.randrange(1000) if kind == 3 else ""
+                    line = "%d %s%s\n" % (rng.randrange(10**9), mark, tail)
             out.write(line)
             written += len(line)
             count += 1
