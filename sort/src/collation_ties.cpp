@@ -5,9 +5,27 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace vlqn {
 namespace {
+
+// Where a value goes among COUNT ordered ones, COMPARE(K) comparing it with the K-th: after one
+// it equals (and then true), else between the lower and the higher.
+template <typename Compare> std::pair<size_t, bool> placeAmong(size_t count, Compare compare) {
+  size_t low = 0, high = count;
+  while (low < high) {
+    const size_t middle = (low + high) / 2;
+    const int c = compare(middle);
+    if (c == 0)
+      return {middle + 1, true};
+    if (c < 0)
+      high = middle;
+    else
+      low = middle + 1;
+  }
+  return {low, false};
+}
 
 // The fields of a text line as the input cuts them.
 void cutLine(const SortSpecification &spec, const uint8_t *data, size_t length,
@@ -208,21 +226,9 @@ public:
     else
       slots_[slotOf(key_, hash_)] = id;
     // Its place: after a value that compares equal, else between the lower and the higher.
-    size_t low = 0, high = order_.size();
-    bool same = false;
-    while (low < high) {
-      size_t middle = (low + high) / 2;
-      int c = compareValues(context_, values, held(order_[middle]));
-      if (c == 0) {
-        low = middle + 1;
-        same = true;
-        break;
-      }
-      if (c < 0)
-        high = middle;
-      else
-        low = middle + 1;
-    }
+    const auto [low, same] = placeAmong(order_.size(), [&](size_t middle) {
+      return compareValues(context_, values, held(order_[middle]));
+    });
     order_.insert(order_.begin() + static_cast<long>(low), id);
     equal_.insert(equal_.begin() + static_cast<long>(low), same ? 1 : 0);
     stale_ = true;
@@ -475,29 +481,15 @@ void TieGroup::orderHeld() {
   if (d <= kFewValues) {
     // By insertion: the comparison that places a value tells whether it equals another.
     for (size_t v = 0; v < d; ++v) {
-      size_t low = 0, high = runs_.size();
-      bool same = false;
-      while (low < high) {
-        size_t middle = (low + high) / 2;
-        int c = compareDistinct(v, runs_[middle].first);
-        if (c == 0) {
-          low = middle + 1;
-          same = true;
-          break;
-        }
-        if (c < 0)
-          high = middle;
-        else
-          low = middle + 1;
-      }
+      const auto [low, same] = placeAmong(
+          runs_.size(), [&](size_t middle) { return compareDistinct(v, runs_[middle].first); });
       runs_.insert(runs_.begin() + static_cast<long>(low), {v, same});
     }
   } else {
     for (size_t v = 0; v < d; ++v)
       runs_.push_back({v, false});
-    std::sort(runs_.begin(), runs_.end(), [&](const auto &x, const auto &y) {
-      return compareDistinct(x.first, y.first) < 0;
-    });
+    std::sort(runs_.begin(), runs_.end(),
+              [&](const auto &x, const auto &y) { return compareDistinct(x.first, y.first) < 0; });
     for (size_t k = 1; k < d; ++k)
       runs_[k].second = compareDistinct(runs_[k - 1].first, runs_[k].first) == 0;
   }
