@@ -123,6 +123,11 @@ public:
 
 private:
   class Handlers;
+  // The general settings of the session's services, none before they are made.
+  GeneralSettings *generalSettings() const;
+  // Its session options and tool bar style, 0 without settings.
+  uint32_t sessionOptions() const;
+  unsigned long toolBarStyle() const;
   void createStatusLine();
   void removeStatusLine();
   void fitStatusLine();

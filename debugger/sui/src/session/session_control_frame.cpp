@@ -38,21 +38,6 @@ std::unique_ptr<SessionControlFrame> &madeFrame() {
 std::string threadsTitle, componentsTitle;
 bool titlesMade = false;
 
-GeneralSettings *generalSettings(const SessionServices &services) {
-  SettingsManager *manager = services.settingsManager();
-  return manager != nullptr ? &manager->generalSettings(true) : nullptr;
-}
-
-uint32_t sessionOptions(const SessionServices &services) {
-  const GeneralSettings *general = generalSettings(services);
-  return general != nullptr ? general->sessionOptions() : 0;
-}
-
-unsigned long toolBarStyle(const SessionServices &services) {
-  const GeneralSettings *general = generalSettings(services);
-  return general != nullptr ? general->toolBarStyle() : 0;
-}
-
 // Calls back when a font is set on the window it handles.
 class FontChangeHandler : public IHandler {
 public:
@@ -71,6 +56,21 @@ private:
 } // namespace
 
 SessionControlFrame *currentSessionFrame() { return theFrame; }
+
+GeneralSettings *SessionControlFrame::generalSettings() const {
+  SettingsManager *manager = frameServices().settingsManager();
+  return manager != nullptr ? &manager->generalSettings(true) : nullptr;
+}
+
+uint32_t SessionControlFrame::sessionOptions() const {
+  const GeneralSettings *general = generalSettings();
+  return general != nullptr ? general->sessionOptions() : 0;
+}
+
+unsigned long SessionControlFrame::toolBarStyle() const {
+  const GeneralSettings *general = generalSettings();
+  return general != nullptr ? general->toolBarStyle() : 0;
+}
 
 SessionControlFrame &SessionControlFrame::create(SessionServices &services,
                                                  Application *application) {
@@ -119,18 +119,18 @@ SessionControlFrame::SessionControlFrame(SessionServices &services, Application 
     updateComponentsTitle();
     titlesMade = true;
   }
-  const uint32_t options = sessionOptions(frameServices());
+  const uint32_t options = sessionOptions();
   threads_ = std::make_unique<SessionThreadsContainer>(
       this, canvas_.get(), threadsTitle, (options & sortThreadsOption) != 0, services);
   components_ = std::make_unique<SessionComponentsContainer>(
       this, canvas_.get(), std::string(componentsTitle), options, services);
   components_->setThreadsContainer(threads_.get());
-  const GeneralSettings *general = generalSettings(frameServices());
+  const GeneralSettings *general = generalSettings();
   const int32_t share = general != nullptr ? general->splitPercent() : 50;
   canvas_->setSplitWindowPercentage(threads_.get(), static_cast<unsigned long>(share));
   canvas_->setSplitWindowPercentage(components_.get(), static_cast<unsigned long>(100 - share));
   if (options & toolBarOption) {
-    showToolBar(toolBarStyle(frameServices()));
+    showToolBar(toolBarStyle());
     enableAllToolBarButtons();
   }
   if (options & infoAreaOption)
@@ -151,14 +151,14 @@ SessionControlFrame::~SessionControlFrame() {
   handlers_.reset();
   DebuggerFrameWindow::disableFlyOverHelp(0);
   DebuggerFrameWindow::hideInfoArea();
-  removeToolBar(toolBarStyle(frameServices()));
+  removeToolBar(toolBarStyle());
   clearContainers(true, true);
   if (frameServices().sessionWindow() == this)
     frameServices().setSessionWindow(nullptr);
   if (theFrame == this)
     theFrame = nullptr;
   titlesMade = false;
-  if (GeneralSettings *general = generalSettings(frameServices()))
+  if (GeneralSettings *general = generalSettings())
     general->setSplitPercent(static_cast<int32_t>(canvas_->splitWindowPercentage(threads_.get())));
   removeStatusLine();
   setClient(nullptr);
@@ -258,13 +258,13 @@ void SessionControlFrame::createStatusLine() {
   statusFontHandler_ = std::make_unique<FontChangeHandler>([this] {
     if (settingStatusFont_)
       return;
-    if (GeneralSettings *general = generalSettings(frameServices()))
+    if (GeneralSettings *general = generalSettings())
       general->setListFont(statusLine_->font());
     fitStatusLine();
   });
   statusFontHandler_->handleEventsFor(statusLine_.get());
   showReadyMessage();
-  if (const GeneralSettings *general = generalSettings(frameServices())) {
+  if (const GeneralSettings *general = generalSettings()) {
     IFont font("", 0);
     general->copyListFont(font);
     if (!font.name().empty())
@@ -323,7 +323,7 @@ void SessionControlFrame::resetStatus() {
 }
 
 void SessionControlFrame::applySessionOptions(uint32_t options) {
-  GeneralSettings *general = generalSettings(frameServices());
+  GeneralSettings *general = generalSettings();
   const uint32_t old = general != nullptr ? general->sessionOptions() : 0;
   if (general != nullptr)
     general->setSessionOptions(options);
@@ -348,9 +348,9 @@ void SessionControlFrame::applySessionOptions(uint32_t options) {
       break;
     case toolBarOption:
       if (set)
-        showToolBar(toolBarStyle(frameServices()));
+        showToolBar(toolBarStyle());
       else
-        hideToolBar(toolBarStyle(frameServices()), 1);
+        hideToolBar(toolBarStyle(), 1);
       break;
     case statusLineOption:
       if (set)
@@ -398,7 +398,7 @@ void SessionControlFrame::applySettings(const GeneralSettings &source) {
 }
 
 void SessionControlFrame::saveWindowPlacement() {
-  if (GeneralSettings *general = generalSettings(frameServices()))
+  if (GeneralSettings *general = generalSettings())
     general->setSessionRect(IFrameWindow::restoreRect());
 }
 
@@ -418,7 +418,7 @@ void SessionControlFrame::showToolBar(unsigned long style) {
   else
     addToolBarButton(toolBarId, style, 1401, 26000);
   menuBar_->checkItem(1514);
-  if (GeneralSettings *general = generalSettings(frameServices()))
+  if (GeneralSettings *general = generalSettings())
     general->setSessionToolBar(true);
   relayout();
 }
@@ -429,7 +429,7 @@ void SessionControlFrame::hideToolBar(unsigned long style, int store) {
   removeToolBar(style);
   if (store != 0) {
     menuBar_->uncheckItem(1514);
-    if (GeneralSettings *general = generalSettings(frameServices()))
+    if (GeneralSettings *general = generalSettings())
       general->setSessionToolBar(false);
   }
   relayout();
@@ -445,7 +445,7 @@ void SessionControlFrame::changeToolBarStyle(unsigned long style) {
 void SessionControlFrame::turnInfoAreaOn() {
   showInfoArea(infoAreaText);
   menuBar_->checkItem(1516);
-  if (GeneralSettings *general = generalSettings(frameServices()))
+  if (GeneralSettings *general = generalSettings())
     general->setSessionInfoArea(true);
   relayout();
 }
@@ -454,7 +454,7 @@ void SessionControlFrame::turnInfoAreaOff(int store) {
   hideInfoArea();
   if (store != 0) {
     menuBar_->uncheckItem(1516);
-    if (GeneralSettings *general = generalSettings(frameServices()))
+    if (GeneralSettings *general = generalSettings())
       general->setSessionInfoArea(false);
   }
   relayout();
@@ -463,7 +463,7 @@ void SessionControlFrame::turnInfoAreaOff(int store) {
 void SessionControlFrame::turnFlyOverHelpOn() {
   enableFlyOverHelp(flyOverText);
   menuBar_->checkItem(1515);
-  if (GeneralSettings *general = generalSettings(frameServices()))
+  if (GeneralSettings *general = generalSettings())
     general->setSessionFlyOverHelp(true);
 }
 
@@ -471,7 +471,7 @@ void SessionControlFrame::turnFlyOverHelpOff(int store) {
   disableFlyOverHelp(store);
   if (store != 0) {
     menuBar_->uncheckItem(1515);
-    if (GeneralSettings *general = generalSettings(frameServices()))
+    if (GeneralSettings *general = generalSettings())
       general->setSessionFlyOverHelp(false);
   }
 }
@@ -494,7 +494,7 @@ void SessionControlFrame::refreshContainers(int resort, int) {
   if (resort != 0) {
     if (threads_->order().sorting())
       threads_->sort(threads_->order());
-    components_->setSorting((sessionOptions(frameServices()) & sortComponentsOption) != 0);
+    components_->setSorting((sessionOptions() & sortComponentsOption) != 0);
   }
   threads_->refresh();
   components_->refresh();

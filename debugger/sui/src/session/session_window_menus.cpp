@@ -28,10 +28,6 @@ namespace {
 
 using Capability = int (EngineCapabilities::*)() const;
 
-GeneralSettings &general(const SessionServices &services) {
-  return services.settingsManager()->generalSettings(true);
-}
-
 // Items left out of the menu bar when the engine lacks their capability.
 struct Removal {
   unsigned long item;
@@ -143,20 +139,20 @@ void SessionControlFrame::prepareSubmenu(IMenu &menu, unsigned long id) {
     enableIf(menu, 1404, free);
     if (!free)
       return;
-    checkIf(menu, 1404, general(frameServices()).option01() != 0);
+    checkIf(menu, 1404, generalSettings()->option01() != 0);
     if (canFreeze) {
       if (threads_->selectedThreadId() == 0)
         enableIf(menu, 1406, false);
       else
         checkIf(menu, 1406, threads_->selectedThreadEnablement() == 0);
     }
-    checkIf(menu, 1405, general(frameServices()).heapCheck() != 0);
+    checkIf(menu, 1405, generalSettings()->heapCheck() != 0);
     return;
   }
   case 1500: {
     if (!withApplication)
       return;
-    const GeneralSettings &settings = general(frameServices());
+    const GeneralSettings &settings = *generalSettings();
     checkIf(menu, 1536, settings.toolBarDefault() != 0);
     checkIf(menu, 1537, settings.flyOverHelpDefault() != 0);
     checkIf(menu, 1538, settings.infoAreaDefault() != 0);
@@ -200,7 +196,7 @@ void SessionControlFrame::openSettingsDialog() {
 void SessionControlFrame::toggleAllWindows(unsigned long item) {
   SessionServices &control = frameServices();
   SettingsManager &manager = *control.settingsManager();
-  GeneralSettings &settings = general(frameServices());
+  GeneralSettings &settings = *generalSettings();
   const bool on = !menuBar_->isItemChecked(item);
   menuBar_->checkItem(item, on);
   switch (item) {
@@ -351,10 +347,10 @@ bool SessionControlFrame::runCommand(unsigned long id) {
     control.runProgram();
     return true;
   case 1404:
-    general(frameServices()).setOption01(general(frameServices()).option01() == 0);
+    generalSettings()->setOption01(generalSettings()->option01() == 0);
     return true;
   case 1405:
-    HeapCheckTK(control).toggleHeapCheck(general(frameServices()));
+    HeapCheckTK(control).toggleHeapCheck(*generalSettings());
     return true;
   case 1406:
     threads_->toggleSelectedThread();
@@ -375,9 +371,9 @@ bool SessionControlFrame::runCommand(unsigned long id) {
   }
   case 1514:
     if (isMenuItemChecked(1514))
-      hideToolBar(general(frameServices()).toolBarStyle(), 1);
+      hideToolBar(generalSettings()->toolBarStyle(), 1);
     else
-      showToolBar(general(frameServices()).toolBarStyle());
+      showToolBar(generalSettings()->toolBarStyle());
     return true;
   case 1515:
     if (isMenuItemChecked(1515))
@@ -413,7 +409,7 @@ bool SessionControlFrame::runCommand(unsigned long id) {
   case 1528: {
     const bool on = !isMenuItemChecked(1528);
     menuBar_->checkItem(1528, on);
-    general(frameServices()).setOption04(on);
+    generalSettings()->setOption04(on);
     return true;
   }
   case 1531:
