@@ -28,6 +28,10 @@ def failures(log):
             output.append(line)
 
 
+# A test's own report of a failure (gtest's), not a test that has the word in its name.
+failure = re.compile(r": Failure$|^\[  FAILED  \]|^FAILED:")
+
+
 def main():
     if len(sys.argv) < 2 or sys.argv[1] in ("-h", "--help"):
         print(__doc__.strip())
@@ -40,7 +44,7 @@ def main():
     else:
         return 0
     for name, output in failures(log.read_text(errors="replace")):
-        first = next((i for i, l in enumerate(output) if "Failure" in l or "FAILED" in l), None)
+        first = next((i for i, l in enumerate(output) if failure.search(l)), None)
         shown = output[first:first + lines] if first is not None else output[-lines:]
         print(f"== failed in {sys.argv[1]}: {name}")
         print("\n".join(shown))
