@@ -248,7 +248,10 @@ public:
     return IPHMMakeWindow::startOrlop(engine);
   }
   using IPHMMakeWindow::startOrlop;
+  // The hooks run once the message is on its line: the engine let go at
+  // "stopping" must not report its stop before that status is shown.
   void displayMessage(int line, IPH_ULONG number, char *insert, IPH_BOOLEAN first) override {
+    IPHMMakeWindow::displayMessage(line, number, insert, first);
     if (number == 11053 && onAsking) {
       auto call = std::move(onAsking);
       onAsking = nullptr;
@@ -256,7 +259,6 @@ public:
     }
     if (number == 11031 && onStopping)
       onStopping();
-    IPHMMakeWindow::displayMessage(line, number, insert, first);
   }
   using IPHMMakeWindow::displayMessage;
 
