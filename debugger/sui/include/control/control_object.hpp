@@ -5,6 +5,7 @@
 
 #include "connection_parameters.hpp"
 #include "engine_tk.hpp"
+#include "error_reporting.hpp"
 #include "event_records.hpp"
 #include "pending_request.hpp"
 #include "private_message_handler.hpp"
@@ -292,8 +293,3 @@ void forgetControlObject(SessionServices &services);
 
 // Set by the constructor before anything else uses it; never cleared.
 extern ControlObjectWindow *theControlObject;
-
-// Exit codes.
-inline constexpr int kSelfCheckExitCode = 67;
-// A fatal start-up error (resource library, command line, engine start).
-inline constexpr int kFailureExitCode = 1;

@@ -4,7 +4,8 @@
 #pragma once
 
 #include "dialog_manager.hpp"
-#include "engine_capabilities.hpp"
+#include "engine_features.hpp"
+#include "help_viewer.hpp"
 #include "settings/settings_manager.hpp"
 
 #include <array>
@@ -13,29 +14,7 @@
 #include <memory>
 #include <string>
 
-class DataRepresentations;
 class IWindow;
-
-class EngineFeatures : public EngineCapabilities {
-public:
-  // Takes the capability snapshot; the representation model comes later.
-  EngineFeatures();
-  ~EngineFeatures();
-  EngineFeatures(const EngineFeatures &) = delete;
-  EngineFeatures &operator=(const EngineFeatures &) = delete;
-  // Asks the sixteen snapshot queries (line, entry, address, watch and load
-  // breakpoints, step kinds 2, 3, 1 and 4, run to and jump to a location,
-  // halt, restart, exception filtering, load, attach) and keeps their
-  // answers, the first in bit 0.
-  void takeCapabilitySnapshot();
-  uint16_t capabilitySnapshot() const { return snapshot_; }
-  // The data-representation model, made on the first call and kept.
-  DataRepresentations *dataRepresentations();
-
-private:
-  std::unique_ptr<DataRepresentations> dataRepresentations_;
-  uint16_t snapshot_ = 0;
-};
 
 class ControlObjectWindow;
 
@@ -104,9 +83,6 @@ private:
 void traceIntegration(const std::string &message);
 // A new run of the trace: the existence check and the first write again.
 void restartIntegrationTrace();
-
-// The tutorial in the help viewer; 0 when the viewer could not be started.
-int launchHelpViewer(DialogManager *manager);
 
 // The product information shown as the logo while the control object starts,
 // over OWNER; the built-in one closes itself after two seconds.

@@ -8,6 +8,11 @@
 class ControlObjectWindow;
 class IWindow;
 
+// Exit codes.
+inline constexpr int kSelfCheckExitCode = 67;
+// A fatal start-up error (resource library, command line, engine start).
+inline constexpr int kFailureExitCode = 1;
+
 // Text numbers of the reporting module.
 enum ReportText : int {
   TEXT_INFORMATION_TITLE = 15102,

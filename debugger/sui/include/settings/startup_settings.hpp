@@ -9,8 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
-class ControlObjectWindow;
 class ProfileInputStream;
 class ProfileOutputStream;
 
@@ -31,8 +31,9 @@ public:
   // Puts PROGRAM with PARAMETERS at the top; an entry of the same program
   // moves up, otherwise the oldest pair drops out.
   void addToHistory(const IString &program, const IString &parameters);
-  // The control object's program, parameters and job at a (re)start.
-  void recordProgram(const ControlObjectWindow &control);
+  // The program, its parameters and the job of a (re)start.
+  void recordProgram(const std::string &program, const std::string &parameters,
+                     const std::string &job);
 
   void setRestoreProfile(int32_t value) { restoreProfile = value; }
   void setInitialStop(int32_t value) { initialStop = value; }

@@ -2,7 +2,7 @@
 #include "engine_tk.hpp"
 
 #include "binding_support.hpp"
-#include "control_object.hpp"
+#include "error_reporting.hpp"
 #include "ui_events.hpp"
 
 #include <orxdftk1.h>

@@ -72,7 +72,8 @@ void ControlObjectWindow::processEnded() {
 
 void ControlObjectWindow::programEnded() {
   if (settingsManager)
-    settingsManager->startupSettings(true).recordProgram(*this);
+    settingsManager->startupSettings(true).recordProgram(debuggeeProgram, debuggeeParameters,
+                                                         jobOption);
   if (application_ == nullptr) {
     sendEvent(UIEV_SHUTDOWN);
     return;

@@ -115,7 +115,8 @@ void ControlObjectWindow::startDefault() {
       debuggeeProgram.c_str(), debuggeeParameters.c_str(), childProgramsOption.c_str(),
       jobOption.c_str(), extraPrepareText.c_str(), static_cast<uint32_t>(startupMode),
       spgmOption != 0 ? kSpgmFlags : 0);
-  settingsManager->startupSettings(true).recordProgram(*this);
+  settingsManager->startupSettings(true).recordProgram(debuggeeProgram, debuggeeParameters,
+                                                       jobOption);
   if (isFailedPreparation(rc, true) && endOnFailedLoad != 0) {
     requestProgramEnd(kFailureExitCode);
     return;
@@ -159,7 +160,8 @@ void ControlObjectWindow::prepareAndStart() {
       debuggeeProgram.c_str(), debuggeeParameters.c_str(), childProgramsOption.c_str(),
       jobOption.c_str(), extraPrepareText.c_str(), static_cast<uint32_t>(startupMode),
       spgmOption != 0 ? kSpgmFlags : 0);
-  settingsManager->startupSettings(true).recordProgram(*this);
+  settingsManager->startupSettings(true).recordProgram(debuggeeProgram, debuggeeParameters,
+                                                       jobOption);
   const bool dialogOpen = dialogManager_ && dialogManager_->isModalDialogOpen();
   if (isFailedPreparation(rc, false)) {
     // The dialog that asked for the start shows the values again.
@@ -180,7 +182,8 @@ void ControlObjectWindow::prepareAndStart() {
 
 void ControlObjectWindow::prepareChildAndStart() {
   const uint16_t rc = engineBinding()->prepareChild(childProgramsOption.c_str());
-  settingsManager->startupSettings(true).recordProgram(*this);
+  settingsManager->startupSettings(true).recordProgram(debuggeeProgram, debuggeeParameters,
+                                                       jobOption);
   if (isFailedPreparation(rc, true)) {
     openStartupDialog();
     return;

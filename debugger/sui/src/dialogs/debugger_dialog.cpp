@@ -2,8 +2,8 @@
 // placement.
 #include "debugger_dialog.hpp"
 
+#include "engine_features.hpp"
 #include "error_reporting.hpp"
-#include "session_parts.hpp"
 #include "session_services.hpp"
 
 #include <istddlg.hpp>

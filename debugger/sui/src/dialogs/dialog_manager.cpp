@@ -3,8 +3,8 @@
 #include "dialog_manager.hpp"
 
 #include "debugger_dialog.hpp"
+#include "engine_features.hpp"
 #include "error_reporting.hpp"
-#include "session_parts.hpp"
 #include "session_services.hpp"
 
 #include <windows.h>

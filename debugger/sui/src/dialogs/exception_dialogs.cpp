@@ -4,10 +4,10 @@
 
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
+#include "engine_features.hpp"
 #include "engine_option_tks.hpp"
 #include "error_reporting.hpp"
 #include "list_container_base.hpp"
-#include "session_parts.hpp"
 #include "session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"

@@ -2,13 +2,12 @@
 // columns the engine describes; the choice goes to the control object.
 #include "process_attach_dialog.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
-#include "engine_capabilities.hpp"
+#include "engine_features.hpp"
 #include "error_reporting.hpp"
+#include "event_records.hpp"
 #include "process_list_row.hpp"
 #include "screen_metrics.hpp"
-#include "session_parts.hpp"
 #include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"

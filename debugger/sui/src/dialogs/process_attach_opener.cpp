@@ -4,8 +4,8 @@
 #include "dialog_manager.hpp"
 
 #include "engine_capabilities.hpp"
+#include "engine_features.hpp"
 #include "process_attach_dialog.hpp"
-#include "session_parts.hpp"
 #include "session_services.hpp"
 
 int DialogManager::openProcessAttachDialog(IWindow *owner) {

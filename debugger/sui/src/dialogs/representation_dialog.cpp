@@ -4,7 +4,7 @@
 
 #include "data_representations.hpp"
 #include "dialog_manager.hpp"
-#include "session_parts.hpp"
+#include "engine_features.hpp"
 #include "session_services.hpp"
 
 namespace {

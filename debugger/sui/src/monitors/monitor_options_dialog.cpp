@@ -3,8 +3,8 @@
 #include "monitor_options_dialog.hpp"
 
 #include "dialog_manager.hpp"
+#include "engine_features.hpp"
 #include "error_reporting.hpp"
-#include "session_parts.hpp"
 #include "session_services.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"

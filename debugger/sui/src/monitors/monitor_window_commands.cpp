@@ -5,8 +5,9 @@
 
 #include "monitor_window_handlers.hpp"
 
+#include "dialog_manager.hpp"
 #include "error_reporting.hpp"
-#include "session_parts.hpp"
+#include "help_viewer.hpp"
 #include "session_services.hpp"
 #include "settings/monitor_settings.hpp"
 

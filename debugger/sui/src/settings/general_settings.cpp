@@ -1,11 +1,11 @@
 // The general settings and the session control window's own.
 #include "settings/general_settings.hpp"
 
+#include "engine_features.hpp"
 #include "engine_tk.hpp"
 #include "heap_check_tk.hpp"
 #include "profile_stream.hpp"
 #include "screen_metrics.hpp"
-#include "session_parts.hpp"
 #include "session_services.hpp"
 #include "settings/settings_defaults.hpp"
 

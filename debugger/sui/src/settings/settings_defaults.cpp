@@ -2,7 +2,6 @@
 #include "settings/settings_defaults.hpp"
 
 #include "control_object.hpp"
-#include "session_parts.hpp"
 #include "settings/general_settings.hpp"
 
 #include <algorithm>

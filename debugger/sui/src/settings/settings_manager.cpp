@@ -1,12 +1,12 @@
 // The settings records of the run and their file.
 #include "settings/settings_manager.hpp"
 
+#include "engine_features.hpp"
 #include "engine_option_tks.hpp"
 #include "error_reporting.hpp"
 #include "heap_check_tk.hpp"
 #include "profile_stream.hpp"
 #include "replacing_write.hpp"
-#include "session_parts.hpp"
 #include "session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/general_settings.hpp"

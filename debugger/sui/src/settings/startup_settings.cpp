@@ -1,7 +1,6 @@
 // The start-up histories and choices.
 #include "settings/startup_settings.hpp"
 
-#include "control_object.hpp"
 #include "profile_stream.hpp"
 
 StartupSettings::StartupSettings(bool withDefaults) {
@@ -56,7 +55,8 @@ void StartupSettings::addToHistory(const IString &program, const IString &parame
   parameterHistory[0] = parameters;
 }
 
-void StartupSettings::recordProgram(const ControlObjectWindow &control) {
-  addToHistory(IString(control.debuggeeProgram), IString(control.debuggeeParameters));
-  jobText = IString(control.jobOption);
+void StartupSettings::recordProgram(const std::string &program, const std::string &parameters,
+                                    const std::string &job) {
+  addToHistory(IString(program), IString(parameters));
+  jobText = IString(job);
 }

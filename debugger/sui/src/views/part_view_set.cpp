@@ -2,13 +2,13 @@
 // views stay in sight after a stop, and the relays to every view.
 #include "part_view_set.hpp"
 
-#include "control_object.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
 #include "profile/program_view_record.hpp"
+#include "session_services.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "view_kind.hpp"

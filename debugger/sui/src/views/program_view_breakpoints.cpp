@@ -1,7 +1,6 @@
 // A program view's lines, the breakpoint list of its process and the
 // requests its source text control makes of it.
 #include "breakpoint_list.hpp"
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "program_view_dialogs.hpp"

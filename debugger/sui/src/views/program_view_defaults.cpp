@@ -3,7 +3,6 @@
 // take the defaults too.
 #include "program_view_window.hpp"
 
-#include "control_object.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"

@@ -1,7 +1,6 @@
 // A program view's find: the find dialog, Find next and Find selection all
 // end in the view's find event, which searches the current source file and
 // shows the hit as the control's selection.
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
 #include "find_text_dialog.hpp"

@@ -2,7 +2,6 @@
 // of the execution commands, the focus and the dynamic submenus.
 #include "program_view_handlers.hpp"
 
-#include "control_object.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_thread.hpp"
 #include "engine_capabilities.hpp"

@@ -3,7 +3,6 @@
 #include "program_view_window.hpp"
 
 #include "breakpoint_list.hpp"
-#include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "engine_capabilities.hpp"

@@ -5,7 +5,6 @@
 #include "program_view_window.hpp"
 
 #include "breakpoint_list.hpp"
-#include "control_object.hpp"
 #include "debuggee_module.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"

@@ -2,7 +2,6 @@
 // at a time on a single-cell canvas; and the user turning a notebook page.
 #include "program_view_handlers.hpp"
 
-#include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "settings/program_view_settings.hpp"
 #include "source_text_page.hpp"

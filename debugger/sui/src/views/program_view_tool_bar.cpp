@@ -3,7 +3,6 @@
 // whose menu check mark, settings option and flag follow.
 #include "program_view_window.hpp"
 
-#include "control_object.hpp"
 #include "engine_capabilities.hpp"
 #include "session_parts.hpp"
 #include "settings/general_settings.hpp"

@@ -3,7 +3,6 @@
 
 #include "program_view_handlers.hpp"
 
-#include "control_object.hpp"
 #include "debuggee_module.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
@@ -95,8 +94,9 @@ void ProgramViewWindow::build(PartViewSet &set, int viewNumber,
 ProgramViewWindow::ProgramViewWindow(PartViewSet &set, ViewKind *kind,
                                      const std::map<uint16_t, ThreadViewLocation> *,
                                      const IRectangle *rect)
-    : DebuggerFrameWindow(set.thread().process().services(), frameId, rect, IFrameWindow::defaultStyle, titleId, placement(),
-                          windowsMenu, languageMenu, nullptr),
+    : DebuggerFrameWindow(set.thread().process().services(), frameId, rect,
+                          IFrameWindow::defaultStyle, titleId, placement(), windowsMenu,
+                          languageMenu, nullptr),
       set_(set), kind_(kind) {}
 
 bool ProgramViewWindow::closeRequested() {

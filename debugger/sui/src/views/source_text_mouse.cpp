@@ -1,7 +1,6 @@
 // The source text control and the mouse: the cursor from the prefix area,
 // words and drag ranges in the text area, the breakpoint toggle on a double
 // click, and the second button's step.
-#include "control_object.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "session_parts.hpp"

@@ -2,7 +2,6 @@
 // and key handling that move the visible lines and columns.
 #include "source_text_page.hpp"
 
-#include "control_object.hpp"
 #include "error_reporting.hpp"
 
 #include <ikeyboard.hpp>

@@ -3,7 +3,7 @@
 
 #include "debugger_frame_window.hpp"
 #include "dialog_manager.hpp"
-#include "session_parts.hpp"
+#include "help_viewer.hpp"
 #include "session_services.hpp"
 
 bool handleDataWindowCommand(DebuggerFrameWindow &window, const DataWindowIds &ids,

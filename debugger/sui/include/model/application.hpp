@@ -1,6 +1,6 @@
-// The debuggee session model, as the control object uses it. Built by the
-// session-model issue; the factory makes an Application that registers
-// itself with the control object (setApplication).
+// The debuggee session model, as the control object uses it: the factory
+// makes an Application that registers itself with the control object
+// (setApplication).
 #pragma once
 
 #include <cstdint>
