@@ -2,9 +2,9 @@
 // general settings, the stored flags word and the remembered rectangles.
 #include "capability_script.hpp"
 #include "profile_stream.hpp"
-#include "remembered_rects.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
+#include "settings/remembered_rects.hpp"
 #include "settings/settings_defaults.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings_fixture.hpp"

@@ -2,8 +2,8 @@
 // view settings: rectangle, font, colour pairs and the dialogs' choices.
 #include "capability_script.hpp"
 #include "idle_program_view.hpp"
-#include "remembered_rects.hpp"
 #include "settings/program_view_settings.hpp"
+#include "settings/remembered_rects.hpp"
 #include "settings_fixture.hpp"
 #include "source_text_control.hpp"
 

@@ -2,7 +2,7 @@
 // of the test's own for records' stored forms.
 #pragma once
 
-#include "remembered_rects.hpp"
+#include "settings/remembered_rects.hpp"
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
 

@@ -1,5 +1,5 @@
 // TimerHandler on the drivable clock, and the screen measures.
-#include "screen_metrics.hpp"
+#include "settings/screen_metrics.hpp"
 #include "timer_handler.hpp"
 
 #include "iframe.hpp"

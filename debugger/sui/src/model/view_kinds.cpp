@@ -7,7 +7,6 @@
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 
-#include <control_object.hpp>
 #include <orxdftk1.h>
 
 #include <imenu.hpp>

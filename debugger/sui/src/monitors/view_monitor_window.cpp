@@ -6,9 +6,9 @@
 #include "error_reporting.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "program_view_window.hpp"
-#include "remembered_rects.hpp"
 #include "session_services.hpp"
 #include "settings/monitor_settings.hpp"
+#include "settings/remembered_rects.hpp"
 #include "settings/settings_manager.hpp"
 #include "view_kind.hpp"
 #include <imenu.hpp>

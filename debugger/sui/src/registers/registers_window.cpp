@@ -6,8 +6,8 @@
 #include "debuggee_thread.hpp"
 #include "monitor_window_base.hpp"
 #include "reg_cnr.hpp"
-#include "remembered_rects.hpp"
 #include "session_services.hpp"
+#include "settings/remembered_rects.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 

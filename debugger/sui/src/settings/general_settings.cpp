@@ -5,8 +5,8 @@
 #include "engine_tk.hpp"
 #include "heap_check_tk.hpp"
 #include "profile_stream.hpp"
-#include "screen_metrics.hpp"
 #include "session_services.hpp"
+#include "settings/screen_metrics.hpp"
 #include "settings/settings_defaults.hpp"
 
 GeneralSettings::GeneralSettings(bool withDefaults)

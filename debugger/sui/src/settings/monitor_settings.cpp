@@ -2,9 +2,9 @@
 #include "settings/monitor_settings.hpp"
 
 #include "profile_stream.hpp"
-#include "remembered_rects.hpp"
-#include "screen_metrics.hpp"
 #include "settings/general_settings.hpp"
+#include "settings/remembered_rects.hpp"
+#include "settings/screen_metrics.hpp"
 #include "settings/settings_defaults.hpp"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "control_object.hpp"
 #include "settings/general_settings.hpp"
+#include "settings/settings_manager.hpp"
 
 #include <algorithm>
 

@@ -5,10 +5,10 @@
 #include "engine_tk.hpp"
 #include "neighbour_tks.hpp"
 #include "profile_stream.hpp"
-#include "remembered_rects.hpp"
-#include "screen_metrics.hpp"
 #include "session_services.hpp"
 #include "settings/general_settings.hpp"
+#include "settings/remembered_rects.hpp"
+#include "settings/screen_metrics.hpp"
 #include "settings/settings_defaults.hpp"
 
 namespace {

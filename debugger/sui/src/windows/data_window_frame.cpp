@@ -2,7 +2,6 @@
 #include "data_window_frame.hpp"
 
 #include "debugger_frame_window.hpp"
-#include "dialog_manager.hpp"
 #include "help_viewer.hpp"
 #include "session_services.hpp"
 
@@ -17,10 +16,9 @@ bool handleDataWindowCommand(DebuggerFrameWindow &window, const DataWindowIds &i
     window.showGeneralHelp();
   else if (id == ids.usingHelp)
     window.showUsingHelp();
-  else if (id == ids.productInfo) {
-    if (DialogManager *manager = control.dialogManager())
-      manager->openProductInformation(&window, 1);
-  } else if (id == ids.helpViewer)
+  else if (id == ids.productInfo)
+    control.openProductInformation(&window, 1);
+  else if (id == ids.helpViewer)
     launchHelpViewer(control.dialogManager());
   else if (id == ids.halt)
     control.haltProgram();

@@ -1,8 +1,8 @@
 // The program views' settings record: its defaults on the test desktop, its
 // stored form, and the source font's choice.
 #include "capability_script.hpp"
-#include "remembered_rects.hpp"
 #include "settings/program_view_settings.hpp"
+#include "settings/remembered_rects.hpp"
 #include "settings/settings_defaults.hpp"
 #include "settings_fixture.hpp"
 

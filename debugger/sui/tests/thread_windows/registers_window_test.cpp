@@ -5,8 +5,8 @@
 #include "profile_stream.hpp"
 #include "profile_test_support.hpp"
 #include "registers_fixture.hpp"
-#include "remembered_rects.hpp"
 #include "settings/engine_option_settings.hpp"
+#include "settings/remembered_rects.hpp"
 #include "sui_fixture.hpp"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 // The screen's size and the desktop's corners, read from the window core.
-#include "screen_metrics.hpp"
+#include "settings/screen_metrics.hpp"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // One remembered rectangle per window kind.
-#include "remembered_rects.hpp"
+#include "settings/remembered_rects.hpp"
 
 #include <array>
 
