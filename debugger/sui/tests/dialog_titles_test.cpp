@@ -27,7 +27,7 @@
 #include "dialogs/session_settings_dialog.hpp"
 #include "dialogs/source_file_dialogs.hpp"
 #include "dialogs/source_file_path_dialog.hpp"
-#include "dialogs/startup_dialog.hpp"
+#include "control/startup_dialog.hpp"
 #include "dialogs/stop_reason_dialogs.hpp"
 #include "error_reporting.hpp"
 #include "monitors/monitor_expression_dialog.hpp"
