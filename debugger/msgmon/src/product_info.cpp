@@ -3,7 +3,7 @@
 #include "dialog_client.hpp"
 #include "idll.hpp"
 #include "prodinfo.hpp"
-#include "screen_metrics.hpp"
+#include "settings/screen_metrics.hpp"
 
 #include <windows.h>
 
