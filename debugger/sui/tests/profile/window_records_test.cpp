@@ -58,7 +58,7 @@ protected:
   }
 
   static ProgramLocation location(int32_t word, const std::string &module) {
-    return ProgramLocation(word, module, "main.c", 2, "main.c", 40, "add", "add(int)", 0);
+    return ProgramLocation(word, module, "main.c", 2, "main.c", 40, "add", "add(int)", nullptr);
   }
   static MonitorExpressionEntry entry(const std::string &text, int32_t word = 1) {
     MonitorExpressionEntry e;
