@@ -2,9 +2,9 @@
 // and the stored form; the heap check's binding.
 #include "capability_script.hpp"
 #include "heap_check_tk.hpp"
-#include "profile_stream.hpp"
 #include "recording_session_services.hpp"
 #include "settings/general_settings.hpp"
+#include "settings/profile_stream.hpp"
 #include "settings/settings_defaults.hpp"
 #include "sui_fixture.hpp"
 

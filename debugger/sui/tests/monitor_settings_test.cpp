@@ -1,9 +1,9 @@
 // The monitor windows' settings: default places, frame options from the
 // general settings, the stored flags word and the remembered rectangles.
 #include "capability_script.hpp"
-#include "profile_stream.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
+#include "settings/profile_stream.hpp"
 #include "settings/remembered_rects.hpp"
 #include "settings/settings_defaults.hpp"
 #include "settings/settings_manager.hpp"

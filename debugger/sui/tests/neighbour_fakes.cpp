@@ -10,8 +10,8 @@
 #include "ui_events.hpp"
 
 #include "neighbour_tks.hpp"
-#include "profile_stream.hpp"
 #include "session_parts.hpp"
+#include "settings/profile_stream.hpp"
 #include "source_path_tk.hpp"
 #include "window_services.hpp"
 #include <ifont.hpp>

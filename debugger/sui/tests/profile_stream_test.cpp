@@ -1,6 +1,6 @@
 // The byte form of the profile's values: written bytes against literal
 // dumps, round trips, and damaged or short files.
-#include "profile_stream.hpp"
+#include "settings/profile_stream.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "debuggee_process.hpp"
 #include "profile/profile_manager.hpp"
 #include "profile/profile_record.hpp"
-#include "profile_stream.hpp"
 #include "reference_image.hpp"
 #include "settings/engine_option_settings.hpp"
+#include "settings/profile_stream.hpp"
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
 

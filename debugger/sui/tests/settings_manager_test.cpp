@@ -3,9 +3,9 @@
 // save that cannot lose the old file.
 #include "capability_script.hpp"
 #include "engine_option_tks.hpp"
-#include "profile_stream.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/general_settings.hpp"
+#include "settings/profile_stream.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
 #include "sui_fixture.hpp"

@@ -1,5 +1,5 @@
 // The start-up histories and the record's stored form.
-#include "profile_stream.hpp"
+#include "settings/profile_stream.hpp"
 #include "settings/startup_settings.hpp"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 
 #include "menu_script.hpp"
 #include "profile/window_profile_records.hpp"
-#include "profile_stream.hpp"
 #include "profile_test_support.hpp"
 #include "settings/engine_option_settings.hpp"
+#include "settings/profile_stream.hpp"
 #include "sui_fixture.hpp"
 
 #include <icolor.hpp>

@@ -8,8 +8,8 @@
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
 #include "neighbour_fakes.hpp"
-#include "profile_stream.hpp"
 #include "session_parts.hpp"
+#include "settings/profile_stream.hpp"
 #include "tkfake.hpp"
 
 #include <windows.h>

@@ -1,8 +1,8 @@
 // The breakpoints, stack, registers and storage windows' settings.
 #include "capability_script.hpp"
-#include "profile_stream.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/log_settings.hpp"
+#include "settings/profile_stream.hpp"
 #include "settings/remembered_rects.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"

@@ -2,7 +2,7 @@
 // numbers looked up again from the names, and the saved form.
 #include "program_location.hpp"
 
-#include "profile_stream.hpp"
+#include "settings/profile_stream.hpp"
 
 #include <utility>
 

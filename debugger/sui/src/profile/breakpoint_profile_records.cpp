@@ -2,7 +2,7 @@
 #include "profile/breakpoint_profile_records.hpp"
 
 #include "debuggee_process.hpp"
-#include "profile_stream.hpp"
+#include "settings/profile_stream.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // opened by their own code with the record's settings.
 #include "command_log_manager.hpp"
 #include "debuggee_process.hpp"
+#include "profile/profile_window_openers.hpp"
 #include "profile/window_profile_records.hpp"
-#include "profile_window_openers.hpp"
 
 void openCommandLogFromProfile(DebuggeeProcess &process, const CommandLogProfileRecord &record) {
   if (CommandLogManager *log = process.commandLog())

@@ -4,8 +4,8 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
-#include "profile_stream.hpp"
-#include "profile_window_openers.hpp"
+#include "profile/profile_window_openers.hpp"
+#include "settings/profile_stream.hpp"
 
 #include <utility>
 

@@ -3,9 +3,9 @@
 
 #include "error_reporting.hpp"
 #include "info_tk.hpp"
-#include "profile_stream.hpp"
-#include "replacing_write.hpp"
 #include "session_services.hpp"
+#include "settings/profile_stream.hpp"
+#include "settings/replacing_write.hpp"
 
 #include <iostream>
 

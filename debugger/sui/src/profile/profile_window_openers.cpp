@@ -1,5 +1,5 @@
 // The windows of a restored profile whose owners take a record.
-#include "profile_window_openers.hpp"
+#include "profile/profile_window_openers.hpp"
 
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"

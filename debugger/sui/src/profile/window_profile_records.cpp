@@ -4,10 +4,10 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "profile/monitor_profile_record.hpp"
+#include "profile/profile_window_openers.hpp"
 #include "profile/program_view_record.hpp"
 #include "profile/session_profile_record.hpp"
-#include "profile_stream.hpp"
-#include "profile_window_openers.hpp"
+#include "settings/profile_stream.hpp"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 
 #include "engine_capabilities.hpp"
 #include "engine_option_tks.hpp"
-#include "profile_stream.hpp"
 #include "session_services.hpp"
+#include "settings/profile_stream.hpp"
 #include "settings/settings_defaults.hpp"
 #include "source_path_tk.hpp"
 

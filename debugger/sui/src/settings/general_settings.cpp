@@ -4,8 +4,8 @@
 #include "engine_features.hpp"
 #include "engine_tk.hpp"
 #include "heap_check_tk.hpp"
-#include "profile_stream.hpp"
 #include "session_services.hpp"
+#include "settings/profile_stream.hpp"
 #include "settings/screen_metrics.hpp"
 #include "settings/settings_defaults.hpp"
 

@@ -1,8 +1,8 @@
 // The command log and status-information windows' settings.
 #include "settings/log_settings.hpp"
 
-#include "profile_stream.hpp"
 #include "settings/general_settings.hpp"
+#include "settings/profile_stream.hpp"
 #include "settings/remembered_rects.hpp"
 #include "settings/screen_metrics.hpp"
 #include "settings/settings_defaults.hpp"

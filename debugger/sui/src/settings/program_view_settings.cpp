@@ -3,9 +3,9 @@
 
 #include "engine_tk.hpp"
 #include "error_reporting.hpp"
-#include "profile_stream.hpp"
 #include "session_services.hpp"
 #include "settings/general_settings.hpp"
+#include "settings/profile_stream.hpp"
 #include "settings/remembered_rects.hpp"
 #include "settings/screen_metrics.hpp"
 #include "settings/settings_defaults.hpp"

@@ -1,7 +1,7 @@
 // The start-up histories and choices.
 #include "settings/startup_settings.hpp"
 
-#include "profile_stream.hpp"
+#include "settings/profile_stream.hpp"
 
 StartupSettings::StartupSettings(bool withDefaults) {
   if (withDefaults)

@@ -6,8 +6,8 @@
 #include "debuggee_process.hpp"
 #include "model_fixture.hpp"
 #include "profile/breakpoint_profile_records.hpp"
-#include "profile_stream.hpp"
 #include "settings/engine_option_settings.hpp"
+#include "settings/profile_stream.hpp"
 #include "settings/settings_manager.hpp"
 
 #include <unistd.h>
@@ -338,7 +338,7 @@ const char *const kResolvable = "answer dbs_mod_get_module_from_designation 0 9\
 TEST_F(BreakpointRecords, LineAndEntryRecordsKeepTheirLocationsSaved) {
   // A line breakpoint with defaults: the common words, then the location.
   LineBreakpointProfileRecord line;
-  line.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 40, "", "", nullptr);
+  line.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 40, "", "", 0);
   Bytes expected;
   for (const uint32_t word : {0u, 0u, 1u, 0u, 1u, 0u})
     appendWord(expected, word);
@@ -361,7 +361,7 @@ TEST_F(BreakpointRecords, LineAndEntryRecordsKeepTheirLocationsSaved) {
   EntryBreakpointProfileRecord entry;
   fillCommon(entry);
   entry.location =
-      ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 0, "add", "add(int, int)", nullptr);
+      ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 0, "add", "add(int, int)", 0);
   entry.entryOption = 1;
   read = readBack(PROFREC_ENTRY_BREAKPOINT, bodyOf(entry));
   const auto *readEntry = dynamic_cast<const EntryBreakpointProfileRecord *>(read.get());
@@ -374,7 +374,7 @@ TEST_F(BreakpointRecords, LineAndEntryRecordsKeepTheirLocationsSaved) {
 TEST_F(BreakpointRecords, RestoredLineAndEntryBreakpointsAreSetWithTheFirstFlagByte1) {
   ASSERT_TRUE(tkfake::loadScript(kResolvable));
   LineBreakpointProfileRecord line;
-  line.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 40, "", "", nullptr);
+  line.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 40, "", "", 0);
   line.restore(*process_);
   tkfake::BreakpointBlock block = lastBlock();
   EXPECT_EQ(block.function, "dba_bkpt_set");
@@ -387,7 +387,7 @@ TEST_F(BreakpointRecords, RestoredLineAndEntryBreakpointsAreSetWithTheFirstFlagB
 
   ASSERT_TRUE(tkfake::loadScript(kResolvable));
   EntryBreakpointProfileRecord entry;
-  entry.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "a.c", 0, "add", "add(int, int)", nullptr);
+  entry.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "a.c", 0, "add", "add(int, int)", 0);
   entry.entryOption = 1;
   entry.restore(*process_);
   block = lastBlock();
@@ -402,7 +402,7 @@ TEST_F(BreakpointRecords, RestoredLineAndEntryBreakpointsAreSetWithTheFirstFlagB
 TEST_F(BreakpointRecords, ALineThatNoLongerResolvesGoesByItsNamesAlone) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_mod_get_module_from_designation 5 0\n"));
   LineBreakpointProfileRecord line;
-  line.location = ProgramLocation(1, "GONE.DLL", "x.c", 1, "x.c", 8, "", "", nullptr);
+  line.location = ProgramLocation(1, "GONE.DLL", "x.c", 1, "x.c", 8, "", "", 0);
   line.restore(*process_);
   const tkfake::BreakpointBlock block = lastBlock();
   EXPECT_EQ(block.wordAt(13), 0u);

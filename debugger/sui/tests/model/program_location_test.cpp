@@ -84,7 +84,7 @@ TEST_F(Locations, BuiltFromNumbersWithoutAnEntryAsksNoEntry) {
 
 TEST_F(Locations, BuiltFromNamesHoldsNoNumbersUntilResolved) {
   const size_t before = tkfake::calls().size();
-  const ProgramLocation at(1, "PROG.EXE", "main.c", 2, "main.c", 40, "add", "add(int, int)", nullptr);
+  const ProgramLocation at(1, "PROG.EXE", "main.c", 2, "main.c", 40, "add", "add(int, int)", 0);
   EXPECT_EQ(at.valid, 0);
   EXPECT_EQ(at.moduleId, 0);
   EXPECT_EQ(at.partId, 0);
@@ -168,7 +168,7 @@ TEST_F(Locations, ResolveFindsTheNumbersOfTheCurrentSession) {
 
 TEST_F(Locations, ResolveAsksByTheNamesAndStopsAtTheFirstFailure) {
   ASSERT_TRUE(tkfake::loadScript(moduleAndPart(0, 3)));
-  ProgramLocation at(1, "PROG.EXE", "main.c", 2, "main.c", 40, "", "", nullptr);
+  ProgramLocation at(1, "PROG.EXE", "main.c", 2, "main.c", 40, "", "", 0);
   at.resolve();
   EXPECT_EQ(callCount("dbs_mod_get_module_from_designation(handle=0, name=\"PROG.EXE\""), 1u);
   EXPECT_EQ(callCount("dbs_mod_part_id_from_name(handle=0, module=9, name=\"main.c\""), 1u);
@@ -198,7 +198,7 @@ TEST_F(Locations, ResolvingAgainInANewSessionReplacesTheNumbers) {
 }
 
 TEST_F(Locations, TheToolkitRecordIsPackedInTwelveBytes) {
-  ProgramLocation at(77, "M", "P", 0x0203, "F", 0, "", "", nullptr);
+  ProgramLocation at(77, "M", "P", 0x0203, "F", 0, "", "", 0);
   at.partId = 0x0102;
   at.sourceFileIndex = 0x0a0b0c0d;
   at.lineNumber = 0x11223344;
@@ -221,7 +221,7 @@ TEST_F(Locations, TheToolkitRecordIsPackedInTwelveBytes) {
 }
 
 TEST_F(Locations, TheSavedFormHoldsTheNamesInItsOrder) {
-  const ProgramLocation at(1, "MOD", "pa", 3, "f.c", 258, "g", "g(x)", nullptr);
+  const ProgramLocation at(1, "MOD", "pa", 3, "f.c", 258, "g", "g(x)", 0);
   const auto file = testPath("location");
   const auto bytes = writtenBytes(at, file);
   const std::vector<unsigned char> expected = {1, 0, 0, 0,                      // context word

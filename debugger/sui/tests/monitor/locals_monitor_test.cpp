@@ -9,8 +9,8 @@
 #include "monitor/monitor_test_support.hpp"
 #include "monitor_model.hpp"
 #include "profile/monitor_profile_record.hpp"
+#include "profile/profile_window_openers.hpp"
 #include "profile_test_support.hpp"
-#include "profile_window_openers.hpp"
 #include "reference_image.hpp"
 #include "settings/monitor_settings.hpp"
 

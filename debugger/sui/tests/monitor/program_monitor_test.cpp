@@ -329,7 +329,7 @@ TEST_F(ProgramMonitorSettingsTest, OnlyARestoreInNeitherFrameStateGoesOnTop) {
     record.minimized = c.minimized;
     MonitorExpressionEntry entry;
     entry.expressionText = "a";
-    entry.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 12, "", "", nullptr);
+    entry.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 12, "", "", 0);
     ASSERT_TRUE(record.addEntry(std::move(entry)));
     nextReply({5}, MONCHG_NEW, "monnode 1 5 0 3 \"a\" \"1\" 1 0\n");
     model_->restoreProgramMonitor(record);

@@ -41,7 +41,7 @@ protected:
   }
   static std::unique_ptr<LineBreakpointProfileRecord> line(int32_t number) {
     auto record = std::make_unique<LineBreakpointProfileRecord>();
-    record->location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", number, "", "", nullptr);
+    record->location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", number, "", "", 0);
     return record;
   }
   static std::vector<uint16_t> codes(const ProfileManager &manager) {
@@ -94,7 +94,7 @@ TEST_F(BreakpointProfiles, EveryKindIsWalkedExactlyAndReadBackInCodeOrder) {
   load->loadName = "MYDLL";
   manager.addProfileRecord(std::move(load));
   auto entry = std::make_unique<EntryBreakpointProfileRecord>();
-  entry->location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 0, "add", "add", nullptr);
+  entry->location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 0, "add", "add", 0);
   entry->entryOption = 1;
   manager.addProfileRecord(std::move(entry));
   manager.addProfileRecord(line(40));

@@ -56,7 +56,7 @@ protected:
     auto record = std::make_unique<MonitorProfileRecord>(code);
     MonitorExpressionEntry entry;
     entry.expressionText = text;
-    entry.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 12, "", "", nullptr);
+    entry.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 12, "", "", 0);
     record->addEntry(std::move(entry));
     return record;
   }

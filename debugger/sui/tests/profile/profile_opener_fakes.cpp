@@ -3,8 +3,8 @@
 #include "debuggee_thread.hpp"
 #include "neighbour_fakes.hpp"
 #include "profile/monitor_profile_record.hpp"
+#include "profile/profile_window_openers.hpp"
 #include "profile/window_profile_records.hpp"
-#include "profile_window_openers.hpp"
 
 #include <string>
 

@@ -8,7 +8,7 @@
 #include "profile/program_view_record.hpp"
 #include "profile/session_profile_record.hpp"
 #include "profile/window_profile_records.hpp"
-#include "profile_stream.hpp"
+#include "settings/profile_stream.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -58,7 +58,7 @@ protected:
   }
 
   static ProgramLocation location(int32_t word, const std::string &module) {
-    return ProgramLocation(word, module, "main.c", 2, "main.c", 40, "add", "add(int)", nullptr);
+    return ProgramLocation(word, module, "main.c", 2, "main.c", 40, "add", "add(int)", 0);
   }
   static MonitorExpressionEntry entry(const std::string &text, int32_t word = 1) {
     MonitorExpressionEntry e;

@@ -2,10 +2,10 @@
 // changed-register walk, their rows, refresh pairing, the split table,
 // closing, the value editor and the colours a container keeps.
 #include "profile/window_profile_records.hpp"
-#include "profile_stream.hpp"
 #include "profile_test_support.hpp"
 #include "registers_fixture.hpp"
 #include "settings/engine_option_settings.hpp"
+#include "settings/profile_stream.hpp"
 #include "settings/remembered_rects.hpp"
 #include "sui_fixture.hpp"
 

@@ -12,9 +12,9 @@
 #include "neighbour_dialog_fakes.hpp"
 #include "neighbour_fakes.hpp"
 #include "profile/window_profile_records.hpp"
-#include "profile_stream.hpp"
 #include "profile_test_support.hpp"
 #include "settings/engine_option_settings.hpp"
+#include "settings/profile_stream.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 #include "stack_dialog.hpp"
@@ -80,8 +80,8 @@ TEST_F(Stacks, AnEntrysSourceIsAskedForAndAnEntryWithoutAViewEndsQuietly) {
   StackWindow &shown = *window();
   shown.container().setCursor(shown.container().rows()[1]);
   // The window list it joined and the columns it fetched when it was made.
-  EXPECT_EQ(services_.calls(), (std::vector<std::string>{"registerWindow()",
-                                                         "waitForEngineReply(74,keep,message)"}));
+  EXPECT_EQ(services_.calls(),
+            (std::vector<std::string>{"registerWindow()", "waitForEngineReply(74,keep,message)"}));
   services_.clearCalls();
   ASSERT_TRUE(tkfake::loadScript("call dba_stack_build_view done=283\n"));
   const std::size_t shownBoxes = boxes().size();

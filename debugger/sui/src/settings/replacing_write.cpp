@@ -1,7 +1,7 @@
 // A file replaced in one step once its new content is complete.
-#include "replacing_write.hpp"
+#include "settings/replacing_write.hpp"
 
-#include "profile_stream.hpp"
+#include "settings/profile_stream.hpp"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // The byte form of the profile's values (see profile_stream.hpp).
-#include "profile_stream.hpp"
+#include "settings/profile_stream.hpp"
 
 #include <bit>
 #include <cstring>
