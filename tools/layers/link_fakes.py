@@ -13,7 +13,8 @@ not counted.
 
   --program NAME   the test program the objects are of (for the allowance and the report)
   --allow FILE     allowed symbols, one a line: "SYMBOL" for every program, or
-                   "PROGRAM: SYMBOL" for one; demangled or mangled; # starts a comment
+                   "PROGRAM: SYMBOL" for one; demangled or mangled; a comment starts
+                   with # at the start of a line or after a blank
   --list           print every duplicate as an allowance line ("PROGRAM: SYMBOL") and pass
   --tests PATH...  the test program's objects; an argument may hold several, split by ";"
   --product PATH...  the product archives and objects it links, likewise
@@ -89,7 +90,8 @@ def read_allowance(path):
     allowed = {}
     with open(path) as f:
         for number, line in enumerate(f, 1):
-            line = line.split("#", 1)[0].strip()
+            # A comment starts a line or follows a blank: a demangled lambda holds "#1".
+            line = re.sub(r"(^|\s)#.*$", "", line).strip()
             if not line:
                 continue
             program = None
@@ -124,30 +126,38 @@ def main():
     names = demangled(twice)
     program = options.program
 
+    # A constructor or destructor has several mangled names (complete, base, deleting), one
+    # demangled name: it is one symbol here.
+    mangled = {}
+    for name in twice:
+        mangled.setdefault(names[name], []).append(name)
+    plain = sorted(mangled)
+
     if options.list:
-        for name in sorted(twice, key=lambda n: names[n]):
-            print(f"{program}: {names[name]}" if program else names[name])
+        for name in plain:
+            print(f"{program}: {name}" if program else name)
         return 0
 
     allowed = read_allowance(options.allow) if options.allow else {}
     for_all = allowed.get(None, {})
     for_this = allowed.get(program, {}) if program else {}
     refused, used = [], set()
-    for name in twice:
-        hit = [n for n in (names[name], name) if n in for_this or n in for_all]
+    for name in plain:
+        hit = [n for n in (name, *mangled[name]) if n in for_this or n in for_all]
         if hit:
             used.update(hit)
             continue
         refused.append(name)
 
     label = f"{program}: " if program else ""
-    for name in sorted(refused, key=lambda n: names[n]):
-        print(f"{label}{names[name]}: defined in {short(tests[name][0])} and in the product's "
-              f"{short(product[name][0])}")
+    for name in refused:
+        first = mangled[name][0]
+        print(f"{label}{name}: defined in {short(tests[first][0])} and in the product's "
+              f"{short(product[first][0])}")
     for entry in sorted(set(for_this) - used):
         print(f"note: {label}{entry}: allowed, but no longer defined twice "
               "(take it off the list)")
-    print(f"{label}{len(twice)} product symbols defined again, {len(twice) - len(refused)} "
+    print(f"{label}{len(plain)} product symbols defined again, {len(plain) - len(refused)} "
           f"allowed, {len(refused)} not")
     return 1 if refused else 0
 
