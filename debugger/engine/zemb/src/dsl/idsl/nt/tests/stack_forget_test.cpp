@@ -1,55 +1,87 @@
 // Writing a stack register drops the thread's walked call stack, also when the
-// write-back is refused; other registers keep it. The call-stack manager is a
-// recording fake here.
-#include "call_stack_manager.hpp"
+// write-back is refused; other registers keep it. The real call-stack manager
+// walks a scripted stack; a dropped stack is walked again at the next frame
+// asked for, which reads the debuggee's memory (the scripted back end's log).
 #include "held_debuggee.hpp"
 
+#include "address_space.hpp"
 #include "hsl_machine.hpp"
 #include "intel_register_description.hpp"
 #include "intel_registers.hpp"
+#include "module.hpp"
 #include "nt_thread.hpp"
+#include "section.hpp"
+#include "stack_frame.hpp"
 #include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>
 
-#include <map>
-
-namespace {
-std::map<const NT_Thread *, int> forgotten;
-} // namespace
-
-Call_Stack_Manager::Call_Stack_Manager(NT_Thread *thread) : thread_(thread) {}
-Call_Stack_Manager::~Call_Stack_Manager() = default;
-void Call_Stack_Manager::forget_stack() { ++forgotten[thread_]; }
-uint16_t Call_Stack_Manager::get_frame(Stack_Frame &, uint32_t) { return 6; }
-void Call_Stack_Manager::zero_address(Unsigned_Bits &out) { out = Unsigned_Bits(0u); }
-// The stack reader asks the manager for it; none is walked here.
-uint32_t Call_Stack_Manager::frame_pointer() { return 0; }
+#include <cstring>
+#include <vector>
 
 namespace {
 
 using win32::script::Call;
 
 constexpr DWORD tid = 501;
+constexpr uint32_t code_page = 0x00401000;
+constexpr uint32_t stack_page = 0x0012F000;
+constexpr uint32_t tib_page = 0x7FFDE000;
+constexpr DWORD cs = 0x1B, ss = 0x23, fs = 0x3B;
 
+LDT_ENTRY flat(uint32_t base) {
+  LDT_ENTRY entry{};
+  entry.LimitLow = 0xFFFF;
+  entry.BaseLow = WORD(base & 0xFFFF);
+  entry.HighWord.Bytes.BaseMid = BYTE(base >> 16);
+  entry.HighWord.Bytes.BaseHi = BYTE(base >> 24);
+  return entry;
+}
+
+void put_word(std::vector<uint8_t> &page, uint32_t page_address, uint32_t address, uint32_t value) {
+  std::memcpy(page.data() + (address - page_address), &value, 4);
+}
+
+// One caller: the frame at EBP 0x12FE00 returns after the call at 0x401020.
 win32::script::Script script() {
+  std::vector<uint8_t> code(4096, 0x90);
+  const uint8_t call[] = {0xE8, 0xDB, 0x00, 0x00, 0x00};
+  std::memcpy(code.data() + (0x401020 - code_page), call, sizeof call);
+  std::vector<uint8_t> stack(4096, 0);
+  put_word(stack, stack_page, 0x12FE00, 0);
+  put_word(stack, stack_page, 0x12FE04, 0x401025);
+  std::vector<uint8_t> tib(4096, 0);
+  put_word(tib, tib_page, tib_page + 4, stack_page + 0x1000);
+  put_word(tib, tib_page, tib_page + 8, stack_page);
+
   CONTEXT context{};
   context.ContextFlags = CONTEXT_ALL;
-  context.Eip = 0x00401000;
-  context.Esp = 0x0012FF00;
-  context.Ebp = 0x0012FF40;
+  context.Eip = 0x00401205;
+  context.Esp = 0x0012FDF0;
+  context.Ebp = 0x0012FE00;
+  context.SegCs = cs;
+  context.SegSs = ss;
+  context.SegFs = fs;
   context.EFlags = 0x202;
   win32::script::Script s;
   s.program = "PROG.EXE";
   s.threads.push_back(win32::script::Thread{tid, context, 0});
+  s.pages.push_back({code_page, code, true, false});
+  s.pages.push_back({stack_page, stack, true, true});
+  s.pages.push_back({tib_page, tib, true, true});
+  s.selectors = {{cs, flat(0)}, {ss, flat(0)}, {fs, flat(tib_page)}};
   return s;
 }
 
+size_t memory_reads_since(size_t mark) {
+  const std::vector<win32::script::LogEntry> log = win32::script::log();
+  size_t reads = 0;
+  for (size_t i = mark; i < log.size(); ++i)
+    reads += log[i].call == "ReadProcessMemory" ? 1 : 0;
+  return reads;
+}
+
 TEST(Stack_Forget, StackRegisterWritesDropTheWalkedStack) {
-  Held_Debuggee debuggee(script());
-  ASSERT_NE(debuggee.process(), nullptr);
-  NT_Thread *thread = debuggee.process()->thread_by_id(tid);
-  ASSERT_NE(thread, nullptr);
   HSL_Machine machine(intel_i386_description(nullptr));
   const HSL_Register &eax = *machine.register_at(reg_EAX);
   const HSL_Register &esp = *machine.register_at(reg_ESP);
@@ -60,23 +92,56 @@ TEST(Stack_Forget, StackRegisterWritesDropTheWalkedStack) {
     const HSL_Register &reg;
     bool refuse;
     uint16_t code;
-    int drops;
+    bool walked_again;
   };
   const Row rows[] = {
-      {"EAX written", eax, false, 0, 0}, {"EAX refused", eax, true, 1, 0},
-      {"ESP written", esp, false, 0, 1}, {"ESP refused", esp, true, 1, 1},
-      {"EBP written", ebp, false, 0, 1}, {"EBP refused", ebp, true, 1, 1},
+      {"EAX written", eax, false, 0, false}, {"EAX refused", eax, true, 1, false},
+      {"ESP written", esp, false, 0, true},  {"ESP refused", esp, true, 1, true},
+      {"EBP written", ebp, false, 0, true},  {"EBP refused", ebp, true, 1, true},
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
+    Held_Debuggee debuggee(script(), true);
+    ASSERT_NE(debuggee.process(), nullptr);
+    NT_Thread *thread = debuggee.process()->thread_by_id(tid);
+    ASSERT_NE(thread, nullptr);
+    Address_Space *space = debuggee.process()->address_space();
+    auto *module = new Module(space, nullptr, 0, 0x400000);
+    module->add_section(new Section(space, 1, IString(".text"), 1, 0x20, 0x1000, code_page, 0));
+    space->add_module(module);
+    thread->forget_cached_state();
+    Stack_Frame frame;
+    ASSERT_EQ(thread->get_frame(frame, 0), 0);
+    ASSERT_EQ(thread->get_frame(frame, 1), 0);
+    EXPECT_EQ(thread->get_frame(frame, 2), 6);
+    // Kept frames are handed out again without reading the debuggee.
+    size_t mark = win32::script::log().size();
+    ASSERT_EQ(thread->get_frame(frame, 0), 0);
+    ASSERT_EQ(memory_reads_since(mark), 0u);
+
     if (row.refuse)
       win32::script::fail({Call::SetThreadContext, ERROR_ACCESS_DENIED, 1, std::nullopt});
-    const int before = forgotten[thread];
     EXPECT_EQ(thread->set_register(Unsigned_Bits(0x0012FE00u), row.reg), row.code);
-    EXPECT_EQ(forgotten[thread] - before, row.drops);
+    mark = win32::script::log().size();
+    EXPECT_EQ(thread->get_frame(frame, 0), 0);
+    EXPECT_EQ(memory_reads_since(mark) != 0, row.walked_again);
   }
-  EXPECT_EQ(win32::script::thread_context(debuggee.pid(), tid)->Esp, 0x0012FE00u);
-  EXPECT_EQ(win32::script::thread_context(debuggee.pid(), tid)->Ebp, 0x0012FE00u);
+}
+
+TEST(Stack_Forget, WrittenStackPointerIsTheNewWalksInnermostFrameBase) {
+  Held_Debuggee debuggee(script(), true);
+  ASSERT_NE(debuggee.process(), nullptr);
+  NT_Thread *thread = debuggee.process()->thread_by_id(tid);
+  ASSERT_NE(thread, nullptr);
+  HSL_Machine machine(intel_i386_description(nullptr));
+  thread->forget_cached_state();
+  Stack_Frame frame;
+  ASSERT_EQ(thread->get_frame(frame, 0), 0);
+  EXPECT_EQ(frame.frame_base()->address().low_word(), 0x0012FDF0u);
+  EXPECT_EQ(thread->set_register(Unsigned_Bits(0x0012FDE0u), *machine.register_at(reg_ESP)), 0);
+  ASSERT_EQ(thread->get_frame(frame, 0), 0);
+  EXPECT_EQ(frame.frame_base()->address().low_word(), 0x0012FDE0u);
+  EXPECT_EQ(win32::script::thread_context(debuggee.pid(), tid)->Esp, 0x0012FDE0u);
 }
 
 } // namespace
