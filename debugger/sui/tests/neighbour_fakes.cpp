@@ -67,7 +67,16 @@ void reset() {
   releases() = Releases{};
   ownedApplication().reset();
   destroyedProfileRecords() = 0;
+  sessionWindows() = RecordingSessionWindows(calls());
 }
+
+RecordingSessionWindows &sessionWindows() {
+  static RecordingSessionWindows windows(calls());
+  return windows;
+}
+
+RecordingControl::RecordingControl(int argc, char **argv)
+    : ControlObjectWindow(argc, argv, sessionWindows()) {}
 
 void RecordingApplication::step(int stepKind, unsigned long threadId, unsigned long viewNumber,
                                 int flags) {
@@ -130,14 +139,6 @@ unsigned long runEntrySelectionDialog(SessionServices &, IWindow *, uint16_t vie
     return 2;
   return fakes::settings().entryChooser(viewNumber, flags, partId, name, search, entry);
 }
-void setAllBreakpointsEnabled(SessionServices &, unsigned long p) {
-  record("setAllBreakpointsEnabled(" + std::to_string(p) + ")");
-}
-void destroyBreakpointsWindow(SessionServices &) { record("destroyBreakpointsWindow()"); }
-void closeStorageWindow(SessionServices &, unsigned long p) {
-  record("closeStorageWindow(" + std::to_string(p) + ")");
-}
-void closeCommandLog(SessionServices &) { record("closeCommandLog()"); }
 
 namespace fakes {
 
@@ -233,10 +234,6 @@ void createSessionControlWindow(SessionServices &, Application *) {
   theControlObject->setSessionWindow(&fakes::sessionWindow());
 }
 
-ProgramViewBreakpointOptions programViewBreakpointOptions(const SessionServices &) {
-  return {fakes::settings().autoEntryBreakpoints, fakes::settings().deferredBreakpoints};
-}
-
 void destroyApplication() {
   record("destroyApplication()");
   if (fakes::application() != nullptr)
@@ -272,15 +269,6 @@ void RecordingSessionWindow::takeProgramName(const std::string &program) {
 
 } // namespace fakes
 
-void disableAllToolBars(SessionServices &) { record("disableAllToolBars()"); }
-void updateCommandLog(SessionServices &) { record("updateCommandLog()"); }
-void takeChangedBreakpoints(SessionServices &, uint16_t rc) {
-  record("takeChangedBreakpoints(" + std::to_string(rc) + ")");
-}
-void updateMonitors(SessionServices &) { record("updateMonitors()"); }
-void handInProfileRecords() { record("handInProfileRecords()"); }
-void saveAndWriteProfile() { record("saveAndWriteProfile()"); }
-
 void fakes::RecordingControl::processReply(int applyChanges, int showMessage, int code,
                                            void *target, uint16_t rc) {
   record("processReply(" + std::to_string(applyChanges) + "," + std::to_string(showMessage) + "," +
@@ -306,10 +294,6 @@ void fakes::RecordingControl::programEnded() {
   if (settings().realControl)
     ControlObjectWindow::programEnded();
 }
-void saveProfileAtClose() { record("saveProfileAtClose()"); }
-
-bool engineHasProcesses(SessionServices &) { return fakes::settings().processesRemain; }
-
 #define FORWARD(name, params, args, text)                                                          \
   void fakes::RecordingControl::name params {                                                      \
     record(text);                                                                                  \

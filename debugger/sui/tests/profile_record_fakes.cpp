@@ -1,14 +1,8 @@
 // The record kinds of the tests' profiles: every code reads and writes one
 // word (but the status-information window's, which stands for a kind not
-// built); the reply processing's restore is recorded. The profile record
-// tests link the real ones instead.
+// built). The profile record tests link the real ones instead.
 #include "neighbour_fakes.hpp"
 #include "profile/profile_record.hpp"
-#include "window_services.hpp"
-
-using fakes::record;
-
-void restoreProfile(SessionServices &) { record("restoreProfile()"); }
 
 std::unique_ptr<ProfileRecord> makeProfileRecord(uint16_t code) {
   // The two monitors of a program view are read inside its record.
