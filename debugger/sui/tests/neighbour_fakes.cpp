@@ -11,6 +11,7 @@
 
 #include "neighbour_tks.hpp"
 #include "profile_stream.hpp"
+#include "profile_windows.hpp"
 #include "session_parts.hpp"
 #include "source_path_tk.hpp"
 #include "window_services.hpp"
@@ -67,7 +68,13 @@ void reset() {
   releases() = Releases{};
   ownedApplication().reset();
   destroyedProfileRecords() = 0;
-  sessionWindows() = RecordingSessionWindows(calls());
+  RecordingSessionWindows &windows = sessionWindows();
+  windows = RecordingSessionWindows(calls());
+#ifndef ORX_RECORDED_PROFILE_WINDOWS
+  // The tests' profiles hold fake records; the records read back open real windows.
+  windows.recordKinds = makeFakeProfileRecord;
+  windows.openers = &programProfileWindows();
+#endif
 }
 
 RecordingSessionWindows &sessionWindows() {
@@ -153,6 +160,13 @@ void FakeProfileRecord::readBody(ProfileInputStream &stream) { readProfileULong(
 int &destroyedProfileRecords() {
   static int count = 0;
   return count;
+}
+std::unique_ptr<ProfileRecord> makeFakeProfileRecord(uint16_t code) {
+  // The two monitors of a program view are read inside its record.
+  const bool nested = code == PROFREC_VIEW_MONITOR || code == PROFREC_POPUP_MONITOR;
+  if ((!isTopLevelProfileRecord(code) && !nested) || code == PROFREC_STATUS_INFO)
+    return nullptr;
+  return std::make_unique<FakeProfileRecord>(code);
 }
 
 } // namespace fakes

@@ -196,6 +196,9 @@ public:
 };
 // Destroyed fake records.
 int &destroyedProfileRecords();
+// A fake record of CODE, as the tests' profiles hold them (none for a code
+// that cannot stand in a file).
+std::unique_ptr<ProfileRecord> makeFakeProfileRecord(uint16_t code);
 
 } // namespace fakes
 

@@ -1,7 +1,11 @@
 // The recording session windows: calls written down, answers set by the test.
 #include "recording_session_windows.hpp"
 
+#include "debuggee_thread.hpp"
 #include "neighbour_tks.hpp"
+#include "profile/monitor_profile_record.hpp"
+#include "profile/profile_record.hpp"
+#include "profile/window_profile_records.hpp"
 #include "window_services.hpp"
 
 namespace {
@@ -46,4 +50,59 @@ void RecordingSessionWindows::saveProfileAtClose() { record("saveProfileAtClose(
 
 ProgramViewBreakpointOptions RecordingSessionWindows::programViewBreakpointOptions() {
   return {autoEntryBreakpoints, deferredBreakpoints};
+}
+
+std::unique_ptr<ProfileRecord> RecordingSessionWindows::makeProfileRecord(uint16_t code) {
+  if (recordKinds)
+    return recordKinds(code);
+  return programProfileWindows().makeProfileRecord(code);
+}
+
+void RecordingSessionWindows::openStackWindowFromProfile(DebuggeeThread &thread,
+                                                         const StackProfileRecord &record) {
+  if (openers != nullptr)
+    return openers->openStackWindowFromProfile(thread, record);
+  this->record("openStackWindowFromProfile(" + n(thread.threadId()) + ")");
+}
+void RecordingSessionWindows::openRegistersWindowFromProfile(DebuggeeThread &thread,
+                                                             const RegistersProfileRecord &record) {
+  if (openers != nullptr)
+    return openers->openRegistersWindowFromProfile(thread, record);
+  this->record("openRegistersWindowFromProfile(" + n(thread.threadId()) + ")");
+}
+void RecordingSessionWindows::openLocalsMonitorFromProfile(DebuggeeThread &thread,
+                                                           const MonitorProfileRecord &record) {
+  if (openers != nullptr)
+    return openers->openLocalsMonitorFromProfile(thread, record);
+  this->record("openLocalsMonitorFromProfile(" + n(thread.threadId()) + ")");
+}
+void RecordingSessionWindows::openStorageWindowFromProfile(DebuggeeProcess &process,
+                                                           const StorageProfileRecord &record) {
+  if (openers != nullptr)
+    return openers->openStorageWindowFromProfile(process, record);
+  this->record("openStorageWindowFromProfile(" + record.expressionText() + ")");
+}
+void RecordingSessionWindows::restoreProgramMonitorFromProfile(DebuggeeProcess &process,
+                                                               const MonitorProfileRecord &record) {
+  if (openers != nullptr)
+    return openers->restoreProgramMonitorFromProfile(process, record);
+  this->record("restoreProgramMonitorFromProfile(" + n(record.entries().size()) + ")");
+}
+void RecordingSessionWindows::openBreakpointsWindowFromProfile(
+    DebuggeeProcess &process, const BreakpointsWindowProfileRecord &record) {
+  if (openers != nullptr)
+    return openers->openBreakpointsWindowFromProfile(process, record);
+  this->record("openBreakpointsWindowFromProfile()");
+}
+void RecordingSessionWindows::openCommandLogFromProfile(DebuggeeProcess &process,
+                                                        const CommandLogProfileRecord &record) {
+  if (openers != nullptr)
+    return openers->openCommandLogFromProfile(process, record);
+  this->record("openCommandLogFromProfile()");
+}
+void RecordingSessionWindows::openStatusInfoFromProfile(DebuggeeProcess &process,
+                                                        const StatusInfoProfileRecord &record) {
+  if (openers != nullptr)
+    return openers->openStatusInfoFromProfile(process, record);
+  this->record("openStatusInfoFromProfile()");
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class ProfileWindows;
 enum class StopMark;
 struct ProgramViewBreakpointOptions;
 
@@ -41,6 +42,9 @@ public:
   // window and the breakpoint list hand in their profile records with the
   // session window's, and the profile is written.
   virtual void saveProfileAtClose() = 0;
+  // The record kinds the session's profiles are read as and the windows
+  // their records open.
+  virtual ProfileWindows &profileWindows() = 0;
 
   // ---- Questions ----
   // Whether the engine still debugs a process after one ended.

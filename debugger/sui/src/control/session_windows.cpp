@@ -5,6 +5,7 @@
 
 #include "control_object.hpp"
 #include "neighbour_tks.hpp"
+#include "profile_windows.hpp"
 #include "window_services.hpp"
 
 #include <memory>
@@ -40,6 +41,7 @@ public:
   void handInProfileRecords() override { control_.handInCurrentProfile(); }
   void saveAndWriteProfile() override { control_.writeCurrentProfile(false, false); }
   void saveProfileAtClose() override { control_.writeCurrentProfile(true); }
+  ProfileWindows &profileWindows() override { return programProfileWindows(); }
 
   bool engineHasProcesses() override { return ::engineHasProcesses(services()); }
   ProgramViewBreakpointOptions programViewBreakpointOptions() override {
