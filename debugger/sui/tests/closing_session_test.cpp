@@ -139,7 +139,7 @@ TEST_F(CloseSession, TheLastProcessEndingOnAnEngineThatCanNeitherLoadNorAttachCl
   // With processes left, nothing more.
   engine({{"cms_fct_general_functions", (1u << 22) | (1u << 30)}});
   fakes::calls().clear();
-  fakes::settings().processesRemain = true;
+  fakes::sessionWindows().processesRemain = true;
   control_->processEnded();
   EXPECT_TRUE(fakes::called("rebuildProcessList()"));
   EXPECT_FALSE(fakes::called("openStartupDialog()"));

@@ -10,6 +10,7 @@
 #include "ui_events.hpp"
 
 #include "neighbour_tks.hpp"
+#include "profile_windows.hpp"
 #include "session_parts.hpp"
 #include "settings/profile_stream.hpp"
 #include "source_path_tk.hpp"
@@ -67,7 +68,22 @@ void reset() {
   releases() = Releases{};
   ownedApplication().reset();
   destroyedProfileRecords() = 0;
+  RecordingSessionWindows &windows = sessionWindows();
+  windows = RecordingSessionWindows(calls());
+#ifndef ORX_RECORDED_PROFILE_WINDOWS
+  // The tests' profiles hold fake records; the records read back open real windows.
+  windows.recordKinds = makeFakeProfileRecord;
+  windows.openers = &programProfileWindows();
+#endif
 }
+
+RecordingSessionWindows &sessionWindows() {
+  static RecordingSessionWindows windows(calls());
+  return windows;
+}
+
+RecordingControl::RecordingControl(int argc, char **argv)
+    : ControlObjectWindow(argc, argv, sessionWindows()) {}
 
 void RecordingApplication::step(int stepKind, unsigned long threadId, unsigned long viewNumber,
                                 int flags) {
@@ -130,14 +146,6 @@ unsigned long runEntrySelectionDialog(SessionServices &, IWindow *, uint16_t vie
     return 2;
   return fakes::settings().entryChooser(viewNumber, flags, partId, name, search, entry);
 }
-void setAllBreakpointsEnabled(SessionServices &, unsigned long p) {
-  record("setAllBreakpointsEnabled(" + std::to_string(p) + ")");
-}
-void destroyBreakpointsWindow(SessionServices &) { record("destroyBreakpointsWindow()"); }
-void closeStorageWindow(SessionServices &, unsigned long p) {
-  record("closeStorageWindow(" + std::to_string(p) + ")");
-}
-void closeCommandLog(SessionServices &) { record("closeCommandLog()"); }
 
 namespace fakes {
 
@@ -152,6 +160,13 @@ void FakeProfileRecord::readBody(ProfileInputStream &stream) { readProfileULong(
 int &destroyedProfileRecords() {
   static int count = 0;
   return count;
+}
+std::unique_ptr<ProfileRecord> makeFakeProfileRecord(uint16_t code) {
+  // The two monitors of a program view are read inside its record.
+  const bool nested = code == PROFREC_VIEW_MONITOR || code == PROFREC_POPUP_MONITOR;
+  if ((!isTopLevelProfileRecord(code) && !nested) || code == PROFREC_STATUS_INFO)
+    return nullptr;
+  return std::make_unique<FakeProfileRecord>(code);
 }
 
 } // namespace fakes
@@ -233,10 +248,6 @@ void createSessionControlWindow(SessionServices &, Application *) {
   theControlObject->setSessionWindow(&fakes::sessionWindow());
 }
 
-ProgramViewBreakpointOptions programViewBreakpointOptions(const SessionServices &) {
-  return {fakes::settings().autoEntryBreakpoints, fakes::settings().deferredBreakpoints};
-}
-
 void destroyApplication() {
   record("destroyApplication()");
   if (fakes::application() != nullptr)
@@ -272,15 +283,6 @@ void RecordingSessionWindow::takeProgramName(const std::string &program) {
 
 } // namespace fakes
 
-void disableAllToolBars(SessionServices &) { record("disableAllToolBars()"); }
-void updateCommandLog(SessionServices &) { record("updateCommandLog()"); }
-void takeChangedBreakpoints(SessionServices &, uint16_t rc) {
-  record("takeChangedBreakpoints(" + std::to_string(rc) + ")");
-}
-void updateMonitors(SessionServices &) { record("updateMonitors()"); }
-void handInProfileRecords() { record("handInProfileRecords()"); }
-void saveAndWriteProfile() { record("saveAndWriteProfile()"); }
-
 void fakes::RecordingControl::processReply(int applyChanges, int showMessage, int code,
                                            void *target, uint16_t rc) {
   record("processReply(" + std::to_string(applyChanges) + "," + std::to_string(showMessage) + "," +
@@ -306,10 +308,6 @@ void fakes::RecordingControl::programEnded() {
   if (settings().realControl)
     ControlObjectWindow::programEnded();
 }
-void saveProfileAtClose() { record("saveProfileAtClose()"); }
-
-bool engineHasProcesses(SessionServices &) { return fakes::settings().processesRemain; }
-
 #define FORWARD(name, params, args, text)                                                          \
   void fakes::RecordingControl::name params {                                                      \
     record(text);                                                                                  \

@@ -5,6 +5,7 @@
 
 #include "application.hpp"
 #include "control_object.hpp"
+#include "recording_session_windows.hpp"
 #include "session_control_window.hpp"
 #include "thread_reg_hook.hpp"
 
@@ -84,8 +85,6 @@ struct Settings {
   bool registerDetailsHeld = true;
   // Whether the current thread can show where it stands.
   bool hasCurrentThread = true;
-  // The program views' breakpoint settings.
-  int autoEntryBreakpoints = 0, deferredBreakpoints = 0;
   // Whether a modal dialog is open.
   bool modalDialogOpen = false;
   // What the user does in a program view's find dialog (given the manager
@@ -98,8 +97,6 @@ struct Settings {
   bool realControl = false;
   // What ProcessTK::detach answers.
   uint16_t detachCode = 0;
-  // Whether the engine still debugs a process after one ended.
-  bool processesRemain = false;
   // What the stop dialogs answer, and the request flags while one was up.
   unsigned long dialogAnswer = 0;
   std::pair<int, int> flagsDuringDialog{-1, -1};
@@ -143,7 +140,8 @@ std::vector<std::unique_ptr<RecordingRegistersWindow>> &registersWindows();
 // and processes it only when asked to.
 class RecordingControl : public ControlObjectWindow {
 public:
-  using ControlObjectWindow::ControlObjectWindow;
+  // Hands the control object the recording session windows.
+  RecordingControl(int argc, char **argv);
   void processReply(int applyChanges, int showMessage, int code, void *target,
                     uint16_t rc) override;
   void closeDebugger(bool confirm) override;
@@ -162,6 +160,10 @@ public:
 // window owned here; the control object only refers to them.
 RecordingApplication *application();
 RecordingSessionWindow &sessionWindow();
+
+// The session windows every RecordingControl is handed: their calls go to
+// calls().
+RecordingSessionWindows &sessionWindows();
 
 // Releases of the owned parts.
 struct Releases {
@@ -194,6 +196,9 @@ public:
 };
 // Destroyed fake records.
 int &destroyedProfileRecords();
+// A fake record of CODE, as the tests' profiles hold them (none for a code
+// that cannot stand in a file).
+std::unique_ptr<ProfileRecord> makeFakeProfileRecord(uint16_t code);
 
 } // namespace fakes
 

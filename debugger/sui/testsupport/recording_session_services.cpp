@@ -1,6 +1,8 @@
 // The recording session services: answers set by the test, calls written down.
 #include "recording_session_services.hpp"
 
+#include "profile_windows.hpp"
+
 #include <idll.hpp>
 #include <iexcept.hpp>
 
@@ -155,4 +157,8 @@ void RecordingSessionServices::reportFatalError(const char *location, uint16_t c
 
 void RecordingSessionServices::reportToolkitFailure(const char *location) {
   calls_.push_back("reportToolkitFailure(" + std::string(location) + ")");
+}
+
+ProfileWindows &RecordingSessionServices::profileWindows() const {
+  return profileWindowsGiven != nullptr ? *profileWindowsGiven : programProfileWindows();
 }

@@ -42,6 +42,8 @@ public:
   std::optional<ProfileFilesPlace> profiles;
   // Texts are read from it as the program reads them; none, every text is empty.
   IDynamicLinkLibrary *resources = nullptr;
+  // The record kinds and the windows of restored records (none: the program's).
+  ProfileWindows *profileWindowsGiven = nullptr;
 
   // ---- What they were asked to do, in order ----
   // "sendEvent(1071,4,0)", "waitForEngineReply(14,apply,message)", "beep()",
@@ -109,6 +111,7 @@ public:
   void setFontForAllWindows(const IFont &font) override;
   std::optional<ProfileFilesPlace> profileFilesPlace() const override { return profiles; }
   void moveProfileDirectory(const std::string &directory) override;
+  ProfileWindows &profileWindows() const override;
   SettingsManager *settingsManager() const override { return settings; }
   DialogManager *dialogManager() const override { return dialogs; }
   IDynamicLinkLibrary *resourceLibrary() const override { return resources; }

@@ -10,6 +10,7 @@
 #include "pending_request.hpp"
 #include "private_message_handler.hpp"
 #include "session_services.hpp"
+#include "session_windows.hpp"
 
 #include <idll.hpp>
 #include <iobjwin.hpp>
@@ -34,7 +35,10 @@ class IMenu;
 
 class ControlObjectWindow : public IObjectWindow, public PrivateMessageHandler {
 public:
+  // The program's: the session windows are its own (makeSessionWindows).
   ControlObjectWindow(int argc, char **argv);
+  // WINDOWS, which the caller keeps, in place of its own (a test's).
+  ControlObjectWindow(int argc, char **argv, SessionWindows &windows);
   ~ControlObjectWindow() override;
 
   // ---- Accessors ----
@@ -57,6 +61,9 @@ public:
   void setSessionWindow(SessionControlWindow *window) { sessionWindow = window; }
   Application *application() const { return application_; }
   void setApplication(Application *application) { application_ = application; }
+  // What the events, replies and closing have the session's windows, model
+  // and profile do.
+  SessionWindows &windows() const { return *windows_; }
   // The toolkit knows one session, handle 0 once cma_open has queued the
   // connect command; -1 before (then there is no connection to close).
   int16_t toolkitHandle() const { return toolkitHandle_; }
@@ -272,6 +279,10 @@ protected:
   bool handleUserMessage(UserMessageEvent &event) override;
 
 private:
+  using WindowsMaker = std::unique_ptr<SessionWindows> (*)(ControlObjectWindow &);
+  // The session windows MAKE makes, else GIVEN.
+  ControlObjectWindow(int argc, char **argv, WindowsMaker make, SessionWindows *given);
+
   class TimerHandler;
   void completionReceived(const UserMessageEvent &event);
   void shutDown();
@@ -284,12 +295,16 @@ private:
   int16_t toolkitHandle_ = -1;
   std::unique_ptr<TimerHandler> timers_;
   std::shared_ptr<SessionServices> services_;
+  std::unique_ptr<SessionWindows> ownWindows_;
+  SessionWindows *windows_ = nullptr;
 };
 
 // The services that ask CONTROL, until forgetControlObject is called on them
 // (when CONTROL goes).
 std::shared_ptr<SessionServices> makeSessionServices(ControlObjectWindow &control);
 void forgetControlObject(SessionServices &services);
+// The session's windows, model and profile as CONTROL has them.
+std::unique_ptr<SessionWindows> makeSessionWindows(ControlObjectWindow &control);
 
 // Set by the constructor before anything else uses it; never cleared.
 extern ControlObjectWindow *theControlObject;

@@ -1,5 +1,6 @@
 // The windows a restored profile opens again, each from its record. Every
-// one belongs to its window's own code; the records only ask for them.
+// one belongs to its window's own code; the records ask the session's
+// profile windows (profile_windows.hpp), whose program's ones call these.
 #pragma once
 
 class BreakpointsWindowProfileRecord;

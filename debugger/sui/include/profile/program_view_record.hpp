@@ -14,13 +14,17 @@
 #include <string>
 #include <vector>
 
+class ProfileWindows;
+
 class ProgramViewRecord : public ProfileRecord {
 public:
   // A name holds at most this many bytes, its terminator included.
   static constexpr size_t nameCapacity = 256;
   using Name = std::array<char, nameCapacity>;
 
+  // Its monitors' records are read as the program's kinds, or as KINDS'.
   ProgramViewRecord();
+  explicit ProgramViewRecord(ProfileWindows &kinds);
 
   // Copies TEXT into NAME, cut to what the buffer holds.
   static void setName(Name &name, const std::string &text);
@@ -43,4 +47,7 @@ public:
   uint32_t viewMonitorFlag = 0, minimizedFlag = 0, maximizedFlag = 0, popupCount = 0;
   std::unique_ptr<ProfileRecord> viewMonitor;
   std::vector<std::unique_ptr<ProfileRecord>> popups;
+
+private:
+  ProfileWindows &kinds_;
 };

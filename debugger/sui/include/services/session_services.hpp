@@ -18,6 +18,7 @@ class IWindow;
 class Application;
 class Integration;
 class ProfileManager;
+class ProfileWindows;
 class SessionControlWindow;
 class SettingsManager;
 
@@ -122,6 +123,9 @@ public:
   virtual std::optional<ProfileFilesPlace> profileFilesPlace() const = 0;
   // The files go to DIRECTORY, which the user's profile then names.
   virtual void moveProfileDirectory(const std::string &directory) = 0;
+  // The record kinds the session's profiles are read as and the windows
+  // their records open.
+  virtual ProfileWindows &profileWindows() const = 0;
 
   // ---- The session's parts (null until the session start makes them) ----
   // The program being debugged, its processes and threads.

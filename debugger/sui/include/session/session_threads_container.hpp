@@ -51,7 +51,8 @@ private:
 
 class ThreadRow : public ThreadsContainerRow {
 public:
-  explicit ThreadRow(uint32_t threadId);
+  // The row texts are read through SERVICES, here and in the setters below.
+  ThreadRow(uint32_t threadId, const SessionServices &services);
   uint32_t threadId() const { return threadId_; }
 
 private:
@@ -60,10 +61,10 @@ private:
 
 class ThreadStateRow : public ThreadsContainerRow {
 public:
-  explicit ThreadStateRow(uint8_t state);
+  ThreadStateRow(uint8_t state, const SessionServices &services);
   uint8_t state() const { return state_; }
   // New text and mark; state 4 shows no value.
-  void setState(uint8_t state);
+  void setState(uint8_t state, const SessionServices &services);
 
 private:
   uint8_t state_ = 0;
@@ -71,9 +72,9 @@ private:
 
 class ThreadEnablementRow : public ThreadsContainerRow {
 public:
-  explicit ThreadEnablementRow(uint8_t enablement);
+  ThreadEnablementRow(uint8_t enablement, const SessionServices &services);
   uint8_t enablement() const { return enablement_; }
-  void setEnablement(uint8_t enablement);
+  void setEnablement(uint8_t enablement, const SessionServices &services);
 
 private:
   uint8_t enablement_ = 0;
@@ -81,10 +82,10 @@ private:
 
 class ThreadNumberRow : public ThreadsContainerRow {
 public:
-  explicit ThreadNumberRow(int32_t number);
+  ThreadNumberRow(int32_t number, const SessionServices &services);
   int32_t number() const { return number_; }
   // New text and mark; -1 shows no value.
-  void setNumber(int32_t number);
+  void setNumber(int32_t number, const SessionServices &services);
 
 private:
   int32_t number_ = 0;

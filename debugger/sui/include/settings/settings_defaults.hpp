@@ -19,5 +19,6 @@ const IColor &settingsColor0();
 const IColor &settingsColor7();
 // The rectangle spanned by (X1, Y1) and (X2, Y2), smaller coordinates first.
 IRectangle spannedRect(long x1, long y1, long x2, long y2);
-// The control object's general settings (made with defaults when new).
+// The general settings of the current session's services (made with defaults
+// when new).
 GeneralSettings &currentGeneralSettings();

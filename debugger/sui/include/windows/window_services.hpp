@@ -1,6 +1,6 @@
-// What the control object's events ask of the breakpoint, storage and
-// command-log windows of the current process, the process of SERVICES's
-// application.
+// What the control object's own session windows (session_windows.hpp) ask
+// of the breakpoint, storage and command-log windows of the current process,
+// the process of SERVICES's application, and of its model.
 #pragma once
 
 #include <cstdint>
@@ -23,15 +23,7 @@ void updateCommandLog(SessionServices &services);
 void takeChangedBreakpoints(SessionServices &services, uint16_t rc);
 void updateMonitors(SessionServices &services);
 void rebuildThreadList(SessionServices &services);
-// The current process's windows and breakpoints hand in their records.
-void handInProfileRecords();
-// The profile of the records handed in is written.
-void saveAndWriteProfile();
 void restoreProfile(SessionServices &services);
 void markStoppingThread(SessionServices &services, unsigned long threadId, StopMark mark);
-// At the close: the current process takes its window-set settings, every
-// window and the breakpoint list hand in their profile records with the
-// session window's, and the profile is written.
-void saveProfileAtClose();
 // Whether the engine still debugs a process after one ended.
 bool engineHasProcesses(SessionServices &services);

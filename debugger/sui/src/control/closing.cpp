@@ -9,7 +9,6 @@
 #include "session_parts.hpp"
 #include "settings/startup_settings.hpp"
 #include "ui_events.hpp"
-#include "window_services.hpp"
 
 #include <iapp.hpp>
 #include <windows.h>
@@ -46,7 +45,7 @@ void ControlObjectWindow::closeDebugger(bool confirm) {
   if (sessionWindow != nullptr)
     sessionWindow->restoreFromMinimized();
   if (application_ != nullptr) {
-    saveProfileAtClose();
+    windows().saveProfileAtClose();
     shutDownSession();
     IApplication::current().exit(0);
   }
@@ -61,7 +60,7 @@ void ControlObjectWindow::processEnded() {
   if (engineFeatures_ && engineFeatures_->hasGeneralFunction30() != 0) {
     if (sessionWindow != nullptr)
       sessionWindow->rebuildProcessList();
-    if (engineHasProcesses(services()))
+    if (windows().engineHasProcesses())
       return;
   }
   if (canLoad || canAttach)

@@ -6,7 +6,6 @@
 #include "session_control_window.hpp"
 #include "session_parts.hpp"
 #include "ui_events.hpp"
-#include "window_services.hpp"
 
 #include <iapp.hpp>
 #include <windows.h>
@@ -101,7 +100,7 @@ bool ControlObjectWindow::handleControlEvent(UserMessageEvent &event) {
     attachProcess(p1);
     break;
   case UIEV_SET_ALL_BREAKPOINTS_ENABLED:
-    setAllBreakpointsEnabled(services(), p1);
+    windows().setAllBreakpointsEnabled(p1);
     break;
   case UIEV_SWITCH_PROCESS:
     switchProcess(p1);
@@ -136,13 +135,13 @@ bool ControlObjectWindow::handleControlEvent(UserMessageEvent &event) {
     StackTK(services()).closeStack(static_cast<uint32_t>(p1));
     break;
   case UIEV_CLOSE_STORAGE_WINDOW:
-    closeStorageWindow(services(), p1);
+    windows().closeStorageWindow(p1);
     break;
   case UIEV_CLOSE_BREAKPOINTS_WINDOW:
-    destroyBreakpointsWindow(services());
+    windows().destroyBreakpointsWindow();
     break;
   case UIEV_CLOSE_COMMAND_LOG:
-    closeCommandLog(services());
+    windows().closeCommandLog();
     break;
   case UIEV_DIALOG_DONE:
   case UIEV_DIALOG_CANCELLED:

@@ -45,9 +45,14 @@ private:
   ControlObjectWindow &control_;
 };
 
-ControlObjectWindow::ControlObjectWindow(int argc, char **argv)
+ControlObjectWindow::ControlObjectWindow(int argc, char **argv, SessionWindows &windows)
+    : ControlObjectWindow(argc, argv, nullptr, &windows) {}
+
+ControlObjectWindow::ControlObjectWindow(int argc, char **argv, WindowsMaker make,
+                                         SessionWindows *given)
     : argumentCount(argc), arguments(argv), timers_(std::make_unique<TimerHandler>(*this)),
-      services_(makeSessionServices(*this)) {
+      services_(makeSessionServices(*this)), ownWindows_(make != nullptr ? make(*this) : nullptr),
+      windows_(given != nullptr ? given : ownWindows_.get()) {
   programBaseName = programBaseNameOf(argc > 0 && argv[0] != nullptr ? argv[0] : "");
   if (std::getenv("LANG") != nullptr) {
     const char *current = std::setlocale(LC_ALL, nullptr);

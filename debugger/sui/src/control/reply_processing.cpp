@@ -54,7 +54,7 @@ void ControlObjectWindow::processReply(int applyChanges, int showMessage, int co
   setRequestStatus(changed);
   composeReplyMessage(message, rc);
   if (reason == kProgramEnded)
-    disableAllToolBars(services());
+    windows().disableAllToolBars();
   // A start that stops where starts stop tells the person nothing new: its
   // text is not boxed.
   if (code == REQ_START_PROGRAM && rc == 0 && reason == kStopped)
@@ -96,14 +96,14 @@ void ControlObjectWindow::applyChangeLists(uint16_t rc, void *) {
   // remove its breakpoints and windows; the profile is written after them.
   const bool ended = (status & bit(14)) != 0 || endsProcess(reason, code);
   if (ended)
-    handInProfileRecords();
+    windows().handInProfileRecords();
   if ((status & (bit(29) | bit(24))) != 0) {
     if (sessionWindow != nullptr)
       sessionWindow->updateThreadsContainer();
     application_->threadsChanged();
   }
   if ((status & bit(17)) != 0)
-    updateCommandLog(services());
+    windows().updateCommandLog();
   if ((status & bit(20)) != 0) {
     if (sessionWindow != nullptr)
       sessionWindow->updateModulesInComponents();
@@ -119,13 +119,13 @@ void ControlObjectWindow::applyChangeLists(uint16_t rc, void *) {
   if ((status & bit(23)) != 0)
     application_->storageChanged();
   if ((status & bit(30)) != 0) {
-    takeChangedBreakpoints(services(), rc);
+    windows().takeChangedBreakpoints(rc);
     application_->breakpointsChanged();
   }
   if ((status & bit(18)) != 0)
     application_->registersChanged();
   if ((status & bit(28)) != 0)
-    updateMonitors(services());
+    windows().updateMonitors();
 
   // The profile of the program, once it will not run away at once.
   if (settingsManager) {
@@ -137,20 +137,20 @@ void ControlObjectWindow::applyChangeLists(uint16_t rc, void *) {
                                          reason != kProgramEnded && reason != kProcessEnded11) ||
                                         code == REQ_ATTACH);
     if (restore)
-      restoreProfile(services());
+      windows().restoreProfile();
   }
   if ((status & bit(29)) != 0 && code != REQ_PREPARE && code != REQ_VIEW_INFO &&
       !(code == REQ_ATTACH && runAtStart != 0))
-    rebuildThreadList(services());
+    windows().rebuildThreadList();
   if (ended)
-    saveAndWriteProfile();
+    windows().saveAndWriteProfile();
 }
 
 void ControlObjectWindow::updateProcessesAfterReply(int code, uint32_t status) {
   const bool loads = code == REQ_PREPARE || code == REQ_ATTACH;
   const bool loaded = loads && (status & (bit(31) | bit(20))) != 0;
   if (loaded)
-    createDebuggeeProcess(services(), engineBinding()->processId());
+    windows().createDebuggeeProcess(engineBinding()->processId());
   if (!engineFeatures_ || engineFeatures_->hasGeneralFunction30() == 0 || sessionWindow == nullptr)
     return;
   if (loads) {
@@ -186,7 +186,7 @@ void ControlObjectWindow::handleStopReason(int code) {
   };
   if (reason >= kFirstException && reason <= kLastException) {
     beep();
-    markStoppingThread(services(), thread, StopMark::exception);
+    windows().markStoppingThread(thread, StopMark::exception);
     status(TEXT_EXCEPTION, 1);
     inDialog(1);
     std::string text;
@@ -204,7 +204,7 @@ void ControlObjectWindow::handleStopReason(int code) {
     backToReady();
   } else if (reason == kChoice) {
     beep();
-    markStoppingThread(services(), thread, StopMark::reason15);
+    windows().markStoppingThread(thread, StopMark::reason15);
     status(TEXT_CHOICE, 1);
     inDialog(1);
     const unsigned long answer = dialogManager_ ? dialogManager_->showStopReasonChoiceDialog() : 0;
@@ -213,7 +213,7 @@ void ControlObjectWindow::handleStopReason(int code) {
     backToReady();
   } else if (reason == kOption) {
     beep();
-    markStoppingThread(services(), thread, StopMark::reason16);
+    windows().markStoppingThread(thread, StopMark::reason16);
     if (sessionWindow != nullptr)
       sessionWindow->takeProgramName(debuggeeProgram);
     debuggeeParameters.clear();

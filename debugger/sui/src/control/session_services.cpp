@@ -3,6 +3,7 @@
 
 #include "control_object.hpp"
 #include "error_reporting.hpp"
+#include "profile_windows.hpp"
 #include "ui_events.hpp"
 
 #include <memory>
@@ -179,6 +180,9 @@ public:
   void moveProfileDirectory(const std::string &directory) override {
     if (control_)
       control_->moveProfileDirectory(directory);
+  }
+  ProfileWindows &profileWindows() const override {
+    return control_ ? control_->windows().profileWindows() : programProfileWindows();
   }
 
   SettingsManager *settingsManager() const override {

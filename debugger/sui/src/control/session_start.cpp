@@ -135,7 +135,7 @@ void ControlObjectWindow::startDefault() {
 
 void ControlObjectWindow::syncEngineBreakpointSettings() {
   EngineTK &engine = *engineBinding();
-  const ProgramViewBreakpointOptions options = programViewBreakpointOptions(services());
+  const ProgramViewBreakpointOptions options = windows().programViewBreakpointOptions();
   if (engine.autoEntryBreakpoints() != options.autoEntryBreakpoints)
     engine.setAutoEntryBreakpoints(options.autoEntryBreakpoints);
   if (engine.deferredBreakpoints() != options.deferredBreakpoints)

@@ -1,7 +1,6 @@
-// What the control object's events and replies ask of the current process's
+// What the control object's session windows ask of the current process's
 // breakpoints, monitors, storage and command log and of every window's tool
-// bar (alone in their file: the control object's tests record the calls in
-// their place).
+// bar.
 #include "window_services.hpp"
 
 #include "application.hpp"

@@ -9,18 +9,18 @@ namespace {
 // The request that opens the command log for its target.
 constexpr int kCommandLogOpenRequest = 89;
 
-CommandLogManagerFactory &factory() {
+CommandLogManagerFactory &commandLogFactory() {
   static CommandLogManagerFactory made;
   return made;
 }
 
 } // namespace
 
-void setCommandLogManagerFactory(CommandLogManagerFactory made) { factory() = std::move(made); }
+void setCommandLogManagerFactory(CommandLogManagerFactory made) { commandLogFactory() = std::move(made); }
 
 CommandLogManager *DebuggeeProcess::commandLog() {
-  if (!commandLog_ && factory())
-    commandLog_ = factory()(*this);
+  if (!commandLog_ && commandLogFactory())
+    commandLog_ = commandLogFactory()(*this);
   return commandLog_.get();
 }
 

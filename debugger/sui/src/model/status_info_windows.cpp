@@ -5,25 +5,25 @@
 
 namespace {
 
-StatusInfoWindowFactory &factory() {
+StatusInfoWindowFactory &statusInfoFactory() {
   static StatusInfoWindowFactory made;
   return made;
 }
 
 } // namespace
 
-void setStatusInfoWindowFactory(StatusInfoWindowFactory made) { factory() = std::move(made); }
+void setStatusInfoWindowFactory(StatusInfoWindowFactory made) { statusInfoFactory() = std::move(made); }
 
 void DebuggeeProcess::showStatusInformation(int argument) {
-  if (!statusInfoWindow_ && factory())
-    statusInfoWindow_ = factory()(*this, argument);
+  if (!statusInfoWindow_ && statusInfoFactory())
+    statusInfoWindow_ = statusInfoFactory()(*this, argument);
   if (statusInfoWindow_)
     statusInfoWindow_->showWindow();
 }
 
 void DebuggeeProcess::restoreStatusInformation(const StatusInfoSettings &settings) {
-  if (!statusInfoWindow_ && factory()) {
-    statusInfoWindow_ = factory()(*this, 0);
+  if (!statusInfoWindow_ && statusInfoFactory()) {
+    statusInfoWindow_ = statusInfoFactory()(*this, 0);
     if (statusInfoWindow_)
       statusInfoWindow_->takeProfileSettings(settings);
   }

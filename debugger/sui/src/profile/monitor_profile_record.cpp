@@ -5,6 +5,8 @@
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
 #include "profile/profile_window_openers.hpp"
+#include "profile_windows.hpp"
+#include "session_services.hpp"
 #include "settings/profile_stream.hpp"
 
 #include <utility>
@@ -45,11 +47,11 @@ bool MonitorProfileRecord::addEntry(MonitorExpressionEntry entry) {
 void MonitorProfileRecord::restore(DebuggeeProcess &process) {
   switch (recordCode()) {
   case PROFREC_PROGRAM_MONITOR:
-    restoreProgramMonitorFromProfile(process, *this);
+    process.services().profileWindows().restoreProgramMonitorFromProfile(process, *this);
     break;
   case PROFREC_LOCALS_MONITOR:
     if (DebuggeeThread *thread = process.findThread(static_cast<uint32_t>(threadId)))
-      openLocalsMonitorFromProfile(*thread, *this);
+      process.services().profileWindows().openLocalsMonitorFromProfile(*thread, *this);
     break;
   default:
     reportFatalError("P2.1", 0);

@@ -3,6 +3,7 @@
 
 #include "error_reporting.hpp"
 #include "info_tk.hpp"
+#include "profile_windows.hpp"
 #include "session_services.hpp"
 #include "settings/profile_stream.hpp"
 #include "settings/replacing_write.hpp"
@@ -81,7 +82,8 @@ void ProfileManager::readRecords(std::multimap<uint16_t, std::unique_ptr<Profile
       }
       return;
     }
-    std::unique_ptr<ProfileRecord> record = makeProfileRecord(static_cast<uint16_t>(code));
+    std::unique_ptr<ProfileRecord> record =
+        profileServices_.profileWindows().makeProfileRecord(static_cast<uint16_t>(code));
     // A kind this program cannot read: what follows cannot be found.
     if (!record)
       return;

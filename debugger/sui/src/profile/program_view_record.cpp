@@ -4,12 +4,16 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "part_view_set.hpp"
+#include "profile_windows.hpp"
 #include "settings/profile_stream.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-ProgramViewRecord::ProgramViewRecord() : ProfileRecord(PROFREC_PROGRAM_VIEW) {}
+ProgramViewRecord::ProgramViewRecord() : ProgramViewRecord(programProfileWindows()) {}
+
+ProgramViewRecord::ProgramViewRecord(ProfileWindows &kinds)
+    : ProfileRecord(PROFREC_PROGRAM_VIEW), kinds_(kinds) {}
 
 void ProgramViewRecord::setName(Name &name, const std::string &text) {
   const size_t length = std::min(text.size(), nameCapacity - 1);
@@ -73,7 +77,7 @@ void ProgramViewRecord::readBody(ProfileInputStream &stream) {
     return;
   const auto damaged = [&stream] { stream.setstate(std::ios::failbit); };
   if (viewMonitorFlag != 0) {
-    viewMonitor = makeProfileRecord(PROFREC_VIEW_MONITOR);
+    viewMonitor = kinds_.makeProfileRecord(PROFREC_VIEW_MONITOR);
     if (!viewMonitor) {
       damaged();
       return;
@@ -86,7 +90,7 @@ void ProgramViewRecord::readBody(ProfileInputStream &stream) {
     return;
   }
   for (uint32_t i = 0; i < popupCount && !stream.fail(); ++i) {
-    std::unique_ptr<ProfileRecord> popup = makeProfileRecord(PROFREC_POPUP_MONITOR);
+    std::unique_ptr<ProfileRecord> popup = kinds_.makeProfileRecord(PROFREC_POPUP_MONITOR);
     if (!popup) {
       damaged();
       return;

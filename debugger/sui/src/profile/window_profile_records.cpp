@@ -7,6 +7,8 @@
 #include "profile/profile_window_openers.hpp"
 #include "profile/program_view_record.hpp"
 #include "profile/session_profile_record.hpp"
+#include "profile_windows.hpp"
+#include "session_services.hpp"
 #include "settings/profile_stream.hpp"
 
 #include <cstring>
@@ -22,7 +24,7 @@ StackProfileRecord::StackProfileRecord(const StackWindowSettings &settings, int3
 
 void StackProfileRecord::restore(DebuggeeProcess &process) {
   if (DebuggeeThread *thread = process.findThread(static_cast<uint32_t>(threadId)))
-    openStackWindowFromProfile(*thread, *this);
+    process.services().profileWindows().openStackWindowFromProfile(*thread, *this);
 }
 
 void StackProfileRecord::writeBody(ProfileOutputStream &stream) const {
@@ -49,7 +51,7 @@ void StorageProfileRecord::setExpressionText(const std::string &text) {
 }
 
 void StorageProfileRecord::restore(DebuggeeProcess &process) {
-  openStorageWindowFromProfile(process, *this);
+  process.services().profileWindows().openStorageWindowFromProfile(process, *this);
 }
 
 void StorageProfileRecord::writeBody(ProfileOutputStream &stream) const {
@@ -84,7 +86,7 @@ RegistersProfileRecord::RegistersProfileRecord(const RegistersWindowSettings &se
 
 void RegistersProfileRecord::restore(DebuggeeProcess &process) {
   if (DebuggeeThread *thread = process.findThread(static_cast<uint32_t>(threadId)))
-    openRegistersWindowFromProfile(*thread, *this);
+    process.services().profileWindows().openRegistersWindowFromProfile(*thread, *this);
 }
 
 void RegistersProfileRecord::writeBody(ProfileOutputStream &stream) const {
@@ -105,7 +107,7 @@ BreakpointsWindowProfileRecord::BreakpointsWindowProfileRecord(
     const BreakpointsWindowSettings &settings)
     : ProfileRecord(PROFREC_BREAKPOINTS_WINDOW), windowSettings(settings) {}
 void BreakpointsWindowProfileRecord::restore(DebuggeeProcess &process) {
-  openBreakpointsWindowFromProfile(process, *this);
+  process.services().profileWindows().openBreakpointsWindowFromProfile(process, *this);
 }
 void BreakpointsWindowProfileRecord::writeBody(ProfileOutputStream &stream) const {
   windowSettings.write(stream);
@@ -118,7 +120,7 @@ CommandLogProfileRecord::CommandLogProfileRecord() : ProfileRecord(PROFREC_COMMA
 CommandLogProfileRecord::CommandLogProfileRecord(const CommandLogSettings &settings)
     : ProfileRecord(PROFREC_COMMAND_LOG), windowSettings(settings) {}
 void CommandLogProfileRecord::restore(DebuggeeProcess &process) {
-  openCommandLogFromProfile(process, *this);
+  process.services().profileWindows().openCommandLogFromProfile(process, *this);
 }
 void CommandLogProfileRecord::writeBody(ProfileOutputStream &stream) const {
   windowSettings.write(stream);
@@ -129,7 +131,7 @@ StatusInfoProfileRecord::StatusInfoProfileRecord() : ProfileRecord(PROFREC_STATU
 StatusInfoProfileRecord::StatusInfoProfileRecord(const StatusInfoSettings &settings)
     : ProfileRecord(PROFREC_STATUS_INFO), windowSettings(settings) {}
 void StatusInfoProfileRecord::restore(DebuggeeProcess &process) {
-  openStatusInfoFromProfile(process, *this);
+  process.services().profileWindows().openStatusInfoFromProfile(process, *this);
 }
 void StatusInfoProfileRecord::writeBody(ProfileOutputStream &stream) const {
   windowSettings.write(stream);

@@ -1,9 +1,9 @@
 // The session window's threads tree: its rows, texts and order, kept in step with thread changes.
 #include "session_threads_container.hpp"
 
-#include "control_object.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "session_services.hpp"
 
 #include <array>
 #include <charconv>
@@ -30,18 +30,18 @@ enum : int {
 
 // Every row shows one of these texts: each is read from the resource
 // library once (a change list of thousands of threads would otherwise read
-// it thousands of times).
-const std::string &rowText(int number) {
+// it thousands of times), and again when SERVICES read another.
+const std::string &rowText(const SessionServices &services, int number) {
   static const void *library = nullptr;
   static std::array<std::optional<std::string>, textStateEnded - textThawed + 1> texts;
-  const void *current = theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
+  const void *current = services.resourceLibrary();
   if (current != library) {
     texts = {};
     library = current;
   }
   std::optional<std::string> &text = texts[static_cast<size_t>(number - textThawed)];
   if (!text)
-    text = resourceText(number);
+    text = services.resourceText(number);
   return *text;
 }
 
@@ -55,29 +55,29 @@ std::string numbered(const std::string &prefix, long long number) {
   return text;
 }
 
-const std::string &stateText(uint8_t state) {
+const std::string &stateText(const SessionServices &services, uint8_t state) {
   switch (state) {
   case 0:
-    return rowText(textStateStopped);
+    return rowText(services, textStateStopped);
   case 1:
-    return rowText(textStateRunning);
+    return rowText(services, textStateRunning);
   case 2:
-    return rowText(textStateSuspended);
+    return rowText(services, textStateSuspended);
   case 4:
-    return rowText(textStateEnded);
+    return rowText(services, textStateEnded);
   default:
-    return rowText(textStateOther);
+    return rowText(services, textStateOther);
   }
 }
 
-const std::string &enablementText(uint8_t enablement) {
+const std::string &enablementText(const SessionServices &services, uint8_t enablement) {
   switch (enablement) {
   case 0:
-    return rowText(textThawed);
+    return rowText(services, textThawed);
   case 1:
-    return rowText(textFrozen);
+    return rowText(services, textFrozen);
   default:
-    return rowText(textEnablementOther);
+    return rowText(services, textEnablementOther);
   }
 }
 
@@ -93,34 +93,40 @@ ProcessRow::ProcessRow(const std::string &name, uint32_t processId, uint32_t wor
   setIconText(name);
 }
 
-ThreadRow::ThreadRow(uint32_t threadId) : ThreadsContainerRow(threadKind), threadId_(threadId) {
-  setIconText(numbered(rowText(textThread), threadId));
+ThreadRow::ThreadRow(uint32_t threadId, const SessionServices &services)
+    : ThreadsContainerRow(threadKind), threadId_(threadId) {
+  setIconText(numbered(rowText(services, textThread), threadId));
 }
 
-ThreadStateRow::ThreadStateRow(uint8_t state) : ThreadsContainerRow(stateKind) { setState(state); }
+ThreadStateRow::ThreadStateRow(uint8_t state, const SessionServices &services)
+    : ThreadsContainerRow(stateKind) {
+  setState(state, services);
+}
 
-void ThreadStateRow::setState(uint8_t state) {
+void ThreadStateRow::setState(uint8_t state, const SessionServices &services) {
   state_ = state;
-  setIconText(stateText(state));
+  setIconText(stateText(services, state));
   setShowsNoValue(state == 4);
 }
 
-ThreadEnablementRow::ThreadEnablementRow(uint8_t enablement) : ThreadsContainerRow(enablementKind) {
-  setEnablement(enablement);
+ThreadEnablementRow::ThreadEnablementRow(uint8_t enablement, const SessionServices &services)
+    : ThreadsContainerRow(enablementKind) {
+  setEnablement(enablement, services);
 }
 
-void ThreadEnablementRow::setEnablement(uint8_t enablement) {
+void ThreadEnablementRow::setEnablement(uint8_t enablement, const SessionServices &services) {
   enablement_ = enablement;
-  setIconText(enablementText(enablement));
+  setIconText(enablementText(services, enablement));
 }
 
-ThreadNumberRow::ThreadNumberRow(int32_t number) : ThreadsContainerRow(numberKind) {
-  setNumber(number);
+ThreadNumberRow::ThreadNumberRow(int32_t number, const SessionServices &services)
+    : ThreadsContainerRow(numberKind) {
+  setNumber(number, services);
 }
 
-void ThreadNumberRow::setNumber(int32_t number) {
+void ThreadNumberRow::setNumber(int32_t number, const SessionServices &services) {
   number_ = number;
-  setIconText(numbered(rowText(textNumber), number));
+  setIconText(numbered(rowText(services, textNumber), number));
   setShowsNoValue(number == -1);
 }
 
@@ -248,12 +254,12 @@ void SessionThreadsContainer::removeThreadRow(ThreadRow *row) {
 
 void SessionThreadsContainer::addThreadRow(uint32_t threadId, const ThreadTK::Info &info,
                                            ProcessRow *process, bool freezable) {
-  IContainerObject *thread = addObject(std::make_unique<ThreadRow>(threadId), process);
+  IContainerObject *thread = addObject(std::make_unique<ThreadRow>(threadId, services_), process);
   threadIndex_.add(threadId, static_cast<ThreadRow *>(thread));
-  addObject(std::make_unique<ThreadStateRow>(info.state2), thread);
+  addObject(std::make_unique<ThreadStateRow>(info.state2, services_), thread);
   if (freezable)
-    addObject(std::make_unique<ThreadEnablementRow>(info.state1), thread);
-  addObject(std::make_unique<ThreadNumberRow>(static_cast<int32_t>(info.word1)), thread);
+    addObject(std::make_unique<ThreadEnablementRow>(info.state1, services_), thread);
+  addObject(std::make_unique<ThreadNumberRow>(static_cast<int32_t>(info.word1), services_), thread);
 }
 
 bool SessionThreadsContainer::updateThreadRow(ThreadRow *row, const ThreadTK::Info &info) {
@@ -264,7 +270,7 @@ bool SessionThreadsContainer::updateThreadRow(ThreadRow *row, const ThreadTK::In
     case ThreadsContainerRow::stateKind: {
       auto *state = static_cast<ThreadStateRow *>(child);
       if (state->state() != info.state2) {
-        state->setState(info.state2);
+        state->setState(info.state2, services_);
         changed = true;
       }
       break;
@@ -272,7 +278,7 @@ bool SessionThreadsContainer::updateThreadRow(ThreadRow *row, const ThreadTK::In
     case ThreadsContainerRow::enablementKind: {
       auto *enablement = static_cast<ThreadEnablementRow *>(child);
       if (enablement->enablement() != info.state1) {
-        enablement->setEnablement(info.state1);
+        enablement->setEnablement(info.state1, services_);
         changed = true;
       }
       break;
@@ -280,7 +286,7 @@ bool SessionThreadsContainer::updateThreadRow(ThreadRow *row, const ThreadTK::In
     case ThreadsContainerRow::numberKind: {
       auto *number = static_cast<ThreadNumberRow *>(child);
       if (number->number() != static_cast<int32_t>(info.word1)) {
-        number->setNumber(static_cast<int32_t>(info.word1));
+        number->setNumber(static_cast<int32_t>(info.word1), services_);
         changed = true;
       }
       break;

@@ -1,7 +1,8 @@
 // Colours, rectangles and frame defaults the settings records share.
 #include "settings/settings_defaults.hpp"
 
-#include "control_object.hpp"
+#include "session_parts.hpp"
+#include "session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 
@@ -38,5 +39,5 @@ IRectangle spannedRect(long x1, long y1, long x2, long y2) {
 }
 
 GeneralSettings &currentGeneralSettings() {
-  return theControlObject->settingsManager->generalSettings(true);
+  return currentSessionServices().settingsManager()->generalSettings(true);
 }

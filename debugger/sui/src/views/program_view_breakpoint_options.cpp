@@ -1,5 +1,4 @@
-// The engine's two breakpoint options as the program-view settings keep them
-// (alone in its file: the control object's tests give their own).
+// The engine's two breakpoint options as the program-view settings keep them.
 #include "neighbour_tks.hpp"
 #include "session_services.hpp"
 #include "settings/program_view_settings.hpp"

@@ -582,7 +582,8 @@ TEST_F(ProgramViews, TheMonitorsRecordsFollowTheViewsRecord) {
   EXPECT_EQ(saved[0]->viewMonitorFlag, 1u);
   EXPECT_EQ(saved[0]->popupCount, 2u);
   writeProfileWith(*saved[0]);
-  ProgramViewRecord back;
+  // The monitors' records are read as the tests' kinds.
+  ProgramViewRecord back(fakes::sessionWindows());
   uint64_t left = 99;
   ASSERT_TRUE(readBack(profile_, back, left));
   EXPECT_EQ(left, 0u);

@@ -43,6 +43,7 @@ protected:
   }
   void TearDown() override {
     application_.reset();
+    fakes::sessionWindows().model = nullptr;
     forgetProgramViewWindows();
     std::filesystem::remove(source_);
     std::filesystem::remove(png_);
@@ -64,6 +65,9 @@ protected:
     // The session keeps this Application and runs its replies for real.
     fakes::settings().createApplications = false;
     fakes::settings().realReplies = true;
+    // The replies' processes and threads reach the real model.
+    model_ = makeSessionWindows(*control_);
+    fakes::sessionWindows().model = model_.get();
     application_ = std::make_unique<DebuggeeApplication>(control_->services());
     application_->keepProgram = 1;
     const std::string loaded = std::to_string(kPartsBit | kModulesBit | kThreadsBit);
@@ -136,6 +140,7 @@ protected:
   }
 
   std::unique_ptr<DebuggeeApplication> application_;
+  std::unique_ptr<SessionWindows> model_;
   std::string source_, png_;
 };
 
