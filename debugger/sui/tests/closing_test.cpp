@@ -60,7 +60,7 @@ TEST_F(Closing, ShutdownWhileStartingAbortsClosingOnlyWithAnApplication) {
           connect();
           control_->startingUp = 1;
           if (withApplication)
-            createApplication();
+            fakes::parts().createApplication(*control_);
           IEvent event(control_.get(), UIEV_SHUTDOWN);
           control_->dispatchHandlers(event);
         },
@@ -117,7 +117,7 @@ TEST_F(Closing, ANormalShutdownEndsTheLoopAndClosesOnce) {
   EXPECT_EQ(callCount("cma_close("), 1u);
   EXPECT_EQ(fakes::releases().dialogManager, 1);
   EXPECT_EQ(fakes::releases().dataRepresentations, 1);
-  EXPECT_EQ(fakes::releases().integration, 1);
+  EXPECT_EQ(fakes::parts().integrationReleases, 1);
 }
 
 TEST_F(Closing, DestroyingTheControlObjectClosesTheConnection) {
@@ -125,7 +125,7 @@ TEST_F(Closing, DestroyingTheControlObjectClosesTheConnection) {
   connect();
   control_.reset();
   EXPECT_EQ(callCount("cma_close(handle=0, token=4)"), 1u);
-  EXPECT_EQ(fakes::releases().integration, 1);
+  EXPECT_EQ(fakes::parts().integrationReleases, 1);
 }
 
 TEST_F(Closing, SelfCheckEndsWith67AfterTheSessionStart) {

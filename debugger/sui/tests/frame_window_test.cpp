@@ -68,7 +68,7 @@ protected:
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
     control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
-    createApplication();
+    fakes::parts().createApplication(*control_);
     fakes::calls().clear();
     cascade.x1 = 10;
     cascade.y1 = 20;

@@ -21,11 +21,19 @@
 
 namespace fakes {
 namespace {
-std::unique_ptr<RecordingApplication> &ownedApplication() {
-  static std::unique_ptr<RecordingApplication> application;
-  return application;
-}
 std::string n(unsigned long value) { return std::to_string(value); }
+// What the tests' control objects are made with, as reset makes it: a
+// RecordingApplication unless the settings say otherwise, and the session
+// window owned here.
+void prepareParts(RecordingSessionParts &parts) {
+  parts.reset();
+  parts.makeApplication = [](SessionServices &services) -> std::unique_ptr<Application> {
+    if (!settings().createApplications)
+      return nullptr;
+    return std::make_unique<RecordingApplication>(services);
+  };
+  parts.sessionWindow = &sessionWindow();
+}
 } // namespace
 
 std::vector<std::string> &calls() {
@@ -49,7 +57,13 @@ Releases &releases() {
   static Releases r;
   return r;
 }
-RecordingApplication *application() { return ownedApplication().get(); }
+RecordingSessionParts &parts() {
+  static RecordingSessionParts made(calls());
+  return made;
+}
+RecordingApplication *application() {
+  return dynamic_cast<RecordingApplication *>(parts().application());
+}
 RecordingSessionWindow &sessionWindow() {
   static RecordingSessionWindow window;
   return window;
@@ -65,7 +79,7 @@ void reset() {
   calls().clear();
   settings() = Settings{};
   releases() = Releases{};
-  ownedApplication().reset();
+  prepareParts(parts());
   destroyedProfileRecords() = 0;
 }
 
@@ -110,15 +124,6 @@ void RecordingSessionWindow::close() { record("closeSessionWindow()"); }
 using fakes::record;
 
 void ControlObjectWindow::openProcessAttachDialog() { record("openProcessAttachDialog()"); }
-
-void createApplication() {
-  record("createApplication()");
-  if (!fakes::settings().createApplications)
-    return;
-  fakes::ownedApplication() =
-      std::make_unique<fakes::RecordingApplication>(theControlObject->services());
-  theControlObject->setApplication(fakes::ownedApplication().get());
-}
 
 DataRepresentations::DataRepresentations() { record("DataRepresentations()"); }
 DataRepresentations::~DataRepresentations() { ++fakes::releases().dataRepresentations; }
@@ -228,21 +233,8 @@ void RecordingSessionWindow::setTitleText(const std::string &title) {
 
 } // namespace fakes
 
-void createSessionControlWindow(SessionServices &, Application *) {
-  record("createSessionControlWindow()");
-  theControlObject->setSessionWindow(&fakes::sessionWindow());
-}
-
 ProgramViewBreakpointOptions programViewBreakpointOptions(const SessionServices &) {
   return {fakes::settings().autoEntryBreakpoints, fakes::settings().deferredBreakpoints};
-}
-
-void destroyApplication() {
-  record("destroyApplication()");
-  if (fakes::application() != nullptr)
-    record("keepProgram(" + std::to_string(fakes::application()->keepProgram) + ")");
-  theControlObject->setApplication(nullptr);
-  fakes::ownedApplication().reset();
 }
 
 namespace fakes {

@@ -5,6 +5,7 @@
 
 #include "application.hpp"
 #include "control_object.hpp"
+#include "recording_session_parts.hpp"
 #include "session_control_window.hpp"
 #include "thread_reg_hook.hpp"
 
@@ -96,19 +97,13 @@ struct Settings {
   bool realReplies = false;
   // Whether closing and the ends of a process or program run for real.
   bool realControl = false;
-  // What ProcessTK::detach answers.
-  uint16_t detachCode = 0;
   // Whether the engine still debugs a process after one ended.
   bool processesRemain = false;
   // What the stop dialogs answer, and the request flags while one was up.
   unsigned long dialogAnswer = 0;
   std::pair<int, int> flagsDuringDialog{-1, -1};
-  // Whether the integration with the project manager is enabled.
-  bool integrationEnabled = false;
   // The number the number entry dialog confirms (0: cancelled).
   int32_t numberEntryAnswer = 0;
-  // The source search path's default entries.
-  std::vector<std::string> sourcePaths;
   // What the entry selection dialog answers (none: Cancel, nothing chosen).
   std::function<unsigned long(uint16_t viewNumber, int flags, uint16_t partId,
                               const std::string &name, uint32_t search, uint32_t &entry)>
@@ -158,14 +153,18 @@ public:
   void runOn(unsigned long threadId, unsigned long value) override;
 };
 
-// The Application createApplication made (null before), and a session
-// window owned here; the control object only refers to them.
+// What the tests' control objects are made with: it records to calls(), and
+// reset makes its Application a RecordingApplication and its session window
+// sessionWindow().
+RecordingSessionParts &parts();
+// The Application the parts made (null before), and a session window owned
+// here; the control object only refers to them.
 RecordingApplication *application();
 RecordingSessionWindow &sessionWindow();
 
 // Releases of the owned parts.
 struct Releases {
-  int dialogManager = 0, dataRepresentations = 0, integration = 0;
+  int dialogManager = 0, dataRepresentations = 0;
 };
 Releases &releases();
 

@@ -98,7 +98,7 @@ protected:
     m.commandLogSettings(true);
     m.programViewSettings(true);
     m.environmentSettings(true);
-    fakes::settings().sourcePaths = {"/src", ""};
+    EXPECT_TRUE(tkfake::loadScript("answer dbs_filepath_get_defaults 0 \"/src\" \"\"\n"));
     m.sourcePathSettings(true);
     m.statusInfoSettings(true);
     control_->shutDownSession();

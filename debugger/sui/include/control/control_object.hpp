@@ -8,6 +8,7 @@
 #include "event_records.hpp"
 #include "pending_request.hpp"
 #include "private_message_handler.hpp"
+#include "session_part_maker.hpp"
 #include "session_services.hpp"
 
 #include <idll.hpp>
@@ -33,7 +34,9 @@ class IMenu;
 
 class ControlObjectWindow : public IObjectWindow, public PrivateMessageHandler {
 public:
-  ControlObjectWindow(int argc, char **argv);
+  // PARTS makes the Application, the session window, the integration, the
+  // start-up logo and the tutorial; it must outlive the control object.
+  ControlObjectWindow(int argc, char **argv, SessionPartMaker &parts);
   ~ControlObjectWindow() override;
 
   // ---- Accessors ----
@@ -43,6 +46,7 @@ public:
   SessionServices &services() const { return *services_; }
   std::shared_ptr<SessionServices> sharedServices() const { return services_; }
   Integration *integration() const { return integration_.get(); }
+  SessionPartMaker &sessionParts() const { return parts_; }
   IDynamicLinkLibrary *resourceLibrary() const { return resourceLibrary_; }
   EngineFeatures *engineFeatures() const { return engineFeatures_.get(); }
   DialogManager *dialogManager() const { return dialogManager_.get(); }
@@ -277,6 +281,7 @@ private:
   void step(int stepKind, unsigned long threadId, unsigned long view);
   void showRunningState();
 
+  SessionPartMaker &parts_;
   std::unique_ptr<EngineTK> engineBinding_;
   IDynamicLinkLibrary *resourceLibrary_ = nullptr;
   Application *application_ = nullptr;

@@ -15,7 +15,6 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <optional>
 #include <ostream>
 
 ControlObjectWindow *theControlObject = nullptr;
@@ -45,9 +44,9 @@ private:
   ControlObjectWindow &control_;
 };
 
-ControlObjectWindow::ControlObjectWindow(int argc, char **argv)
-    : argumentCount(argc), arguments(argv), timers_(std::make_unique<TimerHandler>(*this)),
-      services_(makeSessionServices(*this)) {
+ControlObjectWindow::ControlObjectWindow(int argc, char **argv, SessionPartMaker &parts)
+    : argumentCount(argc), arguments(argv), parts_(parts),
+      timers_(std::make_unique<TimerHandler>(*this)), services_(makeSessionServices(*this)) {
   programBaseName = programBaseNameOf(argc > 0 && argv[0] != nullptr ? argv[0] : "");
   if (std::getenv("LANG") != nullptr) {
     const char *current = std::setlocale(LC_ALL, nullptr);
@@ -68,14 +67,11 @@ ControlObjectWindow::ControlObjectWindow(int argc, char **argv)
   registerControlObject(this);
   loadResourceLibrary();
   parseCommandLine();
-  integration_ = std::make_unique<Integration>(this);
-  {
-    // The usage request and an unknown option end the program before it.
-    std::optional<StartupLogo> logo;
-    if (!programEndRequested())
-      logo.emplace(this);
-    suiOpenDumpFile();
-  }
+  integration_ = parts_.makeIntegration(*this);
+  // The usage request and an unknown option end the program before it.
+  if (!programEndRequested())
+    parts_.showStartupLogo(*this);
+  suiOpenDumpFile();
 }
 
 ControlObjectWindow::~ControlObjectWindow() {

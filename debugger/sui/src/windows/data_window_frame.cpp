@@ -21,7 +21,7 @@ bool handleDataWindowCommand(DebuggerFrameWindow &window, const DataWindowIds &i
     if (DialogManager *manager = control.dialogManager())
       manager->openProductInformation(&window, 1);
   } else if (id == ids.helpViewer)
-    launchHelpViewer(control.dialogManager());
+    control.launchHelpViewer();
   else if (id == ids.halt)
     control.haltProgram();
   else if (id == ids.session)
