@@ -161,13 +161,6 @@ int &destroyedProfileRecords() {
 
 } // namespace fakes
 
-#ifndef ORX_REAL_THREAD_WINDOWS
-std::vector<uint32_t> StackTK::columns() {
-  record("StackTK::columns()");
-  return fakes::settings().stackColumns;
-}
-#endif
-
 namespace fakes {
 
 std::vector<std::unique_ptr<RecordingRegistersWindow>> &registersWindows() {
@@ -211,14 +204,6 @@ void RecordingRegistersWindow::discard() {
 }
 
 } // namespace fakes
-
-std::vector<uint32_t> RegTK::defaultGroups() {
-  if (!fakes::settings().registerDetailsHeld) {
-    record("RegTK::detailsGet()");
-    fakes::settings().registerDetailsHeld = true;
-  }
-  return fakes::settings().registerGroups;
-}
 
 namespace fakes {
 

@@ -79,10 +79,6 @@ struct Settings {
   std::function<void()> onStep;
   // What processReply does besides recording.
   std::function<void()> onProcessReply;
-  // What the stack and registers bindings report.
-  std::vector<uint32_t> stackColumns;
-  std::vector<uint32_t> registerGroups;
-  bool registerDetailsHeld = true;
   // Whether the current thread can show where it stands.
   bool hasCurrentThread = true;
   // The program views' breakpoint settings.
