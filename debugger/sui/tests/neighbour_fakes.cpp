@@ -125,8 +125,6 @@ using fakes::record;
 
 void ControlObjectWindow::openProcessAttachDialog() { record("openProcessAttachDialog()"); }
 
-DataRepresentations::DataRepresentations() { record("DataRepresentations()"); }
-DataRepresentations::~DataRepresentations() { ++fakes::releases().dataRepresentations; }
 unsigned long runEntrySelectionDialog(SessionServices &, IWindow *, uint16_t viewNumber, int flags,
                                       uint16_t partId, const std::string &name, uint32_t search,
                                       uint32_t &entry) {

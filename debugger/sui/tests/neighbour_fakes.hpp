@@ -160,7 +160,7 @@ RecordingSessionWindow &sessionWindow();
 
 // Releases of the owned parts.
 struct Releases {
-  int dialogManager = 0, dataRepresentations = 0;
+  int dialogManager = 0;
 };
 Releases &releases();
 

@@ -55,6 +55,7 @@ protected:
                                    "answer dbs_get_default_settings 0 0\n"
                                    "answer dbs_environment_get_defaults 0 \"A=1\" \"B=2\"\n"
                                    "answer dbs_filepath_get_defaults 0 \"src\"\n"
+                                   "answer dbs_mon_get_languages 0\n"
                                    "answer dbs_vjdebugging_query_defaults 0 0 0 1\n"));
     features_ = std::make_unique<EngineFeatures>();
   }
@@ -188,7 +189,7 @@ TEST_F(Settings, WhatIsSavedReadsBackAndIsSentAgainInSlotOrder) {
   manager.representationSettings(false).copyEntry(2, 5, entry);
   EXPECT_EQ(entry, (RepresentationSettings::Entry{7, 8, 9, 10}));
   // The representation model was made for the record.
-  EXPECT_EQ(fakes::count("DataRepresentations()"), 1u);
+  EXPECT_EQ(callCount("dbs_mon_get_languages("), 1u);
   // The source paths as stored, without an entry's error reported.
   EXPECT_EQ(callCount("dbd_filepath_set("), 1u);
   EXPECT_NE(line("dbd_filepath_set").find("count=2, texts=[\"lib\", \"inc\"]"), std::string::npos)

@@ -14,6 +14,7 @@
 #include <string>
 
 class DataRepresentations;
+class SessionServices;
 class IWindow;
 
 class EngineFeatures : public EngineCapabilities {
@@ -29,8 +30,9 @@ public:
   // answers, the first in bit 0.
   void takeCapabilitySnapshot();
   uint16_t capabilitySnapshot() const { return snapshot_; }
-  // The data-representation model, made on the first call and kept.
-  DataRepresentations *dataRepresentations();
+  // The data-representation model, made on the first call with SERVICES and
+  // kept.
+  DataRepresentations *dataRepresentations(SessionServices &services);
 
 private:
   std::unique_ptr<DataRepresentations> dataRepresentations_;
