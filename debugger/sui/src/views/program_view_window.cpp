@@ -53,7 +53,7 @@ ViewKind *ProgramViewWindow::chooseViewKind(PartViewSet &set, int viewNumber) {
   ViewKind *start = process.findViewKind(-1);
   if (start == nullptr)
     return nullptr;
-  ViewTK views;
+  ViewTK views(process.services());
   ViewKind *kind = start;
   do {
     if (views.isViewValid(set.part().partId(), kind->viewNumber))
@@ -95,9 +95,10 @@ void ProgramViewWindow::build(PartViewSet &set, int viewNumber,
 ProgramViewWindow::ProgramViewWindow(PartViewSet &set, ViewKind *kind,
                                      const std::map<uint16_t, ThreadViewLocation> *,
                                      const IRectangle *rect)
-    : DebuggerFrameWindow(set.thread().process().services(), frameId, rect, IFrameWindow::defaultStyle, titleId, placement(),
-                          windowsMenu, languageMenu, nullptr),
-      set_(set), kind_(kind) {}
+    : DebuggerFrameWindow(set.thread().process().services(), frameId, rect,
+                          IFrameWindow::defaultStyle, titleId, placement(), windowsMenu,
+                          languageMenu, nullptr),
+      set_(set), kind_(kind), viewTK_(set.thread().process().services()) {}
 
 bool ProgramViewWindow::closeRequested() {
   if (readyFlag_ == 0) {
