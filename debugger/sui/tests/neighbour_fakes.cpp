@@ -4,7 +4,6 @@
 
 #include "assertion_report.hpp"
 #include "control_object.hpp"
-#include "data_representations.hpp"
 #include "debuggee_thread.hpp"
 #include "iframe.hpp"
 #include "ui_events.hpp"
@@ -12,7 +11,6 @@
 #include "neighbour_tks.hpp"
 #include "profile_stream.hpp"
 #include "session_parts.hpp"
-#include "source_path_tk.hpp"
 #include "window_services.hpp"
 #include <ifont.hpp>
 #include <orxdftk1.h>
