@@ -48,7 +48,7 @@ void ApplyChangeLists(benchmark::State &state) {
   tkfake::reset();
   char program[] = "dbgui";
   char *argv[] = {program, nullptr};
-  auto control = std::make_unique<fakes::RecordingControl>(1, argv);
+  auto control = std::make_unique<fakes::RecordingControl>(1, argv, fakes::parts());
   openEngineConnection(*control->engineBinding(), control->handle(), control->connection);
   control->startingUp = 0;
   tkfake::loadScript("answer dbs_why 0 9 2\n");

@@ -47,7 +47,7 @@ void ApplyMonitorValueChanges(benchmark::State &state) {
   tkfake::reset();
   char program[] = "dbgui";
   char *argv[] = {program, nullptr};
-  auto control = std::make_unique<fakes::RecordingControl>(1, argv);
+  auto control = std::make_unique<fakes::RecordingControl>(1, argv, fakes::parts());
   openEngineConnection(*control->engineBinding(), control->handle(), control->connection);
   control->startingUp = 0;
   auto application = std::make_unique<DebuggeeApplication>(control->services());

@@ -39,7 +39,7 @@ std::vector<uint32_t> shuffledIds(int count) {
 struct Session {
   Session() {
     tkfake::reset();
-    control = std::make_unique<fakes::RecordingControl>(1, argv);
+    control = std::make_unique<fakes::RecordingControl>(1, argv, fakes::parts());
     openEngineConnection(*control->engineBinding(), control->handle(), control->connection);
     control->startingUp = 0;
     tkfake::setRecording(false);

@@ -47,7 +47,7 @@ constexpr long kPageWidth = 120 * 8 + 80, kPageHeight = 60 * 16 + 20;
 struct Session {
   Session() {
     tkfake::reset();
-    control = std::make_unique<fakes::RecordingControl>(1, argv);
+    control = std::make_unique<fakes::RecordingControl>(1, argv, fakes::parts());
     openEngineConnection(*control->engineBinding(), control->handle(), control->connection);
     control->startingUp = 0;
     const std::string file = "/tmp/sui_source_text_bench.txt";

@@ -48,7 +48,7 @@ class Session {
 public:
   Session() {
     tkfake::reset();
-    control_ = std::make_unique<fakes::RecordingControl>(1, argv_);
+    control_ = std::make_unique<fakes::RecordingControl>(1, argv_, fakes::parts());
     openEngineConnection(*control_->engineBinding(), control_->handle(), control_->connection);
     control_->startingUp = 0;
     tkfake::loadScript(capabilityWords({{"cms_fct_windows_options", 1u << 28}}) +

@@ -28,7 +28,7 @@ protected:
     fs::create_directories(directory_);
     control_->profileDirectory_ = directory_.string() + "/";
     control_->settingsFileName = "dbgui.@wy";
-    createApplication();
+    fakes::parts().createApplication(*control_);
     fakes::settings().realControl = true;
   }
   void TearDown() override {
@@ -130,7 +130,7 @@ TEST_F(CloseSession, TheLastProcessEndingOnAnEngineThatCanNeitherLoadNorAttachCl
   EXPECT_FALSE(fakes::called("openStartupDialog()"));
   // An engine that can load asks for the next program.
   engine({{"cms_fct_general_functions", 1u << 22}});
-  createApplication();
+  fakes::parts().createApplication(*control_);
   control_->debuggeeProgram = "prog";
   control_->processEnded();
   EXPECT_TRUE(control_->debuggeeProgram.empty());
@@ -153,7 +153,7 @@ TEST_F(CloseSession, TheProgramEndedAnswerStartsItAgain) {
   EXPECT_TRUE(fakes::called("popDialog()"));
   EXPECT_STREQ(control_->settingsManager->startupSettings(true).programHistory[0].data(), "prog");
   fakes::settings().modalDialogOpen = false;
-  destroyApplication();
+  fakes::parts().destroyApplication();
   control_->programEnded();
   EXPECT_TRUE(posted(UIEV_SHUTDOWN));
 }

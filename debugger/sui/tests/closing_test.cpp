@@ -60,7 +60,7 @@ TEST_F(Closing, ShutdownWhileStartingAbortsClosingOnlyWithAnApplication) {
           connect();
           control_->startingUp = 1;
           if (withApplication)
-            createApplication();
+            fakes::parts().createApplication(*control_);
           IEvent event(control_.get(), UIEV_SHUTDOWN);
           control_->dispatchHandlers(event);
         },
@@ -90,9 +90,9 @@ TEST_F(Closing, ANormalShutdownEndsTheLoopAndClosesOnce) {
   make({});
   connect();
   control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
-  ASSERT_TRUE(tkfake::loadScript(capabilityWords()));
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords() + "answer dbs_mon_get_languages 0 5 \"C\"\n"));
   control_->engineFeatures_ = std::make_unique<EngineFeatures>();
-  control_->engineFeatures()->dataRepresentations();
+  control_->engineFeatures()->dataRepresentations(control_->services());
   control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
   const fs::path directory = testPath("closing");
   fs::create_directories(directory);
@@ -107,6 +107,8 @@ TEST_F(Closing, ANormalShutdownEndsTheLoopAndClosesOnce) {
   EXPECT_FALSE(control_->hasSessionWindow());
   // A cleanup before the destructor's own: each part goes once.
   control_->shutDownSession();
+  // The features went, and the representation model with them.
+  EXPECT_EQ(control_->engineFeatures(), nullptr);
   // The settings file was written once, before the manager went.
   EXPECT_EQ(control_->settingsManager, nullptr);
   ASSERT_TRUE(fs::exists(directory / "settings.@wy"));
@@ -116,8 +118,7 @@ TEST_F(Closing, ANormalShutdownEndsTheLoopAndClosesOnce) {
   EXPECT_FALSE(fs::exists(directory / "settings.@wy"));
   EXPECT_EQ(callCount("cma_close("), 1u);
   EXPECT_EQ(fakes::releases().dialogManager, 1);
-  EXPECT_EQ(fakes::releases().dataRepresentations, 1);
-  EXPECT_EQ(fakes::releases().integration, 1);
+  EXPECT_EQ(fakes::parts().integrationReleases, 1);
 }
 
 TEST_F(Closing, DestroyingTheControlObjectClosesTheConnection) {
@@ -125,7 +126,7 @@ TEST_F(Closing, DestroyingTheControlObjectClosesTheConnection) {
   connect();
   control_.reset();
   EXPECT_EQ(callCount("cma_close(handle=0, token=4)"), 1u);
-  EXPECT_EQ(fakes::releases().integration, 1);
+  EXPECT_EQ(fakes::parts().integrationReleases, 1);
 }
 
 TEST_F(Closing, SelfCheckEndsWith67AfterTheSessionStart) {

@@ -260,12 +260,12 @@ TEST_F(Connection, QueriesAnswerTheToolkitsValuesOrReportTheirLocations) {
        },
        "1,64", "ENGINETK1.6"},
       {"dbs_get_msg 0 \"the message\"",
-       [](EngineTK &e) {
+       [this](EngineTK &e) {
          std::string text;
          e.message(3, 1, text);
          // The text must outlive the toolkit's next reply.
          uint16_t dummy = dba_determine_EPDC_level(0, 101);
-         theControlObject->waitForEngineReply(101, nullptr, 0, 1, 1);
+         control_->waitForEngineReply(101, nullptr, 0, 1, 1);
          return text + std::to_string(dummy);
        },
        "the message0", "ENGINETK1.7"},
@@ -293,12 +293,12 @@ TEST_F(Connection, QueriesAnswerTheToolkitsValuesOrReportTheirLocations) {
        },
        "3,9", "ENGINETK1.13"},
       {"dbs_get_exception_msg 0 \"divide by zero\"",
-       [](EngineTK &e) {
+       [this](EngineTK &e) {
          std::string text;
          e.exceptionMessage(text);
          // The text must outlive the toolkit's next reply.
          dba_determine_EPDC_level(0, 101);
-         theControlObject->waitForEngineReply(101, nullptr, 0, 1, 1);
+         control_->waitForEngineReply(101, nullptr, 0, 1, 1);
          return text;
        },
        "divide by zero", "ENGINETK1.14"},

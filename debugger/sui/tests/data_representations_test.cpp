@@ -38,8 +38,8 @@ TEST_F(Representations, SavedChoicesAreSentBeforeTheLanguagesAreListed) {
                                  "answer dbs_mon_get_types_and_reps_info 0 7 8\n"));
   saved().storeEntry(0, 0, {5, 7, 3, 1});
   saved().storeEntry(0, 1, {5, 8, 2, 0});
-  DataRepresentations model; // the tests' own constructor does nothing
-  model.loadLanguages();
+  // Made, the model reads the languages and sends the saved choices.
+  DataRepresentations model(control_->services());
   // The debug channel's completions carry the request code.
   std::vector<std::string> requests;
   for (const std::string &line : tkfake::calls())
@@ -80,8 +80,7 @@ TEST_F(Representations, EntriesWithoutALanguageARepresentationOrTypesSendNothing
                                                "answer dbs_mon_get_types_and_reps_info ") +
                                    c.types + "\n"));
     saved().storeEntry(0, 0, c.entry);
-    DataRepresentations model;
-    model.loadLanguages();
+    DataRepresentations model(control_->services());
     EXPECT_FALSE(sent("dbd_mon_set_rep_for_type"));
     EXPECT_EQ(model.languageList.size(), 1u);
   }
@@ -90,8 +89,7 @@ TEST_F(Representations, EntriesWithoutALanguageARepresentationOrTypesSendNothing
 TEST_F(Representations, NoLanguagesGiveAnEmptyList) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_mon_get_languages 0\n"));
   saved().storeEntry(0, 0, {5, 7, 3, 1});
-  DataRepresentations model;
-  model.loadLanguages();
+  DataRepresentations model(control_->services());
   EXPECT_TRUE(model.languageList.empty());
   EXPECT_FALSE(sent("dbd_mon_"));
 }
@@ -101,9 +99,8 @@ TEST_F(Representations, TwentyLanguagesAreFatal) {
   for (int i = 1; i <= 20; ++i)
     script += " " + std::to_string(i) + " \"L\"";
   ASSERT_TRUE(tkfake::loadScript(script + "\n"));
-  DataRepresentations model;
   ::testing::internal::CaptureStdout();
-  model.loadLanguages();
+  DataRepresentations model(control_->services());
   ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(model.languageList.empty());
   const auto shown = boxes();
@@ -115,10 +112,9 @@ TEST_F(Representations, TwentyLanguagesAreFatal) {
 TEST_F(Representations, WhileARequestIsPendingTheTypesAreNotAskedFor) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_mon_get_languages 0 5 \"C\"\n"));
   saved().storeEntry(0, 0, {5, 7, 3, 1});
-  DataRepresentations model;
   control_->requestPending = 1;
   const DWORD beeps = OrxMessageBeepCount();
-  model.loadLanguages();
+  DataRepresentations model(control_->services());
   control_->requestPending = 0;
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
   EXPECT_FALSE(sent("dbd_mon_"));
@@ -132,8 +128,7 @@ TEST_F(Representations, TypesAndRepresentationsAreReadOnceWithTheEngineDefault) 
                                  "answer dbs_mon_get_reps_for_type 0 1 2 3\n"
                                  "answer dbs_get_dflt_rep_for_type 0 2\n"
                                  "answer dbs_mon_get_rep_name 0 \"-\" \"Dec\" \"Hex\" \"Oct\"\n"));
-  DataRepresentations model;
-  model.loadLanguages();
+  DataRepresentations model(control_->services());
   ASSERT_EQ(model.languageList.size(), 1u);
   LanguageEntry &c = model.languageList[0];
   std::vector<DataTypeEntry> &types = c.types();
@@ -158,7 +153,7 @@ TEST_F(Representations, TypesAndRepresentationsAreReadOnceWithTheEngineDefault) 
 
 TEST_F(Representations, ASavedChoiceBeyondTheTableIsNeverRead) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_mon_get_languages 0 5 \"C\"\n"));
-  DataRepresentations model;
+  DataRepresentations model(control_->services());
   model.applySavedRepresentations(10);
   EXPECT_FALSE(sent("dbd_mon_"));
 }

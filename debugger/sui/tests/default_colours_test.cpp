@@ -33,6 +33,7 @@ protected:
   void SetUp() override {
     SettingsRecordTest::SetUp();
     engine(capabilityWords(), 6);
+    noThreadDetails();
   }
 };
 

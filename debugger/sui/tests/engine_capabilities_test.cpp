@@ -3,6 +3,7 @@
 #include "data_representations.hpp"
 #include "engine_capabilities.hpp"
 #include "neighbour_fakes.hpp"
+#include "recording_session_services.hpp"
 #include "session_parts.hpp"
 #include "tkfake.hpp"
 
@@ -116,20 +117,35 @@ TEST_F(Capabilities, EachSnapshotFlagTakesItsOwnQuery) {
 
 TEST_F(Capabilities, TheRepresentationModelIsMadeOnceAndGoesWithTheFeatures) {
   fakes::reset();
-  ASSERT_TRUE(tkfake::loadScript(capabilityWords()));
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords() +
+                                 "answer dbs_mon_get_languages 0 5 \"C\" 6 \"COBOL\"\n"));
+  // Making the model reads the engine's languages.
+  RecordingSessionServices services;
+  const auto languageQueries = [] {
+    size_t count = 0;
+    for (const std::string &line : tkfake::calls())
+      count += line.rfind("dbs_mon_get_languages(", 0) == 0 ? 1 : 0;
+    return count;
+  };
   {
     EngineFeatures features;
-    EXPECT_EQ(fakes::count("DataRepresentations()"), 0u);
-    DataRepresentations *model = features.dataRepresentations();
+    EXPECT_EQ(languageQueries(), 0u);
+    DataRepresentations *model = features.dataRepresentations(services);
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(features.dataRepresentations(), model);
-    EXPECT_EQ(fakes::count("DataRepresentations()"), 1u);
-    EXPECT_EQ(fakes::releases().dataRepresentations, 0);
+    EXPECT_EQ(model->languageList.size(), 2u);
+    EXPECT_EQ(features.dataRepresentations(services), model);
+    EXPECT_EQ(languageQueries(), 1u);
   }
-  EXPECT_EQ(fakes::releases().dataRepresentations, 1);
-  // Features that never made one destroy none.
+  // Other features make a model of their own.
+  {
+    EngineFeatures other;
+    ASSERT_NE(other.dataRepresentations(services), nullptr);
+    EXPECT_EQ(languageQueries(), 2u);
+  }
+  // Features that never made one ask nothing.
   { EngineFeatures unused; }
-  EXPECT_EQ(fakes::releases().dataRepresentations, 1);
+  EXPECT_EQ(languageQueries(), 2u);
+  EXPECT_EQ(services.count("reportToolkitFailure("), 0u);
 }
 
 } // namespace

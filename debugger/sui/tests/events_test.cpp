@@ -11,7 +11,7 @@ protected:
     ControlTest::SetUp();
     make({});
     connect();
-    createApplication();
+    fakes::parts().createApplication(*control_);
     control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
     control_->setSessionWindow(&fakes::sessionWindow());
     fakes::calls().clear();

@@ -68,7 +68,7 @@ protected:
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
     control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
-    createApplication();
+    fakes::parts().createApplication(*control_);
     fakes::calls().clear();
     cascade.x1 = 10;
     cascade.y1 = 20;
@@ -327,10 +327,13 @@ TEST_F(Frames, CascadeSlots) {
 
 TEST_F(Frames, SharedCommands) {
   TestFrame frame(cascade);
+  // An engine without languages; the test gives the model eleven.
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_mon_get_languages 0\n"));
   std::vector<LanguageEntry> &languages =
-      control_->engineFeatures()->dataRepresentations()->languageList;
+      control_->engineFeatures()->dataRepresentations(control_->services())->languageList;
+  const DataRepTK binding(control_->services());
   for (uint32_t i = 0; i < 11; ++i)
-    languages.emplace_back("L" + std::to_string(i), i, i + 1);
+    languages.emplace_back(binding, "L" + std::to_string(i), i, i + 1);
   struct Row {
     unsigned long id;
     int handled;
@@ -406,7 +409,10 @@ TEST_F(Frames, WindowsMenuShowsTheFirstTwentyWithTheirTitleParts) {
 TEST_F(Frames, TheLanguageMenuListsTheRepresentationLanguages) {
   TestFrame frame(cascade);
   frame.languageMenuId = 78;
-  control_->engineFeatures()->dataRepresentations()->languageList = {{"C", 0, 5}, {"COBOL", 1, 6}};
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_mon_get_languages 0\n"));
+  const DataRepTK binding(control_->services());
+  control_->engineFeatures()->dataRepresentations(control_->services())->languageList = {
+      {binding, "C", 0, 5}, {binding, "COBOL", 1, 6}};
   IPopUpMenu menu(&frame);
   menu.addSubmenu(78, "Languages");
   menu.addText(9600, "Mine", 78);

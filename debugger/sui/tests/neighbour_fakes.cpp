@@ -4,16 +4,14 @@
 
 #include "assertion_report.hpp"
 #include "control_object.hpp"
-#include "data_representations.hpp"
 #include "debuggee_thread.hpp"
 #include "iframe.hpp"
 #include "ui_events.hpp"
 
 #include "neighbour_tks.hpp"
+#include "settings/profile_stream.hpp"
 #include "profile_windows.hpp"
 #include "session_parts.hpp"
-#include "settings/profile_stream.hpp"
-#include "source_path_tk.hpp"
 #include "window_services.hpp"
 #include <ifont.hpp>
 #include <orxdftk1.h>
@@ -22,11 +20,19 @@
 
 namespace fakes {
 namespace {
-std::unique_ptr<RecordingApplication> &ownedApplication() {
-  static std::unique_ptr<RecordingApplication> application;
-  return application;
-}
 std::string n(unsigned long value) { return std::to_string(value); }
+// What the tests' control objects are made with, as reset makes it: a
+// RecordingApplication unless the settings say otherwise, and the session
+// window owned here.
+void prepareParts(RecordingSessionParts &parts) {
+  parts.reset();
+  parts.makeApplication = [](SessionServices &services) -> std::unique_ptr<Application> {
+    if (!settings().createApplications)
+      return nullptr;
+    return std::make_unique<RecordingApplication>(services);
+  };
+  parts.sessionWindow = &sessionWindow();
+}
 } // namespace
 
 std::vector<std::string> &calls() {
@@ -50,7 +56,13 @@ Releases &releases() {
   static Releases r;
   return r;
 }
-RecordingApplication *application() { return ownedApplication().get(); }
+RecordingSessionParts &parts() {
+  static RecordingSessionParts made(calls());
+  return made;
+}
+RecordingApplication *application() {
+  return dynamic_cast<RecordingApplication *>(parts().application());
+}
 RecordingSessionWindow &sessionWindow() {
   static RecordingSessionWindow window;
   return window;
@@ -66,7 +78,7 @@ void reset() {
   calls().clear();
   settings() = Settings{};
   releases() = Releases{};
-  ownedApplication().reset();
+  prepareParts(parts());
   destroyedProfileRecords() = 0;
   RecordingSessionWindows &windows = sessionWindows();
   windows = RecordingSessionWindows(calls());
@@ -82,8 +94,8 @@ RecordingSessionWindows &sessionWindows() {
   return windows;
 }
 
-RecordingControl::RecordingControl(int argc, char **argv)
-    : ControlObjectWindow(argc, argv, sessionWindows()) {}
+RecordingControl::RecordingControl(int argc, char **argv, SessionPartMaker &parts)
+    : ControlObjectWindow(argc, argv, parts, sessionWindows()) {}
 
 void RecordingApplication::step(int stepKind, unsigned long threadId, unsigned long viewNumber,
                                 int flags) {
@@ -127,17 +139,6 @@ using fakes::record;
 
 void ControlObjectWindow::openProcessAttachDialog() { record("openProcessAttachDialog()"); }
 
-void createApplication() {
-  record("createApplication()");
-  if (!fakes::settings().createApplications)
-    return;
-  fakes::ownedApplication() =
-      std::make_unique<fakes::RecordingApplication>(theControlObject->services());
-  theControlObject->setApplication(fakes::ownedApplication().get());
-}
-
-DataRepresentations::DataRepresentations() { record("DataRepresentations()"); }
-DataRepresentations::~DataRepresentations() { ++fakes::releases().dataRepresentations; }
 unsigned long runEntrySelectionDialog(SessionServices &, IWindow *, uint16_t viewNumber, int flags,
                                       uint16_t partId, const std::string &name, uint32_t search,
                                       uint32_t &entry) {
@@ -170,13 +171,6 @@ std::unique_ptr<ProfileRecord> makeFakeProfileRecord(uint16_t code) {
 }
 
 } // namespace fakes
-
-#ifndef ORX_REAL_THREAD_WINDOWS
-std::vector<uint32_t> StackTK::columns() {
-  record("StackTK::columns()");
-  return fakes::settings().stackColumns;
-}
-#endif
 
 namespace fakes {
 
@@ -222,14 +216,6 @@ void RecordingRegistersWindow::discard() {
 
 } // namespace fakes
 
-std::vector<uint32_t> RegTK::defaultGroups() {
-  if (!fakes::settings().registerDetailsHeld) {
-    record("RegTK::detailsGet()");
-    fakes::settings().registerDetailsHeld = true;
-  }
-  return fakes::settings().registerGroups;
-}
-
 namespace fakes {
 
 void RecordingApplication::startProgram() { record("startProgram()"); }
@@ -242,19 +228,6 @@ void RecordingSessionWindow::setTitleText(const std::string &title) {
 }
 
 } // namespace fakes
-
-void createSessionControlWindow(SessionServices &, Application *) {
-  record("createSessionControlWindow()");
-  theControlObject->setSessionWindow(&fakes::sessionWindow());
-}
-
-void destroyApplication() {
-  record("destroyApplication()");
-  if (fakes::application() != nullptr)
-    record("keepProgram(" + std::to_string(fakes::application()->keepProgram) + ")");
-  theControlObject->setApplication(nullptr);
-  fakes::ownedApplication().reset();
-}
 
 namespace fakes {
 

@@ -5,6 +5,7 @@
 
 #include "application.hpp"
 #include "control_object.hpp"
+#include "recording_session_parts.hpp"
 #include "recording_session_windows.hpp"
 #include "session_control_window.hpp"
 #include "thread_reg_hook.hpp"
@@ -79,10 +80,6 @@ struct Settings {
   std::function<void()> onStep;
   // What processReply does besides recording.
   std::function<void()> onProcessReply;
-  // What the stack and registers bindings report.
-  std::vector<uint32_t> stackColumns;
-  std::vector<uint32_t> registerGroups;
-  bool registerDetailsHeld = true;
   // Whether the current thread can show where it stands.
   bool hasCurrentThread = true;
   // Whether a modal dialog is open.
@@ -95,17 +92,11 @@ struct Settings {
   bool realReplies = false;
   // Whether closing and the ends of a process or program run for real.
   bool realControl = false;
-  // What ProcessTK::detach answers.
-  uint16_t detachCode = 0;
   // What the stop dialogs answer, and the request flags while one was up.
   unsigned long dialogAnswer = 0;
   std::pair<int, int> flagsDuringDialog{-1, -1};
-  // Whether the integration with the project manager is enabled.
-  bool integrationEnabled = false;
   // The number the number entry dialog confirms (0: cancelled).
   int32_t numberEntryAnswer = 0;
-  // The source search path's default entries.
-  std::vector<std::string> sourcePaths;
   // What the entry selection dialog answers (none: Cancel, nothing chosen).
   std::function<unsigned long(uint16_t viewNumber, int flags, uint16_t partId,
                               const std::string &name, uint32_t search, uint32_t &entry)>
@@ -141,7 +132,7 @@ std::vector<std::unique_ptr<RecordingRegistersWindow>> &registersWindows();
 class RecordingControl : public ControlObjectWindow {
 public:
   // Hands the control object the recording session windows.
-  RecordingControl(int argc, char **argv);
+  RecordingControl(int argc, char **argv, SessionPartMaker &parts);
   void processReply(int applyChanges, int showMessage, int code, void *target,
                     uint16_t rc) override;
   void closeDebugger(bool confirm) override;
@@ -156,8 +147,12 @@ public:
   void runOn(unsigned long threadId, unsigned long value) override;
 };
 
-// The Application createApplication made (null before), and a session
-// window owned here; the control object only refers to them.
+// What the tests' control objects are made with: it records to calls(), and
+// reset makes its Application a RecordingApplication and its session window
+// sessionWindow().
+RecordingSessionParts &parts();
+// The Application the parts made (null before), and a session window owned
+// here; the control object only refers to them.
 RecordingApplication *application();
 RecordingSessionWindow &sessionWindow();
 
@@ -167,7 +162,7 @@ RecordingSessionWindows &sessionWindows();
 
 // Releases of the owned parts.
 struct Releases {
-  int dialogManager = 0, dataRepresentations = 0, integration = 0;
+  int dialogManager = 0;
 };
 Releases &releases();
 

@@ -19,7 +19,7 @@ protected:
     engine({});
     control_->setSessionWindow(&fakes::sessionWindow());
     control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
-    createApplication();
+    fakes::parts().createApplication(*control_);
     fakes::settings().realReplies = true;
   }
   void TearDown() override {

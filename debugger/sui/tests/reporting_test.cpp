@@ -82,7 +82,7 @@ TEST_F(Reporting, DetachedBoxesAreTaskModalWithoutOwnerAndMarkTheApplication) {
   IFrameWindow owner(100, nullptr, nullptr);
   // Before any Application: shown, no flag to touch.
   showErrorMessage(15104, &owner, true);
-  createApplication();
+  fakes::parts().createApplication(*control_);
   ASSERT_NE(c.application(), nullptr);
   BoxFlag flag{c.application()};
   OrxSetModalScript(seeBoxFlag, &flag);

@@ -27,11 +27,13 @@ protected:
            "answer dbs_mon_get_name_for_type 0 \"t\"\n"
            "answer dbs_mon_get_reps_for_type 0 1 2 3\n"
            "answer dbs_get_dflt_rep_for_type 0 1\n"
-           "answer dbs_mon_get_rep_name 0 \"-\" \"Dec\" \"Hex\" \"Oct\"\n");
-    languages().emplace_back("C", 0, id);
+           "answer dbs_mon_get_rep_name 0 \"-\" \"Dec\" \"Hex\" \"Oct\"\n"
+           // The engine lists no languages; the test gives the model one.
+           "answer dbs_mon_get_languages 0\n");
+    languages().emplace_back(DataRepTK(control_->services()), "C", 0, id);
   }
   std::vector<LanguageEntry> &languages() {
-    return control_->engineFeatures()->dataRepresentations()->languageList;
+    return control_->engineFeatures()->dataRepresentations(control_->services())->languageList;
   }
   RepresentationSettings &saved() {
     return control_->settingsManager->representationSettings(true);

@@ -6,6 +6,8 @@
 #include "sui_fixture.hpp"
 #include "ui_events.hpp"
 
+#include <algorithm>
+
 namespace {
 
 class RunControl : public ControlTest {
@@ -19,13 +21,14 @@ protected:
                                                        "answer dbs_get_program_name 0 \"other\"\n"
                                                        "answer dbs_bkpt_query_autoset_entry 0 1\n"
                                                        "answer dbs_bkpt_query_date 0 1\n"
-                                                       "answer dbs_get_status 0 0 0\n"));
+                                                       "answer dbs_get_status 0 0 0\n"
+                                                       "answer dbs_process_detach_defaults 0 0\n"));
     why(0);
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
     control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
     control_->setSessionWindow(&fakes::sessionWindow());
-    createApplication();
+    fakes::parts().createApplication(*control_);
     fakes::settings().realControl = true;
     fakes::calls().clear();
   }
@@ -83,11 +86,16 @@ TEST_F(RunControl, AttachingWhileDebuggingDetachesFirst) {
   record->processId = 34;
   record->program = "other";
   control_->attachProcess(reinterpret_cast<unsigned long>(record.release()));
-  const std::vector<std::string> &calls = fakes::calls();
-  ASSERT_GE(calls.size(), 3u);
-  EXPECT_EQ(calls[1], "ProcessTK::detach(3,0)");
+  // The detach goes first, with the engine's default action.
+  const std::vector<std::string> calls = tkfake::calls();
+  const auto detach = std::find(calls.begin(), calls.end(),
+                                "dba_process_detach(handle=0, token=84, process=3, action=0)");
+  const auto attach =
+      std::find(calls.begin(), calls.end(),
+                "dba_process_attach2(handle=0, token=83, process=34, name=\"other\")");
+  ASSERT_NE(detach, calls.end());
+  EXPECT_LT(detach, attach);
   EXPECT_TRUE(fakes::called("destroyApplication()"));
-  EXPECT_TRUE(fakes::called("ProcessTK::attachByName(34,other)"));
   EXPECT_TRUE(fakes::called("dismissTop(16002)"));
   EXPECT_EQ(control_->debuggeeProgram, "other");
   EXPECT_EQ(control_->attachedToProcess, 1);
@@ -95,31 +103,34 @@ TEST_F(RunControl, AttachingWhileDebuggingDetachesFirst) {
 }
 
 TEST_F(RunControl, ARefusedDetachChangesNothing) {
-  fakes::settings().detachCode = 9999;
+  // The process binding refuses while a request is outstanding.
+  control_->requestPending = 1;
   auto record = std::make_unique<AttachRecord>();
   record->processId = 34;
   control_->debuggeeProgram = "prog";
   control_->attachProcess(reinterpret_cast<unsigned long>(record.release()));
   EXPECT_TRUE(fakes::called("postCommandToTop(16013)"));
   EXPECT_FALSE(fakes::called("destroyApplication()"));
-  EXPECT_EQ(fakes::count("ProcessTK::attachByName("), 0u);
+  EXPECT_EQ(callCount("dba_process_detach("), 0u);
+  EXPECT_EQ(callCount("dba_process_attach2("), 0u);
   EXPECT_NE(control_->application(), nullptr);
   EXPECT_EQ(control_->debuggeeProgram, "prog");
   // A switch is refused alike, without a dialog to tell.
   fakes::calls().clear();
   control_->switchProcess(42);
-  EXPECT_EQ(fakes::count("ProcessTK::attach("), 0u);
+  EXPECT_EQ(callCount("dba_process_attach("), 0u);
   EXPECT_FALSE(fakes::called("postCommandToTop(16013)"));
+  control_->requestPending = 0;
 }
 
 TEST_F(RunControl, DetachingTheLastProcessRestartsTheEngineSide) {
   control_->detachProcess(reinterpret_cast<unsigned long>(
       std::make_unique<DetachRecord>(DetachRecord{3, 1, 0}).release()));
-  EXPECT_TRUE(fakes::called("ProcessTK::detach(3,1)"));
+  EXPECT_EQ(callCount("dba_process_detach(handle=0, token=84, process=3, action=1)"), 1u);
   EXPECT_EQ(callCount("dbs_start("), 1u);
   EXPECT_EQ(callCount("dbs_restore_de_initialization("), 1u);
   EXPECT_TRUE(fakes::called("rebuildProcessList()"));
-  createApplication();
+  fakes::parts().createApplication(*control_);
   control_->detachProcess(reinterpret_cast<unsigned long>(
       std::make_unique<DetachRecord>(DetachRecord{4, 1, 1}).release()));
   EXPECT_EQ(callCount("dbs_start("), 1u);
@@ -137,8 +148,8 @@ TEST_F(RunControl, TheRestartAfterTheEndKeepsTheProgram) {
 
 TEST_F(RunControl, SwitchingAttachesToTheOtherProcess) {
   control_->switchProcess(42);
-  EXPECT_TRUE(fakes::called("ProcessTK::detach(3,0)"));
-  EXPECT_TRUE(fakes::called("ProcessTK::attach(42,0,none)"));
+  EXPECT_EQ(callCount("dba_process_detach(handle=0, token=84, process=3, action=0)"), 1u);
+  EXPECT_EQ(callCount("dba_process_attach(handle=0, token=83, process=42, key=0, name=\"\")"), 1u);
   EXPECT_EQ(control_->attachedToProcess, 1);
 }
 

@@ -392,7 +392,7 @@ TEST_F(SessionWindow, EachCommandReachesItsDialogOrWindow) {
   control_->requestPending = 1;
   fakes::calls().clear();
   EXPECT_TRUE(frame.runCommand(1704));
-  EXPECT_EQ(fakes::calls(), std::vector<std::string>{"launchHelpViewer(manager)"});
+  EXPECT_EQ(fakes::calls(), std::vector<std::string>{"launchHelpViewer()"});
   // 1307 looks at the request before its capability.
   EXPECT_TRUE(frame.runCommand(1307));
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);

@@ -158,8 +158,8 @@ TEST_F(SessionStart, SpgmSendsItsFlag) {
 
 TEST_F(SessionStart, TheAutomaticAttachWinsOverTheOtherAttach) {
   ControlObjectWindow &c = start({"-a", "12", "-z34;5"}, {{"cms_fct_file_options", kAttachBit}});
-  EXPECT_EQ(fakes::count("ProcessTK::attach("), 1u);
-  EXPECT_TRUE(fakes::called("ProcessTK::attach(34,5,none)"));
+  EXPECT_EQ(callCount("dba_process_attach("), 1u);
+  EXPECT_EQ(callCount("dba_process_attach(handle=0, token=83, process=34, key=5, name=\"\")"), 1u);
   EXPECT_EQ(callCount("dba_prepare_program("), 0u);
   EXPECT_EQ(c.attachedToProcess, 1);
   EXPECT_TRUE(c.autoAttachProcessId.empty());
@@ -168,7 +168,8 @@ TEST_F(SessionStart, TheAutomaticAttachWinsOverTheOtherAttach) {
 
 TEST_F(SessionStart, AnAttachWithAProgramTakesItsText) {
   ControlObjectWindow &c = start({"-a", "12", "prog"}, {{"cms_fct_file_options", kAttachBit}});
-  EXPECT_TRUE(fakes::called("ProcessTK::attach(12,0,prog)"));
+  EXPECT_EQ(callCount("dba_process_attach(handle=0, token=83, process=12, key=0, name=\"prog\")"),
+            1u);
   EXPECT_EQ(c.attachedToProcess, 1);
   EXPECT_TRUE(c.attachProcessId.empty());
 }

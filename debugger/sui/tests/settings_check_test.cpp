@@ -70,8 +70,12 @@ protected:
                            "answer dbs_get_debug_engine_platform 0 6\n"
                            "answer dbs_environment_get_defaults 0 \"A=1\" \"PATH=/bin\" \"\"\n"
                            "answer dbs_vjdebugging_query_defaults 0 1 2 1\n"));
-    fakes::settings().registerGroups = {3, 4, 5};
-    fakes::settings().stackColumns = {1, 2, 7};
+    // The engine's default register groups and its stack columns.
+    EXPECT_TRUE(tkfake::loadScript("answer dbs_registers_details_intk 0 1\n"
+                                   "answer dbs_registers_details_sync 0 0 3 3 4 5\n"
+                                   "answer dbs_stack_details_intk 0 1\n"
+                                   "answer dbs_stack_details_sync 0 3 1 \"a\" 0 0 2 \"b\" 0 0 "
+                                   "7 \"c\" 0 0 0\n"));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
     control_->profileDirectory_ = directory_.string() + "/";
@@ -98,7 +102,7 @@ protected:
     m.commandLogSettings(true);
     m.programViewSettings(true);
     m.environmentSettings(true);
-    fakes::settings().sourcePaths = {"/src", ""};
+    EXPECT_TRUE(tkfake::loadScript("answer dbs_filepath_get_defaults 0 \"/src\" \"\"\n"));
     m.sourcePathSettings(true);
     m.statusInfoSettings(true);
     control_->shutDownSession();

@@ -36,6 +36,14 @@ protected:
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
   }
   SettingsManager &manager() { return *control_->settingsManager; }
+  // The toolkit holds the engine's thread details: no register groups, no
+  // stack columns (the registers and stack records' defaults ask them).
+  static void noThreadDetails() {
+    ASSERT_TRUE(tkfake::loadScript("answer dbs_registers_details_intk 0 1\n"
+                                   "answer dbs_registers_details_sync 0 0 0\n"
+                                   "answer dbs_stack_details_intk 0 1\n"
+                                   "answer dbs_stack_details_sync 0 0 0\n"));
+  }
   std::vector<unsigned char> written(const SettingsRecord &record) {
     return writtenBytes(record, file_);
   }

@@ -54,6 +54,8 @@ protected:
     ASSERT_TRUE(tkfake::loadScript(words + exceptionDefaults(3) +
                                    "answer dbs_get_default_settings 0 0\n"
                                    "answer dbs_environment_get_defaults 0 \"A=1\" \"B=2\"\n"
+                                   "answer dbs_filepath_get_defaults 0 \"src\"\n"
+                                   "answer dbs_mon_get_languages 0\n"
                                    "answer dbs_vjdebugging_query_defaults 0 0 0 1\n"));
     features_ = std::make_unique<EngineFeatures>();
   }
@@ -160,19 +162,18 @@ TEST_F(Settings, WhatIsSavedReadsBackAndIsSentAgainInSlotOrder) {
     manager.processSettings(true).contentMask = 0x3;
     manager.startupSettings(true).addToHistory("P1", "a b");
     manager.environmentSettings(true).setEntry(1, "B=3");
-    fakes::settings().sourcePaths = {"src", "inc"};
+    ASSERT_TRUE(tkfake::loadScript("answer dbs_filepath_get_defaults 0 \"src\" \"inc\"\n"));
     manager.sourcePathSettings(true).setEntry(0, "lib");
     ASSERT_TRUE(manager.saveFile(file()));
   }
-  fakes::settings().sourcePaths.clear();
   tkfake::reset();
   connect();
   engine(everyCapability());
   SettingsManager manager(*features_);
   manager.loadFile(file());
-  EXPECT_EQ(sent(),
-            (std::vector<std::string>{"dbd_vjdebugging_set_mode", "dbd_storage_set_usage_check",
-                                      "dbd_change_exception_status", "dbd_environment_set"}));
+  EXPECT_EQ(sent(), (std::vector<std::string>{
+                        "dbd_vjdebugging_set_mode", "dbd_storage_set_usage_check",
+                        "dbd_change_exception_status", "dbd_environment_set", "dbd_filepath_set"}));
   EXPECT_NE(line("dbd_vjdebugging_set_mode").find("mode1=1, mode2=2, mode3=3"), std::string::npos)
       << line("dbd_vjdebugging_set_mode");
   EXPECT_NE(line("dbd_storage_set_usage_check").find("flag=0"), std::string::npos);
@@ -188,10 +189,11 @@ TEST_F(Settings, WhatIsSavedReadsBackAndIsSentAgainInSlotOrder) {
   manager.representationSettings(false).copyEntry(2, 5, entry);
   EXPECT_EQ(entry, (RepresentationSettings::Entry{7, 8, 9, 10}));
   // The representation model was made for the record.
-  EXPECT_EQ(fakes::count("DataRepresentations()"), 1u);
+  EXPECT_EQ(callCount("dbs_mon_get_languages("), 1u);
   // The source paths as stored, without an entry's error reported.
-  EXPECT_EQ(fakes::count("setPaths("), 1u);
-  EXPECT_TRUE(fakes::called("setPaths(2,lib,inc,0)"));
+  EXPECT_EQ(callCount("dbd_filepath_set("), 1u);
+  EXPECT_NE(line("dbd_filepath_set").find("count=2, texts=[\"lib\", \"inc\"]"), std::string::npos)
+      << line("dbd_filepath_set");
   for (int slot : {2, 3, 4, 5, 11, 14, 18, 19})
     EXPECT_TRUE(manager.holds(slot)) << slot;
   // Saved again, the same bytes.
@@ -321,7 +323,7 @@ TEST_F(OptionRecords, AnEnvironmentReadKeepsItsArrayAndEmptyTexts) {
 }
 
 TEST_F(OptionRecords, TheSourcePathsKeepTheEnvironmentsFormAndItsLimits) {
-  fakes::settings().sourcePaths = {"/src", ""};
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_filepath_get_defaults 0 \"/src\" \"\"\n"));
   SourcePathSettings paths;
   ASSERT_EQ(paths.count(), 2);
   EXPECT_EQ(written(paths),

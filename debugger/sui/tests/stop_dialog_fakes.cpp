@@ -10,14 +10,14 @@ unsigned long DialogManager::showExceptionOccurredDialog(int reason, const std::
                                                          int attachFlag) {
   record("showExceptionOccurredDialog(" + std::to_string(reason) + "," + message + "," +
          std::to_string(attachFlag) + ")");
-  fakes::settings().flagsDuringDialog = {theControlObject->requestPending,
-                                         theControlObject->inReplyDialog};
+  fakes::settings().flagsDuringDialog = {services().isRequestPending(),
+                                         services().isInReplyDialog()};
   return fakes::settings().dialogAnswer;
 }
 unsigned long DialogManager::showStopReasonChoiceDialog() {
   record("showStopReasonChoiceDialog()");
-  fakes::settings().flagsDuringDialog = {theControlObject->requestPending,
-                                         theControlObject->inReplyDialog};
+  fakes::settings().flagsDuringDialog = {services().isRequestPending(),
+                                         services().isInReplyDialog()};
   return fakes::settings().dialogAnswer;
 }
 bool DialogManager::showStopReasonOptionDialog(const std::string &program) {

@@ -102,8 +102,8 @@ protected:
     for (auto &a : args_)
       argv_.push_back(a.data());
     argv_.push_back(nullptr);
-    control_ =
-        std::make_unique<fakes::RecordingControl>(static_cast<int>(args_.size()), argv_.data());
+    control_ = std::make_unique<fakes::RecordingControl>(static_cast<int>(args_.size()),
+                                                         argv_.data(), fakes::parts());
     installBreakpointLists(control_->services());
     return *control_;
   }

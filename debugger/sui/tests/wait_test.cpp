@@ -23,6 +23,11 @@ std::vector<Seen> &seen() {
   static std::vector<Seen> list;
   return list;
 }
+// The control object whose flags the test window writes down.
+ControlObjectWindow *&watchedControl() {
+  static ControlObjectWindow *control = nullptr;
+  return control;
+}
 std::function<void(UINT, WPARAM)> &onMessage() {
   static std::function<void(UINT, WPARAM)> hook;
   return hook;
@@ -31,7 +36,7 @@ std::function<void(UINT, WPARAM)> &onMessage() {
 LRESULT CALLBACK recordingProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_LBUTTONUP || message >= WM_APP) {
     seen().push_back(
-        {message, wparam, theControlObject->requestPending, theControlObject->programRunning});
+        {message, wparam, watchedControl()->requestPending, watchedControl()->programRunning});
     if (onMessage())
       onMessage()(message, wparam);
     return 0;
@@ -71,13 +76,14 @@ protected:
     ControlTest::SetUp();
     seen().clear();
     onMessage() = nullptr;
-    make({});
+    watchedControl() = &make({});
     connect();
     spy.handleEventsFor(control_.get());
   }
   void TearDown() override {
     spy.stopHandlingEventsFor(control_.get());
     onMessage() = nullptr;
+    watchedControl() = nullptr;
     ControlTest::TearDown();
   }
 

@@ -21,6 +21,21 @@ protected:
   void SetUp() override {
     SettingsRecordTest::SetUp();
     engine(capabilityWords(), 6);
+    noThreadDetails();
+  }
+  // The engine's default register groups GROUPS, held by the toolkit.
+  static void registerGroups(const std::vector<uint32_t> &groups) {
+    std::string line = "answer dbs_registers_details_sync 0 0 " + std::to_string(groups.size());
+    for (uint32_t group : groups)
+      line += " " + std::to_string(group);
+    ASSERT_TRUE(tkfake::loadScript("answer dbs_registers_details_intk 0 1\n" + line + "\n"));
+  }
+  // The engine's stack columns COLUMNS, held by the toolkit.
+  static void stackColumns(const std::vector<uint32_t> &columns) {
+    std::string line = "answer dbs_stack_details_sync 0 " + std::to_string(columns.size());
+    for (uint32_t column : columns)
+      line += " " + std::to_string(column) + " \"column\" 0 0";
+    ASSERT_TRUE(tkfake::loadScript("answer dbs_stack_details_intk 0 1\n" + line + " 0\n"));
   }
 };
 
@@ -61,7 +76,7 @@ TEST_F(WindowSettings, RegisterGroupsShareTheWindow) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.groups.size());
-    fakes::settings().registerGroups = c.groups;
+    registerGroups(c.groups);
     const RegistersWindowSettings settings;
     EXPECT_EQ(settings.groupCount, c.count);
     for (uint32_t i = 0; i < RegistersWindowSettings::maximumGroups; ++i) {
@@ -69,14 +84,15 @@ TEST_F(WindowSettings, RegisterGroupsShareTheWindow) {
       EXPECT_EQ(settings.groupId[i], i < c.count ? c.groups[i] : 0u) << i;
     }
   }
-  EXPECT_EQ(fakes::count("RegTK::detailsGet()"), 0u);
-  fakes::settings().registerDetailsHeld = false;
+  // Details the toolkit does not hold are fetched first.
+  EXPECT_EQ(callCount("dbd_registers_details_get("), 0u);
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_registers_details_intk 0 0\n"));
   const RegistersWindowSettings fetched;
-  EXPECT_EQ(fakes::count("RegTK::detailsGet()"), 1u);
+  EXPECT_EQ(callCount("dbd_registers_details_get("), 1u);
 }
 
 TEST_F(WindowSettings, ARegistersRecordAlwaysWritesTenGroups) {
-  fakes::settings().registerGroups = {4, 5};
+  registerGroups({4, 5});
   RegistersWindowSettings settings;
   settings.setShowColumnTitles(0);
   const auto bytes = written(settings);
@@ -117,11 +133,11 @@ TEST_F(WindowSettings, AStoredGroupCountBeyondTenIsRefused) {
 }
 
 TEST_F(WindowSettings, StackColumnsSetTheirBitsWithinRange) {
-  fakes::settings().stackColumns = {0, 1, 3, 32, 33, 40};
+  stackColumns({0, 1, 3, 32, 33, 40});
   manager().generalSettings(true).setInfoAreaDefault(false);
   StackWindowSettings settings;
   EXPECT_EQ(settings.visibleColumns(), (1u << 0) | (1u << 2) | (1u << 31));
-  fakes::settings().stackColumns = {0, 40};
+  stackColumns({0, 40});
   StackWindowSettings none;
   EXPECT_EQ(none.visibleColumns(), 0u);
   const uint32_t before = settings.visibleColumns();

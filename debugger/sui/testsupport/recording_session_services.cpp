@@ -103,6 +103,8 @@ void RecordingSessionServices::openProductInformation(IWindow *, int flag) {
   calls_.push_back("openProductInformation(" + std::to_string(flag) + ")");
 }
 
+void RecordingSessionServices::launchHelpViewer() { calls_.push_back("launchHelpViewer()"); }
+
 void RecordingSessionServices::unregisterWindow(DebuggerFrameWindow *) {
   calls_.push_back("unregisterWindow()");
 }

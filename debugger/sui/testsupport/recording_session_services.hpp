@@ -15,6 +15,7 @@ class RecordingSessionServices : public SessionServices {
 public:
   // ---- What the services answer ----
   bool pending = false;
+  bool inReplyDialog = false;
   bool pendingMessageShown = false;
   int16_t handle = 0;
   // The engine's current process.
@@ -51,6 +52,7 @@ public:
   // "showSessionReadyMessage()", "runProgram()", "haltProgram()",
   // "exitDebugger()", "activateSessionWindow()", "saveSessionWindowProfile()",
   // "registerWindow()", "unregisterWindow()", "openProductInformation(1)",
+  // "launchHelpViewer()",
   // "restartProgram()", "openStartupDialog()", "openProcessAttachDialog()",
   // "saveAllWindowPlacements()", "showToolBarInAllWindows(2)", "hideToolBarInAllWindows(2)",
   // "enableFlyOverHelpInAllWindows()", "disableFlyOverHelpInAllWindows()",
@@ -66,6 +68,7 @@ public:
   void clearCalls() { calls_.clear(); }
 
   bool isRequestPending() const override { return pending; }
+  bool isInReplyDialog() const override { return inReplyDialog; }
   uint16_t waitForEngineReply(int code, void *target, ReplyWaitOptions options = {}) override;
   int16_t toolkitHandle() const override { return handle; }
   uint32_t engineProcessId() const override { return processId; }
@@ -98,6 +101,7 @@ public:
   void saveSessionWindowProfile(ProfileManager &profile) override;
   void registerWindow(DebuggerFrameWindow *window) override;
   void openProductInformation(IWindow *owner, int flag) override;
+  void launchHelpViewer() override;
   void unregisterWindow(DebuggerFrameWindow *window) override;
   void setSessionWindow(SessionControlWindow *window) override { session = window; }
   SessionControlWindow *sessionWindow() const override { return session; }

@@ -1,13 +1,17 @@
-// The module and part toolkit bindings: no state of their own; each call
-// goes to the session's toolkit handle, a failure is fatal.
+// The module and part toolkit bindings: no state of their own but the
+// session's services they are made with; each call goes to the session's
+// toolkit handle, a failure is fatal.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class SessionServices;
+
 class ModuleTK {
 public:
+  explicit ModuleTK(SessionServices &services) : services_(&services) {}
   struct Changed {
     uint32_t id = 0; // 0 after the last
     uint8_t flags = 0;
@@ -30,10 +34,16 @@ public:
   std::vector<uint16_t> partIds(uint32_t moduleId);
   // Beeps and sends nothing while a request is outstanding.
   void removeModule(uint32_t moduleId);
+
+private:
+  int16_t handle() const;
+
+  SessionServices *services_;
 };
 
 class PartTK {
 public:
+  explicit PartTK(SessionServices &services) : services_(&services) {}
   struct Changed {
     uint16_t id = 0; // 0 after the last
     uint8_t flags = 0;
@@ -70,4 +80,9 @@ public:
   std::string entryBaseName(uint32_t entryId);
   // The source file index and line of the entry in VIEWNUMBER.
   void entryFileContext(uint32_t entryId, uint16_t viewNumber, uint32_t &fileIndex, uint32_t &line);
+
+private:
+  int16_t handle() const;
+
+  SessionServices *services_;
 };

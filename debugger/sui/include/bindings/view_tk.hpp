@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+class SessionServices;
+
 // One source file of one view of a part.
 struct ViewKey {
   uint16_t partId = 0;
@@ -21,7 +23,7 @@ public:
   // Lines fetched on each side of the lines asked for.
   static constexpr uint32_t margin = 50;
 
-  ViewTK() = default;
+  explicit ViewTK(SessionServices &services) : services_(&services) {}
   // Closes the conduit when one was opened.
   ~ViewTK();
   ViewTK(const ViewTK &) = delete;
@@ -87,6 +89,8 @@ public:
               uint32_t &foundColumn);
 
 private:
+  int16_t handle() const;
   bool refused() const;
+  SessionServices *services_;
   uint16_t conduit_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "event_records.hpp"
 #include "pending_request.hpp"
 #include "private_message_handler.hpp"
+#include "session_part_maker.hpp"
 #include "session_services.hpp"
 #include "session_windows.hpp"
 
@@ -35,10 +36,12 @@ class IMenu;
 
 class ControlObjectWindow : public IObjectWindow, public PrivateMessageHandler {
 public:
-  // The program's: the session windows are its own (makeSessionWindows).
-  ControlObjectWindow(int argc, char **argv);
+  // The program's: PARTS makes the Application, the session window, the
+  // integration, the start-up logo and the tutorial, and must outlive the
+  // control object; the session windows are its own (makeSessionWindows).
+  ControlObjectWindow(int argc, char **argv, SessionPartMaker &parts);
   // WINDOWS, which the caller keeps, in place of its own (a test's).
-  ControlObjectWindow(int argc, char **argv, SessionWindows &windows);
+  ControlObjectWindow(int argc, char **argv, SessionPartMaker &parts, SessionWindows &windows);
   ~ControlObjectWindow() override;
 
   // ---- Accessors ----
@@ -48,6 +51,7 @@ public:
   SessionServices &services() const { return *services_; }
   std::shared_ptr<SessionServices> sharedServices() const { return services_; }
   Integration *integration() const { return integration_.get(); }
+  SessionPartMaker &sessionParts() const { return parts_; }
   IDynamicLinkLibrary *resourceLibrary() const { return resourceLibrary_; }
   EngineFeatures *engineFeatures() const { return engineFeatures_.get(); }
   DialogManager *dialogManager() const { return dialogManager_.get(); }
@@ -281,7 +285,8 @@ protected:
 private:
   using WindowsMaker = std::unique_ptr<SessionWindows> (*)(ControlObjectWindow &);
   // The session windows MAKE makes, else GIVEN.
-  ControlObjectWindow(int argc, char **argv, WindowsMaker make, SessionWindows *given);
+  ControlObjectWindow(int argc, char **argv, SessionPartMaker &parts, WindowsMaker make,
+                      SessionWindows *given);
 
   class TimerHandler;
   void completionReceived(const UserMessageEvent &event);
@@ -289,6 +294,7 @@ private:
   void step(int stepKind, unsigned long threadId, unsigned long view);
   void showRunningState();
 
+  SessionPartMaker &parts_;
   std::unique_ptr<EngineTK> engineBinding_;
   IDynamicLinkLibrary *resourceLibrary_ = nullptr;
   Application *application_ = nullptr;

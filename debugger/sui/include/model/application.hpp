@@ -121,9 +121,3 @@ private:
   std::unique_ptr<ThreadTK> threadTK_;
   std::unique_ptr<InfoTK> infoTK_;
 };
-
-// Creates the Application after the first successful prepare or attach.
-void createApplication();
-// Destroys the Application (which stops the program unless it is kept or a
-// request is outstanding); the control object then has none.
-void destroyApplication();

@@ -10,14 +10,19 @@
 
 #include "settings/engine_option_settings.hpp"
 
+class SessionServices;
 struct tk_language_record;
 
-// The toolkit calls behind the model. Failures are fatal under their
-// "DDRTK1.n" location; the requests only beep while another is pending.
+// The toolkit calls behind the model, through the session's services; each
+// language and type keeps a copy. Failures are fatal under their "DDRTK1.n"
+// location; the requests only beep while another is pending.
 class DataRepTK {
 public:
   static constexpr int typesRequest = 54, setTypeRequest = 55, languagesRequest = 53;
   static constexpr uint32_t maximumLanguages = 20;
+
+  explicit DataRepTK(SessionServices &services) : services_(&services) {}
+  SessionServices &services() const { return *services_; }
 
   void getLanguages(uint32_t &count, tk_language_record *&languages);
   // COUNT 0 and no ids while a request is pending.
@@ -29,6 +34,13 @@ public:
   uint32_t defaultRepForType(uint32_t languageId, uint32_t typeId);
   // The engine's name of representation NUMBER.
   std::string representationName(uint32_t number);
+
+private:
+  int16_t handle() const;
+  // Waits for request CODE; its reply carries no change lists to apply.
+  uint16_t waitWithoutChanges(int code);
+
+  SessionServices *services_;
 };
 
 // One allowed representation of one type; the first four fields are a saved
@@ -44,6 +56,7 @@ struct RepresentationEntry {
 
 class DataTypeEntry {
 public:
+  explicit DataTypeEntry(DataRepTK binding) : binding_(binding) {}
   uint32_t languageIndex = 0, languageId = 0, typeIndex = 0, typeId = 0;
   // The engine's default as it was when the representations were loaded.
   int32_t defaultRep = 0;
@@ -60,8 +73,8 @@ private:
 // One source language of the engine.
 class LanguageEntry {
 public:
-  LanguageEntry(std::string name = {}, uint32_t index = 0, uint32_t languageId = 0)
-      : name(std::move(name)), index(index), languageId(languageId) {}
+  LanguageEntry(DataRepTK binding, std::string name, uint32_t index = 0, uint32_t languageId = 0)
+      : name(std::move(name)), index(index), languageId(languageId), binding_(binding) {}
   std::string name;
   uint32_t index = 0, languageId = 0;
   // Loaded on the first call, never refreshed.
@@ -75,8 +88,9 @@ private:
 
 class DataRepresentations {
 public:
-  // Reads the engine's languages and sends every saved choice.
-  DataRepresentations();
+  // Reads the engine's languages and sends every saved choice, through
+  // SERVICES.
+  explicit DataRepresentations(SessionServices &services);
   ~DataRepresentations();
   DataRepresentations(const DataRepresentations &) = delete;
   DataRepresentations &operator=(const DataRepresentations &) = delete;
@@ -95,6 +109,6 @@ private:
   tk_language_record *languages_ = nullptr; // the toolkit's
 };
 
-// The saved representation settings (made on first need), or none without a
-// settings manager.
-RepresentationSettings *savedRepresentationSettings();
+// The saved representation settings of SERVICES (made on first need), or
+// none without a settings manager.
+RepresentationSettings *savedRepresentationSettings(const SessionServices &services);

@@ -47,4 +47,4 @@ DebuggeePart *makeDebuggeePart(DebuggeeModule &module, uint16_t partId);
 void destroyDebuggeePart(DebuggeePart *part);
 void addModuleToProcess(DebuggeeProcess &process, DebuggeeModule &module);
 void removeModuleEntryFromProcess(DebuggeeProcess &process, uint32_t moduleId);
-std::string moduleDesignation(uint32_t moduleId);
+std::string moduleDesignation(DebuggeeProcess &process, uint32_t moduleId);

@@ -15,6 +15,7 @@
 
 class ProfileInputStream;
 class ProfileOutputStream;
+class SessionServices;
 
 // The 12 bytes in which the toolkit takes a location, packed.
 #pragma pack(push, 1)
@@ -32,23 +33,20 @@ public:
   // Empty: every text "", every number 0, not valid (the profile readers
   // fill it from the saved form).
   ProgramLocation() = default;
-  // From the engine's numbers: valid, and the names looked up at once.
-  ProgramLocation(int32_t contextWord, uint16_t partId, uint16_t viewNumber,
-                  int32_t sourceFileIndex, int32_t lineNumber, int32_t entryId);
-  // From names: not valid and the numbers 0 until resolved; RESOLVE not 0
-  // resolves at once.
+  // From the engine's numbers: valid, and the names looked up at once
+  // through SERVICES.
+  ProgramLocation(SessionServices &services, int32_t contextWord, uint16_t partId,
+                  uint16_t viewNumber, int32_t sourceFileIndex, int32_t lineNumber,
+                  int32_t entryId);
+  // From names: not valid and the numbers 0 until resolved; RESOLVEWITH set
+  // resolves at once through those services.
   ProgramLocation(int32_t contextWord, std::string moduleName, std::string partName,
                   uint16_t viewNumber, std::string fileName, int32_t lineNumber,
-                  std::string entryBaseName, std::string entryName, int resolveNow);
-  // Copies every field, the numbers and `valid` included; the bindings are
-  // the copy's own.
-  ProgramLocation(const ProgramLocation &other);
-  ProgramLocation &operator=(const ProgramLocation &other);
-  ~ProgramLocation() = default;
+                  std::string entryBaseName, std::string entryName, SessionServices *resolveWith);
 
-  // Looks the numbers of the current session up from the names; sets
+  // Looks the numbers of the session of SERVICES up from the names; sets
   // `valid`. A failure leaves the names as they were.
-  void resolve();
+  void resolve(SessionServices &services);
 
   // Fills RECORD and hands out the context word and the entry.
   void toolkitLocation(ToolkitLocationRecord &record, int32_t &contextWordOut,
@@ -62,7 +60,7 @@ public:
   void read(ProfileInputStream &stream);
   void write(ProfileOutputStream &stream) const;
 
-  // Every field but the bindings.
+  // Every field.
   bool operator==(const ProgramLocation &other) const;
 
   int32_t valid = 0;
@@ -74,12 +72,4 @@ public:
   int32_t sourceFileIndex = 0;
   int32_t lineNumber = 0;
   int32_t entryId = 0;
-
-private:
-  void copyFields(const ProgramLocation &other);
-
-  // Carry no data; each location has its own.
-  ViewTK viewBinding_;
-  PartTK partBinding_;
-  ModuleTK moduleBinding_;
 };

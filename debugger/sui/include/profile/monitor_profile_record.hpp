@@ -21,8 +21,8 @@ struct MonitorExpressionEntry {
   ProgramLocation location;
   std::string text2, text3, text4;
 
-  // Resolves the location in the current session.
-  void resolve() { location.resolve(); }
+  // Resolves the location in the session of SERVICES.
+  void resolve(SessionServices &services) { location.resolve(services); }
   void read(ProfileInputStream &stream);
   void write(ProfileOutputStream &stream) const;
 };

@@ -8,6 +8,7 @@
 #include <memory>
 
 class DataRepresentations;
+class SessionServices;
 
 class EngineFeatures : public EngineCapabilities {
 public:
@@ -22,8 +23,9 @@ public:
   // answers, the first in bit 0.
   void takeCapabilitySnapshot();
   uint16_t capabilitySnapshot() const { return snapshot_; }
-  // The data-representation model, made on the first call and kept.
-  DataRepresentations *dataRepresentations();
+  // The data-representation model, made on the first call with SERVICES and
+  // kept.
+  DataRepresentations *dataRepresentations(SessionServices &services);
 
 private:
   std::unique_ptr<DataRepresentations> dataRepresentations_;

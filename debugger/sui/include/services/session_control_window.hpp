@@ -39,10 +39,3 @@ public:
   // The window's frame, the owner of the dialogs the stop handling shows.
   virtual IWindow *frameWindow() { return nullptr; }
 };
-
-class Application;
-class SessionServices;
-
-// Makes the session control window of APPLICATION, with SERVICES; it
-// registers itself.
-void createSessionControlWindow(SessionServices &services, Application *application);

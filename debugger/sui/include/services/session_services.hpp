@@ -47,6 +47,8 @@ public:
   // ---- The engine request gate ----
   // True while a request waits for its reply; the windows then only beep.
   virtual bool isRequestPending() const = 0;
+  // True while a reply's dialog is up (a line fetch may then still be made).
+  virtual bool isInReplyDialog() const = 0;
   // Waits for the completion of request CODE just queued, processes the
   // reply and answers the toolkit's return code (0: success).
   virtual uint16_t waitForEngineReply(int code, void *target, ReplyWaitOptions options = {}) = 0;
@@ -100,6 +102,8 @@ public:
   virtual void saveSessionWindowProfile(ProfileManager &profile) = 0;
   // The product information dialog over OWNER (FLAG: popped when it ends).
   virtual void openProductInformation(IWindow *owner, int flag) = 0;
+  // The tutorial in the help viewer.
+  virtual void launchHelpViewer() = 0;
   // The debugger's window list (the Windows menu, the placements saved).
   virtual void registerWindow(DebuggerFrameWindow *window) = 0;
   virtual void unregisterWindow(DebuggerFrameWindow *window) = 0;

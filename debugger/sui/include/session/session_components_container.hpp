@@ -143,8 +143,8 @@ private:
   std::string title_;
   uint32_t options_;
   ComponentsRowOrder order_;
-  ModuleTK moduleTK_;
-  PartTK partTK_;
+  ModuleTK moduleTK_{services_};
+  PartTK partTK_{services_};
   SessionThreadsContainer *threads_ = nullptr;
   bool sortAllowed_ = true, refreshAllowed_ = true;
   std::unique_ptr<Handler> handler_;

@@ -204,7 +204,7 @@ private:
 
   SourceTextOwner &owner_;
   const uint32_t fileIndex_;
-  ViewTK viewTK_;
+  ViewTK viewTK_{owner_.services()};
   SourceTextLayout layout_;
   std::string prefixText_;
   HBRUSH__ *brush_ = nullptr;

@@ -9,11 +9,11 @@ namespace {
 // characters are passed.
 char *textOf(const std::string &text) { return const_cast<char *>(text.c_str()); }
 
-// WHERE with the numbers of this session, when its names still lead there.
-ProgramLocation resolved(const ProgramLocation &where) {
+// WHERE with the numbers of the session of SERVICES, when its names still lead there.
+ProgramLocation resolved(SessionServices &services, const ProgramLocation &where) {
   ProgramLocation copy = where;
   if (copy.valid == 0)
-    copy.resolve();
+    copy.resolve(services);
   return copy;
 }
 
@@ -115,7 +115,7 @@ uint8_t BreakpointTK::submitBreakpoint(const WatchBreakpointRecord &record, uint
 
 uint8_t BreakpointTK::submitBreakpoint(const LineBreakpointRecord &record, uint32_t existingId,
                                        int showMessage) const {
-  const ProgramLocation where = resolved(record.location);
+  const ProgramLocation where = resolved(services_, record.location);
   bkpt_attributes block{};
   const tk_location extension = where.toToolkit();
   uint32_t thread = 0;
@@ -129,7 +129,7 @@ uint8_t BreakpointTK::submitBreakpoint(const LineBreakpointRecord &record, uint3
 
 uint8_t BreakpointTK::submitBreakpoint(const EntryBreakpointRecord &record, uint32_t existingId,
                                        int showMessage) const {
-  const ProgramLocation where = resolved(record.location);
+  const ProgramLocation where = resolved(services_, record.location);
   bkpt_attributes block{};
   const tk_location extension{};
   uint32_t thread = 0;

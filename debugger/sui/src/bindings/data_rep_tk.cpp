@@ -2,29 +2,23 @@
 #include "data_representations.hpp"
 
 #include "binding_support.hpp"
-#include "control_object.hpp"
-#include "error_reporting.hpp"
 #include "monitor_tk.hpp"
+#include "session_services.hpp"
 #include "settings/settings_manager.hpp"
 
 #include <orxdftk1.h>
 
-namespace {
+int16_t DataRepTK::handle() const { return services_->toolkitHandle(); }
 
-ControlObjectWindow &control() { return *theControlObject; }
-int16_t handle() { return control().toolkitHandle(); }
-
-// The replies of these requests carry no change lists to apply.
-uint16_t waitWithoutChanges(int code) {
-  return control().waitForEngineReply(code, nullptr, 0, 1, 1);
+uint16_t DataRepTK::waitWithoutChanges(int code) {
+  return services_->waitForEngineReply(code, nullptr, {.applyChanges = false});
 }
 
-} // namespace
-
-RepresentationSettings *savedRepresentationSettings() {
-  if (theControlObject == nullptr || !control().settingsManager)
+RepresentationSettings *savedRepresentationSettings(const SessionServices &services) {
+  SettingsManager *settings = services.settingsManager();
+  if (settings == nullptr)
     return nullptr;
-  return &control().settingsManager->representationSettings(true);
+  return &settings->representationSettings(true);
 }
 
 void DataRepTK::getLanguages(uint32_t &count, tk_language_record *&languages) {
@@ -33,13 +27,13 @@ void DataRepTK::getLanguages(uint32_t &count, tk_language_record *&languages) {
   if (dbs_mon_get_languages(handle(), &count, &languages) != 0) {
     count = 0;
     languages = nullptr;
-    reportToolkitFailure("DDRTK1.6");
+    services_->reportToolkitFailure("DDRTK1.6");
     return;
   }
   if (count >= maximumLanguages) {
     count = 0;
     languages = nullptr;
-    reportToolkitFailure("DDRTK1.7");
+    services_->reportToolkitFailure("DDRTK1.7");
     return;
   }
   if (languages == nullptr)
@@ -49,50 +43,50 @@ void DataRepTK::getLanguages(uint32_t &count, tk_language_record *&languages) {
 void DataRepTK::getTypesAndReps(uint32_t languageId, uint32_t &count, uint32_t *&typeIds) {
   count = 0;
   typeIds = nullptr;
-  if (control().isRequestPending()) {
-    beep();
+  if (services_->isRequestPending()) {
+    services_->beep();
     return;
   }
   if (dbd_mon_get_types_and_reps(handle(), typesRequest, languageId, &count, &typeIds) != 0) {
     count = 0;
     typeIds = nullptr;
-    reportToolkitFailure("DDRTK1.1");
+    services_->reportToolkitFailure("DDRTK1.1");
     return;
   }
   if (typeIds != nullptr)
     return; // the toolkit held the table
   count = 0;
   if (waitWithoutChanges(typesRequest) != 0) {
-    reportToolkitFailure("DDRTK1.2");
+    services_->reportToolkitFailure("DDRTK1.2");
     return;
   }
   if (dbs_mon_get_types_and_reps_info(handle(), languageId, &count, &typeIds) != 0) {
     count = 0;
     typeIds = nullptr;
-    reportToolkitFailure("DDRTK1.3");
+    services_->reportToolkitFailure("DDRTK1.3");
   }
   if (typeIds == nullptr)
     count = 0;
 }
 
 void DataRepTK::setRepForType(const RepresentationSettings::Entry &entry) {
-  if (control().isRequestPending()) {
-    beep();
+  if (services_->isRequestPending()) {
+    services_->beep();
     return;
   }
   if (dbd_mon_set_rep_for_type(handle(), setTypeRequest, static_cast<uint32_t>(entry[0]),
                                static_cast<uint32_t>(entry[1]),
                                static_cast<uint32_t>(entry[3])) != 0) {
-    reportToolkitFailure("DDRTK1.4");
+    services_->reportToolkitFailure("DDRTK1.4");
     return;
   }
   if (waitWithoutChanges(setTypeRequest) != 0)
-    reportToolkitFailure("DDRTK1.5");
+    services_->reportToolkitFailure("DDRTK1.5");
 }
 
 std::string DataRepTK::typeName(uint32_t languageId, uint32_t typeId) {
   std::string name;
-  copyText(control().services(), name, "DDRTK1.8", [&](const char **out) {
+  copyText(*services_, name, "DDRTK1.8", [&](const char **out) {
     return dbs_mon_get_name_for_type(handle(), languageId, typeId, out);
   });
   return name;
@@ -105,19 +99,19 @@ void DataRepTK::repsForType(uint32_t languageId, uint32_t typeId, uint32_t &coun
   if (dbs_mon_get_reps_for_type(handle(), languageId, typeId, &count, &reps) != 0) {
     count = 0;
     reps = nullptr;
-    reportToolkitFailure("DDRTK1.9");
+    services_->reportToolkitFailure("DDRTK1.9");
   }
   if (reps == nullptr)
     count = 0;
 }
 
 uint32_t DataRepTK::defaultRepForType(uint32_t languageId, uint32_t typeId) {
-  return valueOf<uint32_t>(control().services(), "DDRTK1.10", [&](uint32_t *out) {
+  return valueOf<uint32_t>(*services_, "DDRTK1.10", [&](uint32_t *out) {
     return dbs_get_dflt_rep_for_type(handle(), languageId, typeId, out);
   });
 }
 
 // The monitors' binding already names representations.
 std::string DataRepTK::representationName(uint32_t number) {
-  return MonitorTK(control().services()).representationName(number);
+  return MonitorTK(*services_).representationName(number);
 }

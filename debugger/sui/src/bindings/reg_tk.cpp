@@ -76,6 +76,18 @@ void RegTK::detailsSync(uint32_t &groupCount, tk_details_record **&groups, uint3
   }
 }
 
+std::vector<uint32_t> RegTK::defaultGroups() {
+  if (detailsInTK() == 0)
+    detailsGet();
+  uint32_t groupCount = 0, defaultCount = 0;
+  tk_details_record **groups = nullptr;
+  uint32_t *defaultIds = nullptr;
+  detailsSync(groupCount, groups, defaultCount, defaultIds);
+  if (defaultIds == nullptr)
+    return {};
+  return std::vector<uint32_t>(defaultIds, defaultIds + defaultCount);
+}
+
 void RegTK::getNextChanged(uint32_t threadId, uint32_t afterId, uint32_t &registerId,
                            uint32_t &groupId, uint32_t &flags) {
   registerId = groupId = flags = 0;

@@ -82,6 +82,13 @@ std::vector<StackTK::Column> StackTK::describedColumns() {
   return described;
 }
 
+std::vector<uint32_t> StackTK::columns() {
+  std::vector<uint32_t> ids;
+  for (const Column &column : describedColumns())
+    ids.push_back(column.id);
+  return ids;
+}
+
 void StackTK::closeStack(uint32_t threadId) {
   guardedRequest(
       services_, closeToken,

@@ -2,8 +2,7 @@
 // change them, and the conduit's line fetches and searches.
 #include "view_tk.hpp"
 
-#include "control_object.hpp"
-#include "error_reporting.hpp"
+#include "session_services.hpp"
 
 #include <orxdftk1.h>
 
@@ -13,16 +12,12 @@ namespace {
 
 bool fetching = false;
 
-ControlObjectWindow &control() { return *theControlObject; }
-int16_t handle() { return control().toolkitHandle(); }
-
-bool pending() { return control().isRequestPending(); }
-
-// A query's answer; a failure is reported with LOCATION.
-template <typename T, typename Query> T asked(const char *location, Query query) {
+// A query's answer; a failure is reported with LOCATION through SERVICES.
+template <typename T, typename Query>
+T asked(SessionServices &services, const char *location, Query query) {
   T value{};
   if (query(&value) != 0)
-    reportToolkitFailure(location);
+    services.reportToolkitFailure(location);
   return value;
 }
 
@@ -51,17 +46,21 @@ private:
 } // namespace
 
 ViewTK::~ViewTK() {
-  if (conduit_ != 0 && theControlObject != nullptr &&
-      dbs_view_close_conduit(handle(), conduit_) != 0)
-    reportToolkitFailure("CV1.1");
+  // A session that has ended (handle -1) has no conduit left to close.
+  if (conduit_ != 0 && handle() >= 0 && dbs_view_close_conduit(handle(), conduit_) != 0)
+    services_->reportToolkitFailure("CV1.1");
 }
 
 bool ViewTK::lineFetchInProgress() { return fetching; }
 
-bool ViewTK::refused() const { return pending() && !control().isInReplyDialog(); }
+int16_t ViewTK::handle() const { return services_->toolkitHandle(); }
+
+bool ViewTK::refused() const {
+  return services_->isRequestPending() && !services_->isInReplyDialog();
+}
 
 bool ViewTK::isVerified(const ViewKey &key) {
-  return asked<uint8_t>("CV1.9.1.1", [&](uint8_t *out) {
+  return asked<uint8_t>(*services_, "CV1.9.1.1", [&](uint8_t *out) {
            return dbs_view_is_verified(handle(), key.partId, key.fileIndex, key.viewNumber, out);
          }) != 0;
 }
@@ -70,37 +69,37 @@ bool ViewTK::verifyView(const ViewKey &key) {
   if (isVerified(key))
     return true;
   const auto attempted = [&](uint32_t level, const char *location) {
-    return asked<uint8_t>(location, [&](uint8_t *out) {
+    return asked<uint8_t>(*services_, location, [&](uint8_t *out) {
              return dbs_view_verify_attempted(handle(), key.partId, key.fileIndex, key.viewNumber,
                                               level, out);
            }) != 0;
   };
   const auto verify = [&](uint8_t level, const char *queueId, const char *replyId) {
     if (dba_view_get_info(handle(), infoToken, key.partId, key.fileIndex, level) != 0) {
-      reportToolkitFailure(queueId);
+      services_->reportToolkitFailure(queueId);
       return false;
     }
-    if (control().waitForEngineReply(infoToken, nullptr, 1, 1, 1) != 0) {
-      reportToolkitFailure(replyId);
+    if (services_->waitForEngineReply(infoToken, nullptr) != 0) {
+      services_->reportToolkitFailure(replyId);
       return false;
     }
     return true;
   };
   if (!attempted(0, "CV1.9.1")) {
-    if (pending() || !verify(0, "CV1.9.2", "CV1.9.3"))
+    if (services_->isRequestPending() || !verify(0, "CV1.9.2", "CV1.9.3"))
       return false;
     if (isVerified(key))
       return true;
   }
   if (attempted(1, "CV1.9.4"))
     return false;
-  if (pending() || !verify(1, "CV1.9.5", "CV1.9.6"))
+  if (services_->isRequestPending() || !verify(1, "CV1.9.5", "CV1.9.6"))
     return false;
   return isVerified(key);
 }
 
 bool ViewTK::canChangeText(const ViewKey &key) {
-  return asked<uint8_t>("CV1.9.5", [&](uint8_t *out) {
+  return asked<uint8_t>(*services_, "CV1.9.5", [&](uint8_t *out) {
            return dbs_view_change_text_valid(handle(), key.partId, key.fileIndex, key.viewNumber,
                                              out);
          }) != 0;
@@ -114,7 +113,7 @@ uint8_t ViewTK::viewAttributes(const ViewKey &key) {
 }
 
 bool ViewTK::isViewValid(uint16_t partId, uint16_t viewNumber) {
-  return asked<uint8_t>("CV1.8", [&](uint8_t *out) {
+  return asked<uint8_t>(*services_, "CV1.8", [&](uint8_t *out) {
            return dbs_view_validity(handle(), partId, viewNumber, out);
          }) != 0;
 }
@@ -125,7 +124,7 @@ ViewTK::FileNames ViewTK::fileName(const ViewKey &key) {
   FileNames names;
   if (dbs_view_get_filename(handle(), key.partId, key.fileIndex, key.viewNumber, &file, &path) !=
       0) {
-    reportToolkitFailure("CV1.7.1");
+    services_->reportToolkitFailure("CV1.7.1");
     return names;
   }
   names.pathName = path != nullptr ? path : "";
@@ -134,50 +133,50 @@ ViewTK::FileNames ViewTK::fileName(const ViewKey &key) {
 }
 
 uint16_t ViewTK::sourceFileIndices(uint16_t partId, uint16_t viewNumber) {
-  return asked<uint16_t>("CV1.1.1", [&](uint16_t *out) {
+  return asked<uint16_t>(*services_, "CV1.1.1", [&](uint16_t *out) {
     return dbs_view_query_src_file_indices(handle(), partId, viewNumber, out);
   });
 }
 
 uint8_t ViewTK::prefixLength(const ViewKey &key) {
-  return asked<uint8_t>("CV1.4", [&](uint8_t *out) {
+  return asked<uint8_t>(*services_, "CV1.4", [&](uint8_t *out) {
     return dbs_view_get_preflen(handle(), key.partId, key.viewNumber, out);
   });
 }
 
 uint32_t ViewTK::recordLength(const ViewKey &key) {
-  return asked<uint32_t>("CV1.3", [&](uint32_t *out) {
+  return asked<uint32_t>(*services_, "CV1.3", [&](uint32_t *out) {
     return dbs_view_get_lrecl(handle(), key.partId, key.fileIndex, key.viewNumber, out);
   });
 }
 
 uint32_t ViewTK::lineCount(const ViewKey &key) {
-  return asked<uint32_t>("CV1.2", [&](uint32_t *out) {
+  return asked<uint32_t>(*services_, "CV1.2", [&](uint32_t *out) {
     return dbs_view_get_no_lines(handle(), key.partId, key.fileIndex, key.viewNumber, out);
   });
 }
 
 bool ViewTK::isLocalFile(const ViewKey &key) {
-  return asked<uint8_t>("CV1.9.1.2", [&](uint8_t *out) {
+  return asked<uint8_t>(*services_, "CV1.9.1.2", [&](uint8_t *out) {
            return dbs_view_is_localfile(handle(), key.partId, key.fileIndex, key.viewNumber, out);
          }) != 0;
 }
 
 bool ViewTK::setFileName(const ViewKey &key, const std::string &name) {
-  if (pending())
+  if (services_->isRequestPending())
     return false;
   if (dba_view_set_filename(handle(), fileNameToken, key.partId, key.fileIndex, key.viewNumber,
                             name.c_str()) != 0) {
-    reportToolkitFailure("CV1.10");
+    services_->reportToolkitFailure("CV1.10");
     return false;
   }
-  return control().waitForEngineReply(fileNameToken, nullptr, 1, 1, 1) == 0;
+  return services_->waitForEngineReply(fileNameToken, nullptr) == 0;
 }
 
 uint16_t ViewTK::conduitOf(const ViewKey &key) {
   if (conduit_ == 0 &&
       dbs_view_open_conduit(handle(), key.partId, key.fileIndex, key.viewNumber, &conduit_) != 0) {
-    reportToolkitFailure("CV1.13");
+    services_->reportToolkitFailure("CV1.13");
     conduit_ = 0;
   }
   return conduit_;
@@ -185,7 +184,7 @@ uint16_t ViewTK::conduitOf(const ViewKey &key) {
 
 void ViewTK::heldRange(const ViewKey &key, uint32_t &first, uint32_t &last) {
   if (dbs_view_get_text_info(handle(), conduitOf(key), &first, &last) != 0)
-    reportToolkitFailure("CV1.11.1");
+    services_->reportToolkitFailure("CV1.11.1");
 }
 
 bool ViewTK::holdsLines(const ViewKey &key, uint32_t first, uint32_t last) {
@@ -227,16 +226,16 @@ bool ViewTK::fetchLines(const ViewKey &key, Bounds bounds, uint32_t first, uint3
   {
     FetchGuard guard(ready);
     if (dba_view_get_text(handle(), textToken, number, first, last - first + 1) != 0) {
-      reportToolkitFailure("CV1.11.2");
+      services_->reportToolkitFailure("CV1.11.2");
       return false;
     }
-    if (control().waitForEngineReply(textToken, nullptr, 0, 1, 1) != 0) {
-      reportToolkitFailure("CV1.11.3");
+    if (services_->waitForEngineReply(textToken, nullptr, {.applyChanges = false}) != 0) {
+      services_->reportToolkitFailure("CV1.11.3");
       return false;
     }
   }
   if (dbs_view_get_changed(handle(), number) != 0)
-    reportToolkitFailure("CV1.11.5");
+    services_->reportToolkitFailure("CV1.11.5");
   return true;
 }
 
@@ -248,7 +247,7 @@ bool ViewTK::line(const ViewKey &key, Bounds bounds, uint32_t lineNumber, uint8_
   uint8_t flags = 0;
   const char *held = nullptr;
   if (dbs_view_get_line(handle(), conduit_, lineNumber, &flags, &held) != 0) {
-    reportToolkitFailure("CV1.5");
+    services_->reportToolkitFailure("CV1.5");
     return false;
   }
   attribute = flags;
@@ -259,7 +258,7 @@ bool ViewTK::line(const ViewKey &key, Bounds bounds, uint32_t lineNumber, uint8_
 bool ViewTK::search(const ViewKey &key, const Search &request, uint32_t &foundLine,
                     uint32_t &foundColumn) {
   const uint16_t number = conduitOf(key);
-  if (pending())
+  if (services_->isRequestPending())
     return false;
   tk_search_record record{};
   record.start_line = request.cursorLine;
@@ -272,16 +271,16 @@ bool ViewTK::search(const ViewKey &key, const Search &request, uint32_t &foundLi
   record.exact = request.matchCase ? 1 : 0;
   const uint32_t after = request.lastVisible - request.firstVisible + 51;
   if (dba_view_search_via_conduit(handle(), searchToken, number, &record, margin, after) != 0) {
-    reportToolkitFailure("CV1.12.1");
+    services_->reportToolkitFailure("CV1.12.1");
     return false;
   }
-  if (control().waitForEngineReply(searchToken, nullptr, 1, 1, 1) != 0) {
-    reportToolkitFailure("CV1.12.2");
+  if (services_->waitForEngineReply(searchToken, nullptr) != 0) {
+    services_->reportToolkitFailure("CV1.12.2");
     return false;
   }
   foundLine = record.found_line;
   foundColumn = record.found_column;
   if (dbs_view_get_changed(handle(), number) != 0)
-    reportToolkitFailure("CV1.11.4");
+    services_->reportToolkitFailure("CV1.11.4");
   return true;
 }

@@ -15,7 +15,6 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <optional>
 #include <ostream>
 
 ControlObjectWindow *theControlObject = nullptr;
@@ -45,13 +44,15 @@ private:
   ControlObjectWindow &control_;
 };
 
-ControlObjectWindow::ControlObjectWindow(int argc, char **argv, SessionWindows &windows)
-    : ControlObjectWindow(argc, argv, nullptr, &windows) {}
+ControlObjectWindow::ControlObjectWindow(int argc, char **argv, SessionPartMaker &parts,
+                                         SessionWindows &windows)
+    : ControlObjectWindow(argc, argv, parts, nullptr, &windows) {}
 
-ControlObjectWindow::ControlObjectWindow(int argc, char **argv, WindowsMaker make,
-                                         SessionWindows *given)
-    : argumentCount(argc), arguments(argv), timers_(std::make_unique<TimerHandler>(*this)),
-      services_(makeSessionServices(*this)), ownWindows_(make != nullptr ? make(*this) : nullptr),
+ControlObjectWindow::ControlObjectWindow(int argc, char **argv, SessionPartMaker &parts,
+                                         WindowsMaker make, SessionWindows *given)
+    : argumentCount(argc), arguments(argv), parts_(parts),
+      timers_(std::make_unique<TimerHandler>(*this)), services_(makeSessionServices(*this)),
+      ownWindows_(make != nullptr ? make(*this) : nullptr),
       windows_(given != nullptr ? given : ownWindows_.get()) {
   programBaseName = programBaseNameOf(argc > 0 && argv[0] != nullptr ? argv[0] : "");
   if (std::getenv("LANG") != nullptr) {
@@ -73,14 +74,11 @@ ControlObjectWindow::ControlObjectWindow(int argc, char **argv, WindowsMaker mak
   registerControlObject(this);
   loadResourceLibrary();
   parseCommandLine();
-  integration_ = std::make_unique<Integration>(this);
-  {
-    // The usage request and an unknown option end the program before it.
-    std::optional<StartupLogo> logo;
-    if (!programEndRequested())
-      logo.emplace(this);
-    suiOpenDumpFile();
-  }
+  integration_ = parts_.makeIntegration(*this);
+  // The usage request and an unknown option end the program before it.
+  if (!programEndRequested())
+    parts_.showStartupLogo(*this);
+  suiOpenDumpFile();
 }
 
 ControlObjectWindow::~ControlObjectWindow() {

@@ -8,9 +8,9 @@ EngineFeatures::EngineFeatures() { takeCapabilitySnapshot(); }
 
 EngineFeatures::~EngineFeatures() = default;
 
-DataRepresentations *EngineFeatures::dataRepresentations() {
+DataRepresentations *EngineFeatures::dataRepresentations(SessionServices &services) {
   if (!dataRepresentations_)
-    dataRepresentations_ = std::make_unique<DataRepresentations>();
+    dataRepresentations_ = std::make_unique<DataRepresentations>(services);
   return dataRepresentations_.get();
 }
 

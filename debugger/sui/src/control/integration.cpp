@@ -71,7 +71,7 @@ uint32_t windowHandleOf(IWindow *window) {
 
 } // namespace
 
-Integration::Integration(ControlObjectWindow *control) : control_(control) {
+ProjectIntegration::ProjectIntegration(ControlObjectWindow *control) : control_(control) {
   if (control == nullptr) {
     reportAssertion("debObjectWindow", "ipinteg", 340);
     std::abort();
@@ -92,7 +92,7 @@ Integration::Integration(ControlObjectWindow *control) : control_(control) {
   browserAvailable_ = enabled_ != 0 && (control->languageKind == 2 || control->languageKind == 1);
 }
 
-Integration::~Integration() {
+ProjectIntegration::~ProjectIntegration() {
   if (!libraryEnabled() || enabled_ != 1)
     return;
   if (browserHandle_ != 0) {
@@ -103,11 +103,13 @@ Integration::~Integration() {
   enabled_ = browserAvailable_ = 0;
 }
 
-bool Integration::isEnabled() const { return libraryEnabled() && enabled_ != 0; }
+bool ProjectIntegration::isEnabled() const { return libraryEnabled() && enabled_ != 0; }
 
-bool Integration::isBrowserAvailable() const { return libraryEnabled() && browserAvailable_ != 0; }
+bool ProjectIntegration::isBrowserAvailable() const {
+  return libraryEnabled() && browserAvailable_ != 0;
+}
 
-Integration::MenuEntry *Integration::entryOf(IWindow *owner) {
+ProjectIntegration::MenuEntry *ProjectIntegration::entryOf(IWindow *owner) {
   const uint32_t handle = windowHandleOf(owner);
   if (handle == 0)
     return nullptr;
@@ -117,7 +119,7 @@ Integration::MenuEntry *Integration::entryOf(IWindow *owner) {
   return nullptr;
 }
 
-void Integration::createMenus(IWindow *owner) {
+void ProjectIntegration::createMenus(IWindow *owner) {
   if (!libraryEnabled())
     return;
   const uint32_t handle = windowHandleOf(owner);
@@ -154,7 +156,7 @@ void Integration::createMenus(IWindow *owner) {
   }
 }
 
-void Integration::destroyMenus(IWindow *owner) {
+void ProjectIntegration::destroyMenus(IWindow *owner) {
   if (!libraryEnabled())
     return;
   MenuEntry *entry = entryOf(owner);
@@ -167,7 +169,8 @@ void Integration::destroyMenus(IWindow *owner) {
   *entry = MenuEntry{};
 }
 
-void Integration::launchAction(IWindow *owner, unsigned long id, const std::string &fileName) {
+void ProjectIntegration::launchAction(IWindow *owner, unsigned long id,
+                                      const std::string &fileName) {
   if (!libraryEnabled())
     return;
   MenuEntry *entry = entryOf(owner);
@@ -178,7 +181,7 @@ void Integration::launchAction(IWindow *owner, unsigned long id, const std::stri
   DLL_PrjLaunchAction(entry->projectMenu, static_cast<uint16_t>(id), texts);
 }
 
-void Integration::launchHelp(IWindow *owner, unsigned long id) {
+void ProjectIntegration::launchHelp(IWindow *owner, unsigned long id) {
   if (!libraryEnabled())
     return;
   MenuEntry *entry = entryOf(owner);
@@ -188,20 +191,20 @@ void Integration::launchHelp(IWindow *owner, unsigned long id) {
   DLL_LaunchHelp(entry->helpMenu, static_cast<uint32_t>(id));
 }
 
-void Integration::editFile(const std::string &fileName, int32_t line) {
+void ProjectIntegration::editFile(const std::string &fileName, int32_t line) {
   if (!libraryEnabled())
     return;
   DLL_PrjEditFile(projectName_.c_str(), fileName.c_str(), line, 1, nullptr);
   traceIntegration("Just called PrjEditFile.");
 }
 
-void Integration::openProjectWindow() {
+void ProjectIntegration::openProjectWindow() {
   if (!libraryEnabled())
     return;
   DLL_PrjOpenProjectWindow(projectName_.c_str());
 }
 
-void Integration::browse(unsigned long id, const std::string &text) {
+void ProjectIntegration::browse(unsigned long id, const std::string &text) {
   if (!libraryEnabled())
     return;
   if (browserHandle_ == 0) {
@@ -252,7 +255,7 @@ void Integration::browse(unsigned long id, const std::string &text) {
   }
 }
 
-void Integration::showIndexHelp(const std::string &text) {
+void ProjectIntegration::showIndexHelp(const std::string &text) {
   if (!libraryEnabled())
     return;
   if (DLL_do_ndx_help(text.c_str(), nullptr) != 0)
@@ -267,7 +270,7 @@ void Integration::showIndexHelp(const std::string &text) {
     application->messageBoxOpen = 0;
 }
 
-int Integration::showProductInformation(IWindow *owner, uint16_t mode) {
+int ProjectIntegration::showProductInformation(IWindow *owner, uint16_t mode) {
   if (!libraryEnabled())
     return 0;
   const std::string title = resourceText(kProductTexts[0]);

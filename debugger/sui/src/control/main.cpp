@@ -1,7 +1,7 @@
 // dbgui: the debugger's window program.
-#include "application.hpp"
 #include "control_object.hpp"
 #include "error_reporting.hpp"
+#include "session_part_maker.hpp"
 #include "session_services.hpp"
 #include "ui_events.hpp"
 #include "window_builders.hpp"
@@ -20,7 +20,8 @@ int main(int argc, char **argv) {
   // The windows are not shown: a person at a terminal reads there what each
   // box and dialog says, also why the program ended.
   OrxEchoModalText(TRUE);
-  auto control = std::make_unique<ControlObjectWindow>(argc, argv);
+  SessionPartMaker &parts = programSessionParts();
+  auto control = std::make_unique<ControlObjectWindow>(argc, argv, parts);
   installWindowBuilders(control->services());
   // Headless, a failed load has nobody to choose another program.
   control->endOnFailedLoad = OrxScreenPresent() ? 0 : 1;
@@ -34,7 +35,7 @@ int main(int argc, char **argv) {
   control.reset();
   // The debuggee's processes and their windows go now, while the window
   // core of this thread is still there, not among the exit handlers.
-  destroyApplication();
+  parts.destroyApplication();
   removeWindowBuilders();
   return programEndRequested() ? programEndCode() : 0;
 }

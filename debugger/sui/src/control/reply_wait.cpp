@@ -117,7 +117,7 @@ uint16_t ControlObjectWindow::waitForEngineReply(int code, void *target, int app
     } else if (isPreparingOrAttaching(current)) {
       if (sessionWindow != nullptr)
         sessionWindow->refreshContainers(1, 1);
-      createApplication();
+      parts_.createApplication(*this);
       processReply(applyChanges, showMessage, current, target, rc);
     } else {
       processReply(applyChanges, showMessage, current, target, rc);

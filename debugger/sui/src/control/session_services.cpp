@@ -19,6 +19,7 @@ public:
   void forget() { control_ = nullptr; }
 
   bool isRequestPending() const override { return control_ && control_->isRequestPending(); }
+  bool isInReplyDialog() const override { return control_ && control_->isInReplyDialog(); }
   uint16_t waitForEngineReply(int code, void *target, ReplyWaitOptions options) override {
     if (!control_)
       return TKRC_ENGINE_NOT_CONNECTED;
@@ -126,6 +127,10 @@ public:
   void openProductInformation(IWindow *owner, int flag) override {
     if (control_)
       control_->openProductInformation(owner, flag);
+  }
+  void launchHelpViewer() override {
+    if (control_)
+      control_->sessionParts().launchHelpViewer(*control_);
   }
   void unregisterWindow(DebuggerFrameWindow *window) override {
     if (control_)

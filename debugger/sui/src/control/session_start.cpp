@@ -73,7 +73,7 @@ void ControlObjectWindow::startSession() {
   startup.setInitialStop(initialStopOption);
   startup.setRestoreProfile(restoreProfileOption);
   if (sessionWindow == nullptr)
-    createSessionControlWindow(services(), application());
+    parts_.createSessionControlWindow(services(), application());
   if (sessionWindow != nullptr && !sessionTitle.empty())
     sessionWindow->setTitleText(sessionTitle);
 
@@ -144,7 +144,7 @@ void ControlObjectWindow::syncEngineBreakpointSettings() {
 
 void ControlObjectWindow::restartEngineSide() {
   if (application_ != nullptr)
-    destroyApplication();
+    parts_.destroyApplication();
   if (sessionWindow != nullptr) {
     sessionWindow->refreshContainers(1, 1);
     sessionWindow->disableToolBarButtons();

@@ -61,5 +61,5 @@ std::unique_ptr<SessionWindows> makeSessionWindows(ControlObjectWindow &control)
 }
 
 // Beside its session windows: a test that hands in its own links neither.
-ControlObjectWindow::ControlObjectWindow(int argc, char **argv)
-    : ControlObjectWindow(argc, argv, makeSessionWindows, nullptr) {}
+ControlObjectWindow::ControlObjectWindow(int argc, char **argv, SessionPartMaker &parts)
+    : ControlObjectWindow(argc, argv, parts, makeSessionWindows, nullptr) {}

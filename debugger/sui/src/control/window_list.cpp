@@ -179,7 +179,7 @@ void ControlObjectWindow::activateWindowByIndex(int index) {
 void ControlObjectWindow::addLanguageMenuItems(IMenu &menu, unsigned long submenuId) {
   if (!engineFeatures_)
     return;
-  const DataRepresentations *model = engineFeatures_->dataRepresentations();
+  const DataRepresentations *model = engineFeatures_->dataRepresentations(services());
   for (std::size_t i = 0; i < model->languageList.size(); ++i)
     menu.addText(kFirstLanguageItem + i, (model->languageList[i].name + "...").c_str(), submenuId);
 }
@@ -187,7 +187,7 @@ void ControlObjectWindow::addLanguageMenuItems(IMenu &menu, unsigned long submen
 void ControlObjectWindow::removeLanguageMenuItems(IMenu &menu) {
   if (!engineFeatures_)
     return;
-  const DataRepresentations *model = engineFeatures_->dataRepresentations();
+  const DataRepresentations *model = engineFeatures_->dataRepresentations(services());
   for (std::size_t i = 0; i < model->languageList.size(); ++i)
     if (menu.hasItem(kFirstLanguageItem + i))
       menu.deleteItem(kFirstLanguageItem + i);
@@ -201,7 +201,8 @@ void ControlObjectWindow::chooseLanguage(int index, IWindow *owner) {
   if (!dialogManager_ || !engineFeatures_ || index < 0)
     return;
   // A menu item beyond the languages (stale menu) opens nothing.
-  std::vector<LanguageEntry> &languages = engineFeatures_->dataRepresentations()->languageList;
+  std::vector<LanguageEntry> &languages =
+      engineFeatures_->dataRepresentations(services())->languageList;
   if (static_cast<std::size_t>(index) < languages.size())
     dialogManager_->openDataRepresentationDialog(owner, languages[static_cast<std::size_t>(index)]);
 }

@@ -35,7 +35,7 @@ unsigned long chooseContextAt(SessionServices &services, IWindow *owner, uint16_
   ContextTK contexts(services);
   std::vector<uint32_t> candidates;
   contexts.resolveAmbiguousContext({partId, line, view, column}, candidates);
-  PartTK parts;
+  PartTK parts(services);
   if (!parts.verifyPartEntries(partId))
     parts.loadPartEntries(partId);
   std::vector<AmbiguousChoice> choices;

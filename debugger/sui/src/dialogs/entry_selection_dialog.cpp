@@ -28,7 +28,7 @@ std::vector<uint32_t> entriesOf(PartTK &parts, uint16_t partId) {
 EntrySelectionDialog::EntrySelectionDialog(SessionServices &services, IWindow *owner,
                                            uint16_t partId, uint32_t search)
     : ListChoiceDialog(services, dialogId, owner) {
-  PartTK parts;
+  PartTK parts(services);
   entries_ = search != 0 ? hitsOf(parts, search) : entriesOf(parts, partId);
   std::vector<std::string> names;
   for (const uint32_t entry : entries_)

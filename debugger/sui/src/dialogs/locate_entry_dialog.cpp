@@ -2,6 +2,7 @@
 // of the entry found.
 #include "locate_entry_dialog.hpp"
 
+#include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
@@ -54,7 +55,7 @@ void LocateEntryDialog::showLocatedEntry() {
   DebuggeeThread *thread = selectionThread();
   if (thread == nullptr || locatedEntry() == 0)
     return;
-  const uint16_t partId = PartTK().entryPartId(locatedEntry());
+  const uint16_t partId = PartTK(thread->process().services()).entryPartId(locatedEntry());
   thread->showEntry(partId, locatedEntry(), kDefaultViewKind);
 }
 

@@ -6,7 +6,7 @@
 
 ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *, DialogManager &manager)
     : ListChoiceDialog(manager.services(), dialogId, owner) {
-  ModuleTK modules;
+  ModuleTK modules(manager.services());
   std::vector<std::string> designations;
   for (const uint32_t id : walkOnce([&](uint32_t after) { return modules.nextModule(after).id; }))
     designations.push_back(modules.moduleDesignation(id));

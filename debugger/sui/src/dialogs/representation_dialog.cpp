@@ -12,8 +12,6 @@ namespace {
 constexpr unsigned long kFirstGroupId = 16122, kFirstButtonId = 16123;
 constexpr unsigned long kLastGridColumn = 30;
 
-RepresentationSettings *settingsOrNone() { return savedRepresentationSettings(); }
-
 } // namespace
 
 RepresentationButton::RepresentationButton(const RepresentationEntry &entry, int position,
@@ -91,7 +89,7 @@ RepresentationDialog::RepresentationDialog(IWindow *owner, LanguageEntry &langua
     groups_.push_back(std::make_unique<RepresentationTypeGroup>(types[t], t, column));
     column.addToCell(groups_.back().get(), 2, (t % typesPerColumn) + 2);
   }
-  selectFromSettings(settingsOrNone());
+  selectFromSettings(savedRepresentationSettings(services_));
   const long cell = IMultiCellCanvas::defaultCell().width();
   grid.setColumnWidth(columnCount + 1, cell, false);
   if (columnCount == 1)
@@ -114,13 +112,13 @@ void RepresentationDialog::selectFromSettings(const RepresentationSettings *sett
 }
 
 void RepresentationDialog::storeSelection() {
-  RepresentationSettings *settings = settingsOrNone();
+  RepresentationSettings *settings = savedRepresentationSettings(services_);
   if (settings == nullptr)
     return;
   for (const auto &group : groups_)
     group->storeSelection(*settings);
   if (EngineFeatures *features = services_.engineFeatures())
-    features->dataRepresentations()->applySavedRepresentations(language_.index);
+    features->dataRepresentations(services_)->applySavedRepresentations(language_.index);
 }
 
 bool RepresentationDialog::command(ICommandEvent &event) {
@@ -130,7 +128,7 @@ bool RepresentationDialog::command(ICommandEvent &event) {
     dismiss(static_cast<int>(okId));
     return true;
   case secondId:
-    selectFromSettings(settingsOrNone());
+    selectFromSettings(savedRepresentationSettings(services_));
     return true;
   case thirdId:
     selectFromSettings(nullptr);

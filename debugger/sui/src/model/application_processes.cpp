@@ -109,7 +109,7 @@ void DebuggeeApplication::registersChanged() {
 }
 
 void DebuggeeApplication::walkChangedModules() {
-  ModuleTK modules;
+  ModuleTK modules(services());
   for (ModuleTK::Changed next = modules.nextChangedModule(0); next.id != 0;
        next = modules.nextChangedModule(next.id))
     if ((next.flags & ModuleTK::removedFlag) != 0)
@@ -118,7 +118,7 @@ void DebuggeeApplication::walkChangedModules() {
 }
 
 void DebuggeeApplication::walkChangedParts() {
-  PartTK parts;
+  PartTK parts(services());
   for (PartTK::Changed next = parts.nextChangedPart(0); next.id != 0;
        next = parts.nextChangedPart(next.id))
     if ((next.flags & PartTK::removedFlag) != 0)

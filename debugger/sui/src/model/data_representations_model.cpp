@@ -4,19 +4,25 @@
 
 #include <orxdftk1.h>
 
+DataRepresentations::DataRepresentations(SessionServices &services) : binding_(services) {
+  loadLanguages();
+}
+
+DataRepresentations::~DataRepresentations() = default;
+
 void DataRepresentations::loadLanguages() {
   binding_.getLanguages(languageCount, languages_);
   // The records may not outlive the replies of the saved choices.
   languageList.clear();
   for (uint32_t i = 0; i < languageCount; ++i)
-    languageList.emplace_back(languages_[i].name != nullptr ? languages_[i].name : "", i,
+    languageList.emplace_back(binding_, languages_[i].name != nullptr ? languages_[i].name : "", i,
                               languages_[i].id);
   for (uint32_t i = 0; i < languageCount; ++i)
     applySavedRepresentations(i);
 }
 
 void DataRepresentations::applySavedRepresentations(uint32_t languageIndex) {
-  RepresentationSettings *settings = savedRepresentationSettings();
+  RepresentationSettings *settings = savedRepresentationSettings(binding_.services());
   if (settings == nullptr || languageIndex >= static_cast<uint32_t>(RepresentationSettings::rows))
     return;
   for (int t = 0; t < RepresentationSettings::entriesPerRow; ++t) {
@@ -42,7 +48,7 @@ std::vector<DataTypeEntry> &LanguageEntry::types() {
   // The toolkit's table lives until its next reply: copy the ids first.
   const std::vector<uint32_t> ids(typeIds, typeIds + count);
   for (uint32_t i = 0; i < ids.size(); ++i) {
-    DataTypeEntry type;
+    DataTypeEntry type(binding_);
     type.languageIndex = index;
     type.languageId = languageId;
     type.typeIndex = i;

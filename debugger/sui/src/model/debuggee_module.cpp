@@ -2,7 +2,7 @@
 #include "debuggee_module.hpp"
 
 DebuggeeModule::DebuggeeModule(DebuggeeProcess &owner, uint32_t moduleId)
-    : owner_(owner), moduleId_(moduleId), designation_(moduleDesignation(moduleId)) {
+    : owner_(owner), moduleId_(moduleId), designation_(moduleDesignation(owner, moduleId)) {
   addModuleToProcess(owner_, *this);
 }
 

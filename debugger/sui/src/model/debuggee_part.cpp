@@ -10,7 +10,7 @@
 #include <memory>
 
 DebuggeePart::DebuggeePart(DebuggeeModule &module, uint16_t partId)
-    : module_(module), partId_(partId), name_(partName(partId)) {
+    : PartTK(module.owner().services()), module_(module), partId_(partId), name_(partName(partId)) {
   module_.addPart(partId_, *this);
 }
 
@@ -41,7 +41,9 @@ void removeModuleEntryFromProcess(DebuggeeProcess &process, uint32_t moduleId) {
   process.removeModuleEntry(moduleId);
 }
 
-std::string moduleDesignation(uint32_t moduleId) { return ModuleTK().moduleDesignation(moduleId); }
+std::string moduleDesignation(DebuggeeProcess &process, uint32_t moduleId) {
+  return ModuleTK(process.services()).moduleDesignation(moduleId);
+}
 
 void DebuggeePart::notifyViews(uint32_t fileIndex) {
   // A set may go while its views reload: walk a copy.

@@ -28,7 +28,8 @@
 #include <vector>
 
 DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
-    : ProfileManager(application.services()), threadTK_(application.services()),
+    : ProfileManager(application.services()), partTK_(application.services()),
+      moduleTK_(application.services()), threadTK_(application.services()),
       processTK_(application.services()), application_(&application),
       services_(&application.services()), processId_(processId) {
   const char *name = nullptr;
@@ -45,11 +46,13 @@ DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
 }
 
 DebuggeeProcess::DebuggeeProcess()
-    : ProfileManager(endedSessionServices()), threadTK_(endedSessionServices()),
+    : ProfileManager(endedSessionServices()), partTK_(endedSessionServices()),
+      moduleTK_(endedSessionServices()), threadTK_(endedSessionServices()),
       processTK_(endedSessionServices()) {}
 
 DebuggeeProcess::DebuggeeProcess(SessionServices &services)
-    : ProfileManager(services), threadTK_(services), processTK_(services), services_(&services) {}
+    : ProfileManager(services), partTK_(services), moduleTK_(services), threadTK_(services),
+      processTK_(services), services_(&services) {}
 
 SessionServices &DebuggeeProcess::services() const {
   return services_ != nullptr ? *services_ : endedSessionServices();

@@ -16,7 +16,8 @@
 #include "thread_reg_hook.hpp"
 
 DebuggeeThread::DebuggeeThread(DebuggeeProcess &process, uint32_t threadId)
-    : threadTK_(process.services()), process_(process), threadId_(threadId) {
+    : partTK_(process.services()), threadTK_(process.services()), process_(process),
+      threadId_(threadId) {
   stopPart_ = threadTK_.wherePart(process_, threadId_, locationCache_, false);
   readInfo();
 }

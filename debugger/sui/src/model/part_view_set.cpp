@@ -36,7 +36,7 @@ ProgramView *PartViewSet::activeView() { return theActiveView; }
 void PartViewSet::setActiveView(ProgramView *view) { theActiveView = view; }
 
 PartViewSet::PartViewSet(DebuggeeThread &thread, DebuggeePart &part)
-    : thread_(thread), part_(part) {
+    : thread_(thread), part_(part), viewTK_(thread.process().services()) {
   part_.addViewSet(this);
 }
 

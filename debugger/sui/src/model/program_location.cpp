@@ -6,76 +6,60 @@
 
 #include <utility>
 
-ProgramLocation::ProgramLocation(int32_t contextWord, uint16_t partId, uint16_t viewNumber,
-                                 int32_t sourceFileIndex, int32_t lineNumber, int32_t entryId)
+ProgramLocation::ProgramLocation(SessionServices &services, int32_t contextWord, uint16_t partId,
+                                 uint16_t viewNumber, int32_t sourceFileIndex, int32_t lineNumber,
+                                 int32_t entryId)
     : valid(1), contextWord(contextWord), partId(partId), viewNumber(viewNumber),
       sourceFileIndex(sourceFileIndex), lineNumber(lineNumber), entryId(entryId) {
   // The bindings report their own failures.
-  moduleId = static_cast<int32_t>(moduleBinding_.partModule(partId));
-  moduleName = moduleBinding_.moduleDesignation(static_cast<uint32_t>(moduleId));
-  partName = partBinding_.partName(partId);
+  ModuleTK moduleBinding(services);
+  PartTK partBinding(services);
+  ViewTK viewBinding(services);
+  moduleId = static_cast<int32_t>(moduleBinding.partModule(partId));
+  moduleName = moduleBinding.moduleDesignation(static_cast<uint32_t>(moduleId));
+  partName = partBinding.partName(partId);
   fileName =
-      viewBinding_.fileName(ViewKey{partId, static_cast<uint32_t>(sourceFileIndex), viewNumber})
+      viewBinding.fileName(ViewKey{partId, static_cast<uint32_t>(sourceFileIndex), viewNumber})
           .fileName;
   if (entryId != 0) {
-    partBinding_.loadPartEntries(partId);
-    entryName = partBinding_.entryName(static_cast<uint32_t>(entryId));
-    entryBaseName = partBinding_.entryBaseName(static_cast<uint32_t>(entryId));
+    partBinding.loadPartEntries(partId);
+    entryName = partBinding.entryName(static_cast<uint32_t>(entryId));
+    entryBaseName = partBinding.entryBaseName(static_cast<uint32_t>(entryId));
   }
 }
 
 ProgramLocation::ProgramLocation(int32_t contextWord, std::string moduleName, std::string partName,
                                  uint16_t viewNumber, std::string fileName, int32_t lineNumber,
-                                 std::string entryBaseName, std::string entryName, int resolveNow)
+                                 std::string entryBaseName, std::string entryName,
+                                 SessionServices *resolveWith)
     : moduleName(std::move(moduleName)), partName(std::move(partName)),
       fileName(std::move(fileName)), entryBaseName(std::move(entryBaseName)),
       entryName(std::move(entryName)), contextWord(contextWord), viewNumber(viewNumber),
       lineNumber(lineNumber) {
-  if (resolveNow != 0)
-    resolve();
+  if (resolveWith != nullptr)
+    resolve(*resolveWith);
 }
 
-ProgramLocation::ProgramLocation(const ProgramLocation &other) { copyFields(other); }
-
-ProgramLocation &ProgramLocation::operator=(const ProgramLocation &other) {
-  if (this != &other)
-    copyFields(other);
-  return *this;
-}
-
-void ProgramLocation::copyFields(const ProgramLocation &other) {
-  valid = other.valid;
-  moduleName = other.moduleName;
-  partName = other.partName;
-  fileName = other.fileName;
-  entryBaseName = other.entryBaseName;
-  entryName = other.entryName;
-  contextWord = other.contextWord;
-  moduleId = other.moduleId;
-  partId = other.partId;
-  viewNumber = other.viewNumber;
-  sourceFileIndex = other.sourceFileIndex;
-  lineNumber = other.lineNumber;
-  entryId = other.entryId;
-}
-
-void ProgramLocation::resolve() {
+void ProgramLocation::resolve(SessionServices &services) {
+  ModuleTK moduleBinding(services);
+  PartTK partBinding(services);
+  ViewTK viewBinding(services);
   valid = 0;
   uint32_t module = 0;
-  if (moduleBinding_.moduleFromDesignation(moduleName, module) != 0)
+  if (moduleBinding.moduleFromDesignation(moduleName, module) != 0)
     return;
   moduleId = static_cast<int32_t>(module);
   uint16_t part = 0;
-  if (partBinding_.partIdFromName(module, partName, part) != 0)
+  if (partBinding.partIdFromName(module, partName, part) != 0)
     return;
   partId = part;
 
-  viewBinding_.verifyView(ViewKey{partId, 0, viewNumber});
-  const int count = viewBinding_.sourceFileIndices(partId, viewNumber);
+  viewBinding.verifyView(ViewKey{partId, 0, viewNumber});
+  const int count = viewBinding.sourceFileIndices(partId, viewNumber);
   int found = -1;
   // Two files of one name: the lower index is the one.
   for (int i = 0; i < count && found < 0; ++i)
-    if (viewBinding_.fileName(ViewKey{partId, static_cast<uint32_t>(i), viewNumber}).fileName ==
+    if (viewBinding.fileName(ViewKey{partId, static_cast<uint32_t>(i), viewNumber}).fileName ==
         fileName)
       found = i;
   if (found < 0)
@@ -87,12 +71,12 @@ void ProgramLocation::resolve() {
     valid = 1;
     return;
   }
-  if (!partBinding_.verifyPartEntries(partId))
-    partBinding_.loadPartEntries(partId);
-  for (uint32_t entry = partBinding_.nextPartEntry(partId, 0); entry != 0;
-       entry = partBinding_.nextPartEntry(partId, entry)) {
-    const std::string name = partBinding_.entryName(entry);
-    const std::string baseName = partBinding_.entryBaseName(entry);
+  if (!partBinding.verifyPartEntries(partId))
+    partBinding.loadPartEntries(partId);
+  for (uint32_t entry = partBinding.nextPartEntry(partId, 0); entry != 0;
+       entry = partBinding.nextPartEntry(partId, entry)) {
+    const std::string name = partBinding.entryName(entry);
+    const std::string baseName = partBinding.entryBaseName(entry);
     if (name == entryName && baseName == entryBaseName) {
       entryId = static_cast<int32_t>(entry);
       valid = 1;

@@ -527,7 +527,7 @@ MonitorContainerEntry::MonitorContainerEntry(std::unique_ptr<MonitorEntry> monit
   partName_ = toolkit_.partName(id);
   fileName_ = toolkit_.fileName(id);
   if (context_.contextEntry != 0)
-    entryName_ = PartTK().entryName(context_.contextEntry);
+    entryName_ = PartTK(container.services()).entryName(context_.contextEntry);
   root_ = std::make_unique<MonitorItem>(*this, nullptr, nullptr, place);
 }
 

@@ -163,7 +163,7 @@ bool MonitorWindowBase::handleCommand(unsigned long id) {
     return true;
   }
   if (is(ids.helpViewerId)) {
-    launchHelpViewer(services_.dialogManager());
+    services_.launchHelpViewer();
     return true;
   }
   if (is(ids.productInfoId)) {

@@ -68,7 +68,7 @@ ViewMonitorWindow::ViewMonitorWindow(ProgramViewWindow &view, MonitorModel &mode
                                      const ProfileRecord *record)
     : ViewOwnedMonitorWindow(model, resourceId, storedRectOf(record), placement(),
                              kindOptionsFor(model.process().services(), record), &view),
-      view_(view) {
+      view_(view), partNames_(model.process().services()) {
   prepareMenuBar();
   loadTitleTexts();
   setTitle();

@@ -19,28 +19,31 @@ void copyCommon(const BreakpointList::Breakpoint &from, BreakpointRecord &to) {
 
 // Where a line or entry breakpoint stands, by names: the engine's texts
 // when it gave them, else looked up from the numbers of its first location.
-ProgramLocation locationOf(const BreakpointList::Breakpoint &held, uint32_t entryId) {
+ProgramLocation locationOf(SessionServices &services, const BreakpointList::Breakpoint &held,
+                           uint32_t entryId) {
   const ViewLineLocation first = held.locations.empty() ? ViewLineLocation{} : held.locations[0];
   if (held.texts[1].empty() && !held.locations.empty())
-    return ProgramLocation(0, first.partId, first.viewNumber, static_cast<int32_t>(first.fileIndex),
-                           static_cast<int32_t>(first.line), static_cast<int32_t>(entryId));
+    return ProgramLocation(services, 0, first.partId, first.viewNumber,
+                           static_cast<int32_t>(first.fileIndex), static_cast<int32_t>(first.line),
+                           static_cast<int32_t>(entryId));
   const std::string entryName = entryId != 0 ? held.texts[0] : std::string();
   return ProgramLocation(0, held.texts[1], held.texts[2], first.viewNumber, held.texts[3],
-                         static_cast<int32_t>(first.line), entryName, entryName, 0);
+                         static_cast<int32_t>(first.line), entryName, entryName, nullptr);
 }
 
-std::unique_ptr<ProfileRecord> recordOf(const BreakpointList::Breakpoint &held) {
+std::unique_ptr<ProfileRecord> recordOf(SessionServices &services,
+                                        const BreakpointList::Breakpoint &held) {
   switch (held.type) {
   case BreakpointRecord::line: {
     LineBreakpointRecord breakpoint;
     copyCommon(held, breakpoint);
-    breakpoint.location = locationOf(held, 0);
+    breakpoint.location = locationOf(services, held, 0);
     return std::make_unique<LineBreakpointProfileRecord>(breakpoint);
   }
   case BreakpointRecord::entry: {
     EntryBreakpointRecord breakpoint;
     copyCommon(held, breakpoint);
-    breakpoint.location = locationOf(held, held.addressWord);
+    breakpoint.location = locationOf(services, held, held.addressWord);
     breakpoint.entryOption = held.match;
     return std::make_unique<EntryBreakpointProfileRecord>(breakpoint);
   }
@@ -82,6 +85,6 @@ void BreakpointList::saveBreakpoints() {
   if (!process_.savesBreakpoints())
     return;
   for (const auto &[id, held] : breakpoints_)
-    if (std::unique_ptr<ProfileRecord> record = recordOf(held))
+    if (std::unique_ptr<ProfileRecord> record = recordOf(process_.services(), held))
       process_.addProfileRecord(std::move(record));
 }

@@ -14,7 +14,7 @@ namespace {
 // The monitor's expression and its context: part, view, source file index
 // and line as the engine holds them, named in the current session. The
 // context word is the monitor's thread.
-MonitorExpressionEntry entryOf(const MonitorContainerEntry &monitor) {
+MonitorExpressionEntry entryOf(SessionServices &services, const MonitorContainerEntry &monitor) {
   const MonitorTK::Context &context = monitor.context();
   MonitorExpressionEntry entry;
   entry.expressionText = monitor.expression();
@@ -24,10 +24,10 @@ MonitorExpressionEntry entryOf(const MonitorContainerEntry &monitor) {
     entry.location.contextWord = contextWord;
     return entry;
   }
-  entry.location = ProgramLocation(contextWord, context.location.partId, context.location.view,
-                                   static_cast<int32_t>(context.location.line),
-                                   static_cast<int32_t>(context.location.column),
-                                   static_cast<int32_t>(context.contextEntry));
+  entry.location = ProgramLocation(
+      services, contextWord, context.location.partId, context.location.view,
+      static_cast<int32_t>(context.location.line), static_cast<int32_t>(context.location.column),
+      static_cast<int32_t>(context.contextEntry));
   return entry;
 }
 
@@ -40,7 +40,7 @@ void MonitorProfileRecord::fillFrom(MonitorWindowBase &window, bool withEntries)
   MonitorContainer &container = window.container();
   for (const MonitorContainerEntry *monitor = container.firstMonitor(); monitor != nullptr;
        monitor = container.nextMonitor(monitor))
-    addEntry(entryOf(*monitor));
+    addEntry(entryOf(container.services(), *monitor));
 }
 
 MonitorProfileRecord::MonitorProfileRecord(ProgramMonitorWindow &window)

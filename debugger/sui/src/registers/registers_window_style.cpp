@@ -325,7 +325,7 @@ bool RegistersWindow::handleCommand(unsigned long commandId) {
       manager->openProductInformation(this, 1);
     return true;
   case helpViewerId:
-    launchHelpViewer(services_.dialogManager());
+    services_.launchHelpViewer();
     return true;
   case runId:
     if (pending())

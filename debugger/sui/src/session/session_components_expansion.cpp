@@ -235,7 +235,7 @@ void SessionComponentsContainer::loadModule(Row *row) {
 void SessionComponentsContainer::loadPart(Row *row) {
   const auto partId = static_cast<uint16_t>(row->id());
   const uint16_t viewNumber = defaultView();
-  ViewTK view;
+  ViewTK view(services_);
   view.verifyView(ViewKey{partId, 0, viewNumber});
   const uint16_t files = view.sourceFileIndices(partId, viewNumber);
   if (files < 2) {

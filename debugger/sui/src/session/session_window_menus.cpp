@@ -251,7 +251,7 @@ bool SessionControlFrame::runCommand(unsigned long id) {
     showUsingHelp();
     return true;
   case 1704:
-    launchHelpViewer(control.dialogManager());
+    control.launchHelpViewer();
     return true;
   case 1705:
     if (DialogManager *manager = control.dialogManager())

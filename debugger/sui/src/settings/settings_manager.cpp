@@ -159,7 +159,7 @@ void SettingsManager::afterLoading(int slot) {
     messageQueueSettings(false).applyToEngine();
     break;
   case representationSlot:
-    engineFeatures_.dataRepresentations();
+    engineFeatures_.dataRepresentations(currentSessionServices());
     break;
   case generalSlot:
     if (engineFeatures_.canCheckHeap() != 0 && generalSettings(false).heapCheck() != 0)

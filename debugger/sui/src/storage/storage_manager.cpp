@@ -106,7 +106,7 @@ void StorageManager::openWindowFromProfile(const StorageProfileRecord &record) {
     // The saved names are looked up in this session; a place that is gone
     // leaves the expression without one.
     ProgramLocation location(record.location());
-    location.resolve();
+    location.resolve(process_.services());
     if (location.valid != 0) {
       where.thread = static_cast<uint32_t>(location.contextWord);
       where.partId = location.partId;

@@ -512,10 +512,10 @@ std::unique_ptr<StorageProfileRecord> StorageWindow::profileRecord() {
     if (const std::optional<StorageContext> &context = container_->savedContext()) {
       // The engine's context: the line word holds the source file index,
       // the column word the line.
-      record->setLocation(ProgramLocation(static_cast<int32_t>(context->thread), context->partId,
-                                          context->view, static_cast<int32_t>(context->line),
-                                          static_cast<int32_t>(context->column),
-                                          static_cast<int32_t>(context->entry)));
+      record->setLocation(ProgramLocation(
+          process_.services(), static_cast<int32_t>(context->thread), context->partId,
+          context->view, static_cast<int32_t>(context->line), static_cast<int32_t>(context->column),
+          static_cast<int32_t>(context->entry)));
     }
   return record;
 }

@@ -325,7 +325,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     session.saveAllWindowPlacements(this);
     return true;
   case 2804:
-    launchHelpViewer(session.dialogManager());
+    session.launchHelpViewer();
     return true;
   case 2805:
     session.openProductInformation(this, 1);

@@ -52,7 +52,7 @@ ViewKind *ProgramViewWindow::chooseViewKind(PartViewSet &set, int viewNumber) {
   ViewKind *start = process.findViewKind(-1);
   if (start == nullptr)
     return nullptr;
-  ViewTK views;
+  ViewTK views(process.services());
   ViewKind *kind = start;
   do {
     if (views.isViewValid(set.part().partId(), kind->viewNumber))
@@ -97,7 +97,7 @@ ProgramViewWindow::ProgramViewWindow(PartViewSet &set, ViewKind *kind,
     : DebuggerFrameWindow(set.thread().process().services(), frameId, rect,
                           IFrameWindow::defaultStyle, titleId, placement(), windowsMenu,
                           languageMenu, nullptr),
-      set_(set), kind_(kind) {}
+      set_(set), kind_(kind), viewTK_(set.thread().process().services()) {}
 
 bool ProgramViewWindow::closeRequested() {
   if (readyFlag_ == 0) {

@@ -19,7 +19,7 @@ bool handleDataWindowCommand(DebuggerFrameWindow &window, const DataWindowIds &i
   else if (id == ids.productInfo)
     control.openProductInformation(&window, 1);
   else if (id == ids.helpViewer)
-    launchHelpViewer(control.dialogManager());
+    control.launchHelpViewer();
   else if (id == ids.halt)
     control.haltProgram();
   else if (id == ids.session)

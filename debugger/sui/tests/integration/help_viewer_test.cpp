@@ -15,6 +15,7 @@ class HelpViewer : public ControlTest {
 protected:
   void SetUp() override {
     ControlTest::SetUp();
+    fakes::parts().integrationParts = &programSessionParts();
     root_ = testPath("help");
     fs::remove_all(root_);
     fs::create_directories(root_ / "bin");

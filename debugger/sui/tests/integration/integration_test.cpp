@@ -27,6 +27,7 @@ protected:
     unsetenv("DEBUG_WITHOUT_INTEGRATION");
     unsetenv("IPH.PROJECT");
     ASSERT_TRUE(tkfake::loadScript(kHelpFile));
+    fakes::parts().integrationParts = &programSessionParts();
     make({});
   }
   void TearDown() override {
@@ -42,10 +43,10 @@ protected:
     integrator::setAnswers(answers);
   }
   // On: the library enabled and a project named.
-  Integration &on(const std::string &project = "proj.prj") {
+  ProjectIntegration &on(const std::string &project = "proj.prj") {
     enableLibrary();
     setenv("IPH.PROJECT", project.c_str(), 1);
-    integration_ = std::make_unique<Integration>(control_.get());
+    integration_ = std::make_unique<ProjectIntegration>(control_.get());
     restartLog();
     return *integration_;
   }
@@ -62,7 +63,7 @@ protected:
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
-  std::unique_ptr<Integration> integration_;
+  std::unique_ptr<ProjectIntegration> integration_;
   IFrameWindow view_{4711, IWindow::desktopWindow(), nullptr, IRectangle()};
   IFrameWindow other_{4712, IWindow::desktopWindow(), nullptr, IRectangle()};
 };
@@ -81,7 +82,7 @@ TEST_F(IntegrationTest, IsOnOnlyWithTheLibraryAProjectAndNoOptOut) {
     c.withoutIntegration ? (void)setenv("DEBUG_WITHOUT_INTEGRATION", c.withoutIntegration, 1)
                          : (void)unsetenv("DEBUG_WITHOUT_INTEGRATION");
     c.project ? (void)setenv("IPH.PROJECT", c.project, 1) : (void)unsetenv("IPH.PROJECT");
-    Integration integration(control_.get());
+    ProjectIntegration integration(control_.get());
     EXPECT_EQ(integration.isEnabled(), c.on) << c.library << c.withoutIntegration << c.project;
     EXPECT_EQ(integration.projectName(), c.on ? "p" : "");
   }
@@ -89,7 +90,7 @@ TEST_F(IntegrationTest, IsOnOnlyWithTheLibraryAProjectAndNoOptOut) {
 
 TEST_F(IntegrationTest, WithoutAControlObjectTheProgramStopsWithAnAssertion) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(Integration integration(nullptr), "");
+  EXPECT_DEATH(ProjectIntegration integration(nullptr), "");
 }
 
 TEST_F(IntegrationTest, KeepsAProjectNameOfAnyLength) {
@@ -104,12 +105,12 @@ TEST_F(IntegrationTest, TheBrowserIsOfferedForLanguageKindsOneAndTwo) {
   }
   control_->languageKind = 2;
   enableLibrary(false);
-  Integration off(control_.get());
+  ProjectIntegration off(control_.get());
   EXPECT_FALSE(off.isBrowserAvailable());
 }
 
 TEST_F(IntegrationTest, CreateMenusHandsTheLibraryTheMenusAndTheFilterList) {
-  Integration &integration = on();
+  ProjectIntegration &integration = on();
   integration.createMenus(&view_);
   const std::string owner = windowNumber(view_);
   std::vector<std::string> expected = {"DLL_PrjCreateMenu(" + owner + ", 2940, \"*.cpp\", 0)"};
@@ -148,7 +149,7 @@ TEST_F(IntegrationTest, CreateMenusHandsTheLibraryTheMenusAndTheFilterList) {
   expected.push_back("DLL_HelpCreateMenu(" + owner + ", 2806, 0, null)");
   expected.push_back("DLL_HelpShowMenu(1002, 2806, 2805)");
   EXPECT_EQ(integrator::calls(), expected);
-  const Integration::MenuEntry &entry = integration.menuEntry(0);
+  const ProjectIntegration::MenuEntry &entry = integration.menuEntry(0);
   EXPECT_EQ(entry.projectMenu, 1001u);
   EXPECT_EQ(entry.helpMenu, 1002u);
   EXPECT_EQ(std::to_string(entry.owner), owner);
@@ -158,7 +159,7 @@ TEST_F(IntegrationTest, CreateMenusHandsTheLibraryTheMenusAndTheFilterList) {
 
 TEST_F(IntegrationTest, AFailedProjectMenuTurnsIntegrationOffForTheRun) {
   for (bool failCreate : {true, false}) {
-    Integration &integration = on();
+    ProjectIntegration &integration = on();
     integrator::Answers answers = integrator::answers();
     answers.projectMenu = failCreate ? 0 : -1;
     answers.showMenu = failCreate ? 1 : 0;
@@ -173,7 +174,7 @@ TEST_F(IntegrationTest, AFailedProjectMenuTurnsIntegrationOffForTheRun) {
 }
 
 TEST_F(IntegrationTest, AMissingHelpMenuLeavesTheProjectMenu) {
-  Integration &integration = on();
+  ProjectIntegration &integration = on();
   integrator::Answers answers = integrator::answers();
   answers.helpMenu = 0;
   integrator::setAnswers(answers);
@@ -189,7 +190,7 @@ TEST_F(IntegrationTest, AMissingHelpMenuLeavesTheProjectMenu) {
 }
 
 TEST_F(IntegrationTest, CommandsGoThroughTheOwnersMenusOnly) {
-  Integration &integration = on();
+  ProjectIntegration &integration = on();
   integration.createMenus(&view_);
   restartLog();
   integration.launchAction(&view_, 9003, "src/a b.cpp");
@@ -211,14 +212,14 @@ TEST_F(IntegrationTest, CommandsGoThroughTheOwnersMenusOnly) {
 }
 
 TEST_F(IntegrationTest, AHundredAndFirstViewIsNotRecorded) {
-  Integration &integration = on();
+  ProjectIntegration &integration = on();
   std::vector<std::unique_ptr<IFrameWindow>> views;
   for (int i = 0; i < 101; ++i) {
     views.push_back(
         std::make_unique<IFrameWindow>(5000 + i, IWindow::desktopWindow(), nullptr, IRectangle()));
     integration.createMenus(views.back().get());
   }
-  for (std::size_t i = 0; i < Integration::menuTableSize; ++i)
+  for (std::size_t i = 0; i < ProjectIntegration::menuTableSize; ++i)
     EXPECT_EQ(std::to_string(integration.menuEntry(i).owner), windowNumber(*views[i]));
   restartLog();
   integration.launchAction(views[100].get(), 9000, "x.cpp");
@@ -229,7 +230,7 @@ TEST_F(IntegrationTest, AHundredAndFirstViewIsNotRecorded) {
 }
 
 TEST_F(IntegrationTest, NothingReachesTheLibraryOnceItIsDisabled) {
-  Integration &integration = on();
+  ProjectIntegration &integration = on();
   integration.createMenus(&view_);
   enableLibrary(false);
   restartLog();
@@ -249,7 +250,7 @@ TEST_F(IntegrationTest, NothingReachesTheLibraryOnceItIsDisabled) {
 TEST_F(IntegrationTest, TheBrowserStartsOnFirstUseWithTheProgramName) {
   ASSERT_TRUE(
       tkfake::loadScript("answer dbs_get_program_name 0 \"" + std::string(200, 'n') + "\"\n"));
-  Integration &integration = on();
+  ProjectIntegration &integration = on();
   integration.browse(2943, "");
   const std::vector<std::string> started = integrator::calls();
   EXPECT_EQ(started, std::vector<std::string>{"DLL_BrowserFrontEnd_init(1, [\"" +
@@ -280,7 +281,7 @@ TEST_F(IntegrationTest, TheBrowserStartsOnFirstUseWithTheProgramName) {
 TEST_F(IntegrationTest, AFailedBrowserStartIsTriedAgainNextTime) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_get_program_name 0 \"prog\"\n"
                                  "answer dbs_get_program_name 0 \"prog\"\n"));
-  Integration &integration = on();
+  ProjectIntegration &integration = on();
   integrator::Answers answers = integrator::answers();
   answers.browser = 0;
   integrator::setAnswers(answers);
@@ -294,7 +295,7 @@ TEST_F(IntegrationTest, AFailedBrowserStartIsTriedAgainNextTime) {
 }
 
 TEST_F(IntegrationTest, IndexHelpWithNothingFoundShowsATaskModalBoxWithoutABeep) {
-  Integration &integration = on();
+  ProjectIntegration &integration = on();
   integration.showIndexHelp("printf");
   EXPECT_TRUE(boxes().empty());
   integrator::Answers answers = integrator::answers();
@@ -313,7 +314,7 @@ TEST_F(IntegrationTest, IndexHelpWithNothingFoundShowsATaskModalBoxWithoutABeep)
 }
 
 TEST_F(IntegrationTest, ProductInformationHandsTheLibraryItsTexts) {
-  Integration &integration = on();
+  ProjectIntegration &integration = on();
   EXPECT_EQ(integration.showProductInformation(&view_, 1), 1);
   EXPECT_EQ(integrator::calls(),
             std::vector<std::string>{"DLL_ProductInformation(\"" + resourceText(17802) + "\", \"" +
@@ -329,7 +330,7 @@ TEST_F(IntegrationTest, WithoutTheSwitchFileNothingIsTraced) {
 TEST_F(IntegrationTest, TheFirstLineOfARunReplacesTheOldTrace) {
   std::ofstream(configFile("DBGINTG.TXT")) << "";
   std::ofstream(configFile("DBGINTG.OUT")) << "an old run\n";
-  Integration &integration = on();
+  ProjectIntegration &integration = on();
   EXPECT_EQ(fileText(configFile("DBGINTG.OUT")), "Get a project.\nIntegration is enabled\n");
   integration.editFile("a.cpp", 3);
   EXPECT_EQ(fileText(configFile("DBGINTG.OUT")),
@@ -337,7 +338,7 @@ TEST_F(IntegrationTest, TheFirstLineOfARunReplacesTheOldTrace) {
   // A second run: the switch file is looked for again and the trace restarts.
   restartIntegrationTrace();
   setenv("DEBUG_WITHOUT_INTEGRATION", "yes", 1);
-  Integration second(control_.get());
+  ProjectIntegration second(control_.get());
   EXPECT_EQ(fileText(configFile("DBGINTG.OUT")), "DEBUG_WITHOUT_INTEGRATION is set.\n");
 }
 

@@ -29,6 +29,7 @@ protected:
     // DialogTest's start, with the windows' help library (asked once by the
     // first frame) answered.
     ControlTest::SetUp();
+    fakes::parts().integrationParts = &programSessionParts();
     ASSERT_TRUE(tkfake::loadScript("answer dbs_get_help_filename 0 \"none.hlp\"\n"));
     make({});
     connect();
@@ -54,7 +55,7 @@ protected:
     answers.enabled = true;
     integrator::setAnswers(answers);
     setenv("IPH.PROJECT", "proj", 1);
-    control_->integration_ = std::make_unique<Integration>(control_.get());
+    control_->integration_ = std::make_unique<ProjectIntegration>(control_.get());
     integrator::reset();
     integrator::setAnswers(answers);
   }

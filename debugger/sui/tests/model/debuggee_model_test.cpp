@@ -367,11 +367,11 @@ TEST_F(Model, ModuleAndPartQueries) {
                                  "answer dbs_mod_get_no_partids 0 3\n"
                                  "answer dbs_mod_get_partids 0 7 8 9\n"
                                  "answer dbs_entry_get_file_context 0 2 40\n"));
-  ModuleTK modules;
+  ModuleTK modules(control_->services());
   EXPECT_EQ(modules.nextModule(0).id, 4u);
   EXPECT_EQ(modules.partIds(4), (std::vector<uint16_t>{7, 8, 9}));
   uint32_t file = 0, line = 0;
-  PartTK().entryFileContext(31, 2, file, line);
+  PartTK(control_->services()).entryFileContext(31, 2, file, line);
   EXPECT_EQ(file, 2u);
   EXPECT_EQ(line, 40u);
   modules.removeModule(4);

@@ -47,7 +47,7 @@ TEST_F(Locations, BuiltFromNumbersTakesTheNamesFromTheBindings) {
                                  "answer dbs_view_get_filename 0 \"main.c\" \"/src/main.c\"\n"
                                  "answer dbs_entry_get_name 0 \"add(int, int)\"\n"
                                  "answer dbs_entry_get_base_name 0 \"add\"\n"));
-  const ProgramLocation at(1, 5, 2, 3, 40, 66);
+  const ProgramLocation at(control_->services(), 1, 5, 2, 3, 40, 66);
   EXPECT_EQ(at.valid, 1);
   EXPECT_EQ(at.moduleId, 7);
   EXPECT_EQ(at.moduleName, "PROG.EXE");
@@ -75,7 +75,7 @@ TEST_F(Locations, BuiltFromNumbersWithoutAnEntryAsksNoEntry) {
                                  "answer dbs_mod_get_module_designation 0 \"PROG.EXE\"\n"
                                  "answer dbs_part_name_from_id 0 \"main.c\"\n"
                                  "answer dbs_view_get_filename 0 \"main.c\" \"/src/main.c\"\n"));
-  const ProgramLocation at(0, 5, 1, 0, 12, 0);
+  const ProgramLocation at(control_->services(), 0, 5, 1, 0, 12, 0);
   EXPECT_EQ(at.entryName, "");
   EXPECT_EQ(at.entryBaseName, "");
   EXPECT_EQ(callCount("dba_entry_get_part_entrys"), 0u);
@@ -149,7 +149,8 @@ TEST_F(Locations, ResolveFindsTheNumbersOfTheCurrentSession) {
     SCOPED_TRACE(c.name);
     newSession();
     ASSERT_TRUE(tkfake::loadScript(c.script));
-    ProgramLocation at(1, "PROG.EXE", "main.c", 2, "main.c", 40, c.entryBase, c.entry, 1);
+    ProgramLocation at(1, "PROG.EXE", "main.c", 2, "main.c", 40, c.entryBase, c.entry,
+                       &control_->services());
     EXPECT_EQ(at.valid, c.valid);
     if (c.valid == 1) {
       EXPECT_EQ(at.moduleId, 9);
@@ -169,7 +170,7 @@ TEST_F(Locations, ResolveFindsTheNumbersOfTheCurrentSession) {
 TEST_F(Locations, ResolveAsksByTheNamesAndStopsAtTheFirstFailure) {
   ASSERT_TRUE(tkfake::loadScript(moduleAndPart(0, 3)));
   ProgramLocation at(1, "PROG.EXE", "main.c", 2, "main.c", 40, "", "", 0);
-  at.resolve();
+  at.resolve(control_->services());
   EXPECT_EQ(callCount("dbs_mod_get_module_from_designation(handle=0, name=\"PROG.EXE\""), 1u);
   EXPECT_EQ(callCount("dbs_mod_part_id_from_name(handle=0, module=9, name=\"main.c\""), 1u);
   EXPECT_EQ(callCount("dbs_view_"), 0u) << "no view is asked once the part is not found";
@@ -178,7 +179,7 @@ TEST_F(Locations, ResolveAsksByTheNamesAndStopsAtTheFirstFailure) {
 TEST_F(Locations, ResolveFetchesEntriesTheToolkitDoesNotHold) {
   ASSERT_TRUE(tkfake::loadScript(moduleAndPart(0, 0) + files({"main.c"}) +
                                  entries({{"30", "f()", "f"}}, 0)));
-  ProgramLocation at(1, "PROG.EXE", "main.c", 2, "main.c", 40, "f", "f()", 1);
+  ProgramLocation at(1, "PROG.EXE", "main.c", 2, "main.c", 40, "f", "f()", &control_->services());
   EXPECT_EQ(at.valid, 1);
   EXPECT_EQ(at.entryId, 30);
   EXPECT_EQ(callCount("dba_entry_get_part_entrys(handle=0, token=46, part=4"), 1u);
@@ -189,11 +190,11 @@ TEST_F(Locations, ResolveFetchesEntriesTheToolkitDoesNotHold) {
 
 TEST_F(Locations, ResolvingAgainInANewSessionReplacesTheNumbers) {
   ASSERT_TRUE(tkfake::loadScript(moduleAndPart(0, 0) + files({"main.c"})));
-  ProgramLocation at(1, "PROG.EXE", "main.c", 2, "main.c", 40, "", "", 1);
+  ProgramLocation at(1, "PROG.EXE", "main.c", 2, "main.c", 40, "", "", &control_->services());
   ASSERT_EQ(at.valid, 1);
   newSession();
   ASSERT_TRUE(tkfake::loadScript(moduleAndPart(0, 0) + files({"other.c"})));
-  at.resolve();
+  at.resolve(control_->services());
   EXPECT_EQ(at.valid, 0) << "a failed resolve leaves the location invalid";
 }
 
@@ -248,7 +249,7 @@ TEST_F(Locations, TheSavedFormHoldsTheNamesInItsOrder) {
 }
 
 TEST_F(Locations, ACopyHoldsEveryFieldAndOutlivesItsSource) {
-  auto source = std::make_unique<ProgramLocation>(1, "M", "P", 2, "F", 3, "b", "e", 0);
+  auto source = std::make_unique<ProgramLocation>(1, "M", "P", 2, "F", 3, "b", "e", nullptr);
   source->valid = 1;
   source->moduleId = 4;
   source->partId = 5;

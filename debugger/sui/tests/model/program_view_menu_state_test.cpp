@@ -252,7 +252,7 @@ TEST_F(ViewMenus, TheFileItemsNeedTwoFilesAndFindNextASearchText) {
 }
 
 TEST_F(ViewMenus, TheProjectMenuComesOnlyWithTheIntegrationAndAViewKindThatOffersIt) {
-  fakes::settings().integrationEnabled = true;
+  fakes::parts().integrationEnabled = true;
   ASSERT_NE(open(kFullEngine), nullptr);
   EXPECT_FALSE(bar().hasItem(2940)) << "the source view kind has no project menu";
   EXPECT_FALSE(fakes::called("createMenus()"));
@@ -279,7 +279,7 @@ TEST_F(ViewMenus, TheProjectMenuComesOnlyWithTheIntegrationAndAViewKindThatOffer
   thread().dropViewSet(5);
   view_ = nullptr;
   EXPECT_EQ(released(), before + 1);
-  fakes::settings().integrationEnabled = false;
+  fakes::parts().integrationEnabled = false;
 }
 
 TEST_F(ViewMenus, TheToolBarHasItsButtonsInOrderAndShowingItTwiceAddsNone) {

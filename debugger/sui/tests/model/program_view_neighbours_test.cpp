@@ -35,7 +35,7 @@ protected:
                                    "answer dbs_why 0 0 0\n"));
   }
   void TearDown() override {
-    fakes::settings().integrationEnabled = false;
+    fakes::parts().integrationEnabled = false;
     view_ = nullptr;
     if (control_)
       control_->dialogManager_.reset();
@@ -105,7 +105,7 @@ TEST_F(ViewNeighbours, EachCommandReachesItsDialogOrWindow) {
       {2303, false, "openAddressBreakpointDialog(,1)", ""},
       {2304, true, "openWatchBreakpointDialog(COMPUTE,1)", ""},
       {2305, false, "openLoadBreakpointDialog(5,,1)", ""},
-      {2804, false, "launchHelpViewer(manager)", ""},
+      {2804, false, "launchHelpViewer()", ""},
       {2306, false, "", "breakpoints.show"},
       {2402, false, "", "stack.open"},
       {2403, false, "", ""},
@@ -193,7 +193,7 @@ TEST_F(ViewNeighbours, TheIntegrationTakesItsCommandsOnlyWhenEnabled) {
     EXPECT_FALSE(run(id)) << id;
   EXPECT_TRUE(fakes::calls().empty());
 
-  fakes::settings().integrationEnabled = true;
+  fakes::parts().integrationEnabled = true;
   struct Case {
     unsigned long id;
     bool selection;
@@ -267,7 +267,7 @@ TEST_F(ViewNeighbours, CtrlF12AsksTheProjectManagerForIndexHelpOnTheSelection) {
   selectWord();
   ctrlF12();
   EXPECT_TRUE(fakes::calls().empty()) << "the integration is off";
-  fakes::settings().integrationEnabled = true;
+  fakes::parts().integrationEnabled = true;
   ctrlF12();
   EXPECT_EQ(fakes::calls(), std::vector<std::string>{"showIndexHelp(COMPUTE)"});
   control_->requestPending = 1;
@@ -284,7 +284,7 @@ TEST_F(ViewNeighbours, ADoubleClickWithoutASelectionEditsTheFileUnderTheProjectM
   text().clearSelection();
   text().actOnSelection();
   EXPECT_TRUE(fakes::calls().empty()) << "the integration is off";
-  fakes::settings().integrationEnabled = true;
+  fakes::parts().integrationEnabled = true;
   text().actOnSelection();
   EXPECT_EQ(fakes::calls(), std::vector<std::string>{"editFile(/src/main.c,15)"});
   ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_localfile 0 0\n"));

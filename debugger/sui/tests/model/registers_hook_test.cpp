@@ -34,7 +34,10 @@ protected:
     ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
                                    "answer dbs_why 0 0 0\n"
                                    "once dbs_thrd_get_next_changed 0 1 2\n"
-                                   "once dbs_thrd_get_next_changed 0 0 0\n"));
+                                   "once dbs_thrd_get_next_changed 0 0 0\n"
+                                   // The registers record's defaults: no groups.
+                                   "answer dbs_registers_details_intk 0 1\n"
+                                   "answer dbs_registers_details_sync 0 0 0\n"));
     installHooks(control_->services());
     process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
     process_->threadsChanged();

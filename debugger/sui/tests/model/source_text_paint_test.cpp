@@ -19,10 +19,13 @@
 namespace {
 
 // The program view the control draws for: part 12, view 1, the thread
-// stopped at line 12, an enabled breakpoint at 14 and a mixed one at 15.
+// stopped at line 12, an enabled breakpoint at 14 and a mixed one at 15; its
+// session is the one of SERVICES.
 class View : public SourceTextOwner {
 public:
-  explicit View(const ProgramViewSettings &settings) : settings_(settings) {}
+  View(const ProgramViewSettings &settings, SessionServices &services)
+      : settings_(settings), services_(services) {}
+  SessionServices &services() const override { return services_; }
   uint16_t partId() const override { return 12; }
   uint16_t viewNumber() const override { return 1; }
   IFont sourceFont() const override { return IFont("Courier", 10); }
@@ -44,6 +47,7 @@ public:
 
 private:
   const ProgramViewSettings &settings_;
+  SessionServices &services_;
 };
 
 class Paint : public SettingsRecordTest {
@@ -52,7 +56,7 @@ protected:
     SettingsRecordTest::SetUp();
     engine(capabilityWords());
     settings_ = std::make_unique<ProgramViewSettings>();
-    view_ = std::make_unique<View>(*settings_);
+    view_ = std::make_unique<View>(*settings_, control_->services());
     source_ = testPath("lines").string();
     std::ofstream out(source_);
     for (int i = 1; i <= 20; ++i) {

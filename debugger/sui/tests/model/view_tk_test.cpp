@@ -36,7 +36,7 @@ protected:
 
 TEST_F(Views, AFetchTakesTheWholeSmallViewInOneRequest) {
   conduit();
-  ViewTK view;
+  ViewTK view(control_->services());
   EXPECT_TRUE(view.ensureLinesHeld(key, thirty, 10, 12));
   EXPECT_EQ(callCount("dba_view_get_text("), 1u);
   EXPECT_EQ(callCount("dba_view_get_text(handle=0, token=6, conduit=1, first=1, count=30)"), 1u);
@@ -60,7 +60,7 @@ TEST_F(Views, TheMarginsStayWithinTheView) {
     ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
                                    "answer dbs_view_open_conduit 0 4\n"
                                    "answer dbs_view_get_text_info 0 0 0\n"));
-    ViewTK view;
+    ViewTK view(control_->services());
     const size_t before = callCount("dba_view_get_text(");
     EXPECT_TRUE(view.fetchLines(key, {1, 1000}, c.first, c.last));
     EXPECT_EQ(callCount("dba_view_get_text(") - before, 1u);
@@ -75,7 +75,7 @@ TEST_F(Views, TheMarginsStayWithinTheView) {
 TEST_F(Views, AFailedFetchLeavesNoFetchFlagAndRestoresTheReadyFlag) {
   conduit();
   ASSERT_TRUE(tkfake::loadScript("call dba_view_get_text done=5\n"));
-  ViewTK view;
+  ViewTK view(control_->services());
   int ready = 1;
   ::testing::internal::CaptureStdout();
   EXPECT_FALSE(view.fetchLines(key, thirty, 1, 1, &ready));
@@ -89,7 +89,7 @@ TEST_F(Views, AFailedFetchLeavesNoFetchFlagAndRestoresTheReadyFlag) {
 
 TEST_F(Views, AnUnverifiedFileShowsNoLines) {
   conduit(false);
-  ViewTK view;
+  ViewTK view(control_->services());
   uint8_t attribute = 7;
   std::string text = "kept";
   EXPECT_FALSE(view.line(key, thirty, 3, attribute, text));
@@ -100,7 +100,7 @@ TEST_F(Views, AnUnverifiedFileShowsNoLines) {
 
 TEST_F(Views, VerifyingAVerifiedFileSendsNothing) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
-  EXPECT_TRUE(ViewTK().verifyView(key));
+  EXPECT_TRUE(ViewTK(control_->services()).verifyView(key));
   EXPECT_EQ(callCount("dba_view_get_info("), 0u);
 }
 
@@ -117,7 +117,7 @@ TEST_F(Views, VerificationTriesTheEngineThenThisMachineOnce) {
                                    "\nonce dbs_view_verify_attempted 0 " +
                                    std::to_string(c.localTried) + "\n"));
     const size_t before = callCount("dba_view_get_info(");
-    EXPECT_FALSE(ViewTK().verifyView(key));
+    EXPECT_FALSE(ViewTK(control_->services()).verifyView(key));
     EXPECT_EQ(callCount("dba_view_get_info(") - before, c.levels.size());
     for (const int level : c.levels)
       EXPECT_GE(callCount("dba_view_get_info(handle=0, token=7, part=12, file=0, flag=" +
@@ -128,7 +128,7 @@ TEST_F(Views, VerificationTriesTheEngineThenThisMachineOnce) {
 
 TEST_F(Views, WhileARequestIsPendingNothingIsSentOrBeeped) {
   conduit();
-  ViewTK view;
+  ViewTK view(control_->services());
   view.conduitOf(key);
   control_->requestPending = 1;
   const DWORD beeps = OrxMessageBeepCount();
@@ -151,7 +151,7 @@ TEST_F(Views, ASearchStartsAfterTheSelectionStart) {
   for (const Case c : {Case{7, 7}, Case{6, 1}, Case{-1, 1}}) {
     ASSERT_TRUE(tkfake::loadScript("answer dbs_view_open_conduit 0 2\n"
                                    "answer dbs_view_close_conduit 0\n"));
-    ViewTK view;
+    ViewTK view(control_->services());
     ViewTK::Search request;
     request.cursorLine = 7;
     request.selectionLine = c.selectionLine;

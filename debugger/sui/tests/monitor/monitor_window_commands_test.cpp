@@ -256,7 +256,7 @@ TEST_F(MonitorCommands, EveryKindsTutorialItemStartsTheHelpViewer) {
         Case{&locals, localsMonitorIds.helpViewerId}}) {
     fakes::calls().clear();
     EXPECT_TRUE(c.window->handleCommand(c.id)) << c.id;
-    EXPECT_EQ(fakes::calls(), std::vector<std::string>{"launchHelpViewer(manager)"}) << c.id;
+    EXPECT_EQ(fakes::calls(), std::vector<std::string>{"launchHelpViewer()"}) << c.id;
   }
   // Another kind's tutorial id is not the command.
   fakes::calls().clear();

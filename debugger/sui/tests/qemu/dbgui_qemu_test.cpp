@@ -101,7 +101,7 @@ std::unique_ptr<ControlObjectWindow> makeControl(std::vector<char *> &argv) {
   OrxResetMessageBoxes();
   const int count = static_cast<int>(argv.size()) - 1;
   IApplication::current().setArgs(count, argv.data());
-  auto control = std::make_unique<ControlObjectWindow>(count, argv.data());
+  auto control = std::make_unique<ControlObjectWindow>(count, argv.data(), programSessionParts());
   installWindowBuilders(control->services());
   return control;
 }
@@ -129,7 +129,7 @@ void exitSession(std::unique_ptr<ControlObjectWindow> &control) {
   control.reset();
   // As at the program's end: the Application and its windows go after the
   // control object.
-  destroyApplication();
+  programSessionParts().destroyApplication();
   removeWindowBuilders();
   pump();
 }
@@ -143,7 +143,7 @@ struct SessionCleanup {
       return;
     const std::shared_ptr<SessionServices> services = control->sharedServices();
     control.reset();
-    destroyApplication();
+    programSessionParts().destroyApplication();
     removeWindowBuilders();
     pump();
   }
@@ -302,7 +302,7 @@ TEST(DbguiOnQemu, RunToTheEndShowsThatTheProgramHasEnded) {
   ASSERT_NE(control->dialogManager(), nullptr);
   EXPECT_TRUE(control->dialogManager()->isModalDialogOpen());
   control.reset();
-  destroyApplication();
+  programSessionParts().destroyApplication();
   removeWindowBuilders();
   pump();
   fs::remove_all(config.parent_path());
@@ -604,7 +604,7 @@ TEST(DbguiOnQemu, ARegistersWindowOpenAtTheEndGoesAfterTheControlObject) {
   EXPECT_EQ(services->toolkitHandle(), -1);
   EXPECT_EQ(services->waitForEngineReply(0, nullptr, {}), TKRC_ENGINE_NOT_CONNECTED);
   services->sendEvent(UIEV_EXIT, 0, 0); // reaches nothing
-  destroyApplication();
+  programSessionParts().destroyApplication();
   removeWindowBuilders();
   pump();
   EXPECT_EQ(shownBoxes().find("severe"), std::string::npos) << shownBoxes();

@@ -124,7 +124,7 @@ protected:
   // A session of dbg_basic.exe up to its first stop; its process.
   DebuggeeProcess *startSession() {
     IApplication::current().setArgs(2, argv_.data());
-    control_ = std::make_unique<ControlObjectWindow>(2, argv_.data());
+    control_ = std::make_unique<ControlObjectWindow>(2, argv_.data(), programSessionParts());
     installBreakpointLists(control_->services());
     control_->sendEvent(UIEV_START_SESSION, 0, 0);
     pumpMessages();

@@ -35,8 +35,6 @@ protected:
                                    "answer dbs_get_default_settings 0 0\n"
                                    "answer dbs_get_profileFile_name 0 \"\"\n"));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
-    fakes::settings().registerGroups = {11, 12};
-    fakes::settings().registerDetailsHeld = true;
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures_);
     ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
                                    "answer dbs_why 0 0 0\n"
