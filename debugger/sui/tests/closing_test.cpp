@@ -89,7 +89,7 @@ TEST_F(Closing, ShutdownAfterTheConnectionWasGivenUpCleansUpAndExits) {
 TEST_F(Closing, ANormalShutdownEndsTheLoopAndClosesOnce) {
   make({});
   connect();
-  control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+  control_->dialogManager_ = fakes::makeDialogManager(control_->services());
   ASSERT_TRUE(tkfake::loadScript(capabilityWords()));
   control_->engineFeatures_ = std::make_unique<EngineFeatures>();
   control_->engineFeatures()->dataRepresentations();

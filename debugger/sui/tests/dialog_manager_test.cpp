@@ -69,6 +69,17 @@ protected:
   }
 };
 
+// The real manager, with the startup probe for its startup dialog.
+class ProbingManager : public DialogManager {
+public:
+  using DialogManager::DialogManager;
+
+protected:
+  std::unique_ptr<DebuggerDialog> makeStartupDialog(ControlObjectWindow &) override {
+    return std::make_unique<StartupProbe>(*this);
+  }
+};
+
 // Each driver runs once: the loops it opens itself are answered Cancel.
 int CALLBACK script(const ORX_MODAL_INFO *info, void *) {
   const std::function<int(HWND)> drive = std::move(whileModal);
@@ -85,7 +96,7 @@ protected:
     whileModal = nullptr;
     make({});
     connect();
-    manager_ = std::make_unique<DialogManager>(control_->services());
+    manager_ = std::make_unique<ProbingManager>(control_->services());
     engine({{"cms_fct_general_functions", 1u << 22}});
     OrxSetModalScript(script, nullptr);
   }
@@ -105,13 +116,6 @@ protected:
   std::unique_ptr<DialogManager> manager_;
 };
 
-} // namespace
-
-std::unique_ptr<DebuggerDialog> makeStartupDialog(ControlObjectWindow &, DialogManager &manager) {
-  return std::make_unique<StartupProbe>(manager);
-}
-
-namespace {
 // The focus is on DIALOG or, a dialog passing it on, on one of its controls.
 bool holdsFocus(const IWindow &dialog) {
   HWND focus = GetFocus();

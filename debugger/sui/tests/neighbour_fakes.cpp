@@ -1,7 +1,5 @@
 #include "neighbour_fakes.hpp"
 
-#include "entry_selection.hpp"
-
 #include "assertion_report.hpp"
 #include "control_object.hpp"
 #include "data_representations.hpp"
@@ -41,9 +39,19 @@ size_t count(const std::string &prefix) {
                                            [&](const auto &c) { return c.rfind(prefix, 0) == 0; }));
 }
 
+Settings::Settings() {
+  whileStopDialog = [] {
+    settings().flagsDuringDialog = {theControlObject->requestPending,
+                                    theControlObject->inReplyDialog};
+  };
+}
 Settings &settings() {
   static Settings s;
   return s;
+}
+std::unique_ptr<DialogManager> makeDialogManager(SessionServices &services) {
+  return std::make_unique<RecordingDialogManager>(services, calls(), settings(),
+                                                  &releases().dialogManager);
 }
 Releases &releases() {
   static Releases r;
@@ -122,14 +130,6 @@ void createApplication() {
 
 DataRepresentations::DataRepresentations() { record("DataRepresentations()"); }
 DataRepresentations::~DataRepresentations() { ++fakes::releases().dataRepresentations; }
-unsigned long runEntrySelectionDialog(SessionServices &, IWindow *, uint16_t viewNumber, int flags,
-                                      uint16_t partId, const std::string &name, uint32_t search,
-                                      uint32_t &entry) {
-  record("runEntrySelectionDialog(" + name + ")");
-  if (!fakes::settings().entryChooser)
-    return 2;
-  return fakes::settings().entryChooser(viewNumber, flags, partId, name, search, entry);
-}
 void setAllBreakpointsEnabled(SessionServices &, unsigned long p) {
   record("setAllBreakpointsEnabled(" + std::to_string(p) + ")");
 }
@@ -289,6 +289,10 @@ void fakes::RecordingControl::processReply(int applyChanges, int showMessage, in
     ControlObjectWindow::processReply(applyChanges, showMessage, code, target, rc);
   if (settings().onProcessReply)
     settings().onProcessReply();
+}
+
+std::unique_ptr<DialogManager> fakes::RecordingControl::makeDialogManager() {
+  return fakes::makeDialogManager(services());
 }
 
 void fakes::RecordingControl::closeDebugger(bool confirm) {

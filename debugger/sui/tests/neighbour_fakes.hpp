@@ -5,6 +5,7 @@
 
 #include "application.hpp"
 #include "control_object.hpp"
+#include "recording_dialog_manager.hpp"
 #include "session_control_window.hpp"
 #include "thread_reg_hook.hpp"
 
@@ -71,7 +72,11 @@ public:
   void takeProgramName(const std::string &program) override;
 };
 
-struct Settings {
+// The dialog manager's answers are the recording manager's (modalDialogOpen,
+// findDialog, numberEntryAnswer, dialogAnswer, promptAnswers, entryChooser).
+struct Settings : DialogAnswers {
+  // A stop dialog notes the request flags while it is up.
+  Settings();
   // createApplication makes a RecordingApplication (owned here).
   bool createApplications = true;
   // What Application::step does besides recording (a request, say).
@@ -86,11 +91,6 @@ struct Settings {
   bool hasCurrentThread = true;
   // The program views' breakpoint settings.
   int autoEntryBreakpoints = 0, deferredBreakpoints = 0;
-  // Whether a modal dialog is open.
-  bool modalDialogOpen = false;
-  // What the user does in a program view's find dialog (given the manager
-  // and the view).
-  std::function<void(DialogManager &, IWindow *)> findDialog;
   // Whether the control object's reply processing runs (otherwise the
   // reply is only recorded).
   bool realReplies = false;
@@ -100,21 +100,18 @@ struct Settings {
   uint16_t detachCode = 0;
   // Whether the engine still debugs a process after one ended.
   bool processesRemain = false;
-  // What the stop dialogs answer, and the request flags while one was up.
-  unsigned long dialogAnswer = 0;
+  // The request flags while a stop dialog was up.
   std::pair<int, int> flagsDuringDialog{-1, -1};
   // Whether the integration with the project manager is enabled.
   bool integrationEnabled = false;
-  // The number the number entry dialog confirms (0: cancelled).
-  int32_t numberEntryAnswer = 0;
   // The source search path's default entries.
   std::vector<std::string> sourcePaths;
-  // What the entry selection dialog answers (none: Cancel, nothing chosen).
-  std::function<unsigned long(uint16_t viewNumber, int flags, uint16_t partId,
-                              const std::string &name, uint32_t search, uint32_t &entry)>
-      entryChooser;
 };
 Settings &settings();
+
+// A recording dialog manager over SERVICES: its calls go to calls(), its
+// answers come from settings() and its release is counted in releases().
+std::unique_ptr<DialogManager> makeDialogManager(SessionServices &services);
 
 // A registers window a test's registers hook makes: it registers with its
 // thread and records what it is told ("updateRegister(1)" ...).
@@ -156,6 +153,8 @@ public:
   void runCommand() override;
   void runToLocation(unsigned long threadId, unsigned long view) override;
   void runOn(unsigned long threadId, unsigned long value) override;
+  // The session start's manager is a recording one.
+  std::unique_ptr<DialogManager> makeDialogManager() override;
 };
 
 // The Application createApplication made (null before), and a session

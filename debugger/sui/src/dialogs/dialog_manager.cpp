@@ -132,7 +132,7 @@ int DialogManager::openStartupDialog(ControlObjectWindow &control) {
     SendMessageA(startupDialog_->handle(), WM_COMMAND, kShowAgain, 0);
     return 1;
   }
-  std::unique_ptr<DebuggerDialog> dialog = makeStartupDialog(control, *this);
+  std::unique_ptr<DebuggerDialog> dialog = makeStartupDialog(control);
   DebuggerDialog *made = dialog.get();
   if (adopt(std::move(dialog)))
     startupDialog_ = made;
