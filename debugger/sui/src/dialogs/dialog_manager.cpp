@@ -6,6 +6,7 @@
 #include "error_reporting.hpp"
 #include "session_parts.hpp"
 #include "session_services.hpp"
+#include "startup_dialog.hpp"
 
 #include <windows.h>
 
@@ -137,4 +138,8 @@ int DialogManager::openStartupDialog(ControlObjectWindow &control) {
   if (adopt(std::move(dialog)))
     startupDialog_ = made;
   return 1;
+}
+
+std::unique_ptr<DebuggerDialog> DialogManager::makeStartupDialog(ControlObjectWindow &control) {
+  return std::make_unique<StartupDialog>(control, this);
 }
