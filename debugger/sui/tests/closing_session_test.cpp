@@ -23,7 +23,7 @@ protected:
     connect();
     engine({{"cms_fct_run_options", 1u << 24}});
     control_->setSessionWindow(&fakes::sessionWindow());
-    control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+    control_->dialogManager_ = fakes::makeDialogManager(control_->services());
     directory_ = testPath("close");
     fs::create_directories(directory_);
     control_->profileDirectory_ = directory_.string() + "/";

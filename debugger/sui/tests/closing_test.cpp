@@ -89,7 +89,7 @@ TEST_F(Closing, ShutdownAfterTheConnectionWasGivenUpCleansUpAndExits) {
 TEST_F(Closing, ANormalShutdownEndsTheLoopAndClosesOnce) {
   make({});
   connect();
-  control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+  control_->dialogManager_ = fakes::makeDialogManager(control_->services());
   ASSERT_TRUE(tkfake::loadScript(capabilityWords() + "answer dbs_mon_get_languages 0 5 \"C\"\n"));
   control_->engineFeatures_ = std::make_unique<EngineFeatures>();
   control_->engineFeatures()->dataRepresentations(control_->services());

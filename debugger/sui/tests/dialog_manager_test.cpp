@@ -1,6 +1,8 @@
 // The dialog manager on the real window core: one modal dialog at a time,
 // the pop flag, the startup dialog that stays, the held-back deferred event
 // of the entry dialog, and the dialogs left at the end.
+#include "address_breakpoint_dialog.hpp"
+#include "breakpoint_record.hpp"
 #include "capability_script.hpp"
 #include "debugger_dialog.hpp"
 #include "dialog_manager.hpp"
@@ -9,6 +11,7 @@
 #include "go_to_line_dialog.hpp"
 #include "idle_program_view.hpp"
 #include "line_breakpoint_dialog.hpp"
+#include "load_breakpoint_dialog.hpp"
 #include "locate_entry_dialog.hpp"
 #include "neighbour_dialog_fakes.hpp"
 #include "number_entry_dialog.hpp"
@@ -19,6 +22,7 @@
 #include "source_file_dialogs.hpp"
 #include "sui_fixture.hpp"
 #include "view_colours_dialog.hpp"
+#include "watch_breakpoint_dialog.hpp"
 
 #include <functional>
 
@@ -69,6 +73,17 @@ protected:
   }
 };
 
+// The real manager, with the startup probe for its startup dialog.
+class ProbingManager : public DialogManager {
+public:
+  using DialogManager::DialogManager;
+
+protected:
+  std::unique_ptr<DebuggerDialog> makeStartupDialog(ControlObjectWindow &) override {
+    return std::make_unique<StartupProbe>(*this);
+  }
+};
+
 // Each driver runs once: the loops it opens itself are answered Cancel.
 int CALLBACK script(const ORX_MODAL_INFO *info, void *) {
   const std::function<int(HWND)> drive = std::move(whileModal);
@@ -85,7 +100,7 @@ protected:
     whileModal = nullptr;
     make({});
     connect();
-    manager_ = std::make_unique<DialogManager>(control_->services());
+    manager_ = std::make_unique<ProbingManager>(control_->services());
     engine({{"cms_fct_general_functions", 1u << 22}});
     OrxSetModalScript(script, nullptr);
   }
@@ -105,13 +120,6 @@ protected:
   std::unique_ptr<DialogManager> manager_;
 };
 
-} // namespace
-
-std::unique_ptr<DebuggerDialog> makeStartupDialog(ControlObjectWindow &, DialogManager &manager) {
-  return std::make_unique<StartupProbe>(manager);
-}
-
-namespace {
 // The focus is on DIALOG or, a dialog passing it on, on one of its controls.
 bool holdsFocus(const IWindow &dialog) {
   HWND focus = GetFocus();
@@ -394,6 +402,13 @@ namespace {
 // Only the addresses of these objects reach the dialogs.
 template <typename T> T &standIn(char &place) { return *reinterpret_cast<T *>(&place); }
 
+// The text of the one-field form of a breakpoint dialog of kind Dialog.
+template <typename Dialog> std::string fieldText(DebuggerDialog &dialog) {
+  return dynamic_cast<Dialog &>(dialog).form().field().text();
+}
+
+// The dialogs not built yet are the tests' stand-ins, which note what they
+// were given; the others are the real ones, looked at while they run.
 TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
   IWindow *desk = IWindow::desktopWindow();
   IWindow *owner = control_.get();
@@ -404,11 +419,11 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
   auto &breakpoints = standIn<BreakpointsWindow>(places[2][0]);
   auto &line = standIn<LineBreakpointRecord>(places[5][0]);
   auto &entry = standIn<EntryBreakpointRecord>(places[5][0]);
-  auto &address = standIn<AddressBreakpointRecord>(places[5][0]);
   auto &watch = standIn<WatchBreakpointRecord>(places[5][0]);
   auto &load = standIn<LoadBreakpointRecord>(places[5][0]);
   const void *breakpoint = &places[5][0];
-  IdleProgramView view;
+  AddressBreakpointRecord address;
+  address.addressText = "0x402000";
   LineBreakpointPreset linePreset{process, 7, 3, 2, 1, 42};
   EntryBreakpointPreset entryPreset{process, 7, 3, "main", 2, 1};
   struct Row {
@@ -418,7 +433,7 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
     std::vector<std::string> values;
     bool leftOnTop; // pop 0 by default: the caller reads and pops
   };
-  const std::vector<Row> rows = {
+  const std::vector<Row> standIns = {
       {[&] { return manager_->openChangeLineBreakpointDialog(line, owner, process); },
        16040,
        {breakpoint, owner, process},
@@ -426,11 +441,6 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
        false},
       {[&] { return manager_->openChangeEntryBreakpointDialog(entry, owner); },
        16041,
-       {breakpoint, owner},
-       {},
-       false},
-      {[&] { return manager_->openChangeAddressBreakpointDialog(address, owner); },
-       16042,
        {breakpoint, owner},
        {},
        false},
@@ -444,31 +454,6 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
        {breakpoint, owner},
        {},
        false},
-      {[&] { return manager_->openLineBreakpointDialog(owner, linePreset); },
-       16040,
-       {owner, process},
-       {"7", "3", "2", "1", "42"},
-       false},
-      {[&] { return manager_->openEntryBreakpointDialog(owner, entryPreset); },
-       16041,
-       {owner, process},
-       {"7", "3", "main", "2", "1"},
-       false},
-      {[&] { return manager_->openAddressBreakpointDialog(owner, "0x401000"); },
-       16042,
-       {owner},
-       {"0x401000"},
-       false},
-      {[&] { return manager_->openWatchBreakpointDialog(owner, "total"); },
-       16043,
-       {owner},
-       {"total"},
-       false},
-      {[&] { return manager_->openLoadBreakpointDialog(owner, 5, "LIB1"); },
-       16044,
-       {owner},
-       {"5", "LIB1"},
-       false},
       {[&] { return manager_->openBreakpointsDialog16106(desk, breakpoints); },
        16106,
        {desk, &breakpoints},
@@ -478,14 +463,8 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
        16097,
        {desk, &breakpoints},
        {},
-       true},
-      {[&] { return manager_->openModulesDialog(owner, thread); },
-       16240,
-       {owner, thread},
-       {},
-       false}};
-
-  for (const Row &row : rows) {
+       true}};
+  for (const Row &row : standIns) {
     SCOPED_TRACE(row.id);
     madeDialogs.clear();
     EXPECT_EQ(row.open(), 1);
@@ -502,15 +481,69 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
     EXPECT_EQ(manager_->stackDepth(), 0u);
   }
 
+  // The real ones run modally over OWNER, registered with the manager, the
+  // field showing what the opener was given; Cancel ends them and they go.
+  struct RealRow {
+    std::function<int()> open;
+    unsigned long id;
+    std::function<std::string(DebuggerDialog &)> text;
+    std::string shown;
+  };
+  const std::vector<RealRow> reals = {
+      {[&] { return manager_->openChangeAddressBreakpointDialog(address, owner); }, 16042,
+       fieldText<AddressBreakpointDialog>, "0x402000"},
+      {[&] { return manager_->openLineBreakpointDialog(owner, linePreset); }, 16040,
+       fieldText<LineBreakpointDialog>, "42"},
+      {[&] { return manager_->openEntryBreakpointDialog(owner, entryPreset); }, 16041,
+       fieldText<EntryBreakpointDialog>, "main"},
+      {[&] { return manager_->openAddressBreakpointDialog(owner, "0x401000"); }, 16042,
+       fieldText<AddressBreakpointDialog>, "0x401000"},
+      {[&] { return manager_->openWatchBreakpointDialog(owner, "total"); }, 16043,
+       fieldText<WatchBreakpointDialog>, "total"},
+      {[&] { return manager_->openLoadBreakpointDialog(owner, 5, "LIB1"); }, 16044,
+       fieldText<LoadBreakpointDialog>, "LIB1"},
+      {[&] { return manager_->openModulesDialog(owner, thread); }, 16240, nullptr, ""}};
+  for (const RealRow &row : reals) {
+    SCOPED_TRACE(row.id);
+    ASSERT_TRUE(tkfake::loadScript("answer dbs_mod_get_next_module 0 0 0\n"));
+    unsigned long id = 0;
+    bool onTop = false;
+    HWND ownedBy = nullptr;
+    std::string shown;
+    whileModal = [&](HWND window) {
+      auto *dialog = dynamic_cast<DebuggerDialog *>(IWindow::windowWithHandle(window));
+      if (dialog == nullptr)
+        return 2;
+      id = dialog->id();
+      onTop = manager_->topDialog() == dialog;
+      ownedBy = GetWindow(window, GW_OWNER);
+      if (row.text)
+        shown = row.text(*dialog);
+      return 2;
+    };
+    EXPECT_EQ(row.open(), 1);
+    EXPECT_EQ(id, row.id);
+    EXPECT_TRUE(onTop);
+    EXPECT_EQ(ownedBy, owner->handle());
+    EXPECT_EQ(shown, row.shown);
+    EXPECT_EQ(manager_->stackDepth(), 0u);
+  }
+
   // While a modal dialog is up each of them beeps, leaves it in front and
   // makes nothing.
+  std::vector<std::function<int()>> openers;
+  for (const Row &row : standIns)
+    openers.push_back(row.open);
+  for (const RealRow &row : reals)
+    openers.push_back(row.open);
   std::vector<int> answers;
   DWORD beeps = 0;
   bool focused = true;
+  const int madeBefore = made;
   whileModal = [&](HWND) {
     const DWORD before = OrxMessageBeepCount();
-    for (const Row &row : rows) {
-      answers.push_back(row.open());
+    for (const auto &open : openers) {
+      answers.push_back(open());
       focused = focused && holdsFocus(*manager_->topDialog());
     }
     beeps = OrxMessageBeepCount() - before;
@@ -518,10 +551,11 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
   };
   madeDialogs.clear();
   ASSERT_EQ(openProbe(1), 1);
-  EXPECT_EQ(answers, std::vector<int>(rows.size(), 0));
-  EXPECT_EQ(beeps, rows.size());
+  EXPECT_EQ(answers, std::vector<int>(openers.size(), 0));
+  EXPECT_EQ(beeps, openers.size());
   EXPECT_TRUE(focused);
   EXPECT_TRUE(madeDialogs.empty());
+  EXPECT_EQ(made, madeBefore + 1) << "the probe alone";
   EXPECT_EQ(manager_->stackDepth(), 0u);
 }
 

@@ -12,7 +12,7 @@ protected:
     make({});
     connect();
     fakes::parts().createApplication(*control_);
-    control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+    control_->dialogManager_ = fakes::makeDialogManager(control_->services());
     control_->setSessionWindow(&fakes::sessionWindow());
     fakes::calls().clear();
   }

@@ -67,7 +67,7 @@ protected:
                                    "answer dbs_get_default_settings 0 0\n"));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
-    control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+    control_->dialogManager_ = fakes::makeDialogManager(control_->services());
     fakes::parts().createApplication(*control_);
     fakes::calls().clear();
     cascade.x1 = 10;

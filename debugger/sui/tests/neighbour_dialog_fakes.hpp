@@ -1,6 +1,6 @@
-// The dialogs the breakpoint, storage, monitor and module windows
-// bring, recorded: each registers, runs modally (the modal script answers)
-// and logs what its opener handed it.
+// The dialogs not built yet that the breakpoint windows bring, stand-ins:
+// each registers, runs modally (the modal script answers) and logs what its
+// opener handed it.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,5 @@
 #include "neighbour_fakes.hpp"
 
-#include "entry_selection.hpp"
-
 #include "assertion_report.hpp"
 #include "control_object.hpp"
 #include "debuggee_thread.hpp"
@@ -48,9 +46,19 @@ size_t count(const std::string &prefix) {
                                            [&](const auto &c) { return c.rfind(prefix, 0) == 0; }));
 }
 
+Settings::Settings() {
+  whileStopDialog = [] {
+    settings().flagsDuringDialog = {theControlObject->requestPending,
+                                    theControlObject->inReplyDialog};
+  };
+}
 Settings &settings() {
   static Settings s;
   return s;
+}
+std::unique_ptr<DialogManager> makeDialogManager(SessionServices &services) {
+  return std::make_unique<RecordingDialogManager>(services, calls(), settings(),
+                                                  &releases().dialogManager);
 }
 Releases &releases() {
   static Releases r;
@@ -139,14 +147,6 @@ using fakes::record;
 
 void ControlObjectWindow::openProcessAttachDialog() { record("openProcessAttachDialog()"); }
 
-unsigned long runEntrySelectionDialog(SessionServices &, IWindow *, uint16_t viewNumber, int flags,
-                                      uint16_t partId, const std::string &name, uint32_t search,
-                                      uint32_t &entry) {
-  record("runEntrySelectionDialog(" + name + ")");
-  if (!fakes::settings().entryChooser)
-    return 2;
-  return fakes::settings().entryChooser(viewNumber, flags, partId, name, search, entry);
-}
 
 namespace fakes {
 
@@ -264,6 +264,10 @@ void fakes::RecordingControl::processReply(int applyChanges, int showMessage, in
     ControlObjectWindow::processReply(applyChanges, showMessage, code, target, rc);
   if (settings().onProcessReply)
     settings().onProcessReply();
+}
+
+std::unique_ptr<DialogManager> fakes::RecordingControl::makeDialogManager() {
+  return fakes::makeDialogManager(services());
 }
 
 void fakes::RecordingControl::closeDebugger(bool confirm) {

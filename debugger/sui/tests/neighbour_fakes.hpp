@@ -5,6 +5,7 @@
 
 #include "application.hpp"
 #include "control_object.hpp"
+#include "recording_dialog_manager.hpp"
 #include "recording_session_parts.hpp"
 #include "recording_session_windows.hpp"
 #include "session_control_window.hpp"
@@ -73,7 +74,11 @@ public:
   void takeProgramName(const std::string &program) override;
 };
 
-struct Settings {
+// The dialog manager's answers are the recording manager's (modalDialogOpen,
+// findDialog, numberEntryAnswer, dialogAnswer, promptAnswers, entryChooser).
+struct Settings : DialogAnswers {
+  // A stop dialog notes the request flags while it is up.
+  Settings();
   // createApplication makes a RecordingApplication (owned here).
   bool createApplications = true;
   // What Application::step does besides recording (a request, say).
@@ -82,27 +87,19 @@ struct Settings {
   std::function<void()> onProcessReply;
   // Whether the current thread can show where it stands.
   bool hasCurrentThread = true;
-  // Whether a modal dialog is open.
-  bool modalDialogOpen = false;
-  // What the user does in a program view's find dialog (given the manager
-  // and the view).
-  std::function<void(DialogManager &, IWindow *)> findDialog;
   // Whether the control object's reply processing runs (otherwise the
   // reply is only recorded).
   bool realReplies = false;
   // Whether closing and the ends of a process or program run for real.
   bool realControl = false;
-  // What the stop dialogs answer, and the request flags while one was up.
-  unsigned long dialogAnswer = 0;
+  // The request flags while a stop dialog was up.
   std::pair<int, int> flagsDuringDialog{-1, -1};
-  // The number the number entry dialog confirms (0: cancelled).
-  int32_t numberEntryAnswer = 0;
-  // What the entry selection dialog answers (none: Cancel, nothing chosen).
-  std::function<unsigned long(uint16_t viewNumber, int flags, uint16_t partId,
-                              const std::string &name, uint32_t search, uint32_t &entry)>
-      entryChooser;
 };
 Settings &settings();
+
+// A recording dialog manager over SERVICES: its calls go to calls(), its
+// answers come from settings() and its release is counted in releases().
+std::unique_ptr<DialogManager> makeDialogManager(SessionServices &services);
 
 // A registers window a test's registers hook makes: it registers with its
 // thread and records what it is told ("updateRegister(1)" ...).
@@ -145,6 +142,8 @@ public:
   void runCommand() override;
   void runToLocation(unsigned long threadId, unsigned long view) override;
   void runOn(unsigned long threadId, unsigned long value) override;
+  // The session start's manager is a recording one.
+  std::unique_ptr<DialogManager> makeDialogManager() override;
 };
 
 // What the tests' control objects are made with: it records to calls(), and

@@ -18,7 +18,7 @@ protected:
     connect();
     engine({});
     control_->setSessionWindow(&fakes::sessionWindow());
-    control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+    control_->dialogManager_ = fakes::makeDialogManager(control_->services());
     fakes::parts().createApplication(*control_);
     fakes::settings().realReplies = true;
   }

@@ -26,7 +26,7 @@ protected:
     why(0);
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
-    control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+    control_->dialogManager_ = fakes::makeDialogManager(control_->services());
     control_->setSessionWindow(&fakes::sessionWindow());
     fakes::parts().createApplication(*control_);
     fakes::settings().realControl = true;

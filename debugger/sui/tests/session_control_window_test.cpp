@@ -1,12 +1,15 @@
 // The session control window: its split client, titles, status line,
 // session options, process list, menu state and commands.
+#include "address_breakpoint_dialog.hpp"
 #include "capability_script.hpp"
 #include "control_object.hpp"
 #include "dialog_manager.hpp"
+#include "entry_breakpoint_dialog.hpp"
+#include "line_breakpoint_dialog.hpp"
+#include "load_breakpoint_dialog.hpp"
 #include "locate_entry_dialog.hpp"
 #include "modal_driver.hpp"
 #include "model_fixture.hpp"
-#include "neighbour_dialog_fakes.hpp"
 #include "neighbour_fakes.hpp"
 #include "reference_image.hpp"
 #include "session_components_container.hpp"
@@ -16,6 +19,7 @@
 #include "settings/settings_manager.hpp"
 #include "ui_events.hpp"
 #include "view_process_setup.hpp"
+#include "watch_breakpoint_dialog.hpp"
 #include "window_fakes.hpp"
 
 #include <ihandler.hpp>
@@ -24,6 +28,7 @@
 #include <iwindow_dump.hpp>
 #include <win32/gdi.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -294,6 +299,11 @@ TEST_F(SessionWindow, FreezeCommandsToggleTheSelectedThread) {
 // The stack, registers and locals windows; the status window.
 constexpr uint32_t threadWindows = 0xE0000000u, statusWindow = 1u << 20;
 
+// The text of the one-field form of a breakpoint dialog of kind Dialog.
+template <typename Dialog> std::string formText(DebuggerDialog &dialog) {
+  return dynamic_cast<Dialog &>(dialog).form().field().text();
+}
+
 TEST_F(SessionWindow, EachCommandReachesItsDialogOrWindow) {
   windowfakes::Installed windows;
   const std::map<std::string, uint32_t> words{{"cms_fct_windows_options", threadWindows},
@@ -304,12 +314,13 @@ TEST_F(SessionWindow, EachCommandReachesItsDialogOrWindow) {
   DebuggeeProcess *process = application_->process(0);
   ASSERT_NE(process, nullptr);
   // Without a selected thread the thread's windows only beep.
+  modal::start();
   DWORD beeps = OrxMessageBeepCount();
   for (const unsigned long id : {1103ul, 1109ul, 1301ul, 1302ul, 1304ul}) {
     EXPECT_TRUE(frame.runCommand(id)) << id;
     EXPECT_EQ(OrxMessageBeepCount(), ++beeps) << id;
   }
-  EXPECT_TRUE(madeDialogs.empty());
+  EXPECT_EQ(modal::loops(), 0) << "no dialog";
   EXPECT_TRUE(windowfakes::notes().empty());
   frame.threads().ensureProcessRow(3);
   engine(words, "once dbs_thrd_get_next_changed 0 1 2\n"
@@ -324,39 +335,60 @@ TEST_F(SessionWindow, EachCommandReachesItsDialogOrWindow) {
   IFrameWindow &registers = windowfakes::RegistersWindow::openFor(*thread).frame();
   ASSERT_FALSE(registers.isVisible());
 
+  // The dialogs are the real ones, looked at while they run: over the
+  // frame, registered with the manager, the field empty (a new breakpoint
+  // with nothing chosen).
+  using Text = std::function<std::string(DebuggerDialog &)>;
   struct Case {
     unsigned long id;
     unsigned long dialog;
-    std::vector<const void *> objects;
-    std::vector<std::string> values;
+    Text text;
     std::vector<std::string> notes;
   };
   const Case cases[] = {
-      {1103, 16240, {&frame, thread}, {}, {}},
-      {1201, 16040, {&frame, process}, {"0", "0", "0", "0", "0"}, {}},
-      {1202, 16041, {&frame, process}, {"0", "0", "", "0", "0"}, {}},
-      {1203, 16042, {&frame}, {""}, {}},
-      {1204, 16043, {&frame}, {""}, {}},
-      {1205, 16044, {&frame}, {"5", ""}, {}},
-      {1206, 0, {}, {}, {"breakpoints.show"}},
-      {1301, 0, {}, {}, {"stack.open"}},
-      {1302, 0, {}, {}, {}},
-      {1304, 0, {}, {}, {"locals.show(1)"}},
-      {1307, 0, {}, {}, {"status.made(0)", "status.show"}},
+      {1103, 16240, nullptr, {}},
+      {1201, 16040, formText<LineBreakpointDialog>, {}},
+      {1202, 16041, formText<EntryBreakpointDialog>, {}},
+      {1203, 16042, formText<AddressBreakpointDialog>, {}},
+      {1204, 16043, formText<WatchBreakpointDialog>, {}},
+      {1205, 16044, formText<LoadBreakpointDialog>, {}},
+      {1206, 0, nullptr, {"breakpoints.show"}},
+      {1301, 0, nullptr, {"stack.open"}},
+      {1302, 0, nullptr, {}},
+      {1304, 0, nullptr, {"locals.show(1)"}},
+      {1307, 0, nullptr, {"status.made(0)", "status.show"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.id);
-    madeDialogs.clear();
     windowfakes::notes().clear();
+    ASSERT_TRUE(tkfake::loadScript("answer dbs_mod_get_next_module 0 0 0\n"));
+    unsigned long made = 0;
+    bool onTop = false;
+    HWND owner = nullptr;
+    std::string shown = "-";
+    modal::driver() = [&](HWND window) {
+      auto *dialog = dynamic_cast<DebuggerDialog *>(IWindow::windowWithHandle(window));
+      if (dialog == nullptr)
+        return 2;
+      made = dialog->id();
+      onTop = control_->dialogManager_->topDialog() == dialog;
+      owner = GetWindow(window, GW_OWNER);
+      if (c.text)
+        shown = c.text(*dialog);
+      return 2;
+    };
+    const int loops = modal::loops();
     EXPECT_TRUE(frame.runCommand(c.id));
+    modal::driver() = nullptr;
+    EXPECT_EQ(made, c.dialog);
     if (c.dialog != 0) {
-      ASSERT_EQ(madeDialogs.size(), 1u);
-      EXPECT_EQ(madeDialogs[0].id, c.dialog);
-      EXPECT_EQ(madeDialogs[0].objects, c.objects);
-      EXPECT_EQ(madeDialogs[0].values, c.values);
+      EXPECT_EQ(modal::loops(), loops + 1);
+      EXPECT_TRUE(onTop);
+      EXPECT_EQ(owner, frame.handle());
+      EXPECT_EQ(shown, c.text ? "" : "-");
       EXPECT_EQ(control_->dialogManager_->stackDepth(), 0u) << "popped again";
     } else {
-      EXPECT_TRUE(madeDialogs.empty());
+      EXPECT_EQ(modal::loops(), loops) << "no dialog";
     }
     EXPECT_EQ(windowfakes::notes(), c.notes);
   }

@@ -153,6 +153,9 @@ public:
 
   // ---- Built by the session start, reply processing and run control ----
   void startSession();
+  // The session's dialog manager, made by the session start (virtual so
+  // that a test can hand in one of its own).
+  virtual std::unique_ptr<DialogManager> makeDialogManager();
   // Virtual so that a test can watch what the wait hands over.
   virtual void processReply(int applyChanges, int showMessage, int code, void *target, uint16_t rc);
   void applyChangeLists(uint16_t rc, void *target);

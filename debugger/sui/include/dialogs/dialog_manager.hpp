@@ -1,6 +1,8 @@
 // DialogManager: the stack of the session's open dialogs. At most one modal
 // dialog is shown at a time: an opener called while one is up brings it
-// forward with a beep and creates nothing.
+// forward with a beep and creates nothing. The stack's operations and the
+// openers the windows call are virtual: a window's tests hand in a manager
+// that records them.
 #pragma once
 
 #include "settings/program_view_settings.hpp"
@@ -43,7 +45,7 @@ public:
   explicit DialogManager(SessionServices &services);
   SessionServices &services() const { return services_; }
   // Deletes every dialog still on the stack, the startup dialog included.
-  ~DialogManager();
+  virtual ~DialogManager();
   DialogManager(const DialogManager &) = delete;
   DialogManager &operator=(const DialogManager &) = delete;
 
@@ -53,24 +55,24 @@ public:
   int opening = 0;
 
   // A dialog registers itself from its constructor, before it runs.
-  void pushDialog(DebuggerDialog *dialog);
-  DebuggerDialog *topDialog() const;
+  virtual void pushDialog(DebuggerDialog *dialog);
+  virtual DebuggerDialog *topDialog() const;
   // How many entries the stack holds.
   std::size_t stackDepth() const { return stack_.size(); }
   // Removes the top dialog and deletes it when the manager owns it; the
   // startup dialog is hidden and stays on top.
-  void popDialog();
-  bool isModalDialogOpen() const;
+  virtual void popDialog();
+  virtual bool isModalDialogOpen() const;
   // When a modal dialog is open: focuses it, beeps and answers true.
-  bool isModalDialogBusy();
+  virtual bool isModalDialogBusy();
   // The top dialog, focused and shown.
-  void activateTopDialog();
+  virtual void activateTopDialog();
   // The control object's name for isModalDialogBusy.
   void raiseModalDialog() { isModalDialogBusy(); }
   // Posts COMMAND to the top dialog's frame.
-  void postCommandToTop(unsigned long command);
+  virtual void postCommandToTop(unsigned long command);
   // Dismisses the top dialog's frame with RESULT.
-  void dismissTop(unsigned long result);
+  virtual void dismissTop(unsigned long result);
   DebuggerDialog *startupDialog() const { return startupDialog_; }
 
   // The openers' common steps: refused while a modal dialog is open;
@@ -106,7 +108,7 @@ public:
   // Where the engine can load programs: shows the startup dialog again
   // (command 16012) or makes it from CONTROL's program and options. Refused
   // while a modal dialog is open.
-  int openStartupDialog(ControlObjectWindow &control);
+  virtual int openStartupDialog(ControlObjectWindow &control);
   // Where the engine can attach to running processes: the attach dialog,
   // which shows itself and stays on the stack until the control object's
   // attach events pop it. Refused while a modal dialog is open.
@@ -114,10 +116,10 @@ public:
   // The debuggee's environment texts.
   int openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The default representations of LANGUAGE's data types.
-  int openDataRepresentationDialog(IWindow *owner, LanguageEntry &language, int pop = 1);
+  virtual int openDataRepresentationDialog(IWindow *owner, LanguageEntry &language, int pop = 1);
   // The product information over OWNER, tried in order: the HTML form, the
   // integration library's, the built-in dialog (popped when POP is not 0).
-  int openProductInformation(IWindow *owner, int pop = 1);
+  virtual int openProductInformation(IWindow *owner, int pop = 1);
   int openSourceFilePathDialog(IWindow *parent, IWindow *owner, int pop = 1);
   int openCommandLogDialog(IWindow *parent, IWindow *owner, int pop = 0);
   // The display style of WINDOW's registers window; the window reads the
@@ -137,8 +139,8 @@ public:
   int openProgramViewTextDialog(IWindow *parent, IWindow *owner, const std::string &text,
                                 int pop = 1);
   // The find dialog of a program view, starting with TEXT.
-  int openProgramViewDialog16420(IWindow *parent, IWindow *owner, const std::string &text,
-                                 int pop = 1);
+  virtual int openProgramViewDialog16420(IWindow *parent, IWindow *owner, const std::string &text,
+                                         int pop = 1);
   int openProgramViewDialog16430(IWindow *parent, IWindow *owner, const std::string &text,
                                  int pop = 1);
   // The view file name dialog: renames VIEW's current source file.
@@ -165,12 +167,14 @@ public:
   int openChangeWatchBreakpointDialog(WatchBreakpointRecord &breakpoint, IWindow *owner,
                                       int pop = 1);
   int openChangeLoadBreakpointDialog(LoadBreakpointRecord &breakpoint, IWindow *owner, int pop = 1);
-  int openLineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset, int pop = 1);
-  int openEntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset, int pop = 1);
-  int openAddressBreakpointDialog(IWindow *owner, const std::string &address, int pop = 1);
-  int openWatchBreakpointDialog(IWindow *owner, const std::string &expression, int pop = 1);
-  int openLoadBreakpointDialog(IWindow *owner, uint8_t breakpointType, const std::string &name,
-                               int pop = 1);
+  virtual int openLineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset,
+                                       int pop = 1);
+  virtual int openEntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
+                                        int pop = 1);
+  virtual int openAddressBreakpointDialog(IWindow *owner, const std::string &address, int pop = 1);
+  virtual int openWatchBreakpointDialog(IWindow *owner, const std::string &expression, int pop = 1);
+  virtual int openLoadBreakpointDialog(IWindow *owner, uint8_t breakpointType,
+                                       const std::string &name, int pop = 1);
   // The breakpoints window's and the stack window's dialogs: the window
   // reads the answer from the top and pops.
   int openBreakpointsDialog16106(IWindow *parent, BreakpointsWindow &window, int pop = 0);
@@ -184,12 +188,12 @@ public:
   int openMonitorDialog16200(ProgramView &view, const std::string &expression,
                              const std::string &partName, int32_t line, const std::string &viewText,
                              int32_t threadNumber, int pop = 1);
-  int openModulesDialog(IWindow *owner, DebuggeeThread *thread, int pop = 1);
+  virtual int openModulesDialog(IWindow *owner, DebuggeeThread *thread, int pop = 1);
   // NAME is copied: the caller's text may change while the dialog runs.
-  int openLocateEntryDialog(IWindow *owner, DebuggeeThread *thread, const std::string &name,
-                            int pop = 1);
-  int openNumberEntryDialog(IWindow *owner, NumberEntryValue &value, const NumberRange &range,
-                            int pop = 1);
+  virtual int openLocateEntryDialog(IWindow *owner, DebuggeeThread *thread, const std::string &name,
+                                    int pop = 1);
+  virtual int openNumberEntryDialog(IWindow *owner, NumberEntryValue &value,
+                                    const NumberRange &range, int pop = 1);
   // The stop-reason dialogs (pop 0 leaves the answered dialog on top for
   // its caller to read and pop).
   int openStopReasonChoiceDialog(IWindow *owner, IWindow *parent, int pop = 0);
@@ -197,9 +201,45 @@ public:
                                  int pop = 0);
   // The stop dialogs, shown modally; each answers the button chosen (the
   // option dialog whether its second option was chosen).
-  unsigned long showExceptionOccurredDialog(int reason, const std::string &message, int attachFlag);
-  unsigned long showStopReasonChoiceDialog();
-  bool showStopReasonOptionDialog(const std::string &program);
+  virtual unsigned long showExceptionOccurredDialog(int reason, const std::string &message,
+                                                    int attachFlag);
+  virtual unsigned long showStopReasonChoiceDialog();
+  virtual bool showStopReasonOptionDialog(const std::string &program);
+
+  // A program view's dialogs, over VIEW.
+  // The go-to-line dialog, its field starting with INITIAL.
+  virtual void openGoToLineDialog(IWindow *view, const std::string &initial);
+  // Asks for the name under which the source file NAME is to be read: false
+  // when no answer came back; otherwise CANCELLED, and on OK the entered name
+  // in NAME.
+  virtual bool promptForSourceFileName(IWindow *view, std::string &name, bool &cancelled);
+  // The view file name dialog, renaming through RENAMER.
+  virtual void openViewFileNameDialog(IWindow *view, SourceFileRenamer &renamer,
+                                      const std::string &name);
+  // The colours dialog over OWNER, starting from VIEW's PAIRS.
+  virtual void
+  openViewColours(IWindow *owner, ProgramView &view,
+                  const std::array<ProgramViewColourPair, ProgramViewSettings::pairCount> &pairs);
+  // The source information window with its four texts.
+  virtual void openSourceInformation(IWindow *view, const std::array<std::string, 4> &texts);
+  // The dialog of a program view's command COMMAND (see program_view_dialogs.hpp);
+  // false for a command without a dialog of its own.
+  virtual bool openViewCommandDialog(IWindow *view, unsigned long command, const std::string &text);
+  // An expression to monitor, popped when it ends.
+  virtual void openMonitorExpressionDialog(ProgramView &view, const std::string &expression,
+                                           const std::string &partName, int32_t line,
+                                           const std::string &viewText, int32_t threadNumber);
+  // The entry selection of the entry lookup (see entry_selection.hpp).
+  virtual unsigned long runEntrySelectionDialog(IWindow *owner, uint16_t viewNumber, int flags,
+                                                uint16_t partId, const std::string &name,
+                                                uint32_t search, uint32_t &entry);
+
+protected:
+  // Takes DIALOG when it registered; answers whether it did.
+  virtual bool adopt(std::unique_ptr<DebuggerDialog> dialog);
+  // Makes the startup dialog over CONTROL, which registers with the manager
+  // and shows itself without a modal loop.
+  virtual std::unique_ptr<DebuggerDialog> makeStartupDialog(ControlObjectWindow &control);
 
 private:
   struct Held {
@@ -209,19 +249,12 @@ private:
   };
   Held holdDeferredEvent();
   void deliverDeferredEvent(const Held &held);
-  // Takes DIALOG when it registered; answers whether it did.
-  bool adopt(std::unique_ptr<DebuggerDialog> dialog);
 
   std::vector<DebuggerDialog *> stack_;
   SessionServices &services_;
   std::vector<std::unique_ptr<DebuggerDialog>> owned_;
   DebuggerDialog *startupDialog_ = nullptr;
 };
-
-// Makes the startup dialog over CONTROL, which registers with MANAGER and
-// shows itself without a modal loop.
-std::unique_ptr<DebuggerDialog> makeStartupDialog(ControlObjectWindow &control,
-                                                  DialogManager &manager);
 
 // The model's requests while a modal dialog is open: beeps, brings the
 // dialog to the front and answers true (false without a manager).

@@ -63,7 +63,7 @@ void ControlObjectWindow::startSession() {
   }
   engine.initializeEngine(commandLineText.c_str(), localeName.c_str(),
                           static_cast<uint32_t>(languageKind));
-  dialogManager_ = std::make_unique<DialogManager>(services());
+  dialogManager_ = makeDialogManager();
   engineFeatures_ = std::make_unique<EngineFeatures>();
   settingsManager = std::make_unique<SettingsManager>(*engineFeatures_);
   buildSettingsFileNames();
@@ -88,6 +88,10 @@ void ControlObjectWindow::startSession() {
   else
     startDefault();
   startingUp = 0;
+}
+
+std::unique_ptr<DialogManager> ControlObjectWindow::makeDialogManager() {
+  return std::make_unique<DialogManager>(services());
 }
 
 void ControlObjectWindow::openStartupDialog() {

@@ -6,6 +6,7 @@
 #include "engine_features.hpp"
 #include "error_reporting.hpp"
 #include "session_services.hpp"
+#include "startup_dialog.hpp"
 
 #include <windows.h>
 
@@ -132,9 +133,13 @@ int DialogManager::openStartupDialog(ControlObjectWindow &control) {
     SendMessageA(startupDialog_->handle(), WM_COMMAND, kShowAgain, 0);
     return 1;
   }
-  std::unique_ptr<DebuggerDialog> dialog = makeStartupDialog(control, *this);
+  std::unique_ptr<DebuggerDialog> dialog = makeStartupDialog(control);
   DebuggerDialog *made = dialog.get();
   if (adopt(std::move(dialog)))
     startupDialog_ = made;
   return 1;
+}
+
+std::unique_ptr<DebuggerDialog> DialogManager::makeStartupDialog(ControlObjectWindow &control) {
+  return std::make_unique<StartupDialog>(control, this);
 }

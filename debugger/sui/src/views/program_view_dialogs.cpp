@@ -1,5 +1,4 @@
-// The program view's dialogs, opened through the dialog manager (alone in
-// this file: the program view's tests answer them in its place).
+// The program view's dialogs, opened through the session's dialog manager.
 #include "program_view_dialogs.hpp"
 
 #include "dialog_manager.hpp"
@@ -8,96 +7,125 @@
 #include "session_services.hpp"
 #include "source_file_dialogs.hpp"
 
-void openGoToLineDialog(SessionServices &services, IWindow *view, const std::string &initial) {
-  if (services.dialogManager() != nullptr)
-    services.dialogManager()->openProgramViewTextDialog(view, view, initial);
+void DialogManager::openGoToLineDialog(IWindow *view, const std::string &initial) {
+  openProgramViewTextDialog(view, view, initial);
 }
 
-bool promptForSourceFileName(SessionServices &services, IWindow *view, std::string &name,
-                             bool &cancelled) {
-  DialogManager *manager = services.dialogManager();
-  if (manager == nullptr)
-    return false;
+bool DialogManager::promptForSourceFileName(IWindow *view, std::string &name, bool &cancelled) {
   // The prompt stays on the stack until its answer is read.
   std::string entered = name;
-  manager->openProgramViewEntryDialog(view, view, entered, 0);
-  auto *prompt = dynamic_cast<SourceFilePromptDialog *>(manager->topDialog());
+  openProgramViewEntryDialog(view, view, entered, 0);
+  auto *prompt = dynamic_cast<SourceFilePromptDialog *>(topDialog());
   if (prompt == nullptr)
     return false;
   cancelled = prompt->cancelled();
   if (!cancelled)
     name = entered;
-  manager->popDialog();
+  popDialog();
   return true;
 }
 
-void openViewFileNameDialog(SessionServices &services, IWindow *view, SourceFileRenamer &renamer,
-                            const std::string &name) {
-  if (services.dialogManager() != nullptr)
-    services.dialogManager()->openProgramViewDialog16360(view, view, renamer, name);
+void DialogManager::openViewFileNameDialog(IWindow *view, SourceFileRenamer &renamer,
+                                           const std::string &name) {
+  openProgramViewDialog16360(view, view, renamer, name);
 }
 
-void openViewColours(
-    SessionServices &services, IWindow *owner, ProgramView &view,
-    const std::array<ProgramViewSettings::ColorPair, ProgramViewSettings::pairCount> &pairs) {
-  if (services.dialogManager() != nullptr)
-    services.dialogManager()->openProgramViewDialog16370(owner, owner, view, pairs);
+void DialogManager::openViewColours(
+    IWindow *owner, ProgramView &view,
+    const std::array<ProgramViewColourPair, ProgramViewSettings::pairCount> &pairs) {
+  openProgramViewDialog16370(owner, owner, view, pairs);
 }
 
-void openSourceInformation(SessionServices &services, IWindow *view,
-                           const std::array<std::string, 4> &texts) {
-  if (services.dialogManager() != nullptr)
-    services.dialogManager()->openSourceInformationDialog(view, view, texts);
+void DialogManager::openSourceInformation(IWindow *view, const std::array<std::string, 4> &texts) {
+  openSourceInformationDialog(view, view, texts);
 }
 
-bool openViewCommandDialog(SessionServices &services, IWindow *view, unsigned long command,
-                           const std::string &text) {
-  DialogManager *manager = services.dialogManager();
-  if (manager == nullptr)
-    return false;
+bool DialogManager::openViewCommandDialog(IWindow *view, unsigned long command,
+                                          const std::string &text) {
   switch (command) {
   case 2204:
-    manager->openProgramViewDialog16430(view, view, text);
+    openProgramViewDialog16430(view, view, text);
     return true;
   case 2621:
-    manager->openProgramViewSettingsDialog(view, view, dynamic_cast<ProgramView *>(view));
+    openProgramViewSettingsDialog(view, view, dynamic_cast<ProgramView *>(view));
     return true;
   case 2622:
-    manager->openMonitorDialog(view, view);
+    openMonitorDialog(view, view);
     return true;
   case 2623:
-    manager->openVJDebuggingDialog(view, view);
+    openVJDebuggingDialog(view, view);
     return true;
   case 2625:
-    manager->openExceptionDialog(view, view);
+    openExceptionDialog(view, view);
     return true;
   case 2631:
-    manager->openProfileDialog(view);
+    openProfileDialog(view);
     return true;
   case 2632:
-    manager->openProfileDirectoryDialog(view, view);
+    openProfileDirectoryDialog(view, view);
     return true;
   case 2633:
-    manager->openProfileFilesDialog(view, view);
+    openProfileFilesDialog(view, view);
     return true;
   case 2634:
-    manager->openEnvironmentDialog(view, view);
+    openEnvironmentDialog(view, view);
     return true;
   case 2635:
-    manager->openSourceFilePathDialog(view, view);
+    openSourceFilePathDialog(view, view);
     return true;
   default:
     return false;
   }
 }
 
+void DialogManager::openMonitorExpressionDialog(ProgramView &view, const std::string &expression,
+                                                const std::string &partName, int32_t line,
+                                                const std::string &viewText, int32_t threadNumber) {
+  // The opener itself, not the openers' file: that one brings the other
+  // subsystems' dialogs along.
+  open<MonitorExpressionDialog>(1, view, expression, partName, line, viewText, threadNumber,
+                                services_);
+}
+
+void openGoToLineDialog(SessionServices &services, IWindow *view, const std::string &initial) {
+  if (DialogManager *manager = services.dialogManager())
+    manager->openGoToLineDialog(view, initial);
+}
+
+bool promptForSourceFileName(SessionServices &services, IWindow *view, std::string &name,
+                             bool &cancelled) {
+  DialogManager *manager = services.dialogManager();
+  return manager != nullptr && manager->promptForSourceFileName(view, name, cancelled);
+}
+
+void openViewFileNameDialog(SessionServices &services, IWindow *view, SourceFileRenamer &renamer,
+                            const std::string &name) {
+  if (DialogManager *manager = services.dialogManager())
+    manager->openViewFileNameDialog(view, renamer, name);
+}
+
+void openViewColours(
+    SessionServices &services, IWindow *owner, ProgramView &view,
+    const std::array<ProgramViewSettings::ColorPair, ProgramViewSettings::pairCount> &pairs) {
+  if (DialogManager *manager = services.dialogManager())
+    manager->openViewColours(owner, view, pairs);
+}
+
+void openSourceInformation(SessionServices &services, IWindow *view,
+                           const std::array<std::string, 4> &texts) {
+  if (DialogManager *manager = services.dialogManager())
+    manager->openSourceInformation(view, texts);
+}
+
+bool openViewCommandDialog(SessionServices &services, IWindow *view, unsigned long command,
+                           const std::string &text) {
+  DialogManager *manager = services.dialogManager();
+  return manager != nullptr && manager->openViewCommandDialog(view, command, text);
+}
+
 void openMonitorExpressionDialog(SessionServices &services, ProgramView &view,
                                  const std::string &expression, const std::string &partName,
                                  int32_t line, const std::string &viewText, int32_t threadNumber) {
-  if (services.dialogManager() == nullptr)
-    return;
-  // The opener itself, not the openers' file: that one brings the other
-  // subsystems' dialogs along.
-  services.dialogManager()->open<MonitorExpressionDialog>(1, view, expression, partName, line,
-                                                          viewText, threadNumber, services);
+  if (DialogManager *manager = services.dialogManager())
+    manager->openMonitorExpressionDialog(view, expression, partName, line, viewText, threadNumber);
 }

@@ -300,6 +300,7 @@ TEST_F(Model, WithoutComponentSettingsNothingIsSaved) {
 }
 
 TEST_F(Model, EntryLookup) {
+  control_->dialogManager_ = fakes::makeDialogManager(control_->services());
   // The chooser records its arguments and answers OK with entry 77.
   std::string chooserSeen;
   fakes::settings().entryChooser = [&](uint16_t viewNumber, int flags, uint16_t partId,

@@ -75,7 +75,7 @@ protected:
   }
   // The manager opens no new-breakpoint dialog here.
   RecordingSessionServices managerServices_;
-  DialogManager manager_{managerServices_};
+  RecordingDialogManager manager_{managerServices_, fakes::calls(), fakes::settings()};
 };
 
 TEST_F(LocateEntry, ABlankNameBeepsAndLooksNothingUp) {

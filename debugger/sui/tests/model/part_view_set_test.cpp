@@ -229,7 +229,7 @@ TEST_F(ViewSets, TheKindsOrderNotItsNumberDecidesWhichVisibleViewAnswers) {
 
 TEST_F(ViewSets, AModalDialogBeepsAndOpensNothing) {
   fakes::settings().modalDialogOpen = true;
-  control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+  control_->dialogManager_ = fakes::makeDialogManager(control_->services());
   fakes::calls().clear();
   const DWORD beeps = OrxMessageBeepCount();
   EXPECT_EQ(set().openView(-1, nullptr, -1, nullptr), nullptr);

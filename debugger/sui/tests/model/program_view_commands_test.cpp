@@ -163,7 +163,7 @@ TEST_F(ViewCommands, FindNextWithoutAFindTextBeeps) {
 }
 
 TEST_F(ViewCommands, FindOpensTheDialogAndFindSelectionAndFindNextSearch) {
-  control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+  control_->dialogManager_ = fakes::makeDialogManager(control_->services());
   EXPECT_TRUE(run(2201));
   EXPECT_EQ(fakes::count("openProgramViewDialog16420(,1)"), 1u);
   const int32_t w = int32_t(view_->sourceFont().textWidth("0"));

@@ -35,7 +35,7 @@ protected:
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(
         tkfake::loadScript(onePartScript(source_, 2) + "answer dbs_view_is_verified 0 1\n"));
-    control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+    control_->dialogManager_ = fakes::makeDialogManager(control_->services());
     useProgramViewWindows();
     DebuggeeThread &thread = *process_->findThread(1);
     thread.update();

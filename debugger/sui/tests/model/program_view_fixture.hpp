@@ -6,9 +6,8 @@
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
-#include "model/program_view_dialog_fakes.hpp"
-#include "model_fixture.hpp"
 #include "model/view_process_setup.hpp"
+#include "model_fixture.hpp"
 #include "part_view_set.hpp"
 #include "program_view_support.hpp"
 #include "program_view_window.hpp"
@@ -28,7 +27,9 @@ class ProgramViewTest : public ModelTest {
 protected:
   // LINES are the file's lines; PREFIX the length of their prefixes.
   void start(const std::vector<std::string> &lines, int prefix, int recordLength) {
-    viewfakes::promptAnswers().clear();
+    fakes::settings().promptAnswers.clear();
+    // The views' dialogs are recorded.
+    control_->dialogManager_ = fakes::makeDialogManager(control_->services());
     source_ = testPath("view").string();
     std::ofstream out(source_);
     for (const std::string &line : lines)
@@ -61,7 +62,7 @@ protected:
   }
   void TearDown() override {
     forgetProgramViewWindows();
-    viewfakes::promptAnswers().clear();
+    fakes::settings().promptAnswers.clear();
     delete process_;
     if (control_)
       control_->settingsManager.reset();

@@ -237,10 +237,12 @@ TEST_F(ViewMenus, TheFileItemsNeedTwoFilesAndFindNextASearchText) {
     EXPECT_EQ(bar().isItemEnabled(2204), c.enabled) << c.files;
     EXPECT_EQ(bar().isItemEnabled(2614), c.enabled) << c.files;
     EXPECT_FALSE(bar().isItemEnabled(ProgramViewWindow::findNextItem));
-    // The user searches in the find dialog, and the text is found.
-    fakes::settings().findDialog = [this](DialogManager &, IWindow *) {
+    // The user searches in the find dialog, and the text is found; the
+    // dialog keeps the text in the manager.
+    fakes::settings().findDialog = [this](DialogManager &manager, IWindow *) {
       long result = -1;
       view_->onFind("TOTAL", false, result);
+      manager.viewDialogText = "TOTAL";
     };
     ASSERT_TRUE(tkfake::loadScript("once dba_view_search_hit 0 3 1\n"));
     view_->openFindDialog();

@@ -28,7 +28,7 @@ protected:
                       " COMPUTE TOTAL = TOTAL + " + std::to_string(i) + ".");
     start(lines, 6, 40);
     // The recording dialog manager of these tests.
-    control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+    control_->dialogManager_ = fakes::makeDialogManager(control_->services());
     capabilities(kThreadWindows, kStatus);
     ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
                                    "answer dbs_view_is_localfile 0 1\n"

@@ -102,7 +102,7 @@ TEST_F(ViewNotebook, APageWhoseFileCannotBeFoundIsRefusedWithAWarningAfterAsking
   const unsigned long shown = book.topPage();
   ASSERT_EQ(view_->currentFileIndex(), 0u);
   ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 0\n"));
-  viewfakes::promptAnswers().push_back({true, ""});
+  fakes::settings().promptAnswers.push_back({true, ""});
   const size_t before = boxes().size();
   book.turnToPage(book.lastPage());
   EXPECT_EQ(fakes::count("promptForSourceFileName("), 1u);

@@ -40,7 +40,7 @@ protected:
 TEST_F(ViewPages, AFileThatCannotBeReadIsNamedByTheUserAndVerifiedAgain) {
   ASSERT_TRUE(tkfake::loadScript("once dbs_view_is_verified 0 0\n"
                                  "answer dbs_view_is_verified 0 1\n"));
-  viewfakes::promptAnswers().push_back({false, "/elsewhere/main.c"});
+  fakes::settings().promptAnswers.push_back({false, "/elsewhere/main.c"});
   ProgramViewWindow *view = stop();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(fakes::count("promptForSourceFileName(main.c)"), 1u);
@@ -55,7 +55,7 @@ TEST_F(ViewPages, CancelSendsTheEmptyNameOnlyWhereTheFileAllowsIt) {
   ASSERT_TRUE(tkfake::loadScript("once dbs_view_is_verified 0 0\n"
                                  "answer dbs_view_is_verified 0 1\n"
                                  "once dbs_get_view_attrs 0 4\n"));
-  viewfakes::promptAnswers().push_back({true, ""});
+  fakes::settings().promptAnswers.push_back({true, ""});
   EXPECT_NE(stop(), nullptr);
   EXPECT_EQ(callCount("dba_view_set_filename(handle=0, token=39, part=5, file=0, view=1, "
                       "name=\"\")"),
@@ -68,7 +68,7 @@ TEST_F(ViewPages, CancelWithoutTheAttributeKeepsThePreviousPage) {
   ASSERT_NE(view, nullptr);
   ASSERT_EQ(view->sourceFileCount(), 2u);
   ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 0\n"));
-  viewfakes::promptAnswers().push_back({true, ""});
+  fakes::settings().promptAnswers.push_back({true, ""});
   EXPECT_FALSE(view->showSourcePage(1));
   EXPECT_EQ(view->currentFileIndex(), 0u);
   EXPECT_TRUE(view->page(0)->isVisible());
@@ -99,7 +99,7 @@ TEST_F(ViewPages, AFileNameBringsTheFirstPageOfThatNameInFront) {
 TEST_F(ViewPages, AnEmptyFileNameIsNeverAskedFor) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 0\n"
                                  "answer dbs_view_get_filename 0 \"\" \"\"\n"));
-  viewfakes::promptAnswers().push_back({false, "never.c"});
+  fakes::settings().promptAnswers.push_back({false, "never.c"});
   EXPECT_EQ(stop(), nullptr);
   EXPECT_EQ(fakes::count("promptForSourceFileName("), 0u);
   EXPECT_EQ(callCount("dba_view_set_filename("), 0u);

@@ -164,7 +164,7 @@ TEST_F(Requests, WhileARequestIsPendingEveryWrapperRefuses) {
 
 TEST_F(Requests, AModalDialogTurnsAStepAwayAndComesToTheFront) {
   fakes::settings().modalDialogOpen = true;
-  control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+  control_->dialogManager_ = fakes::makeDialogManager(control_->services());
   const DWORD beeps = OrxMessageBeepCount();
   thread_->stepKind2(3);
   const Target view;

@@ -623,7 +623,7 @@ TEST_F(MonitorRows, TheElementRangePagesToTheChosenFirstElement) {
   MonitorItem &root = container().firstMonitor()->root();
   ASSERT_EQ(root.shownCount(), 50);
   EXPECT_TRUE(root.hasMoreElementsThanShown());
-  control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+  control_->dialogManager_ = fakes::makeDialogManager(control_->services());
   // Cancelled: nothing changes.
   fakes::settings().numberEntryAnswer = 0;
   root.showElementRange();

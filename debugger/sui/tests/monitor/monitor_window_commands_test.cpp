@@ -213,7 +213,7 @@ TEST_F(MonitorCommands, AKindWithoutAnItemNeverTakesItsCommand) {
 
 TEST_F(MonitorCommands, TheViewMonitorsHelpCommandsShowTheirHelp) {
   // The tests' recording manager.
-  control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+  control_->dialogManager_ = fakes::makeDialogManager(control_->services());
   ViewMonitorWindow *own = viewMonitor(5, "a", node(5, "a", "1"));
   ASSERT_NE(own, nullptr);
   struct Case {
@@ -239,7 +239,7 @@ TEST_F(MonitorCommands, TheViewMonitorsHelpCommandsShowTheirHelp) {
 
 TEST_F(MonitorCommands, EveryKindsTutorialItemStartsTheHelpViewer) {
   // The tests' recording manager and launcher.
-  control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+  control_->dialogManager_ = fakes::makeDialogManager(control_->services());
   ViewMonitorWindow *own = viewMonitor(5, "a", node(5, "a", "1"));
   ASSERT_NE(own, nullptr);
   PopupMonitorWindow *shown = popup(6, "total");

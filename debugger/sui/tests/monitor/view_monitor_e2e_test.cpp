@@ -40,6 +40,7 @@ int chooseProgramMonitor(const ORX_MODAL_INFO *info, void *) {
 }
 
 TEST_F(ViewToMonitor, Command2401OpensTheProgramMonitorAndAnEditedValueComesBack) {
+  control_->dialogManager_ = fakes::makeDialogManager(control_->services());
   SourceTextControl &text = view_->page(0)->control();
   text.selectionLine = 0;
   text.selectionText = "total";
@@ -51,9 +52,8 @@ TEST_F(ViewToMonitor, Command2401OpensTheProgramMonitorAndAnEditedValueComesBack
   nextReply(5, MONTYPE_PROGRAM, MONCHG_NEW, "monnode 1 5 0 3 \"total\" \"41\" 1 0\n");
   {
     // The tests' recording manager: the dialog registers with it.
-    DialogManager manager(control_->services());
     MonitorExpressionDialog dialog(*view_, "total", "P", 0, "Source", 1, control_->services(),
-                                   manager);
+                                   *control_->dialogManager());
     EXPECT_EQ(MonitorExpressionDialog::lastMonitorExpression(), "total");
   }
   OrxSetModalScript(nullptr, nullptr);

@@ -9,7 +9,6 @@
 #include "dialog_manager.hpp"
 #include "modal_driver.hpp"
 #include "model_fixture.hpp"
-#include "neighbour_dialog_fakes.hpp"
 #include "neighbour_fakes.hpp"
 #include "profile/window_profile_records.hpp"
 #include "profile_test_support.hpp"
