@@ -145,9 +145,6 @@ void RecordingSessionWindow::close() { record("closeSessionWindow()"); }
 
 using fakes::record;
 
-void ControlObjectWindow::openProcessAttachDialog() { record("openProcessAttachDialog()"); }
-
-
 namespace fakes {
 
 FakeProfileRecord::~FakeProfileRecord() { ++destroyedProfileRecords(); }

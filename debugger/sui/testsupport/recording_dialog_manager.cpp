@@ -68,6 +68,11 @@ int RecordingDialogManager::openProductInformation(IWindow *, int pop) {
   return 1;
 }
 
+int RecordingDialogManager::openProcessAttachDialog(IWindow *) {
+  record("openProcessAttachDialog()");
+  return 1;
+}
+
 int RecordingDialogManager::openProgramViewDialog16420(IWindow *, IWindow *owner,
                                                        const std::string &text, int pop) {
   record("openProgramViewDialog16420(" + text + "," + decimal(pop) + ")");

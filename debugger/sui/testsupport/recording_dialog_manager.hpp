@@ -63,6 +63,7 @@ public:
   int openStartupDialog(ControlObjectWindow &control) override;
   int openDataRepresentationDialog(IWindow *owner, LanguageEntry &language, int pop) override;
   int openProductInformation(IWindow *owner, int pop) override;
+  int openProcessAttachDialog(IWindow *owner) override;
   int openProgramViewDialog16420(IWindow *parent, IWindow *owner, const std::string &text,
                                  int pop) override;
   int openLineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset,

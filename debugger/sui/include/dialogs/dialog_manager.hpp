@@ -112,7 +112,7 @@ public:
   // Where the engine can attach to running processes: the attach dialog,
   // which shows itself and stays on the stack until the control object's
   // attach events pop it. Refused while a modal dialog is open.
-  int openProcessAttachDialog(IWindow *owner);
+  virtual int openProcessAttachDialog(IWindow *owner);
   // The debuggee's environment texts.
   int openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The default representations of LANGUAGE's data types.
