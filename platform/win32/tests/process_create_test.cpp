@@ -1,5 +1,5 @@
 #include "process_child_support.h"
-#include "process_command_line.h"
+#include "processes/process_command_line.h"
 #include "win32/command_line.h"
 
 #include <gtest/gtest.h>

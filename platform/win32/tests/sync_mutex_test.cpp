@@ -1,4 +1,4 @@
-#include "named_table.h"
+#include "named_objects/named_table.h"
 #include "process_child_support.h"
 
 #include <gtest/gtest.h>

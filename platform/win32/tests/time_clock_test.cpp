@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "codepages_time/clock.h"
 
 #include <windows.h>
 

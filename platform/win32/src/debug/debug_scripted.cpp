@@ -1,4 +1,4 @@
-#include "debug_scripted.h"
+#include "debug/debug_scripted.h"
 
 #include "win32/file.h"
 

@@ -1,4 +1,4 @@
-#include "path_resolve.h"
+#include "files/path_resolve.h"
 
 #include <algorithm>
 #include <cerrno>

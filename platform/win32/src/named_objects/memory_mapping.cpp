@@ -1,5 +1,5 @@
-#include "memory_mapping.h"
-#include "named_table.h"
+#include "named_objects/memory_mapping.h"
+#include "named_objects/named_table.h"
 #include "win32/memory.h"
 
 #include <fcntl.h>

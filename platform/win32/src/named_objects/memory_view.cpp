@@ -1,4 +1,4 @@
-#include "memory_mapping.h"
+#include "named_objects/memory_mapping.h"
 #include "win32/memory.h"
 
 #include <sys/mman.h>

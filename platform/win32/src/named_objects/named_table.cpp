@@ -1,4 +1,4 @@
-#include "named_table.h"
+#include "named_objects/named_table.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "handle_table.h"
+#include "processes/handle_table.h"
 
 #include <mutex>
 #include <vector>

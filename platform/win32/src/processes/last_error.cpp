@@ -1,4 +1,4 @@
-#include "handle_table.h"
+#include "processes/handle_table.h"
 
 namespace {
 thread_local DWORD last_error = 0;

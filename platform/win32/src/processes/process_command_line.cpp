@@ -1,4 +1,4 @@
-#include "process_command_line.h"
+#include "processes/process_command_line.h"
 
 #include "win32/command_line.h"
 

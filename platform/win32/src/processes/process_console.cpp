@@ -1,5 +1,5 @@
 #include "process_console.h"
-#include "process_command_line.h"
+#include "processes/process_command_line.h"
 #include "win32/environment.h"
 
 #include <fcntl.h>

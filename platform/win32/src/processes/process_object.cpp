@@ -1,5 +1,5 @@
-#include "process_object.h"
-#include "debug_target.h"
+#include "processes/process_object.h"
+#include "debug/debug_target.h"
 #include "win32/debug_script.h"
 #include "win32/process.h"
 

@@ -1,5 +1,5 @@
-#include "process_command_line.h"
-#include "path_resolve.h"
+#include "files/path_resolve.h"
+#include "processes/process_command_line.h"
 
 #include <strings.h>
 #include <sys/stat.h>

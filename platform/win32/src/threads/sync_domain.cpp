@@ -1,4 +1,4 @@
-#include "sync_wait.h"
+#include "threads/sync_wait.h"
 
 #include <dirent.h>
 #include <linux/futex.h>

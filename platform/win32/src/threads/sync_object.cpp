@@ -1,4 +1,4 @@
-#include "sync_state.h"
+#include "threads/sync_state.h"
 
 namespace win32 {
 

@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "codepages_time/clock.h"
 #include "win32/sync.h"
 #include "win32/time.h"
 

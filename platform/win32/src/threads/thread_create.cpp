@@ -1,6 +1,6 @@
-#include "debug_target.h"
-#include "sync_state.h"
-#include "thread_object.h"
+#include "debug/debug_target.h"
+#include "threads/sync_state.h"
+#include "threads/thread_object.h"
 #include "win32/debug_script.h"
 #include "win32/process.h"
 

@@ -1,5 +1,5 @@
-#include "process_object.h"
-#include "thread_object.h"
+#include "processes/process_object.h"
+#include "threads/thread_object.h"
 #include "win32/process.h"
 
 #include <unistd.h>

@@ -1,6 +1,6 @@
 #include "file_dialog_folder.h"
 
-#include "path_resolve.h"
+#include "files/path_resolve.h"
 
 #include <algorithm>
 #include <filesystem>

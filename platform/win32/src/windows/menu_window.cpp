@@ -1,6 +1,6 @@
 #include "menu_window.h"
 
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <cctype>
 #include <map>
