@@ -1,4 +1,4 @@
-#include "fe_driver.h"
+#include "driver/fe_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "fe_driver.h"
-#include "fe_file_services.h"
-#include "fe_gen_settings.h"
-#include "fe_paths.h"
+#include "driver/fe_driver.h"
+#include "driver/fe_file_services.h"
+#include "driver/fe_gen_settings.h"
+#include "driver/fe_paths.h"
 
 #include "../front/tests/fakes/fe_test_tables.h"
 #include "crtsys.h"

@@ -1,7 +1,7 @@
-#include "fe_file.h"
+#include "driver/fe_file.h"
 
+#include "driver/fe_driver.h"
 #include "fe/fe_diagnostics.h"
-#include "fe_driver.h"
 
 #include <gtest/gtest.h>
 

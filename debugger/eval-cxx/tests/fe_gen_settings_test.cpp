@@ -1,4 +1,4 @@
-#include "fe_gen_settings.h"
+#include "driver/fe_gen_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "fe_messages.h"
+#include "driver/fe_messages.h"
 
 #include <gtest/gtest.h>
 

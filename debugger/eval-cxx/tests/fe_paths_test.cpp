@@ -1,4 +1,4 @@
-#include "fe_paths.h"
+#include "driver/fe_paths.h"
 
 #include <gtest/gtest.h>
 

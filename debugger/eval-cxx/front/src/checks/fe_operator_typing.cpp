@@ -11,7 +11,7 @@
 #include "fe/fe_member_pointer.h"
 #include "fe/fe_token_kinds.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 #include <string>
 

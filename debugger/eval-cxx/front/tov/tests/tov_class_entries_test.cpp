@@ -1,4 +1,5 @@
 // The class entry table and the release order: slots, counters, reordering and the report.
+#include "driver/fe_driver.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_function_decl.h"
@@ -9,7 +10,6 @@
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "fe_driver.h"
 #include "tov/tov_class_entries.h"
 #include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
