@@ -1,3 +1,4 @@
+// The driver's option lists keep their order and limit.
 #include "driver/fe_driver.h"
 
 #include <gtest/gtest.h>

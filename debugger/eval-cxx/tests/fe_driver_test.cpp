@@ -1,3 +1,4 @@
+// The driver: its slots, parser, captions and keyword table.
 #include "driver/fe_driver.h"
 #include "driver/fe_file_services.h"
 #include "driver/fe_gen_settings.h"

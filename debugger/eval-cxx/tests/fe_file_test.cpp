@@ -1,3 +1,4 @@
+// The front end's output files: opening, appending, paths and failures.
 #include "driver/fe_file.h"
 
 #include "driver/fe_driver.h"

@@ -1,3 +1,4 @@
+// The front end's hooks: built-in names, prefix directories, numbered lists, cases.
 #include "../front/tests/fakes/fe_test_tables.h"
 #include "driver/fe_front_hooks.h"
 #include "fe/fe_decl.h"

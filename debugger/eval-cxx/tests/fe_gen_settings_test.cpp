@@ -1,3 +1,4 @@
+// The generation settings' derived fields and defaults.
 #include "driver/fe_gen_settings.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Message texts from the catalogs: rewriting and a missing or other-level catalog.
 #include "driver/fe_messages.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The source listing: lines of the main and included files, long lines, pages.
 #include "driver/fe_listing.h"
 
 #include "../front/tests/fakes/fe_defined_types.h"

@@ -1,3 +1,4 @@
+// The driver's paths: normalizing, source directory and drive, precompiled names.
 #include "driver/fe_paths.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The handle table: closing, bogus handles and the per-thread last error.
 #include "processes/handle_table.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// CreateProcessA: command lines, arguments, environment, directory and exit code.
 #include "process_child_support.h"
 #include "processes/process_command_line.h"
 #include "win32/command_line.h"

@@ -1,3 +1,4 @@
+// Mutexes: ownership, release, abandonment and named ones.
 #include "named_objects/named_table.h"
 #include "process_child_support.h"
 

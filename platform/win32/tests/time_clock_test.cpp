@@ -1,3 +1,4 @@
+// The driven and real clocks, system time and FILETIME conversions.
 #include "codepages_time/clock.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// Exception-handling states: one per key, in ascending order.
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_eh_state.h"

@@ -1,3 +1,4 @@
+// The scripted debug target: plays an installed script as a debuggee's events, memory and threads.
 #include "debug/debug_scripted.h"
 
 #include "win32/file.h"

@@ -1,3 +1,4 @@
+// Win32 names onto the Linux file tree: separators, drives, case-blind lookup, well-known folders.
 #include "files/path_resolve.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// MapViewOfFile, UnmapViewOfFile and VirtualQuery over the views of a mapping.
 #include "named_objects/memory_mapping.h"
 #include "win32/memory.h"
 

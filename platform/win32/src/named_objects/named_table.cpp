@@ -1,3 +1,4 @@
+// The shared table of named objects: attaching its segment and its robust process-shared lock.
 #include "named_objects/named_table.h"
 
 #include <dirent.h>

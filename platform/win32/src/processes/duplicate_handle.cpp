@@ -1,3 +1,4 @@
+// DuplicateHandle: this process's handles, and a mapping handle of a process sending a message.
 #include "named_objects/memory_mapping.h"
 #include "processes/process_object.h"
 #include "threads/sync_wait.h"

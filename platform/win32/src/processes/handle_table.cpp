@@ -1,3 +1,4 @@
+// The process-wide handle table: inserting, looking up and removing kernel objects.
 #include "processes/handle_table.h"
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// GetLastError, SetLastError and CloseHandle.
 #include "processes/handle_table.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Splitting and quoting CreateProcessA command lines and naming their program files.
 #include "processes/process_command_line.h"
 
 #include "win32/command_line.h"

@@ -1,3 +1,4 @@
+// CreateProcessA: the child's environment, its standard handles and its start, native or scripted.
 #include "debug/debug_scripted.h"
 #include "debug/debug_twin_cache.h"
 #include "process_console.h"

@@ -1,3 +1,4 @@
+// Process objects: children, their reaping watcher, exit codes, OpenProcess and termination.
 #include "processes/process_object.h"
 #include "debug/debug_target.h"
 #include "win32/debug_script.h"

@@ -1,3 +1,4 @@
+// The program search of CreateProcessA: the folders looked in and the .exe names tried.
 #include "files/path_resolve.h"
 #include "processes/process_command_line.h"
 

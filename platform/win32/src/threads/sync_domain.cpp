@@ -1,3 +1,4 @@
+// Wait domains: the change words sleepers wait on, and which processes and threads still live.
 #include "threads/sync_wait.h"
 
 #include <dirent.h>

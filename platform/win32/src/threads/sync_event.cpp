@@ -1,3 +1,4 @@
+// CreateEventA, OpenEventA, SetEvent and ResetEvent.
 #include "threads/sync_state.h"
 #include "win32/sync.h"
 

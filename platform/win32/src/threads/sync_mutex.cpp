@@ -1,3 +1,4 @@
+// CreateMutexA, OpenMutexA and ReleaseMutex.
 #include "threads/sync_state.h"
 #include "win32/sync.h"
 

@@ -1,3 +1,4 @@
+// Events, mutexes and semaphores as waitable objects: their state, ownership and handles.
 #include "threads/sync_state.h"
 
 namespace win32 {

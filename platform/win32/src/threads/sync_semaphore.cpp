@@ -1,3 +1,4 @@
+// CreateSemaphoreA, OpenSemaphoreA and ReleaseSemaphore.
 #include "threads/sync_state.h"
 #include "win32/sync.h"
 

@@ -1,3 +1,4 @@
+// Sleep: on the real clock, or advancing the driven one.
 #include "codepages_time/clock.h"
 #include "win32/sync.h"
 #include "win32/time.h"

@@ -1,3 +1,4 @@
+// WaitForSingleObject and WaitForMultipleObjects over the objects' domains.
 #include "threads/sync_state.h"
 #include "win32/sync.h"
 

@@ -1,3 +1,4 @@
+// CreateThread and ExitThread: the pthread behind a thread object and its exit code.
 #include "debug/debug_target.h"
 #include "threads/sync_state.h"
 #include "threads/thread_object.h"

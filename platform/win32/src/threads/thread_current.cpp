@@ -1,3 +1,4 @@
+// The current thread's object, its pseudo handles and GetExitCodeThread.
 #include "processes/process_object.h"
 #include "threads/thread_object.h"
 #include "win32/process.h"

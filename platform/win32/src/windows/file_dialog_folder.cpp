@@ -1,3 +1,4 @@
+// The file dialog's view of a folder: its subfolders and the files its patterns match.
 #include "file_dialog_folder.h"
 
 #include "files/path_resolve.h"

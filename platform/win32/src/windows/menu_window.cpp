@@ -1,3 +1,4 @@
+// Open menus as windows: their rows, the highlight, keys and the item chosen.
 #include "menu_window.h"
 
 #include "windows/window_state.h"

@@ -1,3 +1,4 @@
+// #if expressions: values, defined, syntax errors and nesting.
 #include "pp/pp_expr.h"
 #include "pp_test_support.h"
 

@@ -1,3 +1,4 @@
+// The preprocessor's storage: the block table, pools and growing buffers.
 #include "pp/pp_ident.h"
 #include "pp/pp_storage.h"
 
