@@ -1,5 +1,6 @@
 // Template instantiation files: names, recording and the writer over temporary
 // folders.
+#include "../src/listing/fe_template_files.h"
 #include "crtsys.h"
 #include "driver/fe_driver.h"
 #include "driver/fe_paths.h"
@@ -9,7 +10,6 @@
 #include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_strbuf.h"
-#include "fe/fe_template_files.h"
 #include "fe/fe_type.h"
 
 #include <gtest/gtest.h>

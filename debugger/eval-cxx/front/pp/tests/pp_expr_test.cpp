@@ -1,5 +1,5 @@
 // #if expressions: values, defined, syntax errors and nesting.
-#include "pp/pp_expr.h"
+#include "../src/pp_expr.h"
 #include "pp_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The preprocessor's storage: the block table, pools and growing buffers.
-#include "pp/pp_ident.h"
+#include "../src/pp_ident.h"
 #include "pp/pp_storage.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_fold.h"
 #include "fe/fe_front_state.h"
-#include "fe/fe_operator_typing.h"
 #include "fe/fe_type.h"
+#include "fe_operator_typing.h"
 #include "types/fe_type_helpers.h"
 
 namespace orx::fe {

@@ -1,6 +1,6 @@
 // Operator function resolution: the candidate functions of an operator over class or enumeration
 // operands, the built-in operator beside them, and the call that replaces the operator node.
-#include "fe/fe_operator_call.h"
+#include "fe_operator_call.h"
 
 #include "fe/fe_check.h"
 #include "fe/fe_conversion.h"

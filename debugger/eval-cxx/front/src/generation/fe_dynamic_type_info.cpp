@@ -1,7 +1,7 @@
 // The dynamic type information of the object behind a pointer: the type_info address that the
 // first entry of the object's virtual-function table holds, or a bad-typeid exception for a null
 // pointer.
-#include "fe/fe_dynamic_type_info.h"
+#include "fe_dynamic_type_info.h"
 
 #include "fe/fe_check.h"
 #include "fe/fe_decl.h"

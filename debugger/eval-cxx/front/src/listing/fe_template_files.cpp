@@ -1,6 +1,6 @@
 // Template instantiation files: the recorders and the writer that merges the
 // records into the companion files.
-#include "fe/fe_template_files.h"
+#include "fe_template_files.h"
 
 #include "crtsys.h"
 #include "driver/fe_driver.h"
