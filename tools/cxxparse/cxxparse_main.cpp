@@ -4,6 +4,8 @@
 #include "fe_recording_steps.h"
 #include "paren_text.h"
 
+#include "driver/fe_driver.h"
+#include "driver/fe_messages.h"
 #include "fe/fe_check.h"
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_declarator.h"
@@ -22,8 +24,6 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
-#include "fe_driver.h"
-#include "fe_messages.h"
 #include "pp/pp_input.h"
 #include "pp/pp_storage.h"
 

@@ -1,5 +1,9 @@
 // cxxpp: runs the evaluator's preprocessor on C source, through the driver as
 // the evaluator does, and prints its expansion or its tokens.
+#include "driver/fe_driver.h"
+#include "driver/fe_file.h"
+#include "driver/fe_listing.h"
+#include "driver/fe_messages.h"
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_declarator.h"
 #include "fe/fe_diagnostics.h"
@@ -11,10 +15,6 @@
 #include "fe/fe_parser_context.h"
 #include "fe/fe_token.h"
 #include "fe/fe_token_kinds.h"
-#include "fe_driver.h"
-#include "fe_file.h"
-#include "fe_listing.h"
-#include "fe_messages.h"
 #include "pp/pp_input.h"
 #include "pp/pp_storage.h"
 

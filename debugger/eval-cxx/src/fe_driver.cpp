@@ -1,15 +1,15 @@
 // The driver object: creation, the current driver, slots, target set-up and the
 // output base.
-#include "fe_driver.h"
-#include "fe_gen_settings.h"
+#include "driver/fe_driver.h"
+#include "driver/fe_gen_settings.h"
 
+#include "driver/fe_messages.h"
+#include "driver/fe_paths.h"
 #include "fe/fe_depend.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_option_parser.h"
 #include "fe/fe_option_receiver.h"
-#include "fe_messages.h"
-#include "fe_paths.h"
 
 #include <cstdlib>
 

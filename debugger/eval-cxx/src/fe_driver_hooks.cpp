@@ -1,5 +1,5 @@
 // The driver's hook table and its defaults.
-#include "fe_driver.h"
+#include "driver/fe_driver.h"
 
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"

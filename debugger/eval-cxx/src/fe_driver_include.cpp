@@ -1,8 +1,8 @@
 // Include search: the include array, the candidate paths of an include name,
 // C-include prefixes.
-#include "fe_driver.h"
+#include "driver/fe_driver.h"
 
-#include "fe_paths.h"
+#include "driver/fe_paths.h"
 
 #include <cstdlib>
 

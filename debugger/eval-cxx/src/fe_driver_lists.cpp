@@ -1,6 +1,6 @@
 // The option lists of the driver services: D/U texts, -I texts, C-include and
 // TOV-include lists.
-#include "fe_driver.h"
+#include "driver/fe_driver.h"
 #include "tov/tov_state.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // Pragma handlers of the driver. Each asks the pragma gate first; this
 // program's gate answers false, so they act only where a host installs a gate
 // that lets them through.
-#include "fe_driver.h"
-#include "fe_listing.h"
+#include "driver/fe_driver.h"
+#include "driver/fe_listing.h"
 
 #include "fe/fe_diagnostics.h"
 

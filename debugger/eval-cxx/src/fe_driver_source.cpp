@@ -1,12 +1,12 @@
 // The source-begin step: settings into the option block, the preprocessor
 // started on the source.
-#include "fe_driver.h"
+#include "driver/fe_driver.h"
 
+#include "driver/fe_paths.h"
 #include "fe/fe_depend.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_token.h"
-#include "fe_paths.h"
 #include "pp/pp_input.h"
 
 #include <string>

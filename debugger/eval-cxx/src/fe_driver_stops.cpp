@@ -1,5 +1,5 @@
 // Program stops, the 1 MB block sub-allocator and the byte stack.
-#include "fe_driver.h"
+#include "driver/fe_driver.h"
 
 #include "crtsys.h"
 

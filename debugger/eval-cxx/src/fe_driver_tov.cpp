@@ -1,6 +1,6 @@
 // The object-model support connected to the preprocessor, the token reader and the parser: the
 // pragma value stacks switch it on, a kind-147 token brings in "tov.hh".
-#include "fe_driver.h"
+#include "driver/fe_driver.h"
 
 #include "fe/fe_keywords.h"
 #include "fe/fe_parser_context.h"

@@ -1,9 +1,9 @@
 // The front end's files over the driver's file services.
-#include "fe_file.h"
+#include "driver/fe_file.h"
 
+#include "driver/fe_driver.h"
+#include "driver/fe_file_services.h"
 #include "fe/fe_diagnostics.h"
-#include "fe_driver.h"
-#include "fe_file_services.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 // File services of the driver: streams over the platform's files, input
 // records, the clock.
-#include "fe_file_services.h"
+#include "driver/fe_file_services.h"
 
 #include "win32/crt.h"
 #include <windows.h>

@@ -1,5 +1,5 @@
 // Small front-end hooks.
-#include "fe_front_hooks.h"
+#include "driver/fe_front_hooks.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_strbuf.h"

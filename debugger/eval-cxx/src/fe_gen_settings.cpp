@@ -1,5 +1,5 @@
 // The driver's code-generation settings.
-#include "fe_gen_settings.h"
+#include "driver/fe_gen_settings.h"
 
 #include <memory>
 

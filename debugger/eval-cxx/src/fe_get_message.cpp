@@ -1,5 +1,5 @@
 // feGetMessage: message texts, with the message file's level checked once.
-#include "fe_messages.h"
+#include "driver/fe_messages.h"
 
 #include "fe/fe_diagnostics.h"
 

@@ -1,12 +1,12 @@
 // The listing: paging, page headers, source lines, pending diagnostic lines,
 // the message entries and the summary, the include-file table.
-#include "fe_listing.h"
+#include "driver/fe_listing.h"
 #include "fe_listing_format.h"
 
+#include "driver/fe_driver.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
 #include "fe/fe_message_text.h"
-#include "fe_driver.h"
 #include "pp/pp_input.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The listing's cross reference and class layout tables.
-#include "fe_listing.h"
+#include "driver/fe_listing.h"
 #include "fe_listing_format.h"
 
 #include "fe/fe_decl.h"

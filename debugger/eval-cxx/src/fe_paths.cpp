@@ -1,6 +1,6 @@
 // Path rules of the driver: normalising, directories, drives, full names,
 // precompiled names.
-#include "fe_paths.h"
+#include "driver/fe_paths.h"
 
 #include "crtsys.h"
 #include <windows.h>

@@ -1,5 +1,5 @@
 // The predefined macro sets and the language-level switch.
-#include "fe_driver.h"
+#include "driver/fe_driver.h"
 
 #include "pp/pp_input.h"
 

@@ -1,5 +1,5 @@
 // The target description variants and their selector.
-#include "fe_driver.h"
+#include "driver/fe_driver.h"
 
 #include "fe/fe_ident.h"
 

@@ -1,12 +1,12 @@
 // The dependency file over the driver's file services: its names, its lines, and the file that
 // cannot be opened.
-#include "fe_driver.h"
+#include "driver/fe_driver.h"
 
 #include "../front/tests/fakes/fe_recording_diagnostics.h"
+#include "driver/fe_file.h"
 #include "fe/fe_depend.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_token.h"
-#include "fe_file.h"
 #include "pp/pp_input.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-#include "fe_driver.h"
+// The driver's option lists keep their order and limit.
+#include "driver/fe_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
-#include "fe_driver.h"
-#include "fe_file_services.h"
-#include "fe_gen_settings.h"
-#include "fe_paths.h"
+// The driver: its slots, parser, captions and keyword table.
+#include "driver/fe_driver.h"
+#include "driver/fe_file_services.h"
+#include "driver/fe_gen_settings.h"
+#include "driver/fe_paths.h"
 
 #include "../front/tests/fakes/fe_test_tables.h"
 #include "crtsys.h"

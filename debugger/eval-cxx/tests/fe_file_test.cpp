@@ -1,7 +1,8 @@
-#include "fe_file.h"
+// The front end's output files: opening, appending, paths and failures.
+#include "driver/fe_file.h"
 
+#include "driver/fe_driver.h"
 #include "fe/fe_diagnostics.h"
-#include "fe_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
+// The front end's hooks: built-in names, prefix directories, numbered lists, cases.
 #include "../front/tests/fakes/fe_test_tables.h"
+#include "driver/fe_front_hooks.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_strbuf.h"
 #include "fe/fe_type.h"
-#include "fe_front_hooks.h"
 
 #include <gtest/gtest.h>
 

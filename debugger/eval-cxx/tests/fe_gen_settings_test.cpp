@@ -1,4 +1,5 @@
-#include "fe_gen_settings.h"
+// The generation settings' derived fields and defaults.
+#include "driver/fe_gen_settings.h"
 
 #include <gtest/gtest.h>
 

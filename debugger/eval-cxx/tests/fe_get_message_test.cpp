@@ -1,4 +1,5 @@
-#include "fe_messages.h"
+// Message texts from the catalogs: rewriting and a missing or other-level catalog.
+#include "driver/fe_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Language-level macros over a started preprocessor: exactly one level macro after a level
 // change with redefinition, the char and long long macros, the switches and the keyword sync.
-#include "fe_driver.h"
+#include "driver/fe_driver.h"
 
 #include "../front/tests/fakes/fe_recording_diagnostics.h"
 #include "../front/tests/fakes/fe_test_tables.h"

@@ -1,8 +1,10 @@
-#include "fe_listing.h"
+// The source listing: lines of the main and included files, long lines, pages.
+#include "driver/fe_listing.h"
 
 #include "../front/tests/fakes/fe_defined_types.h"
 #include "../front/tests/fakes/fe_test_tables.h"
 #include "../src/fe_listing_format.h"
+#include "driver/fe_driver.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
@@ -11,7 +13,6 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 #include "fe/fe_xref.h"
-#include "fe_driver.h"
 
 #include <gtest/gtest.h>
 

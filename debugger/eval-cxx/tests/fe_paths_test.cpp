@@ -1,4 +1,5 @@
-#include "fe_paths.h"
+// The driver's paths: normalizing, source directory and drive, precompiled names.
+#include "driver/fe_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Target variants: the generic description with exactly the listed changes.
 #include "../front/tests/fakes/fe_test_tables.h"
+#include "driver/fe_driver.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_option_records.h"
 #include "fe/fe_target.h"
 #include "fe/fe_type.h"
-#include "fe_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The i386 run time's platform debugs no programs: no twins are made there.
-#include "debug_twin_cache.h"
+#include "debug/debug_twin_cache.h"
 
 namespace win32::debug {
 

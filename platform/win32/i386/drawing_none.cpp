@@ -1,4 +1,4 @@
 // Under a compiled program there is no drawing library to load.
-#include "window_state.h"
+#include "windows/window_state.h"
 
 void win32::window::load_drawing_library() {}

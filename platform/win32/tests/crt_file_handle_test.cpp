@@ -1,3 +1,4 @@
+// C run-time streams over Win32 file handles.
 #include "file_test_support.h"
 
 #include <win32/crt.h>

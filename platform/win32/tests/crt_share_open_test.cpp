@@ -1,3 +1,4 @@
+// The run time's shared opens against CreateFileA's sharing modes.
 #include "file_test_support.h"
 
 #include <win32/crt.h>

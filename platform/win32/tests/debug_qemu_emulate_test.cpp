@@ -2,7 +2,7 @@
 // a table of byte sequences with the registers, flags and store each
 // leaves, their lengths judged by objdump, and the forms left to a real
 // step. (The qemu tests run the same forms for real and compare.)
-#include "debug_qemu_emulate.h"
+#include "debug/debug_qemu_emulate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The pieces of the qemu back end that need no qemu: packet framing, the
 // register layout and its CONTEXT mapping, the x87 tags, write watches and
 // the image headers.
-#include "debug_qemu_image.h"
-#include "debug_qemu_registers.h"
-#include "debug_qemu_remote.h"
-#include "debug_qemu_watch.h"
+#include "debug/debug_qemu_image.h"
+#include "debug/debug_qemu_registers.h"
+#include "debug/debug_qemu_remote.h"
+#include "debug/debug_qemu_watch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// Drive letters mapped to folders.
 #include "file_test_support.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// Environment variables, expansion and the environment block.
 #include "child_process_support.h"
 #include "file_test_support.h"
 

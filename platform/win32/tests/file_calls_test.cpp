@@ -1,3 +1,4 @@
+// The file calls: dispositions, sharing, reading, writing, seeking and standard handles.
 #include "file_test_support.h"
 
 #include <windows.h>

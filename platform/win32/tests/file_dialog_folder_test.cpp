@@ -1,7 +1,7 @@
 // The file dialog's view of a folder: its subfolders and the files of the
 // type, read from the disk and sorted; entering folders; what a typed name
 // stands for.
-#include "file_dialog_folder.h"
+#include "windows/file_dialog_folder.h"
 
 #include <gtest/gtest.h>
 

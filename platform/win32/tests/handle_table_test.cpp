@@ -1,4 +1,5 @@
-#include "handle_table.h"
+// The handle table: closing, bogus handles and the per-thread last error.
+#include "processes/handle_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// Loading libraries, their entries and the program's own module.
 #include "file_test_support.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// File mappings and their views.
 #include "process_child_support.h"
 
 #include <gtest/gtest.h>

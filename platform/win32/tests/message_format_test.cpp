@@ -1,3 +1,4 @@
+// FormatMessageA with message libraries and catalogs.
 #include "file_test_support.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// Code page conversions against iconv, and locale identifiers.
 #include "file_test_support.h"
 
 #include <windows.h>

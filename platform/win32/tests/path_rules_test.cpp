@@ -1,3 +1,4 @@
+// Path rules: the open table, case, full names and search lists.
 #include "file_test_support.h"
 
 #include <windows.h>

@@ -2,7 +2,7 @@
 // which programs draw windows, a hidden console, no display and a terminal
 // that cannot start. The terminal windows themselves are judged on a display
 // (presenter/console_on_display.sh).
-#include "process_command_line.h"
+#include "processes/process_command_line.h"
 #include "win32/process.h"
 #include "win32/sync.h"
 

@@ -1,5 +1,6 @@
+// CreateProcessA: command lines, arguments, environment, directory and exit code.
 #include "process_child_support.h"
-#include "process_command_line.h"
+#include "processes/process_command_line.h"
 #include "win32/command_line.h"
 
 #include <gtest/gtest.h>

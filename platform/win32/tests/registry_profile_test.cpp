@@ -1,3 +1,4 @@
+// The registry and profile files, also across processes.
 #include "child_process_support.h"
 #include "file_test_support.h"
 

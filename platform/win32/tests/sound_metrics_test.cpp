@@ -1,3 +1,4 @@
+// Beeps and the system metrics.
 #include <gtest/gtest.h>
 
 #include <windows.h>

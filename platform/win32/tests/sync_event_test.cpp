@@ -1,3 +1,4 @@
+// Events: manual and automatic reset, and calls on other handles.
 #include "process_child_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-#include "named_table.h"
+// Mutexes: ownership, release, abandonment and named ones.
+#include "named_objects/named_table.h"
 #include "process_child_support.h"
 
 #include <gtest/gtest.h>

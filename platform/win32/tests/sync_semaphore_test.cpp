@@ -1,3 +1,4 @@
+// Semaphores: counts, release past the maximum, named ones across processes.
 #include "process_child_support.h"
 
 #include <gtest/gtest.h>

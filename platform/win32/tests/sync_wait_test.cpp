@@ -1,3 +1,4 @@
+// Waits: time-outs, waiting threads and which object a wait answers.
 #include "win32/process.h"
 #include "win32/sync.h"
 

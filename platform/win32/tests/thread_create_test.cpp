@@ -1,3 +1,4 @@
+// Creating and ending threads, stacks and exit codes.
 #include "win32/process.h"
 #include "win32/sync.h"
 

@@ -1,3 +1,4 @@
+// Thread-local storage slots.
 #include "win32/process.h"
 
 #include <gtest/gtest.h>

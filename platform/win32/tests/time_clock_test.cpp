@@ -1,4 +1,5 @@
-#include "clock.h"
+// The driven and real clocks, system time and FILETIME conversions.
+#include "codepages_time/clock.h"
 
 #include <windows.h>
 

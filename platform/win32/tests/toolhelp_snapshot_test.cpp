@@ -1,6 +1,6 @@
 // Tool-help process snapshots: found through kernel32.dll, read from /proc,
 // judged against ps.
-#include "toolhelp_names.h"
+#include "processes/toolhelp_names.h"
 
 #include "win32/debug.h"
 #include "win32/library.h"

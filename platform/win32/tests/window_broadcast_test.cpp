@@ -1,3 +1,4 @@
+// A message sent to every top-level window.
 #include "windows.h"
 
 #include <gtest/gtest.h>

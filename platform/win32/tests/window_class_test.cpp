@@ -1,3 +1,4 @@
+// Window classes, registered messages and windows' lifecycle.
 #include "windows.h"
 
 #include <gtest/gtest.h>

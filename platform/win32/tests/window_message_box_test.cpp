@@ -1,3 +1,4 @@
+// Message boxes answered by a script and recorded.
 #include "windows.h"
 
 #include <gtest/gtest.h>

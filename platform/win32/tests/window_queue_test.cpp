@@ -1,3 +1,4 @@
+// The message queue: posting, filters and WM_QUIT.
 #include "windows.h"
 
 #include <gtest/gtest.h>

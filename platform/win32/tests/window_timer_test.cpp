@@ -1,3 +1,4 @@
+// Window and thread timers on the driven and real clocks.
 #include "windows.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Counted lists and their cursor, base-list records with their declaration-class records, and
 // the copy form of the scope constructor.
+#include "../src/declarations/fe_base_list.h"
 #include "fakes/fe_defined_types.h"
 #include "fakes/fe_test_tables.h"
-#include "fe/fe_base_list.h"
 #include "fe/fe_base_path.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"

@@ -1,3 +1,4 @@
+// Base class chains and paths, and enum constants.
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_base_path.h"
 #include "fe/fe_type.h"

@@ -1,9 +1,9 @@
 // The finishing of a class definition over classes without a symbol source: inherited bindings,
 // ambiguity, hidden virtual functions, final overriders and nested classes never defined.
+#include "../src/declarations/fe_class_completion.h"
 #include "fakes/fe_defined_types.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
-#include "fe/fe_class_completion.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_function_decl.h"

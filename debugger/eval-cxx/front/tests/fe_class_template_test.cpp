@@ -1,6 +1,6 @@
 // Class templates: showing and hiding the parameters' names, entering and leaving instances.
+#include "../src/declarations/fe_class_template.h"
 #include "fakes/fe_test_tables.h"
-#include "fe/fe_class_template.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_expr.h"

@@ -1,7 +1,7 @@
 // The type correspondence test over arrays and functions, and the override signature test.
+#include "../src/declarations/fe_class_template.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
-#include "fe/fe_class_template.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_expr.h"

@@ -2,8 +2,10 @@
 // and simple declarations read from source text, with their messages and types.
 #include "fakes/fe_source_test.h"
 
+#include "../src/declarations/fe_class_completion.h"
+#include "driver/fe_driver.h"
+#include "driver/fe_messages.h"
 #include "fe/fe_check.h"
-#include "fe/fe_class_completion.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_declarator.h"
@@ -20,8 +22,6 @@
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 #include "fe/fe_xref.h"
-#include "fe_driver.h"
-#include "fe_messages.h"
 #include "pp/pp_input.h"
 
 #include <gtest/gtest.h>

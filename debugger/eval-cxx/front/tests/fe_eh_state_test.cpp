@@ -1,6 +1,7 @@
+// Exception-handling states: one per key, in ascending order.
+#include "../src/generation/fe_eh_state.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
-#include "fe/fe_eh_state.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
 

@@ -1,8 +1,8 @@
 // Enumeration sizes against gcc's short enumerations, and text fields.
+#include "../src/tokens/fe_text_field.h"
+#include "../src/types/fe_enum_size.h"
 #include "fakes/fe_compiler_oracle.h"
 #include "fakes/fe_recording_diagnostics.h"
-#include "fe/fe_enum_size.h"
-#include "fe/fe_text_field.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// The front end's file table: entries, growth, display names and its limit.
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"

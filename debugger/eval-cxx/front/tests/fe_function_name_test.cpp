@@ -1,6 +1,6 @@
 // The name of the function being compiled, through entering and leaving functions.
+#include "../src/declarations/fe_function_name.h"
 #include "fakes/fe_test_tables.h"
-#include "fe/fe_function_name.h"
 
 #include <gtest/gtest.h>
 

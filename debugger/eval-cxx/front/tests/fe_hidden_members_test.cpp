@@ -1,4 +1,5 @@
 // The hidden members that stand for base classes, and the class layout test.
+#include "driver/fe_driver.h"
 #include "fakes/fe_compiler_oracle.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_block_scope.h"
@@ -8,7 +9,6 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "fe_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The initialization question leaves the declaration statement's flags as they were.
-#include "fe/fe_init_hook.h"
+#include "../src/declarations/fe_init_hook.h"
 #include "fe/fe_src_pos.h"
 
 #include <gtest/gtest.h>

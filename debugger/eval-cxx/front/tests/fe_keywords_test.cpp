@@ -1,3 +1,4 @@
+// The keyword set as the settings switch it, and the pragma stacks.
 #include "fakes/fe_test_tables.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fe/fe_ident.h"

@@ -1,3 +1,4 @@
+// The front end's lists: cursors, appending, copying and clearing.
 #include "fe/fe_list.h"
 
 #include <gtest/gtest.h>

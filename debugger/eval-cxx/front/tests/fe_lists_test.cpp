@@ -1,6 +1,6 @@
 // The small lists: cursors, keyed lists, value and pending-check cells.
+#include "../src/tokens/fe_lists.h"
 #include "fe/fe_decl.h"
-#include "fe/fe_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,10 @@
 // statement reports of objects left without initializer; each declaration read from source text.
 #include "fakes/fe_source_test.h"
 
+#include "../tov/src/tov_class_record.h"
+#include "../tov/src/tov_data_access.h"
+#include "driver/fe_driver.h"
+#include "driver/fe_messages.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_declarator.h"
@@ -20,11 +24,7 @@
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
 #include "fe/fe_xref.h"
-#include "fe_driver.h"
-#include "fe_messages.h"
 #include "pp/pp_input.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_data_access.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_state.h"
 

@@ -1,5 +1,6 @@
 // The checks of `new` and `delete`: refused while evaluating, once per node; otherwise a delete
 // of an object without destructor becomes the deallocation call.
+#include "../tov/src/tov_class_record.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
@@ -14,7 +15,6 @@
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "fe/fe_vec_helpers.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_state.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // Operator function resolution: operators over class and enumeration operands become calls of
 // the user's operator functions, or stay built-in operators; the cache of outcomes.
+#include "../src/conversions/fe_operator_call.h"
 #include "fakes/fe_defined_types.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
@@ -9,7 +10,6 @@
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
-#include "fe/fe_operator_call.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_special_names.h"
 #include "fe/fe_type.h"

@@ -1,12 +1,12 @@
 // The services of the operators' typing steps and the prefix arithmetic checks: the common type
 // of two pointers, the negative-constant and operand warnings, `+p`, operand rejections and the
 // constant marks of a folded prefix operator.
+#include "../src/checks/fe_operator_typing.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_front_state.h"
-#include "fe/fe_operator_typing.h"
 #include "fe/fe_type.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Option name lookup over small sorted tables: the target mask decides which entries exist, and
 // the cursor of the previous hit never hides a name.
-#include "fe/fe_option_lookup.h"
+#include "../src/options/fe_option_lookup.h"
 #include "fe/fe_option_table.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 // Hostile option words: seeded mutations of real options (cut, doubled, joined, over-long, with
 // binary bytes) run through the parser and the evaluator's receiver. Every word gets an answer
 // (an operation or a report) and the word counter moves by one at most.
+#include "../src/options/fe_option_lookup.h"
+#include "driver/fe_driver.h"
 #include "fakes/fe_recording_diagnostics.h"
-#include "fe/fe_option_lookup.h"
 #include "fe/fe_option_parser.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_option_table.h"
 #include "fe/fe_options.h"
-#include "fe_driver.h"
 
 #include <gtest/gtest.h>
 

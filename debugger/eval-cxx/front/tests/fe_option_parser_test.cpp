@@ -1,6 +1,6 @@
 // The option parser over the front end's option table and over small tables of its own: what
 // each word reaches, what it reports, and the bytes it leaves in the entries.
-#include "fe/fe_option_lookup.h"
+#include "../src/options/fe_option_lookup.h"
 #include "fe/fe_option_parser.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_option_table.h"

@@ -1,10 +1,10 @@
 // Option receiver operations, actions and the settings they reach.
+#include "driver/fe_driver.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fe/fe_align_rule.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_option_records.h"
 #include "fe/fe_options.h"
-#include "fe_driver.h"
 #include "tov/tov_state.h"
 
 #include <gtest/gtest.h>

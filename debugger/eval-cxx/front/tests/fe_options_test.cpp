@@ -1,3 +1,4 @@
+// The front end's options: defaults, the preprocessor's block, listing requests.
 #include "fe/fe_options.h"
 
 #include "fe/fe_option_receiver.h"

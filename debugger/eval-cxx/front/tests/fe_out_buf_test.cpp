@@ -1,9 +1,9 @@
 // Output buffers and records, byte for byte against a file in memory.
+#include "driver/fe_driver.h"
 #include "fakes/fe_memory_file.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_out_buf.h"
-#include "fe_driver.h"
 
 #include <gtest/gtest.h>
 

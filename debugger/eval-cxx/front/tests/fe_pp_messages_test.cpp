@@ -1,10 +1,10 @@
 // Preprocessor messages go through the front end's diagnostics: table severity, counts, the file
 // table and the recording sink.
+#include "driver/fe_driver.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
 #include "fe/fe_token.h"
-#include "fe_driver.h"
 #include "pp/pp_input.h"
 
 #include "../pp/tests/pp_test_support.h"

@@ -1,3 +1,4 @@
+// Printable texts: the string buffer, formatted numbers and token spellings.
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_message_text.h"

@@ -1,6 +1,6 @@
 // The parameter type identity used when names are compressed.
+#include "../src/declarations/fe_same_param_type.h"
 #include "fakes/fe_test_tables.h"
-#include "fe/fe_same_param_type.h"
 #include "fe/fe_type.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Joining adjacent string literals, narrow and wide.
 #include "fakes/fe_test_tables.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fe/fe_arena.h"

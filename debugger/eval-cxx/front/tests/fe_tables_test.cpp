@@ -1,3 +1,4 @@
+// The front end's hash tables: the hash, entries and buckets.
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_arena.h"
 #include "fe/fe_ident.h"

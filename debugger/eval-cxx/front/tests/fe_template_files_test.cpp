@@ -1,16 +1,16 @@
 // Template instantiation files: names, recording and the writer over temporary
 // folders.
+#include "../src/listing/fe_template_files.h"
 #include "crtsys.h"
+#include "driver/fe_driver.h"
+#include "driver/fe_paths.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
 #include "fe/fe_function_decl.h"
-#include "fe/fe_strbuf.h"
 #include "fe/fe_ident.h"
-#include "fe/fe_template_files.h"
+#include "fe/fe_strbuf.h"
 #include "fe/fe_type.h"
-#include "fe_driver.h"
-#include "fe_paths.h"
 
 #include <gtest/gtest.h>
 

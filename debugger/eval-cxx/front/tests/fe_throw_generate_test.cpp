@@ -1,5 +1,6 @@
 // The generation of a throw: the record the operand filled, the thrown type's descriptor and the
 // thrown object go to the run time's throw; a rethrow calls the run time with 0.
+#include "driver/fe_driver.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_recording_steps.h"
 #include "fakes/fe_test_tables.h"
@@ -12,7 +13,6 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_target.h"
 #include "fe/fe_type.h"
-#include "fe_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// The data of character and string literal tokens: escapes, wide units, counted strings.
 #include "fe/fe_token.h"
 
 #include <gtest/gtest.h>

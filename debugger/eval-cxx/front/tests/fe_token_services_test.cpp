@@ -1,3 +1,4 @@
+// Token fetching by statement, position snapshots and the token services' reset.
 #include "fakes/fe_token_feed.h"
 #include "fe/fe_arena.h"
 #include "fe/fe_token.h"

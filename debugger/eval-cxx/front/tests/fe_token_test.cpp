@@ -1,3 +1,4 @@
+// Preprocessor tokens made front-end tokens, and the token list's fetching.
 #include "fakes/fe_token_feed.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_token.h"

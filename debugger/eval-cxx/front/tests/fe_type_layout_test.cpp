@@ -1,4 +1,5 @@
 // Sizes, alignments and layout of types, against what clang gives a 32-bit Intel target.
+#include "driver/fe_driver.h"
 #include "fakes/fe_compiler_oracle.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
@@ -7,7 +8,6 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_target.h"
 #include "fe/fe_type.h"
-#include "fe_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // The argument lists of the array helper calls: the positions of the file name and line with
 // debug memory, the count left to the run time, and the special members or 0 in their places.
+#include "../tov/src/tov_class_names.h"
+#include "../tov/src/tov_class_record.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
@@ -11,8 +13,6 @@
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "fe/fe_vec_helpers.h"
-#include "tov/tov_class_names.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_state.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,9 @@
 // is then generated onto the value stack as often as it is evaluated.
 #include "eval/front_end_embedding.h"
 
+#include "driver/fe_driver.h"
+#include "driver/fe_listing.h"
+#include "driver/fe_messages.h"
 #include "eval/eval_scope.h"
 #include "eval/eval_steps.h"
 #include "eval/requests.h"
@@ -19,9 +22,6 @@
 #include "fe/fe_symbol_source.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
-#include "fe_driver.h"
-#include "fe_listing.h"
-#include "fe_messages.h"
 #include "pp/pp_input.h"
 
 #include <cctype>

@@ -1,4 +1,5 @@
 // Expressions compiled once against the debuggee's scopes and run again and again.
+#include "driver/fe_listing.h"
 #include "eval/debug_types.h"
 #include "eval/eval_scope.h"
 #include "eval/front_end_embedding.h"
@@ -8,7 +9,6 @@
 #include "fe/fe_keywords.h"
 #include "fe/fe_token_kinds.h"
 #include "fe/fe_type.h"
-#include "fe_listing.h"
 #include "front_end_fixture.h"
 
 #include <utility>

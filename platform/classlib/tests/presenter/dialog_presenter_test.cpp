@@ -1,8 +1,8 @@
 // The sample dialog on a display (a virtual X server): it appears through
 // the presenter with its rows painted, and a click at a push button's
 // rectangle on the screen window arrives as that button's command.
+#include "gdi/presenter.h"
 #include "imenu_handler.hpp"
-#include "presenter.h"
 #include "sample_dialog.hpp"
 #include "window_test_support.hpp"
 

@@ -1,8 +1,8 @@
 // Modal loops on a display (a virtual X server) with no script: a dialog of
 // a template and message boxes are screen windows of their own, and their
 // loops wait until the keys and clicks given to those windows answer them.
+#include "gdi/presenter.h"
 #include "istddlg.hpp"
-#include "presenter.h"
 
 #include <win32/gdi.h>
 #include <win32/window_controls.h>

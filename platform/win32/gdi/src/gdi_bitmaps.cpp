@@ -1,7 +1,7 @@
 // Bitmaps loaded from BITMAP resources (a device-independent bitmap without
 // its file header).
 #include "gdi_state.h"
-#include "resource_file.h"
+#include "resources/resource_file.h"
 
 #include <QByteArray>
 

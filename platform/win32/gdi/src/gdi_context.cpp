@@ -1,7 +1,7 @@
 // Device contexts of windows: BeginPaint/EndPaint and GetDC/ReleaseDC, and
 // the per-window images they draw into.
 #include "gdi_state.h"
-#include "window_state.h"
+#include "windows/window_state.h"
 
 namespace win32::gdi {
 

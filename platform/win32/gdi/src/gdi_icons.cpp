@@ -1,7 +1,7 @@
 // Drawing icons: those of resource files (a device-independent bitmap of
 // colour over mask, or PNG) and the system icons, which are drawn here.
 #include "gdi_state.h"
-#include "resource_file.h"
+#include "resources/resource_file.h"
 
 #include "windows.h"
 

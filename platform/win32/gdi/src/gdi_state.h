@@ -2,7 +2,7 @@
 // images, guarded by one mutex.
 #pragma once
 
-#include "presenter.h"
+#include "gdi/presenter.h"
 #include "win32/gdi.h"
 
 #include <QImage>

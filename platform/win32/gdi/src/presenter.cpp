@@ -8,10 +8,10 @@
 // for their owner; the manager's close, move and size reach the window.
 // Where a window manager decorates a window, the screen window leaves out
 // the window's own title bar and border (its menu bar stays).
-#include "presenter.h"
+#include "gdi/presenter.h"
 #include "gdi_state.h"
 #include "win32/window_controls.h"
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <QBackingStore>
 #include <QClipboard>

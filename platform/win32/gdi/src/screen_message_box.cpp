@@ -5,8 +5,8 @@
 // request) answer Cancel where the box has one (OK alone: OK), and a
 // button's mnemonic letter presses it. A pressed button answers the box's
 // modal loop.
+#include "gdi/presenter.h"
 #include "gdi_state.h"
-#include "presenter.h"
 
 #include "win32/gdi.h"
 #include "win32/window_controls.h"

@@ -1,3 +1,4 @@
+// Time calls: the tick count, the drivable clock, system and local time, FILETIME conversions.
 #pragma once
 
 #include "win32/base.h"

@@ -1,6 +1,6 @@
 // The drivable clock: real time by default; in driven mode it stands still
 // until a test advances it.
-#include "clock.h"
+#include "codepages_time/clock.h"
 
 #include "win32/time.h"
 

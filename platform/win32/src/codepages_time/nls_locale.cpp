@@ -1,6 +1,6 @@
 // Language identifiers and code pages from locale names.
 #include "nls_locale.h"
-#include "path_resolve.h"
+#include "files/path_resolve.h"
 
 #include "win32/nls.h"
 

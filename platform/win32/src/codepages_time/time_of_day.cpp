@@ -1,6 +1,6 @@
 // Calendar time on the drivable clock, and FILETIME/SYSTEMTIME conversions.
-#include "clock.h"
-#include "time_convert.h"
+#include "codepages_time/clock.h"
+#include "codepages_time/time_convert.h"
 
 #include "win32/time.h"
 

@@ -1,5 +1,5 @@
 // The call log of the scripted back end.
-#include "debug_scripted.h"
+#include "debug/debug_scripted.h"
 
 #include "win32/process.h"
 

@@ -1,5 +1,5 @@
 // Register groups of the i386 thread context.
-#include "debug_target.h"
+#include "debug/debug_target.h"
 
 namespace win32::debug {
 

@@ -1,5 +1,5 @@
 // Debug events: waiting, continuing and attaching.
-#include "debug_target.h"
+#include "debug/debug_target.h"
 #include "win32/debug_script.h"
 #include "win32/process.h"
 

@@ -1,6 +1,6 @@
 // Debuggee memory: whole ranges or nothing.
-#include "debug_target.h"
-#include "process_object.h"
+#include "debug/debug_target.h"
+#include "processes/process_object.h"
 #include "win32/debug_script.h"
 #include "win32/process.h"
 

@@ -1,6 +1,6 @@
 // The debug port of a debugger thread: events posted by its targets wait
 // here until the thread takes them, one outstanding event per process.
-#include "debug_target.h"
+#include "debug/debug_target.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

@@ -1,3 +1,4 @@
+// Reads a debuggee's i386 ELF or PE image field by field for its debug events.
 #include "debug_qemu_image.h"
 
 #include <fstream>

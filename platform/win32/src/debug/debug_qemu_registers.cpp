@@ -1,3 +1,4 @@
+// The stub's register block laid out from its target description, to and from a CONTEXT.
 #include "debug_qemu_registers.h"
 
 #include <algorithm>

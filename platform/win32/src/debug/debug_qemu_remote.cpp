@@ -1,3 +1,4 @@
+// The remote-protocol link to the qemu-i386 stub: packet framing, checksums, acknowledgements.
 #include "debug_qemu_remote.h"
 
 #include <sys/socket.h>

@@ -2,7 +2,7 @@
 // continues become resumes, and what the stub lacks is made up here.
 #include "debug_qemu_emulate.h"
 #include "debug_qemu_target.h"
-#include "file_object.h"
+#include "files/file_object.h"
 
 #include <fcntl.h>
 #include <poll.h>

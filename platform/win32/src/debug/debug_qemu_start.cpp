@@ -2,7 +2,7 @@
 // debugged start its stub on a Unix socket in a private folder.
 #include "debug_qemu_image.h"
 #include "debug_qemu_target.h"
-#include "process_command_line.h"
+#include "processes/process_command_line.h"
 
 #include <fcntl.h>
 #include <signal.h>

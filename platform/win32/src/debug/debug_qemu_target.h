@@ -4,10 +4,10 @@
 // thread's context and memory calls as commands.
 #pragma once
 
+#include "debug/debug_target.h"
 #include "debug_qemu_registers.h"
 #include "debug_qemu_remote.h"
 #include "debug_qemu_watch.h"
-#include "debug_target.h"
 
 #include <atomic>
 #include <deque>

@@ -1,3 +1,4 @@
+// Write watches from the debug registers, found by comparing snapshots of the watched bytes.
 #include "debug_qemu_watch.h"
 
 namespace win32::debug {

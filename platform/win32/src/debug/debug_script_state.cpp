@@ -1,6 +1,6 @@
 // The test-only script API: installed scripts, injected failures, released
 // gates and the scripted debuggees, kept for the whole process.
-#include "debug_scripted.h"
+#include "debug/debug_scripted.h"
 
 #include <strings.h>
 

@@ -1,4 +1,5 @@
-#include "debug_scripted.h"
+// The scripted debug target: plays an installed script as a debuggee's events, memory and threads.
+#include "debug/debug_scripted.h"
 
 #include "win32/file.h"
 

@@ -1,6 +1,6 @@
 // Thread calls on debuggee threads: contexts, selectors, suspension.
-#include "debug_target.h"
-#include "thread_object.h"
+#include "debug/debug_target.h"
+#include "threads/thread_object.h"
 #include "win32/debug_script.h"
 
 using namespace win32;

@@ -4,9 +4,9 @@
 // folder, named for the program's path, size and modification time and for
 // the build of the library that writes them, so that a changed program, or a
 // new writer, gets a new twin and the old one goes.
-#include "debug_twin_cache.h"
-#include "path_resolve.h"
-#include "process_command_line.h"
+#include "debug/debug_twin_cache.h"
+#include "files/path_resolve.h"
+#include "processes/process_command_line.h"
 #include "win32/debug.h"
 
 #include <dbgtwin.hpp>

@@ -1,6 +1,6 @@
 // _open_osfhandle and _fdopen: run-time descriptors and streams over file
 // handles.
-#include "file_object.h"
+#include "files/file_object.h"
 #include "win32/crt.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 // _sopen: a run-time open that keeps the sharing modes of CreateFileA.
-#include "file_object.h"
-#include "path_resolve.h"
+#include "files/file_object.h"
+#include "files/path_resolve.h"
 #include "win32/crt.h"
 #include "win32/file.h"
 

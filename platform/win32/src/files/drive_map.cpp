@@ -1,5 +1,5 @@
 // Drive letters mapped to folders of the Linux file tree.
-#include "path_resolve.h"
+#include "files/path_resolve.h"
 
 #include "win32/file.h"
 

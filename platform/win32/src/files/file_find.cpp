@@ -1,8 +1,8 @@
 // FindFirstFileA/FindNextFileA over a snapshot of the folder.
+#include "codepages_time/time_convert.h"
 #include "file_attributes.h"
-#include "handle_table.h"
-#include "path_resolve.h"
-#include "time_convert.h"
+#include "files/path_resolve.h"
+#include "processes/handle_table.h"
 
 #include "win32/file.h"
 

@@ -1,7 +1,7 @@
 // CreateFileA and the calls on an open file handle.
-#include "file_object.h"
-#include "path_resolve.h"
-#include "time_convert.h"
+#include "codepages_time/time_convert.h"
+#include "files/file_object.h"
+#include "files/path_resolve.h"
 
 #include "win32/file.h"
 

@@ -1,7 +1,7 @@
 // Calls on files and folders by name.
 #include "file_attributes.h"
-#include "file_object.h"
-#include "path_resolve.h"
+#include "files/file_object.h"
+#include "files/path_resolve.h"
 
 #include "win32/file.h"
 

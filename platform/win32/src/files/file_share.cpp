@@ -2,7 +2,7 @@
 // Each opener holds a shared lock on a byte for each access it has and each
 // sharing it refuses; a new opener tests the opposite bytes while it holds
 // an exclusive flock, so two openers never pass the test at the same time.
-#include "file_object.h"
+#include "files/file_object.h"
 
 #include "win32/file.h"
 

@@ -1,5 +1,5 @@
 // The old existence test and volume information.
-#include "path_resolve.h"
+#include "files/path_resolve.h"
 
 #include "win32/file.h"
 

@@ -1,5 +1,5 @@
 // Path calls: full names, searches, current, temporary and system folders.
-#include "path_resolve.h"
+#include "files/path_resolve.h"
 
 #include "win32/file.h"
 

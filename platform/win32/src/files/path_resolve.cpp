@@ -1,4 +1,5 @@
-#include "path_resolve.h"
+// Win32 names onto the Linux file tree: separators, drives, case-blind lookup, well-known folders.
+#include "files/path_resolve.h"
 
 #include <algorithm>
 #include <cerrno>

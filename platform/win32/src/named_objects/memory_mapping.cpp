@@ -1,5 +1,6 @@
-#include "memory_mapping.h"
-#include "named_table.h"
+// CreateFileMappingA and OpenFileMappingA: unnamed and named mappings over shared memory.
+#include "named_objects/memory_mapping.h"
+#include "named_objects/named_table.h"
 #include "win32/memory.h"
 
 #include <fcntl.h>

@@ -1,4 +1,5 @@
-#include "memory_mapping.h"
+// MapViewOfFile, UnmapViewOfFile and VirtualQuery over the views of a mapping.
+#include "named_objects/memory_mapping.h"
 #include "win32/memory.h"
 
 #include <sys/mman.h>

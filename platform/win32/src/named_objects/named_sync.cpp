@@ -1,5 +1,5 @@
 // Named events, mutexes and semaphores in the shared table.
-#include "named_table.h"
+#include "named_objects/named_table.h"
 
 #include <mutex>
 

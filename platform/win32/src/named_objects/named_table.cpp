@@ -1,4 +1,5 @@
-#include "named_table.h"
+// The shared table of named objects: attaching its segment and its robust process-shared lock.
+#include "named_objects/named_table.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,8 +1,9 @@
-#include "memory_mapping.h"
-#include "process_object.h"
-#include "sync_wait.h"
+// DuplicateHandle: this process's handles, and a mapping handle of a process sending a message.
+#include "named_objects/memory_mapping.h"
+#include "processes/process_object.h"
+#include "threads/sync_wait.h"
 #include "win32/process.h"
-#include "window_remote.h"
+#include "windows/window_remote.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Environment variables, the command line and the version.
-#include "path_resolve.h"
+#include "files/path_resolve.h"
 
 #include "win32/command_line.h"
 #include "win32/environment.h"

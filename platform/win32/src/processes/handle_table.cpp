@@ -1,4 +1,5 @@
-#include "handle_table.h"
+// The process-wide handle table: inserting, looking up and removing kernel objects.
+#include "processes/handle_table.h"
 
 #include <mutex>
 #include <vector>

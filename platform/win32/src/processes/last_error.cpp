@@ -1,4 +1,5 @@
-#include "handle_table.h"
+// GetLastError, SetLastError and CloseHandle.
+#include "processes/handle_table.h"
 
 namespace {
 thread_local DWORD last_error = 0;

@@ -1,6 +1,6 @@
 // LoadLibraryA and friends over dlopen.
-#include "library_module.h"
-#include "path_resolve.h"
+#include "files/path_resolve.h"
+#include "processes/library_module.h"
 
 #include "win32/library.h"
 

@@ -1,4 +1,5 @@
-#include "process_command_line.h"
+// Splitting and quoting CreateProcessA command lines and naming their program files.
+#include "processes/process_command_line.h"
 
 #include "win32/command_line.h"
 

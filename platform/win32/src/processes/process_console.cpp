@@ -1,5 +1,6 @@
+// The terminal a program started with CREATE_NEW_CONSOLE gets on a display, and its watcher.
 #include "process_console.h"
-#include "process_command_line.h"
+#include "processes/process_command_line.h"
 #include "win32/environment.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // Where programs started under qemu-i386 write: ORX_CONSOLE_FILE names a
 // file; unset, they share this process's output.
-#include "debug_target.h"
+#include "debug/debug_target.h"
 #include "win32/environment.h"
 
 namespace win32::debug {

@@ -1,8 +1,9 @@
-#include "debug_scripted.h"
-#include "debug_twin_cache.h"
-#include "process_command_line.h"
+// CreateProcessA: the child's environment, its standard handles and its start, native or scripted.
+#include "debug/debug_scripted.h"
+#include "debug/debug_twin_cache.h"
 #include "process_console.h"
-#include "process_object.h"
+#include "processes/process_command_line.h"
+#include "processes/process_object.h"
 #include "win32/debug_script.h"
 #include "win32/environment.h"
 #include "win32/process.h"

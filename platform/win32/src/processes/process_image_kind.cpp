@@ -1,5 +1,5 @@
 // What kind of program a file holds, read from its first headers.
-#include "process_command_line.h"
+#include "processes/process_command_line.h"
 
 #include <strings.h>
 

@@ -1,5 +1,6 @@
-#include "process_object.h"
-#include "debug_target.h"
+// Process objects: children, their reaping watcher, exit codes, OpenProcess and termination.
+#include "processes/process_object.h"
+#include "debug/debug_target.h"
 #include "win32/debug_script.h"
 #include "win32/process.h"
 

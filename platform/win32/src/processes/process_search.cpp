@@ -1,5 +1,6 @@
-#include "process_command_line.h"
-#include "path_resolve.h"
+// The program search of CreateProcessA: the folders looked in and the .exe names tried.
+#include "files/path_resolve.h"
+#include "processes/process_command_line.h"
 
 #include <strings.h>
 #include <sys/stat.h>

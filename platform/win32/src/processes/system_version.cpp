@@ -1,5 +1,5 @@
 // The operating-system version callers ask for.
-#include "debug_scripted.h"
+#include "debug/debug_scripted.h"
 
 #include <cstring>
 

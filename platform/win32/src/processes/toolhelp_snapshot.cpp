@@ -1,5 +1,5 @@
 // Tool-help process snapshots, read from /proc.
-#include "handle_table.h"
+#include "processes/handle_table.h"
 #include "toolhelp_names.h"
 
 #include "win32/debug.h"

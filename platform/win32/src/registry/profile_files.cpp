@@ -1,5 +1,5 @@
 // INI files edited line by line.
-#include "path_resolve.h"
+#include "files/path_resolve.h"
 
 #include "win32/registry.h"
 

@@ -3,7 +3,7 @@
 // A value file holds one line per value, every field in hexadecimal:
 //   <type> <name bytes> <data bytes>
 // (an empty field is "-"), so names and data may hold any byte.
-#include "path_resolve.h"
+#include "files/path_resolve.h"
 #include "registry_call_log.h"
 
 #include "win32/registry.h"

@@ -1,6 +1,6 @@
 // FormatMessageA: finds a text and replaces its inserts.
-#include "library_module.h"
 #include "message_catalog.h"
+#include "processes/library_module.h"
 
 #include "win32/message.h"
 

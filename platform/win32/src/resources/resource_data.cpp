@@ -1,7 +1,7 @@
 // Raw resources of a module by numeric type: FindResourceA and friends over
 // the module's compiled resource file, whose entries stay loaded while the
 // process runs (so the data pointers stay valid).
-#include "resource_file.h"
+#include "resources/resource_file.h"
 #include "win32/library.h"
 
 #include <cstdint>

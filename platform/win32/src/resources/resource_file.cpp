@@ -1,8 +1,8 @@
 // Reading compiled resource files: a sequence of entries, each a header
 // (sizes, type, name, flags) and its data, aligned to 4 bytes.
-#include "resource_file.h"
+#include "resources/resource_file.h"
 
-#include "path_resolve.h"
+#include "files/path_resolve.h"
 #include "win32/library.h"
 
 #include <cctype>

@@ -1,5 +1,5 @@
 // Icons of a module's resource file, loaded by name and shared.
-#include "resource_file.h"
+#include "resources/resource_file.h"
 
 #include "windows.h"
 

@@ -1,5 +1,5 @@
 // LoadStringA: strings from the compiled resource file beside a module.
-#include "resource_file.h"
+#include "resources/resource_file.h"
 #include "win32/library.h"
 
 #include <algorithm>

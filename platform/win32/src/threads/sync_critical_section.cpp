@@ -1,3 +1,4 @@
+// Critical sections on a recursive pthread mutex held in the CRITICAL_SECTION.
 #include "win32/sync.h"
 
 #include <pthread.h>

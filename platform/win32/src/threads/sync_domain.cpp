@@ -1,4 +1,5 @@
-#include "sync_wait.h"
+// Wait domains: the change words sleepers wait on, and which processes and threads still live.
+#include "threads/sync_wait.h"
 
 #include <dirent.h>
 #include <linux/futex.h>

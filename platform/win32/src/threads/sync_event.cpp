@@ -1,4 +1,5 @@
-#include "sync_state.h"
+// CreateEventA, OpenEventA, SetEvent and ResetEvent.
+#include "threads/sync_state.h"
 #include "win32/sync.h"
 
 using namespace win32;

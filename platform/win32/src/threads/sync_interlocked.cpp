@@ -1,3 +1,4 @@
+// The Interlocked calls on the compiler's atomic builtins.
 #include "win32/sync.h"
 
 // The Win32 calls work on 32-bit values shared with other threads; the GCC

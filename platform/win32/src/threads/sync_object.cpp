@@ -1,4 +1,5 @@
-#include "sync_state.h"
+// Events, mutexes and semaphores as waitable objects: their state, ownership and handles.
+#include "threads/sync_state.h"
 
 namespace win32 {
 

@@ -1,4 +1,5 @@
-#include "sync_state.h"
+// CreateSemaphoreA, OpenSemaphoreA and ReleaseSemaphore.
+#include "threads/sync_state.h"
 #include "win32/sync.h"
 
 using namespace win32;

@@ -1,4 +1,5 @@
-#include "clock.h"
+// Sleep: on the real clock, or advancing the driven one.
+#include "codepages_time/clock.h"
 #include "win32/sync.h"
 #include "win32/time.h"
 

@@ -1,4 +1,5 @@
-#include "sync_state.h"
+// WaitForSingleObject and WaitForMultipleObjects over the objects' domains.
+#include "threads/sync_state.h"
 #include "win32/sync.h"
 
 #include <algorithm>

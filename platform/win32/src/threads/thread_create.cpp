@@ -1,6 +1,7 @@
-#include "debug_target.h"
-#include "sync_state.h"
-#include "thread_object.h"
+// CreateThread and ExitThread: the pthread behind a thread object and its exit code.
+#include "debug/debug_target.h"
+#include "threads/sync_state.h"
+#include "threads/thread_object.h"
 #include "win32/debug_script.h"
 #include "win32/process.h"
 

@@ -1,5 +1,6 @@
-#include "process_object.h"
-#include "thread_object.h"
+// The current thread's object, its pseudo handles and GetExitCodeThread.
+#include "processes/process_object.h"
+#include "threads/thread_object.h"
 #include "win32/process.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Thread-local storage slots: TlsAlloc, TlsFree, TlsGetValue and TlsSetValue.
 #include "win32/process.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Whether an accelerator's command is enabled in the window's menu.
 #include "accelerator_menu_state.h"
 
 namespace win32::window {

@@ -1,7 +1,7 @@
 // Global memory blocks and the process's clipboard. While a display shows
 // the windows, its clipboard holds the text (CF_TEXT), so that other
 // programs share it; the process's own store keeps every other format.
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The file-open common dialog: answered by the modal script, or on a display
 // by the person in a dialog listing the folder.
 #include "file_dialog_folder.h"
-#include "path_resolve.h"
+#include "files/path_resolve.h"
 
 #include "win32/file.h"
 #include "win32/window_controls.h"

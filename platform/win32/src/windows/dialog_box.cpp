@@ -1,6 +1,6 @@
 // Modal dialogs made from DIALOG resources: the template reader, the dialog
 // window with its keys, and the modal loop.
-#include "resource_file.h"
+#include "resources/resource_file.h"
 #include "win32/gdi.h"
 #include "win32/window_controls.h"
 

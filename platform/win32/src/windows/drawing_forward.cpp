@@ -3,7 +3,7 @@
 // draws nothing (a build run from the command line) then does not load the
 // drawing library and Qt with it; a program linked with the drawing library
 // has it loaded from the start, as before, and its calls arrive there.
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include "win32/gdi.h"
 

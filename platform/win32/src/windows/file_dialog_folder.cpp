@@ -1,6 +1,7 @@
+// The file dialog's view of a folder: its subfolders and the files its patterns match.
 #include "file_dialog_folder.h"
 
-#include "path_resolve.h"
+#include "files/path_resolve.h"
 
 #include <algorithm>
 #include <filesystem>

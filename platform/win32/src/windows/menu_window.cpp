@@ -1,6 +1,7 @@
+// Open menus as windows: their rows, the highlight, keys and the item chosen.
 #include "menu_window.h"
 
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <cctype>
 #include <map>

@@ -5,8 +5,8 @@
 
 #include "win32/message_capture.h"
 
-#include "named_table.h"
-#include "window_state.h"
+#include "named_objects/named_table.h"
+#include "windows/window_state.h"
 
 #include <fcntl.h>
 #include <linux/futex.h>

@@ -1,11 +1,11 @@
 // Per-thread message queues: post, send, get, peek and dispatch.
 #include "message_capture.h"
 #include "window_input_script.h"
-#include "window_remote.h"
-#include "window_state.h"
+#include "windows/window_remote.h"
+#include "windows/window_state.h"
 
-#include "clock.h"
-#include "debug_target.h"
+#include "codepages_time/clock.h"
+#include "debug/debug_target.h"
 
 #include <chrono>
 

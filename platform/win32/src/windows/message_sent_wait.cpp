@@ -1,5 +1,5 @@
 // Test support: waiting until a cross-thread send has reached its queue.
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <algorithm>
 

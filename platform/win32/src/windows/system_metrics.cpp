@@ -1,5 +1,5 @@
 // System metrics of the headless screen: fixed defaults a test can change.
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <array>
 #include <atomic>

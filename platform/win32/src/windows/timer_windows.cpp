@@ -1,7 +1,7 @@
 // Window and thread timers on the drivable clock.
-#include "window_state.h"
+#include "windows/window_state.h"
 
-#include "clock.h"
+#include "codepages_time/clock.h"
 
 #include <climits>
 

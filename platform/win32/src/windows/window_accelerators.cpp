@@ -1,8 +1,8 @@
 // Accelerator tables: made from entries or loaded from resources, and the
 // translation of key messages into commands.
 #include "accelerator_menu_state.h"
-#include "resource_file.h"
-#include "window_state.h"
+#include "resources/resource_file.h"
+#include "windows/window_state.h"
 
 #include <map>
 

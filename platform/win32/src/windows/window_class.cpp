@@ -1,5 +1,5 @@
 // Window classes and registered window messages.
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <strings.h>
 

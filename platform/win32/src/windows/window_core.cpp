@@ -1,6 +1,6 @@
 // Headless windows: creation, destruction and window data.
-#include "window_remote.h"
-#include "window_state.h"
+#include "windows/window_remote.h"
+#include "windows/window_state.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // Keyboard focus, activation, mouse capture and help.
-#include "window_state.h"
+#include "windows/window_state.h"
 
 using namespace win32::window;
 

@@ -1,6 +1,6 @@
 // The window tree, places and sizes, visibility, enabling and window text.
 #include "win32/window_controls.h"
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <algorithm>
 #include <cstdint>

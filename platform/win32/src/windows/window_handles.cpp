@@ -1,8 +1,8 @@
 // Window handles: a counter shared by the processes of one named-object
 // namespace, so a handle names one window across them (and fits 32 bits).
 // The segment goes with the last process that used it.
-#include "named_table.h"
-#include "window_state.h"
+#include "named_objects/named_table.h"
+#include "windows/window_state.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Hooks of the drawing library: background erase, the following of
 // windows by the screen presenter and message boxes on the display.
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 // User input: mouse and key events become queued messages; key state,
 // double clicks and the characters of keys.
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <array>
 #include <atomic>

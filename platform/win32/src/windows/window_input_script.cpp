@@ -5,7 +5,7 @@
 // before it left them.
 #include "window_input_script.h"
 
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <algorithm>
 #include <cctype>

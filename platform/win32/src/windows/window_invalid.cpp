@@ -1,5 +1,5 @@
 // Invalid areas of windows and the WM_PAINT they bring.
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <algorithm>
 

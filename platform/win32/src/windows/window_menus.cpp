@@ -1,7 +1,7 @@
 // Menus: made by calls or loaded from MENU resources, and their queries.
 #include "menu_window.h"
-#include "resource_file.h"
-#include "window_state.h"
+#include "resources/resource_file.h"
+#include "windows/window_state.h"
 
 #include <algorithm>
 #include <cstring>

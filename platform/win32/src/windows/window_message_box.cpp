@@ -2,7 +2,7 @@
 // answered by the modal script, or over a box shown on the display that the
 // person answers; recorded in the modal log.
 #include "window_modal.h"
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "window_modal.h"
 
 #include "win32/window_controls.h"
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <algorithm>
 #include <atomic>

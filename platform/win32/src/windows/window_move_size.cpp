@@ -1,6 +1,6 @@
 // Moving and sizing a top-level window with the pointer (SC_MOVE, SC_SIZE),
 // maximising and restoring it (SC_MAXIMIZE, SC_RESTORE).
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Window placement: the show state with the normal rectangle and the
 // minimised and maximised corners.
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // shared table, which EnumWindows, EnumChildWindows, GetClassNameA and
 // GetWindowThreadProcessId read for windows of other processes. Entries of
 // processes that died are skipped and their slots taken again.
-#include "named_table.h"
-#include "window_state.h"
+#include "named_objects/named_table.h"
+#include "windows/window_state.h"
 
 #include <algorithm>
 #include <atomic>

@@ -3,12 +3,12 @@
 // process connects there and waits for the answer. While it waits, the
 // sender serves the receiver's requests for its mapping handles, passing the
 // descriptor with SCM_RIGHTS: that is DuplicateHandle from the sender.
-#include "window_remote.h"
+#include "windows/window_remote.h"
 
-#include "handle_table.h"
-#include "memory_mapping.h"
-#include "named_table.h"
-#include "window_state.h"
+#include "named_objects/memory_mapping.h"
+#include "named_objects/named_table.h"
+#include "processes/handle_table.h"
+#include "windows/window_state.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

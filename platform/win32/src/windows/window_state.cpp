@@ -1,5 +1,5 @@
 // The window core's process-wide state and the per-thread queues.
-#include "window_state.h"
+#include "windows/window_state.h"
 
 #include <unistd.h>
 

@@ -2,7 +2,7 @@
 // server here), repainted from its image, and the mouse and keys given to
 // the screen window arriving in the window's queue. Without a display nothing
 // is shown.
-#include "presenter.h"
+#include "gdi/presenter.h"
 #include "win32/gdi.h"
 #include "windows.h"
 

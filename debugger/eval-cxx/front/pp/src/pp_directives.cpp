@@ -1,7 +1,7 @@
 // The directive dispatcher, file directives, conditional groups, definitions and assertions.
 #include "pp_impl.h"
 
-#include "pp/pp_expr.h"
+#include "pp_expr.h"
 
 #include <cstdlib>
 #include <unordered_map>

@@ -1,5 +1,5 @@
 // Recursive descent over the `#if` tokens, with the nesting bounded.
-#include "pp/pp_expr.h"
+#include "pp_expr.h"
 
 #include "pp/pp_literal.h"
 

@@ -1,6 +1,6 @@
 // The identifier table: hashed chains, entries from a free list refilled from
 // the text pool.
-#include "pp/pp_ident.h"
+#include "pp_ident.h"
 
 #include <cstring>
 

@@ -1,12 +1,12 @@
 // Private state of the preprocessor.
 #pragma once
 
-#include "pp/pp_ident.h"
 #include "pp/pp_input.h"
-#include "pp/pp_services.h"
 #include "pp/pp_storage.h"
 #include "pp/preprocessor.h"
+#include "pp_ident.h"
 #include "pp_lexer.h"
+#include "pp_services.h"
 
 #include <deque>
 #include <map>

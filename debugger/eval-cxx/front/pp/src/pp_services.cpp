@@ -1,8 +1,8 @@
 // The table-driven set-up services of the preprocessor.
-#include "pp/pp_services.h"
+#include "pp_services.h"
 
-#include "pp/pp_expr.h"
 #include "pp/pp_input.h"
+#include "pp_expr.h"
 #include "pp_impl.h"
 #include "pp_input_buffer.h"
 

@@ -1,3 +1,4 @@
+// The preprocessor's input read in chunks: a boundary anywhere changes no token.
 #include "../src/pp_input_buffer.h"
 #include "pp_test_support.h"
 

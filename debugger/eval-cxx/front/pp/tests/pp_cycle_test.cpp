@@ -1,3 +1,4 @@
+// Preprocessor runs one after another give the same output.
 #include "pp_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Preprocessor directives: #line, file directives, macro definitions and calls.
 #include "pp_test_support.h"
 
 #include <gtest/gtest.h>

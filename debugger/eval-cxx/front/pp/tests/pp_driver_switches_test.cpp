@@ -1,8 +1,8 @@
 // The option block's margin, sequence, trigraph and line-synchronisation switches reach the
 // preprocessor through the driver, and its message switches let 74, 104, 108 and 109 through.
+#include "driver/fe_driver.h"
 #include "fe/fe_options.h"
 #include "fe/fe_token.h"
-#include "fe_driver.h"
 #include "pp/pp_input.h"
 
 #include "pp_test_support.h"

@@ -1,3 +1,4 @@
+// The preprocessor's error messages, their numbers and inserts.
 #include "pp/pp_messages.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-#include "pp/pp_expr.h"
+// #if expressions: values, defined, syntax errors and nesting.
+#include "../src/pp_expr.h"
 #include "pp_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// #include: guarded headers, include-once and the nesting limit.
 #include "pp_test_support.h"
 
 #include <gtest/gtest.h>

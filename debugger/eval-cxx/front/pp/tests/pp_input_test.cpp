@@ -1,3 +1,4 @@
+// The preprocessor's reading of source text: blanks, special characters, line ends.
 #include "pp_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The preprocessor's calls: inserted text and tokens given back.
 #include "pp/preprocessor.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Preprocessor literals: integer, character and floating constants.
 #include "pp/pp_literal.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The preprocessor's services: macros defined, undefined and counted, inserted text.
 #include "../src/pp_impl.h"
 #include "pp/pp_input.h"
 

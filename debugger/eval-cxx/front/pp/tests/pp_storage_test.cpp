@@ -1,4 +1,5 @@
-#include "pp/pp_ident.h"
+// The preprocessor's storage: the block table, pools and growing buffers.
+#include "../src/pp_ident.h"
 #include "pp/pp_storage.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The table-driven set-up services: record lists, token hooks, the look-ahead and accessors.
+#include "../src/pp_services.h"
 #include "pp/pp_input.h"
-#include "pp/pp_services.h"
 
 #include "pp_input_fixture.h"
 

@@ -3,12 +3,12 @@
 // (a, &b)) and of the comma, which stands for its right operand.
 #include "fe/fe_check.h"
 #include "fe/fe_expr.h"
-#include "fe/fe_message_text.h"
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_member_pointer.h"
+#include "fe/fe_message_text.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {

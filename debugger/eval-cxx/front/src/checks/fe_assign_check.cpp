@@ -16,7 +16,7 @@
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 #include <cstring>
 
 namespace orx::fe {

@@ -1,3 +1,4 @@
+// The checks' switches and services: diagnostics at a node, stores refused while generating.
 #include "fe/fe_check.h"
 
 #include "fe/fe_diagnostics.h"

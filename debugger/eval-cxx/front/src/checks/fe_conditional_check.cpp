@@ -11,7 +11,7 @@
 #include "fe/fe_message_text.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {

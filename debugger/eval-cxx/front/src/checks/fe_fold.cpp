@@ -5,7 +5,7 @@
 
 #include "fe/fe_expr.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 #include <cmath>
 #include <limits>

@@ -11,7 +11,7 @@
 #include "fe/fe_overload.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 #include <algorithm>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "fe/fe_type.h"
 #include "fe/fe_vec_helpers.h"
 
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 #include <cstring>
 
 namespace orx::fe {

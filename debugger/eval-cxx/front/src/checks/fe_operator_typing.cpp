@@ -1,7 +1,7 @@
 // The typing steps of the two-operand operators: each sets the result type from the operand
 // types, converts both operands to it (or to their promoted types), and rewrites pointer
 // arithmetic into scaled and divided forms; 3054 when no reading fits.
-#include "fe/fe_operator_typing.h"
+#include "fe_operator_typing.h"
 #include "fe/fe_check.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
@@ -11,7 +11,7 @@
 #include "fe/fe_member_pointer.h"
 #include "fe/fe_token_kinds.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {

@@ -5,9 +5,9 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_fold.h"
 #include "fe/fe_front_state.h"
-#include "fe/fe_operator_typing.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "fe_operator_typing.h"
+#include "types/fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {

@@ -10,7 +10,7 @@
 #include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {

@@ -8,7 +8,7 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 // Operator function resolution: the candidate functions of an operator over class or enumeration
 // operands, the built-in operator beside them, and the call that replaces the operator node.
-#include "fe/fe_operator_call.h"
+#include "fe_operator_call.h"
 
 #include "fe/fe_check.h"
 #include "fe/fe_conversion.h"
@@ -14,7 +14,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_special_names.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 #include <deque>
 #include <memory>

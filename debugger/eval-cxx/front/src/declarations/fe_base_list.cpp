@@ -1,5 +1,5 @@
 // Counted lists and their cursor, base-list records and declaration-class records.
-#include "fe/fe_base_list.h"
+#include "fe_base_list.h"
 
 #include "fe/fe_base_path.h"
 #include "fe/fe_decl.h"

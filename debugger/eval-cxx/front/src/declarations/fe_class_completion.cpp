@@ -1,7 +1,7 @@
 // The finishing of a class definition: members of the direct bases inherited as bindings of the
 // class (dominance through virtual bases, ambiguity along several ways), and the checks of the
 // finished class.
-#include "fe/fe_class_completion.h"
+#include "fe_class_completion.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"

@@ -1,5 +1,5 @@
 // Class templates and template instances.
-#include "fe/fe_class_template.h"
+#include "fe_class_template.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_decl_spec.h"

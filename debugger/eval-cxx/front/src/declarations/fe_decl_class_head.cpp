@@ -2,7 +2,6 @@
 // completion of a class's direct bases.
 #include "fe/fe_decl_spec.h"
 
-#include "fe/fe_class_completion.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
@@ -15,6 +14,7 @@
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "fe/fe_xref.h"
+#include "fe_class_completion.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The printable name of the function being compiled.
-#include "fe/fe_function_name.h"
+#include "fe_function_name.h"
 
 #include <cstring>
 #include <vector>

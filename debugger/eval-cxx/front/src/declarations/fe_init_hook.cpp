@@ -1,5 +1,5 @@
 // The declaration statement's initialization question.
-#include "fe/fe_init_hook.h"
+#include "fe_init_hook.h"
 
 namespace orx::fe {
 

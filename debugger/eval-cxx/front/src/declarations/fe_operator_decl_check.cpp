@@ -6,7 +6,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 #include <string>
 

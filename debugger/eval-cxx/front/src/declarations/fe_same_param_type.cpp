@@ -1,5 +1,5 @@
 // Whether two parameters have one type.
-#include "fe/fe_same_param_type.h"
+#include "fe_same_param_type.h"
 
 #include "fe/fe_parser_context.h"
 

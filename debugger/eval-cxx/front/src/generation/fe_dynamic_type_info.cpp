@@ -1,7 +1,7 @@
 // The dynamic type information of the object behind a pointer: the type_info address that the
 // first entry of the object's virtual-function table holds, or a bad-typeid exception for a null
 // pointer.
-#include "fe/fe_dynamic_type_info.h"
+#include "fe_dynamic_type_info.h"
 
 #include "fe/fe_check.h"
 #include "fe/fe_decl.h"
@@ -11,7 +11,7 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_info.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {

@@ -1,5 +1,5 @@
 // Exception-state tables.
-#include "fe/fe_eh_state.h"
+#include "fe_eh_state.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_type.h"

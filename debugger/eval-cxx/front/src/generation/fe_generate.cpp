@@ -1,7 +1,6 @@
 // The generation of the arithmetic operators, conversions, names, sizes and numeric literals on the
 // evaluator's value stack (mode 0: for effect; 1 and 2: for the value; 5: as a condition).
 #include "fe/fe_decl.h"
-#include "fe/fe_dynamic_type_info.h"
 #include "fe/fe_eval_steps.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
@@ -9,7 +8,8 @@
 #include "fe/fe_operand_desc.h"
 #include "fe/fe_operand_setup.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "fe_dynamic_type_info.h"
+#include "types/fe_type_helpers.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "fe/fe_member_pointer.h"
 #include "fe/fe_type_info.h"
 #include "fe/fe_type_print.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {

@@ -7,7 +7,7 @@
 #include "fe/fe_member_pointer.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type_info.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // Chunked output buffers, output items, record objects and the closing of an object.
 #include "fe/fe_out_buf.h"
 
+#include "driver/fe_driver.h"
 #include "fe/fe_diagnostics.h"
-#include "fe_driver.h"
 
 #include <cstring>
 #include <memory>

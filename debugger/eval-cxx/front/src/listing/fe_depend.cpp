@@ -1,8 +1,8 @@
 // The make-dependency file, written through the front end's file objects.
 #include "fe/fe_depend.h"
 
-#include "fe_file.h"
-#include "fe_paths.h"
+#include "driver/fe_file.h"
+#include "driver/fe_paths.h"
 
 namespace orx::fe {
 

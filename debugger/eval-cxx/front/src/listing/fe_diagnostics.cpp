@@ -2,13 +2,13 @@
 // way to the sink and the listing.
 #include "fe/fe_diagnostics.h"
 
+#include "driver/fe_listing.h"
 #include "fe/fe_check.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_file_table.h"
 #include "fe/fe_src_pos.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
-#include "fe_listing.h"
 #include "pp/pp_messages.h"
 
 #include <cstring>

@@ -1,8 +1,11 @@
 // Template instantiation files: the recorders and the writer that merges the
 // records into the companion files.
-#include "fe/fe_template_files.h"
+#include "fe_template_files.h"
 
 #include "crtsys.h"
+#include "driver/fe_driver.h"
+#include "driver/fe_file.h"
+#include "driver/fe_paths.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
@@ -11,9 +14,6 @@
 #include "fe/fe_token_kinds.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
-#include "fe_driver.h"
-#include "fe_file.h"
-#include "fe_paths.h"
 
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+// The one set of object-model store services the front end hands out.
 #include "fe/fe_tov.h"
 
 namespace orx::fe {

@@ -2,6 +2,7 @@
 // listing prints, computed once when the declaration goes.
 #include "fe/fe_xref.h"
 
+#include "driver/fe_listing.h"
 #include "fe/fe_arena.h"
 #include "fe/fe_block_scope.h"
 #include "fe/fe_decl.h"
@@ -12,7 +13,6 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_token_kinds.h"
 #include "fe/fe_type.h"
-#include "fe_listing.h"
 
 #include <cctype>
 #include <cstring>

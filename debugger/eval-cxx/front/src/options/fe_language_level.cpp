@@ -2,11 +2,11 @@
 // sub-record.
 #include "fe/fe_language_level.h"
 
+#include "driver/fe_driver.h"
 #include "fe/fe_check.h"
 #include "fe/fe_list.h"
 #include "fe/fe_options.h"
 #include "fe/fe_target.h"
-#include "fe_driver.h"
 #include "pp/pp_input.h"
 
 namespace orx::fe {

@@ -1,11 +1,11 @@
 // The evaluator's option receiver: stores options into the settings and the
 // preprocessor block.
+#include "driver/fe_driver.h"
 #include "fe/fe_align_rule.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_option_records.h"
 #include "fe/fe_options.h"
-#include "fe_driver.h"
 #include "tov/tov_release_order.h"
 #include "tov/tov_state.h"
 

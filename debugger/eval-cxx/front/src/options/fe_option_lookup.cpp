@@ -1,6 +1,6 @@
 // Option name lookup over the sorted option table, starting at the previous hit when the name
 // sorts after it.
-#include "fe/fe_option_lookup.h"
+#include "fe_option_lookup.h"
 
 #include "fe/fe_option_table.h"
 

@@ -1,9 +1,9 @@
 // The option parser over the option tables and the receiver's operations and reports.
 #include "fe/fe_option_parser.h"
 
-#include "fe/fe_option_lookup.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_option_table.h"
+#include "fe_option_lookup.h"
 
 #include <cstring>
 #include <limits>

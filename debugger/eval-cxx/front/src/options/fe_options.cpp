@@ -5,8 +5,8 @@
 #include "fe/fe_check.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
-#include "fe/fe_option_lookup.h"
 #include "fe/fe_scope.h"
+#include "fe_option_lookup.h"
 
 #include <cfenv>
 #include <limits>

@@ -1,5 +1,5 @@
 // The front end's small lists: cell chains, record lists and counted cells.
-#include "fe/fe_lists.h"
+#include "fe_lists.h"
 
 #include "fe/fe_decl.h"
 

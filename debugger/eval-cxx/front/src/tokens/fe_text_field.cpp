@@ -1,5 +1,5 @@
 // A text with storage of its own.
-#include "fe/fe_text_field.h"
+#include "fe_text_field.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "fe/fe_symbol_source.h"
 #include "fe/fe_type.h"
 
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>

@@ -2,7 +2,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 #include <algorithm>
 

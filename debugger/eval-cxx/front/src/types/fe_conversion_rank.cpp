@@ -6,7 +6,7 @@
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
-#include "fe_type_helpers.h"
+#include "types/fe_type_helpers.h"
 
 #include <cstdint>
 

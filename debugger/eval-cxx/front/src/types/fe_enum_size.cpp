@@ -1,5 +1,5 @@
 // The storage size of an enumeration.
-#include "fe/fe_enum_size.h"
+#include "fe_enum_size.h"
 
 #include "fe/fe_diagnostics.h"
 

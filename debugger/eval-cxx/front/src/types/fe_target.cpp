@@ -1,9 +1,9 @@
 // The generic target description and the lookups by type letter.
 #include "fe/fe_target.h"
 
+#include "driver/fe_driver.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
-#include "fe_driver.h"
 
 #include <cstring>
 

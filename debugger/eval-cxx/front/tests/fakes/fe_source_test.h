@@ -3,6 +3,8 @@
 // torn down afterwards.
 #pragma once
 
+#include "driver/fe_driver.h"
+#include "driver/fe_messages.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_option_receiver.h"
@@ -12,9 +14,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
-#include "fe_driver.h"
 #include "fe_fixture_symbols.h"
-#include "fe_messages.h"
 #include "pp/pp_input.h"
 
 #include <gtest/gtest.h>

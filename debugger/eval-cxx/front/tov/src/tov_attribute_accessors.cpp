@@ -1,5 +1,5 @@
 // Attribute accessors: member functions the class gets for each attribute on first use.
-#include "tov/tov_attribute_accessors.h"
+#include "tov_attribute_accessors.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
@@ -9,11 +9,11 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 #include "fe/fe_xref.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
-#include "tov/tov_method_record.h"
 #include "tov/tov_state.h"
+#include "tov_class_record.h"
 #include "tov_member_naming.h"
+#include "tov_method_record.h"
 
 #include <memory>
 #include <string>

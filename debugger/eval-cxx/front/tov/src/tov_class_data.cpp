@@ -1,6 +1,6 @@
 // Class data variables: the structs and variables through which code reaches a class's run-time
 // information, declared once per class.
-#include "tov/tov_class_data.h"
+#include "tov_class_data.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_function_decl.h"
@@ -10,16 +10,16 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_strbuf.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_details.h"
-#include "tov/tov_class_entries.h"
-#include "tov/tov_class_names.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_identifier_encoding.h"
-#include "tov/tov_method_record.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_class_details.h"
+#include "tov_class_entries.h"
+#include "tov_class_names.h"
+#include "tov_class_record.h"
 #include "tov_emit_helpers.h"
+#include "tov_identifier_encoding.h"
+#include "tov_method_record.h"
+#include "tov_special_names.h"
 
 #include <cstring>
 #include <string>

@@ -1,6 +1,6 @@
 // The defined forms of a class's data and the tables that describe the class to the run time.
 // Most of what they hold is zero: the run time fills it when it builds the class.
-#include "tov/tov_class_details.h"
+#include "tov_class_details.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
@@ -9,19 +9,19 @@
 #include "fe/fe_keywords.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_data.h"
-#include "tov/tov_class_init_block.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_class_values.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_generated_records.h"
-#include "tov/tov_ids.h"
-#include "tov/tov_method_record.h"
-#include "tov/tov_method_tables.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_class_data.h"
+#include "tov_class_init_block.h"
+#include "tov_class_record.h"
+#include "tov_class_values.h"
 #include "tov_emit_helpers.h"
+#include "tov_generated_records.h"
+#include "tov_ids.h"
+#include "tov_method_record.h"
+#include "tov_method_tables.h"
+#include "tov_special_names.h"
 
 #include <cstdio>
 #include <initializer_list>

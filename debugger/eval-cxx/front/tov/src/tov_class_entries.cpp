@@ -1,5 +1,5 @@
 // The class entry table: the slots of a class's class data, in order, and their counters.
-#include "tov/tov_class_entries.h"
+#include "tov_class_entries.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
@@ -8,15 +8,15 @@
 #include "fe/fe_keywords.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_attribute_accessors.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
-#include "tov/tov_method_record.h"
 #include "tov/tov_release_order.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_attribute_accessors.h"
+#include "tov_class_record.h"
 #include "tov_emit_helpers.h"
 #include "tov_member_naming.h"
+#include "tov_method_record.h"
+#include "tov_special_names.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 // The class-initialisation block: version, flags, special procedures and counts of a class, and
 // the addresses of the tables that list its methods.
-#include "tov/tov_class_init_block.h"
+#include "tov_class_init_block.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
@@ -8,14 +8,14 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_details.h"
 #include "tov/tov_class_object.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_class_values.h"
-#include "tov/tov_generated_records.h"
-#include "tov/tov_method_tables.h"
 #include "tov/tov_state.h"
+#include "tov_class_details.h"
+#include "tov_class_record.h"
+#include "tov_class_values.h"
 #include "tov_emit_helpers.h"
+#include "tov_generated_records.h"
+#include "tov_method_tables.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,5 +1,5 @@
 // External class names: derived from the nested C++ name, entered once per scope.
-#include "tov/tov_class_names.h"
+#include "tov_class_names.h"
 
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_ident.h"
@@ -9,12 +9,12 @@
 #include "fe/fe_strbuf.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_data.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
-#include "tov/tov_method_record.h"
-#include "tov/tov_name_registry.h"
 #include "tov/tov_state.h"
+#include "tov_class_data.h"
+#include "tov_class_record.h"
+#include "tov_method_record.h"
+#include "tov_name_registry.h"
 
 #include <algorithm>
 #include <string_view>

@@ -8,12 +8,12 @@
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_data.h"
-#include "tov/tov_class_names.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_declarations.h"
 #include "tov/tov_state.h"
-#include "tov/tov_support_lists.h"
+#include "tov_class_data.h"
+#include "tov_class_names.h"
+#include "tov_class_record.h"
+#include "tov_support_lists.h"
 
 #include <cstring>
 #include <string>

@@ -1,5 +1,5 @@
 // The class record of the object model: its settings, special members and the root's record.
-#include "tov/tov_class_record.h"
+#include "tov_class_record.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
@@ -7,8 +7,8 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_special_names.h"
 
 namespace orx::fe {
 

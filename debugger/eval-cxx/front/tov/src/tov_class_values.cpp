@@ -1,5 +1,5 @@
 // Class-level values and id tables of the class-initialisation block.
-#include "tov/tov_class_values.h"
+#include "tov_class_values.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
@@ -7,16 +7,16 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_data.h"
-#include "tov/tov_class_names.h"
 #include "tov/tov_class_object.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_generated_records.h"
-#include "tov/tov_ids.h"
-#include "tov/tov_method_record.h"
 #include "tov/tov_state.h"
+#include "tov_class_data.h"
+#include "tov_class_names.h"
+#include "tov_class_record.h"
 #include "tov_emit_helpers.h"
+#include "tov_generated_records.h"
+#include "tov_ids.h"
+#include "tov_method_record.h"
 
 #include <string>
 #include <vector>

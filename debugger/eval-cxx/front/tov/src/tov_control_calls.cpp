@@ -1,5 +1,5 @@
 // Control-record calls and the run-time class methods.
-#include "tov/tov_control_calls.h"
+#include "tov_control_calls.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
@@ -10,14 +10,14 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 #include "tov/tov_class_object.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_data_access.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_method_record.h"
-#include "tov/tov_method_refs.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_class_record.h"
+#include "tov_data_access.h"
 #include "tov_member_naming.h"
+#include "tov_method_record.h"
+#include "tov_method_refs.h"
+#include "tov_special_names.h"
 
 #include <initializer_list>
 #include <string_view>

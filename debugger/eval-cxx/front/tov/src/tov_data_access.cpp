@@ -1,6 +1,6 @@
 // Data members of object-model classes: reached through the class's data tokens, inside the
 // class's own methods through one per-function temporary.
-#include "tov/tov_data_access.h"
+#include "tov_data_access.h"
 
 #include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
@@ -11,14 +11,14 @@
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_data.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_method_procs.h"
-#include "tov/tov_method_record.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_class_data.h"
+#include "tov_class_record.h"
+#include "tov_method_procs.h"
+#include "tov_method_record.h"
+#include "tov_special_names.h"
 
 #include <algorithm>
 

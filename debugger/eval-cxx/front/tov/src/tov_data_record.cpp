@@ -7,8 +7,8 @@
 #include "fe/fe_keywords.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_state.h"
+#include "tov_class_record.h"
 #include "tov_member_naming.h"
 
 #include <memory>

@@ -7,11 +7,11 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_class_values.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_generated_records.h"
-#include "tov/tov_method_record.h"
+#include "tov_class_record.h"
+#include "tov_class_values.h"
+#include "tov_generated_records.h"
+#include "tov_method_record.h"
 
 #include <cstdint>
 #include <initializer_list>

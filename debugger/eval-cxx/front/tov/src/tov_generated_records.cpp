@@ -1,5 +1,5 @@
 // Brace-initialiser trees, the declaration builder and the class-initialisation block type.
-#include "tov/tov_generated_records.h"
+#include "tov_generated_records.h"
 
 #include "fe/fe_counted.h"
 #include "fe/fe_decl.h"

@@ -1,5 +1,5 @@
 // Identifier encoding of external names.
-#include "tov/tov_identifier_encoding.h"
+#include "tov_identifier_encoding.h"
 
 #include "fe/fe_strbuf.h"
 #include "tov/tov_state.h"

@@ -1,5 +1,5 @@
 // Ids: "__tovId%d" holds a name, "__tovPtrId%d" holds an id; numbered by two counters.
-#include "tov/tov_ids.h"
+#include "tov_ids.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
@@ -7,8 +7,8 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_type.h"
-#include "tov/tov_generated_records.h"
 #include "tov/tov_state.h"
+#include "tov_generated_records.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // Member name texts and the member functions the object-model support declares in a class.
-#include "tov/tov_member_names.h"
+#include "tov_member_names.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_function_decl.h"
@@ -7,13 +7,13 @@
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_method_record.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_class_record.h"
 #include "tov_member_naming.h"
+#include "tov_method_record.h"
+#include "tov_special_names.h"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,5 @@
 // Procedure types with the object model's passing rules, and the Environment argument.
-#include "tov/tov_method_procs.h"
+#include "tov_method_procs.h"
 
 #include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
@@ -10,10 +10,10 @@
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_attribute_accessors.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_attribute_accessors.h"
+#include "tov_special_names.h"
 
 #include <cstring>
 #include <vector>

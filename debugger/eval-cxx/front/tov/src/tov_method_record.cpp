@@ -1,5 +1,5 @@
 // Method records of object-model classes: external method names and the functions made per method.
-#include "tov/tov_method_record.h"
+#include "tov_method_record.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
@@ -10,13 +10,13 @@
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_data.h"
-#include "tov/tov_class_names.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_class_data.h"
+#include "tov_class_names.h"
+#include "tov_class_record.h"
 #include "tov_member_naming.h"
+#include "tov_special_names.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,5 +1,5 @@
 // Method references, method resolution, static members and the assignment between objects.
-#include "tov/tov_method_refs.h"
+#include "tov_method_refs.h"
 
 #include "fe/fe_check.h"
 #include "fe/fe_counted.h"
@@ -12,18 +12,18 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_data.h"
-#include "tov/tov_class_names.h"
 #include "tov/tov_class_object.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_data_access.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_generated_records.h"
-#include "tov/tov_method_record.h"
-#include "tov/tov_name_registry.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
-#include "tov/tov_support_lists.h"
+#include "tov_class_data.h"
+#include "tov_class_names.h"
+#include "tov_class_record.h"
+#include "tov_data_access.h"
+#include "tov_generated_records.h"
+#include "tov_method_record.h"
+#include "tov_name_registry.h"
+#include "tov_special_names.h"
+#include "tov_support_lists.h"
 
 #include <memory>
 #include <string>

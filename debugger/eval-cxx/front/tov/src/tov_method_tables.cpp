@@ -1,5 +1,5 @@
 // Method tables of the class-initialisation block.
-#include "tov/tov_method_tables.h"
+#include "tov_method_tables.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
@@ -8,19 +8,19 @@
 #include "fe/fe_keywords.h"
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_data.h"
-#include "tov/tov_class_details.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_class_values.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_generated_records.h"
-#include "tov/tov_ids.h"
-#include "tov/tov_method_record.h"
-#include "tov/tov_method_refs.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_class_data.h"
+#include "tov_class_details.h"
+#include "tov_class_record.h"
+#include "tov_class_values.h"
 #include "tov_emit_helpers.h"
+#include "tov_generated_records.h"
+#include "tov_ids.h"
+#include "tov_method_record.h"
+#include "tov_method_refs.h"
+#include "tov_special_names.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // A class's name registry, keyed by the case-folded member name.
-#include "tov/tov_name_registry.h"
+#include "tov_name_registry.h"
 
 #include "fe/fe_ident.h"
 

@@ -6,8 +6,8 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
-#include "tov/tov_data_access.h"
 #include "tov/tov_state.h"
+#include "tov_data_access.h"
 
 namespace orx::fe {
 

@@ -8,12 +8,12 @@
 #include "fe/fe_message_text.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_attribute_accessors.h"
-#include "tov/tov_class_entries.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
-#include "tov/tov_method_record.h"
 #include "tov/tov_state.h"
+#include "tov_attribute_accessors.h"
+#include "tov_class_entries.h"
+#include "tov_class_record.h"
+#include "tov_method_record.h"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,9 @@
 // Tests of the special members: initialisers and the members the front end generates.
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
-#include "tov/tov_method_record.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_method_record.h"
+#include "tov_special_names.h"
 
 #include <cstring>
 

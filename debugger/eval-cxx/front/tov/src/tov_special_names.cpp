@@ -1,5 +1,5 @@
 // The special members' and run-time library's names and declarations, each made on first use.
-#include "tov/tov_special_names.h"
+#include "tov_special_names.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"

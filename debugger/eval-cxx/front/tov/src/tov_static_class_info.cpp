@@ -1,5 +1,5 @@
 // The static class information and its tables.
-#include "tov/tov_static_class_info.h"
+#include "tov_static_class_info.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
@@ -8,18 +8,18 @@
 #include "fe/fe_keywords.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_details.h"
-#include "tov/tov_class_entries.h"
-#include "tov/tov_class_names.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_class_values.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_generated_records.h"
-#include "tov/tov_ids.h"
-#include "tov/tov_method_record.h"
-#include "tov/tov_method_tables.h"
 #include "tov/tov_state.h"
+#include "tov_class_details.h"
+#include "tov_class_entries.h"
+#include "tov_class_names.h"
+#include "tov_class_record.h"
+#include "tov_class_values.h"
 #include "tov_emit_helpers.h"
+#include "tov_generated_records.h"
+#include "tov_ids.h"
+#include "tov_method_record.h"
+#include "tov_method_tables.h"
 
 #include <cstdio>
 #include <initializer_list>

@@ -4,12 +4,12 @@
 #include "fe/fe_expr.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
-#include "tov/tov_attribute_accessors.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
-#include "tov/tov_method_procs.h"
-#include "tov/tov_method_refs.h"
 #include "tov/tov_state.h"
+#include "tov_attribute_accessors.h"
+#include "tov_class_record.h"
+#include "tov_method_procs.h"
+#include "tov_method_refs.h"
 
 namespace orx::fe {
 

@@ -1,5 +1,5 @@
 // Classes in use and start-up expressions of the translation unit.
-#include "tov/tov_support_lists.h"
+#include "tov_support_lists.h"
 
 #include "fe/fe_counted.h"
 #include "fe/fe_diagnostics.h"
@@ -9,10 +9,10 @@
 #include "fe/fe_strbuf.h"
 #include "fe/fe_type.h"
 #include "tov/tov_class_object.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_method_record.h"
-#include "tov/tov_name_registry.h"
 #include "tov/tov_state.h"
+#include "tov_class_record.h"
+#include "tov_method_record.h"
+#include "tov_name_registry.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,12 +6,12 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_data.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_data_access.h"
 #include "tov/tov_object_storage.h"
 #include "tov/tov_state.h"
-#include "tov/tov_support_lists.h"
+#include "tov_class_data.h"
+#include "tov_class_record.h"
+#include "tov_data_access.h"
+#include "tov_support_lists.h"
 
 namespace orx::fe {
 

@@ -1,14 +1,14 @@
 // Attribute accessors: their types, names, marks and the one declaration per accessor.
+#include "../src/tov_attribute_accessors.h"
+#include "../src/tov_class_record.h"
+#include "../src/tov_method_record.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_attribute_accessors.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
-#include "tov/tov_method_record.h"
 #include "tov/tov_state.h"
 
 #include "tov_fixture.h"

@@ -1,6 +1,8 @@
 // Member accesses of object-model classes once the support is on: a read of an attribute becomes
 // the call of its get accessor, its address is refused, a store goes to its set accessor, and
 // members that are objects of such classes, or members of plain classes, stay accesses.
+#include "../src/tov_attribute_accessors.h"
+#include "../src/tov_class_record.h"
 #include "fakes/fe_expr_shape.h"
 #include "fakes/fe_token_feed.h"
 #include "fe/fe_check.h"
@@ -15,8 +17,6 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
-#include "tov/tov_attribute_accessors.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_state.h"
 

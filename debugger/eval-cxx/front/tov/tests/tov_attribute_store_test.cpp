@@ -1,5 +1,7 @@
 // Stores into attributes of an object-model class once the support is on: the set accessor call
 // with the Environment argument, the value read back, and the refusals.
+#include "../src/tov_attribute_accessors.h"
+#include "../src/tov_class_record.h"
 #include "fakes/fe_expr_shape.h"
 #include "fe/fe_check.h"
 #include "fe/fe_decl.h"
@@ -10,8 +12,6 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
-#include "tov/tov_attribute_accessors.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_state.h"
 

@@ -1,5 +1,7 @@
 // Class assignments of object-model classes: with the class's store-hook flag they call the
 // class's default-assignment method, picked by the source's qualifiers.
+#include "../src/tov_class_record.h"
+#include "../src/tov_member_names.h"
 #include "fakes/fe_expr_shape.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
@@ -7,8 +9,6 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_member_names.h"
 #include "tov/tov_state.h"
 
 #include "tov_expr_text.h"

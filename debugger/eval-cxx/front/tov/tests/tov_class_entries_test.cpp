@@ -1,4 +1,8 @@
 // The class entry table and the release order: slots, counters, reordering and the report.
+#include "../src/tov_class_entries.h"
+#include "../src/tov_class_record.h"
+#include "../src/tov_method_record.h"
+#include "driver/fe_driver.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_function_decl.h"
@@ -9,11 +13,7 @@
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "fe_driver.h"
-#include "tov/tov_class_entries.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
-#include "tov/tov_method_record.h"
 #include "tov/tov_release_order.h"
 #include "tov/tov_state.h"
 

@@ -1,5 +1,6 @@
 // Class heads and the object model: which classes a class head gives a record, with the settings
 // of that moment, and the record going with its class.
+#include "../src/tov_class_record.h"
 #include "fakes/fe_parser_feed.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fe/fe_block_scope.h"
@@ -11,7 +12,6 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_state.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // External class names and the nested-class name forms.
+#include "../src/tov_class_names.h"
+#include "../src/tov_class_record.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_strbuf.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_names.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_state.h"
 
 #include "tov_fixture.h"

@@ -1,4 +1,8 @@
 // The class object: its creation function, the creation guard and the start-up lists.
+#include "../src/tov_class_names.h"
+#include "../src/tov_class_record.h"
+#include "../src/tov_method_record.h"
+#include "../src/tov_support_lists.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
@@ -6,12 +10,8 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_names.h"
 #include "tov/tov_class_object.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_method_record.h"
 #include "tov/tov_state.h"
-#include "tov/tov_support_lists.h"
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"

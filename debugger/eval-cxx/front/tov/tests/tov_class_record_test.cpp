@@ -1,12 +1,12 @@
 // The object model's class record: settings taken when it is made, the case-blind name registry,
 // the special-member families and the root class's record.
+#include "../src/tov_class_record.h"
+#include "../src/tov_special_names.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
 
 #include "tov_fixture.h"

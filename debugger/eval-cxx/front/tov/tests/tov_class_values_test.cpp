@@ -1,4 +1,10 @@
 // Class-level values and id tables of the class-initialisation block.
+#include "../src/tov_class_entries.h"
+#include "../src/tov_class_names.h"
+#include "../src/tov_class_record.h"
+#include "../src/tov_class_values.h"
+#include "../src/tov_generated_records.h"
+#include "../src/tov_method_record.h"
 #include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
@@ -8,12 +14,6 @@
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_entries.h"
-#include "tov/tov_class_names.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_class_values.h"
-#include "tov/tov_generated_records.h"
-#include "tov/tov_method_record.h"
 #include "tov/tov_state.h"
 
 #include "tov_expr_text.h"

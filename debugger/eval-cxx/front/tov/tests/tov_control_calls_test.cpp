@@ -1,4 +1,8 @@
 // Control-record calls and the fixed run-time methods.
+#include "../src/tov_class_names.h"
+#include "../src/tov_class_record.h"
+#include "../src/tov_control_calls.h"
+#include "../src/tov_method_record.h"
 #include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
@@ -8,11 +12,7 @@
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_names.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_control_calls.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_method_record.h"
 #include "tov/tov_state.h"
 
 #include "tov_expr_text.h"

@@ -1,4 +1,7 @@
 // Data members reached through data tokens and the per-function temporary.
+#include "../src/tov_class_names.h"
+#include "../src/tov_class_record.h"
+#include "../src/tov_data_access.h"
 #include "fe/fe_block_scope.h"
 #include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
@@ -8,9 +11,6 @@
 #include "fe/fe_keywords.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_names.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_data_access.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_state.h"
 

@@ -2,6 +2,7 @@
 // pragma stacks connected to the support, and classes that get their records.
 #pragma once
 
+#include "../src/tov_class_record.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
@@ -9,7 +10,6 @@
 #include "fe/fe_keywords.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_state.h"
 
 #include <gtest/gtest.h>

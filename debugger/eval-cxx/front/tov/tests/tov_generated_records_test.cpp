@@ -1,4 +1,6 @@
 // Brace-initialiser trees, the declaration builder, the class-initialisation block type and ids.
+#include "../src/tov_generated_records.h"
+#include "../src/tov_ids.h"
 #include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
@@ -7,8 +9,6 @@
 #include "fe/fe_keywords.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_generated_records.h"
-#include "tov/tov_ids.h"
 #include "tov/tov_state.h"
 
 #include "tov_expr_text.h"

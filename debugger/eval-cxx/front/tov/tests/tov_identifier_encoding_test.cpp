@@ -1,6 +1,6 @@
 // External names encoded as identifiers.
+#include "../src/tov_identifier_encoding.h"
 #include "fe/fe_strbuf.h"
-#include "tov/tov_identifier_encoding.h"
 #include "tov/tov_state.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 // Member name texts of a whole class and the member functions the support declares in it.
+#include "../src/tov_class_record.h"
+#include "../src/tov_member_names.h"
+#include "../src/tov_method_record.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_member_names.h"
-#include "tov/tov_method_record.h"
 #include "tov/tov_state.h"
 
 #include "tov_fixture.h"

@@ -1,4 +1,5 @@
 // Procedure types with the object model's passing rules, and the Environment argument of a call.
+#include "../src/tov_method_procs.h"
 #include "fe/fe_block_scope.h"
 #include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
@@ -7,7 +8,6 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_method_procs.h"
 #include "tov/tov_state.h"
 
 #include "tov_fixture.h"

@@ -1,5 +1,9 @@
 // Method and attribute records: external names, their registry clashes and the functions made
 // per method.
+#include "../src/tov_class_names.h"
+#include "../src/tov_class_record.h"
+#include "../src/tov_method_record.h"
+#include "../src/tov_special_names.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_file_table.h"
 #include "fe/fe_function_decl.h"
@@ -7,11 +11,7 @@
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_names.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
-#include "tov/tov_method_record.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
 
 #include "tov_fixture.h"

@@ -1,4 +1,9 @@
 // Method references, resolution, static members and the assignment through the class's method.
+#include "../src/tov_class_names.h"
+#include "../src/tov_class_record.h"
+#include "../src/tov_generated_records.h"
+#include "../src/tov_method_record.h"
+#include "../src/tov_method_refs.h"
 #include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
@@ -10,13 +15,8 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_names.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_generated_records.h"
-#include "tov/tov_method_record.h"
-#include "tov/tov_method_refs.h"
 #include "tov/tov_state.h"
 
 #include "tov_expr_text.h"

@@ -1,4 +1,6 @@
 // Storage of object-model objects declared as variables.
+#include "../src/tov_class_record.h"
+#include "../src/tov_data_access.h"
 #include "fe/fe_block_scope.h"
 #include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
@@ -6,8 +8,6 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_data_access.h"
 #include "tov/tov_object_storage.h"
 #include "tov/tov_state.h"
 

@@ -1,12 +1,12 @@
 // The special members' names, the run-time declarations, the call signatures and the control
 // structures, each made on first use and kept.
+#include "../src/tov_special_names.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 #include "tov/tov_declarations.h"
-#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
 
 #include "tov_fixture.h"

@@ -1,9 +1,9 @@
 // Class-name entries and alias classes.
+#include "../src/tov_class_record.h"
+#include "../src/tov_support_lists.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_record.h"
 #include "tov/tov_state.h"
-#include "tov/tov_support_lists.h"
 
 #include "tov_fixture.h"
 

@@ -1,6 +1,8 @@
 // The object-model switch as the driver connects it: the pragma value stack pushed with the
 // directive's end unread, the kind-147 token given back to the preprocessor, and "tov.hh" read
 // from the TOV-include directory the "tovincl" option names.
+#include "driver/fe_driver.h"
+#include "driver/fe_messages.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_block_scope.h"
@@ -17,8 +19,6 @@
 #include "fe/fe_token.h"
 #include "fe/fe_token_kinds.h"
 #include "fe/fe_type.h"
-#include "fe_driver.h"
-#include "fe_messages.h"
 #include "pp/pp_input.h"
 #include "tov/tov_declarations.h"
 #include "tov/tov_state.h"

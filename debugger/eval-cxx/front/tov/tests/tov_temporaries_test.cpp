@@ -1,4 +1,8 @@
 // Temporaries of object-model classes and the class data the front end asks for.
+#include "../src/tov_class_names.h"
+#include "../src/tov_class_record.h"
+#include "../src/tov_data_access.h"
+#include "../src/tov_support_lists.h"
 #include "fe/fe_block_scope.h"
 #include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
@@ -8,11 +12,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_names.h"
-#include "tov/tov_class_record.h"
-#include "tov/tov_data_access.h"
 #include "tov/tov_state.h"
-#include "tov/tov_support_lists.h"
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"

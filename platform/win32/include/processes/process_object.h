@@ -3,7 +3,7 @@
 // process itself.
 #pragma once
 
-#include "thread_object.h"
+#include "threads/thread_object.h"
 
 namespace win32 {
 

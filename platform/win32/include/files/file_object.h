@@ -1,7 +1,7 @@
 // File handles: a descriptor in the handle table.
 #pragma once
 
-#include "handle_table.h"
+#include "processes/handle_table.h"
 
 #include <string>
 

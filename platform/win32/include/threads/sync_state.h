@@ -2,7 +2,7 @@
 // it on the heap, named ones in the shared table of their namespace.
 #pragma once
 
-#include "sync_wait.h"
+#include "threads/sync_wait.h"
 
 #include <cstdint>
 #include <memory>

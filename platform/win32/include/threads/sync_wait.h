@@ -6,7 +6,7 @@
 // words alone: a change wakes only the threads waiting on that object.
 #pragma once
 
-#include "handle_table.h"
+#include "processes/handle_table.h"
 
 #include <atomic>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // handles or died is gone, and a mapping's memory with it.
 #pragma once
 
-#include "sync_state.h"
+#include "threads/sync_state.h"
 
 #include <pthread.h>
 

@@ -2,7 +2,7 @@
 // platform layer.
 #pragma once
 
-#include "fe_driver.h"
+#include "driver/fe_driver.h"
 
 #include <cstdint>
 #include <cstdio>

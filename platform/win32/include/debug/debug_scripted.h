@@ -3,7 +3,7 @@
 // gates, the debuggees played so far).
 #pragma once
 
-#include "debug_target.h"
+#include "debug/debug_target.h"
 #include "win32/debug_script.h"
 
 #include <map>

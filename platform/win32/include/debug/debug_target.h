@@ -18,7 +18,7 @@
 //   fails while its thread has a debuggee.
 #pragma once
 
-#include "handle_table.h"
+#include "processes/handle_table.h"
 #include "win32/debug.h"
 
 #include <chrono>

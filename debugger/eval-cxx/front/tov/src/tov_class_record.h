@@ -2,7 +2,7 @@
 // the class type's object-model data link.
 #pragma once
 
-#include "tov/tov_name_registry.h"
+#include "tov_name_registry.h"
 
 #include <cstdint>
 #include <memory>

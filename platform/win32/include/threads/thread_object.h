@@ -2,7 +2,7 @@
 // child process.
 #pragma once
 
-#include "sync_wait.h"
+#include "threads/sync_wait.h"
 
 namespace win32 {
 

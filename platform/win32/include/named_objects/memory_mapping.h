@@ -2,7 +2,7 @@
 // process's hold on the shared entry.
 #pragma once
 
-#include "handle_table.h"
+#include "processes/handle_table.h"
 
 #include <memory>
 

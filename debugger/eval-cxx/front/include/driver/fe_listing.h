@@ -4,7 +4,7 @@
 // nothing unless listingActive is set; nothing in the evaluator sets it.
 #pragma once
 
-#include "fe_file.h"
+#include "driver/fe_file.h"
 
 #include <cstdint>
 #include <ctime>
