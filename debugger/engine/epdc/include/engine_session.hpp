@@ -1,7 +1,7 @@
 // The engine session: one debugging connection.
 #pragma once
 
-#include "model_session.hpp"
+#include "program/model_session.hpp"
 
 #include <istring.hpp>
 

@@ -5,7 +5,7 @@
 #include "engine_host_services.hpp"
 #include "epdc_wire_stream.hpp"
 #include "local_dispatcher.hpp"
-#include "program_loader.hpp"
+#include "program/program_loader.hpp"
 
 #include <win32/process.h>
 #include <win32/sync.h>

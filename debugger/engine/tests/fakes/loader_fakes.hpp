@@ -11,7 +11,7 @@
 #include "epdc_wire_stream.hpp"
 #include "image_file.hpp"
 #include "module.hpp"
-#include "program_loader.hpp"
+#include "program/program_loader.hpp"
 #include "program_model.hpp"
 
 #include <memory>

@@ -5,8 +5,8 @@
 #include "loader_fakes.hpp"
 
 #include "cul_os_services.hpp"
-#include "epdc_model.hpp"
 #include "process_description.hpp"
+#include "program/epdc_model.hpp"
 
 #include <gtest/gtest.h>
 

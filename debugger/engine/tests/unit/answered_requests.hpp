@@ -7,9 +7,9 @@
 #include "epdc_checker.hpp"
 #include "epdc_command.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
 #include "epdc_request_builder.hpp"
 #include "epdc_stream.hpp"
+#include "program/epdc_model.hpp"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
 #include "epdc_stream.hpp"
-#include "program_loader.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_loader.hpp"
 #include "request_queue.hpp"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "engine_session.hpp"
 #include "engine_transport.h"
 #include "epdc_language_table.hpp"
-#include "epdc_model.hpp"
-#include "program_loader.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_loader.hpp"
 #include "program_model_root.hpp"
 
 #include <gtest/gtest.h>

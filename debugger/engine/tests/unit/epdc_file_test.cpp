@@ -6,7 +6,7 @@
 #include "engine_packets.hpp"
 #include "engine_session.hpp"
 #include "engine_transport.h"
-#include "epdc_file.hpp"
+#include "views/epdc_file.hpp"
 
 #include "source_file_fakes.hpp"
 #include "test_files.h"

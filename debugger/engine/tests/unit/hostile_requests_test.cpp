@@ -6,7 +6,7 @@
 // with requests, breakpoints and processes still live.
 #include "loader_fixture.hpp"
 
-#include "epdc_breakpoint_table.hpp"
+#include "breakpoints/epdc_breakpoint_table.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"

@@ -4,12 +4,12 @@
 #include "change_item_fakes.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
 #include "epdc_wire_stream.hpp"
-#include "memory_storage_monitor.hpp"
-#include "model_storage_services.hpp"
 #include "monitor_fixture.hpp"
 #include "paged_address_space.hpp"
+#include "program/epdc_model.hpp"
+#include "storage/memory_storage_monitor.hpp"
+#include "storage/model_storage_services.hpp"
 #include "storage_monitor.hpp"
 
 #include <gtest/gtest.h>

@@ -8,12 +8,12 @@
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_language_table.hpp"
-#include "epdc_model.hpp"
-#include "epdc_monitor.hpp"
 #include "epdc_request_builder.hpp"
 #include "epdc_stream.hpp"
 #include "evaluator_manager_stub.hpp"
 #include "model_fixture.hpp"
+#include "monitors/epdc_monitor.hpp"
+#include "program/epdc_model.hpp"
 #include "type_rep_entry.hpp"
 
 #include <gtest/gtest.h>

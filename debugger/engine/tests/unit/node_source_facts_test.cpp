@@ -1,5 +1,5 @@
 // A part's source-file facts taken from a node of the unit's source-file tree.
-#include "node_source_facts.hpp"
+#include "views/node_source_facts.hpp"
 
 #include "source_file_node.hpp"
 #include "unit_scope.hpp"

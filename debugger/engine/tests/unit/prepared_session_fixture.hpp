@@ -9,8 +9,8 @@
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_program.hpp"
 #include "epdc_request_builder.hpp"
+#include "program/epdc_program.hpp"
 #include "request_queue.hpp"
 
 #include <gtest/gtest.h>

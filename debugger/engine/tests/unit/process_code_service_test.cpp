@@ -1,6 +1,6 @@
 // The code service of a module over the program model's process wrapper and
 // a scripted debuggee whose memory holds one page of code.
-#include "process_code_service.hpp"
+#include "parts/process_code_service.hpp"
 
 #include "cul_buffer.hpp"
 #include "cul_os_services.hpp"

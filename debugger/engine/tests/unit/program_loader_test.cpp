@@ -6,12 +6,12 @@
 #include "cul_os_services.hpp"
 #include "epdc_command.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
 #include "exception_kind.hpp"
 #include "loader_process_record.hpp"
-#include "model_debuggee_listener.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "parts/model_debuggee_listener.hpp"
 #include "process_description.hpp"
+#include "program/epdc_program.hpp"
 #include "request_queue.hpp"
 
 #include <gtest/gtest.h>

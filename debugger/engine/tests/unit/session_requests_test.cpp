@@ -9,12 +9,12 @@
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
 #include "epdc_request_builder.hpp"
 #include "epdc_stream.hpp"
 #include "loader_process_record.hpp"
+#include "parts/epdc_part_table.hpp"
 #include "pe_image_file.hpp"
+#include "program/epdc_program.hpp"
 #include "request_queue.hpp"
 
 #include <gtest/gtest.h>

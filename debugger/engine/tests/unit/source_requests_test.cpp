@@ -6,8 +6,8 @@
 
 #include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
-#include "epdc_file.hpp"
-#include "function_entry.hpp"
+#include "parts/function_entry.hpp"
+#include "views/epdc_file.hpp"
 
 namespace {
 

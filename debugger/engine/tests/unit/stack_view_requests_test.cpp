@@ -8,17 +8,17 @@
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
 #include "epdc_request_builder.hpp"
-#include "epdc_stack.hpp"
 #include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
 #include "loader_fakes.hpp"
 #include "local_engine_session.hpp"
 #include "model_fixture.hpp"
-#include "stack_entry.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "threads/epdc_stack.hpp"
+#include "threads/epdc_thread.hpp"
+#include "threads/stack_entry.hpp"
 
 #include <gtest/gtest.h>
 

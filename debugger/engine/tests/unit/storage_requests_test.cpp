@@ -7,13 +7,13 @@
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_program.hpp"
 #include "epdc_request_builder.hpp"
-#include "epdc_stack.hpp"
-#include "epdc_storage.hpp"
-#include "epdc_thread.hpp"
 #include "epdc_wire_stream.hpp"
 #include "model_fixture.hpp"
+#include "program/epdc_program.hpp"
+#include "storage/epdc_storage.hpp"
+#include "threads/epdc_stack.hpp"
+#include "threads/epdc_thread.hpp"
 
 #include <gtest/gtest.h>
 

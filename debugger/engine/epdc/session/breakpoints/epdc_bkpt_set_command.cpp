@@ -1,17 +1,17 @@
 #include "epdc_bkpt_set_command.hpp"
 
-#include "breakpoint_request.hpp"
+#include "breakpoints/breakpoint_request.hpp"
+#include "breakpoints/epdc_address_breakpoint.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
+#include "breakpoints/epdc_breakpoint_table.hpp"
+#include "breakpoints/epdc_code_breakpoint.hpp"
+#include "breakpoints/epdc_line_breakpoint.hpp"
+#include "breakpoints/step_filters.hpp"
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"
-#include "epdc_breakpoint.hpp"
-#include "epdc_breakpoint_table.hpp"
-#include "epdc_address_breakpoint.hpp"
-#include "epdc_code_breakpoint.hpp"
-#include "epdc_line_breakpoint.hpp"
 #include "epdc_constants.hpp"
-#include "epdc_model.hpp"
 #include "epdc_stream.hpp"
-#include "step_filters.hpp"
+#include "program/epdc_model.hpp"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 // request.
 #pragma once
 
-#include "epdc_breakpoint.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
 #include "epdc_command.hpp"
 
 #include <functional>

@@ -4,9 +4,9 @@
 #include "debuggee_os.hpp"
 #include "engine_host_services.hpp"
 #include "engine_session.hpp"
-#include "epdc_model.hpp"
 #include "evaluator_manager.hpp"
 #include "exception_kind.hpp"
+#include "program/epdc_model.hpp"
 #include "program_process.hpp"
 
 namespace {

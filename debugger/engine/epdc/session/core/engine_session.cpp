@@ -1,25 +1,25 @@
 #include "engine_session.hpp"
 
+#include "breakpoints/epdc_breakpoint_table.hpp"
 #include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_host_services.hpp"
-#include "epdc_breakpoint_table.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
-#include "epdc_module.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
 #include "epdc_stream.hpp"
 #include "hsl_machine.hpp"
-#include "program_loader.hpp"
+#include "parts/epdc_module.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "program/program_loader.hpp"
 #include "program_model_root.hpp"
 #include "program_process.hpp"
 #include "session_model_listener.hpp"
 
 #include "process.hpp"
 
-#include "debuggee_word.hpp"
 #include "location.hpp"
+#include "storage/debuggee_word.hpp"
 #include "unsigned_bits.hpp"
 
 #include <algorithm>

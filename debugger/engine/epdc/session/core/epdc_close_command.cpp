@@ -2,9 +2,9 @@
 
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
-#include "epdc_model.hpp"
 #include "epdc_stream.hpp"
-#include "program_loader.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_loader.hpp"
 #include "request_queue.hpp"
 
 EPDC_Close_Command::EPDC_Close_Command(EPDC_Model *model) : EPDC_Command(model, EPDC_CLOSE) {

@@ -2,8 +2,8 @@
 
 #include "engine_session.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
 #include "epdc_stream.hpp"
+#include "program/epdc_model.hpp"
 
 EPDC_Command::EPDC_Command(EPDC_Model *model, uint32_t request_code)
     : model_(model), session_(static_cast<Engine_Session *>(model->session())), request_code_(request_code) {}

@@ -1,7 +1,13 @@
 #include "epdc_dispatcher.hpp"
 
-#include "breakpoint_change_list.hpp"
-#include "capability_change_list.hpp"
+#include "changes/breakpoint_change_list.hpp"
+#include "changes/capability_change_list.hpp"
+#include "changes/module_change_list.hpp"
+#include "changes/monitor_change_list.hpp"
+#include "changes/part_change_list.hpp"
+#include "changes/register_change_list.hpp"
+#include "changes/stack_change_list.hpp"
+#include "changes/thread_change_list.hpp"
 #include "engine_session.hpp"
 #include "epdc_bkpt_set2_command.hpp"
 #include "epdc_bkpt_set_command.hpp"
@@ -21,7 +27,6 @@
 #include "epdc_initialize_command.hpp"
 #include "epdc_local_monitor_command.hpp"
 #include "epdc_monderef_command.hpp"
-#include "epdc_monitor.hpp"
 #include "epdc_monitor_state_command.hpp"
 #include "epdc_monsreptype_command.hpp"
 #include "epdc_monsvalue_command.hpp"
@@ -54,13 +59,8 @@
 #include "epdc_validity_fe_command.hpp"
 #include "epdc_version_command.hpp"
 #include "model_change_lists.hpp"
-#include "module_change_list.hpp"
-#include "monitor_change_list.hpp"
-#include "part_change_list.hpp"
-#include "register_change_list.hpp"
-#include "stack_change_list.hpp"
+#include "monitors/epdc_monitor.hpp"
 #include "storage_change_list.hpp"
-#include "thread_change_list.hpp"
 
 namespace {
 

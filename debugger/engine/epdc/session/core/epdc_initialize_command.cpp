@@ -6,9 +6,9 @@
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_language_table.hpp"
-#include "epdc_model.hpp"
 #include "epdc_stream.hpp"
-#include "program_loader.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_loader.hpp"
 #include "program_model_root.hpp"
 
 #include <vector>

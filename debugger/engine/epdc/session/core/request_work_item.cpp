@@ -5,8 +5,8 @@
 #include "engine_session.hpp"
 #include "epdc_command.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
 #include "epdc_stream.hpp"
+#include "program/epdc_model.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 
 #include "engine_capabilities.hpp"
 #include "engine_session.hpp"
-#include "epdc_model.hpp"
-#include "program_loader.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_loader.hpp"
 #include "program_process.hpp"
 
 Session_Model_Listener::Session_Model_Listener(Engine_Session *session, Program_Model_Root *root)

@@ -3,9 +3,9 @@
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_monitor_table.hpp"
 #include "epdc_stream.hpp"
+#include "monitors/epdc_monitor_table.hpp"
+#include "program/epdc_model.hpp"
 
 namespace {
 

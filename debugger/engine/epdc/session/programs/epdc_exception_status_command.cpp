@@ -3,8 +3,8 @@
 #include "engine_capabilities.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
-#include "epdc_model.hpp"
 #include "epdc_stream.hpp"
+#include "program/epdc_model.hpp"
 
 #include <vector>
 

@@ -4,14 +4,14 @@
 #include "engine_capabilities.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
 #include "epdc_stream.hpp"
 #include "loader_process_record.hpp"
+#include "parts/epdc_part_table.hpp"
 #include "process.hpp"
 #include "process_description.hpp"
-#include "program_loader.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "program/program_loader.hpp"
 #include "time_stamp.hpp"
 
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "loader_process_record.hpp"
 #include "process.hpp"
 #include "process_description.hpp"
-#include "program_loader.hpp"
+#include "program/program_loader.hpp"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
 #include "epdc_stream.hpp"
 #include "loader_process_record.hpp"
-#include "program_loader.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "program/program_loader.hpp"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"
 #include "process_description.hpp"
-#include "program_loader.hpp"
+#include "program/program_loader.hpp"
 
 #include <cstdio>
 #include <cstdlib>

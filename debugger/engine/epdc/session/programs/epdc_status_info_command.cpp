@@ -1,8 +1,8 @@
 #include "epdc_status_info_command.hpp"
 
 #include "epdc_constants.hpp"
-#include "epdc_model.hpp"
 #include "epdc_stream.hpp"
+#include "program/epdc_model.hpp"
 #include "program_process.hpp"
 
 #include <algorithm>

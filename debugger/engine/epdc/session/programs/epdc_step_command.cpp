@@ -1,16 +1,16 @@
 #include "epdc_step_command.hpp"
 
+#include "breakpoints/epdc_breakpoint.hpp"
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"
-#include "epdc_breakpoint.hpp"
 #include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
-#include "epdc_run_action.hpp"
-#include "epdc_stack.hpp"
 #include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
-#include "program_loader.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "program/epdc_run_action.hpp"
+#include "program/program_loader.hpp"
+#include "threads/epdc_stack.hpp"
+#include "threads/epdc_thread.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "epdc_command.hpp"
-#include "epdc_location.hpp"
+#include "locations/epdc_location.hpp"
 
 #include <istring.hpp>
 

@@ -3,9 +3,9 @@
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
 #include "epdc_stream.hpp"
-#include "program_loader.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_loader.hpp"
 #include "request_queue.hpp"
 
 EPDC_Terminate_Command::EPDC_Terminate_Command(EPDC_Model *model)

@@ -3,12 +3,12 @@
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
 #include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
 #include "program_thread.hpp"
 #include "thread.hpp"
+#include "threads/epdc_thread.hpp"
 
 namespace {
 

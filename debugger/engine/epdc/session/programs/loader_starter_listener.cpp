@@ -1,7 +1,7 @@
 #include "loader_starter_listener.hpp"
 
 #include "engine_session.hpp"
-#include "program_loader.hpp"
+#include "program/program_loader.hpp"
 #include "session_model_listener.hpp"
 
 Loader_Starter_Listener::Loader_Starter_Listener(Program_Loader *loader, Debuggee_OS *starter)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "epdc_command.hpp"
-#include "location_record.hpp"
+#include "locations/location_record.hpp"
 
 class EPDC_Stack_Buildview_Command : public EPDC_Command {
 public:

@@ -2,10 +2,10 @@
 
 #include "engine_capabilities.hpp"
 #include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
 #include "epdc_stream.hpp"
-#include "model_session.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "program/model_session.hpp"
 
 namespace {
 // The capability record's setting word of the storage-usage check.

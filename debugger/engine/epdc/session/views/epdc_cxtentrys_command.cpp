@@ -1,19 +1,19 @@
 #include "epdc_cxtentrys_command.hpp"
 
 #include "epdc_constants.hpp"
-#include "epdc_file.hpp"
-#include "epdc_model.hpp"
 #include "epdc_stream.hpp"
-#include "function_entry.hpp"
 #include "module_address.hpp"
-#include "node_source_facts.hpp"
-#include "part_listing.hpp"
+#include "parts/function_entry.hpp"
+#include "parts/unit_part.hpp"
+#include "program/epdc_model.hpp"
 #include "program_location.hpp"
 #include "program_process.hpp"
 #include "source_request_support.hpp"
 #include "unit_debug_model.hpp"
-#include "unit_part.hpp"
 #include "unit_scope.hpp"
+#include "views/epdc_file.hpp"
+#include "views/node_source_facts.hpp"
+#include "views/part_listing.hpp"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_module.hpp"
-#include "epdc_part.hpp"
-#include "epdc_part_table.hpp"
 #include "epdc_stream.hpp"
+#include "parts/epdc_module.hpp"
+#include "parts/epdc_part.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "parts/unit_part.hpp"
+#include "program/epdc_model.hpp"
 #include "source_file_node.hpp"
 #include "source_request_support.hpp"
 #include "unit_debug_model.hpp"
-#include "unit_part.hpp"
 
 namespace {
 

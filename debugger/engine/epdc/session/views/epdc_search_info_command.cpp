@@ -3,9 +3,9 @@
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part.hpp"
 #include "epdc_stream.hpp"
+#include "parts/epdc_part.hpp"
+#include "program/epdc_model.hpp"
 #include "source_request_support.hpp"
 
 #include <vector>

@@ -3,12 +3,12 @@
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
-#include "epdc_file.hpp"
-#include "epdc_model.hpp"
 #include "epdc_stream.hpp"
-#include "mixed_view.hpp"
+#include "parts/unit_part.hpp"
+#include "program/epdc_model.hpp"
 #include "source_request_support.hpp"
-#include "unit_part.hpp"
+#include "views/epdc_file.hpp"
+#include "views/mixed_view.hpp"
 
 #include <algorithm>
 

@@ -2,12 +2,12 @@
 
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"
-#include "epdc_file.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part_table.hpp"
 #include "epdc_stream.hpp"
-#include "mixed_view.hpp"
-#include "unit_part.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "parts/unit_part.hpp"
+#include "program/epdc_model.hpp"
+#include "views/epdc_file.hpp"
+#include "views/mixed_view.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -1,7 +1,7 @@
 // The request of a code breakpoint the engine plants on a function entry.
 #pragma once
 
-#include "epdc_breakpoint.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
 
 class Entry_Breakpoint_Request : public Engine_Breakpoint_Request {
 public:

@@ -2,7 +2,7 @@
 // current stop; it reports itself at its line of the disassembly view.
 #pragma once
 
-#include "event_breakpoint.hpp"
+#include "breakpoints/event_breakpoint.hpp"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 // The engine's breakpoints, as the breakpoint table and the program use them.
 #pragma once
 
-#include "breakpoint_request.hpp"
-#include "location_record.hpp"
-#include "script_step.hpp"
+#include "breakpoints/breakpoint_request.hpp"
+#include "locations/location_record.hpp"
+#include "program/script_step.hpp"
 
 #include <istring.hpp>
 

@@ -3,7 +3,7 @@
 // function's debug start; it waits while its module or thread is not there.
 #pragma once
 
-#include "epdc_breakpoint.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
 #include "epdc_return_codes.hpp"
 
 #include <cstdint>

@@ -4,8 +4,8 @@
 // refused, or split into one breakpoint per function once its module loads.
 #pragma once
 
-#include "epdc_location.hpp"
-#include "event_breakpoint.hpp"
+#include "breakpoints/event_breakpoint.hpp"
+#include "locations/epdc_location.hpp"
 
 #include <memory>
 #include <vector>

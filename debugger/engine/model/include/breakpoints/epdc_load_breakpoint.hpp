@@ -1,7 +1,7 @@
 // A breakpoint that stops when a module of a given name is loaded.
 #pragma once
 
-#include "event_breakpoint.hpp"
+#include "breakpoints/event_breakpoint.hpp"
 
 #include <memory>
 

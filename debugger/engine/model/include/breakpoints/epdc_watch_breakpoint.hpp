@@ -2,7 +2,7 @@
 // an expression evaluated at the current stop.
 #pragma once
 
-#include "event_breakpoint.hpp"
+#include "breakpoints/event_breakpoint.hpp"
 
 #include <memory>
 

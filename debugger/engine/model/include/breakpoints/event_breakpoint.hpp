@@ -2,7 +2,7 @@
 // from, the program event that stops at their code, and their result.
 #pragma once
 
-#include "epdc_breakpoint.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
 #include "epdc_return_codes.hpp"
 
 #include <istring.hpp>

@@ -3,7 +3,7 @@
 // to it reaches the breakpoints placed there.
 #pragma once
 
-#include "epdc_breakpoint.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
 #include "trigger.hpp"
 
 #include <istring.hpp>

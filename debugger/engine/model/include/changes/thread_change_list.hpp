@@ -1,7 +1,7 @@
 // The thread change list (kind 3): live threads and the threads that ended.
 #pragma once
 
-#include "location_record.hpp"
+#include "locations/location_record.hpp"
 #include "model_change_lists.hpp"
 
 #include <cstdint>

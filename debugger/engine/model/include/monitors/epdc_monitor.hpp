@@ -2,7 +2,7 @@
 // tree and the state the monitor change items report.
 #pragma once
 
-#include "epdc_location.hpp"
+#include "locations/epdc_location.hpp"
 
 #include <istring.hpp>
 

@@ -1,8 +1,8 @@
 // The expression monitors of a model, as the model and its tables use them.
 #pragma once
 
-#include "epdc_location.hpp"
 #include "epdc_return_codes.hpp"
+#include "locations/epdc_location.hpp"
 
 #include <istring.hpp>
 

@@ -4,7 +4,7 @@
 // turned into expression contexts through the parts' evaluators.
 #pragma once
 
-#include "epdc_monitor_table.hpp"
+#include "monitors/epdc_monitor_table.hpp"
 
 #include <cstdint>
 #include <memory>

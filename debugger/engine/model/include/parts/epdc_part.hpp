@@ -2,7 +2,7 @@
 // model and its tables use them.
 #pragma once
 
-#include "location_record.hpp"
+#include "locations/location_record.hpp"
 
 #include "unsigned_bits.hpp"
 

@@ -2,8 +2,8 @@
 // and of its debug start.
 #pragma once
 
-#include "epdc_part.hpp"
-#include "part_places.hpp"
+#include "parts/epdc_part.hpp"
+#include "parts/part_places.hpp"
 
 #include <memory>
 

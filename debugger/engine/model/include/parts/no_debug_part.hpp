@@ -2,7 +2,7 @@
 // of the page at an address, listed without source files or entries.
 #pragma once
 
-#include "unit_part.hpp"
+#include "parts/unit_part.hpp"
 
 class No_Debug_Part : public Unit_Part {
 public:

@@ -2,8 +2,8 @@
 // every part, and looked up by number, name and address.
 #pragma once
 
-#include "function_entry.hpp"
-#include "part_rules.hpp"
+#include "parts/function_entry.hpp"
+#include "parts/part_rules.hpp"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 // worked out over what the part knows of its code and views.
 #pragma once
 
-#include "location_record.hpp"
+#include "locations/location_record.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 // and the engine's decoder, session and host services.
 #pragma once
 
-#include "module_code_service.hpp"
+#include "parts/module_code_service.hpp"
 
 class EPDC_Model;
 class Program_Process;

@@ -3,7 +3,7 @@
 // the expressions the evaluator manager makes for them.
 #pragma once
 
-#include "local_symbol_source.hpp"
+#include "threads/local_symbol_source.hpp"
 
 class EPDC_Model;
 

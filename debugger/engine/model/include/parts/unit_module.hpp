@@ -2,8 +2,8 @@
 // numbered on from the part table's count, and the parts added later.
 #pragma once
 
-#include "epdc_module.hpp"
-#include "module_part_list.hpp"
+#include "parts/epdc_module.hpp"
+#include "parts/module_part_list.hpp"
 
 #include <memory>
 #include <vector>

@@ -3,16 +3,16 @@
 // first use from the unit's debug model.
 #pragma once
 
-#include "class_record.hpp"
-#include "epdc_file.hpp"
-#include "epdc_part.hpp"
-#include "function_entry.hpp"
-#include "mixed_view.hpp"
-#include "node_source_facts.hpp"
-#include "part_entries.hpp"
-#include "part_listing.hpp"
-#include "part_places.hpp"
-#include "part_sources.hpp"
+#include "parts/class_record.hpp"
+#include "parts/epdc_part.hpp"
+#include "parts/function_entry.hpp"
+#include "parts/part_entries.hpp"
+#include "parts/part_places.hpp"
+#include "views/epdc_file.hpp"
+#include "views/mixed_view.hpp"
+#include "views/node_source_facts.hpp"
+#include "views/part_listing.hpp"
+#include "views/part_sources.hpp"
 
 #include <memory>
 #include <vector>

@@ -2,8 +2,8 @@
 // from the action type, performed once by the step command.
 #pragma once
 
-#include "epdc_location.hpp"
 #include "epdc_return_codes.hpp"
+#include "locations/epdc_location.hpp"
 
 #include <cstdint>
 #include <memory>

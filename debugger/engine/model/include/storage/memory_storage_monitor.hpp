@@ -3,12 +3,12 @@
 // storage change item.
 #pragma once
 
-#include "address_formatter.hpp"
-#include "epdc_storage.hpp"
 #include "epdc_stream.hpp"
+#include "storage/address_formatter.hpp"
+#include "storage/epdc_storage.hpp"
+#include "storage/storage_monitor_services.hpp"
+#include "storage/unit_formatter.hpp"
 #include "storage_change_source.hpp"
-#include "storage_monitor_services.hpp"
-#include "unit_formatter.hpp"
 
 #include <istring.hpp>
 

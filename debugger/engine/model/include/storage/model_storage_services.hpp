@@ -3,7 +3,7 @@
 // the session's change lists.
 #pragma once
 
-#include "storage_monitor_services.hpp"
+#include "storage/storage_monitor_services.hpp"
 
 #include <memory>
 #include <vector>

@@ -2,7 +2,7 @@
 // local-variable views, the count of open views and its state.
 #pragma once
 
-#include "location_record.hpp"
+#include "locations/location_record.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 // the listing lines of that code.
 #pragma once
 
-#include "epdc_file.hpp"
-#include "line_block_map.hpp"
+#include "views/epdc_file.hpp"
+#include "views/line_block_map.hpp"
 
 #include <istring.hpp>
 

@@ -2,7 +2,7 @@
 // source-file tree.
 #pragma once
 
-#include "epdc_file.hpp"
+#include "views/epdc_file.hpp"
 
 class Source_File_Node;
 

@@ -1,8 +1,8 @@
 // A part's source files, each with its mixed view, made once at load.
 #pragma once
 
-#include "epdc_file.hpp"
-#include "mixed_view.hpp"
+#include "views/epdc_file.hpp"
+#include "views/mixed_view.hpp"
 
 #include <istring.hpp>
 

@@ -1,4 +1,4 @@
-#include "breakpoint_condition.hpp"
+#include "breakpoints/breakpoint_condition.hpp"
 
 #include "evaluated_expression.hpp"
 

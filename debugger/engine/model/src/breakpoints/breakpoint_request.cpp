@@ -1,4 +1,4 @@
-#include "breakpoint_request.hpp"
+#include "breakpoints/breakpoint_request.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "engine_model_factories.hpp"
+#include "program/engine_model_factories.hpp"
 
-#include "epdc_breakpoint_table.hpp"
-#include "epdc_code_breakpoint.hpp"
-#include "step_filters.hpp"
+#include "breakpoints/epdc_breakpoint_table.hpp"
+#include "breakpoints/epdc_code_breakpoint.hpp"
+#include "breakpoints/step_filters.hpp"
 
 std::unique_ptr<EPDC_Breakpoint>
 make_code_breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request, uint32_t identifier,

@@ -1,9 +1,9 @@
-#include "entry_breakpoint_request.hpp"
+#include "breakpoints/entry_breakpoint_request.hpp"
 
-#include "epdc_file.hpp"
-#include "epdc_module.hpp"
-#include "epdc_part.hpp"
-#include "function_entry.hpp"
+#include "parts/epdc_module.hpp"
+#include "parts/epdc_part.hpp"
+#include "parts/function_entry.hpp"
+#include "views/epdc_file.hpp"
 
 Entry_Breakpoint_Request::Entry_Breakpoint_Request(EPDC_Entry *entry) : entry_(entry) {
   bkpt_type = 2;

@@ -1,15 +1,15 @@
-#include "epdc_breakpoint.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
 
+#include "breakpoints/epdc_breakpoint_table.hpp"
 #include "cul_os_services.hpp"
-#include "epdc_breakpoint_table.hpp"
-#include "epdc_model.hpp"
-#include "epdc_module.hpp"
-#include "epdc_monitor_table.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
-#include "epdc_thread.hpp"
 #include "evaluated_expression.hpp"
 #include "location.hpp"
+#include "monitors/epdc_monitor_table.hpp"
+#include "parts/epdc_module.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "threads/epdc_thread.hpp"
 
 EPDC_Breakpoint::~EPDC_Breakpoint() {
   if (table_ != nullptr)

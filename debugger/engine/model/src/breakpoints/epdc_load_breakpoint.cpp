@@ -1,13 +1,13 @@
-#include "epdc_load_breakpoint.hpp"
+#include "breakpoints/epdc_load_breakpoint.hpp"
 
 #include "cul_os_services.hpp"
 #include "debuggee_program.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
-#include "epdc_thread.hpp"
 #include "evaluated_expression.hpp"
-#include "model_session.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "program/model_session.hpp"
 #include "program_process.hpp"
+#include "threads/epdc_thread.hpp"
 
 EPDC_Load_Breakpoint::EPDC_Load_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request,
                                            uint32_t identifier, EPDC_Breakpoint_Table *table,

@@ -1,10 +1,10 @@
-#include "step_filters.hpp"
+#include "breakpoints/step_filters.hpp"
 
-#include "debuggee_word.hpp"
-#include "epdc_breakpoint.hpp"
-#include "epdc_program.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
 #include "location.hpp"
+#include "program/epdc_program.hpp"
 #include "program_thread.hpp"
+#include "storage/debuggee_word.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "breakpoint_change_list.hpp"
+#include "changes/breakpoint_change_list.hpp"
 
-#include "epdc_breakpoint.hpp"
-#include "epdc_part.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
 #include "epdc_stream.hpp"
+#include "parts/epdc_part.hpp"
 #include "record_views.hpp"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "capability_change_list.hpp"
+#include "changes/capability_change_list.hpp"
 
 #include "engine_capabilities.hpp"
 #include "epdc_constants.hpp"

@@ -1,8 +1,8 @@
-#include "module_change_list.hpp"
+#include "changes/module_change_list.hpp"
 
-#include "epdc_module.hpp"
-#include "epdc_part.hpp"
 #include "epdc_stream.hpp"
+#include "parts/epdc_module.hpp"
+#include "parts/epdc_part.hpp"
 
 namespace {
 

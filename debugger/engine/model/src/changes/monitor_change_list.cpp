@@ -1,10 +1,10 @@
-#include "monitor_change_list.hpp"
+#include "changes/monitor_change_list.hpp"
 
 #include "epdc_constants.hpp"
-#include "epdc_monitor.hpp"
 #include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
 #include "evaluator_manager.hpp"
+#include "monitors/epdc_monitor.hpp"
+#include "threads/epdc_thread.hpp"
 #include "value_tree.hpp"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#include "part_change_list.hpp"
+#include "changes/part_change_list.hpp"
 
-#include "epdc_file.hpp"
-#include "epdc_module.hpp"
-#include "epdc_part.hpp"
 #include "epdc_stream.hpp"
+#include "parts/epdc_module.hpp"
+#include "parts/epdc_part.hpp"
+#include "views/epdc_file.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "register_change_list.hpp"
+#include "changes/register_change_list.hpp"
 
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
-#include "register_item.hpp"
+#include "registers/register_item.hpp"
+#include "threads/epdc_thread.hpp"
 
 namespace {
 

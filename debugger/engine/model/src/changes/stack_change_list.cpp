@@ -1,10 +1,10 @@
-#include "stack_change_list.hpp"
+#include "changes/stack_change_list.hpp"
 
 #include "epdc_constants.hpp"
-#include "epdc_part.hpp"
-#include "epdc_stack.hpp"
 #include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
+#include "parts/epdc_part.hpp"
+#include "threads/epdc_stack.hpp"
+#include "threads/epdc_thread.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "thread_change_list.hpp"
+#include "changes/thread_change_list.hpp"
 
 #include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
 #include "program_thread.hpp"
 #include "record_views.hpp"
 #include "thread.hpp"
+#include "threads/epdc_thread.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,11 +1,11 @@
-#include "epdc_monitor.hpp"
+#include "monitors/epdc_monitor.hpp"
 
-#include "epdc_file.hpp"
-#include "epdc_module.hpp"
-#include "epdc_part.hpp"
-#include "epdc_thread.hpp"
+#include "parts/epdc_module.hpp"
+#include "parts/epdc_part.hpp"
 #include "program_thread.hpp"
+#include "threads/epdc_thread.hpp"
 #include "value_tree.hpp"
+#include "views/epdc_file.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "epdc_monitor_table.hpp"
+#include "monitors/epdc_monitor_table.hpp"
 
 #include "evaluated_expression.hpp"
 

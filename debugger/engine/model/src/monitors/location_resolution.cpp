@@ -1,17 +1,17 @@
 // Places of the requests turned into expression contexts, and the addresses
 // that expressions denote.
-#include "expression_monitor_table.hpp"
+#include "monitors/expression_monitor_table.hpp"
 
-#include "epdc_model.hpp"
-#include "epdc_part.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
 #include "epdc_return_codes.hpp"
-#include "epdc_thread.hpp"
 #include "evaluated_expression.hpp"
 #include "location.hpp"
-#include "part_evaluation.hpp"
+#include "monitors/part_evaluation.hpp"
+#include "parts/epdc_part.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
 #include "program_thread.hpp"
+#include "threads/epdc_thread.hpp"
 #include "unsigned_bits.hpp"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "class_record.hpp"
+#include "parts/class_record.hpp"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "module_part_list.hpp"
+#include "parts/module_part_list.hpp"
 
-#include "epdc_module.hpp"
-#include "epdc_part.hpp"
-#include "epdc_part_table.hpp"
+#include "parts/epdc_module.hpp"
+#include "parts/epdc_part.hpp"
+#include "parts/epdc_part_table.hpp"
 
 Module_Part_List::Module_Part_List(EPDC_Part_Table *table, EPDC_Module *module,
                                    const std::vector<Unit_Facts> &units, const Maker &make)

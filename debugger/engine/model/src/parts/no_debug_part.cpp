@@ -1,8 +1,8 @@
-#include "no_debug_part.hpp"
+#include "parts/no_debug_part.hpp"
 
-#include "epdc_part_table.hpp"
-#include "module_code_service.hpp"
-#include "unit_module.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "parts/module_code_service.hpp"
+#include "parts/unit_module.hpp"
 
 #include <string>
 

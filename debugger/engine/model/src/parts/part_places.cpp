@@ -1,4 +1,4 @@
-#include "part_places.hpp"
+#include "parts/part_places.hpp"
 
 namespace part_places {
 

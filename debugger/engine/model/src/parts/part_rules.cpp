@@ -1,4 +1,4 @@
-#include "part_rules.hpp"
+#include "parts/part_rules.hpp"
 
 #include <orxdunf1.h>
 

@@ -1,4 +1,4 @@
-#include "process_code_service.hpp"
+#include "parts/process_code_service.hpp"
 
 #include "address_location.hpp"
 #include "address_space.hpp"
@@ -6,13 +6,13 @@
 #include "cul_os_services.hpp"
 #include "engine_host_services.hpp"
 #include "engine_session.hpp"
-#include "epdc_model.hpp"
 #include "intel_instruction_set.hpp"
-#include "intel_register_description.hpp"
 #include "location.hpp"
 #include "module_address.hpp"
 #include "process.hpp"
+#include "program/epdc_model.hpp"
 #include "program_process.hpp"
+#include "registers/intel_register_description.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "unit_module.hpp"
+#include "parts/unit_module.hpp"
 
 #include "cul_os_services.hpp"
 #include "debug_module.hpp"
@@ -6,12 +6,12 @@
 #include "location.hpp"
 #include "module.hpp"
 #include "module_address.hpp"
-#include "module_code_service.hpp"
 #include "module_debug_model.hpp"
 #include "module_unit_table.hpp"
-#include "part_rules.hpp"
+#include "parts/module_code_service.hpp"
+#include "parts/part_rules.hpp"
+#include "parts/unit_part.hpp"
 #include "unit_debug_model.hpp"
-#include "unit_part.hpp"
 
 namespace {
 

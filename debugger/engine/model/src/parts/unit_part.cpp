@@ -1,19 +1,19 @@
-#include "unit_part.hpp"
+#include "parts/unit_part.hpp"
 
 #include "cul_buffer.hpp"
 #include "cul_os_services.hpp"
 #include "debug_module.hpp"
 #include "engine_session.hpp"
-#include "epdc_part_table.hpp"
 #include "module_address.hpp"
-#include "module_code_service.hpp"
 #include "module_debug_model.hpp"
 #include "module_unit_table.hpp"
-#include "part_rules.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "parts/module_code_service.hpp"
+#include "parts/part_rules.hpp"
+#include "parts/unit_module.hpp"
 #include "program_location.hpp"
 #include "source_file_node.hpp"
 #include "unit_debug_model.hpp"
-#include "unit_module.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,23 +1,23 @@
 // Expression contexts of parts over compilation units: places are the
 // program locations of the parts' views, contexts come from the evaluator
 // manager of the session's host.
-#include "unit_part_evaluation.hpp"
+#include "parts/unit_part_evaluation.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_host_services.hpp"
-#include "epdc_file.hpp"
-#include "epdc_model.hpp"
-#include "epdc_thread.hpp"
 #include "evaluated_expression.hpp"
 #include "evaluator_manager.hpp"
-#include "model_session.hpp"
 #include "module_address.hpp"
-#include "part_evaluation.hpp"
+#include "monitors/part_evaluation.hpp"
+#include "parts/unit_local_symbols.hpp"
+#include "parts/unit_part.hpp"
+#include "program/epdc_model.hpp"
+#include "program/model_session.hpp"
 #include "program_location.hpp"
+#include "threads/epdc_thread.hpp"
 #include "unit_debug_model.hpp"
-#include "unit_local_symbols.hpp"
-#include "unit_part.hpp"
 #include "unsigned_bits.hpp"
+#include "views/epdc_file.hpp"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "epdc_run_action.hpp"
+#include "program/epdc_run_action.hpp"
 
-#include "epdc_model.hpp"
-#include "epdc_part.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
 #include "epdc_return_codes.hpp"
-#include "epdc_thread.hpp"
+#include "parts/epdc_part.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
 #include "program_process.hpp"
 #include "program_thread.hpp"
+#include "threads/epdc_thread.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "reply_sender.hpp"
+#include "program/reply_sender.hpp"
 
 #include "cul_exception.hpp"
 #include "engine_packets.hpp"
@@ -6,7 +6,7 @@
 #include "epdc_dispatcher.hpp"
 #include "epdc_return_codes.hpp"
 #include "epdc_stream.hpp"
-#include "model_session.hpp"
+#include "program/model_session.hpp"
 
 #include <cstdio>
 #include <exception>

@@ -1,9 +1,9 @@
-#include "intel_register_description.hpp"
+#include "registers/intel_register_description.hpp"
 
 #include "cul_os_services.hpp"
 #include "hsl_machine_expression.hpp"
 #include "intel_instruction_set.hpp"
-#include "intel_registers.hpp"
+#include "registers/intel_registers.hpp"
 
 #include <array>
 #include <mutex>

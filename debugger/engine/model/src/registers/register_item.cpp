@@ -1,12 +1,12 @@
-#include "register_item.hpp"
+#include "registers/register_item.hpp"
 
 #include "cul_buffer.hpp"
-#include "epdc_registers.hpp"
-#include "epdc_thread.hpp"
 #include "hsl_machine.hpp"
 #include "hsl_machine_expression.hpp"
 #include "program_thread.hpp"
+#include "registers/epdc_registers.hpp"
 #include "thread.hpp"
+#include "threads/epdc_thread.hpp"
 
 #include <array>
 #include <cctype>

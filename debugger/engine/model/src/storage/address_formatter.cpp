@@ -1,6 +1,6 @@
-#include "address_formatter.hpp"
+#include "storage/address_formatter.hpp"
 
-#include "unit_formatter.hpp"
+#include "storage/unit_formatter.hpp"
 
 #include <cstdio>
 

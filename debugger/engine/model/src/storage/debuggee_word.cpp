@@ -1,4 +1,4 @@
-#include "debuggee_word.hpp"
+#include "storage/debuggee_word.hpp"
 
 #include "cul_buffer.hpp"
 #include "location.hpp"

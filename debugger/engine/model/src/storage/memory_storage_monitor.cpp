@@ -1,4 +1,4 @@
-#include "memory_storage_monitor.hpp"
+#include "storage/memory_storage_monitor.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "unit_formatter.hpp"
+#include "storage/unit_formatter.hpp"
 
 #include <array>
 #include <cctype>

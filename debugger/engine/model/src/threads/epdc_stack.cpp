@@ -1,19 +1,19 @@
-#include "epdc_stack.hpp"
+#include "threads/epdc_stack.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
-#include "epdc_module.hpp"
-#include "epdc_part.hpp"
-#include "epdc_program.hpp"
 #include "epdc_return_codes.hpp"
-#include "epdc_thread.hpp"
 #include "location.hpp"
-#include "location_record.hpp"
+#include "locations/location_record.hpp"
+#include "parts/epdc_module.hpp"
+#include "parts/epdc_part.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
 #include "program_thread.hpp"
-#include "stack_entry.hpp"
 #include "thread.hpp"
+#include "threads/epdc_thread.hpp"
+#include "threads/stack_entry.hpp"
 
 #include <cstdio>
 #include <memory>

@@ -1,10 +1,10 @@
-#include "epdc_thread_listener.hpp"
+#include "threads/epdc_thread_listener.hpp"
 
 #include "debuggee_program.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
-#include "epdc_thread.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
 #include "program_process.hpp"
+#include "threads/epdc_thread.hpp"
 
 EPDC_Thread_Listener::EPDC_Thread_Listener(EPDC_Thread *thread, EPDC_Model *model,
                                            Program_Thread *source)

@@ -1,10 +1,10 @@
-#include "stack_entry.hpp"
+#include "threads/stack_entry.hpp"
 
-#include "epdc_model.hpp"
-#include "epdc_part.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_stack.hpp"
 #include "location.hpp"
+#include "parts/epdc_part.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_model.hpp"
+#include "threads/epdc_stack.hpp"
 
 EPDC_Part *Stack_Entry::part() {
   if (located_)

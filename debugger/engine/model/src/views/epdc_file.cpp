@@ -1,9 +1,9 @@
 // A source file of a part: search, read, line texts and search in them.
-#include "epdc_file.hpp"
+#include "views/epdc_file.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"
-#include "epdc_part.hpp"
+#include "parts/epdc_part.hpp"
 
 #include <algorithm>
 #include <cctype>

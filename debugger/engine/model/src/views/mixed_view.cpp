@@ -1,6 +1,6 @@
-#include "mixed_view.hpp"
+#include "views/mixed_view.hpp"
 
-#include "part_listing.hpp"
+#include "views/part_listing.hpp"
 
 #include <algorithm>
 #include <cctype>

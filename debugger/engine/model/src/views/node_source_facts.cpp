@@ -1,4 +1,4 @@
-#include "node_source_facts.hpp"
+#include "views/node_source_facts.hpp"
 
 #include "source_file_node.hpp"
 #include "unit_scope.hpp"

@@ -1,5 +1,5 @@
 // The disassembly listing of a part.
-#include "part_listing.hpp"
+#include "views/part_listing.hpp"
 
 #include "code_range_map.hpp"
 #include "cul_buffer.hpp"

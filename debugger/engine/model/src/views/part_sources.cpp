@@ -1,6 +1,6 @@
-#include "part_sources.hpp"
+#include "views/part_sources.hpp"
 
-#include "part_rules.hpp"
+#include "parts/part_rules.hpp"
 
 Part_Sources::~Part_Sources() {
   while (!pairs_.empty()) {

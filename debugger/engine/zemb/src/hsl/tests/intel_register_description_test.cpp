@@ -3,9 +3,9 @@
 #include "fake_hsl_context.hpp"
 #include "hsl_machine.hpp"
 #include "intel_instruction_set.hpp"
-#include "intel_register_description.hpp"
-#include "intel_registers.hpp"
 #include "program_model_root.hpp"
+#include "registers/intel_register_description.hpp"
+#include "registers/intel_registers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "held_debuggee.hpp"
 
 #include "hsl_machine.hpp"
-#include "intel_register_description.hpp"
-#include "intel_registers.hpp"
 #include "nt_thread.hpp"
+#include "registers/intel_register_description.hpp"
+#include "registers/intel_registers.hpp"
 #include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>
