@@ -1,10 +1,10 @@
 #include "test_address_breakpoint.hpp"
 
 #include "breakpoints/breakpoint_request.hpp"
+#include "breakpoints/epdc_bkpt_set_command.hpp"
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "breakpoints/program_event_location.hpp"
 #include "debuggee_program.hpp"
-#include "epdc_bkpt_set_command.hpp"
 #include "epdc_return_codes.hpp"
 #include "location.hpp"
 #include "program/epdc_model.hpp"

@@ -3,12 +3,12 @@
 // clear/enable/disable of one or all, the settings, and every reply through
 // the packet checker.
 #include "breakpoints/breakpoint_request.hpp"
+#include "breakpoints/epdc_bkpt_set2_command.hpp"
+#include "breakpoints/epdc_bkpt_set_command.hpp"
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "changes/breakpoint_change_list.hpp"
 #include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
-#include "epdc_bkpt_set2_command.hpp"
-#include "epdc_bkpt_set_command.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"

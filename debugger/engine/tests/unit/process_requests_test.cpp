@@ -10,12 +10,12 @@
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_process_list_command.hpp"
 #include "epdc_request_builder.hpp"
 #include "epdc_stream.hpp"
 #include "loader_process_record.hpp"
 #include "local_dispatcher.hpp"
 #include "program/epdc_program.hpp"
+#include "programs/epdc_process_list_command.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,12 +10,12 @@
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_request_builder.hpp"
-#include "epdc_step_command.hpp"
 #include "fixed_time_stamp.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "program/epdc_program.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_thread.hpp"
+#include "programs/epdc_step_command.hpp"
 #include "source_file_fakes.hpp"
 #include "time_stamp.hpp"
 

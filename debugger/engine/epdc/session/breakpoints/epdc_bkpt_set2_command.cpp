@@ -1,4 +1,4 @@
-#include "epdc_bkpt_set2_command.hpp"
+#include "breakpoints/epdc_bkpt_set2_command.hpp"
 
 #include "breakpoints/breakpoint_request.hpp"
 #include "breakpoints/epdc_breakpoint.hpp"

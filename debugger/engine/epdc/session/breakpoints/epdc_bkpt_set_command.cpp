@@ -1,4 +1,4 @@
-#include "epdc_bkpt_set_command.hpp"
+#include "breakpoints/epdc_bkpt_set_command.hpp"
 
 #include "breakpoints/breakpoint_request.hpp"
 #include "breakpoints/epdc_address_breakpoint.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_bkpt_settings_command.hpp"
+#include "breakpoints/epdc_bkpt_settings_command.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "engine_capabilities.hpp"

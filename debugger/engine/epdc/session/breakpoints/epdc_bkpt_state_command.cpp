@@ -1,4 +1,4 @@
-#include "epdc_bkpt_state_command.hpp"
+#include "breakpoints/epdc_bkpt_state_command.hpp"
 
 #include "breakpoints/epdc_breakpoint.hpp"
 #include "breakpoints/epdc_breakpoint_table.hpp"

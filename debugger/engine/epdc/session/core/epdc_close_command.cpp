@@ -1,4 +1,4 @@
-#include "epdc_close_command.hpp"
+#include "core/epdc_close_command.hpp"
 
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_initialize_command.hpp"
+#include "core/epdc_initialize_command.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"

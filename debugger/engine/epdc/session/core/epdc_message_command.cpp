@@ -1,4 +1,4 @@
-#include "epdc_message_command.hpp"
+#include "core/epdc_message_command.hpp"
 
 #include "epdc_stream.hpp"
 

@@ -1,4 +1,4 @@
-#include "epdc_version_command.hpp"
+#include "core/epdc_version_command.hpp"
 
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_evalexpr_command.hpp"
+#include "monitors/epdc_evalexpr_command.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"

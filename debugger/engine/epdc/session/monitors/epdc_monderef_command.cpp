@@ -1,4 +1,4 @@
-#include "epdc_monderef_command.hpp"
+#include "monitors/epdc_monderef_command.hpp"
 
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"

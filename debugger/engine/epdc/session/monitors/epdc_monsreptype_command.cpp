@@ -1,4 +1,4 @@
-#include "epdc_monsreptype_command.hpp"
+#include "monitors/epdc_monsreptype_command.hpp"
 
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_monsvalue_command.hpp"
+#include "monitors/epdc_monsvalue_command.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"

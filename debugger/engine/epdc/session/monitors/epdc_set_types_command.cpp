@@ -1,4 +1,4 @@
-#include "epdc_set_types_command.hpp"
+#include "monitors/epdc_set_types_command.hpp"
 
 #include "cul_list.hpp"
 #include "cul_os_services.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_subtree_command.hpp"
+#include "monitors/epdc_subtree_command.hpp"
 
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"

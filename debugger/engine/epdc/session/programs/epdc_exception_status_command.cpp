@@ -1,4 +1,4 @@
-#include "epdc_exception_status_command.hpp"
+#include "programs/epdc_exception_status_command.hpp"
 
 #include "engine_capabilities.hpp"
 #include "engine_session.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_prepare_pgm_command.hpp"
+#include "programs/epdc_prepare_pgm_command.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"

@@ -1,11 +1,10 @@
-#include "epdc_process_attach_command.hpp"
+#include "programs/epdc_process_attach_command.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
-#include "epdc_process_list_command.hpp"
 #include "epdc_stream.hpp"
 #include "loader_process_record.hpp"
 #include "parts/epdc_part_table.hpp"
@@ -14,6 +13,7 @@
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program/program_loader.hpp"
+#include "programs/epdc_process_list_command.hpp"
 #include "threads/epdc_thread.hpp"
 #include "time_stamp.hpp"
 

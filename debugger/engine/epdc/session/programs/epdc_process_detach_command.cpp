@@ -1,4 +1,4 @@
-#include "epdc_process_detach_command.hpp"
+#include "programs/epdc_process_detach_command.hpp"
 
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_process_list_command.hpp"
+#include "programs/epdc_process_list_command.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"

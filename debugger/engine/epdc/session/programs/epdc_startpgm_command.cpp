@@ -1,4 +1,4 @@
-#include "epdc_startpgm_command.hpp"
+#include "programs/epdc_startpgm_command.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "cul_os_services.hpp"

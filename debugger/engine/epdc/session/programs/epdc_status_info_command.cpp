@@ -1,4 +1,4 @@
-#include "epdc_status_info_command.hpp"
+#include "programs/epdc_status_info_command.hpp"
 
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_step_command.hpp"
+#include "programs/epdc_step_command.hpp"
 
 #include "breakpoints/epdc_breakpoint.hpp"
 #include "cul_os_services.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_terminate_command.hpp"
+#include "programs/epdc_terminate_command.hpp"
 
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"

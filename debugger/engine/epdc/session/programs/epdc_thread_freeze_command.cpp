@@ -1,4 +1,4 @@
-#include "epdc_thread_freeze_command.hpp"
+#include "programs/epdc_thread_freeze_command.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"

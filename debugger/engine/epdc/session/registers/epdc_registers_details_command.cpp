@@ -1,4 +1,4 @@
-#include "epdc_registers_details_command.hpp"
+#include "registers/epdc_registers_details_command.hpp"
 
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_registers_setvalue_command.hpp"
+#include "registers/epdc_registers_setvalue_command.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_stack_details_command.hpp"
+#include "stack/epdc_stack_details_command.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"

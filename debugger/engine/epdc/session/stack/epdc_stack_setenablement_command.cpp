@@ -1,4 +1,4 @@
-#include "epdc_stack_setenablement_command.hpp"
+#include "stack/epdc_stack_setenablement_command.hpp"
 
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_storage_command.hpp"
+#include "storage/epdc_storage_command.hpp"
 
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"

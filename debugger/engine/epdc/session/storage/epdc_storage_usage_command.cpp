@@ -1,4 +1,4 @@
-#include "epdc_storage_usage_command.hpp"
+#include "storage/epdc_storage_usage_command.hpp"
 
 #include "engine_capabilities.hpp"
 #include "epdc_constants.hpp"

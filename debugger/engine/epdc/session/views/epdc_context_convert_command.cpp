@@ -1,4 +1,4 @@
-#include "epdc_context_convert_command.hpp"
+#include "views/epdc_context_convert_command.hpp"
 
 #include "epdc_constants.hpp"
 #include "parts/epdc_part.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_cxtentrys_command.hpp"
+#include "views/epdc_cxtentrys_command.hpp"
 
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"

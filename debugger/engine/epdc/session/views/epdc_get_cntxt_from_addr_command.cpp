@@ -1,4 +1,4 @@
-#include "epdc_get_cntxt_from_addr_command.hpp"
+#include "views/epdc_get_cntxt_from_addr_command.hpp"
 
 #include "epdc_constants.hpp"
 #include "location.hpp"

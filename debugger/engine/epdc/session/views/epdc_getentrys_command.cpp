@@ -1,4 +1,4 @@
-#include "epdc_getentrys_command.hpp"
+#include "views/epdc_getentrys_command.hpp"
 
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"

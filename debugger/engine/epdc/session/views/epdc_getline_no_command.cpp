@@ -1,4 +1,4 @@
-#include "epdc_getline_no_command.hpp"
+#include "views/epdc_getline_no_command.hpp"
 
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"

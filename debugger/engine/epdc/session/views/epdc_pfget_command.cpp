@@ -1,4 +1,4 @@
-#include "epdc_pfget_command.hpp"
+#include "views/epdc_pfget_command.hpp"
 
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_search_info_command.hpp"
+#include "views/epdc_search_info_command.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"

@@ -1,4 +1,4 @@
-#include "epdc_setptab_command.hpp"
+#include "views/epdc_setptab_command.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"

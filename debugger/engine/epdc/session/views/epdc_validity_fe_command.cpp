@@ -1,4 +1,4 @@
-#include "epdc_validity_fe_command.hpp"
+#include "views/epdc_validity_fe_command.hpp"
 
 #include "cul_os_services.hpp"
 #include "engine_session.hpp"
