@@ -1,7 +1,7 @@
 // The work item of one request.
 #pragma once
 
-#include "request_queue.hpp"
+#include "transport/request_queue.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "local_dispatcher.hpp"
+#include "host/local_dispatcher.hpp"
 
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"

@@ -3,9 +3,9 @@
 // type_at on a fresh reader against a full vector of record offsets, and
 // locations_at of the module debug model against std::upper_bound over the
 // sorted line rows. tools/bench-ratio prints the two ratios.
-#include "cul_os_services.hpp"
 #include "debug_info.hpp"
 #include "debug_reader.hpp"
+#include "host/cul_os_services.hpp"
 #include "image_file.hpp"
 #include "image_file_factory.hpp"
 #include "module_debug_model.hpp"

@@ -1,8 +1,8 @@
 // The engine host's maker of image files.
 #pragma once
 
+#include "host/image_loader.hpp"
 #include "image_file.hpp"
-#include "image_loader.hpp"
 #include "language_handler.hpp"
 
 #include <cstdio>

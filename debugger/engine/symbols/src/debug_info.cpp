@@ -1,7 +1,7 @@
 #include "debug_info.hpp"
 
-#include "cul_os_services.hpp"
 #include "debug_reader.hpp"
+#include "host/cul_os_services.hpp"
 #include "module_image.hpp"
 #include "reader_maker.hpp"
 

@@ -1,10 +1,10 @@
 #include "engine_evaluator_manager.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
 #include "evaluator_name_services.hpp"
 #include "evaluator_proxy.hpp"
 #include "evaluator_services.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "tov_evaluator_support.hpp"
 #include "type_rep_entry.hpp"
 

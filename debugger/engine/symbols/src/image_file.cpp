@@ -1,7 +1,7 @@
 #include "image_file.hpp"
 
-#include "cul_os_services.hpp"
 #include "file_open.hpp"
+#include "host/cul_os_services.hpp"
 #include "time_stamp.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "image_file_factory.hpp"
 
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
 #include "module_image.hpp"
 #include "pe_image_file.hpp"
 

@@ -1,10 +1,10 @@
 #include "module_image.hpp"
 
 #include "byte_reader.hpp"
-#include "cul_os_services.hpp"
 #include "debug_info.hpp"
 #include "debug_reader.hpp"
 #include "file_open.hpp"
+#include "host/cul_os_services.hpp"
 #include "module_address.hpp"
 #include "pe_image_file.hpp"
 

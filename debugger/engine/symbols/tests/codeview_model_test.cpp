@@ -5,7 +5,7 @@
 #include "codeview_fixture.hpp"
 
 #include "debuggee_program.hpp"
-#include "engine_host_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "module_address.hpp"
 #include "module_debug_model.hpp"
 #include "program_location.hpp"

@@ -4,10 +4,10 @@
 #include "engine_evaluated_expression.hpp"
 #include "engine_evaluation_context.hpp"
 #include "engine_evaluator_manager.hpp"
-#include "engine_host_services.hpp"
 #include "eval_values_units.hpp"
 #include "evaltest_loader.hpp"
 #include "evaluator_proxy.hpp"
+#include "host/engine_host_services.hpp"
 #include "monitor_node.hpp"
 #include "unsigned_bits.hpp"
 

@@ -1,7 +1,7 @@
 // Test images written by pefix into a temporary folder and opened through the factory.
 #pragma once
 
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
 #include "image_file.hpp"
 #include "image_file_factory.hpp"
 #include "module_image.hpp"

@@ -1,8 +1,8 @@
 // The unit scope, program locations, symbol addresses and unit models over
 // a scripted unit: source-file tree, line code, procedure entry code and
 // ambiguity.
-#include "cul_os_services.hpp"
 #include "evaluator_manager_stub.hpp"
+#include "host/cul_os_services.hpp"
 #include "image_file.hpp"
 #include "module_debug_model.hpp"
 #include "program_fakes.hpp"

@@ -3,8 +3,8 @@
 // scripted process that the program then adopts.
 #include "debuggee_program.hpp"
 #include "engine_fakes.hpp"
-#include "engine_host_services.hpp"
 #include "hll_fixture.hpp"
+#include "host/engine_host_services.hpp"
 #include "module.hpp"
 #include "module_debug_model.hpp"
 #include "program_debuggee_fakes.hpp"

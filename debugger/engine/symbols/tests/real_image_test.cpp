@@ -1,7 +1,7 @@
 // Images linked by lld-link, read through the factory and judged by llvm-readobj.
-#include "cul_os_services.hpp"
 #include "debug_module.hpp"
-#include "engine_host_services.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "image_file.hpp"
 #include "image_file_factory.hpp"
 #include "module_address.hpp"

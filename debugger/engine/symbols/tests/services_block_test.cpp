@@ -2,10 +2,10 @@
 // drop the cached call stacks of threads and processes as the model changes.
 #include "call_stack_cache.hpp"
 #include "debuggee_program.hpp"
-#include "engine_host_services.hpp"
 #include "evaluation_context.hpp"
 #include "evaluator_manager_stub.hpp"
 #include "evaluator_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_model.hpp"
 #include "program_process.hpp"

@@ -1,8 +1,8 @@
 #include "engine_fakes.hpp"
 
-#include "engine_host_factories.hpp"
-#include "engine_host_services.hpp"
-#include "image_loader.hpp"
+#include "host/engine_host_factories.hpp"
+#include "host/engine_host_services.hpp"
+#include "host/image_loader.hpp"
 #include "intel_instruction_set.hpp"
 #include "program_model_root.hpp"
 

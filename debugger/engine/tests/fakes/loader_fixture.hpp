@@ -4,7 +4,7 @@
 
 #include "loader_fakes.hpp"
 
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
 #include "process_description.hpp"
 #include "program/epdc_model.hpp"
 

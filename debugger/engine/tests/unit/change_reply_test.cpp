@@ -7,7 +7,6 @@
 #include "changes/part_change_list.hpp"
 #include "changes/stack_change_list.hpp"
 #include "changes/thread_change_list.hpp"
-#include "engine_transport.h"
 #include "epdc_checker.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
@@ -24,6 +23,7 @@
 #include "stack_frame.hpp"
 #include "threads/epdc_stack.hpp"
 #include "threads/epdc_thread.hpp"
+#include "transport/engine_transport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,7 @@
 
 #include "cul_exception.hpp"
 #include "engine_capabilities.hpp"
-#include "engine_packets.hpp"
 #include "engine_session.hpp"
-#include "engine_transport.h"
 #include "epdc_change_list.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
@@ -15,7 +13,9 @@
 #include "epdc_stream.hpp"
 #include "program/epdc_model.hpp"
 #include "program/program_loader.hpp"
-#include "request_queue.hpp"
+#include "transport/engine_packets.hpp"
+#include "transport/engine_transport.h"
+#include "transport/request_queue.hpp"
 
 #include <gtest/gtest.h>
 

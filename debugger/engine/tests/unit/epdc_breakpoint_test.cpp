@@ -4,7 +4,7 @@
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "change_item_fakes.hpp"
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
 #include "loader_fakes.hpp"
 #include "model_fixture.hpp"
 #include "program/epdc_program.hpp"

@@ -4,9 +4,9 @@
 
 #include "change_item_fakes.hpp"
 #include "changes/register_change_list.hpp"
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
 #include "evaluator_manager.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "hsl_machine.hpp"
 #include "model_fixture.hpp"
 #include "program/epdc_model.hpp"

@@ -3,7 +3,7 @@
 
 #include "change_item_fakes.hpp"
 #include "changes/stack_change_list.hpp"
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
 #include "loader_fakes.hpp"
 #include "locations/location_record.hpp"
 #include "model_fixture.hpp"

@@ -5,9 +5,7 @@
 #include "change_item_fakes.hpp"
 #include "changes/monitor_change_list.hpp"
 #include "engine_evaluated_expression.hpp"
-#include "engine_packets.hpp"
 #include "engine_session.hpp"
-#include "engine_transport.h"
 #include "epdc_client.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
@@ -24,6 +22,8 @@
 #include "program/epdc_program.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_process.hpp"
+#include "transport/engine_packets.hpp"
+#include "transport/engine_transport.h"
 
 #include <gtest/gtest.h>
 

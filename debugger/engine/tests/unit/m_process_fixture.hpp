@@ -5,12 +5,12 @@
 #pragma once
 
 #include "debuggee_program.hpp"
-#include "engine_host_services.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_request_builder.hpp"
+#include "host/engine_host_services.hpp"
 #include "image_fixture.hpp"
 #include "m_image_oracles.hpp"
 #include "model_fakes.hpp"
@@ -21,8 +21,8 @@
 #include "program/epdc_model.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_process.hpp"
-#include "request_queue.hpp"
 #include "tool_output.h"
+#include "transport/request_queue.hpp"
 #include "views/part_listing.hpp"
 
 #include <gtest/gtest.h>

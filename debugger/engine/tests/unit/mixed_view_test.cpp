@@ -5,9 +5,9 @@
 #include "model_fakes.hpp"
 #include "source_file_fakes.hpp"
 
-#include "engine_packets.hpp"
 #include "engine_session.hpp"
-#include "engine_transport.h"
+#include "transport/engine_packets.hpp"
+#include "transport/engine_transport.h"
 #include "views/epdc_file.hpp"
 #include "views/mixed_view.hpp"
 #include "views/part_listing.hpp"

@@ -2,7 +2,6 @@
 // dispatcher over scripted value trees and a scripted evaluator manager.
 #include "answered_requests.hpp"
 #include "change_item_fakes.hpp"
-#include "cul_os_services.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
@@ -11,6 +10,7 @@
 #include "epdc_request_builder.hpp"
 #include "epdc_stream.hpp"
 #include "evaluator_manager_stub.hpp"
+#include "host/cul_os_services.hpp"
 #include "model_fixture.hpp"
 #include "monitors/epdc_monitor.hpp"
 #include "program/epdc_model.hpp"

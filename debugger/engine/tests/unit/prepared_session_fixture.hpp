@@ -11,7 +11,7 @@
 #include "epdc_dispatcher.hpp"
 #include "epdc_request_builder.hpp"
 #include "program/epdc_program.hpp"
-#include "request_queue.hpp"
+#include "transport/request_queue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "parts/process_code_service.hpp"
 
 #include "cul_buffer.hpp"
-#include "cul_os_services.hpp"
 #include "engine_session.hpp"
+#include "host/cul_os_services.hpp"
 #include "image_file.hpp"
 #include "location.hpp"
 #include "model_fixture.hpp"

@@ -12,8 +12,8 @@
 #include "epdc_dispatcher.hpp"
 #include "epdc_request_builder.hpp"
 #include "epdc_stream.hpp"
+#include "host/local_dispatcher.hpp"
 #include "loader_process_record.hpp"
-#include "local_dispatcher.hpp"
 #include "program/epdc_program.hpp"
 #include "programs/epdc_process_list_command.hpp"
 

@@ -15,7 +15,7 @@
 #include "parts/epdc_part_table.hpp"
 #include "pe_image_file.hpp"
 #include "program/epdc_program.hpp"
-#include "request_queue.hpp"
+#include "transport/request_queue.hpp"
 
 #include <gtest/gtest.h>
 

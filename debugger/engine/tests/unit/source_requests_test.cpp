@@ -4,8 +4,8 @@
 // sed, grep, llvm-pdbutil, llvm-symbolizer and objdump judge the replies.
 #include "m_process_fixture.hpp"
 
-#include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
+#include "host/cul_os_services.hpp"
 #include "parts/function_entry.hpp"
 #include "views/epdc_file.hpp"
 

@@ -2,7 +2,6 @@
 // session's dispatcher over scripted frames and fake parts.
 #include "answered_requests.hpp"
 #include "change_item_fakes.hpp"
-#include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_command.hpp"
@@ -10,8 +9,9 @@
 #include "epdc_dispatcher.hpp"
 #include "epdc_request_builder.hpp"
 #include "epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/local_engine_session.hpp"
 #include "loader_fakes.hpp"
-#include "local_engine_session.hpp"
 #include "model_fixture.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "program/epdc_model.hpp"

@@ -2,13 +2,13 @@
 // through the session's dispatcher over the model fakes: return codes,
 // messages, reply layouts, identifiers and short requests.
 #include "change_item_fakes.hpp"
-#include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_request_builder.hpp"
 #include "epdc_wire_stream.hpp"
+#include "host/cul_os_services.hpp"
 #include "model_fixture.hpp"
 #include "program/epdc_program.hpp"
 #include "storage/epdc_storage.hpp"

@@ -3,7 +3,7 @@
 #include "threads/epdc_thread_listener.hpp"
 
 #include "change_item_fakes.hpp"
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
 #include "model_fixture.hpp"
 #include "program/epdc_program.hpp"
 #include "threads/epdc_thread.hpp"

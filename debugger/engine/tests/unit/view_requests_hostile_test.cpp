@@ -8,8 +8,8 @@
 #include "prepared_session_fixture.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
+#include "host/local_dispatcher.hpp"
 #include "loader_process_record.hpp"
-#include "local_dispatcher.hpp"
 #include "process_description.hpp"
 #include "registers/epdc_registers.hpp"
 #include "threads/epdc_thread.hpp"

@@ -2,10 +2,10 @@
 
 #include "breakpoints/epdc_breakpoint.hpp"
 #include "breakpoints/epdc_breakpoint_table.hpp"
-#include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
 #include "program/epdc_model.hpp"
 
 #include <vector>

@@ -1,11 +1,11 @@
 #include "engine_capabilities.hpp"
 
-#include "cul_os_services.hpp"
 #include "debuggee_os.hpp"
-#include "engine_host_services.hpp"
 #include "engine_session.hpp"
 #include "evaluator_manager.hpp"
 #include "exception_kind.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "program/epdc_model.hpp"
 #include "program_process.hpp"
 

@@ -1,11 +1,11 @@
 #include "engine_session.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
-#include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
-#include "engine_host_services.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "hsl_machine.hpp"
 #include "parts/epdc_module.hpp"
 #include "parts/epdc_part_table.hpp"

@@ -5,7 +5,7 @@
 #include "epdc_stream.hpp"
 #include "program/epdc_model.hpp"
 #include "program/program_loader.hpp"
-#include "request_queue.hpp"
+#include "transport/request_queue.hpp"
 
 EPDC_Close_Command::EPDC_Close_Command(EPDC_Model *model) : EPDC_Command(model, EPDC_CLOSE) {
   // Ending the processes posts the reply once the last one has gone, or at

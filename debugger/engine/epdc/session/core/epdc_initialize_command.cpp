@@ -1,12 +1,12 @@
 #include "core/epdc_initialize_command.hpp"
 
-#include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_language_table.hpp"
 #include "epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
 #include "program/epdc_model.hpp"
 #include "program/program_loader.hpp"
 #include "program_model_root.hpp"

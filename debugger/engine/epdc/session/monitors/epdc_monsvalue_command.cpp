@@ -1,9 +1,9 @@
 #include "monitors/epdc_monsvalue_command.hpp"
 
-#include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
 #include "monitors/epdc_monitor.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "program/epdc_model.hpp"

@@ -1,13 +1,13 @@
 #include "monitors/epdc_set_types_command.hpp"
 
 #include "cul_list.hpp"
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_language_table.hpp"
 #include "epdc_stream.hpp"
 #include "evaluator_manager.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "type_rep_entry.hpp"
 
 Evaluator_Manager *session_evaluator_manager(Engine_Session *session) {

@@ -1,9 +1,9 @@
 #include "programs/epdc_process_activelist_command.hpp"
 
-#include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
 #include "loader_process_record.hpp"
 #include "process.hpp"
 #include "process_description.hpp"

@@ -1,11 +1,11 @@
 #include "programs/epdc_process_attach_command.hpp"
 
-#include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
 #include "loader_process_record.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "process.hpp"

@@ -6,7 +6,7 @@
 #include "epdc_stream.hpp"
 #include "program/epdc_model.hpp"
 #include "program/program_loader.hpp"
-#include "request_queue.hpp"
+#include "transport/request_queue.hpp"
 
 EPDC_Terminate_Command::EPDC_Terminate_Command(EPDC_Model *model)
     : EPDC_Command(model, EPDC_TERMINATE) {

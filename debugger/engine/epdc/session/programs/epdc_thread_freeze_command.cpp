@@ -1,9 +1,9 @@
 #include "programs/epdc_thread_freeze_command.hpp"
 
-#include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program_thread.hpp"

@@ -1,9 +1,9 @@
 #include "registers/epdc_registers_command.hpp"
 
-#include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "registers/epdc_registers.hpp"

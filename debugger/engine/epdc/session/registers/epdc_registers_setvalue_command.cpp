@@ -1,10 +1,10 @@
 #include "registers/epdc_registers_setvalue_command.hpp"
 
-#include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"
 #include "evaluated_expression.hpp"
+#include "host/cul_os_services.hpp"
 #include "locations/epdc_location.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "program/epdc_model.hpp"

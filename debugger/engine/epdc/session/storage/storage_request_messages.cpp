@@ -1,6 +1,6 @@
 #include "storage_request_messages.hpp"
 
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
 #include "program/epdc_model.hpp"
 #include "program/model_session.hpp"
 

@@ -1,9 +1,9 @@
 #include "views/epdc_setptab_command.hpp"
 
-#include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
 #include "parts/epdc_part.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "program/epdc_model.hpp"

@@ -1,9 +1,9 @@
 #include "views/epdc_validity_fe_command.hpp"
 
-#include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
 #include "parts/unit_part.hpp"
 #include "program/epdc_model.hpp"
 #include "source_request_support.hpp"

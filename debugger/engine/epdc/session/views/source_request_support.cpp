@@ -1,8 +1,8 @@
 #include "source_request_support.hpp"
 
-#include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "parts/unit_part.hpp"
 #include "program/epdc_model.hpp"

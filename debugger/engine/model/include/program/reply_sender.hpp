@@ -2,7 +2,7 @@
 // caller.
 #pragma once
 
-#include "request_queue.hpp"
+#include "transport/request_queue.hpp"
 
 class Model_Session;
 

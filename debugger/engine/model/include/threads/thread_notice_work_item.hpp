@@ -2,7 +2,7 @@
 // current request.
 #pragma once
 
-#include "request_queue.hpp"
+#include "transport/request_queue.hpp"
 
 struct Run_Control_Thread_Entry;
 class Run_Control;

@@ -1,8 +1,8 @@
 #include "breakpoints/epdc_breakpoint.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
-#include "cul_os_services.hpp"
 #include "evaluated_expression.hpp"
+#include "host/cul_os_services.hpp"
 #include "location.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "parts/epdc_module.hpp"

@@ -2,11 +2,11 @@
 
 #include "breakpoints/epdc_breakpoint.hpp"
 #include "breakpoints/step_filters.hpp"
-#include "cul_os_services.hpp"
 #include "debuggee_program.hpp"
 #include "engine_capabilities.hpp"
 #include "epdc_command.hpp"
 #include "epdc_dispatcher.hpp"
+#include "host/cul_os_services.hpp"
 #include "location.hpp"
 #include "parts/epdc_module.hpp"
 #include "parts/epdc_part.hpp"

@@ -1,8 +1,8 @@
 #include "breakpoints/epdc_load_breakpoint.hpp"
 
-#include "cul_os_services.hpp"
 #include "debuggee_program.hpp"
 #include "evaluated_expression.hpp"
+#include "host/cul_os_services.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program/model_session.hpp"

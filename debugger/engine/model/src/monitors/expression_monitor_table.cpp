@@ -1,11 +1,11 @@
 #include "monitors/expression_monitor_table.hpp"
 
 #include "changes/monitor_change_list.hpp"
-#include "cul_os_services.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_return_codes.hpp"
 #include "evaluated_expression.hpp"
+#include "host/cul_os_services.hpp"
 #include "monitors/epdc_monitor.hpp"
 #include "monitors/part_evaluation.hpp"
 #include "parts/epdc_module.hpp"

@@ -1,11 +1,11 @@
 #include "parts/unit_local_symbols.hpp"
 
-#include "cul_os_services.hpp"
 #include "debug_records.hpp"
-#include "engine_host_services.hpp"
 #include "evaluated_expression.hpp"
 #include "evaluation_context.hpp"
 #include "evaluator_manager.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "locations/epdc_location.hpp"
 #include "module_address.hpp"
 #include "monitors/epdc_monitor.hpp"

@@ -1,7 +1,7 @@
 #include "parts/unit_module.hpp"
 
-#include "cul_os_services.hpp"
 #include "debug_module.hpp"
+#include "host/cul_os_services.hpp"
 #include "image_file.hpp"
 #include "location.hpp"
 #include "module.hpp"

@@ -1,9 +1,9 @@
 #include "parts/unit_part.hpp"
 
 #include "cul_buffer.hpp"
-#include "cul_os_services.hpp"
 #include "debug_module.hpp"
 #include "engine_session.hpp"
+#include "host/cul_os_services.hpp"
 #include "module_address.hpp"
 #include "module_debug_model.hpp"
 #include "module_unit_table.hpp"

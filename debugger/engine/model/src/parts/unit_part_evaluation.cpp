@@ -3,10 +3,10 @@
 // manager of the session's host.
 #include "parts/unit_part_evaluation.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
 #include "evaluated_expression.hpp"
 #include "evaluator_manager.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "module_address.hpp"
 #include "monitors/part_evaluation.hpp"
 #include "parts/unit_local_symbols.hpp"

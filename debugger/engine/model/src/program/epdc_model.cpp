@@ -15,10 +15,10 @@
 #include "program/reply_sender.hpp"
 #include "program_process.hpp"
 #include "registers/epdc_registers.hpp"
-#include "request_queue.hpp"
 #include "storage/epdc_storage.hpp"
 #include "threads/epdc_stack.hpp"
 #include "threads/epdc_thread.hpp"
+#include "transport/request_queue.hpp"
 
 #include <algorithm>
 

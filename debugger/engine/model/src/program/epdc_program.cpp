@@ -1,11 +1,11 @@
 #include "program/epdc_program.hpp"
 
 #include "breakpoints/epdc_breakpoint.hpp"
-#include "cul_os_services.hpp"
 #include "engine_capabilities.hpp"
 #include "epdc_command.hpp"
 #include "epdc_constants.hpp"
 #include "epdc_dispatcher.hpp"
+#include "host/cul_os_services.hpp"
 #include "location.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "parts/epdc_module.hpp"

@@ -1,12 +1,12 @@
 #include "program/program_loader.hpp"
 
 #include "address_space.hpp"
-#include "cul_os_services.hpp"
 #include "debuggee_os.hpp"
 #include "debuggee_program.hpp"
 #include "epdc_command.hpp"
 #include "epdc_dispatcher.hpp"
 #include "exception_kind.hpp"
+#include "host/cul_os_services.hpp"
 #include "image_file.hpp"
 #include "loader_process_record.hpp"
 #include "loader_starter_listener.hpp"
@@ -17,7 +17,7 @@
 #include "program/epdc_program.hpp"
 #include "program/model_session.hpp"
 #include "program_model.hpp"
-#include "request_queue.hpp"
+#include "transport/request_queue.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,12 +1,12 @@
 #include "program/reply_sender.hpp"
 
 #include "cul_exception.hpp"
-#include "engine_packets.hpp"
 #include "epdc_command.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_return_codes.hpp"
 #include "epdc_stream.hpp"
 #include "program/model_session.hpp"
+#include "transport/engine_packets.hpp"
 
 #include <cstdio>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "registers/intel_register_description.hpp"
 
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
 #include "hsl_machine_expression.hpp"
 #include "intel_instruction_set.hpp"
 #include "registers/intel_registers.hpp"

@@ -1,5 +1,5 @@
 // The engine's machine: the i386 register description behind one handle.
-#include "engine_host_factories.hpp"
+#include "host/engine_host_factories.hpp"
 #include "registers/intel_register_description.hpp"
 
 const HSL_Machine_Description *target_machine_description(CUL_OS_Services *os) {

@@ -1,9 +1,9 @@
 #include "threads/epdc_stack.hpp"
 
-#include "cul_os_services.hpp"
 #include "engine_session.hpp"
 #include "epdc_dispatcher.hpp"
 #include "epdc_return_codes.hpp"
+#include "host/cul_os_services.hpp"
 #include "location.hpp"
 #include "locations/location_record.hpp"
 #include "parts/epdc_module.hpp"

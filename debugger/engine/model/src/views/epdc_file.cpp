@@ -1,8 +1,8 @@
 // A source file of a part: search, read, line texts and search in them.
 #include "views/epdc_file.hpp"
 
-#include "cul_os_services.hpp"
 #include "engine_session.hpp"
+#include "host/cul_os_services.hpp"
 #include "parts/epdc_part.hpp"
 
 #include <algorithm>

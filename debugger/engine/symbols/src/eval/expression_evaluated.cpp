@@ -1,11 +1,11 @@
 #include "engine_evaluated_expression.hpp"
 
-#include "cul_os_services.hpp"
 #include "cul_utf8.hpp"
 #include "engine_evaluation_context.hpp"
 #include "evaluator_manager.hpp"
 #include "evaluator_proxy.hpp"
 #include "expression_node.hpp"
+#include "host/cul_os_services.hpp"
 #include "monitor_node.hpp"
 #include "node_kind.hpp"
 #include "program_location.hpp"

@@ -1,7 +1,7 @@
 // The process-wide state of the TOV object-model evaluator.
 #include "cul_list.hpp"
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "tov_evaluator.hpp"
 #include "tov_evaluator_support.hpp"
 

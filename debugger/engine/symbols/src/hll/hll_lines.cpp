@@ -1,8 +1,8 @@
 // Source files and line-number tables of an HLL unit.
-#include "cul_os_services.hpp"
 #include "debug_info.hpp"
 #include "file_region.hpp"
 #include "hll_reader.hpp"
+#include "host/cul_os_services.hpp"
 #include "image_file.hpp"
 #include "source_names.hpp"
 

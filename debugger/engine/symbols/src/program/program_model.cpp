@@ -1,8 +1,8 @@
 #include "program_model.hpp"
 
-#include "cul_os_services.hpp"
 #include "debuggee_program.hpp"
-#include "engine_host_services.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "process.hpp"
 #include "process_description.hpp"
 #include "program_process.hpp"

@@ -1,5 +1,5 @@
 // The engine's program model, made at connect time.
-#include "engine_host_factories.hpp"
+#include "host/engine_host_factories.hpp"
 #include "program_model.hpp"
 
 std::unique_ptr<Program_Model_Root> make_program_model_root(Engine_Host_Services *host,

@@ -1,8 +1,8 @@
 #include "unit_debug_model.hpp"
 
-#include "cul_os_services.hpp"
 #include "debug_module.hpp"
 #include "executable_image.hpp"
+#include "host/cul_os_services.hpp"
 #include "image_file.hpp"
 #include "module_address.hpp"
 #include "module_debug_model.hpp"

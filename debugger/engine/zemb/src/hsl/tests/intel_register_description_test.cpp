@@ -1,6 +1,6 @@
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
 #include "fake_hsl_context.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "hsl_machine.hpp"
 #include "intel_instruction_set.hpp"
 #include "program_model_root.hpp"

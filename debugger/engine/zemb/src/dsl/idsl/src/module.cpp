@@ -1,8 +1,8 @@
 #include "module.hpp"
 
-#include "cul_os_services.hpp"
 #include "debug_module.hpp"
-#include "engine_host_services.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "image_file.hpp"
 #include "module_image.hpp"
 #include "section.hpp"

@@ -1,7 +1,7 @@
 #include "module_load_watch_list.hpp"
 
-#include "cul_os_services.hpp"
 #include "debuggee_triggers.hpp"
+#include "host/cul_os_services.hpp"
 #include "image_file.hpp"
 #include "module.hpp"
 

@@ -1,9 +1,9 @@
 // Module loading from a load event: the image's name, its file and the
 // module with its sections placed at the load base.
 #include "address_space.hpp"
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/image_loader.hpp"
 #include "image_file.hpp"
-#include "image_loader.hpp"
 #include "module.hpp"
 #include "module_image.hpp"
 #include "nt_debuggee_os.hpp"

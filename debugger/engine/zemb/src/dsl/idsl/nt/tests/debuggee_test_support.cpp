@@ -1,6 +1,6 @@
 #include "debuggee_test_support.hpp"
 
-#include "engine_host_factories.hpp"
+#include "host/engine_host_factories.hpp"
 #include "image_file_factory.hpp"
 #include "process_description.hpp"
 

@@ -2,7 +2,7 @@
 // first use.
 #pragma once
 
-#include "host_services.hpp"
+#include "host/host_services.hpp"
 
 #include <memory>
 
