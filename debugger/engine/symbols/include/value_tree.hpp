@@ -2,7 +2,7 @@
 // what the engine's monitors and their change items use.
 #pragma once
 
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 
 #include <istring.hpp>
 

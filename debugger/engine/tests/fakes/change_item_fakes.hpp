@@ -4,10 +4,10 @@
 #pragma once
 
 #include "breakpoints/epdc_breakpoint.hpp"
-#include "epdc_change_list.hpp"
-#include "epdc_stream.hpp"
-#include "epdc_stream_factory.hpp"
-#include "epdc_wire_stream.hpp"
+#include "codec/epdc_change_list.hpp"
+#include "codec/epdc_stream.hpp"
+#include "codec/epdc_stream_factory.hpp"
+#include "codec/epdc_wire_stream.hpp"
 #include "fake_session.hpp"
 #include "parts/epdc_part.hpp"
 #include "program_thread.hpp"

@@ -4,7 +4,7 @@
 #include "host/engine_host_services.hpp"
 #include "host/image_loader.hpp"
 #include "intel_instruction_set.hpp"
-#include "program_model_root.hpp"
+#include "session/program_model_root.hpp"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "model_fakes.hpp"
 
 #include "address_space.hpp"
+#include "codec/epdc_wire_stream.hpp"
 #include "debuggee_os.hpp"
 #include "engine_fakes.hpp"
-#include "epdc_wire_stream.hpp"
 #include "image_file.hpp"
 #include "module.hpp"
 #include "program/program_loader.hpp"

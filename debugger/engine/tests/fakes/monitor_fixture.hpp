@@ -3,7 +3,7 @@
 // current.
 #pragma once
 
-#include "epdc_wire_stream.hpp"
+#include "codec/epdc_wire_stream.hpp"
 #include "model_fixture.hpp"
 #include "monitor_fakes.hpp"
 #include "monitors/expression_monitor_table.hpp"

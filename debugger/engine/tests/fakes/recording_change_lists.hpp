@@ -3,10 +3,10 @@
 #pragma once
 
 #include "breakpoints/epdc_breakpoint.hpp"
-#include "model_change_lists.hpp"
 #include "parts/epdc_module.hpp"
 #include "parts/epdc_part.hpp"
 #include "program_thread.hpp"
+#include "session/model_change_lists.hpp"
 #include "thread.hpp"
 #include "threads/epdc_thread.hpp"
 

@@ -7,14 +7,14 @@
 #include "breakpoints/epdc_bkpt_set_command.hpp"
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "changes/breakpoint_change_list.hpp"
-#include "engine_capabilities.hpp"
+#include "codec/epdc_constants.hpp"
 #include "epdc_checker.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
 #include "epdc_request_builder.hpp"
 #include "host/cul_os_services.hpp"
 #include "monitor_fixture.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 #include "engine_fakes.hpp"
 #include "model_fakes.hpp"
 
-#include "engine_capabilities.hpp"
-#include "engine_session.hpp"
-#include "epdc_language_table.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "program/epdc_model.hpp"
 #include "program/program_loader.hpp"
-#include "program_model_root.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/engine_session.hpp"
+#include "session/epdc_language_table.hpp"
+#include "session/program_model_root.hpp"
 #include "transport/engine_packets.hpp"
 #include "transport/engine_transport.h"
 

@@ -3,7 +3,7 @@
 #include "engine_fakes.hpp"
 #include "model_fakes.hpp"
 
-#include "engine_session.hpp"
+#include "session/engine_session.hpp"
 #include "transport/engine_packets.hpp"
 #include "transport/engine_transport.h"
 #include "views/epdc_file.hpp"

@@ -3,12 +3,12 @@
 #include "model_fixture.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
+#include "codec/epdc_constants.hpp"
 #include "host/cul_os_services.hpp"
 #include "hsl_machine.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "program/epdc_program.hpp"
+#include "session/epdc_command.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 #include "model_fixture.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
-#include "epdc_command.hpp"
 #include "fixed_time_stamp.hpp"
 #include "host/cul_os_services.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "program/epdc_program.hpp"
+#include "session/epdc_command.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,12 +8,12 @@
 #include "qemu_test_support.h"
 
 #include "debug_event_items.hpp"
-#include "loader_process_record.hpp"
 #include "module.hpp"
 #include "nt_process.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "process_listeners.hpp"
 #include "program/epdc_program.hpp"
+#include "session/loader_process_record.hpp"
 #include "thread.hpp"
 #include "threads/epdc_thread.hpp"
 

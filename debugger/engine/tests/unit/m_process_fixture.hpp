@@ -4,11 +4,9 @@
 // every reply through the packet checker.
 #pragma once
 
+#include "codec/epdc_constants.hpp"
 #include "debuggee_program.hpp"
 #include "epdc_checker.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
 #include "epdc_request_builder.hpp"
 #include "host/engine_host_services.hpp"
 #include "image_fixture.hpp"
@@ -21,6 +19,8 @@
 #include "program/epdc_model.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_process.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
 #include "tool_output.h"
 #include "transport/request_queue.hpp"
 #include "views/part_listing.hpp"

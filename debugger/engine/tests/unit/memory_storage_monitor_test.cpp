@@ -2,8 +2,8 @@
 // reports, styles, ranges, updates, closing and address expressions.
 #include "storage/memory_storage_monitor.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_wire_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_wire_stream.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "model_fakes.hpp"
 #include "source_file_fakes.hpp"
 
-#include "engine_session.hpp"
+#include "session/engine_session.hpp"
 #include "transport/engine_packets.hpp"
 #include "transport/engine_transport.h"
 #include "views/epdc_file.hpp"

@@ -3,7 +3,7 @@
 // monitor's place over a scripted table and evaluator.
 #include "answered_requests.hpp"
 #include "change_item_fakes.hpp"
-#include "epdc_constants.hpp"
+#include "codec/epdc_constants.hpp"
 #include "epdc_request_builder.hpp"
 #include "evaluated_expression.hpp"
 #include "model_fixture.hpp"

@@ -3,13 +3,13 @@
 // reply layouts, hostile offsets, and the monitor change packets.
 #include "change_item_fakes.hpp"
 #include "changes/monitor_change_list.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
+#include "codec/epdc_constants.hpp"
 #include "epdc_request_builder.hpp"
 #include "host/cul_os_services.hpp"
 #include "monitor_fixture.hpp"
 #include "monitors/epdc_monitor.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
 
 #include <gtest/gtest.h>
 

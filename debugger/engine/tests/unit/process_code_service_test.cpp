@@ -3,7 +3,6 @@
 #include "parts/process_code_service.hpp"
 
 #include "cul_buffer.hpp"
-#include "engine_session.hpp"
 #include "host/cul_os_services.hpp"
 #include "image_file.hpp"
 #include "location.hpp"
@@ -13,6 +12,7 @@
 #include "program_debuggee_fakes.hpp"
 #include "program_process.hpp"
 #include "section.hpp"
+#include "session/engine_session.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,10 @@
 // context and fakes of the model's tables.
 #include "answered_requests.hpp"
 #include "change_item_fakes.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "epdc_checker.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
 #include "epdc_request_builder.hpp"
-#include "epdc_stream.hpp"
 #include "host/cul_os_services.hpp"
 #include "hsl_machine.hpp"
 #include "model_fixture.hpp"
@@ -19,6 +17,8 @@
 #include "registers/epdc_registers.hpp"
 #include "registers/intel_register_description.hpp"
 #include "registers/register_item.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
 #include "threads/epdc_thread.hpp"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,8 @@
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "changes/thread_change_list.hpp"
+#include "codec/epdc_constants.hpp"
 #include "epdc_checker.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
 #include "epdc_request_builder.hpp"
 #include "fixed_time_stamp.hpp"
 #include "parts/epdc_part_table.hpp"
@@ -16,6 +14,8 @@
 #include "program_debuggee_fakes.hpp"
 #include "program_thread.hpp"
 #include "programs/epdc_step_command.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
 #include "source_file_fakes.hpp"
 #include "time_stamp.hpp"
 

@@ -5,7 +5,7 @@
 #include "prepared_session_fixture.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
-#include "engine_capabilities.hpp"
+#include "session/engine_capabilities.hpp"
 
 namespace {
 

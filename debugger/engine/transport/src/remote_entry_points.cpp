@@ -1,13 +1,13 @@
 // The transport entry points and the process-wide engine objects.
 #include "transport/engine_transport.h"
 
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "host/engine_host_factories.hpp"
 #include "host/engine_host_services.hpp"
 #include "host/local_engine_session.hpp"
-#include "program_model_root.hpp"
-#include "request_work_item.hpp"
+#include "session/program_model_root.hpp"
+#include "session/request_work_item.hpp"
 #include "transport/engine_packets.hpp"
 #include "transport/request_queue.hpp"
 

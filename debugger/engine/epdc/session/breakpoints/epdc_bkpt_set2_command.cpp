@@ -5,11 +5,11 @@
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "breakpoints/epdc_load_breakpoint.hpp"
 #include "breakpoints/epdc_watch_breakpoint.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "host/cul_os_services.hpp"
 #include "program/epdc_model.hpp"
+#include "session/engine_session.hpp"
 
 #include <map>
 

@@ -7,11 +7,11 @@
 #include "breakpoints/epdc_code_breakpoint.hpp"
 #include "breakpoints/epdc_line_breakpoint.hpp"
 #include "breakpoints/step_filters.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "host/cul_os_services.hpp"
 #include "program/epdc_model.hpp"
+#include "session/engine_session.hpp"
 
 #include <map>
 

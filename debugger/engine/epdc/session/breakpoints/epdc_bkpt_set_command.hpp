@@ -3,7 +3,7 @@
 #pragma once
 
 #include "breakpoints/epdc_breakpoint.hpp"
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 #include <functional>
 #include <map>

@@ -1,11 +1,11 @@
 #include "breakpoints/epdc_bkpt_settings_command.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
-#include "engine_capabilities.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "program/epdc_model.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/engine_session.hpp"
 
 namespace {
 

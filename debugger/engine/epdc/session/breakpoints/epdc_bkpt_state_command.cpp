@@ -2,11 +2,11 @@
 
 #include "breakpoints/epdc_breakpoint.hpp"
 #include "breakpoints/epdc_breakpoint_table.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "host/cul_os_services.hpp"
 #include "program/epdc_model.hpp"
+#include "session/engine_session.hpp"
 
 #include <vector>
 

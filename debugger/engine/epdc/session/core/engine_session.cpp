@@ -1,9 +1,7 @@
-#include "engine_session.hpp"
+#include "session/engine_session.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
-#include "engine_capabilities.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "hsl_machine.hpp"
@@ -12,9 +10,11 @@
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program/program_loader.hpp"
-#include "program_model_root.hpp"
 #include "program_process.hpp"
-#include "session_model_listener.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/epdc_dispatcher.hpp"
+#include "session/program_model_root.hpp"
+#include "session/session_model_listener.hpp"
 
 #include "process.hpp"
 

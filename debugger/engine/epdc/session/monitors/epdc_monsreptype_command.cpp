@@ -1,7 +1,7 @@
 #include "monitors/epdc_monsreptype_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "monitors/epdc_monitor.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "program/epdc_model.hpp"

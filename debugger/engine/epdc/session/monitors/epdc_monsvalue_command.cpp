@@ -1,13 +1,13 @@
 #include "monitors/epdc_monsvalue_command.hpp"
 
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "host/cul_os_services.hpp"
 #include "monitors/epdc_monitor.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
+#include "session/engine_session.hpp"
 #include "threads/epdc_stack.hpp"
 #include "threads/epdc_thread.hpp"
 

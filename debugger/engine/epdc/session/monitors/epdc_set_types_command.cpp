@@ -1,13 +1,13 @@
 #include "monitors/epdc_set_types_command.hpp"
 
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "cul_list.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_language_table.hpp"
-#include "epdc_stream.hpp"
 #include "evaluator_manager.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
+#include "session/engine_session.hpp"
+#include "session/epdc_language_table.hpp"
 #include "type_rep_entry.hpp"
 
 Evaluator_Manager *session_evaluator_manager(Engine_Session *session) {

@@ -1,17 +1,17 @@
 #include "programs/epdc_prepare_child_command.hpp"
 
-#include "engine_capabilities.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "host/cul_os_services.hpp"
-#include "loader_process_record.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "process.hpp"
 #include "process_description.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program/program_loader.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/engine_session.hpp"
+#include "session/loader_process_record.hpp"
 #include "time_stamp.hpp"
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "programs/epdc_status_info_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "program/epdc_model.hpp"
 #include "program_process.hpp"
 

@@ -1,14 +1,14 @@
 #include "programs/epdc_step_command.hpp"
 
 #include "breakpoints/epdc_breakpoint.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "host/cul_os_services.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program/epdc_run_action.hpp"
 #include "program/program_loader.hpp"
+#include "session/engine_session.hpp"
 #include "threads/epdc_stack.hpp"
 #include "threads/epdc_thread.hpp"
 

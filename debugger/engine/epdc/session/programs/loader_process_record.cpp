@@ -1,4 +1,4 @@
-#include "loader_process_record.hpp"
+#include "session/loader_process_record.hpp"
 
 #include "debuggee_os.hpp"
 #include "debuggee_program.hpp"

@@ -1,12 +1,12 @@
 #include "registers/epdc_registers_command.hpp"
 
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "host/cul_os_services.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "registers/epdc_registers.hpp"
+#include "session/engine_session.hpp"
 #include "threads/epdc_thread.hpp"
 
 namespace {

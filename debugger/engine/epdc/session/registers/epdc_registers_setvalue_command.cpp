@@ -1,8 +1,7 @@
 #include "registers/epdc_registers_setvalue_command.hpp"
 
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "evaluated_expression.hpp"
 #include "host/cul_os_services.hpp"
 #include "locations/epdc_location.hpp"
@@ -11,6 +10,7 @@
 #include "program/epdc_program.hpp"
 #include "registers/epdc_registers.hpp"
 #include "registers/register_item.hpp"
+#include "session/engine_session.hpp"
 #include "threads/epdc_stack.hpp"
 #include "threads/epdc_thread.hpp"
 

@@ -1,7 +1,7 @@
 #include "stack/epdc_stack_buildview_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "threads/epdc_stack.hpp"

@@ -1,6 +1,6 @@
 #include "views/epdc_context_convert_command.hpp"
 
-#include "epdc_constants.hpp"
+#include "codec/epdc_constants.hpp"
 #include "parts/epdc_part.hpp"
 #include "parts/unit_part.hpp"
 #include "program/epdc_model.hpp"

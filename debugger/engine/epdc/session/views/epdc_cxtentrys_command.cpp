@@ -1,7 +1,7 @@
 #include "views/epdc_cxtentrys_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "module_address.hpp"
 #include "parts/function_entry.hpp"
 #include "parts/unit_part.hpp"

@@ -1,6 +1,6 @@
 #include "views/epdc_get_cntxt_from_addr_command.hpp"
 
-#include "epdc_constants.hpp"
+#include "codec/epdc_constants.hpp"
 #include "location.hpp"
 #include "module_address.hpp"
 #include "parts/epdc_part.hpp"

@@ -1,7 +1,7 @@
 #include "views/epdc_getentrys_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "parts/epdc_part.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "parts/function_entry.hpp"

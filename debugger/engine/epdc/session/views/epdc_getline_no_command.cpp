@@ -1,7 +1,7 @@
 #include "views/epdc_getline_no_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "parts/function_entry.hpp"
 #include "program/epdc_model.hpp"

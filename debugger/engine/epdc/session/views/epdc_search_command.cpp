@@ -1,7 +1,7 @@
 #include "views/epdc_search_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "parts/unit_part.hpp"
 #include "program/epdc_model.hpp"
 #include "source_request_support.hpp"

@@ -1,7 +1,7 @@
 // The dispatcher of a local connection.
 #pragma once
 
-#include "epdc_dispatcher.hpp"
+#include "session/epdc_dispatcher.hpp"
 
 class Local_Dispatcher : public EPDC_Dispatcher {
 public:

@@ -1,7 +1,7 @@
 // The engine session of a local connection.
 #pragma once
 
-#include "engine_session.hpp"
+#include "session/engine_session.hpp"
 
 #include <win32/base.h>
 

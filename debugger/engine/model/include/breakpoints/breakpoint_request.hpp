@@ -1,7 +1,7 @@
 // The engine's copy of a breakpoint-set request; each breakpoint keeps its own.
 #pragma once
 
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
 
 #include <istring.hpp>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "breakpoints/epdc_breakpoint.hpp"
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "breakpoints/epdc_breakpoint.hpp"
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 
 #include <istring.hpp>
 

@@ -2,7 +2,7 @@
 // deleted ones.
 #pragma once
 
-#include "model_change_lists.hpp"
+#include "session/model_change_lists.hpp"
 
 #include <cstdint>
 #include <vector>

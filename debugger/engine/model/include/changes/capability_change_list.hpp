@@ -1,7 +1,7 @@
 // The change list of the capability table (list kind 17): the ten FCT words.
 #pragma once
 
-#include "epdc_change_list.hpp"
+#include "codec/epdc_change_list.hpp"
 
 class Engine_Capabilities;
 

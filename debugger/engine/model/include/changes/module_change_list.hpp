@@ -1,7 +1,7 @@
 // The module change list (kind 12): loaded modules and unloaded ones.
 #pragma once
 
-#include "model_change_lists.hpp"
+#include "session/model_change_lists.hpp"
 
 #include <istring.hpp>
 

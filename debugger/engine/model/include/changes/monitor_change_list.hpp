@@ -2,7 +2,7 @@
 // snapshots of the deleted ones.
 #pragma once
 
-#include "epdc_change_list.hpp"
+#include "codec/epdc_change_list.hpp"
 
 #include <cstdint>
 #include <memory>

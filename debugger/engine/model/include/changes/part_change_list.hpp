@@ -2,7 +2,7 @@
 // with the layout of their three views.
 #pragma once
 
-#include "model_change_lists.hpp"
+#include "session/model_change_lists.hpp"
 
 #include <istring.hpp>
 

@@ -1,7 +1,7 @@
 // The register change list (kind 14): changed rows and removed ones.
 #pragma once
 
-#include "epdc_change_list.hpp"
+#include "codec/epdc_change_list.hpp"
 
 #include <cstdint>
 #include <vector>

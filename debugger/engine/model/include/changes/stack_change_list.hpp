@@ -1,7 +1,7 @@
 // The stack change list (kind 10): stacks opened, refreshed or closed.
 #pragma once
 
-#include "epdc_change_list.hpp"
+#include "codec/epdc_change_list.hpp"
 
 #include <cstdint>
 #include <vector>

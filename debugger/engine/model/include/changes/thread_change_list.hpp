@@ -2,7 +2,7 @@
 #pragma once
 
 #include "locations/location_record.hpp"
-#include "model_change_lists.hpp"
+#include "session/model_change_lists.hpp"
 
 #include <cstdint>
 #include <vector>

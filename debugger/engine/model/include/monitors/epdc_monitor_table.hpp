@@ -1,7 +1,7 @@
 // The expression monitors of a model, as the model and its tables use them.
 #pragma once
 
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "locations/epdc_location.hpp"
 
 #include <istring.hpp>

@@ -2,7 +2,7 @@
 // from the action type, performed once by the step command.
 #pragma once
 
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "locations/epdc_location.hpp"
 
 #include <cstdint>

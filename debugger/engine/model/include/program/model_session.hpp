@@ -3,7 +3,7 @@
 // reaches the session's own classes.
 #pragma once
 
-#include "epdc_stream_factory.hpp"
+#include "codec/epdc_stream_factory.hpp"
 
 #include <cstdint>
 

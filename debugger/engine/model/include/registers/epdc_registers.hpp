@@ -3,7 +3,7 @@
 // reported to the register change list.
 #pragma once
 
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 
 #include <istring.hpp>
 

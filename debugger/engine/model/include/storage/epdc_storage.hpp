@@ -1,7 +1,7 @@
 // An open storage monitor, as the model and the storage requests keep it.
 #pragma once
 
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -3,12 +3,12 @@
 // storage change item.
 #pragma once
 
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
+#include "codec/storage_change_source.hpp"
 #include "storage/address_formatter.hpp"
 #include "storage/epdc_storage.hpp"
 #include "storage/storage_monitor_services.hpp"
 #include "storage/unit_formatter.hpp"
-#include "storage_change_source.hpp"
 
 #include <istring.hpp>
 

@@ -2,7 +2,7 @@
 // walk after each stop, and read by the stack change items.
 #pragma once
 
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 
 #include <istring.hpp>
 

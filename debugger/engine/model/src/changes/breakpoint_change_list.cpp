@@ -1,7 +1,7 @@
 #include "changes/breakpoint_change_list.hpp"
 
 #include "breakpoints/epdc_breakpoint.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
 #include "parts/epdc_part.hpp"
 #include "record_views.hpp"
 

@@ -1,6 +1,6 @@
 #include "changes/module_change_list.hpp"
 
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
 #include "parts/epdc_module.hpp"
 #include "parts/epdc_part.hpp"
 

@@ -1,7 +1,7 @@
 #include "changes/monitor_change_list.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "evaluator_manager.hpp"
 #include "monitors/epdc_monitor.hpp"
 #include "threads/epdc_thread.hpp"

@@ -1,6 +1,6 @@
 #include "record_views.hpp"
 
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
 
 void put_record_views(EPDC_Stream &stream, const Location_Record &record, uint32_t n) {
   EPDC_View_Lines lines;

@@ -1,7 +1,7 @@
 #include "changes/register_change_list.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "registers/register_item.hpp"
 #include "threads/epdc_thread.hpp"
 

@@ -1,7 +1,7 @@
 #include "changes/stack_change_list.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "parts/epdc_part.hpp"
 #include "threads/epdc_stack.hpp"
 #include "threads/epdc_thread.hpp"

@@ -1,6 +1,6 @@
 #include "changes/thread_change_list.hpp"
 
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
 #include "program_thread.hpp"
 #include "record_views.hpp"
 #include "thread.hpp"

@@ -2,7 +2,7 @@
 // that expressions denote.
 #include "monitors/expression_monitor_table.hpp"
 
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "evaluated_expression.hpp"
 #include "location.hpp"
 #include "monitors/part_evaluation.hpp"

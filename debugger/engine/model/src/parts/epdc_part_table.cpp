@@ -1,7 +1,6 @@
 #include "parts/epdc_part_table.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
-#include "epdc_dispatcher.hpp"
 #include "module.hpp"
 #include "module_address.hpp"
 #include "monitors/epdc_monitor_table.hpp"
@@ -13,6 +12,7 @@
 #include "program/epdc_program.hpp"
 #include "program/model_session.hpp"
 #include "program_process.hpp"
+#include "session/epdc_dispatcher.hpp"
 #include "time_stamp.hpp"
 
 #include <algorithm>

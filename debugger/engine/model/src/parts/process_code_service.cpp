@@ -3,7 +3,6 @@
 #include "address_location.hpp"
 #include "address_space.hpp"
 #include "cul_buffer.hpp"
-#include "engine_session.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "intel_instruction_set.hpp"
@@ -13,6 +12,7 @@
 #include "program/epdc_model.hpp"
 #include "program_process.hpp"
 #include "registers/intel_register_description.hpp"
+#include "session/engine_session.hpp"
 
 namespace {
 

@@ -2,7 +2,6 @@
 
 #include "cul_buffer.hpp"
 #include "debug_module.hpp"
-#include "engine_session.hpp"
 #include "host/cul_os_services.hpp"
 #include "module_address.hpp"
 #include "module_debug_model.hpp"
@@ -12,6 +11,7 @@
 #include "parts/part_rules.hpp"
 #include "parts/unit_module.hpp"
 #include "program_location.hpp"
+#include "session/engine_session.hpp"
 #include "source_file_node.hpp"
 #include "unit_debug_model.hpp"
 

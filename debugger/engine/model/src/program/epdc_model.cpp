@@ -2,7 +2,6 @@
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "debuggee_program.hpp"
-#include "engine_capabilities.hpp"
 #include "location.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "parts/epdc_module.hpp"
@@ -15,6 +14,7 @@
 #include "program/reply_sender.hpp"
 #include "program_process.hpp"
 #include "registers/epdc_registers.hpp"
+#include "session/engine_capabilities.hpp"
 #include "storage/epdc_storage.hpp"
 #include "threads/epdc_stack.hpp"
 #include "threads/epdc_thread.hpp"

@@ -1,10 +1,7 @@
 #include "program/epdc_program.hpp"
 
 #include "breakpoints/epdc_breakpoint.hpp"
-#include "engine_capabilities.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
+#include "codec/epdc_constants.hpp"
 #include "host/cul_os_services.hpp"
 #include "location.hpp"
 #include "monitors/epdc_monitor_table.hpp"
@@ -19,6 +16,9 @@
 #include "program/model_session.hpp"
 #include "program_process.hpp"
 #include "program_thread.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
 #include "storage/debuggee_word.hpp"
 #include "threads/epdc_thread.hpp"
 

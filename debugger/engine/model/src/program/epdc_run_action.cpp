@@ -1,6 +1,6 @@
 #include "program/epdc_run_action.hpp"
 
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "parts/epdc_part.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "program/epdc_model.hpp"

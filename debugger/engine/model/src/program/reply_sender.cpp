@@ -1,11 +1,11 @@
 #include "program/reply_sender.hpp"
 
+#include "codec/epdc_return_codes.hpp"
+#include "codec/epdc_stream.hpp"
 #include "cul_exception.hpp"
-#include "epdc_command.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_return_codes.hpp"
-#include "epdc_stream.hpp"
 #include "program/model_session.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
 #include "transport/engine_packets.hpp"
 
 #include <cstdio>

@@ -1,8 +1,6 @@
 #include "threads/epdc_stack.hpp"
 
-#include "engine_session.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "host/cul_os_services.hpp"
 #include "location.hpp"
 #include "locations/location_record.hpp"
@@ -11,6 +9,8 @@
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program_thread.hpp"
+#include "session/engine_session.hpp"
+#include "session/epdc_dispatcher.hpp"
 #include "thread.hpp"
 #include "threads/epdc_thread.hpp"
 #include "threads/stack_entry.hpp"

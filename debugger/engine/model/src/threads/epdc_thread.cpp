@@ -2,8 +2,7 @@
 
 #include "changes/monitor_change_list.hpp"
 #include "changes/stack_change_list.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
+#include "codec/epdc_constants.hpp"
 #include "monitors/epdc_monitor.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "parts/epdc_part_table.hpp"
@@ -12,6 +11,7 @@
 #include "program/model_session.hpp"
 #include "program_thread.hpp"
 #include "registers/epdc_registers.hpp"
+#include "session/epdc_dispatcher.hpp"
 #include "thread.hpp"
 #include "threads/epdc_stack.hpp"
 #include "threads/epdc_thread_listener.hpp"

@@ -3,9 +3,9 @@
 #include "host/engine_host_services.hpp"
 #include "hsl_machine.hpp"
 #include "intel_instruction_set.hpp"
-#include "program_model_root.hpp"
 #include "registers/intel_register_description.hpp"
 #include "registers/intel_registers.hpp"
+#include "session/program_model_root.hpp"
 
 #include <gtest/gtest.h>
 

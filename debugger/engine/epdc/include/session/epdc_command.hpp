@@ -1,7 +1,7 @@
 // Base of every request's command object.
 #pragma once
 
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 
 #include <istring.hpp>
 

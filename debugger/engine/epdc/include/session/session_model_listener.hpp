@@ -1,7 +1,7 @@
 // The session's observer on the program-model root.
 #pragma once
 
-#include "program_model_root.hpp"
+#include "session/program_model_root.hpp"
 
 class Engine_Session;
 class IString;

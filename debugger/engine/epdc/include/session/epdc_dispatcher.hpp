@@ -1,9 +1,9 @@
 // The session's switchboard: request code to command, and the change lists.
 #pragma once
 
+#include "codec/epdc_change_list.hpp"
 #include "cul_list.hpp"
-#include "epdc_change_list.hpp"
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // What a storage change item reads of a storage monitor.
 #pragma once
 
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // The packet stream with big-endian integers, as EPDC puts them on the wire.
 #pragma once
 
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
 
 class EPDC_Wire_Stream : public EPDC_Stream {
 public:

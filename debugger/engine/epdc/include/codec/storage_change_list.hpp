@@ -1,7 +1,7 @@
 // The change list of storage monitors (list kind 9).
 #pragma once
 
-#include "epdc_change_list.hpp"
+#include "codec/epdc_change_list.hpp"
 
 class Storage_Change_Source;
 

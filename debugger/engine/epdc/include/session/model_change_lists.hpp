@@ -3,7 +3,7 @@
 // before its notes are written (a snapshot taken of a gone one stays).
 #pragma once
 
-#include "epdc_change_list.hpp"
+#include "codec/epdc_change_list.hpp"
 
 class EPDC_Breakpoint;
 class EPDC_Module;
