@@ -1,6 +1,6 @@
 #include "threads/thread_notice_work_item.hpp"
 
-#include "program/run_control.hpp"
+#include "threads/run_control.hpp"
 
 void Thread_Notice_Work_Item::execute() {
   Thread_Notice_Handler *handler = owner_->handler();

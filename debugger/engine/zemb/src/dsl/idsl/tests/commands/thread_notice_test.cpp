@@ -1,6 +1,6 @@
 // Thread notices handed to the queue thread: the run control's handler hears
 // of the entry's thread, and a notice whose handler went does nothing.
-#include "program/run_control.hpp"
+#include "threads/run_control.hpp"
 #include "threads/thread_notice_work_item.hpp"
 
 #include <gtest/gtest.h>
