@@ -1,7 +1,7 @@
 #include "host/engine_host_services.hpp"
 
 #include "debuggee_os.hpp"
-#include "evaluator_manager.hpp"
+#include "eval/evaluator_manager.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_factories.hpp"
 #include "host/image_loader.hpp"

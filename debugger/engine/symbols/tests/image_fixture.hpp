@@ -2,9 +2,9 @@
 #pragma once
 
 #include "host/cul_os_services.hpp"
-#include "image_file.hpp"
-#include "image_file_factory.hpp"
-#include "module_image.hpp"
+#include "images/image_file.hpp"
+#include "images/image_file_factory.hpp"
+#include "images/module_image.hpp"
 #include "pefix.hpp"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // ambiguity.
 #include "evaluator_manager_stub.hpp"
 #include "host/cul_os_services.hpp"
-#include "image_file.hpp"
-#include "module_debug_model.hpp"
+#include "images/image_file.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_location.hpp"
+#include "program/source_position.hpp"
 #include "program_fakes.hpp"
-#include "program_location.hpp"
-#include "source_position.hpp"
 #include "symbol_fakes.hpp"
 
 #include <gtest/gtest.h>

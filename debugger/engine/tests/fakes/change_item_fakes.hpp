@@ -8,14 +8,14 @@
 #include "codec/epdc_stream.hpp"
 #include "codec/epdc_stream_factory.hpp"
 #include "codec/epdc_wire_stream.hpp"
+#include "eval/value_tree.hpp"
 #include "fake_session.hpp"
 #include "parts/epdc_part.hpp"
-#include "program_thread.hpp"
+#include "program/program_thread.hpp"
 #include "thread.hpp"
 #include "threads/epdc_stack.hpp"
 #include "threads/epdc_thread.hpp"
 #include "unsigned_bits.hpp"
-#include "value_tree.hpp"
 #include "views/epdc_file.hpp"
 
 #include <cstdint>

@@ -9,10 +9,10 @@
 #include "codec/epdc_wire_stream.hpp"
 #include "debuggee_os.hpp"
 #include "engine_fakes.hpp"
-#include "image_file.hpp"
+#include "images/image_file.hpp"
 #include "module.hpp"
 #include "program/program_loader.hpp"
-#include "program_model.hpp"
+#include "program/program_model.hpp"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "change_item_fakes.hpp"
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "model_fakes.hpp"
 #include "monitors/part_evaluation.hpp"
 

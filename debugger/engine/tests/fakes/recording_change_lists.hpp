@@ -5,7 +5,7 @@
 #include "breakpoints/epdc_breakpoint.hpp"
 #include "parts/epdc_module.hpp"
 #include "parts/epdc_part.hpp"
-#include "program_thread.hpp"
+#include "program/program_thread.hpp"
 #include "session/model_change_lists.hpp"
 #include "thread.hpp"
 #include "threads/epdc_thread.hpp"

@@ -9,12 +9,12 @@
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "breakpoints/event_breakpoint.hpp"
 #include "changes/breakpoint_change_list.hpp"
-#include "code_event.hpp"
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "evaluator_manager_stub.hpp"
 #include "parts/function_entry.hpp"
+#include "program/code_event.hpp"
 #include "program/epdc_program.hpp"
-#include "program_location.hpp"
+#include "program/program_location.hpp"
 #include "threads/epdc_thread.hpp"
 
 #include <algorithm>

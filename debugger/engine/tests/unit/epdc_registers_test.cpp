@@ -4,7 +4,8 @@
 
 #include "change_item_fakes.hpp"
 #include "changes/register_change_list.hpp"
-#include "evaluator_manager.hpp"
+#include "eval/evaluator_manager.hpp"
+#include "eval/type_rep_entry.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "hsl_machine.hpp"
@@ -15,7 +16,6 @@
 #include "registers/intel_register_description.hpp"
 #include "registers/intel_registers.hpp"
 #include "registers/register_item.hpp"
-#include "type_rep_entry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "codec/epdc_constants.hpp"
-#include "debuggee_program.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_request_builder.hpp"
 #include "host/engine_host_services.hpp"
@@ -16,9 +15,10 @@
 #include "parts/epdc_part.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "parts/unit_part.hpp"
+#include "program/debuggee_program.hpp"
 #include "program/epdc_model.hpp"
+#include "program/program_process.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_process.hpp"
 #include "session/epdc_command.hpp"
 #include "session/epdc_dispatcher.hpp"
 #include "tool_output.h"

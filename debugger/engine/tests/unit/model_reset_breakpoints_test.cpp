@@ -6,12 +6,12 @@
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "changes/breakpoint_change_list.hpp"
 #include "codec/epdc_constants.hpp"
-#include "debuggee_program.hpp"
 #include "model_fixture.hpp"
 #include "number_monitor_table.hpp"
+#include "program/debuggee_program.hpp"
 #include "program/epdc_model.hpp"
+#include "program/program_process.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_process.hpp"
 
 #include <gtest/gtest.h>
 

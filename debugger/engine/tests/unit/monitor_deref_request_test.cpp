@@ -5,7 +5,7 @@
 #include "change_item_fakes.hpp"
 #include "codec/epdc_constants.hpp"
 #include "epdc_request_builder.hpp"
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "model_fixture.hpp"
 #include "monitors/epdc_monitor.hpp"
 #include "monitors/epdc_monitor_table.hpp"

@@ -6,6 +6,7 @@
 #include "codec/epdc_stream.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_request_builder.hpp"
+#include "eval/type_rep_entry.hpp"
 #include "evaluator_manager_stub.hpp"
 #include "host/cul_os_services.hpp"
 #include "model_fixture.hpp"
@@ -14,7 +15,6 @@
 #include "session/epdc_command.hpp"
 #include "session/epdc_dispatcher.hpp"
 #include "session/epdc_language_table.hpp"
-#include "type_rep_entry.hpp"
 
 #include <gtest/gtest.h>
 

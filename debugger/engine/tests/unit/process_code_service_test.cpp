@@ -4,13 +4,13 @@
 
 #include "cul_buffer.hpp"
 #include "host/cul_os_services.hpp"
-#include "image_file.hpp"
+#include "images/image_file.hpp"
 #include "location.hpp"
 #include "model_fixture.hpp"
 #include "module.hpp"
 #include "module_address.hpp"
+#include "program/program_process.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_process.hpp"
 #include "section.hpp"
 #include "session/engine_session.hpp"
 

@@ -9,15 +9,15 @@
 #include "epdc_checker.hpp"
 #include "epdc_request_builder.hpp"
 #include "fixed_time_stamp.hpp"
+#include "images/time_stamp.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "program/epdc_program.hpp"
+#include "program/program_thread.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_thread.hpp"
 #include "programs/epdc_step_command.hpp"
 #include "session/epdc_command.hpp"
 #include "session/epdc_dispatcher.hpp"
 #include "source_file_fakes.hpp"
-#include "time_stamp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,18 +4,18 @@
 // context source.
 #include "parts/unit_local_symbols.hpp"
 
-#include "debuggee_program.hpp"
+#include "eval/scope_context_source.hpp"
+#include "eval/symbol_entry.hpp"
 #include "hll_fixture.hpp"
 #include "model_fixture.hpp"
 #include "module_address.hpp"
-#include "module_debug_model.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "parts/module_code_service.hpp"
 #include "parts/unit_module.hpp"
 #include "parts/unit_part.hpp"
+#include "program/debuggee_program.hpp"
 #include "program/epdc_model.hpp"
-#include "scope_context_source.hpp"
-#include "symbol_entry.hpp"
+#include "program/module_debug_model.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "session/engine_capabilities.hpp"
 
 #include "debuggee_os.hpp"
-#include "evaluator_manager.hpp"
+#include "eval/evaluator_manager.hpp"
 #include "exception_kind.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "program/epdc_model.hpp"
-#include "program_process.hpp"
+#include "program/program_process.hpp"
 #include "session/engine_session.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program/program_loader.hpp"
-#include "program_process.hpp"
+#include "program/program_process.hpp"
 #include "session/engine_capabilities.hpp"
 #include "session/epdc_dispatcher.hpp"
 #include "session/program_model_root.hpp"

@@ -2,7 +2,7 @@
 
 #include "program/epdc_model.hpp"
 #include "program/program_loader.hpp"
-#include "program_process.hpp"
+#include "program/program_process.hpp"
 #include "session/engine_capabilities.hpp"
 #include "session/engine_session.hpp"
 

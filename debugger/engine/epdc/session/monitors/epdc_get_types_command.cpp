@@ -3,10 +3,10 @@
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
 #include "cul_list.hpp"
-#include "evaluator_manager.hpp"
+#include "eval/evaluator_manager.hpp"
+#include "eval/type_rep_entry.hpp"
 #include "monitors/epdc_set_types_command.hpp"
 #include "session/epdc_language_table.hpp"
-#include "type_rep_entry.hpp"
 
 #include <algorithm>
 

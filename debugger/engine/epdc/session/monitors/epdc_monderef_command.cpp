@@ -2,13 +2,13 @@
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
+#include "eval/value_tree.hpp"
 #include "monitors/epdc_monitor.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "program/epdc_model.hpp"
-#include "program_thread.hpp"
+#include "program/program_thread.hpp"
 #include "threads/epdc_thread.hpp"
-#include "value_tree.hpp"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "eval/value_tree.hpp"
 #include "monitors/epdc_monitor.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "program/epdc_model.hpp"
-#include "value_tree.hpp"
 
 namespace {
 

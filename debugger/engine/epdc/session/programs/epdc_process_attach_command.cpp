@@ -3,6 +3,7 @@
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
 #include "host/cul_os_services.hpp"
+#include "images/time_stamp.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "process.hpp"
 #include "process_description.hpp"
@@ -15,7 +16,6 @@
 #include "session/epdc_dispatcher.hpp"
 #include "session/loader_process_record.hpp"
 #include "threads/epdc_thread.hpp"
-#include "time_stamp.hpp"
 
 #include <string>
 

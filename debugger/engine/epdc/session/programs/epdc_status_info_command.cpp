@@ -3,7 +3,7 @@
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
 #include "program/epdc_model.hpp"
-#include "program_process.hpp"
+#include "program/program_process.hpp"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "hsl_machine.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
-#include "program_thread.hpp"
+#include "program/program_thread.hpp"
 #include "session/engine_session.hpp"
 #include "thread.hpp"
 #include "threads/epdc_thread.hpp"

@@ -2,7 +2,7 @@
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "host/cul_os_services.hpp"
 #include "locations/epdc_location.hpp"
 #include "monitors/epdc_monitor_table.hpp"

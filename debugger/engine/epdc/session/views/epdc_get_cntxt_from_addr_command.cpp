@@ -7,10 +7,10 @@
 #include "parts/epdc_part_table.hpp"
 #include "parts/unit_part.hpp"
 #include "program/epdc_model.hpp"
-#include "program_location.hpp"
-#include "program_process.hpp"
-#include "unit_debug_model.hpp"
-#include "unit_scope.hpp"
+#include "program/program_location.hpp"
+#include "program/program_process.hpp"
+#include "program/unit_debug_model.hpp"
+#include "program/unit_scope.hpp"
 
 #include <string>
 

@@ -8,10 +8,10 @@
 #include "parts/epdc_part_table.hpp"
 #include "parts/unit_part.hpp"
 #include "program/epdc_model.hpp"
+#include "program/source_file_node.hpp"
+#include "program/unit_debug_model.hpp"
 #include "session/engine_session.hpp"
-#include "source_file_node.hpp"
 #include "source_request_support.hpp"
-#include "unit_debug_model.hpp"
 
 namespace {
 

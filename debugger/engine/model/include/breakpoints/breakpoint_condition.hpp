@@ -2,7 +2,7 @@
 // expression made at the breakpoint's place, which it owns.
 #pragma once
 
-#include "evaluation_context.hpp"
+#include "eval/evaluation_context.hpp"
 
 #include <cstdint>
 #include <memory>

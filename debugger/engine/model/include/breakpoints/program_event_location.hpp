@@ -4,7 +4,7 @@
 #pragma once
 
 #include "breakpoints/epdc_breakpoint.hpp"
-#include "trigger.hpp"
+#include "program/trigger.hpp"
 
 #include <istring.hpp>
 

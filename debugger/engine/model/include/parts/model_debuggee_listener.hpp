@@ -3,7 +3,7 @@
 // program loader.
 #pragma once
 
-#include "program_process.hpp"
+#include "program/program_process.hpp"
 
 class EPDC_Breakpoint_Table;
 class EPDC_Part_Table;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "process_listeners.hpp"
+#include "program/program_process.hpp"
 #include "program/script_step.hpp"
-#include "program_process.hpp"
 
 #include <istring.hpp>
 

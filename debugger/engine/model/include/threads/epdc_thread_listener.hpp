@@ -2,7 +2,7 @@
 // thread, to the engine's program and thread model.
 #pragma once
 
-#include "program_thread.hpp"
+#include "program/program_thread.hpp"
 
 class EPDC_Model;
 class EPDC_Thread;

@@ -3,7 +3,7 @@
 // level.
 #pragma once
 
-#include "stack_frame.hpp"
+#include "program/stack_frame.hpp"
 
 #include <istring.hpp>
 

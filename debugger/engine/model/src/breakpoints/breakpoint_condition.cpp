@@ -1,6 +1,6 @@
 #include "breakpoints/breakpoint_condition.hpp"
 
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 
 Breakpoint_Condition::Breakpoint_Condition(std::unique_ptr<Evaluated_Expression> expression)
     : expression_(std::move(expression)) {}

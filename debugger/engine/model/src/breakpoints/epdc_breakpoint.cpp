@@ -1,7 +1,7 @@
 #include "breakpoints/epdc_breakpoint.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "host/cul_os_services.hpp"
 #include "location.hpp"
 #include "monitors/epdc_monitor_table.hpp"

@@ -1,12 +1,12 @@
 #include "breakpoints/epdc_load_breakpoint.hpp"
 
-#include "debuggee_program.hpp"
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "host/cul_os_services.hpp"
+#include "program/debuggee_program.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program/model_session.hpp"
-#include "program_process.hpp"
+#include "program/program_process.hpp"
 #include "threads/epdc_thread.hpp"
 
 EPDC_Load_Breakpoint::EPDC_Load_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request,

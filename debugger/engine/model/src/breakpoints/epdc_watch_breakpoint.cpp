@@ -1,19 +1,19 @@
 #include "breakpoints/epdc_watch_breakpoint.hpp"
 
-#include "debuggee_program.hpp"
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "location.hpp"
 #include "locations/epdc_location.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "parts/epdc_part_table.hpp"
+#include "program/debuggee_program.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
-#include "stack_frame.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
+#include "program/stack_frame.hpp"
+#include "program/watch_event.hpp"
 #include "thread.hpp"
 #include "threads/epdc_thread.hpp"
-#include "watch_event.hpp"
 
 namespace {
 

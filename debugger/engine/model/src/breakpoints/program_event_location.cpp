@@ -1,9 +1,9 @@
 #include "breakpoints/program_event_location.hpp"
 
 #include "breakpoints/step_filters.hpp"
-#include "code_event.hpp"
-#include "debuggee_program.hpp"
 #include "location.hpp"
+#include "program/code_event.hpp"
+#include "program/debuggee_program.hpp"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "breakpoints/epdc_breakpoint.hpp"
 #include "location.hpp"
 #include "program/epdc_program.hpp"
-#include "program_thread.hpp"
+#include "program/program_thread.hpp"
 #include "storage/debuggee_word.hpp"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "evaluator_manager.hpp"
+#include "eval/evaluator_manager.hpp"
+#include "eval/value_tree.hpp"
 #include "monitors/epdc_monitor.hpp"
 #include "threads/epdc_thread.hpp"
-#include "value_tree.hpp"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 #include "changes/thread_change_list.hpp"
 
 #include "codec/epdc_stream.hpp"
-#include "program_thread.hpp"
+#include "program/program_thread.hpp"
 #include "record_views.hpp"
 #include "thread.hpp"
 #include "threads/epdc_thread.hpp"

@@ -1,10 +1,10 @@
 #include "monitors/epdc_monitor.hpp"
 
+#include "eval/value_tree.hpp"
 #include "parts/epdc_module.hpp"
 #include "parts/epdc_part.hpp"
-#include "program_thread.hpp"
+#include "program/program_thread.hpp"
 #include "threads/epdc_thread.hpp"
-#include "value_tree.hpp"
 #include "views/epdc_file.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "monitors/epdc_monitor_table.hpp"
 
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 
 std::unique_ptr<Evaluated_Expression>
 EPDC_Monitor_Table::resolve_location(uint32_t &, EPDC_Location &, uint32_t, const IString &,

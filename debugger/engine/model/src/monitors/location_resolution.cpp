@@ -3,14 +3,14 @@
 #include "monitors/expression_monitor_table.hpp"
 
 #include "codec/epdc_return_codes.hpp"
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "location.hpp"
 #include "monitors/part_evaluation.hpp"
 #include "parts/epdc_part.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
-#include "program_thread.hpp"
+#include "program/program_thread.hpp"
 #include "threads/epdc_thread.hpp"
 #include "unsigned_bits.hpp"
 

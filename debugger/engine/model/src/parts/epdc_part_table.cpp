@@ -1,6 +1,7 @@
 #include "parts/epdc_part_table.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
+#include "images/time_stamp.hpp"
 #include "module.hpp"
 #include "module_address.hpp"
 #include "monitors/epdc_monitor_table.hpp"
@@ -11,9 +12,8 @@
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program/model_session.hpp"
-#include "program_process.hpp"
+#include "program/program_process.hpp"
 #include "session/epdc_dispatcher.hpp"
-#include "time_stamp.hpp"
 
 #include <algorithm>
 #include <iterator>

@@ -10,7 +10,7 @@
 #include "module_address.hpp"
 #include "process.hpp"
 #include "program/epdc_model.hpp"
-#include "program_process.hpp"
+#include "program/program_process.hpp"
 #include "registers/intel_register_description.hpp"
 #include "session/engine_session.hpp"
 

@@ -1,17 +1,17 @@
 #include "parts/unit_module.hpp"
 
-#include "debug_module.hpp"
 #include "host/cul_os_services.hpp"
-#include "image_file.hpp"
+#include "images/image_file.hpp"
 #include "location.hpp"
 #include "module.hpp"
 #include "module_address.hpp"
-#include "module_debug_model.hpp"
-#include "module_unit_table.hpp"
 #include "parts/module_code_service.hpp"
 #include "parts/part_rules.hpp"
 #include "parts/unit_part.hpp"
-#include "unit_debug_model.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/module_unit_table.hpp"
+#include "program/unit_debug_model.hpp"
+#include "readers/debug_module.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // manager of the session's host.
 #include "parts/unit_part_evaluation.hpp"
 
-#include "evaluated_expression.hpp"
-#include "evaluator_manager.hpp"
+#include "eval/evaluated_expression.hpp"
+#include "eval/evaluator_manager.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "module_address.hpp"
@@ -13,9 +13,9 @@
 #include "parts/unit_part.hpp"
 #include "program/epdc_model.hpp"
 #include "program/model_session.hpp"
-#include "program_location.hpp"
+#include "program/program_location.hpp"
+#include "program/unit_debug_model.hpp"
 #include "threads/epdc_thread.hpp"
-#include "unit_debug_model.hpp"
 #include "unsigned_bits.hpp"
 #include "views/epdc_file.hpp"
 

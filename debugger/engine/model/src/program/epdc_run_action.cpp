@@ -5,8 +5,8 @@
 #include "parts/epdc_part_table.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
 #include "threads/epdc_thread.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "cul_buffer.hpp"
 #include "hsl_machine.hpp"
 #include "hsl_machine_expression.hpp"
-#include "program_thread.hpp"
+#include "program/program_thread.hpp"
 #include "registers/epdc_registers.hpp"
 #include "thread.hpp"
 #include "threads/epdc_thread.hpp"

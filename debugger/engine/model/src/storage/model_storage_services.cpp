@@ -5,7 +5,7 @@
 #include "codec/epdc_return_codes.hpp"
 #include "codec/epdc_stream.hpp"
 #include "codec/storage_change_list.hpp"
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "host/cul_os_services.hpp"
 #include "memory_block.hpp"
 #include "monitors/epdc_monitor_table.hpp"

@@ -8,7 +8,7 @@
 #include "parts/epdc_part.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
-#include "program_thread.hpp"
+#include "program/program_thread.hpp"
 #include "session/engine_session.hpp"
 #include "session/epdc_dispatcher.hpp"
 #include "thread.hpp"

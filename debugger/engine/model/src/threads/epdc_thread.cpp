@@ -9,7 +9,7 @@
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program/model_session.hpp"
-#include "program_thread.hpp"
+#include "program/program_thread.hpp"
 #include "registers/epdc_registers.hpp"
 #include "session/epdc_dispatcher.hpp"
 #include "thread.hpp"

@@ -1,9 +1,9 @@
 #include "threads/epdc_thread_listener.hpp"
 
-#include "debuggee_program.hpp"
+#include "program/debuggee_program.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
-#include "program_process.hpp"
+#include "program/program_process.hpp"
 #include "threads/epdc_thread.hpp"
 
 EPDC_Thread_Listener::EPDC_Thread_Listener(EPDC_Thread *thread, EPDC_Model *model,

@@ -1,7 +1,7 @@
 #include "views/node_source_facts.hpp"
 
-#include "source_file_node.hpp"
-#include "unit_scope.hpp"
+#include "program/source_file_node.hpp"
+#include "program/unit_scope.hpp"
 
 #include <algorithm>
 

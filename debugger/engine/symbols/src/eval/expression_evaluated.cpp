@@ -1,17 +1,17 @@
-#include "engine_evaluated_expression.hpp"
+#include "eval/engine_evaluated_expression.hpp"
 
 #include "cul_utf8.hpp"
-#include "engine_evaluation_context.hpp"
-#include "evaluator_manager.hpp"
-#include "evaluator_proxy.hpp"
-#include "expression_node.hpp"
+#include "eval/engine_evaluation_context.hpp"
+#include "eval/evaluator_manager.hpp"
+#include "eval/evaluator_proxy.hpp"
+#include "eval/expression_node.hpp"
+#include "eval/monitor_node.hpp"
+#include "eval/node_kind.hpp"
+#include "eval/value_snapshot.hpp"
 #include "host/cul_os_services.hpp"
-#include "monitor_node.hpp"
-#include "node_kind.hpp"
-#include "program_location.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
-#include "value_snapshot.hpp"
+#include "program/program_location.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "debuggee_triggers.hpp"
 #include "host/cul_os_services.hpp"
-#include "image_file.hpp"
+#include "images/image_file.hpp"
 #include "module.hpp"
 
 Module_Load_Watch_List::Module_Load_Watch_List(CUL_OS_Services *name_source)

@@ -3,13 +3,13 @@
 #include "address_space.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/image_loader.hpp"
-#include "image_file.hpp"
+#include "images/image_file.hpp"
+#include "images/module_image.hpp"
+#include "images/pe_image_file.hpp"
 #include "module.hpp"
-#include "module_image.hpp"
 #include "nt_debuggee_os.hpp"
 #include "nt_event_records.hpp"
 #include "nt_process.hpp"
-#include "pe_image_file.hpp"
 #include "section.hpp"
 
 #include <win32/crt.h>
