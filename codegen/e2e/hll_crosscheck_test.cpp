@@ -4,13 +4,13 @@
 // would (code in section 1, data in section 2), are wrapped by pefix into an
 // image, and HLL_Reader gives back the declared types, the symbols with
 // their frame offsets and scopes, and the source lines.
-#include "debug_info.hpp"
-#include "debug_reader.hpp"
 #include "hll/hll_reader.hpp"
 #include "image_fixture.hpp"
 #include "pefix_hll.hpp"
-#include "symbol_node.hpp"
-#include "type_records.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/symbol_node.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,7 @@
 // cxxeval: loads the C++ evaluator plug-in as the engine does and evaluates each line of
 // standard input against a fake engine made from a fixture file.
 #include "eval/eval_state.h"
-#include "evaluator_interface.h"
+#include "eval/evaluator_interface.h"
 #include "fake_engine.h"
 #include "fixture_file.h"
 #include "win32/library.h"

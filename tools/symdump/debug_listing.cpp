@@ -3,12 +3,12 @@
 // statics and named types, one line per item.
 #include "debug_listing.hpp"
 
-#include "debug_info.hpp"
-#include "debug_reader.hpp"
-#include "module_image.hpp"
-#include "record_holder.hpp"
-#include "symbol_node.hpp"
-#include "type_records.hpp"
+#include "images/module_image.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/record_holder.hpp"
+#include "readers/symbol_node.hpp"
+#include "readers/type_records.hpp"
 
 #include <algorithm>
 #include <cinttypes>

@@ -1,15 +1,15 @@
 // Prints what the symbol layer reads from an image file, one line per item:
 // its sections, entry, exports, units and modules, then the units' debug
 // data; with --at, the function and source line of each address.
-#include "cul_os_services.hpp"
-#include "debug_info.hpp"
 #include "debug_listing.hpp"
-#include "engine_host_factories.hpp"
-#include "image_file.hpp"
-#include "image_loader.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_factories.hpp"
+#include "host/image_loader.hpp"
+#include "images/image_file.hpp"
+#include "images/module_image.hpp"
 #include "module_address.hpp"
-#include "module_debug_model.hpp"
-#include "module_image.hpp"
+#include "program/module_debug_model.hpp"
+#include "readers/debug_info.hpp"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,2 +1,2 @@
 // ORXDDLE1 exports the transport entry points of the engine archive.
-#include "engine_transport.h"
+#include "transport/engine_transport.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # The engine's reply return codes are named once, in the EPDC_Return_Code
-# enumeration of epdc/include/epdc_return_codes.hpp. This check fails when a
+# enumeration of epdc/include/codec/epdc_return_codes.hpp. This check fails when a
 # C++ source under the folder given (debugger/) spells one of those codes as a
 # bare number where a return code is set, passed or compared:
 #   set_return_code(N)  set_result(N)  fail(N, ...) (engine sources only)
@@ -26,7 +26,7 @@ import sys
 
 root = pathlib.Path(sys.argv[1])
 header = (pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else
-          root / "engine" / "epdc" / "include" / "epdc_return_codes.hpp")
+          root / "engine" / "epdc" / "include" / "codec" / "epdc_return_codes.hpp")
 codes = {int(value, 0) for value in re.findall(r"\bEPDC_RC_\w+\s*=\s*(\w+)", header.read_text())}
 codes.discard(0)
 if len(codes) < 20:

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "cobol_data.h"
-#include "evaluator_interface.h"
-#include "type_records.hpp"
+#include "eval/evaluator_interface.h"
+#include "readers/type_records.hpp"
 
 #include <cstdint>
 #include <list>

@@ -1,7 +1,7 @@
 // Value conversion between the evaluator's basic types and pointers, alias
 // resolution, and pointers read for display.
 #include "cob_eval.hpp"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <cerrno>
 #include <cmath>

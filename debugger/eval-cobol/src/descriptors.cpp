@@ -1,7 +1,7 @@
 // Item descriptors: the descriptor text of a COBOL item decoded into the
 // operand form of the COBOL data routines, and the preparation of operands.
 #include "cob_eval.hpp"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 

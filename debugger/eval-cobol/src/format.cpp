@@ -2,7 +2,7 @@
 // and pointers, in the representation asked for.
 #include "cob_eval.hpp"
 #include "qtrrlib.h"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Operand lookup: data names through the debug symbols, scope by scope
 // outward, registers for names that are no data item, and literals.
 #include "cob_eval.hpp"
-#include "debug_records.hpp"
-#include "type_records.hpp"
+#include "readers/debug_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <algorithm>
 #include <cerrno>

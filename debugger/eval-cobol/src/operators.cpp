@@ -1,7 +1,7 @@
 // The operations of operator nodes: qualification, subscripts, reference
 // modification and relation conditions.
 #include "cob_eval.hpp"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 

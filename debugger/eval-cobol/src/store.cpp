@@ -1,7 +1,7 @@
 // Storing a typed-in value (an evaluated literal or register) into a data
 // item, a primitive item, a register or a pointer.
 #include "cob_eval.hpp"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The monitor's tree of an expression's result: group items open into their
 // members, tables into their elements; values are formatted and stored.
 #include "cob_eval.hpp"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstdio>
 #include <cstring>

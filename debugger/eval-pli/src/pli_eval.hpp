@@ -4,7 +4,7 @@
 // entry at a time; its state is process-wide and unlocked.
 #pragma once
 
-#include "evaluator_interface.h"
+#include "eval/evaluator_interface.h"
 
 #include <cstddef>
 #include <cstdint>

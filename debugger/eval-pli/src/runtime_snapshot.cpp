@@ -1,7 +1,7 @@
 // The snapshot of the debuggee's _SFI record and run-time blocks.
 #include "runtime_snapshot.hpp"
 
-#include "debug_records.hpp"
+#include "readers/debug_records.hpp"
 
 #include <cstring>
 

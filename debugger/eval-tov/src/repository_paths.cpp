@@ -1,6 +1,6 @@
 #include "repository_paths.hpp"
 
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
 
 #include <string_view>
 

@@ -4,7 +4,7 @@
 #include "tov_type_mapper.hpp"
 #include "tov_types.hpp"
 
-#include "tov_evaluator.hpp"
+#include "eval/tov_evaluator.hpp"
 #include "tov_evaluator_object.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cul_list.hpp"
-#include "tov_evaluator.hpp"
+#include "eval/tov_evaluator.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // the nodes that wait for a type not built yet.
 #pragma once
 
-#include "evaluator_interface.h"
+#include "eval/evaluator_interface.h"
 
 #include <list>
 #include <optional>

@@ -2,8 +2,8 @@
 // each taking the table's next index.
 #pragma once
 
-#include "evaluator_interface.h"
-#include "type_records.hpp"
+#include "eval/evaluator_interface.h"
+#include "readers/type_records.hpp"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 #include "tov_type_symbol.hpp"
 #include "tov_types.hpp"
 
-#include "tov_evaluator.hpp"
+#include "eval/tov_evaluator.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -3,11 +3,11 @@
 // mapper STRUCTURE trees.
 #pragma once
 
-#include "evaluator_interface.h"
+#include "eval/evaluator_interface.h"
+#include "readers/type_records.hpp"
 #include "tov_name_environment.hpp"
 #include "tov_type_table.hpp"
 #include "tovtc.h"
-#include "type_records.hpp"
 
 #include <cstdint>
 #include <list>

@@ -2,8 +2,8 @@
 // type entry (kind 12) naming a type tree.
 #pragma once
 
-#include "debug_records.hpp"
-#include "symbol_entry.hpp"
+#include "eval/symbol_entry.hpp"
+#include "readers/debug_records.hpp"
 
 #include <memory>
 #include <string>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "cul_sparse_table.hpp"
-#include "evaluator_interface.h"
-#include "record_holder.hpp"
+#include "eval/evaluator_interface.h"
+#include "readers/record_holder.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "tov_types.hpp"
 
-#include "record_holder.hpp"
+#include "readers/record_holder.hpp"
 
 namespace tov {
 

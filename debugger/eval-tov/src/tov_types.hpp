@@ -3,8 +3,8 @@
 #pragma once
 
 #include "cul_sparse_table.hpp"
-#include "evaluator_interface.h"
-#include "type_records.hpp"
+#include "eval/evaluator_interface.h"
+#include "readers/type_records.hpp"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The TOVIR list: only the items the host's path search finds are kept.
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
 #include "repository_paths.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tov_test_support.hpp"
 
-#include "symbol_entry.hpp"
+#include "eval/symbol_entry.hpp"
 
 #include <windows.h>
 

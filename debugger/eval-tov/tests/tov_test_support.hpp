@@ -2,10 +2,10 @@
 // it, a fixture's memory behind a fake thread, and a type scope.
 #pragma once
 
-#include "cul_os_services.hpp"
+#include "eval/symbol_entry.hpp"
+#include "eval/tov_evaluator.hpp"
 #include "fake_thread.hpp"
-#include "symbol_entry.hpp"
-#include "tov_evaluator.hpp"
+#include "host/cul_os_services.hpp"
 #include "tovfix.hpp"
 
 #include <memory>

@@ -3,8 +3,8 @@
 #include "tk_private.hpp"
 #include "tk_wire.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_return_codes.hpp"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "tk_private.hpp"
 #include "tk_wire.hpp"
 
-#include "epdc_constants.hpp"
+#include "codec/epdc_constants.hpp"
 
 #include <cctype>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // block, the command table and the internal calls every toolkit unit uses.
 #pragma once
 
-#include "engine_transport.h"
 #include "orxdftk1.h"
+#include "transport/engine_transport.h"
 
 #include <atomic>
 #include <cstddef>

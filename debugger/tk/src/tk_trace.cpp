@@ -1,7 +1,7 @@
 // The trace file "toolkit.dta" and the mapping of engine return codes.
 #include "tk_private.hpp"
 
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 
 #include <atomic>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Breakpoints: the settings requests, the set, replace, enable and clear
 // requests, and the cache the breakpoint change packets keep.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "tk_mutation.hpp"
 #include "tk_test_support.hpp"
 

@@ -1,5 +1,5 @@
 // Change packets: filing by kind, continuations, and hostile replies.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "tk_private.hpp"
 #include "tk_test_support.hpp"
 

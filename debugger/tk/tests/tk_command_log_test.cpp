@@ -1,6 +1,6 @@
 // The command log and pass-through: requests, held replies, change packets
 // and readers.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "tk_mutation.hpp"
 #include "tk_private.hpp"
 #include "tk_stack_fixtures.hpp"

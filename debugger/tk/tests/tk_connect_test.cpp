@@ -1,5 +1,5 @@
 // Connection, close, failures of cma_open and the one-slot mailbox.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "tk_private.hpp"
 #include "tk_test_support.hpp"
 

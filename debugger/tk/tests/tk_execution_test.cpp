@@ -1,5 +1,5 @@
 // Program preparation, execution control and the interrupt.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "tk_cache_fixtures.hpp"
 #include "tk_private.hpp"
 

@@ -1,6 +1,6 @@
 // Source files read on the front end for a remote engine: the lookup,
 // line counts, rebuilt lines, the front-end search and set-file-name.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "tk_cache_fixtures.hpp"
 #include "tk_private.hpp"
 

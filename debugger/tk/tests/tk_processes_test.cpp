@@ -1,6 +1,6 @@
 // Processes, threads and status: the requests, the process and thread
 // change packets, the held tables and the readers.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "tk_private.hpp"
 #include "tk_stack_fixtures.hpp"
 

@@ -1,6 +1,6 @@
 // Storage monitors: the requests of both forms, the storage change packets
 // and the readers of a monitor's settings and lines.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "tk_private.hpp"
 #include "tk_stack_fixtures.hpp"
 

@@ -1,7 +1,7 @@
 // The requests of the stack, register, storage, process, thread, status,
 // command-log and pass-through commands, dumped and judged by the EPDC
 // checker written apart from the toolkit.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "tk_private.hpp"
 #include "tk_stack_fixtures.hpp"
 

@@ -1,6 +1,6 @@
 // Return codes, the trace file, the message and status readers, and the packet
 // dump.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "tk_private.hpp"
 #include "tk_test_support.hpp"
 

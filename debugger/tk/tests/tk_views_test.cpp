@@ -1,5 +1,5 @@
 // View entries, source-file entries, conduits, line fetches and search.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "tk_cache_fixtures.hpp"
 #include "tk_private.hpp"
 

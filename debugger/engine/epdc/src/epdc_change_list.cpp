@@ -1,9 +1,9 @@
-#include "epdc_change_list.hpp"
+#include "codec/epdc_change_list.hpp"
 
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "codec/epdc_stream_factory.hpp"
 #include "cul_exception.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
-#include "epdc_stream_factory.hpp"
 
 #include <istring.hpp>
 

@@ -1,8 +1,8 @@
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
 
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_text_encoding.hpp"
 #include "cul_exception.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_text_encoding.hpp"
 
 #include <istring.hpp>
 

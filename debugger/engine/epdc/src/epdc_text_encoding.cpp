@@ -1,4 +1,4 @@
-#include "epdc_text_encoding.hpp"
+#include "codec/epdc_text_encoding.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "epdc_wire_stream.hpp"
+#include "codec/epdc_wire_stream.hpp"
 
 // Each operation is the base transfer with the bytes reversed.
 uint32_t EPDC_Wire_Stream::get_u32() {

@@ -1,9 +1,9 @@
-#include "storage_change_list.hpp"
+#include "codec/storage_change_list.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
-#include "epdc_stream_factory.hpp"
-#include "storage_change_source.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "codec/epdc_stream_factory.hpp"
+#include "codec/storage_change_source.hpp"
 
 #include <istring.hpp>
 

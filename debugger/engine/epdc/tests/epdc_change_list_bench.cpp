@@ -1,7 +1,7 @@
 // make_packets against a plain loop that writes the same big-endian words.
-#include "epdc_change_list.hpp"
-#include "epdc_stream_factory.hpp"
-#include "epdc_wire_stream.hpp"
+#include "codec/epdc_change_list.hpp"
+#include "codec/epdc_stream_factory.hpp"
+#include "codec/epdc_wire_stream.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
-#include "epdc_change_list.hpp"
+#include "codec/epdc_change_list.hpp"
+#include "codec/epdc_stream.hpp"
 #include "epdc_checker.hpp"
-#include "epdc_stream.hpp"
 #include "fake_session.hpp"
 
 #include <gtest/gtest.h>

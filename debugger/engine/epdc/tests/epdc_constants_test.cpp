@@ -1,4 +1,4 @@
-#include "epdc_constants.hpp"
+#include "codec/epdc_constants.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Text encoding through a real locale. The conversion is opened once per
 // process, so CTest runs each case in its own process with its own environment.
-#include "epdc_constants.hpp"
-#include "epdc_text_encoding.hpp"
-#include "epdc_wire_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_text_encoding.hpp"
+#include "codec/epdc_wire_stream.hpp"
 
 #include <istring.hpp>
 

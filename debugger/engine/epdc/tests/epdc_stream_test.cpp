@@ -1,6 +1,6 @@
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_wire_stream.hpp"
 #include "cul_exception.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_wire_stream.hpp"
 
 #include <istring.hpp>
 

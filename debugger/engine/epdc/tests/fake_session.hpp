@@ -1,8 +1,8 @@
 // A session stand-in that makes wire streams with a chosen text encoding.
 #pragma once
 
-#include "epdc_stream_factory.hpp"
-#include "epdc_wire_stream.hpp"
+#include "codec/epdc_stream_factory.hpp"
+#include "codec/epdc_wire_stream.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "epdc_text_encoding.hpp"
+#include "codec/epdc_text_encoding.hpp"
+#include "codec/storage_change_list.hpp"
+#include "codec/storage_change_source.hpp"
 #include "fake_session.hpp"
-#include "storage_change_list.hpp"
-#include "storage_change_source.hpp"
 
 #include <istring.hpp>
 

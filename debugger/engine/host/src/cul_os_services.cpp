@@ -1,4 +1,4 @@
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
 
 #include <win32/crt.h>
 

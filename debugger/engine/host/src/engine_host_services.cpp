@@ -1,11 +1,11 @@
-#include "engine_host_services.hpp"
+#include "host/engine_host_services.hpp"
 
-#include "cul_os_services.hpp"
 #include "debuggee_os.hpp"
-#include "engine_host_factories.hpp"
-#include "evaluator_manager.hpp"
+#include "eval/evaluator_manager.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_factories.hpp"
+#include "host/image_loader.hpp"
 #include "hsl_machine.hpp"
-#include "image_loader.hpp"
 
 Engine_Host_Services::Engine_Host_Services(Request_Queue *queue)
     : Host_Services_Base(queue), queue_(queue) {

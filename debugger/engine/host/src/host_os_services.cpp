@@ -1,6 +1,6 @@
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
 
-#include "engine_host_services.hpp"
+#include "host/engine_host_services.hpp"
 
 #include <cstdlib>
 #include <forward_list>

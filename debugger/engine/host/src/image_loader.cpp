@@ -1,7 +1,7 @@
-#include "image_loader.hpp"
+#include "host/image_loader.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 
 void *Image_Loader::evaluator_services() {
   if (evaluator_services_ != nullptr || os_services_ == nullptr)

@@ -1,11 +1,11 @@
-#include "local_engine_session.hpp"
+#include "host/local_engine_session.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_capabilities.hpp"
-#include "engine_host_services.hpp"
-#include "epdc_wire_stream.hpp"
-#include "local_dispatcher.hpp"
-#include "program_loader.hpp"
+#include "codec/epdc_wire_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
+#include "host/local_dispatcher.hpp"
+#include "program/program_loader.hpp"
+#include "session/engine_capabilities.hpp"
 
 #include <win32/process.h>
 #include <win32/sync.h>

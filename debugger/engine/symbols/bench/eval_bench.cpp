@@ -1,9 +1,9 @@
 // Monitor windows over large arrays: expanding 10^4 children of an array
 // value through its monitor node, and the snapshot of an array of 10^5
 // elements, each beside a plain vector of as many formatted strings.
+#include "eval/monitor_node.hpp"
+#include "eval/value_snapshot.hpp"
 #include "eval_values_fake.hpp"
-#include "monitor_node.hpp"
-#include "value_snapshot.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -3,15 +3,15 @@
 // type_at on a fresh reader against a full vector of record offsets, and
 // locations_at of the module debug model against std::upper_bound over the
 // sorted line rows. tools/bench-ratio prints the two ratios.
-#include "cul_os_services.hpp"
-#include "debug_info.hpp"
-#include "debug_reader.hpp"
-#include "image_file.hpp"
-#include "image_file_factory.hpp"
-#include "module_debug_model.hpp"
-#include "module_image.hpp"
+#include "host/cul_os_services.hpp"
+#include "images/image_file.hpp"
+#include "images/image_file_factory.hpp"
+#include "images/module_image.hpp"
 #include "pefix.hpp"
 #include "pefix_hll.hpp"
+#include "program/module_debug_model.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/debug_reader.hpp"
 
 #include <benchmark/benchmark.h>
 

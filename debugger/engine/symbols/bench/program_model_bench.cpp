@@ -1,11 +1,11 @@
 // program_model_bench: code events of a program over module loads and
 // unloads on the scripted debuggee system, beside plain hash-map inserts and
 // erases of the same count. tools/bench-ratio prints the ratio.
-#include "debuggee_program.hpp"
 #include "module_address.hpp"
-#include "module_debug_model.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_process.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_process.hpp"
 #include "symbol_fakes.hpp"
 
 #include <benchmark/benchmark.h>

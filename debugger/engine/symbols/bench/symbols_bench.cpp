@@ -3,7 +3,7 @@
 // a reference that stable-sorts the same items into per-file and per-range vectors and answers
 // with binary searches. Prints the build and lookup ratios; tools/bench-ratio reads the JSON.
 //   symbols_bench [--items N] [Google Benchmark flags]
-#include "debug_reader.hpp"
+#include "readers/debug_reader.hpp"
 #include "symbol_fakes.hpp"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
-#include "debug_info.hpp"
+#include "readers/debug_info.hpp"
 
-#include "cul_os_services.hpp"
-#include "debug_reader.hpp"
-#include "module_image.hpp"
-#include "reader_maker.hpp"
+#include "host/cul_os_services.hpp"
+#include "images/module_image.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/reader_maker.hpp"
 
 #include <cstdio>
 #include <map>

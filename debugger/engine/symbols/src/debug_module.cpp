@@ -1,8 +1,8 @@
-#include "debug_module.hpp"
+#include "readers/debug_module.hpp"
 
-#include "debug_reader.hpp"
-#include "executable_image.hpp"
-#include "symbol_node.hpp"
+#include "images/executable_image.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/symbol_node.hpp"
 
 Debug_Module::Debug_Module(Executable_Image *image, const Language_Handler_List *handlers)
     : handlers_(handlers), image_(image), file_(image == nullptr ? nullptr : image->image_file()) {}

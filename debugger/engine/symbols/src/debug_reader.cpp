@@ -1,7 +1,7 @@
-#include "debug_reader.hpp"
+#include "readers/debug_reader.hpp"
 
-#include "procedure_fields.hpp"
-#include "symbol_node.hpp"
+#include "readers/procedure_fields.hpp"
+#include "readers/symbol_node.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The debug data's directory: one unit per module it names, with the module
 // records read and the subsections handed out as regions.
 #include "byte_reader.hpp"
-#include "debug_info.hpp"
-#include "module_image.hpp"
-#include "pe_image_file.hpp"
+#include "images/module_image.hpp"
+#include "images/pe_image_file.hpp"
+#include "readers/debug_info.hpp"
 
 #include <algorithm>
 #include <vector>

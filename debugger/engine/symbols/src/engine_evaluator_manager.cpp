@@ -1,12 +1,12 @@
-#include "engine_evaluator_manager.hpp"
+#include "eval/engine_evaluator_manager.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
-#include "evaluator_name_services.hpp"
-#include "evaluator_proxy.hpp"
-#include "evaluator_services.hpp"
-#include "tov_evaluator_support.hpp"
-#include "type_rep_entry.hpp"
+#include "eval/evaluator_name_services.hpp"
+#include "eval/evaluator_proxy.hpp"
+#include "eval/evaluator_services.hpp"
+#include "eval/tov_evaluator_support.hpp"
+#include "eval/type_rep_entry.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 
 #include <algorithm>
 #include <numeric>

@@ -1,7 +1,7 @@
 // The host's factory of the evaluator manager, in a file of its own so that a program that makes
 // its own manager (the engine's tests) can leave this one out.
-#include "engine_evaluator_manager.hpp"
-#include "engine_host_factories.hpp"
+#include "eval/engine_evaluator_manager.hpp"
+#include "host/engine_host_factories.hpp"
 
 std::unique_ptr<Evaluator_Manager> make_evaluator_manager(CUL_OS_Services *os, const IString &text,
                                                           void *owner, int32_t client_type) {

@@ -1,6 +1,6 @@
-#include "evaluator_name_services.hpp"
+#include "eval/evaluator_name_services.hpp"
 
-#include "evaluator_proxy.hpp"
+#include "eval/evaluator_proxy.hpp"
 
 uint16_t Evaluator_Name_Services::query_name(uint32_t selector, const IString &name, IString &first,
                                              IString &second) {

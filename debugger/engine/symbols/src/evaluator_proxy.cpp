@@ -1,8 +1,8 @@
-#include "evaluator_proxy.hpp"
+#include "eval/evaluator_proxy.hpp"
 
-#include "evaluator_name_services.hpp"
-#include "result_type.hpp"
-#include "type_rep_entry.hpp"
+#include "eval/evaluator_name_services.hpp"
+#include "eval/result_type.hpp"
+#include "eval/type_rep_entry.hpp"
 #include "unsigned_bits.hpp"
 
 #include <map>

@@ -1,8 +1,8 @@
-#include "executable_image.hpp"
+#include "images/executable_image.hpp"
 
-#include "debug_module.hpp"
-#include "image_file.hpp"
+#include "images/image_file.hpp"
 #include "module_address.hpp"
+#include "readers/debug_module.hpp"
 
 #include <algorithm>
 #include <cctype>

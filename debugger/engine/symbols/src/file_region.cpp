@@ -1,4 +1,4 @@
-#include "file_region.hpp"
+#include "images/file_region.hpp"
 
 #include <algorithm>
 #include <cstring>

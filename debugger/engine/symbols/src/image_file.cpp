@@ -1,8 +1,8 @@
-#include "image_file.hpp"
+#include "images/image_file.hpp"
 
-#include "cul_os_services.hpp"
 #include "file_open.hpp"
-#include "time_stamp.hpp"
+#include "host/cul_os_services.hpp"
+#include "images/time_stamp.hpp"
 
 #include <algorithm>
 #include <array>

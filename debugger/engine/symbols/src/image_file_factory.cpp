@@ -1,8 +1,8 @@
-#include "image_file_factory.hpp"
+#include "images/image_file_factory.hpp"
 
-#include "cul_os_services.hpp"
-#include "module_image.hpp"
-#include "pe_image_file.hpp"
+#include "host/cul_os_services.hpp"
+#include "images/module_image.hpp"
+#include "images/pe_image_file.hpp"
 
 Image_File_Factory::Image_File_Factory(const IString &search_path, CUL_OS_Services *os_services,
                                        const Language_Handler_List *handlers)

@@ -1,12 +1,12 @@
-#include "module_image.hpp"
+#include "images/module_image.hpp"
 
 #include "byte_reader.hpp"
-#include "cul_os_services.hpp"
-#include "debug_info.hpp"
-#include "debug_reader.hpp"
 #include "file_open.hpp"
+#include "host/cul_os_services.hpp"
+#include "images/pe_image_file.hpp"
 #include "module_address.hpp"
-#include "pe_image_file.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/debug_reader.hpp"
 
 #include <algorithm>
 #include <cstdio>

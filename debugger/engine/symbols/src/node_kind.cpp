@@ -1,4 +1,4 @@
-#include "node_kind.hpp"
+#include "eval/node_kind.hpp"
 
 void delete_node_kind(Node_Kind *node) {
   if (node == nullptr)

@@ -1,6 +1,6 @@
-#include "pe_image_file.hpp"
+#include "images/pe_image_file.hpp"
 
-#include "module_image.hpp"
+#include "images/module_image.hpp"
 
 #include <win32/file.h>
 

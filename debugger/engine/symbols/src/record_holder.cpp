@@ -1,6 +1,6 @@
-#include "record_holder.hpp"
+#include "readers/record_holder.hpp"
 
-#include "debug_reader.hpp"
+#include "readers/debug_reader.hpp"
 
 Type_Record_Holder::Type_Record_Holder(uint32_t record_size)
     : record_(std::make_unique<std::byte[]>(record_size)) {}

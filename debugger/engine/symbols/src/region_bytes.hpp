@@ -1,7 +1,7 @@
 // The loaded bytes of a file region, as the readers walk them.
 #pragma once
 
-#include "file_region.hpp"
+#include "images/file_region.hpp"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "result_type.hpp"
+#include "eval/result_type.hpp"
 
 #include <algorithm>
 

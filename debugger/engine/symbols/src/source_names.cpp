@@ -1,6 +1,6 @@
 #include "source_names.hpp"
 
-#include "cul_os_services.hpp"
+#include "host/cul_os_services.hpp"
 
 #include <algorithm>
 

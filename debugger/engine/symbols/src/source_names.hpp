@@ -1,7 +1,7 @@
 // Source file names as the line tables give them, split for the readers.
 #pragma once
 
-#include "debug_records.hpp"
+#include "readers/debug_records.hpp"
 
 class CUL_OS_Services;
 

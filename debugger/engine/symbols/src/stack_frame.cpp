@@ -1,11 +1,11 @@
-#include "stack_frame.hpp"
+#include "program/stack_frame.hpp"
 
 #include "address_location.hpp"
 #include "address_space.hpp"
-#include "debug_module.hpp"
-#include "image_file.hpp"
+#include "images/image_file.hpp"
+#include "images/module_image.hpp"
 #include "module.hpp"
-#include "module_image.hpp"
+#include "readers/debug_module.hpp"
 #include "section.hpp"
 
 namespace {

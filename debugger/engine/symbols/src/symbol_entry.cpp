@@ -1,6 +1,6 @@
-#include "symbol_entry.hpp"
+#include "eval/symbol_entry.hpp"
 
-#include "debug_records.hpp"
+#include "readers/debug_records.hpp"
 
 namespace {
 

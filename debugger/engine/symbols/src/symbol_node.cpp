@@ -1,6 +1,6 @@
-#include "symbol_node.hpp"
+#include "readers/symbol_node.hpp"
 
-#include "debug_reader.hpp"
+#include "readers/debug_reader.hpp"
 
 #include <vector>
 

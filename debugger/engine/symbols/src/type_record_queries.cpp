@@ -1,10 +1,10 @@
-#include "type_record_queries.hpp"
+#include "readers/type_record_queries.hpp"
 
-#include "evaluator_proxy.hpp"
-#include "program_location.hpp"
-#include "record_holder.hpp"
-#include "type_records.hpp"
-#include "unit_scope.hpp"
+#include "eval/evaluator_proxy.hpp"
+#include "program/program_location.hpp"
+#include "program/unit_scope.hpp"
+#include "readers/record_holder.hpp"
+#include "readers/type_records.hpp"
 
 #include <set>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "type_rep_entry.hpp"
+#include "eval/type_rep_entry.hpp"
 
-#include "evaluator_proxy.hpp"
+#include "eval/evaluator_proxy.hpp"
 
 void Type_Rep_Entry::set_default_rep(uint8_t representation) {
   if (proxy_ != nullptr)

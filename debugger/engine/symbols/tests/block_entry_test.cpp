@@ -1,13 +1,13 @@
 // The block of a function at the thread's current line: the walk along the
 // function record's chain of block records, over hand-made records and a
 // unit whose contexts the test makes.
-#include "debug_records.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/scope_node.hpp"
 #include "eval/services_routines.hpp"
-#include "evaluation_context.hpp"
-#include "program_location.hpp"
-#include "program_thread.hpp"
-#include "scope_node.hpp"
-#include "unit_scope.hpp"
+#include "program/program_location.hpp"
+#include "program/program_thread.hpp"
+#include "program/unit_scope.hpp"
+#include "readers/debug_records.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The evaluators' call-stack cache over a scripted frame source: lazy
 // building, the counts, dropping per thread and per process.
-#include "call_stack_cache.hpp"
-#include "evaluation_context.hpp"
+#include "eval/call_stack_cache.hpp"
+#include "eval/evaluation_context.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
+#include "program/stack_frame.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
-#include "stack_frame.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Images with CodeView units written by pefix, for the reader tests.
 #pragma once
 
-#include "debug_info.hpp"
-#include "debug_reader.hpp"
 #include "image_fixture.hpp"
 #include "pefix_codeview.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/debug_reader.hpp"
 
 namespace cv = pefix::cv;
 

@@ -3,8 +3,8 @@
 // publics, through every reader query; nothing may reach the standard output.
 #include "codeview_fixture.hpp"
 #include "reader_queries.hpp"
-#include "record_holder.hpp"
-#include "symbol_node.hpp"
+#include "readers/record_holder.hpp"
+#include "readers/symbol_node.hpp"
 #include "test_files.h"
 
 #include <random>

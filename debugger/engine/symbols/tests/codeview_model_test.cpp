@@ -4,15 +4,15 @@
 // source lines at addresses.
 #include "codeview_fixture.hpp"
 
-#include "debuggee_program.hpp"
-#include "engine_host_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "module_address.hpp"
-#include "module_debug_model.hpp"
-#include "program_location.hpp"
-#include "program_model.hpp"
-#include "source_file_node.hpp"
-#include "symbol_address.hpp"
-#include "unit_debug_model.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_location.hpp"
+#include "program/program_model.hpp"
+#include "program/source_file_node.hpp"
+#include "program/symbol_address.hpp"
+#include "program/unit_debug_model.hpp"
 
 namespace {
 

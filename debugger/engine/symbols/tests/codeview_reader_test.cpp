@@ -2,8 +2,8 @@
 // image's global symbols, source files, line records, entries and publics.
 #include "codeview/codeview_reader.hpp"
 #include "codeview_fixture.hpp"
-#include "symbol_node.hpp"
-#include "type_records.hpp"
+#include "readers/symbol_node.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // their member lists and member entries, structures, enumerations, pointers
 // and the other leaves.
 #include "codeview_fixture.hpp"
-#include "record_holder.hpp"
-#include "type_records.hpp"
+#include "readers/record_holder.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 

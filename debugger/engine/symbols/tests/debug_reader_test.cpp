@@ -1,6 +1,6 @@
 // Reader base: the line and address indexes against a brute-force scan, and
 // the entry, prologue, handler and internal-name tables.
-#include "debug_reader.hpp"
+#include "readers/debug_reader.hpp"
 #include "symbol_fakes.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Where an image's debug data lies, in each of the ways it can be given.
-#include "debug_info.hpp"
 #include "image_fixture.hpp"
 #include "module_address.hpp"
+#include "readers/debug_info.hpp"
 
 namespace {
 

@@ -1,19 +1,19 @@
 // Evaluated expressions and their contexts over the scripted evaluator:
 // statuses and their messages, rebuilding, disabling, carried expansion,
 // and the manager's expressions at a location and for a symbol.
-#include "debug_records.hpp"
-#include "engine_evaluation_context.hpp"
-#include "engine_evaluator_manager.hpp"
+#include "eval/engine_evaluation_context.hpp"
+#include "eval/engine_evaluator_manager.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/monitor_node.hpp"
+#include "eval/scope_node.hpp"
+#include "eval/symbol_entry.hpp"
+#include "eval/value_snapshot.hpp"
 #include "eval_values_fixture.hpp"
 #include "eval_values_units.hpp"
-#include "evaluation_context.hpp"
-#include "monitor_node.hpp"
-#include "program_location.hpp"
-#include "scope_node.hpp"
-#include "symbol_entry.hpp"
-#include "unit_scope.hpp"
+#include "program/program_location.hpp"
+#include "program/unit_scope.hpp"
+#include "readers/debug_records.hpp"
 #include "unsigned_bits.hpp"
-#include "value_snapshot.hpp"
 
 #include <gtest/gtest.h>
 

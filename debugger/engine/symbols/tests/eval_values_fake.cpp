@@ -1,6 +1,6 @@
 #include "eval_values_fake.hpp"
 
-#include "engine_evaluation_context.hpp"
+#include "eval/engine_evaluation_context.hpp"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // that hands the proxy out and names its messages "message N".
 #pragma once
 
-#include "engine_evaluated_expression.hpp"
-#include "evaluator_interface.h"
+#include "eval/engine_evaluated_expression.hpp"
+#include "eval/evaluator_interface.h"
+#include "eval/evaluator_proxy.hpp"
 #include "evaluator_manager_stub.hpp"
-#include "evaluator_proxy.hpp"
 
 #include <cstdint>
 #include <deque>

@@ -2,8 +2,8 @@
 // at the end no evaluator handle left unreleased.
 #pragma once
 
+#include "eval/monitor_node.hpp"
 #include "eval_values_fake.hpp"
-#include "monitor_node.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The engine's evaluator manager makes real expressions: at a location its
 // unit's evaluator (the test plug-in) builds and validates the text in the
 // expression's own context, and the expression gives everything back.
-#include "engine_evaluated_expression.hpp"
-#include "engine_evaluation_context.hpp"
-#include "engine_evaluator_manager.hpp"
-#include "engine_host_services.hpp"
+#include "eval/engine_evaluated_expression.hpp"
+#include "eval/engine_evaluation_context.hpp"
+#include "eval/engine_evaluator_manager.hpp"
+#include "eval/evaluator_proxy.hpp"
+#include "eval/monitor_node.hpp"
 #include "eval_values_units.hpp"
 #include "evaltest_loader.hpp"
-#include "evaluator_proxy.hpp"
-#include "monitor_node.hpp"
+#include "host/engine_host_services.hpp"
 #include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>

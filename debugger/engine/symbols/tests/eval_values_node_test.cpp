@@ -1,11 +1,11 @@
 // Expression nodes and monitor nodes over the scripted evaluator: children
 // made on demand in index order, names built by the evaluator, values and
 // their messages, representations and updates.
+#include "eval/expression_node.hpp"
+#include "eval/monitor_node.hpp"
+#include "eval/node_kind.hpp"
+#include "eval/result_type.hpp"
 #include "eval_values_fixture.hpp"
-#include "expression_node.hpp"
-#include "monitor_node.hpp"
-#include "node_kind.hpp"
-#include "result_type.hpp"
 
 #include <gtest/gtest.h>
 

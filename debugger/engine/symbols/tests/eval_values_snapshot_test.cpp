@@ -1,9 +1,9 @@
 // Value snapshots over the scripted evaluator: every node's value in every
 // representation, children by index, one child per index, nothing kept of
 // the evaluator once built.
+#include "eval/monitor_node.hpp"
+#include "eval/value_snapshot.hpp"
 #include "eval_values_fixture.hpp"
-#include "monitor_node.hpp"
-#include "value_snapshot.hpp"
 
 #include <gtest/gtest.h>
 

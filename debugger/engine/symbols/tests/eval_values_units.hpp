@@ -2,11 +2,11 @@
 // address the test lists, and one top scope whose context every place gets.
 #pragma once
 
-#include "evaluation_context.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/scope_node.hpp"
 #include "module_address.hpp"
-#include "program_location.hpp"
-#include "scope_node.hpp"
-#include "unit_scope.hpp"
+#include "program/program_location.hpp"
+#include "program/unit_scope.hpp"
 
 #include <istring.hpp>
 

@@ -1,8 +1,8 @@
 // The test evaluator plug-ins, loaded through the engine's OS services.
 #pragma once
 
-#include "cul_os_services.hpp"
 #include "evaltest_control.hpp"
+#include "host/cul_os_services.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The evaluator manager over the real host and OS services and the platform
 // loader, with copies of the test evaluator in a folder of each test's own.
-#include "engine_evaluator_manager.hpp"
-#include "engine_host_services.hpp"
+#include "eval/engine_evaluator_manager.hpp"
+#include "eval/evaluator_name_services.hpp"
+#include "eval/evaluator_proxy.hpp"
+#include "eval/type_rep_entry.hpp"
 #include "evaltest_loader.hpp"
-#include "evaluator_name_services.hpp"
-#include "evaluator_proxy.hpp"
-#include "type_rep_entry.hpp"
+#include "host/engine_host_services.hpp"
 
 #include <gtest/gtest.h>
 

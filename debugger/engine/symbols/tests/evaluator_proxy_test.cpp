@@ -1,9 +1,9 @@
 // The evaluator proxy over an empty table and over the test evaluator.
+#include "eval/evaluator_name_services.hpp"
+#include "eval/evaluator_proxy.hpp"
+#include "eval/result_type.hpp"
+#include "eval/type_rep_entry.hpp"
 #include "evaltest_loader.hpp"
-#include "evaluator_name_services.hpp"
-#include "evaluator_proxy.hpp"
-#include "result_type.hpp"
-#include "type_rep_entry.hpp"
 #include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Symbol objects over records with a distinct text in every text field,
 // node-kind objects and result types.
-#include "debug_records.hpp"
-#include "node_kind.hpp"
-#include "result_type.hpp"
-#include "symbol_entry.hpp"
+#include "eval/node_kind.hpp"
+#include "eval/result_type.hpp"
+#include "eval/symbol_entry.hpp"
+#include "readers/debug_records.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Image base and debug modules: gap modules, lookups and publics.
-#include "debug_module.hpp"
-#include "executable_image.hpp"
-#include "image_file.hpp"
+#include "images/executable_image.hpp"
+#include "images/image_file.hpp"
+#include "readers/debug_module.hpp"
+#include "readers/symbol_node.hpp"
 #include "symbol_fakes.hpp"
-#include "symbol_node.hpp"
 
 #include <gtest/gtest.h>
 

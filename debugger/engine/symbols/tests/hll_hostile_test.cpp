@@ -1,12 +1,12 @@
 // Hostile HLL units: every truncation and seeded one-byte changes of the
 // symbols, types, lines and publics subsections, through every reader query.
-#include "debug_info.hpp"
 #include "hll/hll_reader.hpp"
 #include "hll_fixture.hpp"
-#include "module_debug_model.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/source_position.hpp"
 #include "reader_queries.hpp"
-#include "source_position.hpp"
-#include "symbol_node.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/symbol_node.hpp"
 #include "test_files.h"
 
 #include <fstream>

@@ -1,10 +1,10 @@
 // The HLL reader over units that pefix writes: source files, line tables,
 // publics, function entries and the language.
-#include "debug_info.hpp"
-#include "debug_reader.hpp"
 #include "hll_fixture.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/symbol_node.hpp"
 #include "symbol_fakes.hpp"
-#include "symbol_node.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The HLL reader's symbol tree: scopes read one at a time, late links, flat
 // addresses and the records at every level.
-#include "debug_info.hpp"
-#include "debug_reader.hpp"
 #include "hll_fixture.hpp"
-#include "symbol_node.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/symbol_node.hpp"
 
 #include <cstring>
 

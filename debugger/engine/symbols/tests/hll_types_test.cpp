@@ -1,10 +1,10 @@
 // The HLL reader's type records: the record index, the fields of each kind,
 // rejections, the base-class fix-up, nested names and member functions.
-#include "debug_info.hpp"
 #include "hll/hll_reader.hpp"
 #include "hll_fixture.hpp"
-#include "symbol_node.hpp"
-#include "type_records.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/symbol_node.hpp"
+#include "readers/type_records.hpp"
 
 namespace {
 

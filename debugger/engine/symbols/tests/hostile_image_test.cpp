@@ -1,8 +1,8 @@
 // Truncated and mutated images through every reading operation: no sanitizer
 // report and no exception may come out.
-#include "debug_info.hpp"
 #include "image_fixture.hpp"
-#include "pe_image_file.hpp"
+#include "images/pe_image_file.hpp"
+#include "readers/debug_info.hpp"
 
 #include <win32/file.h>
 

@@ -1,6 +1,6 @@
 // Image files: parked streams counted through /proc/self/fd, reads, regions.
-#include "file_region.hpp"
-#include "image_file.hpp"
+#include "images/file_region.hpp"
+#include "images/image_file.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Test images written by pefix into a temporary folder and opened through the factory.
 #pragma once
 
-#include "cul_os_services.hpp"
-#include "image_file.hpp"
-#include "image_file_factory.hpp"
-#include "module_image.hpp"
+#include "host/cul_os_services.hpp"
+#include "images/image_file.hpp"
+#include "images/image_file_factory.hpp"
+#include "images/module_image.hpp"
 #include "pefix.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // pe_check.py accepts what pefix meant and refuses single-byte changes.
 #include "image_fixture.hpp"
 
-#include "debug_module.hpp"
+#include "readers/debug_module.hpp"
 
 #include <algorithm>
 #include <cstring>

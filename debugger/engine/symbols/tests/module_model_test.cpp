@@ -1,11 +1,11 @@
 // The module debug model over images with HLL units written by pefix: units
 // and functions at addresses, the program's entry, publics by name and the
 // process modules attached to it.
-#include "debug_info.hpp"
 #include "hll_fixture.hpp"
 #include "module.hpp"
 #include "module_address.hpp"
-#include "module_debug_model.hpp"
+#include "program/module_debug_model.hpp"
+#include "readers/debug_info.hpp"
 #include "section.hpp"
 #include "symbol_fakes.hpp"
 

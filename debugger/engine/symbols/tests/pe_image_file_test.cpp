@@ -1,6 +1,6 @@
 // Time stamps against date(1) and the system-module names.
 #include "image_fixture.hpp"
-#include "pe_image_file.hpp"
+#include "images/pe_image_file.hpp"
 
 #include <sys/stat.h>
 #include <utime.h>

@@ -1,6 +1,6 @@
 // The program and thread bases: what their constructors set up and what
 // their destructors leave alone.
-#include "program_model_bases.hpp"
+#include "program/program_model_bases.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // Code, watch and load events of a program over the scripted debuggee
 // system: what they set and remove in the address spaces and processes, and
 // what their listeners hear.
-#include "code_event.hpp"
-#include "debuggee_program.hpp"
-#include "evaluation_context.hpp"
-#include "load_event.hpp"
+#include "eval/evaluation_context.hpp"
 #include "module_address.hpp"
-#include "module_debug_model.hpp"
+#include "program/code_event.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/load_event.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
+#include "program/watch_event.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
 #include "symbol_fakes.hpp"
-#include "watch_event.hpp"
 
 #include <gtest/gtest.h>
 

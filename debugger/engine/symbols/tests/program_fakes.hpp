@@ -2,14 +2,14 @@
 // stands in the top-level procedure that holds it.
 #pragma once
 
-#include "debug_module.hpp"
-#include "debug_reader.hpp"
-#include "evaluation_context.hpp"
-#include "evaluation_support.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/evaluation_support.hpp"
 #include "module_address.hpp"
-#include "procedure_fields.hpp"
-#include "symbol_node.hpp"
-#include "unit_scope.hpp"
+#include "program/unit_scope.hpp"
+#include "readers/debug_module.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/procedure_fields.hpp"
+#include "readers/symbol_node.hpp"
 
 #include <deque>
 #include <utility>

@@ -1,13 +1,13 @@
 // The unit scope, program locations, symbol addresses and unit models over
 // a scripted unit: source-file tree, line code, procedure entry code and
 // ambiguity.
-#include "cul_os_services.hpp"
 #include "evaluator_manager_stub.hpp"
-#include "image_file.hpp"
-#include "module_debug_model.hpp"
+#include "host/cul_os_services.hpp"
+#include "images/image_file.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_location.hpp"
+#include "program/source_position.hpp"
 #include "program_fakes.hpp"
-#include "program_location.hpp"
-#include "source_position.hpp"
 #include "symbol_fakes.hpp"
 
 #include <gtest/gtest.h>

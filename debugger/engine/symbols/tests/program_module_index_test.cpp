@@ -2,11 +2,11 @@
 // the first listed module attached to it or named like its image, also after
 // modules were attached, detached, removed or appended to the list directly,
 // and the unloads told to every matching module.
-#include "debuggee_program.hpp"
-#include "module_debug_model.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
 #include "symbol_fakes.hpp"
 
 #include <gtest/gtest.h>

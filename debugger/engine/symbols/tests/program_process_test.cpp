@@ -1,12 +1,12 @@
 // Process wrappers and thread objects of the program model over the scripted
 // debuggee system: address translation, relays, listener removal during a
 // broadcast, the thread list and the steps without source information.
-#include "debuggee_program.hpp"
 #include "module_address.hpp"
-#include "module_debug_model.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
 #include "symbol_fakes.hpp"
 
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 // The program model over real images: m.c compiled by clang and linked by
 // lld-link, its PDB grafted into copies of m.exe as HLL units, loaded into a
 // scripted process that the program then adopts.
-#include "debuggee_program.hpp"
 #include "engine_fakes.hpp"
-#include "engine_host_services.hpp"
 #include "hll_fixture.hpp"
+#include "host/engine_host_services.hpp"
 #include "module.hpp"
-#include "module_debug_model.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_model.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_model.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -1,14 +1,14 @@
 // The program model and its programs over a scripted debuggee system:
 // starting and restarting programs, processes made and ended, observers told
 // once each while they come and go, and the program's module list.
-#include "debuggee_program.hpp"
 #include "engine_fakes.hpp"
-#include "load_event.hpp"
-#include "module_debug_model.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/load_event.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_model.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_model.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
 #include "symbol_fakes.hpp"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // run them over damaged units, where the sanitizers judge the result.
 #pragma once
 
-#include "debug_reader.hpp"
-#include "symbol_node.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/symbol_node.hpp"
 
 #include <memory>
 #include <vector>

@@ -1,11 +1,11 @@
 // Real code: m.c compiled by clang and linked by lld-link, its PDB converted by
 // pdb_to_hll.py into an HLL unit grafted into a copy of m.exe. The reader must
 // place every address of every procedure where llvm-symbolizer does.
-#include "debug_info.hpp"
-#include "debug_reader.hpp"
 #include "image_fixture.hpp"
-#include "module_debug_model.hpp"
-#include "program_location.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_location.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/debug_reader.hpp"
 #include "readobj_oracle.hpp"
 
 #include <map>

@@ -1,12 +1,12 @@
 // Images linked by lld-link, read through the factory and judged by llvm-readobj.
-#include "cul_os_services.hpp"
-#include "debug_module.hpp"
-#include "engine_host_services.hpp"
-#include "image_file.hpp"
-#include "image_file_factory.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
+#include "images/image_file.hpp"
+#include "images/image_file_factory.hpp"
+#include "images/module_image.hpp"
+#include "images/pe_image_file.hpp"
 #include "module_address.hpp"
-#include "module_image.hpp"
-#include "pe_image_file.hpp"
+#include "readers/debug_module.hpp"
 
 #include <win32/file.h>
 

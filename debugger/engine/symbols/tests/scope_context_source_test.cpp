@@ -1,16 +1,16 @@
 // The contexts of a program's units over the HLL reader's records of a pefix
 // image: the module scope, the innermost scope at an address, one context per
 // scope, the program-wide search through them, and a unit that goes.
-#include "debug_module.hpp"
-#include "debuggee_program.hpp"
+#include "eval/scope_context_source.hpp"
+#include "eval/scope_node.hpp"
 #include "eval/services_routines.hpp"
 #include "hll_fixture.hpp"
 #include "module_address.hpp"
-#include "module_debug_model.hpp"
-#include "program_location.hpp"
-#include "scope_context_source.hpp"
-#include "scope_node.hpp"
-#include "unit_debug_model.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_location.hpp"
+#include "program/unit_debug_model.hpp"
+#include "readers/debug_module.hpp"
 
 #include <cstring>
 #include <string>

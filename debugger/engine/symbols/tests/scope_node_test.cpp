@@ -1,11 +1,11 @@
 // Scope trees over a scripted reader: the symbol lists, the children each
 // record opens, the scope of an address and the tree's links.
-#include "debug_records.hpp"
+#include "eval/scope_node.hpp"
+#include "eval/symbol_entry.hpp"
 #include "module_address.hpp"
-#include "scope_node.hpp"
-#include "symbol_entry.hpp"
+#include "readers/debug_records.hpp"
+#include "readers/symbol_node.hpp"
 #include "symbol_fakes.hpp"
-#include "symbol_node.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The services block: the routines in table order, and its listeners, which
 // drop the cached call stacks of threads and processes as the model changes.
-#include "call_stack_cache.hpp"
-#include "debuggee_program.hpp"
-#include "engine_host_services.hpp"
-#include "evaluation_context.hpp"
+#include "eval/call_stack_cache.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/evaluator_services.hpp"
+#include "eval/scope_node.hpp"
 #include "evaluator_manager_stub.hpp"
-#include "evaluator_services.hpp"
+#include "host/engine_host_services.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/program_model.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
+#include "program/stack_frame.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_model.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
-#include "scope_node.hpp"
-#include "stack_frame.hpp"
 
 #include <gtest/gtest.h>
 

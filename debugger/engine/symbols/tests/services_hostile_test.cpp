@@ -1,12 +1,12 @@
 // Scope trees of mutated HLL units, and every service routine over a context
 // of each scope: nothing read past a record, no sanitizer report.
-#include "debug_info.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/scope_node.hpp"
 #include "eval/services_routines.hpp"
-#include "evaluation_context.hpp"
+#include "eval/symbol_entry.hpp"
 #include "hll_fixture.hpp"
 #include "module_address.hpp"
-#include "scope_node.hpp"
-#include "symbol_entry.hpp"
+#include "readers/debug_info.hpp"
 
 #include <random>
 

@@ -1,9 +1,9 @@
 // Stack frames over a loaded pefix image: the debug module and function entry
 // of the code address, found once.
-#include "debug_module.hpp"
 #include "hll_fixture.hpp"
+#include "program/stack_frame.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "stack_frame.hpp"
+#include "readers/debug_module.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Stack frames and memory blocks: what makes two equal, and the frame's
 // debug module and function entry, looked up at most once.
 #include "address_location.hpp"
-#include "debug_records.hpp"
 #include "memory_block.hpp"
+#include "program/stack_frame.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "stack_frame.hpp"
+#include "readers/debug_records.hpp"
 #include "symbol_fakes.hpp"
 
 #include <gtest/gtest.h>

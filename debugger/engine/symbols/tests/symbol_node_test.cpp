@@ -1,7 +1,7 @@
 // Symbol nodes: lazily read children, walks, attach refusals and freeing.
-#include "record_holder.hpp"
+#include "readers/record_holder.hpp"
+#include "readers/symbol_node.hpp"
 #include "symbol_fakes.hpp"
-#include "symbol_node.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The TOV evaluator's process-wide state: loaded once through the host's
 // library services, released only when it was loaded.
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
+#include "eval/tov_evaluator.hpp"
+#include "eval/tov_evaluator_support.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "null_tov_evaluator.hpp"
-#include "request_queue.hpp"
-#include "tov_evaluator.hpp"
-#include "tov_evaluator_support.hpp"
+#include "transport/request_queue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The hit-count rules of the trigger base.
-#include "trigger.hpp"
+#include "program/trigger.hpp"
 
 #include <gtest/gtest.h>
 

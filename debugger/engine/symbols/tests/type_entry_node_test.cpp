@@ -1,8 +1,8 @@
 // Type entry nodes over built type records: identity, member nodes and their
 // descendants, hidden names.
+#include "eval/type_members.hpp"
 #include "symbol_fakes.hpp"
 #include "type_fixture.hpp"
-#include "type_members.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The type-entry roots of a unit: one per kind-12 symbol of its scope tree,
 // in pre-order, over built type records.
-#include "evaluation_context.hpp"
-#include "evaluation_support.hpp"
-#include "scope_node.hpp"
-#include "symbol_entry.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/evaluation_support.hpp"
+#include "eval/scope_node.hpp"
+#include "eval/symbol_entry.hpp"
+#include "eval/type_entry_roots.hpp"
+#include "eval/type_members.hpp"
 #include "symbol_fakes.hpp"
-#include "type_entry_roots.hpp"
 #include "type_fixture.hpp"
-#include "type_members.hpp"
 
 #include <gtest/gtest.h>
 

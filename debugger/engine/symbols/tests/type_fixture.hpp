@@ -2,12 +2,12 @@
 // entries and reader the test gives.
 #pragma once
 
-#include "debug_reader.hpp"
-#include "record_holder.hpp"
-#include "type_entry_node.hpp"
-#include "type_record_queries.hpp"
-#include "type_records.hpp"
-#include "unit_scope.hpp"
+#include "eval/type_entry_node.hpp"
+#include "program/unit_scope.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/record_holder.hpp"
+#include "readers/type_record_queries.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 #include <deque>

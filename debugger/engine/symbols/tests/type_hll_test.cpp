@@ -1,11 +1,11 @@
 // Type entry nodes over the records the HLL reader decodes from a pefix
 // image: X derives from W, each with a data member.
-#include "debug_info.hpp"
+#include "eval/type_members.hpp"
+#include "eval/type_relations.hpp"
 #include "hll/hll_reader.hpp"
 #include "hll_fixture.hpp"
+#include "readers/debug_info.hpp"
 #include "type_fixture.hpp"
-#include "type_members.hpp"
-#include "type_relations.hpp"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // Type members and relations over built type records: member views, all
 // bases, inherited data members and methods, bases and derived types.
+#include "eval/type_members.hpp"
+#include "eval/type_relations.hpp"
 #include "symbol_fakes.hpp"
 #include "type_fixture.hpp"
-#include "type_members.hpp"
-#include "type_relations.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Type record queries over records held in a reader's type table.
-#include "evaluator_proxy.hpp"
-#include "program_location.hpp"
-#include "record_holder.hpp"
+#include "eval/evaluator_proxy.hpp"
+#include "program/program_location.hpp"
+#include "program/unit_scope.hpp"
+#include "readers/record_holder.hpp"
+#include "readers/type_record_queries.hpp"
+#include "readers/type_records.hpp"
 #include "type_fixture.hpp"
-#include "type_record_queries.hpp"
-#include "type_records.hpp"
-#include "unit_scope.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Exports, the debug data's directory and units, and the reader choice.
-#include "debug_info.hpp"
-#include "debug_reader.hpp"
-#include "engine_host_services.hpp"
-#include "evaluator_manager.hpp"
+#include "eval/evaluator_manager.hpp"
+#include "host/engine_host_services.hpp"
 #include "image_fixture.hpp"
-#include "reader_maker.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/reader_maker.hpp"
 #include "symbol_fakes.hpp"
 
 namespace {

@@ -3,20 +3,20 @@
 // and a runner of the item checker over packets the lists make.
 #pragma once
 
-#include "epdc_breakpoint.hpp"
-#include "epdc_change_list.hpp"
-#include "epdc_file.hpp"
-#include "epdc_part.hpp"
-#include "epdc_stack.hpp"
-#include "epdc_stream.hpp"
-#include "epdc_stream_factory.hpp"
-#include "epdc_thread.hpp"
-#include "epdc_wire_stream.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
+#include "codec/epdc_change_list.hpp"
+#include "codec/epdc_stream.hpp"
+#include "codec/epdc_stream_factory.hpp"
+#include "codec/epdc_wire_stream.hpp"
+#include "eval/value_tree.hpp"
 #include "fake_session.hpp"
-#include "program_thread.hpp"
+#include "parts/epdc_part.hpp"
+#include "program/program_thread.hpp"
 #include "thread.hpp"
+#include "threads/epdc_stack.hpp"
+#include "threads/epdc_thread.hpp"
 #include "unsigned_bits.hpp"
-#include "value_tree.hpp"
+#include "views/epdc_file.hpp"
 
 #include <cstdint>
 #include <memory>

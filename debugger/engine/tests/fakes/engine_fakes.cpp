@@ -1,10 +1,10 @@
 #include "engine_fakes.hpp"
 
-#include "engine_host_factories.hpp"
-#include "engine_host_services.hpp"
-#include "image_loader.hpp"
+#include "host/engine_host_factories.hpp"
+#include "host/engine_host_services.hpp"
+#include "host/image_loader.hpp"
 #include "intel_instruction_set.hpp"
-#include "program_model_root.hpp"
+#include "session/program_model_root.hpp"
 
 namespace {
 

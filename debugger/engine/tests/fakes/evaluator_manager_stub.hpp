@@ -2,7 +2,7 @@
 // evaluators. Test fakes derive from it and answer what their tests need.
 #pragma once
 
-#include "evaluator_manager.hpp"
+#include "eval/evaluator_manager.hpp"
 
 class Stub_Evaluator_Manager : public Evaluator_Manager {
 public:

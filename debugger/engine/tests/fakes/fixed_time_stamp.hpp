@@ -2,7 +2,7 @@
 // compares stamps field by field itself.
 #pragma once
 
-#include "time_stamp.hpp"
+#include "images/time_stamp.hpp"
 
 #include <array>
 #include <cstdint>

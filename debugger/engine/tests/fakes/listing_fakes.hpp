@@ -2,7 +2,7 @@
 // decoder, and names given by the test.
 #pragma once
 
-#include "part_listing.hpp"
+#include "views/part_listing.hpp"
 
 #include "cul_buffer.hpp"
 #include "intel_instruction_set.hpp"

@@ -6,13 +6,13 @@
 #include "model_fakes.hpp"
 
 #include "address_space.hpp"
+#include "codec/epdc_wire_stream.hpp"
 #include "debuggee_os.hpp"
 #include "engine_fakes.hpp"
-#include "epdc_wire_stream.hpp"
-#include "image_file.hpp"
+#include "images/image_file.hpp"
 #include "module.hpp"
-#include "program_loader.hpp"
-#include "program_model.hpp"
+#include "program/program_loader.hpp"
+#include "program/program_model.hpp"
 
 #include <memory>
 #include <string>

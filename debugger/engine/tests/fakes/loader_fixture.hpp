@@ -4,9 +4,9 @@
 
 #include "loader_fakes.hpp"
 
-#include "cul_os_services.hpp"
-#include "epdc_model.hpp"
+#include "host/cul_os_services.hpp"
 #include "process_description.hpp"
+#include "program/epdc_model.hpp"
 
 #include <gtest/gtest.h>
 

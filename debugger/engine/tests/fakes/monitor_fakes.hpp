@@ -4,9 +4,9 @@
 #pragma once
 
 #include "change_item_fakes.hpp"
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "model_fakes.hpp"
-#include "part_evaluation.hpp"
+#include "monitors/part_evaluation.hpp"
 
 #include <map>
 #include <set>

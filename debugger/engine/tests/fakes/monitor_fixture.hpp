@@ -3,12 +3,12 @@
 // current.
 #pragma once
 
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
-#include "epdc_wire_stream.hpp"
-#include "expression_monitor_table.hpp"
+#include "codec/epdc_wire_stream.hpp"
 #include "model_fixture.hpp"
 #include "monitor_fakes.hpp"
+#include "monitors/expression_monitor_table.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_program.hpp"
 
 // A session whose packets are big-endian, as on the wire.
 class Monitor_Fixture : public Model_Fixture {

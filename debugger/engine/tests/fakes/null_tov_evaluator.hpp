@@ -1,7 +1,7 @@
 // An object-model evaluator that finds nothing: every query gives ANSWER.
 #pragma once
 
-#include "tov_evaluator.hpp"
+#include "eval/tov_evaluator.hpp"
 
 class Null_Tov_Evaluator : public TovEvaluator {
 public:

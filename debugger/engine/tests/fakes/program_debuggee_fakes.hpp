@@ -7,7 +7,7 @@
 #include "address_space.hpp"
 #include "cul_buffer.hpp"
 #include "debuggee_triggers.hpp"
-#include "image_file.hpp"
+#include "images/image_file.hpp"
 #include "module.hpp"
 #include "process.hpp"
 #include "process_description.hpp"

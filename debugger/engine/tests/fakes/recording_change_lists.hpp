@@ -2,13 +2,13 @@
 // keep what was noted and count nothing, so no packet is written.
 #pragma once
 
-#include "epdc_breakpoint.hpp"
-#include "epdc_module.hpp"
-#include "epdc_part.hpp"
-#include "epdc_thread.hpp"
-#include "model_change_lists.hpp"
-#include "program_thread.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
+#include "parts/epdc_module.hpp"
+#include "parts/epdc_part.hpp"
+#include "program/program_thread.hpp"
+#include "session/model_change_lists.hpp"
 #include "thread.hpp"
+#include "threads/epdc_thread.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 // session's source search.
 #pragma once
 
-#include "epdc_file.hpp"
+#include "views/epdc_file.hpp"
 
 #include <cstdint>
 #include <cstdlib>

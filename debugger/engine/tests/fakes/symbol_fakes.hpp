@@ -2,12 +2,12 @@
 // records and language handlers with fixed answers.
 #pragma once
 
-#include "debug_module.hpp"
-#include "debug_reader.hpp"
-#include "executable_image.hpp"
-#include "language_handler.hpp"
-#include "record_holder.hpp"
-#include "symbol_node.hpp"
+#include "images/executable_image.hpp"
+#include "readers/debug_module.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/language_handler.hpp"
+#include "readers/record_holder.hpp"
+#include "readers/symbol_node.hpp"
 
 #include <cstring>
 #include <functional>

@@ -1,14 +1,14 @@
 #include "test_address_breakpoint.hpp"
 
-#include "breakpoint_request.hpp"
-#include "debuggee_program.hpp"
-#include "epdc_bkpt_set_command.hpp"
-#include "epdc_breakpoint_table.hpp"
-#include "epdc_model.hpp"
-#include "epdc_return_codes.hpp"
+#include "breakpoints/breakpoint_request.hpp"
+#include "breakpoints/epdc_bkpt_set_command.hpp"
+#include "breakpoints/epdc_breakpoint_table.hpp"
+#include "breakpoints/program_event_location.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "location.hpp"
-#include "program_event_location.hpp"
-#include "program_process.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_process.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // entry points only, on i386 programs under qemu-i386, judged by nm, objdump
 // and gdb over a second qemu-i386. Every reply and change packet goes through
 // the packet checker.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "road_test.hpp"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The process requests through the engine library's entry points, against
 // the processes of this machine as ps sees them.
+#include "codec/epdc_return_codes.hpp"
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
-#include "epdc_return_codes.hpp"
 #include "road_test.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // debuggees and on i386 programs under qemu-i386: programs that end while a
 // request waits, and a client that leaves a running program. Every reply and
 // change packet goes through the packet checker.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "road_test.hpp"
 
 #include <win32/debug_script.h>

@@ -1,7 +1,7 @@
 // The road from a program name to a debuggee, through the engine library's
 // five entry points only; every reply and change packet goes through the
 // packet checker.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "road_test.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // entry points only: scripted debuggees that end before their first stop, and
 // dbg_basic under qemu-i386, judged by nm, objdump and gdb. Every reply and
 // change packet goes through the packet checker.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "road_test.hpp"
 
 #include <win32/debug_script.h>

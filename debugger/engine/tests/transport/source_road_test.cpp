@@ -4,7 +4,7 @@
 // pages hold the image as the loader maps it, and m.c stays where the debug
 // data names it. sed, grep, llvm-pdbutil, llvm-symbolizer and objdump judge
 // the replies; every reply and change packet goes through the packet checker.
-#include "epdc_return_codes.hpp"
+#include "codec/epdc_return_codes.hpp"
 #include "m_image_oracles.hpp"
 #include "road_test.hpp"
 

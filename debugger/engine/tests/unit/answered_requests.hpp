@@ -3,13 +3,13 @@
 // checker.
 #pragma once
 
-#include "engine_session.hpp"
+#include "codec/epdc_stream.hpp"
 #include "epdc_checker.hpp"
-#include "epdc_command.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
 #include "epdc_request_builder.hpp"
-#include "epdc_stream.hpp"
+#include "program/epdc_model.hpp"
+#include "session/engine_session.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,25 +1,25 @@
 // A code breakpoint's condition made by the test evaluator at the breakpoint's
 // place and tested by the real program event on each hit of the scripted
 // debuggee: true stops, false and failures go on.
-#include "epdc_code_breakpoint.hpp"
+#include "breakpoints/epdc_code_breakpoint.hpp"
 
-#include "breakpoint_condition.hpp"
+#include "breakpoints/breakpoint_condition.hpp"
+#include "breakpoints/epdc_breakpoint_table.hpp"
+#include "breakpoints/program_event_location.hpp"
 #include "code_breakpoint_fakes.hpp"
-#include "code_event.hpp"
-#include "debuggee_program.hpp"
-#include "engine_evaluated_expression.hpp"
-#include "engine_evaluation_context.hpp"
-#include "epdc_breakpoint_table.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part_table.hpp"
+#include "eval/engine_evaluated_expression.hpp"
+#include "eval/engine_evaluation_context.hpp"
+#include "eval/evaluator_manager.hpp"
 #include "eval_values_units.hpp"
 #include "evaltest_loader.hpp"
-#include "evaluator_manager.hpp"
 #include "model_fixture.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/code_event.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_event_location.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
 
 #include <gtest/gtest.h>
 

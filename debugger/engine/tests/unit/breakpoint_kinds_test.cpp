@@ -3,19 +3,19 @@
 // llvm-pdbutil and nm say where it belongs.
 #include "m_process_fixture.hpp"
 
-#include "breakpoint_change_list.hpp"
-#include "breakpoint_condition.hpp"
-#include "code_event.hpp"
-#include "entry_breakpoint_request.hpp"
-#include "epdc_breakpoint.hpp"
-#include "epdc_breakpoint_table.hpp"
-#include "epdc_program.hpp"
-#include "epdc_thread.hpp"
-#include "evaluated_expression.hpp"
+#include "breakpoints/breakpoint_condition.hpp"
+#include "breakpoints/entry_breakpoint_request.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
+#include "breakpoints/epdc_breakpoint_table.hpp"
+#include "breakpoints/event_breakpoint.hpp"
+#include "changes/breakpoint_change_list.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "evaluator_manager_stub.hpp"
-#include "event_breakpoint.hpp"
-#include "function_entry.hpp"
-#include "program_location.hpp"
+#include "parts/function_entry.hpp"
+#include "program/code_event.hpp"
+#include "program/epdc_program.hpp"
+#include "program/program_location.hpp"
+#include "threads/epdc_thread.hpp"
 
 #include <algorithm>
 #include <fstream>

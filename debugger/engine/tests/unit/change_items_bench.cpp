@@ -1,14 +1,14 @@
 // The change lists' packet writing at the sizes of large programs, against a
 // memcpy of the same bytes, and at a tenth of each size to show the growth.
-#include "breakpoint_change_list.hpp"
 #include "change_item_fakes.hpp"
+#include "changes/breakpoint_change_list.hpp"
+#include "changes/monitor_change_list.hpp"
+#include "changes/register_change_list.hpp"
+#include "changes/stack_change_list.hpp"
 #include "cul_list.hpp"
-#include "epdc_monitor.hpp"
 #include "hsl_machine.hpp"
-#include "monitor_change_list.hpp"
-#include "register_change_list.hpp"
-#include "register_item.hpp"
-#include "stack_change_list.hpp"
+#include "monitors/epdc_monitor.hpp"
+#include "registers/register_item.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,12 +1,12 @@
-#include "breakpoint_change_list.hpp"
 #include "change_item_fakes.hpp"
+#include "changes/breakpoint_change_list.hpp"
+#include "changes/module_change_list.hpp"
+#include "changes/part_change_list.hpp"
+#include "changes/register_change_list.hpp"
+#include "changes/thread_change_list.hpp"
 #include "hsl_machine.hpp"
 #include "model_fakes.hpp"
-#include "module_change_list.hpp"
-#include "part_change_list.hpp"
-#include "register_change_list.hpp"
-#include "register_item.hpp"
-#include "thread_change_list.hpp"
+#include "registers/register_item.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "change_item_fakes.hpp"
-#include "epdc_monitor.hpp"
+#include "changes/monitor_change_list.hpp"
+#include "changes/stack_change_list.hpp"
 #include "evaluator_manager_stub.hpp"
 #include "model_fakes.hpp"
-#include "monitor_change_list.hpp"
-#include "stack_change_list.hpp"
+#include "monitors/epdc_monitor.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,18 +4,18 @@
 // command waits.
 #include "loader_fixture.hpp"
 
-#include "epdc_breakpoint_table.hpp"
+#include "breakpoints/epdc_breakpoint_table.hpp"
+#include "changes/module_change_list.hpp"
+#include "changes/part_change_list.hpp"
+#include "changes/thread_change_list.hpp"
+#include "codec/epdc_stream.hpp"
 #include "epdc_checker.hpp"
-#include "epdc_command.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
-#include "epdc_stream.hpp"
-#include "model_debuggee_listener.hpp"
-#include "module_change_list.hpp"
-#include "part_change_list.hpp"
-#include "reply_sender.hpp"
-#include "thread_change_list.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "parts/model_debuggee_listener.hpp"
+#include "program/epdc_program.hpp"
+#include "program/reply_sender.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
 
 #include <gtest/gtest.h>
 

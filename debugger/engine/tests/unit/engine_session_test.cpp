@@ -3,16 +3,16 @@
 #include "engine_fakes.hpp"
 #include "model_fakes.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_capabilities.hpp"
-#include "engine_host_services.hpp"
-#include "engine_packets.hpp"
-#include "engine_session.hpp"
-#include "engine_transport.h"
-#include "epdc_language_table.hpp"
-#include "epdc_model.hpp"
-#include "program_loader.hpp"
-#include "program_model_root.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_loader.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/engine_session.hpp"
+#include "session/epdc_language_table.hpp"
+#include "session/program_model_root.hpp"
+#include "transport/engine_packets.hpp"
+#include "transport/engine_transport.h"
 
 #include <gtest/gtest.h>
 

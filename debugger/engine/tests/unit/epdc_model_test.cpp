@@ -4,13 +4,13 @@
 
 #include "engine_fakes.hpp"
 
-#include "epdc_breakpoint_table.hpp"
-#include "epdc_command.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
+#include "breakpoints/epdc_breakpoint_table.hpp"
 #include "exception_kind.hpp"
-#include "program_loader.hpp"
-#include "reply_sender.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_program.hpp"
+#include "program/program_loader.hpp"
+#include "program/reply_sender.hpp"
+#include "session/epdc_command.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // the fakes.
 #include "model_fixture.hpp"
 
-#include "cul_os_services.hpp"
-#include "epdc_breakpoint_table.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
+#include "breakpoints/epdc_breakpoint_table.hpp"
+#include "codec/epdc_constants.hpp"
+#include "host/cul_os_services.hpp"
 #include "hsl_machine.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_program.hpp"
+#include "session/epdc_command.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
 // The registers view and its rows over the i386 description and a register
 // context the test scripts.
-#include "epdc_registers.hpp"
+#include "registers/epdc_registers.hpp"
 
 #include "change_item_fakes.hpp"
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
-#include "evaluator_manager.hpp"
+#include "changes/register_change_list.hpp"
+#include "eval/evaluator_manager.hpp"
+#include "eval/type_rep_entry.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "hsl_machine.hpp"
-#include "intel_register_description.hpp"
-#include "intel_registers.hpp"
 #include "model_fixture.hpp"
-#include "register_change_list.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
 #include "register_context.hpp"
-#include "register_item.hpp"
-#include "type_rep_entry.hpp"
+#include "registers/intel_register_description.hpp"
+#include "registers/intel_registers.hpp"
+#include "registers/register_item.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Run and step actions, over the fakes.
 #include "model_fixture.hpp"
 
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
-#include "epdc_run_action.hpp"
-#include "step_filters.hpp"
+#include "breakpoints/step_filters.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_program.hpp"
+#include "program/epdc_run_action.hpp"
 
 #include <gtest/gtest.h>
 

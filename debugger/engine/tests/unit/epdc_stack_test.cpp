@@ -1,16 +1,16 @@
 // The stack model over a debuggee thread whose frames the test scripts.
-#include "epdc_stack.hpp"
+#include "threads/epdc_stack.hpp"
 
 #include "change_item_fakes.hpp"
-#include "cul_os_services.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_thread.hpp"
+#include "changes/stack_change_list.hpp"
+#include "host/cul_os_services.hpp"
 #include "loader_fakes.hpp"
-#include "location_record.hpp"
+#include "locations/location_record.hpp"
 #include "model_fixture.hpp"
-#include "stack_change_list.hpp"
-#include "stack_entry.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_model.hpp"
+#include "threads/epdc_thread.hpp"
+#include "threads/stack_entry.hpp"
 
 #include <gtest/gtest.h>
 

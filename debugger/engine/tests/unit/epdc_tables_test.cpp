@@ -1,12 +1,12 @@
 // The breakpoint table and the part table, over the fakes.
 #include "model_fixture.hpp"
 
-#include "cul_os_services.hpp"
-#include "epdc_breakpoint_table.hpp"
-#include "epdc_command.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
+#include "breakpoints/epdc_breakpoint_table.hpp"
 #include "fixed_time_stamp.hpp"
+#include "host/cul_os_services.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_program.hpp"
+#include "session/epdc_command.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // The thread model: its views, the refresh order after a stop, the local
 // monitors and what the change lists keep when it goes.
-#include "epdc_thread.hpp"
+#include "threads/epdc_thread.hpp"
 
 #include "change_item_fakes.hpp"
-#include "epdc_location.hpp"
-#include "epdc_monitor.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
-#include "epdc_registers.hpp"
-#include "epdc_stack.hpp"
-#include "intel_register_description.hpp"
+#include "changes/monitor_change_list.hpp"
+#include "changes/register_change_list.hpp"
+#include "changes/stack_change_list.hpp"
+#include "locations/epdc_location.hpp"
 #include "model_fixture.hpp"
-#include "monitor_change_list.hpp"
-#include "register_change_list.hpp"
+#include "monitors/epdc_monitor.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_program.hpp"
 #include "register_context.hpp"
-#include "stack_change_list.hpp"
+#include "registers/epdc_registers.hpp"
+#include "registers/intel_register_description.hpp"
+#include "threads/epdc_stack.hpp"
 
 #include <gtest/gtest.h>
 

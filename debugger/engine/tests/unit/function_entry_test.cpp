@@ -1,5 +1,5 @@
 // Function entries: their code unit and the records of their start and debug start.
-#include "function_entry.hpp"
+#include "parts/function_entry.hpp"
 
 #include "part_places_fakes.hpp"
 

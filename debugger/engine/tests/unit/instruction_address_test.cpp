@@ -1,19 +1,19 @@
 // A new instruction address typed into the instruction-pointer row: checked
 // against the parts, completed with the selector in 16-bit code, and given
 // to the debuggee thread.
-#include "epdc_registers.hpp"
+#include "registers/epdc_registers.hpp"
 
 #include "change_item_fakes.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_thread.hpp"
 #include "hsl_machine.hpp"
-#include "intel_register_description.hpp"
 #include "loader_fakes.hpp"
 #include "model_fixture.hpp"
-#include "part_listing.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_model.hpp"
 #include "register_context.hpp"
-#include "register_item.hpp"
+#include "registers/intel_register_description.hpp"
+#include "registers/register_item.hpp"
+#include "threads/epdc_thread.hpp"
+#include "views/part_listing.hpp"
 
 #include <gtest/gtest.h>
 

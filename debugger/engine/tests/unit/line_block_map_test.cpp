@@ -1,4 +1,4 @@
-#include "line_block_map.hpp"
+#include "views/line_block_map.hpp"
 
 #include <gtest/gtest.h>
 

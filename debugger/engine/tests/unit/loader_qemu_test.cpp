@@ -8,14 +8,14 @@
 #include "qemu_test_support.h"
 
 #include "debug_event_items.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
-#include "epdc_thread.hpp"
-#include "loader_process_record.hpp"
 #include "module.hpp"
 #include "nt_process.hpp"
+#include "parts/epdc_part_table.hpp"
 #include "process_listeners.hpp"
+#include "program/epdc_program.hpp"
+#include "session/loader_process_record.hpp"
 #include "thread.hpp"
+#include "threads/epdc_thread.hpp"
 
 #include <gtest/gtest.h>
 

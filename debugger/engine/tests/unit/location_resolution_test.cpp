@@ -1,7 +1,7 @@
 // Places of requests turned into expression contexts over a scripted
 // evaluator: the thread's position, ambiguous lines narrowed to the thread's
 // function, and the addresses expressions and plain numbers denote.
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "monitor_fixture.hpp"
 
 #include <gtest/gtest.h>

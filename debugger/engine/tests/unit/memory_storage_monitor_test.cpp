@@ -1,9 +1,9 @@
 // The engine's storage monitor over scripted debuggee memory: lines, change
 // reports, styles, ranges, updates, closing and address expressions.
-#include "memory_storage_monitor.hpp"
+#include "storage/memory_storage_monitor.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_wire_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_wire_stream.hpp"
 
 #include <gtest/gtest.h>
 

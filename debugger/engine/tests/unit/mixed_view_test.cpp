@@ -5,13 +5,13 @@
 #include "model_fakes.hpp"
 #include "source_file_fakes.hpp"
 
-#include "engine_packets.hpp"
-#include "engine_session.hpp"
-#include "engine_transport.h"
-#include "epdc_file.hpp"
-#include "mixed_view.hpp"
-#include "part_listing.hpp"
-#include "part_sources.hpp"
+#include "session/engine_session.hpp"
+#include "transport/engine_packets.hpp"
+#include "transport/engine_transport.h"
+#include "views/epdc_file.hpp"
+#include "views/mixed_view.hpp"
+#include "views/part_listing.hpp"
+#include "views/part_sources.hpp"
 
 #include <gtest/gtest.h>
 

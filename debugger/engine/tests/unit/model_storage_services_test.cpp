@@ -2,14 +2,14 @@
 // debuggee's snapshots, writes through the address space, the session's
 // storage change list and its packets under the item checker.
 #include "change_item_fakes.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
-#include "epdc_wire_stream.hpp"
-#include "memory_storage_monitor.hpp"
-#include "model_storage_services.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_wire_stream.hpp"
 #include "monitor_fixture.hpp"
 #include "paged_address_space.hpp"
+#include "program/epdc_model.hpp"
+#include "session/epdc_dispatcher.hpp"
+#include "storage/memory_storage_monitor.hpp"
+#include "storage/model_storage_services.hpp"
 #include "storage_monitor.hpp"
 
 #include <gtest/gtest.h>

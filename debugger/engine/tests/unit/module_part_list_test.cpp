@@ -1,8 +1,8 @@
-#include "module_part_list.hpp"
+#include "parts/module_part_list.hpp"
 
-#include "epdc_model.hpp"
-#include "epdc_part_table.hpp"
 #include "model_fixture.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_model.hpp"
 
 #include <gtest/gtest.h>
 

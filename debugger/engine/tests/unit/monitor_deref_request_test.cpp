@@ -3,14 +3,14 @@
 // monitor's place over a scripted table and evaluator.
 #include "answered_requests.hpp"
 #include "change_item_fakes.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_monitor.hpp"
-#include "epdc_monitor_table.hpp"
-#include "epdc_program.hpp"
+#include "codec/epdc_constants.hpp"
 #include "epdc_request_builder.hpp"
-#include "epdc_thread.hpp"
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "model_fixture.hpp"
+#include "monitors/epdc_monitor.hpp"
+#include "monitors/epdc_monitor_table.hpp"
+#include "program/epdc_program.hpp"
+#include "threads/epdc_thread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,19 +2,19 @@
 // dispatcher over scripted value trees and a scripted evaluator manager.
 #include "answered_requests.hpp"
 #include "change_item_fakes.hpp"
-#include "cul_os_services.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "epdc_checker.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_language_table.hpp"
-#include "epdc_model.hpp"
-#include "epdc_monitor.hpp"
 #include "epdc_request_builder.hpp"
-#include "epdc_stream.hpp"
+#include "eval/type_rep_entry.hpp"
 #include "evaluator_manager_stub.hpp"
+#include "host/cul_os_services.hpp"
 #include "model_fixture.hpp"
-#include "type_rep_entry.hpp"
+#include "monitors/epdc_monitor.hpp"
+#include "program/epdc_model.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
+#include "session/epdc_language_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // A part's source-file facts taken from a node of the unit's source-file tree.
-#include "node_source_facts.hpp"
+#include "views/node_source_facts.hpp"
 
-#include "source_file_node.hpp"
-#include "unit_scope.hpp"
+#include "program/source_file_node.hpp"
+#include "program/unit_scope.hpp"
 
 #include <gtest/gtest.h>
 

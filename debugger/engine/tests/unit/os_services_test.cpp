@@ -1,7 +1,7 @@
 // File, library and message services in temporary folders through the
 // platform's paths.
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 
 #include <gtest/gtest.h>
 

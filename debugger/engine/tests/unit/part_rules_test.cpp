@@ -1,6 +1,6 @@
-#include "part_rules.hpp"
+#include "parts/part_rules.hpp"
 
-#include "class_record.hpp"
+#include "parts/class_record.hpp"
 
 #include <orxdunf1.h>
 

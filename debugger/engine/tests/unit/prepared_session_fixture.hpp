@@ -5,13 +5,13 @@
 
 #include "loader_fixture.hpp"
 
+#include "codec/epdc_constants.hpp"
 #include "epdc_checker.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_program.hpp"
 #include "epdc_request_builder.hpp"
-#include "request_queue.hpp"
+#include "program/epdc_program.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
+#include "transport/request_queue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // breakpoints on the patch manager, used up by their first hit; runs to an
 // address; the entry of an image and public symbols by name, judged by
 // readelf, objdump and llvm-readobj on real images.
-#include "debuggee_program.hpp"
-#include "pe_image_file.hpp"
+#include "images/pe_image_file.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
 #include "stepping_support.hpp"
 #include "thread_command.hpp"
 

@@ -5,17 +5,17 @@
 // checker.
 #include "loader_fixture.hpp"
 
-#include "engine_capabilities.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "epdc_checker.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_process_list_command.hpp"
-#include "epdc_program.hpp"
 #include "epdc_request_builder.hpp"
-#include "epdc_stream.hpp"
-#include "loader_process_record.hpp"
-#include "local_dispatcher.hpp"
+#include "host/local_dispatcher.hpp"
+#include "program/epdc_program.hpp"
+#include "programs/epdc_process_list_command.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
+#include "session/loader_process_record.hpp"
 
 #include <gtest/gtest.h>
 

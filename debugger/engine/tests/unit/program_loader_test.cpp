@@ -3,16 +3,16 @@
 // of processes as stops and replies.
 #include "loader_fixture.hpp"
 
-#include "cul_os_services.hpp"
-#include "epdc_command.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
 #include "exception_kind.hpp"
-#include "loader_process_record.hpp"
-#include "model_debuggee_listener.hpp"
+#include "host/cul_os_services.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "parts/model_debuggee_listener.hpp"
 #include "process_description.hpp"
-#include "request_queue.hpp"
+#include "program/epdc_program.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
+#include "session/loader_process_record.hpp"
+#include "transport/request_queue.hpp"
 
 #include <gtest/gtest.h>
 

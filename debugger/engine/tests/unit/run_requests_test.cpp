@@ -3,21 +3,21 @@
 // every reply through the packet checker.
 #include "loader_fixture.hpp"
 
-#include "epdc_breakpoint_table.hpp"
+#include "breakpoints/epdc_breakpoint_table.hpp"
+#include "changes/thread_change_list.hpp"
+#include "codec/epdc_constants.hpp"
 #include "epdc_checker.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
 #include "epdc_request_builder.hpp"
-#include "epdc_step_command.hpp"
 #include "fixed_time_stamp.hpp"
+#include "images/time_stamp.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_program.hpp"
+#include "program/program_thread.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "program_thread.hpp"
+#include "programs/epdc_step_command.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
 #include "source_file_fakes.hpp"
-#include "thread_change_list.hpp"
-#include "time_stamp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,18 +4,18 @@
 // text, the child's program names, and every reply through the packet checker.
 #include "loader_fixture.hpp"
 
-#include "engine_capabilities.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "epdc_checker.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_program.hpp"
 #include "epdc_request_builder.hpp"
-#include "epdc_stream.hpp"
-#include "loader_process_record.hpp"
-#include "pe_image_file.hpp"
-#include "request_queue.hpp"
+#include "images/pe_image_file.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_program.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
+#include "session/loader_process_record.hpp"
+#include "transport/request_queue.hpp"
 
 #include <gtest/gtest.h>
 

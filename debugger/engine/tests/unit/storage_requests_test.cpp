@@ -2,18 +2,18 @@
 // through the session's dispatcher over the model fakes: return codes,
 // messages, reply layouts, identifiers and short requests.
 #include "change_item_fakes.hpp"
-#include "cul_os_services.hpp"
-#include "engine_capabilities.hpp"
-#include "epdc_command.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_program.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_wire_stream.hpp"
 #include "epdc_request_builder.hpp"
-#include "epdc_stack.hpp"
-#include "epdc_storage.hpp"
-#include "epdc_thread.hpp"
-#include "epdc_wire_stream.hpp"
+#include "host/cul_os_services.hpp"
 #include "model_fixture.hpp"
+#include "program/epdc_program.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
+#include "storage/epdc_storage.hpp"
+#include "threads/epdc_stack.hpp"
+#include "threads/epdc_thread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The one-time loading of the TOV evaluator over recording OS services, and
 // the library search of the host's services over files on PATH.
 #include "../fakes/null_tov_evaluator.hpp"
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
-#include "request_queue.hpp"
-#include "tov_evaluator.hpp"
-#include "tov_evaluator_support.hpp"
+#include "eval/tov_evaluator.hpp"
+#include "eval/tov_evaluator_support.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
+#include "transport/request_queue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,20 +2,20 @@
 // image: the data symbols of the function that holds an address, with those
 // of the blocks that hold it, through the scope trees of the program's
 // context source.
-#include "unit_local_symbols.hpp"
+#include "parts/unit_local_symbols.hpp"
 
-#include "debuggee_program.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part_table.hpp"
+#include "eval/scope_context_source.hpp"
+#include "eval/symbol_entry.hpp"
 #include "hll_fixture.hpp"
 #include "model_fixture.hpp"
 #include "module_address.hpp"
-#include "module_code_service.hpp"
-#include "module_debug_model.hpp"
-#include "scope_context_source.hpp"
-#include "symbol_entry.hpp"
-#include "unit_module.hpp"
-#include "unit_part.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "parts/module_code_service.hpp"
+#include "parts/unit_module.hpp"
+#include "parts/unit_part.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/epdc_model.hpp"
+#include "program/module_debug_model.hpp"
 
 #include <gtest/gtest.h>
 

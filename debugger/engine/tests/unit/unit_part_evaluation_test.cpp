@@ -1,9 +1,9 @@
 // The evaluation of places over parts that are not compilation units, and
 // the text-only expression of a monitor that waits for its module.
-#include "evaluated_expression.hpp"
+#include "eval/evaluated_expression.hpp"
 #include "model_fixture.hpp"
-#include "part_evaluation.hpp"
-#include "unit_part_evaluation.hpp"
+#include "monitors/part_evaluation.hpp"
+#include "parts/unit_part_evaluation.hpp"
 
 #include <gtest/gtest.h>
 

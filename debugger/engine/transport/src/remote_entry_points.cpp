@@ -1,15 +1,15 @@
 // The transport entry points and the process-wide engine objects.
-#include "engine_transport.h"
+#include "transport/engine_transport.h"
 
-#include "engine_host_factories.hpp"
-#include "engine_host_services.hpp"
-#include "engine_packets.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
-#include "local_engine_session.hpp"
-#include "program_model_root.hpp"
-#include "request_queue.hpp"
-#include "request_work_item.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/engine_host_factories.hpp"
+#include "host/engine_host_services.hpp"
+#include "host/local_engine_session.hpp"
+#include "session/program_model_root.hpp"
+#include "session/request_work_item.hpp"
+#include "transport/engine_packets.hpp"
+#include "transport/request_queue.hpp"
 
 #include <win32/process.h>
 #include <win32/sync.h>

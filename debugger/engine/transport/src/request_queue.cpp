@@ -1,4 +1,4 @@
-#include "request_queue.hpp"
+#include "transport/request_queue.hpp"
 
 #include "cul_exception.hpp"
 

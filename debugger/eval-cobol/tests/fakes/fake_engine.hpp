@@ -3,9 +3,9 @@
 // table, a log of the words called and switches that make words fail or empty.
 #pragma once
 
-#include "debug_records.hpp"
-#include "evaluator_interface.h"
-#include "type_records.hpp"
+#include "eval/evaluator_interface.h"
+#include "readers/debug_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstdint>
 #include <deque>

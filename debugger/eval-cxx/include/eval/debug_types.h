@@ -2,7 +2,7 @@
 // values, and the mangled type texts the front end compiles with.
 #pragma once
 
-#include "evaluator_interface.h"
+#include "eval/evaluator_interface.h"
 
 #include <cstdint>
 #include <string>

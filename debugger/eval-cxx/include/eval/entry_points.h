@@ -1,7 +1,7 @@
 // The evaluator's entries as the engine's table holds them, in slot order.
 #pragma once
 
-#include "evaluator_interface.h"
+#include "eval/evaluator_interface.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // The memory wrappers reverse the transferred value when reverseBytes is set.
 #pragma once
 
-#include "evaluator_interface.h"
+#include "eval/evaluator_interface.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // per-request words every step shares and the trace facility.
 #pragma once
 
-#include "evaluator_interface.h"
+#include "eval/evaluator_interface.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "eval/eval_scope.h"
+#include "eval/evaluator_interface.h"
 #include "eval/front_end_embedding.h"
-#include "evaluator_interface.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "eval/eval_state.h"
-#include "evaluator_interface.h"
+#include "eval/evaluator_interface.h"
 
 #include <cstdint>
 #include <memory>

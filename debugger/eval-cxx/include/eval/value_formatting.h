@@ -3,7 +3,7 @@
 // uses the same buffer.
 #pragma once
 
-#include "evaluator_interface.h"
+#include "eval/evaluator_interface.h"
 
 #include <cstddef>
 #include <cstdint>

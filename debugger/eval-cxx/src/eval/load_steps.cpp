@@ -9,7 +9,7 @@
 #include "eval/value_conversion.h"
 #include "eval/value_stack.h"
 #include "item_numbers.h"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 #include <string>

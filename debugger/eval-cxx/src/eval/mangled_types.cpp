@@ -3,7 +3,7 @@
 #include "eval/eval_scope.h"
 #include "eval/eval_services.h"
 #include "eval/eval_state.h"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <cctype>
 

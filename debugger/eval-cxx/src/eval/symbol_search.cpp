@@ -6,7 +6,7 @@
 #include "eval/operators.h"
 #include "eval/value_conversion.h"
 #include "item_numbers.h"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 #include <new>

@@ -5,7 +5,7 @@
 #include "eval/operators.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_symbol_source.h"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 namespace orx::cx {
 

@@ -6,7 +6,7 @@
 #include "eval/entry_points.h"
 #include "eval/eval_scope.h"
 #include "eval/eval_services.h"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstdlib>
 #include <cstring>

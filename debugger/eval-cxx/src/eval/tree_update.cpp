@@ -8,7 +8,7 @@
 #include "eval/requests.h"
 #include "eval/tree_nodes.h"
 #include "eval/value_conversion.h"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 #include <memory>

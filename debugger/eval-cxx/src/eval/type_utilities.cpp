@@ -2,7 +2,7 @@
 #include "eval/debug_types.h"
 #include "eval/eval_services.h"
 #include "eval/eval_state.h"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 

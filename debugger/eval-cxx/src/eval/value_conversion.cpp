@@ -6,7 +6,7 @@
 #include "eval/operators.h"
 #include "eval/value_stack.h"
 #include "item_numbers.h"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <cctype>
 #include <cmath>

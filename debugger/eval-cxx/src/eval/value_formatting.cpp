@@ -5,7 +5,7 @@
 #include "eval/eval_services.h"
 #include "eval/eval_state.h"
 #include "item_numbers.h"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 #include "eval/eval_state.h"
 #include "eval/value_stack.h"
 #include "fake_engine.h"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <gtest/gtest.h>
 

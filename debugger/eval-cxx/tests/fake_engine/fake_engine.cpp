@@ -1,7 +1,7 @@
 // The fake engine's service routines.
 #include "fake_engine.h"
 
-#include "debug_records.hpp"
+#include "readers/debug_records.hpp"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // up by a test, and a log of every call.
 #pragma once
 
-#include "evaluator_interface.h"
+#include "eval/evaluator_interface.h"
 
 #include <cstdint>
 #include <deque>

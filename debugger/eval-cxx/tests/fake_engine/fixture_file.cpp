@@ -1,7 +1,7 @@
 // Reading a fixture file into a fake engine.
 #include "fixture_file.h"
 
-#include "debug_records.hpp"
+#include "readers/debug_records.hpp"
 
 #include <cerrno>
 #include <cstdlib>

@@ -32,7 +32,7 @@
 #pragma once
 
 #include "fake_engine.h"
-#include "type_records.hpp"
+#include "readers/type_records.hpp"
 
 #include <deque>
 #include <istream>

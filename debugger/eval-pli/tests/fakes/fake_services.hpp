@@ -4,8 +4,8 @@
 // called and switches that make any word fail or a read come back short.
 #pragma once
 
-#include "debug_records.hpp"
-#include "evaluator_interface.h"
+#include "eval/evaluator_interface.h"
+#include "readers/debug_records.hpp"
 
 #include <cstdint>
 #include <deque>

@@ -7,9 +7,9 @@
 #include "address_range.hpp"
 #include "address_space.hpp"
 #include "cul_buffer.hpp"
+#include "eval/tov_evaluator.hpp"
 #include "hsl_machine.hpp"
 #include "thread_interface.hpp"
-#include "tov_evaluator.hpp"
 #include "tovfix.hpp"
 #include "unsigned_bits.hpp"
 

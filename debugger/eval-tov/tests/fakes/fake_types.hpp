@@ -3,9 +3,9 @@
 #pragma once
 
 #include "cul_sparse_table.hpp"
-#include "record_holder.hpp"
+#include "readers/record_holder.hpp"
+#include "readers/type_records.hpp"
 #include "tov_types.hpp"
-#include "type_records.hpp"
 
 #include <cstring>
 #include <deque>

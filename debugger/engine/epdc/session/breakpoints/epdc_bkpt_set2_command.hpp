@@ -1,8 +1,8 @@
 // EPDC_BKPT_SET2 (35): makes a breakpoint of kind 5 or 6, or replaces one.
 #pragma once
 
-#include "epdc_bkpt_set_command.hpp"
-#include "epdc_message_command.hpp"
+#include "breakpoints/epdc_bkpt_set_command.hpp"
+#include "core/epdc_message_command.hpp"
 
 class EPDC_Bkpt_Set2_Command : public EPDC_Message_Command {
 public:

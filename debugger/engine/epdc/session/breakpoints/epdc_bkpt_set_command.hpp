@@ -2,8 +2,8 @@
 // request.
 #pragma once
 
-#include "epdc_breakpoint.hpp"
-#include "epdc_command.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
+#include "session/epdc_command.hpp"
 
 #include <functional>
 #include <map>

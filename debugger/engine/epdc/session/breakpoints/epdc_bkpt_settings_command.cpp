@@ -1,11 +1,11 @@
-#include "epdc_bkpt_settings_command.hpp"
+#include "breakpoints/epdc_bkpt_settings_command.hpp"
 
-#include "engine_capabilities.hpp"
-#include "engine_session.hpp"
-#include "epdc_breakpoint_table.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_stream.hpp"
+#include "breakpoints/epdc_breakpoint_table.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "program/epdc_model.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/engine_session.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // program-entry breakpoints on or off. Both are answered with code 51.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Bkpt_Settings_Command : public EPDC_Command {
 public:

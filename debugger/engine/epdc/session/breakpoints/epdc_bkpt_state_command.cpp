@@ -1,12 +1,12 @@
-#include "epdc_bkpt_state_command.hpp"
+#include "breakpoints/epdc_bkpt_state_command.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_session.hpp"
-#include "epdc_breakpoint.hpp"
-#include "epdc_breakpoint_table.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_stream.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
+#include "breakpoints/epdc_breakpoint_table.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "program/epdc_model.hpp"
+#include "session/engine_session.hpp"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // breakpoint, or every one the front end set.
 #pragma once
 
-#include "epdc_message_command.hpp"
+#include "core/epdc_message_command.hpp"
 
 class EPDC_Bkpt_State_Command : public EPDC_Message_Command {
 public:

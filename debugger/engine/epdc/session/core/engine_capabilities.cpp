@@ -1,13 +1,13 @@
-#include "engine_capabilities.hpp"
+#include "session/engine_capabilities.hpp"
 
-#include "cul_os_services.hpp"
 #include "debuggee_os.hpp"
-#include "engine_host_services.hpp"
-#include "engine_session.hpp"
-#include "epdc_model.hpp"
-#include "evaluator_manager.hpp"
+#include "eval/evaluator_manager.hpp"
 #include "exception_kind.hpp"
-#include "program_process.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_process.hpp"
+#include "session/engine_session.hpp"
 
 namespace {
 

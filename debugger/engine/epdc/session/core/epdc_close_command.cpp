@@ -1,11 +1,11 @@
-#include "epdc_close_command.hpp"
+#include "core/epdc_close_command.hpp"
 
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_stream.hpp"
-#include "program_loader.hpp"
-#include "request_queue.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_loader.hpp"
+#include "session/engine_session.hpp"
+#include "transport/request_queue.hpp"
 
 EPDC_Close_Command::EPDC_Close_Command(EPDC_Model *model) : EPDC_Command(model, EPDC_CLOSE) {
   // Ending the processes posts the reply once the last one has gone, or at

@@ -1,9 +1,9 @@
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
-#include "engine_session.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
+#include "program/epdc_model.hpp"
+#include "session/engine_session.hpp"
+#include "session/epdc_dispatcher.hpp"
 
 EPDC_Command::EPDC_Command(EPDC_Model *model, uint32_t request_code)
     : model_(model), session_(static_cast<Engine_Session *>(model->session())), request_code_(request_code) {}

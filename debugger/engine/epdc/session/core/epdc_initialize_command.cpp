@@ -1,15 +1,15 @@
-#include "epdc_initialize_command.hpp"
+#include "core/epdc_initialize_command.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_capabilities.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_language_table.hpp"
-#include "epdc_model.hpp"
-#include "epdc_stream.hpp"
-#include "program_loader.hpp"
-#include "program_model_root.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_loader.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/engine_session.hpp"
+#include "session/epdc_dispatcher.hpp"
+#include "session/epdc_language_table.hpp"
+#include "session/program_model_root.hpp"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "epdc_language_table.hpp"
+#include "session/epdc_language_table.hpp"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "epdc_message_command.hpp"
+#include "core/epdc_message_command.hpp"
 
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
 
 std::unique_ptr<EPDC_Stream> EPDC_Message_Command::build_reply() {
   set_reply_length(message_.isEmpty() ? 24 : 24 + 2 + text_wire_length(message_));

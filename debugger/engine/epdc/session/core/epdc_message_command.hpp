@@ -2,7 +2,7 @@
 // text when it has one.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Message_Command : public EPDC_Command {
 public:

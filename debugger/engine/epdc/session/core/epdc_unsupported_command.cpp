@@ -1,6 +1,6 @@
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
 
 #include <string>
 

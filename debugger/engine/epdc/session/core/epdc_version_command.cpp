@@ -1,7 +1,7 @@
-#include "epdc_version_command.hpp"
+#include "core/epdc_version_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 
 EPDC_Version_Command::EPDC_Version_Command(EPDC_Stream &request,
                                            EPDC_Model *model)

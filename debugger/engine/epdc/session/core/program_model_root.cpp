@@ -1,6 +1,6 @@
-#include "program_model_root.hpp"
+#include "session/program_model_root.hpp"
 
-#include "engine_host_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "hsl_machine.hpp"
 
 #include <algorithm>

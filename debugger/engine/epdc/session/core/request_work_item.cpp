@@ -1,12 +1,12 @@
-#include "request_work_item.hpp"
+#include "session/request_work_item.hpp"
 
+#include "codec/epdc_stream.hpp"
 #include "cul_exception.hpp"
-#include "engine_packets.hpp"
-#include "engine_session.hpp"
-#include "epdc_command.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
-#include "epdc_stream.hpp"
+#include "program/epdc_model.hpp"
+#include "session/engine_session.hpp"
+#include "session/epdc_command.hpp"
+#include "session/epdc_dispatcher.hpp"
+#include "transport/engine_packets.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,10 +1,10 @@
-#include "session_model_listener.hpp"
+#include "session/session_model_listener.hpp"
 
-#include "engine_capabilities.hpp"
-#include "engine_session.hpp"
-#include "epdc_model.hpp"
-#include "program_loader.hpp"
-#include "program_process.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_loader.hpp"
+#include "program/program_process.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/engine_session.hpp"
 
 Session_Model_Listener::Session_Model_Listener(Engine_Session *session, Program_Model_Root *root)
     : session_(session), root_(root) {

@@ -1,11 +1,11 @@
-#include "epdc_evalexpr_command.hpp"
+#include "monitors/epdc_evalexpr_command.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_monitor_table.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "monitors/epdc_monitor_table.hpp"
+#include "program/epdc_model.hpp"
+#include "session/engine_session.hpp"
 
 namespace {
 

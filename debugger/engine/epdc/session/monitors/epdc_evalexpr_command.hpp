@@ -1,7 +1,7 @@
 // EPDC_EVALEXPR (3): evaluates an expression at a place and monitors it.
 #pragma once
 
-#include "epdc_message_command.hpp"
+#include "core/epdc_message_command.hpp"
 
 class EPDC_Evalexpr_Command : public EPDC_Message_Command {
 public:

@@ -1,12 +1,12 @@
-#include "epdc_get_types_command.hpp"
+#include "monitors/epdc_get_types_command.hpp"
 
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "cul_list.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_language_table.hpp"
-#include "epdc_set_types_command.hpp"
-#include "epdc_stream.hpp"
-#include "evaluator_manager.hpp"
-#include "type_rep_entry.hpp"
+#include "eval/evaluator_manager.hpp"
+#include "eval/type_rep_entry.hpp"
+#include "monitors/epdc_set_types_command.hpp"
+#include "session/epdc_language_table.hpp"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // representations, as the evaluator manager knows them.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
-#include "epdc_local_monitor_command.hpp"
+#include "monitors/epdc_local_monitor_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
-#include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "threads/epdc_thread.hpp"
 
 EPDC_Local_Monitor_Command::EPDC_Local_Monitor_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Command(model, request.peek_code()) {

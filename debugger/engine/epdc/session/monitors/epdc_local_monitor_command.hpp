@@ -2,7 +2,7 @@
 // local-variables monitor of a thread.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Local_Monitor_Command : public EPDC_Command {
 public:

@@ -1,14 +1,14 @@
-#include "epdc_monderef_command.hpp"
+#include "monitors/epdc_monderef_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_monitor.hpp"
-#include "epdc_monitor_table.hpp"
-#include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
-#include "evaluated_expression.hpp"
-#include "program_thread.hpp"
-#include "value_tree.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "eval/evaluated_expression.hpp"
+#include "eval/value_tree.hpp"
+#include "monitors/epdc_monitor.hpp"
+#include "monitors/epdc_monitor_table.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_thread.hpp"
+#include "threads/epdc_thread.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // a new monitor of the same kind, place and thread.
 #pragma once
 
-#include "epdc_message_command.hpp"
+#include "core/epdc_message_command.hpp"
 
 class EPDC_Monderef_Command : public EPDC_Message_Command {
 public:

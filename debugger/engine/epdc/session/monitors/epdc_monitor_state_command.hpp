@@ -2,7 +2,7 @@
 // expression monitor off or on, or delete it.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Monitor_State_Command : public EPDC_Command {
 public:

@@ -1,11 +1,11 @@
-#include "epdc_monsreptype_command.hpp"
+#include "monitors/epdc_monsreptype_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_monitor.hpp"
-#include "epdc_monitor_table.hpp"
-#include "epdc_stream.hpp"
-#include "value_tree.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "eval/value_tree.hpp"
+#include "monitors/epdc_monitor.hpp"
+#include "monitors/epdc_monitor_table.hpp"
+#include "program/epdc_model.hpp"
 
 namespace {
 

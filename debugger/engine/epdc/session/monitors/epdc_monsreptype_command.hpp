@@ -2,7 +2,7 @@
 // the representations its type allows.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Monsreptype_Command : public EPDC_Command {
 public:

@@ -1,15 +1,15 @@
-#include "epdc_monsvalue_command.hpp"
+#include "monitors/epdc_monsvalue_command.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_monitor.hpp"
-#include "epdc_monitor_table.hpp"
-#include "epdc_program.hpp"
-#include "epdc_stack.hpp"
-#include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "monitors/epdc_monitor.hpp"
+#include "monitors/epdc_monitor_table.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "session/engine_session.hpp"
+#include "threads/epdc_stack.hpp"
+#include "threads/epdc_thread.hpp"
 
 EPDC_Monsvalue_Command::EPDC_Monsvalue_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Message_Command(model, EPDC_MONSVALUE) {

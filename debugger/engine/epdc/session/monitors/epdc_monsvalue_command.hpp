@@ -1,7 +1,7 @@
 // EPDC_MONSVALUE (7): writes a new value into one node of a monitor's tree.
 #pragma once
 
-#include "epdc_message_command.hpp"
+#include "core/epdc_message_command.hpp"
 
 class EPDC_Monsvalue_Command : public EPDC_Message_Command {
 public:

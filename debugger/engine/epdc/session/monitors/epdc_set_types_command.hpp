@@ -2,7 +2,7 @@
 // language.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class Engine_Session;
 class Evaluator_Manager;

@@ -1,10 +1,10 @@
-#include "epdc_subtree_command.hpp"
+#include "monitors/epdc_subtree_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_monitor.hpp"
-#include "epdc_monitor_table.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "monitors/epdc_monitor.hpp"
+#include "monitors/epdc_monitor_table.hpp"
+#include "program/epdc_model.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // children of one node of a monitor's tree.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Subtree_Command : public EPDC_Command {
 public:

@@ -1,10 +1,10 @@
-#include "epdc_exception_status_command.hpp"
+#include "programs/epdc_exception_status_command.hpp"
 
-#include "engine_capabilities.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "program/epdc_model.hpp"
+#include "session/engine_capabilities.hpp"
+#include "session/engine_session.hpp"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // debuggee stops when that exception occurs.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Exception_Status_Command : public EPDC_Command {
 public:

@@ -3,7 +3,7 @@
 // loader, which debugs the processes of those programs when they are started.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class Program_Loader;
 

@@ -2,7 +2,7 @@
 // the debuggee reports its load, or at once when nothing was started.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 #include <istring.hpp>
 

@@ -2,7 +2,7 @@
 // it works on marked.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // reply waits for the process's first stop after the attach.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Process_Attach_Command : public EPDC_Command {
 public:

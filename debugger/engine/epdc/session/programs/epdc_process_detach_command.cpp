@@ -1,12 +1,12 @@
-#include "epdc_process_detach_command.hpp"
+#include "programs/epdc_process_detach_command.hpp"
 
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
-#include "epdc_stream.hpp"
-#include "loader_process_record.hpp"
-#include "program_loader.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "program/program_loader.hpp"
+#include "session/engine_session.hpp"
+#include "session/loader_process_record.hpp"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // leave it debugged apart. The reply waits only for a process being ended.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Process_Detach_Command : public EPDC_Command {
 public:

@@ -1,9 +1,9 @@
-#include "epdc_process_details_command.hpp"
+#include "programs/epdc_process_details_command.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "session/engine_session.hpp"
 
 EPDC_Process_Details_Command::EPDC_Process_Details_Command(EPDC_Stream &, EPDC_Model *model)
     : EPDC_Command(model, EPDC_PROCESS_DETAILS_GET) {

@@ -2,7 +2,7 @@
 // its title.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 #include <vector>
 

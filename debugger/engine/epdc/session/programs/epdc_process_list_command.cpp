@@ -1,11 +1,11 @@
-#include "epdc_process_list_command.hpp"
+#include "programs/epdc_process_list_command.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
 #include "process_description.hpp"
-#include "program_loader.hpp"
+#include "program/program_loader.hpp"
+#include "session/engine_session.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // the session's process column table.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // at that stop, or at once when nothing can run.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Startpgm_Command : public EPDC_Command {
 public:

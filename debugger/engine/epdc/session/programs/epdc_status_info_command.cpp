@@ -1,9 +1,9 @@
-#include "epdc_status_info_command.hpp"
+#include "programs/epdc_status_info_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_stream.hpp"
-#include "program_process.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_process.hpp"
 
 #include <algorithm>
 

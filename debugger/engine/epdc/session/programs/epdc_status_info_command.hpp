@@ -2,7 +2,7 @@
 // debuggee for its text; every other kind answers none.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Status_Info_Command : public EPDC_Command {
 public:

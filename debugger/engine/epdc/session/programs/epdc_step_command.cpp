@@ -1,16 +1,16 @@
-#include "epdc_step_command.hpp"
+#include "programs/epdc_step_command.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_session.hpp"
-#include "epdc_breakpoint.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
-#include "epdc_run_action.hpp"
-#include "epdc_stack.hpp"
-#include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
-#include "program_loader.hpp"
+#include "breakpoints/epdc_breakpoint.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "program/epdc_run_action.hpp"
+#include "program/program_loader.hpp"
+#include "session/engine_session.hpp"
+#include "threads/epdc_stack.hpp"
+#include "threads/epdc_thread.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // debuggee stops again, with the breakpoints hit on the way.
 #pragma once
 
-#include "epdc_command.hpp"
-#include "epdc_location.hpp"
+#include "locations/epdc_location.hpp"
+#include "session/epdc_command.hpp"
 
 #include <istring.hpp>
 

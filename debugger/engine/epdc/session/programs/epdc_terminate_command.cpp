@@ -1,12 +1,12 @@
-#include "epdc_terminate_command.hpp"
+#include "programs/epdc_terminate_command.hpp"
 
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_dispatcher.hpp"
-#include "epdc_model.hpp"
-#include "epdc_stream.hpp"
-#include "program_loader.hpp"
-#include "request_queue.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_loader.hpp"
+#include "session/engine_session.hpp"
+#include "session/epdc_dispatcher.hpp"
+#include "transport/request_queue.hpp"
 
 EPDC_Terminate_Command::EPDC_Terminate_Command(EPDC_Model *model)
     : EPDC_Command(model, EPDC_TERMINATE) {

@@ -2,7 +2,7 @@
 // words; changes still pending are dropped.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Terminate_Command : public EPDC_Command {
 public:

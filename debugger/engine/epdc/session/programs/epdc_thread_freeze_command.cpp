@@ -1,14 +1,14 @@
-#include "epdc_thread_freeze_command.hpp"
+#include "programs/epdc_thread_freeze_command.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
-#include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
-#include "program_thread.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "program/program_thread.hpp"
+#include "session/engine_session.hpp"
 #include "thread.hpp"
+#include "threads/epdc_thread.hpp"
 
 namespace {
 

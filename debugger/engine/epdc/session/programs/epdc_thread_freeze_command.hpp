@@ -2,7 +2,7 @@
 // debuggee thread.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 #include <istring.hpp>
 

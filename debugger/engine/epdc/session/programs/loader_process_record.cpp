@@ -1,13 +1,13 @@
-#include "loader_process_record.hpp"
+#include "session/loader_process_record.hpp"
 
 #include "debuggee_os.hpp"
-#include "debuggee_program.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part_table.hpp"
-#include "model_debuggee_listener.hpp"
-#include "model_session.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "parts/model_debuggee_listener.hpp"
 #include "process.hpp"
-#include "program_loader.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/epdc_model.hpp"
+#include "program/model_session.hpp"
+#include "program/program_loader.hpp"
 
 Loader_Process_Record::Loader_Process_Record(Program_Loader *loader, Process *process, bool flag)
     : process_(process), flag_(flag), loader_(loader) {}

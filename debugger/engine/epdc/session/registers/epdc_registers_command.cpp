@@ -1,13 +1,13 @@
-#include "epdc_registers_command.hpp"
+#include "registers/epdc_registers_command.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
-#include "epdc_registers.hpp"
-#include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "registers/epdc_registers.hpp"
+#include "session/engine_session.hpp"
+#include "threads/epdc_thread.hpp"
 
 namespace {
 

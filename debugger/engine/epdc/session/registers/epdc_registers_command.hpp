@@ -2,7 +2,7 @@
 // close register groups of a thread's register view, and switch the view.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Registers_Command : public EPDC_Command {
 public:

@@ -1,14 +1,14 @@
-#include "epdc_registers_details_command.hpp"
+#include "registers/epdc_registers_details_command.hpp"
 
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
-#include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
 #include "hsl_machine.hpp"
-#include "program_thread.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "program/program_thread.hpp"
+#include "session/engine_session.hpp"
 #include "thread.hpp"
+#include "threads/epdc_thread.hpp"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // session's default ones.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Registers_Details_Command : public EPDC_Command {
 public:

@@ -2,7 +2,7 @@
 // view; a written value refreshes the monitors and the thread's views.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Registers_Setvalue_Command : public EPDC_Command {
 public:

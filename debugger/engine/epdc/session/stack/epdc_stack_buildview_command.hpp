@@ -2,8 +2,8 @@
 // counted from the outermost frame.
 #pragma once
 
-#include "epdc_command.hpp"
-#include "location_record.hpp"
+#include "locations/location_record.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Stack_Buildview_Command : public EPDC_Command {
 public:

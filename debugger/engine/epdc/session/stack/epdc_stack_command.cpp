@@ -1,11 +1,11 @@
-#include "epdc_stack_command.hpp"
+#include "stack/epdc_stack_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
-#include "epdc_stack.hpp"
-#include "epdc_stream.hpp"
-#include "epdc_thread.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "threads/epdc_stack.hpp"
+#include "threads/epdc_thread.hpp"
 
 EPDC_Stack_Command::EPDC_Stack_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Command(model, request.peek_code()) {

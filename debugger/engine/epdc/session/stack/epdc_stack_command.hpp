@@ -2,7 +2,7 @@
 // stack of one thread.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Thread;
 

@@ -2,7 +2,7 @@
 // show at start, and their titles.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // walks the stack again, or off, which leaves its entries as they are.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Stack_Setenablement_Command : public EPDC_Command {
 public:

@@ -1,9 +1,9 @@
-#include "epdc_storage_command.hpp"
+#include "storage/epdc_storage_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_storage.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "program/epdc_model.hpp"
+#include "storage/epdc_storage.hpp"
 #include "storage_request_messages.hpp"
 
 namespace {

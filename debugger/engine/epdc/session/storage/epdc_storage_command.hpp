@@ -4,7 +4,7 @@
 // does the request's operation.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Storage_Command : public EPDC_Command {
 public:

@@ -2,7 +2,7 @@
 // front end in the storage change packet.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Storage_Open_Command : public EPDC_Command {
 public:

@@ -1,11 +1,11 @@
-#include "epdc_storage_usage_command.hpp"
+#include "storage/epdc_storage_usage_command.hpp"
 
-#include "engine_capabilities.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_program.hpp"
-#include "epdc_stream.hpp"
-#include "model_session.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "program/epdc_model.hpp"
+#include "program/epdc_program.hpp"
+#include "program/model_session.hpp"
+#include "session/engine_capabilities.hpp"
 
 namespace {
 // The capability record's setting word of the storage-usage check.

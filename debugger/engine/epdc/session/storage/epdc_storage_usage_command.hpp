@@ -2,7 +2,7 @@
 // checking on or off, now or for the next debuggee.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Storage_Usage_Command : public EPDC_Command {
 public:

@@ -1,10 +1,10 @@
-#include "epdc_context_convert_command.hpp"
+#include "views/epdc_context_convert_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part.hpp"
+#include "codec/epdc_constants.hpp"
+#include "parts/epdc_part.hpp"
+#include "parts/unit_part.hpp"
+#include "program/epdc_model.hpp"
 #include "source_request_support.hpp"
-#include "unit_part.hpp"
 
 namespace {
 

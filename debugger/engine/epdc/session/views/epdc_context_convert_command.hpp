@@ -2,7 +2,7 @@
 // disassembly or mixed) as the same position in another view.
 #pragma once
 
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
 #include "source_request_support.hpp"
 
 class EPDC_Context_Convert_Command : public Source_Request_Command {

@@ -2,7 +2,7 @@
 // of a part's source file, disassembly or mixed view.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 #include <vector>
 

@@ -1,16 +1,16 @@
-#include "epdc_get_cntxt_from_addr_command.hpp"
+#include "views/epdc_get_cntxt_from_addr_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part.hpp"
-#include "epdc_part_table.hpp"
+#include "codec/epdc_constants.hpp"
 #include "location.hpp"
 #include "module_address.hpp"
-#include "program_location.hpp"
-#include "program_process.hpp"
-#include "unit_debug_model.hpp"
-#include "unit_part.hpp"
-#include "unit_scope.hpp"
+#include "parts/epdc_part.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "parts/unit_part.hpp"
+#include "program/epdc_model.hpp"
+#include "program/program_location.hpp"
+#include "program/program_process.hpp"
+#include "program/unit_debug_model.hpp"
+#include "program/unit_scope.hpp"
 
 #include <string>
 

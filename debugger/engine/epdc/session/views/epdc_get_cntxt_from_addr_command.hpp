@@ -2,8 +2,8 @@
 // hold an address.
 #pragma once
 
-#include "epdc_command.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_stream.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Get_Cntxt_From_Addr_Command : public EPDC_Command {
 public:

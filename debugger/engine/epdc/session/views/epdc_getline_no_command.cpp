@@ -1,10 +1,10 @@
-#include "epdc_getline_no_command.hpp"
+#include "views/epdc_getline_no_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_stream.hpp"
-#include "function_entry.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "parts/function_entry.hpp"
+#include "program/epdc_model.hpp"
 #include "source_request_support.hpp"
 
 namespace {

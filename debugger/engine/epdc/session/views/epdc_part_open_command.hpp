@@ -2,7 +2,7 @@
 // own name) matches a file name, marked for the part change packet.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 #include <vector>
 

@@ -1,14 +1,14 @@
-#include "epdc_pfget_command.hpp"
+#include "views/epdc_pfget_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_file.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part.hpp"
-#include "epdc_stream.hpp"
-#include "mixed_view.hpp"
-#include "part_listing.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "parts/epdc_part.hpp"
+#include "parts/unit_part.hpp"
+#include "program/epdc_model.hpp"
 #include "source_request_support.hpp"
-#include "unit_part.hpp"
+#include "views/epdc_file.hpp"
+#include "views/mixed_view.hpp"
+#include "views/part_listing.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // a line and column on, wrapping once to the top.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Search_Command : public EPDC_Command {
 public:

@@ -1,11 +1,11 @@
-#include "epdc_search_info_command.hpp"
+#include "views/epdc_search_info_command.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part.hpp"
-#include "epdc_stream.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "parts/epdc_part.hpp"
+#include "program/epdc_model.hpp"
+#include "session/engine_session.hpp"
 #include "source_request_support.hpp"
 
 #include <vector>

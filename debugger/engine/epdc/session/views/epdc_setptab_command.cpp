@@ -1,14 +1,14 @@
-#include "epdc_setptab_command.hpp"
+#include "views/epdc_setptab_command.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_file.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_stream.hpp"
-#include "mixed_view.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "parts/epdc_part.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_model.hpp"
+#include "session/engine_session.hpp"
+#include "views/epdc_file.hpp"
+#include "views/mixed_view.hpp"
 
 namespace {
 

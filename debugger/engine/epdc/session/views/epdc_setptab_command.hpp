@@ -2,7 +2,7 @@
 // after the engine's own search missed it.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Part;
 

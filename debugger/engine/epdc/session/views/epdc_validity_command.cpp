@@ -1,12 +1,12 @@
-#include "epdc_validity_command.hpp"
+#include "views/epdc_validity_command.hpp"
 
-#include "epdc_constants.hpp"
-#include "epdc_file.hpp"
-#include "epdc_model.hpp"
-#include "epdc_stream.hpp"
-#include "mixed_view.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "parts/unit_part.hpp"
+#include "program/epdc_model.hpp"
 #include "source_request_support.hpp"
-#include "unit_part.hpp"
+#include "views/epdc_file.hpp"
+#include "views/mixed_view.hpp"
 
 namespace {
 

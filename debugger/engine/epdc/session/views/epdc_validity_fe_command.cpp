@@ -1,14 +1,14 @@
-#include "epdc_validity_fe_command.hpp"
+#include "views/epdc_validity_fe_command.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_session.hpp"
-#include "epdc_constants.hpp"
-#include "epdc_file.hpp"
-#include "epdc_model.hpp"
-#include "epdc_stream.hpp"
-#include "mixed_view.hpp"
+#include "codec/epdc_constants.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "parts/unit_part.hpp"
+#include "program/epdc_model.hpp"
+#include "session/engine_session.hpp"
 #include "source_request_support.hpp"
-#include "unit_part.hpp"
+#include "views/epdc_file.hpp"
+#include "views/mixed_view.hpp"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // what it learned of it; the file's directory joins the source search.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 class EPDC_Validity_FE_Command : public EPDC_Command {
 public:

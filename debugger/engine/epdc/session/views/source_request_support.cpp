@@ -1,13 +1,13 @@
 #include "source_request_support.hpp"
 
-#include "cul_os_services.hpp"
-#include "engine_session.hpp"
-#include "epdc_file.hpp"
-#include "epdc_model.hpp"
-#include "epdc_part_table.hpp"
-#include "epdc_stream.hpp"
-#include "mixed_view.hpp"
-#include "unit_part.hpp"
+#include "codec/epdc_stream.hpp"
+#include "host/cul_os_services.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "parts/unit_part.hpp"
+#include "program/epdc_model.hpp"
+#include "session/engine_session.hpp"
+#include "views/epdc_file.hpp"
+#include "views/mixed_view.hpp"
 
 #include <algorithm>
 #include <limits>

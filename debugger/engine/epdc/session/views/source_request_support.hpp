@@ -2,7 +2,7 @@
 // identifier, catalog texts, and the text at an offset field.
 #pragma once
 
-#include "epdc_command.hpp"
+#include "session/epdc_command.hpp"
 
 #include <istring.hpp>
 

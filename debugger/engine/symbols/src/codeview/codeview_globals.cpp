@@ -1,4 +1,4 @@
-#include "codeview_globals.hpp"
+#include "readers/codeview_globals.hpp"
 
 #include "byte_reader.hpp"
 

@@ -1,15 +1,15 @@
 // Source files and line numbers of a CodeView module (sstSrcModule), its
 // function entries and its publics.
 #include "byte_reader.hpp"
-#include "codeview_globals.hpp"
 #include "codeview_reader.hpp"
-#include "debug_info.hpp"
-#include "file_region.hpp"
-#include "image_file.hpp"
-#include "module_image.hpp"
-#include "procedure_fields.hpp"
+#include "images/file_region.hpp"
+#include "images/image_file.hpp"
+#include "images/module_image.hpp"
+#include "readers/codeview_globals.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/procedure_fields.hpp"
+#include "readers/symbol_node.hpp"
 #include "source_names.hpp"
-#include "symbol_node.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "codeview_reader.hpp"
 
-#include "codeview_globals.hpp"
-#include "debug_info.hpp"
-#include "file_region.hpp"
-#include "image_file.hpp"
-#include "module_image.hpp"
-#include "symbol_node.hpp"
+#include "images/file_region.hpp"
+#include "images/image_file.hpp"
+#include "images/module_image.hpp"
+#include "readers/codeview_globals.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/symbol_node.hpp"
 
 #include <cstring>
 

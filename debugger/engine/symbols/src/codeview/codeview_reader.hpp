@@ -1,10 +1,10 @@
 // The reader of one module of CodeView debug data ("NB08", "NB09", "NB11", "NB00").
 #pragma once
 
-#include "debug_reader.hpp"
 #include "hll/hll_fields.hpp"
-#include "reader_maker.hpp"
-#include "record_holder.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/reader_maker.hpp"
+#include "readers/record_holder.hpp"
 #include "region_bytes.hpp"
 
 #include <memory>

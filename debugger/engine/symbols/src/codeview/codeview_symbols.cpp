@@ -1,12 +1,12 @@
 // The symbol records of a CodeView module, read one scope at a time, and the
 // image's global type definitions and data.
 #include "byte_reader.hpp"
-#include "codeview_globals.hpp"
 #include "codeview_reader.hpp"
-#include "debug_info.hpp"
-#include "file_region.hpp"
-#include "symbol_node.hpp"
-#include "type_records.hpp"
+#include "images/file_region.hpp"
+#include "readers/codeview_globals.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/symbol_node.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 

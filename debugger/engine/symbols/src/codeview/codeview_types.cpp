@@ -1,10 +1,10 @@
 // The type records of a CodeView image, built on demand into the engine's type model.
 #include "byte_reader.hpp"
-#include "codeview_globals.hpp"
 #include "codeview_reader.hpp"
 #include "cul_assert.hpp"
-#include "debug_info.hpp"
-#include "type_records.hpp"
+#include "readers/codeview_globals.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/type_records.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "call_stack_cache.hpp"
+#include "eval/call_stack_cache.hpp"
 
-#include "evaluation_context.hpp"
-#include "program_process.hpp"
-#include "stack_frame.hpp"
+#include "eval/evaluation_context.hpp"
+#include "program/program_process.hpp"
+#include "program/stack_frame.hpp"
 
 #include <algorithm>
 #include <new>

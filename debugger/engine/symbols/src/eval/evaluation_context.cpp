@@ -1,7 +1,7 @@
-#include "engine_evaluation_context.hpp"
+#include "eval/engine_evaluation_context.hpp"
 
-#include "program_thread.hpp"
-#include "scope_node.hpp"
+#include "eval/scope_node.hpp"
+#include "program/program_thread.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "expression_node.hpp"
+#include "eval/expression_node.hpp"
 
-#include "engine_evaluated_expression.hpp"
+#include "eval/engine_evaluated_expression.hpp"
+#include "eval/result_type.hpp"
 #include "expression_tree_queries.hpp"
-#include "result_type.hpp"
 
 Expression_Node::Expression_Node(Engine_Evaluated_Expression *expression, const IString &text)
     : expression_(expression), number_(expression->next_node_number()), name_(text) {

@@ -1,7 +1,7 @@
 #include "expression_tree_queries.hpp"
 
-#include "evaluator_proxy.hpp"
-#include "node_kind.hpp"
+#include "eval/evaluator_proxy.hpp"
+#include "eval/node_kind.hpp"
 
 uint32_t child_count_of(Node_Kind *kind) {
   if (kind == nullptr)

@@ -3,8 +3,8 @@
 // the message that stands for a formatting code.
 #pragma once
 
-#include "evaluator_interface.h"
-#include "ordered_children.hpp"
+#include "eval/evaluator_interface.h"
+#include "eval/ordered_children.hpp"
 
 #include <istring.hpp>
 

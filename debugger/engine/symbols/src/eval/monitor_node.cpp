@@ -1,11 +1,11 @@
-#include "monitor_node.hpp"
+#include "eval/monitor_node.hpp"
 
 #include "cul_utf8.hpp"
-#include "engine_evaluated_expression.hpp"
-#include "engine_evaluation_context.hpp"
+#include "eval/engine_evaluated_expression.hpp"
+#include "eval/engine_evaluation_context.hpp"
+#include "eval/result_type.hpp"
+#include "eval/value_snapshot.hpp"
 #include "expression_tree_queries.hpp"
-#include "result_type.hpp"
-#include "value_snapshot.hpp"
 
 #include <cstring>
 

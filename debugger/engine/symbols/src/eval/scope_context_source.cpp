@@ -1,9 +1,9 @@
-#include "scope_context_source.hpp"
+#include "eval/scope_context_source.hpp"
 
-#include "engine_evaluation_context.hpp"
+#include "eval/engine_evaluation_context.hpp"
+#include "eval/scope_node.hpp"
 #include "module_address.hpp"
-#include "scope_node.hpp"
-#include "unit_scope.hpp"
+#include "program/unit_scope.hpp"
 
 Scope_Context_Source::Scope_Context_Source(Debuggee_Program *program) : program_(program) {}
 

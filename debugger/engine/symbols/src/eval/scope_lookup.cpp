@@ -1,6 +1,6 @@
-#include "debug_module.hpp"
+#include "eval/scope_node.hpp"
 #include "module_address.hpp"
-#include "scope_node.hpp"
+#include "readers/debug_module.hpp"
 
 namespace {
 

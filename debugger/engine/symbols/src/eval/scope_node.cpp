@@ -1,13 +1,13 @@
-#include "scope_node.hpp"
+#include "eval/scope_node.hpp"
 
-#include "debug_module.hpp"
-#include "debug_reader.hpp"
-#include "debug_records.hpp"
+#include "eval/symbol_entry.hpp"
+#include "images/module_image.hpp"
 #include "module_address.hpp"
-#include "module_image.hpp"
-#include "procedure_fields.hpp"
-#include "symbol_entry.hpp"
-#include "symbol_node.hpp"
+#include "readers/debug_module.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/debug_records.hpp"
+#include "readers/procedure_fields.hpp"
+#include "readers/symbol_node.hpp"
 
 #include <algorithm>
 

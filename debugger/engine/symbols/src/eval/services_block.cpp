@@ -1,19 +1,19 @@
 // The services block: the routines in table order, and the listeners that
 // drop cached call stacks when threads and processes change.
-#include "call_stack_cache.hpp"
-#include "debuggee_program.hpp"
-#include "evaluation_context.hpp"
-#include "evaluator_services.hpp"
+#include "eval/call_stack_cache.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/evaluator_services.hpp"
 #include "module_address.hpp"
-#include "module_debug_model.hpp"
-#include "program_model.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_model.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
+#include "program/stack_frame.hpp"
+#include "program/unit_debug_model.hpp"
+#include "program/unit_scope.hpp"
 #include "services_routines.hpp"
-#include "stack_frame.hpp"
 #include "thread.hpp"
-#include "unit_debug_model.hpp"
-#include "unit_scope.hpp"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "address_space.hpp"
-#include "evaluation_context.hpp"
+#include "eval/evaluation_context.hpp"
 #include "process.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
 #include "services_routines.hpp"
 
 #include <cstring>

@@ -1,12 +1,12 @@
 // Contexts, their scopes and the call stack of the context's thread.
-#include "call_stack_cache.hpp"
-#include "debug_records.hpp"
-#include "evaluation_context.hpp"
-#include "program_location.hpp"
-#include "program_thread.hpp"
-#include "scope_node.hpp"
+#include "eval/call_stack_cache.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/scope_node.hpp"
+#include "eval/symbol_entry.hpp"
+#include "program/program_location.hpp"
+#include "program/program_thread.hpp"
+#include "readers/debug_records.hpp"
 #include "services_routines.hpp"
-#include "symbol_entry.hpp"
 
 #include <unordered_set>
 

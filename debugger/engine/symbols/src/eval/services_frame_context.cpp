@@ -1,5 +1,5 @@
-#include "call_stack_cache.hpp"
-#include "engine_evaluation_context.hpp"
+#include "eval/call_stack_cache.hpp"
+#include "eval/engine_evaluation_context.hpp"
 
 std::unique_ptr<Evaluation_Context> make_frame_context(Scope_Node *scope, Debuggee_Program *program,
                                                        Program_Thread *thread) {

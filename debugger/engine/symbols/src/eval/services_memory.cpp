@@ -2,9 +2,9 @@
 #include "address_range.hpp"
 #include "address_space.hpp"
 #include "cul_buffer.hpp"
-#include "debuggee_program.hpp"
-#include "evaluation_context.hpp"
+#include "eval/evaluation_context.hpp"
 #include "module.hpp"
+#include "program/debuggee_program.hpp"
 #include "section.hpp"
 #include "services_routines.hpp"
 

@@ -1,12 +1,12 @@
 // The object-model queries, passed to the TOV evaluator when one is loaded.
-#include "debug_records.hpp"
-#include "evaluation_context.hpp"
-#include "evaluator_manager.hpp"
-#include "scope_node.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/evaluator_manager.hpp"
+#include "eval/scope_node.hpp"
+#include "eval/symbol_entry.hpp"
+#include "eval/tov_evaluator.hpp"
+#include "readers/debug_records.hpp"
 #include "services_routines.hpp"
-#include "symbol_entry.hpp"
 #include "thread.hpp"
-#include "tov_evaluator.hpp"
 
 namespace services {
 

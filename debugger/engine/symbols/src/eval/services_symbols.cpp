@@ -1,15 +1,15 @@
 // Type records and symbol searches in the context's scope.
-#include "debug_module.hpp"
-#include "debug_records.hpp"
-#include "debuggee_program.hpp"
-#include "evaluation_context.hpp"
-#include "module_debug_model.hpp"
-#include "record_holder.hpp"
-#include "scope_node.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/scope_node.hpp"
+#include "eval/symbol_entry.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/unit_debug_model.hpp"
+#include "program/unit_scope.hpp"
+#include "readers/debug_module.hpp"
+#include "readers/debug_records.hpp"
+#include "readers/record_holder.hpp"
 #include "services_routines.hpp"
-#include "symbol_entry.hpp"
-#include "unit_debug_model.hpp"
-#include "unit_scope.hpp"
 
 #include <memory>
 #include <mutex>

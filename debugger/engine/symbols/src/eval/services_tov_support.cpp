@@ -1,9 +1,9 @@
 // The process-wide state of the TOV object-model evaluator.
 #include "cul_list.hpp"
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
-#include "tov_evaluator.hpp"
-#include "tov_evaluator_support.hpp"
+#include "eval/tov_evaluator.hpp"
+#include "eval/tov_evaluator_support.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 
 #include <memory>
 #include <mutex>

@@ -1,9 +1,9 @@
-#include "value_snapshot.hpp"
+#include "eval/value_snapshot.hpp"
 
-#include "engine_evaluated_expression.hpp"
-#include "evaluator_proxy.hpp"
+#include "eval/engine_evaluated_expression.hpp"
+#include "eval/evaluator_proxy.hpp"
+#include "eval/result_type.hpp"
 #include "expression_tree_queries.hpp"
-#include "result_type.hpp"
 
 Value_Snapshot::Value_Snapshot(Engine_Evaluated_Expression *expression) {
   values_.reserve(5);

@@ -1,13 +1,13 @@
-#include "type_entry_roots.hpp"
+#include "eval/type_entry_roots.hpp"
 
-#include "debug_reader.hpp"
-#include "debug_records.hpp"
-#include "evaluation_context.hpp"
-#include "scope_node.hpp"
-#include "symbol_entry.hpp"
-#include "type_entry_node.hpp"
-#include "type_record_queries.hpp"
-#include "unit_scope.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/scope_node.hpp"
+#include "eval/symbol_entry.hpp"
+#include "eval/type_entry_node.hpp"
+#include "program/unit_scope.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/debug_records.hpp"
+#include "readers/type_record_queries.hpp"
 
 Type_Entry_Roots::Type_Entry_Roots(Unit_Scope &unit, Scope_Node *top) {
   Debug_Reader *reader = unit.unit_record();

@@ -1,10 +1,10 @@
-#include "type_members.hpp"
+#include "eval/type_members.hpp"
 
-#include "debug_reader.hpp"
-#include "type_entry_node.hpp"
-#include "type_record_queries.hpp"
-#include "type_records.hpp"
-#include "unit_scope.hpp"
+#include "eval/type_entry_node.hpp"
+#include "program/unit_scope.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/type_record_queries.hpp"
+#include "readers/type_records.hpp"
 
 namespace {
 

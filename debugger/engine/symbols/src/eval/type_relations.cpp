@@ -1,8 +1,8 @@
-#include "type_relations.hpp"
+#include "eval/type_relations.hpp"
 
-#include "type_entry_node.hpp"
-#include "type_members.hpp"
-#include "unit_scope.hpp"
+#include "eval/type_entry_node.hpp"
+#include "eval/type_members.hpp"
+#include "program/unit_scope.hpp"
 
 Type_Relations::Type_Relations(Type_Entry_Node *node) : node_(node) {
   for (const std::unique_ptr<Base_Class_Member> &base : node->symbol().base_classes())

@@ -1,9 +1,9 @@
 // Source files and line-number tables of an HLL unit.
-#include "cul_os_services.hpp"
-#include "debug_info.hpp"
-#include "file_region.hpp"
 #include "hll_reader.hpp"
-#include "image_file.hpp"
+#include "host/cul_os_services.hpp"
+#include "images/file_region.hpp"
+#include "images/image_file.hpp"
+#include "readers/debug_info.hpp"
 #include "source_names.hpp"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "hll_reader.hpp"
 
-#include "debug_info.hpp"
-#include "executable_image.hpp"
-#include "file_region.hpp"
-#include "image_file.hpp"
-#include "symbol_node.hpp"
+#include "images/executable_image.hpp"
+#include "images/file_region.hpp"
+#include "images/image_file.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/symbol_node.hpp"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 // The symbol records of an HLL unit, read one scope at a time.
-#include "debug_info.hpp"
-#include "file_region.hpp"
 #include "hll_reader.hpp"
-#include "symbol_node.hpp"
-#include "type_records.hpp"
+#include "images/file_region.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/symbol_node.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // The type records of an HLL unit, read one index at a time.
-#include "debug_info.hpp"
-#include "file_region.hpp"
 #include "hll_reader.hpp"
-#include "type_records.hpp"
+#include "images/file_region.hpp"
+#include "readers/debug_info.hpp"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 

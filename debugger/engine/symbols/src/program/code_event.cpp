@@ -1,16 +1,16 @@
-#include "code_event.hpp"
+#include "program/code_event.hpp"
 
 #include "address_space.hpp"
-#include "debuggee_program.hpp"
-#include "evaluation_context.hpp"
-#include "image_file.hpp"
+#include "eval/evaluation_context.hpp"
+#include "images/image_file.hpp"
 #include "location.hpp"
 #include "module.hpp"
 #include "module_address.hpp"
 #include "process.hpp"
 #include "process_description.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
 #include "section.hpp"
 
 #include <algorithm>

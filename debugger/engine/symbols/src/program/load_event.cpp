@@ -1,9 +1,9 @@
-#include "load_event.hpp"
+#include "program/load_event.hpp"
 
-#include "debuggee_program.hpp"
 #include "process.hpp"
-#include "program_process.hpp"
-#include "program_thread.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/program_process.hpp"
+#include "program/program_thread.hpp"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
-#include "module_debug_model.hpp"
+#include "program/module_debug_model.hpp"
 
-#include "debug_module.hpp"
-#include "debuggee_program.hpp"
-#include "evaluation_context.hpp"
-#include "executable_image.hpp"
-#include "image_file.hpp"
+#include "eval/evaluation_context.hpp"
+#include "images/executable_image.hpp"
+#include "images/image_file.hpp"
 #include "module.hpp"
 #include "module_address.hpp"
-#include "program_location.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/program_location.hpp"
+#include "program/source_position.hpp"
+#include "readers/debug_module.hpp"
 #include "section.hpp"
-#include "source_position.hpp"
 
 Module_Debug_Model::Module_Debug_Model(std::unique_ptr<Image_File> file, Executable_Image *image,
                                        Program_Model *model, Debuggee_Program *program,

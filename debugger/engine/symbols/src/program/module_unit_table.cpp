@@ -1,9 +1,9 @@
-#include "module_unit_table.hpp"
+#include "program/module_unit_table.hpp"
 
-#include "debug_module.hpp"
-#include "executable_image.hpp"
-#include "image_file.hpp"
+#include "images/executable_image.hpp"
+#include "images/image_file.hpp"
 #include "module_address.hpp"
+#include "readers/debug_module.hpp"
 
 Unit_Range::Unit_Range(const Segment_Range *segment_range, Compile_Unit *compile_unit)
     : segment_range_(segment_range), compile_unit_(compile_unit), length_(segment_range->size),

@@ -4,7 +4,7 @@
 
 #include "cul_object.hpp"
 #include "debuggee_triggers.hpp"
-#include "program_process.hpp"
+#include "program/program_process.hpp"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "program_location.hpp"
+#include "program/program_location.hpp"
 
-#include "evaluation_context.hpp"
+#include "eval/evaluation_context.hpp"
 #include "module_address.hpp"
-#include "procedure_fields.hpp"
-#include "unit_scope.hpp"
+#include "program/unit_scope.hpp"
+#include "readers/procedure_fields.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "program_model.hpp"
+#include "program/program_model.hpp"
 
-#include "cul_os_services.hpp"
-#include "debuggee_program.hpp"
-#include "engine_host_services.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "process.hpp"
 #include "process_description.hpp"
-#include "program_process.hpp"
-#include "trigger.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/program_process.hpp"
+#include "program/trigger.hpp"
 
 #include <cctype>
 

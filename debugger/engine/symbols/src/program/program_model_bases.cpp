@@ -1,6 +1,6 @@
-#include "program_model_bases.hpp"
+#include "program/program_model_bases.hpp"
 
-#include "image_file.hpp"
+#include "images/image_file.hpp"
 
 Module_Model_Base::Module_Model_Base(std::unique_ptr<Image_File> file, Executable_Image *image,
                                      Program_Model *model, Debuggee_Program *program)

@@ -1,6 +1,6 @@
 // The engine's program model, made at connect time.
-#include "engine_host_factories.hpp"
-#include "program_model.hpp"
+#include "host/engine_host_factories.hpp"
+#include "program/program_model.hpp"
 
 std::unique_ptr<Program_Model_Root> make_program_model_root(Engine_Host_Services *host,
                                                             Request_Queue *queue) {

@@ -1,8 +1,8 @@
 #include "program_module_index.hpp"
 
-#include "image_file.hpp"
+#include "images/image_file.hpp"
 #include "module.hpp"
-#include "module_debug_model.hpp"
+#include "program/module_debug_model.hpp"
 
 #include <algorithm>
 

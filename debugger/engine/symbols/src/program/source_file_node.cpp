@@ -1,7 +1,7 @@
-#include "source_file_node.hpp"
+#include "program/source_file_node.hpp"
 
-#include "debug_reader.hpp"
-#include "unit_scope.hpp"
+#include "program/unit_scope.hpp"
+#include "readers/debug_reader.hpp"
 
 Source_File_Node::Source_File_Node(Unit_Scope *owner, const Source_File *name_record,
                                    Source_File_Node *parent, uint32_t record_word,

@@ -1,8 +1,8 @@
-#include "symbol_address.hpp"
+#include "program/symbol_address.hpp"
 
-#include "debug_module.hpp"
 #include "module_address.hpp"
-#include "unit_debug_model.hpp"
+#include "program/unit_debug_model.hpp"
+#include "readers/debug_module.hpp"
 
 Symbol_Address::Symbol_Address(Unit_Debug_Model *owner, Entry_Record *entry)
     : owner_(owner), entry_(entry), length_(entry->length), offset_(entry->offset) {}

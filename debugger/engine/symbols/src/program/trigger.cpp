@@ -1,7 +1,7 @@
-#include "trigger.hpp"
+#include "program/trigger.hpp"
 
-#include "debuggee_program.hpp"
-#include "program_thread.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/program_thread.hpp"
 
 #include <vector>
 

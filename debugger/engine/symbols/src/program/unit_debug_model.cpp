@@ -1,12 +1,12 @@
-#include "unit_debug_model.hpp"
+#include "program/unit_debug_model.hpp"
 
-#include "cul_os_services.hpp"
-#include "debug_module.hpp"
-#include "executable_image.hpp"
-#include "image_file.hpp"
+#include "host/cul_os_services.hpp"
+#include "images/executable_image.hpp"
+#include "images/image_file.hpp"
 #include "module_address.hpp"
-#include "module_debug_model.hpp"
-#include "program_location.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_location.hpp"
+#include "readers/debug_module.hpp"
 
 Unit_Debug_Model::Unit_Debug_Model(Module_Debug_Model *module, Evaluator_Manager *manager,
                                    Debug_Module *unit, Compile_Unit *compile_unit)

@@ -1,13 +1,13 @@
-#include "unit_scope.hpp"
+#include "program/unit_scope.hpp"
 
-#include "debug_module.hpp"
-#include "debug_reader.hpp"
-#include "evaluation_context.hpp"
-#include "evaluator_manager.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/evaluator_manager.hpp"
+#include "eval/type_entry_roots.hpp"
 #include "module_address.hpp"
-#include "program_location.hpp"
-#include "source_position.hpp"
-#include "type_entry_roots.hpp"
+#include "program/program_location.hpp"
+#include "program/source_position.hpp"
+#include "readers/debug_module.hpp"
+#include "readers/debug_reader.hpp"
 
 Unit_Scope::Unit_Scope(Evaluator_Manager *code_source, Unit_Scope_Owner *owner, Debug_Module *unit)
     : code_source_(code_source), unit_(unit), owner_(owner) {}

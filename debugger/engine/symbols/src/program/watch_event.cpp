@@ -1,13 +1,13 @@
-#include "watch_event.hpp"
+#include "program/watch_event.hpp"
 
 #include "address_space.hpp"
-#include "debuggee_program.hpp"
-#include "image_file.hpp"
+#include "images/image_file.hpp"
 #include "location.hpp"
 #include "module.hpp"
 #include "module_address.hpp"
-#include "module_debug_model.hpp"
-#include "program_thread.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/module_debug_model.hpp"
+#include "program/program_thread.hpp"
 #include "section.hpp"
 
 Watch_Event::Watch_Event(Debuggee_Program *owner, const Location &address, uint32_t length,

@@ -2,7 +2,7 @@
 // hands its one copy out through its control entry.
 #pragma once
 
-#include "evaluator_interface.h"
+#include "eval/evaluator_interface.h"
 
 #include <cstdint>
 #include <string>

@@ -1,11 +1,11 @@
-#include "cul_os_services.hpp"
-#include "engine_host_services.hpp"
 #include "fake_hsl_context.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
 #include "hsl_machine.hpp"
 #include "intel_instruction_set.hpp"
-#include "intel_register_description.hpp"
-#include "intel_registers.hpp"
-#include "program_model_root.hpp"
+#include "registers/intel_register_description.hpp"
+#include "registers/intel_registers.hpp"
+#include "session/program_model_root.hpp"
 
 #include <gtest/gtest.h>
 

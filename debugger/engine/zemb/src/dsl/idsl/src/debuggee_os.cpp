@@ -2,10 +2,10 @@
 
 #include "address_space.hpp"
 #include "cul_exception.hpp"
-#include "cul_os_services.hpp"
 #include "exception_registry.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/image_loader.hpp"
 #include "hsl_machine.hpp"
-#include "image_loader.hpp"
 #include "module_load_watch_list.hpp"
 #include "patch_manager.hpp"
 #include "process.hpp"

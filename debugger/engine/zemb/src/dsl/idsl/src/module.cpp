@@ -1,10 +1,10 @@
 #include "module.hpp"
 
-#include "cul_os_services.hpp"
-#include "debug_module.hpp"
-#include "engine_host_services.hpp"
-#include "image_file.hpp"
-#include "module_image.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
+#include "images/image_file.hpp"
+#include "images/module_image.hpp"
+#include "readers/debug_module.hpp"
 #include "section.hpp"
 
 #include <optional>

@@ -1,8 +1,8 @@
 #include "module_load_watch_list.hpp"
 
-#include "cul_os_services.hpp"
 #include "debuggee_triggers.hpp"
-#include "image_file.hpp"
+#include "host/cul_os_services.hpp"
+#include "images/image_file.hpp"
 #include "module.hpp"
 
 Module_Load_Watch_List::Module_Load_Watch_List(CUL_OS_Services *name_source)

@@ -1,11 +1,11 @@
 // Debuggee locations of symbols found by name in the modules' images.
 #include "address_location.hpp"
 #include "address_space.hpp"
-#include "debug_records.hpp"
-#include "image_file.hpp"
+#include "images/image_file.hpp"
+#include "images/module_image.hpp"
 #include "module.hpp"
-#include "module_image.hpp"
 #include "process.hpp"
+#include "readers/debug_records.hpp"
 #include "section.hpp"
 #include "thread.hpp"
 

@@ -1,6 +1,6 @@
 #include "process.hpp"
 
-#include "tov_evaluator_support.hpp"
+#include "eval/tov_evaluator_support.hpp"
 
 TovEvaluator *Process::tov_evaluator() {
   // The support's state is the engine's; the object only reaches it.

@@ -1,10 +1,10 @@
 #include "section.hpp"
 
 #include "address_space.hpp"
-#include "debug_module.hpp"
-#include "image_file.hpp"
+#include "images/image_file.hpp"
+#include "images/module_image.hpp"
 #include "module.hpp"
-#include "module_image.hpp"
+#include "readers/debug_module.hpp"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
+#include "eval/tov_evaluator.hpp"
 #include "patch_manager.hpp"
 #include "process.hpp"
 #include "thread.hpp"
 #include "thread_command.hpp"
-#include "tov_evaluator.hpp"
 
 #include <istring.hpp>
 

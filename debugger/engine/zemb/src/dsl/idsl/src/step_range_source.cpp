@@ -1,7 +1,7 @@
 #include "step_range_source.hpp"
 
 #include "address_space.hpp"
-#include "debug_reader.hpp"
+#include "readers/debug_reader.hpp"
 #include "section.hpp"
 #include "thread.hpp"
 

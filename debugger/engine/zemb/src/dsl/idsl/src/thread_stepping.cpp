@@ -9,8 +9,8 @@
 #include "intel_instruction_set.hpp"
 #include "patch_manager.hpp"
 #include "process.hpp"
+#include "program/stack_frame.hpp"
 #include "section.hpp"
-#include "stack_frame.hpp"
 #include "step_range_source.hpp"
 #include "x86_instruction.hpp"
 

@@ -5,8 +5,8 @@
 #include "address_space.hpp"
 #include "module.hpp"
 #include "nt_thread.hpp"
+#include "program/stack_frame.hpp"
 #include "section.hpp"
-#include "stack_frame.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "nt_process.hpp"
 #include "nt_thread.hpp"
 #include "process_listeners.hpp"
-#include "stack_frame.hpp"
+#include "program/stack_frame.hpp"
 #include "thread_command.hpp"
 
 #include <gtest/gtest.h>

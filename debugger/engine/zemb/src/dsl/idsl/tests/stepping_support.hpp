@@ -10,9 +10,9 @@
 #include "module.hpp"
 #include "patch_manager.hpp"
 #include "process.hpp"
+#include "program/stack_frame.hpp"
 #include "register_context.hpp"
 #include "section.hpp"
-#include "stack_frame.hpp"
 #include "thread.hpp"
 
 #include <cstdint>

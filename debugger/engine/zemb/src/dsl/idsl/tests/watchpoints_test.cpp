@@ -7,9 +7,9 @@
 #include "address_location.hpp"
 #include "address_space.hpp"
 #include "debug_register_watch.hpp"
-#include "intel_registers.hpp"
 #include "nt_process.hpp"
 #include "nt_thread.hpp"
+#include "registers/intel_registers.hpp"
 #include "watchpoint.hpp"
 #include "watchpoint_manager.hpp"
 

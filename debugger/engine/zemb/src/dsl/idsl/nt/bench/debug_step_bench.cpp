@@ -5,25 +5,25 @@
 // hand-shake. Prints the steps and the steps per second.
 //
 // Usage: debug_step_bench [STEPS [PROGRAM]]
-#include "cul_os_services.hpp"
 #include "debug_event_items.hpp"
-#include "engine_host_factories.hpp"
-#include "engine_host_services.hpp"
-#include "image_loader.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_factories.hpp"
+#include "host/engine_host_services.hpp"
+#include "host/image_loader.hpp"
 #include "nt_debuggee_os.hpp"
 #include "nt_process.hpp"
 #include "nt_thread.hpp"
-#include "request_queue.hpp"
+#include "transport/request_queue.hpp"
 
 #include <win32/debug.h>
 #include <win32/sync.h>
 
 #include <chrono>
-#include <filesystem>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>

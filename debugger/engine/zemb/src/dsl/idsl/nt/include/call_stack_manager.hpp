@@ -2,7 +2,7 @@
 // and handed out by index.
 #pragma once
 
-#include "stack_frame.hpp"
+#include "program/stack_frame.hpp"
 
 #include <cstdint>
 #include <memory>

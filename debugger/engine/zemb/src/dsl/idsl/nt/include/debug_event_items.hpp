@@ -3,7 +3,7 @@
 // it; the queue thread runs it and then destroys it.
 #pragma once
 
-#include "request_queue.hpp"
+#include "transport/request_queue.hpp"
 
 #include <istring.hpp>
 #include <win32/debug.h>

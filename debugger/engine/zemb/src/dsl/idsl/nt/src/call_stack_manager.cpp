@@ -5,13 +5,13 @@
 
 #include "address_space.hpp"
 #include "cul_exception.hpp"
-#include "debug_reader.hpp"
 #include "hsl_machine.hpp"
-#include "intel_registers.hpp"
 #include "nt_thread.hpp"
 #include "process.hpp"
+#include "program/stack_frame.hpp"
+#include "readers/debug_reader.hpp"
+#include "registers/intel_registers.hpp"
 #include "section.hpp"
-#include "stack_frame.hpp"
 #include "unsigned_bits.hpp"
 
 namespace {

@@ -2,9 +2,9 @@
 // queue thread, then the debuggee is held until the engine signals GO.
 #include "nt_debug_thread.hpp"
 
-#include "cul_os_services.hpp"
 #include "debug_event_items.hpp"
 #include "debuggee_launch.hpp"
+#include "host/cul_os_services.hpp"
 #include "nt_debuggee_os.hpp"
 #include "process_description.hpp"
 

@@ -1,8 +1,8 @@
 #include "nt_debug_thread.hpp"
 
-#include "cul_os_services.hpp"
 #include "debuggee_launch.hpp"
-#include "image_loader.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/image_loader.hpp"
 #include "nt_debuggee_os.hpp"
 #include "process_description.hpp"
 #include "start_report_item.hpp"

@@ -1,9 +1,9 @@
 #include "nt_heap_check_call.hpp"
 
 #include "address_space.hpp"
-#include "intel_registers.hpp"
 #include "nt_process.hpp"
 #include "nt_thread.hpp"
+#include "registers/intel_registers.hpp"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #include "cul_buffer.hpp"
 #include "exception_kind.hpp"
 #include "exception_registry.hpp"
-#include "image_file.hpp"
+#include "images/image_file.hpp"
 #include "nt_address_space.hpp"
 #include "nt_debuggee_os.hpp"
 #include "nt_event_records.hpp"

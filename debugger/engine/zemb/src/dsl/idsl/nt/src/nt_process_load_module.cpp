@@ -1,15 +1,15 @@
 // Module loading from a load event: the image's name, its file and the
 // module with its sections placed at the load base.
 #include "address_space.hpp"
-#include "cul_os_services.hpp"
-#include "image_file.hpp"
-#include "image_loader.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/image_loader.hpp"
+#include "images/image_file.hpp"
+#include "images/module_image.hpp"
+#include "images/pe_image_file.hpp"
 #include "module.hpp"
-#include "module_image.hpp"
 #include "nt_debuggee_os.hpp"
 #include "nt_event_records.hpp"
 #include "nt_process.hpp"
-#include "pe_image_file.hpp"
 #include "section.hpp"
 
 #include <win32/crt.h>

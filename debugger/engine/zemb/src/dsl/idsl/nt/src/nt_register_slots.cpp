@@ -2,8 +2,8 @@
 #include "nt_register_context.hpp"
 
 #include "hsl_machine.hpp"
-#include "intel_registers.hpp"
 #include "nt_thread.hpp"
+#include "registers/intel_registers.hpp"
 
 namespace {
 constexpr uint16_t no_free_slot = 10;

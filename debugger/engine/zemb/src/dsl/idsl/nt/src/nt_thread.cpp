@@ -2,11 +2,11 @@
 
 #include "address_space.hpp"
 #include "cul_buffer.hpp"
-#include "image_file.hpp"
-#include "intel_registers.hpp"
+#include "images/image_file.hpp"
+#include "images/module_image.hpp"
 #include "module.hpp"
-#include "module_image.hpp"
 #include "nt_process.hpp"
+#include "registers/intel_registers.hpp"
 #include "x86_instruction.hpp"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "address_space.hpp"
-#include "intel_registers.hpp"
 #include "nt_event_records.hpp"
 #include "nt_heap_check_call.hpp"
 #include "nt_thread.hpp"
 #include "process.hpp"
+#include "registers/intel_registers.hpp"
 
 namespace {
 constexpr uint32_t breakpoint_marker_length = 3;

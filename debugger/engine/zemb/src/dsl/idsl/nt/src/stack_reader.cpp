@@ -2,14 +2,14 @@
 
 #include "address_space.hpp"
 #include "cul_buffer.hpp"
-#include "debug_reader.hpp"
 #include "instruction_info.hpp"
 #include "intel_instruction_set.hpp"
 #include "module.hpp"
 #include "nt_thread.hpp"
-#include "procedure_fields.hpp"
+#include "readers/debug_reader.hpp"
+#include "readers/procedure_fields.hpp"
+#include "readers/symbol_node.hpp"
 #include "section.hpp"
-#include "symbol_node.hpp"
 
 #include <cstring>
 #include <functional>

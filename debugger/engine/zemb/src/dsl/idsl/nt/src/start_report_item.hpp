@@ -2,7 +2,7 @@
 // queue thread: the debug-event thread posts it instead of calling them.
 #pragma once
 
-#include "request_queue.hpp"
+#include "transport/request_queue.hpp"
 
 #include <cstdint>
 

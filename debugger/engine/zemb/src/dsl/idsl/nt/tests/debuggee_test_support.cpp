@@ -1,7 +1,7 @@
 #include "debuggee_test_support.hpp"
 
-#include "engine_host_factories.hpp"
-#include "image_file_factory.hpp"
+#include "host/engine_host_factories.hpp"
+#include "images/image_file_factory.hpp"
 #include "process_description.hpp"
 
 #include <gtest/gtest.h>

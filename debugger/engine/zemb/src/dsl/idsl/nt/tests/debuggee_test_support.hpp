@@ -5,12 +5,12 @@
 
 #include "address_space.hpp"
 #include "cul_buffer.hpp"
-#include "cul_os_services.hpp"
 #include "debuggee_os.hpp"
-#include "engine_host_services.hpp"
-#include "image_loader.hpp"
+#include "host/cul_os_services.hpp"
+#include "host/engine_host_services.hpp"
+#include "host/image_loader.hpp"
 #include "nt_debuggee_os.hpp"
-#include "request_queue.hpp"
+#include "transport/request_queue.hpp"
 #include "unsigned_bits.hpp"
 
 #include <win32/debug_script.h>

@@ -4,10 +4,10 @@
 #include "held_debuggee.hpp"
 
 #include "hsl_machine.hpp"
-#include "intel_register_description.hpp"
-#include "intel_registers.hpp"
 #include "nt_register_map.hpp"
 #include "nt_thread.hpp"
+#include "registers/intel_register_description.hpp"
+#include "registers/intel_registers.hpp"
 #include "thread_listeners.hpp"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "process.hpp"
 #include "process_description.hpp"
 #include "process_listeners.hpp"
-#include "stack_frame.hpp"
+#include "program/stack_frame.hpp"
 #include "test_exception_info.hpp"
 #include "thread.hpp"
 #include "thread_listeners.hpp"

@@ -6,12 +6,12 @@
 
 #include "address_space.hpp"
 #include "hsl_machine.hpp"
-#include "intel_register_description.hpp"
-#include "intel_registers.hpp"
 #include "module.hpp"
 #include "nt_thread.hpp"
+#include "program/stack_frame.hpp"
+#include "registers/intel_register_description.hpp"
+#include "registers/intel_registers.hpp"
 #include "section.hpp"
-#include "stack_frame.hpp"
 #include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>

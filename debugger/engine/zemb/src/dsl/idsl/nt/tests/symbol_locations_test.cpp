@@ -6,10 +6,10 @@
 
 #include "address_location.hpp"
 #include "address_space.hpp"
-#include "debug_module.hpp"
+#include "images/module_image.hpp"
+#include "images/pe_image_file.hpp"
 #include "module.hpp"
-#include "module_image.hpp"
-#include "pe_image_file.hpp"
+#include "readers/debug_module.hpp"
 #include "section.hpp"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "address_location.hpp"
 #include "address_range.hpp"
+#include "eval/tov_evaluator.hpp"
 #include "thread_command.hpp"
-#include "tov_evaluator.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,49 @@
+// One frame of a thread's call stack as the stack model keeps it: the frame
+// the debuggee layer walked, the part holding its code and its recursion
+// level.
+#pragma once
+
+#include "program/stack_frame.hpp"
+
+#include <istring.hpp>
+
+#include <cstdint>
+
+class EPDC_Entry;
+class EPDC_Part;
+class EPDC_Stack;
+
+class Stack_Entry {
+public:
+  Stack_Entry(EPDC_Stack *stack, uint32_t thread_word) : stack_(stack), thread_word_(thread_word) {}
+  Stack_Entry(const Stack_Entry &) = delete;
+  Stack_Entry &operator=(const Stack_Entry &) = delete;
+
+  Stack_Frame &frame() { return frame_; }
+  const Stack_Frame &frame() const { return frame_; }
+  // Found by the code address on first use and loaded; null when no part
+  // holds the code.
+  EPDC_Part *part();
+  // The function of the part that holds the code; null without one.
+  EPDC_Entry *function();
+  // The function's name, or null.
+  const IString *function_name();
+  // The part's name; without a part the text stays as it was.
+  IString &name_of(IString &text);
+  // Equal frames, the same part and the same function.
+  bool operator==(Stack_Entry &other);
+  bool operator!=(Stack_Entry &other) { return !(*this == other); }
+
+  uint32_t level() const { return level_; }
+  void set_level(uint32_t level) { level_ = level; }
+  uint32_t thread_word() const { return thread_word_; }
+
+private:
+  Stack_Frame frame_;
+  EPDC_Part *part_ = nullptr;
+  EPDC_Entry *function_ = nullptr;
+  bool located_ = false;
+  uint32_t level_ = 0;
+  EPDC_Stack *stack_;
+  uint32_t thread_word_;
+};

@@ -1,6 +1,0 @@
-#include "engine_model_factories.hpp"
-#include "entry_breakpoint_request.hpp"
-
-std::unique_ptr<Engine_Breakpoint_Request> make_entry_request(EPDC_Entry *entry) {
-  return std::make_unique<Entry_Breakpoint_Request>(entry);
-}

@@ -1,9 +1,0 @@
-#include "epdc_monitor_table.hpp"
-
-#include "evaluated_expression.hpp"
-
-std::unique_ptr<Evaluated_Expression>
-EPDC_Monitor_Table::resolve_location(uint32_t &, EPDC_Location &, uint32_t, const IString &,
-                                     uint32_t &, IString &, Expression_Place *) {
-  return nullptr;
-}

@@ -1,0 +1,42 @@
+#include "threads/stack_entry.hpp"
+
+#include "location.hpp"
+#include "parts/epdc_part.hpp"
+#include "parts/epdc_part_table.hpp"
+#include "program/epdc_model.hpp"
+#include "threads/epdc_stack.hpp"
+
+EPDC_Part *Stack_Entry::part() {
+  if (located_)
+    return part_;
+  located_ = true;
+  const Location *code = frame_.code_address();
+  if (code == nullptr || stack_ == nullptr || stack_->model() == nullptr)
+    return nullptr;
+  part_ = stack_->model()->part_table()->find_part_by_address(code->address());
+  if (part_ == nullptr)
+    return nullptr;
+  part_->load();
+  function_ = part_->entry_at_address(code->address());
+  return part_;
+}
+
+EPDC_Entry *Stack_Entry::function() {
+  part();
+  return function_;
+}
+
+const IString *Stack_Entry::function_name() {
+  EPDC_Entry *entry = function();
+  return entry != nullptr ? &entry->name() : nullptr;
+}
+
+IString &Stack_Entry::name_of(IString &text) {
+  if (EPDC_Part *found = part())
+    text = found->name();
+  return text;
+}
+
+bool Stack_Entry::operator==(Stack_Entry &other) {
+  return frame_ == other.frame_ && part() == other.part() && function() == other.function();
+}

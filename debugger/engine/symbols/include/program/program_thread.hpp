@@ -1,0 +1,172 @@
+// The program model's object for one debuggee thread, as the engine core
+// uses it: stepping, its position and the source location of an address.
+#pragma once
+
+#include "program/program_model_bases.hpp"
+#include "thread_listeners.hpp"
+
+#include <istring.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class HSL_Register;
+class Location;
+class Module_Debug_Model;
+class Program_Location;
+class Symbol_Address;
+class Trigger;
+class Program_Process;
+class Source_File_Node;
+class Thread;
+class Unsigned_Bits;
+
+// A source position: the file object, its name and a line.
+struct Source_Location {
+  const void *file = nullptr;
+  IString file_name;
+  uint32_t line = 0;
+};
+
+// The thread's current source position, to step from.
+class Program_Position {
+public:
+  virtual ~Program_Position() = default;
+};
+
+// What the model's listeners of a thread hear; the source is always the
+// Program_Thread.
+class Program_Thread_Listener {
+public:
+  virtual ~Program_Thread_Listener() = default;
+  virtual void file_known(Program_Thread *source, uint32_t word) = 0;
+  virtual void note_1(Program_Thread *source) = 0;
+  virtual void signaled(Program_Thread *source, uint32_t first, uint32_t second) = 0;
+  virtual void note_3(Program_Thread *source) = 0;
+  // The program events that fired for the thread since its last stop.
+  virtual void stopped(Program_Thread *source, const std::vector<Trigger *> &pending) = 0;
+};
+
+class Program_Thread_Notice_Listener {
+public:
+  virtual ~Program_Thread_Notice_Listener() = default;
+  virtual void notice(Program_Thread *source, const HSL_Register *reg) = 0;
+};
+
+// The model's object for one debuggee thread: relays the thread's
+// notifications, collects the program events that fired for it and carries
+// the source-level steps.
+class Program_Thread : public Program_Thread_Base,
+                       public Thread_Stop_Listener,
+                       public Thread_Context_Listener {
+public:
+  // Registers nothing: the process registers it with the thread.
+  Program_Thread(Program_Process *process, Thread *thread);
+  // Unregisters from the thread.
+  ~Program_Thread() override;
+
+  Program_Process *process() const override { return process_; }
+  Thread *thread() const { return thread_; }
+
+  void step_0() override;
+  int step_0_from(const Program_Location &location) override;
+  void step_1() override;
+  int step_1_from(const Program_Location &location) override;
+  void step_2() override;
+  int step_2_from(const Program_Location &location) override;
+  void step_3() override;
+  int step_3_from(const Program_Location &location) override;
+  // Runs out of the entry code of the function the thread stands in; 1 when
+  // a run was asked for.
+  int skip_entry_code() override;
+  std::unique_ptr<Program_Location> current_location() override;
+  Symbol_Address *symbol_at(const Location &address) override;
+  // The one source location of the address, or none.
+  std::unique_ptr<Program_Location> location_at(const Location &address) override;
+  // 1 when the thread has the same name.
+  int is_for(Thread *thread) override;
+  bool operator==(const Program_Thread_Base &other) const override { return this == &other; }
+  bool operator!=(const Program_Thread_Base &other) const override { return !(other == *this); }
+  void add_listener(Program_Thread_Listener *listener) override;
+  void add_notice_listener(Program_Thread_Notice_Listener *listener) override;
+  void remove_listener(Program_Thread_Listener *listener) override;
+  void remove_notice_listener(Program_Thread_Notice_Listener *listener) override;
+
+  // The program module that holds the address, or none.
+  Module_Debug_Model *module_for(const Location &address);
+  void forget_module(Module_Debug_Model *module);
+  void add_pending(Trigger *event) { pending_events_.push_back(event); }
+  const std::vector<Trigger *> &pending_events() const { return pending_events_; }
+  Module_Debug_Model *module_cache() const { return module_cache_; }
+
+  // What the thread reports.
+  void stopped_with(Thread *thread, uint32_t word) override;
+  void stopped(Thread *thread) override;
+  void signaled(Thread *thread, uint32_t first, uint32_t second) override;
+  void process_stopped(Thread *thread) override;
+  void stopped_for_report(Thread *thread) override;
+  void context_changed(Thread *thread, const HSL_Register *reg) override;
+
+  // The engine core's run control of the thread.
+  // Runs the thread in the ranges of its current line (or instruction) in
+  // step mode 0 to 3.
+  virtual void step_mode(uint8_t mode);
+  // The same from a given position, modes 2 and 3.
+  virtual void step_from(const Program_Position &position, uint8_t mode);
+  // Called when a step has stopped: not 0 when the thread runs on. A step
+  // into from a source line that stopped in the entry code of a function runs
+  // on past it, to the function's first line, where its parameters are set.
+  // A line step that stopped inside a line, as on a return into the middle
+  // of the caller's line, steps on through the rest of that line: a line
+  // step ends at the start of another line, or of a function it entered.
+  virtual uint32_t continue_step();
+  virtual std::unique_ptr<Program_Position> current_position();
+  virtual std::unique_ptr<Source_Location> source_location(const Unsigned_Bits &address);
+  // The thread's current instruction address.
+  virtual Unsigned_Bits current_address();
+  // The return address of the caller's frame; false without one.
+  virtual bool caller_return_address(Unsigned_Bits &address);
+  // Operations that run the thread answer 0 when it was started, 15 when it
+  // could not be run that way and 1 on a further failure.
+  virtual uint16_t step_with_word(uint32_t word);
+  // The system thread's state and run-permission bytes.
+  virtual uint8_t state();
+  virtual uint8_t run_permission();
+  // Runs inside the ranges of the position's line, or of the current
+  // instruction without one, in the step mode.
+  virtual uint16_t run_in_line_ranges(const Program_Position *position, uint8_t mode);
+  // A step of the current instruction in step mode 2 or 3.
+  virtual uint16_t instruction_step(uint8_t mode);
+  virtual uint16_t continue_run();
+  virtual uint16_t run_type10();
+  virtual uint16_t resume();
+  virtual uint16_t set_next_instruction(const Unsigned_Bits &address);
+  // Whether the breakpoint hit now being handled is this thread's.
+  virtual bool owns_hit();
+
+private:
+  int step_from_location(const Program_Location &location, uint8_t kind);
+  void step_here(uint8_t kind);
+  // Notes a line step from the location in the mode, or none, for continue_step.
+  void begin_line_step(const Program_Location *location, uint8_t mode);
+  // 1 when the address is where one of the location's line ranges begins.
+  bool starts_line_range(const Program_Location &location, const Unsigned_Bits &address);
+
+  Thread *thread_;
+  Module_Debug_Model *module_cache_ = nullptr;
+  // The line step under way: the line it runs in, its mode and how many
+  // frames the stack had when that line was entered.
+  struct Line_Step {
+    bool active = false;
+    bool entry_skipped = false;
+    uint8_t mode = 0;
+    const Source_File_Node *source = nullptr;
+    uint32_t line = 0;
+    uint32_t depth = 0;
+  } line_step_;
+  Program_Process *process_;
+  std::vector<Program_Thread_Listener *> listeners_;
+  std::vector<Program_Thread_Notice_Listener *> notice_listeners_;
+  std::vector<Trigger *> pending_events_;
+};
