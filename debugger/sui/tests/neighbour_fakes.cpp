@@ -8,7 +8,7 @@
 
 #include "neighbour_tks.hpp"
 #include "settings/profile_stream.hpp"
-#include "profile_windows.hpp"
+#include "profile/profile_windows.hpp"
 #include "session_parts.hpp"
 #include "window_services.hpp"
 #include <ifont.hpp>
@@ -47,9 +47,8 @@ size_t count(const std::string &prefix) {
 }
 
 Settings::Settings() {
-  whileStopDialog = [] {
-    settings().flagsDuringDialog = {theControlObject->requestPending,
-                                    theControlObject->inReplyDialog};
+  whileStopDialog = [](SessionServices &services) {
+    settings().flagsDuringDialog = {services.isRequestPending(), services.isInReplyDialog()};
   };
 }
 Settings &settings() {

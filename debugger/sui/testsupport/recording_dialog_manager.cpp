@@ -144,14 +144,14 @@ unsigned long RecordingDialogManager::showExceptionOccurredDialog(int reason,
   record("showExceptionOccurredDialog(" + decimal(reason) + "," + message + "," +
          decimal(attachFlag) + ")");
   if (answers_.whileStopDialog)
-    answers_.whileStopDialog();
+    answers_.whileStopDialog(services());
   return answers_.dialogAnswer;
 }
 
 unsigned long RecordingDialogManager::showStopReasonChoiceDialog() {
   record("showStopReasonChoiceDialog()");
   if (answers_.whileStopDialog)
-    answers_.whileStopDialog();
+    answers_.whileStopDialog(services());
   return answers_.dialogAnswer;
 }
 

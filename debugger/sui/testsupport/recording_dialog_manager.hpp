@@ -24,7 +24,7 @@ struct DialogAnswers {
   int32_t numberEntryAnswer = 0;
   // What the stop dialogs answer, and what happens while one is up.
   unsigned long dialogAnswer = 0;
-  std::function<void()> whileStopDialog;
+  std::function<void(SessionServices &services)> whileStopDialog;
   // The source file prompt's answers, taken in order, one a prompt; with
   // none left the prompt gives no answer.
   struct PromptAnswer {

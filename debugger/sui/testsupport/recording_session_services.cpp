@@ -1,7 +1,7 @@
 // The recording session services: answers set by the test, calls written down.
 #include "recording_session_services.hpp"
 
-#include "profile_windows.hpp"
+#include "profile/profile_windows.hpp"
 
 #include <idll.hpp>
 #include <iexcept.hpp>

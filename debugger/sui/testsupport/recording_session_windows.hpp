@@ -4,7 +4,7 @@
 // open, are written to a list of calls; the questions get what the test set.
 #pragma once
 
-#include "profile_windows.hpp"
+#include "profile/profile_windows.hpp"
 #include "session_windows.hpp"
 
 #include <cstdint>

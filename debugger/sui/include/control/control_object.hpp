@@ -314,6 +314,3 @@ std::shared_ptr<SessionServices> makeSessionServices(ControlObjectWindow &contro
 void forgetControlObject(SessionServices &services);
 // The session's windows, model and profile as CONTROL has them.
 std::unique_ptr<SessionWindows> makeSessionWindows(ControlObjectWindow &control);
-
-// Set by the constructor before anything else uses it; never cleared.
-extern ControlObjectWindow *theControlObject;

@@ -6,6 +6,7 @@
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "info_tk.hpp"
+#include "the_control_object.hpp"
 #include "thread_tk.hpp"
 #include "ui_events.hpp"
 

@@ -6,6 +6,7 @@
 #include "language.hpp"
 #include "session_control_window.hpp"
 #include "session_parts.hpp"
+#include "the_control_object.hpp"
 #include "ui_events.hpp"
 
 #include <ihandler.hpp>

@@ -4,6 +4,7 @@
 #include "control_object.hpp"
 #include "engine_tk.hpp"
 #include "error_reporting.hpp"
+#include "the_control_object.hpp"
 #include "ui_events.hpp"
 
 #include <orxdftk1.h>

@@ -5,6 +5,7 @@
 #include "help_notice_dialog.hpp"
 #include "info_tk.hpp"
 #include "path_search.hpp"
+#include "the_control_object.hpp"
 
 #include <helpmgr.hpp>
 #include <iapp.hpp>

@@ -5,6 +5,7 @@
 #include "control_object.hpp"
 #include "engine_tk.hpp"
 #include "error_reporting.hpp"
+#include "the_control_object.hpp"
 
 #include <windows.h>
 #include <win32/command_line.h>

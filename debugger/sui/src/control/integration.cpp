@@ -9,6 +9,7 @@
 #include "info_tk.hpp"
 #include "integrator.hpp"
 #include "iwindow.hpp"
+#include "the_control_object.hpp"
 
 #include <windows.h>
 

@@ -8,6 +8,7 @@
 #include "control_object.hpp"
 #include "session_control_frame.hpp"
 #include "session_parts.hpp"
+#include "the_control_object.hpp"
 
 #include <memory>
 

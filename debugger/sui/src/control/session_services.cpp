@@ -3,7 +3,8 @@
 
 #include "control_object.hpp"
 #include "error_reporting.hpp"
-#include "profile_windows.hpp"
+#include "profile/profile_windows.hpp"
+#include "the_control_object.hpp"
 #include "ui_events.hpp"
 
 #include <memory>

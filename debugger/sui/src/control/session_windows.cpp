@@ -5,7 +5,7 @@
 
 #include "control_object.hpp"
 #include "neighbour_tks.hpp"
-#include "profile_windows.hpp"
+#include "profile/profile_windows.hpp"
 #include "window_services.hpp"
 
 #include <memory>

@@ -487,3 +487,8 @@ bool StartupDialog::selected(ISelectEvent &event) {
     return false;
   return true;
 }
+
+// The startup dialog the dialog manager opens for CONTROL.
+std::unique_ptr<DebuggerDialog> DialogManager::makeStartupDialog(ControlObjectWindow &control) {
+  return std::make_unique<StartupDialog>(control, this);
+}

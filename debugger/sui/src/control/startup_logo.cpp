@@ -5,6 +5,7 @@
 #include "prodinfo.hpp"
 #include "product_information_dialog.hpp"
 #include "session_services.hpp"
+#include "the_control_object.hpp"
 
 namespace {
 constexpr uint32_t kLogoMs = 2000;

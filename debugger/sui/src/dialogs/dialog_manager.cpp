@@ -6,7 +6,6 @@
 #include "engine_features.hpp"
 #include "error_reporting.hpp"
 #include "session_services.hpp"
-#include "startup_dialog.hpp"
 
 #include <windows.h>
 
@@ -140,6 +139,3 @@ int DialogManager::openStartupDialog(ControlObjectWindow &control) {
   return 1;
 }
 
-std::unique_ptr<DebuggerDialog> DialogManager::makeStartupDialog(ControlObjectWindow &control) {
-  return std::make_unique<StartupDialog>(control, this);
-}

@@ -5,7 +5,7 @@
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
 #include "profile/profile_window_openers.hpp"
-#include "profile_windows.hpp"
+#include "profile/profile_windows.hpp"
 #include "session_services.hpp"
 #include "settings/profile_stream.hpp"
 

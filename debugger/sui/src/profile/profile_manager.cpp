@@ -3,7 +3,7 @@
 
 #include "error_reporting.hpp"
 #include "info_tk.hpp"
-#include "profile_windows.hpp"
+#include "profile/profile_windows.hpp"
 #include "session_services.hpp"
 #include "settings/profile_stream.hpp"
 #include "settings/replacing_write.hpp"

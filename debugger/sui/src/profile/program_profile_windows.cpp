@@ -1,6 +1,6 @@
 // The program's profile windows: its record kinds and the windows' own
 // openers.
-#include "profile_windows.hpp"
+#include "profile/profile_windows.hpp"
 
 #include "profile/profile_record.hpp"
 #include "profile/profile_window_openers.hpp"

@@ -4,7 +4,7 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "part_view_set.hpp"
-#include "profile_windows.hpp"
+#include "profile/profile_windows.hpp"
 #include "settings/profile_stream.hpp"
 
 #include <algorithm>

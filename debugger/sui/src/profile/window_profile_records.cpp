@@ -7,7 +7,7 @@
 #include "profile/profile_window_openers.hpp"
 #include "profile/program_view_record.hpp"
 #include "profile/session_profile_record.hpp"
-#include "profile_windows.hpp"
+#include "profile/profile_windows.hpp"
 #include "session_services.hpp"
 #include "settings/profile_stream.hpp"
 
