@@ -3,7 +3,7 @@
 #pragma once
 
 #include "monitor_frame.hpp"
-#include "timer_handler.hpp"
+#include "windows/timer_handler.hpp"
 
 #include "icanvas.hpp"
 #include "icontrol.hpp"

@@ -1,8 +1,8 @@
 // The format dialog: the formats of both parameters of every known message.
 #pragma once
 
-#include "list_container_base.hpp"
 #include "monitor_frame.hpp"
+#include "windows/list_container_base.hpp"
 
 #include "icanvas.hpp"
 #include "icnrcol.hpp"

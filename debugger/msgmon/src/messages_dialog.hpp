@@ -2,8 +2,8 @@
 // unlisted and all-messages switches and the library's capture classes.
 #pragma once
 
-#include "list_container_base.hpp"
 #include "monitor_frame.hpp"
+#include "windows/list_container_base.hpp"
 
 #include "icanvas.hpp"
 #include "icnrcol.hpp"

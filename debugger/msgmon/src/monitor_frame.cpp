@@ -1,9 +1,9 @@
 #include "monitor_frame.hpp"
 
+#include "control/path_search.hpp"
 #include "iapp.hpp"
 #include "idll.hpp"
 #include "monitor_startup.hpp"
-#include "path_search.hpp"
 
 #include <windows.h>
 

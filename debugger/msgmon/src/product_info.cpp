@@ -1,6 +1,6 @@
 #include "product_info.hpp"
 
-#include "dialog_client.hpp"
+#include "dialogs/dialog_client.hpp"
 #include "idll.hpp"
 #include "prodinfo.hpp"
 #include "settings/screen_metrics.hpp"

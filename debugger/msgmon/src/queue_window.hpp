@@ -2,10 +2,10 @@
 // filters, in up to sixteen columns.
 #pragma once
 
-#include "list_container_base.hpp"
 #include "monitor_frame.hpp"
 #include "msg_table.hpp"
 #include "orxdqmq1.h"
+#include "windows/list_container_base.hpp"
 
 #include "icnrcol.hpp"
 #include "icnrobj.hpp"

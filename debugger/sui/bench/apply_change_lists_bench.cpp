@@ -2,12 +2,12 @@
 // module and part walks report 10,000 changes, half of them removals,
 // through the fake toolkit, against a plain loop over the same ids into an
 // unordered map.
-#include "application.hpp"
-#include "control_object.hpp"
-#include "debuggee_process.hpp"
-#include "engine_tk.hpp"
+#include "bindings/engine_tk.hpp"
+#include "control/control_object.hpp"
+#include "control/session_parts.hpp"
+#include "model/application.hpp"
+#include "model/debuggee_process.hpp"
 #include "neighbour_fakes.hpp"
-#include "session_parts.hpp"
 #include "tkfake.hpp"
 
 #include <benchmark/benchmark.h>

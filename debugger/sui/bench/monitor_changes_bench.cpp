@@ -1,14 +1,14 @@
 // A reply that changes the values of 1,000 monitors shown in one program
 // monitor, applied by the process's monitor model, against a plain loop
 // that updates 1,000 strings in an unordered map.
-#include "application.hpp"
-#include "control_object.hpp"
-#include "debuggee_process.hpp"
-#include "engine_tk.hpp"
-#include "monitor_container.hpp"
-#include "monitor_model.hpp"
+#include "bindings/engine_tk.hpp"
+#include "control/control_object.hpp"
+#include "control/session_parts.hpp"
+#include "model/application.hpp"
+#include "model/debuggee_process.hpp"
+#include "monitors/monitor_container.hpp"
+#include "monitors/monitor_model.hpp"
 #include "neighbour_fakes.hpp"
-#include "session_parts.hpp"
 #include "tkfake.hpp"
 
 #include <benchmark/benchmark.h>

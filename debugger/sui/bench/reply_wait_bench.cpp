@@ -1,10 +1,10 @@
 // The wait is on the path of every user action: requests through the fake
 // toolkit (call, post from its worker thread, the wait returns) against a
 // condition-variable ping-pong between two threads.
-#include "control_object.hpp"
-#include "engine_tk.hpp"
+#include "bindings/engine_tk.hpp"
+#include "control/control_object.hpp"
+#include "control/session_parts.hpp"
 #include "neighbour_fakes.hpp"
-#include "session_parts.hpp"
 #include "tkfake.hpp"
 
 #include <benchmark/benchmark.h>

@@ -3,11 +3,11 @@
 // into the components tree, both sorted, through the fake toolkit; each
 // against std::sort of the same keys in the same run. Each change list
 // repaints its tree once ("repaints" counts them).
-#include "control_object.hpp"
-#include "engine_tk.hpp"
+#include "bindings/engine_tk.hpp"
+#include "control/control_object.hpp"
 #include "neighbour_fakes.hpp"
-#include "session_components_container.hpp"
-#include "session_threads_container.hpp"
+#include "session/session_components_container.hpp"
+#include "session/session_threads_container.hpp"
 #include "tkfake.hpp"
 
 #include <benchmark/benchmark.h>

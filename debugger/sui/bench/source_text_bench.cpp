@@ -3,12 +3,12 @@
 // toolkit's log; each fetch brings 50 lines beyond the rows asked for), and
 // a full repaint of a 60-row, 120-column page against 60 plain DrawTextA
 // rows on the same window.
-#include "control_object.hpp"
-#include "engine_tk.hpp"
+#include "bindings/engine_tk.hpp"
+#include "control/control_object.hpp"
+#include "control/session_parts.hpp"
 #include "neighbour_fakes.hpp"
-#include "session_parts.hpp"
-#include "source_text_page.hpp"
 #include "tkfake.hpp"
+#include "views/source_text_page.hpp"
 
 #include <benchmark/benchmark.h>
 #include <iframe.hpp>

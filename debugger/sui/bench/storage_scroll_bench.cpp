@@ -5,12 +5,12 @@
 // Beside it the rebuild of 100 rows against filling a vector of 100 row
 // records.
 #include "capability_script.hpp"
-#include "control_object.hpp"
+#include "control/control_object.hpp"
+#include "control/session_parts.hpp"
 #include "neighbour_fakes.hpp"
-#include "session_parts.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
-#include "storage_container.hpp"
+#include "storage/storage_container.hpp"
 #include "tkfake.hpp"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // the names it lists, the line chosen and the button pressed.
 #pragma once
 
-#include "ambiguous_context_dialog.hpp"
+#include "dialogs/ambiguous_context_dialog.hpp"
 
 #include <ilistctl.hpp>
 #include <windows.h>

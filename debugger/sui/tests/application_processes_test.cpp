@@ -1,9 +1,9 @@
 // The Application's processes: the current process, look-up by id, the end
 // that destroys them first, the broadcasts, and the change walks that
 // remove modules and parts.
-#include "application.hpp"
-#include "debuggee_process.hpp"
-#include "module_part_tks.hpp"
+#include "bindings/module_part_tks.hpp"
+#include "model/application.hpp"
+#include "model/debuggee_process.hpp"
 #include "sui_fixture.hpp"
 
 #include <ifont.hpp>

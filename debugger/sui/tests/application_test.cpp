@@ -1,9 +1,9 @@
 // The Application on the real control object and the fake toolkit: its
 // registration, the stop at its end and the step's timing on the clock.
-#include "application.hpp"
 #include "capability_script.hpp"
+#include "model/application.hpp"
+#include "services/ui_events.hpp"
 #include "sui_fixture.hpp"
-#include "ui_events.hpp"
 
 #include <orxdftk1.h>
 

@@ -1,10 +1,10 @@
 // Closing the debugger with and without the question, during a step, and
 // the ends of a process and of the program.
 #include "capability_script.hpp"
+#include "services/ui_events.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
 #include "sui_fixture.hpp"
-#include "ui_events.hpp"
 
 #include <iapp.hpp>
 

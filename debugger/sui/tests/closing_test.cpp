@@ -1,6 +1,6 @@
 #include "capability_script.hpp"
+#include "services/ui_events.hpp"
 #include "sui_fixture.hpp"
-#include "ui_events.hpp"
 
 #include <iapp.hpp>
 

@@ -1,4 +1,4 @@
-#include "list_container_base.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <gtest/gtest.h>
 

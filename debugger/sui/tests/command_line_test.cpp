@@ -1,5 +1,5 @@
-#include "command_line.hpp"
-#include "language.hpp"
+#include "control/command_line.hpp"
+#include "control/language.hpp"
 #include "sui_fixture.hpp"
 
 #include <idll.hpp>

@@ -1,9 +1,9 @@
-#include "connection_wait_window.hpp"
-#include "engine_tk.hpp"
+#include "bindings/engine_tk.hpp"
+#include "control/connection_wait_window.hpp"
 #include "recording_session_services.hpp"
 #include "reference_image.hpp"
+#include "services/ui_events.hpp"
 #include "sui_fixture.hpp"
-#include "ui_events.hpp"
 
 #include <icontrol.hpp>
 #include <iframe.hpp>

@@ -1,7 +1,7 @@
 // The data-representation model: the saved defaults sent when it is made,
 // the entries that send nothing, the language list and the lists read once.
 #include "capability_script.hpp"
-#include "data_representations.hpp"
+#include "model/data_representations.hpp"
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
 

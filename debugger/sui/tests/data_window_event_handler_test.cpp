@@ -1,5 +1,5 @@
 // The data windows' handler base sees only the private events.
-#include "data_window_event_handler.hpp"
+#include "windows/data_window_event_handler.hpp"
 
 #include <iobjwin.hpp>
 #include <windows.h>

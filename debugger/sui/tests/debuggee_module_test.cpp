@@ -1,6 +1,6 @@
 // A debuggee module and its parts.
-#include "debuggee_module.hpp"
-#include "debuggee_part.hpp"
+#include "model/debuggee_module.hpp"
+#include "model/debuggee_part.hpp"
 #include "sui_fixture.hpp"
 
 #include <memory>

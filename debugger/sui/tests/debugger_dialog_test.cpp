@@ -1,9 +1,9 @@
 // The dialog base: its button rows, the buttons the engine cannot serve,
 // the button limit, placement and the default close hook.
 #include "capability_script.hpp"
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 #include "recording_session_services.hpp"
-#include "session_services.hpp"
+#include "services/session_services.hpp"
 #include "sui_fixture.hpp"
 
 #include <iwindow_dump.hpp>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "capability_script.hpp"
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 #include "modal_driver.hpp"
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"

@@ -2,7 +2,7 @@
 // dialog of an engine that offers every answer, exact outside the texts
 // (whose glyphs are the system fonts').
 #include "capability_script.hpp"
-#include "exception_dialogs.hpp"
+#include "dialogs/exception_dialogs.hpp"
 #include "modal_driver.hpp"
 #include "reference_image.hpp"
 #include "sui_fixture.hpp"

@@ -1,10 +1,10 @@
 // The capability queries read their bit of the toolkit's words when asked.
 #include "capability_script.hpp"
-#include "data_representations.hpp"
-#include "engine_capabilities.hpp"
+#include "control/session_parts.hpp"
+#include "model/data_representations.hpp"
 #include "neighbour_fakes.hpp"
 #include "recording_session_services.hpp"
-#include "session_parts.hpp"
+#include "services/engine_capabilities.hpp"
 #include "tkfake.hpp"
 
 #include <gtest/gtest.h>

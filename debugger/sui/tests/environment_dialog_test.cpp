@@ -3,8 +3,8 @@
 // of the engine only while the toolkit does not hold them.
 #include "capability_script.hpp"
 #include "dialog_fixture.hpp"
-#include "dialog_manager.hpp"
-#include "environment_dialog.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/environment_dialog.hpp"
 #include "modal_driver.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"

@@ -1,5 +1,5 @@
+#include "services/ui_events.hpp"
 #include "sui_fixture.hpp"
-#include "ui_events.hpp"
 
 #include <thread>
 

@@ -3,13 +3,13 @@
 // Cancel send and keep.
 #include "capability_script.hpp"
 #include "dialog_fixture.hpp"
-#include "dialog_manager.hpp"
-#include "exception_dialogs.hpp"
-#include "list_container_base.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/exception_dialogs.hpp"
 #include "modal_driver.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <icnrobj.hpp>
 

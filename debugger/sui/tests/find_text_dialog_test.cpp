@@ -1,8 +1,8 @@
 // The find dialog: the text it starts with, the event it sends its owner,
 // and the case option kept only after a hit.
 #include "dialog_fixture.hpp"
-#include "find_text_dialog.hpp"
 #include "settings/program_view_settings.hpp"
+#include "views/find_text_dialog.hpp"
 
 #include <icontrol.hpp>
 #include <iframe.hpp>

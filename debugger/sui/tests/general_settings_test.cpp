@@ -1,7 +1,7 @@
 // The general settings: defaults from the engine and the screen, the bits
 // and the stored form; the heap check's binding.
+#include "bindings/heap_check_tk.hpp"
 #include "capability_script.hpp"
-#include "heap_check_tk.hpp"
 #include "recording_session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/profile_stream.hpp"

@@ -1,7 +1,7 @@
 // The go-to-line dialog: the digit it opens with, typing that takes only
 // digits, and the number its text is read as.
 #include "dialog_fixture.hpp"
-#include "go_to_line_dialog.hpp"
+#include "views/go_to_line_dialog.hpp"
 
 #include <icontrol.hpp>
 

@@ -2,12 +2,12 @@
 // the user works in, loaded once with the engine's help file; and the
 // notice dialog for help the help system has nothing for.
 #include "capability_script.hpp"
-#include "dialog_manager.hpp"
-#include "help_notice_dialog.hpp"
-#include "help_support.hpp"
-#include "list_container_base.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/help_notice_dialog.hpp"
 #include "modal_driver.hpp"
+#include "services/help_support.hpp"
 #include "sui_fixture.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <helpmgr.hpp>
 #include <iframe.hpp>

@@ -2,7 +2,7 @@
 // records only hold on to it or read its rectangles.
 #pragma once
 
-#include "part_view_set.hpp"
+#include "model/part_view_set.hpp"
 
 class IdleProgramView : public ProgramView {
 public:

@@ -1,6 +1,6 @@
 // The identification and program-wide toolkit calls.
+#include "bindings/info_tk.hpp"
 #include "capability_script.hpp"
-#include "info_tk.hpp"
 #include "recording_session_services.hpp"
 #include "sui_fixture.hpp"
 

@@ -1,7 +1,7 @@
 // The job list dialog's answers: the button that ended it and the job
 // chosen, exactly as the list shows it.
 #include "dialog_fixture.hpp"
-#include "job_list_dialog.hpp"
+#include "dialogs/job_list_dialog.hpp"
 
 #include <icnrobj.hpp>
 

@@ -1,4 +1,4 @@
-#include "language.hpp"
+#include "control/language.hpp"
 #include "sui_fixture.hpp"
 
 #include <orxdunf1.h>

@@ -2,8 +2,8 @@
 // two modes away, the engine's defaults, and what OK sends and keeps.
 #include "capability_script.hpp"
 #include "dialog_fixture.hpp"
-#include "dialog_manager.hpp"
-#include "message_queue_dialog.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/message_queue_dialog.hpp"
 #include "modal_driver.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"

@@ -3,10 +3,10 @@
 // Monitor and Cancel do.
 #include "capability_script.hpp"
 #include "dialog_fixture.hpp"
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 #include "idle_program_view.hpp"
 #include "modal_driver.hpp"
-#include "monitor_expression_dialog.hpp"
+#include "monitors/monitor_expression_dialog.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 

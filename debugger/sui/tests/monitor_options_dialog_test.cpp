@@ -2,9 +2,9 @@
 // chosen word, 16013 undoing, and 16005 then Cancel storing nothing.
 #include "capability_script.hpp"
 #include "dialog_fixture.hpp"
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 #include "modal_driver.hpp"
-#include "monitor_options_dialog.hpp"
+#include "monitors/monitor_options_dialog.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 

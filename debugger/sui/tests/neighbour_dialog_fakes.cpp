@@ -3,13 +3,13 @@
 // breakpoints window's two), so that their openers can be tested.
 #include "neighbour_dialog_fakes.hpp"
 
-#include "breakpoints_dialog16097.hpp"
-#include "breakpoints_dialog16106.hpp"
-#include "dialog_manager.hpp"
-#include "entry_breakpoint_dialog.hpp"
-#include "line_breakpoint_dialog.hpp"
-#include "load_breakpoint_dialog.hpp"
-#include "watch_breakpoint_dialog.hpp"
+#include "breakpoints/breakpoints_dialog16097.hpp"
+#include "breakpoints/breakpoints_dialog16106.hpp"
+#include "breakpoints/entry_breakpoint_dialog.hpp"
+#include "breakpoints/line_breakpoint_dialog.hpp"
+#include "breakpoints/load_breakpoint_dialog.hpp"
+#include "breakpoints/watch_breakpoint_dialog.hpp"
+#include "dialogs/dialog_manager.hpp"
 
 #include <icontrol.hpp>
 

@@ -1,16 +1,16 @@
 #include "neighbour_fakes.hpp"
 
-#include "assertion_report.hpp"
-#include "control_object.hpp"
-#include "debuggee_thread.hpp"
+#include "control/control_object.hpp"
 #include "iframe.hpp"
-#include "ui_events.hpp"
+#include "model/debuggee_thread.hpp"
+#include "services/assertion_report.hpp"
+#include "services/ui_events.hpp"
 
-#include "neighbour_tks.hpp"
-#include "settings/profile_stream.hpp"
+#include "bindings/neighbour_tks.hpp"
+#include "control/session_parts.hpp"
 #include "profile/profile_windows.hpp"
-#include "session_parts.hpp"
-#include "window_services.hpp"
+#include "settings/profile_stream.hpp"
+#include "windows/window_services.hpp"
 #include <ifont.hpp>
 #include <orxdftk1.h>
 

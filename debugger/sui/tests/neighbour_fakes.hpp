@@ -3,13 +3,13 @@
 // control window, the owned managers and the window services).
 #pragma once
 
-#include "application.hpp"
-#include "control_object.hpp"
+#include "control/control_object.hpp"
+#include "model/application.hpp"
 #include "recording_dialog_manager.hpp"
 #include "recording_session_parts.hpp"
 #include "recording_session_windows.hpp"
-#include "session_control_window.hpp"
-#include "thread_reg_hook.hpp"
+#include "registers/thread_reg_hook.hpp"
+#include "services/session_control_window.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -196,8 +196,8 @@ std::unique_ptr<ProfileRecord> makeFakeProfileRecord(uint16_t code);
 
 } // namespace fakes
 
-#include "debuggee_module.hpp"
-#include "debuggee_process.hpp"
+#include "model/debuggee_module.hpp"
+#include "model/debuggee_process.hpp"
 
 #include <map>
 

@@ -1,8 +1,8 @@
 // The number entry dialog: the prompt naming the range, the digit strings it
 // takes, and the accepted value written only on a valid confirmation.
 #include "dialog_fixture.hpp"
-#include "error_reporting.hpp"
-#include "number_entry_dialog.hpp"
+#include "dialogs/number_entry_dialog.hpp"
+#include "services/error_reporting.hpp"
 
 #include <icontrol.hpp>
 

@@ -2,13 +2,13 @@
 // engine order, the attach request it hands to the control object, and the
 // fields and check box the engine's capabilities leave.
 #include "capability_script.hpp"
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 #include "dialog_fixture.hpp"
-#include "process_attach_dialog.hpp"
-#include "process_list_row.hpp"
+#include "dialogs/process_attach_dialog.hpp"
+#include "dialogs/process_list_row.hpp"
 #include "recording_session_services.hpp"
+#include "services/ui_events.hpp"
 #include "settings/startup_settings.hpp"
-#include "ui_events.hpp"
 
 #include <icontrol.hpp>
 

@@ -1,8 +1,8 @@
 // The profile dialog: the kinds of record the engine can keep, the mask and
 // flag stored only on OK, and the defaults and reset buttons.
 #include "dialog_fixture.hpp"
-#include "error_reporting.hpp"
-#include "profile_dialog.hpp"
+#include "dialogs/profile_dialog.hpp"
+#include "services/error_reporting.hpp"
 #include "settings/engine_option_settings.hpp"
 
 #include <icnrobj.hpp>

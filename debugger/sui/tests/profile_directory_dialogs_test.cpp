@@ -2,11 +2,11 @@
 // not writable, the defaults and reset buttons changing only the entry) and
 // deleting the chosen profile files.
 #include "dialog_fixture.hpp"
-#include "directory_check.hpp"
-#include "error_reporting.hpp"
-#include "profile_directory_dialogs.hpp"
+#include "dialogs/profile_directory_dialogs.hpp"
 #include "recording_session_services.hpp"
-#include "session_services.hpp"
+#include "services/directory_check.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 
 #include <icnrobj.hpp>
 #include <icontrol.hpp>

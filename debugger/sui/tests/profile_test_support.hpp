@@ -3,8 +3,8 @@
 // walked by profile_check.py.
 #pragma once
 
-#include "control_object.hpp"
-#include "debuggee_process.hpp"
+#include "control/control_object.hpp"
+#include "model/debuggee_process.hpp"
 #include "profile/profile_manager.hpp"
 #include "profile/profile_record.hpp"
 #include "reference_image.hpp"

@@ -5,7 +5,7 @@
 #include "settings/program_view_settings.hpp"
 #include "settings/remembered_rects.hpp"
 #include "settings_fixture.hpp"
-#include "source_text_control.hpp"
+#include "views/source_text_control.hpp"
 
 #include <set>
 

@@ -1,5 +1,5 @@
 // The focus handler: the two focus messages reach their operations.
-#include "program_view_handler.hpp"
+#include "windows/program_view_handler.hpp"
 
 #include <iframe.hpp>
 #include <windows.h>

@@ -1,8 +1,8 @@
 // The program views' settings dialog: what its controls show, what OK stores
 // into the shared settings, and what reaches the engine.
 #include "dialog_fixture.hpp"
-#include "program_view_settings_dialog.hpp"
 #include "settings/program_view_settings.hpp"
+#include "views/program_view_settings_dialog.hpp"
 
 #include <icontrol.hpp>
 #include <iwindow_dump.hpp>

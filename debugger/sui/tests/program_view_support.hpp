@@ -2,8 +2,8 @@
 // the view builders dbgui registers.
 #pragma once
 
-#include "part_view_set.hpp"
-#include "program_view_window.hpp"
+#include "model/part_view_set.hpp"
+#include "views/program_view_window.hpp"
 
 #include <fstream>
 #include <string>

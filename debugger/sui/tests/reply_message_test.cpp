@@ -1,6 +1,6 @@
 // The message of a reply and its single showing.
+#include "services/ui_events.hpp"
 #include "sui_fixture.hpp"
-#include "ui_events.hpp"
 
 namespace {
 

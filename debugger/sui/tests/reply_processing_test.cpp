@@ -1,10 +1,10 @@
 // Reply processing: the changed lists in their order, the stop reasons and
 // their dialogs, the follow-up events and the profile's restore.
 #include "capability_script.hpp"
+#include "services/ui_events.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
 #include "sui_fixture.hpp"
-#include "ui_events.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "application.hpp"
+#include "model/application.hpp"
+#include "services/ui_events.hpp"
 #include "sui_fixture.hpp"
-#include "ui_events.hpp"
 
 #include <iframe.hpp>
 

@@ -1,12 +1,12 @@
 // The representation dialog: columns of four type groups, the saved choice or
 // the engine's default selected, OK saving and sending, 16005, 16013, Cancel.
 #include "capability_script.hpp"
-#include "data_representations.hpp"
+#include "control/session_parts.hpp"
 #include "dialog_fixture.hpp"
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/representation_dialog.hpp"
 #include "modal_driver.hpp"
-#include "representation_dialog.hpp"
-#include "session_parts.hpp"
+#include "model/data_representations.hpp"
 #include "settings/settings_manager.hpp"
 
 #include <tkfake.hpp>

@@ -1,10 +1,10 @@
 // Run control: the windows around a run, attach, detach, switch and the
 // restart after the program ended.
 #include "capability_script.hpp"
+#include "services/ui_events.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
-#include "ui_events.hpp"
 
 #include <algorithm>
 

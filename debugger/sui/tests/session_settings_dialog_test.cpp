@@ -1,7 +1,7 @@
 // The session settings dialog: the check boxes of the session option word,
 // the word OK answers, the defaults and the stored word shown again.
 #include "dialog_fixture.hpp"
-#include "session_settings_dialog.hpp"
+#include "dialogs/session_settings_dialog.hpp"
 #include "settings/general_settings.hpp"
 
 #include <icontrol.hpp>

@@ -2,10 +2,10 @@
 // asks of the toolkit, which start path it takes, the profile directory and
 // the file names.
 #include "capability_script.hpp"
+#include "services/ui_events.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
 #include "sui_fixture.hpp"
-#include "ui_events.hpp"
 
 #include <iprofile.hpp>
 

@@ -1,8 +1,8 @@
 // The settings manager and the engine-side option records: records made on
 // first use, the settings block, what loading sends the engine again, and a
 // save that cannot lose the old file.
+#include "bindings/engine_option_tks.hpp"
 #include "capability_script.hpp"
-#include "engine_option_tks.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/profile_stream.hpp"

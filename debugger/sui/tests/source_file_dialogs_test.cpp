@@ -3,9 +3,9 @@
 // name back or reports the cancel; Browse only where the engine offers it.
 #include "capability_script.hpp"
 #include "dialog_fixture.hpp"
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/source_file_dialogs.hpp"
 #include "modal_driver.hpp"
-#include "source_file_dialogs.hpp"
 
 #include <icontrol.hpp>
 

@@ -1,12 +1,12 @@
 // The source file path dialog: one field per engine entry in a group box,
 // the stored, default and current entries, an entry the engine refuses,
 // and the engine's entry counts it cannot take.
+#include "bindings/source_path_tk.hpp"
 #include "capability_script.hpp"
 #include "dialog_fixture.hpp"
+#include "dialogs/source_file_path_dialog.hpp"
 #include "recording_session_services.hpp"
 #include "settings/engine_option_settings.hpp"
-#include "source_file_path_dialog.hpp"
-#include "source_path_tk.hpp"
 
 #include <icontrol.hpp>
 

@@ -1,7 +1,7 @@
 // The source information window: four labelled read-only fields in the
 // order thread, line, source, view kind, and OK alone.
 #include "dialog_fixture.hpp"
-#include "source_info_dialog.hpp"
+#include "views/source_info_dialog.hpp"
 
 #include <icontrol.hpp>
 

@@ -1,6 +1,6 @@
 // The stack container's row order: reversing keeps the cursored row.
 #include "recording_session_services.hpp"
-#include "stack_container.hpp"
+#include "stack/stack_container.hpp"
 
 #include <iframe.hpp>
 

@@ -1,5 +1,5 @@
 // The stack requests: tokens, the pending refusal and the fatal failures.
-#include "neighbour_tks.hpp"
+#include "bindings/neighbour_tks.hpp"
 #include "recording_session_services.hpp"
 #include "sui_fixture.hpp"
 

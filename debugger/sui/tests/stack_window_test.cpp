@@ -1,11 +1,11 @@
 // The stack window's close request, commands and submenus, made with
 // recording services that answer with the control object's parts.
 #include "capability_script.hpp"
+#include "control/session_parts.hpp"
 #include "recording_session_services.hpp"
-#include "session_parts.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
-#include "stack_window.hpp"
+#include "stack/stack_window.hpp"
 #include "sui_fixture.hpp"
 
 #include <imenu.hpp>

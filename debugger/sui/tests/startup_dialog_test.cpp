@@ -2,15 +2,15 @@
 // OK copying the fields out and asking for the start, and the browse
 // commands.
 #include "capability_script.hpp"
-#include "dialog_manager.hpp"
-#include "job_list_dialog.hpp"
+#include "control/startup_dialog.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/job_list_dialog.hpp"
 #include "modal_driver.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
-#include "startup_dialog.hpp"
 #include "sui_fixture.hpp"
 
-#include "ui_events.hpp"
+#include "services/ui_events.hpp"
 #include <istddlg.hpp>
 
 #include <icontrol.hpp>

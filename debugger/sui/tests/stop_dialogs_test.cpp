@@ -2,10 +2,10 @@
 // and where they sit, the answers a stop reason rules out, and that neither
 // the cancel command nor a close request ends them before an answer.
 #include "capability_script.hpp"
-#include "dialog_manager.hpp"
-#include "exception_dialogs.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/exception_dialogs.hpp"
+#include "dialogs/stop_reason_dialogs.hpp"
 #include "modal_driver.hpp"
-#include "stop_reason_dialogs.hpp"
 #include "sui_fixture.hpp"
 
 #include <icontrol.hpp>

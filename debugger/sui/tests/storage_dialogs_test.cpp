@@ -1,8 +1,8 @@
 // The storage window's settings and expression dialogs, run modally from
 // the window's commands: what they offer and show, what their buttons change
 // and what OK sends.
-#include "storage_expression_dialog.hpp"
-#include "storage_settings_dialog.hpp"
+#include "storage/storage_expression_dialog.hpp"
+#include "storage/storage_settings_dialog.hpp"
 #include "storage_window_fixture.hpp"
 
 #include <icontrol.hpp>

@@ -2,14 +2,14 @@
 // storage manager makes storage windows, and one scripted storage view 9.
 #pragma once
 
-#include "application.hpp"
-#include "debuggee_process.hpp"
 #include "dialog_fixture.hpp"
+#include "model/application.hpp"
+#include "model/debuggee_process.hpp"
 #include "model_fixture.hpp"
 #include "settings/window_settings.hpp"
+#include "storage/storage_manager.hpp"
 #include "storage/storage_view_script.hpp"
-#include "storage_manager.hpp"
-#include "storage_window.hpp"
+#include "storage/storage_window.hpp"
 
 #include <map>
 #include <memory>

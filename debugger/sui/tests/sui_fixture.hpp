@@ -3,12 +3,12 @@
 // services, as the program makes them: their requests wait for real replies.
 #pragma once
 
-#include "breakpoint_list.hpp"
-#include "control_object.hpp"
-#include "debuggee_process.hpp"
-#include "error_reporting.hpp"
+#include "breakpoints/breakpoint_list.hpp"
+#include "control/control_object.hpp"
+#include "control/session_parts.hpp"
+#include "model/debuggee_process.hpp"
 #include "neighbour_fakes.hpp"
-#include "session_parts.hpp"
+#include "services/error_reporting.hpp"
 #include "settings/profile_stream.hpp"
 #include "tkfake.hpp"
 

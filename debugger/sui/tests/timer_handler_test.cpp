@@ -1,6 +1,6 @@
 // TimerHandler on the drivable clock, and the screen measures.
 #include "settings/screen_metrics.hpp"
-#include "timer_handler.hpp"
+#include "windows/timer_handler.hpp"
 
 #include "iframe.hpp"
 

@@ -2,7 +2,7 @@
 // settings take from the element buttons, and when.
 #include "dialog_fixture.hpp"
 #include "idle_program_view.hpp"
-#include "view_colours_dialog.hpp"
+#include "views/view_colours_dialog.hpp"
 
 #include <functional>
 #include <vector>

@@ -1,7 +1,7 @@
 // The list of a program view's source files: the entry it selects first and
 // the file the view turns to.
 #include "dialog_fixture.hpp"
-#include "view_file_list_dialog.hpp"
+#include "views/view_file_list_dialog.hpp"
 
 #include <icnrobj.hpp>
 

@@ -3,16 +3,16 @@
 // the program on them is noted as "window.call".
 #pragma once
 
-#include "breakpoints_window.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "debugger_frame_window.hpp"
-#include "session_services.hpp"
-#include "monitor_model.hpp"
+#include "breakpoints/breakpoints_window.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "monitors/monitor_model.hpp"
 #include "recording_session_services.hpp"
+#include "registers/thread_reg_hook.hpp"
+#include "services/session_services.hpp"
 #include "settings/log_settings.hpp"
-#include "status_info_window.hpp"
-#include "thread_reg_hook.hpp"
+#include "windows/debugger_frame_window.hpp"
+#include "windows/status_info_window.hpp"
 
 #include <memory>
 #include <string>

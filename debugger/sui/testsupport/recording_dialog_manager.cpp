@@ -1,10 +1,10 @@
 // The recording dialog manager: calls written down, answers set by the test.
 #include "recording_dialog_manager.hpp"
 
-#include "data_representations.hpp"
-#include "entry_breakpoint_dialog.hpp"
-#include "line_breakpoint_dialog.hpp"
-#include "number_entry_dialog.hpp"
+#include "breakpoints/entry_breakpoint_dialog.hpp"
+#include "breakpoints/line_breakpoint_dialog.hpp"
+#include "dialogs/number_entry_dialog.hpp"
+#include "model/data_representations.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // real ones: their dialogs register with it and go again at once.
 #pragma once
 
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 
 #include <cstdint>
 #include <deque>

@@ -1,9 +1,9 @@
 // The recording session parts and their recording integration.
 #include "recording_session_parts.hpp"
 
-#include "application.hpp"
-#include "control_object.hpp"
-#include "session_parts.hpp"
+#include "control/control_object.hpp"
+#include "control/session_parts.hpp"
+#include "model/application.hpp"
 
 namespace {
 

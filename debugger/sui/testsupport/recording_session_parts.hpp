@@ -4,7 +4,7 @@
 // window the one the test set, the integration a recording one.
 #pragma once
 
-#include "session_part_maker.hpp"
+#include "control/session_part_maker.hpp"
 
 #include <functional>
 #include <memory>

@@ -3,7 +3,7 @@
 // them do is written to a list of calls.
 #pragma once
 
-#include "session_services.hpp"
+#include "services/session_services.hpp"
 
 #include <cstddef>
 #include <cstdint>

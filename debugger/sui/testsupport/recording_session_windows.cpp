@@ -1,12 +1,12 @@
 // The recording session windows: calls written down, answers set by the test.
 #include "recording_session_windows.hpp"
 
-#include "debuggee_thread.hpp"
-#include "neighbour_tks.hpp"
+#include "bindings/neighbour_tks.hpp"
+#include "model/debuggee_thread.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "profile/profile_record.hpp"
 #include "profile/window_profile_records.hpp"
-#include "window_services.hpp"
+#include "windows/window_services.hpp"
 
 namespace {
 std::string n(unsigned long value) { return std::to_string(value); }

@@ -4,8 +4,8 @@
 // open, are written to a list of calls; the questions get what the test set.
 #pragma once
 
+#include "control/session_windows.hpp"
 #include "profile/profile_windows.hpp"
-#include "session_windows.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -3,7 +3,7 @@
 // location identifier. It asks the session services it is made with.
 #pragma once
 
-#include "connection_parameters.hpp"
+#include "services/connection_parameters.hpp"
 
 #include <cstdint>
 #include <string>

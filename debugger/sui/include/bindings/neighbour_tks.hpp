@@ -2,8 +2,8 @@
 // defaults.
 #pragma once
 
-#include "process_tk.hpp"
-#include "reg_tk.hpp"
+#include "bindings/process_tk.hpp"
+#include "bindings/reg_tk.hpp"
 
 #include <cstdint>
 #include <string>

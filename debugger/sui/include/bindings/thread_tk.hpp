@@ -2,7 +2,7 @@
 // own; any instance serves any thread, named by its id.
 #pragma once
 
-#include "view_locations.hpp"
+#include "model/view_locations.hpp"
 
 #include <cstdint>
 #include <map>

@@ -5,8 +5,8 @@
 // record names and sits at three quarters of its owner's width.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "name_field_form.hpp"
+#include "breakpoints/name_field_form.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <memory>
 #include <string>

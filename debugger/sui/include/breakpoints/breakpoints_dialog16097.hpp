@@ -2,7 +2,7 @@
 // BreakpointsDialog16106. The breakpoints window kind brings its body.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 class BreakpointsWindow;
 class DialogManager;

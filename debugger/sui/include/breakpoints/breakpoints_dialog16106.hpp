@@ -4,7 +4,7 @@
 // breakpoints window kind brings its body.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 class BreakpointsWindow;
 class DialogManager;

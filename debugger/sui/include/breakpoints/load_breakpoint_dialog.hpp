@@ -5,8 +5,8 @@
 // the breakpoints window kind brings the changing one.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "name_field_form.hpp"
+#include "breakpoints/name_field_form.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <cstdint>
 #include <memory>

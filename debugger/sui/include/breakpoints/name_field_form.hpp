@@ -5,7 +5,7 @@
 // is the session services'.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <functional>
 #include <memory>

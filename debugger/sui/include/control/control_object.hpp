@@ -3,15 +3,15 @@
 // request through one wait.
 #pragma once
 
-#include "connection_parameters.hpp"
-#include "engine_tk.hpp"
-#include "error_reporting.hpp"
-#include "event_records.hpp"
-#include "pending_request.hpp"
-#include "private_message_handler.hpp"
-#include "session_part_maker.hpp"
-#include "session_services.hpp"
-#include "session_windows.hpp"
+#include "bindings/engine_tk.hpp"
+#include "control/pending_request.hpp"
+#include "control/session_part_maker.hpp"
+#include "control/session_windows.hpp"
+#include "services/connection_parameters.hpp"
+#include "services/error_reporting.hpp"
+#include "services/event_records.hpp"
+#include "services/session_services.hpp"
+#include "windows/private_message_handler.hpp"
 
 #include <idll.hpp>
 #include <iobjwin.hpp>

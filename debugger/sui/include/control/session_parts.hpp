@@ -3,10 +3,10 @@
 // integration with the project manager, and the start-up logo.
 #pragma once
 
-#include "dialog_manager.hpp"
-#include "engine_features.hpp"
-#include "help_viewer.hpp"
-#include "integration.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/engine_features.hpp"
+#include "services/help_viewer.hpp"
+#include "services/integration.hpp"
 #include "settings/settings_manager.hpp"
 
 #include <array>

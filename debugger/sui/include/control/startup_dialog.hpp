@@ -4,7 +4,7 @@
 // start the program.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <iselhdr.hpp>
 

@@ -2,8 +2,8 @@
 // list line per candidate entry; the user picks one (OK) or none (Cancel).
 #pragma once
 
-#include "list_choice_dialog.hpp"
-#include "monitor_tk.hpp"
+#include "bindings/monitor_tk.hpp"
+#include "dialogs/list_choice_dialog.hpp"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // request is refused until an answer was recorded.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 class AnsweredDialog : public DebuggerDialog {
 public:

@@ -4,8 +4,8 @@
 // over the owner or on the screen.
 #pragma once
 
-#include "dialog_client.hpp"
-#include "help_support.hpp"
+#include "dialogs/dialog_client.hpp"
+#include "services/help_support.hpp"
 
 #include <icanvas.hpp>
 #include <icontrol.hpp>

@@ -2,7 +2,7 @@
 // list line per entry name; the user picks one (OK) or none (Cancel).
 #pragma once
 
-#include "list_choice_dialog.hpp"
+#include "dialogs/list_choice_dialog.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -3,7 +3,7 @@
 // accepted.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <array>
 #include <cstdint>

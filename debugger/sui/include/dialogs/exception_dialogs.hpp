@@ -4,7 +4,7 @@
 // with its explanation).
 #pragma once
 
-#include "answered_dialog.hpp"
+#include "dialogs/answered_dialog.hpp"
 
 #include <array>
 #include <cstdint>

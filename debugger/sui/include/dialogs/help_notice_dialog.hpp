@@ -2,7 +2,7 @@
 // system has no help for a request. Runs modally in its constructor.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <array>
 #include <memory>

@@ -3,8 +3,8 @@
 // the caller reads the answer and destroys it.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "list_container_base.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <cstdint>
 #include <memory>

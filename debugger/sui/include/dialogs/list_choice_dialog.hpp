@@ -3,8 +3,8 @@
 // The modules, entry selection and ambiguous context dialogs stand on it.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "focus_forward.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "windows/focus_forward.hpp"
 
 #include <ilistctl.hpp>
 

@@ -3,8 +3,8 @@
 // its constructor.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "module_selection.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "model/module_selection.hpp"
 
 #include <memory>
 #include <string>

@@ -2,9 +2,9 @@
 // a mode and an entry of a list; OK sends and keeps the triple.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "engine_option_tks.hpp"
-#include "list_container_base.hpp"
+#include "bindings/engine_option_tks.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <iselhdr.hpp>
 

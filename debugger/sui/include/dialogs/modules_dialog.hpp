@@ -3,7 +3,7 @@
 // in its constructor; OK and Cancel close it.
 #pragma once
 
-#include "list_choice_dialog.hpp"
+#include "dialogs/list_choice_dialog.hpp"
 
 class DebuggeeThread;
 class DialogManager;

@@ -3,7 +3,7 @@
 // constructor.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <cstdint>
 #include <memory>

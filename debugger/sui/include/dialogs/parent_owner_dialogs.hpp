@@ -3,7 +3,7 @@
 // runs modally until the user answers with OK (16010) or Cancel (2).
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 class DialogManager;
 

@@ -4,9 +4,9 @@
 // object's attach events answer and pop it.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "list_container_base.hpp"
-#include "process_tk.hpp"
+#include "bindings/process_tk.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <array>
 #include <cstdint>

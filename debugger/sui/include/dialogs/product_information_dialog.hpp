@@ -4,8 +4,8 @@
 // also while a toolkit request is outstanding.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "timer_handler.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "windows/timer_handler.hpp"
 
 #include <array>
 #include <cstdint>

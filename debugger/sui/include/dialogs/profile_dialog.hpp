@@ -4,8 +4,8 @@
 // modally in its constructor.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "list_container_base.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <array>
 #include <cstdint>

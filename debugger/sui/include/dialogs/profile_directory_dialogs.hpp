@@ -3,8 +3,8 @@
 // dialog manager and runs modally in its constructor.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "list_container_base.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <memory>
 #include <string>

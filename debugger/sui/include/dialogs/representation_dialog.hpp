@@ -4,7 +4,7 @@
 // registers with the dialog manager and runs modally in its constructor.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 #include "settings/engine_option_settings.hpp"
 
 #include <memory>

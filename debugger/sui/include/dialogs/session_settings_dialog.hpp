@@ -3,7 +3,7 @@
 // and whether it shows its status line, as bits of the session option word.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <array>
 #include <cstdint>

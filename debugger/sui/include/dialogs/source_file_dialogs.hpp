@@ -4,7 +4,7 @@
 // be read and hands it back.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <memory>
 #include <string>

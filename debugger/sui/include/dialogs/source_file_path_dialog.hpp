@@ -2,7 +2,7 @@
 // search path; OK sends the list and keeps what the engine took.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // constructors and can only be left by answering.
 #pragma once
 
-#include "answered_dialog.hpp"
+#include "dialogs/answered_dialog.hpp"
 
 #include <memory>
 #include <string>

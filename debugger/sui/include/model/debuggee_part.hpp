@@ -2,7 +2,7 @@
 // process; its queries go through its own part binding.
 #pragma once
 
-#include "module_part_tks.hpp"
+#include "bindings/module_part_tks.hpp"
 
 #include <cstdint>
 #include <string>

@@ -5,10 +5,10 @@
 // still holds.
 #pragma once
 
-#include "module_part_tks.hpp"
-#include "neighbour_tks.hpp"
+#include "bindings/module_part_tks.hpp"
+#include "bindings/neighbour_tks.hpp"
+#include "bindings/thread_tk.hpp"
 #include "profile/profile_manager.hpp"
-#include "thread_tk.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -2,10 +2,10 @@
 // state, the marks a stop leaves, and the requests it makes.
 #pragma once
 
-#include "module_part_tks.hpp"
-#include "thread_reg_hook.hpp"
-#include "thread_tk.hpp"
-#include "view_locations.hpp"
+#include "bindings/module_part_tks.hpp"
+#include "bindings/thread_tk.hpp"
+#include "model/view_locations.hpp"
+#include "registers/thread_reg_hook.hpp"
 
 #include <cstdint>
 #include <functional>

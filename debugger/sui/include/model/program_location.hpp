@@ -5,8 +5,8 @@
 // new session.
 #pragma once
 
-#include "module_part_tks.hpp"
-#include "view_tk.hpp"
+#include "bindings/module_part_tks.hpp"
+#include "bindings/view_tk.hpp"
 
 #include <tk_location.h>
 

@@ -2,7 +2,7 @@
 // engine monitor type 3; at most one window per thread.
 #pragma once
 
-#include "monitor_window_base.hpp"
+#include "monitors/monitor_window_base.hpp"
 
 class DebuggeeThread;
 class MonitorModel;

@@ -2,7 +2,7 @@
 // goes to the engine through its row; editing moves on between value rows.
 #pragma once
 
-#include "cnr_edit_handler.hpp"
+#include "windows/cnr_edit_handler.hpp"
 
 class MonitorContainer;
 class SessionServices;

@@ -4,10 +4,10 @@
 // and offers the bulk operations of the window's commands.
 #pragma once
 
-#include "list_container_base.hpp"
-#include "monitor_items.hpp"
-#include "monitor_model.hpp"
-#include "refresh_token.hpp"
+#include "monitors/monitor_items.hpp"
+#include "monitors/monitor_model.hpp"
+#include "windows/list_container_base.hpp"
+#include "windows/refresh_token.hpp"
 
 #include <icnrcol.hpp>
 #include <ikeyboard.hpp>

@@ -4,8 +4,8 @@
 // before it in display order, with indentation and a marker in its name.
 #pragma once
 
-#include "monitor_model.hpp"
-#include "monitor_tk.hpp"
+#include "bindings/monitor_tk.hpp"
+#include "monitors/monitor_model.hpp"
 
 #include <cstdint>
 #include <memory>

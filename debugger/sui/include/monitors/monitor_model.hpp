@@ -5,8 +5,8 @@
 // profile.
 #pragma once
 
-#include "monitor_tk.hpp"
-#include "monitor_tree.hpp"
+#include "bindings/monitor_tk.hpp"
+#include "model/monitor_tree.hpp"
 
 #include <iobjwin.hpp>
 

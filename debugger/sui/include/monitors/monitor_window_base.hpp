@@ -4,10 +4,10 @@
 // window. Each kind brings its ids, buttons and settings record.
 #pragma once
 
-#include "debugger_frame_window.hpp"
-#include "monitor_command_ids.hpp"
-#include "monitor_container.hpp"
-#include "monitor_model.hpp"
+#include "monitors/monitor_command_ids.hpp"
+#include "monitors/monitor_container.hpp"
+#include "monitors/monitor_model.hpp"
+#include "windows/debugger_frame_window.hpp"
 
 #include <icolor.hpp>
 #include <ifont.hpp>

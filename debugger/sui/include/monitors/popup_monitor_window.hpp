@@ -4,7 +4,7 @@
 // by itself when execution resumes or the thread stops in another part.
 #pragma once
 
-#include "view_owned_monitor_window.hpp"
+#include "monitors/view_owned_monitor_window.hpp"
 
 #include <cstdint>
 

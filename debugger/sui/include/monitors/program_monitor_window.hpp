@@ -2,7 +2,7 @@
 // process, at most one window per process.
 #pragma once
 
-#include "monitor_window_base.hpp"
+#include "monitors/monitor_window_base.hpp"
 
 #include <ikeyboard.hpp>
 

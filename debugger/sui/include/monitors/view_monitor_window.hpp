@@ -3,8 +3,8 @@
 // it goes with its view.
 #pragma once
 
-#include "module_part_tks.hpp"
-#include "view_owned_monitor_window.hpp"
+#include "bindings/module_part_tks.hpp"
+#include "monitors/view_owned_monitor_window.hpp"
 
 #include <string>
 

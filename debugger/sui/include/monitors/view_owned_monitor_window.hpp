@@ -3,8 +3,8 @@
 // itself; the monitor model knows it as one of its windows.
 #pragma once
 
-#include "monitor_window_base.hpp"
-#include "view_monitors.hpp"
+#include "monitors/monitor_window_base.hpp"
+#include "monitors/view_monitors.hpp"
 
 class MonitorModel;
 

@@ -5,9 +5,9 @@
 // settings and state and the monitored expressions with their locations.
 #pragma once
 
-#include "monitor_model.hpp"
+#include "model/program_location.hpp"
+#include "monitors/monitor_model.hpp"
 #include "profile/profile_record.hpp"
-#include "program_location.hpp"
 #include "settings/monitor_settings.hpp"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // block, with the window state and the thread or expression it shows.
 #pragma once
 
+#include "model/program_location.hpp"
 #include "profile/profile_record.hpp"
-#include "program_location.hpp"
 #include "settings/log_settings.hpp"
 #include "settings/window_settings.hpp"
 

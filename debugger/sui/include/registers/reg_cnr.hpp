@@ -4,9 +4,9 @@
 // only with the reply's change list.
 #pragma once
 
-#include "cnr_edit_handler.hpp"
-#include "list_container_base.hpp"
-#include "reg_tk.hpp"
+#include "bindings/reg_tk.hpp"
+#include "windows/cnr_edit_handler.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <icnrcol.hpp>
 

@@ -5,9 +5,9 @@
 // to read.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "list_container_base.hpp"
-#include "register_display_style.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "registers/register_display_style.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <memory>
 #include <vector>

@@ -3,10 +3,10 @@
 // makes it from a reply and keeps it current; it never polls the engine.
 #pragma once
 
-#include "debugger_frame_window.hpp"
-#include "reg_tk.hpp"
-#include "register_display_style.hpp"
-#include "thread_reg_hook.hpp"
+#include "bindings/reg_tk.hpp"
+#include "registers/register_display_style.hpp"
+#include "registers/thread_reg_hook.hpp"
+#include "windows/debugger_frame_window.hpp"
 
 #include <icanvas.hpp>
 #include <icolor.hpp>

@@ -3,7 +3,7 @@
 // updates the thread's registers window.
 #pragma once
 
-#include "reg_tk.hpp"
+#include "bindings/reg_tk.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -9,6 +9,6 @@ class EngineCapabilities {
 public:
   // Each query answers 1 when its bit is set and 0 otherwise.
 #define ENGINE_CAPABILITY(query, word, bit) int query() const;
-#include "engine_capability_bits.def"
+#include "services/engine_capability_bits.def"
 #undef ENGINE_CAPABILITY
 };

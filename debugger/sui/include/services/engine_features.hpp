@@ -2,7 +2,7 @@
 // snapshot of what it can do, and the data-representation model.
 #pragma once
 
-#include "engine_capabilities.hpp"
+#include "services/engine_capabilities.hpp"
 
 #include <cstdint>
 #include <memory>

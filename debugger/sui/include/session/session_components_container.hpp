@@ -3,8 +3,8 @@
 // kept in step with the toolkit's module change list.
 #pragma once
 
-#include "list_container_base.hpp"
-#include "module_part_tks.hpp"
+#include "bindings/module_part_tks.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -5,8 +5,8 @@
 // The control object reaches it through SessionControlWindow.
 #pragma once
 
-#include "debugger_frame_window.hpp"
-#include "session_control_window.hpp"
+#include "services/session_control_window.hpp"
+#include "windows/debugger_frame_window.hpp"
 
 #include <icanvas.hpp>
 #include <icontrol.hpp>

@@ -4,9 +4,9 @@
 // toolkit's thread change list.
 #pragma once
 
-#include "list_container_base.hpp"
-#include "process_tk.hpp"
-#include "thread_tk.hpp"
+#include "bindings/process_tk.hpp"
+#include "bindings/thread_tk.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <cstdint>
 #include <memory>

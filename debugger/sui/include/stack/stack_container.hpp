@@ -4,7 +4,7 @@
 // shows the row's source.
 #pragma once
 
-#include "neighbour_tks.hpp"
+#include "bindings/neighbour_tks.hpp"
 
 #include <icnrcol.hpp>
 #include <icnrctl.hpp>

@@ -4,8 +4,8 @@
 // the window reads the result from the top of the stack and pops it.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "list_container_base.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -3,9 +3,9 @@
 // deletes it when a reply reports the stack closed.
 #pragma once
 
-#include "debuggee_thread.hpp"
+#include "model/debuggee_thread.hpp"
 #include "settings/window_settings.hpp"
-#include "stack_window.hpp"
+#include "stack/stack_window.hpp"
 
 #include <cstdint>
 #include <memory>

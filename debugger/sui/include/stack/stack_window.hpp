@@ -3,9 +3,9 @@
 // pop-up commands and the opening of its submenus.
 #pragma once
 
-#include "data_window_frame.hpp"
-#include "debugger_frame_window.hpp"
-#include "stack_container.hpp"
+#include "stack/stack_container.hpp"
+#include "windows/data_window_frame.hpp"
+#include "windows/debugger_frame_window.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // writes the storage; editing moves on across rows and columns.
 #pragma once
 
-#include "cnr_edit_handler.hpp"
+#include "windows/cnr_edit_handler.hpp"
 
 class StorageContainer;
 

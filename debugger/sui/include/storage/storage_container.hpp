@@ -5,10 +5,10 @@
 // or rebuilds on the view's change flags.
 #pragma once
 
-#include "cnr_edit_handler.hpp"
-#include "list_container_base.hpp"
-#include "storage_layout.hpp"
-#include "storage_tk.hpp"
+#include "bindings/storage_tk.hpp"
+#include "storage/storage_layout.hpp"
+#include "windows/cnr_edit_handler.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <icnrcol.hpp>
 #include <icnrobj.hpp>

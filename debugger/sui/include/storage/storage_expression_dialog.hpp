@@ -3,7 +3,7 @@
 // the window reads the answer from the top of the stack and pops it.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <cstdint>
 #include <memory>

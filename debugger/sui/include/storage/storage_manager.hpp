@@ -4,8 +4,8 @@
 // notifications to every storage window.
 #pragma once
 
-#include "storage_tk.hpp"
-#include "storage_window_manager.hpp"
+#include "bindings/storage_tk.hpp"
+#include "model/storage_window_manager.hpp"
 
 #include <iwindow.hpp>
 

@@ -4,8 +4,8 @@
 // and runs modally in its constructor; the window pops it afterwards.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "list_container_base.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <icnrobj.hpp>
 

@@ -6,10 +6,10 @@
 // the storage manager deletes the window when the change list reports it.
 #pragma once
 
-#include "data_window_frame.hpp"
-#include "debugger_frame_window.hpp"
-#include "storage_container.hpp"
-#include "storage_manager.hpp"
+#include "storage/storage_container.hpp"
+#include "storage/storage_manager.hpp"
+#include "windows/data_window_frame.hpp"
+#include "windows/debugger_frame_window.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // find event.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <ihandler.hpp>
 

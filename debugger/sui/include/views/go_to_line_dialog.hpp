@@ -2,7 +2,7 @@
 // file and moves the view there; only digits can be typed into its field.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 // options the engine keeps.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 #include "settings/program_view_settings.hpp"
 
 #include <array>

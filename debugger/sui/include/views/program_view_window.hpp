@@ -3,12 +3,12 @@
 // a time in a single-cell canvas.
 #pragma once
 
-#include "debugger_frame_window.hpp"
-#include "part_view_set.hpp"
-#include "source_file_dialogs.hpp"
-#include "source_text_control.hpp"
-#include "view_colours_dialog.hpp"
-#include "view_file_list_dialog.hpp"
+#include "dialogs/source_file_dialogs.hpp"
+#include "model/part_view_set.hpp"
+#include "views/source_text_control.hpp"
+#include "views/view_colours_dialog.hpp"
+#include "views/view_file_list_dialog.hpp"
+#include "windows/debugger_frame_window.hpp"
 
 #include <ihandler.hpp>
 

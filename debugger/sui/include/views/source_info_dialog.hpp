@@ -2,7 +2,7 @@
 // points at, each in a read-only field; OK closes it.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
 #include <array>
 #include <memory>

@@ -4,12 +4,12 @@
 // retried by timer 2.
 #pragma once
 
-#include "session_services.hpp"
+#include "bindings/view_tk.hpp"
+#include "model/view_locations.hpp"
+#include "services/session_services.hpp"
 #include "settings/program_view_settings.hpp"
-#include "source_text_layout.hpp"
-#include "timer_handler.hpp"
-#include "view_locations.hpp"
-#include "view_tk.hpp"
+#include "views/source_text_layout.hpp"
+#include "windows/timer_handler.hpp"
 
 #include <icontrol.hpp>
 

@@ -3,7 +3,7 @@
 // scroll events that move the control's lines and columns.
 #pragma once
 
-#include "source_text_control.hpp"
+#include "views/source_text_control.hpp"
 
 #include <icanvas.hpp>
 #include <iscrlbar.hpp>

@@ -3,7 +3,7 @@
 // on OK, the shared settings on an element button and on OK.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 #include "settings/program_view_settings.hpp"
 
 #include <array>

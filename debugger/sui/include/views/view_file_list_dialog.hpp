@@ -2,8 +2,8 @@
 // turns the view to the one the user picks.
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "list_container_base.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -5,7 +5,7 @@
 // container has done with the key or the focus change.
 #pragma once
 
-#include "data_window_event_handler.hpp"
+#include "windows/data_window_event_handler.hpp"
 
 #include <icnrhdr.hpp>
 #include <ikeyboard.hpp>

@@ -5,7 +5,7 @@
 // shared commands; each window kind supplies its buttons, ids and settings.
 #pragma once
 
-#include "help_support.hpp"
+#include "services/help_support.hpp"
 
 #include <ifont.hpp>
 #include <iframe.hpp>

@@ -2,7 +2,7 @@
 // dialog's field keeps the input focus when its frame is activated.
 #pragma once
 
-#include "program_view_handler.hpp"
+#include "windows/program_view_handler.hpp"
 
 class FocusForward : public ProgramViewHandler {
 public:

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "istring.hpp"
-#include "session_services.hpp"
+#include "services/session_services.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 // Setting and replacing breakpoints in the engine from their records.
-#include "breakpoint_tk.hpp"
+#include "bindings/breakpoint_tk.hpp"
 
 #include "binding_support.hpp"
 

@@ -1,5 +1,5 @@
 // The command log's pass-through requests.
-#include "command_tk.hpp"
+#include "bindings/command_tk.hpp"
 
 #include "binding_support.hpp"
 

@@ -1,5 +1,5 @@
 // The ambiguous-context binding, on the one request convention.
-#include "context_tk.hpp"
+#include "bindings/context_tk.hpp"
 
 #include "binding_support.hpp"
 

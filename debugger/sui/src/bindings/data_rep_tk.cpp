@@ -1,9 +1,9 @@
 // The toolkit calls of the data-representation model.
-#include "data_representations.hpp"
+#include "model/data_representations.hpp"
 
 #include "binding_support.hpp"
-#include "monitor_tk.hpp"
-#include "session_services.hpp"
+#include "bindings/monitor_tk.hpp"
+#include "services/session_services.hpp"
 #include "settings/settings_manager.hpp"
 
 #include <orxdftk1.h>

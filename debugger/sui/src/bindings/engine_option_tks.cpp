@@ -1,11 +1,11 @@
 // The toolkit calls of the message-queue mode, the exception statuses and
 // the environment.
-#include "engine_option_tks.hpp"
+#include "bindings/engine_option_tks.hpp"
 
 #include "binding_support.hpp"
+#include "services/ui_events.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "ui_events.hpp"
 
 #include <orxdftk1.h>
 

@@ -1,9 +1,9 @@
 // EngineTK: the session-wide toolkit calls, each with its own location ids.
-#include "engine_tk.hpp"
+#include "bindings/engine_tk.hpp"
 
 #include "binding_support.hpp"
-#include "error_reporting.hpp"
-#include "ui_events.hpp"
+#include "services/error_reporting.hpp"
+#include "services/ui_events.hpp"
 
 #include <orxdftk1.h>
 

@@ -1,10 +1,10 @@
 // The heap check's toolkit calls.
-#include "heap_check_tk.hpp"
+#include "bindings/heap_check_tk.hpp"
 
 #include "binding_support.hpp"
-#include "engine_tk.hpp"
+#include "bindings/engine_tk.hpp"
+#include "services/ui_events.hpp"
 #include "settings/general_settings.hpp"
-#include "ui_events.hpp"
 
 #include <orxdftk1.h>
 

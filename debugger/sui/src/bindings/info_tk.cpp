@@ -1,9 +1,9 @@
 // The identification and program-wide toolkit calls.
-#include "info_tk.hpp"
+#include "bindings/info_tk.hpp"
 
 #include "binding_support.hpp"
-#include "engine_capabilities.hpp"
-#include "ui_events.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/ui_events.hpp"
 
 #include <orxdftk1.h>
 

@@ -1,7 +1,7 @@
 // The module and part bindings the change walks use.
-#include "module_part_tks.hpp"
+#include "bindings/module_part_tks.hpp"
 
-#include "session_services.hpp"
+#include "services/session_services.hpp"
 
 #include <orxdftk1.h>
 

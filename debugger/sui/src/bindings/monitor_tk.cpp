@@ -1,6 +1,6 @@
 // The monitor binding: one toolkit function per operation, each with its
 // own location in the fatal message.
-#include "monitor_tk.hpp"
+#include "bindings/monitor_tk.hpp"
 
 #include "binding_support.hpp"
 

@@ -1,8 +1,8 @@
 // The process binding, on the one request convention of the thread binding.
-#include "process_tk.hpp"
+#include "bindings/process_tk.hpp"
 
 #include "binding_support.hpp"
-#include "ui_events.hpp"
+#include "services/ui_events.hpp"
 
 #include <orxdftk1.h>
 

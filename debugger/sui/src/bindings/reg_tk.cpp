@@ -1,6 +1,6 @@
 // The register binding: the pending check, the send with handle and token,
 // the fatal report under its location, and the wait.
-#include "reg_tk.hpp"
+#include "bindings/reg_tk.hpp"
 
 #include "binding_support.hpp"
 

@@ -1,5 +1,5 @@
 // The toolkit calls of the engine's source search path.
-#include "source_path_tk.hpp"
+#include "bindings/source_path_tk.hpp"
 
 #include "binding_support.hpp"
 

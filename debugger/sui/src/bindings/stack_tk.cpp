@@ -1,6 +1,6 @@
 // The stack requests of the stack window and of the control object, and the
 // engine's stack columns.
-#include "neighbour_tks.hpp"
+#include "bindings/neighbour_tks.hpp"
 
 #include "binding_support.hpp"
 

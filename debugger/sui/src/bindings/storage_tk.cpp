@@ -1,9 +1,9 @@
 // The storage binding: one toolkit function per operation, each with its
 // own location in the fatal message.
-#include "storage_tk.hpp"
+#include "bindings/storage_tk.hpp"
 
 #include "binding_support.hpp"
-#include "monitor_tk.hpp"
+#include "bindings/monitor_tk.hpp"
 
 #include <orxdftk1.h>
 

@@ -1,11 +1,11 @@
 // The thread binding: every request follows one convention (the pending
 // check, the send with handle and token, the fatal report with a location
 // id, the wait, the accepted replies).
-#include "thread_tk.hpp"
+#include "bindings/thread_tk.hpp"
 
 #include "binding_support.hpp"
-#include "debuggee_process.hpp"
-#include "view_kind.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/view_kind.hpp"
 
 #include <orxdftk1.h>
 

@@ -1,8 +1,8 @@
 // The view binding: queries of a view's source files, the two requests that
 // change them, and the conduit's line fetches and searches.
-#include "view_tk.hpp"
+#include "bindings/view_tk.hpp"
 
-#include "session_services.hpp"
+#include "services/session_services.hpp"
 
 #include <orxdftk1.h>
 

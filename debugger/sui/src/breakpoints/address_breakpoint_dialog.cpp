@@ -1,7 +1,7 @@
 // A new address breakpoint at the address typed, or a changed one.
-#include "address_breakpoint_dialog.hpp"
+#include "breakpoints/address_breakpoint_dialog.hpp"
 
-#include "breakpoint_tk.hpp"
+#include "bindings/breakpoint_tk.hpp"
 
 AddressBreakpointDialog::AddressBreakpointDialog(AddressBreakpointRecord &breakpoint,
                                                  IWindow *owner, SessionServices &services,

@@ -1,14 +1,14 @@
 // The breakpoints of a process: the list follows the toolkit's change list;
 // the toggles and settings go to the engine one request at a time.
-#include "breakpoint_list.hpp"
+#include "breakpoints/breakpoint_list.hpp"
 
-#include "breakpoint_record.hpp"
+#include "model/breakpoint_record.hpp"
 
-#include "breakpoint_tk.hpp"
-#include "breakpoints_window.hpp"
-#include "context_tk.hpp"
-#include "debuggee_process.hpp"
-#include "session_services.hpp"
+#include "bindings/breakpoint_tk.hpp"
+#include "bindings/context_tk.hpp"
+#include "breakpoints/breakpoints_window.hpp"
+#include "model/debuggee_process.hpp"
+#include "services/session_services.hpp"
 
 #include <imsgbox.hpp>
 #include <orxdftk1.h>

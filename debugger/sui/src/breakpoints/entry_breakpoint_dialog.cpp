@@ -1,10 +1,10 @@
 // A new entry breakpoint: the entry named, looked up in the program.
-#include "entry_breakpoint_dialog.hpp"
+#include "breakpoints/entry_breakpoint_dialog.hpp"
 
-#include "breakpoint_list.hpp"
-#include "debuggee_process.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "breakpoints/breakpoint_list.hpp"
+#include "model/debuggee_process.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 
 EntryBreakpointDialog::EntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
                                              SessionServices &services, DialogManager &manager)

@@ -1,9 +1,9 @@
 // A new line breakpoint: the line of the preset part, file and view.
-#include "line_breakpoint_dialog.hpp"
+#include "breakpoints/line_breakpoint_dialog.hpp"
 
-#include "breakpoint_list.hpp"
-#include "debuggee_process.hpp"
-#include "session_services.hpp"
+#include "breakpoints/breakpoint_list.hpp"
+#include "model/debuggee_process.hpp"
+#include "services/session_services.hpp"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 // A new load breakpoint on the module named.
-#include "load_breakpoint_dialog.hpp"
+#include "breakpoints/load_breakpoint_dialog.hpp"
 
-#include "breakpoint_tk.hpp"
+#include "bindings/breakpoint_tk.hpp"
 
 #include <utility>
 

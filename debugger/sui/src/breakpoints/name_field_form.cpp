@@ -1,9 +1,9 @@
 // The one-field body of the new-breakpoint dialogs.
-#include "name_field_form.hpp"
+#include "breakpoints/name_field_form.hpp"
 
-#include "dialog_manager.hpp"
-#include "focus_forward.hpp"
-#include "session_services.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/session_services.hpp"
+#include "windows/focus_forward.hpp"
 
 namespace {
 

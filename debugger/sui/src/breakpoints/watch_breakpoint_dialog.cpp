@@ -1,7 +1,7 @@
 // A new storage-change breakpoint on the storage an expression names.
-#include "watch_breakpoint_dialog.hpp"
+#include "breakpoints/watch_breakpoint_dialog.hpp"
 
-#include "breakpoint_tk.hpp"
+#include "bindings/breakpoint_tk.hpp"
 
 #include <utility>
 

@@ -1,14 +1,14 @@
 // The Application: registration with the control object, running the
 // program and stopping it when the session ends.
-#include "application.hpp"
+#include "model/application.hpp"
 
-#include "control_object.hpp"
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
-#include "info_tk.hpp"
+#include "bindings/info_tk.hpp"
+#include "bindings/thread_tk.hpp"
+#include "control/control_object.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "services/ui_events.hpp"
 #include "the_control_object.hpp"
-#include "thread_tk.hpp"
-#include "ui_events.hpp"
 
 #include <orxdftk1.h>
 

@@ -1,5 +1,5 @@
 // The assertion report: a message box over the desktop, nothing more.
-#include "assertion_report.hpp"
+#include "services/assertion_report.hpp"
 
 #include <imsgbox.hpp>
 

@@ -1,14 +1,14 @@
 // Closing the debugger, and the end of a process or of the program.
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 
-#include "application.hpp"
-#include "engine_tk.hpp"
-#include "error_reporting.hpp"
-#include "info_tk.hpp"
-#include "session_control_window.hpp"
-#include "session_parts.hpp"
+#include "bindings/engine_tk.hpp"
+#include "bindings/info_tk.hpp"
+#include "control/session_parts.hpp"
+#include "model/application.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_control_window.hpp"
+#include "services/ui_events.hpp"
 #include "settings/startup_settings.hpp"
-#include "ui_events.hpp"
 
 #include <iapp.hpp>
 #include <windows.h>

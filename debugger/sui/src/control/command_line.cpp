@@ -1,8 +1,8 @@
 // The command line of the window program.
-#include "command_line.hpp"
+#include "control/command_line.hpp"
 
-#include "control_object.hpp"
-#include "error_reporting.hpp"
+#include "control/control_object.hpp"
+#include "services/error_reporting.hpp"
 
 #include <iwindow.hpp>
 #include <orxdftk1.h>

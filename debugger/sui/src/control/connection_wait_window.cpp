@@ -1,8 +1,8 @@
 // The window shown while the program waits for a remote engine to connect.
-#include "connection_wait_window.hpp"
+#include "control/connection_wait_window.hpp"
 
-#include "control_object.hpp"
-#include "error_reporting.hpp"
+#include "control/control_object.hpp"
+#include "services/error_reporting.hpp"
 
 #include <icontrol.hpp>
 

@@ -1,9 +1,9 @@
 // The shared attach command: the dialog manager opens the process attach
 // dialog over the session window.
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 
-#include "dialog_manager.hpp"
-#include "session_control_window.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/session_control_window.hpp"
 
 void ControlObjectWindow::openProcessAttachDialog() {
   if (!dialogManager_)

@@ -1,11 +1,11 @@
 // The control object's private events.
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 
-#include "application.hpp"
-#include "neighbour_tks.hpp"
-#include "session_control_window.hpp"
-#include "session_parts.hpp"
-#include "ui_events.hpp"
+#include "bindings/neighbour_tks.hpp"
+#include "control/session_parts.hpp"
+#include "model/application.hpp"
+#include "services/session_control_window.hpp"
+#include "services/ui_events.hpp"
 
 #include <iapp.hpp>
 #include <windows.h>

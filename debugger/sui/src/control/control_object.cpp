@@ -1,13 +1,13 @@
 // Construction, destruction and the session cleanup of the control object.
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 
-#include "application.hpp"
-#include "error_reporting.hpp"
-#include "language.hpp"
-#include "session_control_window.hpp"
-#include "session_parts.hpp"
+#include "control/language.hpp"
+#include "control/session_parts.hpp"
+#include "model/application.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_control_window.hpp"
+#include "services/ui_events.hpp"
 #include "the_control_object.hpp"
-#include "ui_events.hpp"
 
 #include <ihandler.hpp>
 #include <orxdftk1.h>

@@ -1,11 +1,11 @@
 // The writes of the current program's profile: when its process ended, and
 // when the debugger closes.
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 
-#include "application.hpp"
-#include "breakpoint_list.hpp"
-#include "debuggee_process.hpp"
-#include "debugger_frame_window.hpp"
+#include "breakpoints/breakpoint_list.hpp"
+#include "model/application.hpp"
+#include "model/debuggee_process.hpp"
+#include "windows/debugger_frame_window.hpp"
 
 namespace {
 

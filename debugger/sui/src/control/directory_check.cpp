@@ -1,6 +1,6 @@
 // The write test of a directory: a file of its own is created and removed
 // again, so no file the user keeps there is touched.
-#include "directory_check.hpp"
+#include "services/directory_check.hpp"
 
 #include <windows.h>
 

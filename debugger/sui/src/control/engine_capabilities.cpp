@@ -1,5 +1,5 @@
 // The capability queries, each one bit of one of the toolkit's cms_fct_ words.
-#include "engine_capabilities.hpp"
+#include "services/engine_capabilities.hpp"
 
 #include "orxdftk1.h"
 
@@ -11,5 +11,5 @@ int bitOf(uint32_t word, unsigned bit) { return (word >> bit) & 1u; }
 
 #define ENGINE_CAPABILITY(query, word, bit)                                                        \
   int EngineCapabilities::query() const { return bitOf(cms_fct_##word(), bit); }
-#include "engine_capability_bits.def"
+#include "services/engine_capability_bits.def"
 #undef ENGINE_CAPABILITY

@@ -1,11 +1,11 @@
 // Opening the engine connection from the command line's values.
-#include "connection_parameters.hpp"
-#include "connection_wait_window.hpp"
-#include "control_object.hpp"
-#include "engine_tk.hpp"
-#include "error_reporting.hpp"
+#include "bindings/engine_tk.hpp"
+#include "control/connection_wait_window.hpp"
+#include "control/control_object.hpp"
+#include "services/connection_parameters.hpp"
+#include "services/error_reporting.hpp"
+#include "services/ui_events.hpp"
 #include "the_control_object.hpp"
-#include "ui_events.hpp"
 
 #include <orxdftk1.h>
 

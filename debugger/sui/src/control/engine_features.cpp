@@ -1,8 +1,8 @@
 // The engine features: the capability snapshot the menus are built from and
 // the data-representation model.
-#include "session_parts.hpp"
+#include "control/session_parts.hpp"
 
-#include "data_representations.hpp"
+#include "model/data_representations.hpp"
 
 EngineFeatures::EngineFeatures() { takeCapabilitySnapshot(); }
 

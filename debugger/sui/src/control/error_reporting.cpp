@@ -1,8 +1,8 @@
 // The warning beep, the ordinary boxes and the fatal message.
-#include "error_reporting.hpp"
+#include "services/error_reporting.hpp"
 
-#include "application.hpp"
-#include "control_object.hpp"
+#include "control/control_object.hpp"
+#include "model/application.hpp"
 
 #include <iapp.hpp>
 #include <imsgbox.hpp>

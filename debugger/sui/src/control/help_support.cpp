@@ -1,10 +1,10 @@
 // The process's help binding and the help handler of every window.
-#include "help_support.hpp"
+#include "services/help_support.hpp"
 
-#include "control_object.hpp"
-#include "help_notice_dialog.hpp"
-#include "info_tk.hpp"
-#include "path_search.hpp"
+#include "bindings/info_tk.hpp"
+#include "control/control_object.hpp"
+#include "control/path_search.hpp"
+#include "dialogs/help_notice_dialog.hpp"
 #include "the_control_object.hpp"
 
 #include <helpmgr.hpp>

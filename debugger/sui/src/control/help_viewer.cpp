@@ -1,14 +1,14 @@
 // The tutorial: the help viewer started as a program of its own on the
 // engine's tutorial file.
-#include "session_parts.hpp"
+#include "control/session_parts.hpp"
 
-#include "control_object.hpp"
-#include "engine_tk.hpp"
-#include "error_reporting.hpp"
+#include "bindings/engine_tk.hpp"
+#include "control/control_object.hpp"
+#include "services/error_reporting.hpp"
 #include "the_control_object.hpp"
 
-#include <windows.h>
 #include <win32/command_line.h>
+#include <windows.h>
 
 #include <cstdlib>
 

@@ -1,14 +1,14 @@
 // The integration with the project manager and the class browser: what the
 // window program hands the integration library and what it keeps of it.
-#include "session_parts.hpp"
+#include "control/session_parts.hpp"
 
-#include "application.hpp"
-#include "assertion_report.hpp"
-#include "control_object.hpp"
-#include "error_reporting.hpp"
-#include "info_tk.hpp"
+#include "bindings/info_tk.hpp"
+#include "control/control_object.hpp"
 #include "integrator.hpp"
 #include "iwindow.hpp"
+#include "model/application.hpp"
+#include "services/assertion_report.hpp"
+#include "services/error_reporting.hpp"
 #include "the_control_object.hpp"
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 // The integration trace: one line per message in the configuration folder's
 // "DBGINTG.OUT", only while "DBGINTG.TXT" is there.
-#include "session_parts.hpp"
+#include "control/session_parts.hpp"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Language kind, locale name and the resource library of the control object.
-#include "language.hpp"
+#include "control/language.hpp"
 
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 
 #include <iapp.hpp>
 #include <iexcept.hpp>

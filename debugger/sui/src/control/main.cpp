@@ -1,10 +1,10 @@
 // dbgui: the debugger's window program.
-#include "control_object.hpp"
-#include "error_reporting.hpp"
-#include "session_part_maker.hpp"
-#include "session_services.hpp"
-#include "ui_events.hpp"
-#include "window_builders.hpp"
+#include "control/control_object.hpp"
+#include "control/session_part_maker.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
+#include "services/ui_events.hpp"
+#include "session/window_builders.hpp"
 
 #include <iapp.hpp>
 #include <windows.h>

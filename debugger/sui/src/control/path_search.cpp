@@ -1,5 +1,5 @@
 // The folders of a path-list variable, searched in order.
-#include "path_search.hpp"
+#include "control/path_search.hpp"
 
 #include <cstdlib>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
 // The profile directory, the names of the profile and settings files, and
 // moving the directory.
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 
-#include "assertion_report.hpp"
-#include "engine_tk.hpp"
+#include "bindings/engine_tk.hpp"
+#include "services/assertion_report.hpp"
 
 #include <iprofile.hpp>
 #include <windows.h>

@@ -2,12 +2,12 @@
 // after a prepare or attach reply, destroyed before the session starts
 // again), the session control window, the project manager's integration,
 // the start-up logo and the tutorial.
-#include "session_part_maker.hpp"
+#include "control/session_part_maker.hpp"
 
-#include "application.hpp"
-#include "control_object.hpp"
-#include "session_control_frame.hpp"
-#include "session_parts.hpp"
+#include "control/control_object.hpp"
+#include "control/session_parts.hpp"
+#include "model/application.hpp"
+#include "session/session_control_frame.hpp"
 #include "the_control_object.hpp"
 
 #include <memory>

@@ -1,11 +1,11 @@
 // The message of a reply: composed from the engine's text or the request
 // code, shown once.
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 
-#include "application.hpp"
-#include "engine_tk.hpp"
-#include "error_reporting.hpp"
-#include "ui_events.hpp"
+#include "bindings/engine_tk.hpp"
+#include "model/application.hpp"
+#include "services/error_reporting.hpp"
+#include "services/ui_events.hpp"
 
 #include <windows.h>
 

@@ -1,15 +1,15 @@
 // Reply processing: the request's status and message, the changed lists,
 // the stop reasons and their dialogs, and the follow-up events.
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 
-#include "application.hpp"
-#include "engine_tk.hpp"
-#include "error_reporting.hpp"
-#include "session_control_window.hpp"
-#include "session_parts.hpp"
+#include "bindings/engine_tk.hpp"
+#include "control/session_parts.hpp"
+#include "model/application.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_control_window.hpp"
+#include "services/ui_events.hpp"
 #include "settings/startup_settings.hpp"
-#include "ui_events.hpp"
-#include "window_services.hpp"
+#include "windows/window_services.hpp"
 
 #include <cstdlib>
 

@@ -1,10 +1,10 @@
 // The one wait for toolkit replies.
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 
-#include "application.hpp"
-#include "error_reporting.hpp"
-#include "session_control_window.hpp"
-#include "ui_events.hpp"
+#include "model/application.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_control_window.hpp"
+#include "services/ui_events.hpp"
 
 #include <iaccel.hpp>
 #include <iwindow.hpp>

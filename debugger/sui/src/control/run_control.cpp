@@ -1,15 +1,15 @@
 // Run control: the windows around an execution, run, run to a location and
 // run on, attach, detach, switch and the restart after the program ended.
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 
-#include "application.hpp"
-#include "engine_tk.hpp"
-#include "info_tk.hpp"
-#include "neighbour_tks.hpp"
-#include "session_control_window.hpp"
-#include "session_parts.hpp"
+#include "bindings/engine_tk.hpp"
+#include "bindings/info_tk.hpp"
+#include "bindings/neighbour_tks.hpp"
+#include "control/session_parts.hpp"
+#include "model/application.hpp"
+#include "services/session_control_window.hpp"
+#include "services/ui_events.hpp"
 #include "settings/general_settings.hpp"
-#include "ui_events.hpp"
 
 #include <memory>
 

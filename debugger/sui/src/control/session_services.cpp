@@ -1,11 +1,11 @@
 // The control object's session services: each one asks the control object.
-#include "session_services.hpp"
+#include "services/session_services.hpp"
 
-#include "control_object.hpp"
-#include "error_reporting.hpp"
+#include "control/control_object.hpp"
 #include "profile/profile_windows.hpp"
+#include "services/error_reporting.hpp"
+#include "services/ui_events.hpp"
 #include "the_control_object.hpp"
-#include "ui_events.hpp"
 
 #include <memory>
 

@@ -1,17 +1,17 @@
 // The session start: connection, protocol level, engine, managers, profile
 // directory and settings, the session window, and the start paths.
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 
-#include "application.hpp"
-#include "engine_capabilities.hpp"
-#include "engine_tk.hpp"
-#include "error_reporting.hpp"
-#include "info_tk.hpp"
-#include "neighbour_tks.hpp"
-#include "session_control_window.hpp"
-#include "session_parts.hpp"
+#include "bindings/engine_tk.hpp"
+#include "bindings/info_tk.hpp"
+#include "bindings/neighbour_tks.hpp"
+#include "control/session_parts.hpp"
+#include "model/application.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_control_window.hpp"
+#include "services/ui_events.hpp"
 #include "settings/startup_settings.hpp"
-#include "ui_events.hpp"
 
 #include <iapp.hpp>
 #include <iwindow.hpp>

@@ -1,12 +1,12 @@
 // The control object's own session windows: each asks the current process's
 // windows and model through the control object's services, and the profile
 // writes go to the control object.
-#include "session_windows.hpp"
+#include "control/session_windows.hpp"
 
-#include "control_object.hpp"
-#include "neighbour_tks.hpp"
+#include "bindings/neighbour_tks.hpp"
+#include "control/control_object.hpp"
 #include "profile/profile_windows.hpp"
-#include "window_services.hpp"
+#include "windows/window_services.hpp"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 // The settings file in the profile directory: read at the session start,
 // written at its end.
-#include "control_object.hpp"
-#include "error_reporting.hpp"
-#include "session_parts.hpp"
+#include "control/control_object.hpp"
+#include "control/session_parts.hpp"
+#include "services/error_reporting.hpp"
 
 namespace {
 constexpr int TEXT_SETTINGS_NOT_SAVED = 15109;

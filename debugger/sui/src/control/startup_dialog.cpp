@@ -1,18 +1,18 @@
 // The startup dialog: fields by the engine's capabilities, the start modes
 // and their fields, OK copying everything out, and the browse, job and
 // option commands.
-#include "startup_dialog.hpp"
+#include "control/startup_dialog.hpp"
 
-#include "control_object.hpp"
-#include "dialog_manager.hpp"
-#include "engine_capabilities.hpp"
-#include "engine_features.hpp"
-#include "engine_tk.hpp"
-#include "error_reporting.hpp"
-#include "job_list_dialog.hpp"
+#include "bindings/engine_tk.hpp"
+#include "control/control_object.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/job_list_dialog.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/engine_features.hpp"
+#include "services/error_reporting.hpp"
+#include "services/ui_events.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
-#include "ui_events.hpp"
 
 #include <idll.hpp>
 #include <ilistctl.hpp>

@@ -1,10 +1,10 @@
 // The product information shown while the control object starts.
-#include "session_parts.hpp"
+#include "control/session_parts.hpp"
 
-#include "control_object.hpp"
+#include "control/control_object.hpp"
+#include "dialogs/product_information_dialog.hpp"
 #include "prodinfo.hpp"
-#include "product_information_dialog.hpp"
-#include "session_services.hpp"
+#include "services/session_services.hpp"
 #include "the_control_object.hpp"
 
 namespace {

@@ -1,20 +1,20 @@
 // The control object's list of the debugger's primary windows, the
 // operations it applies to all of them, and the commands every window's
 // menu carries in the same form.
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 
-#include "application.hpp"
-#include "data_representations.hpp"
-#include "debugger_frame_window.hpp"
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
+#include "control/session_parts.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/application.hpp"
+#include "model/data_representations.hpp"
 #include "profile/profile_manager.hpp"
 #include "profile/session_profile_record.hpp"
-#include "session_control_window.hpp"
-#include "session_parts.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_control_window.hpp"
+#include "services/ui_events.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "ui_events.hpp"
+#include "windows/debugger_frame_window.hpp"
 
 #include <imenu.hpp>
 

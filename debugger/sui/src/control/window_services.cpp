@@ -1,16 +1,16 @@
 // What the control object's session windows ask of the current process's
 // breakpoints, monitors, storage and command log and of every window's tool
 // bar.
-#include "window_services.hpp"
+#include "windows/window_services.hpp"
 
-#include "application.hpp"
-#include "breakpoint_list.hpp"
-#include "command_tk.hpp"
-#include "debuggee_process.hpp"
-#include "monitor_model.hpp"
-#include "process_tk.hpp"
-#include "session_services.hpp"
-#include "storage_tk.hpp"
+#include "bindings/command_tk.hpp"
+#include "bindings/process_tk.hpp"
+#include "bindings/storage_tk.hpp"
+#include "breakpoints/breakpoint_list.hpp"
+#include "model/application.hpp"
+#include "model/debuggee_process.hpp"
+#include "monitors/monitor_model.hpp"
+#include "services/session_services.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The choice among the contexts of an ambiguous location.
-#include "ambiguous_context_dialog.hpp"
+#include "dialogs/ambiguous_context_dialog.hpp"
 
-#include "context_tk.hpp"
-#include "module_part_tks.hpp"
-#include "monitor_tk.hpp"
+#include "bindings/context_tk.hpp"
+#include "bindings/module_part_tks.hpp"
+#include "bindings/monitor_tk.hpp"
 
 AmbiguousContextDialog::AmbiguousContextDialog(SessionServices &services, IWindow *owner,
                                                std::vector<AmbiguousChoice> choices)

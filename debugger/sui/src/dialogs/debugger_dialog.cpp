@@ -1,10 +1,10 @@
 // The dialog base: frame, content area, push-button row, default hooks and
 // placement.
-#include "debugger_dialog.hpp"
+#include "dialogs/debugger_dialog.hpp"
 
-#include "engine_features.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "services/engine_features.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 
 #include <istddlg.hpp>
 #include <windows.h>

@@ -1,5 +1,5 @@
 // The client canvas of a dialog, holding the dialog's companion object.
-#include "dialog_client.hpp"
+#include "dialogs/dialog_client.hpp"
 
 DebuggerDialogClient::DebuggerDialogClient(unsigned long id, IWindow *parent, IWindow *owner,
                                            void *companion)

@@ -1,11 +1,11 @@
 // The dialog stack, the refusal while a modal dialog is up, and the startup
 // dialog that stays for the whole session.
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 
-#include "debugger_dialog.hpp"
-#include "engine_features.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "dialogs/debugger_dialog.hpp"
+#include "services/engine_features.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 
 #include <windows.h>
 

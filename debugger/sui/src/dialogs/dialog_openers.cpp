@@ -1,16 +1,16 @@
 // The dialog manager's openers of the dialogs built so far; each stop
 // dialog is shown modally over the session control window and answers what
 // was chosen.
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 
-#include "engine_capabilities.hpp"
-#include "environment_dialog.hpp"
-#include "error_reporting.hpp"
-#include "exception_dialogs.hpp"
-#include "message_queue_dialog.hpp"
-#include "session_control_window.hpp"
-#include "session_services.hpp"
-#include "stop_reason_dialogs.hpp"
+#include "dialogs/environment_dialog.hpp"
+#include "dialogs/exception_dialogs.hpp"
+#include "dialogs/message_queue_dialog.hpp"
+#include "dialogs/stop_reason_dialogs.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_control_window.hpp"
+#include "services/session_services.hpp"
 
 namespace {
 

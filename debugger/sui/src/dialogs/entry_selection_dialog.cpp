@@ -1,7 +1,7 @@
 // The choice among a search's hits or a part's entries.
-#include "entry_selection_dialog.hpp"
+#include "dialogs/entry_selection_dialog.hpp"
 
-#include "module_part_tks.hpp"
+#include "bindings/module_part_tks.hpp"
 
 namespace {
 

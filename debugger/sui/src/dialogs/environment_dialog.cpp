@@ -1,11 +1,11 @@
 // The environment dialog: rows built from the engine's entry names, filled
 // from the stored, default or current texts.
-#include "environment_dialog.hpp"
+#include "dialogs/environment_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "engine_option_tks.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "bindings/engine_option_tks.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 

@@ -1,16 +1,16 @@
 // The exception-occurred dialog: the answers the engine offers, some
 // disabled by the stop reason, and no way out but an answer.
-#include "exception_dialogs.hpp"
+#include "dialogs/exception_dialogs.hpp"
 
-#include "dialog_manager.hpp"
-#include "engine_capabilities.hpp"
-#include "engine_features.hpp"
-#include "engine_option_tks.hpp"
-#include "error_reporting.hpp"
-#include "list_container_base.hpp"
-#include "session_services.hpp"
+#include "bindings/engine_option_tks.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/engine_features.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <icnrobj.hpp>
 #include <isysmenu.hpp>

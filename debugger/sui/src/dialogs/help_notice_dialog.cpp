@@ -1,9 +1,9 @@
 // The help notice dialog: its group of four lines and its two buttons,
 // either of which closes it.
-#include "help_notice_dialog.hpp"
+#include "dialogs/help_notice_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The job list dialog: the names the engine answers for the filter, one
 // record each; OK hands back the cursored one.
-#include "job_list_dialog.hpp"
+#include "dialogs/job_list_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
-#include "info_tk.hpp"
-#include "session_services.hpp"
+#include "bindings/info_tk.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 
 #include <icnrobj.hpp>
 

@@ -1,5 +1,5 @@
 // The list dialogs' common frame.
-#include "list_choice_dialog.hpp"
+#include "dialogs/list_choice_dialog.hpp"
 
 #include <set>
 

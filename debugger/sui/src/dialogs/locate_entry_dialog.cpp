@@ -1,13 +1,13 @@
 // The locate-entry dialog: a name, two lookup options, and the program view
 // of the entry found.
-#include "locate_entry_dialog.hpp"
+#include "dialogs/locate_entry_dialog.hpp"
 
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
-#include "focus_forward.hpp"
-#include "module_part_tks.hpp"
+#include "bindings/module_part_tks.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "services/error_reporting.hpp"
+#include "windows/focus_forward.hpp"
 
 namespace {
 

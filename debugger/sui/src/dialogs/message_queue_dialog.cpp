@@ -1,9 +1,9 @@
 // The message-queue debugging dialog: shows the current or the engine's
 // default triple and sends the one chosen.
-#include "message_queue_dialog.hpp"
+#include "dialogs/message_queue_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
 
 #include <icnrobj.hpp>
 #include <icontrol.hpp>

@@ -1,8 +1,8 @@
 // The modules of a thread's program, as the toolkit lists them.
-#include "modules_dialog.hpp"
+#include "dialogs/modules_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "module_part_tks.hpp"
+#include "bindings/module_part_tks.hpp"
+#include "dialogs/dialog_manager.hpp"
 
 ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *, DialogManager &manager)
     : ListChoiceDialog(manager.services(), dialogId, owner) {

@@ -1,10 +1,10 @@
 // The number entry dialog: a prompt naming the range, a field holding the
 // current value, and the number handed back only when it is valid.
-#include "number_entry_dialog.hpp"
+#include "dialogs/number_entry_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
-#include "focus_forward.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
+#include "windows/focus_forward.hpp"
 
 namespace {
 

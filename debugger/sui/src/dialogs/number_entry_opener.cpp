@@ -1,8 +1,8 @@
 // The number entry dialog's opener, apart from the other openers: the
 // monitor rows page through arrays with it.
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 
-#include "number_entry_dialog.hpp"
+#include "dialogs/number_entry_dialog.hpp"
 
 int DialogManager::openNumberEntryDialog(IWindow *owner, NumberEntryValue &value,
                                          const NumberRange &range, int pop) {

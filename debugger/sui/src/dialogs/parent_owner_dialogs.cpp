@@ -1,7 +1,7 @@
 // The dialogs opened with a parent and an owner: they stay until answered.
-#include "parent_owner_dialogs.hpp"
+#include "dialogs/parent_owner_dialogs.hpp"
 
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 
 ParentOwnerDialog::ParentOwnerDialog(unsigned long dialogId, IWindow *parent, IWindow *owner,
                                      DialogManager &manager)

@@ -1,17 +1,17 @@
 // The process attach dialog: the engine's attachable processes under the
 // columns the engine describes; the choice goes to the control object.
-#include "process_attach_dialog.hpp"
+#include "dialogs/process_attach_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "engine_features.hpp"
-#include "error_reporting.hpp"
-#include "event_records.hpp"
-#include "process_list_row.hpp"
-#include "session_services.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/process_list_row.hpp"
+#include "services/engine_features.hpp"
+#include "services/error_reporting.hpp"
+#include "services/event_records.hpp"
+#include "services/session_services.hpp"
+#include "services/ui_events.hpp"
 #include "settings/screen_metrics.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
-#include "ui_events.hpp"
 
 #include <icnrhdr.hpp>
 #include <icontrol.hpp>

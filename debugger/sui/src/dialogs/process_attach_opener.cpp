@@ -1,12 +1,12 @@
 // The dialog manager's opener of the process attach dialog, which stays on
 // the stack while it is shown (a source of its own: the program takes it
 // once something calls it).
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 
-#include "engine_capabilities.hpp"
-#include "engine_features.hpp"
-#include "process_attach_dialog.hpp"
-#include "session_services.hpp"
+#include "dialogs/process_attach_dialog.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/engine_features.hpp"
+#include "services/session_services.hpp"
 
 int DialogManager::openProcessAttachDialog(IWindow *owner) {
   if (isModalDialogBusy())

@@ -1,12 +1,12 @@
 // The built-in product information dialog and the menus' choice of which
 // product information to show.
-#include "product_information_dialog.hpp"
+#include "dialogs/product_information_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
+#include "control/session_parts.hpp"
+#include "dialogs/dialog_manager.hpp"
 #include "prodinfo.hpp"
-#include "session_parts.hpp"
-#include "session_services.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 
 #include <icontrol.hpp>
 #include <idll.hpp>

@@ -1,11 +1,11 @@
 // The profile dialog: one list entry per kind of record the engine can
 // keep, and the box that turns per-program settings on.
-#include "profile_dialog.hpp"
+#include "dialogs/profile_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 

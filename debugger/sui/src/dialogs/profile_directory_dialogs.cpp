@@ -1,10 +1,10 @@
 // The profile directory dialogs' controls and commands.
-#include "profile_directory_dialogs.hpp"
+#include "dialogs/profile_directory_dialogs.hpp"
 
-#include "dialog_manager.hpp"
-#include "directory_check.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/directory_check.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 
 #include <icnrobj.hpp>
 

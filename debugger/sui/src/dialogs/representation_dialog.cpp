@@ -1,11 +1,11 @@
 // The representation dialog: one group per data type of a language, the
 // saved choice (or the engine's default) selected; OK saves and sends.
-#include "representation_dialog.hpp"
+#include "dialogs/representation_dialog.hpp"
 
-#include "data_representations.hpp"
-#include "dialog_manager.hpp"
-#include "engine_features.hpp"
-#include "session_services.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/data_representations.hpp"
+#include "services/engine_features.hpp"
+#include "services/session_services.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The session settings dialog: five check boxes over the session option
 // word; the session window applies the word OK answers.
-#include "session_settings_dialog.hpp"
+#include "dialogs/session_settings_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 

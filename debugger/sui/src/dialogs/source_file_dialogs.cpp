@@ -1,9 +1,9 @@
 // The source file name dialogs: an entry field for the name, OK, Apply (the
 // renaming dialog), Browse where the engine offers it, Cancel and Help.
-#include "source_file_dialogs.hpp"
+#include "dialogs/source_file_dialogs.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
 
 #include <icanvas.hpp>
 #include <icontrol.hpp>

@@ -1,13 +1,13 @@
 // The source file path dialog: the stored search path in one field per
 // entry, sent to the engine on OK.
-#include "source_file_path_dialog.hpp"
+#include "dialogs/source_file_path_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "bindings/source_path_tk.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "source_path_tk.hpp"
 
 #include <icontrol.hpp>
 

@@ -1,9 +1,9 @@
 // The choice and option dialogs of stop reasons 15 and 16: own buttons
 // instead of the base's row, no way out but an answer.
-#include "stop_reason_dialogs.hpp"
+#include "dialogs/stop_reason_dialogs.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
 
 #include <isysmenu.hpp>
 

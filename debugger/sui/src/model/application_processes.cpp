@@ -1,11 +1,11 @@
 // The Application's processes: look-up by id, the current process, and the
 // broadcasts and change walks that pass a reply's changes to every process.
-#include "application.hpp"
+#include "model/application.hpp"
 
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "error_reporting.hpp"
-#include "module_part_tks.hpp"
+#include "bindings/module_part_tks.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "services/error_reporting.hpp"
 
 Application::~Application() { destroyProcesses(); }
 

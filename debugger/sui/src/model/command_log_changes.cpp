@@ -1,8 +1,8 @@
 // A process's command log window follows the command log's changes.
-#include "command_log_manager.hpp"
-#include "debuggee_process.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "model/debuggee_process.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
+#include "windows/command_log_manager.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The data-representation model: languages, their types and the allowed
 // representations, each list read once; the saved defaults sent on start.
-#include "data_representations.hpp"
+#include "model/data_representations.hpp"
 
 #include <orxdftk1.h>
 

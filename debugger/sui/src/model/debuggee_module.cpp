@@ -1,5 +1,5 @@
 // A module of a debuggee process and its parts.
-#include "debuggee_module.hpp"
+#include "model/debuggee_module.hpp"
 
 DebuggeeModule::DebuggeeModule(DebuggeeProcess &owner, uint32_t moduleId)
     : owner_(owner), moduleId_(moduleId), designation_(moduleDesignation(owner, moduleId)) {

@@ -1,11 +1,11 @@
 // A part of a debuggee module, and what the module asks of the part and
 // process code.
-#include "debuggee_part.hpp"
+#include "model/debuggee_part.hpp"
 
-#include "debuggee_module.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "part_view_set.hpp"
+#include "model/debuggee_module.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/part_view_set.hpp"
 
 #include <memory>
 

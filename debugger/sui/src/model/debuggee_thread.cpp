@@ -1,19 +1,19 @@
 // A thread of a debuggee process: made, updated and destroyed from the
 // toolkit's thread change list through its process.
-#include "debuggee_thread.hpp"
+#include "model/debuggee_thread.hpp"
 
-#include "debuggee_part.hpp"
-#include "debuggee_process.hpp"
-#include "debugger_frame_window.hpp"
-#include "error_reporting.hpp"
 #include "iframe.hpp"
-#include "monitor_model.hpp"
-#include "monitor_tree.hpp"
-#include "part_view_set.hpp"
-#include "session_services.hpp"
+#include "model/debuggee_part.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/monitor_tree.hpp"
+#include "model/part_view_set.hpp"
+#include "monitors/monitor_model.hpp"
+#include "registers/thread_reg_hook.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "thread_reg_hook.hpp"
+#include "windows/debugger_frame_window.hpp"
 
 DebuggeeThread::DebuggeeThread(DebuggeeProcess &process, uint32_t threadId)
     : partTK_(process.services()), threadTK_(process.services()), process_(process),

@@ -1,10 +1,10 @@
 // Looking an entry of the process up by name, with the chooser for several
 // hits.
-#include "debuggee_process.hpp"
+#include "model/debuggee_process.hpp"
 
-#include "entry_selection.hpp"
-#include "session_services.hpp"
-#include "view_kind.hpp"
+#include "model/entry_selection.hpp"
+#include "model/view_kind.hpp"
+#include "services/session_services.hpp"
 
 namespace {
 constexpr unsigned long kSearchingText = 17124;

@@ -1,10 +1,10 @@
 // The entry selection of the entry lookup, through the session's dialog
 // manager when there is one.
-#include "entry_selection.hpp"
+#include "model/entry_selection.hpp"
 
-#include "dialog_manager.hpp"
-#include "entry_selection_dialog.hpp"
-#include "session_services.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/entry_selection_dialog.hpp"
+#include "services/session_services.hpp"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Looking an entry name up for the entry dialogs.
-#include "module_selection.hpp"
+#include "model/module_selection.hpp"
 
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "error_reporting.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "services/error_reporting.hpp"
 
 #include <icontrol.hpp>
 

@@ -1,8 +1,8 @@
 // A process's monitor expression model, made on first use by the factory the
 // monitor windows register.
-#include "monitor_tree.hpp"
+#include "model/monitor_tree.hpp"
 
-#include "debuggee_process.hpp"
+#include "model/debuggee_process.hpp"
 
 namespace {
 

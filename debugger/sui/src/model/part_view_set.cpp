@@ -1,17 +1,17 @@
 // The program views of one part for one thread: which kind opens, which
 // views stay in sight after a stop, and the relays to every view.
-#include "part_view_set.hpp"
+#include "model/part_view_set.hpp"
 
-#include "debuggee_part.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/debuggee_part.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/view_kind.hpp"
 #include "profile/program_view_record.hpp"
-#include "session_services.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "view_kind.hpp"
 
 #include <vector>
 

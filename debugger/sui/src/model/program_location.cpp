@@ -1,6 +1,6 @@
 // A program location: the names looked up from the engine's numbers, the
 // numbers looked up again from the names, and the saved form.
-#include "program_location.hpp"
+#include "model/program_location.hpp"
 
 #include "settings/profile_stream.hpp"
 

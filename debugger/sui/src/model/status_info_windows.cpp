@@ -1,7 +1,7 @@
 // A process's status-information window: made through the factory its own
 // code registers, shown, and forgotten when it goes.
-#include "debuggee_process.hpp"
-#include "status_info_window.hpp"
+#include "model/debuggee_process.hpp"
+#include "windows/status_info_window.hpp"
 
 namespace {
 

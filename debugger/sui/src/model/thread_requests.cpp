@@ -1,12 +1,12 @@
 // The requests a thread makes: steps, run and jump to a location, freeze and
 // thaw, and running on after a stop.
-#include "debuggee_thread.hpp"
+#include "model/debuggee_thread.hpp"
 
-#include "debuggee_process.hpp"
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
-#include "ui_events.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/debuggee_process.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
+#include "services/ui_events.hpp"
 
 bool refusedForModalDialog(const SessionServices &services) {
   DialogManager *dialogs = services.dialogManager();

@@ -1,12 +1,12 @@
 // The views a thread opens on request: an entry, a location, a part, and a
 // view saved in the profile.
-#include "debuggee_thread.hpp"
+#include "model/debuggee_thread.hpp"
 
-#include "debuggee_part.hpp"
-#include "debuggee_process.hpp"
-#include "error_reporting.hpp"
-#include "part_view_set.hpp"
+#include "model/debuggee_part.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/part_view_set.hpp"
 #include "profile/program_view_record.hpp"
+#include "services/error_reporting.hpp"
 
 void DebuggeeThread::showEntry(uint16_t partId, uint32_t entryId, int viewNumber) {
   DebuggeePart &part = process_.partFor(partId);

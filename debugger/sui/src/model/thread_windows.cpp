@@ -2,14 +2,14 @@
 // through the stack manager, the registers window through the register hook,
 // and the local-variables monitor through the monitor windows; and what the
 // process tells them.
-#include "debuggee_thread.hpp"
+#include "model/debuggee_thread.hpp"
 
-#include "debuggee_process.hpp"
-#include "debugger_frame_window.hpp"
-#include "error_reporting.hpp"
-#include "monitor_model.hpp"
-#include "part_view_set.hpp"
-#include "thread_reg_hook.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/part_view_set.hpp"
+#include "monitors/monitor_model.hpp"
+#include "registers/thread_reg_hook.hpp"
+#include "services/error_reporting.hpp"
+#include "windows/debugger_frame_window.hpp"
 
 namespace {
 

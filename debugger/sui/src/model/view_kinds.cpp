@@ -1,9 +1,9 @@
 // The view kinds of a process and their order.
-#include "view_kind.hpp"
+#include "model/view_kind.hpp"
 
-#include "debuggee_process.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "model/debuggee_process.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 

@@ -1,12 +1,12 @@
 // The local-variables monitor of a thread.
-#include "locals_monitor_window.hpp"
+#include "monitors/locals_monitor_window.hpp"
 
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "profile/monitor_profile_record.hpp"
-#include "session_services.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"

@@ -1,10 +1,10 @@
 // The monitor container's cell editor.
-#include "monitor_cnr_edit_handler.hpp"
+#include "monitors/monitor_cnr_edit_handler.hpp"
 
-#include "error_reporting.hpp"
-#include "monitor_container.hpp"
-#include "monitor_items.hpp"
-#include "session_services.hpp"
+#include "monitors/monitor_container.hpp"
+#include "monitors/monitor_items.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 
 MonitorCnrEditHandler::MonitorCnrEditHandler(MonitorContainer &container)
     : CnrEditHandler(container), services_(container.services()) {}

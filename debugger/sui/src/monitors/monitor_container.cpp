@@ -1,10 +1,10 @@
 // The container of a monitor window: columns, the model's new monitors,
 // keys and double clicks on rows, and the bulk operations.
-#include "monitor_container.hpp"
+#include "monitors/monitor_container.hpp"
 
-#include "error_reporting.hpp"
-#include "monitor_cnr_edit_handler.hpp"
-#include "session_services.hpp"
+#include "monitors/monitor_cnr_edit_handler.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/monitor_settings.hpp"
 
 #include <icnrhdr.hpp>

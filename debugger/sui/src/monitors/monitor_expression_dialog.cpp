@@ -1,11 +1,11 @@
 // The dialog that monitors an expression of a program view.
-#include "monitor_expression_dialog.hpp"
+#include "monitors/monitor_expression_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
-#include "part_view_set.hpp"
-#include "session_services.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/part_view_set.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 

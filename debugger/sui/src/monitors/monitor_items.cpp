@@ -1,13 +1,13 @@
 // The rows of a monitor: items built from the toolkit's tree, expanded and
 // collapsed in pages of elementLimit elements.
-#include "monitor_items.hpp"
+#include "monitors/monitor_items.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
-#include "module_part_tks.hpp"
-#include "monitor_container.hpp"
-#include "number_entry_dialog.hpp"
-#include "session_services.hpp"
+#include "bindings/module_part_tks.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/number_entry_dialog.hpp"
+#include "monitors/monitor_container.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 
 #include <icnrobj.hpp>
 #include <orxdunf1.h>

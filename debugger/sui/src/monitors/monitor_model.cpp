@@ -1,13 +1,13 @@
 // The monitors of one process: the change walk after each reply, the window
 // choice for new monitors and the requests that open them.
-#include "monitor_model.hpp"
+#include "monitors/monitor_model.hpp"
 
-#include "debuggee_process.hpp"
-#include "error_reporting.hpp"
+#include "model/debuggee_process.hpp"
+#include "monitors/view_monitors.hpp"
 #include "profile/program_view_record.hpp"
-#include "program_view_window.hpp"
-#include "session_services.hpp"
-#include "view_monitors.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
+#include "views/program_view_window.hpp"
 
 #include <ihandler.hpp>
 #include <windows.h>

@@ -1,11 +1,11 @@
 // The monitor options dialog: the destination of new monitors and the close
 // mode of new popup monitor windows, stored as the monitor defaults on OK.
-#include "monitor_options_dialog.hpp"
+#include "monitors/monitor_options_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "engine_features.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/engine_features.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 

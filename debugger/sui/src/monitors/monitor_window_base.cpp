@@ -1,12 +1,12 @@
 // The common frame of the monitor windows.
-#include "monitor_window_base.hpp"
+#include "monitors/monitor_window_base.hpp"
 
 #include "monitor_window_handlers.hpp"
 
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
 #include "profile/monitor_profile_record.hpp"
-#include "session_services.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"

@@ -1,14 +1,14 @@
 // The commands, submenus and Delete key of every monitor window. No
 // decision tests the window's kind: each compares with the kind's ids, and
 // a kind without an item gives 0 for it.
-#include "monitor_window_base.hpp"
+#include "monitors/monitor_window_base.hpp"
 
 #include "monitor_window_handlers.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
-#include "help_viewer.hpp"
-#include "session_services.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
+#include "services/help_viewer.hpp"
+#include "services/session_services.hpp"
 #include "settings/monitor_settings.hpp"
 
 #include <iexcept.hpp>

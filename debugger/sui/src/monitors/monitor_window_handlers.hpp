@@ -2,7 +2,7 @@
 // Delete key go to the window's one body of them.
 #pragma once
 
-#include "monitor_window_base.hpp"
+#include "monitors/monitor_window_base.hpp"
 
 #include <ikeyboard.hpp>
 #include <imenu.hpp>

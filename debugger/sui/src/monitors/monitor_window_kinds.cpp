@@ -2,13 +2,13 @@
 // program monitor and the locals monitors are the model's own; a program
 // view owns its view monitor and its pop-ups, so the model asks the view
 // (or its pop-up registry) to delete one.
-#include "debuggee_thread.hpp"
-#include "locals_monitor_window.hpp"
-#include "monitor_model.hpp"
-#include "popup_monitor_window.hpp"
-#include "program_monitor_window.hpp"
-#include "program_view_window.hpp"
-#include "view_monitor_window.hpp"
+#include "model/debuggee_thread.hpp"
+#include "monitors/locals_monitor_window.hpp"
+#include "monitors/monitor_model.hpp"
+#include "monitors/popup_monitor_window.hpp"
+#include "monitors/program_monitor_window.hpp"
+#include "monitors/view_monitor_window.hpp"
+#include "views/program_view_window.hpp"
 
 #include <algorithm>
 #include <map>

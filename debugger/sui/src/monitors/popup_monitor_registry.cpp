@@ -1,13 +1,13 @@
 // The pop-up monitors of a program view, and the view's own monitor.
-#include "view_monitors.hpp"
+#include "monitors/view_monitors.hpp"
 
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "monitor_tree.hpp"
-#include "program_view_window.hpp"
-#include "session_services.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/monitor_tree.hpp"
+#include "services/session_services.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
+#include "views/program_view_window.hpp"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
 // A pop-up monitor of a program view.
-#include "popup_monitor_window.hpp"
+#include "monitors/popup_monitor_window.hpp"
 
-#include "debuggee_process.hpp"
-#include "error_reporting.hpp"
+#include "model/debuggee_process.hpp"
 #include "profile/monitor_profile_record.hpp"
-#include "program_view_window.hpp"
-#include "session_services.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/remembered_rects.hpp"
 #include "settings/settings_manager.hpp"
+#include "views/program_view_window.hpp"
 #include <imenu.hpp>
 
 #include <windows.h>

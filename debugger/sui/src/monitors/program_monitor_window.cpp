@@ -1,11 +1,11 @@
 // The program monitor of a process.
-#include "program_monitor_window.hpp"
+#include "monitors/program_monitor_window.hpp"
 
-#include "debuggee_process.hpp"
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
+#include "model/debuggee_process.hpp"
 #include "profile/monitor_profile_record.hpp"
-#include "session_services.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"

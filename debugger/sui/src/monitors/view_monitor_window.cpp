@@ -1,16 +1,16 @@
 // A program view's own monitor window.
-#include "view_monitor_window.hpp"
+#include "monitors/view_monitor_window.hpp"
 
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "error_reporting.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/view_kind.hpp"
 #include "profile/monitor_profile_record.hpp"
-#include "program_view_window.hpp"
-#include "session_services.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/remembered_rects.hpp"
 #include "settings/settings_manager.hpp"
-#include "view_kind.hpp"
+#include "views/program_view_window.hpp"
 #include <imenu.hpp>
 
 namespace {

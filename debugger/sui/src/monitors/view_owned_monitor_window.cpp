@@ -1,8 +1,8 @@
 // The monitor windows a program view owns.
-#include "view_owned_monitor_window.hpp"
+#include "monitors/view_owned_monitor_window.hpp"
 
-#include "debuggee_process.hpp"
-#include "monitor_model.hpp"
+#include "model/debuggee_process.hpp"
+#include "monitors/monitor_model.hpp"
 
 ViewOwnedMonitorWindow::ViewOwnedMonitorWindow(MonitorModel &model, unsigned long resourceId,
                                                const IRectangle *rect, CascadeRecord &placement,

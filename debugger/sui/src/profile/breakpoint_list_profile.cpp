@@ -1,8 +1,8 @@
 // The breakpoints of a process into its profile: one record per breakpoint,
 // of the record kind of its engine type.
-#include "breakpoint_list.hpp"
+#include "breakpoints/breakpoint_list.hpp"
 
-#include "debuggee_process.hpp"
+#include "model/debuggee_process.hpp"
 #include "profile/breakpoint_profile_records.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 // The bodies of the breakpoint records: seven common fields, then the kind's.
 #include "profile/breakpoint_profile_records.hpp"
 
-#include "debuggee_process.hpp"
+#include "model/debuggee_process.hpp"
 #include "settings/profile_stream.hpp"
 
 namespace {

@@ -2,9 +2,9 @@
 // breakpoint in the engine as it is built, and a breakpoint the engine
 // refuses says why in a box: the person set it and would otherwise lose it
 // without a word.
-#include "breakpoint_record.hpp"
+#include "model/breakpoint_record.hpp"
 
-#include "breakpoint_tk.hpp"
+#include "bindings/breakpoint_tk.hpp"
 #include "profile/breakpoint_profile_records.hpp"
 
 AddressBreakpointRecord::AddressBreakpointRecord(const AddressBreakpointProfileRecord &record,

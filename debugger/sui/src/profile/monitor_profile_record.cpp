@@ -1,12 +1,12 @@
 // A monitor window's profile record and its stored form.
 #include "profile/monitor_profile_record.hpp"
 
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "error_reporting.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "profile/profile_window_openers.hpp"
 #include "profile/profile_windows.hpp"
-#include "session_services.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/profile_stream.hpp"
 
 #include <utility>

@@ -1,13 +1,13 @@
 // The monitor profile records a live monitor window hands in: its settings
 // part and frame state, then each monitored expression with where the
 // engine evaluates it.
-#include "debuggee_thread.hpp"
-#include "locals_monitor_window.hpp"
-#include "monitor_container.hpp"
-#include "popup_monitor_window.hpp"
+#include "model/debuggee_thread.hpp"
+#include "monitors/locals_monitor_window.hpp"
+#include "monitors/monitor_container.hpp"
+#include "monitors/popup_monitor_window.hpp"
+#include "monitors/program_monitor_window.hpp"
+#include "monitors/view_monitor_window.hpp"
 #include "profile/monitor_profile_record.hpp"
-#include "program_monitor_window.hpp"
-#include "view_monitor_window.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // A debuggee's profile: its records and the file that keeps them.
 #include "profile/profile_manager.hpp"
 
-#include "error_reporting.hpp"
-#include "info_tk.hpp"
+#include "bindings/info_tk.hpp"
 #include "profile/profile_windows.hpp"
-#include "session_services.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/profile_stream.hpp"
 #include "settings/replacing_write.hpp"
 

@@ -1,9 +1,9 @@
 // The reply processing's restore of the current program's profile.
-#include "window_services.hpp"
+#include "windows/window_services.hpp"
 
-#include "application.hpp"
-#include "debuggee_process.hpp"
-#include "session_services.hpp"
+#include "model/application.hpp"
+#include "model/debuggee_process.hpp"
+#include "services/session_services.hpp"
 
 void restoreProfile(SessionServices &services) {
   Application *application = services.application();

@@ -1,13 +1,13 @@
 // The windows of a restored profile whose owners take a record.
 #include "profile/profile_window_openers.hpp"
 
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "monitor_model.hpp"
-#include "monitor_tree.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/monitor_tree.hpp"
+#include "model/storage_window_manager.hpp"
+#include "monitors/monitor_model.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "profile/window_profile_records.hpp"
-#include "storage_window_manager.hpp"
 
 void openRegistersWindowFromProfile(DebuggeeThread &thread, const RegistersProfileRecord &record) {
   if (thread.registersWindow() != nullptr)

@@ -1,9 +1,9 @@
 // A program view's profile record and its stored form.
 #include "profile/program_view_record.hpp"
 
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "part_view_set.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/part_view_set.hpp"
 #include "profile/profile_windows.hpp"
 #include "settings/profile_stream.hpp"
 

@@ -1,14 +1,14 @@
 // The window records of a debuggee's profile and their stored form.
 #include "profile/window_profile_records.hpp"
 
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "profile/profile_window_openers.hpp"
+#include "profile/profile_windows.hpp"
 #include "profile/program_view_record.hpp"
 #include "profile/session_profile_record.hpp"
-#include "profile/profile_windows.hpp"
-#include "session_services.hpp"
+#include "services/session_services.hpp"
 #include "settings/profile_stream.hpp"
 
 #include <cstring>

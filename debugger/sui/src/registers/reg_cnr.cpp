@@ -1,11 +1,11 @@
 // The container of one register group: its rows, the in-place value editor,
 // the pop-up menu and the font and colour changes the user makes on it.
-#include "reg_cnr.hpp"
+#include "registers/reg_cnr.hpp"
 
-#include "assertion_report.hpp"
-#include "debuggee_thread.hpp"
-#include "registers_window.hpp"
-#include "session_services.hpp"
+#include "model/debuggee_thread.hpp"
+#include "registers/registers_window.hpp"
+#include "services/assertion_report.hpp"
+#include "services/session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 

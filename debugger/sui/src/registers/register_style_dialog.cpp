@@ -1,9 +1,9 @@
 // The register display-style dialog: the group list, the split direction
 // and the two check boxes, read into the display-style record on OK.
-#include "register_style_dialog.hpp"
+#include "registers/register_style_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
 
 #include <icnrhdr.hpp>
 #include <icontrol.hpp>

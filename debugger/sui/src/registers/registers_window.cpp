@@ -1,12 +1,12 @@
 // The registers window: its groups, their containers in the split client
 // window, the update after each reply, the split percentages and closing.
-#include "registers_window.hpp"
+#include "registers/registers_window.hpp"
 
-#include "assertion_report.hpp"
-#include "debuggee_thread.hpp"
-#include "monitor_window_base.hpp"
-#include "reg_cnr.hpp"
-#include "session_services.hpp"
+#include "model/debuggee_thread.hpp"
+#include "monitors/monitor_window_base.hpp"
+#include "registers/reg_cnr.hpp"
+#include "services/assertion_report.hpp"
+#include "services/session_services.hpp"
 #include "settings/remembered_rects.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"

@@ -1,17 +1,17 @@
 // The registers window's display style, fonts and colours, commands, menus,
 // tool bar and the state it keeps in the registers settings.
-#include "registers_window.hpp"
+#include "registers/registers_window.hpp"
 
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "dialog_manager.hpp"
-#include "engine_capabilities.hpp"
-#include "help_viewer.hpp"
-#include "monitor_window_base.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "monitors/monitor_window_base.hpp"
 #include "profile/window_profile_records.hpp"
-#include "reg_cnr.hpp"
-#include "register_style_dialog.hpp"
-#include "session_services.hpp"
+#include "registers/reg_cnr.hpp"
+#include "registers/register_style_dialog.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/help_viewer.hpp"
+#include "services/session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 

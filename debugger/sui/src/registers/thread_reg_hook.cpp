@@ -1,9 +1,9 @@
 // The thread's registers hook: a series of group opens, the changed-register
 // walk and the registers window made by the first reply.
-#include "thread_reg_hook.hpp"
+#include "registers/thread_reg_hook.hpp"
 
-#include "debuggee_thread.hpp"
-#include "session_services.hpp"
+#include "model/debuggee_thread.hpp"
+#include "services/session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 

@@ -2,15 +2,15 @@
 // program views' commands open: the modules, locate-entry and new-breakpoint
 // dialogs. They live apart from the other neighbours' openers, so the
 // program takes only these dialogs along.
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 
-#include "address_breakpoint_dialog.hpp"
-#include "entry_breakpoint_dialog.hpp"
-#include "line_breakpoint_dialog.hpp"
-#include "load_breakpoint_dialog.hpp"
-#include "locate_entry_dialog.hpp"
-#include "modules_dialog.hpp"
-#include "watch_breakpoint_dialog.hpp"
+#include "breakpoints/address_breakpoint_dialog.hpp"
+#include "breakpoints/entry_breakpoint_dialog.hpp"
+#include "breakpoints/line_breakpoint_dialog.hpp"
+#include "breakpoints/load_breakpoint_dialog.hpp"
+#include "breakpoints/watch_breakpoint_dialog.hpp"
+#include "dialogs/locate_entry_dialog.hpp"
+#include "dialogs/modules_dialog.hpp"
 
 int DialogManager::openLineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset,
                                             int pop) {

@@ -1,16 +1,16 @@
 // The dialog manager's openers of the dialogs the breakpoint, monitor and
 // module windows bring. They live apart from the other openers: the program
 // takes this file only once something calls one.
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 
-#include "address_breakpoint_dialog.hpp"
-#include "breakpoints_dialog16097.hpp"
-#include "breakpoints_dialog16106.hpp"
-#include "entry_breakpoint_dialog.hpp"
-#include "line_breakpoint_dialog.hpp"
-#include "load_breakpoint_dialog.hpp"
-#include "monitor_expression_dialog.hpp"
-#include "watch_breakpoint_dialog.hpp"
+#include "breakpoints/address_breakpoint_dialog.hpp"
+#include "breakpoints/breakpoints_dialog16097.hpp"
+#include "breakpoints/breakpoints_dialog16106.hpp"
+#include "breakpoints/entry_breakpoint_dialog.hpp"
+#include "breakpoints/line_breakpoint_dialog.hpp"
+#include "breakpoints/load_breakpoint_dialog.hpp"
+#include "breakpoints/watch_breakpoint_dialog.hpp"
+#include "monitors/monitor_expression_dialog.hpp"
 
 int DialogManager::openChangeLineBreakpointDialog(LineBreakpointRecord &breakpoint, IWindow *owner,
                                                   DebuggeeProcess *process, int pop) {

@@ -1,11 +1,11 @@
 // What a reply asks of the debuggee model: a new process, the threads that
 // stopped, and the marks a stop reason leaves on its thread.
-#include "window_services.hpp"
+#include "windows/window_services.hpp"
 
-#include "application.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "session_services.hpp"
+#include "model/application.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "services/session_services.hpp"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 // The session window's modules tree: its row order and rows, kept in step with the module changes.
-#include "session_components_container.hpp"
+#include "session/session_components_container.hpp"
 
 #include <strings.h>
 

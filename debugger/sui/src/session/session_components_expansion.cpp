@@ -1,21 +1,21 @@
 // The components tree's lazy rows: the part change list, the children a row
 // gets on its first expansion, the rows' default actions, pop-up menus and
 // their commands.
-#include "session_components_container.hpp"
+#include "session/session_components_container.hpp"
 
-#include "application.hpp"
-#include "breakpoint_list.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
-#include "session_threads_container.hpp"
+#include "bindings/view_tk.hpp"
+#include "breakpoints/breakpoint_list.hpp"
+#include "model/application.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/view_kind.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
+#include "session/session_threads_container.hpp"
 #include "session_tree_support.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "view_kind.hpp"
-#include "view_tk.hpp"
 
 #include <icnrhdr.hpp>
 #include <imenu.hpp>

@@ -1,17 +1,17 @@
 // What the user does on the threads tree: the rows' default actions, their
 // pop-up menus and the commands of those menus.
-#include "session_threads_container.hpp"
+#include "session/session_threads_container.hpp"
 
-#include "application.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "error_reporting.hpp"
-#include "event_records.hpp"
-#include "session_services.hpp"
+#include "model/application.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "services/error_reporting.hpp"
+#include "services/event_records.hpp"
+#include "services/session_services.hpp"
+#include "services/ui_events.hpp"
 #include "session_tree_support.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "ui_events.hpp"
 
 #include <icnrhdr.hpp>
 #include <imenu.hpp>

@@ -1,9 +1,9 @@
 // The session window's threads tree: its rows, texts and order, kept in step with thread changes.
-#include "session_threads_container.hpp"
+#include "session/session_threads_container.hpp"
 
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 
 #include <array>
 #include <charconv>

@@ -3,8 +3,8 @@
 // font settings.
 #pragma once
 
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 
 #include <icnrctl.hpp>
 #include <icnrhdr.hpp>

@@ -2,7 +2,7 @@
 // request and the submenus as they open and close.
 #pragma once
 
-#include "session_control_frame.hpp"
+#include "session/session_control_frame.hpp"
 
 #include <iframe_handler.hpp>
 #include <imenu_handler.hpp>

@@ -1,15 +1,15 @@
 // The builders of the program's windows.
-#include "window_builders.hpp"
+#include "session/window_builders.hpp"
 
-#include "breakpoint_list.hpp"
-#include "debuggee_process.hpp"
-#include "monitor_model.hpp"
-#include "part_view_set.hpp"
-#include "program_view_window.hpp"
-#include "registers_window.hpp"
-#include "stack_manager.hpp"
-#include "storage_window.hpp"
-#include "storage_window_manager.hpp"
+#include "breakpoints/breakpoint_list.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/part_view_set.hpp"
+#include "model/storage_window_manager.hpp"
+#include "monitors/monitor_model.hpp"
+#include "registers/registers_window.hpp"
+#include "stack/stack_manager.hpp"
+#include "storage/storage_window.hpp"
+#include "views/program_view_window.hpp"
 
 void installWindowBuilders(SessionServices &services) {
   // A view set that needs a program view builds a window.

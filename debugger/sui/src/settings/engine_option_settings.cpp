@@ -1,12 +1,12 @@
 // The engine-side option records and the profile's content choice.
 #include "settings/engine_option_settings.hpp"
 
-#include "engine_capabilities.hpp"
-#include "engine_option_tks.hpp"
-#include "session_services.hpp"
+#include "bindings/engine_option_tks.hpp"
+#include "bindings/source_path_tk.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/session_services.hpp"
 #include "settings/profile_stream.hpp"
 #include "settings/settings_defaults.hpp"
-#include "source_path_tk.hpp"
 
 // ---- ExceptionSettings ----
 

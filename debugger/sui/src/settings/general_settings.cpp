@@ -1,10 +1,10 @@
 // The general settings and the session control window's own.
 #include "settings/general_settings.hpp"
 
-#include "engine_features.hpp"
-#include "engine_tk.hpp"
-#include "heap_check_tk.hpp"
-#include "session_services.hpp"
+#include "bindings/engine_tk.hpp"
+#include "bindings/heap_check_tk.hpp"
+#include "services/engine_features.hpp"
+#include "services/session_services.hpp"
 #include "settings/profile_stream.hpp"
 #include "settings/screen_metrics.hpp"
 #include "settings/settings_defaults.hpp"

@@ -1,9 +1,9 @@
 // The settings record the program views share.
 #include "settings/program_view_settings.hpp"
 
-#include "engine_tk.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "bindings/engine_tk.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/profile_stream.hpp"
 #include "settings/remembered_rects.hpp"

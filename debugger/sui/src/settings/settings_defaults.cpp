@@ -1,7 +1,7 @@
 // Colours, rectangles and frame defaults the settings records share.
 #include "settings/settings_defaults.hpp"
 
-#include "session_services.hpp"
+#include "services/session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 

@@ -1,11 +1,12 @@
 // The settings records of the run and their file.
 #include "settings/settings_manager.hpp"
 
-#include "engine_features.hpp"
-#include "engine_option_tks.hpp"
-#include "error_reporting.hpp"
-#include "heap_check_tk.hpp"
-#include "session_services.hpp"
+#include "bindings/engine_option_tks.hpp"
+#include "bindings/heap_check_tk.hpp"
+#include "bindings/source_path_tk.hpp"
+#include "services/engine_features.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/log_settings.hpp"
@@ -16,7 +17,6 @@
 #include "settings/settings_defaults.hpp"
 #include "settings/startup_settings.hpp"
 #include "settings/window_settings.hpp"
-#include "source_path_tk.hpp"
 
 SettingsManager::SettingsManager(EngineFeatures &features) : engineFeatures_(features) {}
 

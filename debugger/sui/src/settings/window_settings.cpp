@@ -1,10 +1,10 @@
 // The breakpoints, stack, registers and storage windows' settings.
 #include "settings/window_settings.hpp"
 
-#include "engine_capabilities.hpp"
-#include "engine_tk.hpp"
-#include "neighbour_tks.hpp"
-#include "session_services.hpp"
+#include "bindings/engine_tk.hpp"
+#include "bindings/neighbour_tks.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/profile_stream.hpp"
 #include "settings/remembered_rects.hpp"

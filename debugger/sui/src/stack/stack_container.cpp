@@ -1,7 +1,7 @@
 // The stack window's container and its row order.
-#include "stack_container.hpp"
+#include "stack/stack_container.hpp"
 
-#include "session_services.hpp"
+#include "services/session_services.hpp"
 
 #include <icnrhdr.hpp>
 #include <imenu.hpp>

@@ -1,12 +1,12 @@
 // The stack window's options dialog and its opener: the engine's stack columns
 // to show and the order of the rows, taken from the window's display word and
 // handed back in it on OK.
-#include "stack_dialog.hpp"
+#include "stack/stack_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "neighbour_tks.hpp"
-#include "session_services.hpp"
-#include "stack_window.hpp"
+#include "bindings/neighbour_tks.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/session_services.hpp"
+#include "stack/stack_window.hpp"
 
 #include <icnrobj.hpp>
 #include <icontrol.hpp>

@@ -1,12 +1,12 @@
 // The stack manager of a thread: the open request, the window made and
 // deleted from the reply's stack changes, and the thread's notifications.
-#include "stack_manager.hpp"
+#include "stack/stack_manager.hpp"
 
-#include "debuggee_process.hpp"
+#include "model/debuggee_process.hpp"
 #include "profile/window_profile_records.hpp"
 
-#include "neighbour_tks.hpp"
-#include "session_services.hpp"
+#include "bindings/neighbour_tks.hpp"
+#include "services/session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 

@@ -1,18 +1,18 @@
 // The stack window: its close request, commands and submenus.
-#include "stack_window.hpp"
+#include "stack/stack_window.hpp"
 
 #include "profile/window_profile_records.hpp"
 
-#include "data_window_frame.hpp"
-#include "debuggee_thread.hpp"
-#include "dialog_manager.hpp"
-#include "engine_capabilities.hpp"
-#include "monitor_window_base.hpp"
-#include "neighbour_tks.hpp"
-#include "session_services.hpp"
+#include "bindings/neighbour_tks.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/debuggee_thread.hpp"
+#include "monitors/monitor_window_base.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
-#include "stack_dialog.hpp"
+#include "stack/stack_dialog.hpp"
+#include "windows/data_window_frame.hpp"
 
 #include <iexcept.hpp>
 #include <iframe_handler.hpp>

@@ -1,9 +1,9 @@
 // A process's storage windows follow the reply's storage change list.
-#include "debuggee_process.hpp"
-#include "session_services.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/storage_window_manager.hpp"
+#include "services/session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
-#include "storage_window_manager.hpp"
 
 #include <orxdftk1.h>
 

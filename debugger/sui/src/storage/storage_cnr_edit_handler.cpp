@@ -1,7 +1,7 @@
 // The storage container's cell editor.
-#include "storage_cnr_edit_handler.hpp"
+#include "storage/storage_cnr_edit_handler.hpp"
 
-#include "storage_container.hpp"
+#include "storage/storage_container.hpp"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 // The storage container: rows of a storage view's held lines, the range
 // kept in step with the scrolling, refresh and rebuild on change flags.
-#include "storage_container.hpp"
+#include "storage/storage_container.hpp"
 
-#include "data_window_event_handler.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
-#include "storage_cnr_edit_handler.hpp"
+#include "storage/storage_cnr_edit_handler.hpp"
+#include "windows/data_window_event_handler.hpp"
 
 #include <icnrhdr.hpp>
 #include <iexcept.hpp>

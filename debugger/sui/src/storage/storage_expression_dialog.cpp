@@ -1,13 +1,13 @@
 // The storage expression dialog: the view's expression and whether the view
 // follows it; OK hands both to the window, which asks the engine.
-#include "storage_expression_dialog.hpp"
+#include "storage/storage_expression_dialog.hpp"
 
-#include "debuggee_process.hpp"
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
-#include "storage_container.hpp"
-#include "storage_tk.hpp"
-#include "storage_window.hpp"
+#include "bindings/storage_tk.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/debuggee_process.hpp"
+#include "services/error_reporting.hpp"
+#include "storage/storage_container.hpp"
+#include "storage/storage_window.hpp"
 
 #include <icontrol.hpp>
 

@@ -1,5 +1,5 @@
 // The display styles' table and the column layout of a storage view.
-#include "storage_layout.hpp"
+#include "storage/storage_layout.hpp"
 
 #include <array>
 

@@ -1,12 +1,12 @@
 // The storage manager: open requests, the windows the change list makes, and
 // the relays of the process's notifications.
-#include "storage_manager.hpp"
+#include "storage/storage_manager.hpp"
 
-#include "debuggee_process.hpp"
-#include "error_reporting.hpp"
-#include "monitor_tree.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/monitor_tree.hpp"
 #include "profile/window_profile_records.hpp"
-#include "session_services.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 

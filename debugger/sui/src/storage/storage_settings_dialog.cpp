@@ -1,18 +1,18 @@
 // The storage settings dialog: the styles and units the engine offers, the
 // units per line and the option box; OK sends a changed choice through the
 // window and stores it for later storage windows.
-#include "storage_settings_dialog.hpp"
+#include "storage/storage_settings_dialog.hpp"
 
-#include "debuggee_process.hpp"
-#include "dialog_manager.hpp"
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
-#include "session_services.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/debuggee_process.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
-#include "storage_container.hpp"
-#include "storage_layout.hpp"
-#include "storage_window.hpp"
+#include "storage/storage_container.hpp"
+#include "storage/storage_layout.hpp"
+#include "storage/storage_window.hpp"
 
 #include <icnrhdr.hpp>
 #include <icontrol.hpp>

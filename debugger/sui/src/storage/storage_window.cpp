@@ -1,20 +1,20 @@
 // The storage window: its frame, menus, tool bar and window options, the
 // display style it sends, the dialogs' answers and the view's changes.
-#include "storage_window.hpp"
+#include "storage/storage_window.hpp"
 
-#include "data_window_frame.hpp"
-#include "debuggee_process.hpp"
-#include "dialog_manager.hpp"
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
-#include "monitor_window_base.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/debuggee_process.hpp"
+#include "monitors/monitor_window_base.hpp"
 #include "profile/window_profile_records.hpp"
-#include "session_services.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/remembered_rects.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
-#include "storage_expression_dialog.hpp"
-#include "storage_settings_dialog.hpp"
+#include "storage/storage_expression_dialog.hpp"
+#include "storage/storage_settings_dialog.hpp"
+#include "windows/data_window_frame.hpp"
 
 #include <iaccel.hpp>
 #include <iexcept.hpp>

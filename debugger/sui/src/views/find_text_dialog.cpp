@@ -1,13 +1,13 @@
 // The find dialog of the program views: the view searches, the dialog stays
 // open until it reports a hit.
-#include "find_text_dialog.hpp"
+#include "views/find_text_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
-#include "focus_forward.hpp"
-#include "program_view_handler.hpp"
-#include "program_view_window.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
 #include "settings/program_view_settings.hpp"
+#include "views/program_view_window.hpp"
+#include "windows/focus_forward.hpp"
+#include "windows/program_view_handler.hpp"
 
 #include <icontrol.hpp>
 

@@ -1,9 +1,9 @@
 // The go-to-line dialog of the program views.
-#include "go_to_line_dialog.hpp"
+#include "views/go_to_line_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
-#include "program_view_window.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
+#include "views/program_view_window.hpp"
 
 #include <icontrol.hpp>
 

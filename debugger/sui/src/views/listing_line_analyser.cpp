@@ -1,6 +1,6 @@
 // The fixed-column RPG fields, their names and expressions, and the COBOL
 // and PL/I word rules of the source text control.
-#include "listing_line_analyser.hpp"
+#include "views/listing_line_analyser.hpp"
 
 #include <algorithm>
 #include <cctype>

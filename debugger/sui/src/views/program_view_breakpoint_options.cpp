@@ -1,6 +1,6 @@
 // The engine's two breakpoint options as the program-view settings keep them.
-#include "neighbour_tks.hpp"
-#include "session_services.hpp"
+#include "bindings/neighbour_tks.hpp"
+#include "services/session_services.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 

@@ -1,12 +1,12 @@
 // A program view's lines, the breakpoint list of its process and the
 // requests its source text control makes of it.
-#include "breakpoint_list.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "program_view_dialogs.hpp"
-#include "program_view_window.hpp"
+#include "breakpoints/breakpoint_list.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/view_kind.hpp"
 #include "settings/settings_manager.hpp"
-#include "view_kind.hpp"
+#include "views/program_view_dialogs.hpp"
+#include "views/program_view_window.hpp"
 
 int ProgramViewWindow::breakpointState(const ViewLineLocation &line) const {
   DebuggeeProcess &process = thread().process();

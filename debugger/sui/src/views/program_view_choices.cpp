@@ -2,9 +2,9 @@
 // program views share.
 #include "settings/program_view_settings.hpp"
 
-#include "engine_tk.hpp"
-#include "part_view_set.hpp"
-#include "source_text_control.hpp"
+#include "bindings/engine_tk.hpp"
+#include "model/part_view_set.hpp"
+#include "views/source_text_control.hpp"
 
 namespace {
 

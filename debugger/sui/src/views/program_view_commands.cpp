@@ -2,22 +2,22 @@
 // request outstanding, lines held, the engine's capability), then opens a
 // dialog, posts an event or sends a request. Others go to the frames'
 // shared handling.
-#include "breakpoint_list.hpp"
-#include "debuggee_part.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "dialog_manager.hpp"
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
-#include "heap_check_tk.hpp"
-#include "help_viewer.hpp"
-#include "monitor_expression_dialog.hpp"
-#include "program_view_dialogs.hpp"
-#include "program_view_window.hpp"
+#include "bindings/heap_check_tk.hpp"
+#include "breakpoints/breakpoint_list.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/debuggee_part.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/view_kind.hpp"
+#include "monitors/monitor_expression_dialog.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "services/help_viewer.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "source_text_page.hpp"
-#include "view_kind.hpp"
+#include "views/program_view_dialogs.hpp"
+#include "views/program_view_window.hpp"
+#include "views/source_text_page.hpp"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // A program view goes back to the defaults of the program-view settings:
 // font, colours, place, notebook and window options; the session's settings
 // take the defaults too.
-#include "program_view_window.hpp"
+#include "views/program_view_window.hpp"
 
 #include "settings/general_settings.hpp"
 #include "settings/program_view_settings.hpp"

@@ -1,11 +1,11 @@
 // The program view's dialogs, opened through the session's dialog manager.
-#include "program_view_dialogs.hpp"
+#include "views/program_view_dialogs.hpp"
 
-#include "dialog_manager.hpp"
-#include "monitor_expression_dialog.hpp"
-#include "part_view_set.hpp"
-#include "session_services.hpp"
-#include "source_file_dialogs.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/source_file_dialogs.hpp"
+#include "model/part_view_set.hpp"
+#include "monitors/monitor_expression_dialog.hpp"
+#include "services/session_services.hpp"
 
 void DialogManager::openGoToLineDialog(IWindow *view, const std::string &initial) {
   openProgramViewTextDialog(view, view, initial);

@@ -1,12 +1,12 @@
 // A program view's find: the find dialog, Find next and Find selection all
 // end in the view's find event, which searches the current source file and
 // shows the hit as the control's selection.
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
-#include "find_text_dialog.hpp"
-#include "program_view_window.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
 #include "settings/program_view_settings.hpp"
-#include "source_text_page.hpp"
+#include "views/find_text_dialog.hpp"
+#include "views/program_view_window.hpp"
+#include "views/source_text_page.hpp"
 
 #include <ihandler.hpp>
 #include <imenu.hpp>

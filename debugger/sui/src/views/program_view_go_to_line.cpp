@@ -1,9 +1,9 @@
 // A program view going to a line of its current source file.
-#include "breakpoint_list.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "program_view_window.hpp"
-#include "source_text_page.hpp"
+#include "breakpoints/breakpoint_list.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "views/program_view_window.hpp"
+#include "views/source_text_page.hpp"
 
 void ProgramViewWindow::goToLine(int32_t line) {
   SourceTextPage *current = page(currentFile_);

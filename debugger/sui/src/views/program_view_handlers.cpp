@@ -2,12 +2,12 @@
 // of the execution commands, the focus and the dynamic submenus.
 #include "program_view_handlers.hpp"
 
-#include "debuggee_part.hpp"
-#include "debuggee_thread.hpp"
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
-#include "session_parts.hpp"
-#include "source_text_page.hpp"
+#include "control/session_parts.hpp"
+#include "model/debuggee_part.hpp"
+#include "model/debuggee_thread.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "views/source_text_page.hpp"
 
 #include <idll.hpp>
 #include <imenu.hpp>

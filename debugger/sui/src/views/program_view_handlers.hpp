@@ -2,10 +2,10 @@
 // focus, keys and menus; each hands its event to the view.
 #pragma once
 
-#include "program_view_handler.hpp"
-#include "program_view_window.hpp"
+#include "views/program_view_window.hpp"
+#include "windows/program_view_handler.hpp"
 
-#include "source_text_page.hpp"
+#include "views/source_text_page.hpp"
 
 #include <icanvas.hpp>
 #include <iframe_handler.hpp>

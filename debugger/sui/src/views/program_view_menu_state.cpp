@@ -1,16 +1,16 @@
 // A program view's menu bar fitted to the engine once (items it cannot do go),
 // the state of each submenu as it opens, and the step buttons of the tool bar.
-#include "program_view_window.hpp"
+#include "views/program_view_window.hpp"
 
-#include "breakpoint_list.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "engine_capabilities.hpp"
-#include "session_parts.hpp"
+#include "breakpoints/breakpoint_list.hpp"
+#include "control/session_parts.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/view_kind.hpp"
+#include "services/engine_capabilities.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "source_text_page.hpp"
-#include "view_kind.hpp"
+#include "views/source_text_page.hpp"
 
 #include <imenu.hpp>
 

@@ -1,14 +1,14 @@
 // A program view's monitor requests: an expression, as a rule the selected
 // text, goes to a pop-up monitor, the view's own monitor, the program
 // monitor or a storage window, with the view's context.
-#include "program_view_window.hpp"
+#include "views/program_view_window.hpp"
 
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "monitor_tree.hpp"
-#include "source_text_page.hpp"
-#include "storage_window_manager.hpp"
-#include "view_monitors.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/monitor_tree.hpp"
+#include "model/storage_window_manager.hpp"
+#include "monitors/view_monitors.hpp"
+#include "views/source_text_page.hpp"
 
 int ProgramViewWindow::monitorExpression(MonitorKind kind, int32_t line,
                                          const std::string *expression, IWindow *owner) {

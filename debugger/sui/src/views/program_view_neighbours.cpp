@@ -2,20 +2,20 @@
 // locate-entry dialogs, the breakpoint dialogs and window, the thread's and
 // the process's data windows, the entry the selection names, the tutorial
 // and the integration with the project manager.
-#include "program_view_window.hpp"
+#include "views/program_view_window.hpp"
 
-#include "breakpoint_list.hpp"
-#include "debuggee_module.hpp"
-#include "debuggee_part.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "dialog_manager.hpp"
-#include "engine_capabilities.hpp"
-#include "entry_breakpoint_dialog.hpp"
-#include "error_reporting.hpp"
-#include "line_breakpoint_dialog.hpp"
-#include "session_parts.hpp"
-#include "source_text_page.hpp"
+#include "breakpoints/breakpoint_list.hpp"
+#include "breakpoints/entry_breakpoint_dialog.hpp"
+#include "breakpoints/line_breakpoint_dialog.hpp"
+#include "control/session_parts.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/debuggee_module.hpp"
+#include "model/debuggee_part.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "views/source_text_page.hpp"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // at a time on a single-cell canvas; and the user turning a notebook page.
 #include "program_view_handlers.hpp"
 
-#include "error_reporting.hpp"
+#include "services/error_reporting.hpp"
 #include "settings/program_view_settings.hpp"
-#include "source_text_page.hpp"
+#include "views/source_text_page.hpp"
 
 #include <icontrol.hpp>
 #include <imenu.hpp>

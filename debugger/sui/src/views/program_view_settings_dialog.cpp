@@ -1,10 +1,10 @@
 // The settings dialog of the program views.
-#include "program_view_settings_dialog.hpp"
+#include "views/program_view_settings_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
-#include "program_view_window.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
+#include "views/program_view_window.hpp"
 
 #include <icanvas.hpp>
 #include <icontrol.hpp>

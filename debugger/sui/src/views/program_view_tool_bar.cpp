@@ -1,14 +1,14 @@
 // A program view's tool bar, info area and fly-over help: each change goes to
 // the view's own monitor and its pop-up monitors first, then to the view,
 // whose menu check mark, settings option and flag follow.
-#include "program_view_window.hpp"
+#include "views/program_view_window.hpp"
 
-#include "engine_capabilities.hpp"
-#include "session_parts.hpp"
+#include "control/session_parts.hpp"
+#include "monitors/view_monitors.hpp"
+#include "services/engine_capabilities.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "view_monitors.hpp"
 
 #include <imenu.hpp>
 

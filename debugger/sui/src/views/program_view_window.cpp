@@ -1,22 +1,22 @@
 // The program view window: made for a part's view kind, its pages, monitors, placement and profile.
-#include "program_view_window.hpp"
+#include "views/program_view_window.hpp"
 
 #include "program_view_handlers.hpp"
 
-#include "debuggee_module.hpp"
-#include "debuggee_part.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
-#include "monitor_tree.hpp"
+#include "control/session_parts.hpp"
+#include "model/debuggee_module.hpp"
+#include "model/debuggee_part.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/monitor_tree.hpp"
+#include "model/view_kind.hpp"
+#include "monitors/view_monitors.hpp"
 #include "profile/program_view_record.hpp"
-#include "session_parts.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "source_text_page.hpp"
-#include "view_kind.hpp"
-#include "view_monitors.hpp"
+#include "views/source_text_page.hpp"
 
 #include <icanvas.hpp>
 #include <imenu.hpp>

@@ -1,7 +1,7 @@
 // The source information window of a program view.
-#include "source_info_dialog.hpp"
+#include "views/source_info_dialog.hpp"
 
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 
 #include <icontrol.hpp>
 

@@ -1,8 +1,8 @@
 // The source text control: its metrics, and every pixel of it drawn in the
 // view's colour elements.
-#include "source_text_control.hpp"
+#include "views/source_text_control.hpp"
 
-#include "listing_line_analyser.hpp"
+#include "views/listing_line_analyser.hpp"
 
 #include <win32/gdi.h>
 #include <windows.h>

@@ -1,5 +1,5 @@
 // The ranges and pixel layout of a source text control.
-#include "source_text_layout.hpp"
+#include "views/source_text_layout.hpp"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // The source text control and the mouse: the cursor from the prefix area,
 // words and drag ranges in the text area, the breakpoint toggle on a double
 // click, and the second button's step.
-#include "engine_capabilities.hpp"
-#include "error_reporting.hpp"
-#include "session_parts.hpp"
+#include "control/session_parts.hpp"
+#include "services/engine_capabilities.hpp"
+#include "services/error_reporting.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "source_text_control.hpp"
+#include "views/source_text_control.hpp"
 
 #include <idll.hpp>
 #include <imenu.hpp>

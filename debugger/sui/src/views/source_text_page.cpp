@@ -1,8 +1,8 @@
 // A source file's page: the control, its two scroll bars, and the scroll
 // and key handling that move the visible lines and columns.
-#include "source_text_page.hpp"
+#include "views/source_text_page.hpp"
 
-#include "error_reporting.hpp"
+#include "services/error_reporting.hpp"
 
 #include <ikeyboard.hpp>
 #include <ivkeys.hpp>

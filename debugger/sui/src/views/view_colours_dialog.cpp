@@ -1,10 +1,10 @@
 // The colours dialog of a program view.
-#include "view_colours_dialog.hpp"
+#include "views/view_colours_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
-#include "part_view_set.hpp"
-#include "program_view_window.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/part_view_set.hpp"
+#include "services/error_reporting.hpp"
+#include "views/program_view_window.hpp"
 
 #include <icanvas.hpp>
 #include <icontrol.hpp>

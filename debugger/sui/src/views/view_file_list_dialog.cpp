@@ -1,8 +1,8 @@
 // The program view's list of its source files.
-#include "view_file_list_dialog.hpp"
+#include "views/view_file_list_dialog.hpp"
 
-#include "dialog_manager.hpp"
-#include "error_reporting.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "services/error_reporting.hpp"
 
 #include <icnrobj.hpp>
 #include <icontrol.hpp>

@@ -1,7 +1,7 @@
 // The in-place cell editor of the data windows' containers.
-#include "cnr_edit_handler.hpp"
+#include "windows/cnr_edit_handler.hpp"
 
-#include "ui_events.hpp"
+#include "services/ui_events.hpp"
 
 #include <icnrctl.hpp>
 #include <icontrol.hpp>

@@ -1,7 +1,7 @@
 // The data windows' private events.
-#include "data_window_event_handler.hpp"
+#include "windows/data_window_event_handler.hpp"
 
-#include "ui_events.hpp"
+#include "services/ui_events.hpp"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // The commands and submenus the data windows answer alike.
-#include "data_window_frame.hpp"
+#include "windows/data_window_frame.hpp"
 
-#include "debugger_frame_window.hpp"
-#include "help_viewer.hpp"
-#include "session_services.hpp"
+#include "services/help_viewer.hpp"
+#include "services/session_services.hpp"
+#include "windows/debugger_frame_window.hpp"
 
 bool handleDataWindowCommand(DebuggerFrameWindow &window, const DataWindowIds &ids,
                              unsigned long id) {

@@ -1,9 +1,9 @@
 // The frame base of the debugger's primary windows.
-#include "debugger_frame_window.hpp"
+#include "windows/debugger_frame_window.hpp"
 
-#include "error_reporting.hpp"
-#include "info_tk.hpp"
-#include "session_services.hpp"
+#include "bindings/info_tk.hpp"
+#include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 

@@ -1,5 +1,5 @@
 // Hands the focus a frame gets on to the window it keeps the focus in.
-#include "focus_forward.hpp"
+#include "windows/focus_forward.hpp"
 
 #include <iwindow.hpp>
 

@@ -1,5 +1,5 @@
 // The debugger windows' list control, whose help requests go to its owner.
-#include "list_container_base.hpp"
+#include "windows/list_container_base.hpp"
 
 #include <windows.h>
 

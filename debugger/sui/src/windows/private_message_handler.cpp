@@ -1,7 +1,7 @@
 // The handler base that hands the program's private window messages to handleUserMessage.
-#include "private_message_handler.hpp"
+#include "windows/private_message_handler.hpp"
 
-#include "ui_events.hpp"
+#include "services/ui_events.hpp"
 
 bool PrivateMessageHandler::dispatchHandlerEvent(IEvent &event) {
   if (event.eventId() < UIEV_FIRST)

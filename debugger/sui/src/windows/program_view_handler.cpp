@@ -1,5 +1,5 @@
 // Focus messages to the two operations.
-#include "program_view_handler.hpp"
+#include "windows/program_view_handler.hpp"
 
 #include <windows.h>
 

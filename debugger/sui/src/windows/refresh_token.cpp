@@ -1,7 +1,7 @@
 // The pairing of refresh-off and refresh-on.
-#include "refresh_token.hpp"
+#include "windows/refresh_token.hpp"
 
-#include "error_reporting.hpp"
+#include "services/error_reporting.hpp"
 
 uint32_t RefreshToken::acquire() {
   if (held_ != 0)

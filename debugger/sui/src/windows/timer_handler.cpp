@@ -1,5 +1,5 @@
 // A window's timer: started, stopped and its expiry handed to timerExpired.
-#include "timer_handler.hpp"
+#include "windows/timer_handler.hpp"
 
 #include <windows.h>
 

@@ -2,9 +2,9 @@
 // library's, else the built-in dialog; and the start-up logo that closes
 // itself after two seconds on the clock.
 #include "dialog_fixture.hpp"
+#include "dialogs/product_information_dialog.hpp"
 #include "integrator.hpp"
 #include "prodinfo.hpp"
-#include "product_information_dialog.hpp"
 
 #include <iwindow_dump.hpp>
 

@@ -1,7 +1,7 @@
 // Submitting an address breakpoint: the location block the toolkit gets,
 // set or replace, the engine's answer mapped, and nothing sent while a
 // request is outstanding.
-#include "breakpoint_tk.hpp"
+#include "bindings/breakpoint_tk.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_fakes.hpp"
 #include "recording_session_services.hpp"

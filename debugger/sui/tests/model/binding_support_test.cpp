@@ -2,14 +2,14 @@
 // outstanding (one beep, nothing sent to the toolkit, the refusal's answer),
 // and the failures of the texts and values they copy, reported through the
 // services the binding is made with.
-#include "engine_option_tks.hpp"
-#include "info_tk.hpp"
-#include "process_tk.hpp"
+#include "bindings/engine_option_tks.hpp"
+#include "bindings/info_tk.hpp"
+#include "bindings/process_tk.hpp"
+#include "bindings/reg_tk.hpp"
+#include "bindings/storage_tk.hpp"
+#include "bindings/thread_tk.hpp"
 #include "recording_session_services.hpp"
-#include "reg_tk.hpp"
-#include "storage_tk.hpp"
 #include "sui_fixture.hpp"
-#include "thread_tk.hpp"
 
 #include <cstdint>
 #include <functional>

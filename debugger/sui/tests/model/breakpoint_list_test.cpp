@@ -1,8 +1,8 @@
 // The breakpoint list of a process: it follows the toolkit's change list,
 // answers the state at a line and toggles, enables and clears through the
 // fake toolkit.
-#include "breakpoint_list.hpp"
-#include "debuggee_process.hpp"
+#include "breakpoints/breakpoint_list.hpp"
+#include "model/debuggee_process.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_fakes.hpp"
 #include "recording_session_services.hpp"

@@ -1,9 +1,9 @@
 // The profile records of breakpoints: their bodies written and read back,
 // the breakpoint list's records, and a restored record setting its
 // breakpoint in the engine again.
-#include "breakpoint_list.hpp"
+#include "breakpoints/breakpoint_list.hpp"
 #include "capability_script.hpp"
-#include "debuggee_process.hpp"
+#include "model/debuggee_process.hpp"
 #include "model_fixture.hpp"
 #include "profile/breakpoint_profile_records.hpp"
 #include "settings/engine_option_settings.hpp"

@@ -1,10 +1,10 @@
 // A process's command log window follows the command log's changes: closed,
 // opened (for the open request's target) and new lines, and the fatal
 // reports of a close without a window and a second open.
-#include "command_log_manager.hpp"
 #include "model/program_view_fixture.hpp"
 #include "profile/window_profile_records.hpp"
 #include "profile_test_support.hpp"
+#include "windows/command_log_manager.hpp"
 
 #include <memory>
 #include <string>

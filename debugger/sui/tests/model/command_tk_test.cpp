@@ -1,6 +1,6 @@
 // The command log's close of the pass-through log: one request, waited for;
 // a refusal is a fatal toolkit failure; a pending request only beeps.
-#include "command_tk.hpp"
+#include "bindings/command_tk.hpp"
 #include "model/model_fixture.hpp"
 #include "recording_session_services.hpp"
 

@@ -1,6 +1,6 @@
 // The layout arithmetic of the source text control against the values an
 // independent script works out from the same rules.
-#include "source_text_layout.hpp"
+#include "views/source_text_layout.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The listing-line analyser over fixed-column lines built column by column.
-#include "listing_line_analyser.hpp"
+#include "views/listing_line_analyser.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The locate-entry dialog's commands on a real process: the name checked,
 // the lookup with the two options, a second try after a name not found, and
 // the program view of the entry found.
-#include "dialog_manager.hpp"
-#include "locate_entry_dialog.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/locate_entry_dialog.hpp"
 #include "modal_driver.hpp"
 #include "model/program_view_fixture.hpp"
 #include "recording_session_services.hpp"

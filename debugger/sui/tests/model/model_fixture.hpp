@@ -2,7 +2,7 @@
 // the debuggee model's tests.
 #pragma once
 
-#include "application.hpp"
+#include "model/application.hpp"
 #include "sui_fixture.hpp"
 
 #include <memory>

@@ -1,11 +1,11 @@
 // The modules dialog and the entry selection dialog on the fake toolkit:
 // what they list and what the entry selection answers.
-#include "dialog_manager.hpp"
-#include "entry_selection_dialog.hpp"
-#include "list_choice_dialog.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/entry_selection_dialog.hpp"
+#include "dialogs/list_choice_dialog.hpp"
+#include "dialogs/modules_dialog.hpp"
 #include "modal_driver.hpp"
 #include "model/program_view_fixture.hpp"
-#include "modules_dialog.hpp"
 #include "recording_session_services.hpp"
 
 #include <map>

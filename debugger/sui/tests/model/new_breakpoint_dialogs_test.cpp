@@ -1,15 +1,15 @@
 // The dialogs that set a new line, entry, load or storage-change breakpoint
 // on a real process: what each shows first, what OK sends, and when the
 // dialog stays open.
-#include "control_object.hpp"
-#include "dialog_manager.hpp"
-#include "entry_breakpoint_dialog.hpp"
-#include "line_breakpoint_dialog.hpp"
-#include "load_breakpoint_dialog.hpp"
+#include "breakpoints/entry_breakpoint_dialog.hpp"
+#include "breakpoints/line_breakpoint_dialog.hpp"
+#include "breakpoints/load_breakpoint_dialog.hpp"
+#include "breakpoints/watch_breakpoint_dialog.hpp"
+#include "control/control_object.hpp"
+#include "dialogs/dialog_manager.hpp"
 #include "modal_driver.hpp"
 #include "model/program_view_fixture.hpp"
 #include "recording_session_services.hpp"
-#include "watch_breakpoint_dialog.hpp"
 
 #include <icontrol.hpp>
 

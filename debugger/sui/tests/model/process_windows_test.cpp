@@ -1,15 +1,15 @@
 // The windows a process and its threads keep besides the program views:
 // the breakpoints, status, stack and registers windows are made on first
 // use, hear what the process hears, and go once.
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "model/view_process_setup.hpp"
 #include "model_fixture.hpp"
-#include "monitor_model.hpp"
+#include "monitors/monitor_model.hpp"
 #include "profile/window_profile_records.hpp"
 #include "profile_test_support.hpp"
-#include "status_info_window.hpp"
 #include "window_fakes.hpp"
+#include "windows/status_info_window.hpp"
 
 #include <ifont.hpp>
 

@@ -1,7 +1,7 @@
 // Program locations on the fake toolkit: names looked up from the numbers,
 // numbers looked up again from the names, the toolkit's 12-byte form and
 // the saved form.
-#include "program_location.hpp"
+#include "model/program_location.hpp"
 #include "sui_fixture.hpp"
 
 #include <cstring>

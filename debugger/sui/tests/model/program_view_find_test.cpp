@@ -1,21 +1,21 @@
 // A program view's find: the text its dialog starts with, the search the
 // toolkit is asked for, and how a hit is selected and brought into view.
 #include "capability_script.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "dialog_manager.hpp"
-#include "find_text_dialog.hpp"
-#include "go_to_line_dialog.hpp"
+#include "dialogs/dialog_manager.hpp"
 #include "modal_driver.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_fakes.hpp"
 #include "program_view_support.hpp"
-#include "program_view_window.hpp"
 #include "reference_image.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "source_text_page.hpp"
 #include "view_process_setup.hpp"
+#include "views/find_text_dialog.hpp"
+#include "views/go_to_line_dialog.hpp"
+#include "views/program_view_window.hpp"
+#include "views/source_text_page.hpp"
 
 #include <windows.h>
 

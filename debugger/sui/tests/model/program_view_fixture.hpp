@@ -3,17 +3,17 @@
 #pragma once
 
 #include "capability_script.hpp"
-#include "debuggee_part.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
+#include "model/debuggee_part.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/part_view_set.hpp"
 #include "model/view_process_setup.hpp"
 #include "model_fixture.hpp"
-#include "part_view_set.hpp"
 #include "program_view_support.hpp"
-#include "program_view_window.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "source_text_page.hpp"
+#include "views/program_view_window.hpp"
+#include "views/source_text_page.hpp"
 
 #include <windows.h>
 

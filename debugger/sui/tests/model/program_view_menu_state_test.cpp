@@ -2,9 +2,9 @@
 // submenus as they open, its step buttons and its tool bar, info area and
 // fly-over help with the monitors it owns.
 #include "model/program_view_fixture.hpp"
+#include "monitors/view_monitors.hpp"
 #include "reference_image.hpp"
 #include "settings/general_settings.hpp"
-#include "view_monitors.hpp"
 
 #include <imenu.hpp>
 #include <itoolbar.hpp>

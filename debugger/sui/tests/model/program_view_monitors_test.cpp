@@ -1,10 +1,10 @@
 // A program view's monitor requests: the selected text goes, with the view's
 // context, to the monitor model or the storage manager of the process.
+#include "model/monitor_tree.hpp"
 #include "model/program_view_fixture.hpp"
-#include "monitor_tree.hpp"
+#include "model/storage_window_manager.hpp"
+#include "monitors/view_monitors.hpp"
 #include "settings/monitor_settings.hpp"
-#include "storage_window_manager.hpp"
-#include "view_monitors.hpp"
 
 #include <string>
 #include <vector>

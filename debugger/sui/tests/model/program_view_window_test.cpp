@@ -1,23 +1,23 @@
 // The program view window: a thread's stop opens one on its own, showing the
 // stopped part's source with the execution line painted.
 #include "capability_script.hpp"
-#include "debuggee_part.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
+#include "model/debuggee_part.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/part_view_set.hpp"
 #include "model_fixture.hpp"
-#include "part_view_set.hpp"
+#include "monitors/view_monitors.hpp"
 #include "profile/program_view_record.hpp"
 #include "program_view_support.hpp"
-#include "program_view_window.hpp"
 #include "reference_image.hpp"
+#include "services/ui_events.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/profile_stream.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "source_text_page.hpp"
-#include "ui_events.hpp"
-#include "view_monitors.hpp"
 #include "view_process_setup.hpp"
+#include "views/program_view_window.hpp"
+#include "views/source_text_page.hpp"
 
 #include <inotebk.hpp>
 #include <iwindow_dump.hpp>

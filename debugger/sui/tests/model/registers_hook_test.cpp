@@ -2,18 +2,18 @@
 // a series of group opens, the window the first reply makes, a refused open,
 // closing every group, and the assertion report. The hooks ask the control
 // object's services, or recording ones, and make recording windows.
-#include "assertion_report.hpp"
+#include "bindings/reg_tk.hpp"
 #include "capability_script.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
+#include "control/session_parts.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_fakes.hpp"
 #include "recording_session_services.hpp"
-#include "reg_tk.hpp"
-#include "session_parts.hpp"
+#include "registers/thread_reg_hook.hpp"
+#include "services/assertion_report.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
-#include "thread_reg_hook.hpp"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // The module rows of the session window's components tree.
 #include "model_fixture.hpp"
-#include "session_components_container.hpp"
+#include "session/session_components_container.hpp"
 
 #include <iframe.hpp>
 

@@ -2,10 +2,10 @@
 // get on their first expansion, the part change list, and expansions
 // refused while a request is outstanding.
 #include "capability_script.hpp"
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 #include "model_fixture.hpp"
-#include "session_components_container.hpp"
-#include "session_threads_container.hpp"
+#include "session/session_components_container.hpp"
+#include "session/session_threads_container.hpp"
 #include "view_process_setup.hpp"
 
 #include <iframe.hpp>

@@ -1,11 +1,11 @@
 // What the user does on the threads tree: the process rows' switch and
 // detach commands, the rows' pop-up menus and default actions.
 #include "capability_script.hpp"
-#include "control_object.hpp"
+#include "control/control_object.hpp"
 #include "menu_script.hpp"
 #include "model_fixture.hpp"
-#include "session_threads_container.hpp"
-#include "ui_events.hpp"
+#include "services/ui_events.hpp"
+#include "session/session_threads_container.hpp"
 
 #include <iframe.hpp>
 

@@ -1,8 +1,8 @@
 // The threads tree of the session window over scripted thread change walks.
 #include "capability_script.hpp"
-#include "error_reporting.hpp"
 #include "model_fixture.hpp"
-#include "session_threads_container.hpp"
+#include "services/error_reporting.hpp"
+#include "session/session_threads_container.hpp"
 
 #include <iframe.hpp>
 

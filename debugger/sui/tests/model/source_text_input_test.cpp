@@ -1,7 +1,7 @@
 // The source text control and page under the user's mouse and keys: drag
 // selection, word picking, breakpoint toggles from the prefix area and the
 // keyboard, digits, and the second button's step.
-#include "breakpoint_list.hpp"
+#include "breakpoints/breakpoint_list.hpp"
 #include "menu_script.hpp"
 #include "model/program_view_fixture.hpp"
 

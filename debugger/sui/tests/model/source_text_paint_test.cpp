@@ -4,8 +4,8 @@
 #include "capability_script.hpp"
 #include "reference_image.hpp"
 #include "settings_fixture.hpp"
-#include "source_text_control.hpp"
-#include "source_text_page.hpp"
+#include "views/source_text_control.hpp"
+#include "views/source_text_page.hpp"
 
 #include <iframe.hpp>
 #include <ivkeys.hpp>

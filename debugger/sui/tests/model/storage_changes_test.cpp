@@ -2,7 +2,7 @@
 // new (with the storage open request's target) and changed windows, each
 // told bit 5; the notifications reach the manager.
 #include "model/program_view_fixture.hpp"
-#include "storage_window_manager.hpp"
+#include "model/storage_window_manager.hpp"
 
 #include <ifont.hpp>
 #include <iwindow.hpp>

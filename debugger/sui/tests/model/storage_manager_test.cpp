@@ -3,7 +3,7 @@
 // taking the later of two), the line range kept for a window height, and an
 // engine-side deletion removing a window without a request.
 #include "model/program_view_fixture.hpp"
-#include "storage_manager.hpp"
+#include "storage/storage_manager.hpp"
 
 #include <ifont.hpp>
 #include <iwindow.hpp>

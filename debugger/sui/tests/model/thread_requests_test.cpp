@@ -1,14 +1,14 @@
 // The thread and process requests on the fake toolkit: what each sends, the
 // replies it accepts, and what it does while another request is
 // outstanding or a modal dialog is open.
-#include "application.hpp"
-#include "context_tk.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
+#include "bindings/context_tk.hpp"
+#include "bindings/process_tk.hpp"
+#include "model/application.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "model_fixture.hpp"
-#include "process_tk.hpp"
 #include "recording_session_services.hpp"
-#include "ui_events.hpp"
+#include "services/ui_events.hpp"
 
 #include <memory>
 #include <string>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "capability_script.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "model_fixture.hpp"
 #include "settings/settings_manager.hpp"
 

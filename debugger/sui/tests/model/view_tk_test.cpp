@@ -1,8 +1,8 @@
 // The view binding on the fake toolkit's scripted conduit: fetches widened
 // within the view, unverified files, verification, refusals and the search
 // start.
+#include "bindings/view_tk.hpp"
 #include "sui_fixture.hpp"
-#include "view_tk.hpp"
 
 #include <filesystem>
 #include <fstream>

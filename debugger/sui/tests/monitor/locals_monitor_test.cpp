@@ -2,12 +2,12 @@
 // fake toolkit: its title, one window per thread, the open and close of
 // the thread's locals in the engine.
 #include "capability_script.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "locals_monitor_window.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "model/model_fixture.hpp"
 #include "monitor/monitor_test_support.hpp"
-#include "monitor_model.hpp"
+#include "monitors/locals_monitor_window.hpp"
+#include "monitors/monitor_model.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "profile/profile_window_openers.hpp"
 #include "profile_test_support.hpp"

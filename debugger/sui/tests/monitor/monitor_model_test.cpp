@@ -1,11 +1,11 @@
 // The monitor model's routing of a reply's changed monitors to their
 // entries and windows, and the monitor binding's requests on the fake
 // toolkit.
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "model/model_fixture.hpp"
 #include "monitor/monitor_test_support.hpp"
-#include "monitor_model.hpp"
+#include "monitors/monitor_model.hpp"
 
 #include <windows.h>
 

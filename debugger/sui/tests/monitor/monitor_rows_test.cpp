@@ -1,14 +1,14 @@
 // A monitor's rows in a real monitor container, from the fake toolkit's
 // scripted tree: markers and indentation, paging by NUMBEROFELEMENTS,
 // values, anchors, keys and the value edited in place.
-#include "debuggee_process.hpp"
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 #include "menu_script.hpp"
+#include "model/debuggee_process.hpp"
 #include "model/model_fixture.hpp"
 #include "monitor/monitor_test_support.hpp"
-#include "monitor_container.hpp"
-#include "monitor_items.hpp"
-#include "monitor_model.hpp"
+#include "monitors/monitor_container.hpp"
+#include "monitors/monitor_items.hpp"
+#include "monitors/monitor_model.hpp"
 #include "neighbour_fakes.hpp"
 
 #include <icnrhdr.hpp>

@@ -2,8 +2,8 @@
 // waits for, the ambiguous-context choice of an open, and the fatal
 // message of a refused call.
 #include "ambiguous_answer.hpp"
+#include "bindings/monitor_tk.hpp"
 #include "model/model_fixture.hpp"
-#include "monitor_tk.hpp"
 #include "recording_session_services.hpp"
 
 #include <ilistctl.hpp>

@@ -1,10 +1,10 @@
 // The commands, submenus and Delete key of the monitor windows, seen in
 // the view's own monitor and in a pop-up.
-#include "dialog_manager.hpp"
-#include "locals_monitor_window.hpp"
+#include "dialogs/dialog_manager.hpp"
 #include "menu_script.hpp"
 #include "monitor/monitor_test_support.hpp"
 #include "monitor/view_monitor_fixture.hpp"
+#include "monitors/locals_monitor_window.hpp"
 #include "settings/monitor_settings.hpp"
 
 #include <helpmgr.hpp>

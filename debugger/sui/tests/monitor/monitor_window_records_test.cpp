@@ -1,11 +1,11 @@
 // The monitor records a view's monitor windows hand in: made from the live
 // window, written, read back and used to build the window again.
 #include "monitor/view_monitor_fixture.hpp"
-#include "popup_monitor_window.hpp"
+#include "monitors/popup_monitor_window.hpp"
+#include "monitors/view_monitor_window.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "profile_test_support.hpp"
 #include "reference_image.hpp"
-#include "view_monitor_window.hpp"
 
 #include <win32/gdi.h>
 

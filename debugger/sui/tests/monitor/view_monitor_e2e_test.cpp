@@ -3,12 +3,12 @@
 // destination chosen in it opens the program monitor, which shows "total"
 // with its value; a value edited in place goes to the engine and the next
 // reply's value appears.
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 #include "monitor/monitor_test_support.hpp"
 #include "monitor/view_monitor_fixture.hpp"
-#include "monitor_expression_dialog.hpp"
-#include "monitor_model.hpp"
-#include "program_monitor_window.hpp"
+#include "monitors/monitor_expression_dialog.hpp"
+#include "monitors/monitor_model.hpp"
+#include "monitors/program_monitor_window.hpp"
 
 #include <icontrol.hpp>
 #include <iwindow_dump.hpp>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "model/program_view_fixture.hpp"
-#include "monitor_model.hpp"
-#include "popup_monitor_window.hpp"
-#include "view_monitor_window.hpp"
+#include "monitors/monitor_model.hpp"
+#include "monitors/popup_monitor_window.hpp"
+#include "monitors/view_monitor_window.hpp"
 
 #include <algorithm>
 #include <string>

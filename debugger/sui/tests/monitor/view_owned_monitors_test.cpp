@@ -1,17 +1,17 @@
 // The monitor windows a program view owns: its pop-ups and its own monitor.
 // The view owns them; the model's deletion event goes through the view, so
 // a window the view deleted first leaves nothing behind.
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 #include "monitor/monitor_test_support.hpp"
 #include "monitor/view_monitor_fixture.hpp"
-#include "monitor_model.hpp"
-#include "popup_monitor_window.hpp"
+#include "monitors/monitor_model.hpp"
+#include "monitors/popup_monitor_window.hpp"
+#include "monitors/view_monitor_window.hpp"
+#include "monitors/view_monitors.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "profile/program_view_record.hpp"
-#include "session_services.hpp"
+#include "services/session_services.hpp"
 #include "settings/monitor_settings.hpp"
-#include "view_monitor_window.hpp"
-#include "view_monitors.hpp"
 
 #include <iwindow_dump.hpp>
 

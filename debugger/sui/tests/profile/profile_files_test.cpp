@@ -10,7 +10,7 @@
 #include "reference_image.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/startup_settings.hpp"
-#include "window_services.hpp"
+#include "windows/window_services.hpp"
 
 #include <filesystem>
 #include <memory>

@@ -1,19 +1,19 @@
 // A step chosen in a program view, from the session's start to the
 // repainted execution line: the real control object, window core and model
 // on the fake toolkit.
-#include "application.hpp"
 #include "capability_script.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "part_view_set.hpp"
+#include "model/application.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
+#include "model/part_view_set.hpp"
 #include "program_view_support.hpp"
-#include "program_view_window.hpp"
 #include "reference_image.hpp"
+#include "services/ui_events.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "source_text_page.hpp"
 #include "sui_fixture.hpp"
-#include "ui_events.hpp"
+#include "views/program_view_window.hpp"
+#include "views/source_text_page.hpp"
 
 #include <imenu.hpp>
 #include <win32/gdi.h>

@@ -6,7 +6,7 @@
 #include "monitor/monitor_test_support.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
-#include "storage_container.hpp"
+#include "storage/storage_container.hpp"
 #include "storage_view_script.hpp"
 
 #include <iframe.hpp>

@@ -1,6 +1,6 @@
 // The storage view's column layout against the values an independent script
 // works out from the same rules.
-#include "storage_layout.hpp"
+#include "storage/storage_layout.hpp"
 
 #include <gtest/gtest.h>
 

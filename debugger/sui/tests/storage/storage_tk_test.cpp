@@ -2,9 +2,9 @@
 // it reads the engine's answer, the ambiguous-context retry of an open,
 // the cached line texts and the fatal message of a refused call.
 #include "ambiguous_answer.hpp"
+#include "bindings/storage_tk.hpp"
 #include "model/model_fixture.hpp"
 #include "recording_session_services.hpp"
-#include "storage_tk.hpp"
 
 #include <ilistctl.hpp>
 #include <windows.h>

@@ -3,9 +3,9 @@
 // and what the window then sends.
 #include "registers_fixture.hpp"
 
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 #include "modal_driver.hpp"
-#include "register_style_dialog.hpp"
+#include "registers/register_style_dialog.hpp"
 
 #include <icontrol.hpp>
 #include <iwindow_dump.hpp>

@@ -6,12 +6,12 @@
 #pragma once
 
 #include "capability_script.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_fakes.hpp"
-#include "reg_cnr.hpp"
-#include "registers_window.hpp"
+#include "registers/reg_cnr.hpp"
+#include "registers/registers_window.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 

@@ -2,9 +2,9 @@
 // shows of the window's display word, what OK hands back, and its opener.
 #include "stack_fixture.hpp"
 
-#include "error_reporting.hpp"
 #include "modal_driver.hpp"
-#include "stack_dialog.hpp"
+#include "services/error_reporting.hpp"
+#include "stack/stack_dialog.hpp"
 
 #include <icnrcol.hpp>
 #include <icnrobj.hpp>

@@ -5,15 +5,15 @@
 #pragma once
 
 #include "capability_script.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_fakes.hpp"
 #include "recording_session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
-#include "stack_manager.hpp"
+#include "stack/stack_manager.hpp"
 #include "sui_fixture.hpp"
 
 #include <string>

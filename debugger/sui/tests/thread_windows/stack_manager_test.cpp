@@ -4,10 +4,10 @@
 #include "stack_fixture.hpp"
 
 #include "capability_script.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "dialog_manager.hpp"
+#include "dialogs/dialog_manager.hpp"
 #include "modal_driver.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_fakes.hpp"
 #include "profile/window_profile_records.hpp"
@@ -16,8 +16,8 @@
 #include "settings/profile_stream.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
-#include "stack_dialog.hpp"
-#include "stack_manager.hpp"
+#include "stack/stack_dialog.hpp"
+#include "stack/stack_manager.hpp"
 #include "sui_fixture.hpp"
 
 #include <filesystem>
