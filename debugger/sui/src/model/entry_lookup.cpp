@@ -2,7 +2,7 @@
 // hits.
 #include "model/debuggee_process.hpp"
 
-#include "model/entry_selection.hpp"
+#include "entry_selection.hpp"
 #include "model/view_kind.hpp"
 #include "services/session_services.hpp"
 

@@ -1,5 +1,5 @@
 // The monitor container's cell editor.
-#include "monitors/monitor_cnr_edit_handler.hpp"
+#include "monitor_cnr_edit_handler.hpp"
 
 #include "monitors/monitor_container.hpp"
 #include "monitors/monitor_items.hpp"

@@ -2,7 +2,7 @@
 // keys and double clicks on rows, and the bulk operations.
 #include "monitors/monitor_container.hpp"
 
-#include "monitors/monitor_cnr_edit_handler.hpp"
+#include "monitor_cnr_edit_handler.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"
 #include "settings/monitor_settings.hpp"

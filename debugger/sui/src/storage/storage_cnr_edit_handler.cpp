@@ -1,5 +1,5 @@
 // The storage container's cell editor.
-#include "storage/storage_cnr_edit_handler.hpp"
+#include "storage_cnr_edit_handler.hpp"
 
 #include "storage/storage_container.hpp"
 

@@ -6,7 +6,7 @@
 #include "services/session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
-#include "storage/storage_cnr_edit_handler.hpp"
+#include "storage_cnr_edit_handler.hpp"
 #include "windows/data_window_event_handler.hpp"
 
 #include <icnrhdr.hpp>

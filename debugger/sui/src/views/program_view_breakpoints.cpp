@@ -5,7 +5,7 @@
 #include "model/debuggee_thread.hpp"
 #include "model/view_kind.hpp"
 #include "settings/settings_manager.hpp"
-#include "views/program_view_dialogs.hpp"
+#include "program_view_dialogs.hpp"
 #include "views/program_view_window.hpp"
 
 int ProgramViewWindow::breakpointState(const ViewLineLocation &line) const {

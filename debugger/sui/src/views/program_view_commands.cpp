@@ -15,7 +15,7 @@
 #include "services/help_viewer.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "views/program_view_dialogs.hpp"
+#include "program_view_dialogs.hpp"
 #include "views/program_view_window.hpp"
 #include "views/source_text_page.hpp"
 

@@ -1,5 +1,5 @@
 // The program view's dialogs, opened through the session's dialog manager.
-#include "views/program_view_dialogs.hpp"
+#include "program_view_dialogs.hpp"
 
 #include "dialogs/dialog_manager.hpp"
 #include "dialogs/source_file_dialogs.hpp"

@@ -6,7 +6,7 @@
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
 #include "services/error_reporting.hpp"
-#include "views/program_view_dialogs.hpp"
+#include "program_view_dialogs.hpp"
 #include "views/program_view_window.hpp"
 #include "views/source_text_page.hpp"
 
