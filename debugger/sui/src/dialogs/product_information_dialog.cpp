@@ -2,10 +2,10 @@
 // product information to show.
 #include "dialogs/product_information_dialog.hpp"
 
-#include "control/session_parts.hpp"
 #include "dialogs/dialog_manager.hpp"
 #include "prodinfo.hpp"
 #include "services/error_reporting.hpp"
+#include "services/integration.hpp"
 #include "services/session_services.hpp"
 
 #include <icontrol.hpp>
