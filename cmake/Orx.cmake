@@ -242,3 +242,16 @@ function(orx_link_fakes program)
                    --program ${program} --allow ${L_ALLOW} --tests ${tests} --product ${product})
   set_tests_properties(link_fakes_${program} PROPERTIES LABELS "${L_LABEL}")
 endfunction()
+
+# orx_sources_by_file_name(OUT SOURCE...): the sources in the order of their file names, whatever
+# their folders, so that a target's unity batches hold the same sources as when it was flat.
+function(orx_sources_by_file_name out)
+  set(keyed)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(name ${source} NAME)
+    list(APPEND keyed "${name}|${source}")
+  endforeach()
+  list(SORT keyed)
+  list(TRANSFORM keyed REPLACE "^[^|]*[|]" "")
+  set(${out} ${keyed} PARENT_SCOPE)
+endfunction()
