@@ -7,6 +7,7 @@
 #include "dialogs/process_attach_dialog.hpp"
 #include "dialogs/process_list_row.hpp"
 #include "recording_session_services.hpp"
+#include "services/event_records.hpp"
 #include "services/ui_events.hpp"
 #include "settings/startup_settings.hpp"
 

@@ -1,6 +1,7 @@
 // Run control: the windows around a run, attach, detach, switch and the
 // restart after the program ended.
 #include "capability_script.hpp"
+#include "services/event_records.hpp"
 #include "services/ui_events.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"

@@ -9,7 +9,6 @@
 #include "control/session_windows.hpp"
 #include "services/connection_parameters.hpp"
 #include "services/error_reporting.hpp"
-#include "services/event_records.hpp"
 #include "services/session_services.hpp"
 #include "windows/private_message_handler.hpp"
 

@@ -1,4 +1,4 @@
-// The tutorial, shown in the help viewer.
+// The tutorial, shown in the help viewer (the program's session parts start it).
 #pragma once
 
 class DialogManager;

@@ -3,9 +3,9 @@
 // integration with the project manager, and the start-up logo.
 #pragma once
 
+#include "control/help_viewer.hpp"
 #include "dialogs/dialog_manager.hpp"
 #include "services/engine_features.hpp"
-#include "services/help_viewer.hpp"
 #include "services/integration.hpp"
 #include "settings/settings_manager.hpp"
 

@@ -7,6 +7,7 @@
 #include "bindings/neighbour_tks.hpp"
 #include "control/session_parts.hpp"
 #include "model/application.hpp"
+#include "services/event_records.hpp"
 #include "services/session_control_window.hpp"
 #include "services/ui_events.hpp"
 #include "settings/general_settings.hpp"

@@ -4,7 +4,7 @@
 
 #include "dialogs/dialog_manager.hpp"
 #include "dialogs/process_list_row.hpp"
-#include "services/engine_features.hpp"
+#include "services/engine_capabilities.hpp"
 #include "services/error_reporting.hpp"
 #include "services/event_records.hpp"
 #include "services/session_services.hpp"

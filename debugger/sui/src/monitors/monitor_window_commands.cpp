@@ -7,7 +7,6 @@
 
 #include "dialogs/dialog_manager.hpp"
 #include "services/error_reporting.hpp"
-#include "services/help_viewer.hpp"
 #include "services/session_services.hpp"
 #include "settings/monitor_settings.hpp"
 

@@ -10,7 +10,6 @@
 #include "registers/reg_cnr.hpp"
 #include "registers/register_style_dialog.hpp"
 #include "services/engine_capabilities.hpp"
-#include "services/help_viewer.hpp"
 #include "services/session_services.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"

@@ -14,7 +14,6 @@
 #include "model/debuggee_thread.hpp"
 #include "services/engine_capabilities.hpp"
 #include "services/error_reporting.hpp"
-#include "services/help_viewer.hpp"
 #include "services/session_services.hpp"
 #include "session/session_components_container.hpp"
 #include "session/session_threads_container.hpp"

@@ -12,7 +12,6 @@
 #include "monitors/monitor_expression_dialog.hpp"
 #include "services/engine_capabilities.hpp"
 #include "services/error_reporting.hpp"
-#include "services/help_viewer.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "program_view_dialogs.hpp"

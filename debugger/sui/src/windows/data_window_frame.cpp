@@ -1,7 +1,6 @@
 // The commands and submenus the data windows answer alike.
 #include "windows/data_window_frame.hpp"
 
-#include "services/help_viewer.hpp"
 #include "services/session_services.hpp"
 #include "windows/debugger_frame_window.hpp"
 

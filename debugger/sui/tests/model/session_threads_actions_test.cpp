@@ -4,6 +4,7 @@
 #include "control/control_object.hpp"
 #include "menu_script.hpp"
 #include "model_fixture.hpp"
+#include "services/event_records.hpp"
 #include "services/ui_events.hpp"
 #include "session/session_threads_container.hpp"
 
