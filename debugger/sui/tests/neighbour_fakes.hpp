@@ -5,10 +5,10 @@
 
 #include "control/control_object.hpp"
 #include "model/application.hpp"
+#include "model/thread_reg_hook.hpp"
 #include "recording_dialog_manager.hpp"
 #include "recording_session_parts.hpp"
 #include "recording_session_windows.hpp"
-#include "registers/thread_reg_hook.hpp"
 #include "services/session_control_window.hpp"
 
 #include <atomic>

@@ -4,8 +4,8 @@
 
 #include "bindings/module_part_tks.hpp"
 #include "bindings/thread_tk.hpp"
+#include "model/thread_reg_hook.hpp"
 #include "model/view_locations.hpp"
-#include "registers/thread_reg_hook.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -10,6 +10,8 @@
 #include <string>
 
 class DebuggeeProcess;
+class DebuggeeThread;
+class DebuggerFrameWindow;
 class IWindow;
 class PopupMonitorRegistry;
 class ProfileRecord;
@@ -50,6 +52,17 @@ public:
   // A thread stopped in another part than before: the pop-ups that close
   // then do so once no request is outstanding.
   virtual void schedulePartPopupsClose() {}
+
+  // ---- The monitor windows the process and its threads reach ----
+  // The process's program monitor and THREAD's local-variables monitor, when
+  // they exist (none is made).
+  virtual DebuggerFrameWindow *existingProgramMonitor() { return nullptr; }
+  virtual DebuggerFrameWindow *existingLocalsMonitor(DebuggeeThread &) { return nullptr; }
+  // The user's local-variables command: THREAD's window, opened in the
+  // engine when new, brought forward.
+  virtual void showLocalsMonitor(DebuggeeThread &) {}
+  // THREAD goes: its windows go with it.
+  virtual void threadEnded(DebuggeeThread &) {}
 };
 
 using MonitorTreeFactory = std::function<std::unique_ptr<MonitorTree>(DebuggeeProcess &process)>;

@@ -234,6 +234,11 @@ public:
   void removePartPopup(MonitorWindowSite &window);
   void closeRunPopups() override;
   void schedulePartPopupsClose() override;
+  // The window kinds answer and act.
+  DebuggerFrameWindow *existingProgramMonitor() override;
+  DebuggerFrameWindow *existingLocalsMonitor(DebuggeeThread &thread) override;
+  void showLocalsMonitor(DebuggeeThread &thread) override;
+  void threadEnded(DebuggeeThread &thread) override;
   bool isPopupTimerRunning() const { return timerRunning_; }
   // Asks for WINDOW's deletion once the current events are done.
   void postDeleteWindow(MonitorWindowSite &window);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "bindings/reg_tk.hpp"
+#include "model/thread_reg_hook.hpp"
 #include "registers/register_display_style.hpp"
-#include "registers/thread_reg_hook.hpp"
 #include "windows/debugger_frame_window.hpp"
 
 #include <icanvas.hpp>

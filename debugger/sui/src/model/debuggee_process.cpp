@@ -10,9 +10,8 @@
 #include "model/monitor_tree.hpp"
 #include "model/part_view_set.hpp"
 #include "model/storage_window_manager.hpp"
+#include "model/thread_reg_hook.hpp"
 #include "model/view_kind.hpp"
-#include "monitors/monitor_model.hpp"
-#include "registers/thread_reg_hook.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"
 #include "settings/engine_option_settings.hpp"
@@ -152,10 +151,7 @@ namespace {
 
 // The process's program monitor, when the monitor windows hold one.
 DebuggerFrameWindow *programMonitorOf(DebuggeeProcess &process) {
-  if (!process.hasMonitorTree())
-    return nullptr;
-  MonitorModel *model = monitorModelOf(process);
-  return model != nullptr ? model->windowKinds().existingProgramMonitor() : nullptr;
+  return process.hasMonitorTree() ? process.monitorTree()->existingProgramMonitor() : nullptr;
 }
 
 } // namespace

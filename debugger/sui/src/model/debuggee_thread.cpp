@@ -7,8 +7,7 @@
 #include "model/debuggee_process.hpp"
 #include "model/monitor_tree.hpp"
 #include "model/part_view_set.hpp"
-#include "monitors/monitor_model.hpp"
-#include "registers/thread_reg_hook.hpp"
+#include "model/thread_reg_hook.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"
 #include "settings/program_view_settings.hpp"
@@ -26,8 +25,7 @@ DebuggeeThread::~DebuggeeThread() {
   // Its local-variables window goes with it; the members then take the
   // program views, the hook and the stack manager.
   if (process_.hasMonitorTree())
-    if (MonitorModel *model = monitorModelOf(process_))
-      model->windowKinds().threadEnded(*this);
+    process_.monitorTree()->threadEnded(*this);
   // A registers window still held goes with its thread.
   if (ThreadRegistersWindow *window = registersWindow_) {
     registersWindow_ = nullptr;

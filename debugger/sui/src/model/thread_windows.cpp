@@ -5,9 +5,9 @@
 #include "model/debuggee_thread.hpp"
 
 #include "model/debuggee_process.hpp"
+#include "model/monitor_tree.hpp"
 #include "model/part_view_set.hpp"
-#include "monitors/monitor_model.hpp"
-#include "registers/thread_reg_hook.hpp"
+#include "model/thread_reg_hook.hpp"
 #include "services/error_reporting.hpp"
 #include "windows/debugger_frame_window.hpp"
 
@@ -25,10 +25,8 @@ ThreadRegHookFactory &regHookFactory() {
 
 // The thread's local-variables monitor, when the monitor windows hold one.
 DebuggerFrameWindow *localsWindowOf(DebuggeeThread &thread) {
-  if (!thread.process().hasMonitorTree())
-    return nullptr;
-  MonitorModel *model = monitorModelOf(thread.process());
-  return model != nullptr ? model->windowKinds().existingLocalsMonitor(thread) : nullptr;
+  DebuggeeProcess &process = thread.process();
+  return process.hasMonitorTree() ? process.monitorTree()->existingLocalsMonitor(thread) : nullptr;
 }
 
 } // namespace
@@ -64,10 +62,8 @@ void DebuggeeThread::showStack() {
 
 void DebuggeeThread::showLocalsMonitor() {
   // The process's monitor model keeps the monitor windows.
-  if (process_.monitorTree() == nullptr)
-    return;
-  if (MonitorModel *model = monitorModelOf(process_))
-    model->windowKinds().showLocalsMonitor(*this);
+  if (MonitorTree *tree = process_.monitorTree())
+    tree->showLocalsMonitor(*this);
 }
 
 // ---- Notifications of the process ----

@@ -430,6 +430,20 @@ void MonitorModel::schedulePartPopupsClose() {
   timerRunning_ = true;
 }
 
+// ---- The windows the process and its threads reach ----
+
+DebuggerFrameWindow *MonitorModel::existingProgramMonitor() {
+  return kinds_->existingProgramMonitor();
+}
+
+DebuggerFrameWindow *MonitorModel::existingLocalsMonitor(DebuggeeThread &thread) {
+  return kinds_->existingLocalsMonitor(thread);
+}
+
+void MonitorModel::showLocalsMonitor(DebuggeeThread &thread) { kinds_->showLocalsMonitor(thread); }
+
+void MonitorModel::threadEnded(DebuggeeThread &thread) { kinds_->threadEnded(thread); }
+
 void MonitorModel::timerTick() {
   if (process_.services().isRequestPending())
     return;

@@ -1,6 +1,6 @@
 // The thread's registers hook: a series of group opens, the changed-register
 // walk and the registers window made by the first reply.
-#include "registers/thread_reg_hook.hpp"
+#include "model/thread_reg_hook.hpp"
 
 #include "model/debuggee_thread.hpp"
 #include "services/session_services.hpp"
