@@ -216,14 +216,14 @@ TEST_F(HeapCheck, TheSwitchAndTheStateAreAskedOfTheServicesItIsMadeWith) {
   services.handle = 4;
   GeneralSettings settings;
   settings.setHeapCheck(true);
-  HeapCheckTK(services).toggleHeapCheck(settings);
+  settings.toggleHeapCheck(services);
   EXPECT_EQ(settings.heapCheck(), 0u);
   EXPECT_EQ(callCount("dbd_storage_set_usage_check(handle=4, token=73, flag=1)"), 1u);
   ASSERT_TRUE(tkfake::loadScript("answer dbs_storage_query_usage_check 0 0\n"));
   EXPECT_TRUE(HeapCheckTK(services).isHeapCheckOn());
   EXPECT_EQ(callCount("dbs_storage_query_usage_check(handle=4)"), 1u);
   services.pending = true;
-  HeapCheckTK(services).toggleHeapCheck(settings);
+  settings.toggleHeapCheck(services);
   EXPECT_EQ(settings.heapCheck(), GeneralSettings::heapCheckBit);
   EXPECT_EQ(services.calls(),
             (std::vector<std::string>{"waitForEngineReply(73,keep,message)", "beep()"}));
@@ -234,15 +234,15 @@ TEST_F(HeapCheck, ATogglePassesTheOppositeOfTheBitAndKeepsIt) {
   engine(0, 1u << 23);
   GeneralSettings settings;
   settings.setHeapCheck(true);
-  HeapCheckTK(control_->services()).toggleHeapCheck(settings);
+  settings.toggleHeapCheck(control_->services());
   EXPECT_EQ(settings.heapCheck(), 0u);
   EXPECT_EQ(callCount("dbd_storage_set_usage_check(handle=0, token=73, flag=1)"), 1u);
-  HeapCheckTK(control_->services()).toggleHeapCheck(settings);
+  settings.toggleHeapCheck(control_->services());
   EXPECT_EQ(settings.heapCheck(), GeneralSettings::heapCheckBit);
   EXPECT_EQ(callCount("dbd_storage_set_usage_check(handle=0, token=73, flag=0)"), 1u);
   // Refused while a request is outstanding, the bit still follows.
   control_->requestPending = 1;
-  HeapCheckTK(control_->services()).toggleHeapCheck(settings);
+  settings.toggleHeapCheck(control_->services());
   control_->requestPending = 0;
   EXPECT_EQ(settings.heapCheck(), 0u);
   EXPECT_EQ(callCount("dbd_storage_set_usage_check("), 2u);

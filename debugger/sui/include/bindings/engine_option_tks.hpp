@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-class ExceptionSettings;
 class SessionServices;
 
 class VJDebuggingTK {
@@ -22,8 +21,8 @@ public:
   Mode queryDefaults();
   Mode queryMode();
   uint8_t queueSwitchSetting();
-  // Sends MODE; with STORE the message-queue settings keep it afterwards.
-  uint16_t setMode(const Mode &mode, bool store);
+  // Sends MODE and waits: the reply's code.
+  uint16_t setMode(const Mode &mode);
 
 private:
   SessionServices &services_;
@@ -31,6 +30,9 @@ private:
 
 class ExceptionTK {
 public:
+  // The most exceptions the engine lists.
+  static constexpr uint32_t maximumCount = 1024;
+
   explicit ExceptionTK(SessionServices &services) : services_(services) {}
 
   struct Exception {
@@ -38,9 +40,9 @@ public:
     IString name;
   };
   std::vector<Exception> exceptions();
-  // Stores the engine's count of exceptions into RECORD and answers its
-  // default statuses (none when the count is beyond what a record holds).
-  std::vector<uint32_t> exceptionDefaults(ExceptionSettings &record);
+  // The engine's default status of each exception, one for each it lists
+  // (none when the count is beyond the most it lists).
+  std::vector<uint32_t> exceptionDefaults();
   uint16_t changeExceptionStatus(uint32_t count, const uint32_t *statuses);
 
 private:
@@ -49,6 +51,9 @@ private:
 
 class EnvironmentTK {
 public:
+  // The most texts of an environment.
+  static constexpr uint32_t maximumCount = 10;
+
   explicit EnvironmentTK(SessionServices &services) : services_(services) {}
 
   // Each answers 1 to 10 texts, or none after a fatal failure.

@@ -2,7 +2,6 @@
 // session services it is made with.
 #pragma once
 
-class GeneralSettings;
 class SessionServices;
 
 class HeapCheckTK {
@@ -16,10 +15,6 @@ public:
   // Switches the check; beeps and sends nothing while a request is
   // outstanding.
   void setHeapCheck(bool on);
-  // The heap-check items of the windows' menus: sends the opposite of the
-  // settings' heap-check bit, which then takes that value even when the
-  // send was refused.
-  void toggleHeapCheck(GeneralSettings &settings);
 
 private:
   SessionServices &services_;

@@ -8,40 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "bindings/data_rep_tk.hpp"
 #include "settings/engine_option_settings.hpp"
 
 class SessionServices;
 struct tk_language_record;
-
-// The toolkit calls behind the model, through the session's services; each
-// language and type keeps a copy. Failures are fatal under their "DDRTK1.n"
-// location; the requests only beep while another is pending.
-class DataRepTK {
-public:
-  static constexpr int typesRequest = 54, setTypeRequest = 55, languagesRequest = 53;
-  static constexpr uint32_t maximumLanguages = 20;
-
-  explicit DataRepTK(SessionServices &services) : services_(&services) {}
-  SessionServices &services() const { return *services_; }
-
-  void getLanguages(uint32_t &count, tk_language_record *&languages);
-  // COUNT 0 and no ids while a request is pending.
-  void getTypesAndReps(uint32_t languageId, uint32_t &count, uint32_t *&typeIds);
-  // Sends language id, type id and position of ENTRY, and waits.
-  void setRepForType(const RepresentationSettings::Entry &entry);
-  std::string typeName(uint32_t languageId, uint32_t typeId);
-  void repsForType(uint32_t languageId, uint32_t typeId, uint32_t &count, uint32_t *&reps);
-  uint32_t defaultRepForType(uint32_t languageId, uint32_t typeId);
-  // The engine's name of representation NUMBER.
-  std::string representationName(uint32_t number);
-
-private:
-  int16_t handle() const;
-  // Waits for request CODE; its reply carries no change lists to apply.
-  uint16_t waitWithoutChanges(int code);
-
-  SessionServices *services_;
-};
 
 // One allowed representation of one type; the first four fields are a saved
 // entry of the representation settings.

@@ -3,6 +3,7 @@
 // representations) and what a debuggee's profile saves.
 #pragma once
 
+#include "bindings/engine_option_tks.hpp"
 #include "settings/settings_record.hpp"
 
 #include "istring.hpp"
@@ -13,7 +14,7 @@
 
 class ExceptionSettings : public SettingsRecord {
 public:
-  static constexpr uint32_t maximumCount = 1024;
+  static constexpr uint32_t maximumCount = ExceptionTK::maximumCount;
 
   // Always filled from the engine's defaults.
   explicit ExceptionSettings(bool withDefaults = true);

@@ -13,6 +13,7 @@
 
 class ProfileInputStream;
 class ProfileOutputStream;
+class SessionServices;
 
 class GeneralSettings : public SettingsRecord {
 public:
@@ -44,6 +45,10 @@ public:
   void setOption01(bool on) { setBit(generalOptions, runOptionBit, on); }
   uint32_t heapCheck() const { return generalOptions & heapCheckBit; }
   void setHeapCheck(bool on) { setBit(generalOptions, heapCheckBit, on); }
+  // The heap-check items of the windows' menus: sends the engine through
+  // SERVICES the opposite of the heap-check bit, which then takes that value
+  // even when the send was refused.
+  void toggleHeapCheck(SessionServices &services);
   uint32_t option04() const { return generalOptions & cascadeBit; }
   void setOption04(bool on) { setBit(generalOptions, cascadeBit, on); }
   uint32_t toolBarDefault() const { return generalOptions & toolBarBit; }

@@ -1,10 +1,9 @@
 // The toolkit calls of the data-representation model.
-#include "model/data_representations.hpp"
+#include "bindings/data_rep_tk.hpp"
 
 #include "binding_support.hpp"
 #include "bindings/monitor_tk.hpp"
 #include "services/session_services.hpp"
-#include "settings/settings_manager.hpp"
 
 #include <orxdftk1.h>
 
@@ -12,13 +11,6 @@ int16_t DataRepTK::handle() const { return services_->toolkitHandle(); }
 
 uint16_t DataRepTK::waitWithoutChanges(int code) {
   return services_->waitForEngineReply(code, nullptr, {.applyChanges = false});
-}
-
-RepresentationSettings *savedRepresentationSettings(const SessionServices &services) {
-  SettingsManager *settings = services.settingsManager();
-  if (settings == nullptr)
-    return nullptr;
-  return &settings->representationSettings(true);
 }
 
 void DataRepTK::getLanguages(uint32_t &count, tk_language_record *&languages) {
@@ -69,14 +61,12 @@ void DataRepTK::getTypesAndReps(uint32_t languageId, uint32_t &count, uint32_t *
     count = 0;
 }
 
-void DataRepTK::setRepForType(const RepresentationSettings::Entry &entry) {
+void DataRepTK::setRepForType(uint32_t languageId, uint32_t typeId, uint32_t position) {
   if (services_->isRequestPending()) {
     services_->beep();
     return;
   }
-  if (dbd_mon_set_rep_for_type(handle(), setTypeRequest, static_cast<uint32_t>(entry[0]),
-                               static_cast<uint32_t>(entry[1]),
-                               static_cast<uint32_t>(entry[3])) != 0) {
+  if (dbd_mon_set_rep_for_type(handle(), setTypeRequest, languageId, typeId, position) != 0) {
     services_->reportToolkitFailure("DDRTK1.4");
     return;
   }

@@ -4,8 +4,6 @@
 
 #include "binding_support.hpp"
 #include "services/ui_events.hpp"
-#include "settings/engine_option_settings.hpp"
-#include "settings/settings_manager.hpp"
 
 #include <orxdftk1.h>
 
@@ -47,7 +45,7 @@ VJDebuggingTK::Mode VJDebuggingTK::queryMode() {
 
 uint8_t VJDebuggingTK::queueSwitchSetting() { return queryMode().queueSwitch; }
 
-uint16_t VJDebuggingTK::setMode(const Mode &mode, bool store) {
+uint16_t VJDebuggingTK::setMode(const Mode &mode) {
   if (dbd_vjdebugging_set_mode(services_.toolkitHandle(), REQ_MESSAGE_QUEUE_MODE, mode.queueMode,
                                mode.entryIndex, mode.queueSwitch) != 0)
     services_.reportToolkitFailure("VJDEBUGGING 1.05");
@@ -55,8 +53,6 @@ uint16_t VJDebuggingTK::setMode(const Mode &mode, bool store) {
       services_.waitForEngineReply(REQ_MESSAGE_QUEUE_MODE, nullptr, {.applyChanges = false});
   if (rc != 0)
     services_.reportToolkitFailure("VJDEBUGGING 1.07");
-  if (SettingsManager *settings = services_.settingsManager(); store && settings != nullptr)
-    settings->messageQueueSettings(true).store(mode.queueMode, mode.entryIndex, mode.queueSwitch);
   return rc;
 }
 
@@ -70,7 +66,7 @@ std::vector<ExceptionTK::Exception> ExceptionTK::exceptions() {
     services_.reportToolkitFailure("EXCTK9.1");
     return list;
   }
-  if (count > ExceptionSettings::maximumCount) {
+  if (count > maximumCount) {
     services_.reportToolkitFailure("EXCTK9.2");
     return list;
   }
@@ -79,20 +75,17 @@ std::vector<ExceptionTK::Exception> ExceptionTK::exceptions() {
   return list;
 }
 
-std::vector<uint32_t> ExceptionTK::exceptionDefaults(ExceptionSettings &record) {
+std::vector<uint32_t> ExceptionTK::exceptionDefaults() {
   uint32_t count = 0;
   uint32_t *statuses = nullptr;
   if (dbs_exception_query_defaults(services_.toolkitHandle(), &count, &statuses) != 0) {
     services_.reportToolkitFailure("EXCTK9.5");
-    record.count = 0;
     return {};
   }
-  if (count > ExceptionSettings::maximumCount) {
+  if (count > maximumCount) {
     services_.reportToolkitFailure("EXCTK9.6");
-    record.count = 0;
     return {};
   }
-  record.count = count;
   if (statuses == nullptr)
     return std::vector<uint32_t>(count, 0);
   return std::vector<uint32_t>(statuses, statuses + count);
@@ -157,8 +150,8 @@ std::vector<IString> EnvironmentTK::defaultEnvironment() {
 
 uint32_t EnvironmentTK::setEnvironment(uint32_t count, const IString *texts, int showMessage) {
   // Never more than the environment holds.
-  if (count > EnvironmentSettings::maximumCount)
-    count = EnvironmentSettings::maximumCount;
+  if (count > maximumCount)
+    count = maximumCount;
   return sendTextList(
       services_, REQ_ENVIRONMENT_SET, count, texts, showMessage,
       [this](uint32_t n, const char *const *pointers) {

@@ -4,7 +4,6 @@
 #include "binding_support.hpp"
 #include "bindings/engine_tk.hpp"
 #include "services/ui_events.hpp"
-#include "settings/general_settings.hpp"
 
 #include <orxdftk1.h>
 
@@ -20,12 +19,6 @@ bool HeapCheckTK::isHeapCheckOn() {
     return false;
   }
   return offFlag == 0;
-}
-
-void HeapCheckTK::toggleHeapCheck(GeneralSettings &settings) {
-  const bool on = settings.heapCheck() == 0;
-  setHeapCheck(on);
-  settings.setHeapCheck(on);
 }
 
 void HeapCheckTK::setHeapCheck(bool on) {

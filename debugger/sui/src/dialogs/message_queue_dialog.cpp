@@ -4,6 +4,9 @@
 
 #include "dialogs/dialog_manager.hpp"
 #include "services/error_reporting.hpp"
+#include "services/session_services.hpp"
+#include "settings/engine_option_settings.hpp"
+#include "settings/settings_manager.hpp"
 
 #include <icnrobj.hpp>
 #include <icontrol.hpp>
@@ -139,10 +142,15 @@ bool VJDebuggingDialog::SwitchHandler::selected(ISelectEvent &event) {
 
 bool VJDebuggingDialog::command(ICommandEvent &event) {
   switch (event.commandId()) {
-  case okId:
-    binding_.setMode(choices(), true);
+  case okId: {
+    // The settings keep the mode sent.
+    const VJDebuggingTK::Mode mode = choices();
+    binding_.setMode(mode);
+    if (SettingsManager *settings = dialogServices().settingsManager())
+      settings->messageQueueSettings(true).store(mode.queueMode, mode.entryIndex, mode.queueSwitch);
     dismiss(static_cast<int>(okId));
     return true;
+  }
   case secondId:
     display(binding_.queryMode());
     return true;

@@ -2,6 +2,9 @@
 // representations, each list read once; the saved defaults sent on start.
 #include "model/data_representations.hpp"
 
+#include "services/session_services.hpp"
+#include "settings/settings_manager.hpp"
+
 #include <orxdftk1.h>
 
 DataRepresentations::DataRepresentations(SessionServices &services) : binding_(services) {
@@ -21,6 +24,13 @@ void DataRepresentations::loadLanguages() {
     applySavedRepresentations(i);
 }
 
+RepresentationSettings *savedRepresentationSettings(const SessionServices &services) {
+  SettingsManager *settings = services.settingsManager();
+  if (settings == nullptr)
+    return nullptr;
+  return &settings->representationSettings(true);
+}
+
 void DataRepresentations::applySavedRepresentations(uint32_t languageIndex) {
   RepresentationSettings *settings = savedRepresentationSettings(binding_.services());
   if (settings == nullptr || languageIndex >= static_cast<uint32_t>(RepresentationSettings::rows))
@@ -34,7 +44,8 @@ void DataRepresentations::applySavedRepresentations(uint32_t languageIndex) {
     uint32_t *typeIds = nullptr;
     binding_.getTypesAndReps(static_cast<uint32_t>(entry[0]), count, typeIds);
     if (count != 0 && entry[2] != 0)
-      binding_.setRepForType(entry);
+      binding_.setRepForType(static_cast<uint32_t>(entry[0]), static_cast<uint32_t>(entry[1]),
+                             static_cast<uint32_t>(entry[3]));
   }
 }
 

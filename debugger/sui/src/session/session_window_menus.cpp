@@ -3,7 +3,6 @@
 // command table (the containers' pop-up menus reach it too).
 #include "session/session_control_frame.hpp"
 
-#include "bindings/heap_check_tk.hpp"
 #include "breakpoints/breakpoint_list.hpp"
 #include "breakpoints/entry_breakpoint_dialog.hpp"
 #include "breakpoints/line_breakpoint_dialog.hpp"
@@ -349,7 +348,7 @@ bool SessionControlFrame::runCommand(unsigned long id) {
     generalSettings()->setOption01(generalSettings()->option01() == 0);
     return true;
   case 1405:
-    HeapCheckTK(control).toggleHeapCheck(*generalSettings());
+    generalSettings()->toggleHeapCheck(control);
     return true;
   case 1406:
     threads_->toggleSelectedThread();

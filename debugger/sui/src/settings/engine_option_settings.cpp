@@ -8,14 +8,17 @@
 #include "settings/profile_stream.hpp"
 #include "settings/settings_defaults.hpp"
 
+// The environment's record holds as many texts as the engine takes.
+static_assert(EnvironmentSettings::maximumCount == EnvironmentTK::maximumCount);
+
 // ---- ExceptionSettings ----
 
 ExceptionSettings::ExceptionSettings(bool) { fillFromEngine(); }
 
 void ExceptionSettings::fillFromEngine() {
   filled = 1;
-  const std::vector<uint32_t> defaults =
-      ExceptionTK(currentSessionServices()).exceptionDefaults(*this);
+  const std::vector<uint32_t> defaults = ExceptionTK(currentSessionServices()).exceptionDefaults();
+  count = static_cast<uint32_t>(defaults.size());
   if (count > maximumCount)
     count = maximumCount;
   for (uint32_t i = 0; i < count && i < defaults.size(); ++i)
@@ -133,7 +136,7 @@ void MessageQueueSettings::applyToEngine() {
   mode.queueMode = queueMode;
   mode.entryIndex = entryIndex;
   mode.queueSwitch = queueSwitch;
-  VJDebuggingTK(currentSessionServices()).setMode(mode, false);
+  VJDebuggingTK(currentSessionServices()).setMode(mode);
 }
 
 void MessageQueueSettings::store(uint8_t newQueueMode, uint8_t newEntryIndex,

@@ -47,6 +47,12 @@ void GeneralSettings::fillDefaults() {
 
 void GeneralSettings::assign(const GeneralSettings &other) { *this = other; }
 
+void GeneralSettings::toggleHeapCheck(SessionServices &services) {
+  const bool on = heapCheck() == 0;
+  HeapCheckTK(services).setHeapCheck(on);
+  setHeapCheck(on);
+}
+
 ProfileOutputStream &GeneralSettings::write(ProfileOutputStream &stream) const {
   writeProfileRect(stream, sessionRect);
   writeProfileColor(stream, containerColorA);

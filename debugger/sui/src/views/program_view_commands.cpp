@@ -2,7 +2,6 @@
 // request outstanding, lines held, the engine's capability), then opens a
 // dialog, posts an event or sends a request. Others go to the frames'
 // shared handling.
-#include "bindings/heap_check_tk.hpp"
 #include "breakpoints/breakpoint_list.hpp"
 #include "dialogs/dialog_manager.hpp"
 #include "model/debuggee_part.hpp"
@@ -10,11 +9,11 @@
 #include "model/debuggee_thread.hpp"
 #include "model/view_kind.hpp"
 #include "monitors/monitor_expression_dialog.hpp"
+#include "program_view_dialogs.hpp"
 #include "services/engine_capabilities.hpp"
 #include "services/error_reporting.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
-#include "program_view_dialogs.hpp"
 #include "views/program_view_window.hpp"
 #include "views/source_text_page.hpp"
 
@@ -274,7 +273,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
       beep();
     } else if (session.settingsManager() != nullptr) {
       // The engine first, then the setting.
-      HeapCheckTK(services()).toggleHeapCheck(session.settingsManager()->generalSettings(true));
+      session.settingsManager()->generalSettings(true).toggleHeapCheck(services());
     }
     return true;
   case 2611:
