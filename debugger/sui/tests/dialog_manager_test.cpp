@@ -1,6 +1,7 @@
 // The dialog manager on the real window core: one modal dialog at a time,
 // the pop flag, the startup dialog that stays, the held-back deferred event
 // of the entry dialog, and the dialogs left at the end.
+#include "bindings/breakpoint_record.hpp"
 #include "breakpoints/address_breakpoint_dialog.hpp"
 #include "breakpoints/entry_breakpoint_dialog.hpp"
 #include "breakpoints/line_breakpoint_dialog.hpp"
@@ -15,7 +16,6 @@
 #include "dialogs/process_attach_dialog.hpp"
 #include "dialogs/source_file_dialogs.hpp"
 #include "idle_program_view.hpp"
-#include "model/breakpoint_record.hpp"
 #include "neighbour_dialog_fakes.hpp"
 #include "registers/register_display_style.hpp"
 #include "sui_fixture.hpp"

@@ -4,7 +4,7 @@
 // requests go through the session services it is made with.
 #pragma once
 
-#include "model/breakpoint_record.hpp"
+#include "bindings/breakpoint_record.hpp"
 
 #include <orxdftk1.h>
 

@@ -2,13 +2,14 @@
 // own; any instance serves any thread, named by its id.
 #pragma once
 
-#include "model/view_locations.hpp"
+#include "bindings/view_locations.hpp"
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
-class DebuggeeProcess;
 class SessionServices;
+class ViewKind;
 
 class ThreadTK {
 public:
@@ -46,9 +47,10 @@ public:
   Info threadInfo(uint32_t threadId);
 
   // The part where THREADID stopped. With a known part (or when the engine
-  // is not to be asked) CACHE gets a record for every view kind of PROCESS,
-  // in view order; a part fetched from the engine leaves CACHE alone.
-  uint16_t wherePart(DebuggeeProcess &process, uint32_t threadId,
+  // is not to be asked) CACHE gets a record for every view kind of KINDS (the
+  // process's, in view order); a part fetched from the engine leaves CACHE
+  // alone.
+  uint16_t wherePart(const std::vector<ViewKind *> &kinds, uint32_t threadId,
                      std::map<uint16_t, ThreadViewLocation> &cache, bool askEngine);
 
 private:

@@ -3,7 +3,7 @@
 // toggles, an entry breakpoint, enabling and deleting them all.
 #pragma once
 
-#include "model/view_locations.hpp"
+#include "bindings/view_locations.hpp"
 
 #include <cstdint>
 #include <map>

@@ -4,8 +4,8 @@
 
 #include "bindings/module_part_tks.hpp"
 #include "bindings/thread_tk.hpp"
+#include "bindings/view_locations.hpp"
 #include "model/thread_reg_hook.hpp"
-#include "model/view_locations.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -3,8 +3,8 @@
 // views stay in sight.
 #pragma once
 
+#include "bindings/view_locations.hpp"
 #include "bindings/view_tk.hpp"
-#include "model/view_locations.hpp"
 
 #include <iwindow.hpp>
 

@@ -2,7 +2,7 @@
 // those of its kind. Restoring one sets its breakpoint in the engine again.
 #pragma once
 
-#include "model/breakpoint_record.hpp"
+#include "bindings/breakpoint_record.hpp"
 #include "profile/profile_record.hpp"
 
 #include <string>

@@ -5,7 +5,7 @@
 // settings and state and the monitored expressions with their locations.
 #pragma once
 
-#include "model/program_location.hpp"
+#include "bindings/program_location.hpp"
 #include "monitors/monitor_model.hpp"
 #include "profile/profile_record.hpp"
 #include "settings/monitor_settings.hpp"

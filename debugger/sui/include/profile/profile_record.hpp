@@ -8,6 +8,7 @@
 class DebuggeeProcess;
 class ProfileInputStream;
 class ProfileOutputStream;
+class ProgramLocation;
 
 enum ProfileRecordCode : uint16_t {
   PROFILE_FILE_IDENTIFIER = 42240,
@@ -33,6 +34,13 @@ enum ProfileRecordCode : uint16_t {
 // Whether CODE may stand on its own in a profile file (the two monitors of
 // a program view stand only inside its record).
 bool isTopLevelProfileRecord(uint32_t code);
+
+// The saved form of a location, as the records that hold one keep it:
+// context word, module, part, view, file, line, entry base name, entry name.
+// Reading fills an existing location.
+ProfileInputStream &readProfileLocation(ProfileInputStream &stream, ProgramLocation &location);
+ProfileOutputStream &writeProfileLocation(ProfileOutputStream &stream,
+                                          const ProgramLocation &location);
 
 class ProfileRecord {
 public:

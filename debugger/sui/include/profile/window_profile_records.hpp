@@ -3,7 +3,7 @@
 // block, with the window state and the thread or expression it shows.
 #pragma once
 
-#include "model/program_location.hpp"
+#include "bindings/program_location.hpp"
 #include "profile/profile_record.hpp"
 #include "settings/log_settings.hpp"
 #include "settings/window_settings.hpp"

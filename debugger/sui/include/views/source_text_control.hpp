@@ -4,8 +4,8 @@
 // retried by timer 2.
 #pragma once
 
+#include "bindings/view_locations.hpp"
 #include "bindings/view_tk.hpp"
-#include "model/view_locations.hpp"
 #include "services/session_services.hpp"
 #include "settings/program_view_settings.hpp"
 #include "views/source_text_layout.hpp"

@@ -4,8 +4,7 @@
 #include "bindings/thread_tk.hpp"
 
 #include "binding_support.hpp"
-#include "model/debuggee_process.hpp"
-#include "model/view_kind.hpp"
+#include "bindings/view_kind.hpp"
 
 #include <orxdftk1.h>
 
@@ -92,7 +91,7 @@ ThreadTK::Info ThreadTK::threadInfo(uint32_t threadId) {
   return info;
 }
 
-uint16_t ThreadTK::wherePart(DebuggeeProcess &process, uint32_t threadId,
+uint16_t ThreadTK::wherePart(const std::vector<ViewKind *> &kinds, uint32_t threadId,
                              std::map<uint16_t, ThreadViewLocation> &cache, bool askEngine) {
   uint16_t part = 0;
   if (dbs_thrd_where_part(services_.toolkitHandle(), threadId, &part) != 0) {
@@ -111,7 +110,7 @@ uint16_t ThreadTK::wherePart(DebuggeeProcess &process, uint32_t threadId,
     }
     return part;
   }
-  for (const ViewKind *kind : process.viewKindsInOrder()) {
+  for (const ViewKind *kind : kinds) {
     ThreadViewLocation where;
     where.viewNumber = kind->viewNumber;
     // The toolkit gives the line first, then the file.

@@ -2,7 +2,7 @@
 // the toggles and settings go to the engine one request at a time.
 #include "breakpoints/breakpoint_list.hpp"
 
-#include "model/breakpoint_record.hpp"
+#include "bindings/breakpoint_record.hpp"
 
 #include "bindings/breakpoint_tk.hpp"
 #include "bindings/context_tk.hpp"

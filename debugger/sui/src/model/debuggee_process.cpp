@@ -2,6 +2,7 @@
 // lists a reply hands it.
 #include "model/debuggee_process.hpp"
 
+#include "bindings/view_kind.hpp"
 #include "breakpoints/breakpoint_list.hpp"
 #include "model/application.hpp"
 #include "model/debuggee_module.hpp"
@@ -11,7 +12,6 @@
 #include "model/part_view_set.hpp"
 #include "model/storage_window_manager.hpp"
 #include "model/thread_reg_hook.hpp"
-#include "model/view_kind.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"
 #include "settings/engine_option_settings.hpp"

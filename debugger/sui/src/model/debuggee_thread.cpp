@@ -17,7 +17,7 @@
 DebuggeeThread::DebuggeeThread(DebuggeeProcess &process, uint32_t threadId)
     : partTK_(process.services()), threadTK_(process.services()), process_(process),
       threadId_(threadId) {
-  stopPart_ = threadTK_.wherePart(process_, threadId_, locationCache_, false);
+  stopPart_ = threadTK_.wherePart(process_.viewKindsInOrder(), threadId_, locationCache_, false);
   readInfo();
 }
 
@@ -72,7 +72,7 @@ void DebuggeeThread::update() {
     oldLocations = locationCache_;
     oldSet = viewSet(previousStopPart_);
   }
-  stopPart_ = threadTK_.wherePart(process_, threadId_, locationCache_, false);
+  stopPart_ = threadTK_.wherePart(process_.viewKindsInOrder(), threadId_, locationCache_, false);
   if (previousStopPart_ != 0 && stopPart_ != previousStopPart_ && process_.hasMonitorTree())
     process_.monitorTree()->schedulePartPopupsClose();
   if (oldSet == nullptr)
@@ -88,7 +88,7 @@ void DebuggeeThread::update() {
 
 void DebuggeeThread::showStopLocation() {
   if (stopPart_ == 0 && previousStopPart_ != 0)
-    stopPart_ = threadTK_.wherePart(process_, threadId_, locationCache_, true);
+    stopPart_ = threadTK_.wherePart(process_.viewKindsInOrder(), threadId_, locationCache_, true);
   IRectangle oldRect;
   if (previousStopPart_ != 0) {
     if (PartViewSet *old = viewSet(previousStopPart_); old != nullptr) {
@@ -109,7 +109,7 @@ void DebuggeeThread::showStopLocation() {
 
 void DebuggeeThread::showCurrentLocation() {
   if (stopPart_ == 0)
-    stopPart_ = threadTK_.wherePart(process_, threadId_, locationCache_, true);
+    stopPart_ = threadTK_.wherePart(process_.viewKindsInOrder(), threadId_, locationCache_, true);
   if (stopPart_ != 0)
     showPartInView(stopPart_, &locationCache_);
 }

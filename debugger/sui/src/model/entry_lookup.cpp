@@ -2,8 +2,8 @@
 // hits.
 #include "model/debuggee_process.hpp"
 
+#include "bindings/view_kind.hpp"
 #include "entry_selection.hpp"
-#include "model/view_kind.hpp"
 #include "services/session_services.hpp"
 
 namespace {

@@ -2,11 +2,11 @@
 // views stay in sight after a stop, and the relays to every view.
 #include "model/part_view_set.hpp"
 
+#include "bindings/view_kind.hpp"
 #include "dialogs/dialog_manager.hpp"
 #include "model/debuggee_part.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
-#include "model/view_kind.hpp"
 #include "profile/program_view_record.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"

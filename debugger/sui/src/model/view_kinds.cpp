@@ -1,5 +1,5 @@
 // The view kinds of a process and their order.
-#include "model/view_kind.hpp"
+#include "bindings/view_kind.hpp"
 
 #include "model/debuggee_process.hpp"
 #include "services/error_reporting.hpp"

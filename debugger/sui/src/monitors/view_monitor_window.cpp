@@ -1,9 +1,9 @@
 // A program view's own monitor window.
 #include "monitors/view_monitor_window.hpp"
 
+#include "bindings/view_kind.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
-#include "model/view_kind.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"

@@ -88,12 +88,12 @@ LineBreakpointProfileRecord::LineBreakpointProfileRecord(const LineBreakpointRec
 
 void LineBreakpointProfileRecord::writeBody(ProfileOutputStream &stream) const {
   BreakpointProfileRecord::writeBody(stream);
-  location.write(stream);
+  writeProfileLocation(stream, location);
 }
 
 void LineBreakpointProfileRecord::readBody(ProfileInputStream &stream) {
   BreakpointProfileRecord::readBody(stream);
-  location.read(stream);
+  readProfileLocation(stream, location);
 }
 
 void LineBreakpointProfileRecord::restore(DebuggeeProcess &process) {
@@ -109,13 +109,13 @@ EntryBreakpointProfileRecord::EntryBreakpointProfileRecord(const EntryBreakpoint
 
 void EntryBreakpointProfileRecord::writeBody(ProfileOutputStream &stream) const {
   BreakpointProfileRecord::writeBody(stream);
-  location.write(stream);
+  writeProfileLocation(stream, location);
   writeProfileULong(stream, entryOption);
 }
 
 void EntryBreakpointProfileRecord::readBody(ProfileInputStream &stream) {
   BreakpointProfileRecord::readBody(stream);
-  location.read(stream);
+  readProfileLocation(stream, location);
   readProfileULong(stream, entryOption);
 }
 

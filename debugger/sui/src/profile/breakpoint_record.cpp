@@ -2,7 +2,7 @@
 // breakpoint in the engine as it is built, and a breakpoint the engine
 // refuses says why in a box: the person set it and would otherwise lose it
 // without a word.
-#include "model/breakpoint_record.hpp"
+#include "bindings/breakpoint_record.hpp"
 
 #include "bindings/breakpoint_tk.hpp"
 #include "profile/breakpoint_profile_records.hpp"

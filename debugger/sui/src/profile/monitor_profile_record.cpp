@@ -13,7 +13,7 @@
 
 void MonitorExpressionEntry::read(ProfileInputStream &stream) {
   readProfileString(stream, expressionText);
-  location.read(stream);
+  readProfileLocation(stream, location);
   readProfileString(stream, text2);
   readProfileString(stream, text3);
   readProfileString(stream, text4);
@@ -21,7 +21,7 @@ void MonitorExpressionEntry::read(ProfileInputStream &stream) {
 
 void MonitorExpressionEntry::write(ProfileOutputStream &stream) const {
   writeProfileString(stream, IString(expressionText));
-  location.write(stream);
+  writeProfileLocation(stream, location);
   writeProfileString(stream, IString(text2));
   writeProfileString(stream, IString(text3));
   writeProfileString(stream, IString(text4));

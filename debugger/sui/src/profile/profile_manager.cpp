@@ -2,6 +2,7 @@
 #include "profile/profile_manager.hpp"
 
 #include "bindings/info_tk.hpp"
+#include "bindings/program_location.hpp"
 #include "profile/profile_windows.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"
@@ -14,6 +15,33 @@ bool isTopLevelProfileRecord(uint32_t code) {
   return (code >= PROFREC_STACK_WINDOW && code <= PROFREC_PROGRAM_VIEW &&
           code != PROFREC_VIEW_MONITOR && code != PROFREC_POPUP_MONITOR) ||
          (code >= PROFREC_ADDRESS_BREAKPOINT && code <= PROFREC_STATUS_INFO);
+}
+
+// ---- A location's saved form ----
+
+ProfileInputStream &readProfileLocation(ProfileInputStream &stream, ProgramLocation &location) {
+  readProfileLong(stream, location.contextWord);
+  readProfileString(stream, location.moduleName);
+  readProfileString(stream, location.partName);
+  readProfileShort(stream, location.viewNumber);
+  readProfileString(stream, location.fileName);
+  readProfileLong(stream, location.lineNumber);
+  readProfileString(stream, location.entryBaseName);
+  readProfileString(stream, location.entryName);
+  return stream;
+}
+
+ProfileOutputStream &writeProfileLocation(ProfileOutputStream &stream,
+                                          const ProgramLocation &location) {
+  writeProfileLong(stream, location.contextWord);
+  writeProfileString(stream, IString(location.moduleName));
+  writeProfileString(stream, IString(location.partName));
+  writeProfileShort(stream, location.viewNumber);
+  writeProfileString(stream, IString(location.fileName));
+  writeProfileLong(stream, location.lineNumber);
+  writeProfileString(stream, IString(location.entryBaseName));
+  writeProfileString(stream, IString(location.entryName));
+  return stream;
 }
 
 void ProfileRecord::restore(DebuggeeProcess &) {}

@@ -62,7 +62,7 @@ void StorageProfileRecord::writeBody(ProfileOutputStream &stream) const {
   writeProfileULong(stream, storageKind_);
   writeProfileString(stream, IString(expressionText_));
   if (storageKind_ == 0)
-    location_.write(stream);
+    writeProfileLocation(stream, location_);
 }
 
 void StorageProfileRecord::readBody(ProfileInputStream &stream) {
@@ -73,7 +73,7 @@ void StorageProfileRecord::readBody(ProfileInputStream &stream) {
   readProfileULong(stream, storageKind_);
   readProfileString(stream, expressionText_);
   if (storageKind_ == 0)
-    location_.read(stream);
+    readProfileLocation(stream, location_);
 }
 
 // ---- Registers window ----

@@ -3,12 +3,12 @@
 // their commands.
 #include "session/session_components_container.hpp"
 
+#include "bindings/view_kind.hpp"
 #include "bindings/view_tk.hpp"
 #include "breakpoints/breakpoint_list.hpp"
 #include "model/application.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
-#include "model/view_kind.hpp"
 #include "services/engine_capabilities.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"

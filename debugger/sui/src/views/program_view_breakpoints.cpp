@@ -1,11 +1,11 @@
 // A program view's lines, the breakpoint list of its process and the
 // requests its source text control makes of it.
+#include "bindings/view_kind.hpp"
 #include "breakpoints/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
-#include "model/view_kind.hpp"
-#include "settings/settings_manager.hpp"
 #include "program_view_dialogs.hpp"
+#include "settings/settings_manager.hpp"
 #include "views/program_view_window.hpp"
 
 int ProgramViewWindow::breakpointState(const ViewLineLocation &line) const {

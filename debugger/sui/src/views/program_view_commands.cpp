@@ -2,12 +2,12 @@
 // request outstanding, lines held, the engine's capability), then opens a
 // dialog, posts an event or sends a request. Others go to the frames'
 // shared handling.
+#include "bindings/view_kind.hpp"
 #include "breakpoints/breakpoint_list.hpp"
 #include "dialogs/dialog_manager.hpp"
 #include "model/debuggee_part.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
-#include "model/view_kind.hpp"
 #include "monitors/monitor_expression_dialog.hpp"
 #include "program_view_dialogs.hpp"
 #include "services/engine_capabilities.hpp"

@@ -2,11 +2,11 @@
 // the state of each submenu as it opens, and the step buttons of the tool bar.
 #include "views/program_view_window.hpp"
 
+#include "bindings/view_kind.hpp"
 #include "breakpoints/breakpoint_list.hpp"
 #include "control/session_parts.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
-#include "model/view_kind.hpp"
 #include "services/engine_capabilities.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"

@@ -3,13 +3,13 @@
 
 #include "program_view_handlers.hpp"
 
+#include "bindings/view_kind.hpp"
 #include "control/session_parts.hpp"
 #include "model/debuggee_module.hpp"
 #include "model/debuggee_part.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
 #include "model/monitor_tree.hpp"
-#include "model/view_kind.hpp"
 #include "monitors/view_monitors.hpp"
 #include "profile/program_view_record.hpp"
 #include "services/engine_capabilities.hpp"

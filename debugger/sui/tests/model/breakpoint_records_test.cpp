@@ -346,7 +346,7 @@ TEST_F(BreakpointRecords, LineAndEntryRecordsKeepTheirLocationsSaved) {
   const Bytes body = bodyOf(line);
   {
     ProfileOutputStream out(file_.string());
-    line.location.write(out);
+    writeProfileLocation(out, line.location);
   }
   const Bytes saved = fileBytes(file_);
   expected.insert(expected.end(), saved.begin(), saved.end());

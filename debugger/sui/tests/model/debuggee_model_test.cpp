@@ -1,12 +1,12 @@
 // The debuggee model on the fake toolkit: processes, their threads, modules,
 // parts and view kinds, kept up to date from the change lists.
+#include "bindings/view_kind.hpp"
 #include "capability_script.hpp"
 #include "model/application.hpp"
 #include "model/debuggee_module.hpp"
 #include "model/debuggee_part.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
-#include "model/view_kind.hpp"
 #include "model_fixture.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"

@@ -1,12 +1,12 @@
 // The view sets of a thread: the kind that opens, kinds that close others,
 // the views that stay after a stop, and the relays to every view.
+#include "bindings/view_kind.hpp"
 #include "capability_script.hpp"
 #include "dialogs/dialog_manager.hpp"
 #include "model/debuggee_part.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
 #include "model/part_view_set.hpp"
-#include "model/view_kind.hpp"
 #include "model_fixture.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"

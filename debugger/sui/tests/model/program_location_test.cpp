@@ -1,7 +1,8 @@
 // Program locations on the fake toolkit: names looked up from the numbers,
 // numbers looked up again from the names, the toolkit's 12-byte form and
 // the saved form.
-#include "model/program_location.hpp"
+#include "bindings/program_location.hpp"
+#include "profile/profile_record.hpp"
 #include "sui_fixture.hpp"
 
 #include <cstring>
@@ -10,6 +11,15 @@
 #include <vector>
 
 namespace {
+
+// AT's saved form, written through FILE.
+std::vector<unsigned char> savedForm(const ProgramLocation &at, const std::filesystem::path &file) {
+  {
+    ProfileOutputStream out(file.string());
+    writeProfileLocation(out, at);
+  }
+  return fileBytes(file);
+}
 
 class Locations : public ControlTest {
 protected:
@@ -224,7 +234,7 @@ TEST_F(Locations, TheToolkitRecordIsPackedInTwelveBytes) {
 TEST_F(Locations, TheSavedFormHoldsTheNamesInItsOrder) {
   const ProgramLocation at(1, "MOD", "pa", 3, "f.c", 258, "g", "g(x)", 0);
   const auto file = testPath("location");
-  const auto bytes = writtenBytes(at, file);
+  const auto bytes = savedForm(at, file);
   const std::vector<unsigned char> expected = {1, 0, 0, 0,                      // context word
                                                3, 0, 0, 0, 'M', 'O', 'D',       // module
                                                2, 0, 0, 0, 'p', 'a',            // part
@@ -238,12 +248,12 @@ TEST_F(Locations, TheSavedFormHoldsTheNamesInItsOrder) {
   ProgramLocation back;
   {
     ProfileInputStream in(file.string());
-    back.read(in);
+    readProfileLocation(in, back);
     EXPECT_TRUE(in.good());
     EXPECT_EQ(in.bytesLeft(), 0u);
   }
   EXPECT_EQ(back, at) << "the numbers are not saved and stay 0";
-  EXPECT_EQ(writtenBytes(back, testPath("again")), bytes) << "read and written again";
+  EXPECT_EQ(savedForm(back, testPath("again")), bytes) << "read and written again";
   std::filesystem::remove(file);
   std::filesystem::remove(testPath("again"));
 }

@@ -229,7 +229,7 @@ TEST_F(WindowRecords, TheStorageRecordKeepsItsTextAndItsLocationOnlyWhereItSays)
   const Bytes without = bodyOf(record);
   const Bytes locationBytes = [&] {
     ProfileOutputStream out(file_.string());
-    record.location().write(out);
+    writeProfileLocation(out, record.location());
     out.close();
     return fileBytes(file_);
   }();

@@ -2,6 +2,7 @@
 // toolkit and the local engine, with dbg_basic.exe under qemu-i386: a
 // storage window's close, the address breakpoint dialog, the saved
 // breakpoint options, the tool bars at program end and the process list.
+#include "bindings/breakpoint_record.hpp"
 #include "bindings/breakpoint_tk.hpp"
 #include "bindings/engine_tk.hpp"
 #include "breakpoints/address_breakpoint_dialog.hpp"
@@ -10,7 +11,6 @@
 #include "control/control_object.hpp"
 #include "dialogs/dialog_manager.hpp"
 #include "model/application.hpp"
-#include "model/breakpoint_record.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/storage_window_manager.hpp"
 #include "reference_image.hpp"

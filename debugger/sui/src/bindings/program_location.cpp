@@ -1,8 +1,6 @@
 // A program location: the names looked up from the engine's numbers, the
 // numbers looked up again from the names, and the saved form.
-#include "model/program_location.hpp"
-
-#include "settings/profile_stream.hpp"
+#include "bindings/program_location.hpp"
 
 #include <utility>
 
@@ -98,28 +96,6 @@ void ProgramLocation::toolkitLocation(ToolkitLocationRecord &record, int32_t &co
 tk_location ProgramLocation::toToolkit() const {
   return tk_location{partId, static_cast<uint32_t>(sourceFileIndex), viewNumber,
                      static_cast<uint32_t>(lineNumber)};
-}
-
-void ProgramLocation::read(ProfileInputStream &stream) {
-  readProfileLong(stream, contextWord);
-  readProfileString(stream, moduleName);
-  readProfileString(stream, partName);
-  readProfileShort(stream, viewNumber);
-  readProfileString(stream, fileName);
-  readProfileLong(stream, lineNumber);
-  readProfileString(stream, entryBaseName);
-  readProfileString(stream, entryName);
-}
-
-void ProgramLocation::write(ProfileOutputStream &stream) const {
-  writeProfileLong(stream, contextWord);
-  writeProfileString(stream, IString(moduleName));
-  writeProfileString(stream, IString(partName));
-  writeProfileShort(stream, viewNumber);
-  writeProfileString(stream, IString(fileName));
-  writeProfileLong(stream, lineNumber);
-  writeProfileString(stream, IString(entryBaseName));
-  writeProfileString(stream, IString(entryName));
 }
 
 bool ProgramLocation::operator==(const ProgramLocation &other) const {

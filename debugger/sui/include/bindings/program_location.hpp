@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <string>
 
-class ProfileInputStream;
-class ProfileOutputStream;
 class SessionServices;
 
 // The 12 bytes in which the toolkit takes a location, packed.
@@ -54,11 +52,6 @@ public:
   // The same place in the toolkit's own location form (the line word holds
   // the file index, the fourth word the line).
   tk_location toToolkit() const;
-
-  // The saved form: context word, module, part, view, file, line, entry
-  // base name, entry name. Reading fills an existing location.
-  void read(ProfileInputStream &stream);
-  void write(ProfileOutputStream &stream) const;
 
   // Every field.
   bool operator==(const ProgramLocation &other) const;

@@ -3,7 +3,7 @@
 // its profile record sets the breakpoint in the engine again.
 #pragma once
 
-#include "model/program_location.hpp"
+#include "bindings/program_location.hpp"
 
 #include <cstdint>
 #include <string>
