@@ -1,6 +1,8 @@
 // The recording session services: answers set by the test, calls written down.
 #include "recording_session_services.hpp"
 
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/entry_selection.hpp"
 #include "profile/profile_windows.hpp"
 
 #include <idll.hpp>
@@ -149,6 +151,15 @@ std::string RecordingSessionServices::resourceText(int number) const {
   } catch (IException &) {
     return std::string();
   }
+}
+
+bool RecordingSessionServices::refusedForModalDialog() { return ::refusedForModalDialog(*this); }
+
+unsigned long RecordingSessionServices::runEntrySelectionDialog(IWindow *owner, uint16_t viewNumber,
+                                                                int flags, uint16_t partId,
+                                                                const std::string &name,
+                                                                uint32_t search, uint32_t &entry) {
+  return ::runEntrySelectionDialog(*this, owner, viewNumber, flags, partId, name, search, entry);
 }
 
 void RecordingSessionServices::beep() { calls_.push_back("beep()"); }

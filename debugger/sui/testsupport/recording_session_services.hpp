@@ -122,6 +122,12 @@ public:
   EngineFeatures *engineFeatures() const override { return features; }
   Integration *integration() const override { return integrator; }
   std::string resourceText(int number) const override;
+  // The product's: through the dialog manager set, and without one the
+  // entry selection itself.
+  bool refusedForModalDialog() override;
+  unsigned long runEntrySelectionDialog(IWindow *owner, uint16_t viewNumber, int flags,
+                                        uint16_t partId, const std::string &name, uint32_t search,
+                                        uint32_t &entry) override;
   void beep() override;
   void reportFatalError(const char *location, uint16_t code) override;
   void reportToolkitFailure(const char *location) override;

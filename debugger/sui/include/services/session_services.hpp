@@ -143,6 +143,17 @@ public:
   // Resource text NUMBER; empty when there is no resource library.
   virtual std::string resourceText(int number) const = 0;
 
+  // ---- The dialogs the model opens ----
+  // The model's requests while a modal dialog is open: beeps, brings the
+  // dialog to the front and answers true (false without a dialog manager).
+  virtual bool refusedForModalDialog() = 0;
+  // The entry selection of the entry lookup over OWNER: 16010 when it ended
+  // with OK (ENTRY then holds the chosen entry), another button's id
+  // otherwise.
+  virtual unsigned long runEntrySelectionDialog(IWindow *owner, uint16_t viewNumber, int flags,
+                                                uint16_t partId, const std::string &name,
+                                                uint32_t search, uint32_t &entry) = 0;
+
   // ---- Error reporting ----
   virtual void beep() = 0;
   // The fatal message of LOCATION and CODE; the program then ends.

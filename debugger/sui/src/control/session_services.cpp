@@ -2,6 +2,8 @@
 #include "services/session_services.hpp"
 
 #include "control/control_object.hpp"
+#include "dialogs/dialog_manager.hpp"
+#include "dialogs/entry_selection.hpp"
 #include "profile/profile_windows.hpp"
 #include "services/error_reporting.hpp"
 #include "services/ui_events.hpp"
@@ -205,6 +207,13 @@ public:
   }
   Integration *integration() const override { return control_ ? control_->integration() : nullptr; }
   std::string resourceText(int number) const override { return ::resourceText(number); }
+
+  bool refusedForModalDialog() override { return ::refusedForModalDialog(*this); }
+  unsigned long runEntrySelectionDialog(IWindow *owner, uint16_t viewNumber, int flags,
+                                        uint16_t partId, const std::string &name, uint32_t search,
+                                        uint32_t &entry) override {
+    return ::runEntrySelectionDialog(*this, owner, viewNumber, flags, partId, name, search, entry);
+  }
 
   void beep() override { ::beep(); }
   void reportFatalError(const char *location, uint16_t code) override {

@@ -65,6 +65,15 @@ void DialogManager::popDialog() {
     owned_.erase(own);
 }
 
+bool refusedForModalDialog(const SessionServices &services) {
+  DialogManager *dialogs = services.dialogManager();
+  if (dialogs == nullptr || !dialogs->isModalDialogOpen())
+    return false;
+  beep();
+  dialogs->activateTopDialog();
+  return true;
+}
+
 bool DialogManager::isModalDialogOpen() const {
   return !stack_.empty() && stack_.back()->isVisible();
 }
@@ -138,4 +147,3 @@ int DialogManager::openStartupDialog(ControlObjectWindow &control) {
     startupDialog_ = made;
   return 1;
 }
-

@@ -3,7 +3,6 @@
 #include "model/debuggee_process.hpp"
 
 #include "bindings/view_kind.hpp"
-#include "entry_selection.hpp"
 #include "services/session_services.hpp"
 
 namespace {
@@ -15,7 +14,7 @@ int DebuggeeProcess::chooseEntry(IWindow *owner, int flags, uint16_t partId,
                                  const std::string &name, uint32_t search, uint32_t &entryId) {
   const ViewKind *first = findViewKind(-1);
   const uint16_t view = first != nullptr ? first->viewNumber : 0;
-  return runEntrySelectionDialog(services(), owner, view, flags, partId, name, search, entryId) ==
+  return services().runEntrySelectionDialog(owner, view, flags, partId, name, search, entryId) ==
                  kOk
              ? entryFound
              : entryNotChosen;

@@ -3,7 +3,6 @@
 #include "model/part_view_set.hpp"
 
 #include "bindings/view_kind.hpp"
-#include "dialogs/dialog_manager.hpp"
 #include "model/debuggee_part.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
@@ -118,7 +117,7 @@ ProgramView *PartViewSet::lowestOrderedView() const {
 ProgramView *PartViewSet::openView(int viewNumber,
                                    const std::map<uint16_t, ThreadViewLocation> *cache, int skip,
                                    const IRectangle *rect) {
-  if (refusedForModalDialog(thread_.process().services()))
+  if (thread_.process().services().refusedForModalDialog())
     return nullptr;
   const ProgramViewSettings *chosen = settings(thread_.process().services());
   const bool keepOthers = chosen != nullptr && chosen->keepOtherViewKinds != 0;
@@ -177,7 +176,7 @@ ProgramView *PartViewSet::openView(int viewNumber,
 
 bool PartViewSet::showView(uint16_t viewNumber, const IRectangle *rect, bool keepOthers,
                            bool activate, const std::map<uint16_t, ThreadViewLocation> *cache) {
-  if (refusedForModalDialog(thread_.process().services()))
+  if (thread_.process().services().refusedForModalDialog())
     return false;
   if (ProgramView *held = view(viewNumber); held != nullptr) {
     if (!held->isVisible()) {

@@ -2,23 +2,13 @@
 // thaw, and running on after a stop.
 #include "model/debuggee_thread.hpp"
 
-#include "dialogs/dialog_manager.hpp"
 #include "model/debuggee_process.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"
 #include "services/ui_events.hpp"
 
-bool refusedForModalDialog(const SessionServices &services) {
-  DialogManager *dialogs = services.dialogManager();
-  if (dialogs == nullptr || !dialogs->isModalDialogOpen())
-    return false;
-  beep();
-  dialogs->activateTopDialog();
-  return true;
-}
-
 void DebuggeeThread::requestStep(uint16_t viewNumber, int kind) {
-  if (refusedForModalDialog(process_.services()))
+  if (process_.services().refusedForModalDialog())
     return;
   unsigned event = 0;
   switch (kind) {
@@ -44,7 +34,7 @@ void DebuggeeThread::requestStep(uint16_t viewNumber, int kind) {
 }
 
 void DebuggeeThread::runToLocation(const RunToLocationSource &view) {
-  if (refusedForModalDialog(process_.services()))
+  if (process_.services().refusedForModalDialog())
     return;
   process_.services().sendEvent(UIEV_RUN_TO_LOCATION, threadId_,
                                 reinterpret_cast<unsigned long>(&view));

@@ -1,6 +1,6 @@
 // The entry selection of the entry lookup, through the session's dialog
 // manager when there is one.
-#include "entry_selection.hpp"
+#include "dialogs/entry_selection.hpp"
 
 #include "dialogs/dialog_manager.hpp"
 #include "dialogs/entry_selection_dialog.hpp"

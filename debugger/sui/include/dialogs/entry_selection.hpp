@@ -1,6 +1,6 @@
-// The entry selection dialog of the breakpoint and modules windows: lists
-// the entries of a part or of a search and gives the one chosen. Built with
-// those windows.
+// The entry selection dialog of the entry lookup: lists the entries of a
+// part or of a search and gives the one chosen. The session services run it
+// for the model.
 #pragma once
 
 #include <cstdint>
