@@ -3,9 +3,9 @@
 // services, as the program makes them: their requests wait for real replies.
 #pragma once
 
-#include "breakpoints/breakpoint_list.hpp"
 #include "control/control_object.hpp"
 #include "control/session_parts.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "neighbour_fakes.hpp"
 #include "services/error_reporting.hpp"

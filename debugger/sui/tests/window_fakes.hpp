@@ -3,7 +3,7 @@
 // the program on them is noted as "window.call".
 #pragma once
 
-#include "breakpoints/breakpoints_window.hpp"
+#include "model/breakpoints_window.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
 #include "model/thread_reg_hook.hpp"

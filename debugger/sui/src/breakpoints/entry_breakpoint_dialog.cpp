@@ -1,7 +1,7 @@
 // A new entry breakpoint: the entry named, looked up in the program.
 #include "breakpoints/entry_breakpoint_dialog.hpp"
 
-#include "breakpoints/breakpoint_list.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"

@@ -1,7 +1,7 @@
 // A new line breakpoint: the line of the preset part, file and view.
 #include "breakpoints/line_breakpoint_dialog.hpp"
 
-#include "breakpoints/breakpoint_list.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "services/session_services.hpp"
 

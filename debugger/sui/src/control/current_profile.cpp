@@ -2,8 +2,8 @@
 // when the debugger closes.
 #include "control/control_object.hpp"
 
-#include "breakpoints/breakpoint_list.hpp"
 #include "model/application.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "windows/debugger_frame_window.hpp"
 

@@ -3,8 +3,8 @@
 #include "model/debuggee_process.hpp"
 
 #include "bindings/view_kind.hpp"
-#include "breakpoints/breakpoint_list.hpp"
 #include "model/application.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_module.hpp"
 #include "model/debuggee_part.hpp"
 #include "model/debuggee_thread.hpp"

@@ -1,6 +1,6 @@
 // The breakpoints of a process into its profile: one record per breakpoint,
 // of the record kind of its engine type.
-#include "breakpoints/breakpoint_list.hpp"
+#include "model/breakpoint_list.hpp"
 
 #include "model/debuggee_process.hpp"
 #include "profile/breakpoint_profile_records.hpp"

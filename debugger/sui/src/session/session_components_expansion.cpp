@@ -5,8 +5,8 @@
 
 #include "bindings/view_kind.hpp"
 #include "bindings/view_tk.hpp"
-#include "breakpoints/breakpoint_list.hpp"
 #include "model/application.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
 #include "services/engine_capabilities.hpp"

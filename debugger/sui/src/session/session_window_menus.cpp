@@ -3,12 +3,12 @@
 // command table (the containers' pop-up menus reach it too).
 #include "session/session_control_frame.hpp"
 
-#include "breakpoints/breakpoint_list.hpp"
 #include "breakpoints/entry_breakpoint_dialog.hpp"
 #include "breakpoints/line_breakpoint_dialog.hpp"
 #include "dialogs/dialog_manager.hpp"
 #include "dialogs/session_settings_dialog.hpp"
 #include "model/application.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
 #include "services/engine_capabilities.hpp"

@@ -1,7 +1,7 @@
 // The builders of the program's windows.
 #include "session/window_builders.hpp"
 
-#include "breakpoints/breakpoint_list.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/part_view_set.hpp"
 #include "model/storage_window_manager.hpp"

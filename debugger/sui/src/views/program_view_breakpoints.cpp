@@ -1,7 +1,7 @@
 // A program view's lines, the breakpoint list of its process and the
 // requests its source text control makes of it.
 #include "bindings/view_kind.hpp"
-#include "breakpoints/breakpoint_list.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
 #include "program_view_dialogs.hpp"

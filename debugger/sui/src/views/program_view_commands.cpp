@@ -3,8 +3,8 @@
 // dialog, posts an event or sends a request. Others go to the frames'
 // shared handling.
 #include "bindings/view_kind.hpp"
-#include "breakpoints/breakpoint_list.hpp"
 #include "dialogs/dialog_manager.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_part.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"

@@ -1,5 +1,5 @@
 // A program view going to a line of its current source file.
-#include "breakpoints/breakpoint_list.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
 #include "views/program_view_window.hpp"

@@ -3,8 +3,8 @@
 #include "views/program_view_window.hpp"
 
 #include "bindings/view_kind.hpp"
-#include "breakpoints/breakpoint_list.hpp"
 #include "control/session_parts.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
 #include "services/engine_capabilities.hpp"

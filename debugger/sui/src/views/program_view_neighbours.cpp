@@ -4,11 +4,11 @@
 // and the integration with the project manager.
 #include "views/program_view_window.hpp"
 
-#include "breakpoints/breakpoint_list.hpp"
 #include "breakpoints/entry_breakpoint_dialog.hpp"
 #include "breakpoints/line_breakpoint_dialog.hpp"
 #include "control/session_parts.hpp"
 #include "dialogs/dialog_manager.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_module.hpp"
 #include "model/debuggee_part.hpp"
 #include "model/debuggee_process.hpp"

@@ -1,12 +1,12 @@
 // A program view's source pages: which one is in front, the cursor on a
 // location, a source file that must be found or named first, a file read
 // again after its name changed, and the thread's stop.
-#include "breakpoints/breakpoint_list.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_part.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
-#include "services/error_reporting.hpp"
 #include "program_view_dialogs.hpp"
+#include "services/error_reporting.hpp"
 #include "views/program_view_window.hpp"
 #include "views/source_text_page.hpp"
 

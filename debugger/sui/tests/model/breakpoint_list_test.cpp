@@ -1,7 +1,7 @@
 // The breakpoint list of a process: it follows the toolkit's change list,
 // answers the state at a line and toggles, enables and clears through the
 // fake toolkit.
-#include "breakpoints/breakpoint_list.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_fakes.hpp"

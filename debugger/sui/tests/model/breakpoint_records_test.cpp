@@ -1,8 +1,8 @@
 // The profile records of breakpoints: their bodies written and read back,
 // the breakpoint list's records, and a restored record setting its
 // breakpoint in the engine again.
-#include "breakpoints/breakpoint_list.hpp"
 #include "capability_script.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "model_fixture.hpp"
 #include "profile/breakpoint_profile_records.hpp"

@@ -1,8 +1,8 @@
 // The program view's commands: what each checks first and what it sends,
 // posts or opens.
 #include "bindings/view_kind.hpp"
-#include "breakpoints/breakpoint_list.hpp"
 #include "dialogs/dialog_manager.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/program_view_fixture.hpp"
 #include "services/ui_events.hpp"
 #include "settings/general_settings.hpp"

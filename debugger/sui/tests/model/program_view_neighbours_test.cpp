@@ -1,8 +1,8 @@
 // The program view's commands that reach other windows: dialogs of the
 // modules, the command and the breakpoints, the thread's and the process's
 // windows, the entry the selection names, the tutorial and the integration.
-#include "breakpoints/breakpoint_list.hpp"
 #include "dialogs/dialog_manager.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/program_view_fixture.hpp"
 #include "neighbour_fakes.hpp"
 #include "window_fakes.hpp"

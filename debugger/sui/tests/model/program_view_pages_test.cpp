@@ -1,7 +1,7 @@
 // A program view's pages and locations: a source file that cannot be read
 // is named by the user first, the page in front, reloading, the thread's
 // location, and the breakpoint marks of a line.
-#include "breakpoints/breakpoint_list.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/program_view_fixture.hpp"
 #include "reference_image.hpp"
 

@@ -1,7 +1,7 @@
 // A program view's source text as drawn: the execution line of its thread
 // and the breakpoint marks of its process's list, read back with Pillow at
 // points taken from the control's rows.
-#include "breakpoints/breakpoint_list.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/program_view_fixture.hpp"
 #include "reference_image.hpp"
 

@@ -1,8 +1,8 @@
 // The source text control and page under the user's mouse and keys: drag
 // selection, word picking, breakpoint toggles from the prefix area and the
 // keyboard, digits, and the second button's step.
-#include "breakpoints/breakpoint_list.hpp"
 #include "menu_script.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/program_view_fixture.hpp"
 
 #include <windows.h>

@@ -3,10 +3,10 @@
 // the program, a step stops on the next line, and the exit writes a settings
 // file the independent checker reads, leaving no emulator behind.
 #include "bindings/breakpoint_tk.hpp"
-#include "breakpoints/breakpoint_list.hpp"
 #include "control/control_object.hpp"
 #include "dialogs/dialog_manager.hpp"
 #include "model/application.hpp"
+#include "model/breakpoint_list.hpp"
 #include "model/debuggee_process.hpp"
 #include "model/debuggee_thread.hpp"
 #include "model/monitor_tree.hpp"

@@ -1,12 +1,12 @@
 // The breakpoints of a process: the list follows the toolkit's change list;
 // the toggles and settings go to the engine one request at a time.
-#include "breakpoints/breakpoint_list.hpp"
+#include "model/breakpoint_list.hpp"
 
 #include "bindings/breakpoint_record.hpp"
 
 #include "bindings/breakpoint_tk.hpp"
 #include "bindings/context_tk.hpp"
-#include "breakpoints/breakpoints_window.hpp"
+#include "model/breakpoints_window.hpp"
 #include "model/debuggee_process.hpp"
 #include "services/session_services.hpp"
 

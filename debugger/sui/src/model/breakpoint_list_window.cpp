@@ -1,7 +1,7 @@
 // A breakpoint list's window: made through the factory the breakpoints
 // window's code registers, shown, and told what the process hears.
-#include "breakpoints/breakpoint_list.hpp"
-#include "breakpoints/breakpoints_window.hpp"
+#include "model/breakpoint_list.hpp"
+#include "model/breakpoints_window.hpp"
 
 namespace {
 
