@@ -266,7 +266,7 @@ TEST_F(WindowRecords, ACountTheFileCannotHoldIsADamagedRecord) {
   // The count is the last word of a record without entries.
   const size_t countAt = bodyOf(*monitor(PROFREC_PROGRAM_MONITOR, {})).size() - 4;
   ASSERT_EQ(Bytes(good.begin() + countAt, good.begin() + countAt + 4), (Bytes{1, 0, 0, 0}));
-  for (const Bytes count :
+  for (const Bytes &count :
        {Bytes{0xff, 0xff, 0xff, 0x7f}, Bytes{0xff, 0xff, 0xff, 0xff}, Bytes{2, 0, 0, 0}}) {
     Bytes damaged = good;
     std::copy(count.begin(), count.end(), damaged.begin() + countAt);
@@ -376,8 +376,9 @@ TEST_F(WindowRecords, TheFactoryKnowsTheWindowCodes) {
                         (code >= PROFREC_BREAKPOINTS_WINDOW && code <= PROFREC_STATUS_INFO);
     const bool breakpoint = code >= PROFREC_ADDRESS_BREAKPOINT && code <= PROFREC_WATCH_BREAKPOINT;
     ASSERT_EQ(record != nullptr, window || breakpoint);
-    if (record)
+    if (record) {
       EXPECT_EQ(record->recordCode(), code);
+    }
   }
 }
 
