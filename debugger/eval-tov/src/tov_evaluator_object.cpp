@@ -1,10 +1,10 @@
 #include "tov_evaluator_object.hpp"
 
-#include "address_space.hpp"
 #include "cul_buffer.hpp"
 #include "hsl_machine.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/thread_interface.hpp"
 #include "repository_paths.hpp"
-#include "thread_interface.hpp"
 #include "tov_repository.hpp"
 #include "tov_type_mapper.hpp"
 #include "tovdbg.h"

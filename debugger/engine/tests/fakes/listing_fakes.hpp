@@ -5,7 +5,7 @@
 #include "views/part_listing.hpp"
 
 #include "cul_buffer.hpp"
-#include "intel_instruction_set.hpp"
+#include "idsl/intel_instruction_set.hpp"
 
 #include <cstdint>
 #include <map>

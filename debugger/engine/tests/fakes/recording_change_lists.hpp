@@ -3,11 +3,11 @@
 #pragma once
 
 #include "breakpoints/epdc_breakpoint.hpp"
+#include "idsl/thread.hpp"
 #include "parts/epdc_module.hpp"
 #include "parts/epdc_part.hpp"
 #include "program/program_thread.hpp"
 #include "session/model_change_lists.hpp"
-#include "thread.hpp"
 #include "threads/epdc_thread.hpp"
 
 #include <algorithm>

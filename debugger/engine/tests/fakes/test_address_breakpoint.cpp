@@ -5,7 +5,7 @@
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "breakpoints/program_event_location.hpp"
 #include "codec/epdc_return_codes.hpp"
-#include "location.hpp"
+#include "idsl/location.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/epdc_model.hpp"
 #include "program/program_process.hpp"

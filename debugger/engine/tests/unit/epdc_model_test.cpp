@@ -5,7 +5,7 @@
 #include "engine_fakes.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
-#include "exception_kind.hpp"
+#include "idsl/exception_kind.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "program/epdc_program.hpp"
 #include "program/program_loader.hpp"

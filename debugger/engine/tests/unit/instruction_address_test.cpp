@@ -5,11 +5,11 @@
 
 #include "change_item_fakes.hpp"
 #include "hsl_machine.hpp"
+#include "idsl/register_context.hpp"
 #include "loader_fakes.hpp"
 #include "model_fixture.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "program/epdc_model.hpp"
-#include "register_context.hpp"
 #include "registers/intel_register_description.hpp"
 #include "registers/register_item.hpp"
 #include "threads/epdc_thread.hpp"

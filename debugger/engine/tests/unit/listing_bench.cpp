@@ -4,7 +4,7 @@
 #include "listing_fakes.hpp"
 
 #include "cul_list.hpp"
-#include "instruction_info.hpp"
+#include "idsl/instruction_info.hpp"
 #include "unsigned_bits.hpp"
 #include "views/line_block_map.hpp"
 

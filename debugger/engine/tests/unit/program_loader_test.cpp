@@ -3,11 +3,11 @@
 // of processes as stops and replies.
 #include "loader_fixture.hpp"
 
-#include "exception_kind.hpp"
 #include "host/cul_os_services.hpp"
+#include "idsl/exception_kind.hpp"
+#include "idsl/process_description.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "parts/model_debuggee_listener.hpp"
-#include "process_description.hpp"
 #include "program/epdc_program.hpp"
 #include "session/epdc_command.hpp"
 #include "session/epdc_dispatcher.hpp"

@@ -9,7 +9,7 @@
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "host/local_dispatcher.hpp"
-#include "process_description.hpp"
+#include "idsl/process_description.hpp"
 #include "registers/epdc_registers.hpp"
 #include "session/loader_process_record.hpp"
 #include "threads/epdc_thread.hpp"

@@ -3,13 +3,13 @@
 // when asked to.
 #pragma once
 
-#include "address_location.hpp"
-#include "address_range.hpp"
-#include "address_space.hpp"
 #include "cul_buffer.hpp"
 #include "eval/tov_evaluator.hpp"
 #include "hsl_machine.hpp"
-#include "thread_interface.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_range.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/thread_interface.hpp"
 #include "tovfix.hpp"
 #include "unsigned_bits.hpp"
 

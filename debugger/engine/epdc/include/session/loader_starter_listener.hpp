@@ -3,7 +3,7 @@
 // model.
 #pragma once
 
-#include "debuggee_os.hpp"
+#include "idsl/debuggee_os.hpp"
 
 class Program_Loader;
 

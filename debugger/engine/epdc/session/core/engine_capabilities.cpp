@@ -1,10 +1,10 @@
 #include "session/engine_capabilities.hpp"
 
-#include "debuggee_os.hpp"
 #include "eval/evaluator_manager.hpp"
-#include "exception_kind.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
+#include "idsl/debuggee_os.hpp"
+#include "idsl/exception_kind.hpp"
 #include "program/epdc_model.hpp"
 #include "program/program_process.hpp"
 #include "session/engine_session.hpp"

@@ -16,9 +16,9 @@
 #include "session/program_model_root.hpp"
 #include "session/session_model_listener.hpp"
 
-#include "process.hpp"
+#include "idsl/process.hpp"
 
-#include "location.hpp"
+#include "idsl/location.hpp"
 #include "storage/debuggee_word.hpp"
 #include "unsigned_bits.hpp"
 

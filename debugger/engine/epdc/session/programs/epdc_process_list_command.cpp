@@ -3,7 +3,7 @@
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
 #include "host/cul_os_services.hpp"
-#include "process_description.hpp"
+#include "idsl/process_description.hpp"
 #include "program/program_loader.hpp"
 #include "session/engine_session.hpp"
 

@@ -3,11 +3,11 @@
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
 #include "host/cul_os_services.hpp"
+#include "idsl/thread.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program/program_thread.hpp"
 #include "session/engine_session.hpp"
-#include "thread.hpp"
 #include "threads/epdc_thread.hpp"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "session/loader_process_record.hpp"
 
-#include "debuggee_os.hpp"
+#include "idsl/debuggee_os.hpp"
+#include "idsl/process.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "parts/model_debuggee_listener.hpp"
-#include "process.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/epdc_model.hpp"
 #include "program/model_session.hpp"

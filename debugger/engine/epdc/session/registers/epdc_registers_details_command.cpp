@@ -3,11 +3,11 @@
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
 #include "hsl_machine.hpp"
+#include "idsl/thread.hpp"
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program/program_thread.hpp"
 #include "session/engine_session.hpp"
-#include "thread.hpp"
 #include "threads/epdc_thread.hpp"
 
 #include <vector>

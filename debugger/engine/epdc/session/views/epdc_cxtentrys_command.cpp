@@ -2,7 +2,7 @@
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "parts/function_entry.hpp"
 #include "parts/unit_part.hpp"
 #include "program/epdc_model.hpp"

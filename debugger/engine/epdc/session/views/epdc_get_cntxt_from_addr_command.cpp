@@ -1,8 +1,8 @@
 #include "views/epdc_get_cntxt_from_addr_command.hpp"
 
 #include "codec/epdc_constants.hpp"
-#include "location.hpp"
-#include "module_address.hpp"
+#include "idsl/location.hpp"
+#include "idsl/module_address.hpp"
 #include "parts/epdc_part.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "parts/unit_part.hpp"

@@ -2,7 +2,7 @@
 // information and the handling of every debuggee stop.
 #pragma once
 
-#include "process_listeners.hpp"
+#include "idsl/process_listeners.hpp"
 #include "program/program_process.hpp"
 #include "program/script_step.hpp"
 

@@ -2,11 +2,12 @@
 
 #include "breakpoints/breakpoint_condition.hpp"
 #include "eval/evaluated_expression.hpp"
+#include "idsl/location.hpp"
+#include "idsl/module.hpp"
+#include "idsl/module_address.hpp"
+#include "idsl/section.hpp"
 #include "images/image_file.hpp"
-#include "location.hpp"
 #include "locations/epdc_location.hpp"
-#include "module.hpp"
-#include "module_address.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "parts/unit_part.hpp"
@@ -15,7 +16,6 @@
 #include "program/epdc_model.hpp"
 #include "program/epdc_program.hpp"
 #include "program/program_process.hpp"
-#include "section.hpp"
 #include "threads/epdc_thread.hpp"
 
 namespace {

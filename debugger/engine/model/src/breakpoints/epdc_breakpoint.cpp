@@ -3,7 +3,7 @@
 #include "breakpoints/epdc_breakpoint_table.hpp"
 #include "eval/evaluated_expression.hpp"
 #include "host/cul_os_services.hpp"
-#include "location.hpp"
+#include "idsl/location.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "parts/epdc_module.hpp"
 #include "parts/epdc_part_table.hpp"

@@ -3,7 +3,7 @@
 #include "breakpoints/epdc_breakpoint.hpp"
 #include "breakpoints/step_filters.hpp"
 #include "host/cul_os_services.hpp"
-#include "location.hpp"
+#include "idsl/location.hpp"
 #include "parts/epdc_module.hpp"
 #include "parts/epdc_part.hpp"
 #include "parts/epdc_part_table.hpp"

@@ -1,7 +1,8 @@
 #include "breakpoints/epdc_watch_breakpoint.hpp"
 
 #include "eval/evaluated_expression.hpp"
-#include "location.hpp"
+#include "idsl/location.hpp"
+#include "idsl/thread.hpp"
 #include "locations/epdc_location.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "parts/epdc_part_table.hpp"
@@ -12,7 +13,6 @@
 #include "program/program_thread.hpp"
 #include "program/stack_frame.hpp"
 #include "program/watch_event.hpp"
-#include "thread.hpp"
 #include "threads/epdc_thread.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "breakpoints/step_filters.hpp"
 
 #include "breakpoints/epdc_breakpoint.hpp"
-#include "location.hpp"
+#include "idsl/location.hpp"
 #include "program/epdc_program.hpp"
 #include "program/program_thread.hpp"
 #include "storage/debuggee_word.hpp"

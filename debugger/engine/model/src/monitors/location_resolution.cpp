@@ -4,7 +4,7 @@
 
 #include "codec/epdc_return_codes.hpp"
 #include "eval/evaluated_expression.hpp"
-#include "location.hpp"
+#include "idsl/location.hpp"
 #include "monitors/part_evaluation.hpp"
 #include "parts/epdc_part.hpp"
 #include "parts/epdc_part_table.hpp"

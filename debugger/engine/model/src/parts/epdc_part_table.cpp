@@ -1,9 +1,9 @@
 #include "parts/epdc_part_table.hpp"
 
 #include "breakpoints/epdc_breakpoint_table.hpp"
+#include "idsl/module.hpp"
+#include "idsl/module_address.hpp"
 #include "images/time_stamp.hpp"
-#include "module.hpp"
-#include "module_address.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "parts/epdc_module.hpp"
 #include "parts/epdc_part.hpp"

@@ -1,10 +1,10 @@
 #include "parts/unit_module.hpp"
 
 #include "host/cul_os_services.hpp"
+#include "idsl/location.hpp"
+#include "idsl/module.hpp"
+#include "idsl/module_address.hpp"
 #include "images/image_file.hpp"
-#include "location.hpp"
-#include "module.hpp"
-#include "module_address.hpp"
 #include "parts/module_code_service.hpp"
 #include "parts/part_rules.hpp"
 #include "parts/unit_part.hpp"

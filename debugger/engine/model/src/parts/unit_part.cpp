@@ -2,7 +2,7 @@
 
 #include "cul_buffer.hpp"
 #include "host/cul_os_services.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "parts/module_code_service.hpp"
 #include "parts/part_rules.hpp"

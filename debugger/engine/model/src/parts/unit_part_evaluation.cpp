@@ -7,7 +7,7 @@
 #include "eval/evaluator_manager.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "monitors/part_evaluation.hpp"
 #include "parts/unit_local_symbols.hpp"
 #include "parts/unit_part.hpp"

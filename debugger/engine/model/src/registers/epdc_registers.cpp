@@ -8,7 +8,8 @@
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "hsl_machine.hpp"
-#include "location.hpp"
+#include "idsl/location.hpp"
+#include "idsl/thread.hpp"
 #include "monitors/epdc_monitor_table.hpp"
 #include "parts/epdc_part.hpp"
 #include "parts/epdc_part_table.hpp"
@@ -18,7 +19,6 @@
 #include "registers/register_item.hpp"
 #include "session/engine_session.hpp"
 #include "session/epdc_dispatcher.hpp"
-#include "thread.hpp"
 #include "threads/epdc_thread.hpp"
 #include "views/part_listing.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "host/cul_os_services.hpp"
 #include "hsl_machine_expression.hpp"
-#include "intel_instruction_set.hpp"
+#include "idsl/intel_instruction_set.hpp"
 #include "registers/intel_registers.hpp"
 
 #include <array>

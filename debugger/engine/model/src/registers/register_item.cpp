@@ -3,9 +3,9 @@
 #include "cul_buffer.hpp"
 #include "hsl_machine.hpp"
 #include "hsl_machine_expression.hpp"
+#include "idsl/thread.hpp"
 #include "program/program_thread.hpp"
 #include "registers/epdc_registers.hpp"
-#include "thread.hpp"
 #include "threads/epdc_thread.hpp"
 
 #include <array>

@@ -2,7 +2,8 @@
 
 #include "codec/epdc_return_codes.hpp"
 #include "host/cul_os_services.hpp"
-#include "location.hpp"
+#include "idsl/location.hpp"
+#include "idsl/thread.hpp"
 #include "locations/location_record.hpp"
 #include "parts/epdc_module.hpp"
 #include "parts/epdc_part.hpp"
@@ -11,7 +12,6 @@
 #include "program/program_thread.hpp"
 #include "session/engine_session.hpp"
 #include "session/epdc_dispatcher.hpp"
-#include "thread.hpp"
 #include "threads/epdc_thread.hpp"
 #include "threads/stack_entry.hpp"
 

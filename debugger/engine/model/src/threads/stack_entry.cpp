@@ -1,6 +1,6 @@
 #include "threads/stack_entry.hpp"
 
-#include "location.hpp"
+#include "idsl/location.hpp"
 #include "parts/epdc_part.hpp"
 #include "parts/epdc_part_table.hpp"
 #include "program/epdc_model.hpp"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cul_list.hpp"
-#include "debuggee_os.hpp"
+#include "idsl/debuggee_os.hpp"
 // The root is the engine core's; this layer sees only that one header of it.
 #include "../../../epdc/include/session/program_model_root.hpp"
 

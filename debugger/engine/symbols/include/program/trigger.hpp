@@ -3,8 +3,8 @@
 #pragma once
 
 #include "cul_list.hpp"
-#include "cul_object.hpp"
-#include "debuggee_triggers.hpp"
+#include "idsl/cul_object.hpp"
+#include "idsl/debuggee_triggers.hpp"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include "eval/evaluator_proxy.hpp"
 #include "eval/scope_node.hpp"
 #include "eval/symbol_entry.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/program_location.hpp"
 #include "program/program_process.hpp"
 #include "program/program_thread.hpp"

@@ -1,7 +1,7 @@
 // Registers of the context's thread.
 #include "hsl_machine.hpp"
+#include "idsl/thread.hpp"
 #include "services_routines.hpp"
-#include "thread.hpp"
 #include "unsigned_bits.hpp"
 
 #include <cstring>

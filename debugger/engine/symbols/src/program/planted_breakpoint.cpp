@@ -1,7 +1,7 @@
 #include "planted_breakpoint.hpp"
 
-#include "address_space.hpp"
-#include "location.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/location.hpp"
 #include "unsigned_bits.hpp"
 
 Planted_Breakpoint::Planted_Breakpoint(Address_Space *space, const Unsigned_Bits &address,

@@ -2,7 +2,7 @@
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "hsl_machine.hpp"
-#include "intel_instruction_set.hpp"
+#include "idsl/intel_instruction_set.hpp"
 #include "registers/intel_register_description.hpp"
 #include "registers/intel_registers.hpp"
 #include "session/program_model_root.hpp"

@@ -3,9 +3,9 @@
 #include "corpus_support.hpp"
 
 #include "cul_buffer.hpp"
-#include "instruction_length_map.hpp"
-#include "intel_instruction_set.hpp"
-#include "x86_decoder.hpp"
+#include "idsl/instruction_length_map.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "idsl/x86_decoder.hpp"
 
 #include <benchmark/benchmark.h>
 #include <llvm-c/Disassembler.h>

@@ -2,9 +2,9 @@
 // stays within the documented ranges.
 #include "cul_buffer.hpp"
 #include "cul_list.hpp"
-#include "intel_instruction_set.hpp"
-#include "x86_decoder.hpp"
-#include "x86_instruction.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "idsl/x86_decoder.hpp"
+#include "idsl/x86_instruction.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "cul_buffer.hpp"
 #include "cul_list.hpp"
-#include "instruction_info.hpp"
-#include "intel_instruction_set.hpp"
+#include "idsl/instruction_info.hpp"
+#include "idsl/intel_instruction_set.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // value until a write changes it.
 #pragma once
 
-#include "address_space.hpp"
 #include "cul_buffer.hpp"
+#include "idsl/address_space.hpp"
 #include "unsigned_bits.hpp"
 
 #include <map>

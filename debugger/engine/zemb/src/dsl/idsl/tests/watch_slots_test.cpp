@@ -3,8 +3,8 @@
 // fetches and write-backs, and which status bits count as hits.
 #include "held_debuggee.hpp"
 
-#include "nt_register_context.hpp"
-#include "nt_thread.hpp"
+#include "nt/nt_register_context.hpp"
+#include "nt/nt_thread.hpp"
 #include "registers/intel_registers.hpp"
 
 #include <gtest/gtest.h>

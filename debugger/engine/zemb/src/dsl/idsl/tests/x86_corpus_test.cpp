@@ -5,8 +5,8 @@
 #include "llvm_reference.hpp"
 
 #include "cul_buffer.hpp"
-#include "intel_instruction_set.hpp"
-#include "x86_decoder.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "idsl/x86_decoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "nt_heap_check_call.hpp"
+#include "nt/nt_heap_check_call.hpp"
 
-#include "address_space.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
+#include "idsl/address_space.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 #include "registers/intel_registers.hpp"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // The four debug-address registers of a Win32 thread, as watch slots.
-#include "nt_register_context.hpp"
+#include "nt/nt_register_context.hpp"
 
 #include "hsl_machine.hpp"
-#include "nt_thread.hpp"
+#include "nt/nt_thread.hpp"
 #include "registers/intel_registers.hpp"
 
 namespace {

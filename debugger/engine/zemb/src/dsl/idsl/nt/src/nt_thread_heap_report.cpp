@@ -1,8 +1,8 @@
-#include "address_space.hpp"
-#include "nt_event_records.hpp"
-#include "nt_heap_check_call.hpp"
-#include "nt_thread.hpp"
-#include "process.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/process.hpp"
+#include "nt/nt_event_records.hpp"
+#include "nt/nt_heap_check_call.hpp"
+#include "nt/nt_thread.hpp"
 #include "registers/intel_registers.hpp"
 
 namespace {

@@ -6,18 +6,18 @@
 #include "debuggee_test_support.hpp"
 #include "qemu_test_support.h"
 
-#include "address_location.hpp"
-#include "address_space.hpp"
 #include "cul_buffer.hpp"
-#include "debug_event_items.hpp"
-#include "exception_info.hpp"
 #include "hsl_machine.hpp"
-#include "module.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
-#include "patch_manager.hpp"
-#include "process_listeners.hpp"
-#include "thread_command.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/exception_info.hpp"
+#include "idsl/module.hpp"
+#include "idsl/patch_manager.hpp"
+#include "idsl/process_listeners.hpp"
+#include "idsl/thread_command.hpp"
+#include "nt/debug_event_items.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "held_debuggee.hpp"
 
 #include "hsl_machine.hpp"
-#include "nt_register_map.hpp"
-#include "nt_thread.hpp"
+#include "idsl/thread_listeners.hpp"
+#include "nt/nt_register_map.hpp"
+#include "nt/nt_thread.hpp"
 #include "registers/intel_register_description.hpp"
 #include "registers/intel_registers.hpp"
-#include "thread_listeners.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The i386 instruction set: code bytes to instruction objects and length maps.
 #pragma once
 
-#include "unsigned_bits_holder.hpp"
+#include "idsl/unsigned_bits_holder.hpp"
 
 class Intel_Instruction_Set : public Unsigned_Bits_Holder {
 public:

@@ -4,7 +4,7 @@
 
 #include "cul_buffer.hpp"
 #include "cul_list.hpp"
-#include "debuggee_triggers.hpp"
+#include "idsl/debuggee_triggers.hpp"
 
 #include <cstdint>
 #include <memory>

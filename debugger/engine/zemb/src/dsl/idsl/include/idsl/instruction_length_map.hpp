@@ -1,8 +1,8 @@
 // Code range map that keeps four bits per instruction and a checkpoint every 64 instructions.
 #pragma once
 
-#include "code_range_map.hpp"
 #include "cul_list.hpp"
+#include "idsl/code_range_map.hpp"
 
 class CUL_Buffer;
 

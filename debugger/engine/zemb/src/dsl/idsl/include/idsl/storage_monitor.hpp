@@ -3,8 +3,8 @@
 // changed and when its monitor goes.
 #pragma once
 
-#include "address_location.hpp"
 #include "cul_list.hpp"
+#include "idsl/address_location.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // thread.
 #pragma once
 
-#include "watchpoint.hpp"
+#include "idsl/watchpoint.hpp"
 
 #include <cstdint>
 #include <map>

@@ -1,9 +1,9 @@
 // The breakpoint patches of one address space.
 #pragma once
 
-#include "code_patch.hpp"
 #include "cul_buffer.hpp"
 #include "cul_list.hpp"
+#include "idsl/code_patch.hpp"
 
 #include <cstdint>
 

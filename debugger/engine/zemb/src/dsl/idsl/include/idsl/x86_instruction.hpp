@@ -1,7 +1,7 @@
 // One decoded i386 instruction of the debuggee.
 #pragma once
 
-#include "instruction_info.hpp"
+#include "idsl/instruction_info.hpp"
 #include "unsigned_bits.hpp"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // written through the process handle, watch kinds 2 and 3.
 #pragma once
 
-#include "address_space.hpp"
+#include "idsl/address_space.hpp"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // A debuggee thread under the Win32 debug interface.
 #pragma once
 
-#include "call_stack_manager.hpp"
-#include "nt_register_context.hpp"
-#include "thread.hpp"
+#include "idsl/thread.hpp"
+#include "nt/call_stack_manager.hpp"
+#include "nt/nt_register_context.hpp"
 
 #include <win32/debug.h>
 

@@ -1,7 +1,7 @@
 // One section of a module image placed in the debuggee's memory.
 #pragma once
 
-#include "address_location.hpp"
+#include "idsl/address_location.hpp"
 
 #include <istring.hpp>
 

@@ -2,7 +2,7 @@
 // debug-address registers, kinds 2 and 3.
 #pragma once
 
-#include "watchpoint_manager.hpp"
+#include "idsl/watchpoint_manager.hpp"
 
 class NT_Watchpoint_Manager : public Watchpoint_Manager {
 public:

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "cul_buffer.hpp"
-#include "location.hpp"
+#include "idsl/location.hpp"
 
 #include <istring.hpp>
 

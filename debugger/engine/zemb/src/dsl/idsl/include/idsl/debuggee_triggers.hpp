@@ -4,8 +4,8 @@
 // or goes away.
 #pragma once
 
-#include "address_location.hpp"
 #include "cul_list.hpp"
+#include "idsl/address_location.hpp"
 
 #include <istring.hpp>
 

@@ -2,10 +2,10 @@
 // it and supplies suspension, the registers and the current address.
 #pragma once
 
-#include "address_location.hpp"
 #include "cul_list.hpp"
-#include "step_range_source.hpp"
-#include "thread_interface.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/step_range_source.hpp"
+#include "idsl/thread_interface.hpp"
 #include "unsigned_bits.hpp"
 
 #include <istring.hpp>

@@ -1,7 +1,7 @@
 // Named machine object holding an Unsigned_Bits value; the instruction set derives from it.
 #pragma once
 
-#include "code_range_map.hpp"
+#include "idsl/code_range_map.hpp"
 #include "istring.hpp"
 #include "unsigned_bits.hpp"
 

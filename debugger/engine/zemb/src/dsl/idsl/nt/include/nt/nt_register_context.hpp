@@ -3,7 +3,7 @@
 // and selector-relative addresses made linear.
 #pragma once
 
-#include "register_context.hpp"
+#include "idsl/register_context.hpp"
 #include "unsigned_bits.hpp"
 
 #include <win32/debug.h>

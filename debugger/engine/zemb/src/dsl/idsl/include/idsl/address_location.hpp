@@ -1,7 +1,7 @@
 // The location every part of the debuggee services uses.
 #pragma once
 
-#include "location.hpp"
+#include "idsl/location.hpp"
 
 class Address_Location : public Location {
 public:

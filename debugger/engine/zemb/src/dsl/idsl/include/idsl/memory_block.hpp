@@ -2,8 +2,8 @@
 // with its bytes, read (status 1) or unreadable (status 0, all bytes zero).
 #pragma once
 
-#include "address_location.hpp"
 #include "cul_buffer.hpp"
+#include "idsl/address_location.hpp"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // A debuggee process under the Win32 debug interface.
 #pragma once
 
-#include "process.hpp"
+#include "idsl/process.hpp"
 
 #include <win32/debug.h>
 

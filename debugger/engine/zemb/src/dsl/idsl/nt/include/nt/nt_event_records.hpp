@@ -2,8 +2,8 @@
 // exception.
 #pragma once
 
-#include "exception_info.hpp"
-#include "module_load_record.hpp"
+#include "idsl/exception_info.hpp"
+#include "idsl/module_load_record.hpp"
 
 #include <istring.hpp>
 #include <win32/debug.h>

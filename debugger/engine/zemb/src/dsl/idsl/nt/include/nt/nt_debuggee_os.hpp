@@ -3,7 +3,7 @@
 // processes those threads report.
 #pragma once
 
-#include "debuggee_os.hpp"
+#include "idsl/debuggee_os.hpp"
 
 #include <win32/debug.h>
 

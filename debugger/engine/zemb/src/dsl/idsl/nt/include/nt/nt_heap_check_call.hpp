@@ -3,7 +3,7 @@
 // stub, and the report block the routine answers read and turned into text.
 #pragma once
 
-#include "debuggee_call.hpp"
+#include "idsl/debuggee_call.hpp"
 
 #include <win32/debug.h>
 
