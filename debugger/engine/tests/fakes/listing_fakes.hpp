@@ -2,7 +2,7 @@
 // decoder, and names given by the test.
 #pragma once
 
-#include "views/part_listing.hpp"
+#include "model/views/part_listing.hpp"
 
 #include "cul_buffer.hpp"
 #include "idsl/intel_instruction_set.hpp"

@@ -11,7 +11,7 @@
 #include "idsl/debuggee_os.hpp"
 #include "idsl/module.hpp"
 #include "images/image_file.hpp"
-#include "program/program_loader.hpp"
+#include "model/program/program_loader.hpp"
 #include "program/program_model.hpp"
 
 #include <memory>

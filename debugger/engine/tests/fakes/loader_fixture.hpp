@@ -6,7 +6,7 @@
 
 #include "host/cul_os_services.hpp"
 #include "idsl/process_description.hpp"
-#include "program/epdc_model.hpp"
+#include "model/program/epdc_model.hpp"
 
 #include <gtest/gtest.h>
 

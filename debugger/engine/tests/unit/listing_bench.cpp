@@ -5,8 +5,8 @@
 
 #include "cul_list.hpp"
 #include "idsl/instruction_info.hpp"
+#include "model/views/line_block_map.hpp"
 #include "unsigned_bits.hpp"
-#include "views/line_block_map.hpp"
 
 #include <benchmark/benchmark.h>
 

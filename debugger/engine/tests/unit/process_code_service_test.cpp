@@ -1,8 +1,9 @@
 // The code service of a module over the program model's process wrapper and
 // a scripted debuggee whose memory holds one page of code.
-#include "parts/process_code_service.hpp"
+#include "model/parts/process_code_service.hpp"
 
 #include "cul_buffer.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
 #include "idsl/location.hpp"
 #include "idsl/module.hpp"
@@ -12,7 +13,6 @@
 #include "model_fixture.hpp"
 #include "program/program_process.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "session/engine_session.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Modules and parts over the real symbol layer: m.c compiled by clang, its
 // PDB grafted into the image as HLL data. llvm-pdbutil and llvm-symbolizer
 // judge the entries, the listing and the mixed view.
-#include "parts/unit_module.hpp"
-#include "parts/unit_part.hpp"
+#include "model/parts/unit_module.hpp"
+#include "model/parts/unit_part.hpp"
 
 #include "cul_buffer.hpp"
 #include "eval/engine_evaluated_expression.hpp"
@@ -16,23 +16,23 @@
 #include "idsl/module.hpp"
 #include "idsl/module_address.hpp"
 #include "loader_fakes.hpp"
+#include "model/monitors/part_evaluation.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/parts/module_code_service.hpp"
+#include "model/parts/no_debug_part.hpp"
+#include "model/parts/unit_part_evaluation.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
+#include "model/views/node_source_facts.hpp"
 #include "model_fixture.hpp"
-#include "monitors/part_evaluation.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "parts/module_code_service.hpp"
-#include "parts/no_debug_part.hpp"
-#include "parts/unit_part_evaluation.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
 #include "program/module_debug_model.hpp"
 #include "program/module_unit_table.hpp"
 #include "program/program_location.hpp"
 #include "program/source_file_node.hpp"
 #include "program/unit_debug_model.hpp"
 #include "readers/debug_module.hpp"
-#include "threads/epdc_thread.hpp"
 #include "tool_output.h"
-#include "views/node_source_facts.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "session/program_model_root.hpp"
+#include "epdc/session/program_model_root.hpp"
 
 #include "host/engine_host_services.hpp"
 #include "hsl_machine.hpp"

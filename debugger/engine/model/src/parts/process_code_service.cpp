@@ -1,6 +1,7 @@
-#include "parts/process_code_service.hpp"
+#include "model/parts/process_code_service.hpp"
 
 #include "cul_buffer.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "idsl/address_location.hpp"
@@ -9,10 +10,9 @@
 #include "idsl/location.hpp"
 #include "idsl/module_address.hpp"
 #include "idsl/process.hpp"
-#include "program/epdc_model.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/registers/intel_register_description.hpp"
 #include "program/program_process.hpp"
-#include "registers/intel_register_description.hpp"
-#include "session/engine_session.hpp"
 
 namespace {
 

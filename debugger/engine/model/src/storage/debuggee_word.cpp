@@ -1,4 +1,4 @@
-#include "storage/debuggee_word.hpp"
+#include "model/storage/debuggee_word.hpp"
 
 #include "cul_buffer.hpp"
 #include "idsl/location.hpp"

@@ -1,5 +1,5 @@
 // The disassembly listing of a part.
-#include "views/part_listing.hpp"
+#include "model/views/part_listing.hpp"
 
 #include "cul_buffer.hpp"
 #include "cul_list.hpp"

@@ -6,7 +6,7 @@
 #include "cul_list.hpp"
 #include "idsl/debuggee_os.hpp"
 // The root is the engine core's; this layer sees only that one header of it.
-#include "../../../epdc/include/session/program_model_root.hpp"
+#include "epdc/session/program_model_root.hpp"
 
 #include <istring.hpp>
 

@@ -8,10 +8,10 @@
 #include "idsl/address_space.hpp"
 #include "idsl/watchpoint.hpp"
 #include "idsl/watchpoint_manager.hpp"
+#include "model/registers/intel_registers.hpp"
 #include "nt/debug_register_watch.hpp"
 #include "nt/nt_process.hpp"
 #include "nt/nt_thread.hpp"
-#include "registers/intel_registers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include "idsl/address_space.hpp"
 #include "idsl/process.hpp"
 #include "idsl/section.hpp"
+#include "model/registers/intel_registers.hpp"
 #include "nt/nt_thread.hpp"
 #include "program/stack_frame.hpp"
 #include "readers/debug_reader.hpp"
-#include "registers/intel_registers.hpp"
 #include "unsigned_bits.hpp"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "nt/nt_heap_check_call.hpp"
 
 #include "idsl/address_space.hpp"
+#include "model/registers/intel_registers.hpp"
 #include "nt/nt_process.hpp"
 #include "nt/nt_thread.hpp"
-#include "registers/intel_registers.hpp"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 #include "nt/nt_register_context.hpp"
 
 #include "hsl_machine.hpp"
+#include "model/registers/intel_registers.hpp"
 #include "nt/nt_thread.hpp"
-#include "registers/intel_registers.hpp"
 
 namespace {
 constexpr uint16_t no_free_slot = 10;

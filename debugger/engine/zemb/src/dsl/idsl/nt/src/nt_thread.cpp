@@ -6,8 +6,8 @@
 #include "idsl/x86_instruction.hpp"
 #include "images/image_file.hpp"
 #include "images/module_image.hpp"
+#include "model/registers/intel_registers.hpp"
 #include "nt/nt_process.hpp"
-#include "registers/intel_registers.hpp"
 
 #include <cstring>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "idsl/address_space.hpp"
 #include "idsl/process.hpp"
+#include "model/registers/intel_registers.hpp"
 #include "nt/nt_event_records.hpp"
 #include "nt/nt_heap_check_call.hpp"
 #include "nt/nt_thread.hpp"
-#include "registers/intel_registers.hpp"
 
 namespace {
 constexpr uint32_t breakpoint_marker_length = 3;

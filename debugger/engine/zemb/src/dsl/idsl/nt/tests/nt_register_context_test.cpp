@@ -5,10 +5,10 @@
 
 #include "hsl_machine.hpp"
 #include "idsl/thread_listeners.hpp"
+#include "model/registers/intel_register_description.hpp"
+#include "model/registers/intel_registers.hpp"
 #include "nt/nt_register_map.hpp"
 #include "nt/nt_thread.hpp"
-#include "registers/intel_register_description.hpp"
-#include "registers/intel_registers.hpp"
 
 #include <gtest/gtest.h>
 

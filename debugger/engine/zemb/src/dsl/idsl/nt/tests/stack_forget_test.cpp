@@ -8,10 +8,10 @@
 #include "idsl/address_space.hpp"
 #include "idsl/module.hpp"
 #include "idsl/section.hpp"
+#include "model/registers/intel_register_description.hpp"
+#include "model/registers/intel_registers.hpp"
 #include "nt/nt_thread.hpp"
 #include "program/stack_frame.hpp"
-#include "registers/intel_register_description.hpp"
-#include "registers/intel_registers.hpp"
 #include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>

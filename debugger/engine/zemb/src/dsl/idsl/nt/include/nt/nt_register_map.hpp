@@ -1,7 +1,7 @@
 // Where each register of the i386 numbering lives in a Win32 CONTEXT record.
 #pragma once
 
-#include "registers/intel_registers.hpp"
+#include "model/registers/intel_registers.hpp"
 
 #include <cstdint>
 
