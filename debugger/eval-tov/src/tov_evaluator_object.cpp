@@ -1,7 +1,7 @@
 #include "tov_evaluator_object.hpp"
 
 #include "cul_buffer.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/thread_interface.hpp"
 #include "repository_paths.hpp"

@@ -4,7 +4,7 @@
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_factories.hpp"
 #include "host/image_loader.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/debuggee_os.hpp"
 
 Engine_Host_Services::Engine_Host_Services(Request_Queue *queue)

@@ -28,7 +28,7 @@
 #include "transport/request_queue.hpp"
 #include "type_fixture.hpp"
 
-#include "../../zemb/src/hsl/include/hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "evaluator_manager_stub.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/debuggee_os.hpp"
 #include "idsl/exception_kind.hpp"
 #include "idsl/process.hpp"

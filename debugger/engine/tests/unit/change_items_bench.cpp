@@ -2,7 +2,7 @@
 // memcpy of the same bytes, and at a tenth of each size to show the growth.
 #include "change_item_fakes.hpp"
 #include "cul_list.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "model/changes/breakpoint_change_list.hpp"
 #include "model/changes/monitor_change_list.hpp"
 #include "model/changes/register_change_list.hpp"

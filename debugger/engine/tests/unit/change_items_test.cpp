@@ -1,5 +1,5 @@
 #include "change_item_fakes.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "model/changes/breakpoint_change_list.hpp"
 #include "model/changes/module_change_list.hpp"
 #include "model/changes/part_change_list.hpp"

@@ -7,7 +7,7 @@
 #include "epdc/session/epdc_dispatcher.hpp"
 #include "epdc/session/model_change_lists.hpp"
 #include "epdc_checker.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/register_context.hpp"
 #include "loader_fakes.hpp"
 #include "model/changes/breakpoint_change_list.hpp"

@@ -5,7 +5,7 @@
 #include "codec/epdc_constants.hpp"
 #include "epdc/session/epdc_command.hpp"
 #include "host/cul_os_services.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "model/breakpoints/epdc_breakpoint_table.hpp"
 #include "model/parts/epdc_part_table.hpp"
 #include "model/program/epdc_program.hpp"

@@ -4,7 +4,7 @@
 #include "model/registers/epdc_registers.hpp"
 
 #include "change_item_fakes.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/register_context.hpp"
 #include "loader_fakes.hpp"
 #include "model/parts/epdc_part_table.hpp"

@@ -10,7 +10,7 @@
 #include "epdc_checker.hpp"
 #include "epdc_request_builder.hpp"
 #include "host/cul_os_services.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/register_context.hpp"
 #include "model/program/epdc_model.hpp"
 #include "model/program/epdc_program.hpp"

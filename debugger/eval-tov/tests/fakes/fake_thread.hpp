@@ -5,7 +5,7 @@
 
 #include "cul_buffer.hpp"
 #include "eval/tov_evaluator.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/address_location.hpp"
 #include "idsl/address_range.hpp"
 #include "idsl/address_space.hpp"

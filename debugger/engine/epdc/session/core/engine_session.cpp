@@ -7,7 +7,7 @@
 #include "epdc/session/session_model_listener.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "model/breakpoints/epdc_breakpoint_table.hpp"
 #include "model/parts/epdc_module.hpp"
 #include "model/parts/epdc_part_table.hpp"

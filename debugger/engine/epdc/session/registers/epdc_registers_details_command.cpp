@@ -3,7 +3,7 @@
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
 #include "epdc/session/engine_session.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/thread.hpp"
 #include "model/program/epdc_model.hpp"
 #include "model/program/epdc_program.hpp"

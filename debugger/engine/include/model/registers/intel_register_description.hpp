@@ -1,7 +1,7 @@
 // The register description of the 32-bit Intel processor the engine debugs.
 #pragma once
 
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "eval/type_rep_entry.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/location.hpp"
 #include "idsl/thread.hpp"
 #include "model/changes/register_change_list.hpp"

@@ -1,8 +1,8 @@
 #include "model/registers/register_item.hpp"
 
 #include "cul_buffer.hpp"
-#include "hsl_machine.hpp"
-#include "hsl_machine_expression.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "hsl/hsl_machine_expression.hpp"
 #include "idsl/thread.hpp"
 #include "model/registers/epdc_registers.hpp"
 #include "model/threads/epdc_thread.hpp"

@@ -1,5 +1,5 @@
 // Registers of the context's thread.
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/thread.hpp"
 #include "services_routines.hpp"
 #include "unsigned_bits.hpp"

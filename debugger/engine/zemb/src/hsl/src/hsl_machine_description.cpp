@@ -1,7 +1,7 @@
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 
 #include "cul_assert.hpp"
-#include "hsl_machine_expression.hpp"
+#include "hsl/hsl_machine_expression.hpp"
 #include "unsigned_bits.hpp"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "hsl_machine_expression.hpp"
+#include "hsl/hsl_machine_expression.hpp"
 
 #include "cul_assert.hpp"
 

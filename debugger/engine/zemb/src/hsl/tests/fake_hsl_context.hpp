@@ -2,8 +2,8 @@
 #pragma once
 
 #include "cul_buffer.hpp"
-#include "hsl_machine.hpp"
-#include "hsl_machine_expression.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "hsl/hsl_machine_expression.hpp"
 
 #include <map>
 #include <vector>

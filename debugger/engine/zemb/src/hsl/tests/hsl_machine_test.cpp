@@ -1,5 +1,5 @@
 #include "fake_hsl_context.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/intel_instruction_set.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "fake_hsl_context.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/intel_instruction_set.hpp"
 #include "model/registers/intel_register_description.hpp"
 #include "model/registers/intel_registers.hpp"

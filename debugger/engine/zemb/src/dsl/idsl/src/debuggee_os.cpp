@@ -3,7 +3,7 @@
 #include "cul_exception.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/image_loader.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/exception_registry.hpp"
 #include "idsl/module_load_watch_list.hpp"

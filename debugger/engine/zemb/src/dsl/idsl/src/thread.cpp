@@ -1,6 +1,6 @@
 #include "idsl/thread.hpp"
 
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/debuggee_os.hpp"
 #include "idsl/exception_registry.hpp"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "cul_buffer.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/intel_instruction_set.hpp"
 #include "idsl/module.hpp"

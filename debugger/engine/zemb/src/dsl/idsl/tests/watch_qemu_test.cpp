@@ -4,7 +4,7 @@
 #include "debuggee_test_support.hpp"
 #include "qemu_test_support.h"
 
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/address_location.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/exception_info.hpp"

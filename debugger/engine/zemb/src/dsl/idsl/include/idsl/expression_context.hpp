@@ -2,7 +2,7 @@
 // memory of its process.
 #pragma once
 
-#include "hsl_machine_expression.hpp"
+#include "hsl/hsl_machine_expression.hpp"
 
 class Thread;
 

@@ -4,7 +4,7 @@
 #include "nt/call_stack_manager.hpp"
 
 #include "cul_exception.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/process.hpp"
 #include "idsl/section.hpp"

@@ -1,6 +1,6 @@
 #include "nt/nt_register_context.hpp"
 
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "model/registers/intel_registers.hpp"
 #include "nt/nt_register_map.hpp"
 #include "nt/nt_thread.hpp"

@@ -1,7 +1,7 @@
 // The four debug-address registers of a Win32 thread, as watch slots.
 #include "nt/nt_register_context.hpp"
 
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "model/registers/intel_registers.hpp"
 #include "nt/nt_thread.hpp"
 

@@ -7,7 +7,7 @@
 #include "qemu_test_support.h"
 
 #include "cul_buffer.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/address_location.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/exception_info.hpp"

@@ -3,7 +3,7 @@
 // selectors and the instruction pointer.
 #include "held_debuggee.hpp"
 
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/thread_listeners.hpp"
 #include "model/registers/intel_register_description.hpp"
 #include "model/registers/intel_registers.hpp"

@@ -4,7 +4,7 @@
 // asked for, which reads the debuggee's memory (the scripted back end's log).
 #include "held_debuggee.hpp"
 
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/module.hpp"
 #include "idsl/section.hpp"
