@@ -1,6 +1,7 @@
 #include "tov_evaluator_object.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "hsl/hsl_machine.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/thread_interface.hpp"
@@ -8,7 +9,6 @@
 #include "tov_repository.hpp"
 #include "tov_type_mapper.hpp"
 #include "tovdbg.h"
-#include "unsigned_bits.hpp"
 
 #include <algorithm>
 #include <cstdlib>

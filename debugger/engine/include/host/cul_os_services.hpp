@@ -1,7 +1,7 @@
 // The engine's file, library and message services.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <istring.hpp>
 

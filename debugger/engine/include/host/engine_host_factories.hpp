@@ -2,7 +2,7 @@
 // symbol layers; the engine core makes them only through these.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <istring.hpp>
 

@@ -1,7 +1,7 @@
 // The engine's host: naming, national language and prefixed environment.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <istring.hpp>
 

@@ -1,8 +1,8 @@
 // The engine's request queue and the thread that runs its work items.
 #pragma once
 
-#include "cul_dispatcher.hpp"
-#include "cul_list.hpp"
+#include "cul/cul_dispatcher.hpp"
+#include "cul/cul_list.hpp"
 
 #include <win32/base.h>
 #include <win32/sync.h>

@@ -7,6 +7,7 @@
 #include "codec/epdc_stream.hpp"
 #include "codec/epdc_stream_factory.hpp"
 #include "codec/epdc_wire_stream.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "eval/value_tree.hpp"
 #include "fake_session.hpp"
 #include "idsl/thread.hpp"
@@ -16,7 +17,6 @@
 #include "model/threads/epdc_thread.hpp"
 #include "model/views/epdc_file.hpp"
 #include "program/program_thread.hpp"
-#include "unsigned_bits.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "model/views/part_listing.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "idsl/intel_instruction_set.hpp"
 
 #include <cstdint>

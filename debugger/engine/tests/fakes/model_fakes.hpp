@@ -5,7 +5,8 @@
 #pragma once
 
 #include "codec/epdc_wire_stream.hpp"
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "epdc/session/engine_capabilities.hpp"
 #include "epdc/session/engine_session.hpp"
 #include "epdc/session/epdc_dispatcher.hpp"
@@ -31,7 +32,6 @@
 #include "program/program_thread.hpp"
 #include "recording_change_lists.hpp"
 #include "transport/request_queue.hpp"
-#include "unsigned_bits.hpp"
 
 #include <functional>
 #include <map>

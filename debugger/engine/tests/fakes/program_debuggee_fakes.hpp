@@ -3,7 +3,7 @@
 // and threads whose runs and steps are recorded.
 #pragma once
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "idsl/address_location.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/debuggee_triggers.hpp"

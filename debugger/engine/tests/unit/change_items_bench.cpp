@@ -1,7 +1,7 @@
 // The change lists' packet writing at the sizes of large programs, against a
 // memcpy of the same bytes, and at a tenth of each size to show the growth.
 #include "change_item_fakes.hpp"
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "hsl/hsl_machine.hpp"
 #include "model/changes/breakpoint_change_list.hpp"
 #include "model/changes/monitor_change_list.hpp"

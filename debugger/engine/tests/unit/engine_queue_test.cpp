@@ -6,7 +6,7 @@
 #include "codec/epdc_change_list.hpp"
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 #include "epdc/session/engine_capabilities.hpp"
 #include "epdc/session/engine_session.hpp"
 #include "epdc/session/epdc_command.hpp"

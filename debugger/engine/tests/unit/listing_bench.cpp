@@ -3,10 +3,10 @@
 #include "corpus_support.hpp"
 #include "listing_fakes.hpp"
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "idsl/instruction_info.hpp"
 #include "model/views/line_block_map.hpp"
-#include "unsigned_bits.hpp"
 
 #include <benchmark/benchmark.h>
 

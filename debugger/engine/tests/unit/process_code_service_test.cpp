@@ -2,7 +2,7 @@
 // a scripted debuggee whose memory holds one page of code.
 #include "model/parts/process_code_service.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
 #include "idsl/location.hpp"

@@ -4,12 +4,12 @@
 #include "model/threads/epdc_thread.hpp"
 
 #include "change_item_fakes.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "model/changes/monitor_change_list.hpp"
 #include "model/monitors/epdc_monitor.hpp"
 #include "model/parts/epdc_part_table.hpp"
 #include "model/threads/local_symbol_source.hpp"
 #include "model_fixture.hpp"
-#include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "model/parts/unit_module.hpp"
 #include "model/parts/unit_part.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "eval/engine_evaluated_expression.hpp"
 #include "eval/engine_evaluation_context.hpp"
 #include "eval/scope_context_source.hpp"

@@ -3,7 +3,8 @@
 // when asked to.
 #pragma once
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "eval/tov_evaluator.hpp"
 #include "hsl/hsl_machine.hpp"
 #include "idsl/address_location.hpp"
@@ -11,7 +12,6 @@
 #include "idsl/address_space.hpp"
 #include "idsl/thread_interface.hpp"
 #include "tovfix.hpp"
-#include "unsigned_bits.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -18,9 +18,9 @@
 
 #include "idsl/process.hpp"
 
+#include "cul/unsigned_bits.hpp"
 #include "idsl/location.hpp"
 #include "model/storage/debuggee_word.hpp"
-#include "unsigned_bits.hpp"
 
 #include <algorithm>
 #include <cstdlib>

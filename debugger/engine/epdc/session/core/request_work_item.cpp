@@ -1,7 +1,7 @@
 #include "epdc/session/request_work_item.hpp"
 
 #include "codec/epdc_stream.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 #include "epdc/session/engine_session.hpp"
 #include "epdc/session/epdc_command.hpp"
 #include "epdc/session/epdc_dispatcher.hpp"

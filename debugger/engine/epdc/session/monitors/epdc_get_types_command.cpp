@@ -2,7 +2,7 @@
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "epdc/monitors/epdc_set_types_command.hpp"
 #include "epdc/session/epdc_language_table.hpp"
 #include "eval/evaluator_manager.hpp"

@@ -2,7 +2,7 @@
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "epdc/session/engine_session.hpp"
 #include "epdc/session/epdc_language_table.hpp"
 #include "eval/evaluator_manager.hpp"

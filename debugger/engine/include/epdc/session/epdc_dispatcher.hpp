@@ -2,7 +2,7 @@
 #pragma once
 
 #include "codec/epdc_change_list.hpp"
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "epdc/session/epdc_command.hpp"
 
 #include <array>

@@ -4,7 +4,7 @@
 
 #include "model/locations/location_record.hpp"
 
-#include "unsigned_bits.hpp"
+#include "cul/unsigned_bits.hpp"
 
 #include <istring.hpp>
 

@@ -3,7 +3,7 @@
 // into the program's stop.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <istring.hpp>
 

@@ -2,7 +2,7 @@
 // register with fields.
 #pragma once
 
-#include "unsigned_bits.hpp"
+#include "cul/unsigned_bits.hpp"
 
 #include <istring.hpp>
 

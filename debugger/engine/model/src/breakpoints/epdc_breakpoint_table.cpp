@@ -1,5 +1,6 @@
 #include "model/breakpoints/epdc_breakpoint_table.hpp"
 
+#include "cul/unsigned_bits.hpp"
 #include "epdc/session/engine_capabilities.hpp"
 #include "epdc/session/epdc_command.hpp"
 #include "epdc/session/epdc_dispatcher.hpp"
@@ -18,7 +19,6 @@
 #include "model/threads/epdc_thread.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/program_process.hpp"
-#include "unsigned_bits.hpp"
 
 #include <unordered_set>
 

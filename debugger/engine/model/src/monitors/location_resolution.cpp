@@ -3,6 +3,7 @@
 #include "model/monitors/expression_monitor_table.hpp"
 
 #include "codec/epdc_return_codes.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "eval/evaluated_expression.hpp"
 #include "idsl/location.hpp"
 #include "model/monitors/part_evaluation.hpp"
@@ -12,7 +13,6 @@
 #include "model/program/epdc_program.hpp"
 #include "model/threads/epdc_thread.hpp"
 #include "program/program_thread.hpp"
-#include "unsigned_bits.hpp"
 
 #include <algorithm>
 #include <cstdio>

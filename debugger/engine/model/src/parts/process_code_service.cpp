@@ -1,6 +1,6 @@
 #include "model/parts/process_code_service.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"

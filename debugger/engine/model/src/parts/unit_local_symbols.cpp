@@ -1,5 +1,6 @@
 #include "model/parts/unit_local_symbols.hpp"
 
+#include "cul/unsigned_bits.hpp"
 #include "eval/evaluated_expression.hpp"
 #include "eval/evaluation_context.hpp"
 #include "eval/evaluator_manager.hpp"
@@ -21,7 +22,6 @@
 #include "readers/procedure_fields.hpp"
 #include "readers/type_record_queries.hpp"
 #include "readers/type_records.hpp"
-#include "unsigned_bits.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "model/parts/unit_part.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
 #include "idsl/module_address.hpp"

@@ -3,6 +3,7 @@
 // manager of the session's host.
 #include "model/parts/unit_part_evaluation.hpp"
 
+#include "cul/unsigned_bits.hpp"
 #include "eval/evaluated_expression.hpp"
 #include "eval/evaluator_manager.hpp"
 #include "host/cul_os_services.hpp"
@@ -17,7 +18,6 @@
 #include "model/views/epdc_file.hpp"
 #include "program/program_location.hpp"
 #include "program/unit_debug_model.hpp"
-#include "unsigned_bits.hpp"
 
 namespace {
 

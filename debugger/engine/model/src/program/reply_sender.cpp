@@ -2,7 +2,7 @@
 
 #include "codec/epdc_return_codes.hpp"
 #include "codec/epdc_stream.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 #include "epdc/session/epdc_command.hpp"
 #include "epdc/session/epdc_dispatcher.hpp"
 #include "model/program/model_session.hpp"

@@ -1,6 +1,6 @@
 #include "model/registers/register_item.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "hsl/hsl_machine.hpp"
 #include "hsl/hsl_machine_expression.hpp"
 #include "idsl/thread.hpp"

@@ -1,6 +1,6 @@
 #include "model/storage/debuggee_word.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "idsl/location.hpp"
 
 bool read_debuggee_word(const Location &location, uint32_t &value) {

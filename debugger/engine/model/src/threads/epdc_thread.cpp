@@ -1,6 +1,7 @@
 #include "model/threads/epdc_thread.hpp"
 
 #include "codec/epdc_constants.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "epdc/session/epdc_dispatcher.hpp"
 #include "idsl/thread.hpp"
 #include "model/changes/monitor_change_list.hpp"
@@ -16,7 +17,6 @@
 #include "model/threads/epdc_thread_listener.hpp"
 #include "model/threads/local_symbol_source.hpp"
 #include "program/program_thread.hpp"
-#include "unsigned_bits.hpp"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // the model's observers.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "idsl/debuggee_os.hpp"
 // The root is the engine core's; this layer sees only that one header of it.
 #include "epdc/session/program_model_root.hpp"

@@ -2,7 +2,7 @@
 // that use the trigger.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "idsl/cul_object.hpp"
 #include "idsl/debuggee_triggers.hpp"
 

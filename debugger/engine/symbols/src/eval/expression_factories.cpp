@@ -1,7 +1,8 @@
 // The manager's expressions: in a unit's module scope, at a program
 // location, or for a symbol; built and validated by the evaluator of their
 // part's language, or refused with the evaluator's status as a message.
-#include "cul_utf8.hpp"
+#include "cul/cul_utf8.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "eval/engine_evaluated_expression.hpp"
 #include "eval/engine_evaluation_context.hpp"
 #include "eval/engine_evaluator_manager.hpp"
@@ -15,7 +16,6 @@
 #include "program/unit_scope.hpp"
 #include "readers/debug_records.hpp"
 #include "readers/procedure_fields.hpp"
-#include "unsigned_bits.hpp"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Addresses and memory of the context's process.
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "eval/evaluation_context.hpp"
 #include "idsl/address_range.hpp"
 #include "idsl/address_space.hpp"

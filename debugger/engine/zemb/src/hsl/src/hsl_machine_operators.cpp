@@ -1,5 +1,5 @@
-#include "cul_assert.hpp"
-#include "cul_buffer.hpp"
+#include "cul/cul_assert.hpp"
+#include "cul/cul_buffer.hpp"
 #include "hsl/hsl_machine_expression.hpp"
 
 std::unique_ptr<HSL_Machine_Operator> Push_Constant_Operator::clone() const {

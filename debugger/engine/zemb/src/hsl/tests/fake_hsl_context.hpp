@@ -1,7 +1,7 @@
 // A context with registers by number and a block of memory at address 0x1000.
 #pragma once
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "hsl/hsl_machine.hpp"
 #include "hsl/hsl_machine_expression.hpp"
 

@@ -2,7 +2,7 @@
 // against LLVM's disassembler, and length map lookups against a vector of start offsets.
 #include "corpus_support.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "idsl/instruction_length_map.hpp"
 #include "idsl/intel_instruction_set.hpp"
 #include "idsl/x86_decoder.hpp"

@@ -1,6 +1,6 @@
 #include "idsl/address_location.hpp"
 
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/address_space.hpp"
 
 #include <cstdio>

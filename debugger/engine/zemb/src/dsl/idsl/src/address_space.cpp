@@ -1,7 +1,8 @@
 #include "idsl/address_space.hpp"
 
-#include "cul_buffer.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_exception.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "idsl/address_location.hpp"
 #include "idsl/address_range.hpp"
 #include "idsl/module.hpp"
@@ -12,7 +13,6 @@
 #include "idsl/storage_monitor.hpp"
 #include "idsl/watchpoint.hpp"
 #include "idsl/watchpoint_manager.hpp"
-#include "unsigned_bits.hpp"
 
 #include <cctype>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "idsl/debuggee_os.hpp"
 
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/image_loader.hpp"
 #include "hsl/hsl_machine.hpp"

@@ -1,6 +1,6 @@
 #include "idsl/exception_registry.hpp"
 
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/debuggee_os.hpp"
 #include "idsl/exception_info.hpp"
 #include "idsl/exception_kind.hpp"

@@ -1,7 +1,7 @@
 #include "idsl/expression_context.hpp"
 
-#include "cul_buffer.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/process.hpp"
 #include "idsl/thread.hpp"

@@ -1,4 +1,4 @@
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/debuggee_call.hpp"
 #include "idsl/debuggee_os.hpp"
 #include "idsl/exception_registry.hpp"

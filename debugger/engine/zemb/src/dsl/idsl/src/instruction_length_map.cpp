@@ -1,7 +1,7 @@
 // Length map: decodes a code range once and keeps four bits per instruction.
 #include "idsl/instruction_length_map.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "idsl/intel_instruction_set.hpp"
 #include "idsl/x86_decoder.hpp"
 

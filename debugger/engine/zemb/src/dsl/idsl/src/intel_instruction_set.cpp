@@ -1,8 +1,8 @@
 // The i386 instruction set object.
 #include "idsl/intel_instruction_set.hpp"
 
-#include "cul_buffer.hpp"
-#include "cul_list.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_list.hpp"
 #include "idsl/instruction_length_map.hpp"
 #include "idsl/x86_instruction.hpp"
 

@@ -1,6 +1,6 @@
 #include "idsl/process.hpp"
 
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/debuggee_call.hpp"
 #include "idsl/debuggee_os.hpp"

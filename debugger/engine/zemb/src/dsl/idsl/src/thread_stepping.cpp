@@ -3,8 +3,8 @@
 // and temporary stops planted where control can leave straight-line code.
 #include "idsl/thread.hpp"
 
-#include "cul_buffer.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/intel_instruction_set.hpp"
 #include "idsl/patch_manager.hpp"

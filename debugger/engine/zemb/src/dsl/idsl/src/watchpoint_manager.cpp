@@ -1,8 +1,8 @@
 #include "idsl/watchpoint_manager.hpp"
 
+#include "cul/unsigned_bits.hpp"
 #include "idsl/location.hpp"
 #include "idsl/watchpoint.hpp"
-#include "unsigned_bits.hpp"
 
 namespace {
 constexpr uint16_t kind_not_supported = 4;

@@ -1,6 +1,6 @@
 // Intel instruction set, instruction objects and length maps.
-#include "cul_buffer.hpp"
-#include "cul_list.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_list.hpp"
 #include "idsl/instruction_length_map.hpp"
 #include "idsl/intel_instruction_set.hpp"
 #include "idsl/x86_decoder.hpp"

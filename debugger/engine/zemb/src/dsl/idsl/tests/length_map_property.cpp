@@ -1,7 +1,7 @@
 #include "length_map_property.hpp"
 
-#include "cul_buffer.hpp"
-#include "cul_list.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_list.hpp"
 #include "idsl/instruction_info.hpp"
 #include "idsl/intel_instruction_set.hpp"
 

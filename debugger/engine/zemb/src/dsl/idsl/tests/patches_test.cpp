@@ -3,7 +3,8 @@
 // over images written by the fixture builder.
 #include "held_debuggee.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "idsl/address_location.hpp"
@@ -20,7 +21,6 @@
 #include "nt/nt_process.hpp"
 #include "pefix.hpp"
 #include "transport/request_queue.hpp"
-#include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "corpus_support.hpp"
 #include "stepping_support.hpp"
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "idsl/address_location.hpp"
 #include "idsl/instruction_info.hpp"
 

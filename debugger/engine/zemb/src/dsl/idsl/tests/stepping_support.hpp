@@ -3,7 +3,7 @@
 // recorded; instructions are decoded by the real i386 decoder.
 #pragma once
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "hsl/hsl_machine.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/intel_instruction_set.hpp"

@@ -2,7 +2,7 @@
 // stops a step plants, how it lets the thread go, and where it refuses.
 #include "stepping_support.hpp"
 
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/address_location.hpp"
 #include "idsl/expression_context.hpp"
 #include "idsl/step_range_source.hpp"

@@ -4,7 +4,7 @@
 #include "length_map_property.hpp"
 #include "llvm_reference.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "idsl/intel_instruction_set.hpp"
 #include "idsl/x86_decoder.hpp"
 

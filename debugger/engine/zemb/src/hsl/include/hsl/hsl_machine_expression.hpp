@@ -2,7 +2,7 @@
 // select the physical register a computed register stands for.
 #pragma once
 
-#include "unsigned_bits.hpp"
+#include "cul/unsigned_bits.hpp"
 
 #include <cstdint>
 #include <memory>

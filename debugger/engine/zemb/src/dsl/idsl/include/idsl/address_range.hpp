@@ -1,7 +1,7 @@
 // A pair of addresses, start and end, kept as given.
 #pragma once
 
-#include "unsigned_bits.hpp"
+#include "cul/unsigned_bits.hpp"
 
 #include <istring.hpp>
 

@@ -4,7 +4,7 @@
 // watchpoint manager.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <istring.hpp>
 

@@ -2,9 +2,9 @@
 // one category that use patches.
 #pragma once
 
-#include "cul_buffer.hpp"
-#include "cul_list.hpp"
-#include "unsigned_bits.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_list.hpp"
+#include "cul/unsigned_bits.hpp"
 
 #include <cstdint>
 

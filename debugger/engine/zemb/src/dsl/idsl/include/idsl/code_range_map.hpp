@@ -1,7 +1,7 @@
 // Instruction boundaries of a range of debuggee code.
 #pragma once
 
-#include "unsigned_bits.hpp"
+#include "cul/unsigned_bits.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -4,7 +4,7 @@
 // and reads what the routine left.
 #pragma once
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "idsl/location.hpp"
 
 #include <istring.hpp>

@@ -3,7 +3,7 @@
 // operating-system layer supplies starting, attaching, listing and ending.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <istring.hpp>
 

@@ -4,7 +4,7 @@
 // or goes away.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "idsl/address_location.hpp"
 
 #include <istring.hpp>

@@ -2,7 +2,7 @@
 // chance, with its name, its default action and the actions a user may choose.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <istring.hpp>
 

@@ -2,7 +2,7 @@
 // position; processes keep one action byte per position.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <cstdint>
 

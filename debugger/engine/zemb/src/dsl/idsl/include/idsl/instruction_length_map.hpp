@@ -1,7 +1,7 @@
 // Code range map that keeps four bits per instruction and a checkpoint every 64 instructions.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "idsl/code_range_map.hpp"
 
 class CUL_Buffer;

@@ -1,7 +1,7 @@
 // An address in one debuggee address space, and a range of such addresses.
 #pragma once
 
-#include "unsigned_bits.hpp"
+#include "cul/unsigned_bits.hpp"
 
 #include <istring.hpp>
 

@@ -2,7 +2,7 @@
 // with its bytes, read (status 1) or unreadable (status 0, all bytes zero).
 #pragma once
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "idsl/address_location.hpp"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // One executable image loaded into a debuggee process, with its sections.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <cstdint>
 

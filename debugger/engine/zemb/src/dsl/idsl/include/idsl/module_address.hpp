@@ -2,7 +2,7 @@
 // a range of bytes from such an address.
 #pragma once
 
-#include "unsigned_bits.hpp"
+#include "cul/unsigned_bits.hpp"
 
 #include <istring.hpp>
 

@@ -1,7 +1,7 @@
 // The triggers of one address space that wait for a module to be loaded.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 class CUL_OS_Services;
 class IString;

@@ -1,8 +1,8 @@
 // The breakpoint patches of one address space.
 #pragma once
 
-#include "cul_buffer.hpp"
-#include "cul_list.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_list.hpp"
 #include "idsl/code_patch.hpp"
 
 #include <cstdint>

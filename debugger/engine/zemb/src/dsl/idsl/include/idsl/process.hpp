@@ -3,7 +3,7 @@
 // next stop. The operating-system layer derives from it.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <istring.hpp>
 

@@ -3,7 +3,7 @@
 // changed and when its monitor goes.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "idsl/address_location.hpp"
 
 #include <cstdint>

@@ -2,11 +2,11 @@
 // it and supplies suspension, the registers and the current address.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "idsl/address_location.hpp"
 #include "idsl/step_range_source.hpp"
 #include "idsl/thread_interface.hpp"
-#include "unsigned_bits.hpp"
 
 #include <istring.hpp>
 

@@ -2,7 +2,7 @@
 // check the engine made the debuggee call.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <cstdint>
 

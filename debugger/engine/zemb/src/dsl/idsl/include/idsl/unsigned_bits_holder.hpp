@@ -1,9 +1,9 @@
 // Named machine object holding an Unsigned_Bits value; the instruction set derives from it.
 #pragma once
 
+#include "cul/unsigned_bits.hpp"
 #include "idsl/code_range_map.hpp"
 #include "istring.hpp"
-#include "unsigned_bits.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 // an optional condition and the listeners told when it fires or goes.
 #pragma once
 
-#include "cul_buffer.hpp"
-#include "cul_list.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_list.hpp"
 #include "idsl/debuggee_triggers.hpp"
 
 #include <cstdint>

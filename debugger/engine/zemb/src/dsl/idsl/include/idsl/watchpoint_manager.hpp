@@ -4,7 +4,7 @@
 // that fired.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <cstdint>
 #include <memory>

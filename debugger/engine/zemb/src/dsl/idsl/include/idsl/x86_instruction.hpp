@@ -1,8 +1,8 @@
 // One decoded i386 instruction of the debuggee.
 #pragma once
 
+#include "cul/unsigned_bits.hpp"
 #include "idsl/instruction_info.hpp"
-#include "unsigned_bits.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,8 @@
 // the stack for a return address after a call of that function.
 #include "nt/call_stack_manager.hpp"
 
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "hsl/hsl_machine.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/process.hpp"
@@ -12,7 +13,6 @@
 #include "nt/nt_thread.hpp"
 #include "program/stack_frame.hpp"
 #include "readers/debug_reader.hpp"
-#include "unsigned_bits.hpp"
 
 namespace {
 

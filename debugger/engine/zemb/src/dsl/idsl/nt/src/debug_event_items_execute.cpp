@@ -2,6 +2,7 @@
 // either lets the debuggee go on (release) or leaves it stopped for the run
 // control; an event of a process or thread the model does not know is let
 // go, so the debug-event thread never waits for nothing.
+#include "cul/unsigned_bits.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/module.hpp"
 #include "idsl/patch_manager.hpp"
@@ -13,7 +14,6 @@
 #include "nt/nt_event_records.hpp"
 #include "nt/nt_process.hpp"
 #include "nt/nt_thread.hpp"
-#include "unsigned_bits.hpp"
 
 #include <win32/sync.h>
 

@@ -1,10 +1,10 @@
 #include "nt/nt_address_space.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "idsl/address_location.hpp"
 #include "nt/nt_process.hpp"
 #include "nt/nt_watchpoint_manager.hpp"
-#include "unsigned_bits.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "nt/nt_debuggee_os.hpp"
 
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/exception_kind.hpp"
 #include "idsl/exception_registry.hpp"
 #include "nt/nt_debug_thread.hpp"

@@ -1,6 +1,7 @@
 #include "nt/nt_process.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/exception_kind.hpp"
 #include "idsl/exception_registry.hpp"
@@ -9,7 +10,6 @@
 #include "nt/nt_debuggee_os.hpp"
 #include "nt/nt_event_records.hpp"
 #include "nt/nt_thread.hpp"
-#include "unsigned_bits.hpp"
 
 #include <win32/sync.h>
 

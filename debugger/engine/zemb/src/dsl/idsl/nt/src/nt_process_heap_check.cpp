@@ -1,4 +1,4 @@
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/debuggee_os.hpp"
 #include "nt/nt_heap_check_call.hpp"
 #include "nt/nt_process.hpp"

@@ -1,6 +1,6 @@
 #include "nt/nt_thread.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/module.hpp"
 #include "idsl/x86_instruction.hpp"

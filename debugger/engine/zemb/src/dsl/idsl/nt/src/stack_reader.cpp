@@ -1,6 +1,6 @@
 #include "nt/call_stack_manager.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/instruction_info.hpp"
 #include "idsl/intel_instruction_set.hpp"

@@ -1,7 +1,7 @@
 // Locations, ranges and the address space above raw memory, over an address
 // space whose memory is a byte map.
-#include "cul_buffer.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/address_location.hpp"
 #include "idsl/address_range.hpp"
 #include "idsl/address_space.hpp"

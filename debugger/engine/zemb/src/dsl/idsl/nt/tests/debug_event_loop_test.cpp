@@ -2,6 +2,7 @@
 // halt, over the scripted back end.
 #include "debuggee_test_support.hpp"
 
+#include "cul/unsigned_bits.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/module_load_watch_list.hpp"
 #include "idsl/patch_manager.hpp"
@@ -11,7 +12,6 @@
 #include "nt/nt_debug_thread.hpp"
 #include "nt/nt_process.hpp"
 #include "nt/nt_thread.hpp"
-#include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>
 #include <win32/process.h>

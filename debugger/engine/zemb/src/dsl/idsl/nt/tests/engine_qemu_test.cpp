@@ -6,7 +6,7 @@
 #include "debuggee_test_support.hpp"
 #include "qemu_test_support.h"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "hsl/hsl_machine.hpp"
 #include "idsl/address_location.hpp"
 #include "idsl/address_space.hpp"

@@ -2,7 +2,7 @@
 // services and the end of a process.
 #include "debuggee_test_support.hpp"
 
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/exception_info.hpp"
 #include "idsl/exception_kind.hpp"

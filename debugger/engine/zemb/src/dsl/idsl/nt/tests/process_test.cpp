@@ -3,8 +3,8 @@
 // fakes over services that have the Win32 exception kinds.
 #include "debuggee_test_support.hpp"
 
-#include "cul_buffer.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/address_location.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/exception_kind.hpp"

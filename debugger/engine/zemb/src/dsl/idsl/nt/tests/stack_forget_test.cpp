@@ -4,6 +4,7 @@
 // asked for, which reads the debuggee's memory (the scripted back end's log).
 #include "held_debuggee.hpp"
 
+#include "cul/unsigned_bits.hpp"
 #include "hsl/hsl_machine.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/module.hpp"
@@ -12,7 +13,6 @@
 #include "model/registers/intel_registers.hpp"
 #include "nt/nt_thread.hpp"
 #include "program/stack_frame.hpp"
-#include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "flat_selector.hpp"
 #include "held_debuggee.hpp"
 
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/address_location.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/debuggee_call.hpp"

@@ -4,8 +4,8 @@
 #include "debuggee_test_support.hpp"
 #include "test_exception_info.hpp"
 
-#include "cul_buffer.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_exception.hpp"
 #include "idsl/address_location.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/debuggee_call.hpp"

@@ -3,7 +3,7 @@
 // thread.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <istring.hpp>
 #include <win32/debug.h>

@@ -1,7 +1,7 @@
 // The list of the processes on the system, from Toolhelp or the performance data.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "istring.hpp"
 #include "win32/base.h"
 

@@ -3,8 +3,8 @@
 // and selector-relative addresses made linear.
 #pragma once
 
+#include "cul/unsigned_bits.hpp"
 #include "idsl/register_context.hpp"
-#include "unsigned_bits.hpp"
 
 #include <win32/debug.h>
 
