@@ -5,9 +5,9 @@
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_factories.hpp"
 #include "host/image_loader.hpp"
+#include "idsl/module_address.hpp"
 #include "images/image_file.hpp"
 #include "images/module_image.hpp"
-#include "module_address.hpp"
 #include "program/module_debug_model.hpp"
 #include "readers/debug_info.hpp"
 

@@ -1,14 +1,14 @@
 #include "tov_evaluator_object.hpp"
 
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
-#include "hsl_machine.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/thread_interface.hpp"
 #include "repository_paths.hpp"
-#include "thread_interface.hpp"
 #include "tov_repository.hpp"
 #include "tov_type_mapper.hpp"
 #include "tovdbg.h"
-#include "unsigned_bits.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // of the TOV object model.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "eval/tov_evaluator.hpp"
 
 #include <cstdint>

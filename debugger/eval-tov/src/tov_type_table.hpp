@@ -2,7 +2,7 @@
 // chunks of 20 entries.
 #pragma once
 
-#include "cul_sparse_table.hpp"
+#include "cul/cul_sparse_table.hpp"
 #include "eval/evaluator_interface.h"
 #include "readers/record_holder.hpp"
 

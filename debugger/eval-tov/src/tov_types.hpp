@@ -2,7 +2,7 @@
 // and the evaluator's own, both reached through the sparse table's operations.
 #pragma once
 
-#include "cul_sparse_table.hpp"
+#include "cul/cul_sparse_table.hpp"
 #include "eval/evaluator_interface.h"
 #include "readers/type_records.hpp"
 

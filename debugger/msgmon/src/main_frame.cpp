@@ -3,7 +3,7 @@
 #include "idll.hpp"
 #include "istddlg.hpp"
 #include "monitor_startup.hpp"
-#include "nt_process_lister.hpp"
+#include "nt/nt_process_lister.hpp"
 #include "prodinfo.hpp"
 #include "product_info.hpp"
 #include "queue_window.hpp"

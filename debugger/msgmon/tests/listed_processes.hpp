@@ -2,7 +2,7 @@
 // process ps shows before and after the listing, named as the lister names it.
 #pragma once
 
-#include "nt_process_lister.hpp"
+#include "nt/nt_process_lister.hpp"
 
 #include <cstdint>
 #include <cstdio>

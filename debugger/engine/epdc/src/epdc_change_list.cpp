@@ -3,7 +3,7 @@
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
 #include "codec/epdc_stream_factory.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 
 #include <istring.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_text_encoding.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 
 #include <istring.hpp>
 

@@ -1,6 +1,6 @@
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_wire_stream.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 
 #include <istring.hpp>
 

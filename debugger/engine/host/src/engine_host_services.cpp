@@ -1,11 +1,11 @@
 #include "host/engine_host_services.hpp"
 
-#include "debuggee_os.hpp"
 #include "eval/evaluator_manager.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_factories.hpp"
 #include "host/image_loader.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/debuggee_os.hpp"
 
 Engine_Host_Services::Engine_Host_Services(Request_Queue *queue)
     : Host_Services_Base(queue), queue_(queue) {

@@ -2,12 +2,12 @@
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "programs/epdc_process_activelist_command.hpp"
-#include "programs/epdc_process_attach_command.hpp"
-#include "programs/epdc_process_detach_command.hpp"
-#include "programs/epdc_process_details_command.hpp"
-#include "programs/epdc_process_list_command.hpp"
-#include "session/epdc_command.hpp"
+#include "epdc/programs/epdc_process_activelist_command.hpp"
+#include "epdc/programs/epdc_process_attach_command.hpp"
+#include "epdc/programs/epdc_process_detach_command.hpp"
+#include "epdc/programs/epdc_process_details_command.hpp"
+#include "epdc/programs/epdc_process_list_command.hpp"
+#include "epdc/session/epdc_command.hpp"
 
 std::unique_ptr<EPDC_Command> Local_Dispatcher::handle_other(EPDC_Stream &request,
                                                              EPDC_Model *model) {

@@ -1,11 +1,11 @@
 #include "host/local_engine_session.hpp"
 
 #include "codec/epdc_wire_stream.hpp"
+#include "epdc/session/engine_capabilities.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "host/local_dispatcher.hpp"
-#include "program/program_loader.hpp"
-#include "session/engine_capabilities.hpp"
+#include "model/program/program_loader.hpp"
 
 #include <win32/process.h>
 #include <win32/sync.h>

@@ -1,7 +1,7 @@
 // program_model_bench: code events of a program over module loads and
 // unloads on the scripted debuggee system, beside plain hash-map inserts and
 // erases of the same count. tools/bench-ratio prints the ratio.
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/module_debug_model.hpp"
 #include "program/program_process.hpp"

@@ -1,9 +1,9 @@
 #include "eval/evaluator_proxy.hpp"
 
+#include "cul/unsigned_bits.hpp"
 #include "eval/evaluator_name_services.hpp"
 #include "eval/result_type.hpp"
 #include "eval/type_rep_entry.hpp"
-#include "unsigned_bits.hpp"
 
 #include <map>
 #include <mutex>

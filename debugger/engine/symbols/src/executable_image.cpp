@@ -1,7 +1,7 @@
 #include "images/executable_image.hpp"
 
+#include "idsl/module_address.hpp"
 #include "images/image_file.hpp"
-#include "module_address.hpp"
 #include "readers/debug_module.hpp"
 
 #include <algorithm>

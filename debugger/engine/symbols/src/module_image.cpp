@@ -3,8 +3,8 @@
 #include "byte_reader.hpp"
 #include "file_open.hpp"
 #include "host/cul_os_services.hpp"
+#include "idsl/module_address.hpp"
 #include "images/pe_image_file.hpp"
-#include "module_address.hpp"
 #include "readers/debug_info.hpp"
 #include "readers/debug_reader.hpp"
 

@@ -1,12 +1,12 @@
 #include "program/stack_frame.hpp"
 
-#include "address_location.hpp"
-#include "address_space.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
+#include "idsl/section.hpp"
 #include "images/image_file.hpp"
 #include "images/module_image.hpp"
-#include "module.hpp"
 #include "readers/debug_module.hpp"
-#include "section.hpp"
 
 namespace {
 

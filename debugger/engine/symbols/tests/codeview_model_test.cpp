@@ -5,7 +5,7 @@
 #include "codeview_fixture.hpp"
 
 #include "host/engine_host_services.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/module_debug_model.hpp"
 #include "program/program_location.hpp"

@@ -1,6 +1,6 @@
 // Where an image's debug data lies, in each of the ways it can be given.
+#include "idsl/module_address.hpp"
 #include "image_fixture.hpp"
-#include "module_address.hpp"
 #include "readers/debug_info.hpp"
 
 namespace {

@@ -1,6 +1,7 @@
 // Evaluated expressions and their contexts over the scripted evaluator:
 // statuses and their messages, rebuilding, disabling, carried expansion,
 // and the manager's expressions at a location and for a symbol.
+#include "cul/unsigned_bits.hpp"
 #include "eval/engine_evaluation_context.hpp"
 #include "eval/engine_evaluator_manager.hpp"
 #include "eval/evaluation_context.hpp"
@@ -13,7 +14,6 @@
 #include "program/program_location.hpp"
 #include "program/unit_scope.hpp"
 #include "readers/debug_records.hpp"
-#include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The engine's evaluator manager makes real expressions: at a location its
 // unit's evaluator (the test plug-in) builds and validates the text in the
 // expression's own context, and the expression gives everything back.
+#include "cul/unsigned_bits.hpp"
 #include "eval/engine_evaluated_expression.hpp"
 #include "eval/engine_evaluation_context.hpp"
 #include "eval/engine_evaluator_manager.hpp"
@@ -9,7 +10,6 @@
 #include "eval_values_units.hpp"
 #include "evaltest_loader.hpp"
 #include "host/engine_host_services.hpp"
-#include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>
 

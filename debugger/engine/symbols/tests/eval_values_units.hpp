@@ -4,7 +4,7 @@
 
 #include "eval/evaluation_context.hpp"
 #include "eval/scope_node.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/program_location.hpp"
 #include "program/unit_scope.hpp"
 

@@ -1,10 +1,10 @@
 // The evaluator proxy over an empty table and over the test evaluator.
+#include "cul/unsigned_bits.hpp"
 #include "eval/evaluator_name_services.hpp"
 #include "eval/evaluator_proxy.hpp"
 #include "eval/result_type.hpp"
 #include "eval/type_rep_entry.hpp"
 #include "evaltest_loader.hpp"
-#include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>
 

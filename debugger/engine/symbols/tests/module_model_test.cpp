@@ -2,11 +2,11 @@
 // and functions at addresses, the program's entry, publics by name and the
 // process modules attached to it.
 #include "hll_fixture.hpp"
-#include "module.hpp"
-#include "module_address.hpp"
+#include "idsl/module.hpp"
+#include "idsl/module_address.hpp"
+#include "idsl/section.hpp"
 #include "program/module_debug_model.hpp"
 #include "readers/debug_info.hpp"
-#include "section.hpp"
 #include "symbol_fakes.hpp"
 
 namespace {

@@ -2,7 +2,7 @@
 // system: what they set and remove in the address spaces and processes, and
 // what their listeners hear.
 #include "eval/evaluation_context.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/code_event.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/load_event.hpp"

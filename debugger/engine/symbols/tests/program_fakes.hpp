@@ -4,7 +4,7 @@
 
 #include "eval/evaluation_context.hpp"
 #include "eval/evaluation_support.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/unit_scope.hpp"
 #include "readers/debug_module.hpp"
 #include "readers/debug_reader.hpp"

@@ -1,7 +1,7 @@
 // Process wrappers and thread objects of the program model over the scripted
 // debuggee system: address translation, relays, listener removal during a
 // broadcast, the thread list and the steps without source information.
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/module_debug_model.hpp"
 #include "program/program_process.hpp"

@@ -4,7 +4,7 @@
 #include "engine_fakes.hpp"
 #include "hll_fixture.hpp"
 #include "host/engine_host_services.hpp"
-#include "module.hpp"
+#include "idsl/module.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/module_debug_model.hpp"
 #include "program/program_model.hpp"

@@ -1,11 +1,11 @@
 // Images linked by lld-link, read through the factory and judged by llvm-readobj.
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
+#include "idsl/module_address.hpp"
 #include "images/image_file.hpp"
 #include "images/image_file_factory.hpp"
 #include "images/module_image.hpp"
 #include "images/pe_image_file.hpp"
-#include "module_address.hpp"
 #include "readers/debug_module.hpp"
 
 #include <win32/file.h>

@@ -5,7 +5,7 @@
 #include "eval/scope_node.hpp"
 #include "eval/services_routines.hpp"
 #include "hll_fixture.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/module_debug_model.hpp"
 #include "program/program_location.hpp"

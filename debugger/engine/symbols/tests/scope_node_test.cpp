@@ -2,7 +2,7 @@
 // record opens, the scope of an address and the tree's links.
 #include "eval/scope_node.hpp"
 #include "eval/symbol_entry.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "readers/debug_records.hpp"
 #include "readers/symbol_node.hpp"
 #include "symbol_fakes.hpp"

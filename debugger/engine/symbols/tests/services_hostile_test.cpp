@@ -5,7 +5,7 @@
 #include "eval/services_routines.hpp"
 #include "eval/symbol_entry.hpp"
 #include "hll_fixture.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "readers/debug_info.hpp"
 
 #include <random>

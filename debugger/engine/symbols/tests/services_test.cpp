@@ -13,6 +13,7 @@
 #include "evaluator_manager_stub.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
+#include "idsl/register_context.hpp"
 #include "images/image_file.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/module_debug_model.hpp"
@@ -22,13 +23,12 @@
 #include "program_debuggee_fakes.hpp"
 #include "readers/debug_records.hpp"
 #include "readers/language_handler.hpp"
-#include "register_context.hpp"
 #include "symbol_fakes.hpp"
 #include "tovfix.hpp"
 #include "transport/request_queue.hpp"
 #include "type_fixture.hpp"
 
-#include "../../zemb/src/hsl/include/hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 
 #include <gtest/gtest.h>
 

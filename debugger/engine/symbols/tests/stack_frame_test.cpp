@@ -1,7 +1,7 @@
 // Stack frames and memory blocks: what makes two equal, and the frame's
 // debug module and function entry, looked up at most once.
-#include "address_location.hpp"
-#include "memory_block.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/memory_block.hpp"
 #include "program/stack_frame.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "readers/debug_records.hpp"

@@ -1,6 +1,6 @@
 #include "change_item_fakes.hpp"
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "epdc_checker.hpp"
 
 #include <gtest/gtest.h>

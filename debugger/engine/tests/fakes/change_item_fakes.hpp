@@ -3,20 +3,20 @@
 // and a runner of the item checker over packets the lists make.
 #pragma once
 
-#include "breakpoints/epdc_breakpoint.hpp"
 #include "codec/epdc_change_list.hpp"
 #include "codec/epdc_stream.hpp"
 #include "codec/epdc_stream_factory.hpp"
 #include "codec/epdc_wire_stream.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "eval/value_tree.hpp"
 #include "fake_session.hpp"
-#include "parts/epdc_part.hpp"
+#include "idsl/thread.hpp"
+#include "model/breakpoints/epdc_breakpoint.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/threads/epdc_stack.hpp"
+#include "model/threads/epdc_thread.hpp"
+#include "model/views/epdc_file.hpp"
 #include "program/program_thread.hpp"
-#include "thread.hpp"
-#include "threads/epdc_stack.hpp"
-#include "threads/epdc_thread.hpp"
-#include "unsigned_bits.hpp"
-#include "views/epdc_file.hpp"
 
 #include <cstdint>
 #include <memory>

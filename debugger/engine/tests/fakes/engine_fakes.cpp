@@ -1,10 +1,10 @@
 #include "engine_fakes.hpp"
 
+#include "epdc/session/program_model_root.hpp"
 #include "host/engine_host_factories.hpp"
 #include "host/engine_host_services.hpp"
 #include "host/image_loader.hpp"
-#include "intel_instruction_set.hpp"
-#include "session/program_model_root.hpp"
+#include "idsl/intel_instruction_set.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Scriptable stand-ins for the debuggee-control and symbol layers.
 #pragma once
 
-#include "debuggee_os.hpp"
-#include "process.hpp"
 #include "evaluator_manager_stub.hpp"
-#include "exception_kind.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/debuggee_os.hpp"
+#include "idsl/exception_kind.hpp"
+#include "idsl/process.hpp"
 
 #include <win32/process.h>
 

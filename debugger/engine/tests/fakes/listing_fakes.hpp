@@ -2,10 +2,10 @@
 // decoder, and names given by the test.
 #pragma once
 
-#include "views/part_listing.hpp"
+#include "model/views/part_listing.hpp"
 
-#include "cul_buffer.hpp"
-#include "intel_instruction_set.hpp"
+#include "cul/cul_buffer.hpp"
+#include "idsl/intel_instruction_set.hpp"
 
 #include <cstdint>
 #include <map>

@@ -5,13 +5,13 @@
 
 #include "model_fakes.hpp"
 
-#include "address_space.hpp"
 #include "codec/epdc_wire_stream.hpp"
-#include "debuggee_os.hpp"
 #include "engine_fakes.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/debuggee_os.hpp"
+#include "idsl/module.hpp"
 #include "images/image_file.hpp"
-#include "module.hpp"
-#include "program/program_loader.hpp"
+#include "model/program/program_loader.hpp"
 #include "program/program_model.hpp"
 
 #include <memory>

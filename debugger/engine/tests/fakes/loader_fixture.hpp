@@ -5,8 +5,8 @@
 #include "loader_fakes.hpp"
 
 #include "host/cul_os_services.hpp"
-#include "process_description.hpp"
-#include "program/epdc_model.hpp"
+#include "idsl/process_description.hpp"
+#include "model/program/epdc_model.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The model factories of the tests: fakes that log to the test's log.
 #include "model_fakes.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/engine_model_factories.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/engine_model_factories.hpp"
 
 Model_Fake_Factories &model_fakes() {
   static Model_Fake_Factories factories;

@@ -5,8 +5,8 @@
 
 #include "change_item_fakes.hpp"
 #include "eval/evaluated_expression.hpp"
+#include "model/monitors/part_evaluation.hpp"
 #include "model_fakes.hpp"
-#include "monitors/part_evaluation.hpp"
 
 #include <map>
 #include <set>

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "codec/epdc_wire_stream.hpp"
+#include "model/monitors/expression_monitor_table.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_program.hpp"
 #include "model_fixture.hpp"
 #include "monitor_fakes.hpp"
-#include "monitors/expression_monitor_table.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_program.hpp"
 
 // A session whose packets are big-endian, as on the wire.
 class Monitor_Fixture : public Model_Fixture {

@@ -2,7 +2,7 @@
 // and source lines, and a mixed view for file 1 only.
 #pragma once
 
-#include "parts/part_places.hpp"
+#include "model/parts/part_places.hpp"
 
 #include <array>
 #include <cstdint>

@@ -3,16 +3,16 @@
 // and threads whose runs and steps are recorded.
 #pragma once
 
-#include "address_location.hpp"
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
-#include "debuggee_triggers.hpp"
+#include "cul/cul_buffer.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/debuggee_triggers.hpp"
+#include "idsl/module.hpp"
+#include "idsl/process.hpp"
+#include "idsl/process_description.hpp"
+#include "idsl/section.hpp"
+#include "idsl/thread.hpp"
 #include "images/image_file.hpp"
-#include "module.hpp"
-#include "process.hpp"
-#include "process_description.hpp"
-#include "section.hpp"
-#include "thread.hpp"
 
 #include <memory>
 #include <set>

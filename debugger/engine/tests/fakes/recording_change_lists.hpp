@@ -2,13 +2,13 @@
 // keep what was noted and count nothing, so no packet is written.
 #pragma once
 
-#include "breakpoints/epdc_breakpoint.hpp"
-#include "parts/epdc_module.hpp"
-#include "parts/epdc_part.hpp"
+#include "epdc/session/model_change_lists.hpp"
+#include "idsl/thread.hpp"
+#include "model/breakpoints/epdc_breakpoint.hpp"
+#include "model/parts/epdc_module.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "program/program_thread.hpp"
-#include "session/model_change_lists.hpp"
-#include "thread.hpp"
-#include "threads/epdc_thread.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -2,7 +2,7 @@
 // session's source search.
 #pragma once
 
-#include "views/epdc_file.hpp"
+#include "model/views/epdc_file.hpp"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,13 +1,13 @@
 #include "test_address_breakpoint.hpp"
 
-#include "breakpoints/breakpoint_request.hpp"
-#include "breakpoints/epdc_bkpt_set_command.hpp"
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "breakpoints/program_event_location.hpp"
 #include "codec/epdc_return_codes.hpp"
-#include "location.hpp"
+#include "epdc/breakpoints/epdc_bkpt_set_command.hpp"
+#include "idsl/location.hpp"
+#include "model/breakpoints/breakpoint_request.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/breakpoints/program_event_location.hpp"
+#include "model/program/epdc_model.hpp"
 #include "program/debuggee_program.hpp"
-#include "program/epdc_model.hpp"
 #include "program/program_process.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 // request makes it for location type 1 once it is registered.
 #pragma once
 
-#include "breakpoints/epdc_breakpoint.hpp"
+#include "model/breakpoints/epdc_breakpoint.hpp"
 
 #include <memory>
 

@@ -2,19 +2,19 @@
 // real program and its code events on the scripted debuggee system: the
 // test-only address breakpoint (location type 1) and the function-entry
 // breakpoint of type 2 that the set request makes by default.
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "changes/breakpoint_change_list.hpp"
 #include "codec/epdc_constants.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_request_builder.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/changes/breakpoint_change_list.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
 #include "model_fixture.hpp"
 #include "program/debuggee_program.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
 #include "program/program_process.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
 #include "test_address_breakpoint.hpp"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_request_builder.hpp"
-#include "program/epdc_model.hpp"
-#include "session/engine_session.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
+#include "model/program/epdc_model.hpp"
 
 #include <gtest/gtest.h>
 

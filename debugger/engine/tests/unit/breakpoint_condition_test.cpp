@@ -1,22 +1,22 @@
 // A code breakpoint's condition made by the test evaluator at the breakpoint's
 // place and tested by the real program event on each hit of the scripted
 // debuggee: true stops, false and failures go on.
-#include "breakpoints/epdc_code_breakpoint.hpp"
+#include "model/breakpoints/epdc_code_breakpoint.hpp"
 
-#include "breakpoints/breakpoint_condition.hpp"
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "breakpoints/program_event_location.hpp"
 #include "code_breakpoint_fakes.hpp"
 #include "eval/engine_evaluated_expression.hpp"
 #include "eval/engine_evaluation_context.hpp"
 #include "eval/evaluator_manager.hpp"
 #include "eval_values_units.hpp"
 #include "evaltest_loader.hpp"
+#include "model/breakpoints/breakpoint_condition.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/breakpoints/program_event_location.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_model.hpp"
 #include "model_fixture.hpp"
-#include "parts/epdc_part_table.hpp"
 #include "program/code_event.hpp"
 #include "program/debuggee_program.hpp"
-#include "program/epdc_model.hpp"
 #include "program/program_process.hpp"
 #include "program/program_thread.hpp"
 #include "program_debuggee_fakes.hpp"

@@ -3,19 +3,19 @@
 // llvm-pdbutil and nm say where it belongs.
 #include "m_process_fixture.hpp"
 
-#include "breakpoints/breakpoint_condition.hpp"
-#include "breakpoints/entry_breakpoint_request.hpp"
-#include "breakpoints/epdc_breakpoint.hpp"
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "breakpoints/event_breakpoint.hpp"
-#include "changes/breakpoint_change_list.hpp"
 #include "eval/evaluated_expression.hpp"
 #include "evaluator_manager_stub.hpp"
-#include "parts/function_entry.hpp"
+#include "model/breakpoints/breakpoint_condition.hpp"
+#include "model/breakpoints/entry_breakpoint_request.hpp"
+#include "model/breakpoints/epdc_breakpoint.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/breakpoints/event_breakpoint.hpp"
+#include "model/changes/breakpoint_change_list.hpp"
+#include "model/parts/function_entry.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "program/code_event.hpp"
-#include "program/epdc_program.hpp"
 #include "program/program_location.hpp"
-#include "threads/epdc_thread.hpp"
 
 #include <algorithm>
 #include <fstream>

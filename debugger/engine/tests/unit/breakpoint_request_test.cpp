@@ -1,7 +1,7 @@
-#include "breakpoints/entry_breakpoint_request.hpp"
 #include "change_item_fakes.hpp"
+#include "model/breakpoints/entry_breakpoint_request.hpp"
+#include "model/program/engine_model_factories.hpp"
 #include "model_fakes.hpp"
-#include "program/engine_model_factories.hpp"
 
 #include <gtest/gtest.h>
 

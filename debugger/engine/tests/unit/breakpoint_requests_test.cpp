@@ -2,19 +2,19 @@
 // fakes: the request reader, the hit-count checks, identifiers, replacement,
 // clear/enable/disable of one or all, the settings, and every reply through
 // the packet checker.
-#include "breakpoints/breakpoint_request.hpp"
-#include "breakpoints/epdc_bkpt_set2_command.hpp"
-#include "breakpoints/epdc_bkpt_set_command.hpp"
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "changes/breakpoint_change_list.hpp"
 #include "codec/epdc_constants.hpp"
+#include "epdc/breakpoints/epdc_bkpt_set2_command.hpp"
+#include "epdc/breakpoints/epdc_bkpt_set_command.hpp"
+#include "epdc/session/engine_capabilities.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_request_builder.hpp"
 #include "host/cul_os_services.hpp"
+#include "model/breakpoints/breakpoint_request.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/changes/breakpoint_change_list.hpp"
 #include "monitor_fixture.hpp"
-#include "session/engine_capabilities.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The change lists' packet writing at the sizes of large programs, against a
 // memcpy of the same bytes, and at a tenth of each size to show the growth.
 #include "change_item_fakes.hpp"
-#include "changes/breakpoint_change_list.hpp"
-#include "changes/monitor_change_list.hpp"
-#include "changes/register_change_list.hpp"
-#include "changes/stack_change_list.hpp"
-#include "cul_list.hpp"
-#include "hsl_machine.hpp"
-#include "monitors/epdc_monitor.hpp"
-#include "registers/register_item.hpp"
+#include "cul/cul_list.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "model/changes/breakpoint_change_list.hpp"
+#include "model/changes/monitor_change_list.hpp"
+#include "model/changes/register_change_list.hpp"
+#include "model/changes/stack_change_list.hpp"
+#include "model/monitors/epdc_monitor.hpp"
+#include "model/registers/register_item.hpp"
 
 #include <benchmark/benchmark.h>
 

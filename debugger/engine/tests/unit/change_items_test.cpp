@@ -1,12 +1,12 @@
 #include "change_item_fakes.hpp"
-#include "changes/breakpoint_change_list.hpp"
-#include "changes/module_change_list.hpp"
-#include "changes/part_change_list.hpp"
-#include "changes/register_change_list.hpp"
-#include "changes/thread_change_list.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "model/changes/breakpoint_change_list.hpp"
+#include "model/changes/module_change_list.hpp"
+#include "model/changes/part_change_list.hpp"
+#include "model/changes/register_change_list.hpp"
+#include "model/changes/thread_change_list.hpp"
+#include "model/registers/register_item.hpp"
 #include "model_fakes.hpp"
-#include "registers/register_item.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "change_item_fakes.hpp"
-#include "changes/monitor_change_list.hpp"
-#include "changes/stack_change_list.hpp"
 #include "evaluator_manager_stub.hpp"
+#include "model/changes/monitor_change_list.hpp"
+#include "model/changes/stack_change_list.hpp"
+#include "model/monitors/epdc_monitor.hpp"
 #include "model_fakes.hpp"
-#include "monitors/epdc_monitor.hpp"
 
 #include <gtest/gtest.h>
 

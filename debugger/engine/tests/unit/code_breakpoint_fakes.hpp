@@ -2,11 +2,11 @@
 // the front end sends them, for the code breakpoint tests.
 #pragma once
 
-#include "breakpoints/epdc_breakpoint.hpp"
+#include "model/breakpoints/epdc_breakpoint.hpp"
+#include "model/parts/function_entry.hpp"
+#include "model/parts/part_places.hpp"
 #include "model_fakes.hpp"
 #include "monitor_fakes.hpp"
-#include "parts/function_entry.hpp"
-#include "parts/part_places.hpp"
 
 #include <memory>
 #include <string>

@@ -1,21 +1,21 @@
 // Breakpoints on function entries over the real breakpoint table and part
 // table, with scripted parts, functions and program events.
-#include "breakpoints/epdc_code_breakpoint.hpp"
+#include "model/breakpoints/epdc_code_breakpoint.hpp"
 
-#include "breakpoints/breakpoint_condition.hpp"
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "breakpoints/program_event_location.hpp"
-#include "breakpoints/step_filters.hpp"
 #include "change_item_fakes.hpp"
 #include "code_breakpoint_fakes.hpp"
 #include "loader_fakes.hpp"
+#include "model/breakpoints/breakpoint_condition.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/breakpoints/program_event_location.hpp"
+#include "model/breakpoints/step_filters.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/parts/function_entry.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "model_fixture.hpp"
 #include "monitor_fakes.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "parts/function_entry.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "threads/epdc_thread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // linear, about 100 quadratic.
 #include "model_fakes.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
 
 #include <benchmark/benchmark.h>
 

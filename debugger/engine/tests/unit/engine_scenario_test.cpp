@@ -4,18 +4,18 @@
 // command waits.
 #include "loader_fixture.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "changes/module_change_list.hpp"
-#include "changes/part_change_list.hpp"
-#include "changes/thread_change_list.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
 #include "epdc_checker.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "parts/model_debuggee_listener.hpp"
-#include "program/epdc_program.hpp"
-#include "program/reply_sender.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/changes/module_change_list.hpp"
+#include "model/changes/part_change_list.hpp"
+#include "model/changes/thread_change_list.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/parts/model_debuggee_listener.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/program/reply_sender.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The breakpoint base: hit, rebind, removal of its location and its address
 // text, over the model's real breakpoint table.
-#include "breakpoints/epdc_breakpoint.hpp"
+#include "model/breakpoints/epdc_breakpoint.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
 #include "change_item_fakes.hpp"
 #include "host/cul_os_services.hpp"
 #include "loader_fakes.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/program/epdc_program.hpp"
 #include "model_fixture.hpp"
-#include "program/epdc_program.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "engine_fakes.hpp"
 #include "model_fakes.hpp"
 
-#include "session/engine_session.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "model/views/epdc_file.hpp"
 #include "transport/engine_packets.hpp"
 #include "transport/engine_transport.h"
-#include "views/epdc_file.hpp"
 
 #include "source_file_fakes.hpp"
 #include "test_files.h"

@@ -4,13 +4,13 @@
 
 #include "engine_fakes.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "exception_kind.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_program.hpp"
-#include "program/program_loader.hpp"
-#include "program/reply_sender.hpp"
-#include "session/epdc_command.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "idsl/exception_kind.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/program/program_loader.hpp"
+#include "model/program/reply_sender.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // the fakes.
 #include "model_fixture.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
 #include "codec/epdc_constants.hpp"
+#include "epdc/session/epdc_command.hpp"
 #include "host/cul_os_services.hpp"
-#include "hsl_machine.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_program.hpp"
-#include "session/epdc_command.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_program.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,21 +1,21 @@
 // The registers view and its rows over the i386 description and a register
 // context the test scripts.
-#include "registers/epdc_registers.hpp"
+#include "model/registers/epdc_registers.hpp"
 
 #include "change_item_fakes.hpp"
-#include "changes/register_change_list.hpp"
 #include "eval/evaluator_manager.hpp"
 #include "eval/type_rep_entry.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/register_context.hpp"
+#include "model/changes/register_change_list.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/registers/intel_register_description.hpp"
+#include "model/registers/intel_registers.hpp"
+#include "model/registers/register_item.hpp"
 #include "model_fixture.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "register_context.hpp"
-#include "registers/intel_register_description.hpp"
-#include "registers/intel_registers.hpp"
-#include "registers/register_item.hpp"
 
 #include <gtest/gtest.h>
 

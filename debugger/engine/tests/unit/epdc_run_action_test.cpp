@@ -1,10 +1,10 @@
 // Run and step actions, over the fakes.
 #include "model_fixture.hpp"
 
-#include "breakpoints/step_filters.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_program.hpp"
-#include "program/epdc_run_action.hpp"
+#include "model/breakpoints/step_filters.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/program/epdc_run_action.hpp"
 
 #include <gtest/gtest.h>
 

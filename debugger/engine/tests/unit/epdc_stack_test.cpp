@@ -1,16 +1,16 @@
 // The stack model over a debuggee thread whose frames the test scripts.
-#include "threads/epdc_stack.hpp"
+#include "model/threads/epdc_stack.hpp"
 
 #include "change_item_fakes.hpp"
-#include "changes/stack_change_list.hpp"
 #include "host/cul_os_services.hpp"
 #include "loader_fakes.hpp"
-#include "locations/location_record.hpp"
+#include "model/changes/stack_change_list.hpp"
+#include "model/locations/location_record.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/threads/epdc_thread.hpp"
+#include "model/threads/stack_entry.hpp"
 #include "model_fixture.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_model.hpp"
-#include "threads/epdc_thread.hpp"
-#include "threads/stack_entry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The breakpoint table and the part table, over the fakes.
 #include "model_fixture.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
+#include "epdc/session/epdc_command.hpp"
 #include "fixed_time_stamp.hpp"
 #include "host/cul_os_services.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_program.hpp"
-#include "session/epdc_command.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_program.hpp"
 
 #include <gtest/gtest.h>
 

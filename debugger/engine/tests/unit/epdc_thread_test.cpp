@@ -1,20 +1,20 @@
 // The thread model: its views, the refresh order after a stop, the local
 // monitors and what the change lists keep when it goes.
-#include "threads/epdc_thread.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 #include "change_item_fakes.hpp"
-#include "changes/monitor_change_list.hpp"
-#include "changes/register_change_list.hpp"
-#include "changes/stack_change_list.hpp"
-#include "locations/epdc_location.hpp"
+#include "idsl/register_context.hpp"
+#include "model/changes/monitor_change_list.hpp"
+#include "model/changes/register_change_list.hpp"
+#include "model/changes/stack_change_list.hpp"
+#include "model/locations/epdc_location.hpp"
+#include "model/monitors/epdc_monitor.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/registers/epdc_registers.hpp"
+#include "model/registers/intel_register_description.hpp"
+#include "model/threads/epdc_stack.hpp"
 #include "model_fixture.hpp"
-#include "monitors/epdc_monitor.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_program.hpp"
-#include "register_context.hpp"
-#include "registers/epdc_registers.hpp"
-#include "registers/intel_register_description.hpp"
-#include "threads/epdc_stack.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Function entries: their code unit and the records of their start and debug start.
-#include "parts/function_entry.hpp"
+#include "model/parts/function_entry.hpp"
 
 #include "part_places_fakes.hpp"
 

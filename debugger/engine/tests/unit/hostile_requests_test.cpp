@@ -6,13 +6,13 @@
 // with requests, breakpoints and processes still live.
 #include "loader_fixture.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_request_builder.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 // A new instruction address typed into the instruction-pointer row: checked
 // against the parts, completed with the selector in 16-bit code, and given
 // to the debuggee thread.
-#include "registers/epdc_registers.hpp"
+#include "model/registers/epdc_registers.hpp"
 
 #include "change_item_fakes.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/register_context.hpp"
 #include "loader_fakes.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/registers/intel_register_description.hpp"
+#include "model/registers/register_item.hpp"
+#include "model/threads/epdc_thread.hpp"
+#include "model/views/part_listing.hpp"
 #include "model_fixture.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_model.hpp"
-#include "register_context.hpp"
-#include "registers/intel_register_description.hpp"
-#include "registers/register_item.hpp"
-#include "threads/epdc_thread.hpp"
-#include "views/part_listing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "views/line_block_map.hpp"
+#include "model/views/line_block_map.hpp"
 
 #include <gtest/gtest.h>
 

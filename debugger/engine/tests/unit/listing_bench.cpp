@@ -3,10 +3,10 @@
 #include "corpus_support.hpp"
 #include "listing_fakes.hpp"
 
-#include "cul_list.hpp"
-#include "instruction_info.hpp"
-#include "unsigned_bits.hpp"
-#include "views/line_block_map.hpp"
+#include "cul/cul_list.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "idsl/instruction_info.hpp"
+#include "model/views/line_block_map.hpp"
 
 #include <benchmark/benchmark.h>
 

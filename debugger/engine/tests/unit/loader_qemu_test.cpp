@@ -7,15 +7,15 @@
 #include "loader_fakes.hpp"
 #include "qemu_test_support.h"
 
-#include "debug_event_items.hpp"
-#include "module.hpp"
-#include "nt_process.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "process_listeners.hpp"
-#include "program/epdc_program.hpp"
-#include "session/loader_process_record.hpp"
-#include "thread.hpp"
-#include "threads/epdc_thread.hpp"
+#include "epdc/session/loader_process_record.hpp"
+#include "idsl/module.hpp"
+#include "idsl/process_listeners.hpp"
+#include "idsl/thread.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
+#include "nt/debug_event_items.hpp"
+#include "nt/nt_process.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,25 +5,25 @@
 #pragma once
 
 #include "codec/epdc_constants.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_request_builder.hpp"
 #include "host/engine_host_services.hpp"
 #include "image_fixture.hpp"
 #include "m_image_oracles.hpp"
+#include "model/parts/epdc_module.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/parts/unit_part.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/views/part_listing.hpp"
 #include "model_fakes.hpp"
-#include "parts/epdc_module.hpp"
-#include "parts/epdc_part.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "parts/unit_part.hpp"
 #include "program/debuggee_program.hpp"
-#include "program/epdc_model.hpp"
 #include "program/program_process.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
 #include "tool_output.h"
 #include "transport/request_queue.hpp"
-#include "views/part_listing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The engine's storage monitor over scripted debuggee memory: lines, change
 // reports, styles, ranges, updates, closing and address expressions.
-#include "storage/memory_storage_monitor.hpp"
+#include "model/storage/memory_storage_monitor.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_wire_stream.hpp"

@@ -5,13 +5,13 @@
 #include "model_fakes.hpp"
 #include "source_file_fakes.hpp"
 
-#include "session/engine_session.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "model/views/epdc_file.hpp"
+#include "model/views/mixed_view.hpp"
+#include "model/views/part_listing.hpp"
+#include "model/views/part_sources.hpp"
 #include "transport/engine_packets.hpp"
 #include "transport/engine_transport.h"
-#include "views/epdc_file.hpp"
-#include "views/mixed_view.hpp"
-#include "views/part_listing.hpp"
-#include "views/part_sources.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // program's events, so each watch is removed once and nothing is touched
 // twice.
 #include "answered_requests.hpp"
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "changes/breakpoint_change_list.hpp"
 #include "codec/epdc_constants.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/changes/breakpoint_change_list.hpp"
+#include "model/program/epdc_model.hpp"
 #include "model_fixture.hpp"
 #include "number_monitor_table.hpp"
 #include "program/debuggee_program.hpp"
-#include "program/epdc_model.hpp"
 #include "program/program_process.hpp"
 #include "program_debuggee_fakes.hpp"
 

@@ -4,13 +4,13 @@
 #include "change_item_fakes.hpp"
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_wire_stream.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
+#include "idsl/storage_monitor.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/storage/memory_storage_monitor.hpp"
+#include "model/storage/model_storage_services.hpp"
 #include "monitor_fixture.hpp"
 #include "paged_address_space.hpp"
-#include "program/epdc_model.hpp"
-#include "session/epdc_dispatcher.hpp"
-#include "storage/memory_storage_monitor.hpp"
-#include "storage/model_storage_services.hpp"
-#include "storage_monitor.hpp"
 
 #include <gtest/gtest.h>
 

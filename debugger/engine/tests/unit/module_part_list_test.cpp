@@ -1,8 +1,8 @@
-#include "parts/module_part_list.hpp"
+#include "model/parts/module_part_list.hpp"
 
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_model.hpp"
 #include "model_fixture.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_model.hpp"
 
 #include <gtest/gtest.h>
 

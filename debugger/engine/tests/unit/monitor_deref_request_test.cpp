@@ -6,11 +6,11 @@
 #include "codec/epdc_constants.hpp"
 #include "epdc_request_builder.hpp"
 #include "eval/evaluated_expression.hpp"
+#include "model/monitors/epdc_monitor.hpp"
+#include "model/monitors/epdc_monitor_table.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "model_fixture.hpp"
-#include "monitors/epdc_monitor.hpp"
-#include "monitors/epdc_monitor_table.hpp"
-#include "program/epdc_program.hpp"
-#include "threads/epdc_thread.hpp"
 
 #include <gtest/gtest.h>
 

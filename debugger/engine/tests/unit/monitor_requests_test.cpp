@@ -2,14 +2,14 @@
 // the real monitor table and a scripted evaluator: return codes, messages and
 // reply layouts, hostile offsets, and the monitor change packets.
 #include "change_item_fakes.hpp"
-#include "changes/monitor_change_list.hpp"
 #include "codec/epdc_constants.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
 #include "epdc_request_builder.hpp"
 #include "host/cul_os_services.hpp"
+#include "model/changes/monitor_change_list.hpp"
+#include "model/monitors/epdc_monitor.hpp"
 #include "monitor_fixture.hpp"
-#include "monitors/epdc_monitor.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
 
 #include <gtest/gtest.h>
 

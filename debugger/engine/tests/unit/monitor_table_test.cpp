@@ -1,12 +1,12 @@
 // The monitor table: numbering, monitors that wait for their modules, the
 // change notes of additions, deletions and restarts, the refresh flag, node
 // writes and the lists of threads and storage monitors.
-#include "changes/monitor_change_list.hpp"
 #include "codec/epdc_constants.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
 #include "host/cul_os_services.hpp"
+#include "model/changes/monitor_change_list.hpp"
+#include "model/monitors/epdc_monitor.hpp"
 #include "monitor_fixture.hpp"
-#include "monitors/epdc_monitor.hpp"
-#include "session/epdc_dispatcher.hpp"
 
 #include <gtest/gtest.h>
 

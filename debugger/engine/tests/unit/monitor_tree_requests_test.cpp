@@ -4,17 +4,17 @@
 #include "change_item_fakes.hpp"
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
+#include "epdc/session/epdc_language_table.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_request_builder.hpp"
 #include "eval/type_rep_entry.hpp"
 #include "evaluator_manager_stub.hpp"
 #include "host/cul_os_services.hpp"
+#include "model/monitors/epdc_monitor.hpp"
+#include "model/program/epdc_model.hpp"
 #include "model_fixture.hpp"
-#include "monitors/epdc_monitor.hpp"
-#include "program/epdc_model.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
-#include "session/epdc_language_table.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // A part's source-file facts taken from a node of the unit's source-file tree.
-#include "views/node_source_facts.hpp"
+#include "model/views/node_source_facts.hpp"
 
 #include "program/source_file_node.hpp"
 #include "program/unit_scope.hpp"

@@ -1,5 +1,5 @@
 // A part's entries: numbering across parts and lookups by number, name and address.
-#include "parts/part_entries.hpp"
+#include "model/parts/part_entries.hpp"
 
 #include "part_places_fakes.hpp"
 

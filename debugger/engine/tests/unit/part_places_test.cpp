@@ -1,5 +1,5 @@
 // Location records of places in a part's source, disassembly and mixed views.
-#include "parts/part_places.hpp"
+#include "model/parts/part_places.hpp"
 
 #include "part_places_fakes.hpp"
 

@@ -1,6 +1,6 @@
-#include "parts/part_rules.hpp"
+#include "model/parts/part_rules.hpp"
 
-#include "parts/class_record.hpp"
+#include "model/parts/class_record.hpp"
 
 #include <orxdunf1.h>
 

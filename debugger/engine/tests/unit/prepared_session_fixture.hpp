@@ -6,11 +6,11 @@
 #include "loader_fixture.hpp"
 
 #include "codec/epdc_constants.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_request_builder.hpp"
-#include "program/epdc_program.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
+#include "model/program/epdc_program.hpp"
 #include "transport/request_queue.hpp"
 
 #include <gtest/gtest.h>

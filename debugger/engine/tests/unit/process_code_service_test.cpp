@@ -1,18 +1,18 @@
 // The code service of a module over the program model's process wrapper and
 // a scripted debuggee whose memory holds one page of code.
-#include "parts/process_code_service.hpp"
+#include "model/parts/process_code_service.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
+#include "idsl/location.hpp"
+#include "idsl/module.hpp"
+#include "idsl/module_address.hpp"
+#include "idsl/section.hpp"
 #include "images/image_file.hpp"
-#include "location.hpp"
 #include "model_fixture.hpp"
-#include "module.hpp"
-#include "module_address.hpp"
 #include "program/program_process.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "section.hpp"
-#include "session/engine_session.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // fresh model.
 #include "prepared_session_fixture.hpp"
 
-#include "changes/thread_change_list.hpp"
-#include "threads/epdc_thread.hpp"
+#include "model/changes/thread_change_list.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 namespace {
 

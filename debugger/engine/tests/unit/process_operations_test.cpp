@@ -2,13 +2,13 @@
 // breakpoints on the patch manager, used up by their first hit; runs to an
 // address; the entry of an image and public symbols by name, judged by
 // readelf, objdump and llvm-readobj on real images.
+#include "idsl/thread_command.hpp"
 #include "images/pe_image_file.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/program_process.hpp"
 #include "program/program_thread.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "stepping_support.hpp"
-#include "thread_command.hpp"
 
 #include <gtest/gtest.h>
 

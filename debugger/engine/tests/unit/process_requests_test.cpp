@@ -7,15 +7,15 @@
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/programs/epdc_process_list_command.hpp"
+#include "epdc/session/engine_capabilities.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
+#include "epdc/session/loader_process_record.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_request_builder.hpp"
 #include "host/local_dispatcher.hpp"
-#include "program/epdc_program.hpp"
-#include "programs/epdc_process_list_command.hpp"
-#include "session/engine_capabilities.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
-#include "session/loader_process_record.hpp"
+#include "model/program/epdc_program.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // of processes as stops and replies.
 #include "loader_fixture.hpp"
 
-#include "exception_kind.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
+#include "epdc/session/loader_process_record.hpp"
 #include "host/cul_os_services.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "parts/model_debuggee_listener.hpp"
-#include "process_description.hpp"
-#include "program/epdc_program.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
-#include "session/loader_process_record.hpp"
+#include "idsl/exception_kind.hpp"
+#include "idsl/process_description.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/parts/model_debuggee_listener.hpp"
+#include "model/program/epdc_program.hpp"
 #include "transport/request_queue.hpp"
 
 #include <gtest/gtest.h>

@@ -3,20 +3,20 @@
 // every reply through the packet checker.
 #include "loader_fixture.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "changes/thread_change_list.hpp"
 #include "codec/epdc_constants.hpp"
+#include "epdc/programs/epdc_step_command.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
 #include "epdc_checker.hpp"
 #include "epdc_request_builder.hpp"
 #include "fixed_time_stamp.hpp"
 #include "images/time_stamp.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_program.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/changes/thread_change_list.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_program.hpp"
 #include "program/program_thread.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "programs/epdc_step_command.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
 #include "source_file_fakes.hpp"
 
 #include <gtest/gtest.h>

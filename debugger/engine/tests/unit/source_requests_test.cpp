@@ -4,10 +4,10 @@
 // sed, grep, llvm-pdbutil, llvm-symbolizer and objdump judge the replies.
 #include "m_process_fixture.hpp"
 
+#include "epdc/session/engine_capabilities.hpp"
 #include "host/cul_os_services.hpp"
-#include "parts/function_entry.hpp"
-#include "session/engine_capabilities.hpp"
-#include "views/epdc_file.hpp"
+#include "model/parts/function_entry.hpp"
+#include "model/views/epdc_file.hpp"
 
 namespace {
 

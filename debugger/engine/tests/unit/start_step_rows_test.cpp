@@ -4,8 +4,8 @@
 // ends during a run.
 #include "prepared_session_fixture.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "session/engine_capabilities.hpp"
+#include "epdc/session/engine_capabilities.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The storage line formatters against printf, python3 and iconv, and their
 // parsing of edited text.
-#include "storage/address_formatter.hpp"
-#include "storage/unit_formatter.hpp"
+#include "model/storage/address_formatter.hpp"
+#include "model/storage/unit_formatter.hpp"
 
 #include <gtest/gtest.h>
 

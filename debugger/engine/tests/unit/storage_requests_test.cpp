@@ -4,16 +4,16 @@
 #include "change_item_fakes.hpp"
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_wire_stream.hpp"
+#include "epdc/session/engine_capabilities.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
 #include "epdc_request_builder.hpp"
 #include "host/cul_os_services.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/storage/epdc_storage.hpp"
+#include "model/threads/epdc_stack.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "model_fixture.hpp"
-#include "program/epdc_program.hpp"
-#include "session/engine_capabilities.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
-#include "storage/epdc_storage.hpp"
-#include "threads/epdc_stack.hpp"
-#include "threads/epdc_thread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The program makes a real thread model for every thread the debuggee
 // reports, listening to its program thread.
-#include "program/epdc_program.hpp"
-#include "threads/epdc_thread.hpp"
-#include "threads/epdc_thread_listener.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
+#include "model/threads/epdc_thread_listener.hpp"
 
 #include "change_item_fakes.hpp"
+#include "model/program/epdc_model.hpp"
 #include "model_fakes.hpp"
-#include "program/epdc_model.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The thread model's listener: the program thread's notices reach the
 // program's handlers and the thread's state, and stop when the thread goes.
-#include "threads/epdc_thread_listener.hpp"
+#include "model/threads/epdc_thread_listener.hpp"
 
 #include "change_item_fakes.hpp"
 #include "host/cul_os_services.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "model_fixture.hpp"
-#include "program/epdc_program.hpp"
-#include "threads/epdc_thread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // A thread's local-variable view over scripted function symbols: the
 // monitors of the function at the thread's address, kept, deleted and made
 // anew as the thread stops in other functions and parts.
-#include "threads/epdc_thread.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 #include "change_item_fakes.hpp"
-#include "changes/monitor_change_list.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "model/changes/monitor_change_list.hpp"
+#include "model/monitors/epdc_monitor.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/threads/local_symbol_source.hpp"
 #include "model_fixture.hpp"
-#include "monitors/epdc_monitor.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "threads/local_symbol_source.hpp"
-#include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,19 +2,19 @@
 // image: the data symbols of the function that holds an address, with those
 // of the blocks that hold it, through the scope trees of the program's
 // context source.
-#include "parts/unit_local_symbols.hpp"
+#include "model/parts/unit_local_symbols.hpp"
 
 #include "eval/scope_context_source.hpp"
 #include "eval/symbol_entry.hpp"
 #include "hll_fixture.hpp"
+#include "idsl/module_address.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/parts/module_code_service.hpp"
+#include "model/parts/unit_module.hpp"
+#include "model/parts/unit_part.hpp"
+#include "model/program/epdc_model.hpp"
 #include "model_fixture.hpp"
-#include "module_address.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "parts/module_code_service.hpp"
-#include "parts/unit_module.hpp"
-#include "parts/unit_part.hpp"
 #include "program/debuggee_program.hpp"
-#include "program/epdc_model.hpp"
 #include "program/module_debug_model.hpp"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The evaluation of places over parts that are not compilation units, and
 // the text-only expression of a monitor that waits for its module.
 #include "eval/evaluated_expression.hpp"
+#include "model/monitors/part_evaluation.hpp"
+#include "model/parts/unit_part_evaluation.hpp"
 #include "model_fixture.hpp"
-#include "monitors/part_evaluation.hpp"
-#include "parts/unit_part_evaluation.hpp"
 
 #include <gtest/gtest.h>
 

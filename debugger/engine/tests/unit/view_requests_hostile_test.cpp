@@ -7,12 +7,12 @@
 // build runs the same tests).
 #include "prepared_session_fixture.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
+#include "epdc/session/loader_process_record.hpp"
 #include "host/local_dispatcher.hpp"
-#include "process_description.hpp"
-#include "registers/epdc_registers.hpp"
-#include "session/loader_process_record.hpp"
-#include "threads/epdc_thread.hpp"
+#include "idsl/process_description.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/registers/epdc_registers.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 #include <array>
 #include <memory>

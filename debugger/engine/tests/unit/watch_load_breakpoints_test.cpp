@@ -2,21 +2,21 @@
 // a real program on the scripted debuggee system: the watches and load
 // watches they arm, their hits, and their refusals and warnings.
 #include "answered_requests.hpp"
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "breakpoints/epdc_load_breakpoint.hpp"
-#include "breakpoints/epdc_watch_breakpoint.hpp"
-#include "changes/breakpoint_change_list.hpp"
 #include "codec/epdc_constants.hpp"
 #include "host/cul_os_services.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/breakpoints/epdc_load_breakpoint.hpp"
+#include "model/breakpoints/epdc_watch_breakpoint.hpp"
+#include "model/changes/breakpoint_change_list.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "model_fixture.hpp"
 #include "number_monitor_table.hpp"
 #include "program/debuggee_program.hpp"
-#include "program/epdc_program.hpp"
 #include "program/program_process.hpp"
 #include "program/program_thread.hpp"
 #include "program/stack_frame.hpp"
 #include "program_debuggee_fakes.hpp"
-#include "threads/epdc_thread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/program_model_root.hpp"
+#include "epdc/session/request_work_item.hpp"
 #include "host/engine_host_factories.hpp"
 #include "host/engine_host_services.hpp"
 #include "host/local_engine_session.hpp"
-#include "session/program_model_root.hpp"
-#include "session/request_work_item.hpp"
 #include "transport/engine_packets.hpp"
 #include "transport/request_queue.hpp"
 

@@ -1,6 +1,6 @@
 #include "transport/request_queue.hpp"
 
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 
 #include <win32/process.h>
 

@@ -3,15 +3,15 @@
 // when asked to.
 #pragma once
 
-#include "address_location.hpp"
-#include "address_range.hpp"
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "eval/tov_evaluator.hpp"
-#include "hsl_machine.hpp"
-#include "thread_interface.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_range.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/thread_interface.hpp"
 #include "tovfix.hpp"
-#include "unsigned_bits.hpp"
 
 #include <algorithm>
 #include <cstring>

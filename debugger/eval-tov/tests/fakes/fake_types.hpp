@@ -2,7 +2,7 @@
 // a reader would.
 #pragma once
 
-#include "cul_sparse_table.hpp"
+#include "cul/cul_sparse_table.hpp"
 #include "readers/record_holder.hpp"
 #include "readers/type_records.hpp"
 #include "tov_types.hpp"

@@ -1,7 +1,7 @@
 // Base of the engine's change lists: sizes the items and cuts them into change packets.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -1,17 +1,17 @@
-#include "breakpoints/epdc_bkpt_set_command.hpp"
+#include "epdc/breakpoints/epdc_bkpt_set_command.hpp"
 
-#include "breakpoints/breakpoint_request.hpp"
-#include "breakpoints/epdc_address_breakpoint.hpp"
-#include "breakpoints/epdc_breakpoint.hpp"
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "breakpoints/epdc_code_breakpoint.hpp"
-#include "breakpoints/epdc_line_breakpoint.hpp"
-#include "breakpoints/step_filters.hpp"
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
-#include "program/epdc_model.hpp"
-#include "session/engine_session.hpp"
+#include "model/breakpoints/breakpoint_request.hpp"
+#include "model/breakpoints/epdc_address_breakpoint.hpp"
+#include "model/breakpoints/epdc_breakpoint.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/breakpoints/epdc_code_breakpoint.hpp"
+#include "model/breakpoints/epdc_line_breakpoint.hpp"
+#include "model/breakpoints/step_filters.hpp"
+#include "model/program/epdc_model.hpp"
 
 #include <map>
 

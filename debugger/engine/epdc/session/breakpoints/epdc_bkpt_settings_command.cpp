@@ -1,11 +1,11 @@
-#include "breakpoints/epdc_bkpt_settings_command.hpp"
+#include "epdc/breakpoints/epdc_bkpt_settings_command.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "program/epdc_model.hpp"
-#include "session/engine_capabilities.hpp"
-#include "session/engine_session.hpp"
+#include "epdc/session/engine_capabilities.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/program/epdc_model.hpp"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "breakpoints/epdc_bkpt_state_command.hpp"
+#include "epdc/breakpoints/epdc_bkpt_state_command.hpp"
 
-#include "breakpoints/epdc_breakpoint.hpp"
-#include "breakpoints/epdc_breakpoint_table.hpp"
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
-#include "program/epdc_model.hpp"
-#include "session/engine_session.hpp"
+#include "model/breakpoints/epdc_breakpoint.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/program/epdc_model.hpp"
 
 #include <vector>
 

@@ -1,13 +1,13 @@
-#include "session/engine_capabilities.hpp"
+#include "epdc/session/engine_capabilities.hpp"
 
-#include "debuggee_os.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "eval/evaluator_manager.hpp"
-#include "exception_kind.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
-#include "program/epdc_model.hpp"
+#include "idsl/debuggee_os.hpp"
+#include "idsl/exception_kind.hpp"
+#include "model/program/epdc_model.hpp"
 #include "program/program_process.hpp"
-#include "session/engine_session.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "core/epdc_close_command.hpp"
+#include "epdc_close_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "program/epdc_model.hpp"
-#include "program/program_loader.hpp"
-#include "session/engine_session.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/program_loader.hpp"
 #include "transport/request_queue.hpp"
 
 EPDC_Close_Command::EPDC_Close_Command(EPDC_Model *model) : EPDC_Command(model, EPDC_CLOSE) {

@@ -3,7 +3,7 @@
 // still queued behind it.
 #pragma once
 
-#include "session/epdc_command.hpp"
+#include "epdc/session/epdc_command.hpp"
 
 class EPDC_Close_Command : public EPDC_Command {
 public:

@@ -1,9 +1,9 @@
-#include "session/epdc_command.hpp"
+#include "epdc/session/epdc_command.hpp"
 
 #include "codec/epdc_stream.hpp"
-#include "program/epdc_model.hpp"
-#include "session/engine_session.hpp"
-#include "session/epdc_dispatcher.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
+#include "model/program/epdc_model.hpp"
 
 EPDC_Command::EPDC_Command(EPDC_Model *model, uint32_t request_code)
     : model_(model), session_(static_cast<Engine_Session *>(model->session())), request_code_(request_code) {}

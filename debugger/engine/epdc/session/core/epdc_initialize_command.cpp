@@ -1,15 +1,15 @@
-#include "core/epdc_initialize_command.hpp"
+#include "epdc_initialize_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_capabilities.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
+#include "epdc/session/epdc_language_table.hpp"
+#include "epdc/session/program_model_root.hpp"
 #include "host/cul_os_services.hpp"
-#include "program/epdc_model.hpp"
-#include "program/program_loader.hpp"
-#include "session/engine_capabilities.hpp"
-#include "session/engine_session.hpp"
-#include "session/epdc_dispatcher.hpp"
-#include "session/epdc_language_table.hpp"
-#include "session/program_model_root.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/program_loader.hpp"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // EPDC_INITIALIZE (29): text encoding, client type, locale and help base name.
 #pragma once
 
-#include "session/epdc_command.hpp"
+#include "epdc/session/epdc_command.hpp"
 
 class EPDC_Initialize_Command : public EPDC_Command {
 public:

@@ -1,4 +1,4 @@
-#include "session/epdc_language_table.hpp"
+#include "epdc/session/epdc_language_table.hpp"
 
 #include <utility>
 

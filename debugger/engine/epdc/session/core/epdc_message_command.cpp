@@ -1,4 +1,4 @@
-#include "core/epdc_message_command.hpp"
+#include "epdc/core/epdc_message_command.hpp"
 
 #include "codec/epdc_stream.hpp"
 

@@ -1,4 +1,4 @@
-#include "session/epdc_command.hpp"
+#include "epdc/session/epdc_command.hpp"
 
 #include "codec/epdc_stream.hpp"
 

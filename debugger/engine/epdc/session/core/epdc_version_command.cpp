@@ -1,4 +1,4 @@
-#include "core/epdc_version_command.hpp"
+#include "epdc_version_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"

@@ -1,7 +1,7 @@
 // EPDC_VERSION (66): agrees on the protocol level.
 #pragma once
 
-#include "session/epdc_command.hpp"
+#include "epdc/session/epdc_command.hpp"
 
 class EPDC_Version_Command : public EPDC_Command {
 public:

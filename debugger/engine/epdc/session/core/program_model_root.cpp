@@ -1,7 +1,7 @@
-#include "session/program_model_root.hpp"
+#include "epdc/session/program_model_root.hpp"
 
 #include "host/engine_host_services.hpp"
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "session/request_work_item.hpp"
+#include "epdc/session/request_work_item.hpp"
 
 #include "codec/epdc_stream.hpp"
-#include "cul_exception.hpp"
-#include "program/epdc_model.hpp"
-#include "session/engine_session.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
+#include "cul/cul_exception.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
+#include "model/program/epdc_model.hpp"
 #include "transport/engine_packets.hpp"
 
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "session/session_model_listener.hpp"
+#include "epdc/session/session_model_listener.hpp"
 
-#include "program/epdc_model.hpp"
-#include "program/program_loader.hpp"
+#include "epdc/session/engine_capabilities.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/program_loader.hpp"
 #include "program/program_process.hpp"
-#include "session/engine_capabilities.hpp"
-#include "session/engine_session.hpp"
 
 Session_Model_Listener::Session_Model_Listener(Engine_Session *session, Program_Model_Root *root)
     : session_(session), root_(root) {

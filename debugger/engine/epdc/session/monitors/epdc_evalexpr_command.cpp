@@ -1,11 +1,11 @@
-#include "monitors/epdc_evalexpr_command.hpp"
+#include "epdc/monitors/epdc_evalexpr_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
-#include "monitors/epdc_monitor_table.hpp"
-#include "program/epdc_model.hpp"
-#include "session/engine_session.hpp"
+#include "model/monitors/epdc_monitor_table.hpp"
+#include "model/program/epdc_model.hpp"
 
 namespace {
 

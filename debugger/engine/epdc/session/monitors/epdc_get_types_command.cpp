@@ -1,12 +1,12 @@
-#include "monitors/epdc_get_types_command.hpp"
+#include "epdc/monitors/epdc_get_types_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
+#include "epdc/monitors/epdc_set_types_command.hpp"
+#include "epdc/session/epdc_language_table.hpp"
 #include "eval/evaluator_manager.hpp"
 #include "eval/type_rep_entry.hpp"
-#include "monitors/epdc_set_types_command.hpp"
-#include "session/epdc_language_table.hpp"
 
 #include <algorithm>
 

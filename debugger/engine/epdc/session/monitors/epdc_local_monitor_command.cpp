@@ -1,10 +1,10 @@
-#include "monitors/epdc_local_monitor_command.hpp"
+#include "epdc/monitors/epdc_local_monitor_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "threads/epdc_thread.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 EPDC_Local_Monitor_Command::EPDC_Local_Monitor_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Command(model, request.peek_code()) {

@@ -1,14 +1,14 @@
-#include "monitors/epdc_monderef_command.hpp"
+#include "epdc/monitors/epdc_monderef_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
 #include "eval/evaluated_expression.hpp"
 #include "eval/value_tree.hpp"
-#include "monitors/epdc_monitor.hpp"
-#include "monitors/epdc_monitor_table.hpp"
-#include "program/epdc_model.hpp"
+#include "model/monitors/epdc_monitor.hpp"
+#include "model/monitors/epdc_monitor_table.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "program/program_thread.hpp"
-#include "threads/epdc_thread.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "monitors/epdc_monitor_state_command.hpp"
+#include "epdc/monitors/epdc_monitor_state_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "monitors/epdc_monitor.hpp"
-#include "monitors/epdc_monitor_table.hpp"
-#include "program/epdc_model.hpp"
+#include "model/monitors/epdc_monitor.hpp"
+#include "model/monitors/epdc_monitor_table.hpp"
+#include "model/program/epdc_model.hpp"
 
 EPDC_Monitor_State_Command::EPDC_Monitor_State_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Command(model, request.peek_code()) {

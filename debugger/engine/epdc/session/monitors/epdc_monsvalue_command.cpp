@@ -1,15 +1,15 @@
-#include "monitors/epdc_monsvalue_command.hpp"
+#include "epdc/monitors/epdc_monsvalue_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
-#include "monitors/epdc_monitor.hpp"
-#include "monitors/epdc_monitor_table.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "session/engine_session.hpp"
-#include "threads/epdc_stack.hpp"
-#include "threads/epdc_thread.hpp"
+#include "model/monitors/epdc_monitor.hpp"
+#include "model/monitors/epdc_monitor_table.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_stack.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 EPDC_Monsvalue_Command::EPDC_Monsvalue_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Message_Command(model, EPDC_MONSVALUE) {

@@ -1,14 +1,14 @@
-#include "monitors/epdc_set_types_command.hpp"
+#include "epdc/monitors/epdc_set_types_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "epdc/session/epdc_language_table.hpp"
 #include "eval/evaluator_manager.hpp"
 #include "eval/type_rep_entry.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
-#include "session/engine_session.hpp"
-#include "session/epdc_language_table.hpp"
 
 Evaluator_Manager *session_evaluator_manager(Engine_Session *session) {
   CUL_OS_Services *os = session->os_services();

@@ -1,10 +1,10 @@
-#include "programs/epdc_exception_status_command.hpp"
+#include "epdc/programs/epdc_exception_status_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "program/epdc_model.hpp"
-#include "session/engine_capabilities.hpp"
-#include "session/engine_session.hpp"
+#include "epdc/session/engine_capabilities.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "model/program/epdc_model.hpp"
 
 #include <vector>
 

@@ -1,18 +1,18 @@
-#include "programs/epdc_prepare_child_command.hpp"
+#include "epdc/programs/epdc_prepare_child_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_capabilities.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "epdc/session/loader_process_record.hpp"
 #include "host/cul_os_services.hpp"
+#include "idsl/process.hpp"
+#include "idsl/process_description.hpp"
 #include "images/time_stamp.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "process.hpp"
-#include "process_description.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "program/program_loader.hpp"
-#include "session/engine_capabilities.hpp"
-#include "session/engine_session.hpp"
-#include "session/loader_process_record.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/program/program_loader.hpp"
 
 #include <cstdlib>
 #include <vector>

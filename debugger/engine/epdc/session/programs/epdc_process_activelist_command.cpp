@@ -1,14 +1,14 @@
-#include "programs/epdc_process_activelist_command.hpp"
+#include "epdc/programs/epdc_process_activelist_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/programs/epdc_process_list_command.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "epdc/session/loader_process_record.hpp"
 #include "host/cul_os_services.hpp"
-#include "process.hpp"
-#include "process_description.hpp"
-#include "program/program_loader.hpp"
-#include "programs/epdc_process_list_command.hpp"
-#include "session/engine_session.hpp"
-#include "session/loader_process_record.hpp"
+#include "idsl/process.hpp"
+#include "idsl/process_description.hpp"
+#include "model/program/program_loader.hpp"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "programs/epdc_process_detach_command.hpp"
+#include "epdc/programs/epdc_process_detach_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "program/program_loader.hpp"
-#include "session/engine_session.hpp"
-#include "session/loader_process_record.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "epdc/session/loader_process_record.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/program/program_loader.hpp"
 
 #include <string>
 

@@ -1,11 +1,11 @@
-#include "programs/epdc_process_list_command.hpp"
+#include "epdc/programs/epdc_process_list_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
-#include "process_description.hpp"
-#include "program/program_loader.hpp"
-#include "session/engine_session.hpp"
+#include "idsl/process_description.hpp"
+#include "model/program/program_loader.hpp"
 
 #include <cstdio>
 #include <cstdlib>

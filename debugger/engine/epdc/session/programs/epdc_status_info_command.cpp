@@ -1,8 +1,8 @@
-#include "programs/epdc_status_info_command.hpp"
+#include "epdc/programs/epdc_status_info_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "program/epdc_model.hpp"
+#include "model/program/epdc_model.hpp"
 #include "program/program_process.hpp"
 
 #include <algorithm>

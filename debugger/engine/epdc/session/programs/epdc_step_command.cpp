@@ -1,16 +1,16 @@
-#include "programs/epdc_step_command.hpp"
+#include "epdc/programs/epdc_step_command.hpp"
 
-#include "breakpoints/epdc_breakpoint.hpp"
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "program/epdc_run_action.hpp"
-#include "program/program_loader.hpp"
-#include "session/engine_session.hpp"
-#include "threads/epdc_stack.hpp"
-#include "threads/epdc_thread.hpp"
+#include "model/breakpoints/epdc_breakpoint.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/program/epdc_run_action.hpp"
+#include "model/program/program_loader.hpp"
+#include "model/threads/epdc_stack.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 namespace {
 

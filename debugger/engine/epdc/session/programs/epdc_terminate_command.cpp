@@ -1,11 +1,11 @@
-#include "programs/epdc_terminate_command.hpp"
+#include "epdc/programs/epdc_terminate_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "program/epdc_model.hpp"
-#include "program/program_loader.hpp"
-#include "session/engine_session.hpp"
-#include "session/epdc_dispatcher.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/program_loader.hpp"
 #include "transport/request_queue.hpp"
 
 EPDC_Terminate_Command::EPDC_Terminate_Command(EPDC_Model *model)

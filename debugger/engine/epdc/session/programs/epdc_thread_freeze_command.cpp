@@ -1,14 +1,14 @@
-#include "programs/epdc_thread_freeze_command.hpp"
+#include "epdc/programs/epdc_thread_freeze_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
+#include "idsl/thread.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "program/program_thread.hpp"
-#include "session/engine_session.hpp"
-#include "thread.hpp"
-#include "threads/epdc_thread.hpp"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "session/loader_process_record.hpp"
+#include "epdc/session/loader_process_record.hpp"
 
-#include "debuggee_os.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "parts/model_debuggee_listener.hpp"
-#include "process.hpp"
+#include "idsl/debuggee_os.hpp"
+#include "idsl/process.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/parts/model_debuggee_listener.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/model_session.hpp"
+#include "model/program/program_loader.hpp"
 #include "program/debuggee_program.hpp"
-#include "program/epdc_model.hpp"
-#include "program/model_session.hpp"
-#include "program/program_loader.hpp"
 
 Loader_Process_Record::Loader_Process_Record(Program_Loader *loader, Process *process, bool flag)
     : process_(process), flag_(flag), loader_(loader) {}

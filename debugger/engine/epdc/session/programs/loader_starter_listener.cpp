@@ -1,8 +1,8 @@
-#include "session/loader_starter_listener.hpp"
+#include "epdc/session/loader_starter_listener.hpp"
 
-#include "program/program_loader.hpp"
-#include "session/engine_session.hpp"
-#include "session/session_model_listener.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "epdc/session/session_model_listener.hpp"
+#include "model/program/program_loader.hpp"
 
 Loader_Starter_Listener::Loader_Starter_Listener(Program_Loader *loader, Debuggee_OS *starter)
     : starter_(starter), loader_(loader) {

@@ -1,13 +1,13 @@
-#include "registers/epdc_registers_command.hpp"
+#include "epdc/registers/epdc_registers_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "registers/epdc_registers.hpp"
-#include "session/engine_session.hpp"
-#include "threads/epdc_thread.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/registers/epdc_registers.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 namespace {
 

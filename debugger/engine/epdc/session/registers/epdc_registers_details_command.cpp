@@ -1,14 +1,14 @@
-#include "registers/epdc_registers_details_command.hpp"
+#include "epdc/registers/epdc_registers_details_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "hsl_machine.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/thread.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "program/program_thread.hpp"
-#include "session/engine_session.hpp"
-#include "thread.hpp"
-#include "threads/epdc_thread.hpp"
 
 #include <vector>
 

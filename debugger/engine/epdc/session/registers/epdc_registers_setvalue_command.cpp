@@ -1,18 +1,18 @@
-#include "registers/epdc_registers_setvalue_command.hpp"
+#include "epdc/registers/epdc_registers_setvalue_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "eval/evaluated_expression.hpp"
 #include "host/cul_os_services.hpp"
-#include "locations/epdc_location.hpp"
-#include "monitors/epdc_monitor_table.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "registers/epdc_registers.hpp"
-#include "registers/register_item.hpp"
-#include "session/engine_session.hpp"
-#include "threads/epdc_stack.hpp"
-#include "threads/epdc_thread.hpp"
+#include "model/locations/epdc_location.hpp"
+#include "model/monitors/epdc_monitor_table.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/registers/epdc_registers.hpp"
+#include "model/registers/register_item.hpp"
+#include "model/threads/epdc_stack.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 namespace {
 

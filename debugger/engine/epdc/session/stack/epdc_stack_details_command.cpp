@@ -1,9 +1,9 @@
-#include "stack/epdc_stack_details_command.hpp"
+#include "epdc/stack/epdc_stack_details_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
-#include "session/engine_session.hpp"
 
 EPDC_Stack_Details_Command::EPDC_Stack_Details_Command(EPDC_Stream &, EPDC_Model *model)
     : EPDC_Command(model, EPDC_STACK_DETAILS_GET) {

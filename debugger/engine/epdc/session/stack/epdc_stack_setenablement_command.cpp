@@ -1,11 +1,11 @@
-#include "stack/epdc_stack_setenablement_command.hpp"
+#include "epdc/stack/epdc_stack_setenablement_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "threads/epdc_stack.hpp"
-#include "threads/epdc_thread.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_stack.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 namespace {
 

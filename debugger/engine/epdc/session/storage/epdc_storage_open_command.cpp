@@ -1,9 +1,9 @@
-#include "storage/epdc_storage_open_command.hpp"
+#include "epdc/storage/epdc_storage_open_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "program/epdc_model.hpp"
-#include "storage/epdc_storage.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/storage/epdc_storage.hpp"
 #include "storage_request_messages.hpp"
 
 namespace {

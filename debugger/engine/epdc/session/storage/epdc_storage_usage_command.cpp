@@ -1,11 +1,11 @@
-#include "storage/epdc_storage_usage_command.hpp"
+#include "epdc/storage/epdc_storage_usage_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "program/model_session.hpp"
-#include "session/engine_capabilities.hpp"
+#include "epdc/session/engine_capabilities.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/program/model_session.hpp"
 
 namespace {
 // The capability record's setting word of the storage-usage check.

@@ -1,8 +1,8 @@
 #include "storage_request_messages.hpp"
 
 #include "host/cul_os_services.hpp"
-#include "program/epdc_model.hpp"
-#include "program/model_session.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/model_session.hpp"
 
 IString storage_message_text(EPDC_Model *model, uint32_t number) {
   IString text;

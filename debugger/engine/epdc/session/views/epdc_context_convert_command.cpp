@@ -1,10 +1,10 @@
-#include "views/epdc_context_convert_command.hpp"
+#include "epdc/views/epdc_context_convert_command.hpp"
 
 #include "codec/epdc_constants.hpp"
-#include "parts/epdc_part.hpp"
-#include "parts/unit_part.hpp"
-#include "program/epdc_model.hpp"
-#include "source_request_support.hpp"
+#include "epdc/views/source_request_support.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/parts/unit_part.hpp"
+#include "model/program/epdc_model.hpp"
 
 namespace {
 

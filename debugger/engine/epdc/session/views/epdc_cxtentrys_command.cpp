@@ -1,19 +1,19 @@
-#include "views/epdc_cxtentrys_command.hpp"
+#include "epdc/views/epdc_cxtentrys_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "module_address.hpp"
-#include "parts/function_entry.hpp"
-#include "parts/unit_part.hpp"
-#include "program/epdc_model.hpp"
+#include "epdc/views/source_request_support.hpp"
+#include "idsl/module_address.hpp"
+#include "model/parts/function_entry.hpp"
+#include "model/parts/unit_part.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/views/epdc_file.hpp"
+#include "model/views/node_source_facts.hpp"
+#include "model/views/part_listing.hpp"
 #include "program/program_location.hpp"
 #include "program/program_process.hpp"
 #include "program/unit_debug_model.hpp"
 #include "program/unit_scope.hpp"
-#include "source_request_support.hpp"
-#include "views/epdc_file.hpp"
-#include "views/node_source_facts.hpp"
-#include "views/part_listing.hpp"
 
 namespace {
 

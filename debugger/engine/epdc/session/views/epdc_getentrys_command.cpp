@@ -1,12 +1,12 @@
-#include "views/epdc_getentrys_command.hpp"
+#include "epdc/views/epdc_getentrys_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "parts/epdc_part.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "parts/function_entry.hpp"
-#include "program/epdc_model.hpp"
-#include "source_request_support.hpp"
+#include "epdc/views/source_request_support.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/parts/function_entry.hpp"
+#include "model/program/epdc_model.hpp"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "views/epdc_part_open_command.hpp"
+#include "epdc/views/epdc_part_open_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "epdc/views/source_request_support.hpp"
 #include "host/cul_os_services.hpp"
-#include "parts/epdc_module.hpp"
-#include "parts/epdc_part.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "parts/unit_part.hpp"
-#include "program/epdc_model.hpp"
+#include "model/parts/epdc_module.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/parts/unit_part.hpp"
+#include "model/program/epdc_model.hpp"
 #include "program/source_file_node.hpp"
 #include "program/unit_debug_model.hpp"
-#include "session/engine_session.hpp"
-#include "source_request_support.hpp"
 
 namespace {
 

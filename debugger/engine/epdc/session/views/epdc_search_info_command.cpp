@@ -1,12 +1,12 @@
-#include "views/epdc_search_info_command.hpp"
+#include "epdc/views/epdc_search_info_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "epdc/views/source_request_support.hpp"
 #include "host/cul_os_services.hpp"
-#include "parts/epdc_part.hpp"
-#include "program/epdc_model.hpp"
-#include "session/engine_session.hpp"
-#include "source_request_support.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/program/epdc_model.hpp"
 
 #include <vector>
 

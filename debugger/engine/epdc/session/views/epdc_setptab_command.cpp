@@ -1,14 +1,14 @@
-#include "views/epdc_setptab_command.hpp"
+#include "epdc/views/epdc_setptab_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
-#include "parts/epdc_part.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_model.hpp"
-#include "session/engine_session.hpp"
-#include "views/epdc_file.hpp"
-#include "views/mixed_view.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/views/epdc_file.hpp"
+#include "model/views/mixed_view.hpp"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "views/epdc_validity_fe_command.hpp"
+#include "epdc/views/epdc_validity_fe_command.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
+#include "epdc/views/source_request_support.hpp"
 #include "host/cul_os_services.hpp"
-#include "parts/unit_part.hpp"
-#include "program/epdc_model.hpp"
-#include "session/engine_session.hpp"
-#include "source_request_support.hpp"
-#include "views/epdc_file.hpp"
-#include "views/mixed_view.hpp"
+#include "model/parts/unit_part.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/views/epdc_file.hpp"
+#include "model/views/mixed_view.hpp"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
-#include "source_request_support.hpp"
+#include "epdc/views/source_request_support.hpp"
 
 #include "codec/epdc_stream.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "parts/unit_part.hpp"
-#include "program/epdc_model.hpp"
-#include "session/engine_session.hpp"
-#include "views/epdc_file.hpp"
-#include "views/mixed_view.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/parts/unit_part.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/views/epdc_file.hpp"
+#include "model/views/mixed_view.hpp"
 
 #include <algorithm>
 #include <limits>

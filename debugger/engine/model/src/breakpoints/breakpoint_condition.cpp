@@ -1,4 +1,4 @@
-#include "breakpoints/breakpoint_condition.hpp"
+#include "model/breakpoints/breakpoint_condition.hpp"
 
 #include "eval/evaluated_expression.hpp"
 

@@ -1,4 +1,4 @@
-#include "breakpoints/breakpoint_request.hpp"
+#include "model/breakpoints/breakpoint_request.hpp"
 
 namespace {
 

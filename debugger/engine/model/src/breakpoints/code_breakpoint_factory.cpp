@@ -1,8 +1,8 @@
-#include "program/engine_model_factories.hpp"
+#include "model/program/engine_model_factories.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "breakpoints/epdc_code_breakpoint.hpp"
-#include "breakpoints/step_filters.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/breakpoints/epdc_code_breakpoint.hpp"
+#include "model/breakpoints/step_filters.hpp"
 
 std::unique_ptr<EPDC_Breakpoint>
 make_code_breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request, uint32_t identifier,

@@ -1,9 +1,9 @@
-#include "breakpoints/entry_breakpoint_request.hpp"
+#include "model/breakpoints/entry_breakpoint_request.hpp"
 
-#include "parts/epdc_module.hpp"
-#include "parts/epdc_part.hpp"
-#include "parts/function_entry.hpp"
-#include "views/epdc_file.hpp"
+#include "model/parts/epdc_module.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/parts/function_entry.hpp"
+#include "model/views/epdc_file.hpp"
 
 Entry_Breakpoint_Request::Entry_Breakpoint_Request(EPDC_Entry *entry) : entry_(entry) {
   bkpt_type = 2;

@@ -1,15 +1,15 @@
-#include "breakpoints/epdc_breakpoint.hpp"
+#include "model/breakpoints/epdc_breakpoint.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
 #include "eval/evaluated_expression.hpp"
 #include "host/cul_os_services.hpp"
-#include "location.hpp"
-#include "monitors/epdc_monitor_table.hpp"
-#include "parts/epdc_module.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "threads/epdc_thread.hpp"
+#include "idsl/location.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/monitors/epdc_monitor_table.hpp"
+#include "model/parts/epdc_module.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 EPDC_Breakpoint::~EPDC_Breakpoint() {
   if (table_ != nullptr)

@@ -1,13 +1,13 @@
-#include "breakpoints/epdc_load_breakpoint.hpp"
+#include "model/breakpoints/epdc_load_breakpoint.hpp"
 
 #include "eval/evaluated_expression.hpp"
 #include "host/cul_os_services.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/program/model_session.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "program/debuggee_program.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "program/model_session.hpp"
 #include "program/program_process.hpp"
-#include "threads/epdc_thread.hpp"
 
 EPDC_Load_Breakpoint::EPDC_Load_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request,
                                            uint32_t identifier, EPDC_Breakpoint_Table *table,

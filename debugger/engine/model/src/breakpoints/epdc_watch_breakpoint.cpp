@@ -1,19 +1,19 @@
-#include "breakpoints/epdc_watch_breakpoint.hpp"
+#include "model/breakpoints/epdc_watch_breakpoint.hpp"
 
 #include "eval/evaluated_expression.hpp"
-#include "location.hpp"
-#include "locations/epdc_location.hpp"
-#include "monitors/epdc_monitor_table.hpp"
-#include "parts/epdc_part_table.hpp"
+#include "idsl/location.hpp"
+#include "idsl/thread.hpp"
+#include "model/locations/epdc_location.hpp"
+#include "model/monitors/epdc_monitor_table.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "program/debuggee_program.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
 #include "program/program_process.hpp"
 #include "program/program_thread.hpp"
 #include "program/stack_frame.hpp"
 #include "program/watch_event.hpp"
-#include "thread.hpp"
-#include "threads/epdc_thread.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "breakpoints/program_event_location.hpp"
+#include "model/breakpoints/program_event_location.hpp"
 
-#include "breakpoints/step_filters.hpp"
-#include "location.hpp"
+#include "idsl/location.hpp"
+#include "model/breakpoints/step_filters.hpp"
 #include "program/code_event.hpp"
 #include "program/debuggee_program.hpp"
 

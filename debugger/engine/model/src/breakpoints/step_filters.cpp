@@ -1,10 +1,10 @@
-#include "breakpoints/step_filters.hpp"
+#include "model/breakpoints/step_filters.hpp"
 
-#include "breakpoints/epdc_breakpoint.hpp"
-#include "location.hpp"
-#include "program/epdc_program.hpp"
+#include "idsl/location.hpp"
+#include "model/breakpoints/epdc_breakpoint.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/storage/debuggee_word.hpp"
 #include "program/program_thread.hpp"
-#include "storage/debuggee_word.hpp"
 
 namespace {
 

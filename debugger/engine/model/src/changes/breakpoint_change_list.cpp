@@ -1,8 +1,8 @@
-#include "changes/breakpoint_change_list.hpp"
+#include "model/changes/breakpoint_change_list.hpp"
 
-#include "breakpoints/epdc_breakpoint.hpp"
 #include "codec/epdc_stream.hpp"
-#include "parts/epdc_part.hpp"
+#include "model/breakpoints/epdc_breakpoint.hpp"
+#include "model/parts/epdc_part.hpp"
 #include "record_views.hpp"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "changes/capability_change_list.hpp"
+#include "model/changes/capability_change_list.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "session/engine_capabilities.hpp"
+#include "epdc/session/engine_capabilities.hpp"
 
 Capability_Change_List::Capability_Change_List(EPDC_Stream_Factory *session)
     : EPDC_Change_List(session, EPDC_LIST_CAPABILITIES) {}

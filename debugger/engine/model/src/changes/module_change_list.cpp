@@ -1,8 +1,8 @@
-#include "changes/module_change_list.hpp"
+#include "model/changes/module_change_list.hpp"
 
 #include "codec/epdc_stream.hpp"
-#include "parts/epdc_module.hpp"
-#include "parts/epdc_part.hpp"
+#include "model/parts/epdc_module.hpp"
+#include "model/parts/epdc_part.hpp"
 
 namespace {
 

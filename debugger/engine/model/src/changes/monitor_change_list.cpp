@@ -1,11 +1,11 @@
-#include "changes/monitor_change_list.hpp"
+#include "model/changes/monitor_change_list.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
 #include "eval/evaluator_manager.hpp"
 #include "eval/value_tree.hpp"
-#include "monitors/epdc_monitor.hpp"
-#include "threads/epdc_thread.hpp"
+#include "model/monitors/epdc_monitor.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 #include <algorithm>
 #include <unordered_map>

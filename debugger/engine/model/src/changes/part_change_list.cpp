@@ -1,9 +1,9 @@
-#include "changes/part_change_list.hpp"
+#include "model/changes/part_change_list.hpp"
 
 #include "codec/epdc_stream.hpp"
-#include "parts/epdc_module.hpp"
-#include "parts/epdc_part.hpp"
-#include "views/epdc_file.hpp"
+#include "model/parts/epdc_module.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/views/epdc_file.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The view entries of a seven-word position record on the wire.
 #pragma once
 
-#include "locations/location_record.hpp"
+#include "model/locations/location_record.hpp"
 
 #include <cstdint>
 

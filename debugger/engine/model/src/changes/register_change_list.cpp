@@ -1,9 +1,9 @@
-#include "changes/register_change_list.hpp"
+#include "model/changes/register_change_list.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "registers/register_item.hpp"
-#include "threads/epdc_thread.hpp"
+#include "model/registers/register_item.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "changes/stack_change_list.hpp"
+#include "model/changes/stack_change_list.hpp"
 
 #include "codec/epdc_constants.hpp"
 #include "codec/epdc_stream.hpp"
-#include "parts/epdc_part.hpp"
-#include "threads/epdc_stack.hpp"
-#include "threads/epdc_thread.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/threads/epdc_stack.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "changes/thread_change_list.hpp"
+#include "model/changes/thread_change_list.hpp"
 
 #include "codec/epdc_stream.hpp"
+#include "idsl/thread.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "program/program_thread.hpp"
 #include "record_views.hpp"
-#include "thread.hpp"
-#include "threads/epdc_thread.hpp"
 
 #include <algorithm>
 #include <charconv>

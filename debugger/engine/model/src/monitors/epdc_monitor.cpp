@@ -1,11 +1,11 @@
-#include "monitors/epdc_monitor.hpp"
+#include "model/monitors/epdc_monitor.hpp"
 
 #include "eval/value_tree.hpp"
-#include "parts/epdc_module.hpp"
-#include "parts/epdc_part.hpp"
+#include "model/parts/epdc_module.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/threads/epdc_thread.hpp"
+#include "model/views/epdc_file.hpp"
 #include "program/program_thread.hpp"
-#include "threads/epdc_thread.hpp"
-#include "views/epdc_file.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "monitors/epdc_monitor_table.hpp"
+#include "model/monitors/epdc_monitor_table.hpp"
 
 #include "eval/evaluated_expression.hpp"
 

@@ -1,18 +1,18 @@
 // Places of the requests turned into expression contexts, and the addresses
 // that expressions denote.
-#include "monitors/expression_monitor_table.hpp"
+#include "model/monitors/expression_monitor_table.hpp"
 
 #include "codec/epdc_return_codes.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "eval/evaluated_expression.hpp"
-#include "location.hpp"
-#include "monitors/part_evaluation.hpp"
-#include "parts/epdc_part.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
+#include "idsl/location.hpp"
+#include "model/monitors/part_evaluation.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "program/program_thread.hpp"
-#include "threads/epdc_thread.hpp"
-#include "unsigned_bits.hpp"
 
 #include <algorithm>
 #include <cstdio>

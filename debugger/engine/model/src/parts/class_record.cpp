@@ -1,4 +1,4 @@
-#include "parts/class_record.hpp"
+#include "model/parts/class_record.hpp"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
 // Modules over the program model's images, placed in the debuggee through
 // its process, and parts without debug information made over them.
-#include "program/engine_model_factories.hpp"
+#include "model/program/engine_model_factories.hpp"
 
-#include "parts/epdc_part_table.hpp"
-#include "parts/no_debug_part.hpp"
-#include "parts/process_code_service.hpp"
-#include "parts/unit_module.hpp"
-#include "unsigned_bits.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/parts/no_debug_part.hpp"
+#include "model/parts/process_code_service.hpp"
+#include "model/parts/unit_module.hpp"
 
 std::unique_ptr<EPDC_Module> make_epdc_module(uint32_t identifier, Module_Debug_Model *image,
                                               Program_Process *process, Module *load_word,

@@ -1,4 +1,4 @@
-#include "parts/function_entry.hpp"
+#include "model/parts/function_entry.hpp"
 
 Function_Entry::Function_Entry(uint32_t number, std::unique_ptr<Entry_Function> function,
                                EPDC_Part *part, Part_Places &places)

@@ -1,11 +1,11 @@
-#include "parts/model_debuggee_listener.hpp"
+#include "model/parts/model_debuggee_listener.hpp"
 
-#include "breakpoints/epdc_breakpoint_table.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
-#include "program/model_session.hpp"
-#include "program/program_loader.hpp"
+#include "model/breakpoints/epdc_breakpoint_table.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/program/model_session.hpp"
+#include "model/program/program_loader.hpp"
 
 Model_Debuggee_Listener::Model_Debuggee_Listener(EPDC_Part_Table *parts, EPDC_Program *program,
                                                  Program_Process *debuggee)

@@ -1,8 +1,8 @@
-#include "parts/module_part_list.hpp"
+#include "model/parts/module_part_list.hpp"
 
-#include "parts/epdc_module.hpp"
-#include "parts/epdc_part.hpp"
-#include "parts/epdc_part_table.hpp"
+#include "model/parts/epdc_module.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/parts/epdc_part_table.hpp"
 
 Module_Part_List::Module_Part_List(EPDC_Part_Table *table, EPDC_Module *module,
                                    const std::vector<Unit_Facts> &units, const Maker &make)

@@ -1,8 +1,8 @@
-#include "parts/no_debug_part.hpp"
+#include "model/parts/no_debug_part.hpp"
 
-#include "parts/epdc_part_table.hpp"
-#include "parts/module_code_service.hpp"
-#include "parts/unit_module.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/parts/module_code_service.hpp"
+#include "model/parts/unit_module.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "parts/part_entries.hpp"
+#include "model/parts/part_entries.hpp"
 
 void Part_Entries::make(const std::vector<Function_Facts> &functions, const Maker &make,
                         uint32_t &counter) {

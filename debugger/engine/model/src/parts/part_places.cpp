@@ -1,4 +1,4 @@
-#include "parts/part_places.hpp"
+#include "model/parts/part_places.hpp"
 
 namespace part_places {
 

@@ -1,4 +1,4 @@
-#include "parts/part_rules.hpp"
+#include "model/parts/part_rules.hpp"
 
 #include <orxdunf1.h>
 

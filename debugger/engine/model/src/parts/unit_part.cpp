@@ -1,19 +1,19 @@
-#include "parts/unit_part.hpp"
+#include "model/parts/unit_part.hpp"
 
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
-#include "module_address.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "parts/module_code_service.hpp"
-#include "parts/part_rules.hpp"
-#include "parts/unit_module.hpp"
+#include "idsl/module_address.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/parts/module_code_service.hpp"
+#include "model/parts/part_rules.hpp"
+#include "model/parts/unit_module.hpp"
 #include "program/module_debug_model.hpp"
 #include "program/module_unit_table.hpp"
 #include "program/program_location.hpp"
 #include "program/source_file_node.hpp"
 #include "program/unit_debug_model.hpp"
 #include "readers/debug_module.hpp"
-#include "session/engine_session.hpp"
 
 #include <algorithm>
 #include <cstdio>

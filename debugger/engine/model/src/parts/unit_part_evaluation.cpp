@@ -1,23 +1,23 @@
 // Expression contexts of parts over compilation units: places are the
 // program locations of the parts' views, contexts come from the evaluator
 // manager of the session's host.
-#include "parts/unit_part_evaluation.hpp"
+#include "model/parts/unit_part_evaluation.hpp"
 
+#include "cul/unsigned_bits.hpp"
 #include "eval/evaluated_expression.hpp"
 #include "eval/evaluator_manager.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
-#include "module_address.hpp"
-#include "monitors/part_evaluation.hpp"
-#include "parts/unit_local_symbols.hpp"
-#include "parts/unit_part.hpp"
-#include "program/epdc_model.hpp"
-#include "program/model_session.hpp"
+#include "idsl/module_address.hpp"
+#include "model/monitors/part_evaluation.hpp"
+#include "model/parts/unit_local_symbols.hpp"
+#include "model/parts/unit_part.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/model_session.hpp"
+#include "model/threads/epdc_thread.hpp"
+#include "model/views/epdc_file.hpp"
 #include "program/program_location.hpp"
 #include "program/unit_debug_model.hpp"
-#include "threads/epdc_thread.hpp"
-#include "unsigned_bits.hpp"
-#include "views/epdc_file.hpp"
 
 namespace {
 

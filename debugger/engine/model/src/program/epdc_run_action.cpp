@@ -1,13 +1,13 @@
-#include "program/epdc_run_action.hpp"
+#include "model/program/epdc_run_action.hpp"
 
 #include "codec/epdc_return_codes.hpp"
-#include "parts/epdc_part.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "program/program_process.hpp"
 #include "program/program_thread.hpp"
-#include "threads/epdc_thread.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "program/reply_sender.hpp"
+#include "model/program/reply_sender.hpp"
 
 #include "codec/epdc_return_codes.hpp"
 #include "codec/epdc_stream.hpp"
-#include "cul_exception.hpp"
-#include "program/model_session.hpp"
-#include "session/epdc_command.hpp"
-#include "session/epdc_dispatcher.hpp"
+#include "cul/cul_exception.hpp"
+#include "epdc/session/epdc_command.hpp"
+#include "epdc/session/epdc_dispatcher.hpp"
+#include "model/program/model_session.hpp"
 #include "transport/engine_packets.hpp"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "registers/intel_register_description.hpp"
+#include "model/registers/intel_register_description.hpp"
 
 #include "host/cul_os_services.hpp"
-#include "hsl_machine_expression.hpp"
-#include "intel_instruction_set.hpp"
-#include "registers/intel_registers.hpp"
+#include "hsl/hsl_machine_expression.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "model/registers/intel_registers.hpp"
 
 #include <array>
 #include <mutex>

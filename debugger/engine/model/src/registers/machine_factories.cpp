@@ -1,6 +1,6 @@
 // The engine's machine: the i386 register description behind one handle.
 #include "host/engine_host_factories.hpp"
-#include "registers/intel_register_description.hpp"
+#include "model/registers/intel_register_description.hpp"
 
 const HSL_Machine_Description *target_machine_description(CUL_OS_Services *os) {
   return intel_i386_description(os);

@@ -1,12 +1,12 @@
-#include "registers/register_item.hpp"
+#include "model/registers/register_item.hpp"
 
-#include "cul_buffer.hpp"
-#include "hsl_machine.hpp"
-#include "hsl_machine_expression.hpp"
+#include "cul/cul_buffer.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "hsl/hsl_machine_expression.hpp"
+#include "idsl/thread.hpp"
+#include "model/registers/epdc_registers.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "program/program_thread.hpp"
-#include "registers/epdc_registers.hpp"
-#include "thread.hpp"
-#include "threads/epdc_thread.hpp"
 
 #include <array>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "storage/address_formatter.hpp"
+#include "model/storage/address_formatter.hpp"
 
-#include "storage/unit_formatter.hpp"
+#include "model/storage/unit_formatter.hpp"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "storage/debuggee_word.hpp"
+#include "model/storage/debuggee_word.hpp"
 
-#include "cul_buffer.hpp"
-#include "location.hpp"
+#include "cul/cul_buffer.hpp"
+#include "idsl/location.hpp"
 
 bool read_debuggee_word(const Location &location, uint32_t &value) {
   CUL_Buffer buffer(4);

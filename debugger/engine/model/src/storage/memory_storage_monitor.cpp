@@ -1,4 +1,4 @@
-#include "storage/memory_storage_monitor.hpp"
+#include "model/storage/memory_storage_monitor.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "storage/unit_formatter.hpp"
+#include "model/storage/unit_formatter.hpp"
 
 #include <array>
 #include <cctype>

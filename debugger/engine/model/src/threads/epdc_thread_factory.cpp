@@ -1,6 +1,6 @@
-#include "program/engine_model_factories.hpp"
+#include "model/program/engine_model_factories.hpp"
 
-#include "threads/epdc_thread.hpp"
+#include "model/threads/epdc_thread.hpp"
 
 std::unique_ptr<EPDC_Thread> make_epdc_thread(EPDC_Program *, EPDC_Model *model,
                                               Program_Thread *controller, uint32_t identifier) {

@@ -1,10 +1,10 @@
-#include "threads/epdc_thread_listener.hpp"
+#include "model/threads/epdc_thread_listener.hpp"
 
+#include "model/program/epdc_model.hpp"
+#include "model/program/epdc_program.hpp"
+#include "model/threads/epdc_thread.hpp"
 #include "program/debuggee_program.hpp"
-#include "program/epdc_model.hpp"
-#include "program/epdc_program.hpp"
 #include "program/program_process.hpp"
-#include "threads/epdc_thread.hpp"
 
 EPDC_Thread_Listener::EPDC_Thread_Listener(EPDC_Thread *thread, EPDC_Model *model,
                                            Program_Thread *source)

@@ -1,10 +1,10 @@
-#include "threads/stack_entry.hpp"
+#include "model/threads/stack_entry.hpp"
 
-#include "location.hpp"
-#include "parts/epdc_part.hpp"
-#include "parts/epdc_part_table.hpp"
-#include "program/epdc_model.hpp"
-#include "threads/epdc_stack.hpp"
+#include "idsl/location.hpp"
+#include "model/parts/epdc_part.hpp"
+#include "model/parts/epdc_part_table.hpp"
+#include "model/program/epdc_model.hpp"
+#include "model/threads/epdc_stack.hpp"
 
 EPDC_Part *Stack_Entry::part() {
   if (located_)

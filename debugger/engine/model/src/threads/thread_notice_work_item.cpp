@@ -1,6 +1,6 @@
-#include "threads/thread_notice_work_item.hpp"
+#include "model/threads/thread_notice_work_item.hpp"
 
-#include "threads/run_control.hpp"
+#include "model/threads/run_control.hpp"
 
 void Thread_Notice_Work_Item::execute() {
   Thread_Notice_Handler *handler = owner_->handler();

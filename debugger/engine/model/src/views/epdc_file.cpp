@@ -1,9 +1,9 @@
 // A source file of a part: search, read, line texts and search in them.
-#include "views/epdc_file.hpp"
+#include "model/views/epdc_file.hpp"
 
+#include "epdc/session/engine_session.hpp"
 #include "host/cul_os_services.hpp"
-#include "parts/epdc_part.hpp"
-#include "session/engine_session.hpp"
+#include "model/parts/epdc_part.hpp"
 
 #include <algorithm>
 #include <cctype>

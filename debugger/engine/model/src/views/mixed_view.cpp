@@ -1,6 +1,6 @@
-#include "views/mixed_view.hpp"
+#include "model/views/mixed_view.hpp"
 
-#include "views/part_listing.hpp"
+#include "model/views/part_listing.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "views/node_source_facts.hpp"
+#include "model/views/node_source_facts.hpp"
 
 #include "program/source_file_node.hpp"
 #include "program/unit_scope.hpp"

@@ -1,12 +1,12 @@
 // The disassembly listing of a part.
-#include "views/part_listing.hpp"
+#include "model/views/part_listing.hpp"
 
-#include "code_range_map.hpp"
-#include "cul_buffer.hpp"
-#include "cul_list.hpp"
-#include "instruction_info.hpp"
-#include "unsigned_bits.hpp"
-#include "unsigned_bits_holder.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_list.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "idsl/code_range_map.hpp"
+#include "idsl/instruction_info.hpp"
+#include "idsl/unsigned_bits_holder.hpp"
 
 #include <algorithm>
 #include <cctype>

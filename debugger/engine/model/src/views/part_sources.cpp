@@ -1,6 +1,6 @@
-#include "views/part_sources.hpp"
+#include "model/views/part_sources.hpp"
 
-#include "parts/part_rules.hpp"
+#include "model/parts/part_rules.hpp"
 
 Part_Sources::~Part_Sources() {
   while (!pairs_.empty()) {

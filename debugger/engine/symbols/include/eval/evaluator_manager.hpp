@@ -3,7 +3,7 @@
 // the default representations, and names languages, types and representations.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <istring.hpp>
 

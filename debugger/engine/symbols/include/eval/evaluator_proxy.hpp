@@ -2,7 +2,7 @@
 // before it is called, with a fixed answer for an entry the evaluator left out.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "eval/evaluator_interface.h"
 #include "eval/node_kind.hpp"
 

@@ -2,7 +2,7 @@
 // modules for code no debug module covers) and public symbols.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "images/publics_source.hpp"
 #include "readers/debug_records.hpp"
 #include "readers/language_handler.hpp"

@@ -2,7 +2,7 @@
 // module (its publics).
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "readers/debug_records.hpp"
 
 class Publics_Source {

@@ -2,9 +2,9 @@
 // made on first use, with the unit's ranges, and one record per section.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "readers/debug_records.hpp"
-#include "unsigned_bits.hpp"
 
 #include <istring.hpp>
 

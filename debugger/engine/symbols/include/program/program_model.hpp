@@ -3,10 +3,10 @@
 // the model's observers.
 #pragma once
 
-#include "cul_list.hpp"
-#include "debuggee_os.hpp"
+#include "cul/cul_list.hpp"
+#include "idsl/debuggee_os.hpp"
 // The root is the engine core's; this layer sees only that one header of it.
-#include "../../../epdc/include/session/program_model_root.hpp"
+#include "epdc/session/program_model_root.hpp"
 
 #include <istring.hpp>
 

@@ -1,7 +1,7 @@
 // The operation bases of the program model's module and unit objects.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "program/module_unit_table.hpp"
 #include "program/unit_scope.hpp"
 

@@ -3,7 +3,7 @@
 // through it.
 #pragma once
 
-#include "process_listeners.hpp"
+#include "idsl/process_listeners.hpp"
 
 #include <istring.hpp>
 

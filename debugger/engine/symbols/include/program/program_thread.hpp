@@ -2,8 +2,8 @@
 // uses it: stepping, its position and the source location of an address.
 #pragma once
 
+#include "idsl/thread_listeners.hpp"
 #include "program/program_model_bases.hpp"
-#include "thread_listeners.hpp"
 
 #include <istring.hpp>
 

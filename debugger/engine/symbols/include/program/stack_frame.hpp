@@ -2,7 +2,7 @@
 // the frame's words, as the call-stack walk finds them.
 #pragma once
 
-#include "location.hpp"
+#include "idsl/location.hpp"
 
 #include <cstdint>
 #include <memory>

@@ -2,8 +2,8 @@
 // code and the range of that code, each made on first use.
 #pragma once
 
+#include "cul/unsigned_bits.hpp"
 #include "readers/debug_records.hpp"
-#include "unsigned_bits.hpp"
 
 #include <memory>
 

@@ -2,9 +2,9 @@
 // that use the trigger.
 #pragma once
 
-#include "cul_list.hpp"
-#include "cul_object.hpp"
-#include "debuggee_triggers.hpp"
+#include "cul/cul_list.hpp"
+#include "idsl/cul_object.hpp"
+#include "idsl/debuggee_triggers.hpp"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "eval/evaluation_support.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/program_location.hpp"
 #include "program/source_file_node.hpp"
 #include "readers/debug_records.hpp"

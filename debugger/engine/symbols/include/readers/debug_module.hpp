@@ -2,7 +2,7 @@
 // gap module over code that no unit covers.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "images/publics_source.hpp"
 #include "readers/debug_records.hpp"
 #include "readers/language_handler.hpp"

@@ -2,7 +2,7 @@
 // the reader's line records, function entries and the language handler.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "readers/debug_records.hpp"
 #include "readers/language_handler.hpp"
 

@@ -1,7 +1,7 @@
 // Records the image model and the debug readers share.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "eval/evaluator_interface.h"
 
 #include <istring.hpp>

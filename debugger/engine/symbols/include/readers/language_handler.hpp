@@ -1,7 +1,7 @@
 // The display-name service of one language, as the readers see it.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <istring.hpp>
 

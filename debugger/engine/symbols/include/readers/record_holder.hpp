@@ -1,7 +1,7 @@
 // Holders of decoded type records and the table the readers keep them in.
 #pragma once
 
-#include "cul_sparse_table.hpp"
+#include "cul/cul_sparse_table.hpp"
 
 #include <cstddef>
 #include <cstdint>

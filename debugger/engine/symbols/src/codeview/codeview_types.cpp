@@ -1,7 +1,7 @@
 // The type records of a CodeView image, built on demand into the engine's type model.
 #include "byte_reader.hpp"
 #include "codeview_reader.hpp"
-#include "cul_assert.hpp"
+#include "cul/cul_assert.hpp"
 #include "readers/codeview_globals.hpp"
 #include "readers/debug_info.hpp"
 #include "readers/type_records.hpp"

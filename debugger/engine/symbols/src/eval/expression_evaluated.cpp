@@ -1,6 +1,6 @@
 #include "eval/engine_evaluated_expression.hpp"
 
-#include "cul_utf8.hpp"
+#include "cul/cul_utf8.hpp"
 #include "eval/engine_evaluation_context.hpp"
 #include "eval/evaluator_manager.hpp"
 #include "eval/evaluator_proxy.hpp"

@@ -1,21 +1,21 @@
 // The manager's expressions: in a unit's module scope, at a program
 // location, or for a symbol; built and validated by the evaluator of their
 // part's language, or refused with the evaluator's status as a message.
-#include "cul_utf8.hpp"
+#include "cul/cul_utf8.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "eval/engine_evaluated_expression.hpp"
 #include "eval/engine_evaluation_context.hpp"
 #include "eval/engine_evaluator_manager.hpp"
 #include "eval/evaluator_proxy.hpp"
 #include "eval/scope_node.hpp"
 #include "eval/symbol_entry.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/program_location.hpp"
 #include "program/program_process.hpp"
 #include "program/program_thread.hpp"
 #include "program/unit_scope.hpp"
 #include "readers/debug_records.hpp"
 #include "readers/procedure_fields.hpp"
-#include "unsigned_bits.hpp"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "eval/monitor_node.hpp"
 
-#include "cul_utf8.hpp"
+#include "cul/cul_utf8.hpp"
 #include "eval/engine_evaluated_expression.hpp"
 #include "eval/engine_evaluation_context.hpp"
 #include "eval/result_type.hpp"

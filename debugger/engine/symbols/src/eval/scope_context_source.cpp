@@ -2,7 +2,7 @@
 
 #include "eval/engine_evaluation_context.hpp"
 #include "eval/scope_node.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/unit_scope.hpp"
 
 Scope_Context_Source::Scope_Context_Source(Debuggee_Program *program) : program_(program) {}

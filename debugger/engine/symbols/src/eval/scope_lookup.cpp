@@ -1,5 +1,5 @@
 #include "eval/scope_node.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "readers/debug_module.hpp"
 
 namespace {

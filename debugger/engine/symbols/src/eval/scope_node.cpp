@@ -1,8 +1,8 @@
 #include "eval/scope_node.hpp"
 
 #include "eval/symbol_entry.hpp"
+#include "idsl/module_address.hpp"
 #include "images/module_image.hpp"
-#include "module_address.hpp"
 #include "readers/debug_module.hpp"
 #include "readers/debug_reader.hpp"
 #include "readers/debug_records.hpp"

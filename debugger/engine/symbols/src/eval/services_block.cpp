@@ -3,7 +3,8 @@
 #include "eval/call_stack_cache.hpp"
 #include "eval/evaluation_context.hpp"
 #include "eval/evaluator_services.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
+#include "idsl/thread.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/module_debug_model.hpp"
 #include "program/program_model.hpp"
@@ -13,7 +14,6 @@
 #include "program/unit_debug_model.hpp"
 #include "program/unit_scope.hpp"
 #include "services_routines.hpp"
-#include "thread.hpp"
 
 #include <algorithm>
 

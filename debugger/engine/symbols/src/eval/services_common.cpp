@@ -1,6 +1,6 @@
-#include "address_space.hpp"
 #include "eval/evaluation_context.hpp"
-#include "process.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/process.hpp"
 #include "program/program_process.hpp"
 #include "program/program_thread.hpp"
 #include "services_routines.hpp"

@@ -1,11 +1,11 @@
 // Addresses and memory of the context's process.
-#include "address_range.hpp"
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 #include "eval/evaluation_context.hpp"
-#include "module.hpp"
+#include "idsl/address_range.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
+#include "idsl/section.hpp"
 #include "program/debuggee_program.hpp"
-#include "section.hpp"
 #include "services_routines.hpp"
 
 #include <algorithm>

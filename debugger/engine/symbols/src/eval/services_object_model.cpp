@@ -4,9 +4,9 @@
 #include "eval/scope_node.hpp"
 #include "eval/symbol_entry.hpp"
 #include "eval/tov_evaluator.hpp"
+#include "idsl/thread.hpp"
 #include "readers/debug_records.hpp"
 #include "services_routines.hpp"
-#include "thread.hpp"
 
 namespace services {
 

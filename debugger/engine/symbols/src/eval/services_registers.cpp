@@ -1,8 +1,8 @@
 // Registers of the context's thread.
-#include "hsl_machine.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/thread.hpp"
 #include "services_routines.hpp"
-#include "thread.hpp"
-#include "unsigned_bits.hpp"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The process-wide state of the TOV object-model evaluator.
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 #include "eval/tov_evaluator.hpp"
 #include "eval/tov_evaluator_support.hpp"
 #include "host/cul_os_services.hpp"

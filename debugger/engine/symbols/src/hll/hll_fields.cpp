@@ -1,6 +1,6 @@
 #include "hll_fields.hpp"
 
-#include "cul_utf8.hpp"
+#include "cul/cul_utf8.hpp"
 
 #include <cstring>
 

@@ -1,17 +1,17 @@
 #include "program/code_event.hpp"
 
-#include "address_space.hpp"
 #include "eval/evaluation_context.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/location.hpp"
+#include "idsl/module.hpp"
+#include "idsl/module_address.hpp"
+#include "idsl/process.hpp"
+#include "idsl/process_description.hpp"
+#include "idsl/section.hpp"
 #include "images/image_file.hpp"
-#include "location.hpp"
-#include "module.hpp"
-#include "module_address.hpp"
-#include "process.hpp"
-#include "process_description.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/program_process.hpp"
 #include "program/program_thread.hpp"
-#include "section.hpp"
 
 #include <algorithm>
 

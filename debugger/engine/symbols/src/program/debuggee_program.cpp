@@ -1,16 +1,17 @@
 #include "program/debuggee_program.hpp"
 
-#include "address_space.hpp"
-#include "debuggee_os.hpp"
 #include "eval/scope_context_source.hpp"
 #include "host/engine_host_services.hpp"
 #include "host/image_loader.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/debuggee_os.hpp"
+#include "idsl/module.hpp"
+#include "idsl/module_address.hpp"
+#include "idsl/process.hpp"
+#include "idsl/process_description.hpp"
+#include "idsl/thread.hpp"
 #include "images/module_image.hpp"
 #include "images/pe_image_file.hpp"
-#include "module.hpp"
-#include "module_address.hpp"
-#include "process.hpp"
-#include "process_description.hpp"
 #include "program/code_event.hpp"
 #include "program/load_event.hpp"
 #include "program/module_debug_model.hpp"
@@ -20,7 +21,6 @@
 #include "program/trigger.hpp"
 #include "program/watch_event.hpp"
 #include "program_module_index.hpp"
-#include "thread.hpp"
 
 #include <algorithm>
 

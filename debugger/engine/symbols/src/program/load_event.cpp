@@ -1,6 +1,6 @@
 #include "program/load_event.hpp"
 
-#include "process.hpp"
+#include "idsl/process.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/program_process.hpp"
 #include "program/program_thread.hpp"

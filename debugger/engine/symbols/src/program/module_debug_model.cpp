@@ -1,15 +1,15 @@
 #include "program/module_debug_model.hpp"
 
 #include "eval/evaluation_context.hpp"
+#include "idsl/module.hpp"
+#include "idsl/module_address.hpp"
+#include "idsl/section.hpp"
 #include "images/executable_image.hpp"
 #include "images/image_file.hpp"
-#include "module.hpp"
-#include "module_address.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/program_location.hpp"
 #include "program/source_position.hpp"
 #include "readers/debug_module.hpp"
-#include "section.hpp"
 
 Module_Debug_Model::Module_Debug_Model(std::unique_ptr<Image_File> file, Executable_Image *image,
                                        Program_Model *model, Debuggee_Program *program,

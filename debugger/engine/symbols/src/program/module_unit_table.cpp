@@ -1,8 +1,8 @@
 #include "program/module_unit_table.hpp"
 
+#include "idsl/module_address.hpp"
 #include "images/executable_image.hpp"
 #include "images/image_file.hpp"
-#include "module_address.hpp"
 #include "readers/debug_module.hpp"
 
 Unit_Range::Unit_Range(const Segment_Range *segment_range, Compile_Unit *compile_unit)

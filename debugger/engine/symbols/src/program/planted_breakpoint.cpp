@@ -1,8 +1,8 @@
 #include "planted_breakpoint.hpp"
 
-#include "address_space.hpp"
-#include "location.hpp"
-#include "unsigned_bits.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/location.hpp"
 
 Planted_Breakpoint::Planted_Breakpoint(Address_Space *space, const Unsigned_Bits &address,
                                        Thread *only)

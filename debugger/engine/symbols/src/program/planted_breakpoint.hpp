@@ -2,8 +2,8 @@
 // one address space, used up by its first hit.
 #pragma once
 
-#include "cul_object.hpp"
-#include "debuggee_triggers.hpp"
+#include "idsl/cul_object.hpp"
+#include "idsl/debuggee_triggers.hpp"
 #include "program/program_process.hpp"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #include "program/program_location.hpp"
 
 #include "eval/evaluation_context.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/unit_scope.hpp"
 #include "readers/procedure_fields.hpp"
 

@@ -2,8 +2,8 @@
 
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
-#include "process.hpp"
-#include "process_description.hpp"
+#include "idsl/process.hpp"
+#include "idsl/process_description.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/program_process.hpp"
 #include "program/trigger.hpp"

@@ -1,7 +1,7 @@
 #include "program_module_index.hpp"
 
+#include "idsl/module.hpp"
 #include "images/image_file.hpp"
-#include "module.hpp"
 #include "program/module_debug_model.hpp"
 
 #include <algorithm>

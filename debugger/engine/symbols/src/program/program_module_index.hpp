@@ -2,7 +2,7 @@
 // without asking every module of the program.
 #pragma once
 
-#include <cul_list.hpp>
+#include "cul/cul_list.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,12 +1,14 @@
 #include "program/program_thread.hpp"
 
-#include "address_space.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/instruction_info.hpp"
+#include "idsl/location.hpp"
+#include "idsl/module.hpp"
+#include "idsl/module_address.hpp"
+#include "idsl/process.hpp"
+#include "idsl/section.hpp"
+#include "idsl/thread.hpp"
 #include "images/image_file.hpp"
-#include "instruction_info.hpp"
-#include "location.hpp"
-#include "module.hpp"
-#include "module_address.hpp"
-#include "process.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/module_debug_model.hpp"
 #include "program/program_location.hpp"
@@ -14,8 +16,6 @@
 #include "program/source_file_node.hpp"
 #include "program/stack_frame.hpp"
 #include "program/symbol_address.hpp"
-#include "section.hpp"
-#include "thread.hpp"
 
 #include <algorithm>
 #include <utility>

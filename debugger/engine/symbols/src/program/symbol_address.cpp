@@ -1,6 +1,6 @@
 #include "program/symbol_address.hpp"
 
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/unit_debug_model.hpp"
 #include "readers/debug_module.hpp"
 

@@ -1,9 +1,9 @@
 #include "program/unit_debug_model.hpp"
 
 #include "host/cul_os_services.hpp"
+#include "idsl/module_address.hpp"
 #include "images/executable_image.hpp"
 #include "images/image_file.hpp"
-#include "module_address.hpp"
 #include "program/module_debug_model.hpp"
 #include "program/program_location.hpp"
 #include "readers/debug_module.hpp"

@@ -3,7 +3,7 @@
 #include "eval/evaluation_context.hpp"
 #include "eval/evaluator_manager.hpp"
 #include "eval/type_entry_roots.hpp"
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 #include "program/program_location.hpp"
 #include "program/source_position.hpp"
 #include "readers/debug_module.hpp"

@@ -1,14 +1,14 @@
 #include "program/watch_event.hpp"
 
-#include "address_space.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/location.hpp"
+#include "idsl/module.hpp"
+#include "idsl/module_address.hpp"
+#include "idsl/section.hpp"
 #include "images/image_file.hpp"
-#include "location.hpp"
-#include "module.hpp"
-#include "module_address.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/module_debug_model.hpp"
 #include "program/program_thread.hpp"
-#include "section.hpp"
 
 Watch_Event::Watch_Event(Debuggee_Program *owner, const Location &address, uint32_t length,
                          uint8_t kind, Program_Thread *thread, uint32_t maximum, uint32_t from,

@@ -1,4 +1,4 @@
-#include "cul_assert.hpp"
+#include "cul/cul_assert.hpp"
 
 #include <atomic>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "cul_dispatcher.hpp"
+#include "cul/cul_dispatcher.hpp"
 
-#include "cul_assert.hpp"
+#include "cul/cul_assert.hpp"
 
 void CUL_Dispatcher::deregister_for_sigchld() {
   cul_assert_failed("Deregister for SIGCHLD not supported by dispatcher");

@@ -1,6 +1,6 @@
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "cul_sparse_table.hpp"
+#include "cul/cul_sparse_table.hpp"
 
 struct CUL_Sparse_Table::Block {
   uint32_t first = 0;

@@ -1,4 +1,4 @@
-#include "cul_utf8.hpp"
+#include "cul/cul_utf8.hpp"
 
 #include <istring.hpp>
 

@@ -1,6 +1,6 @@
-#include "unsigned_bits.hpp"
+#include "cul/unsigned_bits.hpp"
 
-#include "cul_assert.hpp"
+#include "cul/cul_assert.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,5 @@
-#include "cul_assert.hpp"
-#include "unsigned_bits.hpp"
+#include "cul/cul_assert.hpp"
+#include "cul/unsigned_bits.hpp"
 
 #include <istring.hpp>
 

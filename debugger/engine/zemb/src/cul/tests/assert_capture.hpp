@@ -1,7 +1,7 @@
 // Collects the engine's assertion reports for the duration of a test.
 #pragma once
 
-#include "cul_assert.hpp"
+#include "cul/cul_assert.hpp"
 
 #include <string>
 #include <vector>

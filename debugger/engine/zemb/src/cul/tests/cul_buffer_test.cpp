@@ -1,4 +1,4 @@
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "assert_capture.hpp"
-#include "cul_dispatcher.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_dispatcher.hpp"
+#include "cul/cul_exception.hpp"
 
 #include <gtest/gtest.h>
 

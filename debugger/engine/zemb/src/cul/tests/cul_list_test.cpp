@@ -1,5 +1,5 @@
-#include "cul_exception.hpp"
-#include "cul_list.hpp"
+#include "cul/cul_exception.hpp"
+#include "cul/cul_list.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // CUL_Sparse_Table::get over loaded indices against std::unordered_map.
-#include "cul_sparse_table.hpp"
+#include "cul/cul_sparse_table.hpp"
 
 #include <benchmark/benchmark.h>
 

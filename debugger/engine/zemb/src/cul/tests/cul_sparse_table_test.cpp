@@ -1,4 +1,4 @@
-#include "cul_sparse_table.hpp"
+#include "cul/cul_sparse_table.hpp"
 
 #include <gtest/gtest.h>
 

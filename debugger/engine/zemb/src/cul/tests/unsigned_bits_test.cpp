@@ -1,5 +1,5 @@
 #include "assert_capture.hpp"
-#include "unsigned_bits.hpp"
+#include "cul/unsigned_bits.hpp"
 
 #include <istring.hpp>
 

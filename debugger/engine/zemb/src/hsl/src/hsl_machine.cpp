@@ -1,4 +1,4 @@
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 
 const std::vector<std::unique_ptr<HSL_Register_Group>> *HSL_Machine::register_groups() const {
   return description_ == nullptr ? nullptr : &description_->groups();

@@ -1,8 +1,8 @@
-#include "hsl_machine.hpp"
+#include "hsl/hsl_machine.hpp"
 
-#include "cul_assert.hpp"
-#include "hsl_machine_expression.hpp"
-#include "unsigned_bits.hpp"
+#include "cul/cul_assert.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "hsl/hsl_machine_expression.hpp"
 
 #include <algorithm>
 #include <limits>

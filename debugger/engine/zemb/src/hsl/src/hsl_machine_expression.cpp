@@ -1,6 +1,6 @@
-#include "hsl_machine_expression.hpp"
+#include "hsl/hsl_machine_expression.hpp"
 
-#include "cul_assert.hpp"
+#include "cul/cul_assert.hpp"
 
 HSL_Machine_Expression::HSL_Machine_Expression(const HSL_Machine_Expression &other)
     : final_stack_size_(other.final_stack_size_) {

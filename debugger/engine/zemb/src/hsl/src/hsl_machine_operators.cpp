@@ -1,6 +1,6 @@
-#include "cul_assert.hpp"
-#include "cul_buffer.hpp"
-#include "hsl_machine_expression.hpp"
+#include "cul/cul_assert.hpp"
+#include "cul/cul_buffer.hpp"
+#include "hsl/hsl_machine_expression.hpp"
 
 std::unique_ptr<HSL_Machine_Operator> Push_Constant_Operator::clone() const {
   return std::make_unique<Push_Constant_Operator>(value_);

@@ -1,9 +1,9 @@
 // A context with registers by number and a block of memory at address 0x1000.
 #pragma once
 
-#include "cul_buffer.hpp"
-#include "hsl_machine.hpp"
-#include "hsl_machine_expression.hpp"
+#include "cul/cul_buffer.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "hsl/hsl_machine_expression.hpp"
 
 #include <map>
 #include <vector>

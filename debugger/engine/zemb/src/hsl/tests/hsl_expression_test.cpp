@@ -1,6 +1,6 @@
 #include "assert_capture.hpp"
 #include "fake_hsl_context.hpp"
-#include "hsl_machine_expression.hpp"
+#include "hsl/hsl_machine_expression.hpp"
 
 #include <gtest/gtest.h>
 

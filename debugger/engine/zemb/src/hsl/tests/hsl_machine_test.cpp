@@ -1,6 +1,6 @@
 #include "fake_hsl_context.hpp"
-#include "hsl_machine.hpp"
-#include "intel_instruction_set.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/intel_instruction_set.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
+#include "epdc/session/program_model_root.hpp"
 #include "fake_hsl_context.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
-#include "hsl_machine.hpp"
-#include "intel_instruction_set.hpp"
-#include "registers/intel_register_description.hpp"
-#include "registers/intel_registers.hpp"
-#include "session/program_model_root.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "model/registers/intel_register_description.hpp"
+#include "model/registers/intel_registers.hpp"
 
 #include <gtest/gtest.h>
 

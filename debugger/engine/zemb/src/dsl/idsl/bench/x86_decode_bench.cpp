@@ -2,10 +2,10 @@
 // against LLVM's disassembler, and length map lookups against a vector of start offsets.
 #include "corpus_support.hpp"
 
-#include "cul_buffer.hpp"
-#include "instruction_length_map.hpp"
-#include "intel_instruction_set.hpp"
-#include "x86_decoder.hpp"
+#include "cul/cul_buffer.hpp"
+#include "idsl/instruction_length_map.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "idsl/x86_decoder.hpp"
 
 #include <benchmark/benchmark.h>
 #include <llvm-c/Disassembler.h>

@@ -1,7 +1,7 @@
-#include "address_location.hpp"
+#include "idsl/address_location.hpp"
 
-#include "address_space.hpp"
-#include "cul_exception.hpp"
+#include "cul/cul_exception.hpp"
+#include "idsl/address_space.hpp"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "address_range.hpp"
+#include "idsl/address_range.hpp"
 
 Address_Range::Address_Range(const Unsigned_Bits &start, const Unsigned_Bits &end)
     : start_(start), end_(end) {}

@@ -1,8 +1,8 @@
-#include "code_patch.hpp"
+#include "idsl/code_patch.hpp"
 
-#include "address_space.hpp"
-#include "debuggee_triggers.hpp"
-#include "patch_manager.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/debuggee_triggers.hpp"
+#include "idsl/patch_manager.hpp"
 
 #include <algorithm>
 

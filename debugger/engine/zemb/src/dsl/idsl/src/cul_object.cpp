@@ -1,4 +1,4 @@
-#include "cul_object.hpp"
+#include "idsl/cul_object.hpp"
 
 CUL_Object::~CUL_Object() = default;
 

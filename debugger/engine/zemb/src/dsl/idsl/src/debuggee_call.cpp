@@ -1,9 +1,9 @@
-#include "debuggee_call.hpp"
+#include "idsl/debuggee_call.hpp"
 
-#include "patch_manager.hpp"
-#include "process.hpp"
-#include "section.hpp"
-#include "thread.hpp"
+#include "idsl/patch_manager.hpp"
+#include "idsl/process.hpp"
+#include "idsl/section.hpp"
+#include "idsl/thread.hpp"
 
 Debuggee_Call::Debuggee_Call(Process *process, Thread *thread,
                              const std::vector<std::unique_ptr<Location>> &candidates)

@@ -1,15 +1,15 @@
-#include "debuggee_os.hpp"
+#include "idsl/debuggee_os.hpp"
 
-#include "address_space.hpp"
-#include "cul_exception.hpp"
-#include "exception_registry.hpp"
+#include "cul/cul_exception.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/image_loader.hpp"
-#include "hsl_machine.hpp"
-#include "module_load_watch_list.hpp"
-#include "patch_manager.hpp"
-#include "process.hpp"
-#include "watchpoint_manager.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/exception_registry.hpp"
+#include "idsl/module_load_watch_list.hpp"
+#include "idsl/patch_manager.hpp"
+#include "idsl/process.hpp"
+#include "idsl/watchpoint_manager.hpp"
 
 Debuggee_OS::Debuggee_OS(Request_Queue *dispatcher, HSL_Machine *machine_description,
                          Image_Loader *loader)

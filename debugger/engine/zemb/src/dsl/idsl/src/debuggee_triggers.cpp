@@ -1,8 +1,8 @@
-#include "debuggee_triggers.hpp"
+#include "idsl/debuggee_triggers.hpp"
 
-#include "code_patch.hpp"
-#include "cul_object.hpp"
-#include "patch_manager.hpp"
+#include "idsl/code_patch.hpp"
+#include "idsl/cul_object.hpp"
+#include "idsl/patch_manager.hpp"
 
 Listened_Trigger::~Listened_Trigger() {
   for (uint32_t i = 0; i < listeners_.count(); ++i)

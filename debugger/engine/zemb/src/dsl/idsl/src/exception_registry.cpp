@@ -1,9 +1,9 @@
-#include "exception_registry.hpp"
+#include "idsl/exception_registry.hpp"
 
-#include "cul_exception.hpp"
-#include "debuggee_os.hpp"
-#include "exception_info.hpp"
-#include "exception_kind.hpp"
+#include "cul/cul_exception.hpp"
+#include "idsl/debuggee_os.hpp"
+#include "idsl/exception_info.hpp"
+#include "idsl/exception_kind.hpp"
 
 Exception_Registry::Exception_Registry(Debuggee_OS *os,
                                        const CUL_Pointer_List<Exception_Kind> &kinds)

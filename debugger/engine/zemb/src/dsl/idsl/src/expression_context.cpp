@@ -1,10 +1,10 @@
-#include "expression_context.hpp"
+#include "idsl/expression_context.hpp"
 
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
-#include "cul_exception.hpp"
-#include "process.hpp"
-#include "thread.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_exception.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/process.hpp"
+#include "idsl/thread.hpp"
 
 namespace {
 constexpr uint16_t not_readable_now = 2;

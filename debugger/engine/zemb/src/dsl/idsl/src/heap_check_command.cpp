@@ -1,10 +1,10 @@
-#include "cul_exception.hpp"
-#include "debuggee_call.hpp"
-#include "debuggee_os.hpp"
-#include "exception_registry.hpp"
-#include "process.hpp"
-#include "thread.hpp"
-#include "thread_command.hpp"
+#include "cul/cul_exception.hpp"
+#include "idsl/debuggee_call.hpp"
+#include "idsl/debuggee_os.hpp"
+#include "idsl/exception_registry.hpp"
+#include "idsl/process.hpp"
+#include "idsl/thread.hpp"
+#include "idsl/thread_command.hpp"
 
 namespace {
 constexpr uint32_t heap_check_failed_message = 121;

@@ -1,9 +1,9 @@
 // Length map: decodes a code range once and keeps four bits per instruction.
-#include "instruction_length_map.hpp"
+#include "idsl/instruction_length_map.hpp"
 
-#include "cul_buffer.hpp"
-#include "intel_instruction_set.hpp"
-#include "x86_decoder.hpp"
+#include "cul/cul_buffer.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "idsl/x86_decoder.hpp"
 
 namespace {
 

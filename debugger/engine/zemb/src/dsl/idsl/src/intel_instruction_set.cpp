@@ -1,10 +1,10 @@
 // The i386 instruction set object.
-#include "intel_instruction_set.hpp"
+#include "idsl/intel_instruction_set.hpp"
 
-#include "cul_buffer.hpp"
-#include "cul_list.hpp"
-#include "instruction_length_map.hpp"
-#include "x86_instruction.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_list.hpp"
+#include "idsl/instruction_length_map.hpp"
+#include "idsl/x86_instruction.hpp"
 
 void Intel_Instruction_Set::disassemble_block(CUL_Pointer_List<Instruction_Info> &out,
                                               const CUL_Buffer &code, const Unsigned_Bits *start,

@@ -1,4 +1,4 @@
-#include "address_location.hpp"
+#include "idsl/address_location.hpp"
 
 Location_Range::Location_Range(const Location &start, const Unsigned_Bits &length)
     : start_(start.clone()), length_(length), last_(start.address() + length - Unsigned_Bits(1u)) {}

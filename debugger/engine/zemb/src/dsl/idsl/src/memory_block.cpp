@@ -1,4 +1,4 @@
-#include "memory_block.hpp"
+#include "idsl/memory_block.hpp"
 
 Memory_Block::Memory_Block(const Location_Range &range, const CUL_Buffer &bytes, uint32_t status)
     : range_(range), bytes_(bytes), status_(status) {}

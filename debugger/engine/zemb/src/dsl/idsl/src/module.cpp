@@ -1,11 +1,11 @@
-#include "module.hpp"
+#include "idsl/module.hpp"
 
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
+#include "idsl/section.hpp"
 #include "images/image_file.hpp"
 #include "images/module_image.hpp"
 #include "readers/debug_module.hpp"
-#include "section.hpp"
 
 #include <optional>
 

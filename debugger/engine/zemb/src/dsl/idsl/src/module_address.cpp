@@ -1,4 +1,4 @@
-#include "module_address.hpp"
+#include "idsl/module_address.hpp"
 
 Module_Address::Module_Address(const IString &module_name, uint32_t section,
                                const Unsigned_Bits &offset)

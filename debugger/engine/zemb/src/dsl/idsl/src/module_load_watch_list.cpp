@@ -1,9 +1,9 @@
-#include "module_load_watch_list.hpp"
+#include "idsl/module_load_watch_list.hpp"
 
-#include "debuggee_triggers.hpp"
 #include "host/cul_os_services.hpp"
+#include "idsl/debuggee_triggers.hpp"
+#include "idsl/module.hpp"
 #include "images/image_file.hpp"
-#include "module.hpp"
 
 Module_Load_Watch_List::Module_Load_Watch_List(CUL_OS_Services *name_source)
     : name_source_(name_source) {}

@@ -1,5 +1,5 @@
-#include "code_patch.hpp"
-#include "patch_manager.hpp"
+#include "idsl/code_patch.hpp"
+#include "idsl/patch_manager.hpp"
 
 #include <algorithm>
 

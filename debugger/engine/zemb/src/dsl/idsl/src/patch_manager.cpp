@@ -1,12 +1,12 @@
-#include "patch_manager.hpp"
+#include "idsl/patch_manager.hpp"
 
-#include "address_space.hpp"
-#include "code_patch.hpp"
-#include "debuggee_triggers.hpp"
-#include "instruction_info.hpp"
-#include "process.hpp"
-#include "thread.hpp"
-#include "unsigned_bits.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/code_patch.hpp"
+#include "idsl/debuggee_triggers.hpp"
+#include "idsl/instruction_info.hpp"
+#include "idsl/process.hpp"
+#include "idsl/thread.hpp"
 
 #include <memory>
 

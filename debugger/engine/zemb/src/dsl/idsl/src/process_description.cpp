@@ -1,4 +1,4 @@
-#include "process_description.hpp"
+#include "idsl/process_description.hpp"
 
 Process_Description::Process_Description(Debuggee_OS *owner, const IString &first,
                                          const IString &second, const IString &third,

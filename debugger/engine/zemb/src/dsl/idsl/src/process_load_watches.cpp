@@ -1,6 +1,6 @@
-#include "address_space.hpp"
-#include "module_load_watch_list.hpp"
-#include "process.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module_load_watch_list.hpp"
+#include "idsl/process.hpp"
 
 Module_Load_Trigger *Process::add_load_watch(const IString &name, Trigger_Condition *filter) {
   Module_Load_Watch_List *watches =

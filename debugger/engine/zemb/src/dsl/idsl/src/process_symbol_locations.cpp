@@ -1,13 +1,13 @@
 // Debuggee locations of symbols found by name in the modules' images.
-#include "address_location.hpp"
-#include "address_space.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
+#include "idsl/process.hpp"
+#include "idsl/section.hpp"
+#include "idsl/thread.hpp"
 #include "images/image_file.hpp"
 #include "images/module_image.hpp"
-#include "module.hpp"
-#include "process.hpp"
 #include "readers/debug_records.hpp"
-#include "section.hpp"
-#include "thread.hpp"
 
 namespace {
 // Case-sensitive names of code symbols.

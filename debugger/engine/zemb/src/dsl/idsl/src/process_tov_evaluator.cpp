@@ -1,4 +1,4 @@
-#include "process.hpp"
+#include "idsl/process.hpp"
 
 #include "eval/tov_evaluator_support.hpp"
 

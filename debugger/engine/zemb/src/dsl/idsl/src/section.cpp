@@ -1,9 +1,9 @@
-#include "section.hpp"
+#include "idsl/section.hpp"
 
-#include "address_space.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
 #include "images/image_file.hpp"
 #include "images/module_image.hpp"
-#include "module.hpp"
 #include "readers/debug_module.hpp"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "eval/tov_evaluator.hpp"
-#include "patch_manager.hpp"
-#include "process.hpp"
-#include "thread.hpp"
-#include "thread_command.hpp"
+#include "idsl/patch_manager.hpp"
+#include "idsl/process.hpp"
+#include "idsl/thread.hpp"
+#include "idsl/thread_command.hpp"
 
 #include <istring.hpp>
 

@@ -1,9 +1,9 @@
-#include "step_range_source.hpp"
+#include "idsl/step_range_source.hpp"
 
-#include "address_space.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/section.hpp"
+#include "idsl/thread.hpp"
 #include "readers/debug_reader.hpp"
-#include "section.hpp"
-#include "thread.hpp"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "storage_monitor.hpp"
+#include "idsl/storage_monitor.hpp"
 
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
-#include "memory_block.hpp"
-#include "unsigned_bits.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/memory_block.hpp"
 
 Storage_Monitor::Storage_Monitor(uint32_t identifier, const Address_Location &start,
                                  uint32_t length, Memory_Blocks blocks)

@@ -1,16 +1,16 @@
-#include "thread.hpp"
+#include "idsl/thread.hpp"
 
-#include "address_space.hpp"
-#include "debuggee_os.hpp"
-#include "exception_registry.hpp"
-#include "expression_context.hpp"
-#include "hsl_machine.hpp"
-#include "process.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/debuggee_os.hpp"
+#include "idsl/exception_registry.hpp"
+#include "idsl/expression_context.hpp"
+#include "idsl/process.hpp"
+#include "idsl/register_context.hpp"
+#include "idsl/step_range_source.hpp"
+#include "idsl/thread_listeners.hpp"
+#include "idsl/watchpoint_manager.hpp"
 #include "program/stack_frame.hpp"
-#include "register_context.hpp"
-#include "step_range_source.hpp"
-#include "thread_listeners.hpp"
-#include "watchpoint_manager.hpp"
 
 #include <cstdio>
 

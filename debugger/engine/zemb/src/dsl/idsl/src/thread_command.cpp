@@ -1,10 +1,10 @@
-#include "thread_command.hpp"
+#include "idsl/thread_command.hpp"
 
-#include "address_space.hpp"
-#include "exception_registry.hpp"
-#include "module_load_watch_list.hpp"
-#include "process.hpp"
-#include "thread.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/exception_registry.hpp"
+#include "idsl/module_load_watch_list.hpp"
+#include "idsl/process.hpp"
+#include "idsl/thread.hpp"
 
 #include <istring.hpp>
 

@@ -1,8 +1,8 @@
-#include "debuggee_call.hpp"
-#include "debuggee_os.hpp"
-#include "process.hpp"
-#include "thread.hpp"
-#include "thread_command.hpp"
+#include "idsl/debuggee_call.hpp"
+#include "idsl/debuggee_os.hpp"
+#include "idsl/process.hpp"
+#include "idsl/thread.hpp"
+#include "idsl/thread_command.hpp"
 
 namespace {
 constexpr uint32_t call_not_set_up_message = 118;

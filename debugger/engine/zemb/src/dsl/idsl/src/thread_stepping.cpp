@@ -1,18 +1,18 @@
 // How a thread runs, steps one instruction, steps over calls, out of frames
 // and through address ranges: instructions ahead of the thread are decoded
 // and temporary stops planted where control can leave straight-line code.
-#include "thread.hpp"
+#include "idsl/thread.hpp"
 
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
-#include "cul_exception.hpp"
-#include "intel_instruction_set.hpp"
-#include "patch_manager.hpp"
-#include "process.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_exception.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "idsl/patch_manager.hpp"
+#include "idsl/process.hpp"
+#include "idsl/section.hpp"
+#include "idsl/step_range_source.hpp"
+#include "idsl/x86_instruction.hpp"
 #include "program/stack_frame.hpp"
-#include "section.hpp"
-#include "step_range_source.hpp"
-#include "x86_instruction.hpp"
 
 #include <algorithm>
 

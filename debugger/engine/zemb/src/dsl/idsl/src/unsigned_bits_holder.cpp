@@ -1,4 +1,4 @@
-#include "unsigned_bits_holder.hpp"
+#include "idsl/unsigned_bits_holder.hpp"
 
 Unsigned_Bits_Holder::Unsigned_Bits_Holder(const char *name, const Unsigned_Bits &value)
     : value_(value), name_(name) {

@@ -1,6 +1,6 @@
-#include "watchpoint.hpp"
+#include "idsl/watchpoint.hpp"
 
-#include "location.hpp"
+#include "idsl/location.hpp"
 
 Watchpoint::Watchpoint(const Location &location, uint32_t length, uint8_t kind,
                        Trigger_Condition *condition)

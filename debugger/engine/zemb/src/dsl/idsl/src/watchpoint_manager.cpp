@@ -1,8 +1,8 @@
-#include "watchpoint_manager.hpp"
+#include "idsl/watchpoint_manager.hpp"
 
-#include "location.hpp"
-#include "unsigned_bits.hpp"
-#include "watchpoint.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "idsl/location.hpp"
+#include "idsl/watchpoint.hpp"
 
 namespace {
 constexpr uint16_t kind_not_supported = 4;

@@ -1,7 +1,7 @@
 // Private working state of the x86 decoder.
 #pragma once
 
-#include "x86_decoder.hpp"
+#include "idsl/x86_decoder.hpp"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // Instruction objects: decoding at construction, stepping predicates and texts.
-#include "x86_instruction.hpp"
+#include "idsl/x86_instruction.hpp"
 
+#include "idsl/x86_decoder.hpp"
 #include "istring.hpp"
-#include "x86_decoder.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -2,11 +2,11 @@
 // pointers, where it ends, and the stack scans without a usable frame.
 #include "held_debuggee.hpp"
 
-#include "address_space.hpp"
-#include "module.hpp"
-#include "nt_thread.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
+#include "idsl/section.hpp"
+#include "nt/nt_thread.hpp"
 #include "program/stack_frame.hpp"
-#include "section.hpp"
 
 #include <gtest/gtest.h>
 

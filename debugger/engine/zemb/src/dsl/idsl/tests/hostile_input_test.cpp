@@ -1,10 +1,10 @@
 // Debuggee memory is outside input: no entry may read past its byte count, and every result
 // stays within the documented ranges.
-#include "cul_buffer.hpp"
-#include "cul_list.hpp"
-#include "intel_instruction_set.hpp"
-#include "x86_decoder.hpp"
-#include "x86_instruction.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_list.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "idsl/x86_decoder.hpp"
+#include "idsl/x86_instruction.hpp"
 
 #include <gtest/gtest.h>
 

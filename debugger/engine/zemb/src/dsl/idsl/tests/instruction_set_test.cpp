@@ -1,12 +1,12 @@
 // Intel instruction set, instruction objects and length maps.
-#include "cul_buffer.hpp"
-#include "cul_list.hpp"
-#include "instruction_length_map.hpp"
-#include "intel_instruction_set.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_list.hpp"
+#include "idsl/instruction_length_map.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "idsl/x86_decoder.hpp"
+#include "idsl/x86_instruction.hpp"
 #include "istring.hpp"
 #include "length_map_property.hpp"
-#include "x86_decoder.hpp"
-#include "x86_instruction.hpp"
 
 #include <gtest/gtest.h>
 

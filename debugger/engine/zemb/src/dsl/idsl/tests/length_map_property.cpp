@@ -1,9 +1,9 @@
 #include "length_map_property.hpp"
 
-#include "cul_buffer.hpp"
-#include "cul_list.hpp"
-#include "instruction_info.hpp"
-#include "intel_instruction_set.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_list.hpp"
+#include "idsl/instruction_info.hpp"
+#include "idsl/intel_instruction_set.hpp"
 
 #include <gtest/gtest.h>
 

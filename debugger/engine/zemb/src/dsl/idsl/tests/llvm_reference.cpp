@@ -1,7 +1,7 @@
 // LLVM reference disassembler and the rules by which our decode is compared with it.
 #include "llvm_reference.hpp"
 
-#include "x86_decoder.hpp"
+#include "idsl/x86_decoder.hpp"
 
 #include <llvm-c/Disassembler.h>
 

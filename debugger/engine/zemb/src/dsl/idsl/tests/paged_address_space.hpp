@@ -3,9 +3,9 @@
 // value until a write changes it.
 #pragma once
 
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
-#include "unsigned_bits.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "idsl/address_space.hpp"
 
 #include <map>
 #include <set>

@@ -3,8 +3,8 @@
 #include "codeview_fixture.hpp"
 #include "stepping_support.hpp"
 
-#include "address_location.hpp"
-#include "step_range_source.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/step_range_source.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "corpus_support.hpp"
 #include "stepping_support.hpp"
 
-#include "address_location.hpp"
-#include "cul_list.hpp"
-#include "instruction_info.hpp"
+#include "cul/cul_list.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/instruction_info.hpp"
 
 #include <gtest/gtest.h>
 

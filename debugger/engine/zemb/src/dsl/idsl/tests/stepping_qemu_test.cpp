@@ -5,13 +5,13 @@
 #include "qemu_test_support.h"
 #include "stop_waiters.hpp"
 
-#include "address_space.hpp"
-#include "debug_event_items.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
-#include "process_listeners.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/process_listeners.hpp"
+#include "idsl/thread_command.hpp"
+#include "nt/debug_event_items.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 #include "program/stack_frame.hpp"
-#include "thread_command.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "stepping_support.hpp"
 
-#include "code_patch.hpp"
-#include "instruction_info.hpp"
-#include "x86_instruction.hpp"
+#include "idsl/code_patch.hpp"
+#include "idsl/instruction_info.hpp"
+#include "idsl/x86_instruction.hpp"
 
 #include <cstdio>
 

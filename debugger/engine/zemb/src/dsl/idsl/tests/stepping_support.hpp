@@ -3,17 +3,17 @@
 // recorded; instructions are decoded by the real i386 decoder.
 #pragma once
 
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
-#include "hsl_machine.hpp"
-#include "intel_instruction_set.hpp"
-#include "module.hpp"
-#include "patch_manager.hpp"
-#include "process.hpp"
+#include "cul/cul_buffer.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "idsl/module.hpp"
+#include "idsl/patch_manager.hpp"
+#include "idsl/process.hpp"
+#include "idsl/register_context.hpp"
+#include "idsl/section.hpp"
+#include "idsl/thread.hpp"
 #include "program/stack_frame.hpp"
-#include "register_context.hpp"
-#include "section.hpp"
-#include "thread.hpp"
 
 #include <cstdint>
 #include <map>

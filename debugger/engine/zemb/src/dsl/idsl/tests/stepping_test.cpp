@@ -2,10 +2,10 @@
 // stops a step plants, how it lets the thread go, and where it refuses.
 #include "stepping_support.hpp"
 
-#include "address_location.hpp"
-#include "cul_exception.hpp"
-#include "expression_context.hpp"
-#include "step_range_source.hpp"
+#include "cul/cul_exception.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/expression_context.hpp"
+#include "idsl/step_range_source.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "held_debuggee.hpp"
 
-#include "address_location.hpp"
-#include "memory_block.hpp"
-#include "storage_monitor.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/memory_block.hpp"
+#include "idsl/storage_monitor.hpp"
 
 #include <gtest/gtest.h>
 

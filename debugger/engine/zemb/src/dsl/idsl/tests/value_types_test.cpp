@@ -1,6 +1,6 @@
-#include "address_range.hpp"
-#include "cul_object.hpp"
-#include "module_address.hpp"
+#include "idsl/address_range.hpp"
+#include "idsl/cul_object.hpp"
+#include "idsl/module_address.hpp"
 
 #include <gtest/gtest.h>
 

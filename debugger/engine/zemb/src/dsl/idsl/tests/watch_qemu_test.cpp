@@ -4,16 +4,16 @@
 #include "debuggee_test_support.hpp"
 #include "qemu_test_support.h"
 
-#include "address_location.hpp"
-#include "address_space.hpp"
-#include "debug_event_items.hpp"
-#include "exception_info.hpp"
-#include "hsl_machine.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
-#include "thread_command.hpp"
-#include "watchpoint.hpp"
-#include "watchpoint_manager.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/exception_info.hpp"
+#include "idsl/thread_command.hpp"
+#include "idsl/watchpoint.hpp"
+#include "idsl/watchpoint_manager.hpp"
+#include "nt/debug_event_items.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <gtest/gtest.h>
 

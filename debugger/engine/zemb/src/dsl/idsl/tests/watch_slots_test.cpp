@@ -3,9 +3,9 @@
 // fetches and write-backs, and which status bits count as hits.
 #include "held_debuggee.hpp"
 
-#include "nt_register_context.hpp"
-#include "nt_thread.hpp"
-#include "registers/intel_registers.hpp"
+#include "model/registers/intel_registers.hpp"
+#include "nt/nt_register_context.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,14 +4,14 @@
 // and listeners.
 #include "held_debuggee.hpp"
 
-#include "address_location.hpp"
-#include "address_space.hpp"
-#include "debug_register_watch.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
-#include "registers/intel_registers.hpp"
-#include "watchpoint.hpp"
-#include "watchpoint_manager.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/watchpoint.hpp"
+#include "idsl/watchpoint_manager.hpp"
+#include "model/registers/intel_registers.hpp"
+#include "nt/debug_register_watch.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include "length_map_property.hpp"
 #include "llvm_reference.hpp"
 
-#include "cul_buffer.hpp"
-#include "cul_list.hpp"
-#include "instruction_info.hpp"
-#include "intel_instruction_set.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_list.hpp"
+#include "idsl/instruction_info.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "idsl/x86_decoder.hpp"
 #include "istring.hpp"
-#include "x86_decoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "length_map_property.hpp"
 #include "llvm_reference.hpp"
 
-#include "cul_buffer.hpp"
-#include "intel_instruction_set.hpp"
-#include "x86_decoder.hpp"
+#include "cul/cul_buffer.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "idsl/x86_decoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Documented decoder behaviour: one table of byte strings with their complete results.
-#include "x86_decoder.hpp"
+#include "idsl/x86_decoder.hpp"
 #include "x86_decoder_state.hpp"
 
 #include <gtest/gtest.h>

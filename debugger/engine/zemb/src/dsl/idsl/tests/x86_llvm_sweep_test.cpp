@@ -3,7 +3,7 @@
 // wherever LLVM decodes what ours rejects, the form must be on the reviewed list below.
 #include "llvm_reference.hpp"
 
-#include "x86_decoder.hpp"
+#include "idsl/x86_decoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,14 @@
 // hand-shake. Prints the steps and the steps per second.
 //
 // Usage: debug_step_bench [STEPS [PROGRAM]]
-#include "debug_event_items.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_factories.hpp"
 #include "host/engine_host_services.hpp"
 #include "host/image_loader.hpp"
-#include "nt_debuggee_os.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
+#include "nt/debug_event_items.hpp"
+#include "nt/nt_debuggee_os.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 #include "transport/request_queue.hpp"
 
 #include <win32/debug.h>

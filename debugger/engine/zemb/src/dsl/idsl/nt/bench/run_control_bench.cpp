@@ -14,13 +14,13 @@
 #include "qemu_test_support.h"
 #include "stop_waiters.hpp"
 
-#include "address_location.hpp"
-#include "address_range.hpp"
-#include "debug_event_items.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
-#include "process_listeners.hpp"
-#include "thread_command.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_range.hpp"
+#include "idsl/process_listeners.hpp"
+#include "idsl/thread_command.hpp"
+#include "nt/debug_event_items.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,18 +1,18 @@
 // The walk of a thread's i386 stack: the chain of saved frame pointers, or,
 // where the innermost function keeps no usable frame pointer, a search of
 // the stack for a return address after a call of that function.
-#include "call_stack_manager.hpp"
+#include "nt/call_stack_manager.hpp"
 
-#include "address_space.hpp"
-#include "cul_exception.hpp"
-#include "hsl_machine.hpp"
-#include "nt_thread.hpp"
-#include "process.hpp"
+#include "cul/cul_exception.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/process.hpp"
+#include "idsl/section.hpp"
+#include "model/registers/intel_registers.hpp"
+#include "nt/nt_thread.hpp"
 #include "program/stack_frame.hpp"
 #include "readers/debug_reader.hpp"
-#include "registers/intel_registers.hpp"
-#include "section.hpp"
-#include "unsigned_bits.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The items copy what they need: the debug-event thread reuses its event
 // record for the next event.
-#include "debug_event_items.hpp"
+#include "nt/debug_event_items.hpp"
 
-#include "nt_debug_thread.hpp"
+#include "nt/nt_debug_thread.hpp"
 
 Debug_Event_Item::Debug_Event_Item(NT_Debuggee_OS *services, uint32_t process_id,
                                    uint32_t thread_id)

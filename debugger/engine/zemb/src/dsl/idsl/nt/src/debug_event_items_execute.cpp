@@ -2,18 +2,18 @@
 // either lets the debuggee go on (release) or leaves it stopped for the run
 // control; an event of a process or thread the model does not know is let
 // go, so the debug-event thread never waits for nothing.
-#include "address_space.hpp"
-#include "debug_event_items.hpp"
-#include "module.hpp"
-#include "nt_debug_thread.hpp"
-#include "nt_debuggee_os.hpp"
-#include "nt_event_records.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
-#include "patch_manager.hpp"
-#include "thread_command.hpp"
-#include "unsigned_bits.hpp"
-#include "watchpoint_manager.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
+#include "idsl/patch_manager.hpp"
+#include "idsl/thread_command.hpp"
+#include "idsl/watchpoint_manager.hpp"
+#include "nt/debug_event_items.hpp"
+#include "nt/nt_debug_thread.hpp"
+#include "nt/nt_debuggee_os.hpp"
+#include "nt/nt_event_records.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <win32/sync.h>
 

@@ -1,9 +1,9 @@
-#include "debug_register_watch.hpp"
+#include "nt/debug_register_watch.hpp"
 
-#include "address_space.hpp"
-#include "location.hpp"
-#include "nt_thread.hpp"
-#include "process.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/location.hpp"
+#include "idsl/process.hpp"
+#include "nt/nt_thread.hpp"
 
 Debug_Register_Watch::Debug_Register_Watch(uint16_t &code, const Location &location,
                                            uint32_t length, uint8_t kind,

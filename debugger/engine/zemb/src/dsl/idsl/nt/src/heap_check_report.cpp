@@ -1,5 +1,5 @@
 // The messages of a heap-check report block, from the run time's catalog.
-#include "nt_heap_check_call.hpp"
+#include "nt/nt_heap_check_call.hpp"
 
 #include <win32/library.h>
 #include <win32/message.h>

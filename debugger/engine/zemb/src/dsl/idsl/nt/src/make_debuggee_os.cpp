@@ -1,6 +1,6 @@
 // The host makes the services through this maker.
 #include "host/engine_host_factories.hpp"
-#include "nt_debuggee_os.hpp"
+#include "nt/nt_debuggee_os.hpp"
 
 std::unique_ptr<Debuggee_OS> make_debuggee_os(Request_Queue *queue, HSL_Machine *machine,
                                               Image_Loader *loader, bool flag) {

@@ -1,10 +1,10 @@
-#include "nt_address_space.hpp"
+#include "nt/nt_address_space.hpp"
 
-#include "address_location.hpp"
-#include "cul_buffer.hpp"
-#include "nt_process.hpp"
-#include "unsigned_bits.hpp"
-#include "nt_watchpoint_manager.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "idsl/address_location.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_watchpoint_manager.hpp"
 
 #include <algorithm>
 #include <vector>

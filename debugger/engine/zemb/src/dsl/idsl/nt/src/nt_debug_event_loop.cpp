@@ -1,12 +1,12 @@
 // The debug-event thread's loop: one work item per event, posted to the
 // queue thread, then the debuggee is held until the engine signals GO.
-#include "nt_debug_thread.hpp"
+#include "nt/nt_debug_thread.hpp"
 
-#include "debug_event_items.hpp"
 #include "debuggee_launch.hpp"
 #include "host/cul_os_services.hpp"
-#include "nt_debuggee_os.hpp"
-#include "process_description.hpp"
+#include "idsl/process_description.hpp"
+#include "nt/debug_event_items.hpp"
+#include "nt/nt_debuggee_os.hpp"
 
 #include <win32/process.h>
 #include <win32/sync.h>

@@ -1,10 +1,10 @@
-#include "nt_debug_thread.hpp"
+#include "nt/nt_debug_thread.hpp"
 
 #include "debuggee_launch.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/image_loader.hpp"
-#include "nt_debuggee_os.hpp"
-#include "process_description.hpp"
+#include "idsl/process_description.hpp"
+#include "nt/nt_debuggee_os.hpp"
 #include "start_report_item.hpp"
 
 #include <win32/process.h>

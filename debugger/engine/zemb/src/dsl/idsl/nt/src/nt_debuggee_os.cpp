@@ -1,11 +1,11 @@
-#include "nt_debuggee_os.hpp"
+#include "nt/nt_debuggee_os.hpp"
 
-#include "cul_exception.hpp"
-#include "exception_kind.hpp"
-#include "exception_registry.hpp"
-#include "nt_debug_thread.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
+#include "cul/cul_exception.hpp"
+#include "idsl/exception_kind.hpp"
+#include "idsl/exception_registry.hpp"
+#include "nt/nt_debug_thread.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <win32/process.h>
 

@@ -1,7 +1,7 @@
-#include "nt_debuggee_os.hpp"
+#include "nt/nt_debuggee_os.hpp"
 
-#include "nt_process_lister.hpp"
-#include "process_description.hpp"
+#include "idsl/process_description.hpp"
+#include "nt/nt_process_lister.hpp"
 
 #include <memory>
 

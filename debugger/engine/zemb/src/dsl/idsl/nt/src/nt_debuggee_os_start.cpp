@@ -1,7 +1,7 @@
-#include "nt_debuggee_os.hpp"
+#include "nt/nt_debuggee_os.hpp"
 
 #include "debuggee_launch.hpp"
-#include "nt_debug_thread.hpp"
+#include "nt/nt_debug_thread.hpp"
 
 #include <win32/process.h>
 

@@ -1,9 +1,9 @@
-#include "nt_heap_check_call.hpp"
+#include "nt/nt_heap_check_call.hpp"
 
-#include "address_space.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
-#include "registers/intel_registers.hpp"
+#include "idsl/address_space.hpp"
+#include "model/registers/intel_registers.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <cstring>
 

@@ -1,15 +1,15 @@
-#include "nt_process.hpp"
+#include "nt/nt_process.hpp"
 
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
-#include "exception_kind.hpp"
-#include "exception_registry.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/exception_kind.hpp"
+#include "idsl/exception_registry.hpp"
 #include "images/image_file.hpp"
-#include "nt_address_space.hpp"
-#include "nt_debuggee_os.hpp"
-#include "nt_event_records.hpp"
-#include "nt_thread.hpp"
-#include "unsigned_bits.hpp"
+#include "nt/nt_address_space.hpp"
+#include "nt/nt_debuggee_os.hpp"
+#include "nt/nt_event_records.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <win32/sync.h>
 

@@ -1,9 +1,9 @@
 // The queue thread's side of the hand-shake with the debug-event thread.
-#include "nt_process.hpp"
+#include "nt/nt_process.hpp"
 
-#include "nt_debug_thread.hpp"
-#include "nt_thread.hpp"
-#include "patch_manager.hpp"
+#include "idsl/patch_manager.hpp"
+#include "nt/nt_debug_thread.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <win32/sync.h>
 #include <win32/window.h>

@@ -1,8 +1,8 @@
-#include "cul_exception.hpp"
-#include "debuggee_os.hpp"
-#include "nt_heap_check_call.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
+#include "cul/cul_exception.hpp"
+#include "idsl/debuggee_os.hpp"
+#include "nt/nt_heap_check_call.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 
 namespace {
 constexpr uint32_t no_heap_check_message = 119;

@@ -1,4 +1,4 @@
-#include "nt_process_lister.hpp"
+#include "nt/nt_process_lister.hpp"
 
 #include "counter_titles.hpp"
 #include "performance_data.hpp"

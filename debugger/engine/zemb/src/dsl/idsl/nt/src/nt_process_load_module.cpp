@@ -1,16 +1,16 @@
 // Module loading from a load event: the image's name, its file and the
 // module with its sections placed at the load base.
-#include "address_space.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/image_loader.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
+#include "idsl/section.hpp"
 #include "images/image_file.hpp"
 #include "images/module_image.hpp"
 #include "images/pe_image_file.hpp"
-#include "module.hpp"
-#include "nt_debuggee_os.hpp"
-#include "nt_event_records.hpp"
-#include "nt_process.hpp"
-#include "section.hpp"
+#include "nt/nt_debuggee_os.hpp"
+#include "nt/nt_event_records.hpp"
+#include "nt/nt_process.hpp"
 
 #include <win32/crt.h>
 #include <win32/nls.h>

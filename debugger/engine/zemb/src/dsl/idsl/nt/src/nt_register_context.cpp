@@ -1,9 +1,9 @@
-#include "nt_register_context.hpp"
+#include "nt/nt_register_context.hpp"
 
-#include "hsl_machine.hpp"
-#include "nt_register_map.hpp"
-#include "nt_thread.hpp"
-#include "registers/intel_registers.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "model/registers/intel_registers.hpp"
+#include "nt/nt_register_map.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "nt_register_map.hpp"
+#include "nt/nt_register_map.hpp"
 
 #include <win32/debug.h>
 

@@ -1,9 +1,9 @@
 // The four debug-address registers of a Win32 thread, as watch slots.
-#include "nt_register_context.hpp"
+#include "nt/nt_register_context.hpp"
 
-#include "hsl_machine.hpp"
-#include "nt_thread.hpp"
-#include "registers/intel_registers.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "model/registers/intel_registers.hpp"
+#include "nt/nt_thread.hpp"
 
 namespace {
 constexpr uint16_t no_free_slot = 10;

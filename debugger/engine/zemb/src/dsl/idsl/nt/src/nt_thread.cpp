@@ -1,13 +1,13 @@
-#include "nt_thread.hpp"
+#include "nt/nt_thread.hpp"
 
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
+#include "cul/cul_buffer.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
+#include "idsl/x86_instruction.hpp"
 #include "images/image_file.hpp"
 #include "images/module_image.hpp"
-#include "module.hpp"
-#include "nt_process.hpp"
-#include "registers/intel_registers.hpp"
-#include "x86_instruction.hpp"
+#include "model/registers/intel_registers.hpp"
+#include "nt/nt_process.hpp"
 
 #include <cstring>
 #include <vector>

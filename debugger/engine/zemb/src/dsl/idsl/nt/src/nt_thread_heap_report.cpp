@@ -1,9 +1,9 @@
-#include "address_space.hpp"
-#include "nt_event_records.hpp"
-#include "nt_heap_check_call.hpp"
-#include "nt_thread.hpp"
-#include "process.hpp"
-#include "registers/intel_registers.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/process.hpp"
+#include "model/registers/intel_registers.hpp"
+#include "nt/nt_event_records.hpp"
+#include "nt/nt_heap_check_call.hpp"
+#include "nt/nt_thread.hpp"
 
 namespace {
 constexpr uint32_t breakpoint_marker_length = 3;

@@ -1,10 +1,10 @@
-#include "nt_watchpoint_manager.hpp"
+#include "nt/nt_watchpoint_manager.hpp"
 
-#include "address_space.hpp"
-#include "debug_register_watch.hpp"
-#include "location.hpp"
-#include "nt_thread.hpp"
-#include "process.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/location.hpp"
+#include "idsl/process.hpp"
+#include "nt/debug_register_watch.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "performance_data.hpp"
 
-#include "nt_process_lister.hpp"
+#include "nt/nt_process_lister.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 // The process list read from a block of performance data.
 #pragma once
 
-#include "cul_list.hpp"
+#include "cul/cul_list.hpp"
 
 #include <cstdint>
 #include <span>

@@ -1,15 +1,15 @@
-#include "call_stack_manager.hpp"
+#include "nt/call_stack_manager.hpp"
 
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
-#include "instruction_info.hpp"
-#include "intel_instruction_set.hpp"
-#include "module.hpp"
-#include "nt_thread.hpp"
+#include "cul/cul_buffer.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/instruction_info.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "idsl/module.hpp"
+#include "idsl/section.hpp"
+#include "nt/nt_thread.hpp"
 #include "readers/debug_reader.hpp"
 #include "readers/procedure_fields.hpp"
 #include "readers/symbol_node.hpp"
-#include "section.hpp"
 
 #include <cstring>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "start_report_item.hpp"
 
-#include "debuggee_os.hpp"
+#include "idsl/debuggee_os.hpp"
 
 Start_Report_Item::Start_Report_Item(Debuggee_OS *services, uint32_t cookie, uint32_t message)
     : services_(services), cookie_(cookie), message_(message) {}

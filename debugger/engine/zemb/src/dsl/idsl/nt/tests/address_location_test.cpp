@@ -1,13 +1,13 @@
 // Locations, ranges and the address space above raw memory, over an address
 // space whose memory is a byte map.
-#include "address_location.hpp"
-#include "address_range.hpp"
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
-#include "cul_exception.hpp"
-#include "module.hpp"
-#include "section.hpp"
-#include "watchpoint_manager.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_exception.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_range.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
+#include "idsl/section.hpp"
+#include "idsl/watchpoint_manager.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // halt, over the scripted back end.
 #include "debuggee_test_support.hpp"
 
-#include "address_space.hpp"
-#include "debug_event_items.hpp"
-#include "module_load_watch_list.hpp"
-#include "nt_debug_thread.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
-#include "patch_manager.hpp"
-#include "process_description.hpp"
-#include "unsigned_bits.hpp"
-#include "watchpoint_manager.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module_load_watch_list.hpp"
+#include "idsl/patch_manager.hpp"
+#include "idsl/process_description.hpp"
+#include "idsl/watchpoint_manager.hpp"
+#include "nt/debug_event_items.hpp"
+#include "nt/nt_debug_thread.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <gtest/gtest.h>
 #include <win32/process.h>

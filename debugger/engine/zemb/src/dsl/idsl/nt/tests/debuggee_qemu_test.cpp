@@ -3,8 +3,8 @@
 // services while a debuggee is held or runs.
 #include "debuggee_test_support.hpp"
 
-#include "debug_event_items.hpp"
-#include "nt_debug_thread.hpp"
+#include "nt/debug_event_items.hpp"
+#include "nt/nt_debug_thread.hpp"
 
 #include <gtest/gtest.h>
 #include <win32/environment.h>

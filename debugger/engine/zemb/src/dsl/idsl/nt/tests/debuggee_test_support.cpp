@@ -1,8 +1,8 @@
 #include "debuggee_test_support.hpp"
 
 #include "host/engine_host_factories.hpp"
+#include "idsl/process_description.hpp"
 #include "images/image_file_factory.hpp"
-#include "process_description.hpp"
 
 #include <gtest/gtest.h>
 #include <win32/environment.h>

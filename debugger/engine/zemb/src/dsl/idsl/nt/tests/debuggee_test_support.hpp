@@ -3,15 +3,15 @@
 // a recording listener and the services made with them.
 #pragma once
 
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
-#include "debuggee_os.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "host/image_loader.hpp"
-#include "nt_debuggee_os.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/debuggee_os.hpp"
+#include "nt/nt_debuggee_os.hpp"
 #include "transport/request_queue.hpp"
-#include "unsigned_bits.hpp"
 
 #include <win32/debug_script.h>
 

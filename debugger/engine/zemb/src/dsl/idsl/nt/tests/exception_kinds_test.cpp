@@ -2,15 +2,15 @@
 // services and the end of a process.
 #include "debuggee_test_support.hpp"
 
-#include "address_space.hpp"
-#include "cul_exception.hpp"
-#include "exception_info.hpp"
-#include "exception_kind.hpp"
-#include "exception_registry.hpp"
-#include "module_load_watch_list.hpp"
-#include "nt_process.hpp"
-#include "patch_manager.hpp"
-#include "watchpoint_manager.hpp"
+#include "cul/cul_exception.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/exception_info.hpp"
+#include "idsl/exception_kind.hpp"
+#include "idsl/exception_registry.hpp"
+#include "idsl/module_load_watch_list.hpp"
+#include "idsl/patch_manager.hpp"
+#include "idsl/watchpoint_manager.hpp"
+#include "nt/nt_process.hpp"
 
 #include <gtest/gtest.h>
 

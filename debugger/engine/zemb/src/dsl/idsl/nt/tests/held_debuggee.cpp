@@ -1,6 +1,6 @@
 #include "held_debuggee.hpp"
 
-#include "debug_event_items.hpp"
+#include "nt/debug_event_items.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "debuggee_test_support.hpp"
 
-#include "nt_process.hpp"
+#include "nt/nt_process.hpp"
 
 #include <memory>
 

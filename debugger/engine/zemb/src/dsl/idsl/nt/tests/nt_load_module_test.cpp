@@ -4,11 +4,11 @@
 #include "held_debuggee.hpp"
 #include "test_images.hpp"
 
-#include "address_space.hpp"
-#include "module.hpp"
-#include "nt_event_records.hpp"
-#include "process_listeners.hpp"
-#include "section.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
+#include "idsl/process_listeners.hpp"
+#include "idsl/section.hpp"
+#include "nt/nt_event_records.hpp"
 
 #include <win32/file.h>
 

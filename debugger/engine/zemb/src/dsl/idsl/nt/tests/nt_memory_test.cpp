@@ -2,12 +2,12 @@
 // page-by-page reads after a refusal, writes and the readable part of a page.
 #include "held_debuggee.hpp"
 
-#include "address_location.hpp"
-#include "address_range.hpp"
-#include "cul_buffer.hpp"
-#include "nt_address_space.hpp"
-#include "nt_process.hpp"
-#include "unsigned_bits.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_range.hpp"
+#include "nt/nt_address_space.hpp"
+#include "nt/nt_process.hpp"
 
 #include <gtest/gtest.h>
 

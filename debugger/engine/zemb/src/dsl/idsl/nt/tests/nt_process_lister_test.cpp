@@ -1,7 +1,7 @@
 // The process lister over the performance data that tools/perfdata/make_perfdata.py
 // writes into the test's registry tree (Toolhelp is judged against ps by the
 // services' process list tests).
-#include "nt_process_lister.hpp"
+#include "nt/nt_process_lister.hpp"
 #include "performance_data.hpp"
 
 #include "win32/debug.h"

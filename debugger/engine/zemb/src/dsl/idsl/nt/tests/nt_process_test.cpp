@@ -2,9 +2,9 @@
 // actions after an attach and for unknown kinds, running and the handles.
 #include "held_debuggee.hpp"
 
-#include "exception_kind.hpp"
-#include "exception_registry.hpp"
-#include "nt_thread.hpp"
+#include "idsl/exception_kind.hpp"
+#include "idsl/exception_registry.hpp"
+#include "nt/nt_thread.hpp"
 #include "test_exception_info.hpp"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // selectors and the instruction pointer.
 #include "held_debuggee.hpp"
 
-#include "hsl_machine.hpp"
-#include "nt_register_map.hpp"
-#include "nt_thread.hpp"
-#include "registers/intel_register_description.hpp"
-#include "registers/intel_registers.hpp"
-#include "thread_listeners.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/thread_listeners.hpp"
+#include "model/registers/intel_register_description.hpp"
+#include "model/registers/intel_registers.hpp"
+#include "nt/nt_register_map.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,15 @@
 #include "held_debuggee.hpp"
 #include "test_images.hpp"
 
-#include "address_location.hpp"
-#include "address_space.hpp"
-#include "exception_registry.hpp"
-#include "intel_instruction_set.hpp"
-#include "module.hpp"
-#include "nt_event_records.hpp"
-#include "nt_thread.hpp"
-#include "thread_listeners.hpp"
-#include "x86_instruction.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/exception_registry.hpp"
+#include "idsl/intel_instruction_set.hpp"
+#include "idsl/module.hpp"
+#include "idsl/thread_listeners.hpp"
+#include "idsl/x86_instruction.hpp"
+#include "nt/nt_event_records.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <gtest/gtest.h>
 

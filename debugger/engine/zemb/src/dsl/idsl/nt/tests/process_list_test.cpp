@@ -1,6 +1,6 @@
 // The services' process list, judged against ps.
 #include "debuggee_test_support.hpp"
-#include "process_description.hpp"
+#include "idsl/process_description.hpp"
 
 #include <win32/debug.h>
 #include <win32/process.h>

@@ -3,20 +3,20 @@
 // fakes over services that have the Win32 exception kinds.
 #include "debuggee_test_support.hpp"
 
-#include "address_location.hpp"
-#include "address_space.hpp"
-#include "cul_buffer.hpp"
-#include "cul_exception.hpp"
-#include "exception_kind.hpp"
-#include "exception_registry.hpp"
-#include "module.hpp"
-#include "process.hpp"
-#include "process_description.hpp"
-#include "process_listeners.hpp"
+#include "cul/cul_buffer.hpp"
+#include "cul/cul_exception.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/exception_kind.hpp"
+#include "idsl/exception_registry.hpp"
+#include "idsl/module.hpp"
+#include "idsl/process.hpp"
+#include "idsl/process_description.hpp"
+#include "idsl/process_listeners.hpp"
+#include "idsl/thread.hpp"
+#include "idsl/thread_listeners.hpp"
 #include "program/stack_frame.hpp"
 #include "test_exception_info.hpp"
-#include "thread.hpp"
-#include "thread_listeners.hpp"
 
 #include <gtest/gtest.h>
 

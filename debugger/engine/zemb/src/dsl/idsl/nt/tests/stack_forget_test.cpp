@@ -4,15 +4,15 @@
 // asked for, which reads the debuggee's memory (the scripted back end's log).
 #include "held_debuggee.hpp"
 
-#include "address_space.hpp"
-#include "hsl_machine.hpp"
-#include "module.hpp"
-#include "nt_thread.hpp"
+#include "cul/unsigned_bits.hpp"
+#include "hsl/hsl_machine.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
+#include "idsl/section.hpp"
+#include "model/registers/intel_register_description.hpp"
+#include "model/registers/intel_registers.hpp"
+#include "nt/nt_thread.hpp"
 #include "program/stack_frame.hpp"
-#include "registers/intel_register_description.hpp"
-#include "registers/intel_registers.hpp"
-#include "section.hpp"
-#include "unsigned_bits.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // what the listeners hear, over the scripted back end.
 #include "debuggee_test_support.hpp"
 
-#include "debug_event_items.hpp"
-#include "nt_debug_thread.hpp"
-#include "process_description.hpp"
+#include "idsl/process_description.hpp"
+#include "nt/debug_event_items.hpp"
+#include "nt/nt_debug_thread.hpp"
 
 #include <gtest/gtest.h>
 #include <win32/environment.h>

@@ -2,8 +2,8 @@
 // process reports, and the patch stops of a run to a planted stop.
 #pragma once
 
-#include "process_listeners.hpp"
-#include "thread_command.hpp"
+#include "idsl/process_listeners.hpp"
+#include "idsl/thread_command.hpp"
 
 // Stops reported by the process, or to its listeners by a thread.
 class Stop_Counter : public Process_Listener, public Stop_Listener {

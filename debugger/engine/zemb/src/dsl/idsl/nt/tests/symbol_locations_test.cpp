@@ -4,13 +4,13 @@
 #include "held_debuggee.hpp"
 #include "test_images.hpp"
 
-#include "address_location.hpp"
-#include "address_space.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
+#include "idsl/section.hpp"
 #include "images/module_image.hpp"
 #include "images/pe_image_file.hpp"
-#include "module.hpp"
 #include "readers/debug_module.hpp"
-#include "section.hpp"
 
 #include <gtest/gtest.h>
 

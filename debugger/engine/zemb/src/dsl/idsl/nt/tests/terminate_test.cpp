@@ -1,10 +1,10 @@
 // Ending a debuggee: kill, terminate and the removal of its process.
 #include "debuggee_test_support.hpp"
 
-#include "cul_exception.hpp"
-#include "debug_event_items.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
+#include "cul/cul_exception.hpp"
+#include "nt/debug_event_items.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <gtest/gtest.h>
 #include <win32/process.h>

@@ -1,7 +1,7 @@
 // An exception of a given code and chance, as the registry reads it.
 #pragma once
 
-#include "exception_info.hpp"
+#include "idsl/exception_info.hpp"
 
 #include <cstdint>
 

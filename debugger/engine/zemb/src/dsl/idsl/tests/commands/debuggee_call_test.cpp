@@ -4,15 +4,15 @@
 #include "flat_selector.hpp"
 #include "held_debuggee.hpp"
 
-#include "address_location.hpp"
-#include "address_space.hpp"
-#include "cul_exception.hpp"
-#include "debuggee_call.hpp"
-#include "nt_heap_check_call.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
-#include "patch_manager.hpp"
-#include "process_listeners.hpp"
+#include "cul/cul_exception.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/debuggee_call.hpp"
+#include "idsl/patch_manager.hpp"
+#include "idsl/process_listeners.hpp"
+#include "nt/nt_heap_check_call.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <gtest/gtest.h>
 

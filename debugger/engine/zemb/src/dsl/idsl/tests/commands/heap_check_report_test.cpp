@@ -1,7 +1,7 @@
 // Heap-check report blocks turned into text from the run time's catalog
 // beside the test: records in order, line ends cut, inserts cut at their
 // fields, a count past the six records not followed.
-#include "nt_heap_check_call.hpp"
+#include "nt/nt_heap_check_call.hpp"
 
 #include <gtest/gtest.h>
 

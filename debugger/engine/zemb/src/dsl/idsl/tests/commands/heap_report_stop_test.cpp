@@ -4,10 +4,10 @@
 #include "flat_selector.hpp"
 #include "held_debuggee.hpp"
 
-#include "nt_heap_check_call.hpp"
-#include "nt_process.hpp"
-#include "nt_thread.hpp"
-#include "process_listeners.hpp"
+#include "idsl/process_listeners.hpp"
+#include "nt/nt_heap_check_call.hpp"
+#include "nt/nt_process.hpp"
+#include "nt/nt_thread.hpp"
 
 #include <gtest/gtest.h>
 

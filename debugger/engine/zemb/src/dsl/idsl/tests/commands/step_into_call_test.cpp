@@ -3,10 +3,10 @@
 // scripted code bytes and the real i386 decoder.
 #include "stepping_support.hpp"
 
-#include "address_location.hpp"
-#include "address_range.hpp"
 #include "eval/tov_evaluator.hpp"
-#include "thread_command.hpp"
+#include "idsl/address_location.hpp"
+#include "idsl/address_range.hpp"
+#include "idsl/thread_command.hpp"
 
 #include <gtest/gtest.h>
 

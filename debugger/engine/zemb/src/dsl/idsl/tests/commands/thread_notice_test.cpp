@@ -1,7 +1,7 @@
 // Thread notices handed to the queue thread: the run control's handler hears
 // of the entry's thread, and a notice whose handler went does nothing.
-#include "threads/run_control.hpp"
-#include "threads/thread_notice_work_item.hpp"
+#include "model/threads/run_control.hpp"
+#include "model/threads/thread_notice_work_item.hpp"
 
 #include <gtest/gtest.h>
 
