@@ -181,6 +181,7 @@ TEST_F(Breakpoints, AListsRequestsGoThroughItsServices) {
   RecordingSessionServices services;
   services.handle = 4;
   BreakpointList own(*process_, services);
+  const size_t posted = callCount("post(");
   own.setEntryBreakpoint(88, 0);
   EXPECT_EQ(callCount("dba_bkpt_set(handle=4, token=41, thread=0, part=0, line=0, view=0, "
                       "word=0, type=2"),
@@ -188,6 +189,10 @@ TEST_F(Breakpoints, AListsRequestsGoThroughItsServices) {
   // The set's reply shows no message of its own: the pending one follows.
   EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(41,apply,quiet)",
                                                         "showPendingMessage()"}));
+  // The recording services wait for no reply, and the fake posts the set's
+  // completion from its own thread, freeing what its calls handed out: the
+  // change list is read once that post is made.
+  tkfake::waitForLog("post(", posted + 1);
   ASSERT_TRUE(tkfake::loadScript("once dbs_bkpt_get_next_changed 0 5 16384\n"
                                  "once dbs_bkpt_get_next_changed 0 0 0\n"
                                  "once dbs_bkpt_query_params 0 5 0 0 1 12 1 2 40\n"));
