@@ -27,7 +27,6 @@ std::string searched(const char *folders, const std::string &name) {
   return std::string(found, length);
 }
 
-
 } // namespace
 
 int launchHelpViewer(DialogManager *) {

@@ -16,7 +16,9 @@ CommandLogManagerFactory &commandLogFactory() {
 
 } // namespace
 
-void setCommandLogManagerFactory(CommandLogManagerFactory made) { commandLogFactory() = std::move(made); }
+void setCommandLogManagerFactory(CommandLogManagerFactory made) {
+  commandLogFactory() = std::move(made);
+}
 
 CommandLogManager *DebuggeeProcess::commandLog() {
   if (!commandLog_ && commandLogFactory())

@@ -12,7 +12,9 @@ StatusInfoWindowFactory &statusInfoFactory() {
 
 } // namespace
 
-void setStatusInfoWindowFactory(StatusInfoWindowFactory made) { statusInfoFactory() = std::move(made); }
+void setStatusInfoWindowFactory(StatusInfoWindowFactory made) {
+  statusInfoFactory() = std::move(made);
+}
 
 void DebuggeeProcess::showStatusInformation(int argument) {
   if (!statusInfoWindow_ && statusInfoFactory())

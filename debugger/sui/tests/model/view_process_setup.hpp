@@ -14,8 +14,8 @@
 
 inline DebuggeeProcess *startViewProcess(DebuggeeApplication &application,
                                          ControlObjectWindow &control) {
-  EXPECT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
-                                 "answer dbs_get_profileFile_name 0 \"\"\n"));
+  EXPECT_TRUE(
+      tkfake::loadScript(std::string(kProcessScript) + "answer dbs_get_profileFile_name 0 \"\"\n"));
   DebuggeeProcess *process = std::make_unique<DebuggeeProcess>(application, 3).release();
   process->addThread(std::make_unique<DebuggeeThread>(*process, 1));
   process->setCurrentThread(1);

@@ -231,12 +231,10 @@ TEST_F(MonitorBinding, TheRequestsGoThroughTheServicesItIsMadeWith) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_mon_get_next_changed 0 0 0\n"));
   binding.fetchItems(5, 100, 1, 2);
   binding.dropItems(5, 100, 1, 2);
-  EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(" +
-                                                            std::to_string(MonitorTK::fetchToken) +
-                                                            ",keep,message)",
-                                                        "waitForEngineReply(" +
-                                                            std::to_string(MonitorTK::dropToken) +
-                                                            ",keep,message)"}));
+  EXPECT_EQ(services.calls(),
+            (std::vector<std::string>{
+                "waitForEngineReply(" + std::to_string(MonitorTK::fetchToken) + ",keep,message)",
+                "waitForEngineReply(" + std::to_string(MonitorTK::dropToken) + ",keep,message)"}));
   EXPECT_TRUE(boxes().empty());
 }
 
