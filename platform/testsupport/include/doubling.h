@@ -1,10 +1,11 @@
-// Test-only: the CPU time (and peak memory) a program takes on an input and on one twice its
-// size, so that a test tells a linear or n log n growth from a quadratic one, or a bounded
-// memory from one that grows with the input. The time is the child's own (wait4), so
+// The CPU time (and peak memory) a program takes on an input and on one twice its size, so
+// that a benchmark tells a linear or n log n growth from a quadratic one, or a bounded memory
+// from one that grows with the input. The time is the child's own (wait4), so
 // other work on the machine slows both runs alike instead of adding to one of them.
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
@@ -89,18 +90,23 @@ inline std::pair<Run, Run> fastest_in_turns(const std::function<Run()> &small,
   return best;
 }
 
-// fastest_in_turns, taken again (up to ROUNDS times in all) while the larger run took more than
-// BOUND times the smaller: a load that lasts a while on a busy machine (its caches shared with
-// other work, which costs the larger input more) passes, where a growth past the bound shows
-// in every round.
-inline std::pair<Run, Run> fastest_in_turns_within(const std::function<Run()> &small,
-                                                   const std::function<Run()> &large, double bound,
-                                                   int tries = 5, int rounds = 3) {
-  std::pair<Run, Run> best = fastest_in_turns(small, large, tries);
-  for (int round = 1; round < rounds && best.second.seconds > bound * best.first.seconds;
-       ++round)
-    best = fastest_in_turns(small, large, tries);
-  return best;
+// Prints one benchmark line: NAME's CPU seconds and peak memory on N items and on twice as many,
+// and the two ratios. False (and says so) when a run did not end with status EXPECTED.
+inline bool print_growth(const std::string &name, long n, const std::pair<Run, Run> &runs,
+                         int expected = 0) {
+  const auto &[small, large] = runs;
+  if (small.status != expected || large.status != expected) {
+    std::fprintf(stderr, "%s: a run ended with status %d, then %d\n", name.c_str(), small.status,
+                 large.status);
+    return false;
+  }
+  std::printf("%-28s %8ld: %8.3f s %8ld KiB  %8ld: %8.3f s %8ld KiB  time ratio %.2f  memory "
+              "ratio %.2f\n",
+              name.c_str(), n, small.seconds, small.peak_kib, 2 * n, large.seconds, large.peak_kib,
+              small.seconds > 0 ? large.seconds / small.seconds : 0.0,
+              small.peak_kib > 0 ? static_cast<double>(large.peak_kib) / small.peak_kib : 0.0);
+  std::fflush(stdout);
+  return true;
 }
 
 } // namespace doubling

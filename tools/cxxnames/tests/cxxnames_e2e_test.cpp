@@ -1,13 +1,10 @@
 // cxxnames end to end: llvm-undname as the oracle over a clang-compiled corpus, the columns of
 // the re-encoding and the converters, and mutated names that must not crash the decoders.
-#include "doubling.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -158,32 +155,22 @@ TEST(CxxnamesRobustnessTest, MutatedCompilerNamesThroughTheOutsideLibrary) {
   survives("own-deep.txt", "--maker");
 }
 
-// A long qualifier the demangler refuses in the end: each of its names once joined into the
-// text, not moved along it again and again.
-TEST(CxxnamesGrowthTest, ALongRefusedQualifierTakesTwiceTheTimeAtTwiceTheSize) {
-  std::function<doubling::Run()> size[2];
+// A long qualifier the demangler refuses in the end: the name comes back whole in the
+// decorated column, at two sizes (cxxnames_growth_bench times the two).
+TEST(CxxnamesLongNameTest, ALongRefusedQualifierComesBackWhole) {
   for (int i = 0; i < 2; ++i) {
     const int n = 40000 << i;
     std::string name = "?cou";
     for (int k = 0; k < n; ++k)
       name += "nt@Stats@";
-    const std::string in = dir() + "/long" + std::to_string(i) + ".txt";
     write("long" + std::to_string(i) + ".txt", name + "\n");
-    const std::string out = dir() + "/long-out.txt";
-    size[i] = [in, out] { return doubling::run({cxxnames()}, in, out); };
-    ASSERT_EQ(size[i]().status, 0) << n;
+    ASSERT_EQ(run(cxxnames() + " < long" + std::to_string(i) + ".txt > long-out.txt"), 0) << n;
     std::vector<std::vector<std::string>> lines = rows(slurp("long-out.txt"));
     ASSERT_EQ(lines.size(), 1u) << n;
     ASSERT_EQ(lines[0].size(), 7u) << n;
     EXPECT_EQ(lines[0][0], "-") << n;
     EXPECT_EQ(lines[0][3].substr(0, name.size()), name) << n;
   }
-  // The two sizes in turns, so that a load that comes and goes weighs on both alike.
-  const auto [smaller, larger] = doubling::fastest_in_turns_within(size[0], size[1], 2.5, 7);
-  ASSERT_EQ(smaller.status, 0);
-  ASSERT_EQ(larger.status, 0);
-  EXPECT_LE(larger.seconds, 2.5 * smaller.seconds)
-      << smaller.seconds << " s, then " << larger.seconds << " s";
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+// cxxnames_growth_bench with few names: cxxnames ends well on both sizes and the benchmark
+// prints its line; a bad argument is refused.
+#include "tool_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+TEST(CxxnamesGrowthBench, ASmallRunPrintsItsLine) {
+  int status = 0;
+  const std::string text =
+      tool_output(std::string(CXXNAMES_GROWTH_BENCH) + " --names 500 --tries 1 2>&1", &status);
+  ASSERT_TRUE(WIFEXITED(status)) << text;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+  EXPECT_EQ(text.rfind("long refused qualifier ", 0), 0u) << text;
+  EXPECT_NE(text.find("     500: "), std::string::npos) << text;
+  EXPECT_NE(text.find("    1000: "), std::string::npos) << text;
+  EXPECT_NE(text.find("time ratio "), std::string::npos) << text;
+}
+
+TEST(CxxnamesGrowthBench, ABadArgumentGivesTheUsageAndStatusTwo) {
+  for (const char *args : {"--names", "--names 0", "--what"}) {
+    int status = 0;
+    const std::string text =
+        tool_output(std::string(CXXNAMES_GROWTH_BENCH) + " " + args + " 2>&1", &status);
+    ASSERT_TRUE(WIFEXITED(status)) << args;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << args;
+    EXPECT_NE(text.find("cxxnames_growth_bench"), std::string::npos) << args << ": " << text;
+  }
+}
+
+} // namespace
