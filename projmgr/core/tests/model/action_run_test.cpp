@@ -16,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 extern char **environ;
 
@@ -59,6 +61,33 @@ struct RunFixture {
   }
   IPHSolutionConfig &solution() const { return *handle->solution(); }
 };
+
+// Removes DISPLAY while it lives. An action's program starts with a console
+// of its own: on a display that is a terminal window, whose program gets the
+// environment in the system's order and TERM=xterm.
+class NoDisplay {
+public:
+  NoDisplay() {
+    if (const char *value = std::getenv("DISPLAY"))
+      old_ = value;
+    ::unsetenv("DISPLAY");
+  }
+  ~NoDisplay() {
+    if (old_)
+      ::setenv("DISPLAY", old_->c_str(), 1);
+  }
+  NoDisplay(const NoDisplay &) = delete;
+  NoDisplay &operator=(const NoDisplay &) = delete;
+
+private:
+  std::optional<std::string> old_;
+};
+
+// The entries of an environment, sorted: its order is no part of it.
+std::vector<std::string> sorted(std::vector<std::string> entries) {
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
 
 IPHFileTool fileAction(const char *program, const char *parm, bool setenv = false) {
   return IPHFileTool("Run", "Run", program, 'R', IPHTool::window, "", "", "Any", "", parm, "", "",
@@ -113,6 +142,7 @@ TEST(ActionRun, ProgramsNotFoundOrNotRunnableLeaveTheDirectory) {
 }
 
 TEST(ActionRun, ParametersExpandAndTheEnvironmentFollowsSetenv) {
+  const NoDisplay noTerminal; // whatever display the caller has
   RunFixture f;
   const ArgDump tool(f.project.dir + "/bin", "TOOL.EXE");
   const std::string file = f.home + "/prog.cbl";
@@ -127,7 +157,7 @@ TEST(ActionRun, ParametersExpandAndTheEnvironmentFollowsSetenv) {
   std::vector<std::string> own;
   for (char **e = environ; *e != nullptr; ++e)
     own.emplace_back(*e);
-  EXPECT_EQ(plain.envp, own);
+  EXPECT_EQ(sorted(plain.envp), sorted(own));
   fileAction(tool.program().c_str(), "", true)
       .run(f.handle, IPHFile(file.c_str(), f.solution()), f.home.c_str());
   const Dump withEnv = parse(readBytes(tool.program() + ".dump"));
