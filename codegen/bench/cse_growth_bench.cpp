@@ -68,34 +68,17 @@ bool measure(const std::string &dir, const std::string &name, const std::string 
 } // namespace
 
 int main(int argc, char **argv) {
-  double scale = 1;
-  int tries = 7;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--scale" && i + 1 < argc)
-      scale = std::atof(argv[++i]);
-    else if (arg == "--tries" && i + 1 < argc)
-      tries = std::atoi(argv[++i]);
-    else {
-      std::fprintf(stderr, "usage: cse_growth_bench [--scale FACTOR] [--tries N]\n");
-      return arg == "--help" ? 0 : 2;
-    }
-  }
-  if (scale <= 0 || tries < 1) {
-    std::fprintf(stderr, "cse_growth_bench: the scale and the tries must be positive\n");
-    return 2;
-  }
-  const char *tmp = std::getenv("TMPDIR");
-  std::string dir =
-      (tmp != nullptr && *tmp != '\0' ? std::string(tmp) : "/tmp") + "/cse_growth_XXXXXX";
-  if (::mkdtemp(dir.data()) == nullptr) {
-    std::perror(dir.c_str());
+  const doubling::Arguments given = doubling::arguments(argc, argv, "cse_growth_bench", 7);
+  if (given.exit >= 0)
+    return given.exit;
+  const std::string dir = doubling::new_folder("cse_growth");
+  if (dir.empty())
     return 1;
-  }
   // Both sizes past the point (some 15,000 statements) where the back end's data leaves the
   // processor's caches. Level 3 spends less on each statement, so its sizes are larger.
-  const bool ended = measure(dir, "level 1", "1", static_cast<long>(20000 * scale), tries) &&
-                     measure(dir, "level 3", "2", static_cast<long>(160000 * scale), tries);
+  const bool ended =
+      measure(dir, "level 1", "1", static_cast<long>(20000 * given.scale), given.tries) &&
+      measure(dir, "level 3", "2", static_cast<long>(160000 * given.scale), given.tries);
   std::filesystem::remove_all(dir);
   return ended ? 0 : 1;
 }

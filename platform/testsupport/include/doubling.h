@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
@@ -107,6 +108,49 @@ inline bool print_growth(const std::string &name, long n, const std::pair<Run, R
               small.peak_kib > 0 ? static_cast<double>(large.peak_kib) / small.peak_kib : 0.0);
   std::fflush(stdout);
   return true;
+}
+
+// A growth benchmark's arguments: `--scale FACTOR` multiplies its sizes, `--tries N` is the runs
+// of each size it takes the fastest of.
+struct Arguments {
+  double scale = 1;
+  int tries = 5;
+  int exit = -1; // the status to end with at once (a refusal, or --help), else -1
+};
+
+// The arguments of the benchmark NAME; the usage on standard error when refused or asked for.
+inline Arguments arguments(int argc, char **argv, const char *name, int tries) {
+  Arguments given;
+  given.tries = tries;
+  for (int i = 1; i < argc && given.exit < 0; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--scale" && i + 1 < argc)
+      given.scale = std::atof(argv[++i]);
+    else if (arg == "--tries" && i + 1 < argc)
+      given.tries = std::atoi(argv[++i]);
+    else
+      given.exit = arg == "--help" ? 0 : 2;
+  }
+  if (given.exit < 0 && (given.scale <= 0 || given.tries < 1)) {
+    std::fprintf(stderr, "%s: the scale and the tries must be positive\n", name);
+    return {given.scale, given.tries, 2};
+  }
+  if (given.exit >= 0)
+    std::fprintf(stderr, "usage: %s [--scale FACTOR] [--tries N]\n", name);
+  return given;
+}
+
+// A new folder for a benchmark's files, under TMPDIR or /tmp; empty (and says why) when it
+// cannot be made.
+inline std::string new_folder(const char *name) {
+  const char *tmp = std::getenv("TMPDIR");
+  std::string dir =
+      (tmp != nullptr && *tmp != '\0' ? std::string(tmp) : "/tmp") + "/" + name + "_XXXXXX";
+  if (::mkdtemp(dir.data()) == nullptr) {
+    std::perror(dir.c_str());
+    return "";
+  }
+  return dir;
 }
 
 } // namespace doubling

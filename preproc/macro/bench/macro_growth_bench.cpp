@@ -12,33 +12,15 @@
 #include <string>
 
 int main(int argc, char **argv) {
-  double scale = 1;
-  int tries = 5;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--scale" && i + 1 < argc)
-      scale = std::atof(argv[++i]);
-    else if (arg == "--tries" && i + 1 < argc)
-      tries = std::atoi(argv[++i]);
-    else {
-      std::fprintf(stderr, "usage: macro_growth_bench [--scale FACTOR] [--tries N]\n");
-      return arg == "--help" ? 0 : 2;
-    }
-  }
-  if (scale <= 0 || tries < 1) {
-    std::fprintf(stderr, "macro_growth_bench: the scale and the tries must be positive\n");
-    return 2;
-  }
-  const char *tmp = std::getenv("TMPDIR");
-  std::string dir =
-      (tmp != nullptr && *tmp != '\0' ? std::string(tmp) : "/tmp") + "/macro_growth_XXXXXX";
-  if (::mkdtemp(dir.data()) == nullptr) {
-    std::perror(dir.c_str());
+  const doubling::Arguments given = doubling::arguments(argc, argv, "macro_growth_bench", 5);
+  if (given.exit >= 0)
+    return given.exit;
+  const std::string dir = doubling::new_folder("macro_growth");
+  if (dir.empty())
     return 1;
-  }
   bool ended = true;
   for (const macro_growth::Shape &shape : macro_growth::kGrowthShapes) {
-    const int pieces = std::max(1, static_cast<int>(shape.pieces * scale));
+    const int pieces = std::max(1, static_cast<int>(shape.pieces * given.scale));
     std::function<doubling::Run()> size[2];
     for (int i = 0; i < 2; ++i) {
       const std::string index = std::to_string(i);
@@ -49,7 +31,7 @@ int main(int argc, char **argv) {
       };
     }
     // ppdrive ends with the preprocessor's return code: the same at both sizes.
-    const auto runs = doubling::fastest_in_turns(size[0], size[1], tries);
+    const auto runs = doubling::fastest_in_turns(size[0], size[1], given.tries);
     if (runs.first.status < 0 || runs.first.status != runs.second.status) {
       std::fprintf(stderr, "%s: ppdrive ended with %d, then %d\n", shape.name, runs.first.status,
                    runs.second.status);

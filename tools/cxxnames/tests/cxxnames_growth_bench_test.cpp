@@ -12,7 +12,7 @@ namespace {
 TEST(CxxnamesGrowthBench, ASmallRunPrintsItsLine) {
   int status = 0;
   const std::string text =
-      tool_output(std::string(CXXNAMES_GROWTH_BENCH) + " --names 500 --tries 1 2>&1", &status);
+      tool_output(std::string(CXXNAMES_GROWTH_BENCH) + " --scale 0.0125 --tries 1 2>&1", &status);
   ASSERT_TRUE(WIFEXITED(status)) << text;
   EXPECT_EQ(WEXITSTATUS(status), 0) << text;
   EXPECT_EQ(text.rfind("long refused qualifier ", 0), 0u) << text;
@@ -22,7 +22,7 @@ TEST(CxxnamesGrowthBench, ASmallRunPrintsItsLine) {
 }
 
 TEST(CxxnamesGrowthBench, ABadArgumentGivesTheUsageAndStatusTwo) {
-  for (const char *args : {"--names", "--names 0", "--what"}) {
+  for (const char *args : {"--scale", "--scale 0", "--what"}) {
     int status = 0;
     const std::string text =
         tool_output(std::string(CXXNAMES_GROWTH_BENCH) + " " + args + " 2>&1", &status);
