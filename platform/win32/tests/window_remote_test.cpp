@@ -174,10 +174,14 @@ TEST(ChildRole, EndOnAPostedMessage) {
   ASSERT_NE(CreateWindowExA(0, "RemoteEnding", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                             nullptr, nullptr),
             nullptr);
+  // Without a poster (it ended first) the child ends after 30 s.
+  SetTimer(nullptr, 0, 30000, nullptr);
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     if (message.message == kEnd)
       ::_exit(0);
+    if (message.message == WM_TIMER)
+      ::_exit(1);
     DispatchMessageA(&message);
   }
   ::_exit(1);
