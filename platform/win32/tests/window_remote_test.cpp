@@ -1,12 +1,20 @@
 // Sends to a message-only window of another process, and the receiver's
-// duplication of the sender's mapping handle while the send lasts.
+// duplication of the sender's mapping handle while the send lasts; posts to
+// a window of a process that ends on the message.
 #include "process_child_support.h"
 #include "win32/window.h"
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 using kernel_test::child_variable;
 using kernel_test::finish_child;
@@ -16,6 +24,7 @@ namespace {
 
 constexpr UINT kTakeMemory = 30000;
 constexpr UINT kTakeOther = 30001;
+constexpr UINT kEnd = 30002;
 
 // What the receiver saw: the text in the sender's memory, the duplicate's
 // last error for a handle that is no mapping.
@@ -132,6 +141,96 @@ TEST(RemoteSend, DuplicateFromAProcessNotSendingIsRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(finish_child(child), 0u);
   CloseHandle(self);
+}
+
+// Child role: shows a top-level window and ends the moment it takes kEnd,
+// without a word to anyone. All its threads share one processor, and all
+// but this one run only when it waits: the thread that serves the post
+// gives way to this one as soon as the message is queued. A first window
+// starts that thread; the poster looks for the second.
+TEST(ChildRole, EndOnAPostedMessage) {
+  if (!child_variable("ORX_REMOTE_END"))
+    return;
+  WNDCLASSA object{};
+  object.lpfnWndProc = DefWindowProcA;
+  for (const char *name : {"RemoteFirst", "RemoteEnding"}) {
+    object.lpszClassName = name;
+    RegisterClassA(&object);
+  }
+  ASSERT_NE(CreateWindowExA(0, "RemoteFirst", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                            nullptr, nullptr),
+            nullptr);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  const pid_t self = static_cast<pid_t>(::syscall(SYS_gettid));
+  for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const pid_t thread = static_cast<pid_t>(std::stoi(task.path().filename().string()));
+    sched_setaffinity(thread, sizeof one, &one);
+    const sched_param none{};
+    if (thread != self)
+      sched_setscheduler(thread, SCHED_IDLE, &none);
+  }
+  ASSERT_NE(CreateWindowExA(0, "RemoteEnding", "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                            nullptr, nullptr),
+            nullptr);
+  // Without a poster (it ended first) the child ends after 30 s.
+  SetTimer(nullptr, 0, 30000, nullptr);
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (message.message == kEnd)
+      ::_exit(0);
+    if (message.message == WM_TIMER)
+      ::_exit(1);
+    DispatchMessageA(&message);
+  }
+  ::_exit(1);
+}
+
+struct Wanted {
+  DWORD pid;
+  HWND window;
+};
+
+BOOL CALLBACK findEnding(HWND window, LPARAM param) {
+  auto &wanted = *reinterpret_cast<Wanted *>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  char name[32] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (pid == wanted.pid && std::strcmp(name, "RemoteEnding") == 0)
+    wanted.window = window;
+  return wanted.window == nullptr;
+}
+
+// The RemoteEnding window of process PID, once it has one; null after 20 s.
+HWND endingWindowOf(DWORD pid) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  Wanted wanted{pid, nullptr};
+  while (!wanted.window && std::chrono::steady_clock::now() < limit) {
+    EnumWindows(findEnding, reinterpret_cast<LPARAM>(&wanted));
+    if (!wanted.window)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return wanted.window;
+}
+
+// A post the other process took succeeded, even when taking it ended that
+// process at once: the poster hears of it before the window's thread can
+// take the message.
+TEST(RemotePost, APostThatEndsTheReceiverSucceeds) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    auto child = start_child("ChildRole.EndOnAPostedMessage", {{"ORX_REMOTE_END", "1"}});
+    HWND window = endingWindowOf(child.dwProcessId);
+    if (!window) {
+      ADD_FAILURE() << "the child shows no window";
+      finish_child(child, 0);
+      return;
+    }
+    EXPECT_TRUE(PostMessageA(window, kEnd, 0, 0)) << "error " << GetLastError();
+    EXPECT_EQ(finish_child(child), 0u);
+  }
 }
 
 } // namespace

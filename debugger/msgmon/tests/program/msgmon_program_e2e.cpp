@@ -381,6 +381,12 @@ TEST_F(MsgmonProgram, ChoosesMsgsourceAndShowsItsMessages) {
   ASSERT_TRUE(PostMessageA(frames[0], WM_COMMAND, 1112, 0));
   frames = windows(2);
   ASSERT_EQ(frames.size(), 2u);
+  // The queue window is listed once it is made, but turns capture on only
+  // later in the command that makes it. The program takes the dump request
+  // after that command: msgsource's messages go after the answer.
+  const std::string empty = dump(frames[1]);
+  ASSERT_NE(empty.find("ListContainerBase id=14517 "), std::string::npos) << empty;
+  EXPECT_TRUE(itemsOf(empty, "ListContainerBase").empty()) << empty;
 
   source.run("post main 0x410 1 2\nsend child 0x411 3 4\npost other 0x113 7 0\n"
              "send main 0x5 0 0x00C80064\npost main 0x412 0xFFFFFFFF 5");

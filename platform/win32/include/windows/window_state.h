@@ -129,6 +129,10 @@ std::shared_ptr<MessageQueue> current_queue();
 std::shared_ptr<MessageQueue> queue_of_locked(DWORD thread);
 // Under the mutex: the window, or null (ERROR_INVALID_WINDOW_HANDLE set).
 std::shared_ptr<Window> find_window_locked(HWND handle);
+// Under the mutex: posts to WINDOW of this process; false with
+// ERROR_INVALID_WINDOW_HANDLE when it or its thread's queue is gone. The
+// window's thread cannot take the message before the mutex is released.
+bool post_here_locked(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Under the mutex: ends the pending sends to WINDOW (all when null) of
 // QUEUE with result 0 and wakes their senders.

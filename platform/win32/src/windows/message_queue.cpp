@@ -225,24 +225,30 @@ LRESULT send_broadcast(UINT message, WPARAM wparam, LPARAM lparam) {
 
 } // namespace
 
+namespace win32::window {
+bool post_here_locked(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto target = find_window_locked(window);
+  auto queue = target ? queue_of_locked(target->thread) : nullptr;
+  if (!queue || !post_to_locked(*queue, make_message(window, message, wparam, lparam))) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  return true;
+}
+} // namespace win32::window
+
 extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (window == HWND_BROADCAST)
     return broadcast(message, wparam, lparam);
   if (window == nullptr)
     return PostThreadMessageA(current_queue()->thread, message, wparam, lparam);
   std::unique_lock lock(state().mutex);
-  auto target = find_window_locked(window);
-  if (!target) {
+  if (!find_window_locked(window)) {
     // A window of another process on this window core.
     lock.unlock();
     return remote_post(window, message, wparam, lparam);
   }
-  auto queue = queue_of_locked(target->thread);
-  if (!queue || !post_to_locked(*queue, make_message(window, message, wparam, lparam))) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  return TRUE;
+  return post_here_locked(window, message, wparam, lparam) ? TRUE : FALSE;
 }
 
 extern "C" BOOL WINAPI PostThreadMessageA(DWORD thread, UINT message, WPARAM wparam,

@@ -177,11 +177,16 @@ void serve(int connection, HWND window) {
     return;
   }
   if (request.tag == kPost) {
+    // Answered before the window's thread can take the message: a program
+    // that ends on it (a close, a quit) would end before a later answer, and
+    // the poster would hear of a failure. The poster only waits for this
+    // frame, so the write does not block.
     Frame answer;
     answer.tag = kAnswer;
-    answer.words[0] =
-        PostMessageA(window, static_cast<UINT>(request.words[0]),
-                     static_cast<WPARAM>(request.words[1]), static_cast<LPARAM>(request.words[2]));
+    std::lock_guard lock(state().mutex);
+    answer.words[0] = post_here_locked(window, static_cast<UINT>(request.words[0]),
+                                       static_cast<WPARAM>(request.words[1]),
+                                       static_cast<LPARAM>(request.words[2]));
     write_frame(connection, answer);
     return;
   }
