@@ -721,10 +721,15 @@ class Orxnmac(PreprocessorTarget):
             word = m.group(0)[:3].upper()
             if word == b"END":
                 # Only an END that starts a statement closes a group (one in an expression
-                # is an operand the parser refuses, and leaves the group open).
+                # is an operand the parser refuses, and leaves the group open; so does one
+                # after a second "%", as in "%%END", a statement in error).
                 at = m.start() - 1
-                while at >= 0 and data[at] in b" \t\r\n%":
+                while at >= 0 and data[at] in b" \t\r\n":
                     at -= 1
+                if at >= 0 and data[at] == ord("%"):
+                    at -= 1
+                    while at >= 0 and data[at] in b" \t\r\n":
+                        at -= 1
                 if open_loops and (at < 0 or data[at] in b";:"):
                     open_loops.pop()
                 continue
