@@ -804,10 +804,10 @@ void do_pseudo() {
     wcode_load_ws(u32(wcp::PSEUDO_EXTRA));
     break;
   case 15:
-    output_services().emit_alloc_data_segments(count);
+    output_services().emit_alloc_data_segments(checked_number(count));
     break;
   case 16:
-    output_services().emit_alloc_code_segments(count);
+    output_services().emit_alloc_code_segments(checked_number(count));
     break;
   default:
     break;
