@@ -55,6 +55,8 @@ void logCall(const std::string &operation, const std::string &arguments);
 int callCount(const std::string &operation);
 // Keeps counting but stops (or restarts) writing log lines; for benchmarks.
 void setLogText(bool on);
+// Writes log lines only for the operations KEEP accepts (all when null).
+void setLogFilter(bool (*keep)(const std::string &operation));
 void clearLog();
 // Lines shown through EditDisplayMessage.
 std::vector<std::string> messages();

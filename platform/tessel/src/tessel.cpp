@@ -60,6 +60,7 @@ struct State {
   std::map<std::string, int> counts;
   std::vector<std::string> shown;
   bool logText = true;
+  bool (*logKeeps)(const std::string &operation) = nullptr;
 };
 
 State &state() {
@@ -70,7 +71,7 @@ State &state() {
 void record(const std::string &op, const std::string &args) {
   State &s = state();
   ++s.counts[op];
-  if (s.logText)
+  if (s.logText && (s.logKeeps == nullptr || s.logKeeps(op)))
     s.log.push_back(op + "(" + args + ")");
 }
 
@@ -529,6 +530,8 @@ int callCount(const std::string &operation) {
 
 void setLogText(bool on) { state().logText = on; }
 
+void setLogFilter(bool (*keep)(const std::string &operation)) { state().logKeeps = keep; }
+
 void clearLog() {
   state().log.clear();
   state().counts.clear();
@@ -566,6 +569,7 @@ void reset() {
   s.aiSet.clear();
   s.failing.clear();
   s.logText = true;
+  s.logKeeps = nullptr;
   clearLog();
 }
 

@@ -148,6 +148,18 @@ TEST_F(TesselTest, LogTextCanBeSwitchedOffWhileCounting) {
   EXPECT_EQ(tessel::callLog(), std::vector<std::string>{"EditSetFilters(0)"});
 }
 
+TEST_F(TesselTest, ALogFilterKeepsOnlyTheOperationsItAcceptsAndCountsAll) {
+  EDIT_HANDLE *h = tessel::openDocument({"a"});
+  tessel::setLogFilter([](const std::string &operation) { return operation != "EditSetFilters"; });
+  EditSetFilters(h, 1);
+  tessel::logCall("Outside", "x");
+  EXPECT_EQ(tessel::callLog(), std::vector<std::string>{"Outside(x)"});
+  EXPECT_EQ(tessel::callCount("EditSetFilters"), 1);
+  tessel::setLogFilter(nullptr);
+  EditSetFilters(h, 0);
+  EXPECT_EQ(tessel::callLog(), (std::vector<std::string>{"Outside(x)", "EditSetFilters(0)"}));
+}
+
 TEST_F(TesselTest, AutoIndentDialogChangesValuesInPlace) {
   char doName[] = "DO";
   char endName[] = "END";

@@ -191,6 +191,12 @@ int main(int argc, char **argv) {
   }
   Driver d;
   d.logAll = logAll;
+  // The log is held only to be written: none without --log, and reads only with --log-all
+  // (a large document makes millions of them).
+  if (logPath.empty())
+    tessel::setLogText(false);
+  else if (!logAll)
+    tessel::setLogFilter([](const std::string &operation) { return !isQuery(operation); });
   d.call = reinterpret_cast<LScompCallFn>(dlsym(handle, "LScompCall"));
   if (!d.call) {
     std::cerr << "lsdrive: no LScompCall in " << lib << "\n";
