@@ -118,7 +118,8 @@ struct Arguments {
   int exit = -1; // the status to end with at once (a refusal, or --help), else -1
 };
 
-// The arguments of the benchmark NAME; the usage on standard error when refused or asked for.
+// The arguments of the benchmark NAME; the usage on standard output when asked for, on standard
+// error when refused.
 inline Arguments arguments(int argc, char **argv, const char *name, int tries) {
   Arguments given;
   given.tries = tries;
@@ -136,7 +137,8 @@ inline Arguments arguments(int argc, char **argv, const char *name, int tries) {
     return {given.scale, given.tries, 2};
   }
   if (given.exit >= 0)
-    std::fprintf(stderr, "usage: %s [--scale FACTOR] [--tries N]\n", name);
+    std::fprintf(given.exit == 0 ? stdout : stderr, "usage: %s [--scale FACTOR] [--tries N]\n",
+                 name);
   return given;
 }
 
