@@ -132,7 +132,7 @@ bool has_linkage(uint32_t kind) {
 // OWN, with the unit: the units of OWN's image first, in order, then those of
 // the other images.
 std::vector<std::pair<Scope_Node *, Debug_Module *>> other_units(DbgContext context,
-                                                                 Debug_Module *own) {
+                                                                 const Debug_Module *own) {
   std::vector<std::pair<Scope_Node *, Debug_Module *>> out;
   Debuggee_Program *program = context->program_object();
   if (program == nullptr)
