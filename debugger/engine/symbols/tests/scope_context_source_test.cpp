@@ -1,6 +1,7 @@
 // The contexts of a program's units over the HLL reader's records of a pefix
 // image: the module scope, the innermost scope at an address, one context per
-// scope, the program-wide search through them, and a unit that goes.
+// scope, the program-wide search through them, a unit that goes, and the names
+// of the other units a unit's top scope finds.
 #include "eval/scope_context_source.hpp"
 #include "eval/scope_node.hpp"
 #include "eval/services_routines.hpp"
@@ -166,4 +167,110 @@ TEST_F(Scope_Context_Source_Test, AUnitThatGoesTakesItsScopesAlong) {
   EXPECT_EQ(source.unit_count(), 1u);
   module.reset();
   EXPECT_EQ(source.unit_count(), 0u);
+}
+
+namespace {
+
+// A program of three units. "b" holds the static x (at 0x10) and the static
+// only_b; "a" holds x (at 0x20) as an export, and the type shape; "c" has
+// the procedure main with a block, and names nothing of the others.
+std::vector<pefix::Subsection> three_units() {
+  uint16_t l = 4;
+  auto plain = [&](uint32_t i) { return hll::type_index(l, hll::Index_Form::plain, i); };
+  auto data = [&](uint32_t offset, const char *name) {
+    return hll::symbol_record(
+        l, 0x05, hll::join({u32_bytes(offset), {2, 0}, plain(0x74), hll::name(l, 1, name)}));
+  };
+  Bytes b = hll::join({data(0x10, "x"), data(0x14, "only_b")});
+  Bytes a =
+      hll::join({data(0x20, "x"),
+                 hll::symbol_record(l, 0x16, hll::join({plain(0x74), hll::name(l, 1, "shape")}))});
+  Bytes c = hll::join({
+      hll::procedure(l, 0x01, 0x40, 0x20, "main"),
+      hll::symbol_record(l, 0x00, hll::join({u32_bytes(0x48), u32_bytes(8), hll::name(l, 1, "")})),
+      hll::symbol_record(l, 0x02, {}),
+      hll::symbol_record(l, 0x02, {}),
+  });
+  return {{0x101, 1, pefix::hll_module(0, 0, 4, {{1, 0x00, 0x20}}, "b", false)},
+          {0x104, 1, b},
+          {0x101, 2, pefix::hll_module(0, 0, 4, {{1, 0x20, 0x20}}, "a", false)},
+          {0x104, 2, a},
+          {0x102, 2, hll::public_record(l, 0x20, 2, "x")},
+          {0x101, 3, pefix::hll_module(0, 0, 4, {{1, 0x40, 0x40}}, "c", false)},
+          {0x104, 3, c}};
+}
+
+class Program_Names_Test : public HLL_Fixture {
+protected:
+  void SetUp() override {
+    HLL_Fixture::SetUp();
+    pefix::Image image = two_sections();
+    pefix::add_debug_content(image, 1, pefix::nb_data("NB04", pefix::Layout::hll, three_units()));
+    std::string file = write("names.exe", pefix::build(image));
+    std::unique_ptr<Image_File> owned = factory_.make_owned_file(IString(file), nullptr);
+    ASSERT_NE(owned, nullptr);
+    Module_Image *module_image = owned->module_image();
+    ASSERT_NE(module_image, nullptr);
+    name = owned->name();
+    module = std::make_unique<Module_Debug_Model>(std::move(owned), module_image, nullptr, &program,
+                                                  nullptr, &source);
+    ASSERT_EQ(module->units().count(), 3u);
+    program.modules().append(module.get());
+  }
+  void TearDown() override {
+    program.modules().remove_at(0);
+    module.reset();
+    HLL_Fixture::TearDown();
+  }
+  // The top context of the unit of that name.
+  Evaluation_Context *top(const char *unit_name) {
+    for (uint32_t u = 0; u < module->units().count(); ++u)
+      if (module->units().at(u)->module_name() == IString(unit_name))
+        return module->unit_for(module->units().at(u))->machine()->default_context();
+    return nullptr;
+  }
+  // The offset of the static the search gives, 0 for none.
+  uint32_t found_at(Evaluation_Context *context, const char *symbol) {
+    const void *record = nullptr;
+    if (services::search_symbol(context, symbol, 1, statics, &record) != services::done ||
+        record == nullptr)
+      return 0;
+    return static_cast<const Static_Variable_Record *>(record)->offset;
+  }
+
+  static constexpr uint32_t statics = 0x10;
+  Debuggee_Program program;
+  Scope_Context_Source source{&program};
+  std::unique_ptr<Module_Debug_Model> module;
+  IString name;
+};
+
+} // namespace
+
+TEST_F(Program_Names_Test, AUnitsTopScopeGoesOnToTheNamesOfTheOtherUnits) {
+  Evaluation_Context *a = top("a"), *b = top("b"), *c = top("c");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(c, nullptr);
+  // Its own first, then the unit that exports the name before one that holds
+  // it as a static, then a static of another unit.
+  EXPECT_EQ(found_at(b, "x"), 0x10u);
+  EXPECT_EQ(found_at(a, "x"), 0x20u);
+  EXPECT_EQ(found_at(c, "x"), 0x20u);
+  EXPECT_EQ(found_at(c, "only_b"), 0x14u);
+  EXPECT_EQ(found_at(c, "none"), 0u);
+  // A type of another unit, as the mask selects it.
+  const void *record = nullptr;
+  EXPECT_EQ(services::search_symbol(c, "shape", 1, 0x1000, &record), services::done);
+  EXPECT_EQ(services::search_symbol(c, "shape", 1, statics, &record), services::not_found);
+}
+
+TEST_F(Program_Names_Test, InnerScopesAndListsStayInTheirScope) {
+  Evaluation_Context *block = source.context_at(*module->unit_for(module->units().at(2))->machine(),
+                                                Module_Address(name, 1, Unsigned_Bits(0x4Au)));
+  ASSERT_NE(block, nullptr);
+  ASSERT_FALSE(block->scope()->is_module());
+  EXPECT_EQ(found_at(block, "x"), 0u) << "the evaluator walks out to the unit's top scope itself";
+  DbgSymbolChain *chain = nullptr;
+  EXPECT_EQ(services::search_symbol_list(top("c"), "x", 1, statics, &chain), services::not_found);
 }

@@ -111,6 +111,90 @@ void search_program(DbgContext context, const IString &name, bool exact,
   }
 }
 
+// Records that hold storage or code: seen from another unit only when that
+// unit exports the name.
+bool has_linkage(uint32_t kind) {
+  switch (kind) {
+  case symbol_procedure:
+  case symbol_procedure_2:
+  case symbol_static_variable:
+  case symbol_public:
+  case symbol_offset_variable:
+  case symbol_address_label:
+  case symbol_entry_point:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The top scope of each unit with debug data of the context's program but
+// OWN, with the unit: the units of OWN's image first, in order, then those of
+// the other images.
+std::vector<std::pair<Scope_Node *, Debug_Module *>> other_units(DbgContext context,
+                                                                 const Debug_Module *own) {
+  std::vector<std::pair<Scope_Node *, Debug_Module *>> out;
+  Debuggee_Program *program = context->program_object();
+  if (program == nullptr)
+    return out;
+  CUL_Pointer_List<Module_Debug_Model> &modules = program->modules();
+  std::vector<Module_Debug_Model *> order;
+  for (uint32_t m = 0; m < modules.count(); ++m) {
+    Module_Debug_Model *module = modules.at(m);
+    if (module == nullptr)
+      continue;
+    CUL_Pointer_List<Debug_Module> &units = module->units();
+    bool holds_own = false;
+    for (uint32_t u = 0; u < units.count() && !holds_own; ++u)
+      holds_own = units.at(u) == own;
+    order.insert(holds_own ? order.begin() : order.end(), module);
+  }
+  for (Module_Debug_Model *module : order) {
+    CUL_Pointer_List<Debug_Module> &units = module->units();
+    for (uint32_t u = 0; u < units.count(); ++u) {
+      Debug_Module *unit = units.at(u);
+      if (unit == nullptr || unit == own || unit->has_debug_data() == 0)
+        continue;
+      Unit_Debug_Model *model = module->unit_for(unit);
+      Evaluation_Context *top = model == nullptr ? nullptr : model->machine()->default_context();
+      Scope_Node *scope = top == nullptr ? nullptr : top->scope();
+      if (scope != nullptr)
+        out.emplace_back(scope, unit);
+    }
+  }
+  return out;
+}
+
+// A name not declared in the unit's own top scope is the program's: the first
+// unit that exports it, or declares it as a type or a constant (an
+// enumerator), gives it; failing that, the first unit that holds it as a
+// file-scope static.
+void search_other_units(DbgContext context, Scope_Node *own, const IString &name, bool exact,
+                        uint32_t kind_mask, std::vector<const void *> &found) {
+  const auto units = other_units(context, own->name_filter_holder());
+  for (bool exported : {true, false})
+    for (const auto &[scope, unit] : units) {
+      scope->symbols();
+      Scope_Node::Symbol_List symbols;
+      scope->symbols_named_alt(name, exact, symbols);
+      for (Symbol_Entry *symbol : symbols) {
+        const void *record = symbol->record();
+        if (!selected(kind_of(record), kind_mask))
+          continue;
+        bool exports = !has_linkage(kind_of(record));
+        if (!exports) {
+          CUL_Pointer_List<Entry_Record> publics;
+          unit->publics_named(publics, symbol->name());
+          exports = publics.count() != 0;
+        }
+        if (exports != exported)
+          continue;
+        found.push_back(record);
+        return;
+      }
+    }
+}
+
 // Searches the context's scope by name; ALL keeps every match.
 uint16_t search_by_name(DbgContext context, const char *name, uint32_t exact, uint32_t kind_mask,
                         bool all, std::vector<const void *> &found) {
@@ -135,6 +219,10 @@ uint16_t search_by_name(DbgContext context, const char *name, uint32_t exact, ui
     if (!all)
       break;
   }
+  // One name of the whole program from a unit's top scope, as the C
+  // evaluator's walk out of its blocks ends there.
+  if (found.empty() && !all && scope->parent() == nullptr && scope->is_module())
+    search_other_units(context, scope, IString(name), exact != 0, kind_mask, found);
   return found.empty() ? not_found : done;
 }
 
