@@ -18,6 +18,8 @@
 #include "pp/pp_input.h"
 #include "pp/pp_storage.h"
 
+#include "outfile.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -423,6 +425,7 @@ int run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
+  orx::remove_pending_outputs_on_signals();
   try {
     int rc = run(argc, argv);
     orx::pp::ppTerminate();

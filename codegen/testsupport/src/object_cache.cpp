@@ -9,6 +9,8 @@
 // walk the same seeds, and the others wait for its entry.
 #include "cgtest/object_cache.h"
 
+#include "outfile.hpp"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -248,7 +250,8 @@ RunResult compile_cached(const std::string &cache_dir, CacheKey key,
     if (lock < 0 && errno == EEXIST)
       found = wait_for_entry(lock_path, entry, text, kept.out, object);
   }
-  if (found && write_file(object_path, object)) {
+  // A hit puts the kept object in place whole; where it cannot, the compiler runs as on a miss.
+  if (found && orx::write_file(object_path, object.data(), object.size()) == 0) {
     kept.exit_code = 0;
     return kept;
   }

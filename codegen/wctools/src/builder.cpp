@@ -1,6 +1,8 @@
 // The W-code unit builder.
 #include "wctools/builder.h"
 
+#include "outfile.hpp"
+
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
@@ -309,13 +311,16 @@ UnitFiles UnitBuilder::finish() const {
 bool write_files(const std::string &base, const UnitFiles &files) {
   const std::pair<const char *, const Bytes *> parts[4] = {
       {".wh", &files.wh}, {".wi", &files.wi}, {".w", &files.w}, {".ws", &files.ws}};
-  for (auto &[suffix, bytes] : parts) {
-    std::ofstream out(base + suffix, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes->data()),
-              static_cast<std::streamsize>(bytes->size()));
-    if (!out)
+  // The four are written whole before any replaces what its name held: a failure leaves the
+  // old unit.
+  orx::OutputFile out[4];
+  for (int i = 0; i < 4; ++i)
+    if (out[i].open(base + parts[i].first) != 0 ||
+        out[i].write(parts[i].second->data(), parts[i].second->size()) != 0)
       return false;
-  }
+  for (orx::OutputFile &file : out)
+    if (file.commit() != 0)
+      return false;
   return true;
 }
 

@@ -1,6 +1,8 @@
 // wcasm: assembles the text form of a W-code unit into BASE.wh, .wi, .w and .ws.
 #include "wctools/text.h"
 
+#include "outfile.hpp"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -8,6 +10,7 @@
 #include <string>
 
 int main(int argc, char **argv) {
+  orx::remove_pending_outputs_on_signals();
   const bool help = argc == 2 && std::string(argv[1]) == "--help";
   if (argc != 3) {
     std::fprintf(help ? stdout : stderr, "usage: wcasm INPUT.txt BASE\n");

@@ -1,5 +1,6 @@
 // imgconv: the image conversion window program.
 #include "imgconv.h"
+#include "outfile.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -13,5 +14,6 @@ int main(int argc, char **argv) {
                  "Kavos formats in its window; it takes no arguments.\n");
     return help ? 0 : 2;
   }
+  orx::remove_pending_outputs_on_signals(); // a Save under way leaves the old file
   return imgconvMain(GetModuleHandleA(nullptr), nullptr, argv[0], SW_SHOWNORMAL);
 }

@@ -4,6 +4,7 @@
 //   KIND: bitmap, icon, pointer or cursor. A group writes every image to OUTPUT; single writes
 //   image i to OUTPUT.i.
 #include "convert_window_state.h"
+#include "outfile.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -22,6 +23,7 @@ int usage() {
 } // namespace
 
 int main(int argc, char **argv) {
+  orx::remove_pending_outputs_on_signals();
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kUsage, stdout);
     return 0;

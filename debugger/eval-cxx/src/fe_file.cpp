@@ -4,6 +4,7 @@
 #include "driver/fe_driver.h"
 #include "driver/fe_file_services.h"
 #include "fe/fe_diagnostics.h"
+#include "outfile.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +21,17 @@ FILE *openStream(const std::string &path, const char *mode) {
   return feOpen(*driver, path.c_str(), mode);
 }
 
+FILE *openOutput(const std::string &path, std::unique_ptr<orx::OutputFile> &output) {
+  FeDriver *driver = feCurrentDriver();
+  if (!driver || path.empty())
+    return nullptr;
+  auto out = std::make_unique<orx::OutputFile>();
+  FILE *stream = feOpenOutput(*driver, path.c_str(), *out);
+  if (stream)
+    output = std::move(out);
+  return stream;
+}
+
 int closeStream(FILE *stream) {
   if (FeDriver *driver = feCurrentDriver())
     return feClose(*driver, stream);
@@ -31,6 +43,9 @@ void reportPath(int number, const std::string &path) {
 }
 
 } // namespace
+
+FeFileData::FeFileData() = default;
+FeFileData::~FeFileData() = default;
 
 char *FeFileData::readLine(char *buffer, int size) {
   FeDriver *driver = feCurrentDriver();
@@ -62,6 +77,12 @@ bool FeFileData::close() {
   if (stream)
     closed = closeStream(stream) == 0;
   stream = nullptr;
+  if (output) {
+    // A failed output leaves what the path held.
+    if (closed && !failed)
+      closed = output->commit() == 0;
+    output.reset();
+  }
   if (deleteOnClose && !path.empty())
     if (FeDriver *driver = feCurrentDriver())
       feRemove(*driver, path.c_str());
@@ -91,7 +112,7 @@ FeFile::~FeFile() {
 void FeFile::open(bool append) {
   if (isOpen || failed)
     return;
-  stream = openStream(path, append ? "a" : "w");
+  stream = append ? openStream(path, "a") : openOutput(path, output);
   if (!stream) {
     failed = true;
     reportPath(3015, path);

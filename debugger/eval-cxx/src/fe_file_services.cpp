@@ -2,9 +2,12 @@
 // records, the clock.
 #include "driver/fe_file_services.h"
 
+#include "files/path_resolve.h"
+#include "outfile.hpp"
 #include "win32/crt.h"
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <fcntl.h>
@@ -46,6 +49,31 @@ FILE *feOpen(FeDriver &, const char *path, const char *mode) {
   FILE *f = fdopen(fd, m.c_str());
   if (f == nullptr) {
     close(fd);
+    return nullptr;
+  }
+  setvbuf(f, nullptr, _IOFBF, kStreamBuffer);
+  return f;
+}
+
+FILE *feOpenOutput(FeDriver &, const char *path, orx::OutputFile &output) {
+  std::string name;
+  if (path == nullptr || !win32::resolve_name(path, name)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  if (const int e = output.open(name)) {
+    errno = e;
+    return nullptr;
+  }
+  // The stream has a descriptor of its own: the output file keeps and closes its one.
+  const int fd = ::fcntl(output.fd(), F_DUPFD_CLOEXEC, 0);
+  FILE *f = fd < 0 ? nullptr : fdopen(fd, "w");
+  if (f == nullptr) {
+    const int e = errno;
+    if (fd >= 0)
+      close(fd);
+    output.discard();
+    errno = e;
     return nullptr;
   }
   setvbuf(f, nullptr, _IOFBF, kStreamBuffer);

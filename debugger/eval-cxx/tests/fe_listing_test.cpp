@@ -13,6 +13,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 #include "fe/fe_xref.h"
+#include "outfile.hpp"
 
 #include <gtest/gtest.h>
 
@@ -141,10 +142,10 @@ protected:
     orx::fe::feFileTableReset();
     driver_.reset();
   }
-  // Everything written so far.
+  // Everything written so far: in the output's temporary until the listing closes.
   std::string written() {
     std::fflush(listing->stream);
-    return listingContents(path);
+    return listingContents(listing->output ? listing->output->temporary() : path);
   }
   void source(const std::string &text, uint32_t file, uint32_t line) {
     listingWriteSource(text.data(), text.size(), file, line);

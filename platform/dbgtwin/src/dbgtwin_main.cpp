@@ -1,6 +1,7 @@
 // dbgtwin PROG [OUT.exe]: writes the PE twin of the i386 ELF program PROG
 // (by default PROG.exe beside it) with debug data made from its DWARF.
 #include "dbgtwin.hpp"
+#include "outfile.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@ void usage(std::FILE *to) {
 } // namespace
 
 int main(int argc, char **argv) {
+  orx::remove_pending_outputs_on_signals();
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     usage(stdout);
     return 0;

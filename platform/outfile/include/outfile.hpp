@@ -1,8 +1,14 @@
-// The one way the programs write an output file. A regular file, or one that does not exist
-// yet, is written to a temporary file beside it and renamed over it when complete; a symbolic
-// link is followed and its final target written so; a device, FIFO or socket is written in
-// place, never replaced. A failure, a discard or a signal (through remove_pending_outputs)
-// removes the temporary file and leaves the old output as it was.
+// The one way the programs write an output file. The new output is written whole to a temporary
+// file first, so that a failure, a discard or a signal (through remove_pending_outputs) removes
+// it and leaves the old output as it was. Then:
+// - a regular file, or one that does not exist yet, is replaced by renaming the temporary over
+//   it, with the old file's mode, owner and group;
+// - where a rename cannot keep what the file is (a second hard link, a folder the process cannot
+//   write, an owner the process may not give the file, a file reached through /dev/stdout or
+//   /proc/self/fd) the file is written in place once the output is complete, the temporary
+//   then lying beside it or, when the folder is closed, in TMPDIR;
+// - a symbolic link is followed and its final target written so;
+// - a device, FIFO or socket (or a /dev/stdout that is one) is written directly, never replaced.
 #pragma once
 
 #include <cstddef>
@@ -28,25 +34,42 @@ public:
 
   int fd() const { return fd_; }
   bool is_open() const { return fd_ >= 0; }
-  // True when the output is a device, FIFO or socket written in place.
+  // True when the output is a device, FIFO or socket written directly.
   bool direct() const { return direct_; }
+  // True when the commit copies the output into the existing file rather than renaming.
+  bool in_place() const { return place_fd_ >= 0; }
   // The file written: the final target of a symbolic link.
   const std::string &target() const { return target_; }
   // The temporary file being written; empty for a direct output.
   const std::string &temporary() const { return temporary_; }
 
 private:
+  int open_direct(const std::string &path);
+  int open_temporary(const std::string &folder);
+  int open_in_place(const std::string &path);
+  int copy_in();
+
   std::string target_;
   std::string temporary_;
   int fd_ = -1;
+  int place_fd_ = -1; // the existing file, written at the commit
   int slot_ = -1;
   bool direct_ = false;
+  bool keep_mode_ = false;
   unsigned mode_ = 0;
 };
+
+// PATH written whole through an OutputFile: 0, or the errno value (the old output then stays).
+int write_file(const std::string &path, const void *data, size_t count);
 
 // Removes the temporary file of every output of the process not yet committed; only
 // async-signal-safe calls, for a signal handler that ends the program.
 void remove_pending_outputs() noexcept;
+
+// For a program with no signal handling of its own: a hang-up, an interrupt or a request to
+// stop (SIGHUP, SIGINT, SIGTERM) removes the pending outputs and then ends the program by that
+// signal as before. A signal the program was started ignoring stays ignored.
+void remove_pending_outputs_on_signals();
 
 // PATH with each symbolic link followed to its final target (the path itself when it is none;
 // a missing target is returned as the link names it). 0, or ELOOP.

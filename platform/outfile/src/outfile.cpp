@@ -1,10 +1,14 @@
 #include "outfile.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,16 +51,19 @@ std::string folder_of(const std::string &path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-} // namespace
-
-void remove_pending_outputs() noexcept {
-  for (Pending &p : pending)
-    if (p.state.load() == 2)
-      ::unlink(p.name);
+std::string in_folder(const std::string &folder, const std::string &name) {
+  return (folder == "/" ? std::string() : folder) + "/" + name;
 }
 
-int follow_links(const std::string &path, std::string &target) {
+// The links' kernel views of open files: what their text names is not the file they open.
+bool names_open_file(const std::string &path) {
+  return path.rfind("/proc/", 0) == 0 || path.rfind("/dev/fd/", 0) == 0;
+}
+
+// PATH followed as follow_links does; THROUGH_PROC tells whether a step named an open file.
+int follow(const std::string &path, std::string &target, bool &through_proc) {
   target = path;
+  through_proc = names_open_file(path);
   for (int depth = 0; depth < 40; ++depth) {
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
@@ -66,53 +73,248 @@ int follow_links(const std::string &path, std::string &target) {
     if (n < 0)
       return 0;
     const std::string link(buffer, static_cast<size_t>(n));
-    if (!link.empty() && link[0] == '/')
-      target = link;
-    else {
-      const std::string folder = folder_of(target);
-      target = (folder == "/" ? std::string() : folder) + "/" + link;
-    }
+    target = !link.empty() && link[0] == '/' ? link : in_folder(folder_of(target), link);
+    through_proc = through_proc || names_open_file(target);
   }
   return ELOOP;
+}
+
+// The descriptor PATH names as a standard stream or /dev/fd entry, or -1.
+int stream_of(const std::string &path) {
+  if (path == "/dev/stdout")
+    return 1;
+  if (path == "/dev/stderr")
+    return 2;
+  for (const char *prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const size_t length = std::strlen(prefix);
+    if (path.rfind(prefix, 0) != 0 || path.size() == length || path.size() > length + 9)
+      continue;
+    int fd = 0;
+    for (size_t i = length; i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9')
+        return -1;
+      fd = fd * 10 + (path[i] - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
+
+std::string random_suffix() {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::atomic<unsigned> counter{0};
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    const unsigned mix = static_cast<unsigned>(::getpid()) * 2654435761u + counter++;
+    for (size_t i = 0; i < sizeof bytes; ++i)
+      bytes[i] = static_cast<unsigned char>(mix >> (i * 5));
+  }
+  std::string suffix;
+  for (unsigned char b : bytes)
+    suffix += letters[b % (sizeof letters - 1)];
+  return suffix;
+}
+
+// The errors of a temporary that say the folder is closed to the process, not the disk full.
+bool closed_folder(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+std::string temporary_folder() {
+  const char *dir = std::getenv("TMPDIR");
+  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
+}
+
+// Bytes BEGIN to END of FROM, at the same places in TO.
+int copy_range(int from, int to, off_t begin, off_t end) {
+  char buffer[65536];
+  while (begin < end) {
+    const size_t want = static_cast<size_t>(std::min<off_t>(end - begin, sizeof buffer));
+    const ssize_t got = ::pread(from, buffer, want, begin);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0)
+      return errno;
+    if (got == 0)
+      return EIO; // the temporary is shorter than it was
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t n = ::pwrite(to, buffer + done, static_cast<size_t>(got - done), begin + done);
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n < 0)
+        return errno;
+      if (n == 0)
+        return ENOSPC;
+      done += n;
+    }
+    begin += got;
+  }
+  return 0;
+}
+
+extern "C" void end_by_signal(int signal) {
+  remove_pending_outputs();
+  // The action is the default again (SA_RESETHAND): the signal, blocked until the handler
+  // returns, then ends the program as it would have.
+  ::raise(signal);
+}
+
+} // namespace
+
+void remove_pending_outputs() noexcept {
+  for (Pending &p : pending)
+    if (p.state.load() == 2)
+      ::unlink(p.name);
+}
+
+void remove_pending_outputs_on_signals() {
+  for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    struct sigaction before {};
+    if (::sigaction(signal, nullptr, &before) != 0 || (before.sa_flags & SA_SIGINFO) != 0 ||
+        before.sa_handler != SIG_DFL)
+      continue;
+    struct sigaction action {};
+    action.sa_handler = end_by_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
+int follow_links(const std::string &path, std::string &target) {
+  bool through_proc = false;
+  return follow(path, target, through_proc);
+}
+
+int write_file(const std::string &path, const void *data, size_t count) {
+  OutputFile out;
+  if (const int e = out.open(path))
+    return e;
+  if (const int e = out.write(data, count))
+    return e;
+  return out.commit();
 }
 
 int OutputFile::open(const std::string &path) {
   discard();
   direct_ = false;
+  keep_mode_ = false;
+  target_ = path;
   if (path.empty())
     return ENOENT;
-  if (const int e = follow_links(path, target_); e != 0)
-    return e;
   struct stat st {};
-  const bool exists = ::stat(target_.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode))
-    return EISDIR;
-  if (exists && !S_ISREG(st.st_mode)) {
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd_ < 0)
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT)
       return errno;
-    direct_ = true;
+    if (const int e = follow_links(path, target_))
+      return e;
+    // A new file: the temporary is made with the mode the umask gives it.
+    return open_temporary(folder_of(target_));
+  }
+  if (S_ISDIR(st.st_mode))
+    return EISDIR;
+  if (!S_ISREG(st.st_mode))
+    return open_direct(path);
+
+  bool through_proc = false;
+  if (const int e = follow(path, target_, through_proc))
+    return e;
+  struct stat named {};
+  const bool same = ::stat(target_.c_str(), &named) == 0 && named.st_dev == st.st_dev &&
+                    named.st_ino == st.st_ino;
+  // A file opened through /proc is the file of the descriptor, whatever its name now is.
+  const bool by_descriptor = through_proc || !same;
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    return errno;
+  mode_ = st.st_mode & 07777;
+  keep_mode_ = true;
+  bool keep_inode = by_descriptor || st.st_nlink > 1;
+  int e = open_temporary(folder_of(target_));
+  if (e != 0 && (closed_folder(e) || (by_descriptor && (e == ENOENT || e == ENOTDIR)))) {
+    keep_inode = true;
+    e = open_temporary(temporary_folder());
+  }
+  if (e != 0)
+    return e;
+  // A rename gives the file to whoever writes it: it keeps its owner where the process may
+  // give it back, and is written in place where not.
+  if (!keep_inode && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+      ::fchown(fd_, st.st_uid, st.st_gid) != 0)
+    keep_inode = true;
+  if (keep_inode)
+    if (const int p = open_in_place(by_descriptor ? path : target_); p != 0) {
+      discard();
+      return p;
+    }
+  return 0;
+}
+
+int OutputFile::open_direct(const std::string &path) {
+  bool through_proc = false;
+  if (follow(path, target_, through_proc) != 0 || through_proc)
+    target_ = path;
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd_ < 0) {
+    // A socket cannot be opened by name: a standard stream that is one is written as it is.
+    const int e = errno;
+    const int stream = stream_of(path);
+    if (e != ENXIO || stream < 0 || (fd_ = ::fcntl(stream, F_DUPFD_CLOEXEC, 0)) < 0) {
+      fd_ = -1;
+      return e;
+    }
+  }
+  direct_ = true;
+  return 0;
+}
+
+int OutputFile::open_temporary(const std::string &folder) {
+  std::string base = target_.substr(target_.rfind('/') + 1);
+  if (base.size() > 200)
+    base.resize(200); // room for the dot and the suffix within a name's length
+  // The mode of an existing file is set at the commit; the temporary stays private till then.
+  const mode_t mode = keep_mode_ ? 0600 : 0666;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = in_folder(folder, "." + base + "." + random_suffix());
+    // Named for the signal handler before it exists: a signal right after the file is made
+    // still removes it.
+    const int slot = claim(name);
+    // Read back when it is copied in place.
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+      const int e = errno;
+      release(slot);
+      if (e == EEXIST)
+        continue;
+      return e;
+    }
+    fd_ = fd;
+    temporary_ = std::move(name);
+    slot_ = slot;
     return 0;
   }
-  if (exists && ::access(target_.c_str(), W_OK) != 0)
+  return EEXIST;
+}
+
+int OutputFile::open_in_place(const std::string &path) {
+  place_fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  return place_fd_ < 0 ? errno : 0;
+}
+
+// The complete output copied over the existing file's bytes.
+int OutputFile::copy_in() {
+  struct stat made {
+  }, old{};
+  if (::fstat(fd_, &made) != 0 || ::fstat(place_fd_, &old) != 0)
     return errno;
-  if (exists)
-    mode_ = st.st_mode & 07777;
-  else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode_ = 0666 & ~mask;
+  // What lies past the old end goes first: a disk that fills then leaves the old output whole.
+  if (made.st_size > old.st_size) {
+    if (const int e = copy_range(fd_, place_fd_, old.st_size, made.st_size)) {
+      (void)!::ftruncate(place_fd_, old.st_size);
+      return e;
+    }
   }
-  const std::string folder = folder_of(target_);
-  const std::string base = target_.substr(target_.rfind('/') + 1);
-  temporary_ = (folder == "/" ? std::string() : folder) + "/." + base + ".XXXXXX";
-  fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    const int e = errno;
-    temporary_.clear();
+  if (const int e = copy_range(fd_, place_fd_, 0, std::min(made.st_size, old.st_size)))
     return e;
-  }
-  slot_ = claim(temporary_);
+  if (made.st_size < old.st_size && ::ftruncate(place_fd_, made.st_size) != 0)
+    return errno;
   return 0;
 }
 
@@ -138,14 +340,28 @@ int OutputFile::commit() {
   if (fd_ < 0)
     return EBADF;
   int e = 0;
-  if (!direct_ && ::fchmod(fd_, mode_) != 0)
+  if (direct_) {
+    if (::close(fd_) != 0)
+      e = errno;
+    fd_ = -1;
+    return e;
+  }
+  const bool in_place = place_fd_ >= 0;
+  if (in_place)
+    e = copy_in();
+  else if (keep_mode_ && ::fchmod(fd_, mode_) != 0)
     e = errno;
   if (::close(fd_) != 0 && e == 0)
     e = errno;
   fd_ = -1;
-  if (!direct_ && e == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0)
+  if (in_place) {
+    if (::close(place_fd_) != 0 && e == 0)
+      e = errno;
+    place_fd_ = -1;
+  } else if (e == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
     e = errno;
-  if (!direct_ && e != 0)
+  }
+  if (in_place || e != 0)
     ::unlink(temporary_.c_str());
   release(slot_);
   slot_ = -1;
@@ -157,6 +373,9 @@ void OutputFile::discard() {
   if (fd_ >= 0)
     ::close(fd_);
   fd_ = -1;
+  if (place_fd_ >= 0)
+    ::close(place_fd_);
+  place_fd_ = -1;
   if (!temporary_.empty())
     ::unlink(temporary_.c_str());
   release(slot_);

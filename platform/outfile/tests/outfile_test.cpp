@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
+#include <sched.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -26,7 +32,11 @@ protected:
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     dir = pattern;
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+  void TearDown() override {
+    if (mounted)
+      ::umount2(mounted_at.c_str(), MNT_DETACH);
+    std::system(("chmod -R u+rwx '" + dir + "'; rm -rf '" + dir + "'").c_str());
+  }
 
   std::string path(const std::string &name) const { return dir + "/" + name; }
   static std::string read(const std::string &file) {
@@ -39,9 +49,12 @@ protected:
     std::ofstream(file, std::ios::binary) << text;
   }
   // The names in the folder, sorted.
-  std::vector<std::string> names() const {
+  std::vector<std::string> names() const { return names_in(dir); }
+  static std::vector<std::string> names_in(const std::string &folder) {
     std::vector<std::string> out;
-    DIR *d = ::opendir(dir.c_str());
+    DIR *d = ::opendir(folder.c_str());
+    if (d == nullptr)
+      return {"(" + folder + " unreadable)"};
     while (dirent *e = ::readdir(d))
       if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
         out.emplace_back(e->d_name);
@@ -58,7 +71,15 @@ protected:
     return out.commit();
   }
 
+  static struct stat status(const std::string &file) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(file.c_str(), &st), 0) << file;
+    return st;
+  }
+
   std::string dir;
+  std::string mounted_at;
+  bool mounted = false;
 };
 
 TEST_F(Output, RegularAndMissingFilesAreReplacedWholeThroughATemporary) {
@@ -164,6 +185,206 @@ TEST_F(Output, ASignalRemovesTheTemporaryAndLeavesTheOldOutput) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_EQ(read(path("out")), "old bytes");
+  EXPECT_EQ(names(), (std::vector<std::string>{"out"}));
+}
+
+TEST_F(Output, ADescriptorsPipeOrSocketIsWrittenAsItIs) {
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  int sockets[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  for (const int fd : {pipe_ends[1], sockets[0]}) {
+    const std::string name = "/proc/self/fd/" + std::to_string(fd);
+    orx::OutputFile out;
+    ASSERT_EQ(out.open(name), 0) << name << ": the link's text is no file to replace";
+    EXPECT_TRUE(out.direct());
+    EXPECT_TRUE(out.temporary().empty());
+    ASSERT_EQ(out.write("through", 7), 0);
+    ASSERT_EQ(out.commit(), 0);
+  }
+  char got[16] = {};
+  EXPECT_EQ(::read(pipe_ends[0], got, sizeof got), 7);
+  EXPECT_EQ(std::string(got, 7), "through");
+  EXPECT_EQ(::read(sockets[1], got, sizeof got), 7);
+  EXPECT_EQ(std::string(got, 7), "through");
+  for (const int fd : {pipe_ends[0], pipe_ends[1], sockets[0], sockets[1]})
+    ::close(fd);
+
+  // /dev/stdout as a program is given it: a pipe to a reader.
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(pipe_ends[1], 1);
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    ::_exit(write_all("/dev/stdout", "to standard output"));
+  }
+  ::close(pipe_ends[1]);
+  std::string text;
+  for (ssize_t n; (n = ::read(pipe_ends[0], got, sizeof got)) > 0;)
+    text.append(got, static_cast<size_t>(n));
+  ::close(pipe_ends[0]);
+  int wait_status = 0;
+  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0)
+      << std::strerror(WEXITSTATUS(wait_status));
+  EXPECT_EQ(text, "to standard output");
+}
+
+TEST_F(Output, ARegularFileThroughADescriptorIsWrittenInPlace) {
+  put(path("log"), "the old text, longer than the new");
+  const ino_t inode = status(path("log")).st_ino;
+  const int fd = ::open(path("log").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  orx::OutputFile out;
+  ASSERT_EQ(out.open("/proc/self/fd/" + std::to_string(fd)), 0);
+  EXPECT_TRUE(out.in_place()) << "the descriptor's file is the one written";
+  ASSERT_EQ(out.write("new", 3), 0);
+  EXPECT_EQ(read(path("log")), "the old text, longer than the new");
+  ASSERT_EQ(out.commit(), 0);
+  ::close(fd);
+  EXPECT_EQ(read(path("log")), "new");
+  EXPECT_EQ(status(path("log")).st_ino, inode);
+  EXPECT_EQ(names(), std::vector<std::string>{"log"});
+}
+
+TEST_F(Output, AFileWithASecondLinkKeepsItsLinks) {
+  put(path("first"), "old");
+  ASSERT_EQ(::link(path("first").c_str(), path("second").c_str()), 0);
+  ::chmod(path("first").c_str(), 0604);
+  const ino_t inode = status(path("first")).st_ino;
+  orx::OutputFile out;
+  ASSERT_EQ(out.open(path("second")), 0);
+  EXPECT_TRUE(out.in_place());
+  const std::string longer(100000, 'n'); // past the old end: written before the old bytes
+  ASSERT_EQ(out.write(longer.data(), longer.size()), 0);
+  EXPECT_EQ(read(path("first")), "old") << "untouched until the commit";
+  ASSERT_EQ(out.commit(), 0);
+  EXPECT_TRUE(read(path("first")) == longer);
+  const struct stat st = status(path("second"));
+  EXPECT_EQ(st.st_ino, inode);
+  EXPECT_EQ(st.st_nlink, 2u);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  ASSERT_EQ(write_all(path("first"), "short"), 0);
+  EXPECT_EQ(read(path("second")), "short") << "a shorter output leaves no old tail";
+  EXPECT_EQ(names(), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(Output, AnotherOwnersFileKeepsItsOwnerAndMode) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "giving a file to another owner needs root, as the tests run";
+  put(path("theirs"), "old");
+  ASSERT_EQ(::chown(path("theirs").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(path("theirs").c_str(), 0640), 0);
+  orx::OutputFile out;
+  ASSERT_EQ(out.open(path("theirs")), 0);
+  EXPECT_FALSE(out.in_place()) << "root gives the new file back: a rename keeps all";
+  ASSERT_EQ(out.write("new", 3), 0);
+  ASSERT_EQ(out.commit(), 0);
+  EXPECT_EQ(read(path("theirs")), "new");
+  const struct stat st = status(path("theirs"));
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A writable file in a folder the writer cannot write; as root the writer is another user.
+TEST_F(Output, AFileInAClosedFolderIsWrittenInPlace) {
+  const bool root = ::geteuid() == 0;
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(path("closed").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(path("tmp").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(path("tmp").c_str(), 0777), 0);
+  put(path("closed/out"), "old output");
+  ASSERT_EQ(::chmod(path("closed/out").c_str(), 0666), 0);
+  ASSERT_EQ(::chmod(path("closed").c_str(), 0555), 0);
+  const ino_t inode = status(path("closed/out")).st_ino;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(100);
+    ::setenv("TMPDIR", path("tmp").c_str(), 1);
+    orx::OutputFile out;
+    if (const int e = out.open(path("closed/out")))
+      ::_exit(e);
+    if (!out.in_place())
+      ::_exit(101);
+    if (out.temporary().rfind(path("tmp") + "/", 0) != 0)
+      ::_exit(102);
+    if (out.write("new", 3) != 0)
+      ::_exit(103);
+    ::_exit(out.commit());
+  }
+  int wait_status = 0;
+  ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status));
+  EXPECT_EQ(WEXITSTATUS(wait_status), 0) << "100 no other user, 101 not in place, 102 no "
+                                            "temporary in TMPDIR, 103 write, else errno";
+  EXPECT_EQ(read(path("closed/out")), "new");
+  EXPECT_EQ(status(path("closed/out")).st_ino, inode);
+  EXPECT_EQ(names_in(path("closed")), std::vector<std::string>{"out"});
+  EXPECT_EQ(names_in(path("tmp")), std::vector<std::string>{});
+}
+
+// A small disk of its own, in a mount namespace of the test's process.
+TEST_F(Output, AFullDiskLeavesTheOldOutputWhole) {
+  mounted_at = path("disk");
+  ASSERT_EQ(::mkdir(mounted_at.c_str(), 0755), 0);
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr))
+    GTEST_SKIP() << "no mount namespace of its own (" << std::strerror(errno)
+                 << "): the tests run as root where there is";
+  if (::mount("tmpfs", mounted_at.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no tmpfs could be mounted (" << std::strerror(errno) << ")";
+  mounted = true;
+  const std::string old(20000, 'o'), linked = mounted_at + "/linked", other = mounted_at + "/other";
+  put(linked, old);
+  ASSERT_EQ(::link(linked.c_str(), other.c_str()), 0);
+  // 40000 bytes fit beside the old 20000; copying them in would need 20000 more.
+  const std::string longer(40000, 'n');
+  EXPECT_EQ(write_all(other, longer), ENOSPC);
+  EXPECT_TRUE(read(linked) == old) << "the room past the old end is taken before the old bytes";
+  EXPECT_EQ(status(linked).st_nlink, 2u);
+  EXPECT_EQ(names_in(mounted_at), (std::vector<std::string>{"linked", "other"}));
+
+  // The temporary itself finds no room.
+  ASSERT_EQ(::unlink(other.c_str()), 0);
+  EXPECT_EQ(write_all(linked, longer + longer), ENOSPC);
+  EXPECT_TRUE(read(linked) == old);
+  EXPECT_EQ(names_in(mounted_at), std::vector<std::string>{"linked"});
+  EXPECT_EQ(write_all(linked, longer), 0) << "with room it is written";
+  EXPECT_TRUE(read(linked) == longer);
+}
+
+TEST_F(Output, TheSignalHandlingRemovesTheTemporaryAndEndsByTheSignal) {
+  put(path("out"), "old bytes");
+  for (const bool ignored : {false, true}) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (ignored)
+        std::signal(SIGTERM, SIG_IGN);
+      orx::remove_pending_outputs_on_signals();
+      orx::OutputFile out;
+      if (out.open(path("out")) != 0)
+        ::_exit(1);
+      out.write("partial", 7);
+      ::raise(SIGTERM);
+      out.discard();
+      ::_exit(2);
+    }
+    int wait_status = 0;
+    ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
+    if (ignored) {
+      EXPECT_TRUE(WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 2)
+          << "a signal ignored at the start stays ignored";
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(wait_status));
+      EXPECT_EQ(WTERMSIG(wait_status), SIGTERM);
+    }
+    EXPECT_EQ(read(path("out")), "old bytes");
+  }
   EXPECT_EQ(names(), (std::vector<std::string>{"out"}));
 }
 

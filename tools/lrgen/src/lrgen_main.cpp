@@ -4,6 +4,8 @@
 #include "lalr.hpp"
 #include "tables.hpp"
 
+#include "outfile.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -23,10 +25,7 @@ const char usage[] =
     "--bison writes the grammar less its error productions as a bison reference parser.\n";
 
 bool writeFile(const std::string &path, const std::string &text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
+  if (orx::write_file(path, text.data(), text.size()) != 0) {
     std::cerr << "lrgen: cannot write " << path << "\n";
     return false;
   }
@@ -46,6 +45,7 @@ std::vector<std::string> readLines(const std::string &path, bool &ok) {
 } // namespace
 
 int main(int argc, char **argv) {
+  orx::remove_pending_outputs_on_signals();
   std::string grammar_path, tables_path, name, expect_path, conflicts_path, bison_path;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -1,5 +1,6 @@
 // lsdrive: loads the editor parser plug-in, builds a document in the editor stand-in,
 // runs a script of LScompCall calls and edits, and writes the document and the call log.
+#include "outfile.hpp"
 #include "pliscan.h"
 #include "tessel_driver.h"
 
@@ -152,6 +153,7 @@ struct Driver {
 } // namespace
 
 int main(int argc, char **argv) {
+  orx::remove_pending_outputs_on_signals();
   std::string lib, docPath, dataPath, scriptPath, dumpPath, logPath;
   std::vector<std::string> params;
   bool logAll = false;
@@ -248,14 +250,21 @@ int main(int argc, char **argv) {
   d.collect();
 
   std::string dump = d.dumps + tessel::dump(d.doc);
+  auto write = [&rc](const std::string &path, const std::string &text) {
+    if (orx::write_file(path, text.data(), text.size()) == 0)
+      return;
+    std::cerr << "lsdrive: cannot write " << path << "\n";
+    rc = 1;
+  };
   if (!dumpPath.empty())
-    std::ofstream(dumpPath, std::ios::binary) << dump;
+    write(dumpPath, dump);
   else
     std::cout << dump;
   if (!logPath.empty()) {
-    std::ofstream out(logPath, std::ios::binary);
+    std::string log;
     for (const std::string &e : d.log)
-      out << e << "\n";
+      log += e + "\n";
+    write(logPath, log);
   }
   tessel::closeDocument(d.doc);
   if (!work.empty()) {

@@ -1,5 +1,7 @@
 #include "pefix.hpp"
 
+#include "outfile.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -518,10 +520,7 @@ Bytes graft_section(const Bytes &existing, const std::string &section, const std
 }
 
 bool write_file(const std::string &path, const Bytes &bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char *>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+  return orx::write_file(path, bytes.data(), bytes.size()) == 0;
 }
 
 } // namespace pefix

@@ -33,6 +33,8 @@
 #include "pefix_codeview.hpp"
 #include "pefix_hll.hpp"
 
+#include "outfile.hpp"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -323,15 +325,23 @@ bool read_description(std::istream &in, Description &description) {
   return true;
 }
 
-// The image and its manifest, or neither.
+// The image and its manifest, or neither: both are written whole before either replaces what
+// its name held, so that a failure leaves the old pair.
 bool write_outputs(const std::string &output, const pefix::Bytes &bytes,
                    const pefix::Image &image) {
-  std::string manifest = pefix::manifest(image);
-  if (pefix::write_file(output, bytes) &&
-      pefix::write_file(output + ".json", pefix::Bytes(manifest.begin(), manifest.end())))
+  const std::string manifest = pefix::manifest(image);
+  orx::OutputFile file, json;
+  bool ok = file.open(output) == 0 && json.open(output + ".json") == 0 &&
+            file.write(bytes.data(), bytes.size()) == 0 &&
+            json.write(manifest.data(), manifest.size()) == 0;
+  if (ok && file.commit() != 0) {
+    ok = false;
+  } else if (ok && json.commit() != 0) {
+    std::remove(output.c_str()); // an image without the manifest that says what it means
+    ok = false;
+  }
+  if (ok)
     return true;
-  std::remove(output.c_str());
-  std::remove((output + ".json").c_str());
   std::cerr << "pefix: cannot write " << output << "\n";
   return false;
 }
@@ -433,6 +443,7 @@ int run(int argc, char **argv) {
 }
 
 int main(int argc, char **argv) {
+  orx::remove_pending_outputs_on_signals();
   try {
     return run(argc, argv);
   } catch (const std::exception &e) {

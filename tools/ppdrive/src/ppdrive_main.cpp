@@ -1,6 +1,7 @@
 // ppdrive: loads a preprocessor plug-in, runs it on a source and its include
 // members, and writes the call log and the output, listing and message streams.
 #include "msgcat.h"
+#include "outfile.hpp"
 #include "pp_test_compiler.hpp"
 
 #include <dlfcn.h>
@@ -57,10 +58,7 @@ std::string besideProgram(const std::string &name) {
 bool write(const std::string &path, const std::string &text) {
   if (path.empty())
     return true;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
+  if (orx::write_file(path, text.data(), text.size()) != 0) {
     std::cerr << "ppdrive: cannot write " << path << "\n";
     return false;
   }
@@ -192,6 +190,7 @@ bool applySettings(pp::test::PpTestCompiler &compiler, std::map<std::string, std
 } // namespace
 
 int main(int argc, char **argv) {
+  orx::remove_pending_outputs_on_signals();
   if (argc == 2 && std::string(argv[1]) == "--help")
     return usage(std::cout, 0);
   std::map<std::string, std::string> args;

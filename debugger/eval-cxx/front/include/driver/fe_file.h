@@ -7,7 +7,12 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
+
+namespace orx {
+class OutputFile;
+}
 
 // Every text output write is also printed on the standard output.
 extern bool listEcho;
@@ -20,8 +25,12 @@ struct FeFileData {
   bool shared = false;        // another owner closes stream, file and path
   FILE *stream = nullptr;
   bool failed = false; // an open, read, write or position error happened
+  // An output written whole before it replaces what the path held; put in place when the
+  // file closes unfailed, dropped when it failed.
+  std::unique_ptr<orx::OutputFile> output;
 
-  FeFileData() = default;
+  FeFileData();
+  ~FeFileData();
   FeFileData(const FeFileData &) = delete;
   FeFileData &operator=(const FeFileData &) = delete;
 
@@ -33,8 +42,9 @@ struct FeFileData {
   // Unless failed or not open, restores a position getPosition stored; an
   // error reports the read error.
   void setPosition(const fpos_t &position);
-  // Unless shared: closes the stream, removes a temporary file and releases
-  // the path. Answers false when closing the stream failed.
+  // Unless shared: closes the stream, puts the output in place, removes a
+  // temporary file and releases the path. Answers false when closing the
+  // stream or putting the output in place failed.
   bool close();
 
   // Message 3009 (read) or 3152 (write) with the path; the file fails.
@@ -48,8 +58,9 @@ public:
   FeFile() = default;
   virtual ~FeFile();
 
-  // Nothing when open or failed; else opens the path for appending or
-  // writing; a failure reports 3015 with the path.
+  // Nothing when open or failed; else opens the path for appending, or for
+  // writing through the platform's output file; a failure reports 3015 with
+  // the path.
   virtual void open(bool append = false);
   // write with the text's length.
   virtual void writeText(const char *text);

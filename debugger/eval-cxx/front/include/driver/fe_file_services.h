@@ -9,9 +9,16 @@
 #include <optional>
 #include <string>
 
+namespace orx {
+class OutputFile;
+}
+
 // Opens PATH (either separator, with or without a drive) with a 16384-byte
 // buffer.
 FILE *feOpen(FeDriver &driver, const char *path, const char *mode);
+// Opens PATH as feOpen does for writing, through OUTPUT: the stream writes
+// the output, which OUTPUT then puts in place or drops.
+FILE *feOpenOutput(FeDriver &driver, const char *path, orx::OutputFile &output);
 size_t feRead(FeDriver &driver, void *buffer, size_t size, size_t count, FILE *stream);
 char *feReadLine(FeDriver &driver, char *buffer, int size, FILE *stream);
 int feSeek(FeDriver &driver, FILE *stream, long offset, int origin);
