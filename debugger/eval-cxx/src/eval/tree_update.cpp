@@ -148,7 +148,7 @@ uint16_t storeBitField(const StoreTarget &t, uint32_t address, const ValueStackI
   const uint32_t offset = field.bit_offset;
   if (width == 0 || width > 32 || offset + width > 8 * size)
     return storeUnsupported;
-  const bool isUnsigned = width == 1 || (field.flags & 8) != 0;
+  const bool isUnsigned = (field.flags & 8) != 0;
   std::unique_ptr<unsigned char[]> bytes;
   uint32_t n = 0;
   if (convertToTypeId(primitiveType(codeLongLong), value, &bytes, &n) != 0 || !bytes || n < 8)
