@@ -157,8 +157,10 @@ uint16_t storeBitField(const StoreTarget &t, uint32_t address, const ValueStackI
   std::memcpy(&v, bytes.get(), 8);
   if (width < 32) {
     const int64_t half = int64_t{1} << (width - 1);
-    // The most negative value of the width is refused, as the field's readers expect.
-    if (isUnsigned ? (v < 0 || v >= 2 * half) : (v <= -half || v >= half))
+    // The most negative value of the width is refused, as the field's readers expect; but for
+    // one bit, whose other value is 0.
+    const int64_t lowest = width == 1 ? -half : -half + 1;
+    if (isUnsigned ? (v < 0 || v >= 2 * half) : (v < lowest || v >= half))
       return storeDoesNotFit;
   }
   uint64_t word = 0;
