@@ -468,6 +468,22 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
       if (!used[k])
         out.push_back({label, "local " + e.locals[k].first, engine_text(e.locals[k].second.node),
                        "(not listed)", ""});
+    // Those both list, in the same order: the innermost block's first, each block's as they
+    // are declared.
+    auto order = [](const auto &listed, const auto &other) {
+      std::string names;
+      for (const auto &[name, value] : listed)
+        for (const auto &[also, value2] : other)
+          if (also == name) {
+            names += (names.empty() ? "" : " ") + name;
+            break;
+          }
+      return names;
+    };
+    const std::string engine_order = order(e.locals, g.locals);
+    const std::string gdb_order = order(g.locals, e.locals);
+    if (engine_order != gdb_order)
+      out.push_back({label, "locals order", engine_order, gdb_order, ""});
   }
   return out;
 }

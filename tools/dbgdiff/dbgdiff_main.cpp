@@ -36,7 +36,7 @@ constexpr const char *usage =
     "  --name NAME        the program's name in the tables (its file name)\n"
     "  --keep             keeps the run folders (their path is printed)\n"
     "Script lines: args WORD..., file NAME SOURCE (beside the script or the program),\n"
-    "break FUNC|FILE:LINE, delete FUNC|FILE:LINE,\n"
+    "break FUNC|FILE:LINE [if CONDITION], delete FUNC|FILE:LINE,\n"
     "continue|step|next|finish [N], stop LABEL [in FUNC], locals, print EXPR;\n"
     "# starts a comment.\n";
 

@@ -220,7 +220,7 @@ public:
     for (const Action &action : script_.actions) {
       switch (action.kind) {
       case Action::Kind::breakpoint:
-        set_breakpoint(action.text);
+        set_breakpoint(action.text, action.condition);
         break;
       case Action::Kind::clear:
         clear_breakpoint(action.text);
@@ -285,8 +285,9 @@ private:
     return *reply;
   }
 
-  void set_breakpoint(const std::string &where) {
+  void set_breakpoint(const std::string &where, const std::string &condition) {
     epdc_client::Breakpoint_Set set;
+    set.condition = condition;
     const size_t colon = where.rfind(':');
     if (colon == std::string::npos) {
       set.type = 2; // at the function's entry

@@ -77,7 +77,8 @@ Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Sc
   {
     std::ofstream out(actions);
     for (const Action &action : script.actions)
-      out << action_word(action.kind) << (action.text.empty() ? "" : " ") << action.text << "\n";
+      out << action_word(action.kind) << (action.text.empty() ? "" : " ") << action.text
+          << (action.condition.empty() ? "" : " if " + action.condition) << "\n";
   }
   std::vector<std::string> words = {"qemu-i386", "-g", socket, program};
   words.insert(words.end(), script.arguments.begin(), script.arguments.end());

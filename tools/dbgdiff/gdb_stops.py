@@ -5,7 +5,8 @@
 # text: {"i": n} an integer, enumerator or character, {"a": n} an address,
 # {"f": text} a floating value as print shows it, {"s": hex} the bytes of a
 # char array, a character pointer's with "str" the bytes it points to up
-# to the NUL, {"arr": [...], "n": count} an array, {"m": [[name, v]...]} a
+# to the NUL, {"arr": [...], "n": count} an array (one of no known bound,
+# a flexible array member, is its address), {"m": [[name, v]...]} a
 # structure or union, {"gone": true} a value the compiler kept nowhere (gdb's
 # <optimized out>), {"e": message} a value gdb cannot give; "t" beside is
 # print's text. A bit field's value says its width in "bits".
@@ -70,9 +71,15 @@ def value_of(v, depth=0):
         if code == gdb.TYPE_CODE_FLT:
             return {"f": v.format_string()}
         if code == gdb.TYPE_CODE_ARRAY:
+            element = t.target().strip_typedefs()
+            if t.sizeof == 0 and v.address is not None:
+                # An array of no known bound (a flexible array member): gdb shows its address.
+                address = int(v.address.cast(gdb.lookup_type("unsigned int")))
+                if element.code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR) and element.sizeof == 1:
+                    return {"a": address, "str": c_string(address)}
+                return {"a": address}
             low, high = t.range()
             count = high - low + 1
-            element = t.target().strip_typedefs()
             if element.code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR) and element.sizeof == 1:
                 data = bytes((int(v[i]) & 0xFF) for i in range(low, high + 1))
                 return {"s": data.hex()}

@@ -44,7 +44,20 @@ Stop_Script read_stop_script(const std::string &path, std::string &error) {
       }
       script.files.emplace_back(name, source);
     } else if (word == "break" && !rest.empty()) {
-      script.actions.push_back({Action::Kind::breakpoint, rest});
+      // Padded, so that an "if" at either end is found too.
+      const std::string padded = " " + rest + " ";
+      const size_t when = padded.find(" if ");
+      if (when == std::string::npos) {
+        script.actions.push_back({Action::Kind::breakpoint, rest});
+        continue;
+      }
+      const std::string where = trimmed(padded.substr(0, when));
+      const std::string condition = trimmed(padded.substr(when + 4));
+      if (where.empty() || condition.empty()) {
+        fail("break WHERE if CONDITION");
+        break;
+      }
+      script.actions.push_back({Action::Kind::breakpoint, where, "", condition});
     } else if (word == "delete" && !rest.empty()) {
       script.actions.push_back({Action::Kind::clear, rest});
     } else if (word == "continue" || word == "step" || word == "next" || word == "finish") {

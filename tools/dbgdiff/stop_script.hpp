@@ -8,6 +8,7 @@
 //                       beside the program
 //   break FUNC          where gdb's "break FUNC" stops
 //   break FILE:LINE
+//   break WHERE if COND stops only when the expression COND is true there
 //   delete WHERE        takes away the breakpoint set at WHERE
 //   continue [N]        runs to the next stop, N times
 //   step [N]            into calls, N source lines
@@ -28,8 +29,9 @@ namespace dbgdiff {
 
 struct Action {
   enum class Kind { breakpoint, clear, run, step, next, finish, stop, locals, print } kind;
-  std::string text;          // the breakpoint's place, the stop's label, the expression
-  std::string function = {}; // of a stop: where gdb must be
+  std::string text;           // the breakpoint's place, the stop's label, the expression
+  std::string function = {};  // of a stop: where gdb must be
+  std::string condition = {}; // of a breakpoint: when it stops
 };
 
 struct Stop_Script {

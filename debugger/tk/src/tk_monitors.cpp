@@ -126,7 +126,10 @@ void purge_deleted_monitors(dbp *data) {
   }
 }
 
-uint16_t take_monitor_item(tk_connection *context, dbp *data, Wire_Reader &packet, uint32_t at) {
+// AFTER is the last new monitor this decoding has filed: the new monitors of one change go to
+// the head of the list in the order the engine lists them (a frame's locals as declared).
+uint16_t take_monitor_item(tk_connection *context, dbp *data, Wire_Reader &packet, uint32_t at,
+                           tk_monitor *&after) {
   auto *monitor = static_cast<tk_monitor *>(std::calloc(1, sizeof(tk_monitor)));
   if (monitor == nullptr)
     return 1;
@@ -177,10 +180,14 @@ uint16_t take_monitor_item(tk_connection *context, dbp *data, Wire_Reader &packe
   state &= uint16_t(~mon_enabled);
   monitor->change_flags = state;
   if ((state & mon_new) != 0 || data->monitor_head == nullptr) {
-    monitor->next = data->monitor_head;
-    if (data->monitor_head != nullptr)
-      data->monitor_head->previous = monitor;
-    data->monitor_head = monitor;
+    tk_monitor *&link = after != nullptr ? after->next : data->monitor_head;
+    monitor->previous = after;
+    monitor->next = link;
+    if (link != nullptr)
+      link->previous = monitor;
+    link = monitor;
+    if ((state & mon_new) != 0)
+      after = monitor;
     return tree_rc;
   }
   tk_monitor *old = find_monitor(data, monitor->id);
@@ -196,6 +203,8 @@ uint16_t take_monitor_item(tk_connection *context, dbp *data, Wire_Reader &packe
     data->monitor_head = monitor;
   if (old->next != nullptr)
     old->next->previous = monitor;
+  if (after == old)
+    after = monitor;
   monitor_free(old);
   return tree_rc;
 }
@@ -323,10 +332,11 @@ uint16_t remote_mon_local(tk_connection *context, uint32_t code, const tk_mon_lo
 
 uint16_t remote_mongnext(tk_connection *context, dbp *data) {
   data->changed_info_work &= ~uint32_t(EPDC_CHANGED_MONITORS);
+  tk_monitor *last_new = nullptr;
   return take_change_items(
       context, EPDC_LIST_MONITORS,
       [&](Wire_Reader &packet, uint32_t at) {
-        return take_monitor_item(context, data, packet, at);
+        return take_monitor_item(context, data, packet, at, last_new);
       },
       "remote_mongnext 1", true);
 }

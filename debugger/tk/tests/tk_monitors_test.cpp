@@ -140,10 +140,11 @@ struct Monitor_Item {
   bool with_context = false;
 };
 
-Bytes monitor_packet(const std::vector<Monitor_Item> &items) {
+// A change packet of ITEMS, of a change of TOTAL items (these alone when 0).
+Bytes monitor_packet(const std::vector<Monitor_Item> &items, uint32_t total = 0) {
   Packet p;
   const uint32_t n = uint32_t(items.size());
-  p.u32(0).u32(4).u32(0).u32(n).u32(n);
+  p.u32(0).u32(4).u32(0).u32(total != 0 ? total : n).u32(n);
   std::vector<uint32_t> bases;
   const uint32_t first = 20 + (n > 1 ? 4 * n : 0);
   for (uint32_t i = 0; i < n; ++i) {
@@ -415,6 +416,22 @@ TEST(TkMonPackets, FilingReplacingAndPurging) {
   EXPECT_EQ(monitorChanges(), (MonitorChanges{{5, 0x0100}})) << "6 is gone";
   EXPECT_EQ(dbs_mon_get_expression(0, 6, &text), 209);
   EXPECT_EQ(dbs_mon_get_next_changed(0, 6, &next, &flags), 209);
+}
+
+// The new monitors of one change go to the head of the list in the engine's order, a frame's
+// locals as they are declared; those of a later change come before them.
+TEST(TkMonPackets, NewMonitorsOfOneChangeKeepTheirOrder) {
+  MonitorsStarted s;
+  deliver_monitors(s, 1, {monitor_packet({{3, 0x5000, 7, "f"}, {4, 0x5000, 7, "round"}})});
+  EXPECT_EQ(monitorChanges(), (MonitorChanges{{3, 0x4000}, {4, 0x4000}}));
+  // Over two packets of one change, and past a changed monitor among them.
+  deliver_monitors(s, 2,
+                   {monitor_packet({{7, 0x5000, 7, "held"}, {3, 0x1200, 7, "f"}}, 4),
+                    monitor_packet({{8, 0x5000, 7, "seen"}, {9, 0x5000, 7, "last"}}, 4)});
+  EXPECT_EQ(monitorChanges(), (MonitorChanges{{7, 0x4000}, {8, 0x4000}, {9, 0x4000}, {3, 0x0200}}));
+  uint16_t next = 0, flags = 0;
+  ASSERT_EQ(dbs_mon_get_next_changed(0, 9, &next, &flags), 0);
+  EXPECT_EQ(next, 3u) << "the list: 7 8 9, then 3 and 4";
 }
 
 TEST(TkMonPackets, CloseFreesMonitorsAndTrees) {

@@ -225,6 +225,8 @@ uint32_t Type_Translator::bit_field(Dwarf_Die *member, uint32_t bit_offset, uint
   Bytes body;
   put8(body, static_cast<uint8_t>(bit_offset));
   put_number(body, bit_size);
+  // The field's own type, so that a field of an enumeration shows its enumerators.
+  put_index(body, type_of(member));
   // Qualifier bit 8: the field's value is unsigned.
   return unit_.add_type(type_record(bit_field_code, unsigned_field ? 8 : 0, body));
 }

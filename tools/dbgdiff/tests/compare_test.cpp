@@ -170,6 +170,34 @@ TEST(DbgdiffCompare, ALongStringTheEngineCutIsJudgedByWhatItShows) {
   }
 }
 
+// The locals both sides list are listed in the same order: gdb's, the innermost block's first
+// and each block's as declared. Names one side alone lists are differences of their own.
+TEST(DbgdiffCompare, LocalsAreListedInGdbsOrder) {
+  dbgdiff::Stop_Script script;
+  script.actions.push_back({dbgdiff::Action::Kind::stop, "here"});
+  dbgdiff::Session_Result<dbgdiff::Gdb_Stop> gdb;
+  dbgdiff::Gdb_Stop &theirs = gdb.stops["here"];
+  theirs.locals_asked = true;
+  for (const char *name : {"f", "round", "held", "seen"})
+    theirs.locals.emplace_back(name, dbgdiff::Gdb_Value{parse_json(R"({"i": 1, "z": 4})"), "1"});
+  const auto differences = [&](std::vector<const char *> names) {
+    dbgdiff::Session_Result<dbgdiff::Engine_Stop> engine;
+    dbgdiff::Engine_Stop &ours = engine.stops["here"];
+    for (const char *name : names)
+      ours.locals.emplace_back(name, dbgdiff::Engine_Value{false, "", value("1")});
+    std::vector<std::string> keys;
+    for (const dbgdiff::Difference &d : compare_sessions(script, engine, gdb, dbgdiff::Excused{}))
+      keys.push_back(d.key + ": " + d.engine + " | " + d.gdb);
+    return keys;
+  };
+  EXPECT_EQ(differences({"f", "round", "held", "seen"}), std::vector<std::string>{});
+  EXPECT_EQ(differences({"seen", "held", "round", "f"}),
+            std::vector<std::string>{"locals order: seen held round f | f round held seen"});
+  EXPECT_EQ(differences({"f", "held", "seen"}),
+            (std::vector<std::string>{"local round: (not listed) | 1"}))
+      << "a name left out is no difference of order";
+}
+
 TEST(DbgdiffCompare, JsonNumbersKeepTheirBitsPastTheSignedRange) {
   EXPECT_EQ(parse_json(R"({"i": 18446744073709551615})")["i"].number, -1);
   EXPECT_EQ(parse_json(R"({"i": -9223372036854775808})")["i"].number, INT64_MIN);

@@ -325,6 +325,25 @@ TEST(Debug_Reader_Test, InternalNames) {
   }
 }
 
+// The function's own name that C and C++ predefine is the program's, shown with its locals;
+// its older spelling stays hidden, as the evaluator's own keyword reads it as no function's.
+TEST(Debug_Reader_Test, TheFunctionsPredefinedNameIsNotInternal) {
+  struct Case {
+    uint8_t language;
+    const char *name;
+    uint32_t internal;
+  } cases[] = {{2, "__func__", 0},
+               {3, "__PRETTY_FUNCTION__", 0},
+               {2, "__func__x", 1},
+               {6, "__func__", 1},
+               {2, "__FUNCTION__", 1}};
+  for (const Case &c : cases) {
+    Scripted_Reader reader;
+    reader.language_code = c.language;
+    EXPECT_EQ(reader.is_internal_name(c.name), c.internal) << int(c.language) << " " << c.name;
+  }
+}
+
 TEST(Debug_Reader_Test, PrimarySourceIsTheTopOfTheFirstNode) {
   Source_Node root;
   Source_Node child{nullptr, &root, 1};

@@ -86,6 +86,8 @@ TEST_F(HLL_Types_Test, FieldsAtEveryLevel) {
         hll::type_record(level, 0x57, 0, hll::join({u32_bytes(9), name(4, "nine")})),
         hll::type_record(level, 0x7C, 0, hll::join({Bytes{2}, plain(512), name(5, "F")})),
         hll::type_record(level, 0x49, 0x1F, hll::join({plain(512), plain(513), plain(1)})),
+        // 532: a bit field that names its declared type, the enumeration
+        hll::type_record(level, 0x5C, 0x08, hll::join({Bytes{2}, hll::number(0x8B, 4), fid(520)})),
     };
     HLL_Reader *reader = reader_of(level, types);
     ASSERT_NE(reader, nullptr);
@@ -181,6 +183,8 @@ TEST_F(HLL_Types_Test, FieldsAtEveryLevel) {
     ASSERT_NE(bits, nullptr);
     EXPECT_EQ(bits->bit_offset, 5u);
     EXPECT_EQ(bits->bit_length.value, 3u);
+    EXPECT_EQ(bits->declared_type.index, 0u) << "none named";
+    EXPECT_EQ(bits->declared_type.table, nullptr);
     auto *flags = type<Flag_Type>(reader, 526, type_flag_type);
     ASSERT_NE(flags, nullptr);
     EXPECT_EQ(flags->flags, 3u);
@@ -201,9 +205,16 @@ TEST_F(HLL_Types_Test, FieldsAtEveryLevel) {
     ASSERT_NE(triple, nullptr);
     EXPECT_EQ(triple->flags, 0xFu);
     EXPECT_EQ(triple->third.index, 1u);
+    auto *colour_bits = type<Bit_Field_Type>(reader, 532, type_bit_field);
+    ASSERT_NE(colour_bits, nullptr);
+    EXPECT_EQ(colour_bits->flags, 8u);
+    EXPECT_EQ(colour_bits->bit_offset, 2u);
+    EXPECT_EQ(colour_bits->bit_length.value, 4u);
+    EXPECT_EQ(colour_bits->declared_type.index, 520u);
+    EXPECT_EQ(colour_bits->declared_type.table, reader->type_table());
 
     EXPECT_EQ(reader->type_at(512), reader->type_at(512)) << "the same object";
-    EXPECT_EQ(reader->type_at(532), nullptr) << "past the last record";
+    EXPECT_EQ(reader->type_at(533), nullptr) << "past the last record";
     EXPECT_EQ(reader->type_at(511), nullptr);
   }
 }

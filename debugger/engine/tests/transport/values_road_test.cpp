@@ -79,11 +79,14 @@ const Row rows[] = {
     {"packed.nibble", Kind::number},
     {"packed.flag", Kind::number},
     {"packed.whole", Kind::number},
+    {"packed.one", Kind::number},
     {"b.small", Kind::number},
     {"b.wide", Kind::number},
     {"b.nibble", Kind::number},
     {"b.flag", Kind::number},
     {"b.whole", Kind::number},
+    {"b.one", Kind::number},
+    {"b.one == -1", Kind::number},
     {"b.wide + 1", Kind::number},
     // Char buffers holding strings.
     {"name", Kind::string},
@@ -100,10 +103,6 @@ const Row rows_left[] = {
     {"red", Kind::enumerator},       {"blue", Kind::enumerator},    {"green + 1", Kind::number},
     {"shade == blue", Kind::number}, {"&pts[1] > p", Kind::number}, {"q - p", Kind::number},
 };
-
-// Values the evaluator gives otherwise than gdb, as its rules say: a 1-bit
-// field of a signed type reads as unsigned.
-const std::map<std::string, std::string> ruled = {{"packed.one", "1"}, {"b.one", "1"}};
 
 // The text of a C string or character literal's body, escapes undone
 // (gdb's octal ones and the evaluator's hexadecimal ones).
@@ -159,8 +158,6 @@ std::map<std::string, Gdb_Value> ask_gdb(const std::string &program) {
     asked.push_back(row.expression);
   for (const Row &row : rows_left)
     asked.push_back(row.expression);
-  for (const auto &[expression, value] : ruled)
-    asked.push_back(expression);
   for (size_t k = 0; k < asked.size(); ++k) {
     const std::string mark = " -ex 'echo @" + std::to_string(k) + " ";
     commands += mark + "n\\n' -ex 'print/" +
@@ -308,15 +305,9 @@ void Values_Road::expect_gdbs_values(std::span<const Row> table) {
 }
 
 TEST_F(Values_Road, EveryExpressionHasGdbsValue) {
-  ASSERT_EQ(gdb_values().size(), std::size(rows) + std::size(rows_left) + ruled.size())
-      << "gdb printed every row";
+  ASSERT_EQ(gdb_values().size(), std::size(rows) + std::size(rows_left)) << "gdb printed every row";
   stop_in_probe();
   expect_gdbs_values(rows);
-  for (const auto &[expression, value] : ruled) {
-    SCOPED_TRACE(expression);
-    EXPECT_NE(gdb_values().at(expression).number, value) << "gdb differs here";
-    EXPECT_EQ(value_of(expression), value);
-  }
   terminate();
 }
 
@@ -347,13 +338,12 @@ TEST_F(Values_Road, TheLocalsMonitorShowsNumbersNamesAndStrings) {
   EXPECT_EQ(engine_value(Kind::string, locals["word"].nodes.front().value),
             gdb_value(Kind::string, gdb_values().at("word")));
   const std::map<std::string, std::string> members = members_of(locals["b"]);
-  for (const char *member : {"small", "wide", "nibble", "flag", "whole"}) {
+  for (const char *member : {"small", "wide", "nibble", "one", "flag", "whole"}) {
     SCOPED_TRACE(member);
     ASSERT_EQ(members.count(member), 1u);
     EXPECT_EQ(engine_value(Kind::number, members.at(member)),
               gdb_values().at(std::string("b.") + member).number);
   }
-  EXPECT_EQ(members.at("one"), ruled.at("b.one"));
   terminate();
 }
 

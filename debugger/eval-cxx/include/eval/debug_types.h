@@ -51,10 +51,10 @@ uint32_t typeSize(uint32_t addressFlag, DbgContext context, DbgTypeId type);
 uint16_t typeKindName(std::string *out, DbgContext context, DbgTypeId type);
 
 // The value of the bit field BITS (a bit-string entry) in the container CONTAINER of type
-// CONTAINER_TYPE: 0, 1 (width 0 or above 32) or 3 (container size unknown). VALUE points to the
-// evaluator's bit-field word, valid until the next call.
+// CONTAINER_TYPE: 0, 1 (width 0 or above 64) or 3 (container size unknown). VALUE points to the
+// evaluator's bit-field word, sign- or zero-extended to 64 bits, valid until the next call.
 uint16_t bitFieldValue(const void *bits, const unsigned char *container, DbgTypeId *outType,
-                       DbgTypeId containerType, DbgContext context, const int32_t **value);
+                       DbgTypeId containerType, DbgContext context, const int64_t **value);
 
 // 1 when TEXT is an object, pointer or reference type (an array too when FLAG is 0).
 int isAddressTypeText(const char *text, int flag);

@@ -96,7 +96,7 @@ struct EvalState {
   uint32_t reverseBytes = 0;
 
   // The last bit-field value read.
-  int32_t bitFieldWord = 0;
+  int64_t bitFieldWord = 0;
 };
 
 EvalState &evalState();

@@ -106,22 +106,26 @@ void EvalSteps::genLoadMember(uint32_t offset, uint32_t fieldLayout) {
     return;
   const uint32_t width = fieldLayout & 0xff;
   const uint32_t bitOffset = fieldLayout >> 8 & 0xff;
-  const bool isUnsigned = (fieldLayout & 0x1000000) != 0 || width == 1;
-  if (width == 0 || width > 32) {
+  // The sign is the field's type's: a one-bit int holds 0 and -1.
+  const bool isUnsigned = (fieldLayout & 0x1000000) != 0;
+  if (width == 0 || width > 64) {
     evalError() = errNotSupported;
     trace("%s E2\n", name);
     return;
   }
-  // The field's value is an integer as C promotes it, not a character, however narrow.
-  const uint32_t code = isUnsigned ? codeULong : codeLong;
+  // The field's value is an integer as C promotes it, not a character, however narrow; one
+  // wider than an int is a long long.
+  const uint32_t code = width > 32 ? (isUnsigned ? codeULongLong : codeLongLong)
+                                   : (isUnsigned ? codeULong : codeLong);
   const uint32_t size = typeSize(0, currentScopeContext(), primitiveType(code));
   ItemPtr item = stackItemNew(object->value != nullptr ? size : 0);
   if (!item)
     return;
   if (object->value != nullptr) {
     const uint32_t address = firstWord(*object) + offset;
+    // Bit by bit: 64 bits that start past a byte's first bit reach into a ninth byte.
     const uint32_t unit = (bitOffset + width + 7) / 8;
-    unsigned char bytes[8] = {};
+    unsigned char bytes[(255 + 64 + 7) / 8] = {};
     uint32_t count = 0;
     if (DbgExprReadMemory(currentScopeContext(), address, unit, bytes, &count) != 0 ||
         count != unit) {
@@ -129,11 +133,12 @@ void EvalSteps::genLoadMember(uint32_t offset, uint32_t fieldLayout) {
       trace("%s E3\n", name);
       return;
     }
-    uint64_t word = 0;
-    for (uint32_t i = 0; i < unit; ++i)
-      word |= static_cast<uint64_t>(bytes[i]) << (8 * i);
-    uint64_t bits = word >> bitOffset & ((uint64_t{1} << width) - 1);
-    if (!isUnsigned && (bits >> (width - 1) & 1) != 0)
+    uint64_t bits = 0;
+    for (uint32_t i = 0; i < width; ++i) {
+      const uint32_t at = bitOffset + i;
+      bits |= static_cast<uint64_t>(bytes[at / 8] >> (at % 8) & 1) << i;
+    }
+    if (!isUnsigned && width < 64 && (bits >> (width - 1) & 1) != 0)
       bits |= ~uint64_t{0} << width;
     writeInteger(*item, size, bits);
     item->address = address;

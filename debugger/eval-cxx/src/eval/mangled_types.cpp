@@ -268,10 +268,16 @@ uint16_t makeComplex(Mangling &m, DbgTypeId type) {
     return makeComplex(m, static_cast<const User_Type *>(entry)->target_type);
   case type_bit_field: {
     traceVerbose("inside make_complex_mangled_type()... TE_BITSTRING\n");
-    // The field's value as C promotes it: an int, never a character, keeping its sign.
+    // A field of an enumeration is of the enumeration, so that its value names its enumerator.
     const auto *field = static_cast<const Bit_Field_Type *>(entry);
+    const DbgTypeId declared = throughTypedefs(m.context, field->declared_type);
+    if (const void *own = isPrimitive(declared) ? nullptr : fetch(m.context, declared);
+        own != nullptr && entryKind(own) == type_enumeration)
+      return makeComplex(m, field->declared_type);
+    // Otherwise the field's value as C promotes it: an int, never a character, keeping the sign
+    // of the field's type.
     const uint32_t bits = field->bit_length.value;
-    const bool isUnsigned = bits == 1 || (field->flags & 8) != 0;
+    const bool isUnsigned = (field->flags & 8) != 0;
     m.prefix += std::string(isUnsigned ? "U" : "") + (bits <= 32 ? "i" : "L");
     return 0;
   }

@@ -11,6 +11,7 @@
 #include "eval/tree_nodes.h"
 #include "eval/value_conversion.h"
 #include "eval/value_stack.h"
+#include "readers/type_records.hpp"
 
 #include <cstring>
 #include <new>
@@ -68,6 +69,24 @@ void releaseRequestScopes(DbgExprIntRepData &rep) {
   rep.fileScopeKnown = 0;
 }
 
+// The pointer levels of ITEM's own type text above its type: one for an address taken of an
+// object, which keeps the object's type; none for a function's, which stands for the function.
+uint32_t addressLevels(const ValueStackItem &item, DbgContext context) {
+  if (item.isAddressValue == 0)
+    return 0;
+  if (isPrimitive(item.typeId))
+    return 1;
+  const uint32_t saved = evalError();
+  const void *entry = resolveTypeEntry(context, item.typeId);
+  evalError() = saved;
+  if (entry == nullptr)
+    return 1;
+  const uint32_t kind = entryKind(entry);
+  const bool function =
+      kind == type_routine_type || kind == type_function_type || kind == type_procedure_type;
+  return function ? 0 : 1;
+}
+
 // Gives the top item the compiled type: its text built when missing, then converted when the
 // texts differ. TOPTEXT receives the item's own text before the conversion.
 void matchCompiledType(const char *compiled, DbgContext context, std::string *topText) {
@@ -76,7 +95,8 @@ void matchCompiledType(const char *compiled, DbgContext context, std::string *to
     return;
   if (!s.stackTop->typeText) {
     std::string text;
-    const uint16_t rc = start_mangled_type(0, &text, context, s.stackTop->typeId);
+    const uint16_t rc =
+        start_mangled_type(addressLevels(*s.stackTop, context), &text, context, s.stackTop->typeId);
     if (rc != 0) {
       evalError() = rc;
       return;

@@ -76,7 +76,7 @@ void installSymbolServices() {
         const auto *bits = static_cast<const Bit_Field_Type *>(entry);
         where.bitWidth = static_cast<int32_t>(bits->bit_length.value);
         where.bitOffset = bits->bit_offset;
-        where.bitUnsigned = bits->bit_length.value == 1 || (bits->flags & 8) != 0;
+        where.bitUnsigned = (bits->flags & 8) != 0;
       }
     }
     return where;

@@ -148,7 +148,7 @@ uint16_t storeBitField(const StoreTarget &t, uint32_t address, const ValueStackI
   const uint32_t offset = field.bit_offset;
   if (width == 0 || width > 32 || offset + width > 8 * size)
     return storeUnsupported;
-  const bool isUnsigned = width == 1 || (field.flags & 8) != 0;
+  const bool isUnsigned = (field.flags & 8) != 0;
   std::unique_ptr<unsigned char[]> bytes;
   uint32_t n = 0;
   if (convertToTypeId(primitiveType(codeLongLong), value, &bytes, &n) != 0 || !bytes || n < 8)
@@ -157,8 +157,10 @@ uint16_t storeBitField(const StoreTarget &t, uint32_t address, const ValueStackI
   std::memcpy(&v, bytes.get(), 8);
   if (width < 32) {
     const int64_t half = int64_t{1} << (width - 1);
-    // The most negative value of the width is refused, as the field's readers expect.
-    if (isUnsigned ? (v < 0 || v >= 2 * half) : (v <= -half || v >= half))
+    // The most negative value of the width is refused, as the field's readers expect; but for
+    // one bit, whose other value is 0.
+    const int64_t lowest = width == 1 ? -half : -half + 1;
+    if (isUnsigned ? (v < 0 || v >= 2 * half) : (v < lowest || v >= half))
       return storeDoesNotFit;
   }
   uint64_t word = 0;

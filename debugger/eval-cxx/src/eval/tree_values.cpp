@@ -81,7 +81,13 @@ void offerPointer(Offer &o, bool toChar) {
   o.typeClass = toChar ? 5 : 4;
 }
 
-void offerArray(Offer &o, bool ofChar) {
+// An array of no known bound (a flexible array member) has no elements to show: it is shown by
+// its address, as a pointer to its first element is.
+void offerArray(Offer &o, bool ofChar, bool bounded) {
+  if (!bounded) {
+    offerPointer(o, ofChar);
+    return;
+  }
   o.add(3, 11);
   if (ofChar)
     o.add(0, 6);
@@ -123,7 +129,7 @@ bool offerByType(Offer &o, DbgContext context, DbgTypeId type, int depth) {
   case type_array: {
     DbgTypeId element;
     resolveTypeId(&element, static_cast<const Array_Type *>(entry)->element_type, context);
-    offerArray(o, isCharCode(element));
+    offerArray(o, isCharCode(element), static_cast<const Array_Type *>(entry)->byte_size != 0);
     return true;
   }
   case type_bit_field:
@@ -262,7 +268,8 @@ uint16_t DbgQueryResultType(TypeResultInfo info, TreeNodeInfo node, uint16_t *co
   if (item->isStringLiteral != 0) {
     o.add(0, 6);
   } else if (!node->dimsText.empty()) {
-    offerArray(o, isCharCode(item->typeId));
+    // "A0_...": a dimension of no known count.
+    offerArray(o, isCharCode(item->typeId), node->dimsText.rfind("A0_", 0) != 0);
   } else if (node->viaBasePointer != 0) {
     o.add(4, 0);
   } else if (node->isAddressValue != 0 && !(item->typeText && item->typeText.get()[0] == 'A')) {

@@ -271,30 +271,32 @@ uint16_t typeKindName(std::string *out, DbgContext context, DbgTypeId type) {
 }
 
 uint16_t bitFieldValue(const void *bits, const unsigned char *container, DbgTypeId *outType,
-                       DbgTypeId containerType, DbgContext context, const int32_t **value) {
+                       DbgTypeId containerType, DbgContext context, const int64_t **value) {
   const auto *field = static_cast<const Bit_Field_Type *>(bits);
   const uint32_t width = field->bit_length.value;
-  if (width == 0 || width > 32)
+  if (width == 0 || width > 64)
     return 1;
-  const bool isUnsigned = width == 1 || (field->flags & 8) != 0;
+  // The sign is the field's type's, as the record gives it: a one-bit int holds 0 and -1.
+  const bool isUnsigned = (field->flags & 8) != 0;
   uint32_t code = width <= 8 ? codeChar : width <= 16 ? codeShort : codeLong;
-  if (isUnsigned)
+  if (width > 32)
+    code = isUnsigned ? codeULongLong : codeLongLong;
+  else if (isUnsigned)
     code += 4;
   *outType = primitiveType(code);
   const uint32_t size = typeSize(0, context, containerType);
   if (size == 0)
     return 3;
-  // Up to eight container bytes, so the bits of a field reaching into a fifth byte join above
-  // those of the first four.
-  uint64_t word = 0;
-  const uint32_t n = size < 8 ? size : 8;
-  for (uint32_t i = 0; i < n; ++i)
-    word |= static_cast<uint64_t>(container[i]) << (8 * i);
-  word >>= field->bit_offset;
-  uint32_t bitsOf = static_cast<uint32_t>(word & (width == 32 ? 0xffffffffu : (1u << width) - 1));
-  if (!isUnsigned && width < 32 && (bitsOf & (1u << (width - 1))) != 0)
-    bitsOf |= ~((1u << width) - 1);
-  evalState().bitFieldWord = static_cast<int32_t>(bitsOf);
+  // Bit by bit, as the field may reach into a ninth byte; bits past the container read 0.
+  uint64_t bitsOf = 0;
+  for (uint32_t i = 0; i < width; ++i) {
+    const uint32_t at = field->bit_offset + i;
+    if (at / 8 < size)
+      bitsOf |= static_cast<uint64_t>(container[at / 8] >> (at % 8) & 1) << i;
+  }
+  if (!isUnsigned && width < 64 && (bitsOf >> (width - 1) & 1) != 0)
+    bitsOf |= ~uint64_t{0} << width;
+  evalState().bitFieldWord = static_cast<int64_t>(bitsOf);
   *value = &evalState().bitFieldWord;
   return 0;
 }

@@ -362,7 +362,10 @@ uint16_t convertValue(const ValueStackItem &source, ItemPtr *out, const char *ta
   DbgTypeId resultType;
   uint32_t size = 4;
   if (targetDepth > 0) {
-    type = primitiveType(pointerBaseCode(target + (arrayTarget ? 0 : targetDepth)));
+    // The item is the address of an object of its type: to a pointer, the address of a
+    // built-in pointer, so that it is not taken for the address of the pointer's target.
+    const uint32_t base = pointerBaseCode(target + (arrayTarget ? 0 : targetDepth));
+    type = primitiveType(targetDepth > 1 && base >= 128 ? base | nearPointerBit : base);
   } else {
     if (!typeIdFromText(&type, target))
       return 99;

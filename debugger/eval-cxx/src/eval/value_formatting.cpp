@@ -445,12 +445,19 @@ uint16_t formatValue(const unsigned char *value, uint16_t representation, const 
     return formatPointer(value, true, false, target, representation, text);
   case type_bit_field: {
     DbgTypeId fieldType;
-    const int32_t *bits = nullptr;
+    const int64_t *bits = nullptr;
     if (const uint16_t code = bitFieldValue(entry, value, &fieldType, type, context(), &bits);
         code != 0)
       return code;
-    return formatBuiltin(reinterpret_cast<const unsigned char *>(bits), representation, text,
-                         fieldType);
+    const auto *held = reinterpret_cast<const unsigned char *>(bits);
+    // A field of an enumeration shows its enumerator, as a whole enumeration does.
+    const DbgTypeId declared = static_cast<const Bit_Field_Type *>(entry)->declared_type;
+    const uint32_t saved = evalError();
+    const void *own = isPrimitive(declared) ? nullptr : resolveTypeEntry(context(), declared);
+    evalError() = saved;
+    if (own != nullptr && entryKind(own) == type_enumeration)
+      return formatValue(held, representation, text, declared);
+    return formatBuiltin(held, representation, text, fieldType);
   }
   case type_length_type:
     return representation == 6 ? formatString(value, type, false, text) : 1;

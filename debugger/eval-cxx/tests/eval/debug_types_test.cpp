@@ -152,16 +152,20 @@ TEST_F(CxTypes, BitFieldValues) {
     uint8_t offset;
     uint32_t width, flags;
     uint32_t bits;
-    int32_t value;
+    int64_t value;
     uint32_t code;
   } cases[] = {
       {0, 3, 0, 0b101, -3, 128},
       {0, 3, 8, 0b101, 5, 132},
       {4, 3, 0, 0b011u << 4, 3, 128},
-      {0, 1, 0, 1, 1, 132},
+      // A one-bit field keeps its type's sign: an int's holds -1, an unsigned one's 1.
+      {0, 1, 0, 1, -1, 128},
+      {0, 1, 8, 1, 1, 132},
+      {0, 1, 0, 0, 0, 128},
       {2, 12, 8, 0xfffu << 2, 0xfff, 133},
       {0, 17, 0, 0x1ffff, -1, 130},
-      {0, 32, 8, 0x80000000u, INT32_MIN, 134},
+      {0, 32, 8, 0x80000000u, 0x80000000u, 134},
+      {0, 32, 0, 0x80000000u, INT32_MIN, 130},
   };
   for (const auto &c : cases) {
     const uint32_t word = c.bits;
@@ -172,7 +176,42 @@ TEST_F(CxTypes, BitFieldValues) {
     b.bit_length.value = c.width;
     b.flags = c.flags;
     DbgTypeId type;
-    const int32_t *value = nullptr;
+    const int64_t *value = nullptr;
+    ASSERT_EQ(bitFieldValue(&b, bytes, &type, container, context(), &value), 0);
+    EXPECT_EQ(*value, c.value) << int(c.offset) << " " << c.width;
+    EXPECT_EQ(type.index, c.code);
+  }
+}
+
+// Fields wider than an int are long longs: to 64 bits, from any bit of the first byte.
+TEST_F(CxTypes, WideBitFieldValues) {
+  const struct {
+    uint8_t offset;
+    uint32_t width, flags;
+    uint64_t bits; // the container's first eight bytes
+    uint8_t ninth;
+    int64_t value;
+    uint32_t code;
+  } cases[] = {
+      {0, 40, 8, 0x123456789aULL, 0, 0x123456789aLL, 156},
+      {0, 33, 0, 0x100000001ULL, 0, -4294967295LL, 155},
+      {3, 40, 0, 0xffffffffffULL << 3, 0, -1, 155},
+      {0, 64, 8, 0xfedcba9876543210ULL, 0, static_cast<int64_t>(0xfedcba9876543210ULL), 156},
+      {0, 64, 0, 0x8000000000000000ULL, 0, INT64_MIN, 155},
+      // 64 bits from bit 7: the last seven in a ninth byte.
+      {7, 64, 8, 0x5ULL << 7, 0x7f, static_cast<int64_t>(0xfe00000000000005ULL), 156},
+  };
+  for (const auto &c : cases) {
+    unsigned char bytes[9];
+    std::memcpy(bytes, &c.bits, 8);
+    bytes[8] = c.ninth;
+    Bit_Field_Type b;
+    b.bit_offset = c.offset;
+    b.bit_length.value = c.width;
+    b.flags = c.flags;
+    const DbgTypeId container = bitField(c.offset, c.width, c.flags);
+    DbgTypeId type;
+    const int64_t *value = nullptr;
     ASSERT_EQ(bitFieldValue(&b, bytes, &type, container, context(), &value), 0);
     EXPECT_EQ(*value, c.value) << int(c.offset) << " " << c.width;
     EXPECT_EQ(type.index, c.code);
@@ -184,9 +223,9 @@ TEST_F(CxTypes, BitFieldFailuresAndFifthByte) {
   Bit_Field_Type b;
   b.bit_length.value = 0;
   DbgTypeId type;
-  const int32_t *value = nullptr;
+  const int64_t *value = nullptr;
   EXPECT_EQ(bitFieldValue(&b, bytes, &type, primitiveType(130), context(), &value), 1);
-  b.bit_length.value = 33;
+  b.bit_length.value = 65;
   EXPECT_EQ(bitFieldValue(&b, bytes, &type, primitiveType(130), context(), &value), 1);
   b.bit_length.value = 4;
   EXPECT_EQ(bitFieldValue(&b, bytes, &type, primitiveType(131), context(), &value), 3);
@@ -278,16 +317,41 @@ TEST_F(CxTypes, FunctionItselfAndBehindAPointer) {
   EXPECT_EQ(mangle(0, engine.addType(unknown), 99), "");
 }
 
-// A bit field's value is an int or unsigned int as C promotes it, signed unless its entry says
-// unsigned or it is one bit wide.
+// A bit field's value is an int or unsigned int as C promotes it (a long long past 32 bits),
+// signed unless its entry says unsigned, however narrow.
 TEST_F(CxTypes, BitStringsAsThePromotedInteger) {
   const struct {
     uint32_t width, flags;
     const char *text;
-  } cases[] = {{3, 0, "i"},   {8, 0, "i"},  {12, 8, "Ui"}, {20, 0, "i"},
-               {32, 8, "Ui"}, {1, 0, "Ui"}, {40, 0, "L"},  {40, 8, "UL"}};
+  } cases[] = {{3, 0, "i"}, {8, 0, "i"},  {12, 8, "Ui"}, {20, 0, "i"},  {32, 8, "Ui"},
+               {1, 0, "i"}, {1, 8, "Ui"}, {40, 0, "L"},  {40, 8, "UL"}, {64, 8, "UL"}};
   for (const auto &c : cases)
     EXPECT_EQ(mangle(0, bitField(0, c.width, c.flags)), c.text) << c.width << " " << c.flags;
+}
+
+// A field declared of an enumeration, directly or through a typedef, is of the enumeration;
+// one of another declared type is the promoted integer still.
+TEST_F(CxTypes, BitStringOfAnEnumerationIsTheEnumeration) {
+  evalState().contextMode = 1;
+  Enumeration_Type e;
+  e.name = engine.text("Color");
+  e.element_type = primitiveType(134);
+  const DbgTypeId color = engine.addType(e);
+  User_Type named;
+  named.name = engine.text("color_t");
+  named.target_type = color;
+  const DbgTypeId typedefed = engine.addType(named);
+  for (DbgTypeId declared : {color, typedefed}) {
+    Bit_Field_Type b;
+    b.bit_length.value = 4;
+    b.flags = 8;
+    b.declared_type = declared;
+    EXPECT_EQ(mangle(0, engine.addType(b)), "E5Color");
+  }
+  Bit_Field_Type plain;
+  plain.bit_length.value = 4;
+  plain.declared_type = primitiveType(130);
+  EXPECT_EQ(mangle(0, engine.addType(plain)), "i");
 }
 
 TEST_F(CxTypes, ClassesAndTheirScopeMark) {

@@ -112,7 +112,12 @@ TEST_F(CxSteps, BitFieldMembers) {
     uint32_t layout;
     int32_t value;
     uint32_t code;
-  } cases[] = {{3 | 3 << 8, -3, 130}, {3 | 3 << 8 | 0x1000000, 5, 134}, {1 | 3 << 8, 1, 134}};
+  } cases[] = {{3 | 3 << 8, -3, 130},
+               {3 | 3 << 8 | 0x1000000, 5, 134},
+               // One bit keeps the sign of its type: an int's set bit is -1.
+               {1 | 3 << 8, -1, 130},
+               {1 | 3 << 8 | 0x1000000, 1, 134},
+               {1 | 4 << 8, 0, 130}};
   for (const auto &c : cases) {
     ItemPtr object = heldOf<uint32_t>(0, 0x200);
     stackPush(std::move(object));
@@ -123,6 +128,37 @@ TEST_F(CxSteps, BitFieldMembers) {
     EXPECT_EQ(item->size, 4u);
     EXPECT_EQ(valueOf<int32_t>(*item), c.value);
   }
+}
+
+// A field wider than an int is a long long, up to 64 bits from any bit of its first byte.
+TEST_F(CxSteps, WideBitFieldMembers) {
+  // From 0x301 on, as a little-endian number: 0x7fffffffff123456789a.
+  engine.poke(0x300, {0x00, 0x9a, 0x78, 0x56, 0x34, 0x12, 0xff, 0xff, 0xff, 0xff, 0x7f});
+  const struct {
+    uint32_t layout;
+    int64_t value;
+    uint32_t code;
+  } cases[] = {
+      {40 | 0x1000000, 0x123456789aLL, 156},
+      // Bits 4 to 36, the top one set.
+      {33 | 4 << 8, -3703216247LL, 155},
+      // 64 bits from bit 7 take the ninth byte's low seven bits.
+      {64 | 7 << 8 | 0x1000000, static_cast<int64_t>(0xfffffffe2468acf1ULL), 156},
+      {64 | 8 << 8, -3989547400LL, 155},
+  };
+  for (const auto &c : cases) {
+    ItemPtr object = heldOf<uint32_t>(0, 0x300);
+    stackPush(std::move(object));
+    steps->genLoadMember(1, c.layout);
+    ASSERT_EQ(evalError(), 0u) << std::hex << c.layout;
+    ItemPtr item = top();
+    EXPECT_EQ(item->typeId.index, c.code) << std::hex << c.layout;
+    EXPECT_EQ(item->size, 8u);
+    EXPECT_EQ(valueOf<int64_t>(*item), c.value) << std::hex << c.layout;
+  }
+  stackPush(heldOf<uint32_t>(0, 0x300));
+  steps->genLoadMember(1, 65);
+  EXPECT_NE(evalError(), 0u) << "no field is wider than 64 bits";
 }
 
 TEST_F(CxSteps, UnaryAndPointerSteps) {

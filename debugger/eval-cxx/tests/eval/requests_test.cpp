@@ -343,6 +343,55 @@ TEST_F(CxRequests, FunctionDesignatorIsItsAddress) {
   EXPECT_EQ(validate(build("add(1, 2)", 1)), 7) << "calls stay refused";
 }
 
+// The value of R as a monitor shows it, in its default representation.
+std::string shownByDefault(ExprIntRep r, DbgContext context) {
+  TypeResultInfo type = nullptr;
+  if (DbgValidateExpr(r, context, &type) != 2)
+    return "(not valid)";
+  TreeNodeInfo root = nullptr;
+  EXPECT_EQ(DbgBuildRootNodeInfo(type, &root), 14);
+  uint16_t count = 0, position = 0;
+  const uint16_t *kinds = nullptr, *representations = nullptr;
+  EXPECT_EQ(DbgQueryResultType(type, root, &count, &kinds, &representations, &position, nullptr),
+            16);
+  std::string out = "(no value)";
+  EvalResultInfo result = nullptr;
+  const char *text = nullptr;
+  if (count != 0 && DbgEvaluateExpr(r, context, &result, &text) == 32) {
+    const char *value = nullptr;
+    if (DbgFormatTreeValue(root, representations[position], result, &value) == 38)
+      out = value;
+  }
+  DbgFreeEvalResultInfo(result);
+  DbgFreeTreeNodeInfo(root);
+  DbgFreeTypeResultInfo(type);
+  return out;
+}
+
+// The address of a pointer object is an address, however it is reached, never the string the
+// pointer's own bytes would make; the pointer it leads to shows its string again.
+TEST_F(CxRequests, TheAddressOfAPointerIsShownAsAnAddress) {
+  Pointer_Type toChar;
+  toChar.flags = 1;
+  toChar.target_type = primitiveType(codeChar);
+  Static_Variable_Record s;
+  s.segment = 1;
+  s.offset = 0x10;
+  s.type = engine.addType(toChar);
+  engine.declare(context(), "s", s);
+  engine.poke(0x2010, {0x20, 0x20, 0, 0});
+  engine.poke(0x2020, {'h', 'i', 0});
+  const struct {
+    const char *text, *shown;
+  } cases[] = {{"&s", "0x00002010"},
+               {"(char **)&s", "0x00002010"},
+               {"*&s", "\"hi\""},
+               {"s", "\"hi\""},
+               {"&*s", "\"hi\""}};
+  for (const auto &c : cases)
+    EXPECT_EQ(shownByDefault(build(c.text, 1), context()), c.shown) << c.text;
+}
+
 TEST_F(CxRequests, ResultShownAsAnAddress) {
   Static_Variable_Record lost;
   lost.segment = 1;

@@ -59,6 +59,48 @@ protected:
   std::vector<TreeNodeInfo> nodes;
 };
 
+// An array of no known bound (a flexible array member) has no elements to show: it is shown by
+// its address, a member's or a result's typed by its dimensions; one of characters shows its
+// string first. An array of known bound is an array.
+TEST_F(CxTrees, AnArrayOfNoKnownBoundIsShownByItsAddress) {
+  engine.poke(0x3000, {'a', 'b', 0});
+  const auto defaultOf = [&](TreeNodeInfo r, uint16_t *kind) {
+    uint16_t count = 0, position = 0;
+    const uint16_t *kinds = nullptr, *reps = nullptr;
+    EXPECT_EQ(DbgQueryResultType(info(), r, &count, &kinds, &reps, &position, nullptr), 16);
+    *kind = count != 0 ? kinds[position] : 99;
+    return count != 0 ? reps[position] : uint16_t{0};
+  };
+  Array_Type open;
+  open.element_type = primitiveType(codeLong);
+  locate(engine.addType(open), 0x3000);
+  uint16_t kind = 0;
+  TreeNodeInfo r = root();
+  uint16_t rep = defaultOf(r, &kind);
+  EXPECT_EQ(kind, 1u);
+  EXPECT_EQ(format(r, rep), "0x00003000");
+  open.element_type = primitiveType(codeChar);
+  locate(engine.addType(open), 0x3000);
+  r = root();
+  rep = defaultOf(r, &kind);
+  EXPECT_EQ(format(r, rep), "\"ab\"");
+  locate(primitiveType(codeLong), 0x3000);
+  item.isArray = 1;
+  item.setTypeText("A0_i");
+  r = root();
+  rep = defaultOf(r, &kind);
+  EXPECT_EQ(kind, 1u);
+  EXPECT_EQ(format(r, rep), "0x00003000");
+  Array_Type three;
+  three.byte_size = 12;
+  three.element_type = primitiveType(codeLong);
+  locate(engine.addType(three), 0x3000);
+  item.isArray = 0;
+  item.typeText.reset();
+  defaultOf(root(), &kind);
+  EXPECT_EQ(kind, 3u) << "an array of known bound";
+}
+
 TEST_F(CxTrees, ArrayOfSeveralDimensionsByItsTypeText) {
   locate(primitiveType(codeLong), 0x3000);
   item.isArray = 1;

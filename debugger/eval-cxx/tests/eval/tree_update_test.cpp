@@ -29,6 +29,8 @@ protected:
     member("three", charArray(3), 20);
     member("text", primitiveType(codeChar | nearPointerBit), 24);
     member("count", primitiveType(codeLong), 28);
+    member("on", bitField(0, 1, false), 0);
+    member("flag", bitField(1, 1, true), 0);
     for (size_t i = 0; i + 1 < elements.size(); ++i)
       elements[i].next = &elements[i + 1];
     List_Type l;
@@ -122,9 +124,21 @@ TEST_F(CxUpdates, BitFieldsWithinTheirRange) {
     uint16_t code;
     unsigned char byte; // the container byte after the update
   } cases[] = {
-      {"bits", "-3", 46, 0x14}, {"bits", "3", 46, 0x0c},  {"bits", "0", 46, 0x00},
-      {"bits", "-4", 47, 0x00}, {"bits", "4", 47, 0x00},  {"ubits", "7", 46, 0xe0},
-      {"ubits", "0", 46, 0x00}, {"ubits", "8", 47, 0x00}, {"ubits", "-1", 47, 0x00},
+      {"bits", "-3", 46, 0x14},
+      {"bits", "3", 46, 0x0c},
+      {"bits", "0", 46, 0x00},
+      {"bits", "-4", 47, 0x00},
+      {"bits", "4", 47, 0x00},
+      {"ubits", "7", 46, 0xe0},
+      {"ubits", "0", 46, 0x00},
+      {"ubits", "8", 47, 0x00},
+      {"ubits", "-1", 47, 0x00},
+      // One bit: an int's holds 0 and -1, an unsigned one's 0 and 1.
+      {"on", "-1", 46, 0x01},
+      {"on", "0", 46, 0x00},
+      {"on", "1", 47, 0x00},
+      {"flag", "1", 46, 0x02},
+      {"flag", "-1", 47, 0x00},
   };
   for (const auto &c : cases) {
     engine.poke(kRecord, {0});

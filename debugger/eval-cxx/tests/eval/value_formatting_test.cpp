@@ -193,5 +193,39 @@ TEST_F(CxFormat, ArraysUserTypesAndBitFields) {
   EXPECT_EQ(hexBytes(2, reinterpret_cast<const unsigned char *>("\x34\x12")), "0x1234");
 }
 
+// A bit field of an enumeration names its enumerator, through a typedef too; a signed one is
+// sign-extended first, and one of another declared type is a number still.
+TEST_F(CxFormat, BitFieldsOfEnumerationsNameTheirEnumerators) {
+  static Value_List_Element minus, two;
+  minus.name = "minus";
+  minus.value.value = 0xFFFFFFFEu;
+  minus.value.non_negative = 0;
+  two.name = "two";
+  two.value.value = 2;
+  minus.next = &two;
+  List_Type list;
+  list.form = 2;
+  list.first = &minus;
+  Enumeration_Type e;
+  e.element_type = primitiveType(130);
+  e.name = engine.text("Sign");
+  e.enumerator_list = engine.addType(list);
+  const DbgTypeId sign = engine.addType(e);
+  User_Type named;
+  named.target_type = sign;
+  named.name = engine.text("sign_t");
+  Bit_Field_Type b;
+  b.bit_offset = 2;
+  b.bit_length.value = 3;
+  b.declared_type = sign;
+  EXPECT_EQ(text(0b010u << 2, 2, engine.addType(b)), "2  /* two */");
+  EXPECT_EQ(text(0b110u << 2, 2, engine.addType(b)), "-2  /* minus */");
+  b.declared_type = engine.addType(named);
+  EXPECT_EQ(text(0b110u << 2, 2, engine.addType(b)), "-2  /* minus */");
+  EXPECT_EQ(text(0b011u << 2, 2, engine.addType(b)), "3") << "no enumerator of 3";
+  b.declared_type = primitiveType(130);
+  EXPECT_EQ(text(0b010u << 2, 2, engine.addType(b)), "2");
+}
+
 } // namespace
 } // namespace orx::cx

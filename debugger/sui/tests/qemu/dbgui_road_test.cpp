@@ -250,6 +250,9 @@ TEST(DbguiProgramRoad, TheCProgramFromItsFirstStartToItsEndAndASecondSession) {
   const std::string locals = stepDump(at, "05_locals");
   for (const char *row : {"item \"total \t6 ", "item \"bias \t1 ", "item \"> p \t<stack>"})
     EXPECT_TRUE(has(locals, row)) << row << "\n" << locals;
+  // In the order they are declared, as the program's source lists them.
+  EXPECT_LT(locals.find("item \"> p "), locals.find("item \"bias ")) << locals;
+  EXPECT_LT(locals.find("item \"bias "), locals.find("item \"total ")) << locals;
   // The program monitor of p->next->value.
   const std::string monitor = stepDump(at, "06_program_monitor");
   stepImage(at, "06_program_monitor");

@@ -71,9 +71,10 @@ struct Base_Class_Type {
 
 struct Bit_Field_Type {
   uint32_t kind = type_bit_field;
-  uint32_t flags = 0;
+  uint32_t flags = 0; // 0x08 unsigned
   uint8_t bit_offset = 0;
   Debug_Number bit_length;
+  Type_Ref declared_type; // the field's own type where the record names it, else none
 };
 
 // Kinds 5 and 16.

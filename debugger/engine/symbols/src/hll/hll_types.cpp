@@ -319,6 +319,9 @@ std::unique_ptr<Type_Record_Holder> HLL_Reader::build_type(uint8_t code, HLL_Cur
       f.u8(cursor, r.bit_offset);
       f.number(cursor, number);
       r.bit_length = number_of(number);
+      // A field of an enumeration is shown by its enumerators: its type may follow.
+      if (cursor.position < cursor.end)
+        fid(r.declared_type);
     }
     return accepted() ? holder_of(r) : nullptr;
   }
