@@ -5,8 +5,10 @@
 
 #include "win32/environment.h"
 #include "win32/file.h"
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -39,6 +41,21 @@ void optionItem(Parse &ps, int &p, int known, int other) {
   p = ps.step(p);
   if (ps.is(p, '('))
     optionSubList(ps, p, known, other);
+}
+
+// A number token's decimal digits as a column (the digits before a point or an exponent, as
+// atoi takes them); none when they pass an int.
+std::optional<int> column(const char *text) {
+  const char *end = text ? text : "";
+  while (*end >= '0' && *end <= '9')
+    ++end;
+  int value = 0;
+  const char *start = text ? text : end;
+  if (start == end)
+    return 0;
+  if (std::from_chars(start, end, value).ec != std::errc{})
+    return std::nullopt;
+  return value;
 }
 
 // The characters between a string constant's quotes.
@@ -99,7 +116,11 @@ private:
     int values[3] = {-1, -1, -1};
     for (int k = 0; k < 3; ++k) {
       if (ps_.is(p, TOK_NUMBER)) {
-        values[k] = std::atoi(ps_.text(p));
+        // A column past what a margin holds is no margin: the option is broken.
+        std::optional<int> value = column(ps_.text(p));
+        if (!value)
+          return broken(p, w);
+        values[k] = *value;
         p = ps_.step(p);
       }
       if (k < 2 && ps_.is(p, ','))
