@@ -283,8 +283,7 @@ Program::Program(const std::string &declarations) {
         } else if (a == "CHAR" || a == "CHARACTER" || a == "BIT" || a == "GRAPHIC") {
           int n = 1;
           if (r.accept('(')) {
-            // A string's length is a halfword; a graphic character takes two bytes.
-            n = r.number(0, a == "GRAPHIC" ? 16383 : 32767, "the length", d.name);
+            n = r.number(0, std::numeric_limits<int32_t>::max(), "the length", d.name);
             r.expect(')');
           }
           d.string = true;
@@ -292,13 +291,19 @@ Program::Program(const std::string &declarations) {
           d.type[0] = a == "BIT" ? 9 : a == "GRAPHIC" ? 13 : 8;
           d.form = a == "BIT" ? 6 : a == "GRAPHIC" ? 9 : 2;
           d.type[3] = 0;
-          d.size = a == "BIT"       ? static_cast<uint32_t>((n + 7) / 8)
-                   : a == "GRAPHIC" ? static_cast<uint32_t>(2 * n)
-                                    : static_cast<uint32_t>(n);
+          const uint64_t length = d.length;
+          d.size = storage(a == "BIT"       ? (length + 7) / 8
+                           : a == "GRAPHIC" ? 2 * length
+                                            : length,
+                           "the size", d.name);
           have_type = true;
         } else if (a == "VAR" || a == "VARYING") {
           if (!d.string)
             throw std::invalid_argument("VARYING without a string type");
+          // The current length is a halfword before the characters.
+          if (d.length > 32767)
+            throw std::invalid_argument("the length " + std::to_string(d.length) + " of " + d.name +
+                                        " passes the 32767 of a VARYING string");
           d.type[0] = static_cast<uint8_t>(d.type[0] == 8 ? 10 : d.type[0] == 9 ? 11 : 15);
           d.form = static_cast<uint8_t>(d.form == 2 ? 4 : d.form == 6 ? 7 : 11);
           d.size = (d.type[0] == 11   ? (d.length + 7) / 8
