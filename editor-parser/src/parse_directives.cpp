@@ -6,9 +6,9 @@
 #include "win32/environment.h"
 #include "win32/file.h"
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -46,14 +46,11 @@ void optionItem(Parse &ps, int &p, int known, int other) {
 // A number token's decimal digits as a column (the digits before a point or an exponent, as
 // atoi takes them); none when they pass an int.
 std::optional<int> column(const char *text) {
-  const char *end = text ? text : "";
-  while (*end >= '0' && *end <= '9')
-    ++end;
+  const std::string_view number = text ? text : "";
+  const std::string_view digits = number.substr(0, number.find_first_not_of("0123456789"));
   int value = 0;
-  const char *start = text ? text : end;
-  if (start == end)
-    return 0;
-  if (std::from_chars(start, end, value).ec != std::errc{})
+  if (!digits.empty() &&
+      std::from_chars(digits.data(), digits.data() + digits.size(), value).ec != std::errc{})
     return std::nullopt;
   return value;
 }
