@@ -105,20 +105,26 @@ configure_i386() { # [HOST_BUILD_DIR]: the tree whose tools it builds with (buil
     -DORX_HOST_BIN_DIR="$root/${1:-build}/bin"
 }
 
-# The third tree: the fuzz targets that read the most outside input and the libraries they
-# drive, with AddressSanitizer and UndefinedBehaviorSanitizer, and their fuzz tests alone
-# (tools/ci-budget.md says why these).
+# The third tree: the fuzz targets of every family and the libraries they drive, with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and their fuzz tests alone
+# (tools/ci-budget.md says what it costs).
 fuzz_asan_tree=build-fuzz-asan
-# The preprocessors' tests need the run time's test libraries configured (not built).
+# The preprocessors' tests need the run time's test libraries configured (not built), the
+# engine's the object-model evaluator's.
 fuzz_asan_folders="tools/fuzz;sort;tools/vlqnsort;converters/zrccnv;converters/imgconv;\
 converters/orxpcnv;platform/dbgtwin;editor-parser;tools/lsdrive;preproc;tools/ppdrive;tools/lrgen;\
-pliruntime"
+pliruntime;codegen;debugger/eval-cxx;tools/cxxpp;tools/cxxeval;tools/cxxparse;tools/cxxnames;\
+projmgr;debugger/engine;debugger/eval-tov;tools/pefix;tools/symdump"
 sanitizer_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   "LSAN_OPTIONS=suppressions=$root/tools/sanitize/lsan.supp:print_suppressions=0")
 fuzz_asan() {
   local dir=$fuzz_asan_tree targets
   rm -f "$dir/budget.txt"
-  phase "$dir" configure configure "$dir" -DORX_SANITIZE=ON "-DORX_ONLY=$fuzz_asan_folders"
+  # The programs at -O1 with line tables only, as the sanitizers want them, a third less to
+  # compile; no test program replaces an archive member here, so the archives batch theirs.
+  phase "$dir" configure configure "$dir" -DORX_SANITIZE=ON "-DORX_ONLY=$fuzz_asan_folders" \
+    -DORX_ARCHIVE_UNITY=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
   targets=$(cmake --build "$dir" --target help | sed -n 's/^\(fuzz_[a-z0-9_]*_tests\):.*/\1/p')
   # shellcheck disable=SC2086 # one word a target
   phase "$dir" build cmake --build "$dir" -j "$jobs" --target $targets

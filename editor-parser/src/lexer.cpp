@@ -201,6 +201,8 @@ private:
   CharRec &nxt() { return l_.window[1]; }
   CharRec &third() { return l_.window[2]; }
   void advance() {
+    if (cur().ch >= 0 && cur().ch < CH_TEXT_END)
+      lastLine_ = cur().line;
     l_.window[0] = l_.window[1];
     l_.window[1] = l_.window[2];
     l_.window[2] = readChar(inst_, ed_, r_);
@@ -221,6 +223,7 @@ private:
   }
   int finish(LexToken &tok, int kind, bool withText) {
     tok.kind = kind;
+    tok.lastLine = kind == TOK_END ? nullptr : lastLine_;
     tok.text = withText ? gTokenText : nullptr;
     return kind;
   }
@@ -388,6 +391,7 @@ private:
   ReaderState &r_;
   LexerState &l_;
   int length_ = 0;
+  EDIT_LINE *lastLine_ = nullptr; // of the last character consumed
 };
 
 } // namespace

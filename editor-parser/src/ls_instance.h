@@ -111,8 +111,10 @@ const AI_ENTRY *indentEntry(const LS_INSTANCE &inst, const std::string &name);
 enum : int { STYLE_SET = 7, STYLE_FLUSH = 8, STYLE_SET_WRAP = 11 };
 void styleChar(int mode, LS_INSTANCE &inst, EDIT_HANDLE *editor, EDIT_LINE *line, int column,
                char letter);
+// A token's letters: as many as its text has, from (LINE, COLUMN) on, and on the lines after
+// it up to LAST, its last character's (null: LINE), at the left margin.
 void styleSpan(LS_INSTANCE &inst, EDIT_HANDLE *editor, EDIT_LINE *line, int column, char letter,
-               const char *text);
+               const char *text, EDIT_LINE *last);
 uint32_t lineClassBits(const LS_INSTANCE &inst, char letter);
 
 // Source reader and lexer.
@@ -120,6 +122,7 @@ struct LexToken {
   int kind = 0;
   EDIT_LINE *line = nullptr;
   int column = 0;
+  EDIT_LINE *lastLine = nullptr; // the line of its last character
   const char *text = nullptr;
   int atCursor = 0;
 };

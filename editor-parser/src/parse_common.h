@@ -16,6 +16,7 @@ struct LS_TOKEN {
   int elementClass = 0;
   EDIT_LINE *line = nullptr;
   int column = 0;
+  EDIT_LINE *lastLine = nullptr; // the line of its last character; null: its first line
   std::optional<std::string> text;
   int atCursor = 0;
 };

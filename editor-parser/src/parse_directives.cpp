@@ -5,8 +5,10 @@
 
 #include "win32/environment.h"
 #include "win32/file.h"
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -39,6 +41,18 @@ void optionItem(Parse &ps, int &p, int known, int other) {
   p = ps.step(p);
   if (ps.is(p, '('))
     optionSubList(ps, p, known, other);
+}
+
+// A number token's decimal digits as a column (the digits before a point or an exponent, as
+// atoi takes them); none when they pass an int.
+std::optional<int> column(const char *text) {
+  const std::string_view number = text ? text : "";
+  const std::string_view digits = number.substr(0, number.find_first_not_of("0123456789"));
+  int value = 0;
+  if (!digits.empty() &&
+      std::from_chars(digits.data(), digits.data() + digits.size(), value).ec != std::errc{})
+    return std::nullopt;
+  return value;
 }
 
 // The characters between a string constant's quotes.
@@ -99,7 +113,11 @@ private:
     int values[3] = {-1, -1, -1};
     for (int k = 0; k < 3; ++k) {
       if (ps_.is(p, TOK_NUMBER)) {
-        values[k] = std::atoi(ps_.text(p));
+        // A column past what a margin holds is no margin: the option is broken.
+        std::optional<int> value = column(ps_.text(p));
+        if (!value)
+          return broken(p, w);
+        values[k] = *value;
         p = ps_.step(p);
       }
       if (k < 2 && ps_.is(p, ','))

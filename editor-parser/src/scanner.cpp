@@ -13,6 +13,7 @@ LS_TOKEN stored(const LexToken &lt) {
   t.elementClass = lt.kind;
   t.line = lt.line;
   t.column = lt.column;
+  t.lastLine = lt.lastLine;
   if (lt.text && (lt.kind == TOK_NAME || lt.kind == TOK_STRING || lt.kind == TOK_BITSTRING ||
                   lt.kind == TOK_NUMBER || lt.kind == TOK_SIZE))
     t.text = std::string(lt.text);
@@ -67,10 +68,11 @@ void colour(LS_INSTANCE &inst, EDIT_HANDLE *ed, const TokenArray &t, bool prepro
     if (!letter)
       continue;
     if (tok.text) {
-      styleSpan(inst, ed, tok.line, tok.column, letter, tok.text->c_str());
+      styleSpan(inst, ed, tok.line, tok.column, letter, tok.text->c_str(), tok.lastLine);
     } else {
       int width = operatorWidth(tok.kind);
-      styleSpan(inst, ed, tok.line, tok.column, letter, std::string(width, letter).c_str());
+      styleSpan(inst, ed, tok.line, tok.column, letter, std::string(width, letter).c_str(),
+                tok.lastLine);
     }
   }
 }

@@ -185,15 +185,18 @@ void styleChar(int mode, LS_INSTANCE &inst, EDIT_HANDLE *editor, EDIT_LINE *line
     StyleSlot &old = inst.styleCache->slots[static_cast<size_t>(number % 5)];
     if (old.loaded && old.line == line)
       flushSlot(inst, editor, old);
+    // Margins far apart take the column out of the line: wide, then dropped below.
+    int64_t moved = 0;
     if (column < inst.leftMargin) {
       line = EditPreviousLine(editor, line);
-      column = inst.rightMargin - (inst.leftMargin - column + 1);
+      moved = int64_t{inst.rightMargin} - (int64_t{inst.leftMargin} - column + 1);
     } else {
       line = line->next;
-      column = column - inst.rightMargin - 1 + inst.leftMargin;
+      moved = int64_t{column} - inst.rightMargin - 1 + inst.leftMargin;
     }
-    if (!line)
+    if (!line || moved < 1 || moved >= kStyleSlotSize)
       return;
+    column = static_cast<int>(moved);
   }
   if (column < 1 || column >= kStyleSlotSize)
     return;
@@ -212,8 +215,20 @@ void styleChar(int mode, LS_INSTANCE &inst, EDIT_HANDLE *editor, EDIT_LINE *line
 }
 
 void styleSpan(LS_INSTANCE &inst, EDIT_HANDLE *editor, EDIT_LINE *line, int column, char letter,
-               const char *text) {
+               const char *text, EDIT_LINE *last) {
   size_t count = text ? std::strlen(text) : 0;
+  if (!last)
+    last = line;
+  // A token on one line is styled where the lexer read it: that line's own margins (1 and 72 on
+  // a *PROCESS line) held it.
+  if (line == last) {
+    for (; count > 0 && column < kStyleSlotSize; ++column, --count)
+      styleChar(STYLE_SET, inst, editor, line, column, letter);
+    return;
+  }
+  // A string constant goes on at the left margin of the lines after, never past its last line:
+  // where no line has room for it (margins that hold nothing) its letters are left out rather
+  // than put on every line below.
   while (count > 0 && line) {
     if (!inst.styleCache)
       inst.styleCache = std::make_unique<StyleCache>();
@@ -226,10 +241,10 @@ void styleSpan(LS_INSTANCE &inst, EDIT_HANDLE *editor, EDIT_LINE *line, int colu
       cache.spanLine = line;
       cache.spanLength = length;
     }
-    int last = std::min(cache.spanLength, inst.rightMargin);
-    for (; count > 0 && column <= last; ++column, --count)
+    int end = std::min(cache.spanLength, inst.rightMargin);
+    for (; count > 0 && column <= end; ++column, --count)
       styleChar(STYLE_SET, inst, editor, line, column, letter);
-    if (count == 0)
+    if (count == 0 || line == last)
       break;
     line = nextDocumentLine(line);
     column = inst.leftMargin;

@@ -104,6 +104,47 @@ TEST(Scanner, BrokenProcessOptionsAreMarked) {
   EXPECT_STREQ(s.inst().orChars, "");
 }
 
+// A margin past what an int holds is a broken option, marked like one; the margins stay.
+TEST(Scanner, ProcessMarginPastAnIntIsRefused) {
+  const struct {
+    const char *statement, *styles;
+    int left, right, cc;
+  } rows[] = {
+      {"*PROCESS MARGINS(2,4294967296);", "QQQQQQQQ_EEEEEEESNSNNNNNNNNNNSR", 1, 32000, 0},
+      {"*PROCESS MARGINS(2147483648);", "QQQQQQQQ_EEEEEEESNNNNNNNNNNSR", 1, 32000, 0},
+      {"*PROCESS MARGINS(2,72,99999999999);", "QQQQQQQQ_EEEEEEESNSNNSNNNNNNNNNNNSR", 1, 32000, 0},
+      {"*PROCESS MARGINS(2,2147483647);", "QQQQQQQQ_QQQQQQQSNSNNNNNNNNNNSR", 2, 2147483647, 0},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.statement);
+    Session s({row.statement, "XA = 1;"});
+    s.command("ALL");
+    EXPECT_EQ(s.styles(1), row.styles);
+    EXPECT_EQ(s.inst().leftMargin, row.left);
+    EXPECT_EQ(s.inst().rightMargin, row.right);
+    EXPECT_EQ(s.inst().ccColumn, row.cc);
+    EXPECT_EQ(s.styles(2), row.left == 1 ? "AA_S_NS" : "?A_S_NS");
+  }
+}
+
+// Margins that leave no room (the right one left of the left one) leave the *PROCESS lines
+// after them, read between columns 1 and 72, styled where they stand: each line is read a few
+// times, not once for each statement before it.
+TEST(Scanner, MarginsWithoutRoomKeepTheScanLinear) {
+  std::vector<std::string> lines = {"*PROCESS MARGINS(10,5);"};
+  lines.resize(2001, "*PROCESS NAMES('#',");
+  Session s(lines);
+  tessel::clearLog();
+  s.command("ALL");
+  EXPECT_EQ(s.inst().leftMargin, 10);
+  EXPECT_EQ(s.inst().rightMargin, 5);
+  EXPECT_LT(tessel::callCount("EditQueryText"), 4 * 2001);
+  // The statement runs on without ";": NAMES is broken, the lines after it abandoned.
+  EXPECT_EQ(s.styles(2), "QQQQQQQQ_EEEEESLLLS");
+  EXPECT_EQ(s.styles(3), "EEEEEEEE_EEEEEEEEEE");
+  EXPECT_EQ(s.styles(2001), "EEEEEEEE_EEEEEEEEEE");
+}
+
 TEST(Scanner, ProcessNamesLongerThan19TogetherAreRefused) {
   Session s({"*PROCESS NAMES('ABCDEFGHIJ', 'KLMNOPQRST');", "*PROCESS NAMES('#', '$');"});
   s.command("ALL");

@@ -113,10 +113,32 @@ TEST(StyleCache, EditorFailuresAreReportedAndWorkGoesOn) {
 TEST(StyleCache, SpanContinuesOnTheNextLineAtTheLeftMargin) {
   Session s({"  abc", "  defg"});
   s.inst().leftMargin = 2;
-  styleSpan(s.inst(), s.handle(), s.line(1), 4, 'L', "abcdef");
+  styleSpan(s.inst(), s.handle(), s.line(1), 4, 'L', "abcdef", s.line(2));
   flush(s);
   EXPECT_EQ(s.styles(1), "   LL");
   EXPECT_EQ(s.styles(2), " LLLL");
+}
+
+// A span ends on its token's last line: margins with no room (the right one left of the left
+// one) put its letters on no line below, and the lines after are never looked at.
+TEST(StyleCache, SpanStopsAtItsLastLine) {
+  std::vector<std::string> lines = {"*PROCESS X('abc", "de');"};
+  lines.resize(1000, " Y = 1;");
+  Session s(lines);
+  s.inst().leftMargin = 2;
+  s.inst().rightMargin = 0;
+  tessel::clearLog();
+  styleSpan(s.inst(), s.handle(), s.line(1), 12, 'K', "'abcde'", s.line(2));
+  flush(s);
+  EXPECT_EQ(s.styles(3), "");
+  EXPECT_EQ(s.styles(1000), "");
+  EXPECT_LE(tessel::callCount("EditQueryText"), 4);
+  // A token on one line is styled where it stands, whatever the instance's margins.
+  styleSpan(s.inst(), s.handle(), s.line(1), 2, 'Q', "PROCESS", nullptr);
+  flush(s);
+  EXPECT_EQ(s.styles(1), " QQQQQQQ");
+  EXPECT_EQ(s.styles(2), "");
+  EXPECT_EQ(s.styles(3), "");
 }
 
 TEST(StyleCache, UnchangedCodeLinePastTheLimitStopsTheScan) {

@@ -4,6 +4,7 @@
 #include "converter_state.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
@@ -219,18 +220,29 @@ int runProgram(int argc, const char *const *argv, std::istream &in, std::ostream
     result = opt.toWindows ? convertKavosToWindows(state) : convertWindowsToKavos(state);
     target->flush();
   }
-  bool written = true;
+  int writeError = 0;
   if (file.is_open() && result >= 0) {
     const std::string text = converted.str();
-    written = file.write(text.data(), text.size()) == 0 && file.commit() == 0;
+    writeError = file.write(text.data(), text.size());
+    if (writeError == 0)
+      writeError = file.commit();
   }
   file.discard();
-  if (!written) {
-    err << "Error:  Cannot write output file " << outputName << "\n";
-    result = -1;
+  // The last line says what failed, in which file, and why.
+  if (writeError != 0) {
+    err << "Error:  Cannot write output file " << outputName << ": " << std::strerror(writeError)
+        << "\n";
+    // A device or pipe is written in place: part of the script may have reached it.
+    err << "Conversion failed!  " << outputName << " could not be written ("
+        << std::strerror(writeError) << ")" << (file.direct() ? "" : "; it is left as it was")
+        << ".\n\n\n";
+    return 1;
   }
   if (result < 0) {
-    err << "Conversion failed!\n\n\n";
+    err << "Conversion failed!  The error above stopped the conversion of " << inputName;
+    if (target == &converted)
+      err << "; " << outputName << " is left as it was";
+    err << ".\n\n\n";
     return 1;
   }
   err << "Transformed " << result << " lines.\n\n\n";

@@ -169,6 +169,25 @@ std::vector<Case> cases() {
        kBanner + lines("STDIN", "STDOUT", false) + kNoinvert + kDone4,
        header("STDIN", false) + kWindowsConverted,
        ""},
+      // A failed conversion says what failed, in which file, and the system's reason.
+      {"OutputNotWritten",
+       {"k.rc", "/dev/full"},
+       "",
+       1,
+       kBanner + lines("k.rc", "/dev/full", true) +
+           "Error:  Cannot write output file /dev/full: No space left on device\n"
+           "Conversion failed!  /dev/full could not be written (No space left on device).\n\n\n",
+       "",
+       ""},
+      {"StdinStdoutStopped",
+       {"-ic"},
+       "STRINGTABLE\nX\n",
+       1,
+       kBanner + lines("STDIN", "STDOUT", true) +
+           "Error:  2  Expecting a begin.Conversion failed!  The error above stopped the "
+           "conversion of STDIN.\n\n\n",
+       header("STDIN", true) + "\nSTRINGTABLE\n",
+       ""},
       {"StdinWithoutOutput",
        {"-i"},
        kKavos,

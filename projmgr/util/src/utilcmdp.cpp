@@ -175,9 +175,9 @@ bool IPHCommandParser::optionAndParameterSet(const IString &name, unsigned short
   if (!isMatchOn(name, minimum))
     return false;
   nextArg();
-  // The count is 16 bits wide: a further parameter has no room, as if out of memory.
+  // The count is 16 bits wide: a further parameter is refused by that limit.
   if (count == std::numeric_limits<unsigned short>::max())
-    error(10014, const_cast<char *>(name.data()));
+    error(10017, const_cast<char *>(name.data()));
   void *grown = std::realloc(parameters, sizeof(char *) * (count + 1u));
   if (grown == nullptr)
     error(10014, const_cast<char *>(name.data()));

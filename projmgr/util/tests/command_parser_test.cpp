@@ -140,7 +140,9 @@ TEST(CommandParser, ParameterSetsAtTheEdgeOfTheirCount) {
       ASSERT_EQ(options.actions, 65535u);
       EXPECT_STREQ(options.actionList[65534], "a4");
     } else {
-      EXPECT_EQ(raised([&] { options.parse(parser); }), message(10014, "/action"));
+      EXPECT_EQ(raised([&] { options.parse(parser); }), message(10017, "/action"));
+      EXPECT_EQ(message(10017, "/action"),
+                "The option /action can be given at most 65535 times.");
       EXPECT_EQ(options.actions, 65535u);
     }
   }

@@ -45,12 +45,15 @@ struct Symbol {
 
 class Program {
 public:
-  // Throws std::invalid_argument for a declaration it cannot read.
+  // Throws std::invalid_argument for a declaration it cannot read, or whose numbers the tables
+  // cannot hold: a number past 32 bits, a precision past the run time's, a string past its
+  // halfword, a storage past 2^31 - 1 bytes.
   explicit Program(const std::string &declarations);
 
   // The segments of the image: the run-time blocks of image, the tables and
   // the storage. Storage is zero but for the INIT values; write values with
-  // poke.
+  // poke. Throws std::invalid_argument when a block's automatic storage, or the static
+  // storage, passes 2^31 - 1 bytes, or a DEFINED variable its base.
   std::vector<Segment> layout(RuntimeImage image = {}, Placement *placement = nullptr);
   // The one the innermost block sees, or the one of the given block.
   const Symbol &symbol(const std::string &qualified) const;
@@ -108,6 +111,8 @@ private:
     uint32_t entry = 0, word = 0; // set by layout
   };
   static void initialValue(Decl &d);
+  static uint32_t storageBytes(const Decl &d);
+  void checkStorageTotals(uint32_t frame_start) const;
   void sumSizes(size_t from);
   const TypeDef &typeDef(const std::string &name) const;
   std::vector<TypeDef> types_;

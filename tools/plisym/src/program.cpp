@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -49,13 +51,33 @@ public:
       c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return w;
   }
-  int number() {
+  // A signed 32-bit number; one past that range is refused, never wrapped.
+  int32_t number() {
     skip();
-    bool negative = accept('-');
+    const size_t at = pos_;
+    const bool negative = accept('-');
     const std::string w = word();
     if (w.empty() || !std::all_of(w.begin(), w.end(), ::isdigit))
       throw std::invalid_argument("expected a number at " + std::to_string(pos_));
-    return negative ? -std::stoi(w) : std::stoi(w);
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), value);
+    if (error == std::errc{} && negative)
+      value = -value;
+    if (error != std::errc{} || value < std::numeric_limits<int32_t>::min() ||
+        value > std::numeric_limits<int32_t>::max())
+      throw std::invalid_argument("the number " + std::string(negative ? "-" : "") + w + " at " +
+                                  std::to_string(at) + " does not fit 32 bits");
+    return static_cast<int32_t>(value);
+  }
+  // A number of LOW to HIGH, WHAT of NAME.
+  int32_t number(int32_t low, int32_t high, const char *what, const std::string &name) {
+    const size_t at = pos_;
+    const int32_t value = number();
+    if (value < low || value > high)
+      throw std::invalid_argument(std::string(what) + " " + std::to_string(value) + " of " + name +
+                                  " at " + std::to_string(at) + " is outside " +
+                                  std::to_string(low) + " to " + std::to_string(high));
+    return value;
   }
   bool isNumber() {
     const char c = peek();
@@ -93,6 +115,28 @@ void putText(Bytes &b, const std::string &s) {
 
 uint32_t binarySize(int p) { return p <= 7 ? 1 : p <= 15 ? 2 : 4; }
 
+// Storage sizes and offsets are 32-bit words of the image, and signed in its descriptors.
+constexpr uint64_t kLargestStorage = std::numeric_limits<int32_t>::max();
+
+// SIZE, refused past the largest storage: WHAT of NAME, counted in UNIT.
+uint32_t storage(uint64_t size, const char *what, const std::string &name,
+                 const char *unit = " bytes") {
+  if (size > kLargestStorage)
+    throw std::invalid_argument(std::string(what) + " of " + name + " passes " +
+                                std::to_string(kLargestStorage) + unit);
+  return static_cast<uint32_t>(size);
+}
+
+// The elements of an array's dimensions (1 for a scalar), at most the largest storage.
+uint64_t elementCount(const std::vector<Dimension> &dims, const std::string &name) {
+  uint64_t elements = 1;
+  for (const Dimension &dim : dims) {
+    elements *= static_cast<uint64_t>(dim.extent);
+    storage(elements, "the element count", name, "");
+  }
+  return elements;
+}
+
 } // namespace
 
 Program::Program(const std::string &declarations) {
@@ -113,9 +157,9 @@ Program::Program(const std::string &declarations) {
         t.ordinal = true;
         t.name = r.word();
         r.expect('(');
-        int32_t next = 0;
+        int64_t next = 0;
         do {
-          r.word();
+          const std::string value = r.word();
           if (r.peek() == 'V' || r.peek() == 'v') {
             if (r.word() != "VALUE")
               throw std::invalid_argument("expected VALUE");
@@ -123,7 +167,10 @@ Program::Program(const std::string &declarations) {
             next = r.number();
             r.expect(')');
           }
-          t.values.push_back(next++);
+          if (next > std::numeric_limits<int32_t>::max())
+            throw std::invalid_argument("the value of " + value + " in " + t.name +
+                                        " does not fit 32 bits");
+          t.values.push_back(static_cast<int32_t>(next++));
         } while (r.accept(','));
         r.expect(')');
         while (r.peek() != ';' && !r.done()) {
@@ -132,13 +179,17 @@ Program::Program(const std::string &declarations) {
             t.is_unsigned = true;
           } else if (a == "PREC" || a == "PRECISION") {
             r.expect('(');
-            t.precision = r.number();
+            t.precision = r.number(1, 32, "the precision", t.name);
             r.expect(')');
           } else {
             throw std::invalid_argument("unknown ordinal attribute " + a);
           }
         }
         r.expect(';');
+        // 32 bits hold a signed value of 31 digits.
+        if (!t.is_unsigned && t.precision > 31)
+          throw std::invalid_argument("the precision " + std::to_string(t.precision) + " of " +
+                                      t.name + " is outside 1 to 31");
         types_.push_back(t);
         continue;
       }
@@ -168,13 +219,19 @@ Program::Program(const std::string &declarations) {
       }
       if (r.accept('(')) {
         do {
-          const int a = r.number();
-          int lower = 1, upper = a;
+          const int32_t a = r.number();
+          int64_t lower = 1, upper = a;
           if (r.accept(':')) {
             lower = a;
             upper = r.number();
           }
-          d.dims.push_back({lower, upper - lower + 1, 0});
+          const int64_t extent = upper - lower + 1;
+          if (extent < 1)
+            throw std::invalid_argument("the bounds " + std::to_string(lower) + ":" +
+                                        std::to_string(upper) + " of " + d.name +
+                                        " hold no element");
+          storage(static_cast<uint64_t>(extent), "the extent", d.name, "");
+          d.dims.push_back({static_cast<int32_t>(lower), static_cast<int32_t>(extent), 0});
         } while (r.accept(','));
         r.expect(')');
       }
@@ -186,13 +243,15 @@ Program::Program(const std::string &declarations) {
         if (a.empty())
           throw std::invalid_argument("unexpected character in " + d.name);
         int p = 0, q = 0;
-        auto precision = [&](int default_p) {
+        // The largest precision of each kind the run time keeps (FLOAT in the extended form);
+        // the scale factor is a byte of the type record.
+        auto precision = [&](int default_p, int largest) {
           p = default_p;
           q = 0;
           if (r.accept('(')) {
-            p = r.number();
+            p = r.number(1, largest, "the precision", d.name);
             if (r.accept(','))
-              q = r.number();
+              q = r.number(-128, 127, "the scale factor", d.name);
             r.expect(')');
           }
         };
@@ -200,17 +259,17 @@ Program::Program(const std::string &declarations) {
           const std::string base = r.peek() == ',' || r.peek() == ';' ? "" : r.word();
           const bool dec = base == "DEC" || base == "DECIMAL";
           if (a == "FIXED" && dec) {
-            precision(5);
+            precision(5, 31);
             d.type[0] = 1;
             d.type[1] = 0x04;
             d.size = static_cast<uint32_t>((p + 2) / 2);
           } else if (a == "FIXED") {
-            precision(15);
+            precision(15, 31);
             d.type[0] = 0;
             d.type[1] = p > 15 ? 0x02 : 0;
             d.size = binarySize(p);
           } else {
-            precision(dec ? 6 : 21);
+            precision(dec ? 6 : 21, dec ? 18 : 64);
             d.type[0] = 2;
             const bool extended = dec ? p > 16 : p > 53;
             const bool is_long = dec ? p > 6 : p > 21;
@@ -224,7 +283,7 @@ Program::Program(const std::string &declarations) {
         } else if (a == "CHAR" || a == "CHARACTER" || a == "BIT" || a == "GRAPHIC") {
           int n = 1;
           if (r.accept('(')) {
-            n = r.number();
+            n = r.number(0, std::numeric_limits<int32_t>::max(), "the length", d.name);
             r.expect(')');
           }
           d.string = true;
@@ -232,13 +291,19 @@ Program::Program(const std::string &declarations) {
           d.type[0] = a == "BIT" ? 9 : a == "GRAPHIC" ? 13 : 8;
           d.form = a == "BIT" ? 6 : a == "GRAPHIC" ? 9 : 2;
           d.type[3] = 0;
-          d.size = a == "BIT"       ? static_cast<uint32_t>((n + 7) / 8)
-                   : a == "GRAPHIC" ? static_cast<uint32_t>(2 * n)
-                                    : static_cast<uint32_t>(n);
+          const uint64_t length = d.length;
+          d.size = storage(a == "BIT"       ? (length + 7) / 8
+                           : a == "GRAPHIC" ? 2 * length
+                                            : length,
+                           "the size", d.name);
           have_type = true;
         } else if (a == "VAR" || a == "VARYING") {
           if (!d.string)
             throw std::invalid_argument("VARYING without a string type");
+          // The current length is a halfword before the characters.
+          if (d.length > 32767)
+            throw std::invalid_argument("the length " + std::to_string(d.length) + " of " + d.name +
+                                        " passes the 32767 of a VARYING string");
           d.type[0] = static_cast<uint8_t>(d.type[0] == 8 ? 10 : d.type[0] == 9 ? 11 : 15);
           d.form = static_cast<uint8_t>(d.form == 2 ? 4 : d.form == 6 ? 7 : 11);
           d.size = (d.type[0] == 11   ? (d.length + 7) / 8
@@ -287,7 +352,7 @@ Program::Program(const std::string &declarations) {
         } else if (a == "AREA") {
           int n = 1000;
           if (r.accept('(')) {
-            n = r.number();
+            n = r.number(0, static_cast<int32_t>(kLargestStorage) - 16, "the size", d.name);
             r.expect(')');
           }
           d.type[0] = 34;
@@ -300,7 +365,7 @@ Program::Program(const std::string &declarations) {
           d.type[1] |= 0x10;
         } else if (a == "COMPLEX" || a == "CPLX") {
           d.type[1] |= 0x01;
-          d.size *= 2;
+          d.size = storage(uint64_t{d.size} * 2, "the size", d.name);
         } else if (a == "STATIC") {
           d.is_static = true;
         } else if (a == "INIT" || a == "INITIAL") {
@@ -318,7 +383,8 @@ Program::Program(const std::string &declarations) {
           r.expect(')');
         } else if (a == "POSITION" || a == "POS") {
           r.expect('(');
-          d.position = static_cast<uint32_t>(r.number() - 1);
+          d.position = static_cast<uint32_t>(
+              r.number(1, static_cast<int32_t>(kLargestStorage), "the position", d.name) - 1);
           r.expect(')');
         } else if (a == "BASED") {
           d.based = true;
@@ -339,6 +405,10 @@ Program::Program(const std::string &declarations) {
       }
       if (!have_type)
         d.type[3] = 0; // a structure, or a default we do not model
+      storage(uint64_t{d.size} * elementCount(d.dims, d.name), "the storage", d.name);
+      // A BIT array's elements may follow bit after bit: its strides count bits.
+      if (d.type[0] == 9)
+        storage(uint64_t{d.length} * elementCount(d.dims, d.name), "the storage", d.name, " bits");
       if (d.has_initial)
         initialValue(d);
       decls_.push_back(d);
@@ -364,10 +434,9 @@ Program::Program(const std::string &declarations) {
           bits = false;
           break;
         }
-        uint32_t elements = 1;
-        for (const Dimension &dim : m.dims)
-          elements *= static_cast<uint32_t>(dim.extent);
-        total_bits += m.length * elements;
+        total_bits =
+            storage(uint64_t{total_bits} + uint64_t{m.length} * elementCount(m.dims, m.name),
+                    "the storage", t.name, " bits");
       }
       if (bits) {
         t.in_bits = true;
@@ -401,22 +470,27 @@ void Program::initialValue(Decl &d) {
   }
 }
 
+// The bytes of a variable's storage, all its elements.
+uint32_t Program::storageBytes(const Decl &d) {
+  const uint32_t elements = static_cast<uint32_t>(elementCount(d.dims, d.name));
+  return d.type[0] == 9 && (d.type[1] & 0x01) ? (d.length * elements + 7) / 8 : d.size * elements;
+}
+
 // Members follow their structure: sizes are summed upwards.
 void Program::sumSizes(size_t from) {
   for (size_t i = decls_.size(); i > from; --i) {
     Decl &d = decls_[i - 1];
     const bool has_members = i < decls_.size() && decls_[i].parent == static_cast<int>(i - 1);
     if (has_members) {
-      uint32_t total = 0;
+      uint64_t total = 0;
       for (size_t k = i; k < decls_.size(); ++k) {
         if (decls_[k].parent != static_cast<int>(i - 1))
           continue;
-        uint32_t elements = 1;
-        for (const Dimension &dim : decls_[k].dims)
-          elements *= static_cast<uint32_t>(dim.extent);
-        total += decls_[k].size * elements;
+        total += uint64_t{decls_[k].size} * elementCount(decls_[k].dims, decls_[k].name);
+        storage(total, "the size", d.name);
       }
-      d.size = total;
+      d.size = static_cast<uint32_t>(total);
+      storage(uint64_t{d.size} * elementCount(d.dims, d.name), "the storage", d.name);
     }
   }
 }
@@ -446,7 +520,27 @@ const Symbol &Program::symbol(const std::string &qualified, int block) const {
   throw std::invalid_argument("no symbol " + qualified + " in block " + std::to_string(block));
 }
 
+// Each block's automatic storage and the static storage stay words: checked before any of it
+// is laid out.
+void Program::checkStorageTotals(uint32_t frame_start) const {
+  uint64_t statics = 0;
+  std::vector<uint64_t> frames(blocks_, frame_start);
+  for (const Decl &d : decls_) {
+    if (d.parent >= 0 || !d.defined_on.empty() || d.based)
+      continue;
+    const uint64_t bytes = storageBytes(d);
+    if (d.is_static) {
+      statics = storage(statics + ((bytes + 7) & ~uint64_t{7}), "the static storage", d.name);
+    } else {
+      uint64_t &used = frames[d.block];
+      used = storage(((used + 7) & ~uint64_t{7}) + bytes + 15, "the automatic storage", d.name);
+      used -= 15; // room to round the frame up to 16
+    }
+  }
+}
+
 std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
+  checkStorageTotals(image.sfi_offset + 24);
   const size_t n = decls_.size();
   symbols_.assign(n, Symbol{});
   // The type definitions: one table of entry addresses (a zero word, then no
@@ -592,12 +686,13 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
       }
       const size_t at = descriptors.size();
       descriptors.resize(at + 16 + 12 * x.dims.size(), 0);
-      int32_t origin = 0;
+      // The origin is a word: addresses are taken modulo 2^32 from it.
+      uint32_t origin = 0;
       for (size_t k = 0; k < x.dims.size(); ++k) {
         writeWord(descriptors, at + 16 + 12 * k, static_cast<uint32_t>(x.dims[k].lower));
         writeWord(descriptors, at + 20 + 12 * k, static_cast<uint32_t>(x.dims[k].extent));
         writeWord(descriptors, at + 24 + 12 * k, static_cast<uint32_t>(x.dims[k].stride));
-        origin += x.dims[k].lower * x.dims[k].stride;
+        origin += static_cast<uint32_t>(x.dims[k].lower) * static_cast<uint32_t>(x.dims[k].stride);
       }
       writeWord(descriptors, at + 8, static_cast<uint32_t>(x.dims.size()));
       writeWord(descriptors, at + 12, static_cast<uint32_t>(origin));
@@ -616,11 +711,7 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
       descriptor_of[i] = descriptor_base + static_cast<uint32_t>(descriptors.size());
       arrayPart(d);
       lengthPart(d);
-      uint32_t elements = 1;
-      for (const Dimension &dim : d.dims)
-        elements *= static_cast<uint32_t>(dim.extent);
-      const uint32_t bytes =
-          d.type[0] == 9 && (d.type[1] & 0x01) ? (d.length * elements + 7) / 8 : d.size * elements;
+      const uint32_t bytes = storageBytes(d);
       if (!d.defined_on.empty()) {
         // Defined on an earlier level-1 variable this block or an enclosing one sees.
         int base = static_cast<int>(i) - 1;
@@ -629,6 +720,9 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
           --base;
         if (base < 0)
           throw std::invalid_argument("DEFINED on an unknown variable " + d.defined_on);
+        if (uint64_t{d.position} + bytes > storageBytes(decls_[base]))
+          throw std::invalid_argument("the position of " + d.name + " passes the end of " +
+                                      d.defined_on);
         address_class[i] = 9;
         base_w1[i] = records + static_cast<uint32_t>(28 * base);
         member_entry[i] = d.position;

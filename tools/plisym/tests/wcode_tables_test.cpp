@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <set>
@@ -178,6 +180,97 @@ TEST(WcodeTables, InitIsRefusedWhereItHasNoStaticValue) {
         "DCL 1 X STATIC INIT(1), 2 Y FIXED BIN(31);", "DCL X CHAR(2) STATIC INIT('AB);"}) {
     SCOPED_TRACE(refused);
     EXPECT_THROW(plisym::Program{refused}, std::invalid_argument);
+  }
+}
+
+// A number the tables cannot hold is refused with what it is and where, never wrapped into a
+// size, a precision byte or an address.
+TEST(WcodeTables, NumbersPastWhatTheTablesHoldAreRefused) {
+  const struct {
+    const char *declarations, *message;
+  } rows[] = {
+      {"DCL A(2147483647) FIXED BIN(31);", "the storage of A passes 2147483647 bytes"},
+      {"DCL A(2147483647);", ""}, // no storage: taken
+      {"DCL A(2147483648);", "the number 2147483648 at 6 does not fit 32 bits"},
+      {"DCL A(-2147483648:2147483647);", "the extent of A passes 2147483647"},
+      {"DCL A(5:4) FIXED BIN(15);", "the bounds 5:4 of A hold no element"},
+      {"DCL A(1000,1000,1000) FIXED BIN(31);", "the storage of A passes"},
+      {"DCL A(100000,100000) BIT(1) UNALIGNED;", "the element count of A passes"},
+      {"DCL A(1000,1000) CHAR(32767);", "the storage of A passes 2147483647 bytes"},
+      {"DCL A(1000000000) BIT(8);", "the storage of A passes 2147483647 bits"},
+      {"DCL T FIXED DEC(2147483647,2);", "the precision 2147483647 of T at 16 is outside 1 to 31"},
+      {"DCL T FIXED DEC(32);", "the precision 32 of T"},
+      {"DCL T FIXED DEC(0);", "the precision 0 of T"},
+      {"DCL T FIXED DEC(7,128);", "the scale factor 128 of T"},
+      {"DCL T FIXED DEC(7,-129);", "the scale factor -129 of T"},
+      {"DCL T FIXED BIN(32);", "the precision 32 of T"},
+      {"DCL T FLOAT DEC(19);", "the precision 19 of T"},
+      {"DCL T FLOAT BIN(65);", "the precision 65 of T"},
+      {"DCL T FLOAT BIN(99999999999);", "the number 99999999999 at 16 does not fit 32 bits"},
+      {"DCL S CHAR(40000);", ""},
+      {"DCL S CHAR(32767) VAR;", ""},
+      {"DCL S CHAR(32768) VARYING;", "the length 32768 of S passes the 32767 of a VARYING string"},
+      {"DCL S CHAR(-1);", "the length -1 of S"},
+      {"DCL S GRAPHIC(1073741824);", "the size of S passes 2147483647 bytes"},
+      {"DCL S BIT(2147483647) BASED;", ""},
+      {"DCL S AREA(2147483647);", "the size 2147483647 of S"},
+      {"DCL S AREA(-1);", "the size -1 of S"},
+      {"DCL 1 S(3), 2 A(1000000000) CHAR(1);", "the storage of S passes"},
+      {"DCL 1 S, 2 A(2000000000) CHAR(1), 2 B(2000000000) CHAR(1);", "the size of S passes"},
+      {"DCL X FIXED BIN(31) STATIC INIT(-2147483648);", ""},
+      {"DCL X FIXED BIN(31) STATIC INIT(-2147483649);", "does not fit 32 bits"},
+      {"DCL S CHAR(8), D CHAR(2) DEFINED(S) POSITION(0);", "the position 0 of D"},
+      {"DCL S CHAR(8), D CHAR(2) DEFINED(S) POSITION(7);", ""},
+      {"DCL S CHAR(8), D CHAR(2) DEFINED(S) POSITION(8);", "the position of D passes the end of S"},
+      {"DCL S CHAR(8), D CHAR(2) DEFINED(S) POSITION(2147483647);",
+       "the position of D passes the end of S"},
+      {"DCL A(2000000000) CHAR(1), B(2000000000) CHAR(1);",
+       "the automatic storage of B passes 2147483647 bytes"},
+      {"DCL A(2000000000) CHAR(1) STATIC, B(2000000000) CHAR(1) STATIC;",
+       "the static storage of B passes 2147483647 bytes"},
+      {"DEFINE ORDINAL c (a VALUE(2147483647), b);", "the value of B in C does not fit 32 bits"},
+      {"DEFINE ORDINAL c (a VALUE(2147483647));", ""},
+      {"DEFINE ORDINAL c (a) PREC(33) UNSIGNED;", "the precision 33 of C"},
+      {"DEFINE ORDINAL c (a) PREC(32);", "the precision 32 of C is outside 1 to 31"},
+      {"DEFINE ORDINAL c (a) PREC(32) UNSIGNED;", ""},
+      {"DEFINE STRUCTURE 1 n, 2 a(200000000) BIT(8), 2 b(200000000) BIT(8);",
+       "the storage of N passes 2147483647 bits"},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.declarations);
+    std::string what;
+    try {
+      plisym::Program program(row.declarations);
+      program.layout();
+    } catch (const std::invalid_argument &e) {
+      what = e.what();
+    }
+    if (*row.message == 0)
+      EXPECT_EQ(what, "");
+    else
+      EXPECT_NE(what.find(row.message), std::string::npos) << what;
+  }
+}
+
+// The program says so and fails, writing nothing.
+TEST(PlisymProgram, RefusesANumberPastItsTablesWithAMessage) {
+  const char *bin = std::getenv("ORX_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  for (const char *declarations :
+       {"DCL A(2147483647) FIXED BIN(31);", "DCL T FIXED DEC(2147483647,2);"}) {
+    SCOPED_TRACE(declarations);
+    const std::string command = "printf '%s' '" + std::string(declarations) + "' | '" + bin +
+                                "/plisym' wcode P 2>&1; echo \"status $?\"";
+    FILE *p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+      out.append(buffer, n);
+    pclose(p);
+    EXPECT_EQ(out.rfind("plisym: the ", 0), 0u) << out;
+    EXPECT_NE(out.find("\nstatus 1\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("declarations"), std::string::npos) << out;
   }
 }
 

@@ -37,6 +37,11 @@ inline bool isSet(DbgTypeId type) { return type.table != nullptr || type.index !
 // The kind word every engine record begins with.
 inline uint32_t entryKind(const void *entry) { return *static_cast<const uint32_t *>(entry); }
 
+// The links a walk follows along a chain of types (pointers, references, typedefs, arrays, class
+// definitions, enclosing classes) before it takes the chain for a loop of the debug data: a
+// type that names itself. Past them the type is one it cannot have.
+constexpr int kTypeChainLinks = 64;
+
 // The entry behind TYPE once class definitions and user types are followed; null for a built-in
 // identity and when a lookup failed (its code is left in evalError).
 const void *resolveTypeEntry(DbgContext context, DbgTypeId type);

@@ -16,6 +16,7 @@ struct Mangling {
   DbgTypeId pending; // the enclosing class of the class being qualified
   bool insideClassDefinition = false;
   bool incomplete = false;
+  int links = 0; // into the chain of types being expressed
   std::string prefix;
   std::string name;
 };
@@ -113,6 +114,8 @@ uint16_t qualify(Mangling &m, DbgTypeId type) {
   DbgTypeId enclosing = m.pending;
   const bool chain = isSet(enclosing);
   while (isSet(enclosing)) {
+    if (levels > kTypeChainLinks)
+      return 99; // a class that encloses itself
     const void *entry = fetch(m.context, enclosing);
     if (entry == nullptr)
       return 99;
@@ -164,6 +167,7 @@ uint16_t makeFunction(Mangling &m, const Procedure_Type &function) {
   auto text = [&](DbgTypeId type, std::string *out) {
     Mangling part;
     part.context = m.context;
+    part.links = m.links;
     if (makeComplex(part, type) != 0)
       return false;
     *out += part.prefix + part.name;
@@ -222,6 +226,9 @@ uint16_t makeNamedOrTagged(Mangling &m, DbgTypeId type, const char *name, bool i
 uint16_t makeComplex(Mangling &m, DbgTypeId type) {
   m.pending = DbgTypeId{};
   m.incomplete = false;
+  // A type that names itself has no text.
+  if (++m.links > kTypeChainLinks)
+    return 99;
   traceVerbose("Start make_complex_mangled_type( type = %u)\n", type.index);
   if (isPrimitive(type)) {
     uint32_t code = type.index;

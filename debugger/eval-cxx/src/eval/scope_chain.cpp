@@ -262,8 +262,15 @@ EvalScope *findScopeForClass(DbgTypeId type) {
   return nullptr;
 }
 
-EvalScope *BuildUpClassScopeChain(DbgTypeId type) {
+namespace {
+
+// The scope chain of TYPE, LINKS into a chain of typedefs and enclosing classes.
+EvalScope *classScopeChain(DbgTypeId type, int links) {
   trace("BuildUpClassScopeChain*******\n");
+  if (links > kTypeChainLinks) {
+    evalError() = errInternal; // a class that encloses itself
+    return nullptr;
+  }
   const void *entry = nullptr;
   const uint16_t code = DbgExprGetTypeEntry(evalState().currentContext, type, &entry);
   if (code != 0 || entry == nullptr) {
@@ -287,7 +294,7 @@ EvalScope *BuildUpClassScopeChain(DbgTypeId type) {
     found = findScopeForClass(def->member_type);
     if (found != nullptr)
       break;
-    EvalScope *outer = BuildUpClassScopeChain(def->enclosing_type);
+    EvalScope *outer = classScopeChain(def->enclosing_type, links + 1);
     if (outer == nullptr) {
       if (evalError() == 0)
         evalError() = errInternal;
@@ -308,7 +315,7 @@ EvalScope *BuildUpClassScopeChain(DbgTypeId type) {
     break;
   }
   case type_user_type:
-    return BuildUpClassScopeChain(static_cast<const User_Type *>(entry)->target_type);
+    return classScopeChain(static_cast<const User_Type *>(entry)->target_type, links + 1);
   default:
     evalError() = errInternal;
     trace("err6\n");
@@ -317,6 +324,10 @@ EvalScope *BuildUpClassScopeChain(DbgTypeId type) {
   trace("completed*************\n");
   return found;
 }
+
+} // namespace
+
+EvalScope *BuildUpClassScopeChain(DbgTypeId type) { return classScopeChain(type, 0); }
 
 int scopeIsMemberFunc(EvalScope *scope) {
   if (!usable("scopeIsMemberFunc", scope))

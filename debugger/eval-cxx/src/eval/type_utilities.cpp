@@ -57,7 +57,12 @@ std::string nameOr(const char *name, const char *otherwise) {
 const void *resolveTypeIdOut(DbgTypeId *out, DbgContext context, DbgTypeId type) {
   const void *entry = nullptr;
   DbgTypeId at = type;
-  while (!isPrimitive(at)) {
+  for (int links = 0; !isPrimitive(at); ++links) {
+    if (links > kTypeChainLinks) {
+      evalError() = 4; // as for an entry the engine does not have
+      entry = nullptr;
+      break;
+    }
     uint16_t code = 0;
     entry = fetch(context, at, &code);
     evalError() = code;
@@ -94,9 +99,10 @@ DbgTypeId resolveTypeId(DbgTypeId *out, DbgTypeId type, DbgContext context) {
   return reached;
 }
 
-uint32_t typeSize(uint32_t addressFlag, DbgContext context, DbgTypeId type) {
-  if (addressFlag != 0)
-    return 4;
+namespace {
+
+// The size of TYPE, LINKS into a chain of types.
+uint32_t sizeOf(DbgContext context, DbgTypeId type, int links) {
   if (isPrimitive(type)) {
     const uint32_t code = type.index;
     if (code >= 128 && (code & pointerModeBits) != 0)
@@ -123,7 +129,8 @@ uint32_t typeSize(uint32_t addressFlag, DbgContext context, DbgTypeId type) {
     }
   }
   const void *entry = nullptr;
-  if (DbgExprGetTypeEntry(context, type, &entry) != 0 || entry == nullptr)
+  if (links > kTypeChainLinks || DbgExprGetTypeEntry(context, type, &entry) != 0 ||
+      entry == nullptr)
     return 0;
   switch (entryKind(entry)) {
   case type_sized_block:
@@ -142,13 +149,13 @@ uint32_t typeSize(uint32_t addressFlag, DbgContext context, DbgTypeId type) {
     return (bits->bit_offset + bits->bit_length.value + 7) / 8;
   }
   case type_nested_type:
-    return typeSize(0, context, static_cast<const Nested_Type *>(entry)->member_type);
+    return sizeOf(context, static_cast<const Nested_Type *>(entry)->member_type, links + 1);
   case type_scaled_type:
-    return typeSize(0, context, static_cast<const Scaled_Type *>(entry)->base_type);
+    return sizeOf(context, static_cast<const Scaled_Type *>(entry)->base_type, links + 1);
   case type_enumeration:
-    return typeSize(0, context, static_cast<const Enumeration_Type *>(entry)->element_type);
+    return sizeOf(context, static_cast<const Enumeration_Type *>(entry)->element_type, links + 1);
   case type_user_type:
-    return typeSize(0, context, static_cast<const User_Type *>(entry)->target_type);
+    return sizeOf(context, static_cast<const User_Type *>(entry)->target_type, links + 1);
   case type_pointer:
     return (static_cast<const Pointer_Type *>(entry)->flags & 3) != 0 ? 4 : 2;
   case type_single_ref_type:
@@ -158,6 +165,14 @@ uint32_t typeSize(uint32_t addressFlag, DbgContext context, DbgTypeId type) {
   default:
     return 0;
   }
+}
+
+} // namespace
+
+uint32_t typeSize(uint32_t addressFlag, DbgContext context, DbgTypeId type) {
+  if (addressFlag != 0)
+    return 4;
+  return sizeOf(context, type, 0);
 }
 
 uint16_t typeKindName(std::string *out, DbgContext context, DbgTypeId type) {

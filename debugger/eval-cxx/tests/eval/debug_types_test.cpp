@@ -146,6 +146,61 @@ TEST_F(CxTypes, ResolvesThroughDefinitionsAndUserTypes) {
   EXPECT_EQ(zero.index, 0u);
 }
 
+// Debug data whose types name themselves (a pointer, reference, typedef or array of itself, a
+// class enclosed by itself): every walk along the chain stops, and the type is one the
+// evaluator cannot have, where it recursed or looped until the stack or the time ran out.
+TEST_F(CxTypes, TypesThatNameThemselvesEndEveryWalk) {
+  const DbgTypeId pointer = engine.addType(Pointer_Type{});
+  Pointer_Type p;
+  p.flags = 1;
+  p.target_type = pointer;
+  engine.setType(pointer, p);
+  const DbgTypeId reference = engine.addType(Single_Ref_Type{});
+  Single_Ref_Type r;
+  r.target_type = reference;
+  engine.setType(reference, r);
+  const DbgTypeId typedefed = engine.addType(User_Type{});
+  User_Type u;
+  u.target_type = typedefed;
+  engine.setType(typedefed, u);
+  const DbgTypeId array = engine.addType(Array_Type{});
+  Array_Type a;
+  a.byte_size = 12;
+  a.element_type = array;
+  engine.setType(array, a);
+  for (const DbgTypeId type : {pointer, reference, typedefed, array}) {
+    SCOPED_TRACE(type.index);
+    evalError() = 0;
+    EXPECT_EQ(mangle(0, type, 99), "");
+    evalError() = 0;
+    EXPECT_EQ(mangle(1, type, 99), "");
+    evalError() = 0;
+  }
+  // A chain of typedefs has no size and resolves to no entry.
+  EXPECT_EQ(typeSize(0, context(), typedefed), 0u);
+  DbgTypeId out;
+  EXPECT_EQ(resolveTypeIdOut(&out, context(), typedefed), nullptr);
+  EXPECT_EQ(evalError(), 4u);
+  evalError() = 0;
+  // A class nested in itself has no qualified name and no scope chain.
+  const DbgTypeId inner = classNamed("B", 4);
+  const DbgTypeId nested = engine.addType(Nested_Type{});
+  Nested_Type def;
+  def.member_type = inner;
+  def.enclosing_type = nested;
+  engine.setType(nested, def);
+  EXPECT_EQ(mangle(0, nested, 99), "");
+  evalError() = 0;
+  EXPECT_EQ(BuildUpClassScopeChain(nested), nullptr);
+  EXPECT_NE(evalError(), 0u);
+  evalError() = 0;
+  // A chain as long as real code writes is expressed: ten pointers to int.
+  DbgTypeId deep = primitiveType(130);
+  for (int i = 0; i < 10; ++i)
+    deep = pointerTo(deep);
+  EXPECT_EQ(mangle(0, deep), "PPPPPPPPPPi");
+}
+
 TEST_F(CxTypes, BitFieldValues) {
   const DbgTypeId container = primitiveType(130);
   const struct {

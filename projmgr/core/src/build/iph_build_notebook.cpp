@@ -136,9 +136,9 @@ void IPHBuildActions::save() {
   const unsigned long count = list_->numberOfSelections();
   record_->actionCount = 0;
   record_->actions = nullptr;
-  // The record counts its actions in 16 bits: past them there is no room, as for /action.
+  // The record counts its actions in 16 bits, as /action does.
   if (count > std::numeric_limits<uint16_t>::max()) {
-    const IPHMessageText text(10014, "/action");
+    const IPHMessageText text(10017, "/action");
     ITHROW(IInvalidParameter(text.data(), 0, IException::unrecoverable));
   }
   record_->actionCount = static_cast<uint16_t>(count);

@@ -221,7 +221,7 @@ TEST(BuildNotebook, SelectedActionsPastSixteenBitsAreRefused) {
     EXPECT_EQ(block, nullptr);
     EXPECT_EQ(size, 0u);
     EXPECT_TRUE(notebookReallocSizes.empty());
-    EXPECT_EQ(both.texts, (std::vector<std::string>{IPHMessageText(10014, "/action").str()}));
+    EXPECT_EQ(both.texts, (std::vector<std::string>{IPHMessageText(10017, "/action").str()}));
   }
 }
 
