@@ -230,6 +230,8 @@ public:
       case Action::Kind::next:
       case Action::Kind::finish:
         stop = nullptr;
+        if (action.until_end && ended_)
+          break;
         if (!go(action.kind))
           return;
         break;
@@ -244,6 +246,14 @@ public:
       case Action::Kind::print:
         if (stop != nullptr && !stop->place.exited)
           stop->prints.emplace_back(action.text, evaluate(action.text));
+        break;
+      case Action::Kind::backtrace:
+        if (stop != nullptr)
+          read_frames(*stop);
+        break;
+      case Action::Kind::frame:
+        if (stop != nullptr && !stop->place.exited)
+          select_frame(action.text);
         break;
       }
     }
@@ -347,56 +357,119 @@ private:
       }
   }
 
-  // The innermost frame's function and source line, as the stack shows it.
-  Place place() {
-    Place out;
-    part_ = 0;
-    line_ = 0;
+  // One entry of the thread's stack as its change packet gives it.
+  struct Stack_Row {
+    uint16_t number = 0; // 1 the outermost
+    std::string function;
+  };
+
+  // The stack's entries, innermost first, the stack left open; none when the
+  // program has ended or the stack cannot be read.
+  std::vector<Stack_Row> open_stack() {
+    std::vector<Stack_Row> rows;
     Bytes reply = round_trip(epdc_client::word_request(13, thread));
-    if (ended_ || Reader(reply).u32(4) != 0 || changes_[changed_stacks].empty()) {
-      out.exited = true;
-      return out;
-    }
+    if (ended_ || Reader(reply).u32(4) != 0 || changes_[changed_stacks].empty())
+      return rows;
     const Bytes packet = changes_[changed_stacks][0];
     Reader r(packet);
     const size_t item = 20;
     const uint32_t frames = r.u32(item + 4);
-    std::map<uint16_t, std::string, std::greater<>> functions; // innermost first
     for (uint32_t k = 0; k < frames; ++k) {
       const size_t record = frames > 1 ? r.u32(item + 16 + 4 * k) : item + 16;
       std::string name = r.text(r.u32(record + 6));
       // A decorated name: the function's name is what comes before its
       // parameters.
-      functions[r.u16(record)] = name.substr(0, name.find('('));
+      rows.push_back({r.u16(record), name.substr(0, name.find('('))});
     }
-    if (functions.empty()) {
+    std::sort(rows.begin(), rows.end(),
+              [](const Stack_Row &a, const Stack_Row &b) { return a.number > b.number; });
+    return rows;
+  }
+
+  // The source place of stack entry NUMBER, as the stack window's Enter
+  // shows it: the part, the line, whether it was found.
+  bool entry_place(uint16_t number, uint16_t &part, uint32_t &line) {
+    Bytes reply = round_trip(epdc_client::words_request(15, {thread, number}));
+    Reader view(reply);
+    if (view.u32(4) != 0)
+      return false;
+    part = view.u16(24);
+    // A disassembly line is turned into its source line; an entry the engine
+    // places in the source view already is taken as it is.
+    if (view.u16(26) == 1) {
+      line = view.u32(32);
+      return line != 0;
+    }
+    reply = round_trip(epdc_client::context_convert_request(view.u16(24), 2, 1, view.u32(32), 1));
+    Reader source(reply);
+    if (source.u32(4) != 0)
+      return false;
+    if (source.u16(24) != 0)
+      part = source.u16(24);
+    line = source.u32(32);
+    return true;
+  }
+
+  // The innermost frame's function and source line, as the stack shows it.
+  Place place() {
+    Place out;
+    part_ = 0;
+    line_ = 0;
+    const std::vector<Stack_Row> rows = open_stack();
+    if (rows.empty()) {
       out.exited = true;
       return out;
     }
-    const uint16_t innermost = functions.begin()->first;
-    out.function = functions.begin()->second;
-    for (const auto &[number, name] : functions) {
+    out.function = rows.front().function;
+    for (const Stack_Row &row : rows) {
       ++out.depth;
-      if (name == "main")
+      if (row.function == "main")
         break;
     }
     out.pc = eip_;
-    reply = round_trip(epdc_client::words_request(15, {thread, innermost}));
-    Reader view(reply);
-    if (view.u32(4) == 0) {
-      reply = round_trip(epdc_client::context_convert_request(view.u16(24), 2, 1, view.u32(32), 1));
-      Reader source(reply);
-      if (source.u32(4) == 0) {
-        part_ = source.u16(24) != 0 ? source.u16(24) : view.u16(24);
-        line_ = source.u32(32);
-        out.line = line_;
-        auto file = part_files_.find(part_);
-        if (file != part_files_.end())
-          out.file = file->second;
-      }
+    uint16_t part = 0;
+    uint32_t line = 0;
+    if (entry_place(rows.front().number, part, line)) {
+      part_ = part;
+      line_ = line;
+      out.line = line;
+      auto file = part_files_.find(part_);
+      if (file != part_files_.end())
+        out.file = file->second;
     }
     round_trip(epdc_client::word_request(14, thread));
     return out;
+  }
+
+  // Every frame's function and line, innermost first, out to main.
+  void read_frames(Engine_Stop &stop) {
+    stop.frames_asked = true;
+    if (stop.place.exited)
+      return;
+    for (const Stack_Row &row : open_stack()) {
+      uint16_t part = 0;
+      uint32_t line = 0;
+      entry_place(row.number, part, line);
+      stop.frames.push_back({row.function, line});
+      if (row.function == "main")
+        break;
+    }
+    round_trip(epdc_client::word_request(14, thread));
+  }
+
+  // Frame INDEX (0 the innermost) becomes the context of what is asked next.
+  void select_frame(const std::string &index) {
+    const std::vector<Stack_Row> rows = open_stack();
+    const size_t wanted = size_t(std::stoul(index));
+    uint16_t part = 0;
+    uint32_t line = 0;
+    if (wanted >= rows.size() || !entry_place(rows[wanted].number, part, line))
+      fail("frame " + index + ": no such frame");
+    else {
+      part_ = part;
+      line_ = line;
+    }
+    round_trip(epdc_client::word_request(14, thread));
   }
 
   // EPDC_EVALEXPR (3) of an enabled program monitor in the stop's context.

@@ -19,6 +19,13 @@
 //                       of itself)
 //   locals              every parameter and local of the frame
 //   print EXPR          one expression
+//   backtrace           the frames (function, line) from the innermost out
+//   frame N             the prints and locals after it, up to the next run, are
+//                       of frame N (0 the innermost) as the stack lists it
+//   steps next|step N LABEL
+//                       N steps over (or into) calls, each a stop LABEL.1 ...
+//                       LABEL.N whose place, frames and locals are compared;
+//                       steps after the program has ended run nothing
 #pragma once
 
 #include <string>
@@ -27,9 +34,22 @@
 namespace dbgdiff {
 
 struct Action {
-  enum class Kind { breakpoint, clear, run, step, next, finish, stop, locals, print } kind;
-  std::string text;          // the breakpoint's place, the stop's label, the expression
+  enum class Kind {
+    breakpoint,
+    clear,
+    run,
+    step,
+    next,
+    finish,
+    stop,
+    locals,
+    print,
+    backtrace,
+    frame
+  } kind;
+  std::string text;          // the breakpoint's place, the stop's label, the expression, N
   std::string function = {}; // of a stop: where gdb must be
+  bool until_end = false;    // of a step of "steps": nothing once the program has ended
 };
 
 struct Stop_Script {
