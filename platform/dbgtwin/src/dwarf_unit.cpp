@@ -14,12 +14,14 @@ enum Symbol_Code : uint8_t {
   procedure_code = 0x01,
   end_code = 0x02,
   frame_code = 0x04,
+  stack_code = 0x20,
   static_code = 0x05,
   label_code = 0x0B,
   register_code = 0x0D,
   constant_code = 0x0E,
   udt_code = 0x16,
   based_code = 0x21,
+  inlined_code = 0x36,
 };
 
 // The frame variable holding the pointer an indirect frame base is; a
@@ -119,6 +121,8 @@ public:
 private:
   void procedure(Dwarf_Die *die, const std::string &prefix);
   void block(Dwarf_Die *die, const Frame_Base *frame);
+  void inlined(Dwarf_Die *die, const Frame_Base *frame);
+  uint16_t call_file(Dwarf_Die *die);
   void variable(Dwarf_Die *die, const Frame_Base *frame);
   void named_type(Dwarf_Die *die);
   void enumerators(Dwarf_Die *die);
@@ -128,6 +132,7 @@ private:
   uint32_t prologue(Dwarf_Addr low, Dwarf_Addr high) const;
 
   Hll_Unit &unit_;
+  Dwarf_Die cu_{};
   Type_Translator &types_;
   Storage_Reader &storage_;
   Dropped &dropped_;
@@ -139,6 +144,7 @@ private:
 };
 
 void Unit_Walker::read_lines(Dwarf_Die *cu) {
+  cu_ = *cu;
   Dwarf_Lines *lines = nullptr;
   size_t count = 0;
   if (dwarf_getsrclines(cu, &lines, &count) != 0)
@@ -229,7 +235,7 @@ void Unit_Walker::walk(Dwarf_Die *scope, const Frame_Base *frame, const std::str
       label(&child);
       break;
     case DW_TAG_inlined_subroutine:
-      dropped_.note("inlined subroutines");
+      inlined(&child, frame);
       break;
     case DW_TAG_enumeration_type:
       named_type(&child);
@@ -319,6 +325,58 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
   unit_.add_symbol(end_code, Bytes{});
 }
 
+// The unit's number of the source file an inlined call is in; 0 when the DWARF does not say.
+uint16_t Unit_Walker::call_file(Dwarf_Die *die) {
+  Dwarf_Attribute attribute;
+  Dwarf_Word index = 0;
+  Dwarf_Files *files = nullptr;
+  size_t count = 0;
+  if (dwarf_attr(die, DW_AT_call_file, &attribute) == nullptr ||
+      dwarf_formudata(&attribute, &index) != 0 || dwarf_getsrcfiles(&cu_, &files, &count) != 0 ||
+      index >= count)
+    return 0;
+  const char *source = dwarf_filesrc(files, index, nullptr, nullptr);
+  if (source == nullptr)
+    return 0;
+  return unit_.file_number(absolute(source, unit_folder(&cu_)));
+}
+
+// An inlined call: one record for each piece of its code, each with the
+// call's parameters and locals, which live in the frame of the function the
+// call was inlined into.
+void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
+  Dwarf_Attribute attribute;
+  Dwarf_Word line = 0;
+  if (dwarf_attr(die, DW_AT_call_line, &attribute) == nullptr ||
+      dwarf_formudata(&attribute, &line) != 0 || line == 0 || line > UINT32_MAX) {
+    dropped_.note("inlined subroutines without a call line");
+    block(die, frame);
+    return;
+  }
+  const uint16_t file = call_file(die);
+  const char *name = name_of(die);
+  Dwarf_Addr base = 0, start = 0, end = 0;
+  ptrdiff_t offset = 0;
+  bool any = false;
+  while ((offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0) {
+    if (end <= start || !fits_32(end - 1))
+      continue;
+    any = true;
+    Bytes body;
+    put32(body, static_cast<uint32_t>(start));
+    put32(body, static_cast<uint32_t>(end - start));
+    put16(body, file);
+    put32(body, static_cast<uint32_t>(line));
+    put_name(body, name == nullptr ? "?" : name);
+    unit_.add_symbol(inlined_code, body);
+    walk(die, frame, "");
+    unit_.add_symbol(end_code, Bytes{});
+  }
+  // An inlined call without code of its own: its contents belong to the enclosing scope.
+  if (!any)
+    walk(die, frame, "");
+}
+
 void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
   const char *name = name_of(die);
   if (name == nullptr || dwarf_hasattr(die, DW_AT_declaration))
@@ -336,6 +394,14 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
     put_var_be(body, type);
     put_name(body, name);
     unit_.add_symbol(frame_code, body);
+    return;
+  case Storage::stack:
+    if (where->value < INT32_MIN || where->value > INT32_MAX)
+      return;
+    put32(body, static_cast<uint32_t>(where->value));
+    put_var_be(body, type);
+    put_name(body, name);
+    unit_.add_symbol(stack_code, body);
     return;
   case Storage::based:
     if (where->value < INT32_MIN || where->value > INT32_MAX)
