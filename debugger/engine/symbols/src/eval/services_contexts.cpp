@@ -3,6 +3,7 @@
 #include "eval/evaluation_context.hpp"
 #include "eval/scope_node.hpp"
 #include "eval/symbol_entry.hpp"
+#include "program/inlined_frames.hpp"
 #include "program/program_location.hpp"
 #include "program/program_thread.hpp"
 #include "readers/debug_records.hpp"
@@ -51,6 +52,16 @@ uint16_t get_containing_context(DbgContext context, DbgContext *outer, uint32_t 
   Evaluation_Context *parent = context->parent_context();
   if (parent == nullptr)
     return cannot_answer;
+  // The code of an inlined call sees its own names and the unit's, not those
+  // of the function it was inlined into.
+  if (is_inlined_scope(scope_of(context))) {
+    DbgContext module = nullptr;
+    if (get_module_context(context, &module) == done && module != nullptr) {
+      *outer = module;
+      *is_module = 1;
+      return done;
+    }
+  }
   *outer = parent;
   *is_module = is_module_context(parent) ? 1 : 0;
   return done;
@@ -140,12 +151,15 @@ uint16_t get_block_entry(DbgContext context, const void *function, DbgContext *s
   return done;
 }
 
+// The entries are counted from the frame the thread's evaluations take (the
+// one the front end went to last), as that frame is the current one.
 uint16_t get_call_stack_count(DbgContext context, uint16_t *count) {
   Program_Thread *thread = context == nullptr ? nullptr : context->thread_object();
   if (thread == nullptr || count == nullptr)
     return cannot_answer;
   uint32_t frames = Call_Stack_Cache::process_cache().find_or_create(thread)->frame_count();
-  *count = uint16_t(frames == 0 ? 0 : frames - 1);
+  const uint32_t from = thread->selected_frame();
+  *count = uint16_t(frames <= from + 1 ? 0 : frames - from - 1);
   return done;
 }
 
@@ -153,8 +167,8 @@ uint16_t get_call_stack_entry(DbgContext context, uint16_t index, DbgCallStackEn
   Program_Thread *thread = context == nullptr ? nullptr : context->thread_object();
   if (thread == nullptr || entry == nullptr)
     return cannot_answer;
-  const Call_Stack_Entry *found =
-      Call_Stack_Cache::process_cache().find_or_create(thread)->frame_at(index);
+  const Call_Stack_Entry *found = Call_Stack_Cache::process_cache().find_or_create(thread)->frame_at(
+      thread->selected_frame() + index);
   if (found == nullptr)
     return cannot_answer;
   entry->context = found->context.get();
