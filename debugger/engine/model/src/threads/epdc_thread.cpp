@@ -122,6 +122,12 @@ void EPDC_Thread::select_frame(uint32_t frame) {
 void EPDC_Thread::locals_frame(Unsigned_Bits &address, uint32_t &level) {
   uint32_t index = 0;
   Inlined_Frame frame;
+  // The innermost frame's code is where the thread stands: no walk of the stack.
+  if (controller_->selected_frame() == 0) {
+    address = controller_->current_address();
+    level = controller_->shown_frames(0, address).front().level;
+    return;
+  }
   if (controller_->shown_frame(controller_->selected_frame(), index, address, frame)) {
     level = frame.level;
     return;

@@ -31,6 +31,16 @@ public:
   // A new context for the scope that holds the frame's code address, or null.
   virtual std::unique_ptr<Evaluation_Context> context_for(Program_Thread &thread,
                                                           const Stack_Frame &frame) = 0;
+  // A new context for another scope of the same frame's code (around an
+  // inlined call in it), made as INNER was; null by default.
+  virtual std::unique_ptr<Evaluation_Context> context_around(Program_Thread &thread,
+                                                             Evaluation_Context &inner,
+                                                             Scope_Node *scope) {
+    (void)thread;
+    (void)inner;
+    (void)scope;
+    return nullptr;
+  }
 };
 
 class Thread_Call_Stack {

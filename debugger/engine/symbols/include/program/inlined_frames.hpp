@@ -36,6 +36,10 @@ uint32_t inlined_calls_beginning_at(const std::vector<Inlined_Frame> &frames, ui
 // names there, as the call's parameters and locals are all it sees.
 bool is_inlined_scope(Scope_Node *scope);
 
+// The scope of the function, or of the code of the inlined call, that holds
+// SCOPE; null outside any.
+Scope_Node *function_scope(Scope_Node *scope);
+
 // The source file of an inlined call in the unit of SCOPE; null when the
 // unit does not say.
 Source_File_Node *call_file(Scope_Node *scope, const Block_Record &call);

@@ -53,15 +53,17 @@ void Thread_Call_Stack::add_frames(const Stack_Frame &frame, uint32_t index) {
       context == nullptr || frame.code_address() == nullptr
           ? std::vector<Inlined_Frame>{Inlined_Frame{}}
           : thread_->shown_frames(index, frame.code_address()->address());
-  Debuggee_Program *program = context == nullptr ? nullptr : context->program_object();
+  // The innermost code's context is the first entry's, or only the model of the others'.
+  Evaluation_Context *innermost = context.get();
+  std::unique_ptr<Evaluation_Context> unused = std::move(context);
   for (const Inlined_Frame &level : shown) {
     auto entry = std::unique_ptr<Call_Stack_Entry>(new (std::nothrow) Call_Stack_Entry);
     if (entry == nullptr)
       return;
     if (level.level == 0)
-      entry->context = std::move(context);
-    else
-      entry->context = make_frame_context(level.scope, program, thread_);
+      entry->context = std::move(unused);
+    else if (innermost != nullptr)
+      entry->context = source_->context_around(*thread_, *innermost, level.scope);
     entry->first_address = first;
     entry->frame_base = base;
     entries_.push_back(std::move(entry));

@@ -151,14 +151,31 @@ uint16_t get_block_entry(DbgContext context, const void *function, DbgContext *s
   return done;
 }
 
-// The entries are counted from the frame the thread's evaluations take (the
-// one the front end went to last), as that frame is the current one.
+namespace {
+
+// The frame a context's entries are counted from: the one the front end went
+// to last, for a context in that frame's function, as that frame is then the
+// current one; the innermost for any other.
+uint32_t first_frame(DbgContext context, Program_Thread &thread) {
+  const uint32_t selected = thread.selected_frame();
+  if (selected == 0)
+    return 0;
+  const Call_Stack_Entry *entry =
+      Call_Stack_Cache::process_cache().find_or_create(&thread)->frame_at(selected);
+  if (entry == nullptr || entry->context == nullptr)
+    return 0;
+  Scope_Node *function = function_scope(entry->context->scope());
+  return function != nullptr && function == function_scope(scope_of(context)) ? selected : 0;
+}
+
+} // namespace
+
 uint16_t get_call_stack_count(DbgContext context, uint16_t *count) {
   Program_Thread *thread = context == nullptr ? nullptr : context->thread_object();
   if (thread == nullptr || count == nullptr)
     return cannot_answer;
   uint32_t frames = Call_Stack_Cache::process_cache().find_or_create(thread)->frame_count();
-  const uint32_t from = thread->selected_frame();
+  const uint32_t from = first_frame(context, *thread);
   *count = uint16_t(frames <= from + 1 ? 0 : frames - from - 1);
   return done;
 }
@@ -168,7 +185,7 @@ uint16_t get_call_stack_entry(DbgContext context, uint16_t index, DbgCallStackEn
   if (thread == nullptr || entry == nullptr)
     return cannot_answer;
   const Call_Stack_Entry *found = Call_Stack_Cache::process_cache().find_or_create(thread)->frame_at(
-      thread->selected_frame() + index);
+      first_frame(context, *thread) + index);
   if (found == nullptr)
     return cannot_answer;
   entry->context = found->context.get();

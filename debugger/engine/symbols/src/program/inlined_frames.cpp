@@ -43,6 +43,15 @@ bool is_inlined_scope(Scope_Node *scope) {
   return scope != nullptr && is_inlined_call(scope->symbol());
 }
 
+Scope_Node *function_scope(Scope_Node *scope) {
+  Procedure_Fields fields;
+  for (; scope != nullptr && !scope->is_module(); scope = scope->parent())
+    if (is_inlined_scope(scope) ||
+        (scope->symbol() != nullptr && procedure_fields(scope->symbol(), fields)))
+      return scope;
+  return nullptr;
+}
+
 Source_File_Node *call_file(Scope_Node *scope, const Block_Record &call) {
   Unit_Scope *unit = scope == nullptr ? nullptr : scope->debug_module();
   return unit == nullptr || call.call_file == 0 ? nullptr : unit->file_node(call.call_file);

@@ -9,7 +9,6 @@
 #include "idsl/section.hpp"
 #include "idsl/thread.hpp"
 #include "images/image_file.hpp"
-#include "eval/call_stack_cache.hpp"
 #include "eval/evaluation_context.hpp"
 #include "eval/scope_node.hpp"
 #include "program/debuggee_program.hpp"
@@ -449,10 +448,21 @@ bool Program_Thread::caller_return_address(Unsigned_Bits &address) {
   return true;
 }
 
-// The word is the number of frames to return from.
+// The word is the number of frames shown to return from: out of the code of
+// inlined calls in the innermost stack frame the thread runs on through that
+// code; otherwise it returns from the stack frames up to the one it goes back to.
 uint16_t Program_Thread::step_with_word(uint32_t word) {
   line_step_ = Line_Step();
-  return thread_ == nullptr ? 1 : thread_->step_return(word);
+  if (thread_ == nullptr)
+    return 1;
+  uint32_t index = 0, inner_index = 0;
+  Unsigned_Bits code(0u);
+  Inlined_Frame target, leaving;
+  if (word == 0 || !shown_frame(word, index, code, target))
+    return thread_->step_return(word);
+  if (index == 0 && shown_frame(word - 1, inner_index, code, leaving) && run_through(leaving, 3))
+    return 0;
+  return thread_->step_return(index == 0 ? word : index);
 }
 
 uint8_t Program_Thread::state() { return thread_ == nullptr ? 0 : thread_->state(); }
@@ -563,7 +573,9 @@ bool Program_Thread::enter_inlined() {
   if (hidden_inlined() == 0)
     return false;
   --hidden_inlined_;
-  // The evaluators' frames of the thread are those shown.
-  Call_Stack_Cache::process_cache().remove(this);
+  // The frames shown change as when the thread's registers do: what was made
+  // of them goes.
+  for (size_t i = 0; i < notice_listeners_.size(); ++i)
+    notice_listeners_[i]->notice(this, nullptr);
   return true;
 }
