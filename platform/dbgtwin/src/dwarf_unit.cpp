@@ -123,6 +123,7 @@ private:
   void block(Dwarf_Die *die, const Frame_Base *frame);
   void inlined(Dwarf_Die *die, const Frame_Base *frame);
   uint16_t call_file(Dwarf_Die *die);
+  bool in_piece(Dwarf_Die *die);
   void variable(Dwarf_Die *die, const Frame_Base *frame);
   void named_type(Dwarf_Die *die);
   void enumerators(Dwarf_Die *die);
@@ -141,6 +142,9 @@ private:
   uint32_t statics_ = 0;
   uint32_t first_static_ = 0;
   uint32_t frame_base_record_ = 0; // of the procedure being walked, when its base is indirect
+  // The piece of an inlined call in several pieces being walked: the blocks
+  // and calls inside belong to the piece their code starts in.
+  Dwarf_Addr piece_start_ = 0, piece_end_ = 0;
 };
 
 void Unit_Walker::read_lines(Dwarf_Die *cu) {
@@ -229,13 +233,15 @@ void Unit_Walker::walk(Dwarf_Die *scope, const Frame_Base *frame, const std::str
       variable(&child, frame);
       break;
     case DW_TAG_lexical_block:
-      block(&child, frame);
+      if (in_piece(&child))
+        block(&child, frame);
       break;
     case DW_TAG_label:
       label(&child);
       break;
     case DW_TAG_inlined_subroutine:
-      inlined(&child, frame);
+      if (in_piece(&child))
+        inlined(&child, frame);
       break;
     case DW_TAG_enumeration_type:
       named_type(&child);
@@ -341,6 +347,15 @@ uint16_t Unit_Walker::call_file(Dwarf_Die *die) {
   return unit_.file_number(absolute(source, unit_folder(&cu_)));
 }
 
+bool Unit_Walker::in_piece(Dwarf_Die *die) {
+  if (piece_end_ == 0)
+    return true;
+  Dwarf_Addr base = 0, start = 0, end = 0;
+  if (dwarf_ranges(die, 0, &base, &start, &end) <= 0)
+    return true;
+  return start >= piece_start_ && start < piece_end_;
+}
+
 // An inlined call: one record for each piece of its code, each with the
 // call's parameters and locals, which live in the frame of the function the
 // call was inlined into.
@@ -355,23 +370,30 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
   }
   const uint16_t file = call_file(die);
   const char *name = name_of(die);
+  std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> pieces;
   Dwarf_Addr base = 0, start = 0, end = 0;
-  ptrdiff_t offset = 0;
-  bool any = false;
-  while ((offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0) {
-    if (end <= start || !fits_32(end - 1))
-      continue;
-    any = true;
+  for (ptrdiff_t offset = 0; (offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0;)
+    if (end > start && fits_32(end - 1))
+      pieces.emplace_back(start, end);
+  const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
+  for (const auto &[low, high] : pieces) {
     Bytes body;
-    put32(body, static_cast<uint32_t>(start));
-    put32(body, static_cast<uint32_t>(end - start));
+    put32(body, static_cast<uint32_t>(low));
+    put32(body, static_cast<uint32_t>(high - low));
     put16(body, file);
     put32(body, static_cast<uint32_t>(line));
     put_name(body, name == nullptr ? "?" : name);
     unit_.add_symbol(inlined_code, body);
+    if (pieces.size() > 1) {
+      piece_start_ = low;
+      piece_end_ = high;
+    }
     walk(die, frame, "");
     unit_.add_symbol(end_code, Bytes{});
   }
+  piece_start_ = outer_start;
+  piece_end_ = outer_end;
+  const bool any = !pieces.empty();
   // An inlined call without code of its own: its contents belong to the enclosing scope.
   if (!any)
     walk(die, frame, "");
