@@ -25,7 +25,9 @@
 //   steps next|step N LABEL
 //                       N steps over (or into) calls, each a stop LABEL.1 ...
 //                       LABEL.N whose place, frames and locals are compared;
-//                       steps after the program has ended run nothing
+//                       a step out of the code with lines (main returning)
+//                       runs on to the program's end, and steps after the
+//                       end run nothing
 #pragma once
 
 #include <string>
