@@ -1,5 +1,5 @@
 /* main(void) with a double that calls nothing: gcc realigns its stack and
-   keeps its locals relative to ESP. What it calls is inlined. */
+   keeps its locals relative to ESP. What it calls is inlined, twice. */
 static inline __attribute__((always_inline)) int twice(int v) {
   int t = v + v;
   return t;
@@ -13,5 +13,6 @@ int main(void) {
     double half = d / 2;
     i += (int)half;
   }
+  i += twice(i);
   return i + (int)d;
 }
