@@ -213,9 +213,9 @@ private:
     case symbol_frame_variable: {
       const auto *r = static_cast<const Frame_Variable_Record *>(record);
       std::printf("%s %u %s %s %" PRId32 " %u %s\n", r->stack_relative != 0 ? "stack" : "frame",
-                  unit_, scope.c_str(),
-                  shown(r->name).c_str(), static_cast<int32_t>(r->frame_offset),
-                  Type_Text::size(r->type), Type_Text::text(r->type).c_str());
+                  unit_, scope.c_str(), shown(r->name).c_str(),
+                  static_cast<int32_t>(r->frame_offset), Type_Text::size(r->type),
+                  Type_Text::text(r->type).c_str());
       return;
     }
     case symbol_linked_variable: {

@@ -135,8 +135,9 @@ uint16_t frameBase(const void *record, DbgContext found, uint32_t *base) {
   if (held < 0)
     return errInternal;
   // The frame pointer, or the frame's stack pointer for a variable kept relative to it.
-  const bool stack_relative = entryKind(record) == symbol_frame_variable &&
-                              static_cast<const Frame_Variable_Record *>(record)->stack_relative != 0;
+  const bool stack_relative =
+      entryKind(record) == symbol_frame_variable &&
+      static_cast<const Frame_Variable_Record *>(record)->stack_relative != 0;
   if (held == 1) {
     *base = stack_relative ? entry.frame_base : entry.first_address;
     return 0;

@@ -16,8 +16,7 @@ EPDC_Stack_Buildview_Command::EPDC_Stack_Buildview_Command(EPDC_Stream &request,
   if (thread == nullptr)
     set_return_code(EPDC_RC_NO_THREAD);
   // Entry 0 selects no entry, as numbers past the count do.
-  else if (stack == nullptr || number == 0 ||
-           (kind_ = stack->entry_location(number, record_)) == 0)
+  else if (stack == nullptr || number == 0 || (kind_ = stack->entry_location(number, record_)) == 0)
     set_return_code(EPDC_RC_WALK_FAILED);
   if (return_code() != 0)
     record_ = Location_Record();

@@ -5,7 +5,9 @@
 
 #include "cul/unsigned_bits.hpp"
 #include "eval/evaluated_expression.hpp"
+#include "eval/evaluation_context.hpp"
 #include "eval/evaluator_manager.hpp"
+#include "eval/scope_node.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "idsl/module_address.hpp"
@@ -17,8 +19,6 @@
 #include "model/program/model_session.hpp"
 #include "model/threads/epdc_thread.hpp"
 #include "model/views/epdc_file.hpp"
-#include "eval/evaluation_context.hpp"
-#include "eval/scope_node.hpp"
 #include "program/inlined_frames.hpp"
 #include "program/program_location.hpp"
 #include "program/program_thread.hpp"

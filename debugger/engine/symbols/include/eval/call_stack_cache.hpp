@@ -33,9 +33,8 @@ public:
                                                           const Stack_Frame &frame) = 0;
   // A new context for another scope of the same frame's code (around an
   // inlined call in it), made as INNER was; null by default.
-  virtual std::unique_ptr<Evaluation_Context> context_around(Program_Thread &thread,
-                                                             Evaluation_Context &inner,
-                                                             Scope_Node *scope) {
+  virtual std::unique_ptr<Evaluation_Context>
+  context_around(Program_Thread &thread, Evaluation_Context &inner, Scope_Node *scope) {
     (void)thread;
     (void)inner;
     (void)scope;

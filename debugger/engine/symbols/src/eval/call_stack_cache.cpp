@@ -48,7 +48,8 @@ void Thread_Call_Stack::build(State mode) {
 void Thread_Call_Stack::add_frames(const Stack_Frame &frame, uint32_t index) {
   std::unique_ptr<Evaluation_Context> context = source_->context_for(*thread_, frame);
   const uint32_t first = frame.first() == nullptr ? 0 : frame.first()->address().low_word();
-  const uint32_t base = frame.frame_base() == nullptr ? 0 : frame.frame_base()->address().low_word();
+  const uint32_t base =
+      frame.frame_base() == nullptr ? 0 : frame.frame_base()->address().low_word();
   const std::vector<Inlined_Frame> shown =
       context == nullptr || frame.code_address() == nullptr
           ? std::vector<Inlined_Frame>{Inlined_Frame{}}

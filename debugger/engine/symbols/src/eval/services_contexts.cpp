@@ -184,8 +184,9 @@ uint16_t get_call_stack_entry(DbgContext context, uint16_t index, DbgCallStackEn
   Program_Thread *thread = context == nullptr ? nullptr : context->thread_object();
   if (thread == nullptr || entry == nullptr)
     return cannot_answer;
-  const Call_Stack_Entry *found = Call_Stack_Cache::process_cache().find_or_create(thread)->frame_at(
-      first_frame(context, *thread) + index);
+  const Call_Stack_Entry *found =
+      Call_Stack_Cache::process_cache().find_or_create(thread)->frame_at(
+          first_frame(context, *thread) + index);
   if (found == nullptr)
     return cannot_answer;
   entry->context = found->context.get();

@@ -1,5 +1,7 @@
 #include "program/program_thread.hpp"
 
+#include "eval/evaluation_context.hpp"
+#include "eval/scope_node.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/instruction_info.hpp"
 #include "idsl/location.hpp"
@@ -9,11 +11,9 @@
 #include "idsl/section.hpp"
 #include "idsl/thread.hpp"
 #include "images/image_file.hpp"
-#include "eval/evaluation_context.hpp"
-#include "eval/scope_node.hpp"
 #include "program/debuggee_program.hpp"
-#include "program/module_debug_model.hpp"
 #include "program/inlined_frames.hpp"
+#include "program/module_debug_model.hpp"
 #include "program/program_location.hpp"
 #include "program/program_process.hpp"
 #include "program/source_file_node.hpp"
@@ -520,7 +520,8 @@ Scope_Node *Program_Thread::scope_at(const Unsigned_Bits &address) {
   if (forms.empty() || module == nullptr)
     return nullptr;
   Unit_Debug_Model *unit = module->unit_at(forms.front());
-  Evaluation_Context *found = unit == nullptr ? nullptr : unit->machine()->owner_lookup(forms.front());
+  Evaluation_Context *found =
+      unit == nullptr ? nullptr : unit->machine()->owner_lookup(forms.front());
   return found == nullptr ? nullptr : found->scope();
 }
 
@@ -535,8 +536,8 @@ uint32_t Program_Thread::hidden_inlined() {
     process_->to_module_address(forms, pc);
   if (forms.empty())
     return 0;
-  hidden_inlined_ = inlined_calls_beginning_at(inlined_frames(scope_at(pc)), forms.front().section(),
-                                               forms.front().offset().low_word());
+  hidden_inlined_ = inlined_calls_beginning_at(
+      inlined_frames(scope_at(pc)), forms.front().section(), forms.front().offset().low_word());
   return hidden_inlined_;
 }
 
