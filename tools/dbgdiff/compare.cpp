@@ -229,6 +229,24 @@ bool shows_string(const std::string &text, const std::string &shown, const std::
                            held.compare(0, shown.size(), shown) == 0);
 }
 
+std::string frames_text(const std::vector<Frame_Place> &frames) {
+  std::string out;
+  for (const Frame_Place &frame : frames)
+    out += (out.empty() ? "" : " < ") + frame.function + ":" + std::to_string(frame.line);
+  return out.empty() ? "(no frames)" : out;
+}
+
+// Where the two lists of frames first differ; empty when they are the same.
+std::string frames_difference(const std::vector<Frame_Place> &engine,
+                              const std::vector<Frame_Place> &gdb) {
+  for (size_t i = 0; i < engine.size() && i < gdb.size(); ++i)
+    if (engine[i].function != gdb[i].function || engine[i].line != gdb[i].line)
+      return "frame " + std::to_string(i);
+  if (engine.size() != gdb.size())
+    return std::to_string(engine.size()) + " frames where gdb lists " + std::to_string(gdb.size());
+  return {};
+}
+
 } // namespace
 
 std::string engine_text(const Engine_Node &node) {
@@ -441,6 +459,11 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
       std::string d = compare_value(value.value, shown.node, excused);
       if (!d.empty())
         out.push_back({label, expression, engine_text(shown.node), value.text, d});
+    }
+    if (g.frames_asked) {
+      const std::string d = frames_difference(e.frames, g.frames);
+      if (!d.empty())
+        out.push_back({label, "(frames)", frames_text(e.frames), frames_text(g.frames), d});
     }
     if (!g.locals_asked)
       continue;

@@ -37,7 +37,8 @@ constexpr const char *usage =
     "  --keep             keeps the run folders (their path is printed)\n"
     "Script lines: args WORD..., file NAME SOURCE (beside the script or the program),\n"
     "break FUNC|FILE:LINE [if CONDITION], delete FUNC|FILE:LINE,\n"
-    "continue|step|next|finish [N], stop LABEL [in FUNC], locals, print EXPR;\n"
+    "continue|step|next|finish [N], stop LABEL [in FUNC], locals, print EXPR,\n"
+    "backtrace, frame N, steps next|step N LABEL;\n"
     "# starts a comment.\n";
 
 // A table row: PROGRAM | STOP | EXPRESSION | REASON, "*" matching any

@@ -208,6 +208,7 @@ public:
         if ((r.u8(at + 2) & 2) != 0)
           part_files_[r.u16(at)] = std::filesystem::path(r.text(r.u32(at + 8))).filename().string();
       }
+    note_source_files();
     reply = round_trip(epdc_client::code_request(31));
     if (Reader(reply).u32(4) != 0)
       return fail("start: " + message(reply));
@@ -230,6 +231,8 @@ public:
       case Action::Kind::next:
       case Action::Kind::finish:
         stop = nullptr;
+        if (action.until_end && ended_)
+          break;
         if (!go(action.kind))
           return;
         break;
@@ -244,6 +247,14 @@ public:
       case Action::Kind::print:
         if (stop != nullptr && !stop->place.exited)
           stop->prints.emplace_back(action.text, evaluate(action.text));
+        break;
+      case Action::Kind::backtrace:
+        if (stop != nullptr)
+          read_frames(*stop);
+        break;
+      case Action::Kind::frame:
+        if (stop != nullptr && !stop->place.exited)
+          select_frame(action.text);
         break;
       }
     }
@@ -282,6 +293,7 @@ private:
         changes_[list_bit(*packet)].push_back(*packet);
       }
     }
+    note_source_files();
     return *reply;
   }
 
@@ -348,56 +360,161 @@ private:
       }
   }
 
-  // The innermost frame's function and source line, as the stack shows it.
-  Place place() {
-    Place out;
-    part_ = 0;
-    line_ = 0;
+  // The source files of each part the part packets list, by their number
+  // in the part (a header's lines are a part's too).
+  void note_source_files() {
+    for (const Bytes &packet : changes_[changed_parts])
+      for (size_t at : items_of(packet)) {
+        Reader r(packet);
+        const uint16_t count = r.u16(at + 24);
+        std::vector<std::string> files;
+        for (uint16_t i = 0; i < count && !r.overrun; ++i) {
+          // The name as it was recorded; its last component.
+          const uint32_t recorded = r.u32(at + 30 + 22 * size_t(i) + 16);
+          const std::string name = recorded == 0 ? "" : r.text(recorded);
+          files.push_back(name.substr(name.find_last_of("/\\") + 1));
+        }
+        if (!files.empty())
+          source_files_[r.u16(at)] = std::move(files);
+      }
+  }
+
+  // The name of source file FILE of PART, as a stop's place gives it.
+  std::string file_name(uint16_t part, uint32_t file) const {
+    auto files = source_files_.find(part);
+    if (files != source_files_.end() && file >= 1 && file <= files->second.size() &&
+        !files->second[file - 1].empty())
+      return files->second[file - 1];
+    auto named = part_files_.find(part);
+    return named == part_files_.end() ? "" : named->second;
+  }
+
+  // One entry of the thread's stack as its change packet gives it.
+  struct Stack_Row {
+    uint16_t number = 0; // 1 the outermost
+    std::string function;
+  };
+
+  // The stack's entries, innermost first, the stack left open; none when the
+  // program has ended or the stack cannot be read.
+  std::vector<Stack_Row> open_stack() {
+    std::vector<Stack_Row> rows;
     Bytes reply = round_trip(epdc_client::word_request(13, thread));
-    if (ended_ || Reader(reply).u32(4) != 0 || changes_[changed_stacks].empty()) {
-      out.exited = true;
-      return out;
-    }
+    if (ended_ || Reader(reply).u32(4) != 0 || changes_[changed_stacks].empty())
+      return rows;
     const Bytes packet = changes_[changed_stacks][0];
     Reader r(packet);
     const size_t item = 20;
     const uint32_t frames = r.u32(item + 4);
-    std::map<uint16_t, std::string, std::greater<>> functions; // innermost first
     for (uint32_t k = 0; k < frames; ++k) {
       const size_t record = frames > 1 ? r.u32(item + 16 + 4 * k) : item + 16;
       std::string name = r.text(r.u32(record + 6));
       // A decorated name: the function's name is what comes before its
       // parameters.
-      functions[r.u16(record)] = name.substr(0, name.find('('));
+      rows.push_back({r.u16(record), name.substr(0, name.find('('))});
     }
-    if (functions.empty()) {
+    std::sort(rows.begin(), rows.end(),
+              [](const Stack_Row &a, const Stack_Row &b) { return a.number > b.number; });
+    return rows;
+  }
+
+  // The source place of stack entry NUMBER, as the stack window's Enter
+  // shows it: the part, the file's number in it, the line; whether it was found.
+  bool entry_place(uint16_t number, uint16_t &part, uint32_t &line, uint32_t *file = nullptr) {
+    Bytes reply = round_trip(epdc_client::words_request(15, {thread, number}));
+    Reader view(reply);
+    if (view.u32(4) != 0)
+      return false;
+    part = view.u16(24);
+    // A disassembly line is turned into its source line; an entry the engine
+    // places in the source view already is taken as it is.
+    if (view.u16(26) == 1) {
+      line = view.u32(32);
+      if (file != nullptr)
+        *file = view.u32(28);
+      return line != 0;
+    }
+    reply = round_trip(epdc_client::context_convert_request(view.u16(24), 2, 1, view.u32(32), 1));
+    Reader source(reply);
+    if (source.u32(4) != 0)
+      return false;
+    if (source.u16(24) != 0)
+      part = source.u16(24);
+    line = source.u32(32);
+    if (file != nullptr)
+      *file = source.u32(28);
+    return true;
+  }
+
+  // The innermost frame's function and source line, as the stack shows it.
+  Place place() {
+    Place out;
+    part_ = 0;
+    file_ = 1;
+    line_ = 0;
+    selected_ = 0;
+    const std::vector<Stack_Row> rows = open_stack();
+    if (rows.empty()) {
       out.exited = true;
       return out;
     }
-    const uint16_t innermost = functions.begin()->first;
-    out.function = functions.begin()->second;
-    for (const auto &[number, name] : functions) {
+    out.function = rows.front().function;
+    for (const Stack_Row &row : rows) {
       ++out.depth;
-      if (name == "main")
+      if (row.function == "main")
         break;
     }
     out.pc = eip_;
-    reply = round_trip(epdc_client::words_request(15, {thread, innermost}));
-    Reader view(reply);
-    if (view.u32(4) == 0) {
-      reply = round_trip(epdc_client::context_convert_request(view.u16(24), 2, 1, view.u32(32), 1));
-      Reader source(reply);
-      if (source.u32(4) == 0) {
-        part_ = source.u16(24) != 0 ? source.u16(24) : view.u16(24);
-        line_ = source.u32(32);
-        out.line = line_;
-        auto file = part_files_.find(part_);
-        if (file != part_files_.end())
-          out.file = file->second;
-      }
+    uint16_t part = 0;
+    uint32_t line = 0, file = 0;
+    if (entry_place(rows.front().number, part, line, &file)) {
+      part_ = part;
+      file_ = file == 0 ? 1 : file;
+      line_ = line;
+      out.line = line;
+      out.file = file_name(part, file);
     }
     round_trip(epdc_client::word_request(14, thread));
     return out;
+  }
+
+  // Every frame's function and line, innermost first, out to main; the
+  // frame gone to before is gone to again, as a backtrace leaves it.
+  void read_frames(Engine_Stop &stop) {
+    stop.frames_asked = true;
+    if (stop.place.exited)
+      return;
+    const std::vector<Stack_Row> rows = open_stack();
+    for (const Stack_Row &row : rows) {
+      uint16_t part = 0;
+      uint32_t line = 0;
+      entry_place(row.number, part, line);
+      stop.frames.push_back({row.function, line});
+      if (row.function == "main")
+        break;
+    }
+    uint16_t part = 0;
+    uint32_t line = 0;
+    if (selected_ < rows.size())
+      entry_place(rows[selected_].number, part, line);
+    round_trip(epdc_client::word_request(14, thread));
+  }
+
+  // Frame INDEX (0 the innermost) becomes the context of what is asked next.
+  void select_frame(const std::string &index) {
+    const std::vector<Stack_Row> rows = open_stack();
+    const size_t wanted = size_t(std::stoul(index));
+    uint16_t part = 0;
+    uint32_t line = 0, file = 0;
+    if (wanted >= rows.size() || !entry_place(rows[wanted].number, part, line, &file))
+      fail("frame " + index + ": no such frame");
+    else {
+      part_ = part;
+      file_ = file == 0 ? 1 : file;
+      line_ = line;
+      selected_ = wanted;
+    }
+    round_trip(epdc_client::word_request(14, thread));
   }
 
   // EPDC_EVALEXPR (3) of an enabled program monitor in the stop's context.
@@ -417,7 +534,7 @@ private:
     w.u32(0);
     w.u16(part_);
     w.u16(1);
-    w.u32(1);
+    w.u32(file_);
     w.u32(line_);
     w.text(expression);
     w.patch_u32(4, uint32_t(w.bytes.size()));
@@ -546,9 +663,12 @@ private:
   Session_Result<Engine_Stop> &result_;
   std::map<uint32_t, std::vector<Bytes>> changes_;
   std::map<uint16_t, std::string> part_files_;
+  std::map<uint16_t, std::vector<std::string>> source_files_;
   std::map<std::string, uint32_t> breakpoints_; // by the script's place
   uint16_t part_ = 0;
+  uint32_t file_ = 1; // the source file's number in the part
   uint32_t line_ = 0;
+  size_t selected_ = 0; // the frame the prints and locals take, 0 the innermost
   uint32_t eip_ = 0;
   bool ended_ = false;
 };

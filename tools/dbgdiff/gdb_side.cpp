@@ -46,6 +46,10 @@ const char *action_word(Action::Kind kind) {
     return "locals";
   case Action::Kind::print:
     return "print";
+  case Action::Kind::backtrace:
+    return "backtrace";
+  case Action::Kind::frame:
+    return "frame";
   }
   return "";
 }
@@ -78,7 +82,8 @@ Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Sc
     std::ofstream out(actions);
     for (const Action &action : script.actions)
       out << action_word(action.kind) << (action.text.empty() ? "" : " ") << action.text
-          << (action.condition.empty() ? "" : " if " + action.condition) << "\n";
+          << (action.condition.empty() ? "" : " if " + action.condition)
+          << (action.until_end ? " if-running" : "") << "\n";
   }
   std::vector<std::string> words = {"qemu-i386", "-g", socket, program};
   words.insert(words.end(), script.arguments.begin(), script.arguments.end());
@@ -130,7 +135,7 @@ Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Sc
   Gdb_Stop *stop = nullptr;
   for (std::string line; std::getline(in, line);) {
     const Json record = parse_json(line);
-    if (record.has("break") || record.has("ran")) {
+    if (record.has("break") || record.has("ran") || record.has("frame")) {
       if (record["error"].kind == Json::Kind::text)
         result.failures.push_back("gdb: " + record["error"].text);
       if (record.has("ran"))
@@ -144,6 +149,11 @@ Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Sc
         if (local.items.size() == 4)
           stop->locals.emplace_back(local.items[0].text,
                                     Gdb_Value{local.items[1], local.items[2].text});
+    } else if (stop != nullptr && record.has("backtrace")) {
+      stop->frames_asked = true;
+      for (const Json &frame : record["backtrace"].items)
+        if (frame.items.size() == 2)
+          stop->frames.push_back({frame.items[0].text, uint32_t(frame.items[1].number)});
     } else if (stop != nullptr && record.has("print") && !stop->place.exited) {
       stop->prints.emplace_back(record["print"].text,
                                 Gdb_Value{record["value"], record["text"].text});

@@ -1,5 +1,8 @@
 # Run inside gdb (-x): takes the actions dbgdiff wrote (one a line: break,
-# clear, continue, step, next, finish, stop LABEL, locals, print EXPR), runs them on the
+# clear, continue, step, next, finish, stop LABEL, locals, print EXPR,
+# backtrace, frame N; "step if-running" and "next if-running" run nothing
+# once the program has ended, and run it to its end once it has left the
+# code with lines), runs them on the
 # program attached through qemu-i386's stub, and writes what gdb holds at each
 # stop as one JSON object a line. Values are written as values, not as print's
 # text: {"i": n} an integer, enumerator or character, {"a": n} an address,
@@ -164,6 +167,28 @@ def frame_variables():
     return found
 
 
+def frames():
+    """The frames bt lists, innermost first: [function, line]."""
+    try:
+        frame = gdb.newest_frame()
+    except gdb.error:
+        return []
+    found = []
+    while frame is not None and len(found) < 1000:
+        function = frame.function()
+        found.append([function.name if function else (frame.name() or ""), frame.find_sal().line])
+        frame = frame.older()
+    return found
+
+
+def running():
+    try:
+        gdb.selected_frame()
+        return True
+    except gdb.error:
+        return False
+
+
 def run(command):
     try:
         gdb.execute(command, to_string=True)
@@ -184,8 +209,19 @@ with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
             emit({"break": rest, "error": run("break " + rest)})
         elif word == "clear":
             emit({"break": rest, "error": run("clear " + rest)})
+        elif word in ("step", "next") and rest == "if-running":
+            error = run(word) if running() else None
+            # Out of the program's code (main has returned): on to its end, as
+            # the engine's step runs on through code without lines.
+            if error is None and running() and gdb.selected_frame().find_sal().symtab is None:
+                error = run("continue")
+            emit({"ran": word, "error": error})
         elif word in ("continue", "step", "next", "finish"):
             emit({"ran": word, "error": run(word)})
+        elif word == "backtrace":
+            emit({"backtrace": frames()})
+        elif word == "frame":
+            emit({"frame": rest, "error": run("frame " + rest)})
         elif word == "stop":
             emit({"stop": rest, "where": where()})
         elif word == "locals":

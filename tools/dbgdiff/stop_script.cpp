@@ -83,6 +83,37 @@ Stop_Script read_stop_script(const std::string &path, std::string &error) {
         break;
       }
       script.actions.push_back({Action::Kind::stop, label, function});
+    } else if (word == "steps") {
+      std::istringstream words(rest);
+      std::string how, label, more;
+      int times = 0;
+      if (!(words >> how >> times >> label) || (how != "next" && how != "step") || times <= 0 ||
+          (words >> more)) {
+        fail("steps next|step N LABEL");
+        break;
+      }
+      bool unique = true;
+      for (int i = 1; i <= times && unique; ++i)
+        unique = labels.insert(label + "." + std::to_string(i)).second;
+      if (!unique) {
+        fail("a second stop named " + label + ".N");
+        break;
+      }
+      const Action::Kind kind = how == "next" ? Action::Kind::next : Action::Kind::step;
+      for (int i = 1; i <= times; ++i) {
+        script.actions.push_back({kind, "", "", true});
+        script.actions.push_back({Action::Kind::stop, label + "." + std::to_string(i)});
+        script.actions.push_back({Action::Kind::backtrace, ""});
+        script.actions.push_back({Action::Kind::locals, ""});
+      }
+    } else if (word == "backtrace" && rest.empty()) {
+      script.actions.push_back({Action::Kind::backtrace, ""});
+    } else if (word == "frame" && !rest.empty()) {
+      if (rest.find_first_not_of("0123456789") != std::string::npos || rest.size() > 4) {
+        fail("frame N");
+        break;
+      }
+      script.actions.push_back({Action::Kind::frame, rest});
     } else if (word == "locals" && rest.empty()) {
       script.actions.push_back({Action::Kind::locals, ""});
     } else if (word == "print" && !rest.empty()) {

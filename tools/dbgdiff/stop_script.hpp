@@ -20,6 +20,15 @@
 //                       of itself)
 //   locals              every parameter and local of the frame
 //   print EXPR          one expression
+//   backtrace           the frames (function, line) from the innermost out
+//   frame N             the prints and locals after it, up to the next run, are
+//                       of frame N (0 the innermost) as the stack lists it
+//   steps next|step N LABEL
+//                       N steps over (or into) calls, each a stop LABEL.1 ...
+//                       LABEL.N whose place, frames and locals are compared;
+//                       a step out of the code with lines (main returning)
+//                       runs on to the program's end, and steps after the
+//                       end run nothing
 #pragma once
 
 #include <string>
@@ -28,10 +37,23 @@
 namespace dbgdiff {
 
 struct Action {
-  enum class Kind { breakpoint, clear, run, step, next, finish, stop, locals, print } kind;
-  std::string text;           // the breakpoint's place, the stop's label, the expression
-  std::string function = {};  // of a stop: where gdb must be
+  enum class Kind {
+    breakpoint,
+    clear,
+    run,
+    step,
+    next,
+    finish,
+    stop,
+    locals,
+    print,
+    backtrace,
+    frame
+  } kind;
+  std::string text;          // the breakpoint's place, the stop's label, the expression, N
+  std::string function = {}; // of a stop: where gdb must be
   std::string condition = {}; // of a breakpoint: when it stops
+  bool until_end = false;    // of a step of "steps": nothing once the program has ended
 };
 
 struct Stop_Script {

@@ -18,6 +18,12 @@ struct Place {
   uint32_t depth = 0; // the frames from this one out to main's, both counted
 };
 
+// One frame of a backtrace.
+struct Frame_Place {
+  std::string function;
+  uint32_t line = 0;
+};
+
 // A node of the engine's value tree: tag 3 a value, 8 a pointer, 4 a
 // structure, 5 an array, as its monitor packets give them.
 struct Engine_Node {
@@ -39,6 +45,8 @@ struct Engine_Stop {
   bool locals_asked = false;
   std::string locals_error;
   std::vector<std::pair<std::string, Engine_Value>> locals;
+  bool frames_asked = false;
+  std::vector<Frame_Place> frames; // innermost first
 };
 
 struct Gdb_Value {
@@ -51,6 +59,8 @@ struct Gdb_Stop {
   std::vector<std::pair<std::string, Gdb_Value>> prints;
   bool locals_asked = false;
   std::vector<std::pair<std::string, Gdb_Value>> locals; // info args, then info locals
+  bool frames_asked = false;
+  std::vector<Frame_Place> frames; // innermost first
 };
 
 // Stops by label, and what went wrong on the way (a breakpoint not set, a

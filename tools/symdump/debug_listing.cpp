@@ -200,16 +200,22 @@ private:
     }
     case symbol_block: {
       const auto *r = static_cast<const Block_Record *>(record);
-      std::printf("block %u %s 0x%x 0x%x\n", unit_, scope.c_str(), flat(r->segment, r->offset),
-                  r->length);
+      if (is_inlined_call(r))
+        std::printf("inlined %u %s %s 0x%x 0x%x %u %u\n", unit_, scope.c_str(),
+                    shown(r->name).c_str(), flat(r->segment, r->offset), r->length, r->call_file,
+                    r->call_line);
+      else
+        std::printf("block %u %s 0x%x 0x%x\n", unit_, scope.c_str(), flat(r->segment, r->offset),
+                    r->length);
       walk(node->first_child(), scope);
       return;
     }
     case symbol_frame_variable: {
       const auto *r = static_cast<const Frame_Variable_Record *>(record);
-      std::printf("frame %u %s %s %" PRId32 " %u %s\n", unit_, scope.c_str(),
-                  shown(r->name).c_str(), static_cast<int32_t>(r->frame_offset),
-                  Type_Text::size(r->type), Type_Text::text(r->type).c_str());
+      std::printf("%s %u %s %s %" PRId32 " %u %s\n", r->stack_relative != 0 ? "stack" : "frame",
+                  unit_, scope.c_str(), shown(r->name).c_str(),
+                  static_cast<int32_t>(r->frame_offset), Type_Text::size(r->type),
+                  Type_Text::text(r->type).c_str());
       return;
     }
     case symbol_linked_variable: {

@@ -9,6 +9,7 @@ namespace dbgtwin {
 
 namespace {
 
+constexpr unsigned esp = 4;
 constexpr unsigned ebp = 5;
 constexpr unsigned last_general_register = 7;
 
@@ -90,6 +91,9 @@ std::optional<Storage> Storage_Reader::from_expression(const Dwarf_Op *ops, size
   }
   if (op.atom == DW_OP_breg0 + ebp)
     return Storage{Storage::frame, static_cast<int64_t>(op.number)};
+  // A function's own stack pointer, as its frame has it wherever its body runs.
+  if (op.atom == DW_OP_breg0 + esp && frame != nullptr)
+    return Storage{Storage::stack, static_cast<int64_t>(op.number)};
   if (op.atom >= DW_OP_reg0 && op.atom <= DW_OP_reg0 + last_general_register)
     return Storage{Storage::reg, op.atom - DW_OP_reg0};
   if (op.atom == DW_OP_regx && op.number <= last_general_register)

@@ -1,7 +1,9 @@
 // Where a DWARF variable lives, in the terms the twin's symbol records have:
 // an offset from the frame pointer EBP, a register, a flat address, an
-// offset from the pointer a frame slot holds, or nowhere (a local the
-// compiler gave no place: it has no value anywhere in its scope).
+// offset from the pointer a frame slot holds, an offset from the stack
+// pointer ESP (a main that realigns its stack and calls nothing keeps its
+// locals so), or nowhere (a local the compiler gave no place: it has no
+// value anywhere in its scope).
 #pragma once
 
 #include "dropped.hpp"
@@ -14,8 +16,9 @@
 namespace dbgtwin {
 
 struct Storage {
-  enum Kind { frame, reg, address, based, nowhere } kind = frame;
-  // EBP offset, DWARF register number, address, or offset from the frame base's pointer
+  enum Kind { frame, reg, address, based, stack, nowhere } kind = frame;
+  // EBP offset, DWARF register number, address, offset from the frame base's
+  // pointer, or ESP offset
   int64_t value = 0;
 };
 

@@ -14,12 +14,14 @@ enum Symbol_Code : uint8_t {
   procedure_code = 0x01,
   end_code = 0x02,
   frame_code = 0x04,
+  stack_code = 0x20,
   static_code = 0x05,
   label_code = 0x0B,
   register_code = 0x0D,
   constant_code = 0x0E,
   udt_code = 0x16,
   based_code = 0x21,
+  inlined_code = 0x36,
 };
 
 // The frame variable holding the pointer an indirect frame base is; a
@@ -119,6 +121,9 @@ public:
 private:
   void procedure(Dwarf_Die *die, const std::string &prefix);
   void block(Dwarf_Die *die, const Frame_Base *frame);
+  void inlined(Dwarf_Die *die, const Frame_Base *frame);
+  uint16_t call_file(Dwarf_Die *die);
+  bool in_piece(Dwarf_Die *die);
   void variable(Dwarf_Die *die, const Frame_Base *frame);
   void named_type(Dwarf_Die *die);
   void enumerators(Dwarf_Die *die);
@@ -128,6 +133,7 @@ private:
   uint32_t prologue(Dwarf_Addr low, Dwarf_Addr high) const;
 
   Hll_Unit &unit_;
+  Dwarf_Die cu_{};
   Type_Translator &types_;
   Storage_Reader &storage_;
   Dropped &dropped_;
@@ -136,9 +142,13 @@ private:
   uint32_t statics_ = 0;
   uint32_t first_static_ = 0;
   uint32_t frame_base_record_ = 0; // of the procedure being walked, when its base is indirect
+  // The piece of an inlined call in several pieces being walked: the blocks
+  // and calls inside belong to the piece their code starts in.
+  Dwarf_Addr piece_start_ = 0, piece_end_ = 0;
 };
 
 void Unit_Walker::read_lines(Dwarf_Die *cu) {
+  cu_ = *cu;
   Dwarf_Lines *lines = nullptr;
   size_t count = 0;
   if (dwarf_getsrclines(cu, &lines, &count) != 0)
@@ -223,13 +233,15 @@ void Unit_Walker::walk(Dwarf_Die *scope, const Frame_Base *frame, const std::str
       variable(&child, frame);
       break;
     case DW_TAG_lexical_block:
-      block(&child, frame);
+      if (in_piece(&child))
+        block(&child, frame);
       break;
     case DW_TAG_label:
       label(&child);
       break;
     case DW_TAG_inlined_subroutine:
-      dropped_.note("inlined subroutines");
+      if (in_piece(&child))
+        inlined(&child, frame);
       break;
     case DW_TAG_enumeration_type:
       named_type(&child);
@@ -319,6 +331,74 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
   unit_.add_symbol(end_code, Bytes{});
 }
 
+// The unit's number of the source file an inlined call is in; 0 when the DWARF does not say.
+uint16_t Unit_Walker::call_file(Dwarf_Die *die) {
+  Dwarf_Attribute attribute;
+  Dwarf_Word index = 0;
+  Dwarf_Files *files = nullptr;
+  size_t count = 0;
+  if (dwarf_attr(die, DW_AT_call_file, &attribute) == nullptr ||
+      dwarf_formudata(&attribute, &index) != 0 || dwarf_getsrcfiles(&cu_, &files, &count) != 0 ||
+      index >= count)
+    return 0;
+  const char *source = dwarf_filesrc(files, index, nullptr, nullptr);
+  if (source == nullptr)
+    return 0;
+  return unit_.file_number(absolute(source, unit_folder(&cu_)));
+}
+
+bool Unit_Walker::in_piece(Dwarf_Die *die) {
+  if (piece_end_ == 0)
+    return true;
+  Dwarf_Addr base = 0, start = 0, end = 0;
+  if (dwarf_ranges(die, 0, &base, &start, &end) <= 0)
+    return true;
+  return start >= piece_start_ && start < piece_end_;
+}
+
+// An inlined call: one record for each piece of its code, each with the
+// call's parameters and locals, which live in the frame of the function the
+// call was inlined into.
+void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
+  Dwarf_Attribute attribute;
+  Dwarf_Word line = 0;
+  if (dwarf_attr(die, DW_AT_call_line, &attribute) == nullptr ||
+      dwarf_formudata(&attribute, &line) != 0 || line == 0 || line > UINT32_MAX) {
+    dropped_.note("inlined subroutines without a call line");
+    block(die, frame);
+    return;
+  }
+  const uint16_t file = call_file(die);
+  const char *name = name_of(die);
+  std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> pieces;
+  Dwarf_Addr base = 0, start = 0, end = 0;
+  for (ptrdiff_t offset = 0; (offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0;)
+    if (end > start && fits_32(end - 1))
+      pieces.emplace_back(start, end);
+  const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
+  for (const auto &[low, high] : pieces) {
+    Bytes body;
+    put32(body, static_cast<uint32_t>(low));
+    put32(body, static_cast<uint32_t>(high - low));
+    put16(body, file);
+    put32(body, static_cast<uint32_t>(line));
+    put_name(body, name == nullptr ? "?" : name);
+    unit_.add_symbol(inlined_code, body);
+    if (pieces.size() > 1) {
+      piece_start_ = low;
+      piece_end_ = high;
+    }
+    walk(die, frame, "");
+    unit_.add_symbol(end_code, Bytes{});
+  }
+  piece_start_ = outer_start;
+  piece_end_ = outer_end;
+  const bool any = !pieces.empty();
+  // An inlined call without code of its own: its contents belong to the enclosing scope.
+  if (!any)
+    walk(die, frame, "");
+}
+
 void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
   const char *name = name_of(die);
   if (name == nullptr || dwarf_hasattr(die, DW_AT_declaration))
@@ -336,6 +416,14 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
     put_var_be(body, type);
     put_name(body, name);
     unit_.add_symbol(frame_code, body);
+    return;
+  case Storage::stack:
+    if (where->value < INT32_MIN || where->value > INT32_MAX)
+      return;
+    put32(body, static_cast<uint32_t>(where->value));
+    put_var_be(body, type);
+    put_name(body, name);
+    unit_.add_symbol(stack_code, body);
     return;
   case Storage::based:
     if (where->value < INT32_MIN || where->value > INT32_MAX)

@@ -159,7 +159,7 @@ TEST_F(Dbgtwin_Test, WhatIsNotCarriedIsOneWarningLineAKind) {
     EXPECT_TRUE(kinds.insert(m[1]).second) << "said twice: " << line;
   }
   EXPECT_GE(count, 2u);
-  EXPECT_TRUE(kinds.count("inlined subroutines"));
+  EXPECT_TRUE(kinds.count("variables relative to a frame base that is not EBP"));
   EXPECT_TRUE(kinds.count("const, volatile and restrict qualifiers"));
 }
 

@@ -14,8 +14,12 @@ against llvm-dwarfdump-14, nm, readelf and gdb reading PROG:
   a frame slot holds (llvm-dwarfdump's "DW_OP_breg5 EBP-n, DW_OP_deref", as
   in a main that realigns its stack), the variable is based on that slot and
   the function has one hidden "__frame_base" frame variable at it; a
-  function's variable without a location is a register variable of no
-  register ("?");
+  function's variable relative to ESP (a main that realigns its stack and
+  calls nothing) is a stack variable at that offset; a function's variable
+  without a location is a register variable of no register ("?");
+- every inlined call is an inlined block of each piece of its code, named by
+  the function inlined, with the file and line of the call, and its
+  parameters and locals are listed as a function's are;
 - every named type of a unit is listed with the size gdb gives it;
 - every enumerator is a constant of the scope that declares its enumeration,
   with the value llvm-dwarfdump gives and the enumeration's size.
@@ -49,6 +53,8 @@ class Listing:
         self.types = collections.defaultdict(dict)  # unit -> name -> size
         self.constants = collections.Counter()  # (scope, name, value, size)
         self.languages = {}
+        self.inlined = collections.Counter()   # (scope, name, address, length, path, line)
+        inlined = []
         rows = []
         for line in text.splitlines():
             w = line.split(" ")
@@ -60,10 +66,12 @@ class Listing:
                 self.languages[w[1]] = int(w[2])
             elif w[0] == "procedure":
                 self.procedures[(w[5], int(w[2], 16))] = (int(w[3], 16), int(w[4], 16))
-            elif w[0] == "frame":
-                self.variables[(w[2], w[3], "frame", int(w[4]))] += 1
+            elif w[0] in ("frame", "stack"):
+                self.variables[(w[2], w[3], w[0], int(w[4]))] += 1
             elif w[0] == "based":
                 self.variables[(w[2], w[3], "based", (int(w[4]), int(w[5])))] += 1
+            elif w[0] == "inlined":
+                inlined.append((w[1], w[2], w[3], int(w[4], 16), int(w[5], 16), w[6], int(w[7])))
             elif w[0] == "register":
                 self.variables[(w[2], w[3], "register", w[4])] += 1
             elif w[0] == "static":
@@ -75,6 +83,9 @@ class Listing:
                 self.types[w[1]][w[3]] = int(w[4])
         for unit, address, number, file in rows:
             self.lines[(address, number, self.files.get((unit, file), "?"))] += 1
+        for unit, scope, name, address, length, file, line in inlined:
+            self.inlined[(scope, name, address, length, self.files.get((unit, file), "?"),
+                          line)] += 1
 
 
 # ---------------------------------------------------------------------------
@@ -172,6 +183,16 @@ def address_of(die, key):
     return int(m.group(1), 16) if m else None
 
 
+def pieces(die):
+    """The [low, high) ranges of an entry's code: its low and high pc, or its ranges."""
+    low, high = address_of(die, "DW_AT_low_pc"), address_of(die, "DW_AT_high_pc")
+    if low is not None and high is not None:
+        return [(low, high)] if high > low else []
+    return [(int(a, 16), int(b, 16)) for a, b in
+            re.findall(r'\[0x([0-9a-f]+), 0x([0-9a-f]+)\)', die.attributes.get("DW_AT_ranges", ""))
+            if int(b, 16) > int(a, 16)]
+
+
 def locations(text):
     """The expressions of a location: one for an expression, one a range of a list."""
     if text.startswith("0x"):
@@ -179,7 +200,7 @@ def locations(text):
     return [text[:-1] if text.endswith(")") else text]
 
 
-def storage_of(expression, cfa_offset):
+def storage_of(expression, cfa_offset, in_function):
     """(kind, where) of one location expression, or the kind of warning it is left out with."""
     m = re.fullmatch(r'DW_OP_addr 0x([0-9a-f]+)', expression)
     if m:
@@ -194,6 +215,9 @@ def storage_of(expression, cfa_offset):
     m = re.fullmatch(r'DW_OP_breg5 EBP([+-]\d+)', expression)
     if m:
         return ("frame", int(m.group(1)))
+    m = re.fullmatch(r'DW_OP_breg4 ESP([+-]\d+)', expression)
+    if m and in_function:
+        return ("stack", int(m.group(1)))
     m = re.fullmatch(r'DW_OP_reg(\d) (E[A-Z]+)', expression)
     if m:
         return ("register", m.group(2))
@@ -319,6 +343,7 @@ def main():
     units = dwarf_tree(program)
     expected_variables = collections.Counter()
     expected_constants = collections.Counter()
+    expected_inlined = collections.Counter()
     left_out = []
     statics = []
     def nowhere(scope, name):
@@ -350,6 +375,13 @@ def main():
                         expected_variables[(name, "__frame_base", "frame", cfa[1])] += 1
                     walk(child, (name, cfa), False)
                 elif tag == "DW_TAG_inlined_subroutine":
+                    call_file = re.search(r'"(.*)"', child.attributes.get("DW_AT_call_file", ""))
+                    call_line = child.attributes.get("DW_AT_call_line", "(0)").strip("()")
+                    for low, high in pieces(child):
+                        counts["inlined"] += 1
+                        expected_inlined[(procedure[0] if procedure else "-", name_of(child), low,
+                                          high - low, call_file.group(1) if call_file else "?",
+                                          int(call_line, 0))] += 1
                     walk(child, procedure, True)
                 elif tag == "DW_TAG_lexical_block":
                     walk(child, procedure, inlined)
@@ -359,14 +391,12 @@ def main():
                         continue
                     scope = procedure[0] if procedure else "-"
                     counts["variables"] += 1
-                    if inlined:
-                        left_out.append((scope, name, "inlined subroutines"))
-                        continue
                     text = child.attributes.get("DW_AT_location")
                     if text is None:
                         nowhere(scope, name)
                         continue
-                    found = [storage_of(e, procedure[1] if procedure else None)
+                    found = [storage_of(e, procedure[1] if procedure else None,
+                                        procedure is not None)
                              for e in locations(text) if e]
                     kinds = [f for f in found if isinstance(f, str)]
                     places = set(f for f in found if not isinstance(f, str))
@@ -395,6 +425,10 @@ def main():
                                             size)] += 1
         walk(unit, None, False)
 
+    for key in sorted(set(expected_inlined) | set(listing.inlined), key=str):
+        if expected_inlined[key] != listing.inlined[key]:
+            faults.append("inlined call %s %s at %#x+%#x from %s:%d: DWARF %d, twin %d" % (
+                key + (expected_inlined[key], listing.inlined[key])))
     for key in sorted(set(expected_variables) | set(listing.variables), key=str):
         if expected_variables[key] != listing.variables[key]:
             faults.append("variable %s %s (%s %s): DWARF %d, twin %d" % (
@@ -470,9 +504,9 @@ def main():
     for fault in faults:
         print(fault)
     print("checked %d lines, %d functions, %d variables (%d left out), %d statics, %d types, "
-          "%d enumerators" % (counts["lines"], counts["functions"], counts["variables"],
-                              counts["left out"], counts["statics"], counts["types"],
-                              counts["enumerators"]))
+          "%d enumerators, %d inlined calls" % (
+              counts["lines"], counts["functions"], counts["variables"], counts["left out"],
+              counts["statics"], counts["types"], counts["enumerators"], counts["inlined"]))
     return 1 if faults else 0
 
 

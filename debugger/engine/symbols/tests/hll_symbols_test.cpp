@@ -184,6 +184,64 @@ TEST_F(HLL_Symbols_Test, FlatAddresses) {
                                             "1 outside 0:0", "3 flat_data 1:4"}));
 }
 
+Bytes inlined_call(uint16_t level, uint32_t offset, uint16_t file, uint32_t line,
+                   const std::string &name) {
+  return hll::symbol_record(level, 0x36,
+                            hll::join({u32_bytes(offset), u32_bytes(4), u16_bytes(file),
+                                       u32_bytes(line), hll::name(level, 1, name)}));
+}
+
+Bytes stack_variable(uint16_t level, uint32_t offset, const std::string &name) {
+  return hll::symbol_record(
+      level, 0x20,
+      hll::join({u32_bytes(offset), hll::type_index(level, hll::Index_Form::symbol, 0x74),
+                 hll::name(level, 1, name)}));
+}
+
+// The code of an inlined call is a block named by the function inlined, with
+// the file and line of the call, and holds the call's variables; a variable
+// of the stack pointer is a frame variable that says so. An inlined call
+// without a line is no such block and its members are skipped.
+TEST_F(HLL_Symbols_Test, InlinedCallsAndStackVariables) {
+  const uint16_t level = 4;
+  Bytes symbols = hll::join({
+      segment_change(level, 1),
+      hll::procedure(level, 0x01, 0x10, 0x40, "main"),
+      stack_variable(level, 16, "ratio"),
+      frame_variable(level, "count"),
+      inlined_call(level, 0x20, 2, 18, "scaled"),
+      inlined_call(level, 0x20, 2, 9, "clamp"),
+      stack_variable(level, 12, "v"),
+      end_of_scope(level),
+      end_of_scope(level),
+      inlined_call(level, 0x30, 1, 0, "lineless"),
+      frame_variable(level, "skipped"),
+      end_of_scope(level),
+      end_of_scope(level),
+  });
+  Debug_Reader *reader = reader_of(level, symbols);
+  ASSERT_NE(reader, nullptr);
+  std::vector<std::string> tree;
+  walk(reader->global_symbols(), 0, tree);
+  EXPECT_EQ(tree, (std::vector<std::string>{"1 main 1:16", "  2 ratio", "  2 count",
+                                            "  0 scaled 1:32", "    0 clamp 1:32", "      2 v"}));
+  Symbol_Node *main = reader->global_symbols();
+  Symbol_Node *ratio = main->first_child();
+  Symbol_Node *count = ratio->next_sibling();
+  Symbol_Node *scaled = count->next_sibling();
+  EXPECT_EQ(static_cast<Frame_Variable_Record *>(ratio->record())->stack_relative, 1);
+  EXPECT_EQ(static_cast<Frame_Variable_Record *>(ratio->record())->frame_offset, 16u);
+  EXPECT_EQ(static_cast<Frame_Variable_Record *>(count->record())->stack_relative, 0);
+  const auto *call = static_cast<const Block_Record *>(scaled->record());
+  EXPECT_TRUE(is_inlined_call(call));
+  EXPECT_EQ(call->call_file, 2);
+  EXPECT_EQ(call->call_line, 18u);
+  EXPECT_EQ(call->length, 4u);
+  const auto *inner = static_cast<const Block_Record *>(scaled->first_child()->record());
+  EXPECT_EQ(inner->call_line, 9u);
+  EXPECT_FALSE(is_inlined_call(main->record()));
+}
+
 Bytes member_ref(uint16_t level, uint32_t position, const std::string &name) {
   return hll::symbol_record(level, 0x14,
                             hll::join({u32_bytes(position), hll::name(level, 1, name)}));

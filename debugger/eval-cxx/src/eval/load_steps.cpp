@@ -134,8 +134,12 @@ uint16_t frameBase(const void *record, DbgContext found, uint32_t *base) {
   int held = heldByFrame(record, entry.context);
   if (held < 0)
     return errInternal;
+  // The frame pointer, or the frame's stack pointer for a variable kept relative to it.
+  const bool stack_relative =
+      entryKind(record) == symbol_frame_variable &&
+      static_cast<const Frame_Variable_Record *>(record)->stack_relative != 0;
   if (held == 1) {
-    *base = entry.first_address;
+    *base = stack_relative ? entry.frame_base : entry.first_address;
     return 0;
   }
   uint16_t outermost = 0;
@@ -148,7 +152,7 @@ uint16_t frameBase(const void *record, DbgContext found, uint32_t *base) {
     if (held < 0)
       return errInternal;
     if (held == 1) {
-      *base = entry.first_address;
+      *base = stack_relative ? entry.frame_base : entry.first_address;
       return 0;
     }
   }

@@ -55,7 +55,7 @@ EPDC_Step_Command::EPDC_Step_Command(EPDC_Stream &request, EPDC_Model *model)
   }
   action_->perform();
   set_return_code(action_->result());
-  if (return_code() != 0)
+  if (return_code() != 0 || action_->done_in_place())
     finish();
 }
 

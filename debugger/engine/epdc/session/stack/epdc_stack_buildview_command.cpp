@@ -7,11 +7,6 @@
 #include "model/threads/epdc_stack.hpp"
 #include "model/threads/epdc_thread.hpp"
 
-namespace {
-
-
-} // namespace
-
 EPDC_Stack_Buildview_Command::EPDC_Stack_Buildview_Command(EPDC_Stream &request, EPDC_Model *model)
     : EPDC_Command(model, EPDC_STACK_BUILDVIEW) {
   request.seek_body();
@@ -21,10 +16,14 @@ EPDC_Stack_Buildview_Command::EPDC_Stack_Buildview_Command(EPDC_Stream &request,
   if (thread == nullptr)
     set_return_code(EPDC_RC_NO_THREAD);
   // Entry 0 selects no entry, as numbers past the count do.
-  else if (stack == nullptr || number == 0 || stack->entry_location(number, record_) == 0)
+  else if (stack == nullptr || number == 0 || (kind_ = stack->entry_location(number, record_)) == 0)
     set_return_code(EPDC_RC_WALK_FAILED);
   if (return_code() != 0)
     record_ = Location_Record();
+  else
+    // The entry the front end goes to is the frame its evaluations and the
+    // thread's locals take from now until the thread runs.
+    thread->select_frame(stack->entry_count() - number);
   finish();
 }
 
@@ -42,6 +41,12 @@ std::unique_ptr<EPDC_Stream> EPDC_Stack_Buildview_Command::build_reply() {
   place.view = 2;
   place.file_index = 1;
   place.line = record_.disassembly_line;
+  // An entry standing at an inlined call has no address of its own there: its source line.
+  if (kind_ == 2) {
+    place.view = 1;
+    place.file_index = record_.file;
+    place.line = record_.source_line;
+  }
   reply->put_view_location(place);
   return reply;
 }

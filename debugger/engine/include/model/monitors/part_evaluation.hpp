@@ -9,6 +9,7 @@
 
 class EPDC_Entry;
 class EPDC_Part;
+struct EPDC_Location;
 class EPDC_Thread;
 class Evaluated_Expression;
 class Local_Symbol_Source;
@@ -37,6 +38,17 @@ public:
   // none without the file.
   virtual std::unique_ptr<Code_Place> source_place(EPDC_Part *part, uint32_t file, uint32_t line,
                                                    EPDC_Entry *scope) = 0;
+  // The place of the frame the thread's evaluations take (the one the front
+  // end went to last, else the innermost) when LOCATION is that frame's
+  // source line: the scope of the frame's code, which the line alone may not
+  // name; none otherwise.
+  virtual std::unique_ptr<Code_Place> frame_place(EPDC_Part *part, EPDC_Thread *thread,
+                                                  const EPDC_Location &location) {
+    (void)part;
+    (void)thread;
+    (void)location;
+    return nullptr;
+  }
   // The place of a line of mixed view VIEW; none without the view.
   virtual std::unique_ptr<Code_Place> view_place(EPDC_Part *part, uint32_t view, uint32_t line) = 0;
   // The place of a line of the disassembly view.

@@ -33,6 +33,9 @@ public:
   // Thread list: slot i holds thread i + 1 or nothing.
   EPDC_Thread *find_thread(uint32_t identifier) const;
   EPDC_Thread *thread_of_controller(const Program_Thread *controller) const;
+  // A step that needs no run: THREAD stops where it stands, and the views
+  // are brought up to date as after any stop.
+  void stop_in_place(EPDC_Thread *thread);
   const std::vector<std::unique_ptr<EPDC_Thread>> &threads() const { return threads_; }
   // The live threads.
   uint32_t thread_count() const;

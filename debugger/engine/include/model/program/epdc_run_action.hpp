@@ -25,6 +25,8 @@ public:
   virtual void perform() = 0;
   // 0: the debuggee was started and the reply waits for its stop.
   uint32_t result() const { return result_; }
+  // The action was done without running the debuggee: the reply goes at once.
+  bool done_in_place() const { return done_in_place_; }
   // The message of the failure: the one set, else the result's.
   uint32_t message_number() const;
 
@@ -47,6 +49,7 @@ protected:
   uint32_t view_;
   uint32_t result_ = EPDC_RC_OK;
   uint32_t message_ = 0;
+  bool done_in_place_ = false;
 };
 
 // Type 1: over the ranges of the current line (or instruction) in step mode 1.

@@ -40,7 +40,8 @@ public:
   // An open stack is built again.
   virtual void start_collecting();
   // Entry number N counts from the outermost frame (1); 0 for a number
-  // outside 1 .. count.
+  // outside 1 .. count, 2 for an entry that stands at an inlined call, whose
+  // place is the source line of the call (its file and line), 1 for others.
   uint32_t entry_location(uint32_t number, Location_Record &record);
 
   // What the stack change items read; index 0 is the innermost frame.

@@ -15,6 +15,7 @@ class EPDC_Registers;
 class EPDC_Stack;
 class EPDC_Thread_Listener;
 class Program_Thread;
+class Unsigned_Bits;
 
 class EPDC_Thread {
 public:
@@ -80,9 +81,15 @@ public:
   // The symbols whose monitors the view holds.
   const std::vector<const void *> &local_symbols() const { return local_symbols_; }
 
+  // The front end goes to shown frame FRAME (0 the innermost): the locals
+  // view and the evaluations take it until the thread runs.
+  void select_frame(uint32_t frame);
+
 private:
-  // The part that holds the thread's current address, or none.
+  // The part that holds the code of the frame the locals view shows, or none.
   EPDC_Part *current_part();
+  // That frame's code address and its level among the inlined calls there.
+  void locals_frame(Unsigned_Bits &address, uint32_t &level);
   // Updates every local monitor, last first; notes those that changed, the
   // fresh ones, or all of them.
   void update_locals(bool note_all, const std::vector<EPDC_Monitor *> &fresh = {});

@@ -19,6 +19,12 @@ public:
   // their record order; false when no function or several hold it.
   virtual bool function_symbols(EPDC_Part *part, const Unsigned_Bits &address,
                                 std::vector<const void *> &symbols) = 0;
+  // The same for the frame LEVEL inlined calls out from the innermost code
+  // at ADDRESS (0 that code's own); only level 0 unless told otherwise.
+  virtual bool frame_symbols(EPDC_Part *part, const Unsigned_Bits &address, uint32_t level,
+                             std::vector<const void *> &symbols) {
+    return level == 0 && function_symbols(part, address, symbols);
+  }
   // One monitor of the thread for each item of the symbol that the part's
   // evaluator builds a value tree for, numbered from FIRST on.
   virtual void make_monitors(const void *symbol, EPDC_Part *part, EPDC_Thread *thread,

@@ -3,6 +3,7 @@
 // level.
 #pragma once
 
+#include "program/inlined_frames.hpp"
 #include "program/stack_frame.hpp"
 
 #include <istring.hpp>
@@ -30,7 +31,11 @@ public:
   const IString *function_name();
   // The part's name; without a part the text stays as it was.
   IString &name_of(IString &text);
-  // Equal frames, the same part and the same function.
+  // The code of an inlined call in the frame, or the frame's own function,
+  // and the inner inlined call it stands at, if any.
+  const Inlined_Frame &shown() const { return shown_; }
+  void set_shown(const Inlined_Frame &shown) { shown_ = shown; }
+  // Equal frames, the same part and the same function, the same inlined call.
   bool operator==(Stack_Entry &other);
   bool operator!=(Stack_Entry &other) { return !(*this == other); }
 
@@ -40,8 +45,10 @@ public:
 
 private:
   Stack_Frame frame_;
+  Inlined_Frame shown_;
   EPDC_Part *part_ = nullptr;
   EPDC_Entry *function_ = nullptr;
+  IString inlined_name_;
   bool located_ = false;
   uint32_t level_ = 0;
   EPDC_Stack *stack_;

@@ -87,6 +87,9 @@ std::unique_ptr<Evaluated_Expression> Expression_Monitor_Table::resolve_location
   std::unique_ptr<Code_Place> code;
   switch (location.view_kind) {
   case 1: {
+    code = evaluation_->frame_place(part, thread, location);
+    if (code != nullptr)
+      break;
     EPDC_Entry *scope = entry != 0 ? parts->find_entry(entry) : nullptr;
     code = evaluation_->source_place(part, location.file, location.line, scope);
     break;

@@ -17,6 +17,7 @@
 #include "model/program/epdc_model.hpp"
 #include "model/program/model_session.hpp"
 #include "model/threads/epdc_thread.hpp"
+#include "program/inlined_frames.hpp"
 #include "program/unit_debug_model.hpp"
 #include "readers/debug_records.hpp"
 #include "readers/procedure_fields.hpp"
@@ -57,11 +58,12 @@ bool is_data(const void *record) {
   }
 }
 
-// The scope of the procedure that holds the scope, or null.
+// The scope of the procedure, or of the inlined call, that holds the scope; or null.
 Scope_Node *function_of(Scope_Node *scope) {
   Procedure_Fields fields;
   for (; scope != nullptr && !scope->is_module(); scope = scope->parent())
-    if (scope->symbol() != nullptr && procedure_fields(scope->symbol(), fields))
+    if (scope->symbol() != nullptr &&
+        (procedure_fields(scope->symbol(), fields) || is_inlined_scope(scope)))
       return scope;
   return nullptr;
 }
@@ -70,6 +72,11 @@ Scope_Node *function_of(Scope_Node *scope) {
 
 bool Unit_Local_Symbols::function_symbols(EPDC_Part *part, const Unsigned_Bits &address,
                                           std::vector<const void *> &symbols) {
+  return frame_symbols(part, address, 0, symbols);
+}
+
+bool Unit_Local_Symbols::frame_symbols(EPDC_Part *part, const Unsigned_Bits &address,
+                                       uint32_t level, std::vector<const void *> &symbols) {
   auto *unit = dynamic_cast<Unit_Part *>(part);
   Unit_Debug_Model *model = unit != nullptr ? unit->debug_module() : nullptr;
   if (model == nullptr)
@@ -80,7 +87,9 @@ bool Unit_Local_Symbols::function_symbols(EPDC_Part *part, const Unsigned_Bits &
   const Module_Address *at = nullptr;
   for (const Module_Address &form : forms) {
     Evaluation_Context *context = model->machine()->owner_lookup(form);
-    Scope_Node *found = function_of(context != nullptr ? context->scope() : nullptr);
+    const std::vector<Inlined_Frame> frames =
+        inlined_frames(context != nullptr ? context->scope() : nullptr);
+    Scope_Node *found = level < frames.size() ? function_of(frames[level].scope) : nullptr;
     // Only a function that holds the address counts.
     if (found == nullptr || !found->contains(form.section(), form.offset().low_word()))
       continue;
@@ -106,8 +115,9 @@ bool Unit_Local_Symbols::function_symbols(EPDC_Part *part, const Unsigned_Bits &
     return entry_code && scope->parent() == function && scope->segment() == at->section() &&
            scope->start() == fields.offset + fields.prologue_length;
   };
+  // The code of an inlined call inside is another frame's.
   for (Scope_Node *scope = function->first_child(); scope != nullptr;) {
-    if (!holds(scope)) {
+    if (!holds(scope) || is_inlined_scope(scope)) {
       scope = scope->next_sibling();
       continue;
     }
@@ -140,9 +150,12 @@ void Unit_Local_Symbols::make_monitors(const void *symbol, EPDC_Part *part, EPDC
       entry, model_->debuggee(), thread != nullptr ? thread->controller() : nullptr, message));
   if (expression == nullptr)
     return;
-  // Placed at the entry of the function the symbol belongs to.
+  // Placed at the entry of the function the symbol belongs to (the one an
+  // inlined call is in, for the call's parameters and locals).
   EPDC_Location place{1, part->identifier(), 0, 0};
   Scope_Node *function = function_of(entry->owner());
+  while (is_inlined_scope(function))
+    function = function_of(function->parent());
   Procedure_Fields fields;
   if (function != nullptr && procedure_fields(function->symbol(), fields) &&
       unit->debug_module() != nullptr) {

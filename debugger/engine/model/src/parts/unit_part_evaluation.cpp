@@ -5,10 +5,13 @@
 
 #include "cul/unsigned_bits.hpp"
 #include "eval/evaluated_expression.hpp"
+#include "eval/evaluation_context.hpp"
 #include "eval/evaluator_manager.hpp"
+#include "eval/scope_node.hpp"
 #include "host/cul_os_services.hpp"
 #include "host/engine_host_services.hpp"
 #include "idsl/module_address.hpp"
+#include "model/locations/epdc_location.hpp"
 #include "model/monitors/part_evaluation.hpp"
 #include "model/parts/unit_local_symbols.hpp"
 #include "model/parts/unit_part.hpp"
@@ -16,7 +19,9 @@
 #include "model/program/model_session.hpp"
 #include "model/threads/epdc_thread.hpp"
 #include "model/views/epdc_file.hpp"
+#include "program/inlined_frames.hpp"
 #include "program/program_location.hpp"
+#include "program/program_thread.hpp"
 #include "program/unit_debug_model.hpp"
 
 namespace {
@@ -45,6 +50,14 @@ private:
   std::unique_ptr<Program_Location> location_;
 };
 
+// The place of a frame: its scope's context, whatever the line alone says.
+class Frame_Place : public Location_Place {
+public:
+  using Location_Place::Location_Place;
+  bool is_ambiguous() override { return false; }
+  bool pin_to_entry(EPDC_Entry *) override { return true; }
+};
+
 class Unit_Part_Evaluation : public Part_Evaluation {
 public:
   explicit Unit_Part_Evaluation(EPDC_Model *model) : model_(model), locals_(model) {}
@@ -68,6 +81,41 @@ public:
     if (place != nullptr && scope != nullptr)
       place->pin_to_entry(scope);
     return place;
+  }
+  std::unique_ptr<Code_Place> frame_place(EPDC_Part *part, EPDC_Thread *thread,
+                                          const EPDC_Location &location) override {
+    auto *unit = dynamic_cast<Unit_Part *>(part);
+    Program_Thread *controller = thread != nullptr ? thread->controller() : nullptr;
+    Unit_Debug_Model *model = unit != nullptr ? unit->debug_module() : nullptr;
+    if (controller == nullptr || model == nullptr)
+      return nullptr;
+    uint32_t index = 0;
+    Unsigned_Bits code(0u);
+    Inlined_Frame frame;
+    if (!controller->shown_frame(controller->selected_frame(), index, code, frame) ||
+        frame.scope == nullptr || frame.scope->debug_module() != model->machine())
+      return nullptr;
+    // The frame's source line: the call's for a frame standing at an inlined
+    // call, else its code address's.
+    const Source_File_Node *file = nullptr;
+    uint32_t line = 0;
+    if (frame.calling != nullptr) {
+      file = call_file(frame.scope, *frame.calling);
+      line = frame.calling->call_line;
+    } else if (std::unique_ptr<Source_Location> at = controller->source_location(code)) {
+      file = static_cast<const Source_File_Node *>(at->file);
+      line = at->line;
+    }
+    if (file == nullptr || line != location.line || unit->file_number_of(file) != location.file)
+      return nullptr;
+    Evaluation_Context *top = model->machine()->default_context();
+    Evaluation_Context *context =
+        top == nullptr || top->scope() == frame.scope ? top : top->child_context(frame.scope);
+    if (context == nullptr)
+      return nullptr;
+    auto place = std::make_unique<Program_Location>(model->machine(), file, line, nullptr);
+    place->set_context(context);
+    return std::make_unique<Frame_Place>(unit, std::move(place));
   }
   std::unique_ptr<Code_Place> view_place(EPDC_Part *part, uint32_t view, uint32_t line) override {
     auto *unit = dynamic_cast<Unit_Part *>(part);

@@ -21,6 +21,7 @@
 #include "model/threads/epdc_thread.hpp"
 #include "program/program_process.hpp"
 #include "program/program_thread.hpp"
+#include "readers/debug_records.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -324,8 +325,29 @@ void EPDC_Program::breakpoint_hit(Temporary_Breakpoint *breakpoint) {
   }
 }
 
+void EPDC_Program::stop_in_place(EPDC_Thread *thread) {
+  if (thread == nullptr)
+    return;
+  thread->update_state(thread->controller());
+  stopped(IString(), 0);
+}
+
 void EPDC_Program::update_thread_location(EPDC_Thread *thread) {
-  location_of_address(thread->location(), thread->controller()->current_address(), thread);
+  Program_Thread *controller = thread->controller();
+  Location_Record &record = thread->location();
+  location_of_address(record, controller->current_address(), thread);
+  // Stopped where inlined calls begin that it has not entered, the thread
+  // stands at the line of the outermost call.
+  if (controller->hidden_inlined() == 0)
+    return;
+  const Inlined_Frame shown = controller->shown_frames(0, controller->current_address()).front();
+  EPDC_Part *part = model_->part_table()->find_part_by_id(record.part);
+  Source_File_Node *file =
+      shown.calling == nullptr ? nullptr : call_file(shown.scope, *shown.calling);
+  if (part == nullptr || file == nullptr)
+    return;
+  record.file = part->file_number_of(file);
+  record.source_line = shown.calling->call_line;
 }
 
 void EPDC_Program::location_of_address(Location_Record &record, const Unsigned_Bits &address,

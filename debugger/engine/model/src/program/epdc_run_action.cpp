@@ -88,6 +88,13 @@ void EPDC_Run_Action::take_answer(uint16_t answer) {
 void Kind1_Step_Action::perform() {
   if (!check_step())
     return;
+  // Where inlined calls begin that the thread has not entered, a step into
+  // enters the outermost of them: the thread stops where it stands.
+  if (view_ == 1 && thread_->enter_inlined()) {
+    done_in_place_ = true;
+    program_->stop_in_place(program_->thread_of_controller(thread_));
+    return;
+  }
   // Before the start the thread stands where no line is known, and in step mode 1 it would run
   // on through all code without line data, to the program's end: it steps one instruction.
   if (position_ == nullptr && program_->model()->start_pending()) {

@@ -14,6 +14,7 @@
 #include "model/threads/epdc_thread.hpp"
 #include "model/threads/stack_entry.hpp"
 #include "program/program_thread.hpp"
+#include "readers/debug_records.hpp"
 
 #include <cstdio>
 #include <memory>
@@ -69,11 +70,20 @@ uint16_t EPDC_Stack::walk(Entries &into) {
     return no_more_frames;
   uint32_t word = walker->thread_word();
   for (uint32_t i = 0;; ++i) {
-    auto entry = std::make_unique<Stack_Entry>(this, word);
-    uint16_t code = walker->get_frame(entry->frame(), i);
+    Stack_Frame frame;
+    uint16_t code = walker->get_frame(frame, i);
     if (code != 0)
       return code;
-    into.push_back(std::move(entry));
+    // The code of each inlined call around the frame's code is an entry of its own.
+    std::vector<Inlined_Frame> shown{Inlined_Frame{}};
+    if (frame.code_address() != nullptr)
+      shown = thread_->controller()->shown_frames(i, frame.code_address()->address());
+    for (const Inlined_Frame &level : shown) {
+      auto entry = std::make_unique<Stack_Entry>(this, word);
+      entry->frame() = frame;
+      entry->set_shown(level);
+      into.push_back(std::move(entry));
+    }
   }
 }
 
@@ -113,7 +123,11 @@ void EPDC_Stack::refresh() {
 uint32_t EPDC_Stack::merge(Entries &fresh) {
   long o = long(entries_.size()) - 1;
   long n = long(fresh.size()) - 1;
-  while (o >= 0 && n >= 0 && entries_[size_t(o)]->frame() == fresh[size_t(n)]->frame()) {
+  auto same = [](const Stack_Entry &a, const Stack_Entry &b) {
+    return a.frame() == b.frame() && a.shown().inlined == b.shown().inlined &&
+           a.shown().calling == b.shown().calling;
+  };
+  while (o >= 0 && n >= 0 && same(*entries_[size_t(o)], *fresh[size_t(n)])) {
     --o;
     --n;
   }
@@ -145,13 +159,15 @@ void EPDC_Stack::number_recursions() {
     entry_part(i);
   }
   for (size_t i = entries_.size(); i-- > 0;) {
+    // The code of an inlined call is no call of the function it is in.
     Stack_Entry &outer = *entries_[i];
-    if (outer.level() != 0 || outer.function() == nullptr)
+    if (outer.level() != 0 || outer.function() == nullptr || outer.shown().inlined != nullptr)
       continue;
     uint32_t counter = 1;
     for (size_t j = i; j-- > 0;) {
       Stack_Entry &inner = *entries_[j];
-      if (inner.level() == 0 && inner.function() == outer.function())
+      if (inner.level() == 0 && inner.function() == outer.function() &&
+          inner.shown().inlined == nullptr)
         inner.set_level(counter++);
     }
   }
@@ -197,10 +213,22 @@ void EPDC_Stack::start_collecting() {
 uint32_t EPDC_Stack::entry_location(uint32_t number, Location_Record &record) {
   if (number == 0 || number > entries_.size())
     return 0;
-  const Location *code = entries_[entries_.size() - number]->frame().code_address();
+  Stack_Entry &entry = *entries_[entries_.size() - number];
+  const Location *code = entry.frame().code_address();
   if (code == nullptr)
     return 0;
   model_->program()->location_of_address(record, code->address(), thread_);
+  // An entry that stands at an inlined call: its place is the call's line,
+  // which no address of its own gives.
+  if (const Block_Record *call = entry.shown().calling) {
+    EPDC_Part *part = entry.part();
+    Source_File_Node *file = call_file(entry.shown().scope, *call);
+    if (part != nullptr && file != nullptr) {
+      record.file = part->file_number_of(file);
+      record.source_line = call->call_line;
+      return 2;
+    }
+  }
   return 1;
 }
 
@@ -231,6 +259,8 @@ IString &EPDC_Stack::column_text(uint32_t index, uint32_t column, IString &text)
   case 3:
     if (index == 0)
       return text = "  ";
+    if (const Block_Record *call = entry.shown().calling)
+      return text = IString(("Line " + std::to_string(call->call_line)).c_str());
     if (line_text(thread_, entry, frame, text))
       return text;
     return location_text(frame.location_address(), text);

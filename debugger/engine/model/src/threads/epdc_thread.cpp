@@ -111,10 +111,38 @@ void EPDC_Thread::release_view() {
     monitors->remove_thread(this);
 }
 
+void EPDC_Thread::select_frame(uint32_t frame) {
+  if (controller_ == nullptr || controller_->selected_frame() == frame)
+    return;
+  controller_->select_frame(frame);
+  if (locals_monitored_)
+    refresh_locals();
+}
+
+void EPDC_Thread::locals_frame(Unsigned_Bits &address, uint32_t &level) {
+  uint32_t index = 0;
+  Inlined_Frame frame;
+  // The innermost frame's code is where the thread stands: no walk of the stack.
+  if (controller_->selected_frame() == 0) {
+    address = controller_->current_address();
+    level = controller_->shown_frames(0, address).front().level;
+    return;
+  }
+  if (controller_->shown_frame(controller_->selected_frame(), index, address, frame)) {
+    level = frame.level;
+    return;
+  }
+  address = controller_->current_address();
+  level = controller_->hidden_inlined();
+}
+
 EPDC_Part *EPDC_Thread::current_part() {
   if (model_ == nullptr || controller_ == nullptr)
     return nullptr;
-  return model_->part_table()->find_part_by_address(controller_->current_address());
+  Unsigned_Bits address(0u);
+  uint32_t level = 0;
+  locals_frame(address, level);
+  return model_->part_table()->find_part_by_address(address);
 }
 
 void EPDC_Thread::update_locals(bool note_all, const std::vector<EPDC_Monitor *> &fresh) {
@@ -149,7 +177,10 @@ bool EPDC_Thread::function_symbols(EPDC_Part *part, std::vector<const void *> &s
   Local_Symbol_Source *source = monitors != nullptr ? monitors->local_symbols() : nullptr;
   if (source == nullptr || controller_ == nullptr)
     return false;
-  return source->function_symbols(part, controller_->current_address(), symbols);
+  Unsigned_Bits address(0u);
+  uint32_t level = 0;
+  locals_frame(address, level);
+  return source->frame_symbols(part, address, level, symbols);
 }
 
 void EPDC_Thread::add_local_monitor(const void *symbol, EPDC_Part *part) {

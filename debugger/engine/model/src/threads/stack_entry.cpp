@@ -27,6 +27,11 @@ EPDC_Entry *Stack_Entry::function() {
 }
 
 const IString *Stack_Entry::function_name() {
+  if (shown_.inlined != nullptr) {
+    if (inlined_name_.isEmpty())
+      inlined_name_ = IString(shown_.inlined->name != nullptr ? shown_.inlined->name : "?");
+    return &inlined_name_;
+  }
   EPDC_Entry *entry = function();
   return entry != nullptr ? &entry->name() : nullptr;
 }
@@ -38,5 +43,6 @@ IString &Stack_Entry::name_of(IString &text) {
 }
 
 bool Stack_Entry::operator==(Stack_Entry &other) {
-  return frame_ == other.frame_ && part() == other.part() && function() == other.function();
+  return frame_ == other.frame_ && part() == other.part() && function() == other.function() &&
+         shown_.inlined == other.shown_.inlined && shown_.calling == other.shown_.calling;
 }

@@ -31,6 +31,15 @@ public:
   // A new context for the scope that holds the frame's code address, or null.
   virtual std::unique_ptr<Evaluation_Context> context_for(Program_Thread &thread,
                                                           const Stack_Frame &frame) = 0;
+  // A new context for another scope of the same frame's code (around an
+  // inlined call in it), made as INNER was; null by default.
+  virtual std::unique_ptr<Evaluation_Context>
+  context_around(Program_Thread &thread, Evaluation_Context &inner, Scope_Node *scope) {
+    (void)thread;
+    (void)inner;
+    (void)scope;
+    return nullptr;
+  }
 };
 
 class Thread_Call_Stack {
@@ -44,7 +53,9 @@ public:
 
   // Builds the whole stack, then counts its entries.
   uint32_t frame_count();
-  // Index 0 builds the top entry only, any other the whole stack; null past the end.
+  // Index 0 builds the innermost stack frame's entries only, any other past
+  // them the whole stack; null past the end. The code of an inlined call is
+  // an entry of its own, before that of the frame it is in.
   const Call_Stack_Entry *frame_at(uint32_t index);
   // Deletes every entry and its context; the stack is stale again.
   void clear();
@@ -55,6 +66,7 @@ public:
 
 private:
   void build(State mode);
+  void add_frames(const Stack_Frame &frame, uint32_t index);
 
   Program_Thread *thread_;
   Call_Stack_Source *source_;

@@ -32,6 +32,10 @@ public:
   uint32_t is_ambiguous();
   // Kept once found; null for an ambiguous location.
   Evaluation_Context *context();
+  // The context of the scope a frame of the code stands in, which the line
+  // alone may not name (the line of an inlined call, or of code inlined
+  // twice): taken as it is.
+  void set_context(Evaluation_Context *context) { context_ = context; }
 
   Unit_Scope *owner() const { return owner_; }
   const Source_File_Node *source() const { return source_; }

@@ -2,7 +2,9 @@
 // uses it: stepping, its position and the source location of an address.
 #pragma once
 
+#include "cul/unsigned_bits.hpp"
 #include "idsl/thread_listeners.hpp"
+#include "program/inlined_frames.hpp"
 #include "program/program_model_bases.hpp"
 
 #include <istring.hpp>
@@ -18,6 +20,7 @@ class Program_Location;
 class Symbol_Address;
 class Trigger;
 class Program_Process;
+class Scope_Node;
 class Source_File_Node;
 class Thread;
 class Unsigned_Bits;
@@ -145,6 +148,28 @@ public:
   // Whether the breakpoint hit now being handled is this thread's.
   virtual bool owns_hit();
 
+  // The innermost scope of the code at ADDRESS; null where no unit with
+  // debug data holds it.
+  Scope_Node *scope_at(const Unsigned_Bits &address);
+  // The inlined calls beginning where the thread stopped that it has not
+  // entered yet: the innermost frame shown is the one around them, as a
+  // person stepping into them meets them one at a time.
+  uint32_t hidden_inlined();
+  // Enters the outermost of them without running; false when there is none.
+  bool enter_inlined();
+  // The frames shown for stack frame INDEX, whose code address is CODE: the
+  // code of each inlined call around it, then the function's own; in the
+  // innermost stack frame without the calls not entered yet. One frame of no
+  // scope where no debug data holds the code.
+  std::vector<Inlined_Frame> shown_frames(uint32_t index, const Unsigned_Bits &code);
+  // Shown frame SHOWN (0 the innermost): its stack frame's index and code
+  // address, and the frame; false past the outermost.
+  bool shown_frame(uint32_t shown, uint32_t &index, Unsigned_Bits &code, Inlined_Frame &frame);
+  // The frame shown (0 the innermost) that evaluations and the locals view
+  // take: the one the front end went to last; 0 after every stop.
+  uint32_t selected_frame() const { return selected_frame_; }
+  void select_frame(uint32_t frame) { selected_frame_ = frame; }
+
 private:
   int step_from_location(const Program_Location &location, uint8_t kind);
   void step_here(uint8_t kind);
@@ -152,6 +177,11 @@ private:
   void begin_line_step(const Program_Location *location, uint8_t mode);
   // 1 when the address is where one of the location's line ranges begins.
   bool starts_line_range(const Program_Location &location, const Unsigned_Bits &address);
+  // A line step's rules for the code of inlined calls; 1 when the thread
+  // runs on, 0 when the step ends here, -1 when they do not decide.
+  int step_at_inlined_calls();
+  // Runs through the code of the inlined call in the mode; false when it cannot.
+  bool run_through(const Inlined_Frame &frame, uint8_t mode);
 
   Thread *thread_;
   Module_Debug_Model *module_cache_ = nullptr;
@@ -164,8 +194,13 @@ private:
     const Source_File_Node *source = nullptr;
     uint32_t line = 0;
     uint32_t depth = 0;
+    // The inlined calls holding the code the step started in that the thread had entered.
+    uint32_t inlined_depth = 0;
   } line_step_;
   Program_Process *process_;
+  uint32_t hidden_inlined_ = 0;
+  bool hidden_known_ = false;
+  uint32_t selected_frame_ = 0;
   std::vector<Program_Thread_Listener *> listeners_;
   std::vector<Program_Thread_Notice_Listener *> notice_listeners_;
   std::vector<Trigger *> pending_events_;

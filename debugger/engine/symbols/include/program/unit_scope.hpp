@@ -99,6 +99,8 @@ public:
 
   // The first flattened child with the two keys, or null.
   Child_Unit *find_child_by_keys(uint32_t first, uint32_t second);
+  // The node of the unit's source file NUMBER (1 its first), or null.
+  Source_File_Node *file_node(uint32_t number);
   // The unit's top-scope context; null without a context source.
   Evaluation_Context *default_context();
   Unit_Scope_Owner *owner() const { return owner_; }

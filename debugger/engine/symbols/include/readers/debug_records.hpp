@@ -129,7 +129,18 @@ struct Block_Record {
   uint32_t segment = 0;
   uint32_t offset = 0;
   uint32_t length = 0;
+  // The code of an inlined call, named by the function inlined: the unit's
+  // source file (1-based) and the line of the call; 0 for a block of the
+  // function's own.
+  uint16_t call_file = 0;
+  uint32_t call_line = 0;
 };
+
+// Whether RECORD is a block holding the code of an inlined call.
+inline bool is_inlined_call(const void *record) {
+  return record != nullptr && *static_cast<const uint32_t *>(record) == symbol_block &&
+         static_cast<const Block_Record *>(record)->call_line != 0;
+}
 
 // Kind 2.
 struct Frame_Variable_Record {
@@ -137,6 +148,9 @@ struct Frame_Variable_Record {
   const char *name = nullptr;
   uint32_t frame_offset = 0;
   Type_Ref type;
+  // 1: the offset is from the frame's stack pointer, as in a function that
+  // realigns its stack and keeps no frame pointer to its locals.
+  uint8_t stack_relative = 0;
 };
 
 // Kind 3, and kind 4 as a reader builds it from a symbol record.

@@ -1,7 +1,9 @@
 #include "eval/call_stack_cache.hpp"
 
 #include "eval/evaluation_context.hpp"
+#include "program/inlined_frames.hpp"
 #include "program/program_process.hpp"
+#include "program/program_thread.hpp"
 #include "program/stack_frame.hpp"
 
 #include <algorithm>
@@ -32,19 +34,41 @@ void Thread_Call_Stack::build(State mode) {
       Stack_Frame frame;
       if (source_->frame(*thread_, frame, index) != 0)
         break;
-      auto entry = std::unique_ptr<Call_Stack_Entry>(new (std::nothrow) Call_Stack_Entry);
-      if (entry == nullptr)
-        break;
-      entry->context = source_->context_for(*thread_, frame);
-      entry->first_address = frame.first() == nullptr ? 0 : frame.first()->address().low_word();
-      entry->frame_base =
-          frame.frame_base() == nullptr ? 0 : frame.frame_base()->address().low_word();
-      entries_.push_back(std::move(entry));
+      add_frames(frame, index);
       if (mode == top_only)
         break;
     }
   }
   state_ = mode;
+}
+
+// One entry for each frame shown of the stack frame: the code of each
+// inlined call around its code address first, the function's own last; in
+// the innermost stack frame without the inlined calls not entered yet.
+void Thread_Call_Stack::add_frames(const Stack_Frame &frame, uint32_t index) {
+  std::unique_ptr<Evaluation_Context> context = source_->context_for(*thread_, frame);
+  const uint32_t first = frame.first() == nullptr ? 0 : frame.first()->address().low_word();
+  const uint32_t base =
+      frame.frame_base() == nullptr ? 0 : frame.frame_base()->address().low_word();
+  const std::vector<Inlined_Frame> shown =
+      context == nullptr || frame.code_address() == nullptr
+          ? std::vector<Inlined_Frame>{Inlined_Frame{}}
+          : thread_->shown_frames(index, frame.code_address()->address());
+  // The innermost code's context is the first entry's, or only the model of the others'.
+  Evaluation_Context *innermost = context.get();
+  std::unique_ptr<Evaluation_Context> unused = std::move(context);
+  for (const Inlined_Frame &level : shown) {
+    auto entry = std::unique_ptr<Call_Stack_Entry>(new (std::nothrow) Call_Stack_Entry);
+    if (entry == nullptr)
+      return;
+    if (level.level == 0)
+      entry->context = std::move(unused);
+    else if (innermost != nullptr)
+      entry->context = source_->context_around(*thread_, *innermost, level.scope);
+    entry->first_address = first;
+    entry->frame_base = base;
+    entries_.push_back(std::move(entry));
+  }
 }
 
 uint32_t Thread_Call_Stack::frame_count() {
@@ -53,7 +77,7 @@ uint32_t Thread_Call_Stack::frame_count() {
 }
 
 const Call_Stack_Entry *Thread_Call_Stack::frame_at(uint32_t index) {
-  build(index == 0 ? top_only : complete);
+  build(index < entries_.size() || index == 0 ? top_only : complete);
   return index < entries_.size() ? entries_[index].get() : nullptr;
 }
 

@@ -128,6 +128,10 @@ public:
       return nullptr;
     return make_frame_context(scope, process->program(), &thread);
   }
+  std::unique_ptr<Evaluation_Context>
+  context_around(Program_Thread &thread, Evaluation_Context &inner, Scope_Node *scope) override {
+    return make_frame_context(scope, inner.program_object(), &thread);
+  }
 };
 
 struct Services_Listeners {

@@ -3,6 +3,7 @@
 #include "eval/evaluation_context.hpp"
 #include "eval/scope_node.hpp"
 #include "eval/symbol_entry.hpp"
+#include "program/inlined_frames.hpp"
 #include "program/program_location.hpp"
 #include "program/program_thread.hpp"
 #include "readers/debug_records.hpp"
@@ -51,6 +52,16 @@ uint16_t get_containing_context(DbgContext context, DbgContext *outer, uint32_t 
   Evaluation_Context *parent = context->parent_context();
   if (parent == nullptr)
     return cannot_answer;
+  // The code of an inlined call sees its own names and the unit's, not those
+  // of the function it was inlined into.
+  if (is_inlined_scope(scope_of(context))) {
+    DbgContext module = nullptr;
+    if (get_module_context(context, &module) == done && module != nullptr) {
+      *outer = module;
+      *is_module = 1;
+      return done;
+    }
+  }
   *outer = parent;
   *is_module = is_module_context(parent) ? 1 : 0;
   return done;
@@ -140,12 +151,32 @@ uint16_t get_block_entry(DbgContext context, const void *function, DbgContext *s
   return done;
 }
 
+namespace {
+
+// The frame a context's entries are counted from: the one the front end went
+// to last, for a context in that frame's function, as that frame is then the
+// current one; the innermost for any other.
+uint32_t first_frame(DbgContext context, Program_Thread &thread) {
+  const uint32_t selected = thread.selected_frame();
+  if (selected == 0)
+    return 0;
+  const Call_Stack_Entry *entry =
+      Call_Stack_Cache::process_cache().find_or_create(&thread)->frame_at(selected);
+  if (entry == nullptr || entry->context == nullptr)
+    return 0;
+  Scope_Node *function = function_scope(entry->context->scope());
+  return function != nullptr && function == function_scope(scope_of(context)) ? selected : 0;
+}
+
+} // namespace
+
 uint16_t get_call_stack_count(DbgContext context, uint16_t *count) {
   Program_Thread *thread = context == nullptr ? nullptr : context->thread_object();
   if (thread == nullptr || count == nullptr)
     return cannot_answer;
   uint32_t frames = Call_Stack_Cache::process_cache().find_or_create(thread)->frame_count();
-  *count = uint16_t(frames == 0 ? 0 : frames - 1);
+  const uint32_t from = first_frame(context, *thread);
+  *count = uint16_t(frames <= from + 1 ? 0 : frames - from - 1);
   return done;
 }
 
@@ -154,7 +185,8 @@ uint16_t get_call_stack_entry(DbgContext context, uint16_t index, DbgCallStackEn
   if (thread == nullptr || entry == nullptr)
     return cannot_answer;
   const Call_Stack_Entry *found =
-      Call_Stack_Cache::process_cache().find_or_create(thread)->frame_at(index);
+      Call_Stack_Cache::process_cache().find_or_create(thread)->frame_at(
+          first_frame(context, *thread) + index);
   if (found == nullptr)
     return cannot_answer;
   entry->context = found->context.get();

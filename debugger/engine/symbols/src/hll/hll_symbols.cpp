@@ -26,7 +26,7 @@ uint32_t kind_of_record(const void *record) {
 
 bool opens_scope(uint8_t code) {
   return code == 0x00 || code == 0x01 || code == 0x1A || code == 0x1D || code == 0x30 ||
-         code == 0x35;
+         code == 0x35 || code == 0x36;
 }
 
 uint32_t record_kind(const Reader_Symbol_Node *node) {
@@ -92,6 +92,16 @@ Reader_Symbol_Node *HLL_Reader::build_symbol(uint8_t code, HLL_Cursor &cursor, u
     f.name(cursor, 1, r.name);
     return accepted() ? make_node(r, position, true) : nullptr;
   }
+  case 0x36: {
+    // An inlined call: a block named by the function inlined, with the place of the call.
+    Block_Record r;
+    read_address(cursor, segment, r.segment, r.offset);
+    f.u32(cursor, r.length);
+    f.u16(cursor, r.call_file);
+    f.u32(cursor, r.call_line);
+    f.name(cursor, 1, r.name);
+    return accepted() && r.call_line != 0 ? make_node(r, position, true) : nullptr;
+  }
   case 0x01:
   case 0x0F:
   case 0x1D:
@@ -143,8 +153,10 @@ Reader_Symbol_Node *HLL_Reader::build_symbol(uint8_t code, HLL_Cursor &cursor, u
     // An entry record opens no scope, so it has no members to read.
     return make_node(r, position, code != 0x0F);
   }
-  case 0x04: {
+  case 0x04:
+  case 0x20: {
     Frame_Variable_Record r;
+    r.stack_relative = code == 0x20 ? 1 : 0;
     f.u32(cursor, r.frame_offset);
     f.type_index(cursor, HLL_Index_Form::symbol, index);
     r.type = type_ref(index);

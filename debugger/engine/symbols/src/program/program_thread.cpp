@@ -1,5 +1,7 @@
 #include "program/program_thread.hpp"
 
+#include "eval/evaluation_context.hpp"
+#include "eval/scope_node.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/instruction_info.hpp"
 #include "idsl/location.hpp"
@@ -10,12 +12,15 @@
 #include "idsl/thread.hpp"
 #include "images/image_file.hpp"
 #include "program/debuggee_program.hpp"
+#include "program/inlined_frames.hpp"
 #include "program/module_debug_model.hpp"
 #include "program/program_location.hpp"
 #include "program/program_process.hpp"
 #include "program/source_file_node.hpp"
 #include "program/stack_frame.hpp"
 #include "program/symbol_address.hpp"
+#include "program/unit_debug_model.hpp"
+#include "program/unit_scope.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -231,6 +236,9 @@ void Program_Thread::signaled(Thread *, uint32_t first, uint32_t second) {
 }
 
 void Program_Thread::process_stopped(Thread *) {
+  // A new stop: what was entered and gone to belongs to the last one.
+  hidden_known_ = false;
+  selected_frame_ = 0;
   for (size_t i = 0; i < listeners_.size(); ++i)
     listeners_[i]->note_3(this);
 }
@@ -288,6 +296,67 @@ void Program_Thread::begin_line_step(const Program_Location *location, uint8_t m
   line_step_.line = location->line();
   // Counted before the thread runs: its frames cannot be read while it does.
   line_step_.depth = thread_->frame_count();
+  // Where inlined calls begin that the thread has not entered, it steps from
+  // the line of the outermost call, as a person sees it standing there.
+  const std::vector<Inlined_Frame> shown = shown_frames(0, thread_->current_pc());
+  line_step_.inlined_depth = uint32_t(shown.size() - 1);
+  const Inlined_Frame &here = shown.front();
+  if (here.calling != nullptr)
+    if (Source_File_Node *file = call_file(here.scope, *here.calling)) {
+      line_step_.source = file;
+      line_step_.line = here.calling->call_line;
+    }
+}
+
+bool Program_Thread::run_through(const Inlined_Frame &frame, uint8_t mode) {
+  Unit_Scope *unit = frame.scope == nullptr ? nullptr : frame.scope->debug_module();
+  if (frame.inlined == nullptr || unit == nullptr || unit->owner() == nullptr)
+    return false;
+  Module_Range range(unit->owner()->module_name(), frame.inlined->segment,
+                     Unsigned_Bits(frame.inlined->offset), Unsigned_Bits(frame.inlined->length));
+  std::vector<std::unique_ptr<Location_Range>> machine_ranges;
+  process_->to_machine_ranges(machine_ranges, range);
+  if (machine_ranges.empty())
+    return false;
+  thread_->run_in_ranges(views(machine_ranges), mode, 0);
+  return true;
+}
+
+// In the frame the step started in: at the start of inlined calls, a step
+// into stops there (and enters the outermost when the call is on the line
+// it stepped from), a step over stops at the call's line when that is
+// another line and else runs through the call; inside inlined calls it had
+// not entered, a step into stops and a step over runs on through them.
+int Program_Thread::step_at_inlined_calls() {
+  if (thread_->frame_count() != line_step_.depth)
+    return -1;
+  const Unsigned_Bits pc = thread_->current_pc();
+  std::vector<Module_Address> forms;
+  process_->to_module_address(forms, pc);
+  const std::vector<Inlined_Frame> frames = inlined_frames(scope_at(pc));
+  if (forms.empty() || frames.size() < 2)
+    return -1;
+  const bool over = line_step_.mode == 3;
+  const uint32_t beginning = inlined_calls_beginning_at(frames, forms.front().section(),
+                                                        forms.front().offset().low_word());
+  if (beginning != 0) {
+    const Inlined_Frame &outermost = frames[beginning - 1];
+    const bool same_line = call_file(outermost.scope, *outermost.inlined) == line_step_.source &&
+                           outermost.inlined->call_line == line_step_.line;
+    if (over && same_line && run_through(outermost, 3))
+      return 1;
+    if (!over && same_line) {
+      hidden_inlined_ = beginning - 1;
+      hidden_known_ = true;
+    }
+    return 0;
+  }
+  const uint32_t entered = uint32_t(frames.size() - 1);
+  if (entered <= line_step_.inlined_depth)
+    return -1;
+  if (!over)
+    return 0;
+  return run_through(frames[entered - line_step_.inlined_depth - 1], 3) ? 1 : -1;
 }
 
 bool Program_Thread::starts_line_range(const Program_Location &location,
@@ -316,6 +385,11 @@ uint32_t Program_Thread::continue_step() {
   if (here == nullptr) {
     line_step_ = Line_Step();
     return 0;
+  }
+  if (const int inlined = step_at_inlined_calls(); inlined >= 0) {
+    if (inlined == 0)
+      line_step_ = Line_Step();
+    return uint32_t(inlined);
   }
   // The start of another line ends the step, and so does the start of a
   // line in a function the step went into. Inside a line (a return into the
@@ -374,10 +448,21 @@ bool Program_Thread::caller_return_address(Unsigned_Bits &address) {
   return true;
 }
 
-// The word is the number of frames to return from.
+// The word is the number of frames shown to return from: out of the code of
+// inlined calls in the innermost stack frame the thread runs on through that
+// code; otherwise it returns from the stack frames up to the one it goes back to.
 uint16_t Program_Thread::step_with_word(uint32_t word) {
   line_step_ = Line_Step();
-  return thread_ == nullptr ? 1 : thread_->step_return(word);
+  if (thread_ == nullptr)
+    return 1;
+  uint32_t index = 0, inner_index = 0;
+  Unsigned_Bits code(0u);
+  Inlined_Frame target, leaving;
+  if (word == 0 || !shown_frame(word, index, code, target))
+    return thread_->step_return(word);
+  if (index == 0 && shown_frame(word - 1, inner_index, code, leaving) && run_through(leaving, 3))
+    return 0;
+  return thread_->step_return(index == 0 ? word : index);
 }
 
 uint8_t Program_Thread::state() { return thread_ == nullptr ? 0 : thread_->state(); }
@@ -423,3 +508,75 @@ uint16_t Program_Thread::set_next_instruction(const Unsigned_Bits &address) {
 }
 
 bool Program_Thread::owns_hit() { return false; }
+
+Scope_Node *Program_Thread::scope_at(const Unsigned_Bits &address) {
+  if (thread_ == nullptr || thread_->process() == nullptr || process_ == nullptr)
+    return nullptr;
+  std::unique_ptr<Address_Location> at =
+      thread_->process()->address_space()->make_location(address);
+  std::vector<Module_Address> forms;
+  process_->to_module_address(forms, address);
+  Module_Debug_Model *module = at != nullptr ? module_for(*at) : nullptr;
+  if (forms.empty() || module == nullptr)
+    return nullptr;
+  Unit_Debug_Model *unit = module->unit_at(forms.front());
+  Evaluation_Context *found =
+      unit == nullptr ? nullptr : unit->machine()->owner_lookup(forms.front());
+  return found == nullptr ? nullptr : found->scope();
+}
+
+uint32_t Program_Thread::hidden_inlined() {
+  if (hidden_known_ || thread_ == nullptr)
+    return hidden_inlined_;
+  hidden_known_ = true;
+  hidden_inlined_ = 0;
+  const Unsigned_Bits pc = thread_->current_pc();
+  std::vector<Module_Address> forms;
+  if (process_ != nullptr)
+    process_->to_module_address(forms, pc);
+  if (forms.empty())
+    return 0;
+  hidden_inlined_ = inlined_calls_beginning_at(
+      inlined_frames(scope_at(pc)), forms.front().section(), forms.front().offset().low_word());
+  return hidden_inlined_;
+}
+
+std::vector<Inlined_Frame> Program_Thread::shown_frames(uint32_t index, const Unsigned_Bits &code) {
+  std::vector<Inlined_Frame> frames = inlined_frames(scope_at(code));
+  if (frames.empty())
+    return {Inlined_Frame{}};
+  if (index == 0)
+    frames.erase(frames.begin(),
+                 frames.begin() + std::min<size_t>(hidden_inlined(), frames.size() - 1));
+  return frames;
+}
+
+bool Program_Thread::shown_frame(uint32_t shown, uint32_t &index, Unsigned_Bits &code,
+                                 Inlined_Frame &frame) {
+  if (thread_ == nullptr)
+    return false;
+  Stack_Frame stack;
+  for (index = 0; thread_->get_frame(stack, index) == 0; ++index) {
+    if (stack.code_address() == nullptr)
+      return false;
+    code = stack.code_address()->address();
+    const std::vector<Inlined_Frame> frames = shown_frames(index, code);
+    if (shown < frames.size()) {
+      frame = frames[shown];
+      return true;
+    }
+    shown -= uint32_t(frames.size());
+  }
+  return false;
+}
+
+bool Program_Thread::enter_inlined() {
+  if (hidden_inlined() == 0)
+    return false;
+  --hidden_inlined_;
+  // The frames shown change as when the thread's registers do: what was made
+  // of them goes.
+  for (size_t i = 0; i < notice_listeners_.size(); ++i)
+    notice_listeners_[i]->notice(this, nullptr);
+  return true;
+}

@@ -77,6 +77,13 @@ Source_File_Node *Unit_Scope::node_for(const Source_Node *record) {
   return nullptr;
 }
 
+Source_File_Node *Unit_Scope::file_node(uint32_t number) {
+  Debug_Reader *reader = unit_record();
+  if (reader == nullptr || number == 0 || number > reader->source_file_nodes().count())
+    return nullptr;
+  return node_for(reader->source_file_nodes().at(number - 1));
+}
+
 uint8_t Unit_Scope::unit_code() {
   Debug_Reader *reader = unit_record();
   return reader == nullptr ? 0 : reader->language();

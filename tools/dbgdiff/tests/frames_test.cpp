@@ -1,0 +1,109 @@
+// The script's frame lines, and the judge of frames: a backtrace differs
+// from gdb's at its first frame of another function or line, or in length.
+#include "compare.hpp"
+#include "stop_script.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using dbgdiff::Action;
+
+std::string script_file(const std::string &name, const std::string &text) {
+  const std::filesystem::path path = std::filesystem::path(std::getenv("ORX_TEST_TMPDIR")) / name;
+  std::ofstream(path) << text;
+  return path.string();
+}
+
+TEST(DbgdiffScript, StepsAreAStopWithFramesAndLocalsAfterEachStep) {
+  std::string error;
+  const dbgdiff::Stop_Script script = dbgdiff::read_stop_script(
+      script_file("steps.stops", "break main\ncontinue\nstop at\nsteps next 2 walk\nframe 1\n"
+                                 "print n\nbacktrace\n"),
+      error);
+  ASSERT_EQ(error, "");
+  const std::vector<std::pair<Action::Kind, std::string>> expected = {
+      {Action::Kind::breakpoint, "main"}, {Action::Kind::run, ""},
+      {Action::Kind::stop, "at"},         {Action::Kind::next, ""},
+      {Action::Kind::stop, "walk.1"},     {Action::Kind::backtrace, ""},
+      {Action::Kind::locals, ""},         {Action::Kind::next, ""},
+      {Action::Kind::stop, "walk.2"},     {Action::Kind::backtrace, ""},
+      {Action::Kind::locals, ""},         {Action::Kind::frame, "1"},
+      {Action::Kind::print, "n"},         {Action::Kind::backtrace, ""}};
+  ASSERT_EQ(script.actions.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(script.actions[i].kind, expected[i].first) << i;
+    EXPECT_EQ(script.actions[i].text, expected[i].second) << i;
+    // Only the steps of "steps" run nothing once the program has ended.
+    EXPECT_EQ(script.actions[i].until_end, i == 3 || i == 7) << i;
+  }
+}
+
+TEST(DbgdiffScript, BadFrameAndStepsLinesAreRefusedWithTheirLine) {
+  const struct {
+    const char *text, *error;
+  } cases[] = {
+      {"steps over 2 walk\n", ":1: steps next|step N LABEL"},
+      {"steps next 0 walk\n", ":1: steps next|step N LABEL"},
+      {"steps next 2\n", ":1: steps next|step N LABEL"},
+      {"stop walk.2\nsteps step 3 walk\n", ":2: a second stop named walk.N"},
+      {"frame one\n", ":1: frame N"},
+      {"backtrace 2\n", ":1: not a command: backtrace 2"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string error;
+    const std::string path = script_file("bad.stops", c.text);
+    dbgdiff::read_stop_script(path, error);
+    EXPECT_EQ(error, path + c.error);
+  }
+}
+
+dbgdiff::Session_Result<dbgdiff::Engine_Stop>
+engine_frames(const std::vector<dbgdiff::Frame_Place> &frames) {
+  dbgdiff::Session_Result<dbgdiff::Engine_Stop> result;
+  dbgdiff::Engine_Stop &stop = result.stops["s"];
+  stop.place = {false, "clamp", "frames.h", 9, 0x100, 2};
+  stop.frames_asked = true;
+  stop.frames = frames;
+  return result;
+}
+
+TEST(DbgdiffFrames, ABacktraceIsJudgedFrameByFrame) {
+  dbgdiff::Stop_Script script;
+  script.actions = {{Action::Kind::stop, "s"}, {Action::Kind::backtrace, ""}};
+  dbgdiff::Session_Result<dbgdiff::Gdb_Stop> gdb;
+  dbgdiff::Gdb_Stop &stop = gdb.stops["s"];
+  stop.place = {false, "clamp", "frames.h", 9, 0x100, 2};
+  stop.frames_asked = true;
+  stop.frames = {{"clamp", 9}, {"main", 10}};
+  const dbgdiff::Excused none;
+  const struct {
+    std::vector<dbgdiff::Frame_Place> engine;
+    std::string detail; // empty: the same
+  } cases[] = {
+      {{{"clamp", 9}, {"main", 10}}, ""},
+      {{{"clamp", 9}, {"main", 11}}, "frame 1"},
+      {{{"main", 10}}, "frame 0"},
+      {{{"clamp", 9}}, "1 frames where gdb lists 2"},
+      {{{"clamp", 9}, {"main", 10}, {"main", 10}}, "3 frames where gdb lists 2"},
+  };
+  for (const auto &c : cases) {
+    const std::vector<dbgdiff::Difference> found =
+        dbgdiff::compare_sessions(script, engine_frames(c.engine), gdb, none);
+    if (c.detail.empty()) {
+      EXPECT_TRUE(found.empty());
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u) << c.detail;
+    EXPECT_EQ(found[0].key, "(frames)");
+    EXPECT_EQ(found[0].detail, c.detail);
+    EXPECT_EQ(found[0].gdb, "clamp:9 < main:10");
+  }
+}
+
+} // namespace
