@@ -101,7 +101,7 @@ Stop_Script read_stop_script(const std::string &path, std::string &error) {
       }
       const Action::Kind kind = how == "next" ? Action::Kind::next : Action::Kind::step;
       for (int i = 1; i <= times; ++i) {
-        script.actions.push_back({kind, "", "", true});
+        script.actions.push_back({kind, "", "", "", true});
         script.actions.push_back({Action::Kind::stop, label + "." + std::to_string(i)});
         script.actions.push_back({Action::Kind::backtrace, ""});
         script.actions.push_back({Action::Kind::locals, ""});

@@ -1,4 +1,4 @@
-// The script's frame lines, and the judge of frames: a backtrace differs
+// The script's breakpoint conditions and frame lines, and the judge of frames: a backtrace differs
 // from gdb's at its first frame of another function or line, or in length.
 #include "compare.hpp"
 #include "stop_script.hpp"
@@ -103,6 +103,27 @@ TEST(DbgdiffFrames, ABacktraceIsJudgedFrameByFrame) {
     EXPECT_EQ(found[0].key, "(frames)");
     EXPECT_EQ(found[0].detail, c.detail);
     EXPECT_EQ(found[0].gdb, "clamp:9 < main:10");
+  }
+}
+
+// "break WHERE if COND" is a breakpoint at WHERE that stops when COND holds; a breakpoint
+// without "if" has no condition, and one with an empty side is refused.
+TEST(DbgdiffStopScript, ABreakpointMayHaveACondition) {
+  std::string error;
+  const dbgdiff::Stop_Script script = dbgdiff::read_stop_script(
+      script_file("conditions.stops", "break values.c:64 if f->on == -1\nbreak flags\n"), error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(script.actions.size(), 2u);
+  EXPECT_EQ(script.actions[0].kind, dbgdiff::Action::Kind::breakpoint);
+  EXPECT_EQ(script.actions[0].text, "values.c:64");
+  EXPECT_EQ(script.actions[0].condition, "f->on == -1");
+  EXPECT_EQ(script.actions[1].text, "flags");
+  EXPECT_EQ(script.actions[1].condition, "");
+  for (const char *wrong : {"break values.c:64 if  \n", "break  if x\n"}) {
+    SCOPED_TRACE(wrong);
+    error.clear();
+    dbgdiff::read_stop_script(script_file("wrong.stops", wrong), error);
+    EXPECT_NE(error, "");
   }
 }
 
