@@ -18,7 +18,7 @@ imgconv=$1 out=$2
 screen=1280x800
 on_xvfb "$0" "$@"
 
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/config" "$out/home"
 log=$out/imgconv.log
 pid=

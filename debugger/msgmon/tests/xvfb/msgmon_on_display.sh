@@ -15,7 +15,7 @@ set -u
 msgmon=$1 steps=$2 out=$3
 . "$steps/display_steps.sh"
 on_xvfb "$0" "$@"
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/work" "$out/config" "$out/home"
 log=$out/msgmon.log
 title="Window Message Monitor"

@@ -9,12 +9,12 @@
 # entry_editing_on_display.sh DBGUI PROGRAM OUT
 set -u
 dbgui=$1 program=$2 out=$3
-rm -rf "$out"
-mkdir -p "$out/config" "$out/home"
-log=$out/dbgui.log
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
 screen=1280x800
 on_xvfb "$0" "$@"
+own_out_folder
+mkdir -p "$out/config" "$out/home"
+log=$out/dbgui.log
 
 wait_for() {
   i=0

@@ -13,12 +13,12 @@
 #   RUNTIME_PROGRAMS MAKE_PROGRAM OUT
 set -u
 dbgui=$1 plisym=$2 wcasm=$3 backend=$4 abbr=$5 tree=$6 programs=$7 make_program=$8 out=$9
-rm -rf "$out"
-mkdir -p "$out/config" "$out/home"
-log=$out/dbgui.log
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
 screen=1280x800
 on_xvfb "$0" "$@"
+own_out_folder
+mkdir -p "$out/config" "$out/home"
+log=$out/dbgui.log
 
 cd "$out" || exit 1
 [ -e "$tree/bin/orxws20.so" ] || fail "no i386 tree at $tree (./build.sh builds it)"

@@ -20,12 +20,12 @@
 # session_windows_on_display.sh DBGUI PROGRAM SOURCE REFERENCES OUT
 set -u
 dbgui=$1 program=$2 source=$3 references=$4 out=$5
-rm -rf "$out"
-mkdir -p "$out/config" "$out/home"
-log=$out/dbgui.log
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
 screen=1600x900
 on_xvfb "$0" "$@"
+own_out_folder
+mkdir -p "$out/config" "$out/home"
+log=$out/dbgui.log
 
 wait_for() {
   i=0
@@ -84,7 +84,7 @@ compare_with() {
 # The program runs from a folder whose name has a fixed length: the module
 # column shows its path, and the headings' picture stays the same.
 home_of_program=$(mktemp -d /tmp/orx-sw-XXXXXX)
-trap 'rm -rf "$home_of_program"' EXIT
+trap 'status=$?; rm -rf "$home_of_program"; run_folder_end $status' EXIT
 cp "$program" "$home_of_program/session_windows"
 program=$home_of_program/session_windows
 
@@ -194,11 +194,12 @@ first_status=$?
 grep -q "severe" "$log" && fail "a severe error in the first session"
 
 # ---- gdb at the kept address ----
-port=$((20000 + $$ % 20000))
-qemu-i386 -g $port "$program" &
+# Through a socket of this run's own (a short path), once qemu listens on it.
+socket=$home_of_program/gdb.socket
+qemu-i386 -g "$socket" "$program" &
 qemu=$!
-sleep 0.5
-gdb -batch -ex "target remote :$port" -ex "break *$address" -ex continue \
+await 600 test -S "$socket" || fail "qemu-i386 -g made no socket $socket"
+gdb -batch -ex "target remote $socket" -ex "break *$address" -ex continue \
   -ex 'printf "pc=%#x\n", $pc' -ex 'printf "total=%ld\n", total' -ex 'printf "here=%d\n", here' \
   -ex kill "$program" >"$out/gdb.txt" 2>&1
 kill $qemu 2>/dev/null

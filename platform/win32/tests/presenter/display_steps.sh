@@ -1,24 +1,42 @@
 # Steps of the display tests, sourced by their scripts: a virtual X display
-# (the script runs itself again under xvfb-run), bare or with a window
+# (the script runs itself again on a display of its own), bare or with a window
 # manager, waits for windows and lines, the window tree and screenshots. The
 # script sets out (the folder of the screenshots), log (the program's output)
 # and pid (the program).
 
-# Runs the calling script again on a virtual X display, once; its screen is
-# $screen (WIDTHxHEIGHT, 1024x768 when unset). With ORX_WINDOW_MANAGER=openbox
-# the display has a window manager (started by start_window_manager).
+# The shell tests' own helpers, found from the calling script's folder up.
+orx_testsupport=$(cd "$(dirname "$0")" && pwd)
+while [ ! -f "$orx_testsupport/platform/testsupport/run_folder.sh" ] && [ "$orx_testsupport" != / ]; do
+  orx_testsupport=$(dirname "$orx_testsupport")
+done
+orx_testsupport=$orx_testsupport/platform/testsupport
+. "$orx_testsupport/run_folder.sh"
+
+# Runs the calling script again on a virtual X display of its own, once; its
+# screen is $screen (WIDTHxHEIGHT, 1024x768 when unset). With
+# ORX_WINDOW_MANAGER=openbox the display has a window manager (started by
+# start_window_manager).
 on_xvfb() {
   if [ -n "${ORX_ON_XVFB:-}" ]; then
     start_window_manager
     return 0
   fi
-  for tool in xvfb-run xdotool xwininfo xprop import wmctrl; do
+  for tool in Xvfb xdotool xwininfo xprop import wmctrl; do
     if ! command -v $tool >/dev/null 2>&1; then
       echo "missing $tool (Debian packages xvfb, xdotool, x11-utils, imagemagick, wmctrl)"
       exit 1
     fi
   done
-  exec xvfb-run -a -s "-screen 0 ${screen:-1024x768}x24" env ORX_ON_XVFB=1 sh "$@"
+  exec sh "$orx_testsupport/xvfb_display.sh" -screen "${screen:-1024x768}x24" \
+    env ORX_ON_XVFB=1 sh "$@"
+}
+
+# Makes the run's own folder of screenshots inside the test's folder OUT and
+# sets out to it (run_folder.sh): the folder of the latest passing run is
+# OUT/last.
+own_out_folder() {
+  run_folder "$out"
+  out=$run_dir
 }
 
 # Whether the display has a window manager.
