@@ -20,7 +20,7 @@ out=$3
 . "$(dirname "$0")/../../../platform/win32/tests/presenter/display_steps.sh"
 on_xvfb "$0" "$@"
 
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/home"
 cp -r "$example" "$out/project"
 sed -i "s|@SRC@|$out/project/Src|" "$out/project/hello.pxp"
@@ -226,4 +226,4 @@ shot 15-opened
 main=$(window "Project - Hello")
 menu_key p c
 ends_within_5s "Close project"
-echo "passed; screenshots in $out"
+echo "passed; screenshots in $run_place/last"

@@ -18,7 +18,7 @@ out=$3
 . "$(dirname "$0")/../../../platform/win32/tests/presenter/display_steps.sh"
 on_xvfb "$0" "$@"
 
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/home"
 cp -r "$example" "$out/project"
 sed -i "s|@SRC@|$out/project/Src|" "$out/project/hello.pxp"
@@ -124,10 +124,10 @@ if managed; then
   await 50 unlisted "Project - Hello" || fail "the window manager's close left the window open"
   shot 13-window-closed
   ends_within_5s "the window manager's close"
-  echo "passed; screenshots in $out"
+  echo "passed; screenshots in $run_place/last"
   exit 0
 fi
 
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
-echo "passed; screenshots in $out"
+echo "passed; screenshots in $run_place/last"

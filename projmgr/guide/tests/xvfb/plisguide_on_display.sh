@@ -12,7 +12,7 @@ set -u
 plisguide=$1 steps=$2 files=$3 out=$4
 . "$steps/display_steps.sh"
 on_xvfb "$0" "$@"
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/C/PLI/Kenning" "$out/C/CFG" "$out/D/DESK" "$out/D/WORK" "$out/config" \
   "$out/bin" "$out/run"
 chmod 700 "$out/run"
