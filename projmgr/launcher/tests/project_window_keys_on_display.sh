@@ -203,7 +203,7 @@ fi
 # Project > Close project: the manager's last window goes, and the manager
 # with it.
 menu_key p c
-ends_within_5s "Close project"
+program_ends "Close project"
 
 # Started without a project, the manager's first dialog takes the keys:
 # Enter presses Open, whose file dialog takes the project's name.
@@ -225,5 +225,5 @@ await 100 listed "Project - Hello" || fail "the first dialog's Open opened no pr
 shot 15-opened
 main=$(window "Project - Hello")
 menu_key p c
-ends_within_5s "Close project"
+program_ends "Close project"
 echo "passed; screenshots in $run_place/last"

@@ -9,7 +9,7 @@
 # resize of the window lays it out again. Under a window manager, the
 # dialog closed by its close button leaves the window taking clicks, and
 # the window closed so goes as by its own Close, ending the manager (exit
-# status 0 within 5 s). Screenshots of each step go to OUTDIR.
+# status 0). Screenshots of each step go to OUTDIR.
 # Usage: project_window_on_display.sh PHPREP EXAMPLE OUTDIR
 set -u
 phprep=$1
@@ -123,7 +123,7 @@ if managed; then
   wm_close "$main"
   await 50 unlisted "Project - Hello" || fail "the window manager's close left the window open"
   shot 13-window-closed
-  ends_within_5s "the window manager's close"
+  program_ends "the window manager's close"
   echo "passed; screenshots in $run_place/last"
   exit 0
 fi

@@ -51,6 +51,8 @@ const auto *const environment = ::testing::AddGlobalTestEnvironment(new HostEnvi
 std::string folder() {
   const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string dir = base() + "/" + info->test_suite_name() + "." + info->name() + "-XXXXXX";
+  // A parameterised test's name holds a slash.
+  std::filesystem::create_directories(std::filesystem::path(dir).parent_path());
   if (::mkdtemp(dir.data()) == nullptr)
     ADD_FAILURE() << "no folder " << dir;
   return dir;

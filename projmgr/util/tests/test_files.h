@@ -17,6 +17,8 @@ inline std::string folder() {
   const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/" + info->test_suite_name() +
                     "." + info->name() + "-XXXXXX";
+  // A parameterised test's name holds a slash.
+  std::filesystem::create_directories(std::filesystem::path(dir).parent_path());
   if (::mkdtemp(dir.data()) == nullptr)
     ADD_FAILURE() << "no folder " << dir;
   return dir;

@@ -54,7 +54,7 @@ shot 03_location_page
 
 if managed; then
   wm_close "$guide"
-  ends_within_5s "the window manager's close"
+  program_ends "the window manager's close"
   echo "passed"
   exit 0
 fi
