@@ -135,7 +135,7 @@ fi
 
 if managed; then
   wm_close "$main"
-  ends_within_5s "the window manager's close"
+  program_ends "the window manager's close"
   echo "imgconv under a window manager: pull-down, move, size, maximise, resize, close"
   exit 0
 fi

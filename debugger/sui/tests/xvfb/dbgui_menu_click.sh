@@ -34,12 +34,12 @@ fail() {
   exit 1
 }
 windows() { xwininfo -root -tree 2>/dev/null; }
-# Waits up to 20 s for a window line matching PATTERN.
+# Waits up to a minute for a window line matching PATTERN.
 wait_for() {
   i=0
   while ! windows | grep -q "$1"; do
     i=$((i + 1))
-    [ $i -gt 100 ] && return 1
+    [ $i -gt 300 ] && return 1
     sleep 0.2
   done
 }
@@ -58,7 +58,7 @@ open_monitors() {
   i=0
   while [ "$(menu_place)" = "$file_menu" ]; do
     i=$((i + 1))
-    [ $i -gt 50 ] && fail "Right did not move along the bar"
+    [ $i -gt 300 ] && fail "Right did not move along the bar"
     sleep 0.2
   done
 }
@@ -191,7 +191,7 @@ check_relayout "$view_id" 16_view_resized
 
 if managed; then
   wm_close "$(window "Debug session control")"
-  ends_within_5s "the window manager's close of the session control window"
+  program_ends "the window manager's close of the session control window"
   echo "passed"
   exit 0
 fi

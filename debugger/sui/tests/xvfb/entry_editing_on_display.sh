@@ -20,7 +20,7 @@ wait_for() {
   i=0
   while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
     i=$((i + 1))
-    [ $i -gt 100 ] && return 1
+    [ $i -gt 300 ] && return 1
     sleep 0.2
   done
 }

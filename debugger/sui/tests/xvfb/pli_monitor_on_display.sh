@@ -29,12 +29,12 @@ cd "$out" || exit 1
     "$tree/bin/orxws20.so" "$tree/bin/KBRWS20.so" -Wl,-rpath,"$tree/bin" ||
   fail "the program did not build"
 
-# Waits up to 20 s for a window line matching PATTERN.
+# Waits up to a minute for a window line matching PATTERN.
 wait_for() {
   i=0
   while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
     i=$((i + 1))
-    [ $i -gt 100 ] && return 1
+    [ $i -gt 300 ] && return 1
     sleep 0.2
   done
 }

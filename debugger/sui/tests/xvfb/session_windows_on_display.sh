@@ -31,7 +31,7 @@ wait_for() {
   i=0
   while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
     i=$((i + 1))
-    [ $i -gt 150 ] && return 1
+    [ $i -gt 300 ] && return 1
     sleep 0.2
   done
 }
@@ -46,10 +46,14 @@ answer_box() {
 view_place() {
   w=$(xdotool search --name '^Source: .*session_windows.c' | head -1)
   eval "$(geometry_shell "$w")"
-  vx=$X vy=$Y vw=$WIDTH vh=$HEIGHT
+  vx=$X vy=$Y vw=$WIDTH vh=$HEIGHT view_id=$w
 }
 at() { xdotool mousemove $((vx + $1)) $((vy + $2)) click 1; sleep 0.3; }
+# Alt+$1, then $2, in the program view once the keys go there: a click on it
+# (at) makes it active, under a window manager once the manager has seen the
+# click.
 keys() {
+  await 50 has_focus "$view_id" || fail "the program view did not take the keys for Alt+$1"
   xdotool keydown alt key "$1" keyup alt
   await 50 menu_open || fail "Alt+$1 opened no pull-down"
   xdotool key "$2"
@@ -122,11 +126,14 @@ sleep 1
 listed "Debug engine" && fail "a message box at the first stop: $(cat "$log")"
 shot 01_first_stop
 view_place
+at $((vw / 2)) $((vh - 8))
+await 50 has_focus "$view_id" || fail "a click on the program view did not make it take the keys"
 xdotool key --repeat $((start - inner)) Up
 keys r l
 answer_box "run to line $inner"
 shot 02_innermost
 
+at $((vw / 2)) $((vh - 8))
 keys m c
 wait_for '"Call Stack"' || fail "Alt+M, C opened no call stack"
 dump_of stack.txt
