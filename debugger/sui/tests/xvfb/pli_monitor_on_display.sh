@@ -95,13 +95,13 @@ monitor_expression() {
   xdotool keydown alt key m keyup alt
   await 50 menu_open || fail "Alt+M opened no pull-down"
   xdotool key e
-  sleep 0.5
+  dialog=$(window "Monitor Expression") || fail "E opened no dialog Monitor Expression"
   xdotool mousemove $((vx + 446)) $((vy + 180)) click 1
-  sleep 0.2
+  await 50 has_focus "$dialog" || fail "the dialog Monitor Expression did not take the keys"
   xdotool key End key --repeat 20 BackSpace
   xdotool type "$1"
   xdotool key Return
-  sleep 0.5
+  await 50 unlisted "Monitor Expression" || fail "$1 left the dialog Monitor Expression open"
 }
 monitor_expression 'A(I)'
 monitor_expression 'S'

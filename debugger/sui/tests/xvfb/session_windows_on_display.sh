@@ -68,12 +68,14 @@ monitor() {
   await 50 menu_open || fail "a click on Monitors opened no pull-down"
   set -- $(menu_place)
   xdotool mousemove $(($1 + 30)) $(($2 + 2 + 9)) click 1
-  sleep 0.8
+  dialog=$(window "Monitor Expression") || fail "Expression... opened no dialog Monitor Expression"
   at $((vw / 2 - 3)) $((vh / 2 - 60))
+  await 50 has_focus "$dialog" || fail "the dialog Monitor Expression did not take the keys"
   xdotool key --repeat 16 BackSpace
   xdotool type "$expression"
   xdotool key Return
-  sleep 1.5
+  await 50 unlisted "Monitor Expression" ||
+    fail "the expression $expression left the dialog open: $(tail -1 "$log")"
   ! listed "Debug engine" || fail "the expression $expression was refused: $(tail -1 "$log")"
 }
 dump_of() { await 150 test -s "$out/$1" || fail "the window core wrote no $1"; }
