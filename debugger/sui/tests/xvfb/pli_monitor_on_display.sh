@@ -63,22 +63,30 @@ wait_for "$view" || fail "no program view"
 sleep 0.5
 set -- $(geometry_of "$view")
 vx=$3 vy=$4
+view_id=$(xdotool search --name '^Source: .*counter.pli' | head -1)
+# A click on the view's text, and the keys go there once the view has them
+# (under a window manager once the manager has seen the click).
+click_view() {
+  xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+  await 50 has_focus "$view_id" || fail "a click on the program view did not give it the keys"
+}
 # View's G runs "Go to line...": a dialog drawn in the view, whose title bar
 # is navy; a click in its field, 10 and Enter put the cursor on line 10.
 colour_at() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | sed 's/.*#\([0-9A-F]*\).*/\1/'; }
-xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+click_view
 xdotool keydown alt key v keyup alt
 await 50 menu_open || fail "Alt+V opened no pull-down"
 xdotool key g
 await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" = 000080 ]' ||
   fail "G opened no dialog Go to line"
 xdotool mousemove $((vx + 578)) $((vy + 407)) click 1
-sleep 0.2
+await 50 has_focus "$view_id" || fail "the view with Go to line did not take the keys"
 xdotool type 10
 xdotool key Return
 await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" != 000080 ]' ||
   fail "Enter left the dialog Go to line open"
-# Run's L runs "Run to location".
+# Run's L runs "Run to location", in the view that has the keys.
+await 50 has_focus "$view_id" || fail "the program view did not keep the keys"
 xdotool keydown alt key r keyup alt
 await 50 menu_open || fail "Alt+R opened no pull-down"
 xdotool key l
@@ -91,7 +99,7 @@ shot 01_stopped
 # holding the last expression; a click in the field, the old text erased,
 # the expression and Enter monitor it.
 monitor_expression() {
-  xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+  click_view
   xdotool keydown alt key m keyup alt
   await 50 menu_open || fail "Alt+M opened no pull-down"
   xdotool key e
@@ -111,7 +119,7 @@ set -- $(geometry_of '"Program Monitor"')
 xdotool mousemove $(($3 + $1 - 100)) $(($4 + 89)) click --repeat 2 1
 sleep 1
 shot 02_expanded
-xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+click_view
 xdotool keydown alt key v keyup alt
 await 50 menu_open || fail "Alt+V opened no pull-down"
 xdotool key g
