@@ -143,7 +143,9 @@ endfunction()
 # A display road test, run twice: NAME on a bare virtual X display and
 # NAME_openbox under the openbox window manager (ORX_WINDOW_MANAGER, which the
 # shared display steps read). "@OUT@" in COMMAND is the screenshot folder:
-# FOLDER, and FOLDER_openbox for the second run.
+# FOLDER, and FOLDER_openbox for the second run. Each run of the test works
+# in a folder of its own inside it; the latest passing run's is FOLDER/last
+# (platform/testsupport/run_folder.sh).
 function(orx_display_test name)
   cmake_parse_arguments(D "" "LABEL;TIMEOUT;OUT" "COMMAND" ${ARGN})
   if(NOT D_TIMEOUT)

@@ -31,6 +31,7 @@ import random
 import shutil
 import subprocess
 import sys
+import tempfile
 
 import gen_batch
 
@@ -549,7 +550,10 @@ def main(argv):
         return 0
     if len(argv) >= 5 and argv[0] == "run":
         # The tools run in each seed's folder: BIN as given from here.
-        bin_dir, work = os.path.abspath(argv[1]), argv[2]
+        # Each run in a folder of its own inside WORK: two runs never share a seed's.
+        bin_dir = os.path.abspath(argv[1])
+        os.makedirs(argv[2], exist_ok=True)
+        work = tempfile.mkdtemp(prefix="run-", dir=argv[2])
         levels = [int(a) for a in argv[5:]] or [1, 2, 3]
         failed = 0
         for seed in range(int(argv[3]), int(argv[4]) + 1):
@@ -563,7 +567,11 @@ def main(argv):
             else:
                 shutil.rmtree(os.path.join(work, "s%d" % seed), ignore_errors=True)
         print("%d of %d seeds failed" % (failed, int(argv[4]) - int(argv[3]) + 1))
-        return 1 if failed else 0
+        if failed:
+            print("the failed seeds' files are in %s" % work)
+            return 1
+        shutil.rmtree(work, ignore_errors=True)
+        return 0
     if len(argv) == 5 and argv[0] == "reduce":
         # Leaves out every statement whose absence keeps the seed failing.
         bin_dir, work, seed, level = os.path.abspath(argv[1]), argv[2], int(argv[3]), int(argv[4])

@@ -4,8 +4,10 @@
 # and nothing in TMP.
 set -u
 bin=$1
-work=$2
-rm -rf "$work" && mkdir -p "$work/tmp" && cd "$work" || exit 1
+. "$(dirname "$0")/../../platform/testsupport/run_folder.sh"
+run_folder "$2"
+work=$run_dir
+mkdir -p "$work/tmp" && cd "$work" || exit 1
 export TMP="$work/tmp"
 fail() {
   echo "FAIL: $*"

@@ -8,9 +8,11 @@ row's cc_effect and implicit_regs.
 """
 import os
 import re
+import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 
 ZF, SF, OF, CF = 0x40, 0x80, 0x800, 0x01
 GROUPS = ((ZF, "ZF"), (SF, "SF"), (OF, "OF"), (CF, "CF"))
@@ -203,8 +205,10 @@ def check(rows, c, before, after, regs_after, esp_before, esp_after):
 
 
 def main():
-    table, work = sys.argv[1], sys.argv[2]
-    os.makedirs(work, exist_ok=True)
+    # Each run in a folder of its own inside WORK, kept when a case failed.
+    table = sys.argv[1]
+    os.makedirs(sys.argv[2], exist_ok=True)
+    work = tempfile.mkdtemp(prefix="run-", dir=sys.argv[2])
     rows = parse_table(table)
     all_cases = cases(rows)
     with open(os.path.join(work, "cases.s"), "w") as f:
@@ -239,7 +243,10 @@ def main():
                            "; ".join(errors)))
     tested = sorted({c.row for c in all_cases})
     print("%d rows, %d executions, %d wrong" % (len(tested), 2 * len(all_cases), failures))
-    return 1 if failures else 0
+    if failures:
+        return 1
+    shutil.rmtree(work, ignore_errors=True)
+    return 0
 
 
 if __name__ == "__main__":

@@ -1,17 +1,20 @@
 #!/bin/bash
 # One corpus through the whole road: wcasm, backend, gcc -m32, qemu-i386, and
 # the object checked by the binary tools.
-#   run_corpus.sh NAME BIN_DIR WORK_DIR
+#   run_corpus.sh NAME BIN_DIR WORK_DIR (the run's own folder is made inside it)
 set -u
 name=$1
-work=$3
 # The tools run in WORK_DIR: BIN_DIR as given from here.
 bin=$(cd "$2" 2>/dev/null && pwd) || {
   echo "FAIL ($name): no folder $2"
   exit 1
 }
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+# Found through the link that scheduled.sh runs this by.
+. "$(dirname "$(readlink -f "$0")")/../../platform/testsupport/run_folder.sh"
+run_folder "$3"
+work=$run_dir
+cd "$work" || exit 1
 fail() {
   echo "FAIL ($name): $*"
   exit 1

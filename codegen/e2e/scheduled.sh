@@ -8,7 +8,7 @@
 #   scheduled.sh BIN_DIR WORK_DIR [--part K/N] [PROCESSOR_BYTE...]
 set -u
 bin=$1
-work=$2
+place=$2
 shift 2
 part=0/1
 if [ "${1:-}" = --part ]; then
@@ -17,7 +17,10 @@ if [ "${1:-}" = --part ]; then
 fi
 processors=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work" && mkdir -p "$work/corpus" || exit 1
+. "$here/../../platform/testsupport/run_folder.sh"
+run_folder "$place"
+work=$run_dir
+mkdir -p "$work/corpus" || exit 1
 ln -s "$here/drivers" "$work/drivers"
 for f in run_corpus.sh corpus_checks.py check_object.py check_omf.py omf_elf.py check_listing.py \
   listing_filter.py listing_data.py; do

@@ -1,9 +1,12 @@
 # The start the end-to-end scripts share, sourced with their arguments
-# BIN_DIR WORK_DIR: `bin`, a fresh `work` folder made current, and `fail`.
+# BIN_DIR WORK_DIR: `bin`, `work` (the run's own folder inside WORK_DIR,
+# platform/testsupport/run_folder.sh) made current, and `fail`.
 set -u
 bin=$1
-work=$2
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+. "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/../../platform/testsupport/run_folder.sh"
+run_folder "$2"
+work=$run_dir
+cd "$work" || exit 1
 fail() {
   echo "FAIL: $*"
   exit 1

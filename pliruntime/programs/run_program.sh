@@ -7,14 +7,16 @@
 # object and the listing (OBJECT LISTING); the files the program must leave in its
 # folder, by name, in want.files/; and, in want.err, the lines its error
 # output must hold (an empty want.err: no error output).
-#   run_program.sh NAME HOST_BIN I386_BUILD WORK_DIR
+#   run_program.sh NAME HOST_BIN I386_BUILD WORK_DIR (the run's own folder is made inside it)
 set -u
 name=$1
 host=$2
 i386=$3
-work=$4
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+. "$here/../../platform/testsupport/run_folder.sh"
+run_folder "$4"
+work=$run_dir
+cd "$work" || exit 1
 fail() {
   echo "FAIL ($name): $*"
   exit 1

@@ -12,6 +12,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -248,14 +249,15 @@ def hand_cases():
 
 
 def main():
-    work = sys.argv[1]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    # Each run in a folder of its own inside WORK, kept when a case failed.
+    os.makedirs(sys.argv[1], exist_ok=True)
+    work = tempfile.mkdtemp(prefix="run-", dir=sys.argv[1])
     nasm_case(work)
     hand_cases()
     if failures:
-        print("%d failures" % len(failures))
+        print("%d failures; the files are in %s" % (len(failures), work))
         return 1
+    shutil.rmtree(work, ignore_errors=True)
     print("PASS")
     return 0
 

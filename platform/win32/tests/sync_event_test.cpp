@@ -49,7 +49,7 @@ TEST(SyncEvent, ManualResetSetAndResetAtOnceReleasesTheWaiters) {
     DWORD results[2] = {WAIT_FAILED, WAIT_FAILED};
     std::vector<std::thread> waiters;
     for (DWORD &result : results)
-      waiters.emplace_back([&result, event] { result = WaitForSingleObject(event, 5000); });
+      waiters.emplace_back([&result, event] { result = WaitForSingleObject(event, 60000); });
     while (OrxWaitingThreads(event) < 2)
       std::this_thread::yield();
     EXPECT_TRUE(SetEvent(event));

@@ -61,7 +61,7 @@ TEST(SyncMutex, ThreadEndingWhileOwningAbandonsIt) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
   ASSERT_NE(mutex, nullptr);
   std::thread([&] { EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); }).join();
-  EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_ABANDONED);
+  EXPECT_EQ(WaitForSingleObject(mutex, 60000), WAIT_ABANDONED);
   EXPECT_TRUE(ReleaseMutex(mutex));                        // the abandoned result gives ownership
   EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); // reported once
   EXPECT_TRUE(ReleaseMutex(mutex));

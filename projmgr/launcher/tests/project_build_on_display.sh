@@ -22,7 +22,7 @@ out=$4
 . "$(dirname "$0")/../../../platform/win32/tests/presenter/display_steps.sh"
 on_xvfb "$0" "$@"
 
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/home" "$out/Work/My Projects" "$out/Work/Other Place"
 proj="$out/Work/My Projects/Hello World"
 src="$proj/Src"
@@ -155,4 +155,4 @@ listed "Project - Hello" || fail "the first project's window went"
 
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
-echo "passed; screenshots in $out"
+echo "passed; screenshots in $run_place/last"

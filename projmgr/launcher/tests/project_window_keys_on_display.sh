@@ -20,7 +20,7 @@ out=$3
 . "$(dirname "$0")/../../../platform/win32/tests/presenter/display_steps.sh"
 on_xvfb "$0" "$@"
 
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/home"
 cp -r "$example" "$out/project"
 sed -i "s|@SRC@|$out/project/Src|" "$out/project/hello.pxp"
@@ -203,7 +203,7 @@ fi
 # Project > Close project: the manager's last window goes, and the manager
 # with it.
 menu_key p c
-ends_within_5s "Close project"
+program_ends "Close project"
 
 # Started without a project, the manager's first dialog takes the keys:
 # Enter presses Open, whose file dialog takes the project's name.
@@ -225,5 +225,5 @@ await 100 listed "Project - Hello" || fail "the first dialog's Open opened no pr
 shot 15-opened
 main=$(window "Project - Hello")
 menu_key p c
-ends_within_5s "Close project"
-echo "passed; screenshots in $out"
+program_ends "Close project"
+echo "passed; screenshots in $run_place/last"

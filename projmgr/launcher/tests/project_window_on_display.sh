@@ -9,7 +9,7 @@
 # resize of the window lays it out again. Under a window manager, the
 # dialog closed by its close button leaves the window taking clicks, and
 # the window closed so goes as by its own Close, ending the manager (exit
-# status 0 within 5 s). Screenshots of each step go to OUTDIR.
+# status 0). Screenshots of each step go to OUTDIR.
 # Usage: project_window_on_display.sh PHPREP EXAMPLE OUTDIR
 set -u
 phprep=$1
@@ -18,7 +18,7 @@ out=$3
 . "$(dirname "$0")/../../../platform/win32/tests/presenter/display_steps.sh"
 on_xvfb "$0" "$@"
 
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/home"
 cp -r "$example" "$out/project"
 sed -i "s|@SRC@|$out/project/Src|" "$out/project/hello.pxp"
@@ -123,11 +123,11 @@ if managed; then
   wm_close "$main"
   await 50 unlisted "Project - Hello" || fail "the window manager's close left the window open"
   shot 13-window-closed
-  ends_within_5s "the window manager's close"
-  echo "passed; screenshots in $out"
+  program_ends "the window manager's close"
+  echo "passed; screenshots in $run_place/last"
   exit 0
 fi
 
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
-echo "passed; screenshots in $out"
+echo "passed; screenshots in $run_place/last"

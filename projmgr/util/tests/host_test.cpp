@@ -47,11 +47,14 @@ public:
 
 const auto *const environment = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
 
+// A new folder of the running test's own, each call (see test_files.h).
 std::string folder() {
   const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string dir = base() + "/" + info->test_suite_name() + "." + info->name();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  std::string dir = base() + "/" + info->test_suite_name() + "." + info->name() + "-XXXXXX";
+  // A parameterised test's name holds a slash.
+  std::filesystem::create_directories(std::filesystem::path(dir).parent_path());
+  if (::mkdtemp(dir.data()) == nullptr)
+    ADD_FAILURE() << "no folder " << dir;
   return dir;
 }
 

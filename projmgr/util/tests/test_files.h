@@ -8,14 +8,19 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
-// An empty folder named after the running test, below the test program's temporary folder.
+// A new empty folder named after the running test, below the test program's temporary
+// folder: each call a folder of its own, so that a test run again in the same process
+// (--gtest_repeat) finds no file, and no object kept by a file's name, of its last run.
 inline std::string folder() {
   const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/" +
-                          info->test_suite_name() + "." + info->name();
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/" + info->test_suite_name() +
+                    "." + info->name() + "-XXXXXX";
+  // A parameterised test's name holds a slash.
+  std::filesystem::create_directories(std::filesystem::path(dir).parent_path());
+  if (::mkdtemp(dir.data()) == nullptr)
+    ADD_FAILURE() << "no folder " << dir;
   return dir;
 }
 

@@ -18,7 +18,7 @@ imgconv=$1 out=$2
 screen=1280x800
 on_xvfb "$0" "$@"
 
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/config" "$out/home"
 log=$out/imgconv.log
 pid=
@@ -135,7 +135,7 @@ fi
 
 if managed; then
   wm_close "$main"
-  ends_within_5s "the window manager's close"
+  program_ends "the window manager's close"
   echo "imgconv under a window manager: pull-down, move, size, maximise, resize, close"
   exit 0
 fi

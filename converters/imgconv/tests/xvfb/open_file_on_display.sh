@@ -10,7 +10,7 @@ set -u
 imgconv=$1 steps=$2 out=$3
 . "$steps/display_steps.sh"
 on_xvfb "$0" "$@"
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/work/sub" "$out/config" "$out/home"
 log=$out/imgconv.log
 convert -size 32x32 xc:red BMP3:"$out/work/red.bmp"

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -151,7 +152,8 @@ TEST(Host_Image_Loader, MakesImageFiles) {
 }
 
 TEST(Real_Image_Factory, NotAnImage) {
-  std::string path = std::string(ORX_PE_DIR) + "/mz.txt";
+  // Written in the test's own folder: the PE folder is the build's, shared by other runs.
+  std::string path = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/mz.txt";
   {
     FILE *out = fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr);

@@ -13,7 +13,7 @@ out=$2
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
 on_xvfb "$0" "$@"
 
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/home" "$out/config"
 log=$out/msgmon.log
 pid=
@@ -72,4 +72,4 @@ listed "Window Message Monitor" || fail "the monitor went"
 
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
-echo "passed; screenshots in $out"
+echo "passed; screenshots in $run_place/last"

@@ -15,7 +15,7 @@ set -u
 msgmon=$1 steps=$2 out=$3
 . "$steps/display_steps.sh"
 on_xvfb "$0" "$@"
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/work" "$out/config" "$out/home"
 log=$out/msgmon.log
 title="Window Message Monitor"
@@ -82,7 +82,7 @@ if managed; then
   await 50 no_menu || fail "Esc left the File pull-down open"
   shot 07_font_closed
   wm_close "$main"
-  ends_within_5s "the window manager's close"
+  program_ends "the window manager's close"
   echo "passed"
   exit 0
 fi

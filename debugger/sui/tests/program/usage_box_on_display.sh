@@ -12,7 +12,7 @@ out=$4
 . "$steps/display_steps.sh"
 on_xvfb "$0" "$@"
 
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/config"
 log=$out/boxes.log
 : >"$log"
@@ -38,4 +38,4 @@ shot 02-after-ok
 grep -q "^box	0x0	0x40	1	Information	dbgui \[options\]" "$log" ||
   fail "the modal log has no usage box answered OK"
 listed Information && fail "the box is still shown"
-echo "passed; screenshots in $out"
+echo "passed; screenshots in $run_place/last"

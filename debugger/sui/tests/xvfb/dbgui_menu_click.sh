@@ -20,19 +20,12 @@
 # dbgui_menu_click.sh DBGUI DEBUGGEE OUT
 set -u
 dbgui=$1 debuggee=$2 out=$3
-for tool in xvfb-run xdotool xwininfo import; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "missing $tool (Debian packages xvfb, xdotool, x11-utils, imagemagick)"
-    exit 1
-  fi
-done
-rm -rf "$out"
-mkdir -p "$out/config" "$out/home"
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
-if [ -z "${IN_XVFB:-}" ]; then
-  IN_XVFB=1 exec xvfb-run -a -s '-screen 0 1280x800x24' "$0" "$@"
-fi
-start_window_manager
+screen=1280x800
+on_xvfb "$0" "$@"
+own_out_folder
+mkdir -p "$out/config" "$out/home"
+log=$out/dbgui.log
 
 fail() {
   echo "FAILED: $*"
@@ -41,12 +34,12 @@ fail() {
   exit 1
 }
 windows() { xwininfo -root -tree 2>/dev/null; }
-# Waits up to 20 s for a window line matching PATTERN.
+# Waits up to a minute for a window line matching PATTERN.
 wait_for() {
   i=0
   while ! windows | grep -q "$1"; do
     i=$((i + 1))
-    [ $i -gt 100 ] && return 1
+    [ $i -gt 300 ] && return 1
     sleep 0.2
   done
 }
@@ -65,7 +58,7 @@ open_monitors() {
   i=0
   while [ "$(menu_place)" = "$file_menu" ]; do
     i=$((i + 1))
-    [ $i -gt 50 ] && fail "Right did not move along the bar"
+    [ $i -gt 300 ] && fail "Right did not move along the bar"
     sleep 0.2
   done
 }
@@ -198,7 +191,7 @@ check_relayout "$view_id" 16_view_resized
 
 if managed; then
   wm_close "$(window "Debug session control")"
-  ends_within_5s "the window manager's close of the session control window"
+  program_ends "the window manager's close of the session control window"
   echo "passed"
   exit 0
 fi

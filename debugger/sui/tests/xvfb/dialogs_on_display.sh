@@ -11,18 +11,18 @@
 # dialogs_on_display.sh DBGUI PROGRAM OUT
 set -u
 dbgui=$1 program=$2 out=$3
-rm -rf "$out"
-mkdir -p "$out/config" "$out/home"
-log=$out/dbgui.log
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
 screen=1280x800
 on_xvfb "$0" "$@"
+own_out_folder
+mkdir -p "$out/config" "$out/home"
+log=$out/dbgui.log
 
 wait_for() {
   i=0
   while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
     i=$((i + 1))
-    [ $i -gt 100 ] && return 1
+    [ $i -gt 300 ] && return 1
     sleep 0.2
   done
 }

@@ -11,19 +11,19 @@
 # monitor_values_on_display.sh DBGUI PROGRAM REFERENCE OUT
 set -u
 dbgui=$1 program=$2 reference=$3 out=$4
-rm -rf "$out"
-mkdir -p "$out/config" "$out/home"
-log=$out/dbgui.log
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
 screen=1280x800
 on_xvfb "$0" "$@"
+own_out_folder
+mkdir -p "$out/config" "$out/home"
+log=$out/dbgui.log
 
-# Waits up to 20 s for a window line matching PATTERN.
+# Waits up to a minute for a window line matching PATTERN.
 wait_for() {
   i=0
   while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
     i=$((i + 1))
-    [ $i -gt 100 ] && return 1
+    [ $i -gt 300 ] && return 1
     sleep 0.2
   done
 }

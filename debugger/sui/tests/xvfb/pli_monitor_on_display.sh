@@ -13,12 +13,12 @@
 #   RUNTIME_PROGRAMS MAKE_PROGRAM OUT
 set -u
 dbgui=$1 plisym=$2 wcasm=$3 backend=$4 abbr=$5 tree=$6 programs=$7 make_program=$8 out=$9
-rm -rf "$out"
-mkdir -p "$out/config" "$out/home"
-log=$out/dbgui.log
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
 screen=1280x800
 on_xvfb "$0" "$@"
+own_out_folder
+mkdir -p "$out/config" "$out/home"
+log=$out/dbgui.log
 
 cd "$out" || exit 1
 [ -e "$tree/bin/orxws20.so" ] || fail "no i386 tree at $tree (./build.sh builds it)"
@@ -29,12 +29,12 @@ cd "$out" || exit 1
     "$tree/bin/orxws20.so" "$tree/bin/KBRWS20.so" -Wl,-rpath,"$tree/bin" ||
   fail "the program did not build"
 
-# Waits up to 20 s for a window line matching PATTERN.
+# Waits up to a minute for a window line matching PATTERN.
 wait_for() {
   i=0
   while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
     i=$((i + 1))
-    [ $i -gt 100 ] && return 1
+    [ $i -gt 300 ] && return 1
     sleep 0.2
   done
 }
@@ -63,22 +63,30 @@ wait_for "$view" || fail "no program view"
 sleep 0.5
 set -- $(geometry_of "$view")
 vx=$3 vy=$4
+view_id=$(xdotool search --name '^Source: .*counter.pli' | head -1)
+# A click on the view's text, and the keys go there once the view has them
+# (under a window manager once the manager has seen the click).
+click_view() {
+  xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+  await 50 has_focus "$view_id" || fail "a click on the program view did not give it the keys"
+}
 # View's G runs "Go to line...": a dialog drawn in the view, whose title bar
 # is navy; a click in its field, 10 and Enter put the cursor on line 10.
 colour_at() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | sed 's/.*#\([0-9A-F]*\).*/\1/'; }
-xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+click_view
 xdotool keydown alt key v keyup alt
 await 50 menu_open || fail "Alt+V opened no pull-down"
 xdotool key g
 await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" = 000080 ]' ||
   fail "G opened no dialog Go to line"
 xdotool mousemove $((vx + 578)) $((vy + 407)) click 1
-sleep 0.2
+await 50 has_focus "$view_id" || fail "the view with Go to line did not take the keys"
 xdotool type 10
 xdotool key Return
 await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" != 000080 ]' ||
   fail "Enter left the dialog Go to line open"
-# Run's L runs "Run to location".
+# Run's L runs "Run to location", in the view that has the keys.
+await 50 has_focus "$view_id" || fail "the program view did not keep the keys"
 xdotool keydown alt key r keyup alt
 await 50 menu_open || fail "Alt+R opened no pull-down"
 xdotool key l
@@ -91,17 +99,17 @@ shot 01_stopped
 # holding the last expression; a click in the field, the old text erased,
 # the expression and Enter monitor it.
 monitor_expression() {
-  xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+  click_view
   xdotool keydown alt key m keyup alt
   await 50 menu_open || fail "Alt+M opened no pull-down"
   xdotool key e
-  sleep 0.5
+  dialog=$(window "Monitor Expression") || fail "E opened no dialog Monitor Expression"
   xdotool mousemove $((vx + 446)) $((vy + 180)) click 1
-  sleep 0.2
+  await 50 has_focus "$dialog" || fail "the dialog Monitor Expression did not take the keys"
   xdotool key End key --repeat 20 BackSpace
   xdotool type "$1"
   xdotool key Return
-  sleep 0.5
+  await 50 unlisted "Monitor Expression" || fail "$1 left the dialog Monitor Expression open"
 }
 monitor_expression 'A(I)'
 monitor_expression 'S'
@@ -111,7 +119,7 @@ set -- $(geometry_of '"Program Monitor"')
 xdotool mousemove $(($3 + $1 - 100)) $(($4 + 89)) click --repeat 2 1
 sleep 1
 shot 02_expanded
-xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+click_view
 xdotool keydown alt key v keyup alt
 await 50 menu_open || fail "Alt+V opened no pull-down"
 xdotool key g

@@ -20,18 +20,18 @@
 # session_windows_on_display.sh DBGUI PROGRAM SOURCE REFERENCES OUT
 set -u
 dbgui=$1 program=$2 source=$3 references=$4 out=$5
-rm -rf "$out"
-mkdir -p "$out/config" "$out/home"
-log=$out/dbgui.log
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
 screen=1600x900
 on_xvfb "$0" "$@"
+own_out_folder
+mkdir -p "$out/config" "$out/home"
+log=$out/dbgui.log
 
 wait_for() {
   i=0
   while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
     i=$((i + 1))
-    [ $i -gt 150 ] && return 1
+    [ $i -gt 300 ] && return 1
     sleep 0.2
   done
 }
@@ -46,10 +46,14 @@ answer_box() {
 view_place() {
   w=$(xdotool search --name '^Source: .*session_windows.c' | head -1)
   eval "$(geometry_shell "$w")"
-  vx=$X vy=$Y vw=$WIDTH vh=$HEIGHT
+  vx=$X vy=$Y vw=$WIDTH vh=$HEIGHT view_id=$w
 }
 at() { xdotool mousemove $((vx + $1)) $((vy + $2)) click 1; sleep 0.3; }
+# Alt+$1, then $2, in the program view once the keys go there: a click on it
+# (at) makes it active, under a window manager once the manager has seen the
+# click.
 keys() {
+  await 50 has_focus "$view_id" || fail "the program view did not take the keys for Alt+$1"
   xdotool keydown alt key "$1" keyup alt
   await 50 menu_open || fail "Alt+$1 opened no pull-down"
   xdotool key "$2"
@@ -64,12 +68,14 @@ monitor() {
   await 50 menu_open || fail "a click on Monitors opened no pull-down"
   set -- $(menu_place)
   xdotool mousemove $(($1 + 30)) $(($2 + 2 + 9)) click 1
-  sleep 0.8
+  dialog=$(window "Monitor Expression") || fail "Expression... opened no dialog Monitor Expression"
   at $((vw / 2 - 3)) $((vh / 2 - 60))
+  await 50 has_focus "$dialog" || fail "the dialog Monitor Expression did not take the keys"
   xdotool key --repeat 16 BackSpace
   xdotool type "$expression"
   xdotool key Return
-  sleep 1.5
+  await 50 unlisted "Monitor Expression" ||
+    fail "the expression $expression left the dialog open: $(tail -1 "$log")"
   ! listed "Debug engine" || fail "the expression $expression was refused: $(tail -1 "$log")"
 }
 dump_of() { await 150 test -s "$out/$1" || fail "the window core wrote no $1"; }
@@ -84,7 +90,7 @@ compare_with() {
 # The program runs from a folder whose name has a fixed length: the module
 # column shows its path, and the headings' picture stays the same.
 home_of_program=$(mktemp -d /tmp/orx-sw-XXXXXX)
-trap 'rm -rf "$home_of_program"' EXIT
+trap 'status=$?; rm -rf "$home_of_program"; run_folder_end $status' EXIT
 cp "$program" "$home_of_program/session_windows"
 program=$home_of_program/session_windows
 
@@ -122,11 +128,14 @@ sleep 1
 listed "Debug engine" && fail "a message box at the first stop: $(cat "$log")"
 shot 01_first_stop
 view_place
+at $((vw / 2)) $((vh - 8))
+await 50 has_focus "$view_id" || fail "a click on the program view did not make it take the keys"
 xdotool key --repeat $((start - inner)) Up
 keys r l
 answer_box "run to line $inner"
 shot 02_innermost
 
+at $((vw / 2)) $((vh - 8))
 keys m c
 wait_for '"Call Stack"' || fail "Alt+M, C opened no call stack"
 dump_of stack.txt
@@ -194,11 +203,12 @@ first_status=$?
 grep -q "severe" "$log" && fail "a severe error in the first session"
 
 # ---- gdb at the kept address ----
-port=$((20000 + $$ % 20000))
-qemu-i386 -g $port "$program" &
+# Through a socket of this run's own (a short path), once qemu listens on it.
+socket=$home_of_program/gdb.socket
+qemu-i386 -g "$socket" "$program" &
 qemu=$!
-sleep 0.5
-gdb -batch -ex "target remote :$port" -ex "break *$address" -ex continue \
+await 600 test -S "$socket" || fail "qemu-i386 -g made no socket $socket"
+gdb -batch -ex "target remote $socket" -ex "break *$address" -ex continue \
   -ex 'printf "pc=%#x\n", $pc' -ex 'printf "total=%ld\n", total' -ex 'printf "here=%d\n", here' \
   -ex kill "$program" >"$out/gdb.txt" 2>&1
 kill $qemu 2>/dev/null

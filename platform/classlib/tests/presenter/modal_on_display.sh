@@ -13,7 +13,7 @@ out=$2
 . "$(dirname "$0")/../../../win32/tests/presenter/display_steps.sh"
 on_xvfb "$0" "$@"
 
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out"
 log=$out/driver.log
 pid=
@@ -66,4 +66,4 @@ xdotool windowfocus --sync "$main" key q
 wait "$pid"
 status=$?
 [ $status -eq 0 ] || fail "the driver ended with $status"
-echo "passed; screenshots in $out"
+echo "passed; screenshots in $run_place/last"

@@ -18,7 +18,7 @@ command -v xterm >/dev/null 2>&1 || {
   exit 1
 }
 
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/work dir"
 console=$out/console.log
 printf 'XTerm*logging: true\nXTerm*logFile: %s\n' "$console" >"$out/xterm-resources"
@@ -100,4 +100,4 @@ finish "terminate 0"
 grep -qx "exit 0" "$log" || fail "the window program did not end with 0"
 await 50 unlisted "Own Window" || fail "the window program's window stayed"
 
-echo "passed; screenshots in $out"
+echo "passed; screenshots in $run_place/last"

@@ -1,24 +1,42 @@
 # Steps of the display tests, sourced by their scripts: a virtual X display
-# (the script runs itself again under xvfb-run), bare or with a window
+# (the script runs itself again on a display of its own), bare or with a window
 # manager, waits for windows and lines, the window tree and screenshots. The
 # script sets out (the folder of the screenshots), log (the program's output)
 # and pid (the program).
 
-# Runs the calling script again on a virtual X display, once; its screen is
-# $screen (WIDTHxHEIGHT, 1024x768 when unset). With ORX_WINDOW_MANAGER=openbox
-# the display has a window manager (started by start_window_manager).
+# The shell tests' own helpers, found from the calling script's folder up.
+orx_testsupport=$(cd "$(dirname "$0")" && pwd)
+while [ ! -f "$orx_testsupport/platform/testsupport/run_folder.sh" ] && [ "$orx_testsupport" != / ]; do
+  orx_testsupport=$(dirname "$orx_testsupport")
+done
+orx_testsupport=$orx_testsupport/platform/testsupport
+. "$orx_testsupport/run_folder.sh"
+
+# Runs the calling script again on a virtual X display of its own, once; its
+# screen is $screen (WIDTHxHEIGHT, 1024x768 when unset). With
+# ORX_WINDOW_MANAGER=openbox the display has a window manager (started by
+# start_window_manager).
 on_xvfb() {
   if [ -n "${ORX_ON_XVFB:-}" ]; then
     start_window_manager
     return 0
   fi
-  for tool in xvfb-run xdotool xwininfo xprop import wmctrl; do
+  for tool in Xvfb xdotool xwininfo xprop import wmctrl; do
     if ! command -v $tool >/dev/null 2>&1; then
       echo "missing $tool (Debian packages xvfb, xdotool, x11-utils, imagemagick, wmctrl)"
       exit 1
     fi
   done
-  exec xvfb-run -a -s "-screen 0 ${screen:-1024x768}x24" env ORX_ON_XVFB=1 sh "$@"
+  exec sh "$orx_testsupport/xvfb_display.sh" -screen "${screen:-1024x768}x24" \
+    env ORX_ON_XVFB=1 sh "$@"
+}
+
+# Makes the run's own folder of screenshots inside the test's folder OUT and
+# sets out to it (run_folder.sh): the folder of the latest passing run is
+# OUT/last.
+own_out_folder() {
+  run_folder "$out"
+  out=$run_dir
 }
 
 # Whether the display has a window manager.
@@ -61,21 +79,15 @@ fail() {
   exit 1
 }
 
-# Waits up to five seconds for a line LINE in FILE (the log without one).
-said() {
-  n=0
-  while ! grep -qx "$1" "${2:-$log}"; do
-    n=$((n + 1))
-    [ $n -gt 50 ] && return 1
-    sleep 0.1
-  done
-}
+# Waits for a line LINE in FILE (the log without one), as await does.
+said() { await 50 grep -qx "$1" "${2:-$log}"; }
 
-# The id of the top-level window titled TITLE, waiting up to SECONDS (five).
+# The id of the top-level window titled TITLE, waiting up to SECONDS (five), and
+# never less than await does.
 window() {
   # Asked again until found: one search ends with an X error when a window it
   # looks at goes meanwhile (a splash window, a manager's frame).
-  _window_tries=$((${2:-5} * 10))
+  _window_tries=$(patience $((${2:-5} * 10)))
   while [ "$_window_tries" -gt 0 ]; do
     _window_id=$(xdotool search --name "^$1\$" 2>/dev/null | head -1)
     [ -n "$_window_id" ] && echo "$_window_id" && return 0
@@ -142,10 +154,15 @@ check_one_title_bar() {
 width_of() { xwininfo -id "$1" | awk '/Width:/ {print $2}'; }
 height_of() { xwininfo -id "$1" | awk '/Height:/ {print $2}'; }
 
-# Waits up to TENTHS tenths of a second for the command that follows to
-# succeed.
+# TENTHS, or the tenths of a second in a minute when that is longer: a loaded
+# machine may take long to answer, and a wait for a state ends when the state
+# is there.
+patience() { [ "$1" -gt 600 ] && echo "$1" || echo 600; }
+
+# Waits up to TENTHS tenths of a second (see patience) for the command that
+# follows to succeed.
 await() {
-  tenths=$1
+  tenths=$(patience "$1")
   shift
   n=0
   until "$@"; do
@@ -154,6 +171,10 @@ await() {
     sleep 0.1
   done
 }
+
+# Whether window ID (a number, as xdotool gives it) has the keyboard's focus:
+# the window a person's keys go to.
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
 
 unlisted() { ! listed "$1"; }
 
@@ -237,10 +258,10 @@ check_menu_is_popup() {
 # as its close button does).
 wm_close() { wmctrl -i -c "$(printf '0x%x' "$1")"; }
 
-# The program's exit status once it ended, waiting up to five seconds; fails
-# when it is still running then.
-ends_within_5s() {
-  await 50 ended || fail "the program did not end within 5 s of $1"
+# The program's exit status once it ended (as await waits); fails when it is
+# still running then.
+program_ends() {
+  await 50 ended || fail "the program did not end after $1"
   wait "$pid"
   status=$?
   [ "$status" -eq 0 ] || fail "the program ended with $status after $1"

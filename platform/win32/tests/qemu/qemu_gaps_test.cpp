@@ -196,9 +196,16 @@ TEST(QemuGaps, ContinuedWithEveryThreadSuspendedItStaysStopped) {
   EXPECT_EQ(ResumeThread(thread), 2u);
   EXPECT_EQ(ResumeThread(thread), 1u); // runs from here
   EXPECT_EQ(ResumeThread(thread), 0u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(SuspendThread(thread), 0u);
-  EXPECT_GT(run.debuggee.read32(table.at("counter")), before);
+  // A loaded machine may give it little time: stopped again until it has moved.
+  uint32_t grown = before;
+  for (int turn = 0; turn < 2000 && grown == before; ++turn) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(SuspendThread(thread), 0u);
+    grown = run.debuggee.read32(table.at("counter"));
+    if (grown == before)
+      ASSERT_EQ(ResumeThread(thread), 1u);
+  }
+  EXPECT_GT(grown, before);
   // Attaching is not something qemu can do, to this program or any other.
   EXPECT_FALSE(DebugActiveProcess(run.debuggee.info().dwProcessId));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));

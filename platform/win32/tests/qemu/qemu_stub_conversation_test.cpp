@@ -130,13 +130,21 @@ TEST(QemuStubConversation, AScriptOnPathThatRunsTheRealEmulatorServesTheSame) {
   const pid_t started = static_cast<pid_t>(run.program.info().dwProcessId);
   ASSERT_EQ(children_of(started).size(), 1u) << "the script runs the emulator as its child";
   ASSERT_TRUE(run.program.resume());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  // The stop asked for while it runs reaches the emulator, not the script.
-  ASSERT_EQ(SuspendThread(run.program.thread(run.tid)), 0u) << GetLastError();
-  CONTEXT context{};
-  context.ContextFlags = CONTEXT_CONTROL;
-  ASSERT_TRUE(GetThreadContext(run.program.thread(run.tid), &context)) << GetLastError();
+  // The stop asked for while it runs reaches the emulator, not the script: stopped again
+  // until the program has got to its loop in main, which a loaded machine may take long
+  // to reach.
   const uint32_t main = symbols("dbg_loop").at("main");
+  HANDLE thread = run.program.thread(run.tid);
+  CONTEXT context{};
+  for (int turn = 0; turn < 2000; ++turn) {
+    ASSERT_EQ(SuspendThread(thread), 0u) << GetLastError();
+    context.ContextFlags = CONTEXT_CONTROL;
+    ASSERT_TRUE(GetThreadContext(thread, &context)) << GetLastError();
+    if (context.Eip >= main && context.Eip < main + 0x40)
+      break;
+    ASSERT_EQ(ResumeThread(thread), 1u) << GetLastError();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_GE(context.Eip, main);
   EXPECT_LT(context.Eip, main + 0x40);
   ASSERT_TRUE(TerminateProcess(run.program.process(), 9));

@@ -46,14 +46,15 @@ const std::vector<Section> kActions{
     {"FileTools::Lint", {{"title", "Lint file"}, {"program", "lint"}, {"input", "Cobol"}}},
 };
 
-// The test's folder, emptied on the first call of a test only.
+// The test's folder, made on the first call of each run of a test.
 std::string testFolder() {
   static std::string made;
   const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  const std::string run = std::string(info->test_suite_name()) + "." + info->name() + "@" +
+                          std::to_string(info->result()->start_timestamp());
   static std::string dir;
-  if (made != name) {
-    made = name;
+  if (made != run) {
+    made = run;
     dir = folder();
   }
   return dir;

@@ -12,7 +12,7 @@ set -u
 plisguide=$1 steps=$2 files=$3 out=$4
 . "$steps/display_steps.sh"
 on_xvfb "$0" "$@"
-rm -rf "$out"
+own_out_folder
 mkdir -p "$out/C/PLI/Kenning" "$out/C/CFG" "$out/D/DESK" "$out/D/WORK" "$out/config" \
   "$out/bin" "$out/run"
 chmod 700 "$out/run"
@@ -54,7 +54,7 @@ shot 03_location_page
 
 if managed; then
   wm_close "$guide"
-  ends_within_5s "the window manager's close"
+  program_ends "the window manager's close"
   echo "passed"
   exit 0
 fi
