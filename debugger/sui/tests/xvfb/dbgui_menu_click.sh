@@ -20,19 +20,11 @@
 # dbgui_menu_click.sh DBGUI DEBUGGEE OUT
 set -u
 dbgui=$1 debuggee=$2 out=$3
-for tool in xvfb-run xdotool xwininfo import; do
-  if ! command -v $tool >/dev/null 2>&1; then
-    echo "missing $tool (Debian packages xvfb, xdotool, x11-utils, imagemagick)"
-    exit 1
-  fi
-done
+. "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+screen=1280x800
+on_xvfb "$0" "$@"
 rm -rf "$out"
 mkdir -p "$out/config" "$out/home"
-. "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
-if [ -z "${IN_XVFB:-}" ]; then
-  IN_XVFB=1 exec xvfb-run -a -s '-screen 0 1280x800x24' "$0" "$@"
-fi
-start_window_manager
 
 fail() {
   echo "FAILED: $*"
