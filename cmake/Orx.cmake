@@ -45,10 +45,39 @@ function(orx_add_all_subdirs)
   endforeach()
 endfunction()
 
+# orx_test(NAME name COMMAND command [arg...] [WORKING_DIRECTORY folder])
+# add_test for a test that is not a test program of orx_gtest (a road test's
+# script, a Python test, a program): its command runs under isolated_test.sh,
+# with configuration, home, XDG and temporary folders and a named-object
+# namespace of its own whatever the caller's environment holds, headless, and
+# what it leaves running ended. A target named first runs as its file, under
+# its emulator (qemu-i386 in the i386 tree). Tests are added through orx_test
+# or orx_gtest only (tools/ci/own_folders.py checks it).
+get_filename_component(ORX_ISOLATED_TEST
+                       ${CMAKE_CURRENT_LIST_DIR}/../platform/testsupport/isolated_test.sh ABSOLUTE)
+function(orx_test)
+  cmake_parse_arguments(T "" "NAME;WORKING_DIRECTORY" "COMMAND" ${ARGN})
+  list(POP_FRONT T_COMMAND program)
+  if(TARGET ${program})
+    get_target_property(emulator ${program} CROSSCOMPILING_EMULATOR)
+    set(program $<TARGET_FILE:${program}>)
+    if(emulator AND CMAKE_CROSSCOMPILING)
+      list(PREPEND program ${emulator})
+    endif()
+  endif()
+  set(where)
+  if(T_WORKING_DIRECTORY)
+    set(where WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+  endif()
+  add_test(NAME ${T_NAME} COMMAND /bin/sh ${ORX_ISOLATED_TEST} ${program} ${T_COMMAND} ${where})
+endfunction()
+
 # orx_gtest(NAME LABEL family SOURCES ... LIBS ... [ENV VAR=VALUE ...] [TEST_PREFIX p] [WHOLE])
 # A GoogleTest executable registered with CTest (TEST_PREFIX tells apart the
 # tests of one source built into two executables). Each test gets its own
-# configuration folder, named-object namespace and a fixed time zone and locale.
+# configuration folder, named-object namespace, home, XDG and temporary
+# folders, whatever the caller's environment holds, and a fixed time zone and
+# locale (test_main.cpp).
 # WHOLE also registers NAME.whole, the program run once with all its tests, as a
 # developer runs it: tests that pass alone but not after each other fail there.
 # Every test program of the i386 tree is registered so.
@@ -157,7 +186,7 @@ function(orx_display_test name)
       set(folder ${D_OUT}_${manager})
     endif()
     list(TRANSFORM D_COMMAND REPLACE "@OUT@" "${folder}" OUTPUT_VARIABLE command)
-    add_test(NAME ${test} COMMAND ${command})
+    orx_test(NAME ${test} COMMAND ${command})
     set_tests_properties(${test} PROPERTIES LABELS ${D_LABEL} RESOURCE_LOCK xvfb
                          TIMEOUT ${D_TIMEOUT} ENVIRONMENT "ORX_WINDOW_MANAGER=${manager}")
   endforeach()
@@ -240,7 +269,7 @@ function(orx_link_fakes program)
   if(NOT L_LABEL)
     set(L_LABEL tools)
   endif()
-  add_test(NAME link_fakes_${program}
+  orx_test(NAME link_fakes_${program}
            COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/layers/link_fakes.py
                    --program ${program} --allow ${L_ALLOW} --tests ${tests} --product ${product})
   set_tests_properties(link_fakes_${program} PROPERTIES LABELS "${L_LABEL}")

@@ -1,51 +1,120 @@
 // Test entry point: every test process gets its own named-object namespace,
-// configuration folder and temporary folder, so tests run in parallel.
+// configuration, home, temporary and XDG folders, whatever the caller's
+// environment holds, so that tests never reach the user's files and run in
+// parallel. The processes a test starts (the test program again for a child
+// role, a program of a test's script) keep the folders of that test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
+// Each test program defines its environment (see orx_gtest).
+extern "C" const char *const orx_test_environment[];
+
 namespace {
 
-void set_if_unset(const char *name, const std::string &value) {
-  if (std::getenv(name) == nullptr)
-    ::setenv(name, value.c_str(), 1);
-}
+namespace fs = std::filesystem;
 
 std::string make_temp_dir() {
-  std::string base = std::filesystem::temp_directory_path().string() + "/orx-test-XXXXXX";
-  if (::mkdtemp(base.data()) == nullptr)
-    return std::filesystem::temp_directory_path().string();
+  std::string base = fs::temp_directory_path().string() + "/orx-test-XXXXXX";
+  if (::mkdtemp(base.data()) == nullptr) {
+    std::perror(base.c_str());
+    std::exit(2);
+  }
   return base;
 }
 
-} // namespace
+void set(const char *name, const std::string &value) { ::setenv(name, value.c_str(), 1); }
 
-// Each test program defines its environment (see orx_gtest).
-extern "C" const char *const orx_test_environment[];
+// The folder of the test that owns this process: ORX_TEST_OWNER names it and
+// it holds the owner's mark (made here, or by isolated_test.sh for a script).
+constexpr const char *kOwnerMark = ".orx-test-owner";
+
+bool started_by_a_test() {
+  const char *owner = std::getenv("ORX_TEST_OWNER");
+  std::error_code ec;
+  return owner != nullptr && *owner != '\0' && fs::exists(fs::path(owner) / kOwnerMark, ec);
+}
+
+void mark_owner(const std::string &tmp) {
+  std::FILE *mark = std::fopen((tmp + "/" + kOwnerMark).c_str(), "w");
+  if (mark != nullptr)
+    std::fclose(mark);
+  set("ORX_TEST_OWNER", tmp);
+}
+
+// A folder of the test's own, made for the programs that write there.
+std::string own_folder(const std::string &tmp, const char *leaf, fs::perms perms = fs::perms::all) {
+  const std::string folder = tmp + "/" + leaf;
+  fs::create_directories(folder);
+  fs::permissions(folder, perms);
+  return folder;
+}
+
+void isolate(const std::string &tmp, const std::string &space) {
+  set("ORX_OBJECT_NAMESPACE", space);
+  set("ORX_CONFIG_DIR", own_folder(tmp, "config"));
+  set("ORX_TEST_TMPDIR", tmp);
+  const std::string home = own_folder(tmp, "home");
+  set("HOME", home);
+  set("XDG_CONFIG_HOME", own_folder(tmp, "home/.config"));
+  set("XDG_CACHE_HOME", own_folder(tmp, "home/.cache"));
+  set("XDG_DATA_HOME", own_folder(tmp, "home/.local/share"));
+  set("XDG_STATE_HOME", own_folder(tmp, "home/.local/state"));
+  set("XDG_RUNTIME_DIR", own_folder(tmp, "runtime", fs::perms::owner_all));
+  set("TMPDIR", own_folder(tmp, "tmp"));
+  mark_owner(tmp);
+  // Headless, even from a desktop session: on a display, boxes and dialogs
+  // would wait for a person. Only the display the suite started for a
+  // display test (run_under_xvfb.sh) is kept.
+  const char *display = std::getenv("DISPLAY");
+  const char *own = std::getenv("ORX_TEST_DISPLAY");
+  if (display == nullptr || own == nullptr || std::strcmp(display, own) != 0) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    set("QT_QPA_PLATFORM", "offscreen");
+  }
+}
+
+// The named objects of the test's namespace (the platform's shared memory
+// segments /dev/shm/orx-UID-NAMESPACE and /dev/shm/orx-UID-NAMESPACE-*, with
+// namespaces made from it) go with the test.
+void remove_named_objects(const std::string &space) {
+  const std::string prefix = "orx-" + std::to_string(::getuid()) + "-" + space;
+  std::error_code ec;
+  for (const auto &entry : fs::directory_iterator("/dev/shm", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name == prefix || name.rfind(prefix + "-", 0) == 0)
+      fs::remove(entry.path(), ec);
+  }
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
   for (const char *const *entry = orx_test_environment; *entry != nullptr; ++entry) {
     std::string text = *entry;
     auto eq = text.find('=');
     if (eq != std::string::npos)
-      ::setenv(text.substr(0, eq).c_str(), text.substr(eq + 1).c_str(), 1);
+      set(text.substr(0, eq).c_str(), text.substr(eq + 1));
   }
-  std::string tmp = make_temp_dir();
-  set_if_unset("ORX_OBJECT_NAMESPACE", "test-" + std::to_string(::getpid()));
-  set_if_unset("ORX_CONFIG_DIR", tmp + "/config");
-  set_if_unset("ORX_TEST_TMPDIR", tmp);
-  // Headless, even from a desktop session: on a display, boxes and dialogs
-  // would wait for a person. The display tests name their platform.
-  set_if_unset("QT_QPA_PLATFORM", "offscreen");
-  std::filesystem::create_directories(std::getenv("ORX_CONFIG_DIR"));
+  if (started_by_a_test()) {
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+  }
+  const std::string tmp = make_temp_dir();
+  const std::string space = "test-" + std::to_string(::getpid());
+  isolate(tmp, space);
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
+  remove_named_objects(space);
   if (std::getenv("ORX_KEEP_TEST_TMPDIR") == nullptr) {
     std::error_code ec;
-    std::filesystem::remove_all(tmp, ec);
+    fs::remove_all(tmp, ec);
   }
   return rc;
 }
