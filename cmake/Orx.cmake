@@ -72,7 +72,8 @@ function(orx_test)
   add_test(NAME ${T_NAME} COMMAND /bin/sh ${ORX_ISOLATED_TEST} ${program} ${T_COMMAND} ${where})
 endfunction()
 
-# orx_gtest(NAME LABEL family SOURCES ... LIBS ... [ENV VAR=VALUE ...] [TEST_PREFIX p] [WHOLE])
+# orx_gtest(NAME LABEL family SOURCES ... LIBS ... [ENV VAR=VALUE ...] [TEST_PREFIX p] [WHOLE]
+#           [DISPLAY])
 # A GoogleTest executable registered with CTest (TEST_PREFIX tells apart the
 # tests of one source built into two executables). Each test gets its own
 # configuration folder, named-object namespace, home, XDG and temporary
@@ -81,8 +82,13 @@ endfunction()
 # WHOLE also registers NAME.whole, the program run once with all its tests, as a
 # developer runs it: tests that pass alone but not after each other fail there.
 # Every test program of the i386 tree is registered so.
+# DISPLAY: tests that show windows on a screen. The program runs itself on a
+# virtual X display of its own (run_under_xvfb.sh), however it is started; each
+# test is registered twice, on a bare display and as NAME_openbox under the
+# openbox window manager, as the display road tests are (orx_display_test), and
+# WHOLE with them.
 function(orx_gtest name)
-  cmake_parse_arguments(T "WHOLE" "LABEL;WORKING_DIRECTORY;TEST_PREFIX" "SOURCES;LIBS;ENV;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "WHOLE;DISPLAY" "LABEL;WORKING_DIRECTORY;TEST_PREFIX" "SOURCES;LIBS;ENV;INCLUDES" ${ARGN})
   if(ORX_I386)
     set(T_WHOLE TRUE)
   endif()
@@ -95,6 +101,10 @@ function(orx_gtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  if(T_DISPLAY)
+    list(APPEND T_ENV
+         "ORX_TEST_DISPLAY_RUNNER=${PROJECT_SOURCE_DIR}/platform/win32/tests/presenter/run_under_xvfb.sh")
   endif()
   # The test environment is compiled into the test program: the test main
   # sets each variable before any test runs (CTest's ENVIRONMENT property
@@ -114,16 +124,34 @@ function(orx_gtest name)
   string(APPEND body "    nullptr};\n")
   file(CONFIGURE OUTPUT ${env_source} CONTENT "${body}" @ONLY)
   target_sources(${name} PRIVATE ${env_source})
-  gtest_discover_tests(${name}
-    TEST_PREFIX "${T_TEST_PREFIX}"
-    WORKING_DIRECTORY ${T_WORKING_DIRECTORY}
-    PROPERTIES LABELS "${T_LABEL}"
-    DISCOVERY_TIMEOUT 60)
-  if(T_WHOLE)
-    add_test(NAME ${T_TEST_PREFIX}${name}.whole COMMAND ${name}
-             WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
-    set_tests_properties(${T_TEST_PREFIX}${name}.whole PROPERTIES LABELS "${T_LABEL}")
+  set(managers bare)
+  if(T_DISPLAY)
+    set(managers bare openbox)
   endif()
+  foreach(manager IN LISTS managers)
+    set(suffix "")
+    set(properties LABELS "${T_LABEL}")
+    if(T_DISPLAY)
+      set(wm "")
+      if(NOT manager STREQUAL "bare")
+        set(wm ${manager})
+        set(suffix _${manager})
+      endif()
+      # xvfb-run -a can hand two runs started together the same display.
+      list(APPEND properties RESOURCE_LOCK xvfb ENVIRONMENT "ORX_WINDOW_MANAGER=${wm}")
+    endif()
+    gtest_discover_tests(${name}
+      TEST_PREFIX "${T_TEST_PREFIX}"
+      TEST_SUFFIX "${suffix}"
+      WORKING_DIRECTORY ${T_WORKING_DIRECTORY}
+      PROPERTIES ${properties}
+      DISCOVERY_TIMEOUT 60)
+    if(T_WHOLE)
+      add_test(NAME ${T_TEST_PREFIX}${name}.whole${suffix} COMMAND ${name}
+               WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+      set_tests_properties(${T_TEST_PREFIX}${name}.whole${suffix} PROPERTIES ${properties})
+    endif()
+  endforeach()
 endfunction()
 
 # A shared library deliverable named exactly NAME (build/bin/NAME.so).

@@ -22,6 +22,9 @@ export ORX_TEST_OWNER="$base" ORX_TEST_TMPDIR="$base" ORX_CONFIG_DIR="$base/conf
   XDG_CACHE_HOME="$base/home/.cache" XDG_DATA_HOME="$base/home/.local/share" \
   XDG_STATE_HOME="$base/home/.local/state" XDG_RUNTIME_DIR="$base/runtime" TMPDIR="$base/tmp"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM ORX_TEST_DISPLAY
+# Off the caller's session bus (Qt's accessibility bridge joins it), and none
+# started for the test: an address where no bus listens.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$base/runtime/no-bus"
 
 # The command runs as a session of its own, so that what it leaves behind is
 # found when it ends, orphans too. A background command's standard input

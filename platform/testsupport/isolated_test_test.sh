@@ -17,12 +17,13 @@ mkdir -p "$user/config" "$user/home" "$user/runtime" "$user/tmp"
 seen=$(echo input | env -u ORX_TEST_OWNER ORX_CONFIG_DIR="$user/config" HOME="$user/home" \
   XDG_CONFIG_HOME="$user/home/.config" XDG_RUNTIME_DIR="$user/runtime" TMPDIR="$user/tmp" \
   ORX_OBJECT_NAMESPACE=user DISPLAY=:0 QT_QPA_PLATFORM=xcb \
-  sh "$isolated" sh -c 'read line; echo "input=$line"
+  DBUS_SESSION_BUS_ADDRESS="unix:path=$user/runtime/bus" sh "$isolated" sh -c 'read line; echo "input=$line"
     for v in ORX_CONFIG_DIR HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME \
       XDG_RUNTIME_DIR TMPDIR ORX_TEST_TMPDIR; do
       eval "value=\${$v:-}"; echo "$v=$value"; [ -d "$value" ] || echo "missing $v"
     done
     echo "ORX_OBJECT_NAMESPACE=$ORX_OBJECT_NAMESPACE DISPLAY=${DISPLAY:-} QT=${QT_QPA_PLATFORM:-}"
+    echo "bus=$DBUS_SESSION_BUS_ADDRESS"
     echo "own=$ORX_TEST_OWNER"; touch "$ORX_CONFIG_DIR/written" "$TMPDIR/written"; exit 7')
 status=$?
 [ $status -eq 7 ] || fail "the command's status 7 came back as $status"
@@ -37,6 +38,8 @@ echo "$seen" | grep -q "ORX_OBJECT_NAMESPACE=user " && fail "the command kept th
 echo "$seen" | grep -qx "ORX_OBJECT_NAMESPACE=test-[0-9]* DISPLAY= QT=" ||
   fail "the command kept the caller's display: $seen"
 own=$(echo "$seen" | sed -n 's/^own=//p')
+echo "$seen" | grep -qx "bus=unix:path=$own/runtime/no-bus" ||
+  fail "the command kept the caller's session bus: $seen"
 for v in ORX_CONFIG_DIR HOME XDG_RUNTIME_DIR TMPDIR; do
   echo "$seen" | grep -q "^$v=$own/" || fail "$v is not in the test's folder $own: $seen"
 done

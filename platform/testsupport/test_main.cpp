@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 // Each test program defines its environment (see orx_gtest).
 extern "C" const char *const orx_test_environment[];
@@ -47,6 +49,29 @@ void mark_owner(const std::string &tmp) {
   set("ORX_TEST_OWNER", tmp);
 }
 
+// A program of display tests (orx_gtest DISPLAY) names the script that runs
+// it on a virtual X display of its own; started elsewhere, it runs itself
+// again through that script.
+void run_on_own_display(char **argv) {
+  const char *runner = std::getenv("ORX_TEST_DISPLAY_RUNNER");
+  if (runner == nullptr || *runner == '\0')
+    return;
+  const char *display = std::getenv("DISPLAY");
+  const char *own = std::getenv("ORX_TEST_DISPLAY");
+  if (display != nullptr && own != nullptr && std::strcmp(display, own) == 0)
+    return;
+  std::error_code ec;
+  const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+  std::vector<char *> args = {const_cast<char *>("sh"), const_cast<char *>(runner),
+                              const_cast<char *>(self.c_str())};
+  for (char **arg = argv + 1; *arg != nullptr; ++arg)
+    args.push_back(*arg);
+  args.push_back(nullptr);
+  ::execv("/bin/sh", args.data());
+  std::perror(runner);
+  std::exit(2);
+}
+
 // A folder of the test's own, made for the programs that write there.
 std::string own_folder(const std::string &tmp, const char *leaf, fs::perms perms = fs::perms::all) {
   const std::string folder = tmp + "/" + leaf;
@@ -65,8 +90,12 @@ void isolate(const std::string &tmp, const std::string &space) {
   set("XDG_CACHE_HOME", own_folder(tmp, "home/.cache"));
   set("XDG_DATA_HOME", own_folder(tmp, "home/.local/share"));
   set("XDG_STATE_HOME", own_folder(tmp, "home/.local/state"));
-  set("XDG_RUNTIME_DIR", own_folder(tmp, "runtime", fs::perms::owner_all));
+  const std::string runtime = own_folder(tmp, "runtime", fs::perms::owner_all);
+  set("XDG_RUNTIME_DIR", runtime);
   set("TMPDIR", own_folder(tmp, "tmp"));
+  // Off the caller's session bus (Qt's accessibility bridge joins it), and
+  // none started for the test: an address where no bus listens.
+  set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/no-bus");
   mark_owner(tmp);
   // Headless, even from a desktop session: on a display, boxes and dialogs
   // would wait for a person. Only the display the suite started for a
@@ -93,6 +122,15 @@ void remove_named_objects(const std::string &space) {
   }
 }
 
+bool only_lists(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--gtest_list_tests" || arg == "--help" || arg == "-h" || arg == "-?")
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -102,6 +140,9 @@ int main(int argc, char **argv) {
     if (eq != std::string::npos)
       set(text.substr(0, eq).c_str(), text.substr(eq + 1));
   }
+  // A program of display tests runs itself again on a display of its own.
+  if (!only_lists(argc, argv))
+    run_on_own_display(argv);
   if (started_by_a_test()) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
