@@ -31,9 +31,25 @@ OWNER_MARK = b".orx-test-owner"
 
 
 def ctest_tests(build):
-    out = subprocess.run(["ctest", "--test-dir", build, "--show-only=json-v1"],
-                         check=True, capture_output=True, text=True).stdout
-    return json.loads(out)["tests"]
+    """The tests of BUILD as CTest lists them, read from a copy of its test
+    files: CTest writes its log into the folder it reads, where the suite's
+    own run is writing."""
+    with tempfile.TemporaryDirectory(prefix="own-folders-tests-") as copy:
+        for folder, dirs, files in os.walk(build):
+            dirs[:] = [d for d in dirs if d not in ("Testing", "CMakeFiles")]
+            if "CTestTestfile.cmake" in files:
+                target = os.path.join(copy, os.path.relpath(folder, build))
+                os.makedirs(target, exist_ok=True)
+                shutil.copy(os.path.join(folder, "CTestTestfile.cmake"), target)
+        out = subprocess.run(["ctest", "--test-dir", copy, "--show-only=json-v1"],
+                             check=True, capture_output=True, text=True).stdout
+        tests = json.loads(out)["tests"]
+        # A test with no folder of its own runs in its CMake folder's.
+        for test in tests:
+            for prop in test.get("properties", []):
+                if prop["name"] == "WORKING_DIRECTORY" and prop["value"].startswith(copy):
+                    prop["value"] = os.path.abspath(build) + prop["value"][len(copy):]
+    return tests
 
 
 def properties(test):
