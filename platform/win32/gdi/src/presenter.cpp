@@ -603,6 +603,12 @@ std::thread presenterThread;
 void stop_presenter() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // Qt ends the process from the presenter's own thread when the display
+    // goes: that thread cannot wait for itself, and its loop runs no more.
+    if (std::this_thread::get_id() == presenterThread.get_id()) {
+      presenterThread.detach();
+      return;
+    }
     QMetaObject::invokeMethod(
         application,
         [] {
