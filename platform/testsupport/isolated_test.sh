@@ -20,7 +20,8 @@ namespace=test-$$
 export ORX_TEST_OWNER="$base" ORX_TEST_TMPDIR="$base" ORX_CONFIG_DIR="$base/config" \
   ORX_OBJECT_NAMESPACE="$namespace" HOME="$base/home" XDG_CONFIG_HOME="$base/home/.config" \
   XDG_CACHE_HOME="$base/home/.cache" XDG_DATA_HOME="$base/home/.local/share" \
-  XDG_STATE_HOME="$base/home/.local/state" XDG_RUNTIME_DIR="$base/runtime" TMPDIR="$base/tmp"
+  XDG_STATE_HOME="$base/home/.local/state" XDG_RUNTIME_DIR="$base/runtime" TMPDIR="$base/tmp" \
+  TEST_TMPDIR="$base/tmp"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM ORX_TEST_DISPLAY
 # Off the caller's session bus (Qt's accessibility bridge joins it), and none
 # started for the test: an address where no bus listens.

@@ -19,7 +19,7 @@ seen=$(echo input | env -u ORX_TEST_OWNER ORX_CONFIG_DIR="$user/config" HOME="$u
   ORX_OBJECT_NAMESPACE=user DISPLAY=:0 QT_QPA_PLATFORM=xcb \
   DBUS_SESSION_BUS_ADDRESS="unix:path=$user/runtime/bus" sh "$isolated" sh -c 'read line; echo "input=$line"
     for v in ORX_CONFIG_DIR HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME \
-      XDG_RUNTIME_DIR TMPDIR ORX_TEST_TMPDIR; do
+      XDG_RUNTIME_DIR TMPDIR TEST_TMPDIR ORX_TEST_TMPDIR; do
       eval "value=\${$v:-}"; echo "$v=$value"; [ -d "$value" ] || echo "missing $v"
     done
     echo "ORX_OBJECT_NAMESPACE=$ORX_OBJECT_NAMESPACE DISPLAY=${DISPLAY:-} QT=${QT_QPA_PLATFORM:-}"
@@ -40,7 +40,7 @@ echo "$seen" | grep -qx "ORX_OBJECT_NAMESPACE=test-[0-9]* DISPLAY= QT=" ||
 own=$(echo "$seen" | sed -n 's/^own=//p')
 echo "$seen" | grep -qx "bus=unix:path=$own/runtime/no-bus" ||
   fail "the command kept the caller's session bus: $seen"
-for v in ORX_CONFIG_DIR HOME XDG_RUNTIME_DIR TMPDIR; do
+for v in ORX_CONFIG_DIR HOME XDG_RUNTIME_DIR TMPDIR TEST_TMPDIR; do
   echo "$seen" | grep -q "^$v=$own/" || fail "$v is not in the test's folder $own: $seen"
 done
 [ -n "$own" ] && [ ! -e "$own" ] || fail "the test's folder $own is left"

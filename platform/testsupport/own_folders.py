@@ -136,6 +136,7 @@ def user_environment(base, namespace):
     temporary = os.path.join(base, "tmp")
     os.makedirs(temporary)
     env["TMPDIR"] = temporary
+    env["TEST_TMPDIR"] = temporary
     env["ORX_OBJECT_NAMESPACE"] = namespace
     # A desktop session's: a test that took them would show its windows there.
     env["DISPLAY"] = ":0"

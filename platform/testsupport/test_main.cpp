@@ -93,6 +93,8 @@ void isolate(const std::string &tmp, const std::string &space) {
   const std::string runtime = own_folder(tmp, "runtime", fs::perms::owner_all);
   set("XDG_RUNTIME_DIR", runtime);
   set("TMPDIR", own_folder(tmp, "tmp"));
+  // GoogleTest's own temporary folder (testing::TempDir) would come first.
+  set("TEST_TMPDIR", std::getenv("TMPDIR"));
   // Off the caller's session bus (Qt's accessibility bridge joins it), and
   // none started for the test: an address where no bus listens.
   set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/no-bus");
@@ -122,6 +124,24 @@ void remove_named_objects(const std::string &space) {
   }
 }
 
+// The test's folder and named objects, removed when the program ends, by a
+// test's exit() too; not by the child of a death test.
+struct OwnFolders {
+  std::string tmp;
+  std::string space;
+  pid_t owner = 0;
+} folders;
+
+void remove_own_folders() {
+  if (::getpid() != folders.owner)
+    return;
+  remove_named_objects(folders.space);
+  if (std::getenv("ORX_KEEP_TEST_TMPDIR") == nullptr) {
+    std::error_code ec;
+    fs::remove_all(folders.tmp, ec);
+  }
+}
+
 bool only_lists(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -147,15 +167,9 @@ int main(int argc, char **argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
   }
-  const std::string tmp = make_temp_dir();
-  const std::string space = "test-" + std::to_string(::getpid());
-  isolate(tmp, space);
+  folders = {make_temp_dir(), "test-" + std::to_string(::getpid()), ::getpid()};
+  isolate(folders.tmp, folders.space);
+  std::atexit(remove_own_folders);
   ::testing::InitGoogleTest(&argc, argv);
-  int rc = RUN_ALL_TESTS();
-  remove_named_objects(space);
-  if (std::getenv("ORX_KEEP_TEST_TMPDIR") == nullptr) {
-    std::error_code ec;
-    fs::remove_all(tmp, ec);
-  }
-  return rc;
+  return RUN_ALL_TESTS();
 }
