@@ -92,9 +92,10 @@ void isolate(const std::string &tmp, const std::string &space) {
   set("XDG_STATE_HOME", own_folder(tmp, "home/.local/state"));
   const std::string runtime = own_folder(tmp, "runtime", fs::perms::owner_all);
   set("XDG_RUNTIME_DIR", runtime);
-  set("TMPDIR", own_folder(tmp, "tmp"));
+  const std::string temporary = own_folder(tmp, "tmp");
+  set("TMPDIR", temporary);
   // GoogleTest's own temporary folder (testing::TempDir) would come first.
-  set("TEST_TMPDIR", std::getenv("TMPDIR"));
+  set("TEST_TMPDIR", temporary);
   // Off the caller's session bus (Qt's accessibility bridge joins it), and
   // none started for the test: an address where no bus listens.
   set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/no-bus");
