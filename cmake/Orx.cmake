@@ -45,15 +45,59 @@ function(orx_add_all_subdirs)
   endforeach()
 endfunction()
 
-# orx_gtest(NAME LABEL family SOURCES ... LIBS ... [ENV VAR=VALUE ...] [TEST_PREFIX p] [WHOLE])
+# orx_test(NAME name COMMAND command [arg...] [WORKING_DIRECTORY folder])
+# add_test for a test that is not a test program of orx_gtest (a road test's
+# script, a Python test, a program): its command runs under isolated_test.sh,
+# with configuration, home, XDG and temporary folders and a named-object
+# namespace of its own whatever the caller's environment holds, headless, and
+# what it leaves running ended. A target named first runs as its file, under
+# its emulator (qemu-i386 in the i386 tree). Tests are added through orx_test
+# or orx_gtest only (tools/ci/own_folders.py checks it).
+get_filename_component(ORX_ISOLATED_TEST
+                       ${CMAKE_CURRENT_LIST_DIR}/../platform/testsupport/isolated_test.sh ABSOLUTE)
+function(orx_test)
+  # PARSE_ARGV keeps an argument's semicolons (a "sh -c" command's), escaped;
+  # the first taken off as text, as list(POP_FRONT) would drop their escapes.
+  cmake_parse_arguments(PARSE_ARGV 0 T "" "NAME;WORKING_DIRECTORY" "COMMAND")
+  list(GET T_COMMAND 0 program)
+  string(FIND "${T_COMMAND}" ";" first_end)
+  if(first_end LESS 0)
+    set(T_COMMAND "")
+  else()
+    math(EXPR first_end "${first_end} + 1")
+    string(SUBSTRING "${T_COMMAND}" ${first_end} -1 T_COMMAND)
+  endif()
+  if(TARGET ${program})
+    get_target_property(emulator ${program} CROSSCOMPILING_EMULATOR)
+    set(program $<TARGET_FILE:${program}>)
+    if(emulator AND CMAKE_CROSSCOMPILING)
+      list(PREPEND program ${emulator})
+    endif()
+  endif()
+  set(where)
+  if(T_WORKING_DIRECTORY)
+    set(where WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+  endif()
+  add_test(NAME ${T_NAME} COMMAND /bin/sh ${ORX_ISOLATED_TEST} ${program} ${T_COMMAND} ${where})
+endfunction()
+
+# orx_gtest(NAME LABEL family SOURCES ... LIBS ... [ENV VAR=VALUE ...] [TEST_PREFIX p] [WHOLE]
+#           [DISPLAY])
 # A GoogleTest executable registered with CTest (TEST_PREFIX tells apart the
 # tests of one source built into two executables). Each test gets its own
-# configuration folder, named-object namespace and a fixed time zone and locale.
+# configuration folder, named-object namespace, home, XDG and temporary
+# folders, whatever the caller's environment holds, and a fixed time zone and
+# locale (test_main.cpp).
 # WHOLE also registers NAME.whole, the program run once with all its tests, as a
 # developer runs it: tests that pass alone but not after each other fail there.
 # Every test program of the i386 tree is registered so.
+# DISPLAY: tests that show windows on a screen. The program runs itself on a
+# virtual X display of its own (run_under_xvfb.sh), however it is started; each
+# test is registered twice, on a bare display and as NAME_openbox under the
+# openbox window manager, as the display road tests are (orx_display_test), and
+# WHOLE with them.
 function(orx_gtest name)
-  cmake_parse_arguments(T "WHOLE" "LABEL;WORKING_DIRECTORY;TEST_PREFIX" "SOURCES;LIBS;ENV;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "WHOLE;DISPLAY" "LABEL;WORKING_DIRECTORY;TEST_PREFIX" "SOURCES;LIBS;ENV;INCLUDES" ${ARGN})
   if(ORX_I386)
     set(T_WHOLE TRUE)
   endif()
@@ -66,6 +110,10 @@ function(orx_gtest name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(NOT T_WORKING_DIRECTORY)
     set(T_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  if(T_DISPLAY)
+    list(APPEND T_ENV
+         "ORX_TEST_DISPLAY_RUNNER=${PROJECT_SOURCE_DIR}/platform/win32/tests/presenter/run_under_xvfb.sh")
   endif()
   # The test environment is compiled into the test program: the test main
   # sets each variable before any test runs (CTest's ENVIRONMENT property
@@ -85,16 +133,34 @@ function(orx_gtest name)
   string(APPEND body "    nullptr};\n")
   file(CONFIGURE OUTPUT ${env_source} CONTENT "${body}" @ONLY)
   target_sources(${name} PRIVATE ${env_source})
-  gtest_discover_tests(${name}
-    TEST_PREFIX "${T_TEST_PREFIX}"
-    WORKING_DIRECTORY ${T_WORKING_DIRECTORY}
-    PROPERTIES LABELS "${T_LABEL}"
-    DISCOVERY_TIMEOUT 60)
-  if(T_WHOLE)
-    add_test(NAME ${T_TEST_PREFIX}${name}.whole COMMAND ${name}
-             WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
-    set_tests_properties(${T_TEST_PREFIX}${name}.whole PROPERTIES LABELS "${T_LABEL}")
+  set(managers bare)
+  if(T_DISPLAY)
+    set(managers bare openbox)
   endif()
+  foreach(manager IN LISTS managers)
+    set(suffix "")
+    set(properties LABELS "${T_LABEL}")
+    if(T_DISPLAY)
+      set(wm "")
+      if(NOT manager STREQUAL "bare")
+        set(wm ${manager})
+        set(suffix _${manager})
+      endif()
+      # xvfb-run -a can hand two runs started together the same display.
+      list(APPEND properties RESOURCE_LOCK xvfb ENVIRONMENT "ORX_WINDOW_MANAGER=${wm}")
+    endif()
+    gtest_discover_tests(${name}
+      TEST_PREFIX "${T_TEST_PREFIX}"
+      TEST_SUFFIX "${suffix}"
+      WORKING_DIRECTORY ${T_WORKING_DIRECTORY}
+      PROPERTIES ${properties}
+      DISCOVERY_TIMEOUT 60)
+    if(T_WHOLE)
+      add_test(NAME ${T_TEST_PREFIX}${name}.whole${suffix} COMMAND ${name}
+               WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+      set_tests_properties(${T_TEST_PREFIX}${name}.whole${suffix} PROPERTIES ${properties})
+    endif()
+  endforeach()
 endfunction()
 
 # A shared library deliverable named exactly NAME (build/bin/NAME.so).
@@ -159,7 +225,7 @@ function(orx_display_test name)
       set(folder ${D_OUT}_${manager})
     endif()
     list(TRANSFORM D_COMMAND REPLACE "@OUT@" "${folder}" OUTPUT_VARIABLE command)
-    add_test(NAME ${test} COMMAND ${command})
+    orx_test(NAME ${test} COMMAND ${command})
     set_tests_properties(${test} PROPERTIES LABELS ${D_LABEL} RESOURCE_LOCK xvfb
                          TIMEOUT ${D_TIMEOUT} ENVIRONMENT "ORX_WINDOW_MANAGER=${manager}")
   endforeach()
@@ -242,7 +308,7 @@ function(orx_link_fakes program)
   if(NOT L_LABEL)
     set(L_LABEL tools)
   endif()
-  add_test(NAME link_fakes_${program}
+  orx_test(NAME link_fakes_${program}
            COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/tools/layers/link_fakes.py
                    --program ${program} --allow ${L_ALLOW} --tests ${tests} --product ${product})
   set_tests_properties(link_fakes_${program} PROPERTIES LABELS "${L_LABEL}")

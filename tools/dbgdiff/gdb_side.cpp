@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,28 @@ Place place_of(const Json &where) {
   return place;
 }
 
+// The folder of the stub's socket: gdb's own, or one of its own in /tmp when
+// a socket's name there would be too long (a deep TMPDIR); MADE says it was made.
+std::filesystem::path socket_folder(const std::filesystem::path &base, bool &made) {
+  made = false;
+  if ((base / "gdb.socket").string().size() < sizeof(sockaddr_un{}.sun_path))
+    return base;
+  std::string pattern = "/tmp/dbgdiff-gdb-XXXXXX";
+  made = ::mkdtemp(pattern.data()) != nullptr;
+  return made ? std::filesystem::path(pattern) : base;
+}
+
+// Removes a folder made for a socket when it goes.
+struct MadeFolder {
+  std::filesystem::path folder;
+  bool made = false;
+  ~MadeFolder() {
+    std::error_code ignored;
+    if (made)
+      std::filesystem::remove_all(folder, ignored);
+  }
+};
+
 } // namespace
 
 Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Script &script,
@@ -75,7 +98,9 @@ Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Sc
   // gdb's own files beside the folder the program runs in.
   const std::filesystem::path base = std::filesystem::path(folder).parent_path() / "gdb";
   std::filesystem::create_directories(base);
-  const std::string socket = (base / "gdb.socket").string();
+  MadeFolder sockets;
+  sockets.folder = socket_folder(base, sockets.made);
+  const std::string socket = (sockets.folder / "gdb.socket").string();
   const std::string actions = (base / "gdb.actions").string();
   const std::string output = (base / "gdb.out").string();
   {
@@ -118,6 +143,12 @@ Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Sc
       return result;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (::stat(socket.c_str(), &info) != 0) {
+    ::kill(emulator, SIGKILL);
+    ::waitpid(emulator, nullptr, 0);
+    result.failures.push_back("gdb: qemu-i386 opened no stub at " + socket);
+    return result;
   }
   const std::string command = "cd " + quoted(folder) + " && DBGDIFF_SOCKET=" + quoted(socket) +
                               " DBGDIFF_ACTIONS=" + quoted(actions) +

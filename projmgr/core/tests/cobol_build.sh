@@ -52,7 +52,7 @@ printf -- '-ProjectInfo\n+name=Cobol\n+type=cobol.slx\n-BuildInfo\n+target=hello
 printf -- '-Project::Build normal\n+data=/action "Compile" /action "Link"\n' >"$proj/hello.PXO"
 build() {
   (cd "$proj" && ORX_CONFIG_DIR="$proj" CONFIG_PATH="$proj/Config" \
-    ORX_OBJECT_NAMESPACE="cobol-build-$$" "$bin/qtrwbld1" /project hello.pxp /make "make -f %makefile%")
+    ORX_OBJECT_NAMESPACE="${ORX_OBJECT_NAMESPACE:-orx}-cobol-build-$$" "$bin/qtrwbld1" /project hello.pxp /make "make -f %makefile%")
 }
 out=$(build 2>&1) || fail "the build ended with $?: $out"
 echo "$out" | grep -qxF 'cobc -c -x "./say hello.cbl" -o "./say hello.o"' ||

@@ -74,7 +74,7 @@ build_ended() { since "$1" | grep -qx "The build ended successfully."; }
 
 cd "$proj"
 HOME=$out/home XENVIRONMENT="$out/xterm-resources" ORX_CONFIG_DIR="$proj" CONFIG_PATH="$proj/Config" QT_QPA_PLATFORM=xcb \
-  ORX_OBJECT_NAMESPACE="build-on-display-$$" PATH="$bin:$PATH" \
+  ORX_OBJECT_NAMESPACE="${ORX_OBJECT_NAMESPACE:-orx}-build-on-display-$$" PATH="$bin:$PATH" \
   "$phprep" hello.pxp >"$log" 2>&1 &
 pid=$!
 await 200 listed "Project - Hello" || fail "no window Project - Hello"

@@ -34,7 +34,7 @@ log=$out/phprep.log
 pid=
 # The manager's running-instance record and locks apart from any other
 # manager on the machine (another test's would take the request).
-ORX_OBJECT_NAMESPACE=pwkeys-$$
+ORX_OBJECT_NAMESPACE=${ORX_OBJECT_NAMESPACE:-orx}-pwkeys-$$
 export ORX_OBJECT_NAMESPACE
 
 cd "$out/project"

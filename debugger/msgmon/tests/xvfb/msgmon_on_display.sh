@@ -20,7 +20,7 @@ mkdir -p "$out/work" "$out/config" "$out/home"
 log=$out/msgmon.log
 title="Window Message Monitor"
 (cd "$out/work" && exec env -u LANG -u LC_ALL HOME="$out/home" ORX_CONFIG_DIR="$out/config" \
-  ORX_OBJECT_NAMESPACE="msgmon-display-$$" QT_QPA_PLATFORM=xcb "$msgmon") >"$log" 2>&1 &
+  ORX_OBJECT_NAMESPACE="${ORX_OBJECT_NAMESPACE:-orx}-msgmon-display-$$" QT_QPA_PLATFORM=xcb "$msgmon") >"$log" 2>&1 &
 pid=$!
 main=$(window "$title") || true
 [ -n "$main" ] || fail "no window \"$title\""

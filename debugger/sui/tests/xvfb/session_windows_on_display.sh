@@ -90,7 +90,7 @@ compare_with() {
 # The program runs from a folder whose name has a fixed length: the module
 # column shows its path, and the headings' picture stays the same.
 home_of_program=$(mktemp -d /tmp/orx-sw-XXXXXX)
-trap 'status=$?; rm -rf "$home_of_program"; run_folder_end $status' EXIT
+trap 'status=$?; rm -rf "$home_of_program"; end_started; run_folder_end $status' EXIT
 cp "$program" "$home_of_program/session_windows"
 program=$home_of_program/session_windows
 

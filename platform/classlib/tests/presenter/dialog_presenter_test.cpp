@@ -45,11 +45,9 @@ QPoint centre(const SampleDialog &dialog, const IPushButton &button) {
 TEST(DialogPresenter, AppearsAndClicksArriveAsCommands) {
   const char *display = std::getenv("DISPLAY");
   const char *platform = std::getenv("QT_QPA_PLATFORM");
-  if (!display || !*display || (platform && std::string(platform) == "offscreen")) {
-    if (std::getenv("ORX_PRESENTER_REQUIRED"))
-      FAIL() << "no display under xvfb-run";
-    GTEST_SKIP() << "no display: the ctest classlib_presenter_xvfb runs this on a virtual X server";
-  }
+  ASSERT_TRUE(display && *display && !(platform && std::string(platform) == "offscreen"))
+      << "no display: the program runs itself on a virtual X display (run_under_xvfb.sh); "
+         "DISPLAY and QT_QPA_PLATFORM say otherwise";
   SampleDialog dialog(20, 30);
   Commands commands;
   commands.handleEventsFor(&dialog.frame);

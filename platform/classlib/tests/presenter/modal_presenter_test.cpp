@@ -70,12 +70,8 @@ struct Person {
 };
 
 #define REQUIRE_DISPLAY()                                                                          \
-  if (!on_display()) {                                                                             \
-    if (std::getenv("ORX_PRESENTER_REQUIRED"))                                                     \
-      FAIL() << "no display under xvfb-run";                                                       \
-    GTEST_SKIP()                                                                                   \
-        << "no display: the ctest classlib_presenter_xvfb runs this on a virtual X server";        \
-  }
+  ASSERT_TRUE(on_display()) << "no display: the program runs itself on a virtual X display "       \
+                               "(run_under_xvfb.sh); DISPLAY and QT_QPA_PLATFORM say otherwise"
 
 HINSTANCE fixture() {
   static HINSTANCE library =

@@ -603,6 +603,12 @@ std::thread presenterThread;
 void stop_presenter() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // Qt ends the process from the presenter's own thread when the display
+    // goes: that thread cannot wait for itself, and its loop runs no more.
+    if (std::this_thread::get_id() == presenterThread.get_id()) {
+      presenterThread.detach();
+      return;
+    }
     QMetaObject::invokeMethod(
         application,
         [] {
@@ -652,6 +658,20 @@ void start_presenter() {
   });
   std::unique_lock lock(mutex);
   ready.wait(lock, [&] { return started; });
+  // The loop makes what it needs as it starts (the accessibility bridge, with
+  // the session bus library, whose ends are registered at exit then): waited
+  // for, so that stop_presenter, registered after, runs before they end. A
+  // program that ends at once would end them under the starting loop.
+  bool running = false;
+  QMetaObject::invokeMethod(
+      application,
+      [&] {
+        std::lock_guard guard(mutex);
+        running = true;
+        ready.notify_all();
+      },
+      Qt::QueuedConnection);
+  ready.wait(lock, [&] { return running; });
   presenting = true;
   std::atexit(stop_presenter);
 }

@@ -100,7 +100,8 @@ TEST(FontStrokes, EveryThinCharacterHasTheInkQtGivesItWithTheFontsHinting) {
       starts[i] = left + size.cx;
     }
     ReleaseDC(window, dc);
-    const std::string png = "/tmp/orx_font_strokes_" + std::to_string(::getpid()) + ".png";
+    const std::string png =
+        ::testing::TempDir() + "orx_font_strokes_" + std::to_string(::getpid()) + ".png";
     ASSERT_TRUE(saveWindowImage(window, png.c_str()));
     DestroyWindow(window);
     DeleteObject(font);

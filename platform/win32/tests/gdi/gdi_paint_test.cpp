@@ -20,7 +20,7 @@ std::string source_dir() {
 }
 
 std::string temp_png(const std::string &name) {
-  return "/tmp/orx_gdi_" + std::to_string(::getpid()) + "_" + name;
+  return ::testing::TempDir() + "orx_gdi_" + std::to_string(::getpid()) + "_" + name;
 }
 
 std::string run(const std::string &command) {

@@ -15,9 +15,11 @@ orx_testsupport=$orx_testsupport/platform/testsupport
 # Runs the calling script again on a virtual X display of its own, once; its
 # screen is $screen (WIDTHxHEIGHT, 1024x768 when unset). With
 # ORX_WINDOW_MANAGER=openbox the display has a window manager (started by
-# start_window_manager).
+# start_window_manager). On every way out of the script, what it started ends
+# (end_started) before its display does.
 on_xvfb() {
   if [ -n "${ORX_ON_XVFB:-}" ]; then
+    end_started_on_exit
     start_window_manager
     return 0
   fi
@@ -37,6 +39,42 @@ on_xvfb() {
 own_out_folder() {
   run_folder "$out"
   out=$run_dir
+  # What the script started ends before the run's folder is put in place.
+  trap '_own_status=$?; end_started; run_folder_end $_own_status' EXIT
+}
+
+# The processes started by process PID, and theirs, each after its parent.
+descendants() {
+  for _child in $(ps -o pid= --ppid "$1"); do
+    echo "$_child"
+    descendants "$_child"
+  done
+}
+
+# Ends what this script started and left running (the program, one started
+# in a subshell, what the program started, the window manager): asked to end
+# first, killed after three seconds. A test ends what it started, whatever
+# way it ends, or a program outlives its display.
+end_started() {
+  _started=$(descendants $$)
+  [ -n "$_started" ] || return 0
+  kill $_started 2>/dev/null
+  _n=0
+  while [ $_n -lt 30 ] && ps -o stat= -p "$(echo $_started | tr ' ' ,)" | grep -qv '^Z'; do
+    sleep 0.1
+    _n=$((_n + 1))
+  done
+  kill -9 $_started 2>/dev/null
+  return 0
+}
+
+# end_started on the script's exit, an ended test's too (a signal). A
+# script's own EXIT trap calls end_started as well.
+end_started_on_exit() {
+  trap end_started EXIT
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
 }
 
 # Whether the display has a window manager.

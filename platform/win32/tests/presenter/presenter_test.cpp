@@ -1,7 +1,7 @@
-// The screen presenter: a top-level window shown on a display (a virtual X
-// server here), repainted from its image, and the mouse and keys given to
-// the screen window arriving in the window's queue. Without a display nothing
-// is shown.
+// The screen presenter: a top-level window shown on a display (the virtual X
+// server the program runs itself on, see orx_gtest DISPLAY), repainted from
+// its image, and the mouse and keys given to the screen window arriving in the
+// window's queue. Without a display nothing is shown (headless_presenter_test).
 #include "gdi/presenter.h"
 #include "win32/gdi.h"
 #include "windows.h"
@@ -24,7 +24,7 @@ namespace {
 using win32::gdi::presenter_call;
 using win32::gdi::presenter_window;
 
-// A display the tests may use: the test main keeps other runs offscreen.
+// The display the program runs on: the test main keeps any other offscreen.
 bool has_display() {
   const char *platform = std::getenv("QT_QPA_PLATFORM");
   if (platform && std::string(platform) == "offscreen")
@@ -32,6 +32,10 @@ bool has_display() {
   const char *display = std::getenv("DISPLAY");
   return display && *display;
 }
+
+#define REQUIRE_DISPLAY()                                                                          \
+  ASSERT_TRUE(has_display()) << "no display: the program runs itself on a virtual X display "      \
+                                "(run_under_xvfb.sh); DISPLAY and QT_QPA_PLATFORM say otherwise"
 
 thread_local COLORREF leftColour = RGB(255, 0, 0);
 
@@ -128,11 +132,7 @@ std::vector<Taken> take_input(HWND window) {
 } // namespace
 
 TEST(Presenter, ShowsRepaintsAndFeedsBackInput) {
-  if (!has_display()) {
-    if (std::getenv("ORX_PRESENTER_REQUIRED"))
-      FAIL() << "no display under xvfb-run";
-    GTEST_SKIP() << "no display: the ctest win32_presenter_xvfb runs this on a virtual X server";
-  }
+  REQUIRE_DISPLAY();
   leftColour = RGB(255, 0, 0);
   HWND window = make_window("Presenter test");
   ASSERT_NE(window, nullptr);
@@ -185,32 +185,51 @@ TEST(Presenter, ShowsRepaintsAndFeedsBackInput) {
   EXPECT_FALSE(look(window).exists);
 }
 
+// Whether the display has a window manager: the runs named _openbox start
+// one (run_under_xvfb.sh, ORX_WINDOW_MANAGER).
+bool managed() {
+  const char *manager = std::getenv("ORX_WINDOW_MANAGER");
+  return manager && *manager;
+}
+
+struct PointerCase {
+  QPoint at; // in the screen window
+  Qt::CursorShape shape;
+};
+
 // Over the sizing border of a window the core frames the pointer shows the
 // directions it sizes in; over the title bar and the client it is the arrow.
+// Under a window manager its own border sizes the window: the window's frame
+// is left out of the screen window, all client, the arrow all over.
 TEST(Presenter, SizingBordersShapeThePointer) {
-  if (!has_display()) {
-    if (std::getenv("ORX_PRESENTER_REQUIRED"))
-      FAIL() << "no display under xvfb-run";
-    GTEST_SKIP() << "no display: the ctest win32_presenter_xvfb runs this on a virtual X server";
-  }
+  REQUIRE_DISPLAY();
   DestroyWindow(make_window("Shape test")); // registers the class
   HWND window = CreateWindowExA(0, "OrxPresenterTest", "Sized", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                 40, 50, 200, 120, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   paint_all();
-  ASSERT_TRUE(look(window).exists);
-  struct Case {
-    QPoint at; // in the 200 x 120 window
-    Qt::CursorShape shape;
-  };
-  const Case cases[] = {
-      {{1, 60}, Qt::SizeHorCursor},    {{198, 60}, Qt::SizeHorCursor},
-      {{100, 1}, Qt::SizeVerCursor},   {{100, 118}, Qt::SizeVerCursor},
-      {{1, 1}, Qt::SizeFDiagCursor},   {{198, 118}, Qt::SizeFDiagCursor},
-      {{198, 1}, Qt::SizeBDiagCursor}, {{1, 118}, Qt::SizeBDiagCursor},
-      {{100, 10}, Qt::ArrowCursor},    {{100, 60}, Qt::ArrowCursor},
-  };
-  for (const Case &c : cases) {
+  const Seen seen = look(window);
+  ASSERT_TRUE(seen.exists);
+  RECT client;
+  ASSERT_TRUE(GetClientRect(window, &client));
+  std::vector<PointerCase> cases;
+  if (managed()) {
+    EXPECT_EQ(seen.size, QSize(client.right, client.bottom));
+    const int right = client.right - 2, bottom = client.bottom - 2;
+    cases = {{{1, 1}, Qt::ArrowCursor},         {{right, bottom}, Qt::ArrowCursor},
+             {{1, bottom}, Qt::ArrowCursor},    {{right, 1}, Qt::ArrowCursor},
+             {{right / 2, 1}, Qt::ArrowCursor}, {{right / 2, bottom / 2}, Qt::ArrowCursor}};
+  } else {
+    EXPECT_EQ(seen.size, QSize(200, 120));
+    cases = {
+        {{1, 60}, Qt::SizeHorCursor},    {{198, 60}, Qt::SizeHorCursor},
+        {{100, 1}, Qt::SizeVerCursor},   {{100, 118}, Qt::SizeVerCursor},
+        {{1, 1}, Qt::SizeFDiagCursor},   {{198, 118}, Qt::SizeFDiagCursor},
+        {{198, 1}, Qt::SizeBDiagCursor}, {{1, 118}, Qt::SizeBDiagCursor},
+        {{100, 10}, Qt::ArrowCursor},    {{100, 60}, Qt::ArrowCursor},
+    };
+  }
+  for (const PointerCase &c : cases) {
     Qt::CursorShape shape = Qt::BlankCursor;
     presenter_call([&] {
       QWindow *screen = presenter_window(window);
@@ -219,22 +238,5 @@ TEST(Presenter, SizingBordersShapeThePointer) {
     });
     EXPECT_EQ(shape, c.shape) << c.at.x() << "," << c.at.y();
   }
-  DestroyWindow(window);
-}
-
-TEST(Headless, NothingIsShownWithoutADisplay) {
-  if (has_display())
-    GTEST_SKIP() << "a display is present";
-  HWND window = make_window("Headless");
-  ASSERT_NE(window, nullptr);
-  paint_all();
-  EXPECT_FALSE(win32::gdi::presenter_active());
-  EXPECT_FALSE(presenter_call([] {}));
-  EXPECT_EQ(QGuiApplication::platformName(), "offscreen");
-  EXPECT_TRUE(QGuiApplication::topLevelWindows().isEmpty());
-  // The window still draws into its image.
-  HDC dc = GetDC(window);
-  ASSERT_NE(dc, nullptr);
-  ReleaseDC(window, dc);
   DestroyWindow(window);
 }
