@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +47,47 @@ std::string folder_of(const std::string &path) {
   if (slash == std::string::npos)
     return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A file in FOLDER with no name, which the system removes however the process ends: -1 where
+// the file system has none, or where it could not be given a name at the end (no /proc).
+int open_unnamed(const std::string &folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return -1;
+  struct stat st {};
+  if (::stat(("/proc/self/fd/" + std::to_string(fd)).c_str(), &st) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Gives the unnamed file FD the name PATTERN with its last six characters made unique: 0, or
+// the errno value.
+int name_unnamed(int fd, std::string &pattern) {
+  static constexpr std::string_view letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string source = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+      return errno != 0 ? errno : EIO;
+    for (size_t k = 0; k < sizeof bytes; ++k)
+      pattern[pattern.size() - sizeof bytes + k] = letters[bytes[k] % letters.size()];
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, pattern.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return 0;
+    if (errno != EEXIST)
+      return errno;
+  }
+  return EEXIST;
+}
+
+// The name of a temporary beside TARGET: ".NAME.XXXXXX" in its folder.
+std::string temporary_pattern(const std::string &target) {
+  const std::string folder = folder_of(target);
+  const std::string base = target.substr(target.rfind('/') + 1);
+  return (folder == "/" ? std::string() : folder) + "/." + base + ".XXXXXX";
 }
 
 } // namespace
@@ -103,9 +146,11 @@ int OutputFile::open(const std::string &path) {
     ::umask(mask);
     mode_ = 0666 & ~mask;
   }
-  const std::string folder = folder_of(target_);
-  const std::string base = target_.substr(target_.rfind('/') + 1);
-  temporary_ = (folder == "/" ? std::string() : folder) + "/." + base + ".XXXXXX";
+  // Unnamed until the commit, a temporary that a killed process leaves behind is no file at all.
+  fd_ = open_unnamed(folder_of(target_));
+  if (fd_ >= 0)
+    return 0;
+  temporary_ = temporary_pattern(target_);
   fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     const int e = errno;
@@ -140,12 +185,20 @@ int OutputFile::commit() {
   int e = 0;
   if (!direct_ && ::fchmod(fd_, mode_) != 0)
     e = errno;
+  if (!direct_ && e == 0 && temporary_.empty()) {
+    temporary_ = temporary_pattern(target_);
+    e = name_unnamed(fd_, temporary_);
+    if (e == 0)
+      slot_ = claim(temporary_);
+    else
+      temporary_.clear();
+  }
   if (::close(fd_) != 0 && e == 0)
     e = errno;
   fd_ = -1;
   if (!direct_ && e == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0)
     e = errno;
-  if (!direct_ && e != 0)
+  if (!direct_ && e != 0 && !temporary_.empty())
     ::unlink(temporary_.c_str());
   release(slot_);
   slot_ = -1;
