@@ -1,6 +1,7 @@
 // The DezoViru program: its command line, then IPHDezoViru.
 #include "exit_code.h"
 
+#include <dezoviru_global.hpp>
 #include <mmake_batch.hpp>
 #include <mmake_options.hpp>
 
@@ -16,9 +17,13 @@
 
 namespace {
 // A signal ends the generator at once; the makefile it was writing is dropped and the old one
-// stays.
+// stays, and the files it shares with the generator script go.
 BOOL WINAPI stopGenerator(DWORD event) {
   orx::remove_pending_outputs();
+  _DEZOVIRU_GLOBAL &g = dezoviruGlobal;
+  for (const char *name : {g.scriptRecordName, g.scriptMakefileName, g.scriptDependencyName})
+    if (*name != '\0')
+      ::unlink(name);
   static const char text[] = "orxwmak1: the makefile generator was stopped by a signal.\n";
   (void)!::write(STDERR_FILENO, text, sizeof text - 1);
   ::_exit(128 + (event == CTRL_C_EVENT       ? SIGINT
