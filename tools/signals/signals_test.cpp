@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <spawn.h>
 #include <sstream>
@@ -113,10 +114,11 @@ std::vector<ProcessEntry> processes() {
   return found;
 }
 
-// The processes of the run whose group is GROUP still alive: those of its group, and any that
-// left it (the test is the subreaper of everything it starts, so an orphan becomes its child).
-// Zombies of the test are reaped on the way.
+// The processes of the run whose group is GROUP still alive: those of its group, and every
+// process below the test, which starts nothing else meanwhile (it is the subreaper of what it
+// starts, so an orphan stays below it). Zombies of the test are reaped on the way.
 std::vector<pid_t> aliveOfRun(pid_t group) {
+  std::map<pid_t, std::vector<pid_t>> children;
   std::vector<pid_t> alive;
   for (const ProcessEntry &process : processes()) {
     if (process.state == 'Z') {
@@ -124,26 +126,51 @@ std::vector<pid_t> aliveOfRun(pid_t group) {
         ::waitpid(process.pid, nullptr, WNOHANG);
       continue;
     }
-    if (process.group == group || process.parent == ::getpid())
+    children[process.parent].push_back(process.pid);
+    if (process.group == group)
       alive.push_back(process.pid);
+  }
+  for (std::vector<pid_t> pending{::getpid()}; !pending.empty();) {
+    const pid_t parent = pending.back();
+    pending.pop_back();
+    for (const pid_t child : children[parent]) {
+      if (std::find(alive.begin(), alive.end(), child) == alive.end())
+        alive.push_back(child);
+      pending.push_back(child);
+    }
   }
   return alive;
 }
 
+// What PIDS are: their command lines, states and what they wait in.
+std::string described(const std::vector<pid_t> &pids) {
+  std::string text;
+  for (const pid_t pid : pids) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::string command = readAll(proc + "/cmdline");
+    std::replace(command.begin(), command.end(), '\0', ' ');
+    const std::string stat = readAll(proc + "/stat");
+    const size_t close = stat.rfind(')');
+    text += "\n  " + std::to_string(pid) + " [" +
+            (close != std::string::npos ? stat.substr(close + 2, 1) : std::string("?")) + " " +
+            readAll(proc + "/wchan") + "] " + command;
+  }
+  return text;
+}
+
 // The run's end status; a run that does not end within the bound is killed. MEANWHILE runs
 // while the test waits.
-int finish(
-    pid_t pid, const std::function<void()> &meanwhile = [] {}) {
+int finish(pid_t pid, const std::function<void()> &meanwhile) {
   int status = 0;
   if (waitFor([&] {
         meanwhile();
         return ::waitpid(pid, &status, WNOHANG) == pid;
       }))
     return status;
+  ADD_FAILURE() << "the run did not end:" << described(aliveOfRun(pid));
   ::kill(-pid, SIGKILL);
   ::kill(pid, SIGKILL);
   ::waitpid(pid, &status, 0);
-  ADD_FAILURE() << "the run did not end";
   return status;
 }
 
@@ -302,7 +329,7 @@ protected:
     int log = openLog(control() + "/plain.log");
     const pid_t pid = spawnJob(args, folder, environment, in, log, log);
     closeFd(log);
-    return pid > 0 ? finish(pid) : -1;
+    return pid > 0 ? finish(pid, [] {}) : -1;
   }
   std::string plainLog() const { return readAll(control() + "/plain.log"); }
 };
@@ -578,8 +605,8 @@ public:
     // The compiler: gcc, except that hold.c waits for the test while the hold FIFO is there.
     const std::string hold = control() + "/hold.fifo";
     writeAll(control() + "/cc.sh", "#!/bin/sh\nfor a; do case \"$a\" in *hold.c) if [ -p '" + hold +
-                                       "' ]; then echo $$ > '" + control() + "/compiling'; cat '" +
-                                       hold + "' >/dev/null; fi;; esac; done\nexec gcc \"$@\"\n");
+                                       "' ]; then cat '" + hold +
+                                       "' >/dev/null; fi;; esac; done\nexec gcc \"$@\"\n");
     fs::permissions(control() + "/cc.sh", fs::perms::owner_all);
     std::string solution = readAll(proj + "/Config/demo.slx");
     const std::string compiler = "+program=gcc\n+input=C";
@@ -629,9 +656,14 @@ public:
     return pid;
   }
 
+  // Work phase: the waiting compile has the hold FIFO open for reading (only then does a
+  // writer's open succeed); the test keeps its end open, so that the compile waits on.
   bool reached(Phase phase) override {
-    if (phase == Phase::Work)
-      return fs::exists(control() + "/compiling");
+    if (phase == Phase::Work) {
+      if (hold_writer < 0)
+        hold_writer = ::open((control() + "/hold.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return hold_writer >= 0;
+    }
     return unreadBytes(makefile_reader) >= 4096;
   }
 
@@ -642,11 +674,11 @@ public:
     }
     closeFd(drain);
     // The waiting compile goes on; make then writes its next command line.
-    waitFor([&] { return letTheCompileGo(); }, 30);
+    closeFd(hold_writer);
   }
 
   void release() override {
-    letTheCompileGo();
+    closeFd(hold_writer);
     closeFd(drain);
     closeFd(makefile_reader);
   }
@@ -682,15 +714,7 @@ private:
   }
   std::vector<std::string> buildEnv() const { return {"CONFIG_PATH=" + dir + "/proj/Config"}; }
 
-  // Ends the wait of the compile that holds the FIFO open for reading; false while no one does.
-  bool letTheCompileGo() {
-    const int fd = ::open((control() + "/hold.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-      return false;
-    ::close(fd);
-    return true;
-  }
-
+  int hold_writer = -1;
   int drain = -1;
   int makefile_reader = -1;
 };
@@ -773,8 +797,7 @@ protected:
                                  const char *when) {
     SCOPED_TRACE(when);
     const bool ended = waitFor([&] { return aliveOfRun(group).empty(); }, 30);
-    EXPECT_TRUE(ended) << "processes of the run still alive: "
-                       << testing::PrintToString(aliveOfRun(group));
+    EXPECT_TRUE(ended) << "processes of the run still alive:" << described(aliveOfRun(group));
     const std::vector<std::vector<std::string>> after = snapshot();
     const std::vector<std::string> folders = subject->folders();
     for (size_t k = 0; k < folders.size(); ++k)
@@ -806,8 +829,12 @@ TEST_P(Stopped, NothingOfTheRunIsLeftAndTheOldOutputIsWhole) {
   else
     EXPECT_EQ(::kill(-group, c.signo), 0);
   const int status = finish(pid, [&] { subject->keepFeeding(); });
-  subject->release();
   subject->checkEnd(c.signo, status);
+  // Nothing of the run runs on once it ended, before the test lets go of what it held (a
+  // process that runs on would go on with the work then).
+  EXPECT_TRUE(waitFor([&] { return aliveOfRun(group).empty(); }, 30))
+      << "processes of the run still alive:" << described(aliveOfRun(group));
+  subject->release();
 
   const std::vector<std::string> outputs = subject->oldOutputs();
   for (size_t k = 0; k < outputs.size(); ++k)
@@ -816,10 +843,8 @@ TEST_P(Stopped, NothingOfTheRunIsLeftAndTheOldOutputIsWhole) {
     expectNothingOfTheRunLeft(before, "after the run");
     return;
   }
-  // Killed, the run could clean nothing; no process of it may run on, and a later run of the
-  // same program takes away what it left.
-  EXPECT_TRUE(waitFor([&] { return aliveOfRun(group).empty(); }, 30))
-      << "processes of the killed run still alive: " << testing::PrintToString(aliveOfRun(group));
+  // Killed, the run could clean nothing; a later run of the same program takes away what it
+  // left.
   subject->laterRun();
   expectNothingOfTheRunLeft(before, "after the later run");
 }

@@ -32,7 +32,7 @@ public:
   bool direct() const { return direct_; }
   // The file written: the final target of a symbolic link.
   const std::string &target() const { return target_; }
-  // The temporary file being written; empty for a direct output.
+  // The temporary file being written; empty for a direct output and while it has no name.
   const std::string &temporary() const { return temporary_; }
 
 private:

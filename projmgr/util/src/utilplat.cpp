@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -159,6 +161,15 @@ int signalOf(DWORD event) {
   }
 }
 
+// An exit code that tells of an end by a stop signal (as a shell reports it, or the program's
+// own handler).
+bool endedByStopSignal(IPH_ULONG code) {
+  for (const int signo : {SIGINT, SIGQUIT, SIGHUP, SIGTERM})
+    if (code == static_cast<IPH_ULONG>(128 + signo))
+      return true;
+  return false;
+}
+
 // The processes started below this one, directly or not, as /proc shows them now.
 std::vector<pid_t> descendants() {
   std::map<pid_t, std::vector<pid_t>> children;
@@ -227,19 +238,30 @@ extern "C" IPH_ULONG IphRunProgramInGroup(const IString &program, const IString 
   PROCESS_INFORMATION process{};
   static const bool registered = SetConsoleCtrlHandler(forwardToGroup, TRUE) != FALSE;
   (void)registered;
+  // Set from before the start: a signal that comes while the program starts is passed on too.
+  programRunning.store(1);
   // Not a group of its own: what ends the build's group (a terminal, a job runner, KILL) ends
   // the program and all it started too.
   if (!CreateProcessA(nullptr, const_cast<char *>(commandLine.data()), nullptr, nullptr, TRUE,
                       NORMAL_PRIORITY_CLASS,
                       environment.isEmpty() ? nullptr : const_cast<char *>(environment.data()),
                       workingDirectory, &startup, &process)) {
+    programRunning.store(0);
     const DWORD code = GetLastError();
     trace.write("Error in CreateProcess.");
     return code;
   }
-  programRunning.store(static_cast<long>(process.dwProcessId));
+  if (const long event = forwardedEvent.load(); event >= 0)
+    ::kill(static_cast<pid_t>(process.dwProcessId), signalOf(static_cast<DWORD>(event)));
   IPH_ULONG code = 0;
-  const IPH_ULONG result = waitForExit(process, exitCode != nullptr ? exitCode : &code);
+  IPH_ULONG *status = exitCode != nullptr ? exitCode : &code;
+  const IPH_ULONG result = waitForExit(process, status);
+  // A signal sent to the whole group reaches the program and this process together, and the
+  // program may end before this process's handler has taken it: after an end by such a signal
+  // the handler is given a while to note it, so that the caller learns why the program ended.
+  if (result == *status && endedByStopSignal(*status))
+    for (int k = 0; k < 500 && forwardedEvent.load() < 0; ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
   programRunning.store(0);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
