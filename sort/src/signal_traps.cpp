@@ -4,10 +4,9 @@
 // marks them, and each sort winds down as after an error, removing its work files and its
 // unfinished output, and returns 255 with message 42; when the output's reader went away (a
 // write to a closed pipe raised SIGPIPE, or failed with EPIPE) the message is left out, as no one
-// reads it. A fault (illegal instruction, segment
-// violation, abort, floating-point error) cannot be wound down: the handler removes the work files
-// and the unfinished outputs itself, with calls that are safe in a handler, reports message 42 and
-// ends the process with 255.
+// reads it. A fault (illegal instruction, segment violation, abort, floating-point error) cannot
+// be wound down: the handler removes the work files and the unfinished outputs itself, with calls
+// that are safe in a handler, reports message 42 and ends the process with 255.
 #include "engine.h"
 
 #include "outfile.hpp"

@@ -139,8 +139,8 @@ void io_remove_dead_work_files(const std::string &directory) {
     if (fd < 0)
       continue;
     // Only a regular file of this user that no process holds, and still the one looked at.
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
