@@ -164,10 +164,9 @@ int signalOf(DWORD event) {
 // An exit code that tells of an end by a stop signal (as a shell reports it, or the program's
 // own handler).
 bool endedByStopSignal(IPH_ULONG code) {
-  for (const int signo : {SIGINT, SIGQUIT, SIGHUP, SIGTERM})
-    if (code == static_cast<IPH_ULONG>(128 + signo))
-      return true;
-  return false;
+  const int stops[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+  return std::any_of(std::begin(stops), std::end(stops),
+                     [&](int signo) { return code == static_cast<IPH_ULONG>(128 + signo); });
 }
 
 // The processes started below this one, directly or not, as /proc shows them now.
