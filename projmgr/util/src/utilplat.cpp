@@ -169,6 +169,32 @@ bool endedByStopSignal(IPH_ULONG code) {
                      [&](int signo) { return code == static_cast<IPH_ULONG>(128 + signo); });
 }
 
+// True while a stop signal waits for this process's handler (they are blocked in every thread
+// but taken by the handler's thread).
+bool stopSignalPending() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0)
+    return false;
+  const int stops[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+  return std::any_of(std::begin(stops), std::end(stops),
+                     [&](int signo) { return sigismember(&pending, signo) == 1; });
+}
+
+// A stop signal sent to the whole group reaches the program and this process together, and the
+// program may end (with that signal's code, or another: make may find its child gone) before
+// this process's handler has taken the signal. The end then waits a while for the handler, so
+// that the caller learns why the program ended: while such a signal is pending, and when the
+// program's code (TOLD) or a pending signal tells of one, until the handler has noted it.
+void awaitStopSignal(bool told) {
+  bool seen = told;
+  for (int k = 0; k < 500 && forwardedEvent.load() < 0; ++k) {
+    seen = seen || stopSignalPending();
+    if (!seen)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 // The processes started below this one, directly or not, as /proc shows them now.
 std::vector<pid_t> descendants() {
   std::map<pid_t, std::vector<pid_t>> children;
@@ -255,12 +281,8 @@ extern "C" IPH_ULONG IphRunProgramInGroup(const IString &program, const IString 
   IPH_ULONG code = 0;
   IPH_ULONG *status = exitCode != nullptr ? exitCode : &code;
   const IPH_ULONG result = waitForExit(process, status);
-  // A signal sent to the whole group reaches the program and this process together, and the
-  // program may end before this process's handler has taken it: after an end by such a signal
-  // the handler is given a while to note it, so that the caller learns why the program ended.
-  if (result == *status && endedByStopSignal(*status))
-    for (int k = 0; k < 500 && forwardedEvent.load() < 0; ++k)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (result == *status)
+    awaitStopSignal(endedByStopSignal(*status));
   programRunning.store(0);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
