@@ -8,9 +8,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace vlqn {
 namespace {
@@ -357,9 +364,86 @@ std::string makeWorkFileName(const std::string &sort_dir, int number) {
   return sort_dir + "/" + std::to_string(number);
 }
 
+namespace {
+
+bool allDigits(const char *text) {
+  if (*text == '\0')
+    return false;
+  for (; *text != '\0'; ++text)
+    if (*text < '0' || *text > '9')
+      return false;
+  return true;
+}
+
+// The process number in a per-sort directory's name ("<process>.<slot>"), or 0.
+pid_t sortDirectoryOwner(const char *name) {
+  const char *dot = std::strchr(name, '.');
+  if (dot == nullptr || dot == name || dot - name > 9 || !allDigits(dot + 1))
+    return 0;
+  pid_t pid = 0;
+  for (const char *p = name; p < dot; ++p) {
+    if (*p < '0' || *p > '9')
+      return 0;
+    pid = pid * 10 + (*p - '0');
+  }
+  return pid;
+}
+
+bool processExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// The numbered work files of the per-sort directory FD, then the directory NAME in PARENT itself;
+// anything else in it keeps it.
+void removeSortDirectory(int parent, const char *name, int fd) {
+  const int listing = ::dup(fd);
+  DIR *folder = listing >= 0 ? ::fdopendir(listing) : nullptr;
+  if (folder == nullptr) {
+    if (listing >= 0)
+      ::close(listing);
+    return;
+  }
+  while (const dirent *entry = ::readdir(folder)) {
+    struct stat st {};
+    if (allDigits(entry->d_name) && ::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode))
+      ::unlinkat(fd, entry->d_name, 0);
+  }
+  ::closedir(folder);
+  ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// Removes from DIR the per-sort directories of sorts that were killed (no handler ran): only
+// directories of that naming, owned by this user, whose process no longer exists and whose lock
+// is free.
+void removeDeadSortDirectories(const std::string &dir) {
+  DIR *folder = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (folder == nullptr)
+    return;
+  const int at = ::dirfd(folder);
+  while (const dirent *entry = ::readdir(folder)) {
+    const pid_t pid = sortDirectoryOwner(entry->d_name);
+    if (pid <= 0 || pid == ::getpid() || processExists(pid))
+      continue;
+    const int fd = ::openat(at, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      removeSortDirectory(at, entry->d_name, fd);
+    ::close(fd);
+  }
+  ::closedir(folder);
+}
+
+} // namespace
+
 int createTempDir(SortContext &context, size_t index) {
   SortWorkArea &work = context.work;
   const std::string &dir = context.spec.tdirs[index];
+  removeDeadSortDirectories(dir);
   std::string name = sortDirectoryName(dir, context.run.process_number, context.slot);
   work.sort_dirs[index] = name;
   if (!CreateDirectoryA(name.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -367,11 +451,21 @@ int createTempDir(SortContext &context, size_t index) {
     return 12;
   }
   work.sort_dir_made[index] = true;
+  // Held while the sort runs: a later sort removes only directories whose lock is free.
+  const int lock = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0)
+    work.sort_dir_locks[index] = lock;
+  else if (lock >= 0)
+    ::close(lock);
   return 0;
 }
 
 int removeTempDir(SortContext &context, size_t index) {
   SortWorkArea &work = context.work;
+  if (index < work.sort_dir_locks.size() && work.sort_dir_locks[index] >= 0) {
+    ::close(work.sort_dir_locks[index]);
+    work.sort_dir_locks[index] = -1;
+  }
   if (index >= work.sort_dir_made.size() || !work.sort_dir_made[index])
     return 0;
   work.sort_dir_made[index] = false;

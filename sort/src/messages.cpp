@@ -110,6 +110,9 @@ void reportTrappedSignal(SortContext &context) {
     if (context.return_code == 0)
       context.return_code = 255;
   }
+  // No one reads what the sort would say, as no one reads its output.
+  if (context.reader_gone.load())
+    return;
   deliverLine(context, formatMessageLine(context.work.catalog.get(), 42, kTrapText, 0, {}, {}));
 }
 

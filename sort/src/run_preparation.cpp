@@ -87,6 +87,7 @@ int InitSort(SortContext &context) {
   if (rc == 0) {
     work.sort_dirs.assign(spec.tdirs.size(), std::string());
     work.sort_dir_made.assign(spec.tdirs.size(), false);
+    work.sort_dir_locks.assign(spec.tdirs.size(), -1);
     if (spec.main_function == kSort || spec.main_function == kMerge)
       for (size_t k = 0; k < spec.tdirs.size() && rc == 0; ++k)
         rc = createTempDir(context, k);

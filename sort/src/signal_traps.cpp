@@ -2,10 +2,11 @@
 //
 // An interrupt, termination, hang-up or a closed pipe stops the sorts in progress: the handler only
 // marks them, and each sort winds down as after an error, removing its work files and its
-// unfinished output, and returns 255 with message 42. A fault (illegal instruction, segment
-// violation, abort, floating-point error) cannot be wound down: the handler removes the work files
-// and the unfinished outputs itself, with calls that are safe in a handler, reports message 42 and
-// ends the process with 255.
+// unfinished output, and returns 255 with message 42; when the output's reader went away (a
+// write to a closed pipe raised SIGPIPE, or failed with EPIPE) the message is left out, as no one
+// reads it. A fault (illegal instruction, segment violation, abort, floating-point error) cannot
+// be wound down: the handler removes the work files and the unfinished outputs itself, with calls
+// that are safe in a handler, reports message 42 and ends the process with 255.
 #include "engine.h"
 
 #include "outfile.hpp"
@@ -56,28 +57,37 @@ void passOn(int signal) {
 }
 
 // Marks the sort stopped, unless it already stopped reporting (its first error stands).
-bool markTrapped(SortContext *context, int signal) {
+bool markTrapped(SortContext *context, int signal, bool reader_gone = false) {
   if (!context->reporting.load())
     return false;
+  context->reader_gone.store(reader_gone);
   context->trapped_signal.store(signal);
   context->reporting.store(false);
   context->cancelled.store(true);
   return true;
 }
 
-void stopTrap(int signal) {
+void stopSorts(int signal, bool reader_gone) {
   int saved_errno = errno;
   bool taken = false;
   for (auto &slot : trapped_sorts) {
     SortContext *context = slot.load();
     if (context != nullptr) {
-      markTrapped(context, signal);
+      markTrapped(context, signal, reader_gone);
       taken = true;
     }
   }
   if (!taken)
     passOn(signal);
   errno = saved_errno;
+}
+
+void stopTrap(int signal, siginfo_t *info, void *) {
+  // The system raises SIGPIPE for a write to a pipe with no reader as if the process sent it
+  // itself; one sent by another process is an unexpected signal like the others.
+  const bool reader_gone = signal == SIGPIPE && info != nullptr && info->si_code == SI_USER &&
+                           info->si_pid == ::getpid();
+  stopSorts(signal, reader_gone);
 }
 
 // Removes the files of directory DIR and DIR itself, with system calls only.
@@ -129,7 +139,7 @@ void floatingPointTrap(int signal) {
 
 } // namespace
 
-void stopOnBrokenPipe(SortContext &context) { markTrapped(&context, SIGPIPE); }
+void stopOnBrokenPipe(SortContext &context) { markTrapped(&context, SIGPIPE, true); }
 
 bool floatingTrapInstalled() { return traps_in_place.load(std::memory_order_relaxed); }
 
@@ -146,10 +156,13 @@ void installTraps(SortContext &context) {
     struct sigaction action {};
     bool stop = k < std::size(kStopSignals);
     bool floating = allSignals(k) == SIGFPE;
-    action.sa_handler = stop ? stopTrap : floating ? floatingPointTrap : faultTrap;
+    if (stop)
+      action.sa_sigaction = stopTrap;
+    else
+      action.sa_handler = floating ? floatingPointTrap : faultTrap;
     sigemptyset(&action.sa_mask);
     // The floating-point trap stays for the next sum.
-    action.sa_flags = stop ? SA_RESTART : floating ? 0 : SA_RESETHAND;
+    action.sa_flags = stop ? SA_RESTART | SA_SIGINFO : floating ? 0 : SA_RESETHAND;
     ::sigaction(allSignals(k), &action, &saved[k]);
   }
   traps_in_place.store(true);

@@ -237,6 +237,7 @@ struct SortWorkArea {
   int dir_rotation = 0;
   std::vector<std::string> sort_dirs; // per-sort directories, one per tdir
   std::vector<bool> sort_dir_made;
+  std::vector<int> sort_dir_locks; // per-sort directory: the locked descriptor, -1 none
 };
 
 // Totals: records then bytes.
@@ -280,6 +281,8 @@ public:
   // Signal traps (signal_traps.cpp): the signal that stopped the sort; what a fault's handler
   // needs ready: the unfinished output's name, message 42 and where it goes.
   std::atomic<int> trapped_signal{0};
+  // The output's reader went away (a closed pipe): the sort stops without message 42.
+  std::atomic<bool> reader_gone{false};
   bool traps_installed = false;
   char trap_message[512] = {};
   char trap_floating_message[512] = {}; // internal error 1026

@@ -66,7 +66,8 @@ size_t unreadBytes(int fd) {
 // Input: the input comes from a pipe kept open, and work files are written. Merge: the input
 // made work files and the merged output fills a pipe no one reads. Output: the input fits in
 // memory and its sorted output fills that pipe. In each the sort waits when it is stopped,
-// by a signal or by its output's reader going away (as under `| head -1`).
+// by a signal or by its output's reader going away (as under `| head -1`); SIGPIPE sent by
+// another process is a signal like the others.
 TEST_F(Trapped, StopSignalsEndTheSortCleanly) {
   std::vector<StopCase> cases;
   for (Phase phase : {Phase::Input, Phase::Merge, Phase::Output})
@@ -139,7 +140,9 @@ TEST_F(Trapped, StopSignalsEndTheSortCleanly) {
       ::close(drain[0]);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
-    EXPECT_EQ(readFile(err), "Velquin: 7731-042 Unexpected signal trapped by Velquin\n");
+    // A reader that went away is not told why the sort stopped: it no longer listens.
+    EXPECT_EQ(readFile(err),
+              c.pipe_closed ? "" : "Velquin: 7731-042 Unexpected signal trapped by Velquin\n");
     EXPECT_TRUE(emptyDir(tdir));
   }
 }

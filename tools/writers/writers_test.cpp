@@ -223,6 +223,20 @@ constexpr long kSigreturn = 15; // x86-64 rt_sigreturn: a signal handler has ret
 // that waits for signals ends the writer), so that the output cannot be finished before the
 // writer knows; where no other thread can take it, it goes on to take it at once. SEEN is the
 // name, empty when none showed. The program's wait status.
+// The unnamed file (O_TMPFILE) in FOLDER that process PID holds open, as its descriptor's link
+// names it ("FOLDER/#INODE (deleted)"), or "".
+std::string unnamedFileOpenIn(pid_t pid, const std::string &folder) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto &entry : fs::directory_iterator(fds, error)) {
+    const std::string link = fs::read_symlink(entry.path(), error).string();
+    if (!error && link.rfind(folder + "/#", 0) == 0 && link.size() > 10 &&
+        link.compare(link.size() - 10, 10, " (deleted)") == 0)
+      return link;
+  }
+  return "";
+}
+
 int terminateOnceANameShows(pid_t pid, const std::string &folder, const std::string &prefix,
                             std::string &seen) {
   std::mutex lock;
@@ -263,12 +277,14 @@ int terminateOnceANameShows(pid_t pid, const std::string &folder, const std::str
       const bool inHandler = std::find(handling.begin(), handling.end(), tid) != handling.end();
       int deliver = 0;
       if (signal == (SIGTRAP | 0x80) && !sent) {
+        const pid_t writer = static_cast<pid_t>(
+            field(readAll("/proc/" + std::to_string(tid) + "/status"), "Tgid", 10));
         for (const std::string &name : names(folder))
           if (name.rfind(prefix, 0) == 0)
             seen = name;
+        if (seen.empty())
+          seen = unnamedFileOpenIn(writer, folder);
         if (!seen.empty()) {
-          const pid_t writer = static_cast<pid_t>(
-              field(readAll("/proc/" + std::to_string(tid) + "/status"), "Tgid", 10));
           sent = ::kill(writer, SIGTERM) == 0;
           if (sent && anotherThreadTakesTermination(writer, tid)) {
             held = tid;
@@ -895,7 +911,8 @@ TEST_P(Writers, AWriterKilledWithItsOutputOpenLeavesTheOldOutput) {
   how.traced = true;
   const pid_t pid = start(GetParam().writes(out), dir, env, dir + "/home/log", how);
   std::string seen;
-  // The output's temporary: a hidden name beside it that starts with the output's.
+  // The output's temporary: a hidden name beside it that starts with the output's, or a file
+  // without a name in its folder.
   const std::string prefix = "." + fs::path(out).filename().string() + ".";
   const int status = terminateOnceANameShows(pid, folder, prefix, seen);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 123)

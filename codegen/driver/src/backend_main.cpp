@@ -6,6 +6,7 @@
 #include "driver/options.h"
 #include "driver/timer.h"
 #include "il/il.h"
+#include "objout/file_io.h"
 #include "objout/object_writer.h"
 #include "objout/output.h"
 #include "opt/lists.h"
@@ -71,6 +72,8 @@ void backend_initialize() {
   work_block = pool_alloc(20000);
   list_pool_init();
   read_temp_directory();
+  // Work files of runs that were killed (no handler ran) go before this run adds its own.
+  io_remove_dead_work_files(backend_files.temp_directory);
   OutputServices &out = output_services();
   out.emit_begin_unit(backend_files.object_name.c_str());
   if (backend_options.listing_wanted)

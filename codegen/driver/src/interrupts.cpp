@@ -1,14 +1,16 @@
-// Console interrupts and processor faults end the run with exit code 16.
+// Console interrupts, processor faults and a closed output pipe end the run with exit code 16.
 #include "driver/backend.h"
 
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "objout/file_io.h"
 
 #include "outfile.hpp"
 
 #include <win32/console.h>
 #include <windows.h>
 
+#include <csignal>
 #include <cstring>
 #include <unistd.h>
 
@@ -26,9 +28,16 @@ void write_all(const char *text, size_t n) {
 
 void write_text(const char *text) { write_all(text, std::strlen(text)); }
 
+// What the clean-up routine cannot know of: outputs and work files made before it was stored,
+// or while it ran on another thread.
+void remove_what_is_left() {
+  orx::remove_pending_outputs();
+  io_remove_own_work_files(backend_files.temp_directory.c_str());
+}
+
 BOOL WINAPI on_console_event(DWORD event) {
   msg_run_cleanup();
-  orx::remove_pending_outputs(); // an output opened before the clean-up routine was stored
+  remove_what_is_left();
   DWORD written = 0;
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "Compilation aborted by user.\r\n", 30, &written,
@@ -41,8 +50,17 @@ BOOL WINAPI on_console_event(DWORD event) {
   ExitProcess(16);
 }
 
+// The reader of a listing, or of the standard output, went away: the run ends as at an interrupt,
+// without a word, as no one reads it.
+void on_broken_pipe(int) {
+  msg_run_cleanup();
+  remove_what_is_left();
+  _exit(16);
+}
+
 void on_fault(int kind) {
   msg_run_cleanup();
+  remove_what_is_left();
   int number = kind == ORX_FAULT_STACK_OVERFLOW ? MSG_STACK_OVERFLOW : MSG_PROCESSOR_EXCEPTION;
   const char *text = msg_prepared_fault_text(number);
   const char *proc = translate_proc_name[0] ? translate_proc_name : "(N/A)";
@@ -74,4 +92,8 @@ void on_fault(int kind) {
 void backend_install_handlers() {
   SetConsoleCtrlHandler(on_console_event, TRUE);
   OrxSetFaultHandler(on_fault);
+  struct sigaction action {};
+  action.sa_handler = on_broken_pipe;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
@@ -15,7 +17,9 @@ std::unique_ptr<MsgContext> g_msg;
 std::string g_source_name;
 bool g_have_source = false;
 std::atomic<CleanupRoutine> g_cleanup{nullptr};
-std::atomic<bool> g_cleanup_done{false};
+// 0 not begun, 1 running on g_cleanup_thread, 2 done.
+std::atomic<int> g_cleanup_state{0};
+std::atomic<pthread_t> g_cleanup_thread{};
 bool g_open_failure_reported = false;
 InputPosition g_input_position = nullptr;
 
@@ -227,10 +231,26 @@ void msg_set_cleanup(CleanupRoutine routine) { g_cleanup.store(routine); }
 CleanupRoutine msg_cleanup() { return g_cleanup.load(); }
 
 void msg_run_cleanup() {
-  CleanupRoutine routine = g_cleanup.load();
-  if (routine == nullptr || g_cleanup_done.exchange(true))
+  // Marked begun even before the routine is stored, so that a work file made meanwhile is seen.
+  int expected = 0;
+  if (g_cleanup_state.compare_exchange_strong(expected, 1)) {
+    g_cleanup_thread.store(pthread_self());
+    if (CleanupRoutine routine = g_cleanup.load())
+      routine();
+    g_cleanup_state.store(2);
     return;
-  routine();
+  }
+  if (msg_cleanup_begun_elsewhere())
+    msg_wait_for_end();
+}
+
+bool msg_cleanup_begun_elsewhere() {
+  return g_cleanup_state.load() != 0 && !pthread_equal(g_cleanup_thread.load(), pthread_self());
+}
+
+void msg_wait_for_end() {
+  for (;;)
+    ::pause();
 }
 
 void msg_prepare_fault_texts() {
@@ -264,7 +284,7 @@ void msg_reset_for_tests() {
   g_source_name.clear();
   g_have_source = false;
   g_cleanup.store(nullptr);
-  g_cleanup_done.store(false);
+  g_cleanup_state.store(0);
   g_open_failure_reported = false;
   g_input_position = nullptr;
   g_fault_text[0][0] = g_fault_text[1][0] = 0;

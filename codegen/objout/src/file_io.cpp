@@ -3,10 +3,16 @@
 
 #include "driver/messages.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 int io_open_message(int error) {
@@ -80,5 +86,93 @@ int io_create_work_file(const std::string &directory, const char *tag, std::stri
     int e = errno;
     io_fail(io_open_message(e), base);
   }
+  // Held while the file is open: a later run removes only files whose lock is free.
+  ::flock(fd, LOCK_EX | LOCK_NB);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (msg_cleanup_begun_elsewhere()) {
+    // The run is being ended on another thread, whose clean-up may have looked already.
+    ::unlink(name.c_str());
+    msg_wait_for_end();
+  }
   return fd;
+}
+
+namespace {
+
+// The process number in the name of a work file ("AS", "CD" or "BD", the number, "_" and six
+// letters or digits), or 0 when NAME is no such name.
+pid_t work_file_owner(const char *name) {
+  if (std::strncmp(name, "AS", 2) != 0 && std::strncmp(name, "CD", 2) != 0 &&
+      std::strncmp(name, "BD", 2) != 0)
+    return 0;
+  const char *p = name + 2;
+  long pid = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    pid = pid * 10 + (*p - '0');
+    if (pid > 0x3FFFFFFF)
+      return 0;
+  }
+  if (p == name + 2 || *p != '_')
+    return 0;
+  for (int k = 1; k <= 6; ++k) {
+    const char c = p[k];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+      return 0;
+  }
+  return p[7] == '\0' ? static_cast<pid_t>(pid) : 0;
+}
+
+bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+} // namespace
+
+void io_remove_dead_work_files(const std::string &directory) {
+  DIR *folder = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (folder == nullptr)
+    return;
+  const int at = ::dirfd(folder);
+  while (const dirent *entry = ::readdir(folder)) {
+    const pid_t pid = work_file_owner(entry->d_name);
+    if (pid <= 0 || pid == ::getpid() || process_exists(pid))
+      continue;
+    const int fd = ::openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    // Only a regular file of this user that no process holds, and still the one looked at.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      ::unlinkat(at, entry->d_name, 0);
+    ::close(fd);
+  }
+  ::closedir(folder);
+}
+
+void io_remove_own_work_files(const char *directory) noexcept {
+  const int saved = errno;
+  const int fd = ::open(directory != nullptr && *directory != '\0' ? directory : ".",
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  const pid_t self = ::getpid();
+  alignas(8) char buffer[4096];
+  for (;;) {
+    const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    if (n <= 0)
+      break;
+    for (long at = 0; at < n;) {
+      // struct linux_dirent64: inode, offset, record length, type, name.
+      unsigned short length;
+      std::memcpy(&length, buffer + at + 16, sizeof length);
+      const char *name = buffer + at + 19;
+      if (work_file_owner(name) == self)
+        ::unlinkat(fd, name, 0);
+      at += length;
+    }
+  }
+  ::close(fd);
+  errno = saved;
 }

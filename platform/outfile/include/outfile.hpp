@@ -1,6 +1,7 @@
 // The one way the programs write an output file. The new output is written whole to a temporary
 // file first, so that a failure, a discard or a signal (through remove_pending_outputs) removes
-// it and leaves the old output as it was. Then:
+// it and leaves the old output as it was; where the file system can, the temporary has no name
+// until the commit, so that a writer killed outright leaves nothing. Then:
 // - a regular file, or one that does not exist yet, is replaced by renaming the temporary over
 //   it, with the old file's mode, owner and group;
 // - where a rename cannot keep what the file is (a second hard link, a folder the process cannot
@@ -40,12 +41,14 @@ public:
   bool in_place() const { return place_fd_ >= 0; }
   // The file written: the final target of a symbolic link.
   const std::string &target() const { return target_; }
-  // The temporary file being written; empty for a direct output.
+  // The temporary file being written; empty for a direct output and while it has no name.
   const std::string &temporary() const { return temporary_; }
 
 private:
   int open_direct(const std::string &path);
   int open_temporary(const std::string &folder);
+  std::string temporary_name(const std::string &folder) const;
+  int name_temporary();
   int open_in_place(const std::string &path);
   int copy_in();
 

@@ -150,6 +150,20 @@ int copy_range(int from, int to, off_t begin, off_t end) {
   return 0;
 }
 
+// A file in FOLDER with no name, which the system removes however the process ends: -1 where
+// the file system has none, or where it could not be given a name at the end (no /proc).
+int open_unnamed(const std::string &folder, mode_t mode) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+  if (fd < 0)
+    return -1;
+  struct stat st {};
+  if (::stat(("/proc/self/fd/" + std::to_string(fd)).c_str(), &st) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 extern "C" void end_by_signal(int signal) {
   remove_pending_outputs();
   // The action is the default again (SA_RESETHAND): the signal, blocked until the handler
@@ -266,13 +280,15 @@ int OutputFile::open_direct(const std::string &path) {
 }
 
 int OutputFile::open_temporary(const std::string &folder) {
-  std::string base = target_.substr(target_.rfind('/') + 1);
-  if (base.size() > 200)
-    base.resize(200); // room for the dot and the suffix within a name's length
   // The mode of an existing file is set at the commit; the temporary stays private till then.
   const mode_t mode = keep_mode_ ? 0600 : 0666;
+  // Unnamed until the commit, a temporary that a killed process leaves behind is no file at all.
+  if (const int fd = open_unnamed(folder, mode); fd >= 0) {
+    fd_ = fd;
+    return 0;
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = in_folder(folder, "." + base + "." + random_suffix());
+    std::string name = temporary_name(folder);
     // Named for the signal handler before it exists: a signal right after the file is made
     // still removes it.
     const int slot = claim(name);
@@ -289,6 +305,33 @@ int OutputFile::open_temporary(const std::string &folder) {
     temporary_ = std::move(name);
     slot_ = slot;
     return 0;
+  }
+  return EEXIST;
+}
+
+// A name in FOLDER for the temporary of the target: ".NAME.XXXXXX".
+std::string OutputFile::temporary_name(const std::string &folder) const {
+  std::string base = target_.substr(target_.rfind('/') + 1);
+  if (base.size() > 200)
+    base.resize(200); // room for the dot and the suffix within a name's length
+  return in_folder(folder, "." + base + "." + random_suffix());
+}
+
+// Gives the unnamed temporary its name beside the target, for the rename: 0, or the errno value.
+int OutputFile::name_temporary() {
+  const std::string source = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = temporary_name(folder_of(target_));
+    const int slot = claim(name);
+    if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temporary_ = std::move(name);
+      slot_ = slot;
+      return 0;
+    }
+    const int e = errno;
+    release(slot);
+    if (e != EEXIST)
+      return e;
   }
   return EEXIST;
 }
@@ -351,6 +394,8 @@ int OutputFile::commit() {
     e = copy_in();
   else if (keep_mode_ && ::fchmod(fd_, mode_) != 0)
     e = errno;
+  if (!in_place && e == 0 && temporary_.empty())
+    e = name_temporary();
   if (::close(fd_) != 0 && e == 0)
     e = errno;
   fd_ = -1;
@@ -361,7 +406,7 @@ int OutputFile::commit() {
   } else if (e == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
     e = errno;
   }
-  if (in_place || e != 0)
+  if ((in_place || e != 0) && !temporary_.empty())
     ::unlink(temporary_.c_str());
   release(slot_);
   slot_ = -1;

@@ -88,9 +88,9 @@ TEST_F(Output, RegularAndMissingFilesAreReplacedWholeThroughATemporary) {
   orx::OutputFile out;
   ASSERT_EQ(out.open(path("old")), 0);
   EXPECT_FALSE(out.direct());
-  EXPECT_EQ(out.temporary().rfind(dir + "/.old.", 0), 0u) << out.temporary();
   ASSERT_EQ(out.write("new", 3), 0);
   EXPECT_EQ(read(path("old")), "old text that is longer") << "untouched until the commit";
+  EXPECT_EQ(names(), (std::vector<std::string>{"old"})) << "the temporary has no name yet";
   ASSERT_EQ(out.commit(), 0);
   EXPECT_EQ(read(path("old")), "new");
   struct stat st {};
@@ -311,7 +311,8 @@ TEST_F(Output, AFileInAClosedFolderIsWrittenInPlace) {
       ::_exit(e);
     if (!out.in_place())
       ::_exit(101);
-    if (out.temporary().rfind(path("tmp") + "/", 0) != 0)
+    // Unnamed, or named in TMPDIR where the file system gives no unnamed files.
+    if (!out.temporary().empty() && out.temporary().rfind(path("tmp") + "/", 0) != 0)
       ::_exit(102);
     if (out.write("new", 3) != 0)
       ::_exit(103);
@@ -320,8 +321,8 @@ TEST_F(Output, AFileInAClosedFolderIsWrittenInPlace) {
   int wait_status = 0;
   ASSERT_EQ(::waitpid(child, &wait_status, 0), child);
   ASSERT_TRUE(WIFEXITED(wait_status));
-  EXPECT_EQ(WEXITSTATUS(wait_status), 0) << "100 no other user, 101 not in place, 102 no "
-                                            "temporary in TMPDIR, 103 write, else errno";
+  EXPECT_EQ(WEXITSTATUS(wait_status), 0) << "100 no other user, 101 not in place, 102 a "
+                                            "temporary outside TMPDIR, 103 write, else errno";
   EXPECT_EQ(read(path("closed/out")), "new");
   EXPECT_EQ(status(path("closed/out")).st_ino, inode);
   EXPECT_EQ(names_in(path("closed")), std::vector<std::string>{"out"});
@@ -385,6 +386,34 @@ TEST_F(Output, TheSignalHandlingRemovesTheTemporaryAndEndsByTheSignal) {
     }
     EXPECT_EQ(read(path("out")), "old bytes");
   }
+  EXPECT_EQ(names(), (std::vector<std::string>{"out"}));
+}
+
+// A writer killed outright (SIGKILL, no handler runs) leaves the old output and no file of its
+// own: the temporary it wrote has no name.
+TEST_F(Output, AKilledWriterLeavesNothingBehind) {
+  put(path("out"), "old bytes");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    orx::OutputFile out;
+    if (out.open(path("out")) != 0 || out.write("partial", 7) != 0)
+      ::_exit(1);
+    (void)!::write(ready[1], "w", 1);
+    for (;;)
+      ::pause();
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the writer failed";
+  ::close(ready[0]);
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(read(path("out")), "old bytes");
   EXPECT_EQ(names(), (std::vector<std::string>{"out"}));
 }
 

@@ -41,7 +41,7 @@ extern "C" {
 // error code when it cannot start, 87 when the command holds no word.
 int IphSystem(const IString &project, const IString &command, IPH_BOOLEAN noWait,
               const char *directory = nullptr);
-// As IphSystem with a wait, the command in a process group of its own that a signal reaching
-// this process is passed on to (IphRunProgramInGroup).
+// As IphSystem with a wait, the command in this process's process group; a signal reaching
+// this process is passed on to it and what it started (IphRunProgramInGroup).
 int IphSystemInGroup(const IString &project, const IString &command, const char *directory);
 }

@@ -11,9 +11,10 @@ IPH_ULONG IphStartProgram(const IString &title, const IString &program, const IS
                           IPH_BOOLEAN show, IPH_ULONG *exitCode, IPH_BOOLEAN inheritHandles,
                           IPH_BOOLEAN unused2, IPH_BOOLEAN newConsole,
                           const char *workingDirectory = nullptr);
-// Runs PROGRAM with PARAMETERS and waits for it, as IphStartProgram does, in a process group of
-// its own: a console control event that reaches this process meanwhile (a signal) is passed on
-// to the whole group, so the program and what it started end with it. The event is kept for
+// Runs PROGRAM with PARAMETERS and waits for it, as IphStartProgram does, in this process's
+// process group, so that what ends the group ends the program and what it started too. A console
+// control event that reaches this process meanwhile (a signal) is passed on to every process
+// below it, so a signal to this process alone ends them as well. The event is kept for
 // IphTakeForwardedEvent. Call IphHoldConsoleEvents first, before threads start.
 IPH_ULONG IphRunProgramInGroup(const IString &program, const IString &parameters,
                                const IString &environment, IPH_ULONG *exitCode,

@@ -9,9 +9,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <map>
 #include <mutex>
+#include <sstream>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 IPH_BOOLEAN IphPlatform::fgWin32 = 1;
 IPH_BOOLEAN IphPlatform::fgWinNT = 0;
@@ -135,15 +145,105 @@ extern "C" IPH_ULONG IphStartProgram(const IString &title, const IString &progra
 
 namespace {
 
-std::atomic<long> groupRunning{0};
+std::atomic<long> programRunning{0};
 std::atomic<long> forwardedEvent{-1};
 
+int signalOf(DWORD event) {
+  switch (event) {
+  case CTRL_C_EVENT:
+    return SIGINT;
+  case CTRL_BREAK_EVENT:
+    return SIGQUIT;
+  case CTRL_CLOSE_EVENT:
+    return SIGHUP;
+  default:
+    return SIGTERM;
+  }
+}
+
+// An exit code that tells of an end by a stop signal (as a shell reports it, or the program's
+// own handler).
+bool endedByStopSignal(IPH_ULONG code) {
+  const int stops[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+  return std::any_of(std::begin(stops), std::end(stops),
+                     [&](int signo) { return code == static_cast<IPH_ULONG>(128 + signo); });
+}
+
+// True while a stop signal waits for this process's handler (they are blocked in every thread
+// but taken by the handler's thread).
+bool stopSignalPending() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0)
+    return false;
+  const int stops[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+  return std::any_of(std::begin(stops), std::end(stops),
+                     [&](int signo) { return sigismember(&pending, signo) == 1; });
+}
+
+// A stop signal sent to the whole group reaches the program and this process together, and the
+// program may end (with that signal's code, or another: make may find its child gone) before
+// this process's handler has taken the signal. The end then waits a while for the handler, so
+// that the caller learns why the program ended: while such a signal is pending, and when the
+// program's code (TOLD) or a pending signal tells of one, until the handler has noted it.
+void awaitStopSignal(bool told) {
+  bool seen = told;
+  for (int k = 0; k < 500 && forwardedEvent.load() < 0; ++k) {
+    seen = seen || stopSignalPending();
+    if (!seen)
+      return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// The processes started below this one, directly or not, as /proc shows them now.
+std::vector<pid_t> descendants() {
+  std::map<pid_t, std::vector<pid_t>> children;
+  DIR *proc = ::opendir("/proc");
+  if (proc == nullptr)
+    return {};
+  while (const dirent *entry = ::readdir(proc)) {
+    char *end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0')
+      continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+      continue;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos)
+      continue;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    long parent = 0;
+    if (rest >> state >> parent)
+      children[static_cast<pid_t>(parent)].push_back(static_cast<pid_t>(pid));
+  }
+  ::closedir(proc);
+  std::vector<pid_t> found;
+  std::vector<pid_t> pending{::getpid()};
+  while (!pending.empty()) {
+    const pid_t parent = pending.back();
+    pending.pop_back();
+    for (const pid_t child : children[parent]) {
+      found.push_back(child);
+      pending.push_back(child);
+    }
+  }
+  return found;
+}
+
+// The program runs in this process's group: a signal sent to the whole group (a terminal's
+// interrupt, a job runner ending the job) reached it and what it started already; one sent to
+// this process alone is passed on to each of them.
 BOOL WINAPI forwardToGroup(DWORD event) {
-  const long group = groupRunning.load();
-  if (group == 0)
+  if (programRunning.load() == 0)
     return FALSE; // nothing of ours runs: the program's own handler decides
   forwardedEvent.store(static_cast<long>(event));
-  GenerateConsoleCtrlEvent(event, static_cast<DWORD>(group));
+  const int signo = signalOf(event);
+  for (const pid_t pid : descendants())
+    ::kill(pid, signo);
   return TRUE;
 }
 
@@ -163,18 +263,27 @@ extern "C" IPH_ULONG IphRunProgramInGroup(const IString &program, const IString 
   PROCESS_INFORMATION process{};
   static const bool registered = SetConsoleCtrlHandler(forwardToGroup, TRUE) != FALSE;
   (void)registered;
+  // Set from before the start: a signal that comes while the program starts is passed on too.
+  programRunning.store(1);
+  // Not a group of its own: what ends the build's group (a terminal, a job runner, KILL) ends
+  // the program and all it started too.
   if (!CreateProcessA(nullptr, const_cast<char *>(commandLine.data()), nullptr, nullptr, TRUE,
-                      NORMAL_PRIORITY_CLASS | CREATE_NEW_PROCESS_GROUP,
+                      NORMAL_PRIORITY_CLASS,
                       environment.isEmpty() ? nullptr : const_cast<char *>(environment.data()),
                       workingDirectory, &startup, &process)) {
+    programRunning.store(0);
     const DWORD code = GetLastError();
     trace.write("Error in CreateProcess.");
     return code;
   }
-  groupRunning.store(static_cast<long>(process.dwProcessId));
+  if (const long event = forwardedEvent.load(); event >= 0)
+    ::kill(static_cast<pid_t>(process.dwProcessId), signalOf(static_cast<DWORD>(event)));
   IPH_ULONG code = 0;
-  const IPH_ULONG result = waitForExit(process, exitCode != nullptr ? exitCode : &code);
-  groupRunning.store(0);
+  IPH_ULONG *status = exitCode != nullptr ? exitCode : &code;
+  const IPH_ULONG result = waitForExit(process, status);
+  if (result == *status)
+    awaitStopSignal(endedByStopSignal(*status));
+  programRunning.store(0);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return result;

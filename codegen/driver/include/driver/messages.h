@@ -70,8 +70,14 @@ std::string msg_format(std::string_view format, const MsgInsert *args, int count
 using CleanupRoutine = void (*)();
 void msg_set_cleanup(CleanupRoutine routine);
 CleanupRoutine msg_cleanup();
-// Runs the stored clean-up once; later calls do nothing.
+// Runs the stored clean-up once (a run that ends before it is stored has none); later calls on
+// the same thread do nothing. A clean-up begun on
+// another thread (a console event) ends the run there: the caller waits for that end.
 void msg_run_cleanup();
+// True when a clean-up has begun on another thread: a file made now may have been missed by it.
+bool msg_cleanup_begun_elsewhere();
+// Waits for the thread that ends the run to end the process.
+[[noreturn]] void msg_wait_for_end();
 
 // Texts of messages 5 and 7, prepared when the catalog opens so that the
 // fault handler need not allocate.

@@ -40,5 +40,14 @@ private:
 };
 
 // A work file created exclusively with mode 0600 in `directory`; its name
-// holds `tag`, the process number and a unique suffix.
+// holds `tag`, the process number and a unique suffix. The file is locked
+// while it is open.
 int io_create_work_file(const std::string &directory, const char *tag, std::string &name);
+// Removes from `directory` the work files that runs which are gone left behind
+// (ended by a signal no handler could take): only files of the work files'
+// names, owned by this user, whose process no longer exists and whose lock is
+// free.
+void io_remove_dead_work_files(const std::string &directory);
+// Removes this process's own work files from `directory`, with calls that are
+// safe in a signal handler: for a run that is ending.
+void io_remove_own_work_files(const char *directory) noexcept;

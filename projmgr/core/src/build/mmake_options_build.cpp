@@ -78,7 +78,7 @@ void IPHMMakeOptionsMgr::dezoviru(const IString &project, IPH_BOOLEAN noWait) co
   constexpr int otherFailure = 31;
   int rc = 0;
   try {
-    // Waited for, the generator runs in a group of its own, so a signal to the build reaches it.
+    // Waited for, the generator runs in the build's group, and a signal to the build reaches it.
     rc = noWait != 0 ? IphSystem(project, dezoviruCommand(project, 0), noWait)
                      : IphSystemInGroup(project, dezoviruCommand(project, 0), nullptr);
   } catch (const IException &error) {

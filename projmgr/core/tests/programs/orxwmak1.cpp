@@ -1,6 +1,7 @@
 // The DezoViru program: its command line, then IPHDezoViru.
 #include "exit_code.h"
 
+#include <dezoviru_global.hpp>
 #include <mmake_batch.hpp>
 #include <mmake_options.hpp>
 
@@ -16,15 +17,30 @@
 
 namespace {
 // A signal ends the generator at once; the makefile it was writing is dropped and the old one
-// stays.
-BOOL WINAPI stopGenerator(DWORD event) {
+// stays, and the files it shares with the generator script go.
+void removeUnfinishedFiles() {
   orx::remove_pending_outputs();
+  _DEZOVIRU_GLOBAL &g = dezoviruGlobal;
+  for (const char *name : {g.scriptRecordName, g.scriptMakefileName, g.scriptDependencyName})
+    if (*name != '\0')
+      ::unlink(name);
+}
+
+BOOL WINAPI stopGenerator(DWORD event) {
+  removeUnfinishedFiles();
   static const char text[] = "orxwmak1: the makefile generator was stopped by a signal.\n";
   (void)!::write(STDERR_FILENO, text, sizeof text - 1);
   ::_exit(128 + (event == CTRL_C_EVENT       ? SIGINT
                  : event == CTRL_BREAK_EVENT ? SIGQUIT
                  : event == CTRL_CLOSE_EVENT ? SIGHUP
                                              : SIGTERM));
+}
+
+// The reader of an output (the makefile, or the messages) went away: the same end, without a
+// word, as SIGPIPE's own.
+void readerGone(int) {
+  removeUnfinishedFiles();
+  ::_exit(128 + SIGPIPE);
 }
 
 constexpr const char *kUsage =
@@ -35,6 +51,10 @@ constexpr const char *kUsage =
 
 int main(int argc, char **argv) {
   SetConsoleCtrlHandler(stopGenerator, TRUE); // before any other thread starts
+  struct sigaction action {};
+  action.sa_handler = readerGone;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--help") == 0) {
       std::fputs(kUsage, stdout);

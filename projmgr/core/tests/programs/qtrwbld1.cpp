@@ -16,7 +16,7 @@
 
 namespace {
 // A signal outside make ends the build at once, with what it was writing removed; during make
-// the build passes it on to make's process group and ends after it.
+// the build passes it on to make and what make started, and ends after them.
 BOOL WINAPI stopBuild(DWORD event) {
   orx::remove_pending_outputs();
   static const char text[] = "qtrwbld1: the build was stopped by a signal.\n";
