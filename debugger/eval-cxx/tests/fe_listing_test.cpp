@@ -142,10 +142,13 @@ protected:
     orx::fe::feFileTableReset();
     driver_.reset();
   }
-  // Everything written so far: in the output's temporary until the listing closes.
+  // Everything written so far: in the output's temporary, which may have no name, until the
+  // listing closes.
   std::string written() {
     std::fflush(listing->stream);
-    return listingContents(listing->output ? listing->output->temporary() : path);
+    return listingContents(listing->output
+                               ? "/proc/self/fd/" + std::to_string(listing->output->fd())
+                               : path);
   }
   void source(const std::string &text, uint32_t file, uint32_t line) {
     listingWriteSource(text.data(), text.size(), file, line);

@@ -316,19 +316,40 @@ void Unit_Walker::procedure(Dwarf_Die *die, const std::string &prefix) {
   unit_.add_symbol(end_code, Bytes{});
 }
 
+// A lexical block: one record for each piece of its code, each with the
+// block's variables, so that they are seen wherever the block's code is.
 void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
   Dwarf_Addr low = 0, high = 0;
-  if (!code_range(die, low, high, dropped_, "lexical blocks in more than one piece")) {
+  std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> pieces;
+  if (dwarf_lowpc(die, &low) == 0 && dwarf_highpc(die, &high) == 0) {
+    if (high > low && fits_32(high - 1))
+      pieces.emplace_back(low, high);
+  } else {
+    Dwarf_Addr base = 0, start = 0, end = 0;
+    for (ptrdiff_t offset = 0; (offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0;)
+      if (end > start && fits_32(end - 1))
+        pieces.emplace_back(start, end);
+  }
+  if (pieces.empty()) {
     // A block without code of its own: its contents belong to the enclosing scope.
     walk(die, frame, "");
     return;
   }
-  Bytes body;
-  put32(body, static_cast<uint32_t>(low));
-  put32(body, static_cast<uint32_t>(high - low));
-  unit_.add_symbol(block_code, body);
-  walk(die, frame, "");
-  unit_.add_symbol(end_code, Bytes{});
+  const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
+  for (const auto &[start, end] : pieces) {
+    Bytes body;
+    put32(body, static_cast<uint32_t>(start));
+    put32(body, static_cast<uint32_t>(end - start));
+    unit_.add_symbol(block_code, body);
+    if (pieces.size() > 1) {
+      piece_start_ = start;
+      piece_end_ = end;
+    }
+    walk(die, frame, "");
+    unit_.add_symbol(end_code, Bytes{});
+  }
+  piece_start_ = outer_start;
+  piece_end_ = outer_end;
 }
 
 // The unit's number of the source file an inlined call is in; 0 when the DWARF does not say.

@@ -17,6 +17,8 @@ against llvm-dwarfdump-14, nm, readelf and gdb reading PROG:
   function's variable relative to ESP (a main that realigns its stack and
   calls nothing) is a stack variable at that offset; a function's variable
   without a location is a register variable of no register ("?");
+- every lexical block is a block of each piece of its code, its variables
+  listed in each;
 - every inlined call is an inlined block of each piece of its code, named by
   the function inlined, with the file and line of the call, and its
   parameters and locals are listed as a function's are;
@@ -54,6 +56,7 @@ class Listing:
         self.constants = collections.Counter()  # (scope, name, value, size)
         self.languages = {}
         self.inlined = collections.Counter()   # (scope, name, address, length, path, line)
+        self.blocks = collections.Counter()    # (procedure, address, length)
         inlined = []
         rows = []
         for line in text.splitlines():
@@ -66,6 +69,8 @@ class Listing:
                 self.languages[w[1]] = int(w[2])
             elif w[0] == "procedure":
                 self.procedures[(w[5], int(w[2], 16))] = (int(w[3], 16), int(w[4], 16))
+            elif w[0] == "block":
+                self.blocks[(w[2], int(w[3], 16), int(w[4], 16))] += 1
             elif w[0] in ("frame", "stack"):
                 self.variables[(w[2], w[3], w[0], int(w[4]))] += 1
             elif w[0] == "based":
@@ -346,16 +351,19 @@ def main():
     expected_inlined = collections.Counter()
     left_out = []
     statics = []
-    def nowhere(scope, name):
+    expected_blocks = collections.Counter()
+    def nowhere(scope, name, copies):
         # A function's variable without a location is a register record
         # that names no register; one outside a function is left out.
         if scope != "-":
-            expected_variables[(scope, name, "register", "?")] += 1
+            expected_variables[(scope, name, "register", "?")] += copies
         else:
             left_out.append((scope, name, "variables without a location"))
 
     for unit in units:
-        def walk(die, procedure, inlined):
+        # COPIES: how many times the twin lists a variable of DIE, a record of its scope for
+        # each piece of the scope's code.
+        def walk(die, procedure, inlined, copies=1):
             for child in die.children:
                 tag = child.tag
                 if tag == "DW_TAG_subprogram" and "DW_AT_low_pc" in child.attributes:
@@ -382,9 +390,12 @@ def main():
                         expected_inlined[(procedure[0] if procedure else "-", name_of(child), low,
                                           high - low, call_file.group(1) if call_file else "?",
                                           int(call_line, 0))] += 1
-                    walk(child, procedure, True)
+                    walk(child, procedure, True, max(1, len(pieces(child))))
                 elif tag == "DW_TAG_lexical_block":
-                    walk(child, procedure, inlined)
+                    for low, high in pieces(child):
+                        counts["blocks"] += 1
+                        expected_blocks[(procedure[0] if procedure else "-", low, high - low)] += 1
+                    walk(child, procedure, inlined, max(1, len(pieces(child))))
                 elif tag in ("DW_TAG_variable", "DW_TAG_formal_parameter"):
                     name = name_of(child)
                     if name is None or "DW_AT_declaration" in child.attributes:
@@ -393,7 +404,7 @@ def main():
                     counts["variables"] += 1
                     text = child.attributes.get("DW_AT_location")
                     if text is None:
-                        nowhere(scope, name)
+                        nowhere(scope, name, copies)
                         continue
                     found = [storage_of(e, procedure[1] if procedure else None,
                                         procedure is not None)
@@ -406,10 +417,10 @@ def main():
                         left_out.append((scope, name,
                                          "variables whose location changes within their scope"))
                     elif not places:
-                        nowhere(scope, name)
+                        nowhere(scope, name, copies)
                     else:
                         kind, where = places.pop()
-                        expected_variables[(scope, name, kind, where)] += 1
+                        expected_variables[(scope, name, kind, where)] += copies
                         if kind == "address":
                             statics.append((scope, name, where, unit))
                 elif tag in ("DW_TAG_namespace",):
@@ -425,6 +436,10 @@ def main():
                                             size)] += 1
         walk(unit, None, False)
 
+    for key in sorted(expected_blocks, key=str):
+        if listing.blocks[key] < expected_blocks[key]:
+            faults.append("block of %s at %#x+%#x: DWARF %d, twin %d" % (
+                key + (expected_blocks[key], listing.blocks[key])))
     for key in sorted(set(expected_inlined) | set(listing.inlined), key=str):
         if expected_inlined[key] != listing.inlined[key]:
             faults.append("inlined call %s %s at %#x+%#x from %s:%d: DWARF %d, twin %d" % (
