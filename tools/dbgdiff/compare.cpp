@@ -281,8 +281,7 @@ void flatten_unnamed(const std::vector<Json> &members, std::vector<Json> &out) {
 
 } // namespace
 
-std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excused &excused,
-                          const std::string &path) {
+std::string compare_value(const Json &gdb, const Engine_Node &engine, const std::string &path) {
   const std::string at = path.empty() ? "" : path + ": ";
   // A variable the compiler kept nowhere: the engine says it has no value.
   if (gdb.has("gone"))
@@ -302,11 +301,6 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excu
     const bool same = shown->as_character
                           ? truncated(shown->value, size) == truncated(expected, size)
                           : shown->value == expected;
-    if (!same && excused.one_bit_int_field && gdb["bits"].number == 1 && expected == -1 &&
-        truncated(shown->value, 1) == 1) {
-      ++excused.times;
-      return {};
-    }
     if (!same)
       return at + std::to_string(shown->value) + " where gdb gives " + std::to_string(expected);
     // Characters may show as characters; wider integers as numbers.
@@ -382,8 +376,8 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excu
       return at + "the engine gives " + std::to_string(engine.children.size()) + " of " +
              std::to_string(items.size()) + " elements";
     for (size_t i = 0; i < items.size(); ++i) {
-      std::string d = compare_value(items[i], engine.children[i], excused,
-                                    path + "[" + std::to_string(i) + "]");
+      std::string d =
+          compare_value(items[i], engine.children[i], path + "[" + std::to_string(i) + "]");
       if (!d.empty())
         return d;
     }
@@ -405,7 +399,7 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excu
       const std::string member = path + "." + (name.empty() ? "<unnamed>" : name);
       if (!name.empty() && engine.children[i].name != name)
         return member + ": the engine names it " + engine.children[i].name;
-      std::string d = compare_value(members[i].items[1], engine.children[i], excused, member);
+      std::string d = compare_value(members[i].items[1], engine.children[i], member);
       if (!d.empty())
         return d;
     }
@@ -416,8 +410,7 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const Excu
 
 std::vector<Difference> compare_sessions(const Stop_Script &script,
                                          const Session_Result<Engine_Stop> &engine,
-                                         const Session_Result<Gdb_Stop> &gdb,
-                                         const Excused &excused) {
+                                         const Session_Result<Gdb_Stop> &gdb) {
   std::vector<Difference> out;
   for (const std::string &failure : engine.failures) {
     const size_t colon = failure.find(": ", 8);
@@ -456,7 +449,7 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
         out.push_back({label, expression, "refused: " + shown.message, value.text, ""});
         continue;
       }
-      std::string d = compare_value(value.value, shown.node, excused);
+      std::string d = compare_value(value.value, shown.node);
       if (!d.empty())
         out.push_back({label, expression, engine_text(shown.node), value.text, d});
     }
@@ -482,7 +475,7 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
         continue;
       }
       used[found] = true;
-      std::string d = compare_value(value.value, e.locals[found].second.node, excused);
+      std::string d = compare_value(value.value, e.locals[found].second.node);
       if (!d.empty())
         out.push_back(
             {label, "local " + name, engine_text(e.locals[found].second.node), value.text, d});

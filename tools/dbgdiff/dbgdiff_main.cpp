@@ -31,8 +31,7 @@ constexpr const char *usage =
     "Exits 1 on a difference not listed, or a listed one that no longer occurs; 2 when\n"
     "the run itself fails.\n"
     "  --known FILE       differences of faults still to mend: each must occur\n"
-    "  --deliberate FILE  values the engine gives otherwise than gdb on purpose; the\n"
-    "                     EXPRESSION <1-bit int field> excuses such members anywhere\n"
+    "  --deliberate FILE  values the engine gives otherwise than gdb on purpose\n"
     "  --name NAME        the program's name in the tables (its file name)\n"
     "  --keep             keeps the run folders (their path is printed)\n"
     "Script lines: args WORD..., file NAME SOURCE (beside the script or the program),\n"
@@ -204,15 +203,7 @@ int main(int argc, char **argv) {
         status = 2;
       }
     }
-  // Kinds of value the deliberate table excuses wherever they occur.
-  dbgdiff::Excused excused;
-  for (Row &row : deliberate)
-    if (row.key == "<1-bit int field>") {
-      excused.one_bit_int_field = true;
-      row.seen = true;
-    }
-  const std::vector<Difference> differences =
-      dbgdiff::compare_sessions(script, engine, gdb, excused);
+  const std::vector<Difference> differences = dbgdiff::compare_sessions(script, engine, gdb);
   size_t unlisted = 0, known_count = 0, deliberate_count = 0;
   for (const Difference &d : differences) {
     if (Row *row = listed(deliberate, d)) {
@@ -241,8 +232,7 @@ int main(int argc, char **argv) {
     values += stop.prints.size() + stop.locals.size() + 1;
   std::cout << name << ": " << stops << " stops, " << values << " values compared, " << unlisted
             << " differences, " << known_count << " known, " << deliberate_count << " deliberate, "
-            << excused.times << " excused inside values, " << mended
-            << " listed that no longer differ\n";
+            << mended << " listed that no longer differ\n";
   if (keep)
     std::cout << "the run folders are in " << base.string() << "\n";
   else

@@ -12,7 +12,7 @@
 # a flexible array member, is its address), {"m": [[name, v]...]} a
 # structure or union, {"gone": true} a value the compiler kept nowhere (gdb's
 # <optimized out>), {"e": message} a value gdb cannot give; "t" beside is
-# print's text. A bit field's value says its width in "bits".
+# print's text.
 import json
 import os
 
@@ -97,10 +97,7 @@ def value_of(v, depth=0):
                 return {"m": []}
             members = []
             for f in t.fields():
-                member = value_of(v[f], depth + 1)
-                if f.bitsize:
-                    member["bits"] = f.bitsize
-                members.append([f.name or "", member])
+                members.append([f.name or "", value_of(v[f], depth + 1)])
             return {"m": members}
         return {"e": "a value of type code %d" % code}
     except gdb.error as error:

@@ -55,8 +55,12 @@ public:
       return text(static_cast<const Single_Ref_Type *>(record)->target_type, depth + 1) + " &";
     case type_structure:
       return "struct " + shown(static_cast<const Structure_Type *>(record)->name);
-    case type_enumeration:
-      return "enum " + shown(static_cast<const Enumeration_Type *>(record)->name);
+    case type_enumeration: {
+      // With its underlying type, in which its values compute.
+      const auto *enumeration = static_cast<const Enumeration_Type *>(record);
+      return "enum " + shown(enumeration->name) + " : " +
+             text(enumeration->element_type, depth + 1);
+    }
     case type_user_type:
       return shown(static_cast<const User_Type *>(record)->name);
     case type_array: {

@@ -1,6 +1,6 @@
-/* Values easily shown wrongly: the address of each kind of pointer, bit
-   fields of 64-bit types, of enumerations and of one bit of a signed int,
-   flexible array members, and locals in the order they are declared. */
+/* Values easily shown wrongly: each kind of pointer's address, bit fields of
+   64-bit types, of enumerations and of one signed bit, flexible array members,
+   a character array member and locals in the order they are declared. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -68,6 +68,24 @@ static int flexible(struct message *m, struct series *sr) {
   int last = sr->values[sr->count - 1];
   return m->length + last;
 }
+
+/* A compiler's section, its name after its data, and the state that points
+   to the current one: none before code is made. */
+struct section {
+  unsigned long data_offset;
+  unsigned char *data;
+  int sh_num;
+  char reserved[64];
+  char name[8];
+};
+
+struct state {
+  struct section *cur_text_section;
+  struct section *text_section;
+};
+
+struct section g_text = {12, 0, 1, {0}, ".text"};
+struct state g_state = {0, &g_text};
 
 int main(int argc, char **argv) {
   struct fields local = g_fields;

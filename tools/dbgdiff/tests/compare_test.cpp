@@ -55,6 +55,12 @@ TEST(DbgdiffCompare, TheEnginesTextFormsAreJudgedByTheirValues) {
       {R"({"i": 2, "z": 4, "name": "BLUE"})", value("2  /* GREEN */"), false},
       {R"({"i": 2, "z": 4, "name": "BLUE"})", value("2"), false},
       {R"({"i": 5, "z": 4, "name": "5"})", value("5"), true},
+      // An unsigned value is its number, not the signed word of its bits.
+      {R"({"i": 4294967291, "z": 4, "name": "4294967291"})", value("4294967291"), true},
+      {R"({"i": 4294967291, "z": 4, "name": "4294967291"})", value("-5"), false},
+      // A one-bit int field reads -1, as gdb reads it; 1 is another value.
+      {R"({"m": [["on", {"i": -1, "z": 4}]]})", aggregate(4, {{"on", value("-1")}}), true},
+      {R"({"m": [["on", {"i": -1, "z": 4}]]})", aggregate(4, {{"on", value("1")}}), false},
       // An integer as a pointer node is a display fault.
       {R"({"i": 3, "z": 4})", value("0x00000003", 8), false},
       {R"({"a": 1073758236})", value("0x4000401C", 8), true},
@@ -119,24 +125,10 @@ TEST(DbgdiffCompare, TheEnginesTextFormsAreJudgedByTheirValues) {
       {R"({"e": "No symbol \"b\" in current context."})", value("0"), false},
       {R"({"e": "value has been optimized out"})", value("No value is available."), false},
   };
-  const dbgdiff::Excused none;
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.gdb) + " against " + dbgdiff::engine_text(c.engine));
-    EXPECT_EQ(dbgdiff::compare_value(parse_json(c.gdb), c.engine, none).empty(), c.same);
+    EXPECT_EQ(dbgdiff::compare_value(parse_json(c.gdb), c.engine).empty(), c.same);
   }
-}
-
-TEST(DbgdiffCompare, AOneBitIntFieldIsExcusedOnlyWhenTheTableSaysSo) {
-  const dbgdiff::Json gdb = parse_json(R"({"m": [["on", {"i": -1, "z": 4, "bits": 1}]]})");
-  const Engine_Node engine = aggregate(4, {{"on", value("1")}});
-  const dbgdiff::Excused none;
-  EXPECT_FALSE(dbgdiff::compare_value(gdb, engine, none).empty());
-  dbgdiff::Excused excused;
-  excused.one_bit_int_field = true;
-  EXPECT_TRUE(dbgdiff::compare_value(gdb, engine, excused).empty());
-  EXPECT_EQ(excused.times, 1u);
-  const Engine_Node wrong = aggregate(4, {{"on", value("0")}});
-  EXPECT_FALSE(dbgdiff::compare_value(gdb, wrong, excused).empty());
 }
 
 // The engine cuts a string of more than 2000 characters of text; gdb's
@@ -154,7 +146,6 @@ TEST(DbgdiffCompare, ALongStringTheEngineCutIsJudgedByWhatItShows) {
   std::string held(3000, 'a');
   held[2500] = 'b';
   const dbgdiff::Json gdb = parse_json(R"({"a": 4096, "str": ")" + hex(held) + R"("})");
-  const dbgdiff::Excused none;
   const struct {
     std::string shown;
     bool same;
@@ -166,7 +157,7 @@ TEST(DbgdiffCompare, ALongStringTheEngineCutIsJudgedByWhatItShows) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.shown.size());
-    EXPECT_EQ(dbgdiff::compare_value(gdb, value('"' + c.shown + '"', 8), none).empty(), c.same);
+    EXPECT_EQ(dbgdiff::compare_value(gdb, value('"' + c.shown + '"', 8)).empty(), c.same);
   }
 }
 
@@ -186,7 +177,7 @@ TEST(DbgdiffCompare, LocalsAreListedInGdbsOrder) {
     for (const char *name : names)
       ours.locals.emplace_back(name, dbgdiff::Engine_Value{false, "", value("1")});
     std::vector<std::string> keys;
-    for (const dbgdiff::Difference &d : compare_sessions(script, engine, gdb, dbgdiff::Excused{}))
+    for (const dbgdiff::Difference &d : compare_sessions(script, engine, gdb))
       keys.push_back(d.key + ": " + d.engine + " | " + d.gdb);
     return keys;
   };

@@ -22,7 +22,8 @@ against llvm-dwarfdump-14, nm, readelf and gdb reading PROG:
 - every inlined call is an inlined block of each piece of its code, named by
   the function inlined, with the file and line of the call, and its
   parameters and locals are listed as a function's are;
-- every named type of a unit is listed with the size gdb gives it;
+- every named type of a unit is listed with the size gdb gives it, a named
+  enumeration with the underlying type its DW_AT_type names;
 - every enumerator is a constant of the scope that declares its enumeration,
   with the value llvm-dwarfdump gives and the enumeration's size.
 
@@ -35,6 +36,11 @@ import subprocess
 import sys
 
 REGISTERS = ["EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"]
+# gcc's names of the integer types, as symdump names the twin's (long is int's size here).
+C_NAMES = {"char": "char", "signed char": "char", "unsigned char": "unsigned char",
+           "short int": "short", "short unsigned int": "unsigned short", "int": "int",
+           "unsigned int": "unsigned int", "long int": "int", "long unsigned int": "unsigned int",
+           "long long int": "long long", "long long unsigned int": "unsigned long long"}
 
 
 def run(*command):
@@ -53,6 +59,7 @@ class Listing:
         self.variables = collections.Counter() # (scope, name, kind, where)
         self.sizes = {}                        # (scope, name) -> size of a static
         self.types = collections.defaultdict(dict)  # unit -> name -> size
+        self.type_texts = collections.defaultdict(set)  # name -> the texts units give its type
         self.constants = collections.Counter()  # (scope, name, value, size)
         self.languages = {}
         self.inlined = collections.Counter()   # (scope, name, address, length, path, line)
@@ -86,6 +93,7 @@ class Listing:
                 self.constants[(w[2], w[3], int(w[4]), int(w[5]))] += 1
             elif w[0] == "type" and w[2] == "-":
                 self.types[w[1]][w[3]] = int(w[4])
+                self.type_texts[w[3]].add(" ".join(w[5:]))
         for unit, address, number, file in rows:
             self.lines[(address, number, self.files.get((unit, file), "?"))] += 1
         for unit, scope, name, address, length, file, line in inlined:
@@ -486,6 +494,13 @@ def main():
             name = name_of(child) if "DW_AT_name" in child.attributes else None
             if kind is not None and name is not None:
                 named.setdefault(name, kind + name)
+            underlying = re.search(r'"(.*)"', child.attributes.get("DW_AT_type", ""))
+            if child.tag == "DW_TAG_enumeration_type" and name is not None and underlying:
+                counts["underlying types"] += 1
+                text = "enum %s : %s" % (name, C_NAMES.get(underlying.group(1), "?"))
+                if text not in listing.type_texts.get(name, set()):
+                    faults.append("enumeration %s of %s: the twin gives %s" % (
+                        name, underlying.group(1), sorted(listing.type_texts.get(name, set()))))
         if named:
             type_names[number] = named
     # The twin numbers only the units that hold code or data: a type is
@@ -519,9 +534,10 @@ def main():
     for fault in faults:
         print(fault)
     print("checked %d lines, %d functions, %d variables (%d left out), %d statics, %d types, "
-          "%d enumerators, %d inlined calls" % (
+          "%d enumerators, %d inlined calls, %d underlying types" % (
               counts["lines"], counts["functions"], counts["variables"], counts["left out"],
-              counts["statics"], counts["types"], counts["enumerators"], counts["inlined"]))
+              counts["statics"], counts["types"], counts["enumerators"], counts["inlined"],
+              counts["underlying types"]))
     return 1 if faults else 0
 
 

@@ -50,7 +50,7 @@ TEST_P(Dwarf_Oracle, SymdumpOfTheTwinAgreesWithTheToolsReadingTheProgram) {
   EXPECT_EQ(judged.status, 0) << judged.output;
   std::smatch m;
   const std::regex summary(
-      R"(checked (\d+) lines, (\d+) functions, (\d+) variables \((\d+) left out\), (\d+) statics, (\d+) types, (\d+) enumerators, (\d+) inlined calls)");
+      R"(checked (\d+) lines, (\d+) functions, (\d+) variables \((\d+) left out\), (\d+) statics, (\d+) types, (\d+) enumerators, (\d+) inlined calls, (\d+) underlying types)");
   ASSERT_TRUE(std::regex_search(judged.output, m, summary)) << judged.output;
   EXPECT_GE(std::stoi(m[1]), 10) << "lines";
   // leaf_main.c's one function calls nothing.
@@ -59,12 +59,16 @@ TEST_P(Dwarf_Oracle, SymdumpOfTheTwinAgreesWithTheToolsReadingTheProgram) {
   EXPECT_GE(std::stoi(m[3]), 3) << "variables";
   EXPECT_GE(std::stoi(m[5]), 1) << "statics";
   EXPECT_GE(std::stoi(m[6]), 1) << "types";
-  // records.c declares an enumeration of four, one of them negative.
+  // records.c declares an enumeration of four, one of them negative (int); values.c one of
+  // none negative (unsigned int).
   if (std::string(GetParam()).rfind("records", 0) == 0)
     EXPECT_GE(std::stoi(m[7]), 4) << "enumerators";
   // leaf_main.c inlines three calls, one inside another, into a block of main.
   if (std::string(GetParam()) == "leaf_main_O0")
     EXPECT_EQ(std::stoi(m[8]), 3) << "inlined calls";
+  if (std::string(GetParam()).rfind("records", 0) == 0 ||
+      std::string(GetParam()).rfind("values", 0) == 0)
+    EXPECT_GE(std::stoi(m[9]), 1) << "underlying types";
 }
 
 std::string output_of(const std::string &command) {
@@ -115,6 +119,7 @@ TEST(Dwarf_Oracle_Files, ASourceInASubFolderIsNamedByItsWholePath) {
 INSTANTIATE_TEST_SUITE_P(Corpus, Dwarf_Oracle,
                          ::testing::Values("list_O0", "list_O1", "blocks_O0", "blocks_O1",
                                            "records_O0", "records_O1", "shapes_O0", "shapes_O1",
-                                           "list_static", "leaf_main_O0", "leaf_main_O1"));
+                                           "values_O0", "list_static", "leaf_main_O0",
+                                           "leaf_main_O1"));
 
 } // namespace

@@ -63,7 +63,10 @@ const char *const expressions[] = {
     // Arrays inside structures reached through pointers.
     "p->arr[i]", "p->arr[0]", "p->arr[4]", "&p->arr[1]", "h->g->arr[1]", "h->g->count",
     "h->g->names[0]", "h->g->names[2]", "p->names[1]", "(void *)p->names[1]", "grp.arr[2]",
-    "hold.g->arr[3]", "ia[3]", "i", "total"};
+    "hold.g->arr[3]", "ia[3]", "i", "total",
+    // Members of a section through the state's pointers, one of them null.
+    "gstate.text_section->data_offset", "gstate.text_section->name[1]", "gstate.cur_text_section",
+    "gstate.text_section->sh_num"};
 
 // The line of the source that holds TEXT; 0 when none does.
 uint32_t line_holding(const std::string &file, const std::string &text) {
@@ -191,6 +194,18 @@ protected:
     ASSERT_EQ(r.u32(38), breakpoint);
   }
 
+  // The engine's text of an expression's value as the monitor shows it; a refusal as
+  // "error: ...".
+  std::string shown_value_of(const std::string &expression) {
+    Bytes reply = round_trip(road_test::evalexpr_request(expression, 1, part_, line_));
+    if (Reader(reply).u32(4) != 0)
+      return "error: " + std::to_string(Reader(reply).u32(4)) + " " + Reader(reply).text(24);
+    std::vector<Monitor_Item> made = monitors_of(last_changes[changed_monitors]);
+    if (made.empty() || made.back().nodes.empty())
+      return "(no value)";
+    return made.back().nodes.front().value;
+  }
+
   // The engine's value of an expression: a structure's as gdb writes it,
   // "{name = value, ...}", after expanding it; a refusal as "error: ...".
   std::string value_of(const std::string &expression) {
@@ -237,6 +252,27 @@ TEST_F(Aggregate_Values_Road, EveryExpressionHasGdbsValueAtTheStop) {
   for (const std::string &difference : differences)
     listed += "\n  " + difference;
   EXPECT_TRUE(differences.empty()) << differences.size() << " values differ from gdb's:" << listed;
+  terminate();
+}
+
+// A character array whose storage cannot be read (the name of the section a null pointer points
+// to) says so where gdb cannot read the memory; the same member of the section a pointer does
+// point to shows the string gdb reads there.
+TEST_F(Aggregate_Values_Road, ACharacterArrayThatCannotBeReadSaysSo) {
+  const std::string gdb = road_test::gdb_under_qemu(
+      "aggregate_road_unread", program_,
+      "-ex 'break " + std::string(source_name) + ":" + std::to_string(line_) +
+          "' -ex continue -ex 'print gstate.cur_text_section->name' -ex 'echo ==\\n' -ex 'print "
+          "gstate.text_section->name' -ex kill");
+  const size_t cut = gdb.find("==\n");
+  ASSERT_NE(cut, std::string::npos) << gdb;
+  EXPECT_NE(gdb.substr(0, cut).find("Cannot access memory at address"), std::string::npos) << gdb;
+  std::smatch m;
+  const std::string valid = gdb.substr(cut);
+  ASSERT_TRUE(std::regex_search(valid, m, std::regex(R"(\$\d+ = "([^"\\]*))"))) << gdb;
+  stop_at_judged_line();
+  EXPECT_EQ(shown_value_of("gstate.cur_text_section->name"), "The value cannot be read.");
+  EXPECT_EQ(shown_value_of("gstate.text_section->name"), "\"" + m[1].str() + "\"");
   terminate();
 }
 

@@ -40,7 +40,8 @@ struct CxSymbolInfo {
   uint32_t flags = 0;
 };
 
-// An enumeration's size and flags (bit 0 signed, bit 1 defined).
+// An enumeration's size and flags (bit 0 signed, bit 1 defined, bit 2 its underlying type is a
+// built-in integer type, whose sign bit 0 gives).
 struct CxEnumInfo {
   uint16_t size = 0;
   uint16_t flags = 0;

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 
 namespace orx::cx {
 
@@ -625,6 +626,28 @@ CxClassInfo *typeClassInfo(EvalScope *scope) {
   return scope->classInfo;
 }
 
+namespace {
+
+// The sign of a built-in integer type of 1, 2 or 4 bytes; none for any other type.
+std::optional<bool> integerSign(DbgTypeId type) {
+  if (!isPrimitive(type))
+    return std::nullopt;
+  switch (type.index) {
+  case codeChar:
+  case codeShort:
+  case codeLong:
+    return true;
+  case codeUChar:
+  case codeUShort:
+  case codeULong:
+    return false;
+  default:
+    return std::nullopt;
+  }
+}
+
+} // namespace
+
 CxEnumInfo *typeEnumInfo(CxSymbol *symbol) {
   static CxEnumInfo info;
   if (evalError() != 0)
@@ -638,8 +661,12 @@ CxEnumInfo *typeEnumInfo(CxSymbol *symbol) {
     return nullptr;
   const auto *e = static_cast<const Enumeration_Type *>(entry);
   info.size = static_cast<uint16_t>(typeSize(0, currentScopeContext(), e->element_type));
+  // A built-in underlying type gives the sign the enumeration's values compute in; without one
+  // the lowest and highest values give it.
+  const std::optional<bool> underlyingSigned = integerSign(e->element_type);
   const bool unsignedWords = e->low.non_negative != 0 && e->high.non_negative != 0;
-  info.flags = static_cast<uint16_t>((unsignedWords ? 0 : 1) | 2);
+  const bool isSigned = underlyingSigned.value_or(!unsignedWords);
+  info.flags = static_cast<uint16_t>((isSigned ? 1 : 0) | 2 | (underlyingSigned ? 4 : 0));
   traceVerbose("length %u  signed %u  defined %u    ", info.size, info.flags & 1u, 1u);
   return &info;
 }

@@ -368,12 +368,13 @@ uint16_t DbgFormatTreeValue(TreeNodeInfo node, uint16_t representation, EvalResu
   }
   const char *text = nullptr;
   uint16_t code = 0;
+  constexpr size_t noBound = static_cast<size_t>(-1);
+  const size_t bound =
+      item->isPointerFromReference != 0 ? noBound : arrayChars(*node, *item, context);
   if (item->isStringLiteral != 0) {
     code = formatString(bytes.data(), node->typeId, true, &text);
   } else if (shownAsAddress) {
-    code = formatPointer(bytes.data(), true, false, node->typeId, representation, &text,
-                         item->isPointerFromReference != 0 ? static_cast<size_t>(-1)
-                                                           : arrayChars(*node, *item, context));
+    code = formatPointer(bytes.data(), true, false, node->typeId, representation, &text, bound);
   } else if (node->parent == nullptr && node->isAddressValue != 0 &&
              !(item->typeText && item->typeText.get()[0] == 'A')) {
     code = formatPointer(bytes.data(), true, false, node->typeId, representation, &text);
@@ -381,9 +382,17 @@ uint16_t DbgFormatTreeValue(TreeNodeInfo node, uint16_t representation, EvalResu
     code = formatValue(bytes.data(), representation, &text, node->typeId);
   }
   // A character pointer whose string cannot be read, the null pointer among
-  // them, is still a pointer: it is shown by its address.
-  if (representation == 6 && item->isStringLiteral == 0 && (code == 7 || code == 12 || code == 20))
-    code = formatPointer(bytes.data(), s.contextMode != 1, false, node->typeId, 9, &text);
+  // them, is still a pointer: it is shown by its address. An array of known
+  // bound holds its characters: when they cannot be read, neither can its
+  // value (a member of a structure a null pointer points to). One of no
+  // known bound, a flexible array member, is shown as a pointer is.
+  const bool unreadable = code == 7 || code == 12 || code == 20;
+  if (representation == 6 && item->isStringLiteral == 0 && unreadable) {
+    if (shownAsAddress && bound != noBound)
+      code = 10;
+    else
+      code = formatPointer(bytes.data(), s.contextMode != 1, false, node->typeId, 9, &text);
+  }
   const uint16_t mapped = formatterCode(code, text);
   if (mapped == 38)
     *value = text;

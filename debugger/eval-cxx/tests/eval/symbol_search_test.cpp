@@ -479,20 +479,33 @@ TEST_F(CxSymbols, TypesNestedInAClass) {
   EXPECT_EQ(symFindType("Other", cls), nullptr);
 }
 
+// The sign of a built-in underlying type is the enumeration's, and marked as the records' own
+// (gcc gives unsigned int to an enumeration of no negative value); any other underlying type
+// leaves the sign to the lowest and highest values.
 TEST_F(CxSymbols, EnumerationInfo) {
-  Enumeration_Type e;
-  e.element_type = primitiveType(129);
-  const DbgTypeId small = engine.addType(e);
-  CxSymbol s;
-  s.typeId = small;
+  const struct {
+    uint32_t element;
+    bool negativeLow;
+    uint16_t size;
+    uint16_t flags;
+  } cases[] = {
+      {codeULong, false, 4, 2 | 4}, {codeLong, false, 4, 1 | 2 | 4}, {codeLong, true, 4, 7},
+      {codeShort, false, 2, 7},     {codeUChar, false, 1, 6},        {codeChar, true, 1, 7},
+      {codeLongLong, false, 8, 2},  {codeLongLong, true, 8, 3},
+  };
   file();
-  CxEnumInfo *info = typeEnumInfo(&s);
-  ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->size, 2);
-  EXPECT_EQ(info->flags, 2) << "both words non-zero: unsigned";
-  e.low.non_negative = 0;
-  engine.setType(small, e);
-  EXPECT_EQ(typeEnumInfo(&s)->flags, 3);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.element);
+    Enumeration_Type e;
+    e.element_type = primitiveType(c.element);
+    e.low.non_negative = c.negativeLow ? 0 : 1;
+    CxSymbol s;
+    s.typeId = engine.addType(e);
+    CxEnumInfo *info = typeEnumInfo(&s);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->size, c.size);
+    EXPECT_EQ(info->flags, c.flags);
+  }
   EXPECT_EQ(typeEnumInfo(nullptr), nullptr);
   EXPECT_EQ(evalError(), 99u);
 }

@@ -62,7 +62,7 @@ TEST_F(CxSymbolServices, ClassesAndEnumerations) {
   EXPECT_EQ(fe::symTypeKind(en), fe::kFeSymEnum);
   const fe::FeEnumSummary info = fe::typeEnumInfo(en);
   EXPECT_EQ(info.sizeCode, 4);
-  EXPECT_EQ(info.flags, 2u);
+  EXPECT_EQ(info.flags, 7u) << "a signed long of the records' own";
 }
 
 // The summary of a forward reference says the class is only declared. Its type symbol is made by

@@ -360,6 +360,36 @@ TEST_F(CxTrees, UnreadableMemoryAndCharacterArrays) {
   EXPECT_EQ(format(root(), 2, 39), "(none)");
 }
 
+// A character array holds its characters: where they cannot be read (the member of a structure a
+// null pointer points to), its value cannot be read either, though its address is still shown
+// when asked for. One of no known bound (a flexible array member) is shown as a pointer is.
+TEST_F(CxTrees, ACharacterArrayWhoseCharactersCannotBeReadSaysSo) {
+  Array_Type held;
+  held.byte_size = 8;
+  held.element_type = primitiveType(codeChar);
+  const DbgTypeId array = engine.addType(held);
+  Array_Type open;
+  open.element_type = primitiveType(codeChar);
+  const DbgTypeId flexible = engine.addType(open);
+  engine.poke(0x6000, {'o', 'k', 0});
+  const struct {
+    DbgTypeId type;
+    uint32_t address;
+    uint16_t representation;
+    uint16_t code;
+    const char *shown;
+  } cases[] = {
+      {array, 0x6000, 6, 38, "\"ok\""},    {array, 0x4C, 6, 39, "(none)"}, // nothing there
+      {array, 0, 6, 39, "(none)"},         {array, 0x4C, 9, 38, "0x0000004C"},
+      {flexible, 0x6000, 6, 38, "\"ok\""}, {flexible, 0x4C, 6, 38, "0x0000004C"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.address) + " as " + std::to_string(c.representation));
+    locate(c.type, c.address);
+    EXPECT_EQ(format(root(), c.representation, c.code), c.shown);
+  }
+}
+
 TEST_F(CxTrees, ACharacterPointerWhoseStringCannotBeReadShowsItsAddress) {
   Pointer_Type p;
   p.flags = 1;

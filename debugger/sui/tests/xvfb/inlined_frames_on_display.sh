@@ -16,18 +16,19 @@
 # inlined_frames_on_display.sh DBGUI PROGRAM SOURCE OUT
 set -u
 dbgui=$1 program=$2 source=$3 out=$4
-rm -rf "$out"
-mkdir -p "$out/config" "$out/home"
-log=$out/dbgui.log
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
 screen=1600x900
 on_xvfb "$0" "$@"
+own_out_folder
+mkdir -p "$out/config" "$out/home"
+log=$out/dbgui.log
+: >"$log"
 
 wait_for() {
   i=0
   while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
     i=$((i + 1))
-    [ $i -gt 150 ] && return 1
+    [ $i -gt 300 ] && return 1
     sleep 0.2
   done
 }

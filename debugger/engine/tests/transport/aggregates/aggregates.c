@@ -1,6 +1,7 @@
 /* Aggregates as programs hold them: arrays of structures and unions,
-   unnamed members, typedef'd unnamed structures, nested structures and
-   arrays inside structures reached through pointers. */
+   unnamed members, typedef'd unnamed structures, nested structures, arrays
+   inside structures reached through pointers, and a character array member
+   of a structure a null pointer points to. */
 #include <stdio.h>
 #include <stddef.h>
 
@@ -72,6 +73,21 @@ struct node {
   struct node *next;
 };
 
+/* A compiler's section, its name after its data, and the state that points
+   to the current one: none before code is made. */
+struct section {
+  unsigned long data_offset;
+  unsigned char *data;
+  int sh_num;
+  char reserved[64];
+  char name[8];
+};
+
+struct state {
+  struct section *cur_text_section;
+  struct section *text_section;
+};
+
 struct point pts[3] = {{1, 2}, {3, 4}, {5, 6}};
 union word words[2] = {{0x11223344}, {0x55667788}};
 pair_t pairs[2] = {{7, 8}, {9, 10}};
@@ -85,6 +101,8 @@ struct node nodes[3] = {{100, &nodes[1]}, {200, &nodes[2]}, {300, 0}};
 struct node *g_head = &nodes[0];
 int ia[4] = {5, 6, 7, 8};
 void *g_vp;
+struct section text_section = {12, 0, 1, {0}, ".text"};
+struct state gstate = {0, &text_section};
 
 int visit(struct point *pa, struct slot *s, struct box *b, struct holder *h, struct group *p,
           int i) {

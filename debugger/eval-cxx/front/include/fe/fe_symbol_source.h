@@ -38,7 +38,8 @@ struct FeClassSummary {
   // The records declare the class but give no definition of it (neither members nor a size).
   bool incomplete = false;
 };
-// Of an enumeration: its size code (1, 2 or 4 bytes) and flags (bit 0 signed, bit 1 valid).
+// Of an enumeration: its size code (1, 2 or 4 bytes) and flags (bit 0 signed, bit 1 valid, bit 2
+// the records name its underlying type, of that size and sign, in which its values compute).
 struct FeEnumSummary {
   int16_t sizeCode = 0;
   uint32_t flags = 0;

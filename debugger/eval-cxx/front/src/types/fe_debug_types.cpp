@@ -407,6 +407,14 @@ FeEnumType *feEnumTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
     e->kindWord &= ~(FeEnumType::kSigned | FeEnumType::kUnsigned);
     e->kindWord |= (summary.flags & 1) ? FeEnumType::kSigned : FeEnumType::kUnsigned;
     e->size_ = summary.sizeCode == 1 ? 1 : summary.sizeCode == 2 ? 2 : 4;
+    // The debuggee's own underlying type, not the one C++ would choose from the values: gcc
+    // gives an enumeration of no negative value unsigned int.
+    if (summary.flags & 4) {
+      const uint8_t sign = !(summary.flags & 1) ? kFeUnsignedMod
+                           : e->letter == 'c'   ? kFeSignedMod
+                                                : 0;
+      e->underlying = feBuiltinType(e->letter, sign);
+    }
   }
   FeBinding *b = feDeclareTypeName(ident, e, scope);
   if (b && b->decl) {

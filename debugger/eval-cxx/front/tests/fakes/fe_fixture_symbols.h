@@ -6,7 +6,8 @@
 //   member f i @2 width 3 bit 5 a bit field: WIDTH bits from bit BIT of the byte at its offset;
 //                               its value is unsigned when its type is
 //   base B @4 [virtual]         a direct base of the last class
-//   enum E5Color size 1 signed  an enumeration
+//   enum E5Color size 1 signed  an enumeration; "fixed" after the sign: the records name its
+//                               underlying type, of that size and sign
 //   func fn Fi_i                a function (parameter codes, '_', the return type's code);
 //                               the debug information types no functions, so declareFunctions
 //                               declares these at file scope as source declarations do
@@ -58,6 +59,7 @@ public:
     std::vector<Base> bases;
     uint32_t size = 0;
     bool isSigned = false;
+    bool fixedUnderlying = false; // an enumeration's records name its underlying type
     bool incomplete = false;
   };
 
@@ -109,6 +111,7 @@ public:
         current->incomplete = a == "incomplete";
         current->size = current->incomplete ? 0 : number(b, "", "the size");
         current->isSigned = c == "signed";
+        current->fixedUnderlying = d == "fixed";
       } else if (what == "member") {
         current->vars.push_back(std::make_unique<Sym>(
             Sym{name, a, number(b, "@", "the member's offset"), c == "static", kFeSymOther, {}}));
@@ -172,7 +175,8 @@ public:
       auto it = nodes_.find(symOf(sym)->key);
       if (it != nodes_.end()) {
         summary.sizeCode = static_cast<int16_t>(it->second.size);
-        summary.flags = 2 | (it->second.isSigned ? 1u : 0u);
+        summary.flags =
+            2 | (it->second.isSigned ? 1u : 0u) | (it->second.fixedUnderlying ? 4u : 0u);
       }
       return summary;
     };
