@@ -81,7 +81,6 @@ TEST(DbgdiffFrames, ABacktraceIsJudgedFrameByFrame) {
   stop.place = {false, "clamp", "frames.h", 9, 0x100, 2};
   stop.frames_asked = true;
   stop.frames = {{"clamp", 9}, {"main", 10}};
-  const dbgdiff::Excused none;
   const struct {
     std::vector<dbgdiff::Frame_Place> engine;
     std::string detail; // empty: the same
@@ -94,7 +93,7 @@ TEST(DbgdiffFrames, ABacktraceIsJudgedFrameByFrame) {
   };
   for (const auto &c : cases) {
     const std::vector<dbgdiff::Difference> found =
-        dbgdiff::compare_sessions(script, engine_frames(c.engine), gdb, none);
+        dbgdiff::compare_sessions(script, engine_frames(c.engine), gdb);
     if (c.detail.empty()) {
       EXPECT_TRUE(found.empty());
       continue;
