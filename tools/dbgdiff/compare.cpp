@@ -215,6 +215,14 @@ std::string where_text(const Place &place) {
          ", frame " + std::to_string(place.depth) + " from main";
 }
 
+std::string left_text(const Place &place) {
+  if (place.left_at == 0)
+    return "(no stop outside the code with lines)";
+  char pc[16];
+  std::snprintf(pc, sizeof pc, "0x%x", place.left_at);
+  return std::string("stopped outside the code with lines at ") + pc;
+}
+
 // The shortest text of a string the engine has cut: its limit of 2000
 // bytes, less a closing quote, the terminating zero and an escape that did
 // not fit.
@@ -438,6 +446,8 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
                             e.place.file == g.place.file));
     if (!same_place)
       out.push_back({label, "(where)", where_text(e.place), where_text(g.place), ""});
+    if (e.place.left_at != g.place.left_at)
+      out.push_back({label, "(left the lines)", left_text(e.place), left_text(g.place), ""});
     for (size_t i = 0; i < g.prints.size(); ++i) {
       const auto &[expression, value] = g.prints[i];
       if (i >= e.prints.size()) {

@@ -231,14 +231,23 @@ public:
       case Action::Kind::next:
       case Action::Kind::finish:
         stop = nullptr;
+        left_at_ = 0;
         if (action.until_end && ended_)
           break;
         if (!go(action.kind))
           return;
+        // Out of the code with lines (main has returned): where the step
+        // stood still, then on to the program's end, as on gdb's side.
+        if (action.until_end && !ended_ && !at_a_line()) {
+          left_at_ = eip_;
+          if (!go(Action::Kind::run))
+            return;
+        }
         break;
       case Action::Kind::stop:
         stop = &result_.stops[action.text];
         stop->place = place();
+        stop->place.left_at = left_at_;
         break;
       case Action::Kind::locals:
         if (stop != nullptr)
@@ -345,7 +354,10 @@ private:
       fail("no reply to a run");
       return false;
     }
-    ended_ = Reader(reply).u32(4) != 0;
+    // Refused once the program has gone, or answered with its end (stop
+    // reasons 3 and 13).
+    const uint16_t reason = Reader(reply).u16(28);
+    ended_ = Reader(reply).u32(4) != 0 || reason == 3 || reason == 13;
     note_eip();
     return true;
   }
@@ -446,6 +458,16 @@ private:
     return true;
   }
 
+  // Whether the innermost frame stands at a source line.
+  bool at_a_line() {
+    const std::vector<Stack_Row> rows = open_stack();
+    uint16_t part = 0;
+    uint32_t line = 0;
+    const bool found = !rows.empty() && entry_place(rows.front().number, part, line) && line != 0;
+    round_trip(epdc_client::word_request(14, thread));
+    return found;
+  }
+
   // The innermost frame's function and source line, as the stack shows it.
   Place place() {
     Place out;
@@ -454,8 +476,15 @@ private:
     line_ = 0;
     selected_ = 0;
     const std::vector<Stack_Row> rows = open_stack();
-    if (rows.empty()) {
+    // A stack without entries is the program's end only when the engine
+    // said it ended: code it has no frames in is a place too.
+    if (ended_) {
       out.exited = true;
+      return out;
+    }
+    out.pc = eip_;
+    if (rows.empty()) {
+      round_trip(epdc_client::word_request(14, thread));
       return out;
     }
     out.function = rows.front().function;
@@ -464,7 +493,6 @@ private:
       if (row.function == "main")
         break;
     }
-    out.pc = eip_;
     uint16_t part = 0;
     uint32_t line = 0, file = 0;
     if (entry_place(rows.front().number, part, line, &file)) {
@@ -671,6 +699,7 @@ private:
   size_t selected_ = 0; // the frame the prints and locals take, 0 the innermost
   uint32_t eip_ = 0;
   bool ended_ = false;
+  uint32_t left_at_ = 0; // where the last step stood still outside the code with lines
 };
 
 } // namespace

@@ -164,16 +164,20 @@ Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Sc
 
   std::ifstream in(output);
   Gdb_Stop *stop = nullptr;
+  uint32_t left_at = 0;
   for (std::string line; std::getline(in, line);) {
     const Json record = parse_json(line);
     if (record.has("break") || record.has("ran") || record.has("frame")) {
       if (record["error"].kind == Json::Kind::text)
         result.failures.push_back("gdb: " + record["error"].text);
-      if (record.has("ran"))
+      if (record.has("ran")) {
         stop = nullptr;
+        left_at = uint32_t(record["left"].number);
+      }
     } else if (record.has("stop")) {
       stop = &result.stops[record["stop"].text];
       stop->place = place_of(record["where"]);
+      stop->place.left_at = left_at;
     } else if (stop != nullptr && record.has("locals")) {
       stop->locals_asked = true;
       for (const Json &local : record["locals"].items)

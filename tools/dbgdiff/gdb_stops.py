@@ -1,8 +1,8 @@
 # Run inside gdb (-x): takes the actions dbgdiff wrote (one a line: break,
 # clear, continue, step, next, finish, stop LABEL, locals, print EXPR,
 # backtrace, frame N; "step if-running" and "next if-running" run nothing
-# once the program has ended, and run it to its end once it has left the
-# code with lines), runs them on the
+# once the program has ended, and once the step has left the code with lines
+# note where it stood ("left") and run the program to its end), runs them on the
 # program attached through qemu-i386's stub, and writes what gdb holds at each
 # stop as one JSON object a line. Values are written as values, not as print's
 # text: {"i": n} an integer, enumerator or character, {"a": n} an address,
@@ -207,12 +207,14 @@ with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
         elif word == "clear":
             emit({"break": rest, "error": run("clear " + rest)})
         elif word in ("step", "next") and rest == "if-running":
-            error = run(word) if running() else None
-            # Out of the program's code (main has returned): on to its end, as
-            # the engine's step runs on through code without lines.
-            if error is None and running() and gdb.selected_frame().find_sal().symtab is None:
-                error = run("continue")
-            emit({"ran": word, "error": error})
+            record = {"ran": word, "error": run(word) if running() else None}
+            # Out of the code with lines (main has returned): where the step
+            # stood still, then on to the program's end.
+            still_running = record["error"] is None and running()
+            if still_running and gdb.selected_frame().find_sal().symtab is None:
+                record["left"] = gdb.selected_frame().pc()
+                record["error"] = run("continue")
+            emit(record)
         elif word in ("continue", "step", "next", "finish"):
             emit({"ran": word, "error": run(word)})
         elif word == "backtrace":

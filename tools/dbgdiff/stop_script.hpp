@@ -26,8 +26,9 @@
 //   steps next|step N LABEL
 //                       N steps over (or into) calls, each a stop LABEL.1 ...
 //                       LABEL.N whose place, frames and locals are compared;
-//                       a step out of the code with lines (main returning)
-//                       runs on to the program's end, and steps after the
+//                       a step that stands still outside the code with lines
+//                       (main returning) runs on to the program's end, where
+//                       it stood compared at its stop, and steps after the
 //                       end run nothing
 #pragma once
 

@@ -16,6 +16,9 @@ struct Place {
   uint32_t line = 0;
   uint32_t pc = 0;
   uint32_t depth = 0; // the frames from this one out to main's, both counted
+  // Where the step before the stop stood still outside the code with lines,
+  // before it ran on to the program's end (a step of "steps"); 0 for none.
+  uint32_t left_at = 0;
 };
 
 // One frame of a backtrace.

@@ -105,6 +105,42 @@ TEST(DbgdiffFrames, ABacktraceIsJudgedFrameByFrame) {
   }
 }
 
+// A step of "steps" that stands still outside the code with lines runs on to the program's
+// end on both sides; where it stood is judged at the stop after it.
+TEST(DbgdiffSteps, WhereAStepLeftTheCodeWithLinesIsJudged) {
+  dbgdiff::Stop_Script script;
+  script.actions = {{Action::Kind::next, "", "", "", true}, {Action::Kind::stop, "over.6"}};
+  const dbgdiff::Excused none;
+  const struct {
+    uint32_t engine, gdb;
+    const char *engine_text; // empty: no difference
+  } cases[] = {
+      {0x8049bc7, 0x8049bc7, ""},
+      {0, 0, ""},
+      {0, 0x8049bc7, "(no stop outside the code with lines)"},
+      {0x8049bca, 0x8049bc7, "stopped outside the code with lines at 0x8049bca"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.engine_text);
+    dbgdiff::Session_Result<dbgdiff::Engine_Stop> engine;
+    engine.stops["over.6"].place.exited = true;
+    engine.stops["over.6"].place.left_at = c.engine;
+    dbgdiff::Session_Result<dbgdiff::Gdb_Stop> gdb;
+    gdb.stops["over.6"].place.exited = true;
+    gdb.stops["over.6"].place.left_at = c.gdb;
+    const std::vector<dbgdiff::Difference> found =
+        dbgdiff::compare_sessions(script, engine, gdb, none);
+    if (*c.engine_text == 0) {
+      EXPECT_TRUE(found.empty());
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].key, "(left the lines)");
+    EXPECT_EQ(found[0].engine, c.engine_text);
+    EXPECT_EQ(found[0].gdb, "stopped outside the code with lines at 0x8049bc7");
+  }
+}
+
 // "break WHERE if COND" is a breakpoint at WHERE that stops when COND holds; a breakpoint
 // without "if" has no condition, and one with an empty side is refused.
 TEST(DbgdiffStopScript, ABreakpointMayHaveACondition) {
