@@ -110,7 +110,6 @@ TEST(DbgdiffFrames, ABacktraceIsJudgedFrameByFrame) {
 TEST(DbgdiffSteps, WhereAStepLeftTheCodeWithLinesIsJudged) {
   dbgdiff::Stop_Script script;
   script.actions = {{Action::Kind::next, "", "", "", true}, {Action::Kind::stop, "over.6"}};
-  const dbgdiff::Excused none;
   const struct {
     uint32_t engine, gdb;
     const char *engine_text; // empty: no difference
@@ -129,7 +128,7 @@ TEST(DbgdiffSteps, WhereAStepLeftTheCodeWithLinesIsJudged) {
     gdb.stops["over.6"].place.exited = true;
     gdb.stops["over.6"].place.left_at = c.gdb;
     const std::vector<dbgdiff::Difference> found =
-        dbgdiff::compare_sessions(script, engine, gdb, none);
+        dbgdiff::compare_sessions(script, engine, gdb);
     if (*c.engine_text == 0) {
       EXPECT_TRUE(found.empty());
       continue;
