@@ -2,6 +2,7 @@
 
 #include "sort_records.h"
 
+#include "leftovers.hpp"
 #include "outfile.hpp"
 
 #include <windows.h>
@@ -389,8 +390,6 @@ pid_t sortDirectoryOwner(const char *name) {
   return pid;
 }
 
-bool processExists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
 // The numbered work files of the per-sort directory FD, then the directory NAME in PARENT itself;
 // anything else in it keeps it.
 void removeSortDirectory(int parent, const char *name, int fd) {
@@ -411,39 +410,14 @@ void removeSortDirectory(int parent, const char *name, int fd) {
   ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
-// Removes from DIR the per-sort directories of sorts that were killed (no handler ran): only
-// directories of that naming, owned by this user, whose process no longer exists and whose lock
-// is free.
-void removeDeadSortDirectories(const std::string &dir) {
-  DIR *folder = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (folder == nullptr)
-    return;
-  const int at = ::dirfd(folder);
-  while (const dirent *entry = ::readdir(folder)) {
-    const pid_t pid = sortDirectoryOwner(entry->d_name);
-    if (pid <= 0 || pid == ::getpid() || processExists(pid))
-      continue;
-    const int fd = ::openat(at, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-      continue;
-    struct stat held {};
-    struct stat named {};
-    if (::fstat(fd, &held) == 0 && held.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-      removeSortDirectory(at, entry->d_name, fd);
-    ::close(fd);
-  }
-  ::closedir(folder);
-}
-
 } // namespace
 
 int createTempDir(SortContext &context, size_t index) {
   SortWorkArea &work = context.work;
   const std::string &dir = context.spec.tdirs[index];
-  removeDeadSortDirectories(dir);
+  // What sorts that were killed (no handler ran) left: directories of that naming, this
+  // user's, whose process no longer exists and whose lock is free.
+  orx::remove_leftovers(dir, S_IFDIR, sortDirectoryOwner, removeSortDirectory);
   std::string name = sortDirectoryName(dir, context.run.process_number, context.slot);
   work.sort_dirs[index] = name;
   if (!CreateDirectoryA(name.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {

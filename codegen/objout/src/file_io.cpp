@@ -1,6 +1,8 @@
 // POSIX output of objects and listings.
 #include "objout/file_io.h"
 
+#include "leftovers.hpp"
+
 #include "driver/messages.h"
 
 #include <atomic>
@@ -122,33 +124,11 @@ pid_t work_file_owner(const char *name) {
   return p[7] == '\0' ? static_cast<pid_t>(pid) : 0;
 }
 
-bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
-
 } // namespace
 
 void io_remove_dead_work_files(const std::string &directory) {
-  DIR *folder = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (folder == nullptr)
-    return;
-  const int at = ::dirfd(folder);
-  while (const dirent *entry = ::readdir(folder)) {
-    const pid_t pid = work_file_owner(entry->d_name);
-    if (pid <= 0 || pid == ::getpid() || process_exists(pid))
-      continue;
-    const int fd = ::openat(at, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-      continue;
-    // Only a regular file of this user that no process holds, and still the one looked at.
-    struct stat held {};
-    struct stat named {};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-      ::unlinkat(at, entry->d_name, 0);
-    ::close(fd);
-  }
-  ::closedir(folder);
+  orx::remove_leftovers(directory, S_IFREG, work_file_owner,
+                        [](int folder, const char *name, int) { ::unlinkat(folder, name, 0); });
 }
 
 void io_remove_own_work_files(const char *directory) noexcept {

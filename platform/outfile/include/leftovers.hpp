@@ -1,0 +1,22 @@
+// What runs of a program that were killed outright (no handler ran) left in a folder, removed by
+// a later run of it.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace orx {
+
+// The process whose run made the entry NAME, by the program's naming; 0 for a name it never
+// gives.
+using Leftover_Owner = pid_t (*)(const char *name);
+// Takes away the entry NAME of the folder FOLDER_FD, open as FD.
+using Leftover_Remover = void (*)(int folder_fd, const char *name, int fd);
+
+// Removes from FOLDER ("" for the current one) each entry that OWNER names a process of that no
+// longer exists, when it is a file of the kind KIND (S_IFREG or S_IFDIR) of this user whose lock
+// (flock) is free, and still the entry looked at: REMOVE takes it away under that lock.
+void remove_leftovers(const std::string &folder, mode_t kind, Leftover_Owner owner,
+                      Leftover_Remover remove);
+
+} // namespace orx

@@ -1,0 +1,47 @@
+#include "leftovers.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orx {
+
+namespace {
+
+bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+} // namespace
+
+void remove_leftovers(const std::string &folder, mode_t kind, Leftover_Owner owner,
+                      Leftover_Remover remove) {
+  DIR *listing = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr)
+    return;
+  const int at = ::dirfd(listing);
+  while (const dirent *entry = ::readdir(listing)) {
+    const pid_t pid = owner(entry->d_name);
+    if (pid <= 0 || pid == ::getpid() || process_exists(pid))
+      continue;
+    const int fd = ::openat(at, entry->d_name,
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC |
+                                (kind == S_IFDIR ? O_DIRECTORY : 0));
+    if (fd < 0)
+      continue;
+    // Only this user's entry that no process holds, and still the one looked at.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && (held.st_mode & S_IFMT) == kind && held.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(at, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      remove(at, entry->d_name, fd);
+    ::close(fd);
+  }
+  ::closedir(listing);
+}
+
+} // namespace orx
