@@ -18,15 +18,6 @@ own_out_folder
 mkdir -p "$out/config" "$out/home"
 log=$out/dbgui.log
 
-wait_for() {
-  i=0
-  while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
-    i=$((i + 1))
-    [ $i -gt 300 ] && return 1
-    sleep 0.2
-  done
-}
-
 # The dialogs in the order they are opened: the dump's name, the dialog's
 # title, the keys that open it from the program view.
 cat >"$out/dialogs.txt" <<'LIST'

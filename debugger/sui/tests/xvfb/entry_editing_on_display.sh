@@ -16,14 +16,6 @@ own_out_folder
 mkdir -p "$out/config" "$out/home"
 log=$out/dbgui.log
 
-wait_for() {
-  i=0
-  while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
-    i=$((i + 1))
-    [ $i -gt 300 ] && return 1
-    sleep 0.2
-  done
-}
 answer_box() {
   wait_for '"Debug engine"' || fail "no message box for the $1"
   set -- $(geometry_of '"Debug engine"')

@@ -18,15 +18,6 @@ own_out_folder
 mkdir -p "$out/config" "$out/home"
 log=$out/dbgui.log
 
-# Waits up to a minute for a window line matching PATTERN.
-wait_for() {
-  i=0
-  while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
-    i=$((i + 1))
-    [ $i -gt 300 ] && return 1
-    sleep 0.2
-  done
-}
 # A click on the OK of the box "Debug engine" (one button 75 wide, centred
 # at the bottom with a margin of 12), and the box gone.
 answer_box() {

@@ -25,15 +25,6 @@ mkdir -p "$out/config" "$out/home"
 log=$out/dbgui.log
 : >"$log"
 
-# Waits up to a minute for a window line matching PATTERN.
-wait_for() {
-  i=0
-  while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
-    i=$((i + 1))
-    [ $i -gt 300 ] && return 1
-    sleep 0.2
-  done
-}
 # Alt and the bar item's letter, then the item's letter, in the program view.
 keys() {
   xdotool keydown alt key "$1" keyup alt

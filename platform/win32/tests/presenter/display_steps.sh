@@ -135,6 +135,16 @@ window() {
   return 1
 }
 
+# Waits up to a minute for a line of the window tree matching PATTERN.
+wait_for() {
+  i=0
+  while ! xwininfo -root -tree 2>/dev/null | grep -q "$1"; do
+    i=$((i + 1))
+    [ $i -gt 300 ] && return 1
+    sleep 0.2
+  done
+}
+
 # Whether the window tree lists a window titled TITLE.
 listed() { xwininfo -root -tree | grep -q "\"$1\""; }
 
