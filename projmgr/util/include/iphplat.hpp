@@ -21,6 +21,8 @@ IPH_ULONG IphRunProgramInGroup(const IString &program, const IString &parameters
                                const char *workingDirectory);
 // The console control event passed on since the last call, or -1.
 long IphTakeForwardedEvent();
+// The signal a console control event stands for.
+int IphSignalOfEvent(long event);
 IString IphGetEnvironment();
 void UtilAddEnvironVar(IString &block, const IString &entry);
 void UtilSetCurrentDir(IString &block);

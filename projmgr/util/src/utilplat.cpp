@@ -148,18 +148,6 @@ namespace {
 std::atomic<long> programRunning{0};
 std::atomic<long> forwardedEvent{-1};
 
-int signalOf(DWORD event) {
-  switch (event) {
-  case CTRL_C_EVENT:
-    return SIGINT;
-  case CTRL_BREAK_EVENT:
-    return SIGQUIT;
-  case CTRL_CLOSE_EVENT:
-    return SIGHUP;
-  default:
-    return SIGTERM;
-  }
-}
 
 // An exit code that tells of an end by a stop signal (as a shell reports it, or the program's
 // own handler).
@@ -241,7 +229,7 @@ BOOL WINAPI forwardToGroup(DWORD event) {
   if (programRunning.load() == 0)
     return FALSE; // nothing of ours runs: the program's own handler decides
   forwardedEvent.store(static_cast<long>(event));
-  const int signo = signalOf(event);
+  const int signo = IphSignalOfEvent(static_cast<long>(event));
   for (const pid_t pid : descendants())
     ::kill(pid, signo);
   return TRUE;
@@ -277,7 +265,7 @@ extern "C" IPH_ULONG IphRunProgramInGroup(const IString &program, const IString 
     return code;
   }
   if (const long event = forwardedEvent.load(); event >= 0)
-    ::kill(static_cast<pid_t>(process.dwProcessId), signalOf(static_cast<DWORD>(event)));
+    ::kill(static_cast<pid_t>(process.dwProcessId), IphSignalOfEvent(static_cast<long>(event)));
   IPH_ULONG code = 0;
   IPH_ULONG *status = exitCode != nullptr ? exitCode : &code;
   const IPH_ULONG result = waitForExit(process, status);
@@ -428,4 +416,17 @@ extern "C" const char *resourceFileName() {
     resourceName[0] = '\0';
   }
   return resourceName;
+}
+
+extern "C" int IphSignalOfEvent(long event) {
+  switch (event) {
+  case CTRL_C_EVENT:
+    return SIGINT;
+  case CTRL_BREAK_EVENT:
+    return SIGQUIT;
+  case CTRL_CLOSE_EVENT:
+    return SIGHUP;
+  default:
+    return SIGTERM;
+  }
 }

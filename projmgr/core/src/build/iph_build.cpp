@@ -74,20 +74,6 @@ IString makeCommandFor(IPHProjectFile &project, const char *command) {
 
 bool isOn(IPHCommandOption value) { return value != IPHOptionOff; }
 
-// The signal a console control event stands for.
-int signalNumberOf(long event) {
-  switch (event) {
-  case CTRL_C_EVENT:
-    return SIGINT;
-  case CTRL_BREAK_EVENT:
-    return SIGQUIT;
-  case CTRL_CLOSE_EVENT:
-    return SIGHUP;
-  default:
-    return SIGTERM;
-  }
-}
-
 const char *signalNameOf(long event);
 
 // True when a signal was passed on to the program just run: says so, and RC becomes the status
@@ -97,12 +83,12 @@ bool stoppedBySignal(int &rc) {
   if (event < 0)
     return false;
   sayError(12102, IString(signalNameOf(event)));
-  rc = 128 + signalNumberOf(event);
+  rc = 128 + IphSignalOfEvent(event);
   return true;
 }
 
 const char *signalNameOf(long event) {
-  switch (signalNumberOf(event)) {
+  switch (IphSignalOfEvent(event)) {
   case SIGINT:
     return "SIGINT";
   case SIGQUIT:
