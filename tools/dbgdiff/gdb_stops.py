@@ -197,6 +197,8 @@ def run(command):
 gdb.execute("set pagination off")
 gdb.execute("set confirm off")
 gdb.execute("set breakpoint pending on")
+# A loaded machine may keep the stub from answering for a while.
+gdb.execute("set remotetimeout 60")
 gdb.execute("target remote " + os.environ["DBGDIFF_SOCKET"])
 with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
     for line in actions:

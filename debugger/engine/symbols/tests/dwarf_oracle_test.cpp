@@ -120,6 +120,6 @@ INSTANTIATE_TEST_SUITE_P(Corpus, Dwarf_Oracle,
                          ::testing::Values("list_O0", "list_O1", "blocks_O0", "blocks_O1",
                                            "records_O0", "records_O1", "shapes_O0", "shapes_O1",
                                            "values_O0", "list_static", "leaf_main_O0",
-                                           "leaf_main_O1"));
+                                           "leaf_main_O1", "pieces_O0", "pieces_O1"));
 
 } // namespace

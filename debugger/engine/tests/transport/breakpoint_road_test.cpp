@@ -184,7 +184,7 @@ std::string gdb_registers_at(int pid, const std::string &elf, uint32_t address) 
   while (::stat(socket.c_str(), &info) != 0 && ::waitpid(emulator, nullptr, WNOHANG) == 0)
     std::this_thread::yield();
   const std::string text =
-      output_of("gdb -batch -nx -ex 'target remote " + socket + "' -ex 'break *" + hex(address) +
+      output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket + "' -ex 'break *" + hex(address) +
                 "' -ex continue -ex 'info registers' '" + elf + "' </dev/null 2>&1");
   ::kill(emulator, SIGKILL);
   ::waitpid(emulator, nullptr, 0);

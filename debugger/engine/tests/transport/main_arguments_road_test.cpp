@@ -38,6 +38,7 @@ const char *const expressions[] = {"argc",     "argv[0]",           "argv[1]",  
 struct Gdb_Stop {
   std::map<std::string, std::string> frame;   // info args and info locals: name to value
   std::map<std::string, std::string> printed; // each expression's print
+  std::string text;                            // all gdb printed
 };
 
 Gdb_Stop ask_gdb(const std::string &program) {
@@ -50,6 +51,7 @@ Gdb_Stop ask_gdb(const std::string &program) {
   commands += " -ex kill";
   const std::string text = road_test::gdb_under_qemu("main_road", program, commands, arguments);
   Gdb_Stop stop;
+  stop.text = text;
   std::regex named(R"(^([A-Za-z_]\w*) = (.*)$)");
   std::regex value(R"(^\$\d+ = (.*)$)");
   std::smatch m;
@@ -125,7 +127,7 @@ protected:
 
 TEST_F(Main_Arguments_Road, ArgcArgvAndMainsLocalsAreGdbs) {
   const Gdb_Stop gdb = ask_gdb(program_);
-  ASSERT_TRUE(gdb.frame.count("argc") && gdb.frame.count("argv")) << "gdb's info args";
+  ASSERT_TRUE(gdb.frame.count("argc") && gdb.frame.count("argv")) << "gdb's info args:\n" << gdb.text;
   ASSERT_EQ(gdb.printed.size(), std::size(expressions)) << "gdb printed each";
   EXPECT_EQ(gdb.frame.at("argc"), "3");
   stop_in_main();

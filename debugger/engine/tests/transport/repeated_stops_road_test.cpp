@@ -100,7 +100,7 @@ std::vector<Gdb_Stop> ask_gdb(const std::string &program, const std::vector<std:
                               const std::vector<Planned_Stop> &plan) {
   const std::string socket = program + ".gdb";
   std::remove(socket.c_str());
-  std::string commands = "-ex 'target remote " + socket + "'";
+  std::string commands = "-ex 'set remotetimeout 60' -ex 'target remote " + socket + "'";
   for (const std::string &where : breaks)
     commands += " -ex 'break " + where + "'";
   for (const Planned_Stop &stop : plan) {

@@ -67,7 +67,7 @@ inline std::string gdb_under_qemu(const std::string &name, const std::string &pr
       "qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) +
       (arguments.empty() ? "" : " " + arguments) + " >/dev/null 2>&1 & q=$!; while [ ! -S " +
       in_quotes(socket) + " ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; gdb -batch -nx " +
-      "-ex 'target remote " + socket + "' " + commands + " " + in_quotes(program) +
+      "-ex 'set remotetimeout 60' -ex 'target remote " + socket + "' " + commands + " " + in_quotes(program) +
       " 2>&1; kill $q 2>/dev/null; wait $q");
   std::remove(socket.c_str());
   return text;

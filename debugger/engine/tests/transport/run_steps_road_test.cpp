@@ -303,7 +303,7 @@ std::map<uint32_t, std::string> gdb_frames(const std::string &elf, uint32_t stop
   const std::string command =
       "qemu-i386 -g '" + socket + "' '" + elf + "' >/dev/null 2>&1 & q=$!; " + "while [ ! -S '" +
       socket + "' ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; " +
-      "gdb -batch -nx -ex 'target remote " + socket + "' -ex 'break *0x" + hex_text(stop) +
+      "gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket + "' -ex 'break *0x" + hex_text(stop) +
       "' -ex continue -ex bt '" + elf + "' 2>&1; kill $q 2>/dev/null; wait $q 2>/dev/null";
   std::istringstream lines(output_of(command));
   std::remove(socket.c_str());

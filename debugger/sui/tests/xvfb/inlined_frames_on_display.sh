@@ -186,7 +186,7 @@ socket=$out/gdb.socket
 qemu-i386 -g "$socket" "$program" &
 qemu=$!
 await 100 test -S "$socket" || fail "qemu-i386 opened no stub"
-gdb -batch -ex "target remote $socket" -ex "break $inner" -ex continue -ex 'up 3' \
+gdb -batch -ex "set remotetimeout 60" -ex "target remote $socket" -ex "break $inner" -ex continue -ex 'up 3' \
   -ex 'printf "n=%d here=%d\n", n, here' -ex kill "$program" >"$out/gdb.txt" 2>&1
 kill $qemu 2>/dev/null
 grep -q "^n=2 here=20$" "$out/gdb.txt" || fail "gdb reads otherwise: $(cat "$out/gdb.txt")"

@@ -57,7 +57,7 @@ socket=$stub/gdb.socket
 qemu-i386 -g "$socket" "$program" >"$out/qemu.log" 2>&1 &
 qemu=$!
 await 100 test -S "$socket" || fail "qemu-i386 opened no stub at $socket"
-gdb -batch -nx -ex "target remote $socket" -ex 'break table_sum' -ex continue \
+gdb -batch -nx -ex "set remotetimeout 60" -ex "target remote $socket" -ex 'break table_sum' -ex continue \
   -ex 'echo @paint\n' -ex 'print gpaint' -ex 'echo @paint_d\n' -ex 'print/d gpaint' \
   -ex 'echo @colour\n' -ex 'print gcolour' -ex 'echo @colour_d\n' -ex 'print/d gcolour' \
   -ex 'echo @negated\n' -ex 'print -gcolour' -ex kill "$program" >"$out/gdb.txt" 2>&1

@@ -200,7 +200,7 @@ socket=$home_of_program/gdb.socket
 qemu-i386 -g "$socket" "$program" &
 qemu=$!
 await 600 test -S "$socket" || fail "qemu-i386 -g made no socket $socket"
-gdb -batch -ex "target remote $socket" -ex "break *$address" -ex continue \
+gdb -batch -ex "set remotetimeout 60" -ex "target remote $socket" -ex "break *$address" -ex continue \
   -ex 'printf "pc=%#x\n", $pc' -ex 'printf "total=%ld\n", total' -ex 'printf "here=%d\n", here' \
   -ex kill "$program" >"$out/gdb.txt" 2>&1
 kill $qemu 2>/dev/null

@@ -22,18 +22,6 @@ int fibonacci(int n) {
   return fibonacci(n - 1) + fibonacci(n - 2);
 }
 
-// A block in two pieces: the early return's jump lies after the rest.
-static void clip(int *s, int n) {
-  if (n) {
-    int w = s[n];
-    s[0] = 0;
-    if (w == 0)
-      return;
-    s[1] = w;
-  }
-  s[2] = 1;
-}
-
 int main(int argc, char **argv) {
   int total = 0;
   {
@@ -49,9 +37,6 @@ int main(int argc, char **argv) {
     char letter = names[i][0];
     total += letter + fibonacci(i + 5);
   }
-  int cut[3] = {4, 0, 7};
-  clip(cut, 1);
-  total += cut[0] + cut[2];
   printf("%d %d %s\n", total, calls, argc > 1 ? argv[1] : names[2]);
   return 0;
 }

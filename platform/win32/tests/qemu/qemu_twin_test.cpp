@@ -19,7 +19,7 @@ uint32_t gdb_main(const std::string &elf) {
   struct stat info {};
   while (::stat(socket.c_str(), &info) != 0 && ::waitpid(pid, nullptr, WNOHANG) == 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::string text = output_of("gdb -batch -nx -ex 'target remote " + socket +
+  std::string text = output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket +
                                "' -ex 'info address main' '" + elf + "' </dev/null 2>&1");
   ::kill(pid, SIGKILL);
   wait_status(pid);

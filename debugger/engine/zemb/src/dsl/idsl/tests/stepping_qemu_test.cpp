@@ -157,7 +157,7 @@ TEST_F(Stepping_Qemu, FramesReturnWhereGdbSays) {
   char breakpoint[32];
   std::snprintf(breakpoint, sizeof breakpoint, "break *0x%x", add_);
   const std::string text =
-      output_of("gdb -batch -nx -ex 'target remote " + socket + "' -ex '" + breakpoint +
+      output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket + "' -ex '" + breakpoint +
                 "' -ex continue -ex bt '" + elf_ + "' </dev/null 2>&1");
   ::kill(pid, SIGKILL);
   qemu_test::wait_status(pid);

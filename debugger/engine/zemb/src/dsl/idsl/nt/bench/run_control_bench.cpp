@@ -231,7 +231,7 @@ double gdb_seconds(const std::string &elf, uint32_t address, const std::string &
   std::snprintf(breakpoint, sizeof breakpoint, "break *0x%x", address);
   const auto began = std::chrono::steady_clock::now();
   std::string out =
-      qemu_test::output_of("gdb -batch -nx -ex 'target remote " + socket + "' -ex '" + breakpoint +
+      qemu_test::output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket + "' -ex '" + breakpoint +
                            "' -ex continue " + commands + " '" + elf + "' </dev/null 2>&1");
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();

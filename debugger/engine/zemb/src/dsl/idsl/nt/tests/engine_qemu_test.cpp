@@ -77,7 +77,7 @@ std::map<std::string, uint32_t> gdb_at_first_stop(const std::string &elf,
   while (::stat(socket.c_str(), &info) != 0 && ::waitpid(pid, nullptr, WNOHANG) == 0)
     std::this_thread::yield();
   const std::string text =
-      output_of("gdb -batch -nx -ex 'target remote " + socket +
+      output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket +
                 "' -ex continue -ex 'info registers' '" + elf + "' </dev/null 2>&1");
   ::kill(pid, SIGKILL);
   qemu_test::wait_status(pid);

@@ -1,5 +1,6 @@
 /* A block whose code is in two pieces: an early return's jump lies apart. */
-int hits;
+typedef int tally;
+tally hits;
 
 void note(int *s, int n) {
   if (n) {
