@@ -32,8 +32,10 @@ FeFunctionPart::FeFunctionPart(const FeSrcPos &p, uint8_t objectModelByte)
 FeFunctionPart::~FeFunctionPart() {
   for (FeDeclarator *d : params)
     feRelease(d);
-  // The parameters declared in the scope hold it: they go first.
-  if (prototypeScope && parametersDeclared)
+  // What is declared in the scope holds it: the parameters of a definition, and the names an
+  // error declared there (an undeclared bound, a tag). They go first.
+  if (prototypeScope && (parametersDeclared || prototypeScope->bindings.head ||
+                         prototypeScope->tagBindings.head || prototypeScope->owners))
     prototypeScope->close();
   feRelease(prototypeScope);
 }
