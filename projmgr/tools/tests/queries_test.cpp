@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -131,8 +132,12 @@ TEST(Creation, OpenProjectWindowQuotesANameWithABlank) {
   fixture.install("ORXWPLH1.EXE");
   ASSERT_EQ(PrjOpenProjectWindow(spaced.c_str()), 1);
   ASSERT_EQ(PrjOpenProjectWindow(fixture.project.c_str()), 1);
+  // The two windows start side by side: either may log first.
   std::vector<std::string> lines = fixture.logged(2);
-  EXPECT_EQ(lines, (std::vector<std::string>{"ORXWPLH1.EXE [" + spaced + "]",
-                                             "ORXWPLH1.EXE [" + fixture.project + "]"}));
+  std::sort(lines.begin(), lines.end());
+  std::vector<std::string> want{"ORXWPLH1.EXE [" + spaced + "]",
+                                "ORXWPLH1.EXE [" + fixture.project + "]"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(lines, want);
   EXPECT_EQ(PrjOpenProjectWindow("/no/such.pxp"), 0);
 }
