@@ -1,6 +1,6 @@
 """Writes the W-code units of the programs that print (put_list, put_edit,
 string_builtins, signal_onunit, record_file, zero_divide, fixed_overflow,
-invalid_address, packed_sizes) as compiled code would have
+invalid_address, packed_sizes, decimal_wide) as compiled code would have
 them: the file declarations, request blocks, descriptors and frame records
 in static storage, each run-time call spelled out.
     make_units.py OUTPUT_DIR [NAME...]"""
@@ -630,8 +630,116 @@ def packed_sizes():
     return u
 
 
+# The operands of decimal_wide: (precision, scale, stored integer) of the
+# left and right operand of each case, the left a static, the right an
+# automatic filled from a static, or the other way round in odd cases.
+N31 = 10**31 - 1
+DECIMAL_CASES = [
+    ((19, 4, 1234567890123456789), (25, 10, -9876543210987654321098765)),
+    ((31, 0, N31), (31, 0, 1)),
+    ((31, 0, -N31), (31, 0, -N31)),
+    ((25, 10, 0), (19, 4, -1)),
+    ((19, 0, -4000000000000000000), (19, 0, 3)),
+    ((31, 12, 1234567890123456789012345678901), (25, 5, 9876543210987654321012345)),
+    ((31, 30, 5 * 10**29), (25, 0, 5000000000000000000000000)),
+    ((31, 0, N31), (19, 0, -9999999999999999999)),
+    ((31, 15, 3333333333333333333333333333333), (25, 3, -7777777777777777777777777)),
+    ((19, 19, 9999999999999999999), (19, 0, 7)),
+    ((31, 31, -N31), (25, 0, -2)),
+    ((31, 0, 10**30), (31, 0, 10**30)),
+    ((25, 2, 1234567890123456789012345), (25, 2, -999999999999999999999999)),
+    ((19, 0, 999999999999999), (19, 0, -888888888888888)),
+    ((25, 3, -678), (31, 2, 12345)),
+    ((31, 0, 123456789012345678901234567890), (31, 0, -987654321098765432109876543210)),
+]
+
+
+def decimal_attributes(op, p1, q1, p2, q2):
+    """Precision and scale of a FIXED DECIMAL result (31 digits at most), and
+    for a division the scale its quotient is computed at."""
+    if op in ("add", "sub"):
+        q = max(q1, q2)
+        return min(31, max(p1 - q1, p2 - q2) + q + 1), q
+    if op == "mul":
+        return min(31, p1 + p2 + 1), q1 + q2
+    return 31, 31 - p1 + q1 - q2
+
+
+def packed_hex(digits, value):
+    return "%0*d%s" % (digits // 2 * 2 + 1, abs(value), "d" if value < 0 else "c")
+
+
+def decimal_wide():
+    u = Unit(["FIXED DECIMAL arithmetic of 19, 25 and 31 digits in static and",
+              "automatic storage, at mixed scales: for each case the sum, difference,",
+              "product and quotient, each with the precision and scale of a FIXED",
+              "DECIMAL result (31 digits at most; a quotient of 31 digits and scale",
+              "31 - p1 + q1 - q2). Operands are aligned to the result's scale by a",
+              "change of scale; each result's change to its precision is checked, so",
+              "a result of more than 31 digits raises FIXEDOVERFLOW, whose ON-unit",
+              "puts SKIP LIST ('FIXEDOVERFLOW', ONCODE()) and returns. Then PUT SKIP",
+              "LIST (sum, difference) and PUT SKIP LIST (product, quotient)."])
+    register_frame(u, [(2, "overflow_unit")])
+    types = set()
+    for k, (left, right) in enumerate(DECIMAL_CASES):
+        names = []
+        for side, (digits, scale, value) in (("a", left), ("b", right)):
+            sym = "%s%d" % (side, k)
+            # Odd cases have the left operand in the frame, even ones the right.
+            if (side == "b") == (k % 2 == 0):
+                u.packed("i" + sym, packed_hex(digits, value))
+                u.automatic(sym, digits, 9)
+                u.statement()
+                u.c(f"load/sym sym=$i{sym}")
+                u.c(f"store/sym sym=${sym}")
+            else:
+                u.packed(sym, packed_hex(digits, value))
+            names.append((sym, digits, scale))
+        (a, p1, q1), (b, p2, q2) = names
+        results = []
+        for op in ("add", "sub", "mul", "div"):
+            p, q = decimal_attributes(op, p1, q1, p2, q2)
+            r = "%s%d" % (op, k)
+            if k % 2 == 0:
+                u.automatic(r, p, 9)
+            else:
+                u.data(r, p, 1, dt=9)
+            types.add((p, q))
+            results.append((r, p, q))
+            u.statement()
+            if op in ("add", "sub"):
+                for sym, shift in ((a, q - q1), (b, q - q2)):
+                    u.c(f"load/sym sym=${sym}")
+                    if shift:
+                        u.c(f"op82/hbb h4=0 b6={shift} b7=0")
+                u.c(f"{op}/plain")
+                u.c(f"op82/hbb h4={p} b6=0 b7=0")
+            elif op == "mul":
+                u.c(f"load/sym sym=${a}")
+                u.c(f"load/sym sym=${b}")
+                u.c("mul/plain")
+                u.c(f"op82/hbb h4={p} b6=0 b7=0")
+            else:
+                # The quotient of the stored integers at scale 31 - p1 is the
+                # quotient at the result's scale.
+                u.c(f"load/sym sym=${a}")
+                u.c(f"load/sym sym=${b}")
+                u.c(f"div/hbb h4=31 b6={31 - p1} b7=0")
+            u.c(f"store/sym sym=${r}")
+        for pair in (results[:2], results[2:]):
+            u.put_list([(A(r), A("type_fixed_dec%d_%d" % (p, q)), A("no_string"))
+                        for r, p, q in pair], skip=True)
+    for p, q in sorted(types):
+        t = "type_fixed_dec%d_%d" % (p, q)
+        u.data(t, 8, 4)
+        u.blob(t, bytes([1, 0, p, 128 + q]) + bytes(4))
+    oncode_unit(u, "overflow_unit", "overflow_unit", "FIXEDOVERFLOW")
+    return u
+
+
 UNITS = {f.__name__: f for f in (put_list, put_edit, string_builtins, signal_onunit, record_file,
-                                 zero_divide, fixed_overflow, invalid_address, packed_sizes)}
+                                 zero_divide, fixed_overflow, invalid_address, packed_sizes,
+                                 decimal_wide)}
 
 if __name__ == "__main__":
     for name in sys.argv[2:] or UNITS:
