@@ -502,7 +502,8 @@ def register_frame(u, units):
 
 def register_block(u, onunit_mask):
     """The main block's information (its frame record at the frame base, the
-    ON-unit mask, no enablement information) and the frame's registration,
+    ON-unit mask, no enablement information, the bounds of its code) and the
+    frame's registration,
     made as the first statement; the frame leaves the chain after FINISH,
     before the run time ends the process."""
     u.data("block_name", 6, 2)
@@ -510,8 +511,12 @@ def register_block(u, onunit_mask):
     u.data("block", 28, 4, name="main_block")
     u.blob("block", struct.pack("<i", 0) + onunit_mask + bytes(4) + bytes([0x80, 0, 0, 0]))
     u.addr("block", 16, "block_name")
-    u.word("block", 20, 0)
-    u.word("block", 24, 0)
+    # The block's code: from main's entry to the procedure the unit puts
+    # right after it, so that a condition's location is an offset in MAIN.
+    u.addr("block", 20, "main")
+    u.addr("block", 24, "main_end")
+    u.begin_proc("main_end", "main_end")
+    u.end_proc()
     u.data("registration", 16, 4)
     u.word("registration", 0, 0)
     u.addr("registration", 4, "handler")
