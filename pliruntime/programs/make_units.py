@@ -1,6 +1,6 @@
 """Writes the W-code units of the programs that print (put_list, put_edit,
 string_builtins, signal_onunit, record_file, zero_divide, fixed_overflow,
-invalid_address, packed_sizes, decimal_wide) as compiled code would have
+invalid_address, signal_error, packed_sizes, decimal_wide) as compiled code would have
 them: the file declarations, request blocks, descriptors and frame records
 in static storage, each run-time call spelled out.
     make_units.py OUTPUT_DIR [NAME...]"""
@@ -602,6 +602,22 @@ def invalid_address():
     return u
 
 
+def signal_error():
+    u = Unit(["ERROR raised by SIGNAL with no ON-unit established: PUT LIST",
+              "('BEFORE'); SIGNAL ERROR; PUT SKIP LIST ('AFTER'). The system action",
+              "writes the condition's message with its location in MAIN (where MAIN",
+              "called the run time, found on the stack) and FINISH ends the program."])
+    u.proc("signal", "ORXPESGN")
+    u.fixed("condition", 11)
+    b, a = u.char("before", "BEFORE"), u.char("after", "AFTER")
+    register_frame(u, [])
+    u.put_list([(A("before"), A("type_char"), A(b))])
+    u.statement()
+    u.call("signal", [L("condition"), C(0)])
+    u.put_list([(A("after"), A("type_char"), A(a))], skip=True)
+    return u
+
+
 def packed_sizes():
     u = Unit(["Packed decimal items of 1, 7 and 15 digits take digits / 2 + 1 bytes: 1,",
               "4 and 8. i1, i7 and i15 are initialised statics, z1, z7 and z15 statics",
@@ -743,8 +759,8 @@ def decimal_wide():
 
 
 UNITS = {f.__name__: f for f in (put_list, put_edit, string_builtins, signal_onunit, record_file,
-                                 zero_divide, fixed_overflow, invalid_address, packed_sizes,
-                                 decimal_wide)}
+                                 zero_divide, fixed_overflow, invalid_address, signal_error,
+                                 packed_sizes, decimal_wide)}
 
 if __name__ == "__main__":
     for name in sys.argv[2:] or UNITS:
