@@ -1,8 +1,9 @@
 """Writes the W-code units of the programs that print (put_list, put_edit,
 string_builtins, signal_onunit, record_file, zero_divide, fixed_overflow,
-invalid_address, signal_error, packed_sizes, decimal_wide) as compiled code would have
-them: the file declarations, request blocks, descriptors and frame records
-in static storage, each run-time call spelled out.
+invalid_address, signal_error, packed_sizes, decimal_wide, decimal_overflow)
+as compiled code would have them: the file declarations, request blocks,
+descriptors and frame records in static storage, each run-time call spelled
+out.
     make_units.py OUTPUT_DIR [NAME...]"""
 import os
 import struct
@@ -758,9 +759,36 @@ def decimal_wide():
     return u
 
 
+def decimal_overflow():
+    u = Unit(["A FIXED DECIMAL(31) sum past 31 digits under the overflow directive,",
+              "with no ON-unit established: PUT LIST ('BEFORE'); r = a + b, a the",
+              "largest FIXED DECIMAL(31) value and b = 1, whose decimal program ends",
+              "by raising the overflow exception; PUT SKIP LIST ('AFTER', r).",
+              "FIXEDOVERFLOW's system action writes its message, located where MAIN",
+              "called the interpreter, and raises ERROR; FINISH ends the program."])
+    u.packed("a", packed_hex(31, N31))
+    u.packed("b", packed_hex(31, 1))
+    u.data("r", 31, 1, dt=9)
+    u.data("type_fixed_dec31_0", 8, 4)
+    u.blob("type_fixed_dec31_0", bytes([1, 0, 31, 128]) + bytes(4))
+    b, a = u.char("before", "BEFORE"), u.char("after", "AFTER")
+    register_frame(u, [])
+    u.put_list([(A("before"), A("type_char"), A(b))])
+    u.statement()
+    u.c("region/imm2 v1=21 v2=-1")
+    u.c("load/sym sym=$a")
+    u.c("load/sym sym=$b")
+    u.c("add/plain")
+    u.c("store/sym sym=$r")
+    u.c("region/imm2 v1=22 v2=-1")
+    u.put_list([(A("after"), A("type_char"), A(a)),
+                (A("r"), A("type_fixed_dec31_0"), A("no_string"))], skip=True)
+    return u
+
+
 UNITS = {f.__name__: f for f in (put_list, put_edit, string_builtins, signal_onunit, record_file,
                                  zero_divide, fixed_overflow, invalid_address, signal_error,
-                                 packed_sizes, decimal_wide)}
+                                 packed_sizes, decimal_wide, decimal_overflow)}
 
 if __name__ == "__main__":
     for name in sys.argv[2:] or UNITS:

@@ -3,6 +3,19 @@
    against C (the helper library's interpreter runs the programs). */
 #include "packed_items.h"
 
+#include <signal.h>
+#include <string.h>
+
+/* The overflow interrupt the interpreter raises (int 4, a trap: the program
+   goes on after it when the handler returns), counted. */
+static volatile long trapped;
+static void on_overflow(int signal, siginfo_t *info, void *context) {
+  (void)signal;
+  (void)info;
+  (void)context;
+  ++trapped;
+}
+
 unsigned char a[8], b[8], c[8], d[8], e[8];
 int64_t w, v, vp;
 void dm_scaled(void);
@@ -44,6 +57,21 @@ static int64_t wrap(int64_t x, int digits) { return x % P10[digits]; }
 
 static int bad;
 
+/* Each exception the interpreter counts from start_count on is raised as
+   the overflow interrupt. */
+static long seen;
+static void start_count(void) {
+  __decimal_exceptions = 0;
+  seen = trapped;
+}
+static void each_raised_once(const char *what) {
+  if (trapped - seen != __decimal_exceptions) {
+    printf("MISMATCH %s: %ld overflow interrupts, %d exceptions counted\n", what,
+           (long)(trapped - seen), __decimal_exceptions);
+    bad = 1;
+  }
+}
+
 static void expect(const char *what, int64_t va, int64_t vb, int64_t got, int64_t want) {
   if (got == want)
     return;
@@ -53,6 +81,11 @@ static void expect(const char *what, int64_t va, int64_t vb, int64_t got, int64_
 }
 
 int main(void) {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_sigaction = on_overflow;
+  action.sa_flags = SA_SIGINFO;
+  sigaction(SIGSEGV, &action, NULL);
   static const int64_t values[] = {0,       1,        -1,      7,       -7,      50,
                                    -50,     12345,    -12345,  314159,  -271828, 999999,
                                    5000000, -5000000, 9999999, -9999999};
@@ -79,29 +112,32 @@ int main(void) {
       pack(a, 7, va);
       pack(b, 7, vb);
 
-      __decimal_exceptions = 0;
+      start_count();
       dm_scaled();
       expect("a (scale 2) + b", va, vb, unpack(c, 9), wrap(va * 100 + vb, 9));
       expect("b (scale -1)", va, vb, unpack(e, 5), wrap(vb / 10, 5));
       raised[0] += __decimal_exceptions;
+      each_raised_once("dm_scaled");
       lost[0] += wrap(va * 100 + vb, 9) != va * 100 + vb || wrap(vb / 10, 5) != vb / 10;
 
       w = vw;
-      __decimal_exceptions = 0;
+      start_count();
       dm_wide();
       /* w is moved into a packed item of 15 digits first. */
       int64_t t = wrap(vw, 15) + vb;
       expect("w + b", vw, vb, unpack(d, 15), wrap(t, 15));
       raised[1] += __decimal_exceptions;
+      each_raised_once("dm_wide");
       lost[1] += wrap(vw, 15) != vw || wrap(t, 15) != t;
       expect("(int64) a", va, vb, v, va);
       expect("(int64) (a * b)", va, vb, vp, va * vb);
 
-      __decimal_exceptions = 0;
+      start_count();
       dm_directive();
       expect("a + b", va, vb, unpack(c, 9), wrap(va + vb, 9));
       expect("a * b, 5 digits", va, vb, unpack(e, 5), wrap(va * vb, 5));
       raised[2] += __decimal_exceptions;
+      each_raised_once("dm_directive");
       lost[2] += wrap(va * vb, 5) != va * vb;
 
       dm_after();

@@ -16,8 +16,11 @@
      modulo is); a comparison keeps the sign of operand 2 - operand 1;
    - "eReturnControl" answers that sign, "eRetStateIndicators" answers 2
      when a result lost digits, else that sign; "eCauseException" raises the
-     overflow exception when a result lost digits (counted in
-     __decimal_exceptions, answering 2), else answers that sign;
+     overflow exception (int 4) when a result lost digits (counted in
+     __decimal_exceptions; answering 2 when a handler resumes), else
+     answers that sign;
+   - values are computed exactly, in integers of 192 digits, and a result
+     keeps its low digits;
    - binary items (formats 0 and 8) are 1, 2, 4 or 8 bytes, the 8-byte ones
      the low word first;
    - a long form (flags 0x01/0x02/0x04) names an element of an array: its
@@ -496,6 +499,9 @@ static int32_t __attribute__((used)) dec_run(const uint32_t *p, unsigned char *f
       if (!lost_digits)
         return sign;
       ++__decimal_exceptions;
+      /* The overflow interrupt, FIXEDOVERFLOW under the PL/I run time: a
+         trap, so a handler that returns goes on here. */
+      __asm__ volatile("int $4");
       return 2;
     }
     int k = operand_count(code);
