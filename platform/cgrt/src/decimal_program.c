@@ -250,6 +250,8 @@ static double big_to_double(const Big *a) {
 
 /* The whole number f (already without a fraction, or truncated here). */
 static Big big_of_double(double f) {
+  if (f != f || f - f != 0) /* not a number, or infinite */
+    fail("value out of range");
   int neg = f < 0;
   if (neg)
     f = -f;
