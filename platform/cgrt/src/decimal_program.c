@@ -19,8 +19,8 @@
      overflow exception (int 4) when a result lost digits (counted in
      __decimal_exceptions; answering 2 when a handler resumes), else
      answers that sign;
-   - values are computed exactly, in integers of 192 digits, and a result
-     keeps its low digits;
+   - values are computed exactly, in integers of up to 192 digits (items
+     have up to 63; a value past 192 stops the program);
    - binary items (formats 0 and 8) are 1, 2, 4 or 8 bytes, the 8-byte ones
      the low word first;
    - a long form (flags 0x01/0x02/0x04) names an element of an array: its
