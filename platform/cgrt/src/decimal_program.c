@@ -526,7 +526,7 @@ static int32_t __attribute__((used)) dec_run(const uint32_t *p, unsigned char *f
       Item ix = item_of(ix_desc);
       ix.at = item_address(ix_desc, ix_disp, lf & 0x80, frame);
       Num iv = read_item(&ix);
-      Big whole = iv.m;
+      Big whole;
       if (iv.e >= 0) {
         whole = times_pow10(iv.m, iv.e);
       } else {
