@@ -1,6 +1,9 @@
 /* Packed decimal values of 31 digits and their results of up to 62 digits,
    against the results the corpus generator computed with Python's decimal
-   module (twin.h), for every pair of its operands. */
+   module (twin.h), for every pair of its operands; by a zero divisor each
+   division raises the divide error and, passed over, gives 0. */
+#include "divide_error.h"
+
 #include <stdio.h>
 #include <string.h>
 
@@ -33,6 +36,7 @@ static void expect(int i, int j, const char *what, const unsigned char *got,
 }
 
 int main(void) {
+  catch_divide_errors();
   long checks = 0;
   for (int i = 0; i < DW_VALUES; ++i) {
     for (int j = 0; j < DW_VALUES; ++j) {
@@ -54,8 +58,28 @@ int main(void) {
         bad = 1;
       }
       checks += 10;
-      if (j == 0)
-        continue; /* operand 0 is zero: no division */
+      if (j == 0) { /* operand 0 is zero: four divisions raise, each giving 0 */
+        unsigned char *results[4] = {dw_q, dw_i, dw_r, dw_m};
+        for (int k = 0; k < 4; ++k) { /* all nines until then */
+          size_t n = k == 0 ? sizeof dw_q : sizeof dw_i;
+          memset(results[k], 0x99, n);
+          results[k][n - 1] = 0x9c;
+        }
+        long before = divide_errors;
+        dw_divide();
+        if (divide_errors - before != 4) {
+          printf("MISMATCH x / 0, x rem 0, x mod 0 of operand %d: %ld divide errors\n", i,
+                 divide_errors - before);
+          bad = 1;
+        }
+        static const unsigned char zero31[16] = {[15] = 0x0c}, zero41[21] = {[20] = 0x0c};
+        expect(i, j, "x / 0, scale 10, rounded", dw_q, zero41, sizeof dw_q);
+        expect(i, j, "x / 0, truncated", dw_i, zero31, sizeof dw_i);
+        expect(i, j, "x rem 0", dw_r, zero31, sizeof dw_r);
+        expect(i, j, "x mod 0", dw_m, zero31, sizeof dw_m);
+        checks += 5;
+        continue;
+      }
       dw_divide();
       expect(i, j, "x / y, scale 10, rounded", dw_q, c->q, sizeof dw_q);
       expect(i, j, "x / y, truncated", dw_i, c->i, sizeof dw_i);

@@ -14,6 +14,10 @@
    - a division keeps its remainder (of the truncated quotient) for
      "eRemainder1" and "eMODA1" (made non-negative, as the back end's binary
      modulo is); a comparison keeps the sign of operand 2 - operand 1;
+   - a division by zero raises the divide error, as a binary division by
+     zero does (ZERODIVIDE under the PL/I run time); when a handler resumes,
+     its quotient, remainder and modulo are 0, so that the items the program
+     reads later (its temporaries among them) hold packed values;
    - "eReturnControl" answers that sign, "eRetStateIndicators" answers 2
      when a result lost digits, else that sign; "eCauseException" raises the
      overflow exception (int 4) when a result lost digits (counted in
@@ -403,6 +407,14 @@ static int item_length(const Item *it) { return it->format == 1 ? it->digits / 2
 static int lost_digits;
 int __decimal_exceptions;
 
+/* The divide error: the fault of an idiv by a zero register, so that the
+   handler finds the divide and its zero divisor at the faulting address and
+   may resume after it, as for generated code. */
+static void raise_zero_divide(void) {
+  int32_t low = 0, high = 0, zero = 0;
+  __asm__ volatile("idivl %2" : "+a"(low), "+d"(high) : "c"(zero));
+}
+
 static double pow10_double(int n) {
   double p = 1;
   while (n-- > 0)
@@ -566,6 +578,12 @@ static int32_t __attribute__((used)) dec_run(const uint32_t *p, unsigned char *f
       v.e = l.e + rt.e;
       break;
     case 0x4: { /* divide: the quotient already at the result's scale */
+      if (big_is_zero(&rt.m)) {
+        raise_zero_divide();
+        Num zero = {{{0}, 0}, 0};
+        v = rest = zero;
+        break;
+      }
       int t = l.e - rt.e + it[0].scale;
       Big n = l.m, dv = rt.m, left;
       if (t >= 0)
