@@ -1,9 +1,9 @@
 """Writes the W-code units of the programs that print (put_list, put_edit,
 string_builtins, signal_onunit, record_file, zero_divide, fixed_overflow,
-invalid_address, signal_error, packed_sizes, decimal_wide, decimal_overflow)
-as compiled code would have them: the file declarations, request blocks,
-descriptors and frame records in static storage, each run-time call spelled
-out.
+invalid_address, signal_error, packed_sizes, decimal_wide, decimal_overflow
+and the decimal_zero_divide programs) as compiled code would have them: the
+file declarations, request blocks, descriptors and frame records in static
+storage, each run-time call spelled out.
     make_units.py OUTPUT_DIR [NAME...]"""
 import os
 import struct
@@ -786,9 +786,59 @@ def decimal_overflow():
     return u
 
 
+def decimal_zero_divide(digits, handled):
+    """q = n / d of FIXED DECIMAL(digits) items, d zero, as decimal_wide
+    divides; with an ON-unit for ZERODIVIDE or with none."""
+    u = Unit(["A FIXED DECIMAL(%d) division by zero raised as ZERODIVIDE, %s:" %
+              (digits, "handled by its ON-unit" if handled else "with no ON-unit established"),
+              "PUT LIST ('BEFORE'); q = n / d, d zero, whose decimal program raises the",
+              "divide error as an integer divide by zero does; PUT SKIP LIST ('AFTER', q)."] +
+             (["The ON-unit for ZERODIVIDE puts SKIP LIST ('HANDLED', ONCODE()) and",
+               "returns normally, which ZERODIVIDE does not allow: its message, then",
+               "ERROR and FINISH end the program."] if handled else
+              ["ZERODIVIDE's system action writes its message, located where MAIN called",
+               "the interpreter, and raises ERROR; FINISH ends the program."]))
+    u.packed("n", packed_hex(digits, 10**digits // 7))
+    u.packed("d", packed_hex(digits, 0))
+    u.data("q", 31, 1, dt=9)
+    u.data("type_fixed_dec31_%d" % (31 - digits), 8, 4)
+    u.blob("type_fixed_dec31_%d" % (31 - digits), bytes([1, 0, 31, 128 + 31 - digits]) + bytes(4))
+    b, a = u.char("before", "BEFORE"), u.char("after", "AFTER")
+    register_frame(u, [(1, "zerodivide_unit")] if handled else [])
+    u.put_list([(A("before"), A("type_char"), A(b))])
+    u.statement()
+    u.c("load/sym sym=$n")
+    u.c("load/sym sym=$d")
+    u.c(f"div/hbb h4=31 b6={31 - digits} b7=0")
+    u.c("store/sym sym=$q")
+    u.put_list([(A("after"), A("type_char"), A(a)),
+                (A("q"), A("type_fixed_dec31_%d" % (31 - digits)), A("no_string"))], skip=True)
+    if handled:
+        oncode_unit(u, "zerodivide_unit", "zerodivide_unit", "HANDLED")
+    return u
+
+
+def decimal_zero_divide31():
+    return decimal_zero_divide(31, True)
+
+
+def decimal_zero_divide5():
+    return decimal_zero_divide(5, True)
+
+
+def decimal_zero_divide31_unhandled():
+    return decimal_zero_divide(31, False)
+
+
+def decimal_zero_divide5_unhandled():
+    return decimal_zero_divide(5, False)
+
+
 UNITS = {f.__name__: f for f in (put_list, put_edit, string_builtins, signal_onunit, record_file,
                                  zero_divide, fixed_overflow, invalid_address, signal_error,
-                                 packed_sizes, decimal_wide, decimal_overflow)}
+                                 packed_sizes, decimal_wide, decimal_overflow,
+                                 decimal_zero_divide31, decimal_zero_divide5,
+                                 decimal_zero_divide31_unhandled, decimal_zero_divide5_unhandled)}
 
 if __name__ == "__main__":
     for name in sys.argv[2:] or UNITS:
