@@ -1,6 +1,8 @@
 /* Scales carried by loads, 64-bit integers to and from packed values, and
    the overflow exception raised at the end of a program after a directive,
-   against C (the helper library's interpreter runs the programs). */
+   also after a divide error handled meanwhile, against C (the helper
+   library's interpreter runs the programs). */
+#include "divide_error.h"
 #include "packed_items.h"
 
 #include <signal.h>
@@ -16,7 +18,7 @@ static void on_overflow(int signal, siginfo_t *info, void *context) {
   ++trapped;
 }
 
-unsigned char a[8], b[8], c[8], d[8], e[8];
+unsigned char a[8], b[8], c[8], d[8], e[8], z[8];
 int64_t w, v, vp;
 void dm_scaled(void);
 void dm_wide(void);
@@ -30,6 +32,7 @@ struct p9 {
 };
 struct p9 dm_sum(void);
 void dm_use(void);
+void dm_zero(void);
 /* Arrays of packed items of 7 digits (4 bytes) and 5 digits (3 bytes). */
 unsigned char k[2], tab7[10][4], tab5[10][3];
 unsigned char *tp = tab7[0], *tp5 = tab5[0];
@@ -86,6 +89,8 @@ int main(void) {
   action.sa_sigaction = on_overflow;
   action.sa_flags = SA_SIGINFO;
   sigaction(SIGSEGV, &action, NULL);
+  catch_divide_errors();
+  pack(z, 7, 0);
   static const int64_t values[] = {0,       1,        -1,      7,       -7,      50,
                                    -50,     12345,    -12345,  314159,  -271828, 999999,
                                    5000000, -5000000, 9999999, -9999999};
@@ -139,6 +144,23 @@ int main(void) {
       raised[2] += __decimal_exceptions;
       each_raised_once("dm_directive");
       lost[2] += wrap(va * vb, 5) != va * vb;
+
+      /* The divide error of a / 0, handled by running another decimal
+         program, leaves the program's overflow exception for the lost
+         digits of a * b, raised at its end. */
+      long zero_divides = divide_errors;
+      pack(c, 9, 1);
+      while_divide_error = dm_after;
+      start_count();
+      dm_zero();
+      while_divide_error = NULL;
+      expect("a * b, 5 digits, before a / 0", va, vb, unpack(e, 5), wrap(va * vb, 5));
+      expect("a / 0", va, vb, unpack(c, 9), 0);
+      expect("divide errors of a / 0", va, vb, divide_errors - zero_divides, 1);
+      expect("overflow exceptions after a / 0", va, vb, __decimal_exceptions,
+             wrap(va * vb, 5) != va * vb);
+      each_raised_once("dm_zero");
+      checks += 4;
 
       dm_after();
       expect("b - a", va, vb, unpack(c, 9), vb - va);

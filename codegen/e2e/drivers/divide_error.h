@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 static volatile long divide_errors;
+/* What runs while the divide error is handled, before the divide is passed
+   over (as an ON-unit would), when set. */
+static void (*while_divide_error)(void);
 
 static void on_divide_error(int signal, siginfo_t *info, void *raw) {
   static const int slots[8] = {REG_EAX, REG_ECX, REG_EDX, REG_EBX,
@@ -26,6 +29,8 @@ static void on_divide_error(int signal, siginfo_t *info, void *raw) {
     _exit(3);
   }
   ++divide_errors;
+  if (while_divide_error != NULL)
+    while_divide_error();
   regs[REG_EIP] += 2;
 }
 

@@ -409,10 +409,11 @@ int __decimal_exceptions;
 
 /* The divide error: the fault of an idiv by a zero register, so that the
    handler finds the divide and its zero divisor at the faulting address and
-   may resume after it, as for generated code. */
+   may resume after it, as for generated code. The handler may change any
+   storage (this file's own among it). */
 static void raise_zero_divide(void) {
   int32_t low = 0, high = 0, zero = 0;
-  __asm__ volatile("idivl %2" : "+a"(low), "+d"(high) : "c"(zero));
+  __asm__ volatile("idivl %2" : "+a"(low), "+d"(high) : "c"(zero) : "memory");
 }
 
 static double pow10_double(int n) {
@@ -579,7 +580,10 @@ static int32_t __attribute__((used)) dec_run(const uint32_t *p, unsigned char *f
       break;
     case 0x4: { /* divide: the quotient already at the result's scale */
       if (big_is_zero(&rt.m)) {
+        /* An ON-unit may run decimal programs of its own before resuming. */
+        int lost = lost_digits;
         raise_zero_divide();
+        lost_digits = lost;
         Num zero = {{{0}, 0}, 0};
         v = rest = zero;
         break;
