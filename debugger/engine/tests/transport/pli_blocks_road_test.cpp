@@ -592,6 +592,111 @@ TEST_P(Pli_Blocks_Road, AssignmentsChangeWhatTheProgramPrintsAsGdbsWritesDo) {
   EXPECT_EQ(printed, expected);
 }
 
+// Refusals, each with the evaluator's message for its cause, as the engine
+// answers them.
+TEST_P(Pli_Blocks_Road, RefusalsSayWhy) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(run_to(main_line));
+  const struct {
+    const char *expression, *message;
+  } refusals[] = {
+      {"N # 2", "The character # is not valid in a PL/I expression."},
+      {"N @ 2", "The character @ is not valid in a PL/I expression."},
+      {"CODE || $", "The character $ is not valid in a PL/I expression."},
+      {"NOPE + 1", "The name NOPE is not known here."},
+      {"V(5)", "A subscript is above its upper bound."},
+      {"V(0)", "A subscript is below its lower bound."},
+      {"V(N - 3)", "A subscript is below its lower bound."},
+      {"V(1, 2)", "The reference has more subscripts than its dimensions."},
+      {"N(1)", "The reference has more subscripts than its dimensions."},
+      {"V + 1", "An array or a structure cannot be used here."},
+      {"HBOUND(V, 2)", "The dimension number is above the number of dimensions."},
+      {"HBOUND(V, 0)", "The dimension number is below 1."},
+      {"HBOUND(N, 1)", "The first argument of a bound function must be an array."},
+      // The parser names no cause: the engine's own word.
+      {"2 ** 3", "The expression is not valid."},
+      {"(N", "The expression is not valid."},
+  };
+  for (const auto &r : refusals) {
+    SCOPED_TRACE(r.expression);
+    EXPECT_EQ(value_of(r.expression, main_line), std::string("refused: ") + r.message);
+  }
+  run_to_end();
+}
+
+// A PL/I unit that carries no PL/I symbol tables (no _SFI, nothing from
+// plisym): the part is PL/I, and each expression, a constant one too, is
+// refused with a message that says the tables are missing.
+constexpr const char *untabled_unit = R"(options lang=4 level=1 out=3 bits=1
+pseudo/imm3 v1=12 v2=2
+type type=&t4 size=4 dtype=5
+declare sym=$main class=10 dtype=14 name="main"
+declare sym=$count class=4 dtype=5 size=4 align=4 name="COUNT"
+entry sym=$main linkage=31 type=&t4
+source file=0 name="plain.pli"
+file w
+dbgbasic/descr type=1 dtype=30 subcode=5 size=4
+dbgproctype/descr type=2 ref=1 count=0
+dbgendagg/plain
+dbgtypesend/imm phase=1
+entry/sym sym=$main
+dbgdecl/descr type=2 class=10 sym=$main name="main"
+dbgbegin/imm3 key=1 level=1
+line/imm4 v2=1 attach=0
+const/value v1=41 dtype=5 size=4
+store/sym sym=$count
+line/imm4 v2=2 attach=0
+const/value v1=0 dtype=5 size=4
+callval/value dtype=5 size=4
+dbgend/imm2 key=1 level=1
+ret/plain
+exit/plain
+dbgdecl/descr type=1 class=5 sym=$count name="COUNT"
+dbgtypesend/imm phase=2
+)";
+
+class Pli_Unit_Without_Tables : public road_test::Road_Test {
+protected:
+  Pli_Unit_Without_Tables() : Road_Test("pli_untabled_") {}
+  void SetUp() override {
+    Road_Test::SetUp();
+    folder_ = road_test::own_folder("pli_untabled_road");
+    std::ofstream(folder_ / "u.txt") << untabled_unit;
+    std::ofstream(folder_ / "plain.pli") << "  COUNT = 41;\n  RETURN;\n";
+    const std::string build = "cd " + in_quotes(folder_.string()) + " && " + WCASM +
+                              " u.txt u && " + BACKEND +
+                              " -F u -S plain.pli -T S -I 0 -O u.o >backend.out 2>&1 && gcc "
+                              "-m32 -c " +
+                              in_quotes(ABBR_TABLE) +
+                              " -o abbr.o && gcc -m32 -g -no-pie -Wl,-z,noexecstack -o u u.o "
+                              "abbr.o";
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+    program_ = (folder_ / "u").string();
+  }
+  void TearDown() override {
+    Road_Test::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  std::filesystem::path folder_;
+  std::string program_;
+};
+
+TEST_F(Pli_Unit_Without_Tables, EachExpressionSaysTheTablesAreMissing) {
+  uint16_t part = 0;
+  ASSERT_NO_FATAL_FAILURE(prepare_part(program_, "plain.pli", part));
+  ASSERT_NO_FATAL_FAILURE(start_with_registers());
+  Bytes reply;
+  ASSERT_NO_FATAL_FAILURE(run_to_breakpoint(part, 2, reply));
+  for (const char *expression : {"2 + 3", "COUNT", "COUNT # 1"}) {
+    SCOPED_TRACE(expression);
+    reply = round_trip(road_test::evalexpr_request(expression, 1, part, 2));
+    EXPECT_NE(Reader(reply).u32(4), 0u);
+    EXPECT_EQ(Reader(reply).text(24),
+              "The program carries no PL/I symbol tables at this location.");
+  }
+  round_trip(epdc_client::code_request(25));
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, Pli_Blocks_Road, ::testing::Values(0, 2),
                          [](const ::testing::TestParamInfo<int> &info) {
                            return "I" + std::to_string(info.param);
