@@ -21,8 +21,7 @@ namespace {
 class Parser {
 public:
   Parser(const void *text, uint32_t length, const CURRENT_BLK *block)
-      : text_(static_cast<const uint8_t *>(text)), length_(length),
-        dropped_(reportCount(1008)) {
+      : text_(static_cast<const uint8_t *>(text)), length_(length), dropped_(reportCount(1008)) {
     setTables(block);
     TXT_LEX_INIT(text, length);
     advance();
@@ -372,8 +371,8 @@ private:
   // The refusal names the first character outside strings and comments that
   // the tables give no class (or %).
   void refuseDropped() {
-    const uint8_t *classes = classes_[static_cast<uint8_t>('A')] != 0 ? classes_.data()
-                                                                      : defaultClassTable();
+    const uint8_t *classes =
+        classes_[static_cast<uint8_t>('A')] != 0 ? classes_.data() : defaultClassTable();
     uint8_t quote = 0;
     bool comment = false;
     std::string shown;

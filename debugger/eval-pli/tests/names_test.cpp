@@ -457,7 +457,7 @@ TEST_F(Names, StringsAndPointers) {
   EXPECT_EQ(test("S || V = 'abc  xyz'"), 8);
   EXPECT_EQ(test("P -> N = 77"), 8);
   EXPECT_EQ(test("P"), 11);     // a pointer is not a condition
-  EXPECT_EQ(test("N = 77"), 8);  // through its locator P
+  EXPECT_EQ(test("N = 77"), 8); // through its locator P
   EXPECT_EQ(evaluate("Q"), 33); // BASED without a locator has no address
   poke("P", {0, 0, 0, 0});
   EXPECT_EQ(evaluate("N"), 33);      // its locator null

@@ -47,10 +47,10 @@ struct Symbol {
   bool structure = false;
   int block = 0; // 0 the outermost
   bool automatic = false;
-  bool is_static = false;   // in the static storage (declared STATIC, or a member of one)
-  int32_t frame_offset = 0; // an automatic's offset from its block's frame base
-  int parameter = 0;        // a parameter's place in the argument list, from 1 (0: none)
-  bool by_value = false;    // a parameter passed by value
+  bool is_static = false;      // in the static storage (declared STATIC, or a member of one)
+  int32_t frame_offset = 0;    // an automatic's offset from its block's frame base
+  int parameter = 0;           // a parameter's place in the argument list, from 1 (0: none)
+  bool by_value = false;       // a parameter passed by value
   int32_t argument_offset = 0; // a parameter's argument, from the frame base
   std::string locator;         // a BASED variable's locator (members: their structure's)
 };
@@ -103,9 +103,9 @@ private:
     uint8_t form = 0;    // strings: run-time form
     bool string = false, is_static = false, based = false, ebcdic = false;
     bool by_value = false;
-    int parameter = 0;          // place in the block's argument list, from 1
+    int parameter = 0; // place in the block's argument list, from 1
     int32_t argument_offset = 0;
-    std::string locator;        // BASED(P): P
+    std::string locator; // BASED(P): P
     int parent = -1;
     int block = 0;
     std::string type_ref;   // ORDINAL, HANDLE or TYPE: the type definition

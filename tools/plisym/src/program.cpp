@@ -932,10 +932,7 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
     int root = static_cast<int>(i);
     while (decls_[root].parent >= 0)
       root = decls_[root].parent;
-    r[25] = decls_[root].based         ? 4
-            : decls_[root].is_static   ? 3
-            : decls_[root].parameter ? 2
-                                       : 1;
+    r[25] = decls_[root].based ? 4 : decls_[root].is_static ? 3 : decls_[root].parameter ? 2 : 1;
     int level = 1;
     for (int k = d.parent; k >= 0; k = decls_[k].parent)
       ++level;

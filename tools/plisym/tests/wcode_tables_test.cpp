@@ -315,8 +315,11 @@ TEST(PlisymProgram, ParametersAndLocatorsAreReachedThroughTheirPlaces) {
     uint8_t address_class, level;
     int32_t w1; // for the automatics' locators: their frame offset
   } cases[] = {
-      {"P", 1, 8, 3, 2, 8},   {"C", 2, 12, 4, 2, 12}, {"W", 3, 20, 4, 2, 20},
-      {"PR", 4, 24, 3, 2, 24}, {"B", 0, 0, 3, 1, program.symbol("PP").frame_offset},
+      {"P", 1, 8, 3, 2, 8},
+      {"C", 2, 12, 4, 2, 12},
+      {"W", 3, 20, 4, 2, 20},
+      {"PR", 4, 24, 3, 2, 24},
+      {"B", 0, 0, 3, 1, program.symbol("PP").frame_offset},
       {"B.Y", 0, 0, 3, 1, program.symbol("PP").frame_offset},
       {"Z", 0, 0, 3, 2, program.symbol("R").frame_offset},
       {"ZS", 0, 0, 1, 0, static_cast<int32_t>(program.symbol("Q").data)},

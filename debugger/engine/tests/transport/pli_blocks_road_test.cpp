@@ -161,9 +161,7 @@ protected:
     std::filesystem::remove_all(folder_);
   }
 
-  std::string at(const std::string &name) {
-    return "$ebp" + std::to_string(frame_.at(name));
-  }
+  std::string at(const std::string &name) { return "$ebp" + std::to_string(frame_.at(name)); }
   // What gdb reads at a stop of LINE: the block's variables, then (up the
   // stack) the enclosing blocks'.
   std::string reads_at(uint32_t line) {
@@ -173,7 +171,7 @@ protected:
                                  {"AMOUNT", at("AMOUNT"), 'x', 4},
                                  {"CODE", at("CODE"), 'c', 4},
                                  {"NOTELEN", at("NOTE"), 'x', 2},
-                                 {"NOTE", at("NOTE") + "+2", 'c', 8},
+                                 {"NOTE", at("NOTE") + "+2", 'x', 8}, // past its length: any byte
                                  {"REC.ID", at("REC.ID"), 'i'},
                                  {"REC.INNER.X", at("REC.INNER.X"), 'i'},
                                  {"REC.INNER.TAG", at("REC.INNER.TAG"), 'c', 2},
@@ -198,6 +196,8 @@ protected:
     if (line != main_line) {
       reads.push_back({"J", at("J"), 'i'});
       reads.push_back({"STEP", "&STEP", 'i'});
+      if (line == bump_line) // set by then
+        reads.push_back({"M", at("M"), 'i'});
       flush();
       commands += " -ex up";
     }
@@ -287,8 +287,8 @@ protected:
       set.part = part;
       set.line = line;
       reply = round_trip(epdc_client::breakpoint_set_request(set));
-      tried += " part " + std::to_string(part) + ": " + std::to_string(Reader(reply).u32(4)) +
-               " " + Reader(reply).text(24);
+      tried += " part " + std::to_string(part) + ": " + std::to_string(Reader(reply).u32(4)) + " " +
+               Reader(reply).text(24);
       if (Reader(reply).u32(4) == 0 && !last_changes[changed_breakpoints].empty()) {
         part_ = part;
         set_in_part = true;
@@ -311,7 +311,7 @@ protected:
       return "refused: " + Reader(reply).text(24);
     std::vector<Monitor_Item> made = road_test::monitors_of(last_changes[changed_monitors]);
     return made.empty() || made.back().nodes.empty() ? "(no value)"
-                                                      : trimmed(made.back().nodes.front().value);
+                                                     : trimmed(made.back().nodes.front().value);
   }
   // The assignment through the monitor of its target: "" or the refusal's message.
   std::string assign(const Assignment &a) {
@@ -371,10 +371,11 @@ std::string get(const Facts &f, const std::string &name) {
 }
 long i(const Facts &f, const std::string &name) { return std::stol(get(f, name)); }
 std::string note(const Facts &f) {
-  const std::string length = get(f, "NOTELEN") + "0000";
-  if (get(f, "NOTE").size() < 8)
-    return "";
-  return get(f, "NOTE").substr(0, std::stoul(length.substr(2, 2) + length.substr(0, 2), nullptr, 16));
+  const std::string length = get(f, "NOTELEN") + "0000", hex = get(f, "NOTE");
+  std::string text;
+  for (size_t k = 0; k + 1 < hex.size(); k += 2)
+    text += char(std::stoul(hex.substr(k, 2), nullptr, 16));
+  return text.substr(0, std::stoul(length.substr(2, 2) + length.substr(0, 2), nullptr, 16));
 }
 
 std::vector<Case> cases() {
@@ -394,7 +395,8 @@ std::vector<Case> cases() {
         {line, "N ^= 2", [](const Facts &f) { return bit(i(f, "N") != 2); }},
         {line, "^(N = 2)", [](const Facts &f) { return bit(!(i(f, "N") == 2)); }},
         {line, "N + LIMIT", [](const Facts &f) { return num(i(f, "N") + i(f, "LIMIT")); }},
-        {line, "CODE || TITLE", [](const Facts &f) { return str(get(f, "CODE") + get(f, "TITLE")); }},
+        {line, "CODE || TITLE",
+         [](const Facts &f) { return str(get(f, "CODE") + get(f, "TITLE")); }},
     };
     out.insert(out.end(), seen.begin(), seen.end());
   }
@@ -483,10 +485,16 @@ std::vector<Case> cases() {
       {bump_line, "P", [](const Facts &f) { return num(i(f, "P")); }},
       {bump_line, "K", [](const Facts &f) { return num(i(f, "K")); }},
       {bump_line, "J", [](const Facts &f) { return num(i(f, "J")); }},
+      {bump_line, "M", [](const Facts &f) { return num(i(f, "M")); }},
+      {bump_line, "M - J", [](const Facts &f) { return num(i(f, "M") - i(f, "J")); }},
+      {bump_line, "V(2) + P", [](const Facts &f) { return num(i(f, "V(2)") + i(f, "P")); }},
+      {bump_line, "REC.INNER.X * K",
+       [](const Facts &f) { return num(i(f, "REC.INNER.X") * i(f, "K")); }},
       {bump_line, "K - P", [](const Facts &f) { return num(i(f, "K") - i(f, "P")); }},
       {bump_line, "P = N", [](const Facts &f) { return bit(i(f, "P") == i(f, "N")); }},
       {bump_line, "P ^= 2", [](const Facts &f) { return bit(i(f, "P") != 2); }},
-      {bump_line, "K = P + J", [](const Facts &f) { return bit(i(f, "K") == i(f, "P") + i(f, "J")); }},
+      {bump_line, "K = P + J",
+       [](const Facts &f) { return bit(i(f, "K") == i(f, "P") + i(f, "J")); }},
       {bump_line, "STEP * P", [](const Facts &f) { return num(i(f, "STEP") * i(f, "P")); }},
   };
   out.insert(out.end(), in_bump.begin(), in_bump.end());
@@ -520,8 +528,7 @@ TEST_P(Pli_Blocks_Road, ExpressionsInEachBlockHoldWhatGdbReads) {
     if (line == main_line) {
       listed = locals();
     } else {
-      for (const auto &[expression, value] :
-           road_test::root_values(last_changes[changed_monitors]))
+      for (const auto &[expression, value] : road_test::root_values(last_changes[changed_monitors]))
         listed.insert(expression);
     }
     for (const std::string &name : expected_locals.at(line))
@@ -550,16 +557,16 @@ TEST_P(Pli_Blocks_Road, AssignmentsChangeWhatTheProgramPrintsAsGdbsWritesDo) {
       {main_line, "AMOUNT", "3.25", "set var *(unsigned int*)(" + at("AMOUNT") + ") = 0x5c320000"},
       {main_line, "CODE", "'WXYZ'", "set var *(unsigned int*)(" + at("CODE") + ") = 0x5a595857"},
       {main_line, "NOTE", "'BYE'",
-       "set var *(unsigned int*)(" + at("NOTE") + ") = 0x59420003\nset var *(char*)(" +
-           at("NOTE") + "+4) = 'E'"},
+       "set var *(unsigned int*)(" + at("NOTE") + ") = 0x59420003\nset var *(char*)(" + at("NOTE") +
+           "+4) = 'E'"},
       {main_line, "V(2)", "77", "set var *(int*)(" + at("V") + "+4) = 77"},
       {main_line, "REC.INNER.X", "9", w("REC.INNER.X", 9)},
       {main_line, "LIMIT", "11", "set var *(int*)&LIMIT = 11"},
       {main_line, "TITLE", "'PATHS'",
        "set var *(unsigned int*)&TITLE = 0x48544150\nset var *((char*)&TITLE+4) = 'S'"},
       {begin_line, "J", "500", w("J", 500)},
-      {bump_line, "P", "40", "set var **(int**)($ebp+" + std::to_string(parameters_.at("P")) +
-                                 ") = 40"},
+      {bump_line, "P", "40",
+       "set var **(int**)($ebp+" + std::to_string(parameters_.at("P")) + ") = 40"},
       {bump_line, "K", "123", w("K", 123)},
   };
   ask_gdb(writes);
@@ -587,8 +594,8 @@ TEST_P(Pli_Blocks_Road, AssignmentsChangeWhatTheProgramPrintsAsGdbsWritesDo) {
   EXPECT_EQ(printed, gdb_printed);
   // PUT (N, CODE) at the first stop; (K, P) in BUMP; (J, M, N) after it;
   // (N, AMOUNT, REC.INNER.X, LIMIT, TITLE, V(2), CODE) at the end.
-  const std::vector<std::string> expected = {"4",  "WXYZ", "123", "41",   "500",   "501", "41",
-                                             "41", "3.25", "9",   "11",   "PATHS", "77",  "WXYZ"};
+  const std::vector<std::string> expected = {"4",  "WXYZ", "123", "41", "500",   "501", "41",
+                                             "41", "3.25", "9",   "11", "PATHS", "77",  "WXYZ"};
   EXPECT_EQ(printed, expected);
 }
 

@@ -66,13 +66,13 @@ inline std::string gdb_under_qemu(const std::string &name, const std::string &pr
                                   const std::string &output = "/dev/null") {
   const std::string socket = ::testing::TempDir() + name + "_gdb_" + std::to_string(getpid());
   std::remove(socket.c_str());
-  const std::string text = output_of(
-      "qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) +
-      (arguments.empty() ? "" : " " + arguments) + " >" + in_quotes(output) +
-      " 2>&1 & q=$!; while [ ! -S " +
-      in_quotes(socket) + " ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; gdb -batch -nx " +
-      "-ex 'set remotetimeout 60' -ex 'target remote " + socket + "' " + commands + " " + in_quotes(program) +
-      " 2>&1; kill $q 2>/dev/null; wait $q");
+  const std::string text =
+      output_of("qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) +
+                (arguments.empty() ? "" : " " + arguments) + " >" + in_quotes(output) +
+                " 2>&1 & q=$!; while [ ! -S " + in_quotes(socket) +
+                " ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; gdb -batch -nx " +
+                "-ex 'set remotetimeout 60' -ex 'target remote " + socket + "' " + commands + " " +
+                in_quotes(program) + " 2>&1; kill $q 2>/dev/null; wait $q");
   std::remove(socket.c_str());
   return text;
 }
@@ -186,8 +186,7 @@ protected:
   static Engine_Library &engine() { return Engine_Library::instance(); }
   // A file name: a parameterised test's "/" becomes "_".
   std::string name() const {
-    std::string out =
-        prefix_ + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string out = prefix_ + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(out.begin(), out.end(), '/', '_');
     return out;
   }
