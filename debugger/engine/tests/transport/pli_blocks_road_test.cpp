@@ -1,8 +1,9 @@
 // A PL/I program of three blocks of our own (pli_program/make_blocks.py: the
 // main procedure ROAD, a BEGIN block in it and the procedure BUMP in that,
-// whose parameter P is the caller's N passed by reference; FIXED BINARY,
-// packed FIXED DECIMAL, CHARACTER, VARYING, an array, a nested structure and
-// STATIC variables with INIT), compiled by the back end at -I 0 and -I 2,
+// whose parameter P is the caller's N passed by reference and W the caller's
+// J passed by value; FIXED BINARY, packed FIXED DECIMAL, CHARACTER, VARYING,
+// an array, a nested structure and STATIC variables with INIT), compiled by
+// the back end at -I 0 and -I 2,
 // linked with the i386 run time and debugged through the engine library's
 // entry points under qemu-i386 with PL/I expressions. gdb attached to the
 // same program reads the same storage at the same stops (each block's frame
@@ -153,6 +154,7 @@ protected:
     frame_ = numbers_in(layout, "frame");
     parameters_ = numbers_in(layout, "parameters");
     ASSERT_EQ(parameters_.count("P"), 1u) << layout;
+    ASSERT_EQ(parameters_.count("W"), 1u) << layout;
     console_ = (folder_ / "console.txt").string();
   }
   void TearDown() override {
@@ -190,6 +192,7 @@ protected:
     if (line == bump_line) {
       reads.push_back({"K", at("K"), 'i'});
       reads.push_back({"P", "*(int*)($ebp+" + std::to_string(parameters_.at("P")) + ")", 'i'});
+      reads.push_back({"W", "$ebp+" + std::to_string(parameters_.at("W")), 'i'});
       flush();
       commands += " -ex up";
     }
@@ -486,6 +489,9 @@ std::vector<Case> cases() {
       {bump_line, "K", [](const Facts &f) { return num(i(f, "K")); }},
       {bump_line, "J", [](const Facts &f) { return num(i(f, "J")); }},
       {bump_line, "M", [](const Facts &f) { return num(i(f, "M")); }},
+      {bump_line, "W", [](const Facts &f) { return num(i(f, "W")); }},
+      {bump_line, "W ^= J", [](const Facts &f) { return bit(i(f, "W") != i(f, "J")); }},
+      {bump_line, "P + W", [](const Facts &f) { return num(i(f, "P") + i(f, "W")); }},
       {bump_line, "M - J", [](const Facts &f) { return num(i(f, "M") - i(f, "J")); }},
       {bump_line, "V(2) + P", [](const Facts &f) { return num(i(f, "V(2)") + i(f, "P")); }},
       {bump_line, "REC.INNER.X * K",
@@ -512,6 +518,7 @@ TEST_P(Pli_Blocks_Road, ExpressionsInEachBlockHoldWhatGdbReads) {
   EXPECT_EQ(facts[main_line]["N"], "2");
   EXPECT_EQ(facts[bump_line]["P"], "2");
   EXPECT_EQ(facts[begin_line]["J"], "13");
+  EXPECT_EQ(facts[bump_line]["W"], "13");
   ASSERT_NO_FATAL_FAILURE(start());
   const std::vector<Case> table = cases();
   EXPECT_GE(table.size(), 60u);

@@ -9,7 +9,7 @@ symbol, each parameter's argument offset).
 The blocks: the main procedure ROAD; a BEGIN block inside it, which a
 compiler makes a procedure of its own, called where the block stands; the
 procedure BUMP inside the BEGIN block, with a parameter P passed by
-reference (the caller's N). Each block keeps its automatics in one frame
+reference (the caller's N) and W by value (the caller's J). Each block keeps its automatics in one frame
 item that ends at its frame base, _SFI first, and fills _SFI in its
 prologue: word 3 the frame base, word 4 the enclosing block's _SFI (0 for
 the main procedure), word 5 the block's record. Each block's variables,
@@ -37,10 +37,10 @@ SOURCE = """ROAD: PROC OPTIONS(MAIN);
     DCL J FIXED BIN(31), M FIXED BIN(31), STEP FIXED BIN(31) STATIC INIT(3);
     J = N * STEP + LIMIT;
     M = J + 1;
-    CALL BUMP(N);
+    CALL BUMP(N, J);
     PUT SKIP LIST (J, M, N);
-  BUMP: PROC(P);
-    DCL P FIXED BIN(31), K FIXED BIN(31);
+  BUMP: PROC(P, W);
+    DCL P FIXED BIN(31), W FIXED BIN(31) BYVALUE, K FIXED BIN(31);
     K = P + J;
     P = P + 1;
     PUT SKIP LIST (K, P);
@@ -54,8 +54,8 @@ DCL V(4) FIXED BIN(31), 1 REC, 2 ID FIXED BIN(31), 2 INNER, 3 X FIXED BIN(31), 3
 DCL LIMIT FIXED BIN(31) STATIC INIT(7), TITLE CHAR(5) STATIC INIT('ROADS');
 BEGIN;
 DCL J FIXED BIN(31), M FIXED BIN(31), STEP FIXED BIN(31) STATIC INIT(3);
-BEGIN(P);
-DCL P FIXED BIN(31), K FIXED BIN(31);
+BEGIN(P, W);
+DCL P FIXED BIN(31), W FIXED BIN(31) BYVALUE, K FIXED BIN(31);
 """
 PROCS = ("main", "begin", "bump")  # the blocks' procedures, block 0 to 2
 FRAMES = tuple("frame_" + p for p in PROCS)
@@ -133,6 +133,7 @@ def main():
     u.decls.append('declare sym=$bump class=14 dtype=14 owner=$begin name="bump"')
     u.entries.append("entry sym=$bump linkage=31 level=3")
     u.decls.append('declare sym=$p_P class=2 dtype=2 size=4 owner=$bump name="P"')
+    u.decls.append('declare sym=$p_W class=2 dtype=5 size=4 owner=$bump name="W"')
     for b, item in enumerate(FRAMES):
         # Volatile (storage attribute bit 27): the code reads the variables from
         # their storage at each line, where the debugger changes them.
@@ -273,8 +274,9 @@ def main():
     u.c("add/plain")
     u.c(f"store/ref {u.at('M')}")
     u.line_(16)
+    u.c(f"load/ref {u.at('J')}")  # the arguments, the last first
     u.push(("frame", "N"))
-    u.c("call/call callee=$bump args=1")
+    u.c("call/call callee=$bump args=2")
     u.c("eval/plain")
     put(["J", "M", "N"], 16)
     begin_code = u.code
@@ -298,7 +300,7 @@ def main():
     bump_code = u.code
 
     # Each procedure's first line holds its prologue.
-    bump = (["entry/sym sym=$bump", "parm/sym sym=$p_P"] + declare(2, 3) +
+    bump = (["entry/sym sym=$bump", "parm/sym sym=$p_P", "parm/sym sym=$p_W"] + declare(2, 3) +
             ["line/imm2 v1=0 v2=18"] + prologue(2) + bump_code +
             ["line/imm2 v1=0 v2=23", "dbgend/imm2 key=3 level=1", "ret/plain", "exit/plain"])
     begin = (["entry/sym sym=$begin"] + declare(1, 2) + ["line/imm2 v1=0 v2=12"] + prologue(1) +
