@@ -1,7 +1,9 @@
 // plisym wcode PREFIX: the PL/I declarations on standard input (one
-// procedure, "BEGIN;" before each nested one) as W-code static data, in
-// JSON: the wcasm declare and initial lines, each block's frame item and
-// record, and each symbol's place.
+// procedure, "BEGIN;" before each nested one, "PROC(A, B);" or "BEGIN(A, B);"
+// naming a block's parameters) as W-code static data, in JSON: the wcasm
+// declare and initial lines, the program's class table, each block's frame
+// item and record, and each symbol's place (a parameter's place in the
+// argument list, a based variable's locator).
 #include "plisym_wcode.hpp"
 
 #include <cstdio>
@@ -65,7 +67,11 @@ int main(int argc, char **argv) {
           << ", \"automatic\": " << (s.automatic ? "true" : "false")
           << ", \"frame_offset\": " << s.frame_offset
           << ", \"static\": " << quoted(tables.static_places[k].first)
-          << ", \"static_offset\": " << tables.static_places[k].second << "}";
+          << ", \"static_offset\": " << tables.static_places[k].second
+          << ", \"parameter\": " << s.parameter
+          << ", \"by_value\": " << (s.by_value ? "true" : "false")
+          << ", \"argument_offset\": " << s.argument_offset
+          << ", \"locator\": " << quoted(s.locator) << "}";
     }
     out << "]}\n";
     std::cout << out.str();
