@@ -44,6 +44,10 @@ TEST(Syntax, MessagesAndReturnCodes) {
        "Velquin: 7731-021 Syntax error in format specification\n"},
       {"-k 0", 8, "Velquin: 7731-008 Invalid operand in option <key specification>\n"},
       {"-Q", 10, "Velquin: 7731-010 Invalid option specified: Q\n"},
+      {"-bQ", 10, "Velquin: 7731-010 Invalid option specified: Q\n"},
+      // A long option is named whole, not by its second minus.
+      {"--no-such-option-zz", 10,
+       "Velquin: 7731-010 Invalid option specified: --no-such-option-zz\n"},
       {"-o a -o b", 25, "Velquin: 7731-025 Flag o specified multiple times\n"},
       {"-m -s sort", 3, "Velquin: 7731-003 Multiple main functions specified\n"},
       {"-y 2000001", 8, "Velquin: 7731-008 Invalid operand in option <y>\n"},
@@ -135,6 +139,32 @@ TEST(OptionFile, VersionsTextsAndTrace) {
   r = run(dir, "");
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, "a\nb\n");
+  EXPECT_FALSE(registryHasIniPath());
+}
+
+// vlqninipath points the registry at an option file the sort can read, and says why it will
+// not point it at one it cannot: the sort itself drops such a value without a word.
+TEST(OptionFile, VlqninipathRefusesAFileItCannotRead) {
+  std::string dir = freshDir("inipath");
+  noOptionFile();
+  const std::string tool = binDir() + "/vlqninipath";
+  const std::string err = dir + "/stderr";
+  EXPECT_EQ(shell("'" + tool + "' '" + dir + "/none.ini' 2>'" + err + "'"), 1);
+  EXPECT_EQ(readFile(err),
+            "vlqninipath: cannot open " + dir + "/none.ini: No such file or directory\n");
+  EXPECT_FALSE(registryHasIniPath());
+  writeFile(dir + "/opt.ini", "");
+  EXPECT_EQ(shell("'" + tool + "' '" + dir + "/opt.ini' 2>'" + err + "'"), 0);
+  EXPECT_TRUE(registryHasIniPath());
+  // Forgetting it, and forgetting it again, leave no value and succeed.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(shell("'" + tool + "' 2>'" + err + "'"), 0);
+    EXPECT_EQ(readFile(err), "");
+    EXPECT_FALSE(registryHasIniPath());
+  }
+  EXPECT_EQ(shell("'" + tool + "' --no-such-option-zz 2>'" + err + "'"), 2);
+  EXPECT_EQ(readFile(err).rfind("vlqninipath: unknown option --no-such-option-zz\nusage: ", 0), 0u)
+      << readFile(err);
   EXPECT_FALSE(registryHasIniPath());
 }
 

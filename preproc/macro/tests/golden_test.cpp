@@ -346,4 +346,22 @@ TEST(Library, CatalogGivesTheMessageTexts) {
   fs::remove_all(work);
 }
 
+// Without --catalog ppdrive takes the catalog the preprocessor loaded (ORXMF) from beside
+// itself; --catalog '' keeps the numbers alone.
+TEST(Library, TheCatalogBesidePpdriveIsTheDefault) {
+  const fs::path work = workFolder("default-catalog");
+  std::ofstream(work / "s.pli") << " A;\n";
+  const std::string base = std::string(std::getenv("ORX_BIN_DIR")) +
+                           "/ppdrive --lib macro.so --entry BMMACRO --options FOO --source " +
+                           shellQuoted((work / "s.pli").string()) + " --messages " +
+                           shellQuoted((work / "messages").string());
+  const std::string message = "ORX8003 severity=0 stmt=0 (0,0) 1=''FOO'' 2='.' 3=' '\n";
+  ASSERT_EQ(std::system((base + " > /dev/null").c_str()), 0);
+  EXPECT_EQ(slurp(work / "messages"),
+            message + "    The option 'FOO' is not known and is ignored.\n");
+  ASSERT_EQ(std::system((base + " --catalog '' > /dev/null").c_str()), 0);
+  EXPECT_EQ(slurp(work / "messages"), message);
+  fs::remove_all(work);
+}
+
 } // namespace
