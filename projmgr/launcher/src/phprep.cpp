@@ -116,14 +116,14 @@ std::optional<int> refuse(int result) {
 
 // -1 or 1 when the launcher ends here, nothing to go on.
 std::optional<int> readCommandLine(int argc, char **argv, CommandLine &line) {
-  // From a shell: the usage on standard output, with the status of a help request.
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::fputs(kUsage, stdout);
-    phprepState().commandLineStatus = 0;
-    return 1;
-  }
   int at = 1;
   for (; at < argc && isProjectWord(argv[at]); ++at) {
+    // From a shell: the usage on standard output, with the status of a help request.
+    if (std::string_view(argv[at]) == "--help") {
+      std::fputs(kUsage, stdout);
+      phprepState().commandLineStatus = 0;
+      return 1;
+    }
     if (isShellOption(argv[at])) {
       showMessage(16425, argv[at]);
       std::fputs(kUsage, stderr);
