@@ -55,9 +55,11 @@ struct GoldenRun {
   int status = 0;
 };
 
+// The messages are kept as numbers and inserts (--catalog ''): they pin what was issued.
 GoldenRun runDriver(const std::string &command, const fs::path &work) {
-  const std::string full = command + " --messages " + shellQuoted((work / "messages").string()) +
-                           " --log " + shellQuoted((work / "log").string()) + " > " +
+  const std::string full = command + " --catalog '' --messages " +
+                           shellQuoted((work / "messages").string()) + " --log " +
+                           shellQuoted((work / "log").string()) + " > " +
                            shellQuoted((work / "stdout").string()) + " 2>&1";
   // Removed first: a run writing over the last run's files would truncate them, which
   // costs ext4 milliseconds each.

@@ -111,7 +111,7 @@ std::string defaultCatalog(const pp::test::PpTestCompiler &compiler, const std::
   std::string stem = compiler.messagePrefix();
   if (stem.empty()) {
     stem = lib.substr(lib.rfind('/') + 1);
-    stem = stem.substr(0, stem.find('.'));
+    stem.resize(std::min(stem.size(), stem.find('.')));
   }
   for (char &c : stem)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
