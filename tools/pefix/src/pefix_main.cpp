@@ -412,12 +412,14 @@ int run(int argc, char **argv) {
   if (argc == 6 && std::string(argv[1]) == "graft-section")
     return graft(argv, Graft::section);
   const bool help = argc == 2 && std::string(argv[1]) == "--help";
-  for (int i = 1; i < argc && !help; ++i)
+  // pefix has no option but --help: a file of a name that starts with "-" is given as ./-name.
+  bool refused = false;
+  for (int i = 1; i < argc && !help && !refused; ++i)
     if (argv[i][0] == '-' && argv[i][1] != '\0') {
       std::cerr << "pefix: unknown option " << argv[i] << "\n";
-      break;
+      refused = true;
     }
-  if (argc != 3 || (argv[1][0] == '-' && argv[1][1] != '\0')) {
+  if (argc != 3 || refused) {
     (help ? std::cout : std::cerr)
         << "usage: pefix DESCRIPTION OUTPUT\n       pefix graft IMAGE OFFSET DESCRIPTION "
            "OUTPUT\n       pefix graft-section IMAGE SECTION DESCRIPTION OUTPUT\n"
