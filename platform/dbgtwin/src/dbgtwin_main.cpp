@@ -26,7 +26,7 @@ int main(int argc, char **argv) {
   // A word that starts with "-" is an option here, and dbgtwin has none but --help: a file
   // of such a name is given as ./-name.
   for (int i = 1; i < argc; ++i)
-    if (argv[i][0] == '-') {
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
       std::fprintf(stderr, "dbgtwin: unknown option %s\n", argv[i]);
       usage(stderr);
       return 2;
