@@ -64,6 +64,15 @@ TEST(Syntax, MessagesAndReturnCodes) {
     EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.line) << c.args;
     EXPECT_EQ(r.err.find('\n') + 1, r.err.size()) << "only one message: " << c.args << r.err;
   }
+  // --help, for a shell: the usage and a line for each option, on standard output, status 0.
+  Result help = run(dir, "--help");
+  EXPECT_EQ(help.rc, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: vlqnsort [-s MainFunction]", 0), 0u) << help.out;
+  for (const char *option :
+       {"-A", "-b", "-c", "-d", "-e", "-f", "-h", "-i", "-k", "-m", "-n", "-o",    "-p",
+        "-q", "-r", "-s", "-T", "-t", "-u", "-v", "-w", "-x", "-y", "-z", "+POS1", "--"})
+    EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
   Result h = run(dir, "-h");
   EXPECT_EQ(h.rc, 1);
   EXPECT_EQ(h.err, "Velquin: 7731-800 Usage: vlqnsort [-s MainFunction]...[Option][-x "
