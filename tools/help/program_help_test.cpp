@@ -175,7 +175,7 @@ struct CommandLine {
 };
 
 std::string withFile(std::string text, const std::string &file) {
-  for (size_t at; (at = text.find('@')) != std::string::npos;)
+  for (size_t at = 0; (at = text.find('@', at)) != std::string::npos; at += file.size())
     text.replace(at, 1, file);
   return text;
 }
