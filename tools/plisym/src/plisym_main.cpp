@@ -45,8 +45,16 @@ int usage(std::FILE *to) {
 int main(int argc, char **argv) {
   if (argc == 2 && std::string(argv[1]) == "--help")
     return usage(stdout);
-  if (argc != 3 || std::string(argv[1]) != "wcode")
+  if (argc != 3 || std::string(argv[1]) != "wcode") {
+    // The declarations come on standard input: any other word is named.
+    const char *wrong = argc > 1 && std::string(argv[1]) != "wcode" ? argv[1]
+                        : argc > 3                                  ? argv[3]
+                                                                    : nullptr;
+    if (wrong != nullptr)
+      std::fprintf(stderr, "plisym: %s %s\n",
+                   wrong[0] == '-' ? "unknown option" : "unexpected argument", wrong);
     return usage(stderr);
+  }
   const std::string declarations{std::istreambuf_iterator<char>(std::cin), {}};
   try {
     plisym::Program program(declarations);
