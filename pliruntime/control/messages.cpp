@@ -3,9 +3,12 @@
 #include "control.h"
 #include "pli_files.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <optional>
+#include <pthread.h>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -131,19 +134,85 @@ std::vector<const PLI_BLOCK_INFO *> active_blocks(void *failing_frame) {
   return blocks;
 }
 
+bool in_block(const PLI_BLOCK_INFO *info, uintptr_t address) {
+  auto entry = reinterpret_cast<uintptr_t>(info->entry);
+  auto end = reinterpret_cast<uintptr_t>(info->end);
+  return entry != 0 && address >= entry && address < end;
+}
+
+// Whether the code before a return address inside the block is a call: a
+// direct one, or an indirect one through a register or memory.
+bool after_call(const PLI_BLOCK_INFO *info, uintptr_t ret) {
+  auto room = ret - reinterpret_cast<uintptr_t>(info->entry);
+  auto *code = reinterpret_cast<const uint8_t *>(ret);
+  auto at = [&](size_t back) { return code[-static_cast<ptrdiff_t>(back)]; };
+  if (room >= 5 && at(5) == 0xE8)
+    return true;
+  // FF /2 with its ModRM byte, n bytes before the return address in all.
+  auto indirect = [&](size_t n, uint8_t mask, uint8_t value) {
+    return room >= n && at(n) == 0xFF && (at(n - 1) & mask) == value;
+  };
+  return indirect(2, 0xF8, 0xD0) || indirect(2, 0xF8, 0x10) || indirect(3, 0xFF, 0x14) ||
+         indirect(3, 0xF8, 0x50) || indirect(4, 0xFF, 0x54) || indirect(6, 0xFF, 0x15) ||
+         indirect(6, 0xF8, 0x90) || indirect(7, 0xFF, 0x94);
+}
+
+// The words of the stack from `from` to its top, where the return addresses
+// into the active blocks are, the newest first.
+class StackScan {
+public:
+  explicit StackScan(const void *from) {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0)
+      return;
+    void *base = nullptr;
+    size_t size = 0;
+    if (pthread_attr_getstack(&attr, &base, &size) == 0) {
+      auto start = reinterpret_cast<uintptr_t>(from);
+      start = (start + sizeof(uintptr_t) - 1) & ~(sizeof(uintptr_t) - 1);
+      auto top = reinterpret_cast<uintptr_t>(base) + size;
+      if (start >= reinterpret_cast<uintptr_t>(base) && start < top) {
+        next_ = reinterpret_cast<const uintptr_t *>(start);
+        end_ = reinterpret_cast<const uintptr_t *>(top);
+      }
+    }
+    pthread_attr_destroy(&attr);
+  }
+
+  // The next return address into the block, past the ones already found.
+  std::optional<uintptr_t> return_into(const PLI_BLOCK_INFO *info) {
+    for (const uintptr_t *w = next_; w < end_; ++w) {
+      if (in_block(info, *w) && after_call(info, *w)) {
+        next_ = w + 1;
+        return *w;
+      }
+    }
+    return std::nullopt;
+  }
+
+private:
+  const uintptr_t *next_ = nullptr;
+  const uintptr_t *end_ = nullptr;
+};
+
+// The block's line: its offset where the condition occurred (the first
+// block) or where it called the newer block, found on the stack.
 std::string block_line(const PLI_BLOCK_INFO *info, bool first, uintptr_t address,
-                       const PLI_CONDITION_RECORD *record) {
+                       const PLI_CONDITION_RECORD *record, StackScan &stack) {
   std::string inserts[9];
   std::string name = varying_name(info->name, 64);
-  uintptr_t entry = reinterpret_cast<uintptr_t>(info->entry);
-  uintptr_t end = reinterpret_cast<uintptr_t>(info->end);
-  if (first && address != 0 && entry != 0 && address >= entry && address < end) {
-    inserts[1] = "+";
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%08lX", static_cast<unsigned long>(address - entry));
+  std::optional<uintptr_t> at;
+  if (first && address != 0 && in_block(info, address))
+    at = address;
+  else if (info->entry != nullptr)
+    at = stack.return_into(info);
+  inserts[1] = "+";
+  if (at) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%08lX",
+                  static_cast<unsigned long>(*at - reinterpret_cast<uintptr_t>(info->entry)));
     inserts[2] = hex;
   } else {
-    inserts[1] = "+";
     inserts[2] = "????????";
   }
   inserts[3] = name;
@@ -218,9 +287,10 @@ void write_condition_message(PLI_CONDITION_RECORD *record, uint8_t options,
     traceback = true;
   }
   size_t count = traceback ? blocks.size() : (blocks.empty() ? 0 : 1);
+  StackScan stack(&own);
   for (size_t i = 0; i < count; ++i) {
     text += "\r\n";
-    text += block_line(blocks[i], i == 0, failing_address, record);
+    text += block_line(blocks[i], i == 0, failing_address, record, stack);
   }
   if ((options & kMsgReturn) && text_out != nullptr) {
     auto *block = static_cast<uint8_t *>(ORXPPGDA(static_cast<uint32_t>(text.size() + 2)));

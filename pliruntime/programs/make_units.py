@@ -1,8 +1,9 @@
 """Writes the W-code units of the programs that print (put_list, put_edit,
 string_builtins, signal_onunit, record_file, zero_divide, fixed_overflow,
-invalid_address, packed_sizes) as compiled code would have
-them: the file declarations, request blocks, descriptors and frame records
-in static storage, each run-time call spelled out.
+invalid_address, signal_error, packed_sizes, decimal_wide, decimal_overflow
+and the decimal_zero_divide programs) as compiled code would have them: the
+file declarations, request blocks, descriptors and frame records in static
+storage, each run-time call spelled out.
     make_units.py OUTPUT_DIR [NAME...]"""
 import os
 import struct
@@ -502,7 +503,8 @@ def register_frame(u, units):
 
 def register_block(u, onunit_mask):
     """The main block's information (its frame record at the frame base, the
-    ON-unit mask, no enablement information) and the frame's registration,
+    ON-unit mask, no enablement information, the bounds of its code) and the
+    frame's registration,
     made as the first statement; the frame leaves the chain after FINISH,
     before the run time ends the process."""
     u.data("block_name", 6, 2)
@@ -510,8 +512,12 @@ def register_block(u, onunit_mask):
     u.data("block", 28, 4, name="main_block")
     u.blob("block", struct.pack("<i", 0) + onunit_mask + bytes(4) + bytes([0x80, 0, 0, 0]))
     u.addr("block", 16, "block_name")
-    u.word("block", 20, 0)
-    u.word("block", 24, 0)
+    # The block's code: from main's entry to the procedure the unit puts
+    # right after it, so that a condition's location is an offset in MAIN.
+    u.addr("block", 20, "main")
+    u.addr("block", 24, "main_end")
+    u.begin_proc("main_end", "main_end")
+    u.end_proc()
     u.data("registration", 16, 4)
     u.word("registration", 0, 0)
     u.addr("registration", 4, "handler")
@@ -597,6 +603,22 @@ def invalid_address():
     return u
 
 
+def signal_error():
+    u = Unit(["ERROR raised by SIGNAL with no ON-unit established: PUT LIST",
+              "('BEFORE'); SIGNAL ERROR; PUT SKIP LIST ('AFTER'). The system action",
+              "writes the condition's message with its location in MAIN (where MAIN",
+              "called the run time, found on the stack) and FINISH ends the program."])
+    u.proc("signal", "ORXPESGN")
+    u.fixed("condition", 11)
+    b, a = u.char("before", "BEFORE"), u.char("after", "AFTER")
+    register_frame(u, [])
+    u.put_list([(A("before"), A("type_char"), A(b))])
+    u.statement()
+    u.call("signal", [L("condition"), C(0)])
+    u.put_list([(A("after"), A("type_char"), A(a))], skip=True)
+    return u
+
+
 def packed_sizes():
     u = Unit(["Packed decimal items of 1, 7 and 15 digits take digits / 2 + 1 bytes: 1,",
               "4 and 8. i1, i7 and i15 are initialised statics, z1, z7 and z15 statics",
@@ -630,8 +652,193 @@ def packed_sizes():
     return u
 
 
+# The operands of decimal_wide: (precision, scale, stored integer) of the
+# left and right operand of each case, the left a static, the right an
+# automatic filled from a static, or the other way round in odd cases.
+N31 = 10**31 - 1
+DECIMAL_CASES = [
+    ((19, 4, 1234567890123456789), (25, 10, -9876543210987654321098765)),
+    ((31, 0, N31), (31, 0, 1)),
+    ((31, 0, -N31), (31, 0, -N31)),
+    ((25, 10, 0), (19, 4, -1)),
+    ((19, 0, -4000000000000000000), (19, 0, 3)),
+    ((31, 12, 1234567890123456789012345678901), (25, 5, 9876543210987654321012345)),
+    ((31, 30, 5 * 10**29), (25, 0, 5000000000000000000000000)),
+    ((31, 0, N31), (19, 0, -9999999999999999999)),
+    ((31, 15, 3333333333333333333333333333333), (25, 3, -7777777777777777777777777)),
+    ((19, 19, 9999999999999999999), (19, 0, 7)),
+    ((31, 31, -N31), (25, 0, -2)),
+    ((31, 0, 10**30), (31, 0, 10**30)),
+    ((25, 2, 1234567890123456789012345), (25, 2, -999999999999999999999999)),
+    ((19, 0, 999999999999999), (19, 0, -888888888888888)),
+    ((25, 3, -678), (31, 2, 12345)),
+    ((31, 0, 123456789012345678901234567890), (31, 0, -987654321098765432109876543210)),
+]
+
+
+def decimal_attributes(op, p1, q1, p2, q2):
+    """Precision and scale of a FIXED DECIMAL result (31 digits at most), and
+    for a division the scale its quotient is computed at."""
+    if op in ("add", "sub"):
+        q = max(q1, q2)
+        return min(31, max(p1 - q1, p2 - q2) + q + 1), q
+    if op == "mul":
+        return min(31, p1 + p2 + 1), q1 + q2
+    return 31, 31 - p1 + q1 - q2
+
+
+def packed_hex(digits, value):
+    return "%0*d%s" % (digits // 2 * 2 + 1, abs(value), "d" if value < 0 else "c")
+
+
+def decimal_wide():
+    u = Unit(["FIXED DECIMAL arithmetic of 19, 25 and 31 digits in static and",
+              "automatic storage, at mixed scales: for each case the sum, difference,",
+              "product and quotient, each with the precision and scale of a FIXED",
+              "DECIMAL result (31 digits at most; a quotient of 31 digits and scale",
+              "31 - p1 + q1 - q2). Operands are aligned to the result's scale by a",
+              "change of scale; each result's change to its precision is checked, so",
+              "a result of more than 31 digits raises FIXEDOVERFLOW, whose ON-unit",
+              "puts SKIP LIST ('FIXEDOVERFLOW', ONCODE()) and returns. Then PUT SKIP",
+              "LIST (sum, difference) and PUT SKIP LIST (product, quotient)."])
+    register_frame(u, [(2, "overflow_unit")])
+    types = set()
+    for k, (left, right) in enumerate(DECIMAL_CASES):
+        names = []
+        for side, (digits, scale, value) in (("a", left), ("b", right)):
+            sym = "%s%d" % (side, k)
+            # Odd cases have the left operand in the frame, even ones the right.
+            if (side == "b") == (k % 2 == 0):
+                u.packed("i" + sym, packed_hex(digits, value))
+                u.automatic(sym, digits, 9)
+                u.statement()
+                u.c(f"load/sym sym=$i{sym}")
+                u.c(f"store/sym sym=${sym}")
+            else:
+                u.packed(sym, packed_hex(digits, value))
+            names.append((sym, digits, scale))
+        (a, p1, q1), (b, p2, q2) = names
+        results = []
+        for op in ("add", "sub", "mul", "div"):
+            p, q = decimal_attributes(op, p1, q1, p2, q2)
+            r = "%s%d" % (op, k)
+            if k % 2 == 0:
+                u.automatic(r, p, 9)
+            else:
+                u.data(r, p, 1, dt=9)
+            types.add((p, q))
+            results.append((r, p, q))
+            u.statement()
+            if op in ("add", "sub"):
+                for sym, shift in ((a, q - q1), (b, q - q2)):
+                    u.c(f"load/sym sym=${sym}")
+                    if shift:
+                        u.c(f"op82/hbb h4=0 b6={shift} b7=0")
+                u.c(f"{op}/plain")
+                u.c(f"op82/hbb h4={p} b6=0 b7=0")
+            elif op == "mul":
+                u.c(f"load/sym sym=${a}")
+                u.c(f"load/sym sym=${b}")
+                u.c("mul/plain")
+                u.c(f"op82/hbb h4={p} b6=0 b7=0")
+            else:
+                # The quotient of the stored integers at scale 31 - p1 is the
+                # quotient at the result's scale.
+                u.c(f"load/sym sym=${a}")
+                u.c(f"load/sym sym=${b}")
+                u.c(f"div/hbb h4=31 b6={31 - p1} b7=0")
+            u.c(f"store/sym sym=${r}")
+        for pair in (results[:2], results[2:]):
+            u.put_list([(A(r), A("type_fixed_dec%d_%d" % (p, q)), A("no_string"))
+                        for r, p, q in pair], skip=True)
+    for p, q in sorted(types):
+        t = "type_fixed_dec%d_%d" % (p, q)
+        u.data(t, 8, 4)
+        u.blob(t, bytes([1, 0, p, 128 + q]) + bytes(4))
+    oncode_unit(u, "overflow_unit", "overflow_unit", "FIXEDOVERFLOW")
+    return u
+
+
+def decimal_overflow():
+    u = Unit(["A FIXED DECIMAL(31) sum past 31 digits under the overflow directive,",
+              "with no ON-unit established: PUT LIST ('BEFORE'); r = a + b, a the",
+              "largest FIXED DECIMAL(31) value and b = 1, whose decimal program ends",
+              "by raising the overflow exception; PUT SKIP LIST ('AFTER', r).",
+              "FIXEDOVERFLOW's system action writes its message, located where MAIN",
+              "called the interpreter, and raises ERROR; FINISH ends the program."])
+    u.packed("a", packed_hex(31, N31))
+    u.packed("b", packed_hex(31, 1))
+    u.data("r", 31, 1, dt=9)
+    u.data("type_fixed_dec31_0", 8, 4)
+    u.blob("type_fixed_dec31_0", bytes([1, 0, 31, 128]) + bytes(4))
+    b, a = u.char("before", "BEFORE"), u.char("after", "AFTER")
+    register_frame(u, [])
+    u.put_list([(A("before"), A("type_char"), A(b))])
+    u.statement()
+    u.c("region/imm2 v1=21 v2=-1")
+    u.c("load/sym sym=$a")
+    u.c("load/sym sym=$b")
+    u.c("add/plain")
+    u.c("store/sym sym=$r")
+    u.c("region/imm2 v1=22 v2=-1")
+    u.put_list([(A("after"), A("type_char"), A(a)),
+                (A("r"), A("type_fixed_dec31_0"), A("no_string"))], skip=True)
+    return u
+
+
+def decimal_zero_divide(digits, handled):
+    """q = n / d of FIXED DECIMAL(digits) items, d zero, as decimal_wide
+    divides; with an ON-unit for ZERODIVIDE or with none."""
+    u = Unit(["A FIXED DECIMAL(%d) division by zero raised as ZERODIVIDE, %s:" %
+              (digits, "handled by its ON-unit" if handled else "with no ON-unit established"),
+              "PUT LIST ('BEFORE'); q = n / d, d zero, whose decimal program raises the",
+              "divide error as an integer divide by zero does; PUT SKIP LIST ('AFTER', q)."] +
+             (["The ON-unit for ZERODIVIDE puts SKIP LIST ('HANDLED', ONCODE()) and",
+               "returns normally, which ZERODIVIDE does not allow: its message, then",
+               "ERROR and FINISH end the program."] if handled else
+              ["ZERODIVIDE's system action writes its message, located where MAIN called",
+               "the interpreter, and raises ERROR; FINISH ends the program."]))
+    u.packed("n", packed_hex(digits, 10**digits // 7))
+    u.packed("d", packed_hex(digits, 0))
+    u.data("q", 31, 1, dt=9)
+    u.data("type_fixed_dec31_%d" % (31 - digits), 8, 4)
+    u.blob("type_fixed_dec31_%d" % (31 - digits), bytes([1, 0, 31, 128 + 31 - digits]) + bytes(4))
+    b, a = u.char("before", "BEFORE"), u.char("after", "AFTER")
+    register_frame(u, [(1, "zerodivide_unit")] if handled else [])
+    u.put_list([(A("before"), A("type_char"), A(b))])
+    u.statement()
+    u.c("load/sym sym=$n")
+    u.c("load/sym sym=$d")
+    u.c(f"div/hbb h4=31 b6={31 - digits} b7=0")
+    u.c("store/sym sym=$q")
+    u.put_list([(A("after"), A("type_char"), A(a)),
+                (A("q"), A("type_fixed_dec31_%d" % (31 - digits)), A("no_string"))], skip=True)
+    if handled:
+        oncode_unit(u, "zerodivide_unit", "zerodivide_unit", "HANDLED")
+    return u
+
+
+def decimal_zero_divide31():
+    return decimal_zero_divide(31, True)
+
+
+def decimal_zero_divide5():
+    return decimal_zero_divide(5, True)
+
+
+def decimal_zero_divide31_unhandled():
+    return decimal_zero_divide(31, False)
+
+
+def decimal_zero_divide5_unhandled():
+    return decimal_zero_divide(5, False)
+
+
 UNITS = {f.__name__: f for f in (put_list, put_edit, string_builtins, signal_onunit, record_file,
-                                 zero_divide, fixed_overflow, invalid_address, packed_sizes)}
+                                 zero_divide, fixed_overflow, invalid_address, signal_error,
+                                 packed_sizes, decimal_wide, decimal_overflow,
+                                 decimal_zero_divide31, decimal_zero_divide5,
+                                 decimal_zero_divide31_unhandled, decimal_zero_divide5_unhandled)}
 
 if __name__ == "__main__":
     for name in sys.argv[2:] or UNITS:

@@ -57,8 +57,9 @@ class Printer:
         if self.line is None:
             self.line = ""
         elif self.line:
-            column = len(self.line) + 1
-            tab = next((t for t in TABS if t > column), None)
+            # The first tab position past the characters already on the line:
+            # an item that ends one before a tab position is followed there.
+            tab = next((t for t in TABS if t > len(self.line)), None)
             if tab is None or tab > LINESIZE + 1:
                 self.lines.append(self.line.ljust(LINESIZE))
                 self.line = ""

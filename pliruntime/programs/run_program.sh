@@ -67,6 +67,15 @@ for level in 0 1 2; do
       done <want.err
     fi
   fi
+  # A condition's location line gives its offset in MAIN, inside the block.
+  if grep -q "in procedure MAIN\.$" got$level.err; then
+    main=$(nm prog$level | sed -n 's/^\([0-9a-f]*\) T main$/\1/p')
+    main_end=$(nm prog$level | sed -n 's/^\([0-9a-f]*\) t main_end$/\1/p')
+    offset=$(sed -n 's/.* At offset +\([0-9A-F]\{8\}\) in procedure MAIN\.$/\1/p' got$level.err)
+    [ -n "$offset" ] || fail "-I $level: no offset in: $(grep 'procedure MAIN' got$level.err)"
+    [ $((0x$main + 0x$offset)) -lt $((0x$main_end)) ] ||
+      fail "-I $level: offset +$offset past the end of MAIN"
+  fi
   for f in want.files/*; do
     [ -e "$f" ] || continue
     cmp "$f" "$(basename "$f")" || fail "-I $level: $(basename "$f") differs"

@@ -203,7 +203,10 @@ int CommandParser::readOptions() {
           }
         }
         if (index < 0) {
-          issueMessage(10, "Invalid option specified: %1$s", 1, std::string(1, c));
+          // A long option ("--name") is named whole: its second minus alone says nothing.
+          const bool long_option = set->position == 1 && c == '-';
+          issueMessage(10, "Invalid option specified: %1$s", 1,
+                       long_option ? word : std::string(1, c));
           return 10;
         }
         if (index >= kOptionFirstPosition) {

@@ -44,6 +44,10 @@ TEST(Syntax, MessagesAndReturnCodes) {
        "Velquin: 7731-021 Syntax error in format specification\n"},
       {"-k 0", 8, "Velquin: 7731-008 Invalid operand in option <key specification>\n"},
       {"-Q", 10, "Velquin: 7731-010 Invalid option specified: Q\n"},
+      {"-bQ", 10, "Velquin: 7731-010 Invalid option specified: Q\n"},
+      // A long option is named whole, not by its second minus.
+      {"--no-such-option-zz", 10,
+       "Velquin: 7731-010 Invalid option specified: --no-such-option-zz\n"},
       {"-o a -o b", 25, "Velquin: 7731-025 Flag o specified multiple times\n"},
       {"-m -s sort", 3, "Velquin: 7731-003 Multiple main functions specified\n"},
       {"-y 2000001", 8, "Velquin: 7731-008 Invalid operand in option <y>\n"},
@@ -60,6 +64,15 @@ TEST(Syntax, MessagesAndReturnCodes) {
     EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.line) << c.args;
     EXPECT_EQ(r.err.find('\n') + 1, r.err.size()) << "only one message: " << c.args << r.err;
   }
+  // --help, for a shell: the usage and a line for each option, on standard output, status 0.
+  Result help = run(dir, "--help");
+  EXPECT_EQ(help.rc, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: vlqnsort [-s MainFunction]", 0), 0u) << help.out;
+  for (const char *option :
+       {"-A", "-b", "-c", "-d", "-e", "-f", "-h", "-i", "-k", "-m", "-n", "-o",    "-p",
+        "-q", "-r", "-s", "-T", "-t", "-u", "-v", "-w", "-x", "-y", "-z", "+POS1", "--"})
+    EXPECT_NE(help.out.find(std::string("  ") + option + " "), std::string::npos) << option;
   Result h = run(dir, "-h");
   EXPECT_EQ(h.rc, 1);
   EXPECT_EQ(h.err, "Velquin: 7731-800 Usage: vlqnsort [-s MainFunction]...[Option][-x "
@@ -135,6 +148,32 @@ TEST(OptionFile, VersionsTextsAndTrace) {
   r = run(dir, "");
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, "a\nb\n");
+  EXPECT_FALSE(registryHasIniPath());
+}
+
+// vlqninipath points the registry at an option file the sort can read, and says why it will
+// not point it at one it cannot: the sort itself drops such a value without a word.
+TEST(OptionFile, VlqninipathRefusesAFileItCannotRead) {
+  std::string dir = freshDir("inipath");
+  noOptionFile();
+  const std::string tool = binDir() + "/vlqninipath";
+  const std::string err = dir + "/stderr";
+  EXPECT_EQ(shell("'" + tool + "' '" + dir + "/none.ini' 2>'" + err + "'"), 1);
+  EXPECT_EQ(readFile(err),
+            "vlqninipath: cannot open " + dir + "/none.ini: No such file or directory\n");
+  EXPECT_FALSE(registryHasIniPath());
+  writeFile(dir + "/opt.ini", "");
+  EXPECT_EQ(shell("'" + tool + "' '" + dir + "/opt.ini' 2>'" + err + "'"), 0);
+  EXPECT_TRUE(registryHasIniPath());
+  // Forgetting it, and forgetting it again, leave no value and succeed.
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(shell("'" + tool + "' 2>'" + err + "'"), 0);
+    EXPECT_EQ(readFile(err), "");
+    EXPECT_FALSE(registryHasIniPath());
+  }
+  EXPECT_EQ(shell("'" + tool + "' --no-such-option-zz 2>'" + err + "'"), 2);
+  EXPECT_EQ(readFile(err).rfind("vlqninipath: unknown option --no-such-option-zz\nusage: ", 0), 0u)
+      << readFile(err);
   EXPECT_FALSE(registryHasIniPath());
 }
 

@@ -74,6 +74,8 @@ int main(int argc, char **argv) {
     } else if (std::strcmp(argv[i], "--maker") == 0) {
       mode = Mode::Maker;
     } else {
+      std::fprintf(stderr, "cxxnames: %s %s\n",
+                   argv[i][0] == '-' ? "unknown option" : "unexpected argument", argv[i]);
       std::fprintf(stderr, "usage: cxxnames [--text-only | --maker] < names\n");
       return 2;
     }

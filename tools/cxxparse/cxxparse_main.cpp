@@ -28,6 +28,7 @@
 #include "pp/pp_storage.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -332,6 +333,14 @@ int run(int argc, char **argv) {
     } else if (std::strcmp(argv[i], "--option") == 0 && i + 1 < argc) {
       options.emplace_back(argv[++i]);
     } else {
+      const bool known = std::strcmp(argv[i], "--switch") == 0 ||
+                         std::strcmp(argv[i], "--fixture") == 0 ||
+                         std::strcmp(argv[i], "--option") == 0;
+      std::fprintf(stderr, "cxxparse: %s %s\n",
+                   known               ? "a value is needed after"
+                   : argv[i][0] == '-' ? "unknown option"
+                                       : "unexpected argument",
+                   argv[i]);
       usage(stderr);
       return 2;
     }
@@ -340,7 +349,8 @@ int run(int argc, char **argv) {
   if (!fixtureFile.empty()) {
     std::ifstream in(fixtureFile);
     if (!in) {
-      std::fprintf(stderr, "cxxparse: cannot read the fixture %s\n", fixtureFile.c_str());
+      std::fprintf(stderr, "cxxparse: cannot read the fixture %s: %s\n", fixtureFile.c_str(),
+                   std::strerror(errno));
       return 2;
     }
     std::ostringstream all;

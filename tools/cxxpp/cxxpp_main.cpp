@@ -279,6 +279,7 @@ int run(int argc, char **argv) {
       if (a.size() > std::strlen(opt))
         return a.substr(std::strlen(opt));
       if (i + 1 >= argc) {
+        std::fprintf(stderr, "cxxpp: a value is needed after %s\n", opt);
         usage();
         std::exit(2);
       }
@@ -348,6 +349,7 @@ int run(int argc, char **argv) {
     } else if (a == "--depend") {
       options.optMakedep(on()); // the dependency file NAME.u beside the source
     } else if (!a.empty() && a[0] == '-' && a != "-") {
+      std::fprintf(stderr, "cxxpp: unknown option %s\n", a.c_str());
       usage();
       return 2;
     } else {

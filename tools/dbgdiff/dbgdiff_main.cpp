@@ -8,8 +8,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -51,7 +53,7 @@ struct Row {
 bool read_table(const std::string &path, const std::string &program, std::vector<Row> &rows) {
   std::ifstream in(path);
   if (!in) {
-    std::cerr << "dbgdiff: cannot read " << path << "\n";
+    std::cerr << "dbgdiff: cannot read " << path << ": " << std::strerror(errno) << "\n";
     return false;
   }
   int number = 0;
@@ -134,8 +136,11 @@ int main(int argc, char **argv) {
                                 : name) = argv[++i];
     } else if (word == "--keep") {
       keep = true;
-    } else if (word.rfind("--", 0) == 0) {
-      std::cerr << usage;
+    } else if (word.rfind("-", 0) == 0 && word != "-") {
+      const bool known = word == "--known" || word == "--deliberate" || word == "--name";
+      std::cerr << "dbgdiff: " << (known ? "a value is needed after " : "unknown option ") << word
+                << "\n"
+                << usage;
       return 2;
     } else {
       positional.push_back(word);
@@ -143,6 +148,11 @@ int main(int argc, char **argv) {
   }
   if (positional.size() != 2) {
     std::cerr << usage;
+    return 2;
+  }
+  // Named with the reason here: the engine and gdb would each say it their own way.
+  if (::access(positional[0].c_str(), R_OK) != 0) {
+    std::cerr << "dbgdiff: cannot read " << positional[0] << ": " << std::strerror(errno) << "\n";
     return 2;
   }
   const std::string program = std::filesystem::absolute(positional[0]).string();

@@ -1,6 +1,8 @@
 #include "stop_script.hpp"
 #include "text.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,7 +16,7 @@ Stop_Script read_stop_script(const std::string &path, std::string &error) {
   Stop_Script script;
   std::ifstream in(path);
   if (!in) {
-    error = "cannot read " + path;
+    error = "cannot read " + path + ": " + std::strerror(errno);
     return script;
   }
   script.folder = std::filesystem::path(path).parent_path().string();

@@ -50,8 +50,14 @@ int usage(FILE *out = stderr, int status = 2) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc > 1)
-    return std::strcmp(argv[1], "--help") == 0 ? usage(stdout, 0) : usage();
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0)
+    return usage(stdout, 0);
+  if (argc > 1) {
+    // The commands come on standard input: any word is named.
+    std::fprintf(stderr, "msgsource: %s %s\n",
+                 argv[1][0] == '-' ? "unknown option" : "unexpected argument", argv[1]);
+    return usage();
+  }
   register_class("MsgSourceMain");
   register_class("MsgSourceChild");
   register_class("MsgSourceOther");

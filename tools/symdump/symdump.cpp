@@ -119,7 +119,11 @@ int main(int argc, char **argv) {
     }
     if (std::string(argv[i]) == "--at")
       at = true;
-    else if (at && parse_address(argv[i], value))
+    else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      // An option symdump does not know; a file of such a name is given as ./-name.
+      std::fprintf(stderr, "symdump: unknown option %s\n", argv[i]);
+      ok = false;
+    } else if (at && parse_address(argv[i], value))
       addresses.push_back(value);
     else if (name == nullptr)
       name = argv[i];

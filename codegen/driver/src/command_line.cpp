@@ -27,7 +27,10 @@ const char kUsage[] =
 // followed by the usage.
 bool g_usage_wanted = false;
 
-[[noreturn]] void command_line_error() {
+// The back end's own line names no word: standard error says which one was wrong, before it.
+[[noreturn]] void command_line_error(const std::string &why) {
+  if (!backend_options.messages_suppressed)
+    std::fprintf(stderr, "backend: %s\n", why.c_str());
   msg_severe_error("%s : severe error : The command line passed to the back end is not correct.\n",
                    "", g_usage_wanted ? kUsage : nullptr);
 }
@@ -56,7 +59,7 @@ void backend_parse_command_line(int argc, char **argv) {
     std::string arg = argv[i];
     if (!is_option(arg)) {
       if (name_count == 4)
-        command_line_error();
+        command_line_error("unexpected argument " + arg + " after four file names");
       names[name_count++] = arg;
       continue;
     }
@@ -64,9 +67,10 @@ void backend_parse_command_line(int argc, char **argv) {
     std::string word = arg.empty() ? std::string() : arg.substr(1);
     for (char &c : word)
       c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (word.size() != 1 || std::string("AOI?DFSTCE").find(word[0]) == std::string::npos ||
-        seen.find(word[0]) != std::string::npos)
-      command_line_error();
+    if (word.size() != 1 || std::string("AOI?DFSTCE").find(word[0]) == std::string::npos)
+      command_line_error(arg.empty() ? "empty argument" : "unknown option " + arg);
+    if (seen.find(word[0]) != std::string::npos)
+      command_line_error("option " + arg + " given twice");
     char letter = word[0];
     seen += letter;
     if (letter == '?')
@@ -75,7 +79,7 @@ void backend_parse_command_line(int argc, char **argv) {
       break;
     if (i + 1 >= argc) {
       g_usage_wanted = true;
-      command_line_error();
+      command_line_error("option " + arg + " needs a value");
     }
     std::string value = argv[++i];
     char first = value.empty() ? 0 : value[0];
@@ -124,7 +128,7 @@ void backend_parse_command_line(int argc, char **argv) {
         o.target_l_variant = true;
         break;
       default:
-        command_line_error();
+        command_line_error("-T " + value + ": the target is O, W, S or L");
       }
       break;
     case 'C':
@@ -137,7 +141,7 @@ void backend_parse_command_line(int argc, char **argv) {
       else if (first == 'E' || first == 'e')
         o.messages_suppressed = false;
       else
-        command_line_error();
+        command_line_error("-E " + value + ": D or E");
       break;
     default:
       break;
@@ -146,7 +150,8 @@ void backend_parse_command_line(int argc, char **argv) {
   if (name_count != 4) {
     if (!have_base) {
       g_usage_wanted = true;
-      command_line_error();
+      command_line_error(name_count == 0 ? "no input: -F base or four file names"
+                                         : "four file names, or -F base, are needed");
     }
     static const char *const suffixes[4] = {".wh", ".wi", ".w", ".ws"};
     for (int k = 0; k < 4; ++k)
@@ -156,5 +161,5 @@ void backend_parse_command_line(int argc, char **argv) {
       f.inputs[k] = names[k];
   }
   if (o.second_listing_wanted && !o.object_wanted)
-    command_line_error();
+    command_line_error("-C needs -O");
 }

@@ -65,6 +65,35 @@ TEST(CommandLine, ErrorsEndWith16) {
   }
 }
 
+// The back end's own line names no word: standard error, before it, says which word was wrong
+// and why; with -E D neither is printed.
+TEST(CommandLine, StandardErrorNamesTheWrongWord) {
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{"--no-such-option-zz", "-F", "u"}, "backend: unknown option --no-such-option-zz\n"},
+      {{"-A", "a", "-A", "b", "-F", "u"}, "backend: option -A given twice\n"},
+      {{"-T", "X", "-F", "u"}, "backend: -T X: the target is O, W, S or L\n"},
+      {{"-F", "u", "-O"}, "backend: option -O needs a value\n"},
+      {{"a", "b", "c", "d", "e"}, "backend: unexpected argument e after four file names\n"},
+      {{}, "backend: no input: -F base or four file names\n"},
+      {{"-C", "c", "-F", "u"}, "backend: -C needs -O\n"},
+      {{"-E", "D", "-T", "X", "-F", "u"}, ""},
+  };
+  std::string dir = cgtest::temp_dir();
+  for (const auto &c : cases) {
+    std::vector<std::string> argv = {cgtest::bin_dir() + "/backend"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    auto r = run_program(argv, dir, {}, true, 20, true);
+    EXPECT_EQ(r.out.rfind(c.said, 0), 0u) << r.out;
+    EXPECT_EQ(r.exit_code, 16);
+  }
+  auto r = run_program({cgtest::bin_dir() + "/backend", "-F", "nosuch"}, dir, {}, true, 20, true);
+  EXPECT_EQ(r.out, "backend: cannot open nosuch.wh: No such file or directory\n"
+                   "file N/A  : severe error : Error occurred while opening file nosuch.wh \n");
+}
+
 // --help, wherever it stands, gives the usage alone and ends with 0.
 TEST(CommandLine, HelpPrintsTheUsageAndEnds0) {
   std::string dir = cgtest::temp_dir();

@@ -1,9 +1,24 @@
 /* Scales carried by loads, 64-bit integers to and from packed values, and
    the overflow exception raised at the end of a program after a directive,
-   against C (the helper library's interpreter runs the programs). */
+   also after a divide error handled meanwhile, against C (the helper
+   library's interpreter runs the programs). */
+#include "divide_error.h"
 #include "packed_items.h"
 
-unsigned char a[8], b[8], c[8], d[8], e[8];
+#include <signal.h>
+#include <string.h>
+
+/* The overflow interrupt the interpreter raises (int 4, a trap: the program
+   goes on after it when the handler returns), counted. */
+static volatile long trapped;
+static void on_overflow(int signal, siginfo_t *info, void *context) {
+  (void)signal;
+  (void)info;
+  (void)context;
+  ++trapped;
+}
+
+unsigned char a[8], b[8], c[8], d[8], e[8], z[8];
 int64_t w, v, vp;
 void dm_scaled(void);
 void dm_wide(void);
@@ -17,6 +32,7 @@ struct p9 {
 };
 struct p9 dm_sum(void);
 void dm_use(void);
+void dm_zero(void);
 /* Arrays of packed items of 7 digits (4 bytes) and 5 digits (3 bytes). */
 unsigned char k[2], tab7[10][4], tab5[10][3];
 unsigned char *tp = tab7[0], *tp5 = tab5[0];
@@ -44,6 +60,21 @@ static int64_t wrap(int64_t x, int digits) { return x % P10[digits]; }
 
 static int bad;
 
+/* Each exception the interpreter counts from start_count on is raised as
+   the overflow interrupt. */
+static long seen;
+static void start_count(void) {
+  __decimal_exceptions = 0;
+  seen = trapped;
+}
+static void each_raised_once(const char *what) {
+  if (trapped - seen != __decimal_exceptions) {
+    printf("MISMATCH %s: %ld overflow interrupts, %d exceptions counted\n", what,
+           (long)(trapped - seen), __decimal_exceptions);
+    bad = 1;
+  }
+}
+
 static void expect(const char *what, int64_t va, int64_t vb, int64_t got, int64_t want) {
   if (got == want)
     return;
@@ -53,6 +84,13 @@ static void expect(const char *what, int64_t va, int64_t vb, int64_t got, int64_
 }
 
 int main(void) {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_sigaction = on_overflow;
+  action.sa_flags = SA_SIGINFO;
+  sigaction(SIGSEGV, &action, NULL);
+  catch_divide_errors();
+  pack(z, 7, 0);
   static const int64_t values[] = {0,       1,        -1,      7,       -7,      50,
                                    -50,     12345,    -12345,  314159,  -271828, 999999,
                                    5000000, -5000000, 9999999, -9999999};
@@ -79,30 +117,50 @@ int main(void) {
       pack(a, 7, va);
       pack(b, 7, vb);
 
-      __decimal_exceptions = 0;
+      start_count();
       dm_scaled();
       expect("a (scale 2) + b", va, vb, unpack(c, 9), wrap(va * 100 + vb, 9));
       expect("b (scale -1)", va, vb, unpack(e, 5), wrap(vb / 10, 5));
       raised[0] += __decimal_exceptions;
+      each_raised_once("dm_scaled");
       lost[0] += wrap(va * 100 + vb, 9) != va * 100 + vb || wrap(vb / 10, 5) != vb / 10;
 
       w = vw;
-      __decimal_exceptions = 0;
+      start_count();
       dm_wide();
       /* w is moved into a packed item of 15 digits first. */
       int64_t t = wrap(vw, 15) + vb;
       expect("w + b", vw, vb, unpack(d, 15), wrap(t, 15));
       raised[1] += __decimal_exceptions;
+      each_raised_once("dm_wide");
       lost[1] += wrap(vw, 15) != vw || wrap(t, 15) != t;
       expect("(int64) a", va, vb, v, va);
       expect("(int64) (a * b)", va, vb, vp, va * vb);
 
-      __decimal_exceptions = 0;
+      start_count();
       dm_directive();
       expect("a + b", va, vb, unpack(c, 9), wrap(va + vb, 9));
       expect("a * b, 5 digits", va, vb, unpack(e, 5), wrap(va * vb, 5));
       raised[2] += __decimal_exceptions;
+      each_raised_once("dm_directive");
       lost[2] += wrap(va * vb, 5) != va * vb;
+
+      /* The divide error of a / 0, handled by running another decimal
+         program, leaves the program's overflow exception for the lost
+         digits of a * b, raised at its end. */
+      long zero_divides = divide_errors;
+      pack(c, 9, 1);
+      while_divide_error = dm_after;
+      start_count();
+      dm_zero();
+      while_divide_error = NULL;
+      expect("a * b, 5 digits, before a / 0", va, vb, unpack(e, 5), wrap(va * vb, 5));
+      expect("a / 0", va, vb, unpack(c, 9), 0);
+      expect("divide errors of a / 0", va, vb, divide_errors - zero_divides, 1);
+      expect("overflow exceptions after a / 0", va, vb, __decimal_exceptions,
+             wrap(va * vb, 5) != va * vb);
+      each_raised_once("dm_zero");
+      checks += 4;
 
       dm_after();
       expect("b - a", va, vb, unpack(c, 9), vb - va);

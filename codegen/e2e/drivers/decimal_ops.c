@@ -2,7 +2,9 @@
 
    The generated procedures compile their decimal statements into programs of
    decimal instructions that the helper library's "__decimal_program" runs.
-   The C twin computes every statement with 64-bit integers. */
+   The C twin computes every statement with 64-bit integers; a division by
+   zero raises the divide error and, passed over, gives 0. */
+#include "divide_error.h"
 #include "packed_items.h"
 
 unsigned char a[8], b[8], c[8], d[8], q[8], r[8], e[8];
@@ -47,12 +49,37 @@ static void expect(const char *what, int64_t va, int64_t vb, int64_t got, int64_
   bad = 1;
 }
 
+/* A call whose divisions by zero each raised the divide error once and,
+   passed over, stored 0 into its results (of the given digit counts). */
+static void zero_divisor(const char *what, int64_t va, void (*call)(void), long divisions,
+                         unsigned char *result1, int digits1, unsigned char *result2, int digits2) {
+  pack(result1, digits1, 1);
+  pack(result2, digits2, 1);
+  long before = divide_errors;
+  call();
+  if (divide_errors - before != divisions) {
+    printf("MISMATCH %s a=%lld b=0: %ld divide errors, %ld divisions\n", what, (long long)va,
+           divide_errors - before, divisions);
+    bad = 1;
+  }
+  unsigned char zero[8];
+  pack(zero, digits1, 0);
+  int stored = memcmp(result1, zero, (size_t)(digits1 / 2 + 1)) == 0;
+  pack(zero, digits2, 0);
+  if (!stored || memcmp(result2, zero, (size_t)(digits2 / 2 + 1)) != 0) {
+    printf("MISMATCH %s a=%lld b=0: %lld %lld, not 0\n", what, (long long)va,
+           (long long)unpack(result1, digits1), (long long)unpack(result2, digits2));
+    bad = 1;
+  }
+}
+
 static void set(int64_t va, int64_t vb) {
   pack(a, 7, va);
   pack(b, 7, vb);
 }
 
 int main(void) {
+  catch_divide_errors();
   static const int64_t values[] = {0,       1,      -1,      3,        7,       -7,
                                    50,      -50,    150,     12345,    -12345,  314159,
                                    -271828, 999999, 5000000, -5000000, 9999999, -9999999};
@@ -123,6 +150,12 @@ int main(void) {
         expect("a / b with its remainder", va, vb, unpack(q, 11), va / vb);
         expect("a rem b with its quotient", va, vb, unpack(r, 7), va % vb);
         checks += 6;
+      } else {
+        zero_divisor("a / b", va, dp_div, 2, q, 11, d, 15);
+        zero_divisor("a rem b", va, dp_rem, 1, r, 7, r, 7);
+        zero_divisor("a mod b", va, dp_mod, 1, r, 7, r, 7);
+        zero_divisor("a / b with its remainder", va, dp_divrem, 2, q, 11, r, 7);
+        checks += 4;
       }
     }
   }

@@ -16,6 +16,12 @@ int main(int argc, char **argv) {
     std::fputs(usage, stdout);
     return 0;
   }
+  // The cache folder comes first: a word that starts with "-" there is an option it lacks.
+  if (argc > 1 && argv[1][0] == '-') {
+    std::fprintf(stderr, "cg_cc_cache: unknown option %s\n", argv[1]);
+    std::fputs(usage, stderr);
+    return 2;
+  }
   int first = 2;
   cgtest::CacheKey key = cgtest::CacheKey::source;
   if (argc > 2 && std::strcmp(argv[2], "--preprocessed") == 0) {

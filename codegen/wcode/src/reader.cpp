@@ -11,6 +11,7 @@
 #include "wcode/prologue.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -116,6 +117,9 @@ WcodeInputFile *wcode_open(const std::string &name) {
   if (in->handle < 0) {
     std::string path = in->path;
     delete in;
+    // The back end's line names the file; standard error says why it cannot be opened.
+    if (!backend_options.messages_suppressed)
+      std::fprintf(stderr, "backend: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
     msg_severe_error("%s : severe error : Error occurred while opening file %s \n", path.c_str());
   }
   return in;

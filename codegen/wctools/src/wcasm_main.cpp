@@ -3,7 +3,9 @@
 
 #include "outfile.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,13 +14,18 @@
 int main(int argc, char **argv) {
   orx::remove_pending_outputs_on_signals();
   const bool help = argc == 2 && std::string(argv[1]) == "--help";
+  for (int i = 1; i < argc && !help; ++i)
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      std::fprintf(stderr, "wcasm: unknown option %s\nusage: wcasm INPUT.txt BASE\n", argv[i]);
+      return 2;
+    }
   if (argc != 3) {
     std::fprintf(help ? stdout : stderr, "usage: wcasm INPUT.txt BASE\n");
     return help ? 0 : 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "wcasm: cannot read %s\n", argv[1]);
+    std::fprintf(stderr, "wcasm: cannot read %s: %s\n", argv[1], std::strerror(errno));
     return 1;
   }
   std::stringstream text;

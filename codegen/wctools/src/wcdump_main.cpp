@@ -5,7 +5,11 @@
 #include "driver/backend.h"
 #include "driver/timer.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -30,12 +34,24 @@ int main(int argc, char **argv) {
   }
   // A base name never starts with "-": such a word is an option this tool lacks.
   if (argc - arg != 1 || argv[arg][0] == '-') {
+    for (int i = arg; i < argc; ++i)
+      if (argv[i][0] == '-') {
+        std::fprintf(stderr, "wcdump: unknown option %s\n", argv[i]);
+        break;
+      }
     std::fputs(kUsage, stderr);
     return 2;
   }
   std::string base = argv[arg];
   wcb::UnitFiles files;
   if (!wcb::read_files(base, files)) {
+    // The first of the four that cannot be read, with the reason.
+    for (const char *suffix : {".wh", ".wi", ".w", ".ws"})
+      if (::access((base + suffix).c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "wcdump: cannot read %s%s: %s\n", base.c_str(), suffix,
+                     std::strerror(errno));
+        return 1;
+      }
     std::fprintf(stderr, "wcdump: cannot read %s.wh, .wi, .w and .ws\n", base.c_str());
     return 1;
   }

@@ -358,19 +358,21 @@ TEST_F(Tools, WcdumpUsage) {
     const char *args;
     int code;
     bool on_stdout;
+    const char *said; // what comes before the usage
   };
-  const Case cases[] = {{"--help", 0, true},
-                        {"", 2, false},
-                        {"--no-check", 2, false},
-                        {"-x", 2, false},
-                        {"a b", 2, false}};
+  const Case cases[] = {{"--help", 0, true, ""},
+                        {"", 2, false, ""},
+                        {"--no-check", 2, false, ""},
+                        {"-x", 2, false, "wcdump: unknown option -x\n"},
+                        {"a b", 2, false, ""}};
   for (const Case &c : cases) {
     // One stream at a time: the other one goes nowhere.
     std::string command = cgtest::bin_dir() + "/wcdump " + c.args +
                           (c.on_stdout ? " 2>/dev/null" : " 2>&1 >/dev/null");
     auto r = run_program({"sh", "-c", command}, dir);
     EXPECT_EQ(r.exit_code, c.code) << c.args;
-    EXPECT_EQ(r.out.rfind("usage: wcdump [--no-check] BASE\n", 0), 0u) << c.args << ": " << r.out;
+    EXPECT_EQ(r.out.rfind(std::string(c.said) + "usage: wcdump [--no-check] BASE\n", 0), 0u)
+        << c.args << ": " << r.out;
     EXPECT_EQ(r.out.find("cannot read"), std::string::npos) << r.out;
   }
 }

@@ -6,6 +6,7 @@
 #include "convert_window_state.h"
 #include "outfile.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +29,11 @@ int main(int argc, char **argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-') {
+      std::fprintf(stderr, "imgconv_drive: unknown option %s\n", argv[i]);
+      return usage();
+    }
   if (argc < 4 || argc > 6)
     return usage();
   const std::string kindName = argv[1];
@@ -49,6 +55,13 @@ int main(int argc, char **argv) {
   ConvertWindowState &s = convertWindowState();
   s.writeWindows = format == "windows";
   if (!loadImageFile(argv[2], kind)) {
+    // The loader says only that it failed: a file that cannot be opened is told with the reason.
+    std::FILE *file = std::fopen(argv[2], "rb");
+    if (file == nullptr) {
+      std::fprintf(stderr, "imgconv_drive: cannot open %s: %s\n", argv[2], std::strerror(errno));
+      return 1;
+    }
+    std::fclose(file);
     std::fprintf(stderr, "imgconv_drive: %s is no readable %s file\n", argv[2], argv[1]);
     return 1;
   }

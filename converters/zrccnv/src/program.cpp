@@ -135,9 +135,10 @@ int runProgram(int argc, const char *const *argv, std::istream &in, std::ostream
       << "Version 1.01 \n"
       << "\n";
   int args = argc - 1;
+  // Asked for, the usage is an answer, not a refusal.
   if (args == 1 && std::string_view(argv[1]) == "--help") {
     printUsage(out);
-    return kUsage;
+    return 0;
   }
   if (args < 1 || args > 3) {
     printUsage(err);

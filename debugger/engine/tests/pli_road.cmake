@@ -6,7 +6,8 @@ orx_selected(codegen with_back_end)
 orx_selected(tools/plisym with_plisym)
 if(with_pli_evaluator AND with_back_end AND with_plisym)
   orx_gtest(engine_pli_road_tests LABEL debugger
-    SOURCES transport/pli_program_road_test.cpp transport/engine_library.cpp
+    SOURCES transport/pli_program_road_test.cpp transport/pli_blocks_road_test.cpp
+            transport/engine_library.cpp
     LIBS engine_epdc_client win32 ${CMAKE_DL_LIBS}
     INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
   set(ORX_I386_TREE ${PROJECT_SOURCE_DIR}/build/i386 CACHE PATH "The i386 tree the road links with")

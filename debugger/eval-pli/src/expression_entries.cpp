@@ -69,12 +69,15 @@ extern "C" {
 
 uint16_t DBGBUILDEXPRINTREP(const char *text, DbgContext context, uint32_t, uint32_t,
                             ExprIntRep *result) {
+  clearRefusal();
   return guarded("DBGBUILDEXPRINTREP", uint16_t{1}, [&]() -> uint16_t {
     PINITIALCONTEXT = context;
     POPERANDCONTEXT = context;
     SFI_RECORD *sfi = nullptr;
-    if (GET_SFI_PTR(&sfi) != 0 || sfi == nullptr)
+    if (GET_SFI_PTR(&sfi) != 0 || sfi == nullptr) {
+      setRefusal(kNoSymbolTables);
       return 1;
+    }
     CURRENT_BLK *snapshot = BUILD_CURRENT_BLK(sfi);
     if (snapshot == nullptr)
       return 1;
@@ -114,6 +117,7 @@ void DBGFREEEXPRINTREP(ExprIntRep handle) {
 }
 
 uint16_t DBGVALIDATEEXPR(ExprIntRep handle, DbgContext context, TypeResultInfo *result) {
+  clearRefusal();
   return guarded("DBGVALIDATEEXPR", uint16_t{3}, [&]() -> uint16_t {
     EXPR_INT_REP *rep = repOf(handle);
     PINITIALCONTEXT = context;
@@ -150,6 +154,7 @@ void DBGFREETYPERESULTINFO(TypeResultInfo info) {
 }
 
 uint16_t DBGTESTEXPR(ExprIntRep handle, DbgContext context) {
+  clearRefusal();
   return guarded("DBGTESTEXPR", uint16_t{11}, [&]() -> uint16_t {
     EXP_OPERAND *operand = parseAndEvaluate(repOf(handle), context);
     if (operand == nullptr || operand->kind == 2 || operand->type == nullptr ||
@@ -168,6 +173,7 @@ uint16_t DBGTESTEXPR(ExprIntRep handle, DbgContext context) {
 
 uint16_t DBGEVALUATEEXPR(ExprIntRep handle, DbgContext context, EvalResultInfo *result,
                          const char **message) {
+  clearRefusal();
   return guarded("DBGEVALUATEEXPR", uint16_t{33}, [&]() -> uint16_t {
     EXPR_INT_REP *rep = repOf(handle);
     PINITIALCONTEXT = context;

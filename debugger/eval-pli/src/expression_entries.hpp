@@ -25,6 +25,8 @@ uint16_t DBGBUILDEXPRINTREP(const char *text, DbgContext context, uint32_t, uint
                             ExprIntRep *result);
 void DBGFREEEXPRINTREP(ExprIntRep rep);
 uint16_t DBGVALIDATEEXPR(ExprIntRep rep, DbgContext context, TypeResultInfo *result);
+// Exported beside the entry table: the engine asks it after a refusal.
+PLIEVAL_EXPORT const char *DBGREFUSALTEXT();
 void DBGFREETYPERESULTINFO(TypeResultInfo info);
 uint16_t DBGTESTEXPR(ExprIntRep rep, DbgContext context);
 uint16_t DBGEVALUATEEXPR(ExprIntRep rep, DbgContext context, EvalResultInfo *result,

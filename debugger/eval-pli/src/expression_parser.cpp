@@ -9,7 +9,9 @@
 #include "pli_eval.hpp"
 #include "runtime_snapshot.hpp"
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace plieval {
@@ -18,7 +20,8 @@ namespace {
 
 class Parser {
 public:
-  Parser(const void *text, uint32_t length, const CURRENT_BLK *block) {
+  Parser(const void *text, uint32_t length, const CURRENT_BLK *block)
+      : text_(static_cast<const uint8_t *>(text)), length_(length), dropped_(reportCount(1008)) {
     setTables(block);
     TXT_LEX_INIT(text, length);
     advance();
@@ -26,6 +29,12 @@ public:
 
   TXT_NODE *parse(int mode) {
     TXT_NODE *root = mode == 0 ? expression() : assignment();
+    // A character the lexer dropped would leave the rest of the text to be
+    // answered as if it were the expression: refused instead.
+    if (reportCount(1008) != dropped_) {
+      refuseDropped();
+      return nullptr;
+    }
     if (root == nullptr || failed_)
       return nullptr;
     if (mode == 1 && kind() == LEX_SEMICOLON)
@@ -359,6 +368,48 @@ private:
     return expressionOf({expressionOf({target}), source, op});
   }
 
+  // The refusal names the first character outside strings and comments that
+  // the tables give no class (or %).
+  void refuseDropped() {
+    const uint8_t *classes =
+        classes_[static_cast<uint8_t>('A')] != 0 ? classes_.data() : defaultClassTable();
+    uint8_t quote = 0;
+    bool comment = false;
+    std::string shown;
+    for (uint32_t k = 0; k < length_ && shown.empty(); ++k) {
+      const uint8_t c = text_[k];
+      if (comment) {
+        comment = !(c == '*' && k + 1 < length_ && text_[k + 1] == '/');
+        k += comment ? 0 : 1;
+      } else if (quote != 0) {
+        quote = c == quote ? 0 : quote;
+      } else if (c == '\'' || c == '"') {
+        quote = c;
+      } else if (c == '/' && k + 1 < length_ && text_[k + 1] == '*') {
+        comment = true;
+        ++k;
+      } else if (classes[c] == 0 || c == '%') {
+        // A byte of a UTF-8 sequence: the whole character.
+        uint32_t end = k + 1;
+        while (c >= 0xC0 && end < length_ && (text_[end] & 0xC0) == 0x80)
+          ++end;
+        shown.assign(reinterpret_cast<const char *>(text_ + k), end - k);
+      }
+    }
+    SET_INSERT_TEXT(1, varying(shown.empty() ? std::string("?") : shown).data());
+    setRefusal(1008);
+  }
+  static std::vector<uint8_t> varying(const std::string &text) {
+    std::vector<uint8_t> out(2 + text.size());
+    out[0] = static_cast<uint8_t>(text.size());
+    out[1] = static_cast<uint8_t>(text.size() >> 8);
+    std::copy(text.begin(), text.end(), out.begin() + 2);
+    return out;
+  }
+
+  const uint8_t *text_;
+  uint32_t length_;
+  uint32_t dropped_;
   TXT_NODE *lookahead_ = nullptr;
   int depth_ = 0;
   bool failed_ = false;

@@ -45,13 +45,19 @@ void raiseCount(int n) {
 
 } // namespace
 
+static uint32_t reports[1200] = {};
+
 void REPORT_MESSAGE(int number) {
   lastNumber = number;
+  if (number >= 0 && number < 1200)
+    ++reports[number];
   if (numbers.size() < 256)
     numbers.push_back(number);
 }
 
 int lastMessage() { return lastNumber; }
+
+uint32_t reportCount(int number) { return number >= 0 && number < 1200 ? reports[number] : 0; }
 
 const std::vector<int> &messageLog() { return numbers; }
 
@@ -90,8 +96,10 @@ std::string insertText(int n) {
 }
 
 void fail(int number) {
-  if (number != 0)
+  if (number != 0) {
     REPORT_MESSAGE(number);
+    setRefusal(number);
+  }
   signal(EXP_ESCAPE);
 }
 

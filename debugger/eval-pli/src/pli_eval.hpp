@@ -124,6 +124,19 @@ std::string insertText(int n);
 // Reports number (when not 0) and raises EXP_ESCAPE; does not return.
 [[noreturn]] void fail(int number);
 [[noreturn]] void failWith(int number, std::string_view insert1);
+// The refusal of the latest request: the number of the failure that ended
+// it (0: none named), and its text with the inserts ("" without one).
+// kNoSymbolTables: the location has no _SFI to reach the tables through;
+// kHeldInRegister: an assignment whose variable the code keeps in a register.
+constexpr int kNoSymbolTables = 1;
+constexpr int kHeldInRegister = 2;
+void clearRefusal();
+void setRefusal(int number);
+int lastRefusal();
+const char *failureText(int number);
+std::string refusalText();
+// How many times the lexer or the evaluation reported number.
+uint32_t reportCount(int number);
 // Raises EXP_NEGLEN; does not return.
 [[noreturn]] void raiseNegativeLength();
 // A VARYING length prefix (16 bits, big-endian when big_endian) that is

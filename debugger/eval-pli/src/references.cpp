@@ -9,6 +9,7 @@
 #include "orxws20.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -21,6 +22,19 @@ struct SYMBOL_RECORD {
 namespace plieval {
 
 namespace {
+
+// A reference's names as written, outermost first: A.B.C.
+std::string referenceText(const TXT_LIST *names) {
+  std::string out;
+  for (uint32_t k = 0; names != nullptr && k < names->count; ++k) {
+    const auto *text = static_cast<const uint8_t *>(names->entries[k]);
+    if (text == nullptr)
+      continue;
+    out += (out.empty() ? "" : ".") +
+           std::string(reinterpret_cast<const char *>(text + 2), textLength(text));
+  }
+  return out;
+}
 
 constexpr uint32_t kMaxDimensions = 15;
 
@@ -1043,7 +1057,7 @@ void EVAL_REFERENCE(TXT_NODE *node) {
     RESOLVE_IN_TABLE(node, table, name);
     if (name.kind != 1) {
       FREE_CURRENT_BLK(table);
-      fail(1002);
+      failWith(1002, referenceText(node->ref.names));
     }
     ARG_LIST_INDEX(node);
     PUSH_REFERENCE(node, name, locator);
@@ -1069,7 +1083,7 @@ void EVAL_REFERENCE(TXT_NODE *node) {
           std::string_view(reinterpret_cast<const char *>(text + 2), textLength(text)));
     }
     if (code == 0)
-      fail(1002);
+      failWith(1002, referenceText(names));
     ARG_LIST_INDEX(node);
     EVAL_BUILTIN_CALL(node, code);
     return;

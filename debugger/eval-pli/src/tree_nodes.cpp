@@ -93,6 +93,7 @@ uint16_t DBGQUERYSTRUCTELEMENTINFO(TypeResultInfo info, TreeNodeInfo handle, uin
 
 uint16_t DBGUPDATETREEVALUE(DbgContext context, EvalResultInfo info, TreeNodeInfo handle, uint16_t,
                             const char *text) {
+  clearRefusal();
   return guarded("DBGUPDATETREEVALUE", uint16_t{48}, [&]() -> uint16_t {
     EXP_OPERAND *node = nodeOf(handle);
     const EXPR_RESULT *result = resultOf(info);

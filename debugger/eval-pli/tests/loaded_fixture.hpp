@@ -49,6 +49,18 @@ protected:
 #define EXPECT_INSERT(n, text) EXPECT_FAILURE(0)
 #define EXPECT_POOL_EQ(a, b) EXPECT_FAILURE(0)
 
+// The refusal's text, through the export the engine binds; the module's own
+// number and inserts stay its own.
+#define DBGREFUSALTEXT() loadedRefusalText()
+inline const char *loadedRefusalText() {
+  HMODULE module = LoadLibraryA("ORXDXPL1");
+  auto entry = reinterpret_cast<const char *(*)()>(
+      reinterpret_cast<void *>(GetProcAddress(module, "DBGREFUSALTEXT")));
+  const char *text = entry != nullptr ? entry() : "(no DBGREFUSALTEXT)";
+  FreeLibrary(module);
+  return text;
+}
+#define refusalText() std::string(loadedRefusalText() != nullptr ? loadedRefusalText() : "")
 #define DBGBUILDEXPRINTREP(...) loadedTable().DbgBuildExprIntRep(__VA_ARGS__)
 #define DBGFREEEXPRINTREP(...) loadedTable().DbgFreeExprIntRep(__VA_ARGS__)
 #define DBGTESTEXPR(...) loadedTable().DbgTestExpr(__VA_ARGS__)

@@ -445,7 +445,7 @@ TEST_F(Names, UnalignedBitArrays) {
 
 TEST_F(Names, StringsAndPointers) {
   load("DCL S CHAR(5); DCL V CHAR(8) VAR; DCL P POINTER; DCL N FIXED BIN(31) BASED(P);"
-       " DCL T(3) FIXED BIN(31) STATIC;");
+       " DCL T(3) FIXED BIN(31) STATIC; DCL Q FIXED BIN(31) BASED;");
   poke("S", {'a', 'b', 'c', ' ', ' '});
   poke("V", {3, 0, 'x', 'y', 'z'});
   const uint32_t target = program_->symbol("T").data + 4;
@@ -457,8 +457,10 @@ TEST_F(Names, StringsAndPointers) {
   EXPECT_EQ(test("S || V = 'abc  xyz'"), 8);
   EXPECT_EQ(test("P -> N = 77"), 8);
   EXPECT_EQ(test("P"), 11);     // a pointer is not a condition
-  EXPECT_EQ(evaluate("N"), 33); // BASED without a locator has no address
+  EXPECT_EQ(test("N = 77"), 8); // through its locator P
+  EXPECT_EQ(evaluate("Q"), 33); // BASED without a locator has no address
   poke("P", {0, 0, 0, 0});
+  EXPECT_EQ(evaluate("N"), 33);      // its locator null
   EXPECT_EQ(evaluate("P -> N"), 33); // a null pointer
   EXPECT_EQ(evaluate("S -> N"), 33);
   EXPECT_FAILURE(1060);
@@ -928,3 +930,48 @@ TEST_F(Update, FailuresLeaveNodeAndDebuggeeAsTheyWere) {
 }
 
 } // namespace
+
+// Each refusal names its cause in the evaluator's words, with its inserts; a
+// character the tables give no class refuses the whole text rather than
+// leaving the rest to be answered; a context without _SFI says that the
+// tables are missing.
+TEST_F(Names, RefusalsSayWhy) {
+  load("DCL N FIXED BIN(31), T(3) FIXED BIN(31), 1 S, 2 F FIXED BIN(31);");
+  poke("N", {2, 0, 0, 0});
+  const struct {
+    const char *text;
+    uint16_t code; // of DBGBUILDEXPRINTREP (1) or DBGEVALUATEEXPR
+    const char *why;
+  } cases[] = {
+      {"N # 2", 1, "The character # is not valid in a PL/I expression."},
+      {"N ~= 2", 1, "The character ~ is not valid in a PL/I expression."},
+      {"'#' || N @ 1", 1, "The character @ is not valid in a PL/I expression."},
+      {"NOPE + 1", 33, "The name NOPE is not known here."},
+      {"T(4)", 33, "A subscript is above its upper bound."},
+      {"T(0)", 33, "A subscript is below its lower bound."},
+      {"T(1, 2)", 33, "The reference has more subscripts than its dimensions."},
+      {"N(1)", 33, "The reference has more subscripts than its dimensions."},
+      {"2 ** 3", 1, ""}, // the parser names no cause
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(evaluate(c.text), c.code);
+    EXPECT_EQ(refusalText(), c.why);
+    const char *exported = DBGREFUSALTEXT();
+    EXPECT_EQ(exported == nullptr ? std::string() : std::string(exported), c.why);
+  }
+  // What is valid leaves no refusal behind.
+  EXPECT_EQ(evaluate("N ^= 2"), 32);
+  EXPECT_EQ(DBGREFUSALTEXT(), nullptr);
+}
+
+// A program without _SFI: every expression, a constant one too, is refused
+// for want of the tables.
+TEST_F(Names, APartWithoutTheTablesSaysSo) {
+  for (const char *text : {"2 + 3", "N"}) {
+    SCOPED_TRACE(text);
+    ExprIntRep rep = nullptr;
+    EXPECT_EQ(DBGBUILDEXPRINTREP(text, kInner, 0, 0, &rep), 1);
+    EXPECT_STREQ(DBGREFUSALTEXT(), "The program carries no PL/I symbol tables at this location.");
+  }
+}

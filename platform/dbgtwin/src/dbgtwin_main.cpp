@@ -23,6 +23,14 @@ int main(int argc, char **argv) {
     usage(stdout);
     return 0;
   }
+  // A word that starts with "-" is an option here, and dbgtwin has none but --help: a file
+  // of such a name is given as ./-name.
+  for (int i = 1; i < argc; ++i)
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      std::fprintf(stderr, "dbgtwin: unknown option %s\n", argv[i]);
+      usage(stderr);
+      return 2;
+    }
   if (argc < 2 || argc > 3 || *argv[1] == '\0' || (argc == 3 && *argv[2] == '\0')) {
     usage(stderr);
     return 2;

@@ -55,9 +55,11 @@ struct GoldenRun {
   int status = 0;
 };
 
+// The messages are kept as numbers and inserts (--catalog ''): they pin what was issued.
 GoldenRun runDriver(const std::string &command, const fs::path &work) {
-  const std::string full = command + " --messages " + shellQuoted((work / "messages").string()) +
-                           " --log " + shellQuoted((work / "log").string()) + " > " +
+  const std::string full = command + " --catalog '' --messages " +
+                           shellQuoted((work / "messages").string()) + " --log " +
+                           shellQuoted((work / "log").string()) + " > " +
                            shellQuoted((work / "stdout").string()) + " 2>&1";
   // Removed first: a run writing over the last run's files would truncate them, which
   // costs ext4 milliseconds each.
@@ -343,6 +345,24 @@ TEST(Library, CatalogGivesTheMessageTexts) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(slurp(work / "messages"), "ORX8003 severity=0 stmt=0 (0,0) 1=''FOO'' 2='.' 3=' '\n"
                                       "    The option 'FOO' is not known and is ignored.\n");
+  fs::remove_all(work);
+}
+
+// Without --catalog ppdrive takes the catalog the preprocessor loaded (ORXMF) from beside
+// itself; --catalog '' keeps the numbers alone.
+TEST(Library, TheCatalogBesidePpdriveIsTheDefault) {
+  const fs::path work = workFolder("default-catalog");
+  std::ofstream(work / "s.pli") << " A;\n";
+  const std::string base = std::string(std::getenv("ORX_BIN_DIR")) +
+                           "/ppdrive --lib macro.so --entry BMMACRO --options FOO --source " +
+                           shellQuoted((work / "s.pli").string()) + " --messages " +
+                           shellQuoted((work / "messages").string());
+  const std::string message = "ORX8003 severity=0 stmt=0 (0,0) 1=''FOO'' 2='.' 3=' '\n";
+  ASSERT_EQ(std::system((base + " > /dev/null").c_str()), 0);
+  EXPECT_EQ(slurp(work / "messages"),
+            message + "    The option 'FOO' is not known and is ignored.\n");
+  ASSERT_EQ(std::system((base + " --catalog '' > /dev/null").c_str()), 0);
+  EXPECT_EQ(slurp(work / "messages"), message);
   fs::remove_all(work);
 }
 

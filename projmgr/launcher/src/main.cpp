@@ -29,6 +29,7 @@ int main(int argc, char **argv) {
   }
   delete phprepState().activeRecord;
   delete phprepState().launchLock;
-  // The exit status is phprep's result (255 for -1).
-  return result;
+  // The exit status is phprep's result (255 for -1), but a shell's: 0 for a help request and
+  // 2 for a refused command line.
+  return phprepState().commandLineStatus.value_or(result);
 }

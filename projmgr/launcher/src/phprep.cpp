@@ -19,6 +19,7 @@
 #include <win32/process.h>
 #include <win32/window.h>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -91,17 +92,46 @@ bool isProjectWord(const char *word) {
   return ::stat(word, &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// A shell's word that is no project and no option of the launcher's own: "-" and "--" are
+// how Linux programs start options, and no project name starts so.
+bool isShellOption(const char *word) { return word[0] == '-' && word[1] != '\0'; }
+
+// A word that starts with "/" and holds another "/" is a path, not an option: one that names
+// no file is refused with the reason.
+bool isMissingPath(const char *word) {
+  if (word[0] != '/' || std::strchr(word + 1, '/') == nullptr)
+    return false;
+  struct stat info;
+  if (::stat(word, &info) != 0)
+    return true;
+  errno = EISDIR;
+  return S_ISDIR(info.st_mode);
+}
+
+// A refused command line ends the process with status 2, a help request with 0.
+std::optional<int> refuse(int result) {
+  phprepState().commandLineStatus = 2;
+  return result;
+}
+
 // -1 or 1 when the launcher ends here, nothing to go on.
 std::optional<int> readCommandLine(int argc, char **argv, CommandLine &line) {
-  // From a shell: the usage on standard output, with the status of a help request.
-  if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::fputs(kUsage, stdout);
-    return 1;
-  }
   int at = 1;
-  for (; at < argc && isProjectWord(argv[at]); ++at)
+  for (; at < argc && isProjectWord(argv[at]); ++at) {
+    // From a shell: the usage on standard output, with the status of a help request.
+    if (std::string_view(argv[at]) == "--help") {
+      std::fputs(kUsage, stdout);
+      phprepState().commandLineStatus = 0;
+      return 1;
+    }
+    if (isShellOption(argv[at])) {
+      showMessage(16425, argv[at]);
+      std::fputs(kUsage, stderr);
+      return refuse(-1);
+    }
     if (argv[at][0] != '\0')
       line.projects.emplace_back(argv[at]);
+  }
   while (at < argc) {
     const char *option = argv[at++];
     if (option[0] == '\0')
@@ -111,12 +141,19 @@ std::optional<int> readCommandLine(int argc, char **argv, CommandLine &line) {
       std::fputs(kUsage, stdout);
       // Not waited for; what the start gives is not looked at.
       IphStartProgram("", "nuview", "orxwhdi1.inf", 0, "", 0, 1, nullptr, 0, 0, 0);
+      phprepState().commandLineStatus = 0;
       return 1;
+    }
+    if (isMissingPath(option)) {
+      const int reason = errno;
+      showMessage(16429, option);
+      std::fprintf(stderr, "phprep: cannot open %s: %s\n", option, std::strerror(reason));
+      return refuse(-1);
     }
     if (!isOption(option, {"/CM", "/COMMAND"})) {
       showMessage(16425, upper(option).c_str());
       std::fputs(kUsage, stderr);
-      return -1;
+      return refuse(-1);
     }
     for (; at < argc && argv[at][0] != '/'; ++at) {
       const std::string word = argv[at];
@@ -129,7 +166,7 @@ std::optional<int> readCommandLine(int argc, char **argv, CommandLine &line) {
     if (line.command.empty()) {
       showMessage(16427);
       std::fputs(kUsage, stderr);
-      return -1;
+      return refuse(-1);
     }
   }
   return std::nullopt;
@@ -188,6 +225,7 @@ int phprep(int argc, char **argv) {
     return -1;
   }
   CommandLine line;
+  state.commandLineStatus.reset();
   if (auto end = readCommandLine(argc, argv, line)) {
     phprepReleaseRequestArea();
     return *end;

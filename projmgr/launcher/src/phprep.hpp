@@ -2,6 +2,8 @@
 // manager, or becomes it.
 #pragma once
 
+#include <optional>
+
 class IPHUtilSharedMemory;
 class IPHUtilMutexSem;
 class PHObjectWindow;
@@ -18,6 +20,9 @@ struct PhprepState {
   IPHUtilMutexSem *launchLock = nullptr;
   PHObjectWindow *objectWindow = nullptr;
   IPHUtilSharedMemory *activeRecord = nullptr;
+  // The exit status of a run that ended on its command line: 0 after a help request, 2 after
+  // a refusal; unset, the status is phprep's result.
+  std::optional<int> commandLineStatus;
 };
 
 PhprepState &phprepState();

@@ -88,8 +88,11 @@ TEST(LauncherCommandLine, ErrorsShowTheirMessageAndFail) {
       {{"/cm"}, IPHMessageText(16427).data()},
       {{"/cm", "/h"}, IPHMessageText(16427).data()},
       {{"proj", "/x", "/h"}, IPHMessageText(16425, "/X").data()},
-      // Neither an existing file nor a project file: an option.
-      {{"/no/such/file"}, IPHMessageText(16425, "/NO/SUCH/FILE").data()},
+      // A path to nothing is a project that cannot be found, not an option.
+      {{"/no/such/file"}, IPHMessageText(16429, "/no/such/file").data()},
+      // A shell's option is named as typed; a project name never starts with "-".
+      {{"--no-such-option-zz"}, IPHMessageText(16425, "--no-such-option-zz").data()},
+      {{"proj", "-x"}, IPHMessageText(16425, "-x").data()},
       {{"/command", "", "/oops"}, IPHMessageText(16427).data()},
       // Names that cannot go in one request are refused before anything is sent.
       {{std::string(2100, 'a'), std::string(2100, 'b')}, IPHMessageText(16448).data()},
@@ -284,14 +287,15 @@ TEST_F(Launcher, AfterTheManagerIsKilledTheNextLauncherTakesOver) {
 } // namespace
 
 namespace {
-// The real program from a shell: the refusal's text and the usage on standard error.
+// The real program from a shell: the refusal's text and the usage on standard error, and the
+// status of a refused command line.
 TEST(LauncherProgram, ABadCommandLineGivesItsMessageAndUsage) {
   const std::string err = folder() + "/stderr";
   const std::string command =
       "timeout 20 " + std::string(std::getenv("ORX_PHPREP")) + " /x </dev/null 2>'" + err + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_EQ(readBytes(err), std::string(IPHMessageText(16425, "/X").data()) +
                                 "\nusage: phprep [PROJECT...] [/CM COMMAND...] [/?]\n");
 }

@@ -7,6 +7,7 @@
 #include "outfile.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -83,7 +84,7 @@ int main(int argc, char **argv) {
   try {
     std::ifstream in(grammar_path);
     if (!in) {
-      std::cerr << "lrgen: cannot read " << grammar_path << "\n";
+      std::cerr << "lrgen: cannot read " << grammar_path << ": " << std::strerror(errno) << "\n";
       return 1;
     }
     const lrgen::Grammar g = lrgen::readGrammar(in);

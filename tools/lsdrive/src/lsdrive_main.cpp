@@ -4,6 +4,8 @@
 #include "pliscan.h"
 #include "tessel_driver.h"
 
+#include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -178,11 +180,16 @@ int main(int argc, char **argv) {
       logAll = true;
     else if (a == "--help")
       return usage(std::cout, 0);
-    else
+    else {
+      std::cerr << "lsdrive: "
+                << (a.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") << a << "\n";
       return usage();
+    }
   }
-  if (lib.empty() || docPath.empty())
+  if (lib.empty() || docPath.empty()) {
+    std::cerr << "lsdrive: --lib and --doc are needed\n";
     return usage();
+  }
   if (lib.find('/') == std::string::npos)
     lib = programFolder() + "/" + lib;
 
@@ -206,7 +213,10 @@ int main(int argc, char **argv) {
   }
   d.doc = tessel::openDocumentFile(docPath);
   if (!d.doc) {
-    std::cerr << "lsdrive: cannot read " << docPath << "\n";
+    // The editor's library says no more than that it failed: the system says why.
+    const int reason = ::access(docPath.c_str(), R_OK) != 0 ? errno : 0;
+    std::cerr << "lsdrive: cannot read " << docPath
+              << (reason != 0 ? std::string(": ") + std::strerror(reason) : std::string()) << "\n";
     return 1;
   }
 

@@ -35,7 +35,9 @@
 
 #include "outfile.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -359,7 +361,7 @@ enum class Graft { at_offset, codeview, section };
 int graft(char **argv, Graft kind) {
   pefix::Bytes existing;
   if (!read_file(argv[2], existing)) {
-    std::cerr << "pefix: cannot read " << argv[2] << "\n";
+    std::cerr << "pefix: cannot read " << argv[2] << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   uint32_t offset = 0;
@@ -374,7 +376,7 @@ int graft(char **argv, Graft kind) {
   std::ifstream in(argv[4]);
   Description description;
   if (!in) {
-    std::cerr << "pefix: cannot read " << argv[4] << "\n";
+    std::cerr << "pefix: cannot read " << argv[4] << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   if (!read_description(in, description))
@@ -410,7 +412,14 @@ int run(int argc, char **argv) {
   if (argc == 6 && std::string(argv[1]) == "graft-section")
     return graft(argv, Graft::section);
   const bool help = argc == 2 && std::string(argv[1]) == "--help";
-  if (argc != 3) {
+  // pefix has no option but --help: a file of a name that starts with "-" is given as ./-name.
+  bool refused = false;
+  for (int i = 1; i < argc && !help && !refused; ++i)
+    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+      std::cerr << "pefix: unknown option " << argv[i] << "\n";
+      refused = true;
+    }
+  if (argc != 3 || refused) {
     (help ? std::cout : std::cerr)
         << "usage: pefix DESCRIPTION OUTPUT\n       pefix graft IMAGE OFFSET DESCRIPTION "
            "OUTPUT\n       pefix graft-section IMAGE SECTION DESCRIPTION OUTPUT\n"
@@ -419,7 +428,7 @@ int run(int argc, char **argv) {
   }
   std::ifstream in(argv[1]);
   if (!in) {
-    std::cerr << "pefix: cannot read " << argv[1] << "\n";
+    std::cerr << "pefix: cannot read " << argv[1] << ": " << std::strerror(errno) << "\n";
     return 1;
   }
   Description description;

@@ -51,6 +51,10 @@ std::vector<Segment> layout(const RuntimeImage &image, Placement *placement = nu
 
 // The identity translation table.
 Table identityTable();
+// The class table a program compiled here carries, which the debugger's lexer
+// adds to its own: the or-symbol | (class 1) and the not-symbols ^, ~ and
+// the Latin-1 not sign 0xAC (class 2), to which its own table gives no class.
+Table programClasses();
 
 uint32_t readWord(const Bytes &bytes, size_t offset);
 void writeWord(Bytes &bytes, size_t offset, uint32_t value);

@@ -8,6 +8,14 @@
 // value its storage starts with. A string declared EBCDIC carries the EBCDIC
 // flag in its descriptor; a level-1 BIT array declared UNALIGNED has its
 // elements bit after bit, strides in bits.
+// "PROC(A, B);" names the current block's parameters in the order of its
+// argument list ("BEGIN(A, B);" starts a block with them); each is declared
+// in the block, passed by reference (BYADDR, the default: its argument is
+// the address of the caller's storage) or BYVALUE (its argument is the value,
+// in words). The arguments lie above the frame base: the first at 8, after
+// the return address and the caller's frame base. "BASED(P)" gives a based
+// variable its locator P: a pointer of the same block (automatic or a
+// parameter) or a STATIC one anywhere.
 // "DEFINED(base) POSITION(n)" overlays a level-1 variable on an earlier one
 // from byte n. "BEGIN;" starts
 // a block inside the one before it; the last block is the one stopped in, and
@@ -39,8 +47,12 @@ struct Symbol {
   bool structure = false;
   int block = 0; // 0 the outermost
   bool automatic = false;
-  bool is_static = false;   // in the static storage (declared STATIC, or a member of one)
-  int32_t frame_offset = 0; // an automatic's offset from its block's frame base
+  bool is_static = false;      // in the static storage (declared STATIC, or a member of one)
+  int32_t frame_offset = 0;    // an automatic's offset from its block's frame base
+  int parameter = 0;           // a parameter's place in the argument list, from 1 (0: none)
+  bool by_value = false;       // a parameter passed by value
+  int32_t argument_offset = 0; // a parameter's argument, from the frame base
+  std::string locator;         // a BASED variable's locator (members: their structure's)
 };
 
 class Program {
@@ -90,6 +102,10 @@ private:
     uint32_t length = 0; // strings: characters or bits
     uint8_t form = 0;    // strings: run-time form
     bool string = false, is_static = false, based = false, ebcdic = false;
+    bool by_value = false;
+    int parameter = 0; // place in the block's argument list, from 1
+    int32_t argument_offset = 0;
+    std::string locator; // BASED(P): P
     int parent = -1;
     int block = 0;
     std::string type_ref;   // ORDINAL, HANDLE or TYPE: the type definition
@@ -118,6 +134,8 @@ private:
   std::vector<TypeDef> types_;
   std::vector<uint32_t> frame_sizes_, block_records_;
   int blocks_ = 1;
+  std::vector<std::vector<std::string>> parameters_{1}; // each block's, in argument order
+  void placeParameters();
   std::vector<Decl> decls_;
   std::vector<Symbol> symbols_;
 };

@@ -1,7 +1,9 @@
 // plisym wcode PREFIX: the PL/I declarations on standard input (one
-// procedure, "BEGIN;" before each nested one) as W-code static data, in
-// JSON: the wcasm declare and initial lines, each block's frame item and
-// record, and each symbol's place.
+// procedure, "BEGIN;" before each nested one, "PROC(A, B);" or "BEGIN(A, B);"
+// naming a block's parameters) as W-code static data, in JSON: the wcasm
+// declare and initial lines, the program's class table, each block's frame
+// item and record, and each symbol's place (a parameter's place in the
+// argument list, a based variable's locator).
 #include "plisym_wcode.hpp"
 
 #include <cstdio>
@@ -43,8 +45,16 @@ int usage(std::FILE *to) {
 int main(int argc, char **argv) {
   if (argc == 2 && std::string(argv[1]) == "--help")
     return usage(stdout);
-  if (argc != 3 || std::string(argv[1]) != "wcode")
+  if (argc != 3 || std::string(argv[1]) != "wcode") {
+    // The declarations come on standard input: any other word is named.
+    const char *wrong = argc > 1 && std::string(argv[1]) != "wcode" ? argv[1]
+                        : argc > 3                                  ? argv[3]
+                                                                    : nullptr;
+    if (wrong != nullptr)
+      std::fprintf(stderr, "plisym: %s %s\n",
+                   wrong[0] == '-' ? "unknown option" : "unexpected argument", wrong);
     return usage(stderr);
+  }
   const std::string declarations{std::istreambuf_iterator<char>(std::cin), {}};
   try {
     plisym::Program program(declarations);
@@ -65,7 +75,11 @@ int main(int argc, char **argv) {
           << ", \"automatic\": " << (s.automatic ? "true" : "false")
           << ", \"frame_offset\": " << s.frame_offset
           << ", \"static\": " << quoted(tables.static_places[k].first)
-          << ", \"static_offset\": " << tables.static_places[k].second << "}";
+          << ", \"static_offset\": " << tables.static_places[k].second
+          << ", \"parameter\": " << s.parameter
+          << ", \"by_value\": " << (s.by_value ? "true" : "false")
+          << ", \"argument_offset\": " << s.argument_offset
+          << ", \"locator\": " << quoted(s.locator) << "}";
     }
     out << "]}\n";
     std::cout << out.str();

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -143,9 +144,29 @@ Program::Program(const std::string &declarations) {
   Reader r(declarations);
   while (!r.done()) {
     const std::string keyword = r.word();
-    if (keyword == "BEGIN") {
+    if (keyword == "BEGIN" || keyword == "PROC" || keyword == "PROCEDURE") {
+      if (keyword == "BEGIN") {
+        ++blocks_;
+        parameters_.emplace_back();
+      }
+      std::vector<std::string> &names = parameters_.back();
+      if (r.accept('(')) {
+        if (!names.empty())
+          throw std::invalid_argument("a second parameter list for block " +
+                                      std::to_string(blocks_ - 1));
+        do {
+          const std::string name = r.word();
+          if (name.empty())
+            throw std::invalid_argument("expected a parameter name");
+          if (std::find(names.begin(), names.end(), name) != names.end())
+            throw std::invalid_argument("the parameter " + name + " is named twice");
+          names.push_back(name);
+        } while (r.accept(','));
+        r.expect(')');
+      } else if (keyword != "BEGIN") {
+        throw std::invalid_argument("expected the parameter list after " + keyword);
+      }
       r.expect(';');
-      ++blocks_;
       continue;
     }
     size_t structure_start = decls_.size(), body_start = 0;
@@ -389,9 +410,15 @@ Program::Program(const std::string &declarations) {
         } else if (a == "BASED") {
           d.based = true;
           if (r.accept('(')) {
-            r.word();
+            d.locator = r.word();
+            if (d.locator.empty())
+              throw std::invalid_argument("expected the locator of " + d.name);
             r.expect(')');
           }
+        } else if (a == "BYVALUE") {
+          d.by_value = true;
+        } else if (a == "BYADDR") {
+          d.by_value = false;
         } else if (a == "UNALIGNED" || a == "UNAL") {
           // BIT only: the elements of an array follow bit after bit.
           if (d.type[0] == 9)
@@ -447,6 +474,35 @@ Program::Program(const std::string &declarations) {
     }
   }
   sumSizes(0);
+  placeParameters();
+}
+
+// Each block's parameters get their place in its argument list: an address
+// word for one passed by reference, the value in words for one passed by value.
+void Program::placeParameters() {
+  for (int b = 0; b < blocks_; ++b) {
+    int32_t offset = 8; // past the return address and the caller's frame base
+    int place = 0;
+    for (const std::string &name : parameters_[static_cast<size_t>(b)]) {
+      ++place;
+      auto d = std::find_if(decls_.begin(), decls_.end(), [&](const Decl &x) {
+        return x.block == b && x.parent < 0 && x.name == name;
+      });
+      if (d == decls_.end())
+        throw std::invalid_argument("the parameter " + name + " is not declared");
+      if (d->is_static || d->based || !d->defined_on.empty() || d->has_initial)
+        throw std::invalid_argument("the parameter " + name +
+                                    " is STATIC, BASED, DEFINED or has INIT");
+      d->parameter = place;
+      d->argument_offset = offset;
+      const uint64_t bytes = d->by_value ? (uint64_t{storageBytes(*d)} + 3) & ~uint64_t{3} : 4;
+      storage(uint64_t(offset) + bytes, "the argument list", name);
+      offset += static_cast<int32_t>(bytes);
+    }
+  }
+  for (const Decl &d : decls_)
+    if (d.by_value && d.parameter == 0 && d.parent < 0)
+      throw std::invalid_argument("BYVALUE on " + d.name + ", which is no parameter");
 }
 
 // A STATIC scalar's initial value, as its storage holds it: a FIXED BINARY
@@ -526,7 +582,7 @@ void Program::checkStorageTotals(uint32_t frame_start) const {
   uint64_t statics = 0;
   std::vector<uint64_t> frames(blocks_, frame_start);
   for (const Decl &d : decls_) {
-    if (d.parent >= 0 || !d.defined_on.empty() || d.based)
+    if (d.parent >= 0 || !d.defined_on.empty() || d.based || d.parameter != 0)
       continue;
     const uint64_t bytes = storageBytes(d);
     if (d.is_static) {
@@ -728,7 +784,13 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
         member_entry[i] = d.position;
         symbols_[i].data = symbols_[base].data == 0 ? 0 : symbols_[base].data + d.position;
       } else if (d.based) {
-        address_class[i] = 0;
+        address_class[i] = 0; // the locator's, once every variable is placed
+      } else if (d.parameter != 0) {
+        // The argument word holds the address of the caller's storage, or the value.
+        address_class[i] = d.by_value ? 4 : 3;
+        base_w1[i] = static_cast<uint32_t>(d.argument_offset);
+        if (d.by_value)
+          symbols_[i].data = frameBase(d.block) + base_w1[i];
       } else if (d.is_static) {
         address_class[i] = 2;
         base_w1[i] = statics + static_used;
@@ -785,7 +847,10 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
     while (decls_[root].parent >= 0)
       root = decls_[root].parent;
     symbols_[i].is_static = address_class[root] == 2;
-    if (address_class[root] != 4)
+    symbols_[i].parameter = decls_[root].parameter;
+    symbols_[i].by_value = decls_[root].by_value;
+    symbols_[i].argument_offset = decls_[root].argument_offset;
+    if (address_class[root] != 4 || decls_[root].parameter != 0)
       continue;
     symbols_[i].automatic = true;
     const uint32_t below = frames_below_base ? frame_sizes_[decls_[i].block] : 0;
@@ -793,6 +858,45 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
     symbols_[i].frame_offset =
         static_cast<int32_t>(symbols_[i].data - frameBase(decls_[i].block) - below);
     symbols_[i].data -= below;
+  }
+  // A based variable is reached through its locator's storage: a pointer in
+  // the frame (class 3), an address parameter's pointer (7), a static one (1).
+  for (size_t i = 0; i < n; ++i) {
+    int root = static_cast<int>(i);
+    while (decls_[root].parent >= 0)
+      root = decls_[root].parent;
+    const Decl &d = decls_[root];
+    if (!d.based || d.locator.empty())
+      continue;
+    symbols_[i].locator = d.locator;
+    int p = -1;
+    for (int b = d.block; b >= 0 && p < 0; --b)
+      for (size_t k = 0; k < n; ++k)
+        if (decls_[k].block == b && decls_[k].parent < 0 && decls_[k].name == d.locator) {
+          p = static_cast<int>(k);
+          break;
+        }
+    if (p < 0)
+      throw std::invalid_argument("the locator " + d.locator + " of " + d.name +
+                                  " is not declared");
+    const Decl &locator = decls_[p];
+    if (locator.type[0] != 37 || !locator.dims.empty())
+      throw std::invalid_argument("the locator " + d.locator + " of " + d.name +
+                                  " is no scalar POINTER");
+    if (address_class[p] == 2) {
+      address_class[i] = 1;
+    } else if (locator.block != d.block) {
+      throw std::invalid_argument("the locator " + d.locator + " of " + d.name +
+                                  " is an automatic of another block");
+    } else if (address_class[p] == 4) {
+      address_class[i] = 3;
+    } else if (address_class[p] == 3) {
+      address_class[i] = 7;
+    } else {
+      throw std::invalid_argument("the locator " + d.locator + " of " + d.name +
+                                  " is itself BASED or DEFINED");
+    }
+    base_w1[i] = base_w1[p];
   }
   // Records.
   for (size_t i = 0; i < n; ++i) {
@@ -809,7 +913,11 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
     r[1] = static_cast<uint8_t>(dims);
     // Members take their descriptor from the outermost structure (class 2 there).
     r[2] = static_cast<uint8_t>(address_class[i] | (member ? 0 : 2) << 4);
-    r[3] = address_class[i] == 4 || address_class[i] == 9 ? static_cast<uint8_t>(d.block + 1) : 0;
+    const uint8_t frame_classes[] = {3, 4, 7, 9};
+    r[3] = std::find(std::begin(frame_classes), std::end(frame_classes), address_class[i]) !=
+                   std::end(frame_classes)
+               ? static_cast<uint8_t>(d.block + 1)
+               : 0;
     Bytes word(4);
     auto put = [&](size_t at, uint32_t v) {
       writeWord(word, 0, v);
@@ -824,7 +932,7 @@ std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
     int root = static_cast<int>(i);
     while (decls_[root].parent >= 0)
       root = decls_[root].parent;
-    r[25] = decls_[root].based ? 4 : decls_[root].is_static ? 3 : 1;
+    r[25] = decls_[root].based ? 4 : decls_[root].is_static ? 3 : decls_[root].parameter ? 2 : 1;
     int level = 1;
     for (int k = d.parent; k >= 0; k = decls_[k].parent)
       ++level;

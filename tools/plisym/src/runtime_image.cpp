@@ -28,6 +28,15 @@ Table identityTable() {
   return t;
 }
 
+Table programClasses() {
+  Table t{};
+  t['|'] = 1;
+  t['^'] = 2;
+  t['~'] = 2;
+  t[0xAC] = 2;
+  return t;
+}
+
 std::vector<Segment> layout(const RuntimeImage &image, Placement *placement) {
   Placement where;
   uint32_t next = image.blocks;

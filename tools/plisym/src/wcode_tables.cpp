@@ -39,6 +39,7 @@ WcodeTables wcodeTables(Program &program, const std::string &prefix) {
   program.frames_below_base = true;
   RuntimeImage image;
   image.sfi_offset = 0;
+  image.classes = programClasses();
   const std::vector<Segment> all = program.layout(image);
   // The frames are the procedures' own; everything else is static. Each
   // level-1 STATIC variable is an item of its own under its name, its room

@@ -44,6 +44,7 @@ TEST(WcodeTables, AssembledAtTheLayoutsAddressesTheyAreTheLayout) {
   // lays out the same way again).
   plisym::RuntimeImage image;
   image.sfi_offset = 0;
+  image.classes = plisym::programClasses();
   const std::vector<plisym::Segment> segments = program.layout(image);
 
   std::map<std::string, Item> items;
@@ -275,3 +276,92 @@ TEST(PlisymProgram, RefusesANumberPastItsTablesWithAMessage) {
 }
 
 } // namespace
+
+namespace {
+
+// A symbol record's byte and word at OFFSET, read from the layout.
+struct Record {
+  uint8_t address_class, level;
+  uint32_t w1;
+};
+Record recordOf(const std::vector<plisym::Segment> &segments, const plisym::Symbol &s) {
+  const plisym::Bytes r = layoutBytes(segments, s.record, 28);
+  if (r.size() != 28)
+    return {};
+  return {static_cast<uint8_t>(r[2] & 15), r[3], plisym::readWord(r, 4)};
+}
+
+} // namespace
+
+// A parameter is reached through its place in the argument list: by
+// reference the argument word holds the caller's address (read at the frame
+// base plus the place), by value it is the value, in words; a BASED variable
+// through its locator's storage.
+TEST(PlisymProgram, ParametersAndLocatorsAreReachedThroughTheirPlaces) {
+  plisym::Program program("DCL N FIXED BIN(31), PP POINTER, Q POINTER STATIC;"
+                          "DCL 1 B BASED(PP), 2 X FIXED BIN(31), 2 Y CHAR(2);"
+                          "BEGIN(P, C, W, PR);"
+                          "DCL P FIXED BIN(31), C CHAR(6) BYVALUE, W FIXED BIN(31) BYVALUE;"
+                          "DCL K FIXED BIN(31), R POINTER, PR POINTER;"
+                          "DCL Z FIXED BIN(31) BASED(R), ZS FIXED BIN(31) BASED(Q),"
+                          "  ZP FIXED BIN(31) BASED(PR);");
+  const plisym::WcodeTables tables = plisym::wcodeTables(program, "pt");
+  plisym::RuntimeImage image;
+  image.sfi_offset = 0;
+  const std::vector<plisym::Segment> segments = program.layout(image);
+  const struct {
+    const char *name;
+    int parameter, argument_offset;
+    uint8_t address_class, level;
+    int32_t w1; // for the automatics' locators: their frame offset
+  } cases[] = {
+      {"P", 1, 8, 3, 2, 8},
+      {"C", 2, 12, 4, 2, 12},
+      {"W", 3, 20, 4, 2, 20},
+      {"PR", 4, 24, 3, 2, 24},
+      {"B", 0, 0, 3, 1, program.symbol("PP").frame_offset},
+      {"B.Y", 0, 0, 3, 1, program.symbol("PP").frame_offset},
+      {"Z", 0, 0, 3, 2, program.symbol("R").frame_offset},
+      {"ZS", 0, 0, 1, 0, static_cast<int32_t>(program.symbol("Q").data)},
+      {"ZP", 0, 0, 7, 2, 24},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const plisym::Symbol &s = program.symbol(c.name);
+    EXPECT_EQ(s.parameter, c.parameter);
+    EXPECT_EQ(s.argument_offset, c.argument_offset);
+    EXPECT_FALSE(s.automatic);
+    const Record r = recordOf(segments, s);
+    EXPECT_EQ(r.address_class, c.address_class);
+    EXPECT_EQ(r.level, c.level);
+    EXPECT_EQ(r.w1, static_cast<uint32_t>(c.w1));
+  }
+  EXPECT_TRUE(program.symbol("C").by_value);
+  EXPECT_FALSE(program.symbol("P").by_value);
+  EXPECT_EQ(program.symbol("B.X").locator, "PP");
+  // The parameters take no room in the frame item.
+  EXPECT_EQ(tables.blocks.at(1).frame_size, 24u + 2 * 8u); // K and R
+}
+
+// A parameter list names declared variables of its block; a locator is a
+// scalar POINTER this block reaches.
+TEST(PlisymProgram, ParametersAndLocatorsThatCannotBeAreRefused) {
+  for (const char *declarations : {
+           "PROC(P); DCL K FIXED BIN(31);",
+           "PROC(P); DCL P FIXED BIN(31) STATIC;",
+           "PROC(P); PROC(Q); DCL P FIXED BIN(31), Q FIXED BIN(31);",
+           "PROC(P, P); DCL P FIXED BIN(31);",
+           "DCL K FIXED BIN(31) BYVALUE;",
+           "DCL K FIXED BIN(31), Z FIXED BIN(31) BASED(K);",
+           "DCL Z FIXED BIN(31) BASED(R);",
+           "DCL R POINTER; BEGIN; DCL Z FIXED BIN(31) BASED(R);",
+       }) {
+    SCOPED_TRACE(declarations);
+    EXPECT_THROW(
+        {
+          plisym::Program program(declarations);
+          program.layout();
+        },
+        std::invalid_argument);
+  }
+}

@@ -76,12 +76,14 @@ inline std::vector<std::string> goldenCases(const std::filesystem::path &folder)
 
 // The ppdrive command line of NAME.pli of FOLDER with PPDRIVE_ARGS (the plug-in, entry and
 // profile), its members (NAME.members), option string (NAME.options) and further ppdrive words
-// (NAME.args); no stream files.
+// (NAME.args); no stream files. The messages are kept as numbers and inserts, without the
+// catalog's texts: they pin what the preprocessor issued.
 inline std::string goldenCaseCommand(const std::filesystem::path &folder, const std::string &name,
                                      const std::string &ppdrive_args) {
   namespace fs = std::filesystem;
   std::string command = std::string(std::getenv("ORX_BIN_DIR")) + "/ppdrive " + ppdrive_args +
-                        " --source " + shellQuoted((folder / (name + ".pli")).string());
+                        " --catalog '' --source " +
+                        shellQuoted((folder / (name + ".pli")).string());
   if (fs::exists(folder / (name + ".members")))
     command += " --members " + shellQuoted((folder / (name + ".members")).string());
   if (fs::exists(folder / (name + ".options"))) {

@@ -95,6 +95,9 @@ public:
   const std::vector<std::string> &listing() const { return listing_; }
   const std::vector<IssuedMessage> &messages() const { return messages_; }
   const std::vector<std::string> &findings() const { return findings_; }
+  // The name the preprocessor loaded its messages under (LOADMSG), blanks dropped; empty
+  // when it loaded none.
+  const std::string &messagePrefix() const { return message_prefix_; }
   const std::vector<LedgerEvent> &ledger() const { return ledger_; }
   size_t blocksHeld() const { return held_.size(); }
   int callCount(Service service) const;
@@ -166,6 +169,7 @@ private:
   std::vector<std::string> pending_inserts_;
   int expected_insert_ = 1;
   std::vector<std::string> findings_;
+  std::string message_prefix_;
 
   std::map<void *, Block> held_;
   std::map<void *, int32_t> freed_; // address -> get number, until the heap reuses it

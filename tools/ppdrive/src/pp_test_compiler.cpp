@@ -457,6 +457,8 @@ void PpTestCompiler::loadmsg(PP_LOADMSG_REQUEST &request, int32_t &rc, int32_t &
   const std::string logged = "LOADMSG '" + std::string(request.prefix, 5) + "'";
   if (scripted(Service::Loadmsg, logged, rc, reason))
     return;
+  message_prefix_ = std::string(request.prefix, 5);
+  message_prefix_.erase(message_prefix_.find_last_not_of(std::string(" \0", 2)) + 1);
   log(logged, rc, reason);
 }
 

@@ -8,13 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,7 +33,9 @@ int usage(std::ostream &out = std::cerr, int status = 2) {
          "               [--members DIR] [--profile macro|nmacro|quil|strict]\n"
          "               [--log FILE] [--output FILE] [--listing FILE] "
          "[--messages FILE]\n"
-         "               [--catalog FILE]   message texts after each message\n"
+         "               [--catalog FILE]   message texts after each message (by default\n"
+         "                 the catalog beside ppdrive that the plug-in loads or that bears\n"
+         "                 its name, as orxmf.msg; --catalog '' writes the numbers alone)\n"
          "               [--flags HEX]      the option block's flags byte\n"
          "               [--data-flags HEX] the option block's data flags byte\n"
          "               [--fold upper|identity] the identifier translation table\n"
@@ -96,6 +102,38 @@ std::string withTexts(const pp::test::PpTestCompiler &compiler, msgcat_t catalog
     out += "    " + resolved + "\n";
   }
   return out;
+}
+
+// The catalog the preprocessor's messages come from, when no --catalog names one: the one it
+// loaded (LOADMSG ORXMF is orxmf.msg) or else the one of its plug-in's name (orxnmac.so has
+// orxnmac.msg), when it lies beside ppdrive.
+std::string defaultCatalog(const pp::test::PpTestCompiler &compiler, const std::string &lib) {
+  std::string stem = compiler.messagePrefix();
+  if (stem.empty()) {
+    stem = lib.substr(lib.rfind('/') + 1);
+    stem.resize(std::min(stem.size(), stem.find('.')));
+  }
+  for (char &c : stem)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string path = besideProgram(stem + ".msg");
+  return !stem.empty() && ::access(path.c_str(), R_OK) == 0 ? path : std::string();
+}
+
+// The message stream, with the catalog's texts when there is one; --catalog '' asks for the
+// numbers alone.
+std::string messagesWithTexts(const pp::test::PpTestCompiler &compiler,
+                              std::map<std::string, std::string> &args, const std::string &lib) {
+  const bool named = args.count("catalog") != 0;
+  const std::string name = named ? args["catalog"] : defaultCatalog(compiler, lib);
+  if (name.empty())
+    return compiler.messageStream();
+  msgcat_t catalog = msgcat_open(name.c_str());
+  if (!catalog)
+    std::cerr << "ppdrive: cannot read the catalog " << name << "\n";
+  std::string text = withTexts(compiler, catalog);
+  if (catalog)
+    msgcat_close(catalog);
+  return text;
 }
 
 std::vector<std::string> split(const std::string &text, char by) {
@@ -193,22 +231,30 @@ int main(int argc, char **argv) {
   orx::remove_pending_outputs_on_signals();
   if (argc == 2 && std::string(argv[1]) == "--help")
     return usage(std::cout, 0);
+  static const std::set<std::string> kKeys = {
+      "lib",      "entry",       "options",     "source",   "members",       "profile",
+      "log",      "output",      "listing",     "messages", "catalog",       "flags",
+      "margins",  "system",      "data-flags",  "fold",     "option-length", "script",
+      "severity", "source-name", "output-limit"};
   std::map<std::string, std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
-    if (key.rfind("--", 0) != 0 || i + 1 >= argc)
+    if (key.rfind("--", 0) != 0 || !kKeys.count(key.substr(2))) {
+      std::cerr << "ppdrive: "
+                << (key.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") << key
+                << "\n";
       return usage();
+    }
+    if (i + 1 >= argc) {
+      std::cerr << "ppdrive: " << key << " needs a value\n";
+      return usage();
+    }
     args[key.substr(2)] = argv[++i];
   }
-  for (const auto &[key, value] : args)
-    if (key != "lib" && key != "entry" && key != "options" && key != "source" && key != "members" &&
-        key != "profile" && key != "log" && key != "output" && key != "listing" &&
-        key != "messages" && key != "catalog" && key != "flags" && key != "margins" &&
-        key != "system" && key != "data-flags" && key != "fold" && key != "option-length" &&
-        key != "script" && key != "severity" && key != "source-name" && key != "output-limit")
-      return usage();
-  if (!args.count("lib") || !args.count("entry"))
+  if (!args.count("lib") || !args.count("entry")) {
+    std::cerr << "ppdrive: --lib and --entry are needed\n";
     return usage();
+  }
 
   pp::test::PpTestCompiler compiler;
   long value = 0;
@@ -225,7 +271,8 @@ int main(int argc, char **argv) {
   if (args.count("source")) {
     std::ifstream in(args["source"], std::ios::binary);
     if (!in) {
-      std::cerr << "ppdrive: cannot read " << args["source"] << "\n";
+      std::cerr << "ppdrive: cannot read " << args["source"] << ": " << std::strerror(errno)
+                << "\n";
       return 2;
     }
     std::vector<std::string> records;
@@ -281,16 +328,7 @@ int main(int argc, char **argv) {
   bool ok = write(args["log"], compiler.callLog()) &&
             write(args["output"], compiler.outputStream()) &&
             write(args["listing"], compiler.listingStream()) &&
-            write(args["messages"], args.count("catalog") ? [&] {
-              msgcat_t catalog = msgcat_open(args["catalog"].c_str());
-              if (!catalog)
-                std::cerr << "ppdrive: cannot read the catalog " << args["catalog"] << "\n";
-              std::string text = withTexts(compiler, catalog);
-              if (catalog)
-                msgcat_close(catalog);
-              return text;
-            }()
-                                                              : compiler.messageStream());
+            write(args["messages"], messagesWithTexts(compiler, args, lib));
   std::printf("return code %d, reason code %d\n", compiler.control()->return_code,
               compiler.control()->reason_code);
   // What the preprocessor left in the flags byte, when the run set it.

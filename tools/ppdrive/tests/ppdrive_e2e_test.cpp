@@ -132,7 +132,7 @@ TEST(PpdriveEndToEnd, EveryServiceCallAsTheScriptAndTheDataGiveIt) {
   const std::string data = env("PPDRIVE_DATA");
   const std::string command =
       "cd '" + data + "' && '" + env("ORX_BIN_DIR") + "/ppdrive' --lib '" + env("PPTEST_LIB") +
-      "' --entry PPTEST --profile strict --options '" + kScript +
+      "' --entry PPTEST --profile strict --catalog '' --options '" + kScript +
       "' --source main.pli --members members --log '" + (out / "calls.log").string() +
       "' --output '" + (out / "output.txt").string() + "' --listing '" +
       (out / "listing.txt").string() + "' --messages '" + (out / "messages.txt").string() +

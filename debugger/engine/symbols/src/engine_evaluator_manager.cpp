@@ -256,6 +256,12 @@ Evaluator_Proxy *Engine_Evaluator_Manager::load_evaluator(uint8_t language) {
       initializers.push_back(initialize);
   }
   record->proxy = std::make_unique<Evaluator_Proxy>(language, filled);
+  // An evaluator that says why it refused exports DBGREFUSALTEXT beside its table.
+  for (void *handle : record->library_handles)
+    if (void *entry = os_->find_entry_point(handle, "DBGREFUSALTEXT")) {
+      record->proxy->set_refusal_entry(reinterpret_cast<const char *(*)()>(entry));
+      break;
+    }
   for (DbgInitializeEntry initialize : initializers)
     initialize(&record->proxy->table(), services_->table());
   apply_pending_representations(*record);

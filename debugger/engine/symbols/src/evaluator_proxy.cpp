@@ -153,6 +153,12 @@ uint16_t Evaluator_Proxy::result_address(ExprIntRep rep, DbgContext context,
   return code;
 }
 
+IString Evaluator_Proxy::refusal_text() {
+  if (refusal_entry_ == nullptr)
+    return IString();
+  return text(refusal_entry_());
+}
+
 uint16_t Evaluator_Proxy::validate(ExprIntRep rep, DbgContext context, TypeResultInfo &result) {
   if (table_.DbgValidateExpr == nullptr)
     return 7;

@@ -13,6 +13,7 @@
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -162,11 +163,18 @@ int main(int argc, char **argv) {
     if (seconds <= 0)
       return usage();
   }
+  if (i < argc && argv[i][0] == '-' && argv[i][1] != '\0') {
+    std::fprintf(stderr,
+                 std::strcmp(argv[i], "--wait") == 0 ? "engine_drive: %s needs SECONDS\n"
+                                                     : "engine_drive: unknown option %s\n",
+                 argv[i]);
+    return usage();
+  }
   if (argc != i + 1)
     return usage();
   std::ifstream in(argv[i], std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "engine_drive: cannot read %s\n", argv[i]);
+    std::fprintf(stderr, "engine_drive: cannot read %s: %s\n", argv[i], std::strerror(errno));
     return 2;
   }
   const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in),

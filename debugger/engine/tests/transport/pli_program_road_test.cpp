@@ -364,7 +364,7 @@ TEST_F(Pli_Program_Road, PliExpressionsAtAStopHoldWhatGdbReads) {
     EXPECT_EQ(Reader(reply).text(24), "The expression is not valid.");
   }
 
-  // The locals monitor lists the block's variables, with the same values.
+  // The locals monitor lists the block's variables, its statics too, with the same values.
   Bytes reply = round_trip(epdc_client::word_request(40, 1));
   ASSERT_EQ(Reader(reply).u32(4), 0u);
   std::map<std::string, std::string> locals;
@@ -373,8 +373,8 @@ TEST_F(Pli_Program_Road, PliExpressionsAtAStopHoldWhatGdbReads) {
   std::set<std::string> names;
   for (const auto &[name, value] : locals)
     names.insert(name);
-  EXPECT_EQ(names, (std::set<std::string>{"I", "TOTAL", "NAME", "A", "S"}));
-  for (const char *name : {"I", "TOTAL", "NAME"})
+  EXPECT_EQ(names, (std::set<std::string>{"I", "TOTAL", "NAME", "A", "S", "LIMIT", "TITLE"}));
+  for (const char *name : {"I", "TOTAL", "NAME", "LIMIT", "TITLE"})
     EXPECT_EQ(trimmed(locals[name]), expected.at(name)) << name;
 
   // The statics hold their initial values, which the program doubles after

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,17 +59,20 @@ inline std::string output_of(const std::string &command) {
 inline std::string in_quotes(const std::string &text) { return "'" + text + "'"; }
 
 // What gdb -batch prints, given COMMANDS (its -ex options) after attaching to PROGRAM run with
-// ARGUMENTS under qemu-i386 -g, through a socket named for NAME and this process.
+// ARGUMENTS under qemu-i386 -g, through a socket named for NAME and this process; what the
+// program prints goes to OUTPUT.
 inline std::string gdb_under_qemu(const std::string &name, const std::string &program,
-                                  const std::string &commands, const std::string &arguments = "") {
+                                  const std::string &commands, const std::string &arguments = "",
+                                  const std::string &output = "/dev/null") {
   const std::string socket = ::testing::TempDir() + name + "_gdb_" + std::to_string(getpid());
   std::remove(socket.c_str());
-  const std::string text = output_of(
-      "qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) +
-      (arguments.empty() ? "" : " " + arguments) + " >/dev/null 2>&1 & q=$!; while [ ! -S " +
-      in_quotes(socket) + " ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; gdb -batch -nx " +
-      "-ex 'set remotetimeout 60' -ex 'target remote " + socket + "' " + commands + " " + in_quotes(program) +
-      " 2>&1; kill $q 2>/dev/null; wait $q");
+  const std::string text =
+      output_of("qemu-i386 -g " + in_quotes(socket) + " " + in_quotes(program) +
+                (arguments.empty() ? "" : " " + arguments) + " >" + in_quotes(output) +
+                " 2>&1 & q=$!; while [ ! -S " + in_quotes(socket) +
+                " ] && kill -0 $q 2>/dev/null; do sleep 0.05; done; gdb -batch -nx " +
+                "-ex 'set remotetimeout 60' -ex 'target remote " + socket + "' " + commands + " " +
+                in_quotes(program) + " 2>&1; kill $q 2>/dev/null; wait $q");
   std::remove(socket.c_str());
   return text;
 }
@@ -180,8 +184,11 @@ protected:
     EXPECT_EQ(run_epdc_checker(changes, name() + "_changes", true), 0);
   }
   static Engine_Library &engine() { return Engine_Library::instance(); }
+  // A file name: a parameterised test's "/" becomes "_".
   std::string name() const {
-    return prefix_ + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string out = prefix_ + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(out.begin(), out.end(), '/', '_');
+    return out;
   }
   epdc_client::Bytes round_trip(const epdc_client::Bytes &request) {
     EXPECT_EQ(engine().send(request), 0);

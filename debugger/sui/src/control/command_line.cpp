@@ -22,17 +22,20 @@ std::string lower(std::string_view text) {
 }
 
 // Message 15120 over the desktop, after the program's name as in the usage;
-// the program ends when the loop is reached.
-void refuseOption(const std::string &baseName) {
+// the program ends when the loop is reached. The box names no option: standard
+// error says which was refused and why.
+void refuseOption(const std::string &baseName, const std::string &why) {
+  std::fprintf(stderr, "%s: %s\n", baseName.c_str(), why.c_str());
   showInformationText(baseName + resourceText(TEXT_USAGE_FIRST), IWindow::desktopWindow(), false);
   requestProgramEnd(kFailureExitCode);
 }
 
 // The value when it fits a field of the connection record, else refused.
-bool fits(const std::string &value, size_t longest, const std::string &baseName) {
+bool fits(const std::string &value, size_t longest, const std::string &baseName,
+          const std::string &argument) {
   if (value.size() <= longest)
     return true;
-  refuseOption(baseName);
+  refuseOption(baseName, "the value of " + argument + " is too long");
   return false;
 }
 
@@ -185,7 +188,7 @@ int ControlObjectWindow::parseCommandLineOption(const std::string &argument,
   case 'q':
     break;
   default:
-    refuseOption(programBaseName);
+    refuseOption(programBaseName, "unknown option " + argument);
     return 0;
   }
 
@@ -194,7 +197,8 @@ int ControlObjectWindow::parseCommandLineOption(const std::string &argument,
   const size_t equals = value.find('=');
   const std::string text = equals == std::string::npos ? "" : value.substr(equals + 1);
   if (key == "host" || key == "port") {
-    if (!text.empty() && fits(text, key == "host" ? kMaxHostText : kMaxPortText, programBaseName)) {
+    if (!text.empty() &&
+        fits(text, key == "host" ? kMaxHostText : kMaxPortText, programBaseName, argument)) {
       (key == "host" ? connection.host : connection.port) = text;
       connection.remote = 1;
     }
@@ -225,13 +229,13 @@ int ControlObjectWindow::parseCommandLineOption(const std::string &argument,
   } else if (key == "nosu") {
     suiCommandLine("");
   } else if (key == "engi") {
-    if (!text.empty() && fits(text, kMaxEngineLibrary, programBaseName)) {
+    if (!text.empty() && fits(text, kMaxEngineLibrary, programBaseName, argument)) {
       connection.engine = text;
       // The library's name depends on the engine.
       loadResourceLibrary();
     }
   } else {
-    refuseOption(programBaseName);
+    refuseOption(programBaseName, "unknown option " + argument);
   }
   return 0;
 }

@@ -43,6 +43,10 @@ public:
   virtual uint32_t result_address_possible(ExprIntRep rep, DbgContext context);
   virtual uint16_t result_address(ExprIntRep rep, DbgContext context, Unsigned_Bits &address);
   virtual uint16_t validate(ExprIntRep rep, DbgContext context, TypeResultInfo &result);
+  // The evaluator's own words for its latest refusal; empty when it has none.
+  virtual IString refusal_text();
+  // The evaluator's entry that gives that text (null: it has none).
+  void set_refusal_entry(const char *(*entry)()) { refusal_entry_ = entry; }
   virtual void free_int_rep(ExprIntRep rep);
   virtual void free_eval_result(EvalResultInfo result);
   virtual void free_type_result(TypeResultInfo info);
@@ -104,6 +108,7 @@ private:
   uint32_t language_index_;
   uint8_t language_;
   DbgEvaluatorTable table_;
+  const char *(*refusal_entry_)() = nullptr;
   CUL_Pointer_List<Type_Rep_Entry> type_entries_;
   std::unique_ptr<Evaluator_Name_Services> disassembler_;
 };

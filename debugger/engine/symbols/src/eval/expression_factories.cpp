@@ -84,11 +84,15 @@ Evaluated_Expression *create_expression(Evaluator_Manager &manager, const IStrin
   uint16_t status = not_built;
   ExprIntRep representation = nullptr;
   TypeResultInfo type_result = nullptr;
+  IString why;
   if (proxy != nullptr) {
     if (proxy->build_int_rep(working, context.get(), representation) != 0)
       status = not_built;
     else
       status = proxy->validate(representation, context.get(), type_result);
+    // Taken before anything else asks the evaluator.
+    if (status != validated)
+      why = proxy->refusal_text();
   }
   if (status == validated) {
     message = IString();
@@ -101,7 +105,10 @@ Evaluated_Expression *create_expression(Evaluator_Manager &manager, const IStrin
     proxy->free_int_rep(representation);
   if (proxy != nullptr && type_result != nullptr)
     proxy->free_type_result(type_result);
-  manager.message_text(message, refusal_message(status));
+  if (why.length() != 0)
+    message = why;
+  else
+    manager.message_text(message, refusal_message(status));
   return nullptr;
 }
 

@@ -245,7 +245,11 @@ uint32_t Monitor_Node::update_value(const IString &text, IString &message) {
   if (code == 46)
     return 0;
   uint32_t number = code == 47 ? 80 : code == 49 ? 82 : code == 66 ? 83 : 81;
-  expression_->message(message, number);
+  const IString why = proxy->refusal_text();
+  if (why.length() != 0)
+    message = why;
+  else
+    expression_->message(message, number);
   return EPDC_RC_VALUE_REFUSED;
 }
 

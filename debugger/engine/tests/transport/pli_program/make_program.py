@@ -97,8 +97,10 @@ def main():
     u.entries.append("entry sym=$show linkage=31 level=2")
     for b, item in enumerate(FRAMES):
         owner = ("main", "show")[b]
+        # Volatile (storage attribute bit 27): the code reads the variables from
+        # their storage at each line, where the debugger changes them.
         u.decls.append(f'declare sym=${item} class=1 dtype=13 size={blocks[b]["frame_size"]} '
-                       f'align=4 owner=${owner} name="_SFI"')
+                       f'align=4 owner=${owner} sattr=0x08000000 name="_SFI"')
     # The variables as members of the frame items, for the debug declarations.
     members = [("I", "int"), ("TOTAL", "decimal"), ("NAME", "char8"), ("A", "array"),
                ("S", "struct"), ("K", "int")]
@@ -123,7 +125,8 @@ def main():
         return code
 
     # Debug types: 1 int, 2 char, 3 char[8], 4 the decimal's bytes, 5 int[5],
-    # 6 the structure, 7 char[3], 8 and 9 the frame items, 10 a procedure.
+    # 6 the structure, 7 char[3], 8 and 9 the frame items, 10 a procedure,
+    # 11 char[6].
     types = ["dbgbasic/descr type=1 dtype=30 subcode=5 size=4",
              "dbgbasic/descr type=2 dtype=30 subcode=6 size=1",
              "dbgarray/descr type=3 ref=2 elemsize=1 low=1 high=8",
@@ -138,6 +141,7 @@ def main():
              f"dbgarray/descr type=8 ref=2 elemsize=1 low=1 high={blocks[0]['frame_size']}",
              f"dbgarray/descr type=9 ref=2 elemsize=1 low=1 high={blocks[1]['frame_size']}",
              "dbgproctype/descr type=10 ref=1 count=0", "dbgendagg/plain",
+             "dbgarray/descr type=11 ref=2 elemsize=1 low=1 high=6",
              "dbgtypesend/imm phase=1"]
     type_of = {"int": 1, "decimal": 4, "char8": 3, "array": 5, "struct": 6}
 
@@ -147,6 +151,10 @@ def main():
                f'dbgdecl/descr type={8 + block} class=1 sym=${FRAMES[block]} name="_SFI"']
         out += [f'dbgdecl/descr type={type_of[t]} class=1 sym=$v_{n} name="{n}"'
                 for n, t in members if n in names]
+        # The block's STATIC variables, at their static items.
+        if block == 0:
+            out += [f'dbgdecl/descr type=1 class=5 sym=${static["LIMIT"]} name="LIMIT"',
+                    f'dbgdecl/descr type=11 class=5 sym=${static["TITLE"]} name="TITLE"']
         return out
 
     # COUNTER's statements.
@@ -238,7 +246,7 @@ def main():
     end = ["line/imm2 v1=0 v2=20", "call/call callee=$fin args=0", "eval/plain",
            "call/call callee=$term args=0", "eval/plain", "dbgend/imm2 key=1 level=1",
            "ret/plain", "exit/plain"]
-    head = u.head + ["options lang=4 level=1 out=3 bits=1", "pseudo/imm3 v1=12 v2=10"]
+    head = u.head + ["options lang=4 level=1 out=3 bits=1", "pseudo/imm3 v1=12 v2=11"]
     lines = (head + u.decls + u.entries + ['source file=0 name="counter.pli"', "file wi"] +
              u.init + ["file w"] + types + start + main_code + end + show +
              ["dbgtypesend/imm phase=2"])

@@ -9,8 +9,10 @@
 
 #include <benchmark/benchmark.h>
 #include <llvm-c/Disassembler.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -211,7 +213,19 @@ BENCHMARK(BM_start_vector_lookup);
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
+  // What the benchmark library left: at most the corpus file.
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::fprintf(
+        stderr, "x86_decode_bench: %s %s\nusage: x86_decode_bench [--benchmark_...] [ELF]\n",
+        argv[argc - 1][0] == '-' ? "unknown option" : "unexpected argument", argv[argc - 1]);
+    return 2;
+  }
   std::string path = argc > 1 ? argv[1] : idsl_test::libstdcxx_path;
+  if (::access(path.c_str(), R_OK) != 0) {
+    std::fprintf(stderr, "x86_decode_bench: cannot read %s: %s\n", path.c_str(),
+                 std::strerror(errno));
+    return 1;
+  }
   LLVMInitializeX86TargetInfo();
   LLVMInitializeX86TargetMC();
   LLVMInitializeX86Disassembler();

@@ -18,10 +18,15 @@
 #include <win32/debug.h>
 #include <win32/sync.h>
 
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -77,7 +82,22 @@ int main(int argc, char **argv) {
     std::printf("usage: debug_step_bench [STEPS [PROGRAM]]\n");
     return 0;
   }
-  long steps = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
+  if (argc > 3) {
+    std::fprintf(stderr, "debug_step_bench: unexpected argument %s\n", argv[3]);
+    std::fprintf(stderr, "usage: debug_step_bench [STEPS [PROGRAM]]\n");
+    return 2;
+  }
+  char *end = nullptr;
+  long steps = argc > 1 ? std::strtol(argv[1], &end, 10) : 10000;
+  if (argc > 1 && (end == argv[1] || *end != '\0')) {
+    std::fprintf(stderr, "debug_step_bench: %s %s\n",
+                 argv[1][0] == '-' && !std::isdigit(static_cast<unsigned char>(argv[1][1]))
+                     ? "unknown option"
+                     : "STEPS is a number, not",
+                 argv[1]);
+    std::fprintf(stderr, "usage: debug_step_bench [STEPS [PROGRAM]]\n");
+    return 2;
+  }
   std::string program;
   if (argc > 2) {
     program = argv[2];
@@ -94,9 +114,11 @@ int main(int argc, char **argv) {
     return 2;
   }
   // A program that cannot start gives no debug event to wait for.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(program, error)) {
-    std::fprintf(stderr, "debug_step_bench: no program %s\n", program.c_str());
+  struct stat info {};
+  const bool found = ::stat(program.c_str(), &info) == 0;
+  if (!found || !S_ISREG(info.st_mode)) {
+    std::fprintf(stderr, "debug_step_bench: no program %s: %s\n", program.c_str(),
+                 std::strerror(found ? EISDIR : errno));
     return 1;
   }
 

@@ -231,8 +231,9 @@ double gdb_seconds(const std::string &elf, const std::string &commands, std::str
                               " >/dev/null 2>&1 & q=$!; " + "while [ ! -S " + in_quotes(socket) +
                               " ] && kill -0 $q 2>/dev/null; do sleep 0.01; done; ";
   const auto start = Clock::now();
-  *text = output_of(started + "gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket + "' " + commands +
-                    " -ex kill " + in_quotes(elf) + " 2>&1; kill $q 2>/dev/null; wait $q");
+  *text = output_of(started + "gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " +
+                    socket + "' " + commands + " -ex kill " + in_quotes(elf) +
+                    " 2>&1; kill $q 2>/dev/null; wait $q");
   const double seconds = since(start);
   std::remove(socket.c_str());
   return seconds;
@@ -379,6 +380,8 @@ int main(int argc, char **argv) {
     return 2;
   }
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 2;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

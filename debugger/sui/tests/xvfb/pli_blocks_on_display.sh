@@ -1,0 +1,137 @@
+#!/bin/sh
+# A PL/I program of three blocks of our own (the engine's road-test program
+# make_blocks.py: its symbol tables from plisym, compiled by the back end,
+# linked with the i386 run time) in dbgui on a virtual X display, as a person
+# gets there: Alt+V, G and 11 in the dialog Go to line put the cursor on line
+# 11 of ROAD ("PUT SKIP LIST (N, CODE);", N is 2), Alt+R, L runs to it; OK
+# answers the stop's box; Alt+M, E with N ^= 2 monitors it. Then line 21 of
+# BUMP ("P = P + 1;", P the caller's N passed by reference) the same way,
+# and a monitor of P. The window core dumps the program monitor when the
+# dialog Go to line opens a third time: N ^= 2 is '0'B and P is 2. Screenshots
+# go to OUT.
+# pli_blocks_on_display.sh DBGUI PLISYM WCASM BACKEND ABBR_TABLE I386_TREE \
+#   RUNTIME_PROGRAMS MAKE_BLOCKS OUT
+set -u
+dbgui=$1 plisym=$2 wcasm=$3 backend=$4 abbr=$5 tree=$6 programs=$7 make_blocks=$8 out=$9
+. "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+screen=1280x800
+on_xvfb "$0" "$@"
+own_out_folder
+mkdir -p "$out/config" "$out/home"
+log=$out/dbgui.log
+
+cd "$out" || exit 1
+[ -e "$tree/bin/orxws20.so" ] || fail "no i386 tree at $tree (./build.sh builds it)"
+/usr/bin/python3 -B "$make_blocks" "$plisym" "$programs" . &&
+  "$wcasm" blocks.wca u && "$backend" -F u -S blocks.pli -T S -I 0 -O u.o >backend.out 2>&1 &&
+  gcc -m32 -c "$abbr" -o abbr.o &&
+  gcc -m32 -g -no-pie -Wl,-z,noexecstack -o u u.o abbr.o -L"$tree/lib" -lorxcgrt \
+    "$tree/bin/orxws20.so" "$tree/bin/KBRWS20.so" -Wl,-rpath,"$tree/bin" ||
+  fail "the program did not build"
+
+# A click on the OK of the box "Debug engine" (one button 75 wide, centred
+# at the bottom with a margin of 12), and the box gone.
+answer_box() {
+  wait_for '"Debug engine"' || fail "no message box for the $1"
+  set -- $(geometry_of '"Debug engine"')
+  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
+  await 50 unlisted "Debug engine" || fail "OK left the box open"
+}
+
+# The monitor's dump, written when the dialog Go to line opens the third
+# time, once both expressions are monitored.
+cat >"$out/dump.script" <<'STEPS'
+wait "Program Monitor*" 120
+wait "Go to line" 120
+gone "Go to line" 120
+wait "Go to line" 120
+dump "Program Monitor*" monitor.txt
+STEPS
+HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb ORX_CONSOLE_FILE="$out/console.txt" \
+  ORX_INPUT_SCRIPT="$out/dump.script" "$dbgui" "$out/u" >"$log" 2>&1 &
+pid=$!
+
+view='"Source: .*blocks.pli'
+wait_for "$view" || fail "no program view"
+sleep 0.5
+set -- $(geometry_of "$view")
+vx=$3 vy=$4
+view_id=$(xdotool search --name '^Source: .*blocks.pli' | head -1)
+# A click on the view's text, and the keys go there once the view has them
+# (under a window manager once the manager has seen the click).
+click_view() {
+  xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
+  await 50 has_focus "$view_id" || fail "a click on the program view did not give it the keys"
+}
+# The colour of a pixel of the screen.
+colour_at() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | sed 's/.*#\([0-9A-F]*\).*/\1/'; }
+# View's G runs "Go to line...": a dialog drawn in the view, whose title bar
+# is navy; a click in its field, the line and Enter put the cursor there.
+go_to_line() {
+  click_view
+  xdotool keydown alt key v keyup alt
+  await 50 menu_open || fail "Alt+V opened no pull-down"
+  xdotool key g
+  await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" = 000080 ]' ||
+    fail "G opened no dialog Go to line"
+  xdotool mousemove $((vx + 578)) $((vy + 407)) click 1
+  await 50 has_focus "$view_id" || fail "the view with Go to line did not take the keys"
+  xdotool type "$1"
+  xdotool key Return
+  await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" != 000080 ]' ||
+    fail "Enter left the dialog Go to line open"
+}
+# Run's L runs "Run to location", in the view that has the keys.
+run_to_cursor() {
+  await 50 has_focus "$view_id" || fail "the program view did not keep the keys"
+  xdotool keydown alt key r keyup alt
+  await 50 menu_open || fail "Alt+R opened no pull-down"
+  xdotool key l
+  answer_box "stop at line $1"
+}
+# Monitors' E: the dialog Monitor expression, centred on the view, its field
+# holding the last expression; a click in the field, the old text erased,
+# the expression and Enter monitor it.
+monitor_expression() {
+  click_view
+  xdotool keydown alt key m keyup alt
+  await 50 menu_open || fail "Alt+M opened no pull-down"
+  xdotool key e
+  dialog=$(window "Monitor Expression") || fail "E opened no dialog Monitor Expression"
+  xdotool mousemove $((vx + 446)) $((vy + 180)) click 1
+  await 50 has_focus "$dialog" || fail "the dialog Monitor Expression did not take the keys"
+  xdotool key End key --repeat 20 BackSpace
+  xdotool type "$1"
+  xdotool key Return
+  await 50 unlisted "Monitor Expression" || fail "$1 left the dialog Monitor Expression open"
+}
+go_to_line 11
+run_to_cursor 11
+[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 1 ] ||
+  fail "Run to location did not stop at line 11"
+monitor_expression 'N ^= 2'
+shot 01_main
+go_to_line 21
+run_to_cursor 21
+[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 2 ] ||
+  fail "Run to location did not stop at line 21"
+monitor_expression 'P'
+shot 02_bump
+click_view
+xdotool keydown alt key v keyup alt
+await 50 menu_open || fail "Alt+V opened no pull-down"
+xdotool key g
+await 200 test -s "$out/monitor.txt" || fail "the window core wrote no dump of the monitor"
+
+# The rows: name, tab, value (a bit string, a number right-aligned as PL/I
+# lists it).
+tab=$(printf '\t')
+grep -qE "item \"N \\^= 2$tab'0'B *$tab" "$out/monitor.txt" ||
+  fail "the monitor shows no N ^= 2 of '0'B: $(grep item "$out/monitor.txt")"
+grep -qE "item \"P$tab +2$tab" "$out/monitor.txt" ||
+  fail "the monitor shows no P of 2: $(grep item "$out/monitor.txt")"
+
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+echo "passed"
+exit 0
