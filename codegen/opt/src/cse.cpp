@@ -11,6 +11,7 @@
 #include "opt/rules.h"
 #include "opt/tree_utils.h"
 #include "opt/walk.h"
+#include "select/select.h"
 #include "symbols/symbol.h"
 
 #include <algorithm>
@@ -302,6 +303,15 @@ struct CseState {
   // Variables whose address the block computes.
   std::unordered_set<const IlSymbol *> addressed;
   uint16_t call_epoch = 0;
+  // The calls met in the block, in order: how many more floating values
+  // may still be kept in x87 registers across each, and the variables
+  // already counted against it.
+  struct CallRecord {
+    uint16_t number;
+    int allowance;
+    std::vector<const IlNode *> listed;
+  };
+  std::vector<CallRecord> calls;
   bool float_seen = false;
   int16_t height_limit = 64;
   // Guarded-region depth at the end of the last block swept.
@@ -764,8 +774,26 @@ bool call_may_change(const IlNode *call, const IlNode *n) {
   return true;
 }
 
+// How many floating values may stay in x87 registers across the call: a
+// built-in's own count, otherwise the count of the callee's register-save
+// record (its call information, else its linkage's).
+int x87_allowance(const IlNode *call) {
+  const IlSymbol *s = call->symbol;
+  const ProcExt *p = s != nullptr ? s->proc() : nullptr;
+  if (p == nullptr)
+    return 0;
+  if (call->opcode == 39 && p->builtin_index != 0) {
+    const BuiltinDesc *b = select_services().builtin(p->builtin_index);
+    return b != nullptr ? b->free_fp_slots : 0;
+  }
+  if (p->call_info != nullptr)
+    return p->call_info->bytes[9];
+  return static_cast<int>(select_services().linkage(p->linkage)->word4);
+}
+
 void kill_by_call(const IlNode *call) {
   ++g.call_epoch;
+  g.calls.push_back({g.call_epoch, x87_allowance(call), {}});
   std::vector<CseEntry *> hits;
   for (CseEntry *e : g.watch)
     if (call_may_change(call, e->node))
@@ -849,6 +877,8 @@ void pair_division(IlNode *node, CseEntry *found) {
   }
 }
 
+bool reuse_across_calls(const CseEntry *e);
+
 void visit_operand(IlNode *node, int i) {
   IlNode *op = node->operands[i];
   if (op == nullptr)
@@ -873,11 +903,47 @@ void visit_operand(IlNode *node, int i) {
   }
   if (r == op)
     return;
-  // Floating values do not live in registers across calls.
+  // Floating values live in x87 registers across calls only as far as the
+  // calls keep them. A value refused is computed again, and that copy is
+  // the one later uses find.
   bool same_epoch = mapped || (e != nullptr && e->call_epoch == g.call_epoch);
-  if (!same_epoch && is_float(op) && !backend_options.fp_extended_folding)
+  if (!same_epoch && is_float(op) && !backend_options.fp_extended_folding &&
+      (e == nullptr || !reuse_across_calls(e))) {
+    if (e != nullptr && e->live && e->node != op) {
+      kill_entry(e);
+      --op->pass_stamp;
+      cse_tree(op);
+    }
     return;
+  }
   replace_operand(node, i, op, r);
+}
+
+// A floating value computed before calls of the block is reused after them
+// while each of those calls lets one more value stay in an x87 register:
+// every reuse takes one from each call's allowance, a variable's value once
+// per call. Otherwise it is computed again.
+bool reuse_across_calls(const CseEntry *e) {
+  auto later = std::find_if(g.calls.begin(), g.calls.end(), [&](const CseState::CallRecord &c) {
+    return c.number > e->call_epoch;
+  });
+  if (later == g.calls.end())
+    return true;
+  bool counted = e->key.kind == KIND_VARIABLE || is_store(e->node);
+  for (auto c = later; c != g.calls.end(); ++c) {
+    bool listed =
+        counted && std::find(c->listed.begin(), c->listed.end(), e->node) != c->listed.end();
+    if (!listed && c->allowance <= 0)
+      return false;
+  }
+  for (auto c = later; c != g.calls.end(); ++c) {
+    if (counted && std::find(c->listed.begin(), c->listed.end(), e->node) != c->listed.end())
+      continue;
+    --c->allowance;
+    if (counted)
+      c->listed.push_back(e->node);
+  }
+  return true;
 }
 
 // x - x, x == x and the like over one integer node become constants.
@@ -1095,6 +1161,7 @@ void flush() {
   g.floating.clear();
   g.replaced.clear();
   g.entries.clear();
+  g.calls.clear();
   g.float_seen = false;
 }
 
@@ -1191,6 +1258,7 @@ void cse_block(IlBlock *block) {
   if (block == nullptr)
     return;
   g.call_epoch = 0;
+  g.calls.clear();
   g.addressed.clear();
   g.height_limit = (opt_state.pass_flags & OPT_INLINE_PREPASS) ? 32 : 64;
   int first_depth = start_depth(block);

@@ -1,0 +1,64 @@
+#!/bin/bash
+# Floating values kept in x87 registers across the calls that keep them: the
+# x87 calls corpus (corpus/x87_calls.py) through the back end at -I 0, -I 1
+# and -I 2, each run under qemu-i386 against its C twin. Where values are
+# reused between statements (-I 1 and -I 2) the loop of xc_keep reads and
+# writes memory fewer times than at -I 0, and after each call of a SelFlat
+# or SaveAll callee its next x87 instruction works on a value that waited
+# on the stack, none going to a temporary; xc_none's loop, whose callee
+# keeps no x87 register, reads its values from memory after each call (one
+# of them from the temporary it was stored to before the call).
+#   x87_calls.sh BIN_DIR WORK_DIR
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/script_lib.sh" "$@"
+helpers=$bin/../lib/i386/liborxcgrt.a
+[ -f "$helpers" ] || fail "no helper library $helpers"
+gcc -m32 -no-pie -mstackrealign -c "$here/drivers/x87_calls.c" -o driver.o || fail "driver"
+for level in 0 1 2; do
+  /usr/bin/python3 -S "$here/corpus/x87_calls.py" $((level + 1)) >u$level.txt ||
+    fail "corpus generator"
+  "$bin/wcasm" u$level.txt u$level || fail "wcasm"
+  "$bin/backend" -F u$level -S u$level.pli -T O -I $level -O u$level.obj -A u$level.asm ||
+    fail "backend -I $level"
+  /usr/bin/python3 -S "$here/omf_elf.py" u$level.obj u$level.o || fail "OMF to ELF"
+  gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack -o t$level driver.o u$level.o "$helpers" \
+    -lm || fail "link"
+  qemu-i386 ./t$level >run$level.out || fail "-I $level: program exit $?: $(cat run$level.out)"
+  grep MISMATCH run$level.out && fail "-I $level: results differ from the C twin"
+done
+# One procedure's lines of a listing.
+procedure() { sed -n "/^$2\tproc/,/^$2\tendp/p" "$1"; }
+# x87 instructions that read or write memory (st(i) operands only do not).
+memory_accesses() { grep -Ec $'^\tf[a-z]*\t.*(ptr|\\[)' || true; }
+keep0=$(procedure u0.asm xc_keep | memory_accesses)
+for level in 1 2; do
+  keep=$(procedure u$level.asm xc_keep | memory_accesses)
+  echo "xc_keep: $keep0 x87 memory accesses at -I 0, $keep at -I $level"
+  [ "$keep" -lt "$keep0" ] || fail "-I $level keeps no value in a register across the calls"
+done
+# The first x87 instruction after each call of the procedure's listing, one
+# line per call: the callee, then the instruction.
+after_calls() {
+  awk -F'\t' '$2 == "call" { split($3, c, " "); callee = c[1]; next }
+    callee != "" && $2 ~ /^f/ { print callee, $2, $3; callee = "" }'
+}
+for level in 1 2; do
+  procedure u$level.asm xc_keep | after_calls >keep_after$level.txt
+  procedure u$level.asm xc_none | after_calls >none_after$level.txt
+  cat keep_after$level.txt none_after$level.txt
+  for callee in xc_bsel xc_csel xc_bsave xc_csave; do
+    grep -q "^$callee " keep_after$level.txt || fail "-I $level: no call of $callee followed by x87 code"
+  done
+  if grep -E '^[a-z_]+ fi?ld [a-z]+ ptr|^[a-z_]+ fi?ld \[' keep_after$level.txt; then
+    fail "-I $level: a value was loaded again after a call that keeps the x87 registers"
+  fi
+  [ "$(grep -c '^xc_cnone ' none_after$level.txt)" = 2 ] ||
+    fail "-I $level: xc_none makes not two calls of xc_cnone"
+  if grep -Ev '^xc_cnone fi?ld [a-z]+ ptr' none_after$level.txt; then
+    fail "-I $level: a value stayed on the x87 stack across a call of xc_none's callee"
+  fi
+  if procedure u$level.asm xc_keep | grep -q "tbyte ptr"; then
+    fail "-I $level: xc_keep stored a value to a temporary around a call"
+  fi
+done
+echo PASS
