@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/script_lib.sh" "$@"
 helpers=$bin/../lib/i386/liborxcgrt.a
 [ -f "$helpers" ] || fail "no helper library $helpers"
-gcc -m32 -no-pie -mstackrealign -c "$here/drivers/x87_calls.c" -o driver.o || fail "driver"
+gcc -m32 -no-pie -mstackrealign -c "$here/x87_calls.c" -o driver.o || fail "driver"
 for level in 0 1 2; do
   /usr/bin/python3 -S "$here/corpus/x87_calls.py" $((level + 1)) >u$level.txt ||
     fail "corpus generator"

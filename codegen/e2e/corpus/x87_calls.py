@@ -5,7 +5,7 @@ compiled here, and xc_csave, written in C) and of SelFlat linkage (xc_bsel
 and xc_csel) after them, kept in x87 registers below the calls; xc_none's
 loop makes the same calls of xc_cnone, whose linkage keeps no x87 register,
 and computes the values again. The callees compiled here fill the x87 stack
-themselves; so do the C ones (x87_calls.c).
+themselves; so do the C ones (../x87_calls.c).
 Arguments: the unit's W-code level (default 1)."""
 import sys
 
@@ -62,8 +62,8 @@ def loop(proc, label, body):
 
 def unit():
     out = ["options lang=4 level=%d" % LEVEL, "type type=&t4 size=4 dtype=5"]
-    procs = [("bsel", 10, 18, True), ("bsave", 10, 19, False), ("keep", 10, 31, False),
-             ("none", 10, 31, False), ("csel", 11, 18, True), ("csave", 11, 19, False),
+    procs = [("keep", 10, 31, False), ("none", 10, 31, False), ("bsel", 10, 18, True),
+             ("bsave", 10, 19, False), ("csel", 11, 18, True), ("csave", 11, 19, False),
              ("cnone", 11, 31, True)]
     for name, cls, _, _ in procs:
         out.append('declare sym=$%s class=%d dtype=14 name="xc_%s"' % (name, cls, name))
@@ -77,6 +77,14 @@ def unit():
         out.append("entry sym=$%s linkage=%d%s" %
                    (name, linkage, " type=&t4 parms=1" if value else ""))
     out.append("file w")
+    out += loop("keep", 1,
+                reused_after("kB", "kC", ["call/call callee=$bsave args=0"]) +
+                kept_below("kA", "bsel") +
+                kept_below("kA2", "csel") +
+                reused_after("kB2", "kC2", ["call/call callee=$csave args=0"]))
+    out += loop("none", 2,
+                reused_after("nB", "nC", load("i") + ["call/call callee=$cnone args=1"]) +
+                kept_below("nA", "cnone"))
     # xc_bsel(n): xs += deep + n; returns 2n + 1 (the argument comes in eax).
     out += ["entry/sym sym=$bsel", "parm/sym sym=$bsel_n"] + load("xs") + deep() + ["add/plain"] + load("bsel_n") + [
         "cvt/convert word=8 byte=11", "add/plain", "store/sym sym=$xs"] + load("bsel_n") + [
@@ -86,14 +94,6 @@ def unit():
     out += ["entry/sym sym=$bsave"] + load("xs2") + deep() + ["add/plain", "store/sym sym=$xs2"] + \
         load("count") + ["const/value v1=1 dtype=5 size=4", "add/plain", "store/sym sym=$count",
                          "ret/plain", "exit/plain"]
-    out += loop("keep", 1,
-                reused_after("kB", "kC", ["call/call callee=$bsave args=0"]) +
-                kept_below("kA", "bsel") +
-                kept_below("kA2", "csel") +
-                reused_after("kB2", "kC2", ["call/call callee=$csave args=0"]))
-    out += loop("none", 2,
-                reused_after("nB", "nC", load("i") + ["call/call callee=$cnone args=1"]) +
-                kept_below("nA", "cnone"))
     return "\n".join(out) + "\n"
 
 

@@ -1,4 +1,4 @@
-/* The x87 calls corpus: the callees written in C with the conventions of
+/* The x87 calls program (x87_calls.sh): the callees written in C with the conventions of
    SelFlat (argument in eax, every register but eax kept) and SaveAll (every
    register kept), both keeping the x87 state, and one that keeps none; then
    the loops of xc_keep and xc_none against the same loops in C. */
