@@ -2,8 +2,11 @@
 # Floating values kept in x87 registers across the calls that keep them: the
 # x87 calls corpus (corpus/x87_calls.py) through the back end at -I 0, -I 1
 # and -I 2, each run under qemu-i386 against its C twin. Where values are
-# reused between statements (-I 1 and -I 2) the loop of xc_keep reads and
-# writes memory fewer times than at -I 0, and after each call of a SelFlat
+# reused between statements (-I 1) the loop of xc_keep reads and writes
+# memory fewer times than at -I 0, and fewer again at -I 2, where the loop
+# keeps the variables it only reads on the x87 stack from its start to its
+# end, below the calls; xc_none's loop, whose callee keeps no x87 register,
+# reads them from memory. After each call of a SelFlat
 # or SaveAll callee its next x87 instruction works on a value that waited
 # on the stack, none going to a temporary; xc_none's loop, whose callee
 # keeps no x87 register, reads its values from memory after each call (one
@@ -26,16 +29,43 @@ for level in 0 1 2; do
   qemu-i386 ./t$level >run$level.out || fail "-I $level: program exit $?: $(cat run$level.out)"
   grep MISMATCH run$level.out && fail "-I $level: results differ from the C twin"
 done
-# One procedure's lines of a listing.
-procedure() { sed -n "/^$2\tproc/,/^$2\tendp/p" "$1"; }
+# One procedure's lines of a listing (its lines end in CR LF).
+procedure() { tr -d '\r' <"$1" | sed -n "/^$2\tproc/,/^$2\tendp/p"; }
+# The lines of a procedure's loop: from the first label a later jump goes
+# back to, to that jump.
+loop_of() {
+  awk -F'\t' '/^@[A-Z0-9]+:$/ { label[NR] = substr($1, 1, length($1) - 1) }
+    { line[NR] = $0; split($3, t, " "); target[NR] = t[length(t)] }
+    END {
+      for (n = 1; n <= NR; ++n) if (n in label)
+        for (m = n + 1; m <= NR; ++m) if (line[m] ~ /^\tj[a-z]+\t/ && target[m] == label[n]) {
+          for (k = n; k <= m; ++k) print line[k]
+          exit
+        }
+    }'
+}
 # x87 instructions that read or write memory (st(i) operands only do not).
 memory_accesses() { grep -Ec $'^\tf[a-z]*\t.*(ptr|\\[)' || true; }
-keep0=$(procedure u0.asm xc_keep | memory_accesses)
-for level in 1 2; do
-  keep=$(procedure u$level.asm xc_keep | memory_accesses)
-  echo "xc_keep: $keep0 x87 memory accesses at -I 0, $keep at -I $level"
-  [ "$keep" -lt "$keep0" ] || fail "-I $level keeps no value in a register across the calls"
+# x87 instructions that read the procedure's copies of a, b and c.
+local_reads() { grep -Ec $'^\tf[a-z]*\t.*;\t[abc]$' || true; }
+for level in 0 1 2; do
+  procedure u$level.asm xc_keep | loop_of >keep_loop$level.txt
+  procedure u$level.asm xc_none | loop_of >none_loop$level.txt
+  [ -s keep_loop$level.txt ] && [ -s none_loop$level.txt ] || fail "-I $level: no loop found"
+  keep[$level]=$(memory_accesses <keep_loop$level.txt)
+  echo "xc_keep's loop: ${keep[$level]} x87 memory accesses at -I $level"
 done
+# Values reused between statements (-I 1) read memory less than at -I 0;
+# a, b and c on the x87 stack all through the loop (-I 2), less again.
+[ "${keep[1]}" -lt "${keep[0]}" ] || fail "-I 1 keeps no value in a register across the calls"
+[ "${keep[2]}" -lt "${keep[1]}" ] || fail "-I 2 keeps no loop variable on the x87 stack"
+[ "$(local_reads <keep_loop1.txt)" -gt 0 ] || fail "-I 1: xc_keep's loop reads no copy of a, b or c"
+if grep -E $';\t[abc]$' keep_loop2.txt; then
+  fail "-I 2: xc_keep's loop reads a, b or c from memory"
+fi
+# xc_cnone keeps no x87 register: xc_none's loop reads them from memory.
+[ "$(local_reads <none_loop2.txt)" -ge 3 ] ||
+  fail "-I 2: xc_none's loop keeps a, b or c on the x87 stack across xc_cnone"
 # The first x87 instruction after each call of the procedure's listing, one
 # line per call: the callee, then the instruction.
 after_calls() {

@@ -4,14 +4,18 @@ loop reuses values computed before calls of SaveAll linkage (xc_bsave,
 compiled here, and xc_csave, written in C) and of SelFlat linkage (xc_bsel
 and xc_csel) after them, kept in x87 registers below the calls; xc_none's
 loop makes the same calls of xc_cnone, whose linkage keeps no x87 register,
-and computes the values again. The callees compiled here fill the x87 stack
-themselves; so do the C ones (../x87_calls.c).
+and computes the values again. Each loop reads its procedure's own copies of
+a, b and c, which at level 3 xc_keep's loop keeps on the x87 stack from start
+to end; xc_none's cannot, its callee keeping no x87 register. The callees
+compiled here fill the x87 stack themselves; so do the C ones
+(../x87_calls.c).
 Arguments: the unit's W-code level (default 1)."""
 import sys
 
 LEVEL = int(sys.argv[1]) if len(sys.argv) > 1 else 1
 ROUNDS = 20
 DEEP = ["v%d" % k for k in range(10)]
+LOCALS = ["a", "b", "c"]
 DOUBLES = DEEP + ["a", "b", "c", "xs", "xs2", "kA", "kB", "kC", "kA2", "kB2", "kC2", "nA", "nB",
                   "nC"]
 
@@ -49,10 +53,20 @@ def reused_after(first, then, call):
             square_plus() + ["add/plain", "store/sym sym=$%s" % then])
 
 
+def own(t, proc):
+    """A reference to i, a, b or c names the procedure's own variable."""
+    head, sep, name = t.rpartition(" sym=$")
+    return head + sep + proc + "_" + name if sep and name in ["i"] + LOCALS else t
+
+
 def loop(proc, label, body):
-    out = ["entry/sym sym=$%s" % proc, "const/value v1=0 dtype=5 size=4",
-           "store/sym sym=$%s_i" % proc, "label/labelref label=%d" % label]
-    out += [t.replace("sym=$i", "sym=$%s_i" % proc) for t in body]
+    """The procedure's own copies of a, b and c, which its loop only reads."""
+    out = ["entry/sym sym=$%s" % proc]
+    for v in LOCALS:
+        out += load(v) + ["store/sym sym=$%s_%s" % (proc, v)]
+    out += ["const/value v1=0 dtype=5 size=4",
+            "store/sym sym=$%s_i" % proc, "label/labelref label=%d" % label]
+    out += [own(t, proc) for t in body]
     out += ["load/sym sym=$%s_i" % proc, "const/value v1=1 dtype=5 size=4", "add/plain",
             "store/sym sym=$%s_i" % proc, "load/sym sym=$%s_i" % proc,
             "const/value v1=%d dtype=5 size=4" % ROUNDS, "op22/plain", "jt/jump v1=%d" % label,
@@ -73,6 +87,9 @@ def unit():
     out.append('declare sym=$bsel_n class=2 dtype=5 size=4 owner=$bsel name="n"')
     for p in ("keep", "none"):
         out.append('declare sym=$%s_i class=1 dtype=5 size=4 owner=$%s name="i"' % (p, p))
+        for v in LOCALS:
+            out.append('declare sym=$%s_%s class=1 dtype=11 size=8 align=8 owner=$%s name="%s"' %
+                       (p, v, p, v))
     for name, _, linkage, value in procs:
         out.append("entry sym=$%s linkage=%d%s" %
                    (name, linkage, " type=&t4 parms=1" if value else ""))

@@ -1262,6 +1262,8 @@ bool ra_x87_needed() {
   for (MachInsn *m = list_head; m != nullptr; m = m->next) {
     if (m->op == I_REGASFP && (m->flags_c & MC_DEFINES_SLOTS))
       return true;
+    if (m->op == I_REGASFP && is_float(mi_extra_vreg(m, 1)))
+      return true;
     if (float_ref1(m) != nullptr || float_ref2(m) != nullptr)
       return true;
     if ((insn_is_call(m->op) || m->op == I_RET || m->op == I_RETF) && is_float(mi_extra_vreg(m, 7)))

@@ -8,6 +8,7 @@
 #include "opt/driver.h"
 #include "opt/expr_rules.h"
 #include "opt/lists.h"
+#include "opt/register_bindings.h"
 #include "opt/rules.h"
 #include "opt/tree_utils.h"
 #include "opt/walk.h"
@@ -312,6 +313,11 @@ struct CseState {
     std::vector<const IlNode *> listed;
   };
   std::vector<CallRecord> calls;
+  // x87 places a loop keeps its floating variables in all through the
+  // block, with two more for the statement around a call: the calls keep
+  // them too, so fewer other values fit. A value not reused is computed
+  // again from those places, without reading memory.
+  int held_places = 0;
   bool float_seen = false;
   int16_t height_limit = 64;
   // Guarded-region depth at the end of the last block swept.
@@ -793,7 +799,7 @@ int x87_allowance(const IlNode *call) {
 
 void kill_by_call(const IlNode *call) {
   ++g.call_epoch;
-  g.calls.push_back({g.call_epoch, x87_allowance(call), {}});
+  g.calls.push_back({g.call_epoch, std::max(0, x87_allowance(call) - g.held_places), {}});
   std::vector<CseEntry *> hits;
   for (CseEntry *e : g.watch)
     if (call_may_change(call, e->node))
@@ -906,9 +912,13 @@ void visit_operand(IlNode *node, int i) {
   // Floating values live in x87 registers across calls only as far as the
   // calls keep them. A value refused is computed again, and that copy is
   // the one later uses find.
+  // The read of a loop's x87 place is read again after a call: the place
+  // is still there, and a copy kept across the call would take another.
   bool same_epoch = mapped || (e != nullptr && e->call_epoch == g.call_epoch);
-  if (!same_epoch && is_float(op) && !backend_options.fp_extended_folding &&
-      (e == nullptr || !reuse_across_calls(e))) {
+  bool place_read = op->opcode == 130 && opt_is_floating_register(static_cast<uint8_t>(op->value1));
+  if (!same_epoch && is_float(op) &&
+      (place_read ||
+       (!backend_options.fp_extended_folding && (e == nullptr || !reuse_across_calls(e))))) {
     if (e != nullptr && e->live && e->node != op) {
       kill_entry(e);
       --op->pass_stamp;
@@ -1254,11 +1264,28 @@ bool fold_indirect(IlBlock *block) {
 
 } // namespace
 
+// The x87 places the binding lists at the block's head name.
+int held_x87_places(const IlBlock *block) {
+  int places = 0;
+  for (const IlNode *s = block->first; s != nullptr; s = s->next) {
+    if (s->opcode == 132) {
+      for (const IlNode *item = s; item != nullptr && item->opcode == 132;
+           item = item->operand_count > 0 ? item->operands[0] : nullptr)
+        if (opt_is_floating_register(static_cast<uint8_t>(item->value1)))
+          ++places;
+    } else if (s->opcode != 33 && s->opcode != 63) {
+      break;
+    }
+  }
+  return places > 0 ? places + 2 : 0;
+}
+
 void cse_block(IlBlock *block) {
   if (block == nullptr)
     return;
   g.call_epoch = 0;
   g.calls.clear();
+  g.held_places = held_x87_places(block);
   g.addressed.clear();
   g.height_limit = (opt_state.pass_flags & OPT_INLINE_PREPASS) ? 32 : 64;
   int first_depth = start_depth(block);
