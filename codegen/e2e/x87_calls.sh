@@ -28,6 +28,11 @@ for level in 0 1 2; do
     -lm || fail "link"
   qemu-i386 ./t$level >run$level.out || fail "-I $level: program exit $?: $(cat run$level.out)"
   grep MISMATCH run$level.out && fail "-I $level: results differ from the C twin"
+  # The listing reassembles; the x87 state is saved and restored whole.
+  /usr/bin/python3 -S "$here/check_listing.py" u$level.o u$level.asm listed$level ||
+    fail "-I $level: assembler listing"
+  [ "$(grep -Ec $'^\t(fnsave|frstor)\ttbyte ptr \\[ebp-' u$level.asm)" = 4 ] ||
+    fail "-I $level: fnsave and frstor not listed with their 10-byte operands"
 done
 # One procedure's lines of a listing (its lines end in CR LF).
 procedure() { tr -d '\r' <"$1" | sed -n "/^$2\tproc/,/^$2\tendp/p"; }

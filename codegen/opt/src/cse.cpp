@@ -1264,14 +1264,15 @@ bool fold_indirect(IlBlock *block) {
 
 } // namespace
 
-// The x87 places the binding lists at the block's head name.
+// The x87 places the binding lists at the block's head hold to its end.
 int held_x87_places(const IlBlock *block) {
   int places = 0;
   for (const IlNode *s = block->first; s != nullptr; s = s->next) {
     if (s->opcode == 132) {
       for (const IlNode *item = s; item != nullptr && item->opcode == 132;
            item = item->operand_count > 0 ? item->operands[0] : nullptr)
-        if (opt_is_floating_register(static_cast<uint8_t>(item->value1)))
+        if (opt_is_floating_register(static_cast<uint8_t>(item->value1)) &&
+            opt_binding_flag(item) != 0)
           ++places;
     } else if (s->opcode != 33 && s->opcode != 63) {
       break;

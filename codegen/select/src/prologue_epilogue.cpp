@@ -213,6 +213,7 @@ MachInsn *x87_state(MachInsn *after, int16_t op, IlSymbol *area) {
   m->mem = mi_new_mem_operand(area, area->offset);
   m->ref2 = cg_frame_base();
   m->hw2 = HW_EBP;
+  m->size = 10;
   m->flags_b |= MB_FRAME_FINAL;
   return m;
 }
