@@ -13,6 +13,7 @@
 #include "select/float_relation.h"
 #include "select/insn.h"
 #include "select/processor.h"
+#include "select/register_use.h"
 #include "select/translate.h"
 #include "symbols/frame.h"
 
@@ -689,11 +690,12 @@ private:
     }
   }
 
-  // The callee owns the whole stack: live values wait in memory, the
-  // floating arguments go in st(0), st(1), ... and die there. A floating
+  // The callee keeps the values of the lowest `kept` places (its linkage's
+  // or its own count); the values above them wait in memory. The floating
+  // arguments go on top, the first in st(0), and die there. A floating
   // result comes back in st(0), the second half of a pair in st(1).
   void call(MachInsn *m) {
-    pass_arguments(m);
+    pass_arguments(m, mi_call_x87_kept(m));
     bool any = false;
     for (int n : {8, 7})
       if (PseudoReg *r = mi_extra_vreg(m, n); is_float(r)) {
@@ -746,14 +748,24 @@ private:
     return args;
   }
 
-  // Everything but the arguments goes to memory; the arguments come back
-  // from theirs. Then argument j is brought to st(j), the last one first,
-  // so that later exchanges leave the placed ones alone.
-  void pass_arguments(MachInsn *m) {
+  // Values that are not arguments stay below the call when they lie in
+  // the lowest `kept` places, below every argument, and leave room for the
+  // arguments; everything else goes to memory, from the top down. The
+  // arguments come back from theirs. Then argument j is brought to st(j),
+  // the last one first, so that later exchanges leave the placed ones
+  // alone.
+  void pass_arguments(MachInsn *m, size_t kept) {
     std::vector<PseudoReg *> args = call_arguments(m);
-    for (size_t k = 0; k < stack_.size();) {
+    auto is_argument = [&](const PseudoReg *r) {
+      return std::find(args.begin(), args.end(), r) != args.end();
+    };
+    kept = std::min(kept, kDepth - args.size());
+    size_t below = 0;
+    while (below < stack_.size() && below < kept && !is_argument(stack_[below]))
+      ++below;
+    for (size_t k = 0; k < stack_.size() - below;) {
       PseudoReg *r = stack_[stack_.size() - 1 - k];
-      if (std::find(args.begin(), args.end(), r) != args.end()) {
+      if (is_argument(r)) {
         ++k;
         continue;
       }
@@ -762,7 +774,7 @@ private:
     }
     for (PseudoReg *r : args)
       load(r);
-    if (stack_.size() != args.size())
+    if (stack_.size() != below + args.size())
       msg_cannot_generate(); // an argument passed twice
     for (size_t j = args.size(); j-- > 0;) {
       if (position(args[j]) == static_cast<int>(j))
@@ -778,7 +790,7 @@ private:
       if (r->uses_left > 0)
         msg_cannot_generate(); // the callee takes it off the stack
     }
-    stack_.clear();
+    stack_.resize(below);
     for (int n = 9; n <= 16; ++n)
       if (is_float(mi_extra_vreg(m, n)))
         mi_set_extra(m, 0, n);
@@ -1249,6 +1261,8 @@ private:
 bool ra_x87_needed() {
   for (MachInsn *m = list_head; m != nullptr; m = m->next) {
     if (m->op == I_REGASFP && (m->flags_c & MC_DEFINES_SLOTS))
+      return true;
+    if (m->op == I_REGASFP && is_float(mi_extra_vreg(m, 1)))
       return true;
     if (float_ref1(m) != nullptr || float_ref2(m) != nullptr)
       return true;

@@ -8,9 +8,11 @@
 #include "opt/driver.h"
 #include "opt/expr_rules.h"
 #include "opt/lists.h"
+#include "opt/register_bindings.h"
 #include "opt/rules.h"
 #include "opt/tree_utils.h"
 #include "opt/walk.h"
+#include "select/select.h"
 #include "symbols/symbol.h"
 
 #include <algorithm>
@@ -302,6 +304,20 @@ struct CseState {
   // Variables whose address the block computes.
   std::unordered_set<const IlSymbol *> addressed;
   uint16_t call_epoch = 0;
+  // The calls met in the block, in order: how many more floating values
+  // may still be kept in x87 registers across each, and the variables
+  // already counted against it.
+  struct CallRecord {
+    uint16_t number;
+    int allowance;
+    std::vector<const IlNode *> listed;
+  };
+  std::vector<CallRecord> calls;
+  // x87 places a loop keeps its floating variables in all through the
+  // block, with two more for the statement around a call: the calls keep
+  // them too, so fewer other values fit. A value not reused is computed
+  // again from those places, without reading memory.
+  int held_places = 0;
   bool float_seen = false;
   int16_t height_limit = 64;
   // Guarded-region depth at the end of the last block swept.
@@ -764,8 +780,26 @@ bool call_may_change(const IlNode *call, const IlNode *n) {
   return true;
 }
 
+// How many floating values may stay in x87 registers across the call: a
+// built-in's own count, otherwise the count of the callee's register-save
+// record (its call information, else its linkage's).
+int x87_allowance(const IlNode *call) {
+  const IlSymbol *s = call->symbol;
+  const ProcExt *p = s != nullptr ? s->proc() : nullptr;
+  if (p == nullptr)
+    return 0;
+  if (call->opcode == 39 && p->builtin_index != 0) {
+    const BuiltinDesc *b = select_services().builtin(p->builtin_index);
+    return b != nullptr ? b->free_fp_slots : 0;
+  }
+  if (p->call_info != nullptr)
+    return p->call_info->bytes[9];
+  return static_cast<int>(select_services().linkage(p->linkage)->word4);
+}
+
 void kill_by_call(const IlNode *call) {
   ++g.call_epoch;
+  g.calls.push_back({g.call_epoch, std::max(0, x87_allowance(call) - g.held_places), {}});
   std::vector<CseEntry *> hits;
   for (CseEntry *e : g.watch)
     if (call_may_change(call, e->node))
@@ -849,6 +883,8 @@ void pair_division(IlNode *node, CseEntry *found) {
   }
 }
 
+bool reuse_across_calls(const CseEntry *e);
+
 void visit_operand(IlNode *node, int i) {
   IlNode *op = node->operands[i];
   if (op == nullptr)
@@ -873,11 +909,51 @@ void visit_operand(IlNode *node, int i) {
   }
   if (r == op)
     return;
-  // Floating values do not live in registers across calls.
+  // Floating values live in x87 registers across calls only as far as the
+  // calls keep them. A value refused is computed again, and that copy is
+  // the one later uses find.
+  // The read of a loop's x87 place is read again after a call: the place
+  // is still there, and a copy kept across the call would take another.
   bool same_epoch = mapped || (e != nullptr && e->call_epoch == g.call_epoch);
-  if (!same_epoch && is_float(op) && !backend_options.fp_extended_folding)
+  bool place_read = op->opcode == 130 && opt_is_floating_register(static_cast<uint8_t>(op->value1));
+  if (!same_epoch && is_float(op) &&
+      (place_read ||
+       (!backend_options.fp_extended_folding && (e == nullptr || !reuse_across_calls(e))))) {
+    if (e != nullptr && e->live && e->node != op) {
+      kill_entry(e);
+      --op->pass_stamp;
+      cse_tree(op);
+    }
     return;
+  }
   replace_operand(node, i, op, r);
+}
+
+// A floating value computed before calls of the block is reused after them
+// while each of those calls lets one more value stay in an x87 register:
+// every reuse takes one from each call's allowance, a variable's value once
+// per call. Otherwise it is computed again.
+bool reuse_across_calls(const CseEntry *e) {
+  auto later = std::find_if(g.calls.begin(), g.calls.end(), [&](const CseState::CallRecord &c) {
+    return c.number > e->call_epoch;
+  });
+  if (later == g.calls.end())
+    return true;
+  bool counted = e->key.kind == KIND_VARIABLE || is_store(e->node);
+  for (auto c = later; c != g.calls.end(); ++c) {
+    bool listed =
+        counted && std::find(c->listed.begin(), c->listed.end(), e->node) != c->listed.end();
+    if (!listed && c->allowance <= 0)
+      return false;
+  }
+  for (auto c = later; c != g.calls.end(); ++c) {
+    if (counted && std::find(c->listed.begin(), c->listed.end(), e->node) != c->listed.end())
+      continue;
+    --c->allowance;
+    if (counted)
+      c->listed.push_back(e->node);
+  }
+  return true;
 }
 
 // x - x, x == x and the like over one integer node become constants.
@@ -1095,6 +1171,7 @@ void flush() {
   g.floating.clear();
   g.replaced.clear();
   g.entries.clear();
+  g.calls.clear();
   g.float_seen = false;
 }
 
@@ -1187,10 +1264,29 @@ bool fold_indirect(IlBlock *block) {
 
 } // namespace
 
+// The x87 places the binding lists at the block's head hold to its end.
+int held_x87_places(const IlBlock *block) {
+  int places = 0;
+  for (const IlNode *s = block->first; s != nullptr; s = s->next) {
+    if (s->opcode == 132) {
+      for (const IlNode *item = s; item != nullptr && item->opcode == 132;
+           item = item->operand_count > 0 ? item->operands[0] : nullptr)
+        if (opt_is_floating_register(static_cast<uint8_t>(item->value1)) &&
+            opt_binding_flag(item) != 0)
+          ++places;
+    } else if (s->opcode != 33 && s->opcode != 63) {
+      break;
+    }
+  }
+  return places > 0 ? places + 2 : 0;
+}
+
 void cse_block(IlBlock *block) {
   if (block == nullptr)
     return;
   g.call_epoch = 0;
+  g.calls.clear();
+  g.held_places = held_x87_places(block);
   g.addressed.clear();
   g.height_limit = (opt_state.pass_flags & OPT_INLINE_PREPASS) ? 32 : 64;
   int first_depth = start_depth(block);

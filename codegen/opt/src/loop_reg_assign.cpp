@@ -4,6 +4,10 @@
 // the preheader, read and written in the loop through register loads and
 // definitions, and stored back at the loop's exits when the loop writes it.
 // A variable an inner loop holds keeps that register in the enclosing loop.
+// Floating variables of an innermost loop live on the x87 stack the same
+// way, below everything else, while the loop's calls keep that many x87
+// registers.
+#include "driver/options.h"
 #include "opt/loop_registers.h"
 
 #include "driver/timer.h"
@@ -39,6 +43,10 @@ enum : uint32_t {
 };
 enum : uint8_t { REG_EAX = 1, REG_EBX = 2, REG_ECX = 3, REG_EDX = 4, REG_EDI = 5, REG_ESI = 6 };
 constexpr int kMaxRegisters = 5;
+// x87 stack places the loop's floating variables may take, and their
+// register codes (st(0) upwards when a block begins).
+constexpr int kMaxFloating = 5;
+constexpr uint8_t kFirstFloating = 29;
 // Registers first in this order when their needs are equal.
 constexpr uint8_t kRegisterOrder[6] = {REG_ECX, REG_EDX, REG_EAX, REG_EDI, REG_ESI, REG_EBX};
 
@@ -99,6 +107,9 @@ struct Scan {
   uint16_t named_registers = 0; // registers the loop's code names already
   int32_t needs[7] = {};
   uint32_t call_mask = 0;
+  // How many floating variables may stay on the x87 stack: the fewest
+  // places a call of the loop keeps.
+  int float_limit = 7;
   // What binding changed outside the loop, for CSE and the Walk after it.
   bool preheader_changed = false;
   std::vector<IlBlock *> exit_code; // blocks that store a register back
@@ -144,6 +155,10 @@ bool kept_type(const IlNode *n) {
          (n->size == 1 || n->size == 2 || n->size == 4);
 }
 
+bool floating_type(const IlNode *n) {
+  return n->data_type == 11 && (n->size == 4 || n->size == 8 || n->size == 10);
+}
+
 // Finds or makes the candidate of a direct load or store, or of a register
 // load or definition an inner loop made; accesses of one variable that
 // overlap without being the same location reject it.
@@ -156,14 +171,15 @@ void note_candidate(Scan &scan, IlNode *n) {
   if (scan.rejected.count(s))
     return;
   bool in_register = n->opcode == 130 || n->opcode == 131;
-  if (!may_hold(s) || !kept_type(n) || (n->flags & (NODE_SKIP_A | NODE_SKIP_B)) ||
+  if (!may_hold(s) || !(kept_type(n) || floating_type(n)) || (n->flags & (NODE_SKIP_A | NODE_SKIP_B)) ||
       (in_register && ((n->flags & NODE_NOT_CANDIDATE) || !general_register(n->value1)))) {
     reject_symbol(scan, s);
     return;
   }
   Candidate *found = nullptr;
   for (Candidate *c : scan.by_symbol[s]) {
-    if (c->offset == n->value2 && c->size == n->size) {
+    if (c->offset == n->value2 && c->size == n->size &&
+        (c->data_type == 11) == (n->data_type == 11)) {
       found = c;
       continue;
     }
@@ -218,6 +234,24 @@ uint16_t changed_by_call(const IlNode *call) {
       if (const BuiltinDesc *b = select_services().builtin(p->builtin_index))
         return static_cast<uint16_t>(b->clobbers & 0x3F);
   return bit(REG_EAX) | bit(REG_ECX) | bit(REG_EDX);
+}
+
+// How many x87 registers, from the bottom of the stack, keep their values
+// across the call: a built-in's own count, otherwise the count of the
+// callee's register-save record (its call information, else its
+// linkage's); none for a callee not known by name.
+int x87_kept_by_call(const IlNode *call) {
+  const IlSymbol *s = call->symbol;
+  const ProcExt *p = s != nullptr ? s->proc() : nullptr;
+  if (p == nullptr)
+    return 0;
+  if (call->opcode == 39 && p->builtin_index != 0) {
+    const BuiltinDesc *b = select_services().builtin(p->builtin_index);
+    return b != nullptr ? b->free_fp_slots : 0;
+  }
+  if (p->call_info != nullptr)
+    return p->call_info->bytes[9];
+  return static_cast<int>(select_services().linkage(p->linkage)->word4);
 }
 
 bool leaf_operand(const IlNode *n) { return n->operand_count == 0 || n->opcode == 130; }
@@ -360,6 +394,7 @@ void scan_tree(Scan &scan, IlNode *n) {
         need(scan, r);
         scan.call_mask |= bit(r);
       }
+    scan.float_limit = std::min(scan.float_limit, x87_kept_by_call(n));
     break;
   }
   case 63:
@@ -506,6 +541,10 @@ std::vector<OrderEntry> order_registers(const Scan &scan) {
 
 void record(IlBlock *block, IlSymbol *symbol, int32_t offset, uint8_t reg) {
   LoopBlockRegisters &t = g_tables[block];
+  // The table's slots are the general registers'; a block that holds an
+  // x87 place is still known to hold loop registers.
+  if (!general_register(reg))
+    return;
   for (int i = 0; i < t.count; ++i)
     if (t.slots[i].register_code == reg) {
       t.slots[i] = {symbol, offset, reg};
@@ -746,15 +785,19 @@ void bind_variable(LoopRecord *loop, const ExitPlan &exits, Candidate &c, uint8_
     opt_record_register_binding(b->first, c.symbol, held_offset, b, 1, reg);
     record(b, c.symbol, held_offset, reg);
   });
-  if (invariant)
+  // An x87 place is given up at every exit, written or not, so that the
+  // stack is empty again where the loop's registers end.
+  bool floating = !general_register(reg);
+  if (invariant && !floating)
     return;
   auto store_back = [&]() { return memory_store(c, variable, in_register(130), line); };
-  if (exits.after_back_edge != nullptr)
+  if (exits.after_back_edge != nullptr && !invariant)
     il_insert_after(store_back(), exits.after_back_edge);
   for (IlBlock *b : exits.blocks) {
     begin_with_label(b);
     opt_record_register_binding(b->first, c.symbol, held_offset, b, 0, reg);
-    place_at_head(b, store_back());
+    if (!invariant)
+      place_at_head(b, store_back());
     record(b, c.symbol, held_offset, reg);
   }
 }
@@ -945,7 +988,7 @@ struct Assignment {
 void assign_integers(Scan &scan) {
   std::vector<Candidate *> list;
   for (auto &c : scan.all)
-    if (!c->rejected && c->loads > 0)
+    if (!c->rejected && c->loads > 0 && c->data_type != 11)
       list.push_back(c.get());
   if (list.empty())
     return;
@@ -961,6 +1004,144 @@ void assign_integers(Scan &scan) {
   a.limit = kMaxRegisters - scan.complex_addresses;
   for (Candidate *c : later)
     a.consider(*c, false);
+}
+
+// Whether another listed loop lies inside this one.
+bool holds_inner_loop(const LoopRecord *loop) {
+  bool inner = false;
+  each_loop_block(const_cast<LoopRecord *>(loop), [&](IlBlock *b) {
+    if (loop_inner_holds(loop, flow_block_of(b)))
+      inner = true;
+  });
+  return inner;
+}
+
+void shared_floats(IlNode *n, std::vector<const IlNode *> &out, bool &call,
+                   std::unordered_set<const IlNode *> &seen) {
+  if (!seen.insert(n).second)
+    return;
+  if (n->opcode == 39 || n->opcode == 41)
+    call = true;
+  if (n->data_type == 11 && n->use_count > 1 && n->opcode != 12 && n->opcode != 131)
+    out.push_back(n);
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr)
+      shared_floats(n->operands[i], out, call, seen);
+}
+
+// The x87 places left to the loop's variables by its calls: each call keeps
+// its count of places, of which the floating values a block computes before
+// the call and uses after it take one each, and the statement around the
+// call two more.
+int places_beside_calls(Scan &scan) {
+  constexpr int kAroundCall = 2;
+  int limit = scan.float_limit;
+  bool past_end = false;
+  each_loop_block(scan.loop, [&](IlBlock *b) {
+    struct Stmt {
+      std::vector<const IlNode *> shared;
+      bool call = false;
+      int kept = 0;
+    };
+    std::vector<Stmt> stmts;
+    for (IlNode *s = b->first; s != nullptr && !past_end; s = s->next) {
+      past_end = s == scan.loop->back_edge;
+      if (transparent(s))
+        continue;
+      Stmt st;
+      std::unordered_set<const IlNode *> seen;
+      shared_floats(s, st.shared, st.call, seen);
+      if (st.call)
+        for (const IlNode *n : seen)
+          if (n->opcode == 39 || n->opcode == 41)
+            st.kept = std::max(st.kept, x87_kept_by_call(n));
+      stmts.push_back(std::move(st));
+    }
+    for (size_t k = 0; k < stmts.size(); ++k) {
+      if (!stmts[k].call)
+        continue;
+      std::unordered_set<const IlNode *> before;
+      for (size_t j = 0; j <= k; ++j)
+        before.insert(stmts[j].shared.begin(), stmts[j].shared.end());
+      std::unordered_set<const IlNode *> across;
+      for (size_t j = k + 1; j < stmts.size(); ++j)
+        for (const IlNode *n : stmts[j].shared)
+          if (before.count(n))
+            across.insert(n);
+      limit = std::min(limit, stmts[k].kept - static_cast<int>(across.size()) - kAroundCall);
+    }
+  });
+  return limit;
+}
+
+// A floating variable kept in the 80-bit register rounds as its memory
+// would only when it is never written in the loop, is itself 80 bits wide,
+// or the unit keeps floating temporaries in 80 bits.
+bool floating_eligible(const Candidate &c) {
+  return !c.written || c.size > 8 || backend_options.fp_extended_folding;
+}
+
+// The floating variables the loop reads most, at most as many as the x87
+// places its calls keep (five at most), go on the x87 stack: codes 29, 30,
+// ... in the order chosen. Each block of the loop begins with them on the
+// stack and ends with them there; every exit takes them off, storing back
+// those the loop writes. Not in a loop that holds another loop or returns
+// from inside.
+void assign_floats(Scan &scan) {
+  std::vector<Candidate *> list;
+  for (auto &c : scan.all)
+    if (!c->rejected && !c->indirect && c->data_type == 11 && c->loads > 0 &&
+        c->register_loads == 0 && !c->store_held && floating_eligible(*c))
+      list.push_back(c.get());
+  if (list.empty() || scan.float_limit <= 0 || scan.returns || holds_inner_loop(scan.loop))
+    return;
+  int limit = std::min(places_beside_calls(scan), kMaxFloating);
+  if (limit <= 0)
+    return;
+  sort_candidates(list);
+  // Candidates used twice or less wait while there are more than places.
+  std::vector<Candidate *> chosen;
+  for (int round = 1; round <= 2; ++round)
+    for (Candidate *c : list) {
+      if (static_cast<int>(chosen.size()) >= limit)
+        break;
+      if (std::find(chosen.begin(), chosen.end(), c) != chosen.end())
+        continue;
+      bool light = c->loads + c->stores <= 2;
+      if (round == 1 && light && static_cast<int>(list.size()) > limit)
+        continue;
+      chosen.push_back(c);
+    }
+  if (chosen.empty())
+    return;
+  ExitPlan exits = plan_exits(scan.loop);
+  if (!exits.usable)
+    return;
+  uint8_t code = kFirstFloating;
+  size_t written = 0;
+  for (Candidate *c : chosen) {
+    c->assigned = true;
+    bind_variable(scan.loop, exits, *c, code++);
+    if (c->written)
+      ++written;
+  }
+  each_loop_block(scan.loop, [&](IlBlock *b) { g_tables[b]; });
+  scan.preheader_changed = true;
+  for (IlBlock *b : exits.blocks) {
+    g_tables[b];
+    if (std::find(scan.exit_code.begin(), scan.exit_code.end(), b) == scan.exit_code.end())
+      scan.exit_code.push_back(b);
+  }
+  // Code behind the closing branch of the tail block runs after the loop:
+  // there, behind the stores back, a list gives the places up.
+  if (IlNode *at = exits.after_back_edge) {
+    for (size_t k = 0; k < written && at->next != nullptr; ++k)
+      at = at->next;
+    IlBlock *tail = scan.loop->tail->block;
+    for (size_t k = 0; k < chosen.size(); ++k)
+      opt_record_register_binding(at, chosen[k]->symbol, chosen[k]->offset, tail, 0,
+                                  static_cast<uint8_t>(kFirstFloating + k));
+  }
 }
 
 bool scan_loop(Scan &scan) {
@@ -1018,8 +1199,10 @@ void pass_loop_reg_assign(OptLoop *base, IlBlock *) {
   if (usable) {
     Scan scan;
     scan.loop = loop;
-    if (scan_loop(scan))
+    if (scan_loop(scan)) {
+      assign_floats(scan);
       assign_integers(scan);
+    }
     if (scan.preheader_changed || !scan.exit_code.empty())
       loop_revisit(loop, scan.preheader_changed, scan.exit_code);
   }

@@ -9,6 +9,7 @@
 #include "machine/vreg.h"
 #include "select/decimal.h"
 #include "select/insn.h"
+#include "select/loop_registers.h"
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
 
@@ -103,6 +104,12 @@ FloatOperand operand_of(IlNode *n, bool writable) {
     o.mem = load_memory(n);
     return o;
   }
+  // A loop's x87 place is read where it lies.
+  if (n->result == nullptr)
+    if (PseudoReg *place = sel_loop_float_place(n)) {
+      o.reg = place;
+      return o;
+    }
   o.reg = sel_register(n);
   o.writable = writable;
   return o;

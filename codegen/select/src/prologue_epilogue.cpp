@@ -11,7 +11,9 @@
 #include "machine/register_assign.h"
 #include "select/insn.h"
 #include "select/linkage.h"
+#include "select/register_use.h"
 #include "select/translate.h"
+#include "symbols/frame.h"
 #include "symbols/symbol.h"
 
 #include <cmath>
@@ -20,6 +22,9 @@
 #include <vector>
 
 namespace {
+
+constexpr int16_t kFrstor = 103;
+constexpr int16_t kFnsave = 104;
 
 // Callee-saved registers in push order.
 constexpr uint8_t kSaved[3] = {HW_EBX, HW_ESI, HW_EDI};
@@ -179,11 +184,46 @@ void address_frame_through_esp() {
   }
 }
 
+constexpr uint8_t kSelFlat = 18;
+constexpr uint8_t kSaveAll = 19;
+constexpr int32_t kX87StateBytes = 108;
+
+// The callers of a SaveAll or SelFlat procedure keep values on the x87
+// stack across the call. A SaveAll procedure saves the whole x87 state
+// (which also empties the stack for its own code) and restores it before
+// it returns; a SelFlat one does the same when its code uses the x87 or
+// calls out, since its callees expect an empty stack. The save area is a
+// frame temporary, taken before the frame's size is read.
+IlSymbol *x87_save_area(IlSymbol *proc) {
+  if (proc == nullptr || proc->proc() == nullptr)
+    return nullptr;
+  uint8_t linkage = linkage_of(proc);
+  if (linkage != kSaveAll && (linkage != kSelFlat || !mi_register_use(proc_head).x87))
+    return nullptr;
+  IlSymbol *area = frame_services().sym_new_temporary(proc, 13, kX87StateBytes);
+  ProcExt *p = proc->proc();
+  p->frame_size = (p->frame_size + 3) & ~3;
+  return area;
+}
+
+// fnsave or frstor with the save area, whose frame offset is final.
+MachInsn *x87_state(MachInsn *after, int16_t op, IlSymbol *area) {
+  MachInsn *m = mi_new(after, op);
+  m->kind2 = K_BASE_DISP;
+  m->mem = mi_new_mem_operand(area, area->offset);
+  m->ref2 = cg_frame_base();
+  m->hw2 = HW_EBP;
+  m->size = 10;
+  m->flags_b |= MB_FRAME_FINAL;
+  return m;
+}
+
 } // namespace
 
 void cg_build_prologue_epilogue(IlSymbol *proc) {
   uint16_t used = ra_used_registers();
   ProcExt *p = proc != nullptr ? proc->proc() : nullptr;
+  IlSymbol *save_area = x87_save_area(proc);
   int32_t frame = p != nullptr ? p->frame_size : 0;
   fold_frame_offsets(proc_head);
   int saved_count = 0;
@@ -209,10 +249,14 @@ void cg_build_prologue_epilogue(IlSymbol *proc) {
       for (uint8_t r : kSaved)
         if (used & (1u << (r - 1)))
           at = mi_new_reg(at, I_PUSH, r);
+      if (save_area != nullptr)
+        at = x87_state(at, kFnsave, save_area);
       at = mi_new(at, I_ENDPROL);
       m = at;
     } else if (m->op == I_BEGEPIL) {
       MachInsn *at = m;
+      if (save_area != nullptr)
+        at = x87_state(at, kFrstor, save_area);
       int32_t saved = 0;
       for (uint8_t r : kSaved)
         if (used & (1u << (r - 1)))

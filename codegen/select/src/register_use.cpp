@@ -4,6 +4,8 @@
 #include "select/insn.h"
 #include "select/linkage.h"
 
+#include <algorithm>
+
 namespace {
 
 void note(ProcRegisterUse &u, uint8_t hw) {
@@ -33,6 +35,21 @@ uint8_t mi_call_destroys(const MachInsn *call) {
     if (p->call_info->bytes[2 + hw - 1] == 0)
       destroyed = static_cast<uint8_t>(destroyed | 1u << (hw - 1));
   return destroyed;
+}
+
+uint8_t mi_call_x87_kept(const MachInsn *call) {
+  const IlSymbol *callee = insn_is_call(call->op) ? direct_callee(call) : nullptr;
+  if (callee == nullptr)
+    return 0;
+  const ProcExt *p = callee->proc();
+  uint8_t linkage = static_cast<uint8_t>(std::min<uint32_t>(linkage_info(callee).extra_word, 8));
+  if (p == nullptr || p->call_info == nullptr)
+    return linkage;
+  // What a procedure of the unit showed once emitted holds for this copy only.
+  if ((p->call_info->bytes[0] & 0x02) && callee->storage_class == 10 &&
+      (callee->flags & SYM_COMMUNAL))
+    return linkage;
+  return std::min<uint8_t>(p->call_info->bytes[9], 8);
 }
 
 ProcRegisterUse mi_register_use(const MachInsn *first) {

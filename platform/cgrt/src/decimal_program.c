@@ -648,16 +648,23 @@ static int32_t __attribute__((used)) dec_run(const uint32_t *p, unsigned char *f
   }
 }
 
-/* The routine itself: keeps ecx and edx (the C function keeps the rest). */
+/* The routine itself: keeps ecx and edx (the C function keeps the rest),
+   and the caller's x87 state, whose values may stay on the stack across the
+   call: the C function starts from an empty stack. The save area takes 112
+   bytes, a multiple of 16, so that the stack keeps its alignment. */
 __asm__(".text\n"
         ".globl __decimal_program\n"
         "__decimal_program:\n"
         "  pushl %ecx\n"
         "  pushl %edx\n"
+        "  subl $112, %esp\n"
+        "  fnsave (%esp)\n"
         "  pushl %edx\n"
         "  pushl %eax\n"
         "  call dec_run\n"
         "  addl $8, %esp\n"
+        "  frstor (%esp)\n"
+        "  addl $112, %esp\n"
         "  popl %edx\n"
         "  popl %ecx\n"
         "  ret\n");

@@ -16,6 +16,7 @@ struct LoopRegisterSlot {
   int32_t offset = 0;
   uint8_t register_code = 0;
 };
+// The general registers a block holds; x87 places leave the table empty.
 struct LoopBlockRegisters {
   LoopRegisterSlot slots[6];
   uint8_t count = 0;
@@ -27,7 +28,10 @@ struct LoopBlockRegisters {
 // definition (IL code 131) loading each one at the end of the preheader, its
 // accesses in the loop rewritten to register loads and definitions (IL
 // codes 130, 131), a binding list (IL code 132) at the start of every block
-// of the loop and of every exit that stores the value back.
+// of the loop and of every exit that stores the value back. An innermost
+// loop keeps floating variables the same way in x87 places (codes 29 and
+// up), as many as its calls keep x87 registers; every exit names them, and
+// code behind the closing branch gets a list with flag 0 that gives them up.
 void pass_loop_reg_assign(OptLoop *loop, IlBlock *first);
 
 // The registers recorded for `block` by the loops of the procedure processed

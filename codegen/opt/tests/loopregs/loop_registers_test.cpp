@@ -706,4 +706,109 @@ TEST_F(LoopRegisters, ALocationReadOnlyAfterABranchStaysInMemory) {
   EXPECT_EQ(loads_in(pre), "i:3 p:4");
 }
 
+// Floating locals on the x87 stack: s = s + x * x in a loop that may call
+// `f`, whose register-save record keeps KEPT x87 registers. A variable the
+// loop only reads takes place 29 when the calls keep enough places; one the
+// loop writes only when the unit keeps floating temporaries in 80 bits.
+// Every exit takes the places off the stack (a list with flag 0), and the
+// variables written are stored back first.
+TEST_F(LoopRegisters, FloatingVariablesTakeX87PlacesWhileTheCallsKeepThem) {
+  struct Row {
+    const char *what;
+    int kept; // -1: no call in the loop
+    bool extended;
+    const char *loaded;
+    const char *exit;
+  } rows[] = {
+      {"no call", -1, false, "x:29 i:3", "label\nop132:3/0[i]\nop132:29/0[x]\n"},
+      {"a call that keeps eight", 8, false, "x:29 i:5", ""},
+      {"a call that keeps none", 0, false, "i:5", ""},
+      {"80-bit temporaries", -1, true, "s:29 x:30 i:3",
+       "label\nop132:3/0[i]\nop132:29/0[s] op132:30/0[x]\nstore[s](op130:29[s])\n"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.what);
+    loop_list_free();
+    first_ = nullptr;
+    locals_.clear();
+    backend_options.fp_extended_folding = r.extended;
+    IlSymbol *top = label("L");
+    IlSymbol *x = sym_create(nullptr, 0, 11, 8, 1);
+    IlSymbol *sum = sym_create(nullptr, 0, 11, 8, 1);
+    x->name = "x";
+    x->name_length = 1;
+    sum->name = "s";
+    sum->name_length = 1;
+    x->parent = sum->parent = proc_;
+    auto fl = [&](IlSymbol *v) { return cgtest::il_node(30, 11, 8, {}, v); };
+    IlBlock *pre = block({entry(), st("i", k(0))});
+    IlBlock *body = block({lab(top)});
+    if (r.kept >= 0) {
+      IlSymbol *callee = cgtest::declare_procedure("f", 0);
+      callee->proc()->call_info = new CallInfo{};
+      callee->proc()->call_info->bytes[9] = static_cast<uint8_t>(r.kept);
+      il_append_stmt(&body->first,
+                     stmt(cgtest::il_node(52, 16, 0, {cgtest::il_node(39, 5, 4, {}, callee)})));
+    }
+    il_append_stmt(&body->first,
+                   stmt(cgtest::il_node(
+                       12, 11, 8, {op(13, fl(sum), op(16, fl(x), fl(x), 11, 8), 11, 8)}, sum)));
+    il_append_stmt(&body->first, inc("i"));
+    il_append_stmt(&body->first, jt(top, 22, ld("i"), k(9)));
+    IlBlock *after = block({ret()});
+    std::string all = assign(first_);
+    EXPECT_EQ(loads_in(pre), r.loaded) << all;
+    std::string place = r.extended ? "30" : "29";
+    bool held = std::string(r.loaded).find("x:" + place) != std::string::npos;
+    int reads = 0;
+    std::function<void(const IlNode *)> count = [&](const IlNode *n) {
+      reads += n->opcode == 30 && n->symbol == x;
+      for (int i = 0; i < n->operand_count; ++i)
+        if (n->operands[i] != nullptr && n->opcode != 132)
+          count(n->operands[i]);
+    };
+    for (IlNode *st = body->first; st != nullptr; st = st->next)
+      count(st);
+    EXPECT_EQ(reads, held ? 0 : 2) << all;
+    EXPECT_EQ(all.find("op132:" + place + "/1[x]") != std::string::npos, held) << all;
+    EXPECT_EQ(all.find("op132:" + place + "/0[x]") != std::string::npos, held) << all;
+    if (*r.exit != 0) {
+      std::string exit;
+      for (IlNode *st = after->first; st != nullptr && st->opcode != 31; st = st->next)
+        exit += show(st) + "\n";
+      EXPECT_EQ(exit, r.exit) << all;
+    }
+  }
+  backend_options.fp_extended_folding = false;
+}
+
+// Code behind the closing branch runs after the loop: there the variables
+// written are stored back and a list gives the x87 places up.
+TEST_F(LoopRegisters, BehindTheClosingBranchTheX87PlacesAreGivenUp) {
+  backend_options.fp_extended_folding = true;
+  IlSymbol *top = label("L");
+  IlSymbol *x = sym_create(nullptr, 0, 11, 8, 1);
+  IlSymbol *sum = sym_create(nullptr, 0, 11, 8, 1);
+  x->name = "x";
+  x->name_length = 1;
+  sum->name = "s";
+  sum->name_length = 1;
+  x->parent = sum->parent = proc_;
+  auto fl = [&](IlSymbol *v) { return cgtest::il_node(30, 11, 8, {}, v); };
+  block({entry(), st("i", k(0))});
+  block({lab(top),
+         stmt(cgtest::il_node(12, 11, 8,
+                              {op(13, fl(sum), op(16, fl(x), fl(x), 11, 8), 11, 8)}, sum)),
+         inc("i"), jt(top, 22, ld("i"), k(9)), gst("r", ld("i")), ret()});
+  EXPECT_EQ(assign(first_),
+            "entry[proc]\nstore[i](const#0)\nop131:29[s](load[s])\nop131:30[x](load[x])\n"
+            "op131:3[i](load[i])\n--\n"
+            "label[L]\nop132:3/1[i]\nop132:29/1[s] op132:30/1[x]\n"
+            "op131:29[s](add(op130:29[s],mul(op130:30[x],op130:30[x])))\n"
+            "op131:3[i](add(op130:3[i],const#1))\njt[L](gt(op130:3[i],const#9))\n"
+            "store[i](op130:3[i])\nstore[s](op130:29[s])\nop132:29/0[s] op132:30/0[x]\n"
+            "store[r](load[i])\nret\n--\n");
+  backend_options.fp_extended_folding = false;
+}
+
 } // namespace

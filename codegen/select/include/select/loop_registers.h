@@ -15,6 +15,10 @@ PseudoReg *sel_loop_register_load(IlNode *n, bool entry_block);
 // A binding list outside the entry block: each general register it names
 // arrives at the block's start; with a non-zero flag it is held to the end.
 void sel_loop_register_binding(IlNode *list);
+// The value of the x87 place a floating register load (IL code 130) names,
+// for an operation that reads it without changing it; null when no place
+// of a loop is held by that code.
+PseudoReg *sel_loop_float_place(IlNode *n);
 // True for a held register (a value its readers must not change in place).
 bool sel_is_loop_register(const PseudoReg *r);
 // At the end of the block's translation: the registers held to the end are

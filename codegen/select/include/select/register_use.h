@@ -16,3 +16,8 @@ ProcRegisterUse mi_register_use(const MachInsn *first);
 // call information, written once its code was emitted, tells which of them
 // it keeps.
 uint8_t mi_call_destroys(const MachInsn *call);
+
+// How many x87 registers, st(0) upwards, keep their values across the call:
+// the count of the callee's register-save record (its call information, or
+// its linkage's), 0 for a callee not known by name.
+uint8_t mi_call_x87_kept(const MachInsn *call);
