@@ -4,6 +4,7 @@
 #include "pp/pp_input.h"
 #include "pp/pp_storage.h"
 #include "pp/preprocessor.h"
+#include "pp_hide_sets.h"
 #include "pp_ident.h"
 #include "pp_lexer.h"
 #include "pp_services.h"
@@ -32,7 +33,17 @@ struct PpMacro {
   int special = 0; // 2: a predefined macro (undefining it reports 102)
   uint32_t file = 0;
   uint32_t line = 0;
+  uint32_t atom = 0; // the name's number in hide sets, kept through redefinitions
+  // From the body, once it is defined: whether it pastes, and per parameter whether its
+  // written form is used (`#`, `##`) and how many uses take its expansion.
+  bool pastes = false;
+  std::vector<uint8_t> rawNeeded;
+  std::vector<uint32_t> expandedUses;
+  size_t firstExpanded = 0; // the parameter expanded first (params.size(): none)
 };
+
+// Works out the fields of M that follow from its body.
+void ppPrepareMacro(PpMacro &m);
 
 struct PpSourceFile {
   std::string name;  // display name (the candidate as written)
@@ -51,7 +62,7 @@ struct PpInputLevel {
   std::unique_ptr<PpLexer> lexer;
   uint32_t file = 0;
   size_t condBase = 0;
-  bool textLevel = false; // made from a text, not a file
+  bool textLevel = false;         // made from a text, not a file
   uint32_t group1[3] = {0, 0, 0}; // words only the table-driven set-up writes
   uint32_t group2[3] = {0, 0, 0};
   GuardState guard = GuardState::Start;
@@ -74,6 +85,7 @@ struct Preprocessor::Impl {
   std::vector<PpInputLevel> levels;
   std::vector<PpGroup> groups;
   std::deque<PpMacro> macroStore; // bodies the identifier entries point to
+  PpHideSets hideSets;
   std::map<std::string, std::set<std::string>> assertions;
   std::vector<PpTok> pending; // pushed-back tokens, the last one first
   bool isolated = false;
@@ -147,6 +159,8 @@ struct Preprocessor::Impl {
   std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,
                                     bool keepWritten);
   PpTok builtinToken(const PpMacro &m, const PpTok &at);
+  // The fields every token of an expansion of the name AT takes, with hide set HIDE.
+  void markExpanded(PpTok &x, const PpTok &at, PpHideSet hide);
   // BY_USER: a #define or a command-line definition, which is told when it changes a predefined
   // macro; the front end's own definitions are not.
   bool defineFromTokens(const PpTok &name, std::vector<PpTok> rest, bool byUser = false);
@@ -188,8 +202,5 @@ struct PpTokenHooks {
 PpTokenHooks &ppTokenHooks();
 
 std::string ppStringLiteral(std::string_view text);
-PpHideSet ppHideUnion(const PpHideSet &a, const std::string &name);
-PpHideSet ppHideIntersect(const PpHideSet &a, const PpHideSet &b);
-bool ppHides(const PpHideSet &h, const std::string &name);
 
 } // namespace orx::pp

@@ -5,26 +5,32 @@
 
 namespace orx::pp {
 
-PpHideSet ppHideUnion(const PpHideSet &a, const std::string &name) {
-  auto v = std::make_shared<std::vector<std::string>>();
-  if (a)
-    *v = *a;
-  auto it = std::lower_bound(v->begin(), v->end(), name);
-  if (it == v->end() || *it != name)
-    v->insert(it, name);
-  return v;
-}
-
-PpHideSet ppHideIntersect(const PpHideSet &a, const PpHideSet &b) {
-  if (!a || !b)
-    return nullptr;
-  auto v = std::make_shared<std::vector<std::string>>();
-  std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*v));
-  return v;
-}
-
-bool ppHides(const PpHideSet &h, const std::string &name) {
-  return h && std::binary_search(h->begin(), h->end(), name);
+void ppPrepareMacro(PpMacro &m) {
+  const std::vector<PpTok> &body = m.body;
+  const size_t params = m.params.size();
+  m.pastes = false;
+  m.rawNeeded.assign(params, 0);
+  m.expandedUses.assign(params, 0);
+  m.firstExpanded = params;
+  for (size_t i = 0; i < body.size(); ++i) {
+    const PpTok &b = body[i];
+    m.pastes = m.pastes || b.pasteOp;
+    if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
+      m.rawNeeded[static_cast<size_t>(body[++i].param)] = 1;
+      continue;
+    }
+    if (b.param < 0 || static_cast<size_t>(b.param) >= params)
+      continue;
+    size_t p = static_cast<size_t>(b.param);
+    bool nearPaste = (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
+    if (nearPaste) {
+      m.rawNeeded[p] = 1;
+      continue;
+    }
+    if (m.firstExpanded == params)
+      m.firstExpanded = p;
+    ++m.expandedUses[p];
+  }
 }
 
 namespace {
@@ -273,48 +279,95 @@ std::vector<PpTok> Preprocessor::Impl::expandPendingArgument(const PpMacro &m, c
   return expandPending();
 }
 
+void Preprocessor::Impl::markExpanded(PpTok &x, const PpTok &at, PpHideSet hide) {
+  x.hide = hideSets.unite(x.hide, hide);
+  x.fromMacro = true;
+  x.bol = false;
+  x.pasteOp = false;
+  x.stringizeOp = false;
+  x.param = -1;
+  x.file = at.file;
+  x.line = at.line;
+  x.column = at.column;
+}
+
+namespace {
+
+// A few per-parameter values of one call, without a heap block for the usual few parameters.
+template <typename T> class ParamValues {
+public:
+  explicit ParamValues(size_t n, const T *from = nullptr) {
+    if (n > kInline) {
+      heap_.assign(n, T{});
+      data_ = heap_.data();
+    }
+    for (size_t i = 0; i < n; ++i)
+      data_[i] = from ? from[i] : T{};
+  }
+  T &operator[](size_t i) { return data_[i]; }
+
+private:
+  static constexpr size_t kInline = 16;
+  T inline_[kInline];
+  std::vector<T> heap_;
+  T *data_ = inline_;
+};
+
+} // namespace
+
 bool Preprocessor::Impl::expand(PpTok &t) {
   if (t.noExpand)
     return false;
   const PpMacro *found = findMacro(t.text);
   if (!found)
     return false;
-  if (ppHides(t.hide, t.text)) {
+  const PpMacro &m = *found;
+  if (hideSets.contains(t.hide, m.atom)) {
     t.noExpand = true;
     return false;
   }
-  const PpMacro &m = *found;
   if (m.builtin) {
     pending.push_back(builtinToken(m, t));
     return true;
   }
   std::vector<PpTok> out;
-  PpHideSet hide;
-  if (!m.funcLike) {
-    hide = ppHideUnion(t.hide, m.name);
-    out = m.body;
-    std::vector<PpTok> resolved;
-    for (size_t i = 0; i < out.size(); ++i) {
-      if (out[i].pasteOp && !resolved.empty() && i + 1 < out.size()) {
-        std::string text = resolved.back().text + out[i + 1].text;
-        PpTok left = resolved.back();
-        resolved.pop_back();
+  PpHideSet hide = 0;
+  if (!m.funcLike && !m.pastes) {
+    // The body goes straight onto the pending tokens, last first.
+    hide = hideSets.add(t.hide, m.atom);
+    const std::vector<PpTok> &body = m.body;
+    if (!body.empty()) {
+      for (size_t i = body.size(); i-- > 0;) {
+        pending.push_back(body[i]);
+        markExpanded(pending.back(), t, hide);
+      }
+      pending.back().ws = t.ws;
+      pending.back().bol = t.bol;
+      return true;
+    }
+  } else if (!m.funcLike) {
+    hide = hideSets.add(t.hide, m.atom);
+    const std::vector<PpTok> &body = m.body;
+    for (size_t i = 0; i < body.size(); ++i) {
+      if (body[i].pasteOp && !out.empty() && i + 1 < body.size()) {
+        std::string text = out.back().text + body[i + 1].text;
+        PpTok left = std::move(out.back());
+        out.pop_back();
         PpLexOptions lo;
         lo.digraphs = options.digraphs;
         std::vector<PpTok> pasted = PpLexer::lexPasted(text, lo);
         for (size_t k = 0; k < pasted.size(); ++k) {
           PpTok p = left;
           p.kind = pasted[k].kind;
-          p.text = pasted[k].text;
+          p.text = std::move(pasted[k].text);
           p.ws = k == 0 ? left.ws : pasted[k].ws;
-          resolved.push_back(p);
+          out.push_back(std::move(p));
         }
         ++i;
         continue;
       }
-      resolved.push_back(out[i]);
+      out.push_back(body[i]);
     }
-    out.swap(resolved);
   } else {
     // A function-like macro needs `(` next; otherwise the name stays as it is.
     PpTok paren = getRaw();
@@ -326,28 +379,9 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     const size_t params = m.params.size();
     // An argument whose written form is not needed moves into its expansion, and an expansion
     // moves into its last use: nested arguments then cost no copies.
-    std::vector<bool> rawNeeded(params, false);
-    std::vector<size_t> expandedUses(params, 0);
-    size_t firstExpanded = params; // the parameter expanded first
-    for (size_t i = 0; i < body.size(); ++i) {
-      const PpTok &b = body[i];
-      if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
-        rawNeeded[static_cast<size_t>(body[++i].param)] = true;
-        continue;
-      }
-      if (b.param < 0 || static_cast<size_t>(b.param) >= params)
-        continue;
-      size_t p = static_cast<size_t>(b.param);
-      bool nearPaste =
-          (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
-      if (nearPaste) {
-        rawNeeded[p] = true;
-        continue;
-      }
-      if (firstExpanded == params)
-        firstExpanded = p;
-      ++expandedUses[p];
-    }
+    const std::vector<uint8_t> &rawNeeded = m.rawNeeded;
+    ParamValues<uint32_t> expandedUses(params, m.expandedUses.data());
+    const size_t firstExpanded = m.firstExpanded;
     std::vector<std::vector<PpTok>> args(1);
     int depth = 0;
     bool tooMany = false;
@@ -407,13 +441,13 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       error(107, &close, {PpArg(m.name)});
       args.resize(params);
     }
-    hide = ppHideUnion(ppHideIntersect(t.hide, close.hide), m.name);
+    hide = hideSets.add(hideSets.intersect(t.hide, close.hide), m.atom);
     std::vector<std::vector<PpTok>> expanded(args.size());
-    std::vector<bool> done(args.size(), false);
+    ParamValues<uint8_t> done(args.size());
     if (inPlace < params) {
       if (expandedUses[inPlace] > 0)
         expanded[inPlace] = expandPendingArgument(m, t, call.floor);
-      done[inPlace] = true;
+      done[inPlace] = 1;
       pending.resize(call.closed ? call.end : call.floor); // its rest, and the `)`
     }
     std::vector<PpTok> subst;
@@ -434,7 +468,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
         if (!nearPaste) {
           if (!done[p]) {
             expanded[p] = expandArgument(m, t, args[p], rawNeeded[p]);
-            done[p] = true;
+            done[p] = 1;
           }
           src = &expanded[p];
           last = --expandedUses[p] == 0;
@@ -442,6 +476,8 @@ bool Preprocessor::Impl::expand(PpTok &t) {
         if (subst.size() + src->size() > kPpExpansionLimit)
           expansionTooLarge();
         if (src->empty()) {
+          if (!m.pastes)
+            continue; // a placemarker matters only to `##`
           PpTok pm = b;
           pm.kind = PpTokKind::Placemarker;
           pm.text.clear();
@@ -449,85 +485,74 @@ bool Preprocessor::Impl::expand(PpTok &t) {
           subst.push_back(pm);
           continue;
         }
-        for (size_t k = 0; k < src->size(); ++k) {
-          PpTok a = last ? std::move((*src)[k]) : (*src)[k];
-          if (k == 0)
-            a.ws = b.ws;
-          subst.push_back(std::move(a));
-        }
+        size_t first = subst.size();
+        if (last)
+          subst.insert(subst.end(), std::make_move_iterator(src->begin()),
+                       std::make_move_iterator(src->end()));
+        else
+          subst.insert(subst.end(), src->begin(), src->end());
+        subst[first].ws = b.ws;
         continue;
       }
       subst.push_back(b);
     }
-    // `##` operators, left to right.
-    for (size_t i = 0; i < subst.size(); ++i) {
-      if (subst[i].pasteOp && !out.empty() && i + 1 < subst.size()) {
-        PpTok left = out.back();
-        PpTok right = subst[i + 1];
-        ++i;
-        if (right.kind == PpTokKind::Placemarker)
-          continue;
-        if (left.kind == PpTokKind::Placemarker) {
-          out.back() = right;
-          out.back().ws = left.ws;
+    if (!m.pastes) {
+      out = std::move(subst);
+    } else {
+      // `##` operators, left to right.
+      for (size_t i = 0; i < subst.size(); ++i) {
+        if (subst[i].pasteOp && !out.empty() && i + 1 < subst.size()) {
+          PpTok left = out.back();
+          PpTok right = subst[i + 1];
+          ++i;
+          if (right.kind == PpTokKind::Placemarker)
+            continue;
+          if (left.kind == PpTokKind::Placemarker) {
+            out.back() = right;
+            out.back().ws = left.ws;
+            continue;
+          }
+          out.pop_back();
+          PpLexOptions lo;
+          lo.digraphs = options.digraphs;
+          std::vector<PpTok> pasted = PpLexer::lexPasted(left.text + right.text, lo);
+          for (size_t k = 0; k < pasted.size(); ++k) {
+            PpTok p = left;
+            p.kind = pasted[k].kind;
+            p.text = pasted[k].text;
+            p.ws = k == 0 ? left.ws : pasted[k].ws;
+            p.noExpand = false;
+            out.push_back(p);
+          }
           continue;
         }
-        out.pop_back();
-        PpLexOptions lo;
-        lo.digraphs = options.digraphs;
-        std::vector<PpTok> pasted = PpLexer::lexPasted(left.text + right.text, lo);
-        for (size_t k = 0; k < pasted.size(); ++k) {
-          PpTok p = left;
-          p.kind = pasted[k].kind;
-          p.text = pasted[k].text;
-          p.ws = k == 0 ? left.ws : pasted[k].ws;
-          p.noExpand = false;
-          out.push_back(p);
-        }
-        continue;
+        out.push_back(std::move(subst[i]));
       }
-      out.push_back(std::move(subst[i]));
+      out.erase(std::remove_if(out.begin(), out.end(),
+                               [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
+                out.end());
     }
-    out.erase(std::remove_if(out.begin(), out.end(),
-                             [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
-              out.end());
   }
-  for (size_t i = 0; i < out.size(); ++i) {
-    PpTok &x = out[i];
-    if (!x.hide) {
-      x.hide = hide;
-    } else if (x.hide != hide &&
-               !std::includes(x.hide->begin(), x.hide->end(), hide->begin(), hide->end())) {
-      auto v = std::make_shared<std::vector<std::string>>();
-      std::set_union(x.hide->begin(), x.hide->end(), hide->begin(), hide->end(),
-                     std::back_inserter(*v));
-      x.hide = v;
+  if (out.empty()) {
+    if (t.bol || t.ws) {
+      // Keep the line structure of an empty expansion for the next token.
+      PpTok pm;
+      pm.kind = PpTokKind::Placemarker;
+      pm.bol = t.bol;
+      pm.ws = t.ws;
+      pm.file = t.file;
+      pm.line = t.line;
+      pm.fromMacro = true;
+      pending.push_back(std::move(pm));
     }
-    x.fromMacro = true;
-    x.bol = false;
-    x.pasteOp = false;
-    x.stringizeOp = false;
-    x.param = -1;
-    x.file = t.file;
-    x.line = t.line;
-    x.column = t.column;
+    return true;
   }
-  if (!out.empty()) {
-    out[0].ws = t.ws;
-    out[0].bol = t.bol;
-  } else if (t.bol || t.ws) {
-    // Keep the line structure of an empty expansion for the next token.
-    PpTok pm;
-    pm.kind = PpTokKind::Placemarker;
-    pm.bol = t.bol;
-    pm.ws = t.ws;
-    pm.file = t.file;
-    pm.line = t.line;
-    pm.fromMacro = true;
-    out.push_back(pm);
-  }
-  for (auto r = out.rbegin(); r != out.rend(); ++r)
-    pending.push_back(std::move(*r));
+  for (PpTok &x : out)
+    markExpanded(x, t, hide);
+  out[0].ws = t.ws;
+  out[0].bol = t.bol;
+  pending.insert(pending.end(), std::make_move_iterator(out.rbegin()),
+                 std::make_move_iterator(out.rend()));
   return true;
 }
 

@@ -73,6 +73,7 @@ Preprocessor::Impl::Impl(PpOptions o, std::function<void(const PpDiagnostic &)> 
   for (int i = 0; i < 5; ++i) {
     PpIdent *e = idents.defineBuiltinMacro(kBuiltins[i]);
     e->macro = &macroStore.emplace_back();
+    e->macro->atom = static_cast<uint32_t>(macroStore.size());
     e->macro->name = kBuiltins[i];
     e->macro->builtin = i + 1;
   }
@@ -220,8 +221,10 @@ void Preprocessor::Impl::endLevel() {
 
 PpIdent *Preprocessor::Impl::macroEntry(std::string_view name) {
   PpIdent *e = idents.add(name);
-  if (!e->macro)
+  if (!e->macro) {
     e->macro = &macroStore.emplace_back();
+    e->macro->atom = static_cast<uint32_t>(macroStore.size());
+  }
   return e;
 }
 
