@@ -255,11 +255,11 @@ def write_ordinary(megabytes, path):
 
 def main():
     if sys.argv[1] == "--big":
-        write_big(int(sys.argv[2]), sys.argv[3])
+        write_big(float(sys.argv[2]), sys.argv[3])
     elif sys.argv[1] == "--expansion":
-        write_expansion(int(sys.argv[2]), sys.argv[3])
+        write_expansion(float(sys.argv[2]), sys.argv[3])
     elif sys.argv[1] == "--ordinary":
-        write_ordinary(int(sys.argv[2]), sys.argv[3])
+        write_ordinary(float(sys.argv[2]), sys.argv[3])
     else:
         write_case(int(sys.argv[1]), sys.argv[2])
 
