@@ -156,6 +156,8 @@ struct Preprocessor::Impl {
   std::vector<PpTok> expandPending();
   [[noreturn]] void expansionTooLarge();
   std::vector<PpTok> expandPendingArgument(const PpMacro &m, const PpTok &at, size_t floor);
+  // Whether a token of TOKS is a name a macro could replace.
+  bool namesMacro(const std::vector<PpTok> &toks) const;
   std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,
                                     bool keepWritten);
   PpTok builtinToken(const PpMacro &m, const PpTok &at);

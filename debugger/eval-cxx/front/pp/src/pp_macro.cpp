@@ -244,11 +244,26 @@ void Preprocessor::Impl::takePendingArguments(const PendingCall &call,
   pending.resize(call.closed ? call.end : call.floor); // and the `)`
 }
 
+bool Preprocessor::Impl::namesMacro(const std::vector<PpTok> &toks) const {
+  for (const PpTok &x : toks)
+    if (x.kind == PpTokKind::Ident && !x.noExpand && findMacro(x.text))
+      return true;
+  return false;
+}
+
 std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const PpTok &at,
                                                       std::vector<PpTok> &arg, bool keepWritten) {
   if (argumentDepth >= kPpMacroNestingLimit) {
     error(119, &at, {PpArg(m.name), PpArg(kPpMacroNestingLimit)});
     throw ArgumentsTooDeep{};
+  }
+  if (!namesMacro(arg)) {
+    // Nothing in it can be replaced: its expansion is what was written.
+    std::vector<PpTok> same = keepWritten ? arg : std::move(arg);
+    same.erase(std::remove_if(same.begin(), same.end(),
+                              [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
+               same.end());
+    return same;
   }
   if (argumentDepth > 0) {
     DepthScope depth(argumentDepth);
@@ -313,6 +328,22 @@ private:
   T *data_ = inline_;
 };
 
+// The kind of the one token LEFT and RIGHT paste into, when the lexer is not needed to tell:
+// a name followed by name characters, or a number by name characters or dots.
+bool pastesAsOne(const PpTok &left, const PpTok &right, PpTokKind &kind) {
+  if (right.text.empty() || (left.kind != PpTokKind::Ident && left.kind != PpTokKind::Number))
+    return false;
+  const bool number = left.kind == PpTokKind::Number;
+  for (char c : right.text) {
+    bool word =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!word && !(number ? c == '.' : c == '$'))
+      return false;
+  }
+  kind = left.kind;
+  return true;
+}
+
 } // namespace
 
 bool Preprocessor::Impl::expand(PpTok &t) {
@@ -350,6 +381,13 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     const std::vector<PpTok> &body = m.body;
     for (size_t i = 0; i < body.size(); ++i) {
       if (body[i].pasteOp && !out.empty() && i + 1 < body.size()) {
+        PpTokKind kind;
+        if (pastesAsOne(out.back(), body[i + 1], kind)) {
+          out.back().kind = kind;
+          out.back().text += body[i + 1].text;
+          ++i;
+          continue;
+        }
         std::string text = out.back().text + body[i + 1].text;
         PpTok left = std::move(out.back());
         out.pop_back();
@@ -451,6 +489,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       pending.resize(call.closed ? call.end : call.floor); // its rest, and the `)`
     }
     std::vector<PpTok> subst;
+    subst.reserve(body.size() + 8);
     for (size_t i = 0; i < body.size(); ++i) {
       const PpTok &b = body[i];
       if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
@@ -500,18 +539,27 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       out = std::move(subst);
     } else {
       // `##` operators, left to right.
+      out.reserve(subst.size());
       for (size_t i = 0; i < subst.size(); ++i) {
         if (subst[i].pasteOp && !out.empty() && i + 1 < subst.size()) {
-          PpTok left = out.back();
-          PpTok right = subst[i + 1];
+          PpTok &right = subst[i + 1];
           ++i;
           if (right.kind == PpTokKind::Placemarker)
             continue;
-          if (left.kind == PpTokKind::Placemarker) {
-            out.back() = right;
-            out.back().ws = left.ws;
+          if (out.back().kind == PpTokKind::Placemarker) {
+            bool ws = out.back().ws;
+            out.back() = std::move(right);
+            out.back().ws = ws;
             continue;
           }
+          PpTokKind kind;
+          if (pastesAsOne(out.back(), right, kind)) {
+            out.back().kind = kind;
+            out.back().text += right.text;
+            out.back().noExpand = false;
+            continue;
+          }
+          PpTok left = std::move(out.back());
           out.pop_back();
           PpLexOptions lo;
           lo.digraphs = options.digraphs;
