@@ -68,9 +68,9 @@ def bench(name, writer, options):
     source = os.path.join(options.folder, name + ".c")
     writer(options.mb, source)
     size = os.path.getsize(source)
-    same, out_size = compare(options.cxxpp, source, options.folder)
-    ours_cmd = [options.cxxpp, "-E", "-P", source]
-    gcc_cmd = GCC + [source]
+    same, out_size = compare(options.cxxpp, name + ".c", options.folder)
+    ours_cmd = [options.cxxpp, "-E", "-P", name + ".c"]
+    gcc_cmd = GCC + [name + ".c"]
     run_once(ours_cmd, options.folder)
     run_once(gcc_cmd, options.folder)
     ours, theirs = [], []
@@ -103,6 +103,7 @@ def main():
     if not options.folder:
         import tempfile
         options.folder = tempfile.mkdtemp(prefix="cxxpp-bench-")
+    options.folder = os.path.abspath(options.folder)
     os.makedirs(options.folder, exist_ok=True)
     print("load average %s on %d processors at the start" % (load(), os.cpu_count()), flush=True)
     equal = True

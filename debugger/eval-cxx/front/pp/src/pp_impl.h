@@ -24,6 +24,26 @@ constexpr unsigned kPpMacroNestingLimit = 64;
 // past it the preprocessor stops as when its storage runs out.
 constexpr size_t kPpExpansionLimit = size_t{1} << 20;
 
+// A few per-parameter values of one call, without a heap block for the usual few parameters.
+template <typename T> class ParamValues {
+public:
+  explicit ParamValues(size_t n, const T *from = nullptr) {
+    if (n > kInline) {
+      heap_.assign(n, T{});
+      data_ = heap_.data();
+    }
+    for (size_t i = 0; i < n; ++i)
+      data_[i] = from ? from[i] : T{};
+  }
+  T &operator[](size_t i) { return data_[i]; }
+
+private:
+  static constexpr size_t kInline = 16;
+  T inline_[kInline];
+  std::vector<T> heap_;
+  T *data_ = inline_;
+};
+
 struct PpMacro {
   std::string name;
   bool funcLike = false;
@@ -156,6 +176,11 @@ struct Preprocessor::Impl {
   std::vector<PpTok> expandPending();
   [[noreturn]] void expansionTooLarge();
   std::vector<PpTok> expandPendingArgument(const PpMacro &m, const PpTok &at, size_t floor);
+  // The replacement of a call of M, a macro without `##`, onto the pending tokens.
+  bool replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide,
+                           std::vector<std::vector<PpTok>> &args,
+                           std::vector<std::vector<PpTok>> &expanded, ParamValues<uint8_t> &done);
+  PpTok emptyExpansion(const PpTok &t);
   // Whether a token of TOKS is a name a macro could replace.
   bool namesMacro(const std::vector<PpTok> &toks) const;
   std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,

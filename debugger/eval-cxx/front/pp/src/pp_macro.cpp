@@ -308,26 +308,6 @@ void Preprocessor::Impl::markExpanded(PpTok &x, const PpTok &at, PpHideSet hide)
 
 namespace {
 
-// A few per-parameter values of one call, without a heap block for the usual few parameters.
-template <typename T> class ParamValues {
-public:
-  explicit ParamValues(size_t n, const T *from = nullptr) {
-    if (n > kInline) {
-      heap_.assign(n, T{});
-      data_ = heap_.data();
-    }
-    for (size_t i = 0; i < n; ++i)
-      data_[i] = from ? from[i] : T{};
-  }
-  T &operator[](size_t i) { return data_[i]; }
-
-private:
-  static constexpr size_t kInline = 16;
-  T inline_[kInline];
-  std::vector<T> heap_;
-  T *data_ = inline_;
-};
-
 // The kind of the one token LEFT and RIGHT paste into, when the lexer is not needed to tell:
 // a name followed by name characters, or a number by name characters or dots.
 bool pastesAsOne(const PpTok &left, const PpTok &right, PpTokKind &kind) {
@@ -345,6 +325,87 @@ bool pastesAsOne(const PpTok &left, const PpTok &right, PpTokKind &kind) {
 }
 
 } // namespace
+
+bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide,
+                                             std::vector<std::vector<PpTok>> &args,
+                                             std::vector<std::vector<PpTok>> &expanded,
+                                             ParamValues<uint8_t> &done) {
+  // The arguments expand in the order of their first uses, then the replacement goes straight
+  // onto the pending tokens, last first.
+  const std::vector<PpTok> &body = m.body;
+  size_t total = 0;
+  for (size_t i = 0; i < body.size(); ++i) {
+    const PpTok &b = body[i];
+    if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
+      ++total;
+      ++i;
+      continue;
+    }
+    if (b.param < 0) {
+      ++total;
+      continue;
+    }
+    size_t p = static_cast<size_t>(b.param);
+    if (!done[p]) {
+      expanded[p] = expandArgument(m, t, args[p], m.rawNeeded[p]);
+      done[p] = 1;
+    }
+    if (total + expanded[p].size() > kPpExpansionLimit)
+      expansionTooLarge();
+    total += std::max<size_t>(expanded[p].size(), 1); // an empty one counts its placemarker
+  }
+  // The first use of an expansion in the body, the last one placed here, takes it.
+  ParamValues<uint32_t> uses(m.params.size(), m.expandedUses.data());
+  const size_t base = pending.size();
+  pending.reserve(base + total);
+  for (size_t i = body.size(); i-- > 0;) {
+    const PpTok &b = body[i];
+    if (b.param >= 0 && i > 0 && body[i - 1].stringizeOp) {
+      const PpTok &op = body[--i];
+      pending.push_back(stringize(args[static_cast<size_t>(b.param)], op));
+      pending.back().ws = op.ws;
+      markExpanded(pending.back(), t, hide);
+      continue;
+    }
+    if (b.param < 0) {
+      pending.push_back(b);
+      markExpanded(pending.back(), t, hide);
+      continue;
+    }
+    size_t p = static_cast<size_t>(b.param);
+    std::vector<PpTok> &src = expanded[p];
+    if (src.empty())
+      continue;
+    const bool take = --uses[p] == 0;
+    for (size_t k = src.size(); k-- > 0;) {
+      if (take)
+        pending.push_back(std::move(src[k]));
+      else
+        pending.push_back(src[k]);
+      markExpanded(pending.back(), t, hide);
+    }
+    pending.back().ws = b.ws;
+  }
+  if (pending.size() > base) {
+    pending.back().ws = t.ws;
+    pending.back().bol = t.bol;
+  } else if (t.bol || t.ws) {
+    pending.push_back(emptyExpansion(t));
+  }
+  return true;
+}
+
+PpTok Preprocessor::Impl::emptyExpansion(const PpTok &t) {
+  // Keeps the line structure of an empty expansion for the next token.
+  PpTok pm;
+  pm.kind = PpTokKind::Placemarker;
+  pm.bol = t.bol;
+  pm.ws = t.ws;
+  pm.file = t.file;
+  pm.line = t.line;
+  pm.fromMacro = true;
+  return pm;
+}
 
 bool Preprocessor::Impl::expand(PpTok &t) {
   if (t.noExpand)
@@ -488,6 +549,8 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       done[inPlace] = 1;
       pending.resize(call.closed ? call.end : call.floor); // its rest, and the `)`
     }
+    if (!m.pastes)
+      return replaceWithoutPaste(m, t, hide, args, expanded, done);
     std::vector<PpTok> subst;
     subst.reserve(body.size() + 8);
     for (size_t i = 0; i < body.size(); ++i) {
@@ -515,8 +578,6 @@ bool Preprocessor::Impl::expand(PpTok &t) {
         if (subst.size() + src->size() > kPpExpansionLimit)
           expansionTooLarge();
         if (src->empty()) {
-          if (!m.pastes)
-            continue; // a placemarker matters only to `##`
           PpTok pm = b;
           pm.kind = PpTokKind::Placemarker;
           pm.text.clear();
@@ -535,9 +596,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       }
       subst.push_back(b);
     }
-    if (!m.pastes) {
-      out = std::move(subst);
-    } else {
+    {
       // `##` operators, left to right.
       out.reserve(subst.size());
       for (size_t i = 0; i < subst.size(); ++i) {
@@ -582,17 +641,8 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     }
   }
   if (out.empty()) {
-    if (t.bol || t.ws) {
-      // Keep the line structure of an empty expansion for the next token.
-      PpTok pm;
-      pm.kind = PpTokKind::Placemarker;
-      pm.bol = t.bol;
-      pm.ws = t.ws;
-      pm.file = t.file;
-      pm.line = t.line;
-      pm.fromMacro = true;
-      pending.push_back(std::move(pm));
-    }
+    if (t.bol || t.ws)
+      pending.push_back(emptyExpansion(t));
     return true;
   }
   for (PpTok &x : out)

@@ -51,7 +51,7 @@ bool needsSpace(const PpTok &prev, const PpTok &t, std::unordered_map<std::strin
 
 void Preprocessor::drain(const Sink &sink) {
   Impl &im = *impl_;
-  PpTok prev;
+  PpTok prev; // only its kind and text are kept
   bool havePrev = false;
   bool atLineStart = true;
   uint32_t outFile = 0;
@@ -109,7 +109,8 @@ void Preprocessor::drain(const Sink &sink) {
     }
     buf += t.text;
     atLineStart = false;
-    prev = std::move(t);
+    prev.kind = t.kind;
+    prev.text.assign(t.text);
     havePrev = true;
     if (buf.size() > 65536)
       flush();

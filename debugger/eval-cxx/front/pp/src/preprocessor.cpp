@@ -237,16 +237,19 @@ PpIdent *Preprocessor::Impl::fileAlreadyRead(const std::string &key) const {
 }
 
 PpTok Preprocessor::Impl::getRaw() {
+  PpTok t; // the one object every return names, so that it is built in place
   for (;;) {
     if (pending.size() > pendingFloor) {
-      PpTok t = std::move(pending.back());
+      t = std::move(pending.back());
       pending.pop_back();
       return t;
     }
-    if (isolated || levels.empty())
-      return PpTok{};
+    if (isolated || levels.empty()) {
+      t = PpTok{};
+      return t;
+    }
     PpInputLevel &level = levels.back();
-    PpTok t = level.lexer->next();
+    t = level.lexer->next();
     if (t.kind != PpTokKind::End) {
       if (groups.size() == level.condBase && !(t.bol && t.is("#")))
         level.guard = GuardState::None;
