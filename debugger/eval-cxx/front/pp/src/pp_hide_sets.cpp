@@ -55,14 +55,21 @@ PpHideSet PpHideSets::unite(PpHideSet a, PpHideSet b) {
     return b;
   if (a > b)
     std::swap(a, b);
-  auto found = united_.find(pair(a, b));
-  if (found != united_.end())
+  const uint64_t key = pair(a, b);
+  Recent &recent = recent_[(key * 0x9e3779b97f4a7c15ull) >> 58];
+  if (recent.key == key)
+    return recent.set;
+  auto found = united_.find(key);
+  if (found != united_.end()) {
+    recent = {key, found->second};
     return found->second;
+  }
   std::vector<uint32_t> v;
   std::set_union(sets_[a].begin(), sets_[a].end(), sets_[b].begin(), sets_[b].end(),
                  std::back_inserter(v));
   PpHideSet number = intern(std::move(v));
-  united_.emplace(pair(a, b), number);
+  united_.emplace(key, number);
+  recent = {key, number};
   return number;
 }
 

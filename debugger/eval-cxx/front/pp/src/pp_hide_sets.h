@@ -33,6 +33,13 @@ private:
   std::unordered_map<uint64_t, PpHideSet> added_;
   std::unordered_map<uint64_t, PpHideSet> united_;
   std::unordered_map<uint64_t, PpHideSet> intersected_;
+  // The last unions asked for, before the map: the tokens of one replacement mostly ask the same.
+  struct Recent {
+    uint64_t key = ~uint64_t{0};
+    PpHideSet set = 0;
+  };
+  static constexpr size_t kRecent = 64;
+  Recent recent_[kRecent];
 };
 
 } // namespace orx::pp
