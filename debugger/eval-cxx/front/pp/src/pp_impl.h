@@ -35,11 +35,13 @@ public:
     for (size_t i = 0; i < n; ++i)
       data_[i] = from ? from[i] : T{};
   }
+  ParamValues(const ParamValues &) = delete; // DATA_ may point into this object
+  ParamValues &operator=(const ParamValues &) = delete;
   T &operator[](size_t i) { return data_[i]; }
 
 private:
   static constexpr size_t kInline = 16;
-  T inline_[kInline];
+  T inline_[kInline] = {};
   std::vector<T> heap_;
   T *data_ = inline_;
 };
