@@ -19,7 +19,7 @@ size_t PpHideSets::MembersHash::operator()(const std::vector<uint32_t> &v) const
 }
 
 bool PpHideSets::contains(PpHideSet h, uint32_t atom) const {
-  if (h == 0)
+  if (h == 0 || h >= sets_.size())
     return false;
   const std::vector<uint32_t> &v = sets_[h];
   return std::binary_search(v.begin(), v.end(), atom);
@@ -36,6 +36,7 @@ PpHideSet PpHideSets::intern(std::vector<uint32_t> members) {
 }
 
 PpHideSet PpHideSets::add(PpHideSet h, uint32_t atom) {
+  h = known(h);
   if (contains(h, atom))
     return h;
   auto [slot, fresh] = added_.try_emplace(pair(h, atom), 0);
@@ -49,6 +50,8 @@ PpHideSet PpHideSets::add(PpHideSet h, uint32_t atom) {
 }
 
 PpHideSet PpHideSets::unite(PpHideSet a, PpHideSet b) {
+  a = known(a);
+  b = known(b);
   if (a == b || b == 0)
     return a;
   if (a == 0)
@@ -74,6 +77,8 @@ PpHideSet PpHideSets::unite(PpHideSet a, PpHideSet b) {
 }
 
 PpHideSet PpHideSets::intersect(PpHideSet a, PpHideSet b) {
+  a = known(a);
+  b = known(b);
   if (a == b)
     return a;
   if (a == 0 || b == 0)

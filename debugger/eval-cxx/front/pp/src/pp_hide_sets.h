@@ -23,6 +23,8 @@ public:
 
 private:
   PpHideSet intern(std::vector<uint32_t> members);
+  // A number this table never gave (a token kept from before a reset) is the empty set.
+  PpHideSet known(PpHideSet h) const { return h < sets_.size() ? h : 0; }
   static uint64_t pair(uint32_t a, uint32_t b) { return (uint64_t{a} << 32) | b; }
 
   struct MembersHash {
