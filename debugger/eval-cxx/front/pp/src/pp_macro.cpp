@@ -357,7 +357,8 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
   // The first use of an expansion in the body, the last one placed here, takes it.
   ParamValues<uint32_t> uses(m.params.size(), m.expandedUses.data());
   const size_t base = pending.size();
-  pending.reserve(base + total);
+  if (pending.capacity() < base + total) // by doubling, as pushing one by one would
+    pending.reserve(std::max(base + total, 2 * pending.capacity()));
   for (size_t i = body.size(); i-- > 0;) {
     const PpTok &b = body[i];
     if (b.param >= 0 && i > 0 && body[i - 1].stringizeOp) {
