@@ -2,7 +2,9 @@
 """Writes seeded C89 programs that exercise the preprocessor.
 
 genpp.py SEED DIR          a program DIR/main.c with headers in DIR/inc
-genpp.py --big MB FILE      one large input for the benchmark"""
+genpp.py --big MB FILE      one large input for the benchmark
+genpp.py --expansion MB FILE  one whose macros do most of the work (X-macro tables, # and ##)
+genpp.py --ordinary MB FILE   code with ordinary macros of two or three levels"""
 import os
 import random
 import sys
@@ -148,9 +150,116 @@ def write_big(megabytes, path):
             size += len(chunk)
 
 
+EXPANSION_MACROS = r"""#define CAT(a, b) a ## b
+#define XCAT(a, b) CAT(a, b)
+#define STR(x) #x
+#define XSTR(x) STR(x)
+#define TWICE(x) ((x) + (x))
+#define SQ(x) TWICE(x) * TWICE(x)
+#define MIX(a, b) (SQ(a) ^ TWICE(b))
+#define DEEP(a, b, c) MIX(a, b) - MIX(c, XCAT(b, _tail))
+#define FIELD(t, n) t CAT(m_, n);
+#define COLORS(X) X(red, 1) X(green, 2) X(blue, 3) X(cyan, 4) X(magenta, 5) X(yellow, 6)
+#define OPCODES(X) X(load, LD, 2) X(store, ST, 2) X(add, ADD, 3) X(jump, JMP, 1) X(call, CALL, 1)
+#define AS_ENUM(n, v) CAT(col_, n) = v,
+#define AS_NAME(n, v) STR(n),
+#define AS_CASE(n, v) case v: return XSTR(CAT(col_, n));
+#define AS_OP(n, code, len) { XCAT(OP_, code), #n, len, MIX(len, code) },
+#define RECORD(name, a, b) struct CAT(rec_, name) { FIELD(int, a) FIELD(long, b) FIELD(char, CAT(a, b)) };
+"""
+
+
+def expansion_line(r, i):
+    """One line whose expansion is several times its text."""
+    c = r.randrange(6)
+    v = "v%d" % i
+    if c == 0:
+        return "enum e%d { COLORS(AS_ENUM) e%d_end };" % (i, i)
+    if c == 1:
+        return "static const char *names%d[] = { COLORS(AS_NAME) XSTR(CAT(n, %d)) };" % (i, i)
+    if c == 2:
+        return "const char *f%d(int c) { switch (c) { COLORS(AS_CASE) } return STR(%s); }" % (i, v)
+    if c == 3:
+        return "struct op ops%d[] = { OPCODES(AS_OP) };" % i
+    if c == 4:
+        return "RECORD(r%d, a%d, b%d)" % (i, r.randrange(50), r.randrange(50))
+    return "int %s = DEEP(%s, x%d, %d) + SQ(MIX(%d, y));" % (v, r.choice(NAMES), i, i, i % 97)
+
+
+def ordinary_line(r, i):
+    """A statement of ordinary code; a third of them use a macro of two or three levels."""
+    c = r.randrange(9)
+    if c == 0:
+        return "  total += MAX(a%d, LIMIT) + ELEM(table, %d);" % (i % 13, i % 7)
+    if c == 1:
+        return "  if (IS_SET(flags, FLAG_%s)) count = CLAMP(count + %d);" % (
+            r.choice(["READ", "WRITE", "EXEC"]), i % 31)
+    if c == 2:
+        return "  p->%s = GET(q, %s) * AREA;" % (r.choice(NAMES), r.choice(NAMES))
+    if c == 3:
+        return "  for (i = 0; i < %d; ++i) sum += values[i] * %d;" % (i % 64 + 1, i % 9)
+    if c == 4:
+        return "  /* step %d */ x%d = (y + %d) << %d;" % (i, i % 50, i % 100, i % 8)
+    if c == 5:
+        return "  call_%s(%d, \"text %d\", '%s');" % (r.choice(NAMES), i % 10, i, "abc"[i % 3])
+    if c == 6:
+        return "  while (n-- > 0 && buf[n] != ' ') len = len + %d;" % (i % 5)
+    if c == 7:
+        return "  result = (float)%d.5e%d / (double)count;" % (i % 99, i % 4)
+    return "  %s[%d] = %s ^ 0x%X;" % (r.choice(NAMES), i % 16, r.choice(NAMES), i % 4096)
+
+
+ORDINARY_MACROS = """#define LIMIT 100
+#define WIDTH 80
+#define HEIGHT 25
+#define AREA (WIDTH * HEIGHT)
+#define MAX(a, b) ((a) > (b) ? (a) : (b))
+#define CLAMP(x) MAX(x, LIMIT)
+#define FLAG_READ 1
+#define FLAG_WRITE 2
+#define FLAG_EXEC 4
+#define IS_SET(f, b) (((f) & (b)) != 0)
+#define GET(p, f) ((p)->f)
+#define ELEM(t, n) (t[(n) % AREA])
+"""
+
+
+def write_generated(megabytes, path, macros, line, per_function):
+    """MACROS, then lines made by LINE until the file is MEGABYTES long."""
+    r = random.Random(54321)
+    target = megabytes * 1024 * 1024
+    with open(path, "w") as f:
+        f.write(macros)
+        size = len(macros)
+        i = 0
+        while size < target:
+            if per_function:
+                lines = ["int fn%d(int a0, int flags) {" % i]
+                lines += [line(r, i * per_function + k) for k in range(per_function)]
+                lines.append("  return total;\n}")
+            else:
+                lines = [line(r, i)]
+            text = "\n".join(lines) + "\n"
+            f.write(text)
+            size += len(text)
+            i += 1
+
+
+def write_expansion(megabytes, path):
+    write_generated(megabytes, path, EXPANSION_MACROS, expansion_line, 0)
+
+
+def write_ordinary(megabytes, path):
+    write_generated(megabytes, path, ORDINARY_MACROS, ordinary_line, 20)
+
+
 def main():
     if sys.argv[1] == "--big":
-        write_big(int(sys.argv[2]), sys.argv[3])
+        write_big(float(sys.argv[2]), sys.argv[3])
+    elif sys.argv[1] == "--expansion":
+        write_expansion(float(sys.argv[2]), sys.argv[3])
+    elif sys.argv[1] == "--ordinary":
+        write_ordinary(float(sys.argv[2]), sys.argv[3])
     else:
         write_case(int(sys.argv[1]), sys.argv[2])
 

@@ -103,6 +103,30 @@ TEST_P(CxxppRobustnessTest, MutatedCorpusNeverCrashes) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, CxxppRobustnessTest, testing::Range(0, kMutationShards));
 
+// The benchmark's three inputs, made small: the same token sequence as gcc's, and macros that
+// did their work (the expansion-heavy one writes at least twice its text).
+class CxxppBenchInputTest : public testing::TestWithParam<const char *> {};
+
+TEST_P(CxxppBenchInputTest, TokenEqualWithGcc) {
+  const std::string kind = GetParam();
+  const std::string dir = env("ORX_TEST_TMPDIR") + "/bench_" + kind;
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/input.c";
+  Output made = capture("/usr/bin/python3 " + tools() + "/genpp.py --" + kind + " 0.05 " + path);
+  ASSERT_EQ(made.status, 0) << made.text;
+  Output ours = capture("cd " + dir + " && " + cxxpp() + " -E -P input.c 2>&1");
+  EXPECT_EQ(ours.status, 0) << ours.text.substr(0, 2000);
+  std::string ourTokens = tokensOf("cd " + dir + " && " + cxxpp() + " -E -P input.c 2>/dev/null");
+  std::string gccTokens = tokensOf("cd " + dir + " && " + kGcc + " input.c 2>/dev/null");
+  EXPECT_GT(ourTokens.size(), 10000u);
+  EXPECT_TRUE(ourTokens == gccTokens) << kind << ": the token sequences differ";
+  if (kind == "expansion")
+    EXPECT_GE(ours.text.size(), 2 * std::filesystem::file_size(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CxxppBenchInputTest,
+                         testing::Values("big", "expansion", "ordinary"));
+
 TEST(CxxppHeadersTest, SystemHeadersInTokenMode) {
   for (const char *h : {"stdio", "stdlib", "string", "ctype", "errno", "limits", "math", "signal",
                         "time", "locale"}) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,8 @@ enum class PpTokKind : uint8_t {
   Placemarker,
 };
 
-using PpHideSet = std::shared_ptr<const std::vector<std::string>>;
+// A hide set by its number in the preprocessor's table of them; 0 is the empty set.
+using PpHideSet = uint32_t;
 
 struct PpTok {
   PpTokKind kind = PpTokKind::End;
@@ -35,7 +35,7 @@ struct PpTok {
   uint32_t line = 0;
   uint32_t column = 0;
   std::string text;
-  PpHideSet hide;
+  PpHideSet hide = 0;
 
   bool is(const char *s) const { return kind == PpTokKind::Punct && text == s; }
 };

@@ -225,6 +225,8 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
     if (options.languageLevel == 0 || !options.redefineReplaces)
       return false;
   }
+  m.atom = entry->macro->atom;
+  ppPrepareMacro(m);
   *entry->macro = std::move(m);
   entry->flags |= kPpIdentDefined;
   entry->defPos = PpPosition{name.file, name.line, name.column, 0};

@@ -4,6 +4,7 @@
 #include "pp/pp_input.h"
 #include "pp/pp_storage.h"
 #include "pp/preprocessor.h"
+#include "pp_hide_sets.h"
 #include "pp_ident.h"
 #include "pp_lexer.h"
 #include "pp_services.h"
@@ -23,6 +24,28 @@ constexpr unsigned kPpMacroNestingLimit = 64;
 // past it the preprocessor stops as when its storage runs out.
 constexpr size_t kPpExpansionLimit = size_t{1} << 20;
 
+// A few per-parameter values of one call, without a heap block for the usual few parameters.
+template <typename T> class ParamValues {
+public:
+  explicit ParamValues(size_t n, const T *from = nullptr) {
+    if (n > kInline) {
+      heap_.assign(n, T{});
+      data_ = heap_.data();
+    }
+    for (size_t i = 0; i < n; ++i)
+      data_[i] = from ? from[i] : T{};
+  }
+  ParamValues(const ParamValues &) = delete; // DATA_ may point into this object
+  ParamValues &operator=(const ParamValues &) = delete;
+  T &operator[](size_t i) { return data_[i]; }
+
+private:
+  static constexpr size_t kInline = 16;
+  T inline_[kInline] = {};
+  std::vector<T> heap_;
+  T *data_ = inline_;
+};
+
 struct PpMacro {
   std::string name;
   bool funcLike = false;
@@ -32,7 +55,17 @@ struct PpMacro {
   int special = 0; // 2: a predefined macro (undefining it reports 102)
   uint32_t file = 0;
   uint32_t line = 0;
+  uint32_t atom = 0; // the name's number in hide sets, kept through redefinitions
+  // From the body, once it is defined: whether it pastes, and per parameter whether its
+  // written form is used (`#`, `##`) and how many uses take its expansion.
+  bool pastes = false;
+  std::vector<uint8_t> rawNeeded;
+  std::vector<uint32_t> expandedUses;
+  size_t firstExpanded = 0; // the parameter expanded first (params.size(): none)
 };
+
+// Works out the fields of M that follow from its body.
+void ppPrepareMacro(PpMacro &m);
 
 struct PpSourceFile {
   std::string name;  // display name (the candidate as written)
@@ -51,7 +84,7 @@ struct PpInputLevel {
   std::unique_ptr<PpLexer> lexer;
   uint32_t file = 0;
   size_t condBase = 0;
-  bool textLevel = false; // made from a text, not a file
+  bool textLevel = false;         // made from a text, not a file
   uint32_t group1[3] = {0, 0, 0}; // words only the table-driven set-up writes
   uint32_t group2[3] = {0, 0, 0};
   GuardState guard = GuardState::Start;
@@ -74,6 +107,7 @@ struct Preprocessor::Impl {
   std::vector<PpInputLevel> levels;
   std::vector<PpGroup> groups;
   std::deque<PpMacro> macroStore; // bodies the identifier entries point to
+  PpHideSets hideSets;
   std::map<std::string, std::set<std::string>> assertions;
   std::vector<PpTok> pending; // pushed-back tokens, the last one first
   bool isolated = false;
@@ -144,9 +178,18 @@ struct Preprocessor::Impl {
   std::vector<PpTok> expandPending();
   [[noreturn]] void expansionTooLarge();
   std::vector<PpTok> expandPendingArgument(const PpMacro &m, const PpTok &at, size_t floor);
+  // The replacement of a call of M, a macro without `##`, onto the pending tokens.
+  bool replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide,
+                           std::vector<std::vector<PpTok>> &args,
+                           std::vector<std::vector<PpTok>> &expanded, ParamValues<uint8_t> &done);
+  PpTok emptyExpansion(const PpTok &t);
+  // Whether a token of TOKS is a name a macro could replace.
+  bool namesMacro(const std::vector<PpTok> &toks) const;
   std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,
                                     bool keepWritten);
   PpTok builtinToken(const PpMacro &m, const PpTok &at);
+  // The fields every token of an expansion of the name AT takes, with hide set HIDE.
+  void markExpanded(PpTok &x, const PpTok &at, PpHideSet hide);
   // BY_USER: a #define or a command-line definition, which is told when it changes a predefined
   // macro; the front end's own definitions are not.
   bool defineFromTokens(const PpTok &name, std::vector<PpTok> rest, bool byUser = false);
@@ -188,8 +231,5 @@ struct PpTokenHooks {
 PpTokenHooks &ppTokenHooks();
 
 std::string ppStringLiteral(std::string_view text);
-PpHideSet ppHideUnion(const PpHideSet &a, const std::string &name);
-PpHideSet ppHideIntersect(const PpHideSet &a, const PpHideSet &b);
-bool ppHides(const PpHideSet &h, const std::string &name);
 
 } // namespace orx::pp

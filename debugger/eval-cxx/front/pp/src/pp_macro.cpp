@@ -5,26 +5,32 @@
 
 namespace orx::pp {
 
-PpHideSet ppHideUnion(const PpHideSet &a, const std::string &name) {
-  auto v = std::make_shared<std::vector<std::string>>();
-  if (a)
-    *v = *a;
-  auto it = std::lower_bound(v->begin(), v->end(), name);
-  if (it == v->end() || *it != name)
-    v->insert(it, name);
-  return v;
-}
-
-PpHideSet ppHideIntersect(const PpHideSet &a, const PpHideSet &b) {
-  if (!a || !b)
-    return nullptr;
-  auto v = std::make_shared<std::vector<std::string>>();
-  std::set_intersection(a->begin(), a->end(), b->begin(), b->end(), std::back_inserter(*v));
-  return v;
-}
-
-bool ppHides(const PpHideSet &h, const std::string &name) {
-  return h && std::binary_search(h->begin(), h->end(), name);
+void ppPrepareMacro(PpMacro &m) {
+  const std::vector<PpTok> &body = m.body;
+  const size_t params = m.params.size();
+  m.pastes = false;
+  m.rawNeeded.assign(params, 0);
+  m.expandedUses.assign(params, 0);
+  m.firstExpanded = params;
+  for (size_t i = 0; i < body.size(); ++i) {
+    const PpTok &b = body[i];
+    m.pastes = m.pastes || b.pasteOp;
+    if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
+      m.rawNeeded[static_cast<size_t>(body[++i].param)] = 1;
+      continue;
+    }
+    if (b.param < 0 || static_cast<size_t>(b.param) >= params)
+      continue;
+    size_t p = static_cast<size_t>(b.param);
+    bool nearPaste = (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
+    if (nearPaste) {
+      m.rawNeeded[p] = 1;
+      continue;
+    }
+    if (m.firstExpanded == params)
+      m.firstExpanded = p;
+    ++m.expandedUses[p];
+  }
 }
 
 namespace {
@@ -238,11 +244,26 @@ void Preprocessor::Impl::takePendingArguments(const PendingCall &call,
   pending.resize(call.closed ? call.end : call.floor); // and the `)`
 }
 
+bool Preprocessor::Impl::namesMacro(const std::vector<PpTok> &toks) const {
+  for (const PpTok &x : toks)
+    if (x.kind == PpTokKind::Ident && !x.noExpand && findMacro(x.text))
+      return true;
+  return false;
+}
+
 std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const PpTok &at,
                                                       std::vector<PpTok> &arg, bool keepWritten) {
   if (argumentDepth >= kPpMacroNestingLimit) {
     error(119, &at, {PpArg(m.name), PpArg(kPpMacroNestingLimit)});
     throw ArgumentsTooDeep{};
+  }
+  if (!namesMacro(arg)) {
+    // Nothing in it can be replaced: its expansion is what was written.
+    std::vector<PpTok> same = keepWritten ? arg : std::move(arg);
+    same.erase(std::remove_if(same.begin(), same.end(),
+                              [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
+               same.end());
+    return same;
   }
   if (argumentDepth > 0) {
     DepthScope depth(argumentDepth);
@@ -273,48 +294,180 @@ std::vector<PpTok> Preprocessor::Impl::expandPendingArgument(const PpMacro &m, c
   return expandPending();
 }
 
+void Preprocessor::Impl::markExpanded(PpTok &x, const PpTok &at, PpHideSet hide) {
+  x.hide = hideSets.unite(x.hide, hide);
+  x.fromMacro = true;
+  x.bol = false;
+  x.pasteOp = false;
+  x.stringizeOp = false;
+  x.param = -1;
+  x.file = at.file;
+  x.line = at.line;
+  x.column = at.column;
+}
+
+namespace {
+
+// The kind of the one token LEFT and RIGHT paste into, when the lexer is not needed to tell:
+// a name followed by name characters, or a number by name characters or dots.
+bool pastesAsOne(const PpTok &left, const PpTok &right, PpTokKind &kind) {
+  if (right.text.empty() || (left.kind != PpTokKind::Ident && left.kind != PpTokKind::Number))
+    return false;
+  const bool number = left.kind == PpTokKind::Number;
+  for (char c : right.text) {
+    bool word =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!word && !(number ? c == '.' : c == '$'))
+      return false;
+  }
+  kind = left.kind;
+  return true;
+}
+
+} // namespace
+
+bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide,
+                                             std::vector<std::vector<PpTok>> &args,
+                                             std::vector<std::vector<PpTok>> &expanded,
+                                             ParamValues<uint8_t> &done) {
+  // The arguments expand in the order of their first uses, then the replacement goes straight
+  // onto the pending tokens, last first.
+  const std::vector<PpTok> &body = m.body;
+  size_t total = 0;
+  for (size_t i = 0; i < body.size(); ++i) {
+    const PpTok &b = body[i];
+    if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
+      ++total;
+      ++i;
+      continue;
+    }
+    if (b.param < 0) {
+      ++total;
+      continue;
+    }
+    size_t p = static_cast<size_t>(b.param);
+    if (!done[p]) {
+      expanded[p] = expandArgument(m, t, args[p], m.rawNeeded[p]);
+      done[p] = 1;
+    }
+    if (total + expanded[p].size() > kPpExpansionLimit)
+      expansionTooLarge();
+    total += std::max<size_t>(expanded[p].size(), 1); // an empty one counts its placemarker
+  }
+  // The first use of an expansion in the body, the last one placed here, takes it.
+  ParamValues<uint32_t> uses(m.params.size(), m.expandedUses.data());
+  const size_t base = pending.size();
+  if (pending.capacity() < base + total) // by doubling, as pushing one by one would
+    pending.reserve(std::max(base + total, 2 * pending.capacity()));
+  for (size_t i = body.size(); i-- > 0;) {
+    const PpTok &b = body[i];
+    if (b.param >= 0 && i > 0 && body[i - 1].stringizeOp) {
+      const PpTok &op = body[--i];
+      pending.push_back(stringize(args[static_cast<size_t>(b.param)], op));
+      pending.back().ws = op.ws;
+      markExpanded(pending.back(), t, hide);
+      continue;
+    }
+    if (b.param < 0) {
+      pending.push_back(b);
+      markExpanded(pending.back(), t, hide);
+      continue;
+    }
+    size_t p = static_cast<size_t>(b.param);
+    std::vector<PpTok> &src = expanded[p];
+    if (src.empty())
+      continue;
+    const bool take = --uses[p] == 0;
+    for (size_t k = src.size(); k-- > 0;) {
+      if (take)
+        pending.push_back(std::move(src[k]));
+      else
+        pending.push_back(src[k]);
+      markExpanded(pending.back(), t, hide);
+    }
+    pending.back().ws = b.ws;
+  }
+  if (pending.size() > base) {
+    pending.back().ws = t.ws;
+    pending.back().bol = t.bol;
+  } else if (t.bol || t.ws) {
+    pending.push_back(emptyExpansion(t));
+  }
+  return true;
+}
+
+PpTok Preprocessor::Impl::emptyExpansion(const PpTok &t) {
+  // Keeps the line structure of an empty expansion for the next token.
+  PpTok pm;
+  pm.kind = PpTokKind::Placemarker;
+  pm.bol = t.bol;
+  pm.ws = t.ws;
+  pm.file = t.file;
+  pm.line = t.line;
+  pm.fromMacro = true;
+  return pm;
+}
+
 bool Preprocessor::Impl::expand(PpTok &t) {
   if (t.noExpand)
     return false;
   const PpMacro *found = findMacro(t.text);
   if (!found)
     return false;
-  if (ppHides(t.hide, t.text)) {
+  const PpMacro &m = *found;
+  if (hideSets.contains(t.hide, m.atom)) {
     t.noExpand = true;
     return false;
   }
-  const PpMacro &m = *found;
   if (m.builtin) {
     pending.push_back(builtinToken(m, t));
     return true;
   }
   std::vector<PpTok> out;
-  PpHideSet hide;
-  if (!m.funcLike) {
-    hide = ppHideUnion(t.hide, m.name);
-    out = m.body;
-    std::vector<PpTok> resolved;
-    for (size_t i = 0; i < out.size(); ++i) {
-      if (out[i].pasteOp && !resolved.empty() && i + 1 < out.size()) {
-        std::string text = resolved.back().text + out[i + 1].text;
-        PpTok left = resolved.back();
-        resolved.pop_back();
+  PpHideSet hide = 0;
+  if (!m.funcLike && !m.pastes) {
+    // The body goes straight onto the pending tokens, last first.
+    hide = hideSets.add(t.hide, m.atom);
+    const std::vector<PpTok> &body = m.body;
+    if (!body.empty()) {
+      for (size_t i = body.size(); i-- > 0;) {
+        pending.push_back(body[i]);
+        markExpanded(pending.back(), t, hide);
+      }
+      pending.back().ws = t.ws;
+      pending.back().bol = t.bol;
+      return true;
+    }
+  } else if (!m.funcLike) {
+    hide = hideSets.add(t.hide, m.atom);
+    const std::vector<PpTok> &body = m.body;
+    for (size_t i = 0; i < body.size(); ++i) {
+      if (body[i].pasteOp && !out.empty() && i + 1 < body.size()) {
+        PpTokKind kind;
+        if (pastesAsOne(out.back(), body[i + 1], kind)) {
+          out.back().kind = kind;
+          out.back().text += body[i + 1].text;
+          ++i;
+          continue;
+        }
+        std::string text = out.back().text + body[i + 1].text;
+        PpTok left = std::move(out.back());
+        out.pop_back();
         PpLexOptions lo;
         lo.digraphs = options.digraphs;
         std::vector<PpTok> pasted = PpLexer::lexPasted(text, lo);
         for (size_t k = 0; k < pasted.size(); ++k) {
           PpTok p = left;
           p.kind = pasted[k].kind;
-          p.text = pasted[k].text;
+          p.text = std::move(pasted[k].text);
           p.ws = k == 0 ? left.ws : pasted[k].ws;
-          resolved.push_back(p);
+          out.push_back(std::move(p));
         }
         ++i;
         continue;
       }
-      resolved.push_back(out[i]);
+      out.push_back(body[i]);
     }
-    out.swap(resolved);
   } else {
     // A function-like macro needs `(` next; otherwise the name stays as it is.
     PpTok paren = getRaw();
@@ -326,28 +479,9 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     const size_t params = m.params.size();
     // An argument whose written form is not needed moves into its expansion, and an expansion
     // moves into its last use: nested arguments then cost no copies.
-    std::vector<bool> rawNeeded(params, false);
-    std::vector<size_t> expandedUses(params, 0);
-    size_t firstExpanded = params; // the parameter expanded first
-    for (size_t i = 0; i < body.size(); ++i) {
-      const PpTok &b = body[i];
-      if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
-        rawNeeded[static_cast<size_t>(body[++i].param)] = true;
-        continue;
-      }
-      if (b.param < 0 || static_cast<size_t>(b.param) >= params)
-        continue;
-      size_t p = static_cast<size_t>(b.param);
-      bool nearPaste =
-          (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
-      if (nearPaste) {
-        rawNeeded[p] = true;
-        continue;
-      }
-      if (firstExpanded == params)
-        firstExpanded = p;
-      ++expandedUses[p];
-    }
+    const std::vector<uint8_t> &rawNeeded = m.rawNeeded;
+    ParamValues<uint32_t> expandedUses(params, m.expandedUses.data());
+    const size_t firstExpanded = m.firstExpanded;
     std::vector<std::vector<PpTok>> args(1);
     int depth = 0;
     bool tooMany = false;
@@ -407,16 +541,19 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       error(107, &close, {PpArg(m.name)});
       args.resize(params);
     }
-    hide = ppHideUnion(ppHideIntersect(t.hide, close.hide), m.name);
+    hide = hideSets.add(hideSets.intersect(t.hide, close.hide), m.atom);
     std::vector<std::vector<PpTok>> expanded(args.size());
-    std::vector<bool> done(args.size(), false);
+    ParamValues<uint8_t> done(args.size());
     if (inPlace < params) {
       if (expandedUses[inPlace] > 0)
         expanded[inPlace] = expandPendingArgument(m, t, call.floor);
-      done[inPlace] = true;
+      done[inPlace] = 1;
       pending.resize(call.closed ? call.end : call.floor); // its rest, and the `)`
     }
+    if (!m.pastes)
+      return replaceWithoutPaste(m, t, hide, args, expanded, done);
     std::vector<PpTok> subst;
+    subst.reserve(body.size() + 8);
     for (size_t i = 0; i < body.size(); ++i) {
       const PpTok &b = body[i];
       if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
@@ -434,7 +571,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
         if (!nearPaste) {
           if (!done[p]) {
             expanded[p] = expandArgument(m, t, args[p], rawNeeded[p]);
-            done[p] = true;
+            done[p] = 1;
           }
           src = &expanded[p];
           last = --expandedUses[p] == 0;
@@ -449,85 +586,72 @@ bool Preprocessor::Impl::expand(PpTok &t) {
           subst.push_back(pm);
           continue;
         }
-        for (size_t k = 0; k < src->size(); ++k) {
-          PpTok a = last ? std::move((*src)[k]) : (*src)[k];
-          if (k == 0)
-            a.ws = b.ws;
-          subst.push_back(std::move(a));
-        }
+        size_t first = subst.size();
+        if (last)
+          subst.insert(subst.end(), std::make_move_iterator(src->begin()),
+                       std::make_move_iterator(src->end()));
+        else
+          subst.insert(subst.end(), src->begin(), src->end());
+        subst[first].ws = b.ws;
         continue;
       }
       subst.push_back(b);
     }
-    // `##` operators, left to right.
-    for (size_t i = 0; i < subst.size(); ++i) {
-      if (subst[i].pasteOp && !out.empty() && i + 1 < subst.size()) {
-        PpTok left = out.back();
-        PpTok right = subst[i + 1];
-        ++i;
-        if (right.kind == PpTokKind::Placemarker)
-          continue;
-        if (left.kind == PpTokKind::Placemarker) {
-          out.back() = right;
-          out.back().ws = left.ws;
+    {
+      // `##` operators, left to right.
+      out.reserve(subst.size());
+      for (size_t i = 0; i < subst.size(); ++i) {
+        if (subst[i].pasteOp && !out.empty() && i + 1 < subst.size()) {
+          PpTok &right = subst[i + 1];
+          ++i;
+          if (right.kind == PpTokKind::Placemarker)
+            continue;
+          if (out.back().kind == PpTokKind::Placemarker) {
+            bool ws = out.back().ws;
+            out.back() = std::move(right);
+            out.back().ws = ws;
+            continue;
+          }
+          PpTokKind kind;
+          if (pastesAsOne(out.back(), right, kind)) {
+            out.back().kind = kind;
+            out.back().text += right.text;
+            out.back().noExpand = false;
+            continue;
+          }
+          PpTok left = std::move(out.back());
+          out.pop_back();
+          PpLexOptions lo;
+          lo.digraphs = options.digraphs;
+          std::vector<PpTok> pasted = PpLexer::lexPasted(left.text + right.text, lo);
+          for (size_t k = 0; k < pasted.size(); ++k) {
+            PpTok p = left;
+            p.kind = pasted[k].kind;
+            p.text = pasted[k].text;
+            p.ws = k == 0 ? left.ws : pasted[k].ws;
+            p.noExpand = false;
+            out.push_back(p);
+          }
           continue;
         }
-        out.pop_back();
-        PpLexOptions lo;
-        lo.digraphs = options.digraphs;
-        std::vector<PpTok> pasted = PpLexer::lexPasted(left.text + right.text, lo);
-        for (size_t k = 0; k < pasted.size(); ++k) {
-          PpTok p = left;
-          p.kind = pasted[k].kind;
-          p.text = pasted[k].text;
-          p.ws = k == 0 ? left.ws : pasted[k].ws;
-          p.noExpand = false;
-          out.push_back(p);
-        }
-        continue;
+        out.push_back(std::move(subst[i]));
       }
-      out.push_back(std::move(subst[i]));
+      out.erase(std::remove_if(out.begin(), out.end(),
+                               [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
+                out.end());
     }
-    out.erase(std::remove_if(out.begin(), out.end(),
-                             [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
-              out.end());
   }
-  for (size_t i = 0; i < out.size(); ++i) {
-    PpTok &x = out[i];
-    if (!x.hide) {
-      x.hide = hide;
-    } else if (x.hide != hide &&
-               !std::includes(x.hide->begin(), x.hide->end(), hide->begin(), hide->end())) {
-      auto v = std::make_shared<std::vector<std::string>>();
-      std::set_union(x.hide->begin(), x.hide->end(), hide->begin(), hide->end(),
-                     std::back_inserter(*v));
-      x.hide = v;
-    }
-    x.fromMacro = true;
-    x.bol = false;
-    x.pasteOp = false;
-    x.stringizeOp = false;
-    x.param = -1;
-    x.file = t.file;
-    x.line = t.line;
-    x.column = t.column;
+  if (out.empty()) {
+    if (t.bol || t.ws)
+      pending.push_back(emptyExpansion(t));
+    return true;
   }
-  if (!out.empty()) {
-    out[0].ws = t.ws;
-    out[0].bol = t.bol;
-  } else if (t.bol || t.ws) {
-    // Keep the line structure of an empty expansion for the next token.
-    PpTok pm;
-    pm.kind = PpTokKind::Placemarker;
-    pm.bol = t.bol;
-    pm.ws = t.ws;
-    pm.file = t.file;
-    pm.line = t.line;
-    pm.fromMacro = true;
-    out.push_back(pm);
-  }
-  for (auto r = out.rbegin(); r != out.rend(); ++r)
-    pending.push_back(std::move(*r));
+  for (PpTok &x : out)
+    markExpanded(x, t, hide);
+  out[0].ws = t.ws;
+  out[0].bol = t.bol;
+  pending.insert(pending.end(), std::make_move_iterator(out.rbegin()),
+                 std::make_move_iterator(out.rend()));
   return true;
 }
 

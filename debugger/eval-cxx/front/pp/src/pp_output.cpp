@@ -1,11 +1,14 @@
 // The preprocessed output: tokens with their line structure, and `#line` lines.
 #include "pp_impl.h"
 
+#include <unordered_map>
+
 namespace orx::pp {
 namespace {
 
 // Two tokens written side by side must not read back as one.
-bool needsSpace(const PpTok &prev, const PpTok &t) {
+// PUNCTS: what is known of pairs of punctuators, by their texts.
+bool needsSpace(const PpTok &prev, const PpTok &t, std::unordered_map<std::string, bool> &puncts) {
   if (prev.text.empty() || t.text.empty())
     return false;
   char a = prev.text.back();
@@ -26,21 +29,36 @@ bool needsSpace(const PpTok &prev, const PpTok &t) {
     return false;
   if (!leftWord && !(leftPunct && (rightPunct || b == '.')) && !(leftPunct && a == '.' && word(b)))
     return false;
-  std::vector<PpTok> joined = PpLexer::lexPasted(prev.text + t.text, PpLexOptions{});
-  return joined.empty() || joined[0].text.size() != prev.text.size();
+  // A name or a number runs on into the name characters after it (a number stops at `$`).
+  if (leftWord && word(b) && !(prev.kind == PpTokKind::Number && b == '$'))
+    return true;
+  auto joins = [&] {
+    std::vector<PpTok> joined = PpLexer::lexPasted(prev.text + t.text, PpLexOptions{});
+    return joined.empty() || joined[0].text.size() != prev.text.size();
+  };
+  if (!(leftPunct && rightPunct))
+    return joins();
+  std::string key = prev.text + '\n' + t.text;
+  auto known = puncts.find(key);
+  if (known != puncts.end())
+    return known->second;
+  bool joined = joins();
+  puncts.emplace(std::move(key), joined);
+  return joined;
 }
 
 } // namespace
 
 void Preprocessor::drain(const Sink &sink) {
   Impl &im = *impl_;
-  PpTok prev;
+  PpTok prev; // only its kind and text are kept
   bool havePrev = false;
   bool atLineStart = true;
   uint32_t outFile = 0;
   uint32_t outLine = 1;
   bool started = false;
   std::string buf;
+  std::unordered_map<std::string, bool> puncts;
   auto flush = [&] {
     if (!buf.empty())
       sink(buf);
@@ -86,12 +104,13 @@ void Preprocessor::drain(const Sink &sink) {
       started = true;
       if (t.ws)
         buf.push_back(' ');
-    } else if (t.ws || (havePrev && needsSpace(prev, t))) {
+    } else if (t.ws || (havePrev && needsSpace(prev, t, puncts))) {
       buf.push_back(' ');
     }
     buf += t.text;
     atLineStart = false;
-    prev = std::move(t);
+    prev.kind = t.kind;
+    prev.text.assign(t.text);
     havePrev = true;
     if (buf.size() > 65536)
       flush();

@@ -73,6 +73,7 @@ Preprocessor::Impl::Impl(PpOptions o, std::function<void(const PpDiagnostic &)> 
   for (int i = 0; i < 5; ++i) {
     PpIdent *e = idents.defineBuiltinMacro(kBuiltins[i]);
     e->macro = &macroStore.emplace_back();
+    e->macro->atom = static_cast<uint32_t>(macroStore.size());
     e->macro->name = kBuiltins[i];
     e->macro->builtin = i + 1;
   }
@@ -220,8 +221,10 @@ void Preprocessor::Impl::endLevel() {
 
 PpIdent *Preprocessor::Impl::macroEntry(std::string_view name) {
   PpIdent *e = idents.add(name);
-  if (!e->macro)
+  if (!e->macro) {
     e->macro = &macroStore.emplace_back();
+    e->macro->atom = static_cast<uint32_t>(macroStore.size());
+  }
   return e;
 }
 
@@ -234,16 +237,19 @@ PpIdent *Preprocessor::Impl::fileAlreadyRead(const std::string &key) const {
 }
 
 PpTok Preprocessor::Impl::getRaw() {
+  PpTok t; // the one object every return names, so that it is built in place
   for (;;) {
     if (pending.size() > pendingFloor) {
-      PpTok t = std::move(pending.back());
+      t = std::move(pending.back());
       pending.pop_back();
       return t;
     }
-    if (isolated || levels.empty())
-      return PpTok{};
+    if (isolated || levels.empty()) {
+      t = PpTok{};
+      return t;
+    }
     PpInputLevel &level = levels.back();
-    PpTok t = level.lexer->next();
+    t = level.lexer->next();
     if (t.kind != PpTokKind::End) {
       if (groups.size() == level.condBase && !(t.bol && t.is("#")))
         level.guard = GuardState::None;

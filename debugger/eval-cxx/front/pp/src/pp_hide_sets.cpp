@@ -1,0 +1,99 @@
+// Interned hide sets.
+#include "pp_hide_sets.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace orx::pp {
+
+PpHideSets::PpHideSets() {
+  sets_.emplace_back();
+  numbers_.emplace(std::vector<uint32_t>{}, 0);
+}
+
+size_t PpHideSets::MembersHash::operator()(const std::vector<uint32_t> &v) const {
+  uint64_t h = 0x9e3779b97f4a7c15ull;
+  for (uint32_t x : v)
+    h = (h ^ x) * 0x100000001b3ull;
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool PpHideSets::contains(PpHideSet h, uint32_t atom) const {
+  if (h == 0 || h >= sets_.size())
+    return false;
+  const std::vector<uint32_t> &v = sets_[h];
+  return std::binary_search(v.begin(), v.end(), atom);
+}
+
+PpHideSet PpHideSets::intern(std::vector<uint32_t> members) {
+  auto found = numbers_.find(members);
+  if (found != numbers_.end())
+    return found->second;
+  auto number = static_cast<PpHideSet>(sets_.size());
+  sets_.push_back(members);
+  numbers_.emplace(std::move(members), number);
+  return number;
+}
+
+PpHideSet PpHideSets::add(PpHideSet h, uint32_t atom) {
+  h = known(h);
+  if (contains(h, atom))
+    return h;
+  auto [slot, fresh] = added_.try_emplace(pair(h, atom), 0);
+  if (!fresh)
+    return slot->second;
+  std::vector<uint32_t> v = sets_[h];
+  v.insert(std::lower_bound(v.begin(), v.end(), atom), atom);
+  PpHideSet number = intern(std::move(v));
+  added_[pair(h, atom)] = number; // the interning may have moved the slot
+  return number;
+}
+
+PpHideSet PpHideSets::unite(PpHideSet a, PpHideSet b) {
+  a = known(a);
+  b = known(b);
+  if (a == b || b == 0)
+    return a;
+  if (a == 0)
+    return b;
+  if (a > b)
+    std::swap(a, b);
+  const uint64_t key = pair(a, b);
+  Recent &recent = recent_[(key * 0x9e3779b97f4a7c15ull) >> 58];
+  if (recent.key == key)
+    return recent.set;
+  auto found = united_.find(key);
+  if (found != united_.end()) {
+    recent = {key, found->second};
+    return found->second;
+  }
+  std::vector<uint32_t> v;
+  std::set_union(sets_[a].begin(), sets_[a].end(), sets_[b].begin(), sets_[b].end(),
+                 std::back_inserter(v));
+  PpHideSet number = intern(std::move(v));
+  united_.emplace(key, number);
+  recent = {key, number};
+  return number;
+}
+
+PpHideSet PpHideSets::intersect(PpHideSet a, PpHideSet b) {
+  a = known(a);
+  b = known(b);
+  if (a == b)
+    return a;
+  if (a == 0 || b == 0)
+    return 0;
+  if (a > b)
+    std::swap(a, b);
+  auto found = intersected_.find(pair(a, b));
+  if (found != intersected_.end())
+    return found->second;
+  std::vector<uint32_t> v;
+  std::set_intersection(sets_[a].begin(), sets_[a].end(), sets_[b].begin(), sets_[b].end(),
+                        std::back_inserter(v));
+  PpHideSet number = intern(std::move(v));
+  intersected_.emplace(pair(a, b), number);
+  return number;
+}
+
+} // namespace orx::pp

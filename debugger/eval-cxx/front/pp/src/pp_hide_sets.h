@@ -1,0 +1,47 @@
+// The hide sets of macro expansion, interned: a token carries a set's number, equal sets have
+// one number, and the union of two sets (or of a set and a name) is worked out once.
+#pragma once
+
+#include "pp/pp_token.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace orx::pp {
+
+class PpHideSets {
+public:
+  PpHideSets();
+
+  // Whether set H holds the macro numbered ATOM.
+  bool contains(PpHideSet h, uint32_t atom) const;
+  PpHideSet add(PpHideSet h, uint32_t atom);
+  PpHideSet unite(PpHideSet a, PpHideSet b);
+  PpHideSet intersect(PpHideSet a, PpHideSet b);
+  size_t size() const { return sets_.size(); }
+
+private:
+  PpHideSet intern(std::vector<uint32_t> members);
+  // A number this table never gave (a token kept from before a reset) is the empty set.
+  PpHideSet known(PpHideSet h) const { return h < sets_.size() ? h : 0; }
+  static uint64_t pair(uint32_t a, uint32_t b) { return (uint64_t{a} << 32) | b; }
+
+  struct MembersHash {
+    size_t operator()(const std::vector<uint32_t> &v) const;
+  };
+  std::vector<std::vector<uint32_t>> sets_; // by number; 0 is the empty set
+  std::unordered_map<std::vector<uint32_t>, PpHideSet, MembersHash> numbers_;
+  std::unordered_map<uint64_t, PpHideSet> added_;
+  std::unordered_map<uint64_t, PpHideSet> united_;
+  std::unordered_map<uint64_t, PpHideSet> intersected_;
+  // The last unions asked for, before the map: the tokens of one replacement mostly ask the same.
+  struct Recent {
+    uint64_t key = ~uint64_t{0};
+    PpHideSet set = 0;
+  };
+  static constexpr size_t kRecent = 64;
+  Recent recent_[kRecent];
+};
+
+} // namespace orx::pp
