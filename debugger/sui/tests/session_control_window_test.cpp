@@ -125,6 +125,22 @@ TEST_F(SessionWindow, APreparedProgramEnablesTheMenusAndTheSessionTitleIsTheSeco
   EXPECT_TRUE(frame.menuBar().isItemEnabled(1200));
 }
 
+// The session's Application reaches the window through the control object:
+// its menus open with one and close again when it goes.
+TEST_F(SessionWindow, TheControlObjectHandsTheApplicationToTheWindow) {
+  engine({});
+  SessionControlFrame &frame = make(nullptr);
+  EXPECT_FALSE(frame.menuBar().isItemEnabled(1300));
+  Application *application = control_->application();
+  control_->setApplication(application);
+  EXPECT_EQ(frame.application(), application);
+  EXPECT_TRUE(frame.menuBar().isItemEnabled(1300));
+  control_->setApplication(nullptr);
+  EXPECT_EQ(frame.application(), nullptr);
+  EXPECT_FALSE(frame.menuBar().isItemEnabled(1300));
+  control_->setApplication(application);
+}
+
 TEST_F(SessionWindow, NestedBusyPhasesShowTheOutermostMessage) {
   engine({});
   SessionControlFrame &frame = make(nullptr, 0x20);

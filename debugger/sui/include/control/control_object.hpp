@@ -63,7 +63,8 @@ public:
   bool hasSessionWindow() const { return sessionWindow != nullptr; }
   void setSessionWindow(SessionControlWindow *window) { sessionWindow = window; }
   Application *application() const { return application_; }
-  void setApplication(Application *application) { application_ = application; }
+  // The session control window is given it too.
+  void setApplication(Application *application);
   // What the events, replies and closing have the session's windows, model
   // and profile do.
   SessionWindows &windows() const { return *windows_; }

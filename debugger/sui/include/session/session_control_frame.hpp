@@ -64,6 +64,7 @@ public:
   static SessionControlFrame &create(SessionServices &services, Application *application);
 
   void setApplication(Application *application);
+  void takeApplication(Application *application) override { setApplication(application); }
   Application *application() const { return application_; }
   // Rebuilds the process rows; answers the number of active processes.
   uint32_t refreshProcessList();
