@@ -58,6 +58,30 @@ TEST_F(ReplyMessage, TheEnginesTextOrItsCodeWhenTheTextIsEmpty) {
   EXPECT_NE(tkfake::calls().back().find("kind=12"), std::string::npos) << tkfake::calls().back();
 }
 
+// The box belongs to the window that was active when the request was made,
+// while that window is shown: the window manager keeps it above its owner.
+TEST_F(ReplyMessage, TheBoxBelongsToTheWindowThatMadeTheRequest) {
+  HWND asker = CreateWindowExA(0, "STATIC", "asker", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 200, 100,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(asker, nullptr);
+  SetActiveWindow(asker);
+  ASSERT_EQ(GetActiveWindow(), asker);
+  control_->pushRequest(REQ_EXECUTE, nullptr);
+  control_->setRequestMessage("The program has ended.");
+  control_->pendingMessageShown = 0;
+  control_->showPendingMessage();
+  // Once the window is gone, none (this session has no session window).
+  control_->pushRequest(REQ_EXECUTE, nullptr);
+  DestroyWindow(asker);
+  control_->setRequestMessage("The program has ended.");
+  control_->pendingMessageShown = 0;
+  control_->showPendingMessage();
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].owner, asker);
+  EXPECT_EQ(shown[1].owner, nullptr);
+}
+
 TEST_F(ReplyMessage, NothingIsShownForConnectionsAndStopsOrWithoutText) {
   for (int code : {REQ_OPEN_CONNECTION, REQ_CLOSE_CONNECTION, REQ_STOP}) {
     control_->pushRequest(code, nullptr);

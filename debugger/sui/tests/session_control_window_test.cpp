@@ -9,6 +9,7 @@
 #include "control/control_object.hpp"
 #include "dialogs/dialog_manager.hpp"
 #include "dialogs/locate_entry_dialog.hpp"
+#include "menu_script.hpp"
 #include "modal_driver.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_fakes.hpp"
@@ -28,6 +29,7 @@
 #include <iwindow_dump.hpp>
 #include <win32/gdi.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -121,6 +123,22 @@ TEST_F(SessionWindow, APreparedProgramEnablesTheMenusAndTheSessionTitleIsTheSeco
   EXPECT_EQ(frame.components().title(), "PROG HOST");
   EXPECT_TRUE(frame.menuBar().isItemEnabled(1300));
   EXPECT_TRUE(frame.menuBar().isItemEnabled(1200));
+}
+
+// The session's Application reaches the window through the control object:
+// its menus open with one and close again when it goes.
+TEST_F(SessionWindow, TheControlObjectHandsTheApplicationToTheWindow) {
+  engine({});
+  SessionControlFrame &frame = make(nullptr);
+  EXPECT_FALSE(frame.menuBar().isItemEnabled(1300));
+  Application *application = control_->application();
+  control_->setApplication(application);
+  EXPECT_EQ(frame.application(), application);
+  EXPECT_TRUE(frame.menuBar().isItemEnabled(1300));
+  control_->setApplication(nullptr);
+  EXPECT_EQ(frame.application(), nullptr);
+  EXPECT_FALSE(frame.menuBar().isItemEnabled(1300));
+  control_->setApplication(application);
 }
 
 TEST_F(SessionWindow, NestedBusyPhasesShowTheOutermostMessage) {
@@ -561,6 +579,33 @@ TEST_F(SessionWindow, AChangeListOfManyThreadsRepaintsTheTreeOnce) {
     if (static_cast<ThreadsContainerRow *>(row)->kind() == ThreadsContainerRow::threadKind)
       order.push_back(static_cast<ThreadRow *>(row)->threadId());
   EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 4, 7, 9, 12, 30}));
+}
+
+// Every pull-down of the menu bar opens as a click opens it; Windows lists
+// the registered windows (the session window is one) and takes them away
+// again when it closes.
+TEST_F(SessionWindow, EveryPullDownOpensAndWindowsListsTheRegisteredWindows) {
+  SessionControlFrame &frame = started({}, false);
+  HMENU bar = GetMenu(frame.handle());
+  ASSERT_NE(bar, nullptr);
+  MenuScript menus;
+  OrxSetModalScript(&MenuScript::answer, &menus);
+  int windows = -1;
+  for (int position = 0; position < GetMenuItemCount(bar); ++position) {
+    SCOPED_TRACE(position);
+    if (OrxGetMenuId(GetSubMenu(bar, position)) == 1600)
+      windows = position;
+    const size_t before = menus.shown.size();
+    EXPECT_NO_THROW(frame.openMenuBarItem(position));
+    EXPECT_EQ(menus.shown.size(), before + 1) << "no pull-down opened";
+  }
+  OrxSetModalScript(nullptr, nullptr);
+  ASSERT_GE(windows, 0) << "no Windows submenu 1600";
+  ASSERT_GT(menus.shown.size(), static_cast<size_t>(windows));
+  const std::vector<unsigned long> &listed = menus.shown[static_cast<size_t>(windows)];
+  EXPECT_NE(std::find(listed.begin(), listed.end(), 926ul), listed.end())
+      << "the Windows menu does not list the session window";
+  EXPECT_FALSE(frame.menuBar().hasItem(926)) << "the generated item stays after the menu closed";
 }
 
 // The window 360 by 300 after a start: PROG.EXE with thread 1 and its

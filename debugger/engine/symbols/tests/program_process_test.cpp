@@ -6,6 +6,7 @@
 #include "program/module_debug_model.hpp"
 #include "program/program_process.hpp"
 #include "program/program_thread.hpp"
+#include "program/trigger.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "symbol_fakes.hpp"
 
@@ -378,6 +379,48 @@ TEST_F(Program_Thread_Test, StoppedRelaysThePendingEventsOnce) {
   object_->stopped_for_report(thread_);
   EXPECT_EQ(log_, (std::vector<std::string>{"a: note 3", "a: thread stopped 8 9 8",
                                             "a: thread stopped"}));
+}
+
+// A program event that fires when told to.
+class Firing_Event : public Trigger {
+public:
+  explicit Firing_Event(Debuggee_Program *owner) : Trigger(owner, nullptr, 0, 1, 0, 1) {}
+  uint16_t disable() override { return 0; }
+  uint16_t enable() override { return 0; }
+  bool operator==(const Trigger &other) const override { return &other == this; }
+  void fire(Thread *thread) { fire_for(thread); }
+};
+
+// A process the system reported and the loader adopted is wrapped twice in
+// the program, and the adopted wrapper may hold the thread twice (found
+// running, then heard created): a fired event reaches every one of them, so
+// that the one the engine core listens to reports the stop as the event's.
+TEST_F(Program_Thread_Test, AFiredEventReachesEveryProgramThreadOfItsThread) {
+  Program_Process adopted(&program_, &process_);
+  program_.processes().append(&wrapper_);
+  program_.processes().append(&adopted);
+  adopted.thread_added(thread_, 0);
+  adopted.thread_added(thread_, 0);
+  Scripted_Thread *other = process_.start_thread("U", 0x401030);
+  wrapper_.thread_added(other, 0);
+  ASSERT_EQ(program_.program_threads_of(thread_).size(), 3u);
+  Recording_Listener first("first", log_), second("second", log_), third("third", log_),
+      bystander("other", log_);
+  object_->add_listener(&first);
+  adopted.threads().at(0)->add_listener(&second);
+  adopted.threads().at(1)->add_listener(&third);
+  wrapper_.threads().at(1)->add_listener(&bystander);
+  Firing_Event event(&program_);
+  event.fire(thread_);
+  const std::string fired = std::to_string(reinterpret_cast<uintptr_t>(&event));
+  for (Program_Thread *each : program_.program_threads_of(thread_))
+    each->stopped_for_report(thread_);
+  wrapper_.threads().at(1)->stopped_for_report(other);
+  EXPECT_EQ(log_, (std::vector<std::string>{
+                      "first: thread stopped " + fired, "second: thread stopped " + fired,
+                      "third: thread stopped " + fired, "other: thread stopped"}));
+  while (program_.processes().count() != 0)
+    program_.processes().remove_at(program_.processes().count() - 1);
 }
 
 TEST_F(Program_Thread_Test, NoticeRegistrationAddRemoveAdd) {

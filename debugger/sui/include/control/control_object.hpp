@@ -63,7 +63,8 @@ public:
   bool hasSessionWindow() const { return sessionWindow != nullptr; }
   void setSessionWindow(SessionControlWindow *window) { sessionWindow = window; }
   Application *application() const { return application_; }
-  void setApplication(Application *application) { application_ = application; }
+  // The session control window is given it too.
+  void setApplication(Application *application);
   // What the events, replies and closing have the session's windows, model
   // and profile do.
   SessionWindows &windows() const { return *windows_; }
@@ -163,8 +164,12 @@ public:
   // The message of the current request: the engine's text for MESSAGE, or
   // the request code with a text of its own when there is none.
   void composeReplyMessage(uint16_t message, uint16_t rc);
-  // Shows the pending message once per request.
+  // Shows the pending message once per request, over the window that made
+  // the request.
   void showPendingMessage();
+  // The window a box about the current request belongs to: the one active
+  // when the request was made while it is shown, else the session window.
+  HWND__ *requestBoxOwner() const;
   // Virtual, like the two below, so that a test can watch the events.
   virtual void closeDebugger(bool confirm);
   void prepareAndStart();

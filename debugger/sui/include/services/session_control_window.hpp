@@ -5,6 +5,7 @@
 
 #include <string>
 
+class Application;
 class IWindow;
 
 class SessionControlWindow {
@@ -36,6 +37,9 @@ public:
   virtual void resetStatus() = 0;
   // The program the window shows.
   virtual void takeProgramName(const std::string &program) = 0;
+  // The session's Application, or none once it goes: the window's menus
+  // and components follow it.
+  virtual void takeApplication(Application *) {}
   // The window's frame, the owner of the dialogs the stop handling shows.
   virtual IWindow *frameWindow() { return nullptr; }
 };

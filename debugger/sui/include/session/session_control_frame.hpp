@@ -64,6 +64,9 @@ public:
   static SessionControlFrame &create(SessionServices &services, Application *application);
 
   void setApplication(Application *application);
+  // The menus follow the Application at once; its title follows with the
+  // program's name.
+  void takeApplication(Application *application) override;
   Application *application() const { return application_; }
   // Rebuilds the process rows; answers the number of active processes.
   uint32_t refreshProcessList();

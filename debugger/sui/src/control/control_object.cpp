@@ -125,6 +125,7 @@ void ControlObjectWindow::pushRequest(int code, void *target) {
   PendingRequest entry;
   entry.code = code;
   entry.target = target;
+  entry.asker = GetActiveWindow();
   requestStack.push_back(std::move(entry));
 }
 

@@ -5,8 +5,10 @@
 #include "bindings/engine_tk.hpp"
 #include "model/application.hpp"
 #include "services/error_reporting.hpp"
+#include "services/session_control_window.hpp"
 #include "services/ui_events.hpp"
 
+#include <iwindow.hpp>
 #include <windows.h>
 
 namespace {
@@ -31,6 +33,17 @@ void ControlObjectWindow::composeReplyMessage(uint16_t message, uint16_t rc) {
   setRequestMessage(text);
 }
 
+HWND ControlObjectWindow::requestBoxOwner() const {
+  const auto shown = [](HWND window) { return window != nullptr && IsWindowVisible(window); };
+  if (!requestStack.empty() && requestStack.back().asker != handle() &&
+      shown(requestStack.back().asker))
+    return requestStack.back().asker;
+  IWindow *session = sessionWindow != nullptr ? sessionWindow->frameWindow() : nullptr;
+  if (session != nullptr && shown(session->handle()))
+    return session->handle();
+  return nullptr;
+}
+
 void ControlObjectWindow::showPendingMessage() {
   const int code = currentRequestCode();
   if (pendingMessageShown != 0 || code == REQ_OPEN_CONNECTION || code == REQ_CLOSE_CONNECTION ||
@@ -43,7 +56,9 @@ void ControlObjectWindow::showPendingMessage() {
   const std::string title = resourceText(TEXT_ENGINE_TITLE);
   if (application_ != nullptr)
     application_->messageBoxOpen = 1;
-  MessageBoxA(nullptr, pendingMessage.c_str(), title.c_str(),
+  // Owned, so that the window manager keeps the box above the window the
+  // person works in: a click there would otherwise hide it.
+  MessageBoxA(requestBoxOwner(), pendingMessage.c_str(), title.c_str(),
               MB_TASKMODAL | MB_ICONINFORMATION | MB_OK);
   if (application_ != nullptr)
     application_->messageBoxOpen = 0;

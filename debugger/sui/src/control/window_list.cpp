@@ -128,6 +128,12 @@ void ControlObjectWindow::setFontForAllWindows(const IFont &font) {
     settingsManager->setFontForAllWindows(font);
 }
 
+void ControlObjectWindow::setApplication(Application *application) {
+  application_ = application;
+  if (sessionWindow != nullptr)
+    sessionWindow->takeApplication(application);
+}
+
 void ControlObjectWindow::saveAllWindowPlacements(IWindow *owner) {
   if (DebuggerFrameWindow *session = sessionFrame(windowList, sessionWindow))
     session->saveWindowPlacement();

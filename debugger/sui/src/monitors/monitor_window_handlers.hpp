@@ -22,7 +22,9 @@ public:
 protected:
   bool command(ICommandEvent &event) override { return window_.handleCommand(event.commandId()); }
   bool menuShowing(IMenuEvent &event, ISubmenu &submenu) override {
-    window_.handleMenuShow(submenu, event.menuItemId());
+    // Generated items are added into a submenu of the bar by its id.
+    window_.handleMenuShow(window_.menuBar_ ? static_cast<IMenu &>(*window_.menuBar_) : submenu,
+                           event.menuItemId());
     return false;
   }
   bool menuEnded(IMenuEvent &event) override {

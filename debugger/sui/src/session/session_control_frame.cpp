@@ -181,6 +181,11 @@ void SessionControlFrame::setApplication(Application *application) {
   relayout();
 }
 
+void SessionControlFrame::takeApplication(Application *application) {
+  application_ = application;
+  enableMainMenus();
+}
+
 uint32_t SessionControlFrame::refreshProcessList() {
   threads_->setRefreshOff(true);
   for (bool removed = true; removed;) {

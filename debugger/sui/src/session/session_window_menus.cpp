@@ -173,7 +173,9 @@ void SessionControlFrame::prepareSubmenu(IMenu &menu, unsigned long id) {
   case helpMenu:
     return;
   default:
-    fillDynamicMenu(menu, id);
+    // The generated items go into the bar's submenu of that id: the submenu
+    // that opens holds no submenu of its own id.
+    fillDynamicMenu(*menuBar_, id);
     return;
   }
 }

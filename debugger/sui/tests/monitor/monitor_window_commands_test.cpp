@@ -307,6 +307,62 @@ TEST_F(MonitorCommands, ThePopupMenuChoicesActOnTheRowItWasShownFor) {
   EXPECT_EQ(callCount("dba_mon_close("), 1u);
 }
 
+// The submenu ID of MENU at any level, or null.
+HMENU submenuOf(HMENU menu, unsigned long id) {
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    HMENU sub = GetSubMenu(menu, i);
+    if (sub == nullptr)
+      continue;
+    if (OrxGetMenuId(sub) == id)
+      return sub;
+    if (HMENU inner = submenuOf(sub, id))
+      return inner;
+  }
+  return nullptr;
+}
+
+// Every pull-down of every kind opens as a click opens it (the locals
+// monitor's Windows menu lists the registered windows), and the view
+// monitor's Representation cascade is filled as it opens.
+TEST_F(MonitorCommands, EveryPullDownOfEveryKindOpensAndTheCascadeIsFilled) {
+  ViewMonitorWindow *own = twoScalars();
+  ASSERT_NE(own, nullptr);
+  PopupMonitorWindow *shown = popup(7, "total");
+  ASSERT_NE(shown, nullptr);
+  LocalsMonitorWindow locals(thread(), *model_, false);
+  MenuScript menus;
+  OrxSetModalScript(&MenuScript::answer, &menus);
+  bool listedWindows = false;
+  for (MonitorWindowBase *window :
+       {static_cast<MonitorWindowBase *>(own), static_cast<MonitorWindowBase *>(shown),
+        static_cast<MonitorWindowBase *>(&locals)}) {
+    HMENU bar = GetMenu(window->handle());
+    ASSERT_NE(bar, nullptr);
+    for (int position = 0; position < GetMenuItemCount(bar); ++position) {
+      SCOPED_TRACE(window->title() + " " + std::to_string(position));
+      // A command of the bar itself, or one disabled, opens nothing.
+      if (GetSubMenu(bar, position) == nullptr ||
+          (GetMenuState(bar, static_cast<UINT>(position), MF_BYPOSITION) & MF_GRAYED) != 0)
+        continue;
+      menus.shown.clear();
+      EXPECT_NO_THROW(window->openMenuBarItem(position));
+      ASSERT_EQ(menus.shown.size(), 1u) << "no pull-down opened";
+      for (unsigned long id : menus.shown.front())
+        listedWindows = listedWindows || (id >= 926 && id <= 945);
+    }
+  }
+  EXPECT_TRUE(listedWindows) << "no Windows menu listed a window";
+  OrxSetModalScript(nullptr, nullptr);
+  // The cascade as the menu opens it: WM_INITMENUPOPUP with its own handle.
+  select(*own, {&rootOf(*own, 0)});
+  HMENU cascade = submenuOf(GetMenu(own->handle()), viewMonitorIds.representationMenuId);
+  ASSERT_NE(cascade, nullptr);
+  EXPECT_NO_THROW(
+      SendMessageA(own->handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(cascade), 0));
+  EXPECT_EQ(own->menuBar()->itemIds(viewMonitorIds.representationMenuId),
+            (std::vector<unsigned long>{5029, 5030, 5031}));
+}
+
 TEST_F(MonitorCommands, RestoreDefaultsTakesTheToolBarAwayAgain) {
   ViewMonitorWindow *own = twoScalars();
   ASSERT_NE(own, nullptr);

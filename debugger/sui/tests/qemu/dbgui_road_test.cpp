@@ -281,6 +281,9 @@ TEST(DbguiProgramRoad, TheCProgramFromItsFirstStartToItsEndAndASecondSession) {
   // for them to go); run to the end: the program has ended.
   EXPECT_TRUE(has(first.boxes, "\tThe program has ended.")) << first.boxes;
   EXPECT_TRUE(has(first.errors, "The program has ended.\n")) << first.errors;
+  // Both stops at the breakpoint and the step from it came without a box:
+  // the end's is the session's only one.
+  EXPECT_EQ(countOf(first.boxes, "\tDebug engine\t"), 1u) << first.boxes;
   if (HasFailure())
     return;
 

@@ -5,7 +5,7 @@
 # Delete and Backspace edit in the middle of a longer number typed over it
 # (1234: Left Left Delete Backspace gives 14, then End, Backspace, 5 gives
 # 15), which the window core's dump of the dialog shows; Enter sets the
-# breakpoint and Run stops there, a second stop. Screenshots go to OUT.
+# breakpoint and Run stops there, a second stop, with no box. Screenshots go to OUT.
 # entry_editing_on_display.sh DBGUI PROGRAM OUT
 set -u
 dbgui=$1 program=$2 out=$3
@@ -16,11 +16,11 @@ own_out_folder
 mkdir -p "$out/config" "$out/home"
 log=$out/dbgui.log
 
-answer_box() {
-  wait_for '"Debug engine"' || fail "no message box for the $1"
-  set -- $(geometry_of '"Debug engine"')
-  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
-  await 50 unlisted "Debug engine" || fail "OK left the box open"
+# The stop: the input script dumped the view once the status line ran and
+# came back to Ready; no box came with it.
+stopped_without_box() {
+  await 600 test -s "$out/stopped.txt" || fail "no stop for the $1: $(tail -3 "$log")"
+  ! listed "Debug engine" || fail "a message box at the $1: $(grep 'Debug engine' "$log")"
 }
 
 # The dialog's tree once its field reads 15.
@@ -28,6 +28,9 @@ cat >"$out/dump.script" <<'STEPS'
 wait "Line breakpoint" 120
 wait "Line breakpoint"/"15" 60
 dump "Line breakpoint" dialog.txt
+wait "Debug session control"/"Running..." 120
+wait "Debug session control"/"Ready" 120
+dump "Source*" stopped.txt
 STEPS
 cd "$out"
 HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb \
@@ -62,10 +65,10 @@ await 50 unlisted "Line breakpoint" || fail "Enter left the dialog open"
 xdotool keydown alt key r keyup alt
 await 50 menu_open || fail "Alt+R opened no pull-down"
 xdotool key r
-answer_box "stop at the breakpoint"
+stopped_without_box "stop at the breakpoint"
 shot 04_stopped
-[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 1 ] ||
-  fail "Run did not stop at the breakpoint"
+grep -q 'item "execution line 15"' "$out/stopped.txt" ||
+  fail "Run did not stop at the breakpoint: $(grep 'item "execution' "$out/stopped.txt")"
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 echo "passed"

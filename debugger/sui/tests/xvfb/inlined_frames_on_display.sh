@@ -24,13 +24,6 @@ mkdir -p "$out/config" "$out/home"
 log=$out/dbgui.log
 : >"$log"
 
-# Return answers the box "Debug engine" a stop shows.
-answer_box() {
-  wait_for '"Debug engine"' || fail "no message box for the $1"
-  sleep 0.3
-  xdotool key Return
-  await 50 unlisted "Debug engine" || fail "Return left the box of the $1 open"
-}
 # The program view's place and size: vx, vy, vw, vh.
 view_place() {
   w=$(xdotool search --name '^Source: .*inlined_frames.c' | head -1)
@@ -147,7 +140,8 @@ view_place
 at $((vw / 2)) $((vh - 8))
 xdotool key --repeat $((after - inner)) Up
 keys r l
-answer_box "run to line $inner"
+await 150 marked $((vw - 120)) "$inner" || fail "Run > Run to location did not stop on line $inner"
+! listed "Debug engine" || fail "a message box at the run to line $inner: $(grep 'Debug engine' "$log")"
 shot 08_innermost_and_its_stack
 # Enter on the third row (entry 3): descend's second level, at its call.
 stack=$(xdotool search --name '^Call Stack$' | head -1)

@@ -2,7 +2,7 @@
 # What the locals monitor of dbgui shows, on a virtual X display, as a person
 # gets there: the first stop shows no box; Alt+V, G and 15 in the dialog
 # Go to line put the cursor on line 15 of monitor_values.c, Alt+R, L runs to
-# it; OK answers that stop's box; Alt+M, L opens the local variables. The
+# it, a stop without a box; Alt+M, L opens the local variables. The
 # window core dumps the monitor's tree (an input script that only waits and
 # dumps): the bit fields read -3 and 17, the buffer "hello", the enumeration
 # variable its enumerator's name. The monitor's picture is compared with the
@@ -18,17 +18,18 @@ own_out_folder
 mkdir -p "$out/config" "$out/home"
 log=$out/dbgui.log
 
-# A click on the OK of the box "Debug engine" (one button 75 wide, centred
-# at the bottom with a margin of 12), and the box gone.
-answer_box() {
-  wait_for '"Debug engine"' || fail "no message box for the $1"
-  set -- $(geometry_of '"Debug engine"')
-  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
-  await 50 unlisted "Debug engine" || fail "OK left the box open"
+# The stop: the input script dumped the view once the status line ran and
+# came back to Ready; no box came with it.
+stopped_without_box() {
+  await 600 test -s "$out/stopped.txt" || fail "no stop for the $1: $(tail -3 "$log")"
+  ! listed "Debug engine" || fail "a message box at the $1: $(grep 'Debug engine' "$log")"
 }
 
 # The monitor's dump, written once it is shown and the session is ready.
 cat >"$out/dump.script" <<'STEPS'
+wait "Debug session control"/"Running..." 120
+wait "Debug session control"/"Ready" 120
+dump "Source*" stopped.txt
 wait "Local Variables*" 120
 wait "Debug session control"/"Ready"
 dump "Local Variables*" locals.txt
@@ -64,10 +65,10 @@ await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" != 000080 ]' ||
 xdotool keydown alt key r keyup alt
 await 50 menu_open || fail "Alt+R opened no pull-down"
 xdotool key l
-answer_box "stop at line 15"
+stopped_without_box "stop at line 15"
 shot 01_stopped
-[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 1 ] ||
-  fail "Run to location did not stop at line 15"
+grep -q 'item "execution line 15"' "$out/stopped.txt" ||
+  fail "Run to location did not stop at line 15: $(grep 'item "execution' "$out/stopped.txt")"
 
 xdotool keydown alt key m keyup alt
 await 50 menu_open || fail "Alt+M opened no pull-down"

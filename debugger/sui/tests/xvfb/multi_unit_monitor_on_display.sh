@@ -2,7 +2,7 @@
 # The program monitor of dbgui on a program of three units, on a virtual X
 # display, as a person gets there: the first stop is in main (main.c);
 # Breakpoints > Entry..., table_sum and Enter set a breakpoint in table.c's
-# function, Run > Run runs to it and Enter answers the stop's box; the view
+# function, Run > Run runs to it, a stop without a box; the view
 # shows table.c. Monitors > Expression... puts three globals of shape.c in
 # the program monitor: gpaint, a structure of bit fields of enumerations
 # (one of no negative enumerator, one with a negative one) and an unsigned
@@ -115,13 +115,9 @@ xdotool key Return
 await 50 unlisted "Entry breakpoint" || fail "Enter left the dialog Entry breakpoint open"
 in_view
 keys r r
-wait_for '"Debug engine"' || fail "no message box for the stop in table_sum"
-shot 02_stopped
-xdotool key Return
-await 50 unlisted "Debug engine" || fail "Return left the stop's box open"
 wait_for '"Source: .*multi/table.c' || fail "the stop shows no view of table.c: $(cat "$log")"
-[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 1 ] ||
-  fail "Run did not stop once: $(cat "$log")"
+shot 02_stopped
+! listed "Debug engine" || fail "a message box at the stop in table_sum: $(cat "$log")"
 
 monitor gpaint
 wait_for '"Program Monitor"' || fail "no program monitor"

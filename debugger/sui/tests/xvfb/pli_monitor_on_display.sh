@@ -3,8 +3,8 @@
 # tables from plisym, compiled by the back end, linked with the i386 run
 # time) in dbgui on a virtual X display, as a person gets there: the first
 # stop shows no box; Alt+V, G and 10 in the dialog Go to line put the
-# cursor on line 10 ("S.F = S.F + I;", in the loop), Alt+R, L runs to it; OK
-# answers that stop's box; Alt+M, E with A(I) and again with S monitors the
+# cursor on line 10 ("S.F = S.F + I;", in the loop), Alt+R, L runs to it,
+# a stop without a box; Alt+M, E with A(I) and again with S monitors the
 # two, and a double click on S shows its members. The window core dumps the
 # program monitor (an input script that waits for the dialog Go to line,
 # opened then, and dumps): A(I) is 10 (I is 1 on the first round) and S's
@@ -29,18 +29,19 @@ cd "$out" || exit 1
     "$tree/bin/orxws20.so" "$tree/bin/KBRWS20.so" -Wl,-rpath,"$tree/bin" ||
   fail "the program did not build"
 
-# A click on the OK of the box "Debug engine" (one button 75 wide, centred
-# at the bottom with a margin of 12), and the box gone.
-answer_box() {
-  wait_for '"Debug engine"' || fail "no message box for the $1"
-  set -- $(geometry_of '"Debug engine"')
-  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
-  await 50 unlisted "Debug engine" || fail "OK left the box open"
+# The stop: the input script dumped the view once the status line ran and
+# came back to Ready; no box came with it.
+stopped_without_box() {
+  await 600 test -s "$out/stopped.txt" || fail "no stop for the $1: $(tail -3 "$log")"
+  ! listed "Debug engine" || fail "a message box at the $1: $(grep 'Debug engine' "$log")"
 }
 
 # The monitor's dump, written when the dialog Go to line opens once both
 # expressions are monitored.
 cat >"$out/dump.script" <<'STEPS'
+wait "Debug session control"/"Running..." 120
+wait "Debug session control"/"Ready" 120
+dump "Source*" stopped.txt
 wait "Program Monitor*" 120
 wait "Go to line" 120
 dump "Program Monitor*" monitor.txt
@@ -81,10 +82,10 @@ await 50 has_focus "$view_id" || fail "the program view did not keep the keys"
 xdotool keydown alt key r keyup alt
 await 50 menu_open || fail "Alt+R opened no pull-down"
 xdotool key l
-answer_box "stop at line 10"
+stopped_without_box "stop at line 10"
 shot 01_stopped
-[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 1 ] ||
-  fail "Run to location did not stop at line 10"
+grep -q 'item "execution line 10"' "$out/stopped.txt" ||
+  fail "Run to location did not stop at line 10: $(grep 'item "execution' "$out/stopped.txt")"
 
 # Monitors' E: the dialog Monitor expression, centred on the view, its field
 # holding the last expression; a click in the field, the old text erased,

@@ -2,7 +2,7 @@
 # Two sessions of dbgui on one program, on a virtual X display, as a person
 # works: the first stop opens the program view with no box; the cursor four
 # lines up and Alt+R, L run to the innermost call of a recursion five calls
-# deep; Alt+M, C shows the call stack: every frame with its function, the
+# deep, with no box either; Alt+M, C shows the call stack: every frame with its function, the
 # callers with the line they call from, the innermost with none, under
 # headings that name the columns; Enter on main's row shows main's source at
 # its line. Monitors > Expression... puts a long, a double, a string of 60
@@ -27,12 +27,11 @@ own_out_folder
 mkdir -p "$out/config" "$out/home"
 log=$out/dbgui.log
 
-# Return answers the box "Debug engine" a stop shows.
-answer_box() {
-  wait_for '"Debug engine"' || fail "no message box for the $1"
-  sleep 0.3
-  xdotool key Return
-  await 50 unlisted "Debug engine" || fail "Return left the box of the $1 open"
+# The stop: the input script dumped the view to FILE ($2) once the status
+# line ran and came back to Ready; no box came with it.
+stopped_without_box() {
+  await 600 test -s "$out/$2" || fail "no stop for the $1: $(tail -3 "$log")"
+  ! listed "Debug engine" || fail "a message box at the $1: $(grep 'Debug engine' "$log")"
 }
 # The program view's place and size: vx, vy, vw, vh.
 view_place() {
@@ -100,6 +99,9 @@ address=$(objdump -d --start-address="$1" --stop-address="$2" "$program" |
 
 # ---- Session 1 ----
 cat >"$out/first.script" <<'STEPS'
+wait "Debug session control"/"Running..." 120
+wait "Debug session control"/"Ready" 120
+dump "Source*" stopped.txt
 wait "Call Stack" 120
 wait "Debug session control"/"Ready"
 dump "Call Stack" stack.txt
@@ -124,7 +126,9 @@ at $((vw / 2)) $((vh - 8))
 await 50 has_focus "$view_id" || fail "a click on the program view did not make it take the keys"
 xdotool key --repeat $((start - inner)) Up
 keys r l
-answer_box "run to line $inner"
+stopped_without_box "run to line $inner" stopped.txt
+grep -q "item \"execution line $inner\"" "$out/stopped.txt" ||
+  fail "the run did not stop on line $inner: $(grep 'item "execution' "$out/stopped.txt")"
 shot 02_innermost
 
 at $((vw / 2)) $((vh - 8))
@@ -213,6 +217,9 @@ gdb_here=$(sed -n 's/^here=//p' "$out/gdb.txt")
 log=$out/dbgui2.log
 cat >"$out/second.script" <<'STEPS'
 wait "Program Monitor" 120
+wait "Debug session control"/"Running..." 120
+wait "Debug session control"/"Ready" 120
+dump "Source*" stopped2.txt
 wait "Registers*" 120
 wait "Debug session control"/"Ready"
 command "Registers*" 6202
@@ -237,7 +244,7 @@ shot 07_second_start
 view_place
 at $((vw / 2)) $((vh - 8))
 keys r r
-answer_box "kept breakpoint"
+stopped_without_box "kept breakpoint" stopped2.txt
 shot 08_at_breakpoint
 at $((vw / 2)) $((vh - 8))
 keys m r

@@ -110,6 +110,10 @@ public:
   void set_step_thread(Program_Thread *thread) { step_thread_ = thread; }
   uint32_t action_type() const { return action_type_; }
   Program_Thread *action_thread() const { return action_thread_; }
+  // Whether a step (action types 1 to 4) stands deeper in its thread's
+  // calls than where it started: a breakpoint in a call cut it short. A
+  // step that ends on a line with a breakpoint ends where it was going.
+  bool step_cut_short() const;
   void set_action(uint32_t type, Program_Thread *thread) {
     action_type_ = type;
     action_thread_ = thread;
@@ -152,6 +156,7 @@ private:
   bool collecting_ = true;
   IString stop_text_;
   uint32_t action_type_ = 5;
+  uint32_t step_start_depth_ = 0;
   Program_Thread *action_thread_ = nullptr;
   uint32_t monitor_refresh_ = 0;
   uint32_t frozen_count_ = 0;

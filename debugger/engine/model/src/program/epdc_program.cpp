@@ -8,6 +8,7 @@
 #include "idsl/location.hpp"
 #include "idsl/process.hpp"
 #include "idsl/process_description.hpp"
+#include "idsl/thread.hpp"
 #include "model/breakpoints/epdc_breakpoint.hpp"
 #include "model/monitors/epdc_monitor_table.hpp"
 #include "model/parts/epdc_module.hpp"
@@ -294,14 +295,21 @@ void EPDC_Program::breakpoint_hit_during_step(EPDC_Breakpoint *breakpoint) {
   Breakpoint_Location *location = breakpoint->location();
   if (location == nullptr)
     return;
-  CUL_OS_Services *os = model_->session()->os_services();
+  // A run ends at a breakpoint as a run is meant to, and so does a step
+  // that ends on a line with one: the reply's list of hit breakpoints tells
+  // it, and no text is shown for it. A step that a breakpoint in a call cut
+  // short says where it stopped.
+  CUL_OS_Services *os = step_cut_short() ? model_->session()->os_services() : nullptr;
   if (const IString *entry = location->entry_name()) {
     stop_reason_ = 2;
-    stop_text_ = IString();
-    if (os != nullptr)
+    if (os != nullptr) {
+      stop_text_ = IString();
       os->message_text_with_inserts(stop_text_, 156, {*entry});
+    }
     return;
   }
+  if (os == nullptr)
+    return;
   if (const IString *name = location->position_name()) {
     stop_text_ = IString();
     if (os != nullptr)
@@ -564,6 +572,13 @@ void EPDC_Program::stopped(const IString &text, uint8_t event_kind) {
   stopped_threads_.clear();
 }
 
+bool EPDC_Program::step_cut_short() const {
+  if (action_type_ < 1 || action_type_ > 4 || action_thread_ == nullptr ||
+      action_thread_->thread() == nullptr)
+    return false;
+  return action_thread_->thread()->frame_count() > step_start_depth_;
+}
+
 std::unique_ptr<EPDC_Run_Action> EPDC_Program::make_step_action(uint8_t type, uint32_t thread,
                                                                 const EPDC_Location &location,
                                                                 uint32_t word) {
@@ -573,6 +588,8 @@ std::unique_ptr<EPDC_Run_Action> EPDC_Program::make_step_action(uint8_t type, ui
     action_thread_ = found->controller();
   action_type_ = type;
   Program_Thread *acting = action_thread_;
+  step_start_depth_ =
+      acting != nullptr && acting->thread() != nullptr ? acting->thread()->frame_count() : 0;
   switch (type) {
   case 1:
     return std::make_unique<Kind1_Step_Action>(this, acting, location);

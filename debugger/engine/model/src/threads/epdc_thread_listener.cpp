@@ -37,6 +37,9 @@ void EPDC_Thread_Listener::signaled(Program_Thread *, uint32_t first, uint32_t) 
 
 void EPDC_Thread_Listener::note_3(Program_Thread *source) { thread_->update_state(source); }
 
-void EPDC_Thread_Listener::stopped(Program_Thread *, const std::vector<Trigger *> &pending) {
-  model_->program()->event_stop_kind1(thread_, pending.empty() ? 0 : 1);
+void EPDC_Thread_Listener::stopped(Program_Thread *source, const std::vector<Trigger *> &pending) {
+  // A stop that a breakpoint's event or the engine's own temporary
+  // breakpoint explains needs no message of its own.
+  const bool explained = !pending.empty() || (source != nullptr && source->at_temporary_stop());
+  model_->program()->event_stop_kind1(thread_, explained ? 1 : 0);
 }

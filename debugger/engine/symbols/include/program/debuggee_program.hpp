@@ -74,6 +74,11 @@ public:
   static bool same_identity(const Process_Description &a, const Process_Description &b);
   // The Program_Thread of the debuggee thread, or none.
   Program_Thread *program_thread_of(Thread *thread);
+  // Every Program_Thread of the program that stands for the debuggee thread:
+  // a process the system reported and the loader adopted has two wrappers,
+  // and a thread the adopted wrapper found running and then heard created
+  // has two in that one; the engine core listens to one of them.
+  std::vector<Program_Thread *> program_threads_of(Thread *thread);
   // Takes a code event that is going out of the module index.
   void forget_code_event(Code_Event *event);
   // The first listed module that matches the process module, or none; makes

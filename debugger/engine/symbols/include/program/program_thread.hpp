@@ -101,6 +101,11 @@ public:
   void forget_module(Module_Debug_Model *module);
   void add_pending(Trigger *event) { pending_events_.push_back(event); }
   const std::vector<Trigger *> &pending_events() const { return pending_events_; }
+  // The thread stopped at a temporary breakpoint of the engine's own (a run
+  // to a location, a return): a stop the engine asked for, told with the
+  // stop's relay and forgotten after it, as the pending events are.
+  void note_temporary_stop() { temporary_stop_ = true; }
+  bool at_temporary_stop() const { return temporary_stop_; }
   Module_Debug_Model *module_cache() const { return module_cache_; }
 
   // What the thread reports.
@@ -204,4 +209,5 @@ private:
   std::vector<Program_Thread_Listener *> listeners_;
   std::vector<Program_Thread_Notice_Listener *> notice_listeners_;
   std::vector<Trigger *> pending_events_;
+  bool temporary_stop_ = false;
 };

@@ -103,6 +103,23 @@ Program_Thread *Debuggee_Program::program_thread_of(Thread *thread) {
   return nullptr;
 }
 
+std::vector<Program_Thread *> Debuggee_Program::program_threads_of(Thread *thread) {
+  std::vector<Program_Thread *> found;
+  if (thread == nullptr || thread->process() == nullptr)
+    return found;
+  const Process_Description &identity = thread->process()->description();
+  for (uint32_t i = 0; i < processes().count(); ++i) {
+    Program_Process *wrapper = processes().at(i);
+    if (wrapper->process() == nullptr ||
+        !same_identity(wrapper->process()->description(), identity))
+      continue;
+    for (Program_Thread *candidate : wrapper->threads())
+      if (candidate->is_for(thread) != 0)
+        found.push_back(candidate);
+  }
+  return found;
+}
+
 Program_Process *Debuggee_Program::process_with_identity(const Process_Description &identity) {
   for (uint32_t i = 0; i < processes().count(); ++i) {
     Program_Process *wrapper = processes().at(i);

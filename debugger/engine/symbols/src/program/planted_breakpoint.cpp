@@ -3,10 +3,12 @@
 #include "cul/unsigned_bits.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/location.hpp"
+#include "program/debuggee_program.hpp"
+#include "program/program_thread.hpp"
 
 Planted_Breakpoint::Planted_Breakpoint(Address_Space *space, const Unsigned_Bits &address,
-                                       Thread *only)
-    : space_(space), only_(only) {
+                                       Thread *only, Program_Process *owner)
+    : space_(space), only_(only), owner_(owner) {
   if (space_ == nullptr)
     return;
   trigger_ = space_->plant_trigger(address, this);
@@ -44,7 +46,10 @@ void Planted_Breakpoint::trigger_deleted(Debuggee_Trigger *trigger) {
     trigger_ = nullptr;
 }
 
-void Planted_Breakpoint::trigger_fired(Debuggee_Trigger *, Thread *) {
+void Planted_Breakpoint::trigger_fired(Debuggee_Trigger *, Thread *thread) {
+  if (Debuggee_Program *program = owner_ != nullptr ? owner_->program() : nullptr)
+    for (Program_Thread *stopped : program->program_threads_of(thread))
+      stopped->note_temporary_stop();
   // A listener may add another while it is told.
   for (size_t i = 0; i < listeners_.size(); ++i)
     listeners_[i]->breakpoint_hit(this);

@@ -20,8 +20,10 @@ class Planted_Breakpoint : public Temporary_Breakpoint,
 public:
   // Plants the trigger; planted() tells whether the space took it. Given a
   // thread, only that thread's hit counts; others run on through it.
-  Planted_Breakpoint(Address_Space *space, const Unsigned_Bits &address,
-                     Thread *only = nullptr);
+  // The threads of OWNER's program that stand for the thread that hits it
+  // are told that they stopped at it.
+  Planted_Breakpoint(Address_Space *space, const Unsigned_Bits &address, Thread *only = nullptr,
+                     Program_Process *owner = nullptr);
   Planted_Breakpoint(const Planted_Breakpoint &) = delete;
   Planted_Breakpoint &operator=(const Planted_Breakpoint &) = delete;
   // A trigger still planted leaves its patch.
@@ -43,6 +45,7 @@ private:
   Address_Space *space_;
   Patch_Trigger *trigger_ = nullptr;
   Thread *only_;
+  Program_Process *owner_;
   uint32_t used_up_ = 0;
   std::vector<Temporary_Breakpoint_Listener *> listeners_;
 };

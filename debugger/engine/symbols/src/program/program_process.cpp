@@ -339,7 +339,8 @@ Temporary_Breakpoint *Program_Process::return_breakpoint(const Unsigned_Bits &ad
   if (process_ == nullptr || address_space_ == nullptr || thread == nullptr ||
       thread->thread() == nullptr)
     return nullptr;
-  auto breakpoint = std::make_unique<Planted_Breakpoint>(address_space_, address, thread->thread());
+  auto breakpoint =
+      std::make_unique<Planted_Breakpoint>(address_space_, address, thread->thread(), this);
   if (!breakpoint->planted())
     return nullptr;
   breakpoints_.push_back(std::move(breakpoint));
@@ -349,7 +350,7 @@ Temporary_Breakpoint *Program_Process::return_breakpoint(const Unsigned_Bits &ad
 Temporary_Breakpoint *Program_Process::temporary_breakpoint(const Unsigned_Bits &address) {
   if (process_ == nullptr || address_space_ == nullptr || process_->threads().count() == 0)
     return nullptr;
-  auto breakpoint = std::make_unique<Planted_Breakpoint>(address_space_, address);
+  auto breakpoint = std::make_unique<Planted_Breakpoint>(address_space_, address, nullptr, this);
   if (!breakpoint->planted())
     return nullptr;
   breakpoints_.push_back(std::move(breakpoint));

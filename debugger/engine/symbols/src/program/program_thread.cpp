@@ -247,6 +247,7 @@ void Program_Thread::stopped_for_report(Thread *) {
   for (size_t i = 0; i < listeners_.size(); ++i)
     listeners_[i]->stopped(this, pending_events_);
   pending_events_.clear();
+  temporary_stop_ = false;
 }
 
 void Program_Thread::context_changed(Thread *, const HSL_Register *reg) {

@@ -76,7 +76,10 @@ void Trigger::tell_remove() {
 
 void Trigger::fire_for(Thread *thread) {
   tell_fired();
-  Program_Thread *program_thread = owner_ == nullptr ? nullptr : owner_->program_thread_of(thread);
-  if (program_thread != nullptr)
+  if (owner_ == nullptr)
+    return;
+  // Whichever of them the engine core listens to reports the stop as this
+  // event's.
+  for (Program_Thread *program_thread : owner_->program_threads_of(thread))
     program_thread->add_pending(this);
 }
