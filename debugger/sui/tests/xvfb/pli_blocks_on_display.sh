@@ -3,8 +3,8 @@
 # make_blocks.py: its symbol tables from plisym, compiled by the back end,
 # linked with the i386 run time) in dbgui on a virtual X display, as a person
 # gets there: Alt+V, G and 11 in the dialog Go to line put the cursor on line
-# 11 of ROAD ("PUT SKIP LIST (N, CODE);", N is 2), Alt+R, L runs to it; OK
-# answers the stop's box; Alt+M, E with N ^= 2 monitors it. Then line 21 of
+# 11 of ROAD ("PUT SKIP LIST (N, CODE);", N is 2), Alt+R, L runs to it, a
+# stop without a box; Alt+M, E with N ^= 2 monitors it. Then line 21 of
 # BUMP ("P = P + 1;", P the caller's N passed by reference) the same way,
 # and a monitor of P. The window core dumps the program monitor when the
 # dialog Go to line opens a third time: N ^= 2 is '0'B and P is 2. Screenshots
@@ -29,21 +29,28 @@ cd "$out" || exit 1
     "$tree/bin/orxws20.so" "$tree/bin/KBRWS20.so" -Wl,-rpath,"$tree/bin" ||
   fail "the program did not build"
 
-# A click on the OK of the box "Debug engine" (one button 75 wide, centred
-# at the bottom with a margin of 12), and the box gone.
-answer_box() {
-  wait_for '"Debug engine"' || fail "no message box for the $1"
-  set -- $(geometry_of '"Debug engine"')
-  xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
-  await 50 unlisted "Debug engine" || fail "OK left the box open"
+# A stop at line $1: the input script dumped the view once the status line
+# ran and came back to Ready, the view's execution line is $1, and no box
+# came with it.
+stopped_at() {
+  await 600 test -s "$out/stopped$1.txt" || fail "no stop at line $1: $(tail -3 "$log")"
+  ! listed "Debug engine" || fail "a message box at the stop at line $1: $(grep 'Debug engine' "$log")"
+  grep -q "item \"execution line $1\"" "$out/stopped$1.txt" ||
+    fail "Run to location did not stop at line $1: $(grep 'item "execution' "$out/stopped$1.txt")"
 }
 
-# The monitor's dump, written when the dialog Go to line opens the third
-# time, once both expressions are monitored.
+# The view's dump at each stop, and the monitor's, written when the dialog
+# Go to line opens the third time, once both expressions are monitored.
 cat >"$out/dump.script" <<'STEPS'
+wait "Debug session control"/"Running..." 120
+wait "Debug session control"/"Ready" 120
+dump "Source*" stopped11.txt
 wait "Program Monitor*" 120
 wait "Go to line" 120
 gone "Go to line" 120
+wait "Debug session control"/"Running..." 120
+wait "Debug session control"/"Ready" 120
+dump "Source*" stopped21.txt
 wait "Go to line" 120
 dump "Program Monitor*" monitor.txt
 STEPS
@@ -87,7 +94,7 @@ run_to_cursor() {
   xdotool keydown alt key r keyup alt
   await 50 menu_open || fail "Alt+R opened no pull-down"
   xdotool key l
-  answer_box "stop at line $1"
+  stopped_at "$1"
 }
 # Monitors' E: the dialog Monitor expression, centred on the view, its field
 # holding the last expression; a click in the field, the old text erased,
@@ -107,14 +114,10 @@ monitor_expression() {
 }
 go_to_line 11
 run_to_cursor 11
-[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 1 ] ||
-  fail "Run to location did not stop at line 11"
 monitor_expression 'N ^= 2'
 shot 01_main
 go_to_line 21
 run_to_cursor 21
-[ "$(grep -c '^Debug engine: The program stopped.$' "$log")" = 2 ] ||
-  fail "Run to location did not stop at line 21"
 monitor_expression 'P'
 shot 02_bump
 click_view
