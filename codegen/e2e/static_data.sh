@@ -5,7 +5,8 @@
 # with an addend on each; the address of a local procedure, taken in data
 # before its code is written, is that procedure's. A unit of source language 6 (W-code language 7)
 # with decimal data refers to the run time's decimal main entry. The listing of
-# an item whose initial values come out of offset order reassembles.
+# an item whose initial values come out of offset order reassembles, and so
+# does one whose values are written over others: it holds the last given.
 #   static_data.sh BIN_DIR WORK_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/script_lib.sh" "$@"
@@ -16,6 +17,7 @@ declare sym=2 class=4 dtype=5 size=4 align=4 name="d"
 declare sym=3 class=4 dtype=13 size=12 align=4 name="t"
 declare sym=4 class=4 dtype=13 size=16 align=4 name="late"
 declare sym=5 class=4 dtype=13 size=24 align=4 name="shuffled"
+declare sym=6 class=4 dtype=13 size=8 align=4 name="overlaid"
 file wi
 initial sym=1 length=4 offset=0 dtype=5 tail=x"00000000"
 initial sym=2 length=4 offset=0 dtype=5 tail=x"78563412"
@@ -28,6 +30,9 @@ initial sym=5 length=3 offset=0 dtype=13 tail=x"616263"
 initial sym=5 length=2 offset=16 dtype=5 tail=x"0700"
 initial sym=5 length=4 offset=4 dtype=17 tail=x"0000000002000000"
 initial sym=5 length=4 offset=20 dtype=9 tail=x"1234567c"
+initial sym=6 length=4 offset=4 dtype=5 tail=x"55667788"
+initial sym=6 length=4 offset=0 dtype=5 tail=x"11223344"
+initial sym=6 length=4 offset=2 dtype=5 tail=x"aabbccdd"
 WCA
 "$bin/wcasm" u.txt u || fail "wcasm"
 "$bin/backend" -F "$work/u" -S u.pli -T S -I 0 -O u.o -A u.asm || fail "backend"
@@ -45,11 +50,14 @@ lint=$(eu-elflint --gnu-ld u.o 2>&1)
 [ "$lint" = "No errors" ] || fail "eu-elflint: $lint"
 cat >driver.c <<'C'
 #include <stdio.h>
+#include <string.h>
 extern int z, d, late[4];
 extern char *t[3];
+extern unsigned char overlaid[8];
 int main(void) {
+  static const unsigned char last[8] = {0x11, 0x22, 0xaa, 0xbb, 0xcc, 0xdd, 0x77, 0x88};
   int ok = z == 0 && d == 0x12345678 && late[3] == 42 && t[0] == (char *)late + 8 &&
-           t[1] == (char *)&d && t[2] == (char *)late - 4;
+           t[1] == (char *)&d && t[2] == (char *)late - 4 && memcmp(overlaid, last, 8) == 0;
   printf("z %d d %x late[3] %d t %d %d %d\n", z, d, late[3], (int)(t[0] - (char *)late),
          (int)(t[1] - (char *)&d), (int)(t[2] - (char *)late));
   return ok ? 0 : 1;

@@ -15,52 +15,147 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <set>
 #include <unordered_map>
 
 namespace {
 
-// The directives of one initial value, at its offset within the item.
+// The directives of one initial value, at its offset within the item, and
+// the bytes it puts there (`unit` repeated `count` times), for when a later
+// value covers part of it.
 struct ValueText {
   uint32_t at;
   uint32_t bytes;
   std::string text;
+  std::vector<uint8_t> unit;
+  uint32_t count = 1;
+
+  uint8_t byte(uint32_t k) const {
+    if (unit.empty() || k / unit.size() >= count)
+      return 0;
+    return unit[k % unit.size()];
+  }
 };
 
 // An item's initial values are listed in offset order, whatever order they
 // came in: an assembler takes no `org` back into data it has already laid out.
 struct ItemText {
   std::string name;
-  std::vector<ValueText> values;
+  std::vector<ValueText> values; // in the order they were given
   std::string text;    // the directives, made from `values` when first asked for
   uint32_t listed = 0; // bytes of the item the directives cover
   bool made = false;
 };
 
+std::string gap_line(uint32_t n) { return "\tdb " + lst_format_hex(n) + " DUP (00H)\r\n"; }
+
+// What is left of a value that later values partly cover: its bytes from
+// `from`, `n` of them.
+std::string piece_lines(const ValueText &v, uint32_t from, uint32_t n) {
+  uint8_t first = v.byte(from);
+  bool same = true;
+  for (uint32_t k = 1; k < n && same; ++k)
+    same = v.byte(from + k) == first;
+  if (same && n > 1 && first == 0)
+    return gap_line(n);
+  if (same && n > 1)
+    return "\tdb " + lst_format_hex(n) + " DUP (" + lst_format_hex(first) + ")\r\n";
+  std::string t;
+  uint8_t line[24];
+  for (uint32_t k = 0; k < n; k += 24) {
+    uint32_t m = std::min<uint32_t>(24, n - k);
+    for (uint32_t i = 0; i < m; ++i)
+      line[i] = v.byte(from + k + i);
+    t += "\tdb " + lst_format_db_bytes(line, m, true) + "\r\n";
+  }
+  return t;
+}
+
+// Values written over others: each byte holds the value given last there,
+// as the object's data does. `pieces` maps the start of each run of bytes
+// to its end and the value that holds it.
+void merged_text(ItemText &t) {
+  struct Piece {
+    uint32_t end;
+    size_t value;
+  };
+  std::map<uint32_t, Piece> pieces;
+  for (size_t i = 0; i < t.values.size(); ++i) {
+    uint32_t a = t.values[i].at, b = a + t.values[i].bytes;
+    if (b == a)
+      continue;
+    auto it = pieces.lower_bound(a);
+    if (it != pieces.begin()) {
+      auto before = std::prev(it);
+      Piece p = before->second;
+      if (p.end > a) {
+        before->second.end = a;
+        if (p.end > b)
+          pieces[b] = p;
+      }
+    }
+    it = pieces.lower_bound(a);
+    while (it != pieces.end() && it->first < b) {
+      if (it->second.end > b) {
+        Piece rest = it->second;
+        pieces.erase(it);
+        pieces[b] = rest;
+        break;
+      }
+      it = pieces.erase(it);
+    }
+    pieces[a] = {b, i};
+  }
+  uint32_t position = 0;
+  for (const auto &[a, p] : pieces) {
+    if (a > position)
+      t.text += gap_line(a - position);
+    const ValueText &v = t.values[p.value];
+    if (a == v.at && p.end == v.at + v.bytes)
+      t.text += v.text;
+    else
+      t.text += piece_lines(v, a - v.at, p.end - a);
+    position = p.end;
+  }
+  t.listed = position;
+}
+
 const ItemText &made_text(ItemText &t) {
   if (t.made)
     return t;
-  std::stable_sort(t.values.begin(), t.values.end(),
-                   [](const ValueText &a, const ValueText &b) { return a.at < b.at; });
+  std::vector<const ValueText *> sorted;
+  sorted.reserve(t.values.size());
+  for (const ValueText &v : t.values)
+    sorted.push_back(&v);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const ValueText *a, const ValueText *b) { return a->at < b->at; });
   t.text = t.name;
   uint32_t position = 0;
-  for (const ValueText &v : t.values) {
-    if (v.at > position) {
-      t.text += "\tdb " + lst_format_hex(v.at - position) + " DUP (00H)\r\n";
-      position = v.at;
-    }
-    if (v.at < position) {
-      // Only values written over others come here.
-      t.text += "\torg " + t.name + lst_format_signed_hex(static_cast<int32_t>(v.at)) + "\r\n";
-      t.text += v.text;
-      uint32_t end = std::max(position, v.at + v.bytes);
-      if (v.at + v.bytes < end)
-        t.text += "\torg " + t.name + lst_format_signed_hex(static_cast<int32_t>(end)) + "\r\n";
-      position = end;
+  bool overlap = false;
+  for (const ValueText *v : sorted) {
+    if (v->bytes == 0)
       continue;
+    if (v->at < position) {
+      overlap = true;
+      break;
     }
-    t.text += v.text;
-    position += v.bytes;
+    position = v->at + v->bytes;
+  }
+  if (overlap) {
+    merged_text(t);
+    t.made = true;
+    return t;
+  }
+  position = 0;
+  for (const ValueText *v : sorted) {
+    if (v->at > position) {
+      t.text += gap_line(v->at - position);
+      position = v->at;
+    }
+    t.text += v->text;
+    position += v->bytes;
   }
   t.listed = position;
   t.made = true;
@@ -349,9 +444,17 @@ void lst_static_data(IlSymbol *item, uint8_t type, int32_t offset, uint32_t len,
   ItemText &t = it->second;
   if (fresh)
     t.name = lst_symbol_name(item);
+  // The bytes the object gets: an address constant's field holds its addend.
+  std::vector<uint8_t> unit;
+  if (type == 17 || type == 18)
+    unit.assign(value, value + 4);
+  else if (type == 21)
+    unit.assign(len, 0);
+  else
+    unit.assign(value, value + len);
   std::string text = value_lines(item, type, len, count, value);
-  t.values.push_back(
-      {static_cast<uint32_t>(offset), len * static_cast<uint32_t>(count), std::move(text)});
+  t.values.push_back({static_cast<uint32_t>(offset), len * static_cast<uint32_t>(count),
+                      std::move(text), std::move(unit), static_cast<uint32_t>(count)});
   t.made = false;
 }
 
@@ -365,7 +468,7 @@ void lst_static_address_table(IlSymbol *table, const std::vector<IlSymbol *> &ta
   std::string text;
   for (const IlSymbol *target : targets)
     text += "\tdd offset FLAT:" + lst_symbol_name(target) + "\r\n";
-  t.values.push_back({0, 4 * static_cast<uint32_t>(targets.size()), std::move(text)});
+  t.values.push_back({0, 4 * static_cast<uint32_t>(targets.size()), std::move(text), {}, 1});
   t.made = false;
 }
 

@@ -107,17 +107,56 @@ TEST_F(StaticListing, ValuesAreListedInOffsetOrderWithTheirGaps) {
                                 "\tdd 01h\r\n");
 }
 
-TEST_F(StaticListing, AValueWrittenOverAnotherMovesThereAndBack) {
-  IlSymbol *s = item("o", 13, 8);
-  uint8_t v[4] = {1, 0, 0, 0};
-  lst_static_data(s, 5, 0, 4, 1, v);
-  lst_static_data(s, 5, 4, 4, 1, v);
-  lst_static_data(s, 5, 2, 1, 1, v);
-  EXPECT_EQ(lst_static_text(s), "o\tdd 01h\r\n"
-                                "\torg o+02h\r\n"
-                                "\tdb 01h\r\n"
-                                "\torg o+04h\r\n"
-                                "\tdd 01h\r\n");
+// Values written over others: each byte is listed with the value given last
+// there, in offset order, with no `org` (an assembler takes none backwards).
+TEST_F(StaticListing, ValuesWrittenOverOthersListTheBytesTheItemHolds) {
+  struct Value {
+    uint8_t type;
+    int32_t offset;
+    uint32_t length;
+    int32_t count;
+    const char *value;
+  };
+  struct Case {
+    const char *what;
+    int32_t size;
+    std::vector<Value> values;
+    const char *text;
+  };
+  const Case cases[] = {
+      {"a byte inside a word, before the next word", 8,
+       {{5, 0, 4, 1, "01000000"}, {5, 4, 4, 1, "01000000"}, {5, 2, 1, 1, "07"}},
+       "\tdb 01h,0h\r\n"
+       "\tdb 07h\r\n"
+       "\tdb 0h\r\n"
+       "\tdd 01h\r\n"},
+      {"a word across two, given last", 8,
+       {{5, 0, 4, 1, "11223344"}, {5, 4, 4, 1, "55667788"}, {5, 2, 4, 1, "aabbccdd"}},
+       "\tdb 011h,022h\r\n"
+       "\tdd 0ddccbbaah\r\n"
+       "\tdb 077h,088h\r\n"},
+      {"a later value at a lower offset hides an earlier one", 8,
+       {{5, 4, 4, 1, "02000000"}, {5, 0, 8, 1, "0100000000000000"}},
+       "\tdq 01h\r\n"},
+      {"an earlier value at a lower offset keeps what the later leaves", 8,
+       {{5, 4, 2, 1, "0900"}, {5, 0, 4, 1, "01000000"}, {5, 2, 4, 1, "05000000"}},
+       "\tdb 01h,0h\r\n"
+       "\tdd 05h\r\n"
+       "\tdb 02h DUP (00H)\r\n"},
+      {"a repeated byte with a word in it", 16,
+       {{1, 0, 1, 16, "ff"}, {5, 4, 2, 1, "3412"}},
+       "\tdb 04h DUP (0ffh)\r\n"
+       "\tdw 01234h\r\n"
+       "\tdb 0ah DUP (0ffh)\r\n"},
+  };
+  for (const Case &c : cases) {
+    IlSymbol *s = item("o", 13, c.size);
+    for (const Value &v : c.values) {
+      std::vector<uint8_t> bytes = hex_bytes(v.value);
+      lst_static_data(s, v.type, v.offset, v.length, v.count, bytes.data());
+    }
+    EXPECT_EQ(lst_static_text(s), std::string("o") + c.text) << c.what;
+  }
 }
 
 TEST_F(StaticListing, APackedValuesLengthCountsItsBytes) {
