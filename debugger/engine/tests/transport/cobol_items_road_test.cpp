@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -166,6 +167,21 @@ Gdb_Items ask_gdb(const std::string &program) {
   return items;
 }
 
+// The number text the evaluator shows for a numeric item: a minus sign when
+// negative, then the digits, zero-filled to the item's count.
+std::string number_text(long value, size_t digits) {
+  std::string text = std::to_string(value < 0 ? -value : value);
+  if (text.size() < digits)
+    text.insert(0, digits - text.size(), '0');
+  return (value < 0 ? "-" : "") + text;
+}
+
+std::string quoted(const std::string &text) { return "\"" + text + "\""; }
+
+// At the stop on the MOVE, each data item, member, element and reference
+// modification shows what gdb reads in the same storage; what the
+// evaluator's grammar and operations do not take is refused with the
+// engine's message for the evaluator's answer.
 TEST_F(Cobol_Items_Road, CobolExpressionsHoldWhatGdbReads) {
   const Gdb_Items g = ask_gdb(program_);
   ASSERT_FALSE(HasFailure());
@@ -173,14 +189,152 @@ TEST_F(Cobol_Items_Road, CobolExpressionsHoldWhatGdbReads) {
   ASSERT_NO_FATAL_FAILURE(start_with_registers());
   Bytes reply;
   ASSERT_NO_FATAL_FAILURE(run_to_breakpoint(part_, move_line, reply));
-  for (const char *e :
-       {"WS-NAME", "WS-NAME(2:3)", "LENGTH OF WS-NAME", "WS-A", "WS-A OF WS-REC", "WS-B", "WS-C",
-        "WS-REC", "WS-TOTAL", "WS-COUNT", "WS-TAB(2)", "WS-TAB OF WS-TABLE(3)", "2 + 3",
-        "WS-TOTAL + 1", "WS-A * 2", "WS-B - WS-A", "WS-TOTAL = 14", "WS-TOTAL > 20",
-        "WS-TOTAL NOT = 14", "WS-NAME = 'ALPHA'", "WS-COUNT / 4", "WS-X"})
-    std::cout << e << " => " << value_of(e) << "\n";
-  (void)g;
+  const std::string name = text_of(g.name, 0, 6);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"WS-NAME", quoted(name)},
+      {"WS-NAME(2:3)", quoted(name.substr(1, 3))},
+      {"WS-NAME(4:)", quoted(name.substr(3))},
+      {"WS-A", number_text(zoned_value(g.rec, 0, 3), 3)},
+      {"WS-A OF WS-REC", number_text(zoned_value(g.rec, 0, 3), 3)},
+      {"WS-A IN WS-REC", number_text(zoned_value(g.rec, 0, 3), 3)},
+      {"WS-B", number_text(packed_value(g.rec, 3, 3), 5)},
+      {"WS-B OF WS-REC", number_text(packed_value(g.rec, 3, 3), 5)},
+      {"WS-C", quoted(text_of(g.rec, 6, 2))},
+      {"WS-C(2:1)", quoted(text_of(g.rec, 7, 1))},
+      {"WS-TOTAL", number_text(zoned_value(g.total, 0, 3), 3)},
+      {"WS-COUNT", number_text(g.count, 18)},
+      {"WS-TAB(1)", number_text(zoned_value(g.table, 0, 2), 2)},
+      {"WS-TAB(2)", number_text(zoned_value(g.table, 2, 2), 2)},
+      {"WS-TAB OF WS-TABLE(3)", number_text(zoned_value(g.table, 4, 2), 2)},
+      // Refused as the evaluator answers: LENGTH OF is no part of its grammar
+      // (LENGTH is taken as a member of WS-NAME, which has none); an
+      // arithmetic operator has no operation (the engine words that answer
+      // as an unknown name); a name that is no data item and no register is
+      // not data; a truth value has no representation to be shown in.
+      {"LENGTH OF WS-NAME", "refused: The expression is not valid."},
+      {"2 + 3", "refused: The expression uses a name that is not known here."},
+      {"WS-TOTAL + 1", "refused: The expression uses a name that is not known here."},
+      {"WS-A * 2", "refused: The expression uses a name that is not known here."},
+      {"WS-B - WS-A", "refused: The expression uses a name that is not known here."},
+      {"WS-X", "refused: The expression is not supported here."},
+      {"WS-TOTAL = 14", "No value is available."},
+  };
+  for (const auto &[expression, value] : expected) {
+    SCOPED_TRACE(expression);
+    EXPECT_EQ(value_of(expression), value);
+  }
+  // The record is a group of its three members.
+  std::string message;
+  Monitor_Item rec = evaluate("WS-REC", message);
+  ASSERT_TRUE(message.empty()) << message;
+  ASSERT_FALSE(rec.nodes.empty());
+  EXPECT_EQ(rec.nodes.front().children, 3u);
+
+  // WS-NAME = 'ABC' through its monitor: the MOVE takes the new bytes, so
+  // WS-COUNT, which the program returns, holds what gdb finds after the same
+  // write, and gdb sees the program return its low byte.
+  Monitor_Item item = evaluate("WS-NAME", message);
+  ASSERT_FALSE(item.nodes.empty()) << message;
+  reply = round_trip(monsvalue_request(item.identifier, item.nodes.front().identifier, "'ABC'"));
+  EXPECT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
+  EXPECT_EQ(value_of("WS-NAME"), quoted("ABC   "));
+  const std::string after = road_test::gdb_under_qemu(
+      "cobol_items_write", program_,
+      "-ex 'break items.cbl:" + std::to_string(move_line) +
+          "' -ex continue -ex 'set var *(int*)&WS_NAME = 0x20434241' "
+          "-ex 'set var *(short*)((char*)&WS_NAME + 4) = 0x2020' -ex 'break items.cbl:" +
+          std::to_string(stop_line) +
+          "' -ex continue -ex 'print *(int*)&WS_COUNT' -ex continue");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(after, m, std::regex(R"(\$1 = (-?\d+))"))) << after;
+  const long returned = std::stol(m[1]);
+  EXPECT_EQ(returned, 0x20204342) << "bytes 2 to 5 of \"ABC   \"";
+  ASSERT_TRUE(std::regex_search(after, m, std::regex(R"(exited with code (\d+))"))) << after;
+  EXPECT_EQ(std::stol(m[1], nullptr, 8), returned & 0xFF);
+  epdc_client::Breakpoint_Set set;
+  set.part = part_;
+  set.line = stop_line;
+  reply = round_trip(epdc_client::breakpoint_set_request(set));
+  ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
+  epdc_client::Step run;
+  run.type = 5;
+  run.view = 1;
+  reply = round_trip(epdc_client::step_request(run));
+  ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
+  Bytes stop = round_trip(road_test::evalexpr_request("WS-COUNT", 1, part_, stop_line));
+  ASSERT_EQ(Reader(stop).u32(4), 0u) << Reader(stop).text(24);
+  std::vector<Monitor_Item> made = road_test::monitors_of(last_changes[changed_monitors]);
+  ASSERT_FALSE(made.empty());
+  ASSERT_FALSE(made.back().nodes.empty());
+  EXPECT_EQ(trimmed(made.back().nodes.front().value), number_text(returned, 18));
   round_trip(epdc_client::code_request(25));
 }
+
+// A relation is a condition: a breakpoint on the ADD with the relation as its
+// condition stops there when the relation holds on what gdb reads, else the
+// run goes on to the MOVE.
+struct Relation {
+  const char *condition;
+  // From gdb's reads.
+  bool (*holds)(const Gdb_Items &g);
+};
+
+class Cobol_Relation_Road : public Cobol_Items_Road,
+                            public ::testing::WithParamInterface<Relation> {};
+
+constexpr uint32_t add_line = 2;
+
+TEST_P(Cobol_Relation_Road, AConditionHoldsAsGdbsReadsSay) {
+  const Relation &relation = GetParam();
+  const Gdb_Items g = ask_gdb(program_);
+  ASSERT_FALSE(HasFailure());
+  ASSERT_NO_FATAL_FAILURE(prepare_part(program_, "items.cbl", part_));
+  ASSERT_NO_FATAL_FAILURE(start_with_registers());
+  epdc_client::Breakpoint_Set set;
+  set.part = part_;
+  set.line = add_line;
+  set.condition = relation.condition;
+  Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
+  ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
+  ASSERT_FALSE(last_changes[road_test::changed_breakpoints].empty());
+  const uint32_t conditional = Reader(last_changes[road_test::changed_breakpoints].back()).u32(20);
+  set.line = move_line;
+  set.condition.clear();
+  reply = round_trip(epdc_client::breakpoint_set_request(set));
+  ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(24);
+  const uint32_t plain = Reader(last_changes[road_test::changed_breakpoints].back()).u32(20);
+  epdc_client::Step run;
+  run.type = 5;
+  run.view = 1;
+  reply = round_trip(epdc_client::step_request(run));
+  ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
+  ASSERT_NE(Reader(reply).u32(34), 0u) << "a breakpoint stops the run";
+  EXPECT_EQ(Reader(reply).u32(38), relation.holds(g) ? conditional : plain);
+  round_trip(epdc_client::code_request(25));
+}
+
+const Relation relations[] = {
+    {"WS-TOTAL = 14", [](const Gdb_Items &g) { return zoned_value(g.total, 0, 3) == 14; }},
+    {"WS-TOTAL = 15", [](const Gdb_Items &g) { return zoned_value(g.total, 0, 3) == 15; }},
+    {"WS-TOTAL > 20", [](const Gdb_Items &g) { return zoned_value(g.total, 0, 3) > 20; }},
+    {"WS-TOTAL < 20", [](const Gdb_Items &g) { return zoned_value(g.total, 0, 3) < 20; }},
+    {"WS-TOTAL NOT = 14", [](const Gdb_Items &g) { return zoned_value(g.total, 0, 3) != 14; }},
+    {"WS-TOTAL NOT > 14", [](const Gdb_Items &g) { return zoned_value(g.total, 0, 3) <= 14; }},
+    {"WS-A OF WS-REC >= 42", [](const Gdb_Items &g) { return zoned_value(g.rec, 0, 3) >= 42; }},
+    {"WS-B < 0", [](const Gdb_Items &g) { return packed_value(g.rec, 3, 3) < 0; }},
+    {"WS-B <= -1235", [](const Gdb_Items &g) { return packed_value(g.rec, 3, 3) <= -1235; }},
+    {"WS-TAB(2) = 20", [](const Gdb_Items &g) { return zoned_value(g.table, 2, 2) == 20; }},
+    {"WS-NAME = 'ALPHA'", [](const Gdb_Items &g) { return text_of(g.name, 0, 6) == "ALPHA "; }},
+    {"WS-NAME(1:2) = 'AL'", [](const Gdb_Items &g) { return text_of(g.name, 0, 2) == "AL"; }},
+    {"WS-C = 'XZ'", [](const Gdb_Items &g) { return text_of(g.rec, 6, 2) == "XZ"; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Relations, Cobol_Relation_Road, ::testing::ValuesIn(relations),
+                         [](const ::testing::TestParamInfo<Relation> &info) {
+                           std::string name;
+                           for (const char *c = info.param.condition; *c != '\0'; ++c)
+                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name + "_" + std::to_string(info.index);
+                         });
 
 } // namespace
