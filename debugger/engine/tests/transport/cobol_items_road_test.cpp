@@ -243,8 +243,7 @@ TEST_F(Cobol_Items_Road, CobolExpressionsHoldWhatGdbReads) {
       "-ex 'break items.cbl:" + std::to_string(move_line) +
           "' -ex continue -ex 'set var *(int*)&WS_NAME = 0x20434241' "
           "-ex 'set var *(short*)((char*)&WS_NAME + 4) = 0x2020' -ex 'break items.cbl:" +
-          std::to_string(stop_line) +
-          "' -ex continue -ex 'print *(int*)&WS_COUNT' -ex continue");
+          std::to_string(stop_line) + "' -ex continue -ex 'print *(int*)&WS_COUNT' -ex continue");
   std::smatch m;
   ASSERT_TRUE(std::regex_search(after, m, std::regex(R"(\$1 = (-?\d+))"))) << after;
   const long returned = std::stol(m[1]);
