@@ -33,9 +33,11 @@ if(with_pli_evaluator AND with_back_end AND with_plisym)
       INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
     target_compile_definitions(engine_cobol_road_tests PRIVATE
       ORXDDLE1_PATH="$<TARGET_FILE:ORXDDLE1>" WCASM="$<TARGET_FILE:wcasm>"
-      BACKEND="$<TARGET_FILE:backend>"
+      BACKEND="$<TARGET_FILE:backend>" DBGTWIN="$<TARGET_FILE:dbgtwin>"
+      SYMDUMP="$<TARGET_FILE:symdump>"
       ABBR_TABLE="${PROJECT_SOURCE_DIR}/codegen/e2e/abbr_table.s"
       COBOL_ITEMS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/transport/cobol_items")
-    add_dependencies(engine_cobol_road_tests ORXDDLE1 ORXDXCB1 wcasm backend)
+    add_dependencies(engine_cobol_road_tests ORXDDLE1 ORXDXCB1 wcasm backend dbgtwin
+                     symdump)
   endif()
 endif()

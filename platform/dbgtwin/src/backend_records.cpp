@@ -116,7 +116,6 @@ std::optional<Backend_Records> read_backend_records(Elf *elf) {
     into.insert(into.end(), whole_begin, whole_end);
     if (unit_level)
       continue;
-    into.insert(into.end(), whole_begin, whole_end);
     if (opens_scope(code))
       ++depth;
     else if (code == end_record && --depth < 0)

@@ -269,6 +269,37 @@ TEST_F(Cobol_Items_Road, CobolExpressionsHoldWhatGdbReads) {
   round_trip(epdc_client::code_request(25));
 }
 
+// The twin has the unit's procedure and block once, and each 01-level item
+// once at the address nm gives its ELF symbol; the members are no statics of
+// their own.
+TEST_F(Cobol_Items_Road, TheTwinListsEachItemOnceAtItsSymbol) {
+  ASSERT_EQ(std::system((std::string(DBGTWIN) + " " + in_quotes(program_)).c_str()), 0);
+  const std::string dump =
+      road_test::output_of(std::string(SYMDUMP) + " " + in_quotes(program_ + ".exe"));
+  std::map<std::string, std::vector<uint32_t>> statics;
+  int procedures = 0, blocks = 0;
+  std::regex item(R"(^static \d+ - (\S+) 0x([0-9a-f]+) )");
+  std::smatch m;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);) {
+    if (std::regex_search(line, m, item))
+      statics[m[1]].push_back(uint32_t(std::stoul(m[2], nullptr, 16)));
+    procedures += line.rfind("procedure ", 0) == 0;
+    blocks += line.rfind("block ", 0) == 0;
+  }
+  EXPECT_EQ(procedures, 1) << dump;
+  EXPECT_EQ(blocks, 1) << dump;
+  const std::map<std::string, std::string> symbols = {
+      {"WS-NAME", "WS_NAME"},   {"WS-REC", "WS_REC"},     {"WS-TOTAL", "WS_TOTAL"},
+      {"WS-COUNT", "WS_COUNT"}, {"WS-TABLE", "WS_TABLE"},
+  };
+  EXPECT_EQ(statics.size(), symbols.size()) << dump;
+  for (const auto &[name, symbol] : symbols) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(statics[name], std::vector<uint32_t>{road_test::symbol_address(program_, symbol)});
+  }
+}
+
 // A relation is a condition: a breakpoint on the ADD with the relation as its
 // condition stops there when the relation holds on what gdb reads, else the
 // run goes on to the MOVE.
