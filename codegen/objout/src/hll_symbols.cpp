@@ -49,6 +49,8 @@ struct ScopeState {
   int32_t types_section = -1;
   int32_t symbols_section = -1;
   std::unordered_map<const IlSymbol *, uint32_t> symbol_types;
+  // Where each static item's record starts, for the member records naming it.
+  std::unordered_map<const IlSymbol *, uint32_t> static_records;
 };
 
 ScopeState g_scope;
@@ -388,6 +390,20 @@ void dbg_declare(const HllDeclaration &d, IlSymbol *symbol) {
     case 0x82:
     case 0x83: {
       IlSymbol *storage = storage_of(symbol);
+      // A member of a static item already described (a COBOL elementary
+      // item of its record) is found by its name in the record's type: the
+      // static record would address the item's start, not the member.
+      if (storage != symbol) {
+        auto record = s.static_records.find(storage);
+        if (record != s.static_records.end()) {
+          Bytes b = {0x14};
+          hll::put32(b, record->second);
+          hll::put_name(b, d.name);
+          put_symbol(b);
+          break;
+        }
+      }
+      s.static_records[symbol] = stream_position();
       Bytes b = {0x1E};
       hll::put32(b, 0);
       hll::put16(b, 0);

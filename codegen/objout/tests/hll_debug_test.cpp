@@ -430,6 +430,56 @@ TEST_F(HllObjectTest, OmfSectionsHoldTypesAndSymbols) {
     EXPECT_NE(dump.out.find(name), std::string::npos) << name;
 }
 
+// A member of a static item whose own record was written (an elementary item
+// of a COBOL record) is a member record naming that record's position; one
+// of an item not described keeps its static record.
+TEST_F(HllObjectTest, MembersOfADescribedStaticNameItsRecord) {
+  backend_options.target = 1;
+  auto w = std::make_unique<OmfWriter>();
+  w->beginObject((dir_ + "/u.obj").c_str());
+  for (int32_t section : {1, 2, 4})
+    w->openSectionBuffer(section, 300, nullptr);
+  object_writer = w.get();
+  dbg_init_unit();
+  dbg_control(12, 1);
+  hll_build_type(58, basic(1, 5, 4));
+  dbg_finish_types(0);
+  IlSymbol *g = declare(1, "g", 5, 4, 0);
+  g->flags |= SYM_PLACED;
+  IlSymbol *h = declare(2, "h", 5, 4, 8);
+  h->flags |= SYM_PLACED;
+  IlSymbol *m = declare(3, "m", 5, 4, 4, 1);
+  IlSymbol *n = declare(4, "n", 5, 4, 4, 2);
+  dbg_declare({1, 5, 0, 0, 0, "g"}, g);
+  dbg_declare({1, 5, 0, 0, 0, "m"}, m);
+  dbg_declare({1, 5, 0, 0, 0, "n"}, n);
+  const int32_t symbols = hll_symbols_section();
+  dbg_end_unit();
+  w.reset();
+  object_writer = nullptr;
+  std::ifstream in(dir_ + "/u.obj", std::ios::binary);
+  std::vector<Record> all = split(Bytes(std::istreambuf_iterator<char>(in), {}));
+  const Bytes expected = cat({
+      {27, 0x40, 0x01, 0x04, ' ', ' ', ' ', ' ', 11},
+      text("Dec 18 2026"),
+      text("09:00:00"),
+      {11, 0x1E, 0, 0, 0, 0, 0, 0, 0x00, 0x82, 0x01, 'g'}, // at 28
+      {7, 0x14, 28, 0, 0, 0, 0x01, 'm'},
+      {11, 0x1E, 8, 0, 0, 0, 0, 0, 0x00, 0x82, 0x01, 'n'}, // at h, its item
+  });
+  // In hexadecimal, so that a difference shows where it is.
+  auto hex = [](const Bytes &bytes) {
+    std::string out;
+    char pair[4];
+    for (uint8_t b : bytes) {
+      std::snprintf(pair, sizeof pair, "%02x ", b);
+      out += pair;
+    }
+    return out;
+  };
+  EXPECT_EQ(hex(segment_bytes(all, symbols)), hex(expected));
+}
+
 // Line numbers without the symbol flag: the handlers run, nothing is written.
 TEST_F(HllObjectTest, LineNumbersAloneWriteNoRecord) {
   backend_options.target = 1;

@@ -26,5 +26,18 @@ if(with_pli_evaluator AND with_back_end AND with_plisym)
   if(with_cobol_evaluator)
     target_compile_definitions(engine_pli_road_tests PRIVATE WITH_COBOL_EVALUATOR)
     add_dependencies(engine_pli_road_tests ORXDXCB1)
+    # COBOL items described by their descriptor texts, judged by gdb.
+    orx_gtest(engine_cobol_road_tests LABEL debugger
+      SOURCES transport/cobol_items_road_test.cpp transport/engine_library.cpp
+      LIBS engine_epdc_client win32 ${CMAKE_DL_LIBS}
+      INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
+    target_compile_definitions(engine_cobol_road_tests PRIVATE
+      ORXDDLE1_PATH="$<TARGET_FILE:ORXDDLE1>" WCASM="$<TARGET_FILE:wcasm>"
+      BACKEND="$<TARGET_FILE:backend>" DBGTWIN="$<TARGET_FILE:dbgtwin>"
+      SYMDUMP="$<TARGET_FILE:symdump>"
+      ABBR_TABLE="${PROJECT_SOURCE_DIR}/codegen/e2e/abbr_table.s"
+      COBOL_ITEMS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/transport/cobol_items")
+    add_dependencies(engine_cobol_road_tests ORXDDLE1 ORXDXCB1 wcasm backend dbgtwin
+                     symdump)
   endif()
 endif()

@@ -11,6 +11,8 @@ namespace {
 
 constexpr uint8_t backend_compile_record = 0x40;
 constexpr uint8_t end_record = 0x02;
+// A record naming a member of the record at a position: its field follows the code.
+constexpr uint8_t member_record = 0x14;
 
 bool opens_procedure(uint8_t code) { return code == 0x1A || code == 0x1D; }
 // Procedures, blocks and the other records an end record closes.
@@ -74,6 +76,7 @@ std::optional<Backend_Records> read_backend_records(Elf *elf) {
   out.types = section_bytes(elf, "$$TYPES");
   bool first = true;
   int depth = 0; // of the scopes the records have opened
+  size_t unit_start = 0;
   for (size_t at = 0, head = 0, length = 0; at < symbols.size(); at += head + length) {
     // No record is empty: a zero byte is the link's padding between pieces.
     if (symbols[at] == 0) {
@@ -88,29 +91,57 @@ std::optional<Backend_Records> read_backend_records(Elf *elf) {
     const auto whole_end = symbols.begin() + static_cast<long>(at + head + length);
     const uint8_t code = record[0];
     if (code == backend_compile_record) {
+      unit_start = at;
       ++out.units;
       const uint8_t language = length > 1 ? record[1] : 0;
       out.language = first || out.language == language ? language : 0;
       first = false;
       continue;
     }
-    if (depth == 0 && !opens_procedure(code)) {
-      out.unit_level.insert(out.unit_level.end(), whole_begin, whole_end);
-      continue;
-    }
-    if (depth == 0) {
+    const bool unit_level = depth == 0 && !opens_procedure(code);
+    if (depth == 0 && !unit_level) {
       if (length < 5)
         return std::nullopt;
       out.procedures.push_back({read_u32(record + 1), {}});
     }
-    Bytes &into = out.procedures.back().records;
+    Bytes &into = unit_level ? out.unit_level : out.procedures.back().records;
+    const Backend_Records::Place place{unit_level ? 0 : out.procedures.size(),
+                                       static_cast<uint32_t>(into.size())};
+    const auto unit = out.units;
+    out.places.push_back({{unit, static_cast<uint32_t>(at - unit_start)}, place});
+    if (code == member_record && length >= 5)
+      out.links.push_back({{place.piece, static_cast<uint32_t>(place.offset + head + 1)},
+                           unit,
+                           read_u32(record + 1)});
     into.insert(into.end(), whole_begin, whole_end);
+    if (unit_level)
+      continue;
     if (opens_scope(code))
       ++depth;
     else if (code == end_record && --depth < 0)
       return std::nullopt;
   }
   return out;
+}
+
+void place_links(Backend_Records &records, uint32_t start) {
+  std::vector<uint32_t> bases{start};
+  bases.push_back(start + static_cast<uint32_t>(records.unit_level.size()));
+  for (const Backend_Procedure &procedure : records.procedures)
+    bases.push_back(bases.back() + static_cast<uint32_t>(procedure.records.size()));
+  for (const Backend_Records::Link &link : records.links) {
+    const Backend_Records::Place *named = nullptr;
+    for (const auto &[key, place] : records.places)
+      if (key.first == link.unit && key.second == link.target)
+        named = &place;
+    if (named == nullptr)
+      continue;
+    const uint32_t position = bases[named->piece] + named->offset;
+    Bytes &piece = link.field.piece == 0 ? records.unit_level
+                                         : records.procedures[link.field.piece - 1].records;
+    for (int k = 0; k < 4; ++k)
+      piece[link.field.offset + k] = static_cast<uint8_t>(position >> (8 * k));
+  }
 }
 
 std::optional<std::vector<Bytes>> split_type_records(const Bytes &stream) {

@@ -607,8 +607,10 @@ translate_backend_units(const std::vector<Dwarf_Die> &cus, const Section_Map &se
     if (dwarf_lowpc(&cu, &low) == 0 && dwarf_highpc(&cu, &high) == 0)
       code.emplace_back(low, high);
   }
-  unit.add_symbol_records(records.unit_level);
-  for (const Backend_Procedure &procedure : records.procedures)
+  Backend_Records placed = records;
+  place_links(placed, unit.symbols_size());
+  unit.add_symbol_records(placed.unit_level);
+  for (const Backend_Procedure &procedure : placed.procedures)
     unit.add_symbol_records(procedure.records);
   // The linker's publics of the unit: the functions in its code.
   for (const auto &[address, function] : records.functions)

@@ -49,6 +49,8 @@ public:
   uint32_t add_symbol(uint8_t code, const Bytes &body);
   // Appends whole records made elsewhere, their addresses flat.
   void add_symbol_records(const Bytes &records);
+  // Where the next symbol record goes.
+  uint32_t symbols_size() const { return static_cast<uint32_t>(symbols_.size()); }
 
   // The 1-based number of a source file, added when new.
   uint16_t file_number(const std::string &name);
