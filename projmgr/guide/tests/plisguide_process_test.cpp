@@ -47,7 +47,7 @@ struct PlisguideProcess : ::testing::Test {
     writeBytes(dir + "/driveC/PLI/Kenning.pxg", "");
     writeBytes(dir + "/driveC/CFG/DRPLI.SLX", "-Info\r\n+name=PL/I\r\n+version=1.0\r\n");
     writeBytes(dir + "/driveC/CFG/DRPLI.PXO", "-Project::Compile\r\n+data=x\r\n");
-    fs::copy_file(std::getenv("ORX_ARGDUMP"), bin + "/ORXWPLH1.EXE");
+    fs::copy_file(std::getenv("ORX_ARGDUMP"), bin + "/phprep");
   }
 
   // Runs plisguide on SCRIPT; its output and exit status.
@@ -112,7 +112,7 @@ TEST_F(PlisguideProcess, FinishCreatesRemembersAndOpensTheProject) {
   EXPECT_EQ(boxes(), std::vector<std::string>{text(9009) + "D:\\DESK\\PL!I_Projects\\HELLO.PXP"});
   EXPECT_EQ(stored("DRIVE"), "D:");
   EXPECT_EQ(stored("PRJDIR"), "D:\\DESK\\PL!I_PROJECTS");
-  const std::vector<std::string> arguments = startedWith(bin + "/ORXWPLH1.EXE.dump");
+  const std::vector<std::string> arguments = startedWith(bin + "/phprep.dump");
   ASSERT_EQ(arguments.size(), 2u);
   EXPECT_EQ(arguments[1], "D:\\DESK\\PL!I_Projects\\HELLO.PXP");
   const std::string trace = readBytes(dir + "/trace.txt");
@@ -132,7 +132,7 @@ TEST_F(PlisguideProcess, WithoutConfigPathTheErrorIsShownTheProjectFileStaysAndC
   std::string error = text(9027);
   error.replace(error.find("%s"), 2, "DRPLI.PXO");
   EXPECT_EQ(boxes(), std::vector<std::string>{error});
-  EXPECT_FALSE(fs::exists(bin + "/ORXWPLH1.EXE.dump")) << "nothing was opened";
+  EXPECT_FALSE(fs::exists(bin + "/phprep.dump")) << "nothing was opened";
   EXPECT_EQ(stored("DRIVE"), "") << "nothing was remembered";
 }
 
@@ -161,7 +161,7 @@ TEST_F(PlisguideProcess, EscEndsTheGuideWithoutAProject) {
   EXPECT_EQ(status, 0) << output;
   EXPECT_TRUE(boxes().empty());
   EXPECT_FALSE(fs::exists(dir + "/driveD/DESK/PL!I_Projects/ZOQLOCAL.PXP"));
-  EXPECT_FALSE(fs::exists(bin + "/ORXWPLH1.EXE.dump"));
+  EXPECT_FALSE(fs::exists(bin + "/phprep.dump"));
 }
 
 TEST_F(PlisguideProcess, AStepOnAWindowThatIsNotThereEndsTheRunWithItsLine) {

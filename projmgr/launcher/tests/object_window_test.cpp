@@ -235,7 +235,7 @@ TEST_F(RequestHandling, MemoryShorterThanTheAreaIsRefused) {
 
 TEST_F(RequestHandling, MissingSolutionPathStartsTheExitRequest) {
   ProjectFixture fixture;
-  const ArgDump plexhall(fixture.dir + "/bin", "ORXWPLH1.EXE");
+  const ArgDump plexhall(fixture.dir + "/bin", "phprep");
   const std::string oldPath = std::getenv("PATH");
   ::setenv("PATH", (fixture.dir + "/bin:" + oldPath).c_str(), 1);
   ::unsetenv("CONFIG_PATH");

@@ -127,12 +127,12 @@ TEST(Creation, OpenProjectWindowQuotesANameWithABlank) {
   ToolsProject fixture({});
   const std::string spaced = fixture.dir + "/My Pay.PXP";
   std::filesystem::copy_file(fixture.project, spaced);
-  EXPECT_EQ(PrjOpenProjectWindow(spaced.c_str()), 0); // ORXWPLH1.EXE not on PATH
-  fixture.install("ORXWPLH1.EXE");
+  EXPECT_EQ(PrjOpenProjectWindow(spaced.c_str()), 0); // phprep not on PATH
+  fixture.install("phprep");
   ASSERT_EQ(PrjOpenProjectWindow(spaced.c_str()), 1);
   ASSERT_EQ(PrjOpenProjectWindow(fixture.project.c_str()), 1);
   std::vector<std::string> lines = fixture.logged(2);
-  EXPECT_EQ(lines, (std::vector<std::string>{"ORXWPLH1.EXE [" + spaced + "]",
-                                             "ORXWPLH1.EXE [" + fixture.project + "]"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"phprep [" + spaced + "]",
+                                             "phprep [" + fixture.project + "]"}));
   EXPECT_EQ(PrjOpenProjectWindow("/no/such.pxp"), 0);
 }

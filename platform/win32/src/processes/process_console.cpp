@@ -1,6 +1,7 @@
 // The terminal a program started with CREATE_NEW_CONSOLE gets on a display, and its watcher.
 #include "process_console.h"
 #include "processes/process_command_line.h"
+#include "processes/process_object.h"
 #include "win32/environment.h"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -100,7 +102,77 @@ void watch_terminal(pid_t pid) {
   }).detach();
 }
 
+// Whether the terminal's window has gone: its side then reads as hung up.
+bool window_closed(int side, int wait_ms) {
+  pollfd hung{side, 0, 0};
+  int rc = ::poll(&hung, 1, wait_ms);
+  if (rc < 0)
+    return errno != EINTR;
+  return rc > 0 && (hung.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void write_all(int side, const std::string &text) {
+  for (size_t done = 0; done < text.size();) {
+    ssize_t wrote = ::write(side, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    if (wrote <= 0)
+      return;
+    done += static_cast<size_t>(wrote);
+  }
+}
+
+// The line that tells how the program ended; what the person types after
+// it is neither echoed nor read.
+void show_end(int side, DWORD code) {
+  termios settings{};
+  if (::tcgetattr(side, &settings) == 0) {
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    ::tcsetattr(side, TCSANOW, &settings);
+  }
+  write_all(side, "\r\nThe program ended with return code " + std::to_string(code) +
+                      ". Close this window to dismiss it.\r\n");
+}
+
+// Until the window closes: while PROGRAM runs, its close hangs up the
+// program's group (make and the compilers it runs with it, which remove
+// what they had half written); after PROGRAM's end the window shows how it
+// ended and stays.
+void watch_window(int side, std::shared_ptr<ProcessObject> program) {
+  constexpr int kLook = 100; // ms between looks at the program's end
+  for (;;) {
+    bool closed = window_closed(side, kLook);
+    bool ended = false;
+    DWORD code = 0;
+    {
+      DomainLock guard(local_domain());
+      ended = program->exited;
+      code = program->code;
+    }
+    if (closed) {
+      if (!ended)
+        ::kill(-program->pid, SIGHUP); // a session of its own: its group has its id
+      break;
+    }
+    if (ended) {
+      ::tcdrain(side);
+      show_end(side, code);
+      while (!window_closed(side, -1)) {
+      }
+      break;
+    }
+  }
+  ::close(side);
+}
+
 } // namespace
+
+void NewConsole::watch(std::shared_ptr<ProcessObject> program) {
+  if (terminal_fd_ < 0 || !program)
+    return;
+  std::thread(watch_window, terminal_fd_, std::move(program)).detach();
+  terminal_fd_ = -1;
+}
 
 NewConsole::NewConsole(const std::string &title, bool shown) {
   if (!display_present())
