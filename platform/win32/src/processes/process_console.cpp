@@ -156,14 +156,15 @@ void show_end(int side, DWORD code) {
     ::tcsetattr(side, TCSANOW, &settings);
   }
   write_all(side, "\r\nThe program ended with return code " + std::to_string(code) +
-                      ". Close this window to dismiss it.\r\n");
+                      ". Press a key to close.\r\n");
 }
 
 // Until the window closes: while PROGRAM runs, its close hangs up the
 // program's group (make and the compilers it runs with it, which remove
 // what they had half written); after PROGRAM's end the window shows how it
-// ended and stays.
-void watch_window(int side, std::shared_ptr<ProcessObject> program) {
+// ended and stays until it is closed or a key is pressed in it, which ends
+// the terminal XTERM.
+void watch_window(int side, std::shared_ptr<ProcessObject> program, pid_t xterm) {
   constexpr int kLook = 100; // ms between looks at the program's end
   for (;;) {
     bool closed = window_closed(side, kLook);
@@ -181,8 +182,16 @@ void watch_window(int side, std::shared_ptr<ProcessObject> program) {
     }
     if (ended) {
       ::tcdrain(side);
+      ::tcflush(side, TCIFLUSH); // keys typed before the end dismiss nothing
       show_end(side, code);
-      while (!window_closed(side, -1)) {
+      for (;;) {
+        pollfd key{side, POLLIN, 0};
+        int rc = ::poll(&key, 1, -1);
+        if (rc < 0 && errno == EINTR)
+          continue;
+        if (rc > 0 && (key.revents & POLLIN) && !(key.revents & POLLHUP))
+          ::kill(xterm, SIGTERM);
+        break;
       }
       break;
     }
@@ -195,7 +204,7 @@ void watch_window(int side, std::shared_ptr<ProcessObject> program) {
 void NewConsole::watch(std::shared_ptr<ProcessObject> program) {
   if (terminal_fd_ < 0 || !program)
     return;
-  std::thread(watch_window, terminal_fd_, std::move(program)).detach();
+  std::thread(watch_window, terminal_fd_, std::move(program), terminal_pid_).detach();
   terminal_fd_ = -1;
 }
 
@@ -227,6 +236,7 @@ NewConsole::NewConsole(const std::string &title, bool shown) {
   watch_terminal(xterm);
   device_ = name;
   terminal_fd_ = side;
+  terminal_pid_ = xterm;
 }
 
 NewConsole::~NewConsole() {

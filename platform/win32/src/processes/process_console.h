@@ -3,7 +3,8 @@
 // side becomes the program's standard handles, so that the process started is
 // the program itself: its end, exit code and termination are the program's.
 // The window stays after the program's end, with a line that says how it
-// ended, until the person closes it; closing it while the program runs
+// ended, until the person closes it or presses a key in it (a window
+// manager need not be there to close it); closing it while the program runs
 // hangs up the program's group, as closing a console ends what runs in it.
 // A hidden console shows nothing: the program writes to the null device.
 // Without a display, or when no terminal starts, the program keeps this
@@ -40,6 +41,7 @@ private:
   // This process's end of the terminal's side, held until the program has
   // opened it (the terminal ends when no one holds it).
   int terminal_fd_ = -1;
+  pid_t terminal_pid_ = 0;
   std::string title_;
 };
 
