@@ -263,8 +263,10 @@ bool LocnPage::presetLocation() {
       if (!directorySet)
         directory = desktop + "\\" + "PL!I_Projects";
       IPHFileSystem(IPHFileSystem::fullName(directory), 0).makePath();
-    } else if (!directorySet) {
-      // Without a desktop the project file goes to the person's home folder.
+    } else if (!directorySet && drive == "DEFAULT") {
+      // Without a desktop the project file goes to the person's home folder,
+      // on the file tree's own drive.
+      selectDrivePrefix('C', false);
       directory = treeForm(IPHFileSystem::fullName(homeFolder()));
     }
     directory.toUpperCase();

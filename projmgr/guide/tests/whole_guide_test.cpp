@@ -77,7 +77,8 @@ TEST_F(WholeGuideTest, FinishCreatesRemembersAndOpensTheProject) {
   EXPECT_TRUE(fs::exists(onDisk("D:\\WORK\\HELLO.PXP")));
   EXPECT_EQ(readBytes(onDisk("D:\\WORK\\HELLO.PXO")), readBytes(onDisk("C:\\CFG\\DRPLI.PXO")));
   EXPECT_EQ(book->projectFileName().str(), "D:\\WORK\\HELLO.PXP");
-  EXPECT_EQ(lastBoxText(), text(9009) + "D:\\WORK\\HELLO.PXP");
+  // The path as the file system has it.
+  EXPECT_EQ(lastBoxText(), text(9009) + onDisk("D:\\WORK\\HELLO.PXP"));
   const std::string probe = std::getenv("ORXWENV_PROBE");
   EXPECT_EQ(run(probe + " read DRIVE Plexhall"), std::make_pair(std::string("D:"), 0));
   EXPECT_EQ(run(probe + " read PRJDIR Plexhall"), std::make_pair(std::string("D:\\WORK"), 0));
@@ -88,7 +89,7 @@ TEST_F(WholeGuideTest, FinishCreatesRemembersAndOpensTheProject) {
 }
 
 TEST_F(WholeGuideTest, WithoutConfigPathTheErrorIsShownAndTheProjectFileStays) {
-  ::unsetenv("CONFIG_PATH");
+  ::setenv("CONFIG_PATH", "", 1); // set empty: no folders (unset is the installed ones)
   fillIn("hello");
   OrxScriptMessageBoxAnswer(IDOK);
   SendMessageA(book->handle(), WM_COMMAND, GuideBook::finishId, 0);

@@ -1,6 +1,8 @@
 #!/bin/sh
-# A new user at the project window on a virtual X display, from an empty
-# folder, with no CONFIG_PATH or other variable of the system set: phprep
+# A new user at the project window on a virtual X display. CONFIG_PATH set
+# empty: New project tells that no folders to search are set, the box takes
+# Enter, Space and Esc, and the manager ends. From an empty folder, with no
+# CONFIG_PATH or other variable of the system set: phprep
 # shows its initial dialog; New project starts the PL/I project guide of the
 # solution the system delivers; the guide's location page offers a Linux
 # path; Finish tells the project file's path as the file system has it and
@@ -60,6 +62,24 @@ none_of() { ! running | grep -qx "$1"; }
 compiling() { running | grep -qx cc1; }
 
 cd "$work"
+# With CONFIG_PATH set empty there is no solution: New project says so, the
+# box answers Enter, Space and Esc, and the manager, with no window left, ends.
+gone() { ! kill -0 "$pid" 2>/dev/null; }
+for answer in Return space Escape; do
+  env -u IPLIDIR -u IPLIFDIR CONFIG_PATH= HOME="$out/home" ORX_CONFIG_DIR="$out/home/config" \
+    QT_QPA_PLATFORM=xcb ORX_OBJECT_NAMESPACE="${ORX_OBJECT_NAMESPACE:-orx}-new-on-display-$$" \
+    "$phprep" >"$log" 2>&1 &
+  pid=$!
+  dialog=$(window Plexhall 20) || fail "phprep without a project showed no initial dialog"
+  xdotool windowfocus --sync "$dialog" keydown alt key n keyup alt
+  box=$(window Message 20) || fail "New project without a solution path showed no message"
+  [ "$answer" = Return ] && shot 00-no-solution-path
+  xdotool windowfocus --sync "$box" key "$answer"
+  await 50 unlisted Message || fail "$answer left the message about CONFIG_PATH open"
+  await 100 gone || fail "after the message about CONFIG_PATH ($answer) the manager runs on"
+  wait "$pid"
+done
+
 env -u CONFIG_PATH -u IPLIDIR -u IPLIFDIR -u DRIVE -u PRJDIR -u ORX_DESKTOP_DIR \
   HOME="$out/home" ORX_CONFIG_DIR="$out/home/config" QT_QPA_PLATFORM=xcb \
   ORX_OBJECT_NAMESPACE="${ORX_OBJECT_NAMESPACE:-orx}-new-on-display-$$" \

@@ -87,8 +87,7 @@ TEST(Launch, ReturnToProjectStartsTheProjectManagerOnTheProject) {
   EXPECT_EQ(PrjLaunchAction(handle, 106, nullptr), 0); // phprep not on PATH
   fixture.install("phprep");
   EXPECT_EQ(PrjLaunchAction(handle, 106, nullptr), 1);
-  EXPECT_EQ(fixture.logged(1),
-            (std::vector<std::string>{"phprep [" + fixture.project + "]"}));
+  EXPECT_EQ(fixture.logged(1), (std::vector<std::string>{"phprep [" + fixture.project + "]"}));
   PrjDestroyMenuData(handle);
 }
 
