@@ -15,6 +15,13 @@
 #include <string>
 
 int main(int argc, char **argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::printf("usage: orxconsole FIFO\n"
+                "Run by a console window (xterm -e): writes the window's terminal device to\n"
+                "FIFO, gives the terminal up to the program started on it, and lives until\n"
+                "the window closes.\n");
+    return 0;
+  }
   if (argc != 2) {
     std::fprintf(stderr, "usage: orxconsole FIFO\n");
     return 2;
