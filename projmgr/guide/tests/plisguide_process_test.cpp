@@ -27,6 +27,7 @@ click "Next >"
 # Location page: the project name has the focus, its text selected.
 type hello
 click #1578
+key END
 key BACK 150
 type D:\WORK\HELLO
 click #1573/#1571
