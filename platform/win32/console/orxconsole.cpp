@@ -6,10 +6,12 @@
 // Usage: orxconsole FIFO (the starter reads one line from FIFO: the
 // terminal's device name).
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,6 +48,15 @@ int main(int argc, char **argv) {
   if (!told)
     return 1;
   ::signal(SIGHUP, SIG_DFL);
-  for (;;)
-    ::pause();
+  // Without the terminal as its own no hang-up reaches this process when the
+  // window goes another way (its display ended, its client killed): the
+  // terminal's hang-up, seen on its side, ends it then.
+  for (;;) {
+    pollfd hung{STDIN_FILENO, 0, 0};
+    const int rc = ::poll(&hung, 1, -1);
+    if (rc < 0 && errno != EINTR)
+      return 1;
+    if (rc > 0 && (hung.revents & (POLLHUP | POLLERR | POLLNVAL)))
+      return 0;
+  }
 }
