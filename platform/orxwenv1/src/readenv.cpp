@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <dlfcn.h>
+
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -74,6 +77,41 @@ const char *environmentValue(const char *name, std::string &value) {
   value.resize(length);
   return value.c_str();
 }
+// The folder the system installs its shared files in: share/orx beside the
+// folder of its programs and libraries (this library's own).
+std::filesystem::path installedShare() {
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void *>(&readenv), &self) == 0 || self.dli_fname == nullptr)
+    return {};
+  std::error_code error;
+  const std::filesystem::path library = std::filesystem::canonical(self.dli_fname, error);
+  if (error)
+    return {};
+  return library.parent_path().parent_path() / "share" / "orx";
+}
+
+// What a variable set nowhere stands for, where the system installs it:
+// the solutions' search path, the PL/I guide's shared folder (its
+// templates), and the user's own PL/I folder (the configuration folder).
+const char *installedDefault(const char *name, std::string &value) {
+  if (equalNoCase(name, "IPLIDIR")) {
+    const std::string settings = settingsPath();
+    if (settings.empty())
+      return nullptr;
+    value = settings.substr(0, settings.rfind('/'));
+    return value.c_str();
+  }
+  const char *folder = equalNoCase(name, "CONFIG_PATH") ? "solutions"
+                       : equalNoCase(name, "IPLIFDIR")  ? "pli"
+                                                        : nullptr;
+  if (folder == nullptr)
+    return nullptr;
+  const std::filesystem::path share = installedShare();
+  if (share.empty())
+    return nullptr;
+  value = (share / folder).string();
+  return value.c_str();
+}
 } // namespace
 
 extern "C" const char *readenv(const char *name, const char *section) {
@@ -86,7 +124,11 @@ extern "C" const char *readenv(const char *name, const char *section) {
       return value.c_str();
     }
   }
-  return environmentValue(name, value);
+  if (const char *set = environmentValue(name, value))
+    return set;
+  // A person who set nothing finds what the system installs; a variable set
+  // empty still means none.
+  return installedDefault(name, value);
 }
 
 extern "C" int writeStringValue(const char *name, const char *section, const char *value) {

@@ -97,3 +97,39 @@ TEST_F(ReadEnv, WritesWithoutKeySectionOrValueAreRefused) {
   EXPECT_EQ(writeStringValue("K", "Plexhall", "two\nlines"), 0);
   EXPECT_EQ(readenv("K", "Plexhall"), nullptr);
 }
+
+namespace {
+// The folder the environment library lies in (the programs' folder).
+std::filesystem::path libraryFolder() {
+  return std::filesystem::path(std::getenv("ORXWENV_LIBRARY_DIR"));
+}
+} // namespace
+
+// Set nowhere, the solutions' search path and the guide's folders are where
+// the system installs them; set empty, they stay empty; set, they are what
+// was set.
+TEST_F(ReadEnv, InstalledFoldersStandForVariablesSetNowhere) {
+  const std::filesystem::path share = libraryFolder().parent_path() / "share" / "orx";
+  struct Case {
+    const char *name;
+    std::string installed;
+  } cases[] = {{"CONFIG_PATH", (share / "solutions").string()},
+               {"IPLIFDIR", (share / "pli").string()},
+               {"IPLIDIR", folder_.string()}};
+  for (const Case &c : cases) {
+    ::unsetenv(c.name);
+    const char *value = readenv(c.name, "Plexhall");
+    ASSERT_NE(value, nullptr) << c.name;
+    EXPECT_EQ(std::filesystem::weakly_canonical(value),
+              std::filesystem::weakly_canonical(c.installed))
+        << c.name;
+    ::setenv(c.name, "", 1);
+    ASSERT_NE(readenv(c.name, "Plexhall"), nullptr) << c.name;
+    EXPECT_STREQ(readenv(c.name, "Plexhall"), "") << c.name;
+    ::setenv(c.name, "/somewhere", 1);
+    EXPECT_STREQ(readenv(c.name, "Plexhall"), "/somewhere") << c.name;
+    ::unsetenv(c.name);
+  }
+  ::unsetenv("ORXWENV_NOT_A_VARIABLE");
+  EXPECT_EQ(readenv("ORXWENV_NOT_A_VARIABLE", "Plexhall"), nullptr);
+}

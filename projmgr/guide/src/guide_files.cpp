@@ -54,6 +54,24 @@ void guideFilePath(IString &path) {
   path = user;
 }
 
+IString shownPath(const IString &path) {
+  char full[4096];
+  const DWORD length = GetFullPathNameA(path.data(), sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full)
+    return path;
+  // The longest part that exists, as the file system has it, and the rest.
+  std::string text(full, length);
+  for (size_t cut = text.size(); cut != std::string::npos && cut > 0;
+       cut = text.rfind('/', cut - 1)) {
+    char found[4096];
+    const std::string head = text.substr(0, cut);
+    const DWORD got = GetLongPathNameA(head.c_str(), found, sizeof found);
+    if (got > 0 && got < sizeof found)
+      return IString(std::string(found, got) + text.substr(cut));
+  }
+  return IString(text);
+}
+
 IMessageBox::Response showMessage(const IString &text, IWindow *owner) {
   IMessageBox box(owner);
   return box.show(text, static_cast<unsigned long>(IMessageBox::yesNoButton));

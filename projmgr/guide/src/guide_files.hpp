@@ -32,6 +32,9 @@ IMessageBox::Response showMessage(const IString &text, IWindow *owner);
 int fileExists(const IString &name);
 // 1 when the file NAME was removed.
 int deleteFile(const IString &name);
+// PATH as a person reads it: the absolute path the file system has, each
+// existing part in its own case.
+IString shownPath(const IString &path);
 // The "Common" value NAME as one directory: trailing ";" then trailing "\"
 // stripped; unset is empty.
 IString commonDirectory(const char *name);

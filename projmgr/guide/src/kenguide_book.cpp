@@ -217,7 +217,7 @@ bool KenGuideBook::finish() {
       return false;
     }
     IMessageBox box(this);
-    box.show(guideText(9009) + projectFileName_, IMessageBox::information);
+    box.show(guideText(9009) + shownPath(projectFileName_), IMessageBox::information);
     PrjOpenProjectWindow(projectFileName_);
     locnPage().saveLocation();
   } catch (const IException &error) {

@@ -6,6 +6,7 @@
 #include "guide_texts.hpp"
 #include "kenguide_book.hpp"
 
+#include <cctype>
 #include <icolor.hpp>
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>
@@ -32,6 +33,24 @@ IString stripTrailing(IString text, char character) {
 }
 
 // The desktop folder when the system has one (version 4 and later).
+// PATH of the Linux file tree as the tree names it: on its own drive C:,
+// with backslashes.
+IString treeForm(const IString &path) {
+  std::string text = path.str();
+  if (text.empty() || text[0] != '/')
+    return path;
+  for (char &c : text)
+    if (c == '/')
+      c = '\\';
+  return IString("C:" + text);
+}
+
+// The person's home folder; the current one when none is known.
+IString homeFolder() {
+  const char *home = readenv("HOME", nullptr);
+  return IString(home != nullptr && *home != '\0' ? home : ".");
+}
+
 bool desktopFolder(IString &folder) {
   if (getWinMajor() < 4)
     return false;
@@ -103,12 +122,11 @@ LocnPage::~LocnPage() {
 }
 
 bool LocnPage::setup(bool fill, Project kind) {
-  IString base = readenv("IPLIDIR", "Common") != nullptr ? readenv("IPLIDIR", "Common") : "";
-  if (base.isEmpty())
-    base = "C:";
   if (kind <= ZOQ_Local) {
+    // A new project goes below the person's home folder, shown as the file
+    // system names it.
     const IString directory = guideText(kDefaults[kind].directory);
-    directoryField.setText(base + "\\" + directory);
+    directoryField.setText(shownPath(homeFolder() + "\\" + directory));
     fileField.setText(directory);
     nameField.setText(guideText(kDefaults[kind].name));
   }
@@ -158,7 +176,12 @@ IString LocnPage::projectDirectory() const {
 }
 
 IString LocnPage::projectFile() const {
-  return selectedDirectory() + "\\" + stripTrailing(IString(fileField.text()), ' ') + ".PXP";
+  // With no folder chosen in the tree the file goes with the project, never
+  // to the root of the file tree.
+  IString folder = selectedDirectory();
+  if (folder.isEmpty())
+    folder = stripTrailing(projectDirectory(), '\\');
+  return folder + "\\" + stripTrailing(IString(fileField.text()), ' ') + ".PXP";
 }
 
 IString LocnPage::projectName() const { return stripTrailingWhiteSpace(nameField.text()); }
@@ -190,6 +213,9 @@ bool LocnPage::selectDefaultDrive() {
     if (user != nullptr && *user != '\0')
       letter = user[0];
   }
+  // A folder of the Linux file tree has no letter: it is on the tree's own drive.
+  if (!std::isalpha(static_cast<unsigned char>(letter)))
+    letter = 'C';
   selectDrivePrefix(letter, true);
   return true;
 }
@@ -237,6 +263,11 @@ bool LocnPage::presetLocation() {
       if (!directorySet)
         directory = desktop + "\\" + "PL!I_Projects";
       IPHFileSystem(IPHFileSystem::fullName(directory), 0).makePath();
+    } else if (!directorySet && drive == "DEFAULT") {
+      // Without a desktop the project file goes to the person's home folder,
+      // on the file tree's own drive.
+      selectDrivePrefix('C', false);
+      directory = treeForm(IPHFileSystem::fullName(homeFolder()));
     }
     directory.toUpperCase();
     if (directory != "DEFAULT") {

@@ -39,8 +39,8 @@ TEST_F(GuideFilesTest, MissingTemplateDirectoryNamesTheRightMessage) {
                {nullptr, "D:\\SHARED", 9014},
                {"\\;", "D:\\SHARED", 9014}};
   for (const Case &c : cases) {
-    c.user ? ::setenv("IPLIDIR", c.user, 1) : ::unsetenv("IPLIDIR");
-    c.shared ? ::setenv("IPLIFDIR", c.shared, 1) : ::unsetenv("IPLIFDIR");
+    ::setenv("IPLIDIR", c.user ? c.user : "", 1);
+    ::setenv("IPLIFDIR", c.shared ? c.shared : "", 1);
     IString found("unchanged");
     try {
       templateDirectory(found);

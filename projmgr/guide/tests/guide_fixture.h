@@ -29,8 +29,10 @@ struct GuideFixture : ::testing::Test {
       std::filesystem::create_directories(root);
       OrxMapDrive(letter, root.c_str());
     }
-    for (const char *name : {"IPLIDIR", "IPLIFDIR", "REDEV", "CONFIG_PATH"})
-      ::unsetenv(name);
+    // Set empty, not unset: unset, they answer the folders the system installs.
+    for (const char *name : {"IPLIDIR", "IPLIFDIR", "CONFIG_PATH"})
+      ::setenv(name, "", 1);
+    ::unsetenv("REDEV");
     language = std::make_unique<IDynamicLinkLibrary>("ORXWSENG");
     setGuideLanguage(language.get());
   }

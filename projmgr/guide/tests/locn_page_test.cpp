@@ -80,15 +80,17 @@ TEST_F(LocnPageTest, RememberedDriveIsSelected) {
 TEST_F(LocnPageTest, DefaultsFollowTheKind) {
   auto locn = page();
   locn->setup(false, ZOQ_NFS);
-  EXPECT_EQ(locn->directoryEntry().text(), "C:\\PLI\\" + text(12009));
+  // Below the home folder, as the file system names it, whatever IPLIDIR is.
+  const std::string home = std::getenv("HOME");
+  EXPECT_EQ(locn->directoryEntry().text(), home + "/" + text(12009));
   EXPECT_EQ(locn->fileEntry().text(), text(12009));
   EXPECT_EQ(locn->nameEntry().text(), text(5102));
   locn->nameEntry().setText("typed");
   locn->setup(false, Existing);
   EXPECT_EQ(locn->nameEntry().text(), "typed");
-  ::unsetenv("IPLIDIR");
+  ::setenv("IPLIDIR", "", 1);
   locn->setup(false, Empty);
-  EXPECT_EQ(locn->directoryEntry().text(), "C:\\" + text(12005));
+  EXPECT_EQ(locn->directoryEntry().text(), home + "/" + text(12005));
 }
 
 TEST_F(LocnPageTest, ProjectDirectoryAndCompleteness) {

@@ -127,7 +127,7 @@ TEST_F(PagesTest, BrowseStartsInTheFirstConfigDirectory) {
                {nullptr, "PLAIN.SLX", "\\*.SLX", "PLAIN.SLX"},
                {"D:\\B", "", "D:\\B\\*.SLX", "PLAIN.SLX"}};
   for (const auto &c : cases) {
-    c.configPath ? ::setenv("CONFIG_PATH", c.configPath, 1) : ::unsetenv("CONFIG_PATH");
+    c.configPath ? ::setenv("CONFIG_PATH", c.configPath, 1) : ::setenv("CONFIG_PATH", "", 1);
     FileScript script;
     script.chosen = c.chosen;
     OrxSetModalScript(&FileScript::answer, &script);

@@ -27,7 +27,8 @@ click "Next >"
 # Location page: the project name has the focus, its text selected.
 type hello
 click #1578
-key BACK 20
+key END
+key BACK 150
 type D:\WORK\HELLO
 click #1573/#1571
 key BACK 10
@@ -47,7 +48,12 @@ struct PlisguideProcess : ::testing::Test {
     writeBytes(dir + "/driveC/PLI/Kenning.pxg", "");
     writeBytes(dir + "/driveC/CFG/DRPLI.SLX", "-Info\r\n+name=PL/I\r\n+version=1.0\r\n");
     writeBytes(dir + "/driveC/CFG/DRPLI.PXO", "-Project::Compile\r\n+data=x\r\n");
-    fs::copy_file(std::getenv("ORX_ARGDUMP"), bin + "/ORXWPLH1.EXE");
+    fs::copy_file(std::getenv("ORX_ARGDUMP"), bin + "/phprep");
+    // The guide starts the project manager beside itself: a copy of it
+    // here, with its language library, starts the stand-in.
+    const std::string programs = std::getenv("ORX_BIN_DIR");
+    for (const char *file : {"plisguide", "ORXWSENG.so", "ORXWSENG.res"})
+      fs::copy_file(programs + "/" + file, bin + "/" + file);
   }
 
   // Runs plisguide on SCRIPT; its output and exit status.
@@ -55,7 +61,7 @@ struct PlisguideProcess : ::testing::Test {
     writeBytes(dir + "/input.script", script);
     const std::string command =
         "cd " + shellWord(dir) + " && env -u IPLIFDIR -u REDEV -u DRIVE -u PRJDIR" +
-        " -u SOLUTION_LANG_SUPPORT" + (configPath ? "" : " -u CONFIG_PATH") +
+        " -u SOLUTION_LANG_SUPPORT" + (configPath ? "" : " CONFIG_PATH=") +
         " ORX_CONFIG_DIR=" + shellWord(dir + "/config") +
         " ORX_DRIVE_MAP=" + shellWord("C=" + dir + "/driveC;D=" + dir + "/driveD") +
         " ORX_DESKTOP_DIR='D:\\DESK' IPLIDIR='C:\\PLI'" +
@@ -63,7 +69,7 @@ struct PlisguideProcess : ::testing::Test {
         " ORX_INPUT_SCRIPT=" + shellWord(dir + "/input.script") +
         " ORX_MODAL_LOG=" + shellWord(modalLog) +
         " ORX_CLASSLIB_TRACE=" + shellWord(dir + "/trace.txt") + " /usr/bin/timeout 60 " +
-        shellWord(std::string(std::getenv("ORX_BIN_DIR")) + "/plisguide") + " 2>&1";
+        shellWord(bin + "/plisguide") + " 2>&1";
     return run(command);
   }
   // A stored setting, read by another process.
@@ -109,10 +115,10 @@ TEST_F(PlisguideProcess, FinishCreatesRemembersAndOpensTheProject) {
   EXPECT_EQ(readBytes(folderName + "/HELLO.PXO"), readBytes(dir + "/driveC/CFG/DRPLI.PXO"));
   const std::string project = readBytes(folderName + "/HELLO.PXP");
   EXPECT_NE(project.find("HELLO.EXE"), std::string::npos) << project;
-  EXPECT_EQ(boxes(), std::vector<std::string>{text(9009) + "D:\\DESK\\PL!I_Projects\\HELLO.PXP"});
+  EXPECT_EQ(boxes(), std::vector<std::string>{text(9009) + dir + "/driveD/DESK/PL!I_Projects/HELLO.PXP"});
   EXPECT_EQ(stored("DRIVE"), "D:");
   EXPECT_EQ(stored("PRJDIR"), "D:\\DESK\\PL!I_PROJECTS");
-  const std::vector<std::string> arguments = startedWith(bin + "/ORXWPLH1.EXE.dump");
+  const std::vector<std::string> arguments = startedWith(bin + "/phprep.dump");
   ASSERT_EQ(arguments.size(), 2u);
   EXPECT_EQ(arguments[1], "D:\\DESK\\PL!I_Projects\\HELLO.PXP");
   const std::string trace = readBytes(dir + "/trace.txt");
@@ -132,7 +138,7 @@ TEST_F(PlisguideProcess, WithoutConfigPathTheErrorIsShownTheProjectFileStaysAndC
   std::string error = text(9027);
   error.replace(error.find("%s"), 2, "DRPLI.PXO");
   EXPECT_EQ(boxes(), std::vector<std::string>{error});
-  EXPECT_FALSE(fs::exists(bin + "/ORXWPLH1.EXE.dump")) << "nothing was opened";
+  EXPECT_FALSE(fs::exists(bin + "/phprep.dump")) << "nothing was opened";
   EXPECT_EQ(stored("DRIVE"), "") << "nothing was remembered";
 }
 
@@ -151,9 +157,9 @@ TEST_F(PlisguideProcess, FinishOnAnIncompletePageShowsWhyAndTheGuideGoesOn) {
   const std::vector<std::string> shown = boxes();
   ASSERT_EQ(shown.size(), 2u) << readBytes(modalLog);
   EXPECT_EQ(shown[0], text(9001));
-  const std::string file = "D:\\DESK\\PL!I_Projects\\" + text(12005) + ".PXP";
-  EXPECT_EQ(shown[1], text(9009) + file);
-  EXPECT_TRUE(fs::is_directory(dir + "/driveC/PLI/" + text(12005)));
+  // The paths as the file system has them; the project folder below the home folder.
+  EXPECT_EQ(shown[1], text(9009) + dir + "/driveD/DESK/PL!I_Projects/" + text(12005) + ".PXP");
+  EXPECT_TRUE(fs::is_directory(std::string(std::getenv("HOME")) + "/" + text(12005)));
 }
 
 TEST_F(PlisguideProcess, EscEndsTheGuideWithoutAProject) {
@@ -161,7 +167,7 @@ TEST_F(PlisguideProcess, EscEndsTheGuideWithoutAProject) {
   EXPECT_EQ(status, 0) << output;
   EXPECT_TRUE(boxes().empty());
   EXPECT_FALSE(fs::exists(dir + "/driveD/DESK/PL!I_Projects/ZOQLOCAL.PXP"));
-  EXPECT_FALSE(fs::exists(bin + "/ORXWPLH1.EXE.dump"));
+  EXPECT_FALSE(fs::exists(bin + "/phprep.dump"));
 }
 
 TEST_F(PlisguideProcess, AStepOnAWindowThatIsNotThereEndsTheRunWithItsLine) {

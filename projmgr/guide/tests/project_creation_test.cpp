@@ -123,7 +123,7 @@ TEST_F(ProjectCreationTest, OptionsFileComesFromTheFirstConfigPathElementHolding
 
 TEST_F(ProjectCreationTest, NoOptionsFileAlongConfigPathLeavesTheProjectFile) {
   for (const char *path : {static_cast<const char *>(nullptr), "", "C:\\NONE;;D:\\"}) {
-    path ? ::setenv("CONFIG_PATH", path, 1) : ::unsetenv("CONFIG_PATH");
+    path ? ::setenv("CONFIG_PATH", path, 1) : ::setenv("CONFIG_PATH", "", 1);
     fs::remove_all(onDisk("C:\\WORK"));
     EXPECT_EQ(createFailure(), replacePlaceholders(guideText(9027), "DRPLI.PXO").str());
     EXPECT_TRUE(fs::exists(onDisk("C:\\WORK\\HELLO\\HELLO.PXP")));

@@ -31,7 +31,7 @@ struct WholeGuideTest : GuideFixture {
     fs::create_directories(onDisk("D:\\WORK"));
     bin = dir + "/bin";
     fs::create_directories(bin);
-    fs::copy_file(std::getenv("ORX_ARGDUMP"), bin + "/ORXWPLH1.EXE");
+    fs::copy_file(std::getenv("ORX_ARGDUMP"), bin + "/phprep");
     ::setenv("PATH", bin.c_str(), 1);
     for (const char *name : {"DRIVE", "PRJDIR"})
       ::unsetenv(name);
@@ -77,18 +77,19 @@ TEST_F(WholeGuideTest, FinishCreatesRemembersAndOpensTheProject) {
   EXPECT_TRUE(fs::exists(onDisk("D:\\WORK\\HELLO.PXP")));
   EXPECT_EQ(readBytes(onDisk("D:\\WORK\\HELLO.PXO")), readBytes(onDisk("C:\\CFG\\DRPLI.PXO")));
   EXPECT_EQ(book->projectFileName().str(), "D:\\WORK\\HELLO.PXP");
-  EXPECT_EQ(lastBoxText(), text(9009) + "D:\\WORK\\HELLO.PXP");
+  // The path as the file system has it.
+  EXPECT_EQ(lastBoxText(), text(9009) + onDisk("D:\\WORK\\HELLO.PXP"));
   const std::string probe = std::getenv("ORXWENV_PROBE");
   EXPECT_EQ(run(probe + " read DRIVE Plexhall"), std::make_pair(std::string("D:"), 0));
   EXPECT_EQ(run(probe + " read PRJDIR Plexhall"), std::make_pair(std::string("D:\\WORK"), 0));
-  const std::vector<std::string> arguments = startedWith(bin + "/ORXWPLH1.EXE.dump");
+  const std::vector<std::string> arguments = startedWith(bin + "/phprep.dump");
   ASSERT_EQ(arguments.size(), 2u);
   EXPECT_EQ(arguments[1], "D:\\WORK\\HELLO.PXP");
   EXPECT_FALSE(IsWindowVisible(book->handle())) << "the guide closed";
 }
 
 TEST_F(WholeGuideTest, WithoutConfigPathTheErrorIsShownAndTheProjectFileStays) {
-  ::unsetenv("CONFIG_PATH");
+  ::setenv("CONFIG_PATH", "", 1); // set empty: no folders (unset is the installed ones)
   fillIn("hello");
   OrxScriptMessageBoxAnswer(IDOK);
   SendMessageA(book->handle(), WM_COMMAND, GuideBook::finishId, 0);
@@ -96,7 +97,7 @@ TEST_F(WholeGuideTest, WithoutConfigPathTheErrorIsShownAndTheProjectFileStays) {
   EXPECT_TRUE(fs::exists(onDisk("D:\\WORK\\HELLO.PXP")));
   EXPECT_TRUE(book->button(GuideBook::finishId).isEnabled());
   EXPECT_TRUE(IsWindowVisible(book->handle())) << "the guide stays open";
-  EXPECT_FALSE(fs::exists(bin + "/ORXWPLH1.EXE.dump"));
+  EXPECT_FALSE(fs::exists(bin + "/phprep.dump"));
 }
 
 TEST(Plisguide, MissingLanguageLibraryEndsWithoutAWindow) {

@@ -235,10 +235,10 @@ TEST_F(RequestHandling, MemoryShorterThanTheAreaIsRefused) {
 
 TEST_F(RequestHandling, MissingSolutionPathStartsTheExitRequest) {
   ProjectFixture fixture;
-  const ArgDump plexhall(fixture.dir + "/bin", "ORXWPLH1.EXE");
+  const ArgDump plexhall(fixture.dir + "/bin", "phprep");
   const std::string oldPath = std::getenv("PATH");
   ::setenv("PATH", (fixture.dir + "/bin:" + oldPath).c_str(), 1);
-  ::unsetenv("CONFIG_PATH");
+  ::setenv("CONFIG_PATH", "", 1); // set empty: no folders (unset is the installed ones)
   TraceCapture trace(1);
   sendRequest({fixture.project + ";", "", std::nullopt});
   ::setenv("PATH", oldPath.c_str(), 1);

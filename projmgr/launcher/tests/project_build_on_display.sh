@@ -5,14 +5,17 @@
 # Build action (the build program) and a Run action (the project's target)
 # on the Project menu. main.c selected, Selected > Compile compiles it
 # alone; Project > Build compiles greet.c, and main.c again (no list of the
-# headers it read), and links; Project > Run runs the program, whose output
-# shows in a console window of its own titled after the action; after
-# greet.c changes Build compiles it alone, after greet.h changes both
-# sources, which include it; Edit > Open project opens a second project in
-# "Work/Other Place". The actions run in consoles of their own (xterm), whose
-# contents xterm's logging records; the Run action's console is kept open
-# after the program's end (xterm's hold) for its screenshot. Each step's
-# screenshot goes to OUTDIR.
+# headers it read), and links; the files it made appear in the window's
+# list; Project > Run runs the program, whose output shows in a console
+# window of its own titled after the action; after greet.c changes Build
+# compiles it alone, after greet.h changes both sources, which include it;
+# a compile error's gcc message and "The build ended with errors." stay in
+# the Build console after its end; Edit > Open project opens a second
+# project in "Work/Other Place". Each action's console stays after its
+# program's end, telling how it ended, until it is closed (a key pressed in
+# it, or the window manager's close); its text is read as a person takes
+# it, selected with the mouse. No xterm setting of the test's own. Each
+# step's screenshot goes to OUTDIR.
 # Usage: project_build_on_display.sh PHPREP BINDIR EXAMPLE OUTDIR
 set -u
 phprep=$1
@@ -48,20 +51,16 @@ cp "$example/Src/greet.c" "$other/Src/"
 sed -e "s|@SRC@|$other/Src|" -e "s|=Hello|=Second|" "$example/hello.pxp" >"$other/Second.pxp"
 log=$out/phprep.log
 pid=
-# The consoles' record, through xterm's resources.
-record=$out/consoles.log
-: >"$record"
-resources() {
-  printf 'XTerm*logging: true\nXTerm*logFile: %s\nXTerm*hold: %s\n' "$record" "$1" \
-    >"$out/xterm-resources"
-}
-resources false
 
-# The consoles' record from line FROM on: what the last step printed.
-since() { tail -n +"$1" "$record" | tr -d '\r'; }
-lines() { wc -l <"$record"; }
-# The sources the compiler compiled in the log from line FROM on.
-compiled() { since "$1" | sed -n 's/^gcc -c "*[^ ]*\/\([^/" ]*\.c\)"* .*/\1/p' | sort | tr '\n' ' '; }
+# The text of the console titled TITLE (the latest one), as a person selects it.
+console() {
+  _console=$(xdotool search --name "^$1\$" 2>/dev/null | tail -1)
+  [ -n "$_console" ] && console_text "$_console" | tr -d '\r' | sed 's/ *$//'
+}
+# Whether that console shows the line LINE.
+shows() { console "$1" | grep -qxF "$2"; }
+# The sources the compiler compiled, as the Build console shows them.
+compiled() { console Build | sed -n 's/^gcc \(-g \)*-c "*[^ ]*\/\([^/" ]*\.c\)"* .*/\2/p' | sort | tr '\n' ' '; }
 # Project menu item N (1 Build, 2 Run), by keyboard.
 project_item() {
   xdotool windowfocus --sync "$main" keydown alt key p keyup alt
@@ -70,10 +69,23 @@ project_item() {
   xdotool key Return
   await 50 no_menu || fail "the Project pull-down stayed open"
 }
-build_ended() { since "$1" | grep -qx "The build ended successfully."; }
+# The end of the program in the console titled TITLE, with return code CODE.
+ended() { shows "$1" "The program ended with return code $2. Press a key to close."; }
+build_ended() { shows Build "The build ended successfully." && ended Build 0; }
+# Closes the console titled TITLE as a person does: a key pressed in it
+# (bare), the window manager's close (under openbox).
+dismiss() {
+  _console=$(xdotool search --name "^$1\$" | tail -1)
+  if managed; then
+    wmctrl -i -c "$_console"
+  else
+    xdotool windowfocus --sync "$_console" key space
+  fi
+  await 50 unlisted "$1" || fail "the console $1 stayed after it was dismissed"
+}
 
 cd "$proj"
-HOME=$out/home XENVIRONMENT="$out/xterm-resources" ORX_CONFIG_DIR="$proj" CONFIG_PATH="$proj/Config" QT_QPA_PLATFORM=xcb \
+HOME=$out/home ORX_CONFIG_DIR="$proj" CONFIG_PATH="$proj/Config" QT_QPA_PLATFORM=xcb \
   ORX_OBJECT_NAMESPACE="${ORX_OBJECT_NAMESPACE:-orx}-build-on-display-$$" PATH="$bin:$PATH" \
   "$phprep" hello.pxp >"$log" 2>&1 &
 pid=$!
@@ -95,48 +107,66 @@ shot 02-selected-menu
 # Compile is the last item, after the separator.
 xdotool key Up Return
 await 100 test -f "$src/main.o" || fail "Selected > Compile wrote no main.o"
+compile=$(xwininfo -root -tree | sed -n 's/.*"\(Compile[^"]*\)": ("xterm".*/\1/p' | head -1)
+[ -n "$compile" ] || fail "Selected > Compile showed no console of its own"
+await 100 ended "$compile" 0 || fail "the Compile console did not say that gcc ended with 0"
 shot 03-compiled
 [ -f "$src/greet.o" ] && fail "Selected > Compile compiled greet.c too"
+dismiss "$compile"
 
-at=$(($(lines) + 1))
 project_item 1
-await 300 build_ended "$at" || fail "Project > Build did not end successfully"
+await 300 build_ended || fail "Project > Build did not end successfully"
 shot 04-built
 # main.o, compiled without the list of the headers it read, is compiled
 # again with it.
-[ "$(compiled "$at")" = "greet.c main.c " ] ||
-  fail "Build compiled '$(compiled "$at")', not greet.c and main.c"
+[ "$(compiled)" = "greet.c main.c " ] ||
+  fail "Build compiled '$(compiled)', not greet.c and main.c"
 [ -x "$src/hello" ] || fail "Build made no program hello"
+dismiss Build
 
-at=$(($(lines) + 1))
-resources true
 project_item 2
 console=$(window "Run : $src/hello")
 [ -n "$console" ] || fail "Project > Run opened no console titled Run : $src/hello"
-await 50 sh -c "tail -n +$at '$record' | tr -d '\r' | grep -qx 'hello, world'" ||
-  fail "Project > Run did not print hello, world in its console"
+await 50 shows "Run : $src/hello" "hello, world" ||
+  fail "Project > Run did not show hello, world in its console"
+await 50 ended "Run : $src/hello" 0 || fail "the Run console did not say that the program ended"
 shot 05-ran
 grep -q "hello, world" "$log" && fail "the program's output came out with the project manager's"
-xdotool windowkill "$console"
-await 50 sh -c "! xdotool search --name '^Run : ' >/dev/null" || fail "the Run console stayed"
-resources false
+dismiss "Run : $src/hello"
 
 # A source changes: it alone is compiled again.
 touch -d "+5 seconds" "$src/greet.c"
-at=$(($(lines) + 1))
 project_item 1
-await 300 build_ended "$at" || fail "Build after greet.c changed did not end successfully"
-[ "$(compiled "$at")" = "greet.c " ] ||
-  fail "after greet.c changed Build compiled '$(compiled "$at")', not greet.c alone"
+await 300 build_ended || fail "Build after greet.c changed did not end successfully"
+[ "$(compiled)" = "greet.c " ] ||
+  fail "after greet.c changed Build compiled '$(compiled)', not greet.c alone"
+dismiss Build
 
 # The header changes: both sources include it.
 touch -d "+10 seconds" "$src/greet.h"
-at=$(($(lines) + 1))
 project_item 1
-await 300 build_ended "$at" || fail "Build after greet.h changed did not end successfully"
-[ "$(compiled "$at")" = "greet.c main.c " ] ||
-  fail "after greet.h changed Build compiled '$(compiled "$at")', not greet.c and main.c"
+await 300 build_ended || fail "Build after greet.h changed did not end successfully"
+[ "$(compiled)" = "greet.c main.c " ] ||
+  fail "after greet.h changed Build compiled '$(compiled)', not greet.c and main.c"
 shot 06-rebuilt
+dismiss Build
+
+# A compile error: gcc's message and the build's end stay in the console.
+cp "$src/main.c" "$out/main.c.good"
+sed -i 's/;$//' "$src/main.c"
+touch -d "+15 seconds" "$src/main.c"
+project_item 1
+await 300 ended Build 2 || fail "the failed Build's console did not say that it ended with 2"
+sleep 2 # what the person reads must still be there a while after the end
+text=$(console Build)
+echo "$text" | grep -q 'main\.c:[0-9]*:[0-9]*: error: ' ||
+  fail "the Build console shows no gcc error for main.c: $text"
+echo "$text" | grep -qxF "The build ended with errors." ||
+  fail "the Build console does not say that the build ended with errors"
+shot 07-compile-error
+dismiss Build
+cp "$out/main.c.good" "$src/main.c"
+touch -d "+20 seconds" "$src/main.c"
 
 # Edit > Open project, the second project's path typed in the dialog.
 xdotool windowfocus --sync "$main" keydown alt key e keyup alt
@@ -145,12 +175,12 @@ xdotool key o
 dialog=$(window "Open project")
 [ -n "$dialog" ] || fail "O opened no window Open project"
 xdotool windowfocus --sync "$dialog" type "$other/Second.pxp"
-shot 07-open-project
+shot 08-open-project
 xdotool key Return
 await 50 unlisted "Open project" || fail "Enter left the dialog Open project open"
 await 100 listed "Project - Second" || fail "no window Project - Second"
 sleep 0.5
-shot 08-second-project
+shot 09-second-project
 listed "Project - Hello" || fail "the first project's window went"
 
 kill "$pid" 2>/dev/null

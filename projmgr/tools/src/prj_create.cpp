@@ -73,7 +73,7 @@ extern "C" int PrjOpenProjectWindow(const char *projectFile) {
     if (!IPHProject::find(text(projectFile)))
       return 0;
     IString program;
-    if (IphGetFullName("ORXWPLH1.EXE", program, const_cast<char *>("PATH")) != 0)
+    if (IphGetFullName(kIphProjectManagerProgram, program, const_cast<char *>("PATH")) != 0)
       return 0;
     IString parameter = text(projectFile);
     if (parameter.includes(' '))

@@ -58,7 +58,7 @@ namespace prj {
 int returnToProject(const char *projectFile) {
   IPHTrace trace("returnToProject(char*)", 3, kComponent);
   IString program;
-  if (IphGetFullName("ORXWPLH1.EXE", program, const_cast<char *>("PATH")) != 0)
+  if (IphGetFullName(kIphProjectManagerProgram, program, const_cast<char *>("PATH")) != 0)
     return 0;
   trace.write("Starting Plexhall => " + program + " " + IString(projectFile));
   return IphStartProgram(IString(), program, IString(projectFile), 4, IString(), 0, 1, nullptr, 1,

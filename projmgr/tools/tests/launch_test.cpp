@@ -84,11 +84,10 @@ TEST(Launch, TheHelpCommandGetsTheTopicAsOneArgument) {
 TEST(Launch, ReturnToProjectStartsTheProjectManagerOnTheProject) {
   ToolsProject fixture({});
   LHANDLE handle = shownMenu();
-  EXPECT_EQ(PrjLaunchAction(handle, 106, nullptr), 0); // ORXWPLH1.EXE not on PATH
-  fixture.install("ORXWPLH1.EXE");
+  EXPECT_EQ(PrjLaunchAction(handle, 106, nullptr), 0); // phprep not on PATH
+  fixture.install("phprep");
   EXPECT_EQ(PrjLaunchAction(handle, 106, nullptr), 1);
-  EXPECT_EQ(fixture.logged(1),
-            (std::vector<std::string>{"ORXWPLH1.EXE [" + fixture.project + "]"}));
+  EXPECT_EQ(fixture.logged(1), (std::vector<std::string>{"phprep [" + fixture.project + "]"}));
   PrjDestroyMenuData(handle);
 }
 

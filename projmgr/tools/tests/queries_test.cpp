@@ -128,15 +128,14 @@ TEST(Creation, OpenProjectWindowQuotesANameWithABlank) {
   ToolsProject fixture({});
   const std::string spaced = fixture.dir + "/My Pay.PXP";
   std::filesystem::copy_file(fixture.project, spaced);
-  EXPECT_EQ(PrjOpenProjectWindow(spaced.c_str()), 0); // ORXWPLH1.EXE not on PATH
-  fixture.install("ORXWPLH1.EXE");
+  EXPECT_EQ(PrjOpenProjectWindow(spaced.c_str()), 0); // phprep not on PATH
+  fixture.install("phprep");
   ASSERT_EQ(PrjOpenProjectWindow(spaced.c_str()), 1);
   ASSERT_EQ(PrjOpenProjectWindow(fixture.project.c_str()), 1);
   // The two windows start side by side: either may log first.
   std::vector<std::string> lines = fixture.logged(2);
   std::sort(lines.begin(), lines.end());
-  std::vector<std::string> want{"ORXWPLH1.EXE [" + spaced + "]",
-                                "ORXWPLH1.EXE [" + fixture.project + "]"};
+  std::vector<std::string> want{"phprep [" + spaced + "]", "phprep [" + fixture.project + "]"};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(lines, want);
   EXPECT_EQ(PrjOpenProjectWindow("/no/such.pxp"), 0);

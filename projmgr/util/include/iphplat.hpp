@@ -5,6 +5,10 @@
 
 #include <istring.hpp>
 
+// The project manager's main program, started to open a project, refresh one or end the
+// running instance: the launcher, found beside the system's programs or along PATH.
+inline constexpr const char *kIphProjectManagerProgram = "phprep";
+
 extern "C" {
 IPH_ULONG IphStartProgram(const IString &title, const IString &program, const IString &parameters,
                           IPH_ULONG sessionType, const IString &environment, IPH_BOOLEAN unused1,

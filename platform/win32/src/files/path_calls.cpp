@@ -85,6 +85,19 @@ extern "C" DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer,
   return n;
 }
 
+extern "C" DWORD GetLongPathNameA(LPCSTR name, LPSTR buffer, DWORD size) {
+  if (name == nullptr || *name == '\0') {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const std::string host = resolve_case(to_posix(name));
+  if (!exists(host)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return 0;
+  }
+  return copy_out(host, buffer, size);
+}
+
 extern "C" DWORD SearchPathA(LPCSTR path, LPCSTR name, LPCSTR extension,
                              DWORD size, LPSTR buffer, LPSTR *file_part) {
   if (name == nullptr || *name == '\0') {

@@ -1,19 +1,24 @@
 // The terminal a program started with CREATE_NEW_CONSOLE gets on a display, and its watcher.
 #include "process_console.h"
 #include "processes/process_command_line.h"
+#include "processes/process_object.h"
 #include "win32/environment.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -21,8 +26,6 @@ namespace win32 {
 
 namespace {
 
-// Where the terminal finds its side of the pseudo-terminal.
-constexpr int kTerminalSide = 3;
 constexpr std::chrono::seconds kWindowWait{10};
 
 bool display_present() {
@@ -42,14 +45,24 @@ std::vector<std::string> own_environment() {
   return entries;
 }
 
-// Starts xterm titled TITLE on the pseudo-terminal whose side MASTER is; 0
-// when it cannot be started.
-pid_t start_terminal(const std::string &title, int master, const std::string &device) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, master, kTerminalSide);
-  std::vector<std::string> arguments = {
-      "xterm", "-T", title, "-n", title, "-S" + device + "/" + std::to_string(kTerminalSide)};
+// The program the window runs, beside this library.
+std::string console_program() {
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void *>(&display_present), &self) == 0 || !self.dli_fname)
+    return {};
+  std::string library = self.dli_fname;
+  size_t slash = library.rfind('/');
+  return slash == std::string::npos ? std::string("orxconsole")
+                                    : library.substr(0, slash + 1) + "orxconsole";
+}
+
+// Starts xterm titled TITLE running the console program, which tells its
+// terminal through FIFO; 0 when it cannot be started.
+pid_t start_terminal(const std::string &title, const std::string &fifo) {
+  const std::string program = console_program();
+  if (program.empty() || ::access(program.c_str(), X_OK) != 0)
+    return 0;
+  std::vector<std::string> arguments = {"xterm", "-T", title, "-n", title, "-e", program, fifo};
   std::vector<char *> argv = pointers_to(arguments);
   std::vector<std::string> variables = own_environment();
   std::vector<char *> envp = pointers_to(variables);
@@ -59,36 +72,50 @@ pid_t start_terminal(const std::string &title, int master, const std::string &de
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "xterm", &actions, &attributes, argv.data(), envp.data());
+  int rc = posix_spawnp(&pid, "xterm", nullptr, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : 0;
 }
 
-// Waits for the line (its window's id) the terminal writes once its window is
-// up; false when it ended first or took too long.
-bool window_shown(int side) {
+// The terminal's device name, the line the console program writes to FIFO
+// once the window is up; empty when it ended first or took too long.
+std::string terminal_named(const std::string &fifo) {
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (reader < 0)
+    return {};
   auto deadline = std::chrono::steady_clock::now() + kWindowWait;
+  std::string line;
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0)
-      return false;
-    pollfd ready{side, POLLIN, 0};
-    int rc = ::poll(&ready, 1, static_cast<int>(left.count()));
-    if (rc < 0 && errno == EINTR)
-      continue;
+      break;
+    pollfd ready{reader, POLLIN, 0};
+    int rc = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+    if (rc < 0 && errno != EINTR)
+      break;
     if (rc <= 0)
-      return false;
-    char line[64];
-    ssize_t got = ::read(side, line, sizeof line);
-    if (got < 0 && errno == EINTR)
       continue;
-    if (got <= 0)
-      return false;
-    if (line[got - 1] == '\n')
-      return true;
+    char part[256];
+    ssize_t got = ::read(reader, part, sizeof part);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+      continue;
+    if (got <= 0) {
+      // No writer yet (or it closed): wait for one.
+      if (!line.empty())
+        break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
+    line.append(part, static_cast<size_t>(got));
+    if (line.back() == '\n')
+      break;
   }
+  ::close(reader);
+  if (line.empty() || line.back() != '\n')
+    return {};
+  line.pop_back();
+  return line;
 }
 
 // Reaps the terminal when it ends.
@@ -100,7 +127,86 @@ void watch_terminal(pid_t pid) {
   }).detach();
 }
 
+// Whether the terminal's window has gone: its side then reads as hung up.
+bool window_closed(int side, int wait_ms) {
+  pollfd hung{side, 0, 0};
+  int rc = ::poll(&hung, 1, wait_ms);
+  if (rc < 0)
+    return errno != EINTR;
+  return rc > 0 && (hung.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void write_all(int side, const std::string &text) {
+  for (size_t done = 0; done < text.size();) {
+    ssize_t wrote = ::write(side, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR)
+      continue;
+    if (wrote <= 0)
+      return;
+    done += static_cast<size_t>(wrote);
+  }
+}
+
+// The line that tells how the program ended; what the person types after
+// it is neither echoed nor read.
+void show_end(int side, DWORD code) {
+  termios settings{};
+  if (::tcgetattr(side, &settings) == 0) {
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
+    ::tcsetattr(side, TCSANOW, &settings);
+  }
+  write_all(side, "\r\nThe program ended with return code " + std::to_string(code) +
+                      ". Press a key to close.\r\n");
+}
+
+// Until the window closes: while PROGRAM runs, its close hangs up the
+// program's group (make and the compilers it runs with it, which remove
+// what they had half written); after PROGRAM's end the window shows how it
+// ended and stays until it is closed or a key is pressed in it, which ends
+// the terminal XTERM.
+void watch_window(int side, std::shared_ptr<ProcessObject> program, pid_t xterm) {
+  constexpr int kLook = 100; // ms between looks at the program's end
+  for (;;) {
+    bool closed = window_closed(side, kLook);
+    bool ended = false;
+    DWORD code = 0;
+    {
+      DomainLock guard(local_domain());
+      ended = program->exited;
+      code = program->code;
+    }
+    if (closed) {
+      if (!ended)
+        ::kill(-program->pid, SIGHUP); // a session of its own: its group has its id
+      break;
+    }
+    if (ended) {
+      ::tcdrain(side);
+      ::tcflush(side, TCIFLUSH); // keys typed before the end dismiss nothing
+      show_end(side, code);
+      for (;;) {
+        pollfd key{side, POLLIN, 0};
+        int rc = ::poll(&key, 1, -1);
+        if (rc < 0 && errno == EINTR)
+          continue;
+        if (rc > 0 && (key.revents & POLLIN) && !(key.revents & POLLHUP))
+          ::kill(xterm, SIGTERM);
+        break;
+      }
+      break;
+    }
+  }
+  ::close(side);
+}
+
 } // namespace
+
+void NewConsole::watch(std::shared_ptr<ProcessObject> program) {
+  if (terminal_fd_ < 0 || !program)
+    return;
+  std::thread(watch_window, terminal_fd_, std::move(program), terminal_pid_).detach();
+  terminal_fd_ = -1;
+}
 
 NewConsole::NewConsole(const std::string &title, bool shown) {
   if (!display_present())
@@ -109,42 +215,28 @@ NewConsole::NewConsole(const std::string &title, bool shown) {
     device_ = "/dev/null";
     return;
   }
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (master < 0)
+  char folder[] = "/tmp/orx-console-XXXXXX";
+  if (!::mkdtemp(folder))
     return;
-  char name[128];
-  int side = -1;
-  if (::grantpt(master) == 0 && ::unlockpt(master) == 0 &&
-      ::ptsname_r(master, name, sizeof name) == 0)
-    side = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  termios normal{};
-  if (side < 0 || ::tcgetattr(side, &normal) != 0) {
-    if (side >= 0)
-      ::close(side);
-    ::close(master);
+  const std::string fifo = std::string(folder) + "/terminal";
+  std::string name;
+  pid_t xterm = 0;
+  if (::mkfifo(fifo.c_str(), 0600) == 0 && (xterm = start_terminal(title, fifo)) != 0)
+    name = terminal_named(fifo);
+  ::unlink(fifo.c_str());
+  ::rmdir(folder);
+  if (xterm == 0)
     return;
-  }
-  // The window's id the terminal sends must not be echoed into its window.
-  termios quiet = normal;
-  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-  ::tcsetattr(side, TCSANOW, &quiet);
-  pid_t xterm = start_terminal(title, master, name);
-  ::close(master);
-  if (xterm == 0) {
-    ::close(side);
-    return;
-  }
-  if (!window_shown(side)) {
+  int side = name.empty() ? -1 : ::open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (side < 0) {
     ::kill(xterm, SIGKILL);
     watch_terminal(xterm);
-    ::close(side);
     return;
   }
   watch_terminal(xterm);
-  ::tcflush(side, TCIFLUSH);
-  ::tcsetattr(side, TCSANOW, &normal);
   device_ = name;
   terminal_fd_ = side;
+  terminal_pid_ = xterm;
 }
 
 NewConsole::~NewConsole() {

@@ -2,6 +2,10 @@
 // a display it is a terminal window (xterm) on a pseudo-terminal, whose other
 // side becomes the program's standard handles, so that the process started is
 // the program itself: its end, exit code and termination are the program's.
+// The window stays after the program's end, with a line that says how it
+// ended, until the person closes it or presses a key in it (a window
+// manager need not be there to close it); closing it while the program runs
+// hangs up the program's group, as closing a console ends what runs in it.
 // A hidden console shows nothing: the program writes to the null device.
 // Without a display, or when no terminal starts, the program keeps this
 // process's handles, as before.
@@ -9,9 +13,12 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
 namespace win32 {
+
+class ProcessObject;
 
 class NewConsole {
 public:
@@ -25,12 +32,17 @@ public:
   const std::string &device() const { return device_; }
   // Whether the program writes to a terminal window.
   bool terminal() const { return terminal_fd_ >= 0; }
+  // Hands the terminal to a watcher of PROGRAM, started on it: the window
+  // then lives on until the person closes it.
+  void watch(std::shared_ptr<ProcessObject> program);
 
 private:
   std::string device_;
   // This process's end of the terminal's side, held until the program has
   // opened it (the terminal ends when no one holds it).
   int terminal_fd_ = -1;
+  pid_t terminal_pid_ = 0;
+  std::string title_;
 };
 
 } // namespace win32

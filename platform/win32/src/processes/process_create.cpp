@@ -48,8 +48,10 @@ bool start_scripted_debuggee(const std::string &token, LPPROCESS_INFORMATION inf
 }
 
 // Handles on a child this process started and now watches.
-BOOL watched_child(pid_t pid, LPPROCESS_INFORMATION information) {
+BOOL watched_child(pid_t pid, LPPROCESS_INFORMATION information, NewConsole *console = nullptr) {
   auto process = watch_child(pid);
+  if (console && console->terminal())
+    console->watch(process);
   HANDLE process_handle = insert_handle(process);
   HANDLE thread_handle =
       process_handle ? insert_handle(std::make_shared<ProcessThread>(process)) : nullptr;
@@ -92,7 +94,7 @@ std::vector<std::string> with_variable(std::vector<std::string> entries, const s
 // controlling one (the window's Ctrl+C and close reach it).
 BOOL spawn_native(const std::string &program, std::vector<std::string> &arguments,
                   LPVOID environment, const std::string &folder, bool own_group,
-                  const NewConsole *console, LPPROCESS_INFORMATION information) {
+                  NewConsole *console, LPPROCESS_INFORMATION information) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!folder.empty())
@@ -143,7 +145,7 @@ BOOL spawn_native(const std::string &program, std::vector<std::string> &argument
     SetLastError(error_of_spawn(rc));
     return FALSE;
   }
-  return watched_child(pid, information);
+  return watched_child(pid, information, console);
 }
 
 // An i386 program under qemu-i386: debugged (events to the calling thread)

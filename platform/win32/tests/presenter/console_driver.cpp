@@ -4,7 +4,8 @@
 // ORX_CONSOLE_CHECK="from the block"; its command line is built from the
 // words. Prints "started", then takes lines from its input: "wait" waits
 // for the program's end, "terminate N" ends it with N; both print
-// "exit CODE" and end the driver.
+// "exit CODE"; the driver, whose consoles watch their programs, ends with
+// its input.
 #include "win32/command_line.h"
 #include "win32/process.h"
 #include "win32/sync.h"
@@ -44,7 +45,10 @@ int main(int argc, char **argv) {
   }
   std::printf("started\n");
   std::fflush(stdout);
+  bool ended = false;
   for (std::string command; std::getline(std::cin, command);) {
+    if (ended)
+      continue; // the console's watcher lives in this process: it stays until the input ends
     if (command.rfind("terminate ", 0) == 0 &&
         !TerminateProcess(info.hProcess, static_cast<UINT>(std::atoi(command.c_str() + 10)))) {
       std::printf("TerminateProcess failed: %lu\n", static_cast<unsigned long>(GetLastError()));
@@ -57,7 +61,8 @@ int main(int argc, char **argv) {
     DWORD code = 0;
     GetExitCodeProcess(info.hProcess, &code);
     std::printf("exit %lu\n", static_cast<unsigned long>(code));
-    return 0;
+    std::fflush(stdout);
+    ended = true;
   }
-  return 1;
+  return ended ? 0 : 1;
 }

@@ -3,8 +3,10 @@
 # terminal window (xterm) titled as asked shows the program's output and
 # takes its input, the program gets its arguments word for word, its folder
 # and its environment, and its exit code, its end and TerminateProcess are
-# its own, the window going with the program; without a title the window
-# has the program's name; a hidden console shows no window and its output
+# its own; after the program's end the window stays with a line telling its
+# return code until a key is pressed in it; closing the window while the
+# program runs hangs the program up; without a title the window has the
+# program's name; a hidden console shows no window and its output
 # nowhere; a window program gets no console. The consoles' contents are
 # recorded by xterm's own logging (set through its resources).
 # Usage: console_on_display.sh CONSOLE_DRIVER OUTDIR
@@ -61,9 +63,18 @@ await 50 sh -c "tr -d '\r' <'$console' | grep -q '^typed text'" || fail "the con
 shot 02-console-typed-into
 xdotool key Return
 await 50 recorded "read typed text" || fail "the program did not read what was typed in its console"
-finish wait
-grep -qx "exit 3" "$log" || fail "the driver did not get the program's exit code 3"
-await 50 unlisted "Console Check" || fail "the console stayed after its program ended"
+# The driver, which watches the console, lives on until its next command.
+echo wait >&3
+said "exit 3" || fail "the driver did not get the program's exit code 3"
+await 50 recorded "The program ended with return code 3. Press a key to close." ||
+  fail "the console does not tell the program's end"
+listed "Console Check" || fail "the console went with its program"
+shot 02b-console-ended
+xdotool windowfocus --sync "$win" key x
+await 50 unlisted "Console Check" || fail "a key left the ended program's console"
+exec 3>&-
+await 100 ended || fail "the driver did not end"
+wait "$pid"
 for line in "<two words>" "<it's \"quoted\">" "<\$HOME>" "<>" "dir $out/work dir" \
   "block from the block"; do
   recorded "$line" || fail "the console does not show '$line'"
@@ -77,9 +88,41 @@ win=$(window sh)
 [ -n "$win" ] || fail "no console window titled sh"
 await 50 recorded "waiting" || fail "the untitled console shows no output"
 shot 03-untitled-console
-finish "terminate 7"
-grep -qx "exit 7" "$log" || fail "TerminateProcess did not give the exit code 7"
-await 50 unlisted sh || fail "the console stayed after its program was ended"
+echo "terminate 7" >&3
+said "exit 7" || fail "TerminateProcess did not give the exit code 7"
+await 50 recorded "The program ended with return code 7. Press a key to close." ||
+  fail "the console does not tell the terminated program's end"
+xdotool windowfocus --sync "$win" key Return
+await 50 unlisted sh || fail "a key left the terminated program's console"
+exec 3>&-
+await 100 ended || fail "the driver did not end"
+wait "$pid"
+
+# 2b. The window closed while its program runs: the program is hung up.
+# Without the logging (a logging xterm takes no close from the window
+# manager), its text read as a person selects it.
+unset XENVIRONMENT
+start show "Close Check" "$out" sh -c 'echo waiting; exec sleep 60'
+export XENVIRONMENT="$out/xterm-resources"
+win=$(window "Close Check")
+[ -n "$win" ] || fail "no console window titled Close Check"
+shows_waiting() { console_text "$win" | tr -d '\r' | grep -qx waiting; }
+await 50 shows_waiting || fail "the console shows no output"
+# The window manager's close (asked again until the manager has taken the
+# new window); bare, the window's client killed.
+close_check() {
+  wmctrl -c "Close Check"
+  sleep 0.2
+  unlisted "Close Check"
+}
+if managed; then
+  await 50 close_check || fail "the console stayed after the window manager's close"
+else
+  xdotool windowkill "$win"
+  await 50 unlisted "Close Check" || fail "the console stayed after it was closed"
+fi
+finish wait
+grep -qx "exit 129" "$log" || fail "closing the console did not hang its program up: $(cat "$log")"
 
 # 3. Hidden: no window, the output nowhere, the exit code the program's.
 start hide "Hidden Check" "$out" sh -c \

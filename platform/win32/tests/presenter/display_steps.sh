@@ -338,3 +338,24 @@ check_relayout() {
   [ "$(compare -metric AE "$out/$name-corner-before.png" "$out/$name-corner-after.png" null: 2>&1)" = 0 ] ||
     fail "$name was not laid out again at its new size: its corner differs (see $name-after.png)"
 }
+
+# The text that terminal window ID shows, as a person takes it: the mouse
+# dragged from its top left corner to its bottom right one selects it all,
+# and the selection is read (xclip). Empty when the window is gone.
+console_text() {
+  _place=$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X:/ {x = $4}
+    /Absolute upper-left Y:/ {y = $4} /Width:/ {w = $2} /Height:/ {h = $2}
+    END {if (w) print x + 2, y + 2, x + w - 3, y + h - 3}')
+  [ -n "$_place" ] || return 0
+  # On top first, as a person brings it there, so that no other window
+  # takes the drag (without a window manager the raise is done before the
+  # next client's events).
+  if managed; then
+    xdotool windowactivate --sync "$1" 2>/dev/null
+  else
+    xdotool windowraise "$1" 2>/dev/null
+  fi
+  set -- $_place
+  xdotool mousemove "$1" "$2" mousedown 1 mousemove "$3" "$4" mouseup 1
+  xclip -o -selection primary 2>/dev/null
+}

@@ -109,15 +109,16 @@ bool makefileIsCurrent(IPHProjectFile &project, const IPHMMakeOptions &given) {
   }
 }
 
-// Builds every project of the list in order; sub-projects are refreshed.
+// Builds every project of the list in order; each is refreshed.
 int buildTheList() {
   int rc = 0;
   for (const IPHMasterProjectEntry &entry : masterProjectList) {
     const IPHBuildOptions options = entry.optionsMgr->options();
     const IPH_BOOLEAN seen = 0;
     rc = doBuild(*entry.projectFile, *entry.optionsMgr, options, seen);
-    if (entry.topLevel == 0)
-      entry.projectFile->refresh();
+    // The project window shows what the build made (objects, dependency
+    // files, the program), the top-level project's too.
+    entry.projectFile->refresh();
     if (rc != 0)
       break;
   }

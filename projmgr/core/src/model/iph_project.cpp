@@ -343,7 +343,7 @@ void IPHProject::environment(const std::vector<IString> &list) {
 
 std::vector<IString> &IPHProject::environment() {
   const IString program = getMyExecutableName(1);
-  if (IString::upperCase(program) == "ORXWPLH1.EXE")
+  if (IString::upperCase(program) == IString::upperCase(kIphProjectManagerProgram))
     return environment_;
   const std::vector<IString> kept = environment_;
   try {

@@ -308,9 +308,9 @@ void IPHProject::requestPHAction(RequestType type, IString &projectName) {
   const IString failed = "spawn of REFRESH request failed for project :" + projectName;
   IString program;
   char path[] = "PATH";
-  if (IphGetFullName("ORXWPLH1.EXE", program, path) != 0 || program.isEmpty()) {
+  if (IphGetFullName(kIphProjectManagerProgram, program, path) != 0 || program.isEmpty()) {
     traceTable(1, "IPHProject::requestPHAction(RequestType,IString&)",
-               "Cannot find Plexhall executable :ORXWPLH1.EXE");
+               IString("Cannot find Plexhall executable :") + kIphProjectManagerProgram);
     traceTable(1, "IPHProject::requestPHAction(RequestType,IString&)", failed);
     return;
   }

@@ -144,7 +144,8 @@ bool IPHInitialDialog::command(unsigned long id) {
     error.write("Error adding a new project to table");
     IphShowException(exception, this);
     // The EXIT request ends the running manager; not waited for.
-    if (IphStartProgram("", "ORXWPLH1.EXE", "/CM EXIT", 3, "", 0, 0, nullptr, 0, 0, 1) != 0) {
+    if (IphStartProgram("", kIphProjectManagerProgram, "/CM EXIT", 3, "", 0, 0, nullptr, 0, 0, 1) !=
+        0) {
       error.write("Cannot run Plexhall.");
       error.write("spawn of EXIT request failed.");
     }

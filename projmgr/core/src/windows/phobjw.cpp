@@ -330,7 +330,8 @@ void PHObjectHandler::addProjects(IString &list) {
       IphShowException(exception, nullptr);
       if (phIsBadEnvironment(exception, name)) {
         // Hidden, in a new console, not waited for.
-        if (IphStartProgram("", "ORXWPLH1.EXE", "/CM EXIT", 3, "", 0, 0, nullptr, 0, 0, 1) != 0) {
+        if (IphStartProgram("", kIphProjectManagerProgram, "/CM EXIT", 3, "", 0, 0, nullptr, 0, 0,
+                            1) != 0) {
           trace.write("Cannot run Plexhall.");
           trace.write("spawn of EXIT request failed.");
         }

@@ -222,10 +222,10 @@ TEST_F(InitialDialog, NewRunsTheCreateActionOfTheCurrentSolution) {
 }
 
 TEST_F(InitialDialog, MissingSolutionPathShowsTheErrorAndEndsTheManager) {
-  const ArgDump plexhall(fixture.dir + "/bin", "ORXWPLH1.EXE");
+  const ArgDump plexhall(fixture.dir + "/bin", "phprep");
   const std::string oldPath = std::getenv("PATH");
   ::setenv("PATH", (fixture.dir + "/bin:" + oldPath).c_str(), 1);
-  ::unsetenv("CONFIG_PATH");
+  ::setenv("CONFIG_PATH", "", 1); // set empty: no folders (unset is the installed ones)
   std::string lowered = fixture.project;
   std::transform(lowered.begin(), lowered.end(), lowered.begin(), ::tolower);
   script.files = {lowered};

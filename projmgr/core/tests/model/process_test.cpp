@@ -219,9 +219,9 @@ TEST_F(HeldFiles, TheMainProgramKeepsTheEnvironmentInMemory) {
                                   fixture.common(), Section{"Environment", {{"var1", "A=1"}}})));
   const std::string bin = fixture.dir + "/bin";
   std::filesystem::create_directories(bin);
-  std::filesystem::copy_file(std::getenv("ORX_MODEL_CHILD"), bin + "/ORXWPLH1.EXE");
+  std::filesystem::copy_file(std::getenv("ORX_MODEL_CHILD"), bin + "/phprep");
   std::filesystem::copy_file(std::getenv("ORX_MODEL_CHILD"), bin + "/other");
-  ModelChild main({"environment", fixture.project}, (bin + "/ORXWPLH1.EXE").c_str());
+  ModelChild main({"environment", fixture.project}, (bin + "/phprep").c_str());
   ModelChild other({"environment", fixture.project}, (bin + "/other").c_str());
   EXPECT_EQ(main.line(), "1");
   EXPECT_EQ(other.line(), "1");

@@ -66,7 +66,7 @@ TEST(ProjectFile, SettingsSourceAndBuildActions) {
 TEST(ProjectFile, RefreshRequestStartsTheMainProgram) {
   ProjectFixture fixture;
   const std::string dir = fixture.dir + "/with blank";
-  const ArgDump program(fixture.dir + "/bin", "ORXWPLH1.EXE");
+  const ArgDump program(fixture.dir + "/bin", "phprep");
   const std::string oldPath = std::getenv("PATH");
   ::setenv("PATH", (fixture.dir + "/bin").c_str(), 1);
   IString name = (dir + "/pay.pxp").c_str();

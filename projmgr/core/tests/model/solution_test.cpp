@@ -49,7 +49,7 @@ std::string solutionFolder(const std::string &name, const std::vector<Section> &
 }
 
 TEST(Solutions, NamesWithDriveOrFolderFailBeforeTheSearchPath) {
-  ::unsetenv("CONFIG_PATH");
+  ::setenv("CONFIG_PATH", "", 1); // set empty: no folders (unset is the installed ones)
   for (const char *name : {"C:drpli.slx", "sub\\drpli.slx", "sub/drpli.slx"})
     EXPECT_EQ(errorOf<IPHError>([&] { IPHSolutionConfig::resolveConfigFileName(name); }),
               IPHMessageText(16389, name).str())

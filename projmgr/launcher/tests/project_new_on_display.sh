@@ -1,0 +1,184 @@
+#!/bin/sh
+# A new user at the project window on a virtual X display. CONFIG_PATH set
+# empty: New project tells that no folders to search are set, the box takes
+# Enter, Space and Esc, and the manager ends. From an empty folder, with no
+# CONFIG_PATH or other variable of the system set: phprep
+# shows its initial dialog; New project starts the PL/I project guide of the
+# solution the system delivers; the guide's location page offers a Linux
+# path; Finish tells the project file's path as the file system has it and
+# opens the new project in the project manager window, with the options file
+# the guide made beside it. Sources written into the project's folder show
+# after Edit > Refresh now; Project > Build shows gcc's error for the line
+# of the fault and "The build ended with errors." in its console, still
+# there two seconds after the end; the line mended, Build makes the program
+# and the window lists what it made; Project > Run shows the program's
+# output; a long build stopped from its console (Ctrl+C bare, the window
+# manager's close under openbox) leaves no process and no partial object.
+# No xterm setting of the test's own: a console's text is read as a person
+# takes it, selected with the mouse. Screenshots of each step go to OUT.
+# Usage: project_new_on_display.sh PHPREP OUT
+set -u
+phprep=$1
+out=$2
+. "$(dirname "$0")/../../../platform/win32/tests/presenter/display_steps.sh"
+on_xvfb "$0" "$@"
+
+own_out_folder
+mkdir -p "$out/home" "$out/work"
+work=$out/work
+src=$work/Calc
+log=$out/phprep.log
+pid=
+
+console() {
+  _console=$(xdotool search --name "^$1\$" 2>/dev/null | tail -1)
+  [ -n "$_console" ] && console_text "$_console" | tr -d '\r' | sed 's/ *$//'
+}
+shows() { console "$1" | grep -qxF "$2"; }
+ended() { shows "$1" "The program ended with return code $2. Press a key to close."; }
+dismiss() {
+  _console=$(xdotool search --name "^$1\$" | tail -1)
+  if managed; then
+    wmctrl -i -c "$_console"
+  else
+    xdotool windowfocus --sync "$_console" key space
+  fi
+  await 50 unlisted "$1" || fail "the console $1 stayed after it was dismissed"
+}
+menu_item() { # ALT-LETTER, then the keys that choose the item
+  xdotool windowfocus --sync "$main" keydown alt key "$1" keyup alt
+  await 50 menu_open || fail "Alt+$1 opened no pull-down"
+  shift
+  xdotool key "$@"
+  await 50 no_menu || fail "the pull-down stayed open"
+}
+# The guide's window as it looks now, and whether it changed since.
+guide_image() { import -window "$guide" "$out/guide-$1.png"; }
+guide_changed() { guide_image now && ! cmp -s "$out/guide-now.png" "$out/guide-$1.png"; }
+click() { xdotool mousemove $((gx + $1)) $((gy + $2)) click 1; }
+# What this test's project manager runs below it, by name.
+running() { for _p in $(descendants "$pid"); do ps -o comm= -p "$_p"; done 2>/dev/null; }
+none_of() { ! running | grep -qx "$1"; }
+compiling() { running | grep -qx cc1; }
+
+cd "$work"
+# With CONFIG_PATH set empty there is no solution: New project says so, the
+# box answers Enter, Space and Esc, and the manager, with no window left, ends.
+gone() { ! kill -0 "$pid" 2>/dev/null; }
+for answer in Return space Escape; do
+  env -u IPLIDIR -u IPLIFDIR CONFIG_PATH= HOME="$out/home" ORX_CONFIG_DIR="$out/home/config" \
+    QT_QPA_PLATFORM=xcb ORX_OBJECT_NAMESPACE="${ORX_OBJECT_NAMESPACE:-orx}-new-on-display-$$" \
+    "$phprep" >"$log" 2>&1 &
+  pid=$!
+  dialog=$(window Plexhall 20) || fail "phprep without a project showed no initial dialog"
+  xdotool windowfocus --sync "$dialog" keydown alt key n keyup alt
+  box=$(window Message 20) || fail "New project without a solution path showed no message"
+  [ "$answer" = Return ] && shot 00-no-solution-path
+  xdotool windowfocus --sync "$box" key "$answer"
+  await 50 unlisted Message || fail "$answer left the message about CONFIG_PATH open"
+  await 100 gone || fail "after the message about CONFIG_PATH ($answer) the manager runs on"
+  wait "$pid"
+done
+
+env -u CONFIG_PATH -u IPLIDIR -u IPLIFDIR -u DRIVE -u PRJDIR -u ORX_DESKTOP_DIR \
+  HOME="$out/home" ORX_CONFIG_DIR="$out/home/config" QT_QPA_PLATFORM=xcb \
+  ORX_OBJECT_NAMESPACE="${ORX_OBJECT_NAMESPACE:-orx}-new-on-display-$$" \
+  "$phprep" >"$log" 2>&1 &
+pid=$!
+dialog=$(window Plexhall 20) || fail "phprep without a project showed no initial dialog"
+shot 01-initial-dialog
+xdotool windowfocus --sync "$dialog" keydown alt key n keyup alt
+guide=$(window "PL/I Project Guide" 20) || fail "New project started no PL/I project guide"
+await 50 unlisted Plexhall || fail "the initial dialog stayed after New project"
+sleep 0.5
+shot 02-guide
+eval "$(geometry_shell "$guide")"
+gx=$X gy=$Y
+
+# Next >: the location page, its fields filled in.
+guide_image kind
+click 113 431
+await 50 guide_changed kind || fail "Next > did not turn to the location page"
+await 50 wait_for '"PL/I Project Guide - Empty PL/I project' || fail "the guide's title names no kind"
+shot 03-location
+xdotool type Calc
+click 283 159
+xdotool key ctrl+a
+xdotool type "$src"
+click 358 264
+xdotool key ctrl+a
+xdotool type calc
+guide_image location
+click 113 431
+await 50 guide_changed location || fail "Next > did not turn to the program page"
+xdotool key ctrl+a
+xdotool type calc
+shot 04-program
+click 613 431
+box=$(window Message 20) || fail "Finish showed no message"
+shot 05-created
+xdotool windowfocus --sync "$box" key Return
+main=$(window "Project - Calc" 20) || fail "Finish opened no project window Project - Calc"
+sleep 0.5
+shot 06-project-window
+project=$out/home/calc.PXP
+[ -f "$project" ] || fail "the project file is not where the location page's tree pointed: $(ls "$out/home")"
+tr -d '\r' <"$project" | grep -qx "+dirs=$src" || fail "the project's folder is not $src: $(cat "$project")"
+tr -d '\r' <"$out/home/calc.PXO" | grep -q '/action "Compile" /action "Link"' ||
+  fail "the guide made no options file with the solution's build options"
+
+# The person writes the program with a fault on line 4.
+printf '#include <stdio.h>\n\nint main(void) {\n  printf("calc: %%d\\n", 6 * 7)\n  return 0;\n}\n' \
+  >"$src/main.c"
+menu_item e r
+
+menu_item p Return
+await 300 ended Build 2 || fail "the failed Build's console did not tell its end with 2"
+sleep 2 # what the person reads must still be there a while after the end
+text=$(console Build)
+line=$(echo "$text" | sed -n 's/^\.*\/*main\.c:\([0-9]*\):[0-9]*: error: .*/\1/p' | head -1)
+[ "$line" = 4 ] || fail "the Build console shows no gcc error on line 4 of main.c: $text"
+echo "$text" | grep -qxF "The build ended with errors." ||
+  fail "the Build console does not say that the build ended with errors: $text"
+shot 07-compile-error
+dismiss Build
+sed -i "${line}s/)\$/);/" "$src/main.c"
+
+menu_item p Return
+await 300 ended Build 0 || fail "Build after the mend did not end with 0"
+shows Build "The build ended successfully." || fail "the Build console does not say that the build ended successfully"
+[ -x "$src/calc.EXE" ] || fail "Build made no program calc.EXE"
+dismiss Build
+shot 08-built
+
+menu_item p Down Return
+run="Run : $src/calc.EXE"
+await 50 shows "$run" "calc: 42" || fail "Project > Run did not show the program's output"
+await 50 ended "$run" 0 || fail "the Run console did not tell the program's end"
+shot 09-ran
+dismiss "$run"
+
+# A long build, stopped from its console while gcc compiles.
+python3 -c "
+for i in range(20000):
+    print('int f%d(int x){int s=0;for(int i=0;i<x;i++)s+=i*%d^(s>>3);return s;}' % (i, i))
+" >"$src/long.c"
+menu_item p Return
+await 600 compiling || fail "the long build started no compiler"
+shot 10-long-build
+if managed; then
+  wmctrl -c Build
+  await 50 unlisted Build || fail "the window manager's close left the Build console"
+else
+  xdotool windowfocus --sync "$(xdotool search --name '^Build$' | tail -1)" key ctrl+c
+fi
+for program in cc1 gcc make qtrwbld1; do
+  await 100 none_of $program || fail "$program still runs after the build was stopped"
+done
+[ -e "$src/long.o" ] && fail "the stopped build left a partial long.o"
+shot 11-stopped
+managed || dismiss Build
+
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+echo "passed; screenshots in $run_place/last"
