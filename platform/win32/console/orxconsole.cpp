@@ -24,9 +24,16 @@ int main(int argc, char **argv) {
                 "the window closes.\n");
     return 0;
   }
-  if (argc != 2) {
+  if (argc != 2 || argv[1][0] == '-') {
+    if (argc == 2)
+      std::fprintf(stderr, "orxconsole: unknown option %s\n", argv[1]);
     std::fprintf(stderr, "usage: orxconsole FIFO\n");
     return 2;
+  }
+  // The starter made the FIFO before it started the window.
+  if (::access(argv[1], W_OK) != 0) {
+    std::fprintf(stderr, "orxconsole: cannot open %s: %s\n", argv[1], std::strerror(errno));
+    return 1;
   }
   const char *terminal = ::ttyname(STDIN_FILENO);
   if (terminal == nullptr) {

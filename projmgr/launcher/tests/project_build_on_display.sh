@@ -23,6 +23,7 @@ bin=$2
 example=$3
 out=$4
 . "$(dirname "$0")/../../../platform/win32/tests/presenter/display_steps.sh"
+. "$(dirname "$0")/console_steps.sh"
 on_xvfb "$0" "$@"
 
 own_out_folder
@@ -52,13 +53,6 @@ sed -e "s|@SRC@|$other/Src|" -e "s|=Hello|=Second|" "$example/hello.pxp" >"$othe
 log=$out/phprep.log
 pid=
 
-# The text of the console titled TITLE (the latest one), as a person selects it.
-console() {
-  _console=$(xdotool search --name "^$1\$" 2>/dev/null | tail -1)
-  [ -n "$_console" ] && console_text "$_console" | tr -d '\r' | sed 's/ *$//'
-}
-# Whether that console shows the line LINE.
-shows() { console "$1" | grep -qxF "$2"; }
 # The sources the compiler compiled, as the Build console shows them.
 compiled() { console Build | sed -n 's/^gcc \(-g \)*-c "*[^ ]*\/\([^/" ]*\.c\)"* .*/\2/p' | sort | tr '\n' ' '; }
 # Project menu item N (1 Build, 2 Run), by keyboard.
@@ -69,20 +63,7 @@ project_item() {
   xdotool key Return
   await 50 no_menu || fail "the Project pull-down stayed open"
 }
-# The end of the program in the console titled TITLE, with return code CODE.
-ended() { shows "$1" "The program ended with return code $2. Press a key to close."; }
 build_ended() { shows Build "The build ended successfully." && ended Build 0; }
-# Closes the console titled TITLE as a person does: a key pressed in it
-# (bare), the window manager's close (under openbox).
-dismiss() {
-  _console=$(xdotool search --name "^$1\$" | tail -1)
-  if managed; then
-    wmctrl -i -c "$_console"
-  else
-    xdotool windowfocus --sync "$_console" key space
-  fi
-  await 50 unlisted "$1" || fail "the console $1 stayed after it was dismissed"
-}
 
 cd "$proj"
 HOME=$out/home ORX_CONFIG_DIR="$proj" CONFIG_PATH="$proj/Config" QT_QPA_PLATFORM=xcb \

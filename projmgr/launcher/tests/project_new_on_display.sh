@@ -21,6 +21,7 @@ set -u
 phprep=$1
 out=$2
 . "$(dirname "$0")/../../../platform/win32/tests/presenter/display_steps.sh"
+. "$(dirname "$0")/console_steps.sh"
 on_xvfb "$0" "$@"
 
 own_out_folder
@@ -30,21 +31,6 @@ src=$work/Calc
 log=$out/phprep.log
 pid=
 
-console() {
-  _console=$(xdotool search --name "^$1\$" 2>/dev/null | tail -1)
-  [ -n "$_console" ] && console_text "$_console" | tr -d '\r' | sed 's/ *$//'
-}
-shows() { console "$1" | grep -qxF "$2"; }
-ended() { shows "$1" "The program ended with return code $2. Press a key to close."; }
-dismiss() {
-  _console=$(xdotool search --name "^$1\$" | tail -1)
-  if managed; then
-    wmctrl -i -c "$_console"
-  else
-    xdotool windowfocus --sync "$_console" key space
-  fi
-  await 50 unlisted "$1" || fail "the console $1 stayed after it was dismissed"
-}
 menu_item() { # ALT-LETTER, then the keys that choose the item
   xdotool windowfocus --sync "$main" keydown alt key "$1" keyup alt
   await 50 menu_open || fail "Alt+$1 opened no pull-down"

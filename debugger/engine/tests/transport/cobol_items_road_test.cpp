@@ -28,6 +28,7 @@ namespace {
 using road_test::changed_monitors;
 using road_test::in_quotes;
 using road_test::Monitor_Item;
+using road_test::monsvalue_request;
 
 // "MOVE WS-NAME(2:4) TO WS-COUNT." and "STOP RUN RETURNING WS-COUNT.".
 constexpr uint32_t move_line = 3, stop_line = 4;
@@ -36,19 +37,6 @@ std::string trimmed(const std::string &text) {
   const size_t first = text.find_first_not_of(' ');
   const size_t last = text.find_last_not_of(' ');
   return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
-// EPDC_MONSVALUE (7): the value of a monitor's node, given as text.
-Bytes monsvalue_request(uint16_t monitor, uint32_t node, const std::string &value) {
-  epdc_client::Writer w;
-  w.u32(7);
-  w.u32(0);
-  w.u16(monitor);
-  w.u32(node);
-  w.u32(18);
-  w.text(value);
-  w.patch_u32(4, uint32_t(w.bytes.size()));
-  return w.bytes;
 }
 
 // The bytes gdb's "x/Nxb" printed after the line LABEL and a colon.

@@ -65,6 +65,20 @@ inline epdc_client::Bytes subtree_request(uint16_t monitor, uint32_t node, uint3
   return w.bytes;
 }
 
+// EPDC_MONSVALUE (7): the value of a monitor's node, given as text.
+inline epdc_client::Bytes monsvalue_request(uint16_t monitor, uint32_t node,
+                                            const std::string &value) {
+  epdc_client::Writer w;
+  w.u32(7);
+  w.u32(0);
+  w.u16(monitor);
+  w.u32(node);
+  w.u32(18);
+  w.text(value);
+  w.patch_u32(4, uint32_t(w.bytes.size()));
+  return w.bytes;
+}
+
 // One node of a monitor's value tree: its tag (3 value, 4 structure, 5 array, 8 pointer),
 // name and value text.
 struct Value_Node {

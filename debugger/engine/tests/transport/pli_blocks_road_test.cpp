@@ -42,6 +42,7 @@ using road_test::changed_parts;
 using road_test::changed_registers;
 using road_test::in_quotes;
 using road_test::Monitor_Item;
+using road_test::monsvalue_request;
 
 constexpr const char *source_name = "blocks.pli";
 // The stops: "PUT SKIP LIST (N, CODE);" in ROAD, "M = J + 1;" in the BEGIN
@@ -109,18 +110,6 @@ std::string printf_of(const Read &r) {
     values += ", *((unsigned char*)(" + r.address + ")+" + std::to_string(k) + ")";
   }
   return " -ex 'printf \"" + format + "\\n\"" + values + "'";
-}
-
-Bytes monsvalue_request(uint16_t monitor, uint32_t node, const std::string &value) {
-  epdc_client::Writer w;
-  w.u32(7);
-  w.u32(0);
-  w.u16(monitor);
-  w.u32(node);
-  w.u32(18);
-  w.text(value);
-  w.patch_u32(4, uint32_t(w.bytes.size()));
-  return w.bytes;
 }
 
 // An assignment at a stop: the target, the value in PL/I, and the same write

@@ -33,6 +33,7 @@ using road_test::changed_parts;
 using road_test::changed_registers;
 using road_test::in_quotes;
 using road_test::Monitor_Item;
+using road_test::monsvalue_request;
 
 using road_test::changed_monitors;
 constexpr const char *source_name = "counter.pli";
@@ -162,19 +163,6 @@ Gdb_Facts ask_gdb(const std::string &program, const std::map<std::string, int> &
   facts.show_limit = std::stol(printed[9]);
   facts.complete = true;
   return facts;
-}
-
-// EPDC_MONSVALUE (7): the value of a monitor's node, given as text.
-Bytes monsvalue_request(uint16_t monitor, uint32_t node, const std::string &value) {
-  epdc_client::Writer w;
-  w.u32(7);
-  w.u32(0);
-  w.u16(monitor);
-  w.u32(node);
-  w.u32(18);
-  w.text(value);
-  w.patch_u32(4, uint32_t(w.bytes.size()));
-  return w.bytes;
 }
 
 // A value without its leading blanks.
