@@ -50,6 +50,7 @@ class Unit:
         self.decls, self.entries, self.init, self.code = [], [], [], []
         self.procs, self.after_finish = [], []
         self.requests = 0
+        self.returns_twice = None
         self.line = 1
         self.proc("main", "main", 10, typed=False)
         self.proc("init", "ORXINIT")
@@ -80,6 +81,10 @@ class Unit:
         self.blob("char_kind", bytes([8, 0, 0, 0, 0, 0]))
 
     # Declarations and initial values
+    def symbol(self, sym):
+        """The W-code number of a declared symbol: its place among the declarations."""
+        return next(k for k, d in enumerate(self.decls, 1) if d.startswith(f"declare sym=${sym} "))
+
     def proc(self, sym, name, cls=11, typed=True):
         self.decls.append(f'declare sym=${sym} class={cls} dtype=14 name="{name}"')
         self.entries.append(f"entry sym=${sym} linkage=31" + (" type=&t4" if typed else ""))
@@ -244,7 +249,14 @@ class Unit:
         end = [f"line/imm2 v1=0 v2={self.line + 1}", "call/call callee=$fin args=0", "eval/plain"]
         end += self.after_finish
         end += ["call/call callee=$term args=0", "eval/plain", "ret/plain", "exit/plain"]
-        lines = self.head + self.decls + self.entries + ["file wi"] + self.init + ["file w"]
+        head, controls = self.head, []
+        if self.returns_twice:
+            # The procedure's flag word: returns twice, like setjmp (a block of
+            # kind 21 after the options' 36 bytes).
+            block = struct.pack("<HHII", 21, 0, self.symbol(self.returns_twice), 0x00100000)
+            head = head[:-1] + [f"ws {hx(block)}"] + head[-1:]
+            controls = ["control sub=3 block=36 blen=12"]
+        lines = head + self.decls + controls + self.entries + ["file wi"] + self.init + ["file w"]
         return "\n".join(lines + start + self.code + end + self.procs) + "\n"
 
 
@@ -943,6 +955,7 @@ def onunit_goto():
     u.proc("register", "kbrRegisterFrame", typed=False)
     u.proc("unregister", "kbrUnregisterFrame", typed=False)
     u.proc("setjmp", "KBRSJMP")
+    u.returns_twice = "setjmp"
     u.proc("gojump", "ORXPEJMP", typed=False)
     u.proc("signal", "ORXPESGN")
     u.data("handler", 20, 4, cls=6, name="ORX_HANDLER_DESCRIPTOR")
