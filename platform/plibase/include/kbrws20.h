@@ -93,8 +93,8 @@ void kbrCondHandRecursionCountDecrement(KBR_REGISTRATION *registration);
 // at the buffer gives, with the caller's registers and stack as they were
 // (like setjmp; the frames between are dropped without running destructors,
 // and their registrations leave the chain).
-// kbrRunUnderResumePoint runs the body under the point named by buffer (its
-// first word is enough): the result is 0 when the body returns and the
+// kbrRunUnderResumePoint runs the body under the point named by buffer (only
+// its address counts; it is neither read nor written): the result is 0 when the body returns and the
 // delivered value when a jump aimed at buffer arrives; the frames between
 // are unwound as by a C++ exception, and jumps aimed elsewhere pass on.
 enum { KBR_RESUME_WORDS = 10 };

@@ -19,7 +19,7 @@ struct Jump {
 };
 
 // Word 0 of a KBRSJMP buffer: its own address under this mark, so that a
-// buffer another kind of point uses (or a stale copy) is not taken for one.
+// buffer that holds something else is not taken for one.
 constexpr uintptr_t kSetMark = static_cast<uintptr_t>(0x4B42524A5053ULL);
 
 #if defined(__i386__)
@@ -114,8 +114,21 @@ kbrResumeAt:
 #endif
 
 intptr_t kbrRunUnderResumePoint(void *buffer, KBR_BODY body, void *context) {
-  // Not a KBRSJMP point while the body runs, whatever the buffer held.
-  *static_cast<intptr_t *>(buffer) = 0;
+  // While the body runs, a jump aimed at buffer is caught here, whatever the
+  // buffer holds (a buffer may carry other data, or a KBRSJMP point's mark).
+  kbr::CatchPoint point{buffer, g_thread.catch_points};
+  g_thread.catch_points = &point;
+  struct Leave {
+    kbr::CatchPoint *point;
+    ~Leave() {
+      for (kbr::CatchPoint **link = &g_thread.catch_points; *link != nullptr;
+           link = &(*link)->next)
+        if (*link == point) {
+          *link = point->next;
+          break;
+        }
+    }
+  } leave{&point};
   try {
     body(context);
     return 0;
@@ -127,11 +140,14 @@ intptr_t kbrRunUnderResumePoint(void *buffer, KBR_BODY body, void *context) {
 }
 
 void KBRLJMP(void *target, intptr_t value) {
+  for (const kbr::CatchPoint *p = g_thread.catch_points; p != nullptr; p = p->next)
+    if (p->buffer == target)
+      throw Jump{target, value};
   const auto *words = static_cast<const uintptr_t *>(target);
   if (target == nullptr || words[0] != mark_of(target))
     throw Jump{target, value};
   // The frames the jump drops lie between here and the point's stack
-  // pointer; their registrations leave the chain with them.
+  // pointer; their registrations and catch points leave with them.
   char here;
   const uintptr_t low = reinterpret_cast<uintptr_t>(&here);
   const uintptr_t high = words[kStackWord];
@@ -146,6 +162,14 @@ void KBRLJMP(void *target, intptr_t value) {
       *link = (*link)->next;
     else
       link = &(*link)->next;
+  }
+  kbr::CatchPoint **point = &g_thread.catch_points;
+  while (*point != nullptr) {
+    const auto at = reinterpret_cast<uintptr_t>(*point);
+    if (at >= low && at < high)
+      *point = (*point)->next;
+    else
+      point = &(*point)->next;
   }
   kbrResumeAt(target, value);
 }

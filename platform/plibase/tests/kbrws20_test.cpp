@@ -265,4 +265,12 @@ TEST(BaseLibrary, ABufferRunUnderAPointIsNoLongerASetPoint) {
   EXPECT_EQ(returns, 0);
 }
 
+TEST(BaseLibrary, APointLeavesItsBufferAlone) {
+  // A thread's exit label is its own buffer: its first word is the value.
+  intptr_t label[2] = {1, 0};
+  EXPECT_EQ(kbrResumePoint(label, [&] { KBRLJMP(label, label[0]); }), 1);
+  EXPECT_EQ(label[0], 1);
+  EXPECT_EQ(label[1], 0);
+}
+
 } // namespace
