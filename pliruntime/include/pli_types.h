@@ -178,7 +178,7 @@ struct PLI_FRAME_RECORD {
   PLI_QUALIFIED_ONUNIT *qualified;
   uint16_t plain_offset;  // from this record to the plain ON-unit entries
   uint8_t flags;          // top bit: UNDERFLOW enabled
-  intptr_t resume_buffer; // its address names the frame's resume point
+  intptr_t resume_buffer[KBR_RESUME_WORDS]; // its address names the frame's resume point
 };
 
 // The compiled declaration of a file constant.

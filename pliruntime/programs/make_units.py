@@ -1,7 +1,7 @@
 """Writes the W-code units of the programs that print (put_list, put_edit,
 string_builtins, signal_onunit, record_file, zero_divide, fixed_overflow,
-invalid_address, signal_error, packed_sizes, decimal_wide, decimal_overflow
-and the decimal_zero_divide programs) as compiled code would have them: the
+invalid_address, signal_error, packed_sizes, decimal_wide, decimal_overflow,
+the decimal_zero_divide programs and onunit_goto) as compiled code would have them: the
 file declarations, request blocks, descriptors and frame records in static
 storage, each run-time call spelled out.
     make_units.py OUTPUT_DIR [NAME...]"""
@@ -14,6 +14,8 @@ PRINT_DECLARED, PRINT = 0x40, 0x400000
 # What a STREAM OUTPUT PRINT declaration excludes.
 PRINT_EXCLUDED = RECORD | 0x400 | UPDATE | 0x800000 | 0x20000 | 0x200000 | INPUT
 LIST, SKIP = 0x40, 0x4000
+# The words of a resume buffer (kbrws20.h).
+KBR_RESUME_WORDS = 10
 FROM, INTO = 0x01000000, 0x02000000
 
 
@@ -48,6 +50,7 @@ class Unit:
         self.decls, self.entries, self.init, self.code = [], [], [], []
         self.procs, self.after_finish = [], []
         self.requests = 0
+        self.returns_twice = None
         self.line = 1
         self.proc("main", "main", 10, typed=False)
         self.proc("init", "ORXINIT")
@@ -78,6 +81,10 @@ class Unit:
         self.blob("char_kind", bytes([8, 0, 0, 0, 0, 0]))
 
     # Declarations and initial values
+    def symbol(self, sym):
+        """The W-code number of a declared symbol: its place among the declarations."""
+        return next(k for k, d in enumerate(self.decls, 1) if d.startswith(f"declare sym=${sym} "))
+
     def proc(self, sym, name, cls=11, typed=True):
         self.decls.append(f'declare sym=${sym} class={cls} dtype=14 name="{name}"')
         self.entries.append(f"entry sym=${sym} linkage=31" + (" type=&t4" if typed else ""))
@@ -242,7 +249,14 @@ class Unit:
         end = [f"line/imm2 v1=0 v2={self.line + 1}", "call/call callee=$fin args=0", "eval/plain"]
         end += self.after_finish
         end += ["call/call callee=$term args=0", "eval/plain", "ret/plain", "exit/plain"]
-        lines = self.head + self.decls + self.entries + ["file wi"] + self.init + ["file w"]
+        head, controls = self.head, []
+        if self.returns_twice:
+            # The procedure's flag word: returns twice, like setjmp (a block of
+            # kind 21 after the options' 36 bytes).
+            block = struct.pack("<HHII", 21, 0, self.symbol(self.returns_twice), 0x00100000)
+            head = head[:-1] + [f"ws {hx(block)}"] + head[-1:]
+            controls = ["control sub=3 block=36 blen=12"]
+        lines = head + self.decls + controls + self.entries + ["file wi"] + self.init + ["file w"]
         return "\n".join(lines + start + self.code + end + self.procs) + "\n"
 
 
@@ -834,11 +848,209 @@ def decimal_zero_divide5_unhandled():
     return decimal_zero_divide(5, False)
 
 
+def automatic_block(u, owner, name, plain, qualified=None):
+    """A block's frame record and registration in its own frame (automatic
+    storage of owner), filled by code as a prologue fills them: the ON-unit
+    mask, the qualified list, the offset of the plain entries (after the
+    resume buffer), the plain entries (condition code, ON-unit symbol) and the
+    closing one, a qualified entry (code, ON-unit symbol, qualifier symbol);
+    its block information in static storage; then the registration. Leaves
+    the frame record's address in the static pointer owner_fp."""
+    record, entries = 12 + 4 * KBR_RESUME_WORDS, 12 * (len(plain) + 1)
+    size = record + entries + (20 if qualified else 0)
+    frame, reg, fp = owner + "_frame", owner + "_reg", owner + "_fp"
+    u.decls.append(f'declare sym=${frame} class=1 dtype=13 size={size} align=4 owner=${owner} name="{frame}"')
+    u.decls.append(f'declare sym=${reg} class=1 dtype=13 size=16 align=4 owner=${owner} name="{reg}"')
+    u.data(fp, 4, 4, dt=2)
+    codes = [code for code, _ in plain] + ([qualified[0]] if qualified else [])
+
+    def word(sym, off, value):
+        u.field(sym, off)
+        if isinstance(value, int):
+            u.c(f"const/value v1={value} dtype=5 size=4")
+        else:
+            u.push(value)
+        u.c("istore/typed dtype=2")
+
+    def push_field(off):
+        u.field(frame, off)
+
+    u.statement()
+    word(frame, 0, int.from_bytes(mask(*codes), "little"))
+    if qualified:
+        u.field(frame, 4)
+        push_field(record + entries)
+        u.c("istore/typed dtype=2")
+    else:
+        word(frame, 4, 0)
+    word(frame, 8, record)
+    for k, (code, unit) in enumerate(plain + [(0, None)]):
+        at = record + 12 * k
+        word(frame, at, code | (0x10 << 8) if unit else 0)
+        word(frame, at + 4, A(unit) if unit else 0)
+        if unit:
+            u.field(frame, at + 8)
+            push_field(0)
+            u.c("istore/typed dtype=2")
+        else:
+            word(frame, at + 8, 0)
+    if qualified:
+        code, unit, qualifier = qualified
+        at = record + entries
+        word(frame, at, code | (0x10 << 8))
+        word(frame, at + 4, A(unit))
+        u.field(frame, at + 8)
+        push_field(0)
+        u.c("istore/typed dtype=2")
+        word(frame, at + 12, A(qualifier))
+        word(frame, at + 16, 0)
+    block, block_name = owner + "_block", owner + "_block_name"
+    u.data(block_name, 2 + len(name), 2)
+    u.blob(block_name, struct.pack("<H", len(name)) + name.encode())
+    u.data(block, 28, 4)
+    u.blob(block, struct.pack("<i", 0) + mask(*codes) + bytes(4) + bytes([0x80 if codes else 0, 0, 0, 0]))
+    u.addr(block, 16, block_name)
+    u.addr(block, 20, owner)
+    u.addr(block, 24, owner + "_end")
+    word(reg, 0, 0)
+    word(reg, 4, A("handler"))
+    u.field(reg, 8)
+    push_field(0)
+    u.c("istore/typed dtype=2")
+    word(reg, 12, A(block))
+    u.statement()
+    u.c(f"addr/sym sym=${reg}")
+    u.c("call/call callee=$register args=1")
+    u.c("eval/plain")
+    u.c(f"addr/sym sym=${frame}")
+    u.c(f"store/sym sym=${fp}")
+
+
+def resume_point(u, owner, label):
+    """IF KBRSJMP(the frame's resume buffer) ^= 0 THEN GO TO label: the
+    block's resumption point, where a GO TO out of an ON-unit arrives with
+    its label value, kept in jv."""
+    u.statement()
+    u.field(owner + "_frame", 12)
+    u.c("call/call callee=$setjmp args=1")
+    u.c("store/sym sym=$jv")
+    u.c("load/sym sym=$jv")
+    u.c("const/value v1=0 dtype=5 size=4")
+    u.c("op23/plain")
+    u.c(f"jt/jump v1={label}")
+
+
+def onunit_goto():
+    u = Unit(["GO TO out of ON-units, to a label of their block and of the block around",
+              "it, past the frames of the procedures between. MAIN and its procedure P1",
+              "keep their frame records, resume buffers and registrations in their",
+              "frames and set their resumption points (KBRSJMP). MAIN: PUT LIST",
+              "('BEFORE'); CALL P1; label M: PUT SKIP LIST ('IN MAIN', jv). P1",
+              "establishes ON ZERODIVIDE (PUT SKIP LIST ('ZERODIVIDE'); GO TO L, label",
+              "value 5) and ON CONDITION (OVERDRAWN) (PUT SKIP LIST ('OVERDRAWN'); GO",
+              "TO M in MAIN, label value 7); CALL P2, which calls P3, which divides by",
+              "zero; label L: PUT SKIP LIST ('IN P1', jv); CALL P2S, which calls P3S,",
+              "which signals CONDITION (OVERDRAWN). Each line the program must not",
+              "reach puts 'NOT HERE'."])
+    u.proc("register", "kbrRegisterFrame", typed=False)
+    u.proc("unregister", "kbrUnregisterFrame", typed=False)
+    u.proc("setjmp", "KBRSJMP")
+    u.returns_twice = "setjmp"
+    u.proc("gojump", "ORXPEJMP", typed=False)
+    u.proc("signal", "ORXPESGN")
+    u.data("handler", 20, 4, cls=6, name="ORX_HANDLER_DESCRIPTOR")
+    for sym, v in (("n", 1000), ("d", 0), ("q", 0), ("jv", 0), ("condition", 14)):
+        u.fixed(sym, v)
+    u.data("condition_name", 11, 2)
+    u.blob("condition_name", struct.pack("<H", 9) + b"OVERDRAWN")
+    u.data("overdrawn", 8, 4)
+    u.addr("overdrawn", 0, "condition_name")
+    u.word("overdrawn", 4, 0)
+    texts = {t: u.char("text_" + t.replace(" ", "_").lower(), t)
+             for t in ("BEFORE", "IN MAIN", "IN P1", "ZERODIVIDE", "OVERDRAWN", "NOT HERE")}
+
+    def put(text, value=None):
+        sym = "text_" + text.replace(" ", "_").lower()
+        items = [(A(sym), A("type_char"), A(texts[text]))]
+        if value:
+            items.append((A(value), A("type_fixed_bin31"), A("no_string")))
+        u.put_list(items, skip=text != "BEFORE")
+
+    def call(sym):
+        u.statement()
+        u.c(f"call/call callee=${sym} args=0")
+        u.c("eval/plain")
+
+    def procedure(sym, name):
+        u.begin_proc(sym, name)
+
+    def end_block(sym):
+        u.end_proc()
+        u.begin_proc(sym + "_end", sym + "_end")
+        u.end_proc()
+
+    # MAIN
+    automatic_block(u, "main", "MAIN", [])
+    put("BEFORE")
+    resume_point(u, "main", 1)
+    call("p1")
+    put("NOT HERE")
+    u.c("label/labelref label=1")
+    put("IN MAIN", "jv")
+    u.after_finish = ["addr/sym sym=$main_reg", "call/call callee=$unregister args=1",
+                      "eval/plain"]
+    u.begin_proc("main_end", "main_end")
+    u.end_proc()
+    # P1 and its ON-units
+    procedure("p1", "P1")
+    automatic_block(u, "p1", "P1", [(1, "zerodivide_unit")], (14, "overdrawn_unit", "overdrawn"))
+    resume_point(u, "p1", 1)
+    call("p2")
+    put("NOT HERE")
+    u.c("label/labelref label=1")
+    put("IN P1", "jv")
+    call("p2s")
+    put("NOT HERE")
+    u.statement()
+    u.c("addr/sym sym=$p1_reg")
+    u.c("call/call callee=$unregister args=1")
+    u.c("eval/plain")
+    end_block("p1")
+    for unit, text, target, value in (("zerodivide_unit", "ZERODIVIDE", "p1_fp", 5),
+                                      ("overdrawn_unit", "OVERDRAWN", "main_fp", 7)):
+        procedure(unit, unit)
+        put(text)
+        u.statement()
+        u.call("gojump", [L(target), C(value)])
+        put("NOT HERE")
+        u.end_proc()
+    # The procedures between
+    procedure("p2", "P2")
+    call("p3")
+    put("NOT HERE")
+    u.end_proc()
+    procedure("p3", "P3")
+    u.assign("q", L("n"), L("d"), "div")
+    put("NOT HERE")
+    u.end_proc()
+    procedure("p2s", "P2S")
+    call("p3s")
+    put("NOT HERE")
+    u.end_proc()
+    procedure("p3s", "P3S")
+    u.statement()
+    u.call("signal", [L("condition"), A("overdrawn")])
+    put("NOT HERE")
+    u.end_proc()
+    return u
+
+
 UNITS = {f.__name__: f for f in (put_list, put_edit, string_builtins, signal_onunit, record_file,
                                  zero_divide, fixed_overflow, invalid_address, signal_error,
                                  packed_sizes, decimal_wide, decimal_overflow,
                                  decimal_zero_divide31, decimal_zero_divide5,
-                                 decimal_zero_divide31_unhandled, decimal_zero_divide5_unhandled)}
+                                 decimal_zero_divide31_unhandled, decimal_zero_divide5_unhandled,
+                                 onunit_goto)}
 
 if __name__ == "__main__":
     for name in sys.argv[2:] or UNITS:

@@ -88,10 +88,18 @@ void kbrInstallExceptionHandlers();
 int32_t kbrCondHandRecursionCountQuery();
 void kbrCondHandRecursionCountDecrement(KBR_REGISTRATION *registration);
 
-// Resume points: the body runs under the point named by buffer; the result is 0
-// when it returns and the delivered value when a jump aimed at buffer arrives.
-// Jumps aimed elsewhere pass on.
+// Resume points. KBRSJMP sets one in its caller's frame, in a buffer of
+// KBR_RESUME_WORDS words: it returns 0, and later the value a KBRLJMP aimed
+// at the buffer gives, with the caller's registers and stack as they were
+// (like setjmp; the frames between are dropped without running destructors,
+// and their registrations leave the chain).
+// kbrRunUnderResumePoint runs the body under the point named by buffer (only
+// its address counts; it is neither read nor written): the result is 0 when the body returns and the
+// delivered value when a jump aimed at buffer arrives; the frames between
+// are unwound as by a C++ exception, and jumps aimed elsewhere pass on.
+enum { KBR_RESUME_WORDS = 10 };
 typedef void (*KBR_BODY)(void *context);
+__attribute__((returns_twice)) intptr_t KBRSJMP(void *buffer);
 intptr_t kbrRunUnderResumePoint(void *buffer, KBR_BODY body, void *context);
 [[noreturn]] void KBRLJMP(void *target, intptr_t value);
 

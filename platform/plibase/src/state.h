@@ -5,8 +5,16 @@
 
 namespace kbr {
 
+// A resume point of kbrRunUnderResumePoint while its body runs; it lives in
+// that call's frame.
+struct CatchPoint {
+  const void *buffer;
+  CatchPoint *next;
+};
+
 struct ThreadState {
   KBR_REGISTRATION *newest = nullptr;
+  CatchPoint *catch_points = nullptr; // newest first
   int32_t nested_calls = 0;
 };
 

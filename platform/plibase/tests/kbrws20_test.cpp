@@ -197,4 +197,80 @@ TEST(BaseLibrary, FramesLeftByAJumpAreUnregistered) {
   EXPECT_EQ(KBRGRR(), &base.r);
 }
 
+// Calls fn(arg) from a frame without unwind tables, as compiled PL/I code's
+// frames are: a C++ exception cannot pass it.
+extern "C" void bare_call(void (*fn)(void *), void *arg);
+asm(R"(
+  .text
+  .type bare_call, @function
+bare_call:
+  pushq %rbp
+  movq %rsp, %rbp
+  movq %rdi, %rax
+  movq %rsi, %rdi
+  call *%rax
+  popq %rbp
+  ret
+  .size bare_call, .-bare_call
+)");
+
+struct SetPoint {
+  intptr_t buffer[KBR_RESUME_WORDS];
+  intptr_t value;
+};
+
+// A frame registered the way compiled code registers one (no destructor).
+[[gnu::noinline]] void registered_then_jump(void *arg) {
+  auto *point = static_cast<SetPoint *>(arg);
+  KBR_REGISTRATION r{nullptr, &kPli, &r, "dropped"};
+  kbrRegisterFrame(&r);
+  KBRLJMP(point->buffer, point->value);
+}
+
+[[gnu::noinline]] void through_bare_frames(SetPoint *point) {
+  bare_call([](void *p) { bare_call(registered_then_jump, p); }, point);
+}
+
+TEST(BaseLibrary, SetPointsResumeAcrossFramesWithoutUnwindTables) {
+  Frame base("base");
+  // Table: the value given to the jump, as the set point returns it.
+  for (intptr_t value : {1, 42, -2, 0x7fffffff}) {
+    SetPoint point{};
+    point.value = value;
+    volatile int returns = 0;
+    intptr_t got = KBRSJMP(point.buffer);
+    returns = returns + 1;
+    if (returns == 1) {
+      EXPECT_EQ(got, 0);
+      through_bare_frames(&point);
+      ADD_FAILURE() << "the jump returned";
+    }
+    EXPECT_EQ(returns, 2);
+    EXPECT_EQ(got, value);
+    // The registration of the dropped frame left the chain with it.
+    EXPECT_EQ(KBRGRR(), &base.r);
+  }
+}
+
+TEST(BaseLibrary, ABufferRunUnderAPointIsNoLongerASetPoint) {
+  SetPoint point{};
+  volatile int returns = 0;
+  if (KBRSJMP(point.buffer) != 0) {
+    returns = returns + 1;
+    ADD_FAILURE() << "the stale set point was resumed";
+    return;
+  }
+  intptr_t got = kbrResumePoint(point.buffer, [&] { KBRLJMP(point.buffer, 7); });
+  EXPECT_EQ(got, 7);
+  EXPECT_EQ(returns, 0);
+}
+
+TEST(BaseLibrary, APointLeavesItsBufferAlone) {
+  // A thread's exit label is its own buffer: its first word is the value.
+  intptr_t label[2] = {1, 0};
+  EXPECT_EQ(kbrResumePoint(label, [&] { KBRLJMP(label, label[0]); }), 1);
+  EXPECT_EQ(label[0], 1);
+  EXPECT_EQ(label[1], 0);
+}
+
 } // namespace
