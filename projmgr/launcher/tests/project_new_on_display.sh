@@ -59,8 +59,13 @@ for answer in Return space Escape; do
   dialog=$(window Plexhall 20) || fail "phprep without a project showed no initial dialog"
   xdotool windowfocus --sync "$dialog" keydown alt key n keyup alt
   box=$(window Message 20) || fail "New project without a solution path showed no message"
-  [ "$answer" = Return ] && shot 00-no-solution-path
-  xdotool windowfocus --sync "$box" key "$answer"
+  [ "$answer" = Escape ] && shot 00-no-solution-path
+  # The keys go to the box once the initial dialog is gone (under a window
+  # manager its going moves the focus) and the box has them.
+  await 50 unlisted Plexhall || fail "the initial dialog stayed after New project"
+  xdotool windowfocus --sync "$box"
+  await 50 has_focus "$box" || fail "the message about CONFIG_PATH did not take the keys"
+  xdotool key "$answer"
   await 50 unlisted Message || fail "$answer left the message about CONFIG_PATH open"
   await 100 gone || fail "after the message about CONFIG_PATH ($answer) the manager runs on"
   wait "$pid"
