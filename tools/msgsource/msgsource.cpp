@@ -6,6 +6,9 @@
 //   send WINDOW MESSAGE WPARAM LPARAM   send
 //   flood COUNT MESSAGE                 post and retrieve COUNT messages to
 //                                       the main window, wParam 0, 1, ...
+//   wait                                take one posted message and
+//                                       dispatch it, handling the messages
+//                                       other processes send before it
 //   sync                                answer "ok"
 //   quit
 // WINDOW is main, child or other; numbers may be decimal or 0x hexadecimal.
@@ -90,6 +93,12 @@ int main(int argc, char **argv) {
     if (verb == "sync") {
       std::printf("ok\n");
       std::fflush(stdout);
+      continue;
+    }
+    if (verb == "wait") {
+      MSG taken;
+      if (GetMessageA(&taken, nullptr, 0, 0) > 0)
+        DispatchMessageA(&taken);
       continue;
     }
     if (verb == "flood") {

@@ -2,6 +2,7 @@
 
 #include "iapp.hpp"
 #include "idll.hpp"
+#include "iexcept.hpp"
 #include "main_frame.hpp"
 #include "monitor_frame.hpp"
 #include "monitor_startup.hpp"
@@ -11,14 +12,23 @@
 #include <windows.h>
 
 #include <clocale>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 int runMonitor() {
   ICurrentApplication &application = IApplication::current();
-  // The class library takes its resource-file override from the
-  // environment itself; the monitor only reads the switch.
-  (void)get_prefixed_env("ZEBRESFILE");
+  // The class library's own texts (those of its standard dialogs) from the
+  // file the user names; one that cannot be loaded leaves them in English.
+  if (const char *file = get_prefixed_env("ZEBRESFILE")) {
+    try {
+      application.setResourceFile(file);
+    } catch (IException &) {
+      std::fprintf(
+          stderr,
+          "msgmon: cannot load the resource file %s: the standard dialogs stay in English\n", file);
+    }
+  }
   std::setlocale(LC_ALL, "");
   std::string name = resourceLibraryName(nullptr);
   HMODULE library = LoadLibraryA(name.c_str());

@@ -27,6 +27,17 @@ public:
   // Raises IAccessError when none was set.
   IDynamicLinkLibrary &userResourceLibrary();
 
+  // Loads the library NAME as the class library's own resource file, whose
+  // texts the class library shows in place of its built-in English ones
+  // (null: none, the built-in texts again); raises IAccessError when it
+  // cannot be loaded, and keeps the file it had.
+  ICurrentApplication &setResourceFile(const char *name);
+  // The class library's own resource file; null when none was set.
+  const IDynamicLinkLibrary *resourceFile() const { return resourceFile_.get(); }
+  // The class library's text ID from its resource file; BUILTIN when no
+  // file was set or the file holds no such text.
+  IString libraryText(unsigned long id, const char *builtIn) const;
+
   // Runs the event loop of the calling thread until the application is
   // asked to end.
   ICurrentApplication &run();
@@ -38,5 +49,6 @@ public:
 private:
   std::vector<IString> args_;
   std::unique_ptr<IDynamicLinkLibrary> resources_;
+  std::unique_ptr<IDynamicLinkLibrary> resourceFile_;
   int exitCode_ = 0;
 };

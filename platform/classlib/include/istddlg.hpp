@@ -12,6 +12,22 @@
 
 class IWindow;
 
+// The numbers of the standard dialogs' texts in the class library's
+// resource file (ICurrentApplication::setResourceFile); a text the file does
+// not hold is shown in English.
+enum IStandardDialogText : unsigned long {
+  fileDialogTitleText = 9100, // "Open", when no title is given
+  fontDialogTitleText = 9101, // "Font", when no title is given
+  fontNameText = 9102,        // "Font:"
+  fontSizeText = 9103,        // "Size:"
+  fontBoldText = 9104,        // "Bold"
+  fontItalicText = 9105,      // "Italic"
+  fontUnderscoreText = 9106,  // "Underscore"
+  fontStrikeoutText = 9107,   // "Strikeout"
+  dialogOKText = 9108,        // "OK"
+  dialogCancelText = 9109,    // "Cancel"
+};
+
 class IFileDialog {
 public:
   class Settings {

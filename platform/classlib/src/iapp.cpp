@@ -44,6 +44,23 @@ IDynamicLinkLibrary &ICurrentApplication::userResourceLibrary() {
   return *resources_;
 }
 
+ICurrentApplication &ICurrentApplication::setResourceFile(const char *name) {
+  resourceFile_ = name ? std::make_unique<IDynamicLinkLibrary>(name) : nullptr;
+  return *this;
+}
+
+IString ICurrentApplication::libraryText(unsigned long id, const char *builtIn) const {
+  if (resourceFile_) {
+    try {
+      IString text = resourceFile_->loadString(id);
+      if (!text.isEmpty())
+        return text;
+    } catch (IException &) {
+    }
+  }
+  return IString(builtIn);
+}
+
 ICurrentApplication &ICurrentApplication::run() {
   MSG message;
   BOOL got;

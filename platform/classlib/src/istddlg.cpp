@@ -1,5 +1,6 @@
 #include "istddlg.hpp"
 
+#include "iapp.hpp"
 #include "iwindow.hpp"
 
 #include <win32/window_controls.h>
@@ -18,6 +19,10 @@ constexpr int cancelAnswer = 2;
 constexpr int faceField = 101;
 constexpr int sizeField = 102;
 constexpr int boldBox = 103; // then italic, underscore, strikeout
+
+std::string text(IStandardDialogText id, const char *builtIn) {
+  return IApplication::current().libraryText(id, builtIn).str();
+}
 
 std::string item_text(HWND dialog, int id) {
   char text[4096] = {};
@@ -64,18 +69,23 @@ HWND font_dialog(HWND owner, const std::string &title, const IFont &font,
                  const std::string &start) {
   const std::string points = std::to_string(font.pointSize());
   const DWORD box = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+  const std::string name = text(fontNameText, "Font:"), size = text(fontSizeText, "Size:"),
+                    bold = text(fontBoldText, "Bold"), italic = text(fontItalicText, "Italic"),
+                    underscore = text(fontUnderscoreText, "Underscore"),
+                    strikeout = text(fontStrikeoutText, "Strikeout"), ok = text(dialogOKText, "OK"),
+                    cancel = text(dialogCancelText, "Cancel");
   const ORX_DIALOG_ITEM items[] = {
-      {"STATIC", "Font:", WS_VISIBLE, 98, 7, 9, 30, 10},
+      {"STATIC", name.c_str(), WS_VISIBLE, 98, 7, 9, 30, 10},
       {"EDIT", font.name().c_str(), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, faceField, 40, 7, 120,
        13},
-      {"STATIC", "Size:", WS_VISIBLE, 99, 7, 27, 30, 10},
+      {"STATIC", size.c_str(), WS_VISIBLE, 99, 7, 27, 30, 10},
       {"EDIT", points.c_str(), WS_VISIBLE | WS_TABSTOP, sizeField, 40, 25, 30, 13},
-      {"BUTTON", "Bold", box, boldBox, 7, 45, 70, 10},
-      {"BUTTON", "Italic", box, boldBox + 1, 85, 45, 70, 10},
-      {"BUTTON", "Underscore", box, boldBox + 2, 7, 59, 70, 10},
-      {"BUTTON", "Strikeout", box, boldBox + 3, 85, 59, 70, 10},
-      {"BUTTON", "OK", buttonStyle | BS_DEFPUSHBUTTON, okAnswer, 51, 78, 50, 14},
-      {"BUTTON", "Cancel", buttonStyle, cancelAnswer, 109, 78, 50, 14},
+      {"BUTTON", bold.c_str(), box, boldBox, 7, 45, 70, 10},
+      {"BUTTON", italic.c_str(), box, boldBox + 1, 85, 45, 70, 10},
+      {"BUTTON", underscore.c_str(), box, boldBox + 2, 7, 59, 70, 10},
+      {"BUTTON", strikeout.c_str(), box, boldBox + 3, 85, 59, 70, 10},
+      {"BUTTON", ok.c_str(), buttonStyle | BS_DEFPUSHBUTTON, okAnswer, 51, 78, 50, 14},
+      {"BUTTON", cancel.c_str(), buttonStyle, cancelAnswer, 109, 78, 50, 14},
   };
   HWND dialog = OrxCreateDialog(owner, title.c_str(), 166, 100, items, std::size(items),
                                 font_procedure, reinterpret_cast<LPARAM>(&start));
@@ -147,8 +157,9 @@ IFileDialog::IFileDialog(IWindow *, IWindow *owner, const Settings &settings)
   const std::string &title = settings.title();
   HWND dialog = OrxPersonAnswers(ORX_MODAL_FILE_DIALOG, title.c_str())
                     ? OrxCreateFileDialog(owner ? owner->handle() : nullptr,
-                                          title.empty() ? "Open" : title.c_str(), nullptr,
-                                          settings.fileName().c_str(), nullptr, 0,
+                                          title.empty() ? text(fileDialogTitleText, "Open").c_str()
+                                                        : title.c_str(),
+                                          nullptr, settings.fileName().c_str(), nullptr, 0,
                                           multiple ? OFN_ALLOWMULTISELECT : 0)
                     : nullptr;
   const bool typed = dialog != nullptr;
@@ -187,10 +198,11 @@ IFontDialog::IFontDialog(IWindow *, IWindow *owner, IFont &font, const char *tit
   IFont result = font;
   const std::string caption = title ? title : "";
   const std::string start = describe(font);
-  HWND dialog = OrxPersonAnswers(ORX_MODAL_FONT_DIALOG, caption.c_str())
-                    ? font_dialog(owner ? owner->handle() : nullptr,
-                                  caption.empty() ? "Font" : caption, font, start)
-                    : nullptr;
+  HWND dialog =
+      OrxPersonAnswers(ORX_MODAL_FONT_DIALOG, caption.c_str())
+          ? font_dialog(owner ? owner->handle() : nullptr,
+                        caption.empty() ? text(fontDialogTitleText, "Font") : caption, font, start)
+          : nullptr;
   ok_ = run(ORX_MODAL_FONT_DIALOG, owner, style, caption, start, &chosen, dialog) &&
         parse(chosen, result);
   if (ok_)

@@ -6,6 +6,7 @@
 #include "ihandler.hpp"
 #include "iobjwin.hpp"
 #include "iprofile.hpp"
+#include "istddlg.hpp"
 
 #include <windows.h>
 
@@ -209,6 +210,29 @@ TEST(Application, UserResourceLibraryByName) {
   EXPECT_THROW(app.setUserResourceLibrary("NoSuchResourceLibrary"), IAccessError);
   app.setUserResourceLibrary((dir + "/UiRes").c_str());
   EXPECT_EQ(app.userResourceLibrary().loadString(15105), IString("Fatal"));
+}
+
+// The class library's own texts: the file's where it holds them, else the
+// built-in ones; a file that cannot be loaded leaves the one before.
+TEST(Application, LibraryTextsFromItsResourceFile) {
+  const std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/libtexts";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/LibTexts.rc") << "STRINGTABLE\nBEGIN\n 9104 \"Fett\"\nEND\n";
+  ASSERT_EQ(std::system(("cd '" + dir + "' && llvm-rc-14 /FO LibTexts.res LibTexts.rc").c_str()),
+            0);
+  std::ofstream(dir + "/LibTexts.msg") << "; no messages\n";
+  ICurrentApplication &app = IApplication::current();
+  EXPECT_EQ(app.resourceFile(), nullptr);
+  EXPECT_EQ(app.libraryText(fontBoldText, "Bold"), IString("Bold"));
+  app.setResourceFile((dir + "/LibTexts").c_str());
+  ASSERT_NE(app.resourceFile(), nullptr);
+  EXPECT_EQ(app.libraryText(fontBoldText, "Bold"), IString("Fett"));
+  EXPECT_EQ(app.libraryText(fontItalicText, "Italic"), IString("Italic"));
+  EXPECT_THROW(app.setResourceFile((dir + "/NoSuchFile").c_str()), IAccessError);
+  EXPECT_EQ(app.libraryText(fontBoldText, "Bold"), IString("Fett"));
+  app.setResourceFile(nullptr);
+  EXPECT_EQ(app.resourceFile(), nullptr);
+  EXPECT_EQ(app.libraryText(fontBoldText, "Bold"), IString("Bold"));
 }
 
 TEST(Profile, KeysOfApplications) {

@@ -20,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char **environ;
@@ -153,6 +154,49 @@ TEST_F(Capture, MessagesOfOtherProcessesAreNotRecorded) {
   std::vector<MsgQueRecord> records = drain(h, 1);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(msgque_word(records[0], 8), 0x422u);
+  MsgQueRecord record;
+  EXPECT_EQ(VjdVjdbgRemoveMsg(h, &record), 0);
+  VjdVjdbgMsgClose(h);
+}
+
+// This process sends to msgsource's main window while msgsource waits for a
+// posted message: the send is recorded as sent to the program, not from it,
+// handled by the window's thread.
+TEST_F(Capture, AMessageAnotherProcessSendsIsSentToTheProgram) {
+  Source source;
+  int h = open_for(source.pid());
+  HWND main = reinterpret_cast<HWND>(static_cast<uintptr_t>(source.window("main")));
+  auto sendThenPost = [&](UINT message) {
+    LRESULT answer = 0;
+    std::thread sender([&] {
+      answer = SendMessageA(main, message, 5, 6);
+      PostMessageA(main, message + 1, 0, 0);
+    });
+    source.run("wait");
+    sender.join();
+    return answer;
+  };
+  EXPECT_EQ(sendThenPost(0x430), 11);
+  std::vector<MsgQueRecord> records = drain(h, 2);
+  ASSERT_EQ(records.size(), 2u);
+  const MsgQueRecord &sent = records[0];
+  EXPECT_EQ(msgque_word(sent, MSGQUE_KIND), 0u);
+  EXPECT_EQ(msgque_word(sent, 36), 6u);
+  EXPECT_EQ(msgque_word(sent, 40), 5u);
+  EXPECT_EQ(msgque_word(sent, 44), 0x430u);
+  EXPECT_EQ(msgque_word(sent, 48), source.window("main"));
+  EXPECT_EQ(msgque_word(sent, MSGQUE_SENT_HEX), 11u);
+  EXPECT_EQ(msgque_word(sent, MSGQUE_SENT_DEC1), source.pid());
+  EXPECT_EQ(msgque_word(sent, MSGQUE_DEC1), source.pid());
+  EXPECT_EQ(msgque_word(sent, MSGQUE_DEC2), source.thread("main"));
+  EXPECT_EQ(msgque_word(sent, MSGQUE_FLAG1), 1u); // to the program
+  EXPECT_EQ(msgque_word(sent, MSGQUE_FLAG2), 0u); // not from it
+  EXPECT_NE(msgque_word(records[1], MSGQUE_KIND), 0u);
+  EXPECT_EQ(msgque_word(records[1], 8), 0x431u);
+
+  // Messages from the program alone: neither is one.
+  VjdVjdbgSetMonitorMsgToApp(h, 0);
+  EXPECT_EQ(sendThenPost(0x432), 11);
   MsgQueRecord record;
   EXPECT_EQ(VjdVjdbgRemoveMsg(h, &record), 0);
   VjdVjdbgMsgClose(h);

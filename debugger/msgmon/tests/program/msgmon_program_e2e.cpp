@@ -437,4 +437,82 @@ TEST_F(MsgmonProgram, ChoosesMsgsourceAndShowsItsMessages) {
   EXPECT_EQ(waitExit(), 0);
 }
 
+// This test's process sends a message to msgsource's main window while
+// msgsource waits for a posted one: the queue window lists it as sent to the
+// monitored program, handled by the window's thread.
+TEST_F(MsgmonProgram, ListsAMessageAnotherProcessSends) {
+  addLibrary("ORXDRQ1");
+  loadMonitorSettings("/nonexistent/MQWA.DAT");
+  MonitorSettings settings = defaultSettings();
+  settings.setWord(28, 12345);
+  settings.setWord(480, 1);
+  for (unsigned column = 0; column < 16; ++column)
+    settings.setWord(556 + 4 * column, 1);
+  std::ofstream(dir_ / "work" / "MQWA.DAT", std::ios::binary)
+      .write(reinterpret_cast<const char *>(settings.words), MonitorSettings::kBytes);
+
+  Source source;
+  ASSERT_NE(source.pid(), 0u);
+  start({"LANG=en_US"});
+  std::vector<HWND> frames = windows(1);
+  ASSERT_EQ(frames.size(), 1u);
+  const std::vector<std::string> listed = itemsOf(dump(frames[0]), "IComboBox");
+  const std::string entry = "msgsource (" + std::to_string(source.pid()) + ")";
+  const auto chosen = std::find(listed.begin(), listed.end(), entry);
+  ASSERT_NE(chosen, listed.end()) << entry;
+  std::smatch found;
+  const std::string tree = dump(frames[0]);
+  ASSERT_TRUE(std::regex_search(tree, found, std::regex("IComboBox id=1003 handle=(0x[0-9A-F]+)")))
+      << tree;
+  HWND combo = reinterpret_cast<HWND>(std::strtoul(found[1].str().c_str(), nullptr, 16));
+  ASSERT_TRUE(PostMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(chosen - listed.begin()), 0));
+  ASSERT_TRUE(PostMessageA(frames[0], WM_COMMAND, 1112, 0));
+  frames = windows(2);
+  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_NE(dump(frames[1]).find("ListContainerBase id=14517 "), std::string::npos);
+
+  const uint32_t main = source.window("main");
+  HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(main));
+  LRESULT answer = 0;
+  // The post that ends msgsource's wait goes once the send is answered.
+  std::thread sender([&] {
+    answer = SendMessageA(target, 0x413, 8, 9);
+    PostMessageA(target, 0x414, 0, 0);
+  });
+  source.run("wait");
+  sender.join();
+  EXPECT_EQ(answer, 17); // msgsource answers wParam + lParam
+
+  std::vector<std::string> lines;
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (lines.size() < 2 && Clock::now() < deadline) {
+    lines.clear();
+    for (const std::string &item : itemsOf(dump(frames[1]), "ListContainerBase"))
+      if (std::count(item.begin(), item.end(), '\t') == 15)
+        lines.push_back(item);
+  }
+  ASSERT_EQ(lines.size(), 2u) << dump(frames[1]);
+  const std::string p = std::to_string(source.pid());
+  const std::string thread = std::to_string(source.thread("main"));
+  const std::vector<std::vector<std::string>> golden = {
+      {"MsgSourceMain", hex8(main), "1043", "1043", "0x00000413", "0x00000008", "0x00000009",
+       "Sent", "", "", "0x00000011", p, "", p, thread, "To application"},
+      {"MsgSourceMain", hex8(main), "1044", "1044", "0x00000414", "0x00000000", "0x00000000",
+       "Posted", "", "", "", "", "", p, thread, "To application"},
+  };
+  for (size_t r = 0; r < lines.size(); ++r) {
+    const std::vector<std::string> texts = split(lines[r], '\t');
+    ASSERT_EQ(texts.size(), 16u);
+    for (unsigned c = 0; c < 16; ++c) {
+      // Time, point and the sent message's second number go by.
+      if ((r == 0 && c == 12) || (r == 1 && (c == 8 || c == 9)))
+        continue;
+      EXPECT_EQ(texts[c], golden[r][c]) << "line " << r << " column " << c;
+    }
+  }
+
+  ASSERT_TRUE(PostMessageA(frames[0], WM_CLOSE, 0, 0));
+  EXPECT_EQ(waitExit(), 0);
+}
+
 } // namespace

@@ -236,6 +236,29 @@ void capture_sent(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESU
   append(*t, record, ORX_CAPTURE_SEND);
 }
 
+void capture_sent_from(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT result,
+                       DWORD sender_pid) {
+  Table *t = table();
+  if (!t || t->registered.load(std::memory_order_relaxed) == 0)
+    return;
+  OrxCapturedMessage record{};
+  record.kind = 0;
+  record.window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
+  record.message = message;
+  record.wparam = static_cast<uint32_t>(wparam);
+  record.lparam = static_cast<uint32_t>(lparam);
+  record.time = static_cast<uint32_t>(now_ms());
+  record.result = static_cast<uint32_t>(result);
+  record.pid = own_pid();
+  // The window's own thread handled it, not the one that took the request.
+  DWORD pid = 0;
+  record.thread = GetWindowThreadProcessId(window, &pid);
+  record.window_pid = record.pid;
+  record.to_app = 1;
+  record.from_app = sender_pid == record.pid;
+  append(*t, record, ORX_CAPTURE_SEND);
+}
+
 } // namespace win32::window
 
 using namespace win32::window;

@@ -11,5 +11,11 @@ void capture_retrieved(const MSG &message);
 // A message this process sent to WINDOW (of process WINDOW_PID).
 void capture_sent(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT result,
                   DWORD window_pid);
+// A message process SENDER_PID sent to WINDOW of this process, which
+// answered RESULT.
+void capture_sent_from(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT result,
+                       DWORD sender_pid);
+// SendMessageA without its capture, for a send another process asked for.
+LRESULT send_uncaptured(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 } // namespace win32::window

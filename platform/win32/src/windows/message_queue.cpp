@@ -300,6 +300,15 @@ LRESULT send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DW
 
 } // namespace
 
+namespace win32::window {
+
+LRESULT send_uncaptured(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  DWORD window_pid = 0;
+  return send_message(window, message, wparam, lparam, window_pid);
+}
+
+} // namespace win32::window
+
 extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (window == HWND_BROADCAST)
     return send_broadcast(message, wparam, lparam);

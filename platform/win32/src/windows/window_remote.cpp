@@ -5,6 +5,8 @@
 // descriptor with SCM_RIGHTS: that is DuplicateHandle from the sender.
 #include "windows/window_remote.h"
 
+#include "message_capture.h"
+
 #include "named_objects/memory_mapping.h"
 #include "named_objects/named_table.h"
 #include "processes/handle_table.h"
@@ -197,9 +199,12 @@ void serve(int connection, HWND window) {
     entry = senders.emplace(pid, connection);
   }
   // Handled on the window's own thread, as a send from another thread is.
-  const LRESULT result =
-      SendMessageA(window, static_cast<UINT>(request.words[0]),
-                   static_cast<WPARAM>(request.words[1]), static_cast<LPARAM>(request.words[2]));
+  // Recorded for a monitor as sent to this process, not by it.
+  const UINT message = static_cast<UINT>(request.words[0]);
+  const WPARAM wparam = static_cast<WPARAM>(request.words[1]);
+  const LPARAM lparam = static_cast<LPARAM>(request.words[2]);
+  const LRESULT result = send_uncaptured(window, message, wparam, lparam);
+  capture_sent_from(window, message, wparam, lparam, result, static_cast<DWORD>(pid));
   {
     std::lock_guard guard(senders_mutex);
     senders.erase(entry);
