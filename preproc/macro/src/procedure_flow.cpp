@@ -276,6 +276,9 @@ void appendListEntry(int32_t field, const uint8_t *entry, int32_t size) {
     store<int16_t>(h + FG_COUNT, 0);
     store<int16_t>(procedureEntry(run().current_pass) + field, table);
   }
+  // The list's offsets are 16-bit: an entry past 32767 bytes cannot be held.
+  if (int32_t{load<int16_t>(ZAMKUTR(table, FG_END))} + size > INT16_MAX)
+    terminate(9400);
   if (load<int16_t>(ZAMKUTR(table, FG_FREE)) < size) {
     int32_t more = 256;
     ZAMKUEXT(table, &more);
