@@ -780,26 +780,10 @@ bool call_may_change(const IlNode *call, const IlNode *n) {
   return true;
 }
 
-// How many floating values may stay in x87 registers across the call: a
-// built-in's own count, otherwise the count of the callee's register-save
-// record (its call information, else its linkage's).
-int x87_allowance(const IlNode *call) {
-  const IlSymbol *s = call->symbol;
-  const ProcExt *p = s != nullptr ? s->proc() : nullptr;
-  if (p == nullptr)
-    return 0;
-  if (call->opcode == 39 && p->builtin_index != 0) {
-    const BuiltinDesc *b = select_services().builtin(p->builtin_index);
-    return b != nullptr ? b->free_fp_slots : 0;
-  }
-  if (p->call_info != nullptr)
-    return p->call_info->bytes[9];
-  return static_cast<int>(select_services().linkage(p->linkage)->word4);
-}
 
 void kill_by_call(const IlNode *call) {
   ++g.call_epoch;
-  g.calls.push_back({g.call_epoch, std::max(0, x87_allowance(call) - g.held_places), {}});
+  g.calls.push_back({g.call_epoch, std::max(0, opt_call_x87_kept(call) - g.held_places), {}});
   std::vector<CseEntry *> hits;
   for (CseEntry *e : g.watch)
     if (call_may_change(call, e->node))

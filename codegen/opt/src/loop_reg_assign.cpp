@@ -236,23 +236,6 @@ uint16_t changed_by_call(const IlNode *call) {
   return bit(REG_EAX) | bit(REG_ECX) | bit(REG_EDX);
 }
 
-// How many x87 registers, from the bottom of the stack, keep their values
-// across the call: a built-in's own count, otherwise the count of the
-// callee's register-save record (its call information, else its
-// linkage's); none for a callee not known by name.
-int x87_kept_by_call(const IlNode *call) {
-  const IlSymbol *s = call->symbol;
-  const ProcExt *p = s != nullptr ? s->proc() : nullptr;
-  if (p == nullptr)
-    return 0;
-  if (call->opcode == 39 && p->builtin_index != 0) {
-    const BuiltinDesc *b = select_services().builtin(p->builtin_index);
-    return b != nullptr ? b->free_fp_slots : 0;
-  }
-  if (p->call_info != nullptr)
-    return p->call_info->bytes[9];
-  return static_cast<int>(select_services().linkage(p->linkage)->word4);
-}
 
 bool leaf_operand(const IlNode *n) { return n->operand_count == 0 || n->opcode == 130; }
 
@@ -394,7 +377,7 @@ void scan_tree(Scan &scan, IlNode *n) {
         need(scan, r);
         scan.call_mask |= bit(r);
       }
-    scan.float_limit = std::min(scan.float_limit, x87_kept_by_call(n));
+    scan.float_limit = std::min(scan.float_limit, opt_call_x87_kept(n));
     break;
   }
   case 63:
@@ -1054,7 +1037,7 @@ int places_beside_calls(Scan &scan) {
       if (st.call)
         for (const IlNode *n : seen)
           if (n->opcode == 39 || n->opcode == 41)
-            st.kept = std::max(st.kept, x87_kept_by_call(n));
+            st.kept = std::max(st.kept, opt_call_x87_kept(n));
       stmts.push_back(std::move(st));
     }
     for (size_t k = 0; k < stmts.size(); ++k) {

@@ -5,6 +5,7 @@
 
 #include "il/il.h"
 #include "select/insn.h"
+#include "select/select.h"
 #include "symbols/symbol.h"
 
 namespace {
@@ -142,4 +143,18 @@ bool il_unbind_register(IlSymbol *symbol, int32_t offset, IlNode *list, IlBlock 
   item->operand_count = 0;
   il_release_node(item, false);
   return false;
+}
+
+int opt_call_x87_kept(const IlNode *call) {
+  const IlSymbol *s = call->symbol;
+  const ProcExt *p = s != nullptr ? s->proc() : nullptr;
+  if (p == nullptr)
+    return 0;
+  if (call->opcode == 39 && p->builtin_index != 0) {
+    const BuiltinDesc *b = select_services().builtin(p->builtin_index);
+    return b != nullptr ? b->free_fp_slots : 0;
+  }
+  if (p->call_info != nullptr)
+    return p->call_info->bytes[9];
+  return static_cast<int>(select_services().linkage(p->linkage)->word4);
 }

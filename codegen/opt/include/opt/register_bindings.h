@@ -11,6 +11,12 @@ struct IlSymbol;
 // True for the floating register codes (st(0)..st(7)).
 bool opt_is_floating_register(uint8_t register_code);
 
+// How many x87 registers, from the bottom of the stack, keep their values
+// across the call: a built-in's own count, otherwise the count of the
+// callee's register-save record (its call information, else its
+// linkage's); none for a callee not known by name.
+int opt_call_x87_kept(const IlNode *call);
+
 // Records that `register_code` holds `symbol` at `offset` from `position`
 // on: the item joins the binding list of the register's class found in the
 // transparent run around the position (its flag cell is set when the
