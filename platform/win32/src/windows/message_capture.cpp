@@ -215,11 +215,10 @@ void capture_retrieved(const MSG &message) {
   append(*t, record, ORX_CAPTURE_POST);
 }
 
-void capture_sent(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT result,
-                  DWORD window_pid) {
-  Table *t = table();
-  if (!t || t->registered.load(std::memory_order_relaxed) == 0)
-    return;
+namespace {
+// A sent message's record: what both sides of a send have in common.
+OrxCapturedMessage sent_record(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                               LRESULT result) {
   OrxCapturedMessage record{};
   record.kind = 0;
   record.window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
@@ -229,6 +228,16 @@ void capture_sent(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESU
   record.time = static_cast<uint32_t>(now_ms());
   record.result = static_cast<uint32_t>(result);
   record.pid = own_pid();
+  return record;
+}
+} // namespace
+
+void capture_sent(HWND window, UINT message, WPARAM wparam, LPARAM lparam, LRESULT result,
+                  DWORD window_pid) {
+  Table *t = table();
+  if (!t || t->registered.load(std::memory_order_relaxed) == 0)
+    return;
+  OrxCapturedMessage record = sent_record(window, message, wparam, lparam, result);
   record.thread = current_thread_id();
   record.window_pid = window_pid;
   record.to_app = window_pid == record.pid;
@@ -241,15 +250,7 @@ void capture_sent_from(HWND window, UINT message, WPARAM wparam, LPARAM lparam, 
   Table *t = table();
   if (!t || t->registered.load(std::memory_order_relaxed) == 0)
     return;
-  OrxCapturedMessage record{};
-  record.kind = 0;
-  record.window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
-  record.message = message;
-  record.wparam = static_cast<uint32_t>(wparam);
-  record.lparam = static_cast<uint32_t>(lparam);
-  record.time = static_cast<uint32_t>(now_ms());
-  record.result = static_cast<uint32_t>(result);
-  record.pid = own_pid();
+  OrxCapturedMessage record = sent_record(window, message, wparam, lparam, result);
   // The window's own thread handled it, not the one that took the request.
   DWORD pid = 0;
   record.thread = GetWindowThreadProcessId(window, &pid);
