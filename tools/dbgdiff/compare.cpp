@@ -169,7 +169,12 @@ bool same_floating(const Shown_Float &a, const Shown_Float &b) {
     const long double exponent = std::floor(std::log10(std::fabs(f.value)));
     return 0.5L * std::pow(10.0L, exponent - std::max(1, f.digits) + 1);
   };
-  return std::fabs(a.value - b.value) <= (half_unit(a) + half_unit(b)) * 1.000001L;
+  // Reading each text rounds it to a long double: up to half a unit of its last place more.
+  auto last_place = [](long double v) {
+    return 0.5L * std::fabs(std::nextafter(v, std::copysign(HUGE_VALL, v)) - v);
+  };
+  return std::fabs(a.value - b.value) <=
+         (half_unit(a) + half_unit(b)) * 1.000001L + last_place(a.value) + last_place(b.value);
 }
 
 // A C string literal "..." of the engine: its bytes.

@@ -81,6 +81,9 @@ TEST(DbgdiffCompare, TheEnginesTextFormsAreJudgedByTheirValues) {
       {R"({"f": "2.7182818284590452354"})", value("2.718281828459045235E+00"), true},
       {R"({"f": "2.7182818284590452354"})", value("2.718281828459045E+00"), true},
       {R"({"f": "2.7182818284590452354"})", value("2.718281828459047E+00"), false},
+      // Near the top of the long double range, twenty digits are finer than its last place.
+      {R"({"f": "-1.64738177580628763215e+4564"})", value("-1.6473817758062876321e+4564"), true},
+      {R"({"f": "-1.64738177580628763215e+4564"})", value("-1.6473817758062876521e+4564"), false},
       {R"({"f": "0"})", value("0.0000000000000000E+00"), true},
       {R"({"f": "1.5"})", value("2.5000000000000000E+00"), false},
       {R"({"f": "<invalid float value>"})", value("nan"), true},
