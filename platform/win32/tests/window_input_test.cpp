@@ -282,4 +282,78 @@ TEST_F(Input, ScreenFocusActivatesButNotADisabledOrMenuWindow) {
   DestroyWindow(other);
 }
 
+// A key that comes while the screen's activation of its window still waits in
+// the queue goes where that activation puts the focus, not to the window that
+// had it before (a box shown over a dialog takes its Enter at once).
+TEST_F(Input, AKeyBehindAWaitingActivationGoesToTheNewFocus) {
+  HWND other = make_window("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 100, 200, 100);
+  HWND field = make_window("", WS_CHILD | WS_VISIBLE, 0, 0, 40, 30, other, 9);
+  SetFocus(child);
+  SetFocus(field);
+  ASSERT_EQ(GetFocus(), field);
+  pump();
+  // The window that had the keys is disabled, as the owner of a box is.
+  EnableWindow(other, FALSE);
+  seen.clear();
+  const ORX_INPUT input[] = {{ORX_INPUT_ACTIVATE, frame, 0, 0, 0, 0},
+                             key(ORX_INPUT_KEY_DOWN, frame, VK_RETURN),
+                             key(ORX_INPUT_KEY_UP, frame, VK_RETURN)};
+  ASSERT_EQ(OrxSendInput(3, input), 3u);
+  pump();
+  const HWND focus = GetFocus();
+  EXPECT_TRUE(focus == frame || IsChild(frame, focus));
+  const auto keys_of = [](HWND window) {
+    std::vector<UINT> keys;
+    for (const auto &s : seen)
+      if (s.window == window && (s.message == WM_KEYDOWN || s.message == WM_KEYUP))
+        keys.push_back(s.message);
+    return keys;
+  };
+  EXPECT_EQ(keys_of(focus), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+  EXPECT_EQ(keys_of(field), std::vector<UINT>{});
+  // With no activation waiting, a key goes to the focus at once.
+  seen.clear();
+  ASSERT_EQ(OrxSendInput(1, &input[1]), 1u);
+  pump();
+  EXPECT_EQ(keys_of(focus), std::vector<UINT>{WM_KEYDOWN});
+  DestroyWindow(other);
+}
+
+// Alt let go over a window that went never reaches the core; the screen's
+// modifiers at the next key let it go first, so Return is a plain key, not
+// Alt+Return. While the screen has Alt down, the key stays a system key.
+TEST_F(Input, AModifierTheScreenHasUpIsLetGoBeforeTheNextKey) {
+  HWND gone = make_window("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 100, 200, 100);
+  const ORX_INPUT alt = key(ORX_INPUT_KEY_DOWN, gone, VK_MENU);
+  ASSERT_EQ(OrxSendInput(1, &alt), 1u);
+  pump();
+  DestroyWindow(gone); // its Alt key-up is never given
+  SetFocus(child);
+  pump();
+  seen.clear();
+  const ORX_INPUT held[] = {{ORX_INPUT_MODIFIERS, frame, 0, 0, 0, 4},
+                            key(ORX_INPUT_KEY_DOWN, frame, VK_RETURN)};
+  ASSERT_EQ(OrxSendInput(2, held), 2u);
+  pump();
+  const auto keys_of_child = [this] {
+    std::vector<UINT> keys;
+    for (const auto &s : seen)
+      if (s.window == child && s.message != WM_CHAR && s.message != WM_SYSCHAR)
+        keys.push_back(s.message);
+    return keys;
+  };
+  EXPECT_EQ(keys_of_child(), (std::vector<UINT>{WM_SYSKEYDOWN}));
+  EXPECT_LT(GetKeyState(VK_MENU), 0);
+  seen.clear();
+  const ORX_INPUT up[] = {{ORX_INPUT_MODIFIERS, frame, 0, 0, 0, 0},
+                          key(ORX_INPUT_KEY_DOWN, frame, VK_RETURN)};
+  ASSERT_EQ(OrxSendInput(2, up), 2u);
+  pump();
+  EXPECT_EQ(keys_of_child(), (std::vector<UINT>{WM_SYSKEYUP, WM_KEYDOWN}));
+  EXPECT_GE(GetKeyState(VK_MENU), 0);
+  const ORX_INPUT release = key(ORX_INPUT_KEY_UP, frame, VK_RETURN);
+  OrxSendInput(1, &release);
+  pump();
+}
+
 } // namespace

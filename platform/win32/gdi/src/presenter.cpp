@@ -481,8 +481,23 @@ private:
     input.type = type;
     input.window = window_;
     input.key = virtual_key(event->key());
-    if (input.key)
-      OrxSendInput(1, &input);
+    if (!input.key)
+      return;
+    // The modifiers the screen has down as this key comes: a release the
+    // core never heard (the window it came over went) does not hold Alt down
+    // for the next key. A modifier's own event tells nothing of itself.
+    if (input.key != VK_SHIFT && input.key != VK_CONTROL && input.key != VK_MENU) {
+      const Qt::KeyboardModifiers held = event->modifiers();
+      ORX_INPUT modifiers{};
+      modifiers.type = ORX_INPUT_MODIFIERS;
+      modifiers.window = window_;
+      modifiers.key = (held & Qt::ShiftModifier ? 1u : 0u) | (held & Qt::ControlModifier ? 2u : 0u) |
+                      (held & Qt::AltModifier ? 4u : 0u);
+      const ORX_INPUT both[] = {modifiers, input};
+      OrxSendInput(2, both);
+      return;
+    }
+    OrxSendInput(1, &input);
   }
 
 public:

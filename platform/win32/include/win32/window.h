@@ -670,6 +670,11 @@ WINBASEAPI BOOL WINAPI SetDoubleClickTime(UINT milliseconds);
 // notch, positive to the right): WM_MOUSEHWHEEL, as ORX_INPUT_WHEEL sends
 // WM_MOUSEWHEEL.
 #define ORX_INPUT_HWHEEL 9
+// Which of Shift, Control and Alt the screen has down as a key comes (KEY:
+// bit 0 Shift, 1 Control, 2 Alt): one held down here that the screen has up
+// (its release came while no window had the keys) is let go first, with its
+// key-up message.
+#define ORX_INPUT_MODIFIERS 10
 
 #define ORX_BUTTON_LEFT 1
 #define ORX_BUTTON_RIGHT 2

@@ -2,6 +2,7 @@
 // double clicks and the characters of keys.
 #include "windows/window_state.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
@@ -224,14 +225,26 @@ bool mouse_event_locked(const ORX_INPUT &input) {
 bool key_event_locked(const ORX_INPUT &input) {
   std::shared_ptr<Window> given;
   std::shared_ptr<MessageQueue> queue;
-  if (!event_window_locked(input, given, queue))
+  if (!event_window_locked(input, given, queue)) {
+    // A key let go over a window that went is up all the same.
+    if (input.type == ORX_INPUT_KEY_UP)
+      set_key(input.key, false);
     return false;
+  }
   HWND to = queue->menu     ? queue->menu
             : queue->focus  ? queue->focus
             : queue->active ? queue->active
                             : given->handle;
   auto target = find_window_locked(to);
-  if (!target || !enabled_chain_locked(target))
+  // While an activation the screen asked for waits in the queue, the focus it
+  // moves is not known yet (a box over a dialog the user has just seen go):
+  // the key waits behind it, and goes where the keys go when it is taken.
+  const bool activating =
+      std::any_of(queue->input.begin(), queue->input.end(),
+                  [](const MSG &m) { return m.message == kActivateInput; });
+  if (activating)
+    target = given;
+  else if (!target || !enabled_chain_locked(target))
     return false;
   const bool down = input.type == ORX_INPUT_KEY_DOWN;
   const bool wasDown = key_down(static_cast<int>(input.key));
@@ -391,6 +404,16 @@ extern "C" UINT WINAPI OrxSendInput(UINT count, const ORX_INPUT *inputs) {
     case ORX_INPUT_KEY_DOWN:
     case ORX_INPUT_KEY_UP:
       done = key_event_locked(input);
+      break;
+    case ORX_INPUT_MODIFIERS:
+      // A modifier held down here that the screen has up was let go where
+      // no window heard it (over a window that went): it is let go now.
+      for (const auto [vk, bit] : {std::pair{VK_SHIFT, 1u}, {VK_CONTROL, 2u}, {VK_MENU, 4u}})
+        if (key_down(vk) && (input.key & bit) == 0) {
+          const ORX_INPUT up{ORX_INPUT_KEY_UP, input.window, 0, 0, 0, static_cast<UINT>(vk)};
+          key_event_locked(up);
+        }
+      done = true;
       break;
     case ORX_INPUT_ACTIVATE:
       if (auto window = find_window_locked(input.window)) {
