@@ -14,7 +14,9 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   exit 1
 fi
 number=$(mktemp "${TMPDIR:-/tmp}/orx-display-XXXXXX") || exit 1
-Xvfb -displayfd 3 -nolisten tcp -screen 0 "$screen" 3>"$number" 2>"$number.log" &
+# -noreset: a server resets as its last client goes, and a program that connects
+# meanwhile (a test's tools come and go between its steps) is refused.
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "$screen" 3>"$number" 2>"$number.log" &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$number" "$number.log"' EXIT
 trap 'exit 143' TERM INT HUP

@@ -80,6 +80,7 @@ void paint_all() {
 // What the X server shows of the screen window.
 struct Seen {
   bool exists = false;
+  bool exposed = false;
   std::string title;
   QSize size;
   QRgb left = 0;
@@ -95,8 +96,10 @@ Seen look(HWND window) {
     seen.exists = true;
     seen.title = screen->title().toStdString();
     seen.size = screen->size();
-    if (!QTest::qWaitForWindowExposed(screen))
+    // A loaded machine may take long to map and expose it: bounded, not timed.
+    if (!QTest::qWaitForWindowExposed(screen, 120000))
       return;
+    seen.exposed = true;
     const QImage shot = screen->screen()->grabWindow(screen->winId()).toImage();
     seen.left = shot.pixel(10, 10) & 0xFFFFFF;
     seen.right = shot.pixel(150, 80) & 0xFFFFFF;
@@ -140,6 +143,7 @@ TEST(Presenter, ShowsRepaintsAndFeedsBackInput) {
   paint_all();
   Seen seen = look(window);
   ASSERT_TRUE(seen.exists);
+  ASSERT_TRUE(seen.exposed);
   EXPECT_EQ(seen.title, "Presenter test");
   EXPECT_EQ(seen.size, QSize(160, 90));
   EXPECT_EQ(seen.left, 0xFF0000u);
