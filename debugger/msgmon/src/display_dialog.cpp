@@ -41,6 +41,7 @@ MsgDspDialog::MsgDspDialog(MsgQMain *queue)
                    monitorDialogStyle),
       queue_(queue), commands_(*this), timer_(*this), controls_(*this) {
   canvas_ = std::make_unique<IMultiCellCanvas>(32776, this, this);
+  canvas_->setBackgroundColor(IColor::paleGray);
   setClient(canvas_.get());
   const long h = clientRect().size().height();
   auto at = [h](long x, long y, long w, long hh) { return ::clientRect(h, x, y, w, hh); };

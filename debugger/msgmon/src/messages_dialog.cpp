@@ -61,6 +61,7 @@ MsgMmsgDialog::MsgMmsgDialog(IWindow *owner)
                    monitorDialogStyle),
       commands_(*this), all_(*this) {
   canvas_ = std::make_unique<IMultiCellCanvas>(32776, this, this);
+  canvas_->setBackgroundColor(IColor::paleGray);
   setClient(canvas_.get());
   const long h = clientRect().size().height();
   auto at = [h](long x, long y, long w, long hh) { return ::clientRect(h, x, y, w, hh); };

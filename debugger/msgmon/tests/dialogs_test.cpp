@@ -582,4 +582,27 @@ TEST_F(Dialogs, FormatDialogAppliesPicksOnOk) {
   EXPECT_EQ(line.text(5), before);
 }
 
+
+// Each dialog's canvas is pale grey (its lists keep the white of every list).
+TEST_F(Dialogs, CanvasesArePaleGrey) {
+  Source source;
+  setMonitoredProcessId(source.pid());
+  for (const unsigned long command : {14507ul, 14508ul, 14510ul, 14511ul, 14512ul}) {
+    bool opened = false;
+    run(
+        [&](HWND d) {
+          opened = true;
+          auto *frame = dynamic_cast<IFrameWindow *>(IWindow::windowWithHandle(d));
+          auto *canvas = frame ? dynamic_cast<ICanvas *>(frame->client()) : nullptr;
+          EXPECT_NE(canvas, nullptr) << command;
+          if (canvas) {
+            EXPECT_EQ(canvas->backgroundColor(), IColor(IColor::paleGray)) << command;
+          }
+          press(d, 2);
+        },
+        command);
+    EXPECT_TRUE(opened) << command;
+  }
+}
+
 } // namespace
