@@ -154,7 +154,8 @@ public:
   static std::unique_ptr<IHelpWindow> makeHelp(IFrameWindow *frame, const char *signature);
   // The help events of a set-up dialog with HELP (null: none); KEYSPANEL
   // answers a keys-help request. False for other events.
-  static bool dialogHelp(IEvent &event, IHelpWindow *help, const char *signature);
+  static bool dialogHelp(IEvent &event, IHelpWindow *help, unsigned long keysPanel,
+                         const char *signature);
 
   IPHToolsSetupTreeCnr &tree() { return *tree_; }
   const IPHProject::Ptr &project() const { return project_; }

@@ -601,7 +601,7 @@ bool IPHToolsSetupActionDialog::dispatchHandlerEvent(IEvent &event) {
     helpWindow_->showPanel(page->id());
     return true;
   }
-  return IPHToolsSetupWindow::dialogHelp(event, helpWindow_.get(),
+  return IPHToolsSetupWindow::dialogHelp(event, helpWindow_.get(), 15025,
                                          "IPHToolsSetupActionDialog::subitemNotFound("
                                          "IHelpSubitemNotFoundEvent&)");
 }

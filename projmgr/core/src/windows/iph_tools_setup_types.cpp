@@ -181,7 +181,7 @@ bool IPHToolsSetupTypesDialog::command(unsigned long id) {
 bool IPHToolsSetupTypesDialog::dispatchHandlerEvent(IEvent &event) {
   if (event.eventId() == WM_COMMAND)
     return command(event.parameter1() & 0xFFFF);
-  return IPHToolsSetupWindow::dialogHelp(event, helpWindow_.get(),
+  return IPHToolsSetupWindow::dialogHelp(event, helpWindow_.get(), 15028,
                                          "IPHToolsSetupTypesDialog::subitemNotFound("
                                          "IHelpSubitemNotFoundEvent&)");
 }

@@ -424,9 +424,13 @@ std::unique_ptr<IHelpWindow> IPHToolsSetupWindow::makeHelp(IFrameWindow *frame,
   }
 }
 
-bool IPHToolsSetupWindow::dialogHelp(IEvent &event, IHelpWindow *help, const char *signature) {
+bool IPHToolsSetupWindow::dialogHelp(IEvent &event, IHelpWindow *help, unsigned long keysPanel,
+                                     const char *signature) {
   IPHTrace trace(signature, 2, kToolsSetupWindowComponent);
   switch (event.eventId()) {
+  case IHELP_KEYS_HELP_ID:
+    event.setResult(keysPanel);
+    return true;
   case IHELP_SUBITEM_NOT_FOUND:
     if (help != nullptr)
       help->show(IHelpWindow::general);

@@ -113,6 +113,8 @@ protected:
         return IDCANCEL;
       if (shown != nullptr)
         *shown = {dialog->title(), dialog->nameField().text(), dialog->maskEditor().text()};
+      // F1 on the keys: the types dialog's keys help panel.
+      EXPECT_EQ(SendMessageA(dialog->handle(), IHELP_KEYS_HELP_ID, 0, 0), 15028);
       dialog->nameField().setText(name.c_str());
       if (!masks.empty())
         dialog->maskEditor().setText(masks.c_str());
@@ -260,6 +262,8 @@ TEST_F(ToolsSetup, AnActionEditedOnEveryPageRewritesTheSolutionAndTheOtherWindow
   run([&](IPHToolsSetupWindow &setup) {
     choose(setup, named(setup.tree(), setup.tree().actionsFolder(), "Make"), 20068, [&] {
       script.then(actionDialog([&](IPHToolsSetupActionDialog &dialog) {
+        // F1 on the keys: the action dialog's keys help panel.
+        EXPECT_EQ(SendMessageA(dialog.handle(), IHELP_KEYS_HELP_ID, 0, 0), 15025);
         IPHToolsSetupActionGeneralPage &general = dialog.generalPage();
         loaded = {general.nameField().text(), general.programField().text(),
                   general.projectBox().isSelected() ? "project" : "",
