@@ -7,15 +7,27 @@
 #include "session/window_builders.hpp"
 
 #include <iapp.hpp>
+#include <iexcept.hpp>
+#include <orxdunf1.h>
 #include <windows.h>
 
 #include <clocale>
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char **argv) {
   std::setlocale(LC_ALL, "");
-  // The class library's own resource file ("ZEBRESFILE") and its start-up
-  // option have no counterpart here.
+  // The class library's own texts (those of its standard dialogs) from the
+  // file the user names; one that cannot be loaded leaves them in English.
+  if (const char *file = get_prefixed_env("ZEBRESFILE")) {
+    try {
+      IApplication::current().setResourceFile(file);
+    } catch (IException &) {
+      std::fprintf(
+          stderr,
+          "dbgui: cannot load the resource file %s: the standard dialogs stay in English\n", file);
+    }
+  }
   IApplication::current().setArgs(argc, argv);
   // The windows are not shown: a person at a terminal reads there what each
   // box and dialog says, also why the program ended.
