@@ -120,8 +120,9 @@ TEST_P(CxxppBenchInputTest, TokenEqualWithGcc) {
   std::string gccTokens = tokensOf("cd " + dir + " && " + kGcc + " input.c 2>/dev/null");
   EXPECT_GT(ourTokens.size(), 10000u);
   EXPECT_TRUE(ourTokens == gccTokens) << kind << ": the token sequences differ";
-  if (kind == "expansion")
+  if (kind == "expansion") {
     EXPECT_GE(ours.text.size(), 2 * std::filesystem::file_size(path));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, CxxppBenchInputTest,
