@@ -30,7 +30,8 @@ extern char **environ;
 
 namespace {
 
-// A solution with a compile and a link action, and a project of three C
+// A solution with a compile and a link action (its program named by its own
+// name, as a Linux program has no extension), and a project of three C
 // files whose makefile is real.mak, in a folder with a dot in its name.
 struct RealBuild : ::testing::Test {
   std::string root, src, project;
@@ -62,7 +63,7 @@ struct RealBuild : ::testing::Test {
     writeBytes(root + "/Config/real.slx", sectionKeyText(minimalSolution({
                                               {"Types::C", {{"mask", "*.c"}}},
                                               {"Types::OBJ", {{"mask", "*.o"}}},
-                                              {"Types::EXE", {{"mask", "*prog"}}},
+                                              {"Types::EXE", {{"mask", "prog"}}},
                                               {"FileTools::Compile",
                                                {{"title", "Compile"},
                                                 {"program", "gcc"},
