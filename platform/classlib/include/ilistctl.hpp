@@ -80,6 +80,8 @@ public:
   // With the multiple-selection style and extended selection on, a click
   // selects only its item and a click with Ctrl held turns its item over;
   // with it off (the start) every click turns its item over.
+  // Keys: Up, Down, Home and End select (extended: only that item) or, in a
+  // list of multiple selection, move the cursor, which Space turns over.
   IListBox &setExtendedSelection(bool extended);
   bool isExtendedSelection() const { return extended_; }
   // With the multiple-selection style: selects or deselects item INDEX and
@@ -122,6 +124,8 @@ private:
   bool extended_ = false;
   IListScrollBar bar_;
   void scrollTo(long top);
+  // Scrolls so that the cursored item is shown.
+  void showCursor();
 };
 
 // The list part opens below the field (a click on the drop-down button, or

@@ -374,17 +374,57 @@ bool IListBox::handleDefault(IEvent &event) {
       select(index);
     return true;
   }
+  const auto key = event.parameter1();
   if (event.eventId() == WM_KEYDOWN &&
-      (event.parameter1() == VK_UP || event.parameter1() == VK_DOWN)) {
+      (key == VK_UP || key == VK_DOWN || key == VK_HOME || key == VK_END)) {
     if (items_.empty())
       return true;
-    const long step = event.parameter1() == VK_UP ? -1 : 1;
-    select(selection_ == noSelection
-               ? 0
-               : std::clamp(selection_ + step, 0L, static_cast<long>(items_.size()) - 1));
+    const long last = static_cast<long>(items_.size()) - 1;
+    const long to = key == VK_HOME ? 0
+                    : key == VK_END ? last
+                    : selection_ == noSelection
+                        ? 0
+                        : std::clamp(selection_ + (key == VK_UP ? -1 : 1), 0L, last);
+    const bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (!isMultipleSelect()) {
+      select(to);
+    } else if (extended_ && !control) {
+      // As a plain click: the item alone.
+      const long before = selection_;
+      const std::vector<bool> selectedBefore = selected_;
+      selected_.assign(selected_.size(), false);
+      selected_[static_cast<size_t>(to)] = true;
+      selection_ = to;
+      refresh();
+      notifyChange(before, selectedBefore);
+    } else {
+      // The cursor moves; Space chooses.
+      selection_ = to;
+      refresh();
+    }
+    showCursor();
+    return true;
+  }
+  if (event.eventId() == WM_KEYDOWN && key == VK_SPACE && isMultipleSelect()) {
+    if (items_.empty())
+      return true;
+    const auto at = static_cast<unsigned long>(selection_ == noSelection ? 0 : selection_);
+    selectItem(at, !selected_[at]);
+    showCursor();
     return true;
   }
   return IControl::handleDefault(event);
+}
+
+void IListBox::showCursor() {
+  if (selection_ == noSelection)
+    return;
+  const auto at = static_cast<unsigned long>(selection_);
+  const auto rows = static_cast<unsigned long>(visibleRows());
+  if (at < top_)
+    setTop(at);
+  else if (at >= top_ + rows)
+    setTop(at - rows + 1);
 }
 
 // The open list of a combination box: drawn as a list box, chosen from by

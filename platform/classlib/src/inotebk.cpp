@@ -187,6 +187,9 @@ bool INotebook::handleDefault(IEvent &event) {
       const size_t index = static_cast<size_t>(x / majorTab_.width());
       if (index < pages_.size())
         turnToPage(pages_[index].id);
+      // As a desktop's tabs: the clicked tab has the keys (its page's
+      // controls, which had them, may be hidden now).
+      setFocus();
     }
     return true;
   }

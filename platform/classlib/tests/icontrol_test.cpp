@@ -404,4 +404,55 @@ TEST_F(Controls, ListWithExtendedSelection) {
   EXPECT_EQ(selected(), "001");
 }
 
+// The keys of a list: in one of multiple selection Up, Down, Home and End
+// move the cursor and Space turns its item over; with extended selection
+// a move selects its item alone, with Ctrl held it moves the cursor. The
+// cursored item is scrolled into the list.
+TEST_F(Controls, ListItemsAreChosenByKeys) {
+  IListBox list(17836, &frame, &frame, rect(10, 10, 200, 10 + 5 * IListBox::itemHeight + 2),
+                IControl::tabStop | IListBox::multipleSelect);
+  for (int i = 0; i < 20; ++i)
+    list.addAsLast(("item " + std::to_string(i)).c_str());
+  const auto selected = [&] {
+    std::string rows;
+    for (unsigned long i = 0; i < list.count(); ++i)
+      if (list.isSelected(i))
+        rows += std::to_string(i) + " ";
+    return rows;
+  };
+  list.setFocus();
+  seen.events.clear();
+  const struct {
+    std::vector<UINT> keys;
+    bool control, extended;
+    long cursor;
+    const char *chosen;
+    unsigned long top;
+  } rows[] = {
+      {{VK_DOWN}, false, false, 0, "", 0},
+      {{VK_SPACE}, false, false, 0, "0 ", 0},
+      {{VK_DOWN, VK_DOWN, VK_SPACE}, false, false, 2, "0 2 ", 0},
+      {{VK_END}, false, false, 19, "0 2 ", 15},
+      {{VK_SPACE, VK_UP}, false, false, 18, "0 2 19 ", 15},
+      {{VK_HOME, VK_SPACE}, false, false, 0, "2 19 ", 0},
+      {{VK_DOWN}, false, true, 1, "1 ", 0},
+      {{VK_DOWN, VK_DOWN}, true, true, 3, "1 ", 0},
+      {{VK_SPACE}, true, true, 3, "1 3 ", 0},
+      {{VK_END}, false, true, 19, "19 ", 15},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.chosen);
+    list.setExtendedSelection(row.extended);
+    if (row.control)
+      send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_CONTROL);
+    for (const UINT key : row.keys)
+      controlKey(frame.handle(), key);
+    if (row.control)
+      send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_CONTROL);
+    EXPECT_EQ(list.selection(), row.cursor);
+    EXPECT_EQ(selected(), row.chosen);
+    EXPECT_EQ(list.top(), row.top);
+  }
+}
+
 } // namespace

@@ -10,7 +10,8 @@ class IPHFileTool;
 class IPHProject;
 
 // Selects the sources TOOL takes, and answers its command line, targets and,
-// for the resource compiler, dependencies and search path in one block that
+// for the resource compiler, dependencies and search path (for C sources of a
+// compiler that tells no headers, the files their includes name) in one block that
 // *CMDLINE points to (freed with IphFreeMemory). OPTIONS points to the stored
 // parameter text (null or empty: the action's own). 0, or 31 on failure.
 IPH_ULONG iphBuiltinTargetQuery(const IPHProject &project, const IPHFileTool &tool,

@@ -7,6 +7,8 @@
 #include <istring.hpp>
 
 #include <list>
+#include <set>
+#include <string>
 #include <string_view>
 
 class IPHFile;
@@ -81,7 +83,13 @@ public:
   bool typesMatchMarked(const IString &typeNames, const IString &marked) const;
   void delType(const IString &name);
   // Appends TYPE; a changed list takes effect after refresh.
-  void addType(const IPHType &type) { types_.push_back(type); }
+  void addType(const IPHType &type) {
+    removed_.erase(type.name().str());
+    types_.push_back(type);
+  }
+  // Whether NAME is the name of a type deleted since the load: a list that
+  // still names it refers to nothing (not to a file of that name).
+  bool removed(const IString &name) const { return removed_.count(name.str()) != 0; }
   void refresh();
   void debug() const;
 
@@ -93,6 +101,7 @@ private:
 
   IPHSolutionConfig &solution_;
   std::list<IPHType> types_;
+  std::set<std::string> removed_;
 };
 
 // One element of an expanded form, for the overlap test.

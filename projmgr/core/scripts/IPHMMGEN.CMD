@@ -14,7 +14,7 @@
 /* An inline file ("<<" ending a command line, its text, a line starting */
 /* with "<<") becomes a variable that make writes to "<target>.rsp" with  */
 /* $(file ...) before it runs the command, which names that file.         */
-/* With a dependency output, gcc and g++ compiles of C and C++ sources    */
+/* With a dependency output, gcc and clang compiles of C and C++ sources  */
 /* also write the headers they read (-MMD) to "<target>.d", which the     */
 /* dependency output includes; make then rebuilds what includes a header. */
 /* A target whose "<target>.d" is missing (made by hand, say) is made      */
@@ -297,7 +297,7 @@ cfamily: procedure
   parse arg ext
   return wordpos(ext, 'c cc cp cpp cxx c++ C CC CPP CXX') > 0
 
-/* A compile by gcc or g++ (any prefix or version) that writes no         */
+/* A compile by gcc or clang (any prefix or version) that writes no       */
 /* dependencies yet, with the options that write the headers it reads to  */
 /* TARGET.d, named for make as TARGET.                                    */
 headers: procedure
@@ -313,7 +313,7 @@ isgcc: procedure
   at = lastpos('-', name)
   if at > 0 then if datatype(substr(name, at + 1), 'W') then name = left(name, at - 1)
   name = substr(name, lastpos('-', name) + 1)
-  return wordpos(name, 'gcc g++ cc c++') > 0
+  return wordpos(name, 'gcc g++ cc c++ clang clang++') > 0
 
 /* The first name of a prerequisite list, whose blanks are escaped.      */
 firstmake: procedure

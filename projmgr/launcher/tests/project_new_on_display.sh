@@ -12,7 +12,8 @@
 # of the fault and "The build ended with errors." in its console, still
 # there two seconds after the end; the line mended, Build makes the program
 # and the window lists what it made; Project > Run shows the program's
-# output; a long build stopped from its console (Ctrl+C bare, the window
+# output; an option set on the Options menu's build pages is kept in the
+# options file and taken by the next Build; a long build stopped from its console (Ctrl+C bare, the window
 # manager's close under openbox) leaves no process and no partial object.
 # No xterm setting of the test's own: a console's text is read as a person
 # takes it, selected with the mouse. Screenshots of each step go to OUT.
@@ -149,6 +150,35 @@ await 50 ended "$run" 0 || fail "the Run console did not tell the program's end"
 shot 09-ran
 dismiss "$run"
 
+# An option set through the Options pages: Options > Build, the Makefile
+# page's "Generate it even when unchanged", OK. The options file keeps it,
+# and the next Build, with nothing changed, makes the makefile again.
+menu_item o Return
+title="Options of project action Build - Build options"
+options=$(window "$title" 20) || fail "Options > Build showed no build options"
+eval "$(geometry_shell "$options")"
+ox=$X oy=$Y
+options_image() { import -window "$options" "$out/options-$1.png"; }
+options_changed() { options_image now && ! cmp -s "$out/options-now.png" "$out/options-$1.png"; }
+options_image actions
+xdotool mousemove $((ox + 162)) $((oy + 46)) click 1
+await 50 options_changed actions || fail "a click on the Makefile tab turned no page"
+options_image makefile
+xdotool mousemove $((ox + 30)) $((oy + 134)) click 1
+await 50 options_changed makefile || fail "a click on Generate it even when unchanged checked nothing"
+shot 10-options
+xdotool mousemove $((ox + 32)) $((oy + 442)) click 1
+await 50 unlisted "$title" || fail "OK left the build options open"
+tr -d '\r' <"$out/home/calc.PXO" | grep -q '^+data=.* /genForce ' ||
+  fail "OK wrote no /genForce into the options file: $(cat "$out/home/calc.PXO")"
+menu_item p Return
+await 300 ended Build 0 || fail "Build with the new option did not end with 0"
+shows Build "The makefile was made." ||
+  fail "Build with /genForce did not make the makefile again: $(console Build)"
+console Build | grep -q '^gcc ' && fail "Build with nothing changed compiled: $(console Build)"
+shot 11-option-built
+dismiss Build
+
 # A long build, stopped from its console while gcc compiles.
 python3 -c "
 for i in range(20000):
@@ -156,7 +186,7 @@ for i in range(20000):
 " >"$src/long.c"
 menu_item p Return
 await 600 compiling || fail "the long build started no compiler"
-shot 10-long-build
+shot 12-long-build
 if managed; then
   wmctrl -c Build
   await 50 unlisted Build || fail "the window manager's close left the Build console"
@@ -167,7 +197,7 @@ for program in cc1 gcc make qtrwbld1; do
   await 100 none_of $program || fail "$program still runs after the build was stopped"
 done
 [ -e "$src/long.o" ] && fail "the stopped build left a partial long.o"
-shot 11-stopped
+shot 13-stopped
 managed || dismiss Build
 
 kill "$pid" 2>/dev/null

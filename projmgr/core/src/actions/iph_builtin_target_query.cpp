@@ -9,8 +9,10 @@
 #include <iphmeta.hpp>
 #include <iphtrace.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -46,6 +48,121 @@ void replaceAll(std::string &text, const std::string &from, const std::string &t
     return;
   for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
+}
+
+bool isFile(const std::string &path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+std::string folderOf(const std::string &path) {
+  const size_t slash = lastSeparator(path);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The folders the command line LINE names with -I, each ended by a slash;
+// a relative one is below HOME, where make runs the compile.
+std::vector<std::string> includeFolders(const std::string &line, const std::string &home) {
+  // The words as the shell takes them: blanks in double quotes kept.
+  std::vector<std::string> w(1);
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '"')
+      quoted = !quoted;
+    else if ((c == ' ' || c == '\t') && !quoted) {
+      if (!w.back().empty())
+        w.emplace_back();
+    } else
+      w.back() += c;
+  }
+  std::vector<std::string> folders;
+  for (size_t i = 0; i < w.size(); ++i) {
+    std::string folder;
+    if (w[i] == "-I" && i + 1 < w.size())
+      folder = w[++i];
+    else if (w[i].rfind("-I", 0) == 0)
+      folder = w[i].substr(2);
+    if (folder.empty())
+      continue;
+    if (folder.front() != '/' && !home.empty())
+      folder = home + (home.back() == '/' ? "" : "/") + folder;
+    folders.push_back(folder.back() == '/' ? folder : folder + "/");
+  }
+  return folders;
+}
+
+// The name a C source's line includes, and whether in quotes (else in angle
+// brackets); empty when the line is no include.
+std::string includedName(const std::string &line, bool &quoted) {
+  size_t at = line.find_first_not_of(" \t");
+  if (at == std::string::npos || line[at] != '#')
+    return std::string();
+  at = line.find_first_not_of(" \t", at + 1);
+  if (at == std::string::npos || line.compare(at, 7, "include") != 0)
+    return std::string();
+  at = line.find_first_not_of(" \t", at + 7);
+  if (at == std::string::npos || (line[at] != '"' && line[at] != '<'))
+    return std::string();
+  quoted = line[at] == '"';
+  const size_t end = line.find(quoted ? '"' : '>', at + 1);
+  return end == std::string::npos ? std::string() : line.substr(at + 1, end - at - 1);
+}
+
+// Appends to FOUND the files that the C source PATH includes, and what those
+// include, as a compiler looks for them: in quotes from the including file's
+// folder first, then from FOLDERS. Only files that are there count (a
+// system header is none of the project's), each once.
+void includedFiles(const std::string &path, const std::vector<std::string> &folders,
+                   std::vector<std::string> &found) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    bool quoted = false;
+    const std::string name = includedName(line, quoted);
+    if (name.empty())
+      continue;
+    std::string file;
+    if (name.front() == '/')
+      file = isFile(name) ? name : std::string();
+    if (quoted && file.empty() && isFile(folderOf(path) + name))
+      file = folderOf(path) + name;
+    for (size_t i = 0; file.empty() && name.front() != '/' && i < folders.size(); ++i)
+      if (isFile(folders[i] + name))
+        file = folders[i] + name;
+    if (file.empty() || std::find(found.begin(), found.end(), file) != found.end())
+      continue;
+    found.push_back(file);
+    includedFiles(file, folders, found);
+  }
+}
+
+// Whether the compiler PROGRAM writes the headers a compile reads itself
+// (the makefile then has it do so): gcc, g++, cc, c++, clang or clang++,
+// with any prefix and version. Others get the files its includes name.
+bool writesItsHeaders(const std::string &program) {
+  std::string name = program;
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+    name = name.substr(1, name.size() - 2);
+  name = name.substr(name.find_last_of('/') + 1);
+  if (const size_t dash = name.rfind('-'); dash != std::string::npos && dash + 1 < name.size() &&
+                                           name.find_first_not_of("0123456789", dash + 1) ==
+                                               std::string::npos)
+    name.erase(dash);
+  name = name.substr(name.rfind('-') + 1);
+  for (const char *known : {"gcc", "g++", "cc", "c++", "clang", "clang++"})
+    if (name == known)
+      return true;
+  return false;
+}
+
+bool cFamily(const std::string &source) {
+  const size_t dot = source.rfind('.');
+  if (dot == std::string::npos || dot < source.find_last_of("\\/") + 1)
+    return false;
+  const std::string ext = source.substr(dot + 1);
+  for (const char *known : {"c", "cc", "cp", "cpp", "cxx", "c++", "C", "CC", "CPP", "CXX"})
+    if (ext == known)
+      return true;
+  return false;
 }
 
 template <class List> void fillList(char *at, const std::vector<std::string> &names) {
@@ -164,17 +281,35 @@ IPH_ULONG iphBuiltinTargetQuery(const IPHProject &project, const IPHFileTool &to
   std::string line = expanded.str();
   replaceAll(line, project.defaultDir().str(), ".");
 
-  const bool scan = tool.name() == "Resource Precompiler" && depends != nullptr &&
-                    *depends != nullptr && !selected.empty();
+  const bool resources = tool.name() == "Resource Precompiler";
+  // C sources of a compiler that tells no headers: what their includes name.
+  const bool headers = !resources && !writesItsHeaders(tool.program().str()) &&
+                       std::all_of(selected.begin(), selected.end(), cFamily);
+  const bool scan = (resources || headers) && depends != nullptr && *depends != nullptr &&
+                    !selected.empty();
   std::vector<std::string> dependencies;
   std::string path;
-  if (scan) {
+  if (scan && resources) {
     IString found;
     ioptBrcc32BuildDependencyList(IString(selected.back()), found);
     std::istringstream names(found.str());
     for (std::string name; std::getline(names, name);)
       dependencies.push_back(name);
     path = project.defaultDir().str() + ";$(INCLUDE);";
+  } else if (scan) {
+    std::string home = project.defaultDir().str();
+    std::replace(home.begin(), home.end(), '\\', '/');
+    const std::vector<std::string> folders = includeFolders(line, home);
+    for (std::string source : selected) {
+      // The project's names part folder and file with a backslash.
+      std::replace(source.begin(), source.end(), '\\', '/');
+      includedFiles(source, folders, dependencies);
+    }
+    // Named as the command line names the project's folder.
+    for (std::string &name : dependencies)
+      if (!home.empty() && name.rfind(home, 0) == 0 && name.size() > home.size() &&
+          (home.back() == '/' || name[home.size()] == '/'))
+        name = "." + name.substr(home.back() == '/' ? home.size() - 1 : home.size());
   }
   std::vector<std::string> targetNames;
   if (!selected.empty()) {
@@ -192,7 +327,7 @@ IPH_ULONG iphBuiltinTargetQuery(const IPHProject &project, const IPHFileTool &to
   if (scan) {
     dependsAt = aligned(size);
     pathAt = dependsAt + listBytes(dependencies);
-    size = pathAt + path.size() + 1;
+    size = pathAt + (resources ? path.size() + 1 : 0);
   }
   if (!targetNames.empty()) {
     targetsAt = aligned(size);
@@ -209,8 +344,12 @@ IPH_ULONG iphBuiltinTargetQuery(const IPHProject &project, const IPHFileTool &to
   if (scan) {
     fillList<LIST_OF_DEPEND>(block + dependsAt, dependencies);
     *depends = reinterpret_cast<LIST_OF_DEPEND *>(block + dependsAt);
-    std::memcpy(block + pathAt, path.c_str(), path.size() + 1);
-    *searchPath = block + pathAt;
+    // The headers found are named with their folders: the caller's search
+    // path stays for them.
+    if (resources) {
+      std::memcpy(block + pathAt, path.c_str(), path.size() + 1);
+      *searchPath = block + pathAt;
+    }
   }
   if (targetNames.empty()) {
     *targets = nullptr;

@@ -9,6 +9,7 @@
 #include <iphexcpt.hpp>
 #include <iphfsys.hpp>
 #include <iphmsg.hpp>
+#include <iphplat.hpp>
 #include <iphtrace.hpp>
 
 #include <fstream>
@@ -61,7 +62,8 @@ void writeMonitorHeader(std::ostream &macro, const IPHProject::Ptr &project) {
         << "    " << Q << "godoc noact name " << n << Q << "\n"
         << "    " << Q << "doctype shl" << Q << "\n"
         << "    " << Q << "set toolbar." << IPHMessageText(60) << " BITMAP ORXWBMP1_22 HELP " << QQ
-        << IPHMessageText(59) << QQ << " start ORXWPLH1.EXE " << QQ << p << QQ << Q << "\n"
+        << IPHMessageText(59) << QQ << " start " << kIphProjectManagerProgram << " " << QQ << p << QQ
+        << Q << "\n"
         << "    " << Q << "macro shl.tsm" << Q << "\n"
         << "    " << Q << "project " << p << Q << "\n"
         << "    " << Q << "godoc find " << n << Q << "\n"
@@ -167,7 +169,8 @@ void runMonitoredTool(const IString &title, const IString &program, const IStrin
               << Q << "cmd e del " << files.batchName << Q << "\n"
               << Q << "cmd e " << QQ << doubled(program) << QQ << " " << doubled(parameters) << Q
               << "\n"
-              << Q << "cmd e start ORXWPLH1.EXE " << QQ << project->projectFile() << QQ
+              << Q << "cmd e start " << kIphProjectManagerProgram << " " << QQ
+              << project->projectFile() << QQ
               << " /CM REFRESH" << Q << "\n";
   if (!responseFile.isEmpty())
     files.macro << Q << "cmd e del " << responseFile << Q << "\n";

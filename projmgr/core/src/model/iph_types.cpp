@@ -22,6 +22,16 @@ void traceTypes(int level, const char *scope, const IString &text) {
 }
 
 IString lowered(const IString &text) { return IString::lowerCase(text); }
+
+// What of NAME a mask is matched against: a mask that starts with no "*" and
+// holds no folder names a file, and is matched against the name after the
+// folder; any other mask against the whole name.
+std::string_view maskedPart(std::string_view name, std::string_view mask) {
+  if (mask.empty() || mask.front() == '*' || mask.find_first_of("\\/") != mask.npos)
+    return name;
+  const size_t cut = name.find_last_of("\\/");
+  return cut == name.npos ? name : name.substr(cut + 1);
+}
 } // namespace
 
 IPHType::IPHType(IPHSolutionConfig *solution, const IString &name, const IString &masks,
@@ -83,9 +93,16 @@ void IPHType::expand(unsigned long depth, IString &out) {
                                    : nullptr;
                type != nullptr) {
       type->expand(depth + 1, out);
-    } else {
+    } else if (solution_ != nullptr && solution_->types() != nullptr &&
+               solution_->types()->removed(item)) {
       traceTypes(1, "IPHType::expand(unsigned long,IString&)",
                  "Type : " + item + " is not defined. Ignoring it.");
+    } else {
+      // A program has no extension here: an item that names no type is the
+      // name of a file, as a mask.
+      traceTypes(1, "IPHType::expand(unsigned long,IString&)",
+                 "Type : " + item + " is not defined. Taken as the name of a file.");
+      out += lowered(item) + ";";
     }
     if (negated)
       out += ");";
@@ -132,7 +149,7 @@ int IPHType::expandedMatch(const IString &s) {
         hostLevel = nesting;
       }
     } else if (maskResult == 0) {
-      maskResult = iphWildcardMatch(name.view(), item.view()) ? 1 : 0;
+      maskResult = iphWildcardMatch(maskedPart(name.view(), item.view()), item.view()) ? 1 : 0;
       maskLevel = nesting;
     }
     if (nesting == 0 && maskResult == 1 && hostResult == 1)
@@ -316,6 +333,7 @@ void IPHTypes::delType(const IString &name) {
   IPHTrace trace("IPHTypes::delType(const IString&)", 3, kTypesComponent);
   for (auto type = types_.begin(); type != types_.end(); ++type)
     if (type->name() == name) {
+      removed_.insert(name.str());
       types_.erase(type);
       return;
     }

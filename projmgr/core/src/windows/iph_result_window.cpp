@@ -13,6 +13,7 @@
 #include <win32/gdi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -51,7 +52,7 @@ long IPHResultWindow::tabWidth(unsigned long length, long averageWidth) {
 
 IPHResultWindow::IPHResultWindow(unsigned long id, IWindow *owner, _DEZOVIRU_GLOBAL *global,
                                  const char *viewText, _IPHOUT_TARGETS_OFFSETS *targets)
-    : IFrameWindow(id, desktopWindow(), owner, IRectangle(IPoint(0, 0), IPoint(600, 400))),
+    : IFrameWindow(id, desktopWindow(), owner, IRectangle(IPoint(0, 0), IPoint(860, 480))),
       resources_(resourceFileName()), placement_("IPHMMake", "PBResults", this),
       client_(clientId, this, this), label_(labelId, &client_, &client_),
       targets_(targetsId, &client_, &client_), keep_(keepId, &client_, &client_),
@@ -68,6 +69,13 @@ IPHResultWindow::IPHResultWindow(unsigned long id, IWindow *owner, _DEZOVIRU_GLO
   for (IPushButton *pushButton : {&keep_, &discard_, &help_})
     pushButton->setText(resources_.loadString(pushButton->id()).data());
 
+  // The makefile is read in the notebook: it is wide enough for a line of
+  // commands and grows with the window, as the target list does. The list
+  // gives the height of both (the notebook's reaches the buttons' row, which
+  // a taller notebook would stretch).
+  const long average = std::max(4L, averageCharWidth(notebook_.handle(), notebook_.font()));
+  targets_.setMinimumSize(ISize(24 * average, 18 * IListBox::itemHeight + 2));
+  notebook_.setMinimumSize(ISize(64 * average, 1));
   client_.addToCell(&label_, 2, 2, 6, 1)
       .addToCell(&targets_, 2, 4, 6, 2)
       .addToCell(&keep_, 2, 7)
@@ -76,8 +84,10 @@ IPHResultWindow::IPHResultWindow(unsigned long id, IWindow *owner, _DEZOVIRU_GLO
       .addToCell(&notebook_, 9, 2, 2, 6);
   client_.setColumnWidth(1, 10).setColumnWidth(8, 10);
   client_.setRowHeight(1, 10).setRowHeight(7, 10).setRowHeight(11, 10);
+  client_.setColumnWidth(11, 10);
   client_.setColumnWidth(5, IMultiCellCanvas::defaultCell().width(), true);
-  client_.setRowHeight(10, IMultiCellCanvas::defaultCell().height(), true);
+  client_.setColumnWidth(10, IMultiCellCanvas::defaultCell().width(), true);
+  client_.setRowHeight(5, IMultiCellCanvas::defaultCell().height(), true);
 
   ISelectHandler::handleEventsFor(&targets_);
   IKeyboardHandler::handleEventsFor(&notebook_);
@@ -94,7 +104,10 @@ IPHResultWindow::IPHResultWindow(unsigned long id, IWindow *owner, _DEZOVIRU_GLO
   for (_IPHOUT_TARGETS_OFFSETS *entry = targetList_; entry != nullptr; entry = entry->pNext) {
     if (entry->ulLine == 0)
       continue;
-    targets_.addAsLast(entry->pTarget.data());
+    // Named as the file system names it.
+    std::string name = entry->pTarget.str();
+    std::replace(name.begin(), name.end(), '\\', '/');
+    targets_.addAsLast(name.c_str());
     targets_.setItemHandle(targets_.count() - 1, reinterpret_cast<unsigned long>(entry));
   }
   if (output != nullptr)

@@ -10,6 +10,7 @@
 #include <idll.hpp>
 #include <iexcept.hpp>
 #include <ilistctl.hpp>
+#include <inotebk.hpp>
 #include <iphmsg.hpp>
 #include <iphplat.hpp>
 #include <sys/stat.h>
@@ -241,6 +242,53 @@ TEST(BuildNotebook, CancelAnswersOneAndLeavesTheBlock) {
   EXPECT_EQ(size, sizeof original);
   EXPECT_STREQ(original, "kept");
   EXPECT_TRUE(notebookReallocSizes.empty());
+}
+
+// Esc closes the notebook (its cancel), also after a click on a page's tab
+// (the click leaves the keys with the tab, not with a control of the page it
+// hid). Cancel, pressed two turns of the loop after Esc, ends a notebook
+// that Esc left open.
+struct CloseSeen : IHandler {
+  bool seen = false;
+  bool dispatchHandlerEvent(IEvent &event) override {
+    seen = seen || event.eventId() == WM_CLOSE;
+    return false;
+  }
+};
+
+TEST(BuildNotebook, EscapeAfterATabsClickCloses) {
+  NotebookFixture f("/action \"Compile\"");
+  Script script;
+  CloseSeen close;
+  script.edit = [&](IWindow *nb) {
+    close.handleEventsFor(nb);
+    // The second tab (of 100 by 30).
+    const HWND book = control<INotebook>(nb, 6001).handle();
+    PostMessageA(book, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(150, 10));
+    PostMessageA(book, WM_LBUTTONUP, 0, MAKELPARAM(150, 10));
+  };
+  const auto after = [](IWindow *nb, long step) {
+    PostMessageA(nb->handle(), checkMessage, static_cast<WPARAM>(step), 0);
+  };
+  bool bookHadTheKeys = false;
+  script.steps.checks = {[&](IWindow *nb) {
+                           bookHadTheKeys = control<INotebook>(nb, 6001).hasFocus();
+                           PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+                           PostMessageA(GetFocus(), WM_KEYUP, VK_ESCAPE, 1);
+                           after(nb, 1);
+                         },
+                         [&](IWindow *nb) { after(nb, 2); },
+                         [&](IWindow *nb) {
+                           close.stopHandlingEventsFor(nb);
+                           control<IPushButton>(nb, 6005).click();
+                         }};
+  script.actions = {-1};
+  IPH_ULONG size = 0;
+  void *block = nullptr;
+  EXPECT_EQ(f.query(0, size, block), 1u);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_TRUE(bookHadTheKeys);
+  EXPECT_TRUE(close.seen);
 }
 
 TEST(BuildNotebook, PageDefaultsAndUndoChangeOnlyWhatTheyShow) {

@@ -89,7 +89,7 @@ std::vector<std::string> header(const IPHProject::Ptr &project, const std::strin
           "    " + Q + "godoc noact name " + n + Q,
           "    " + Q + "doctype shl" + Q,
           "    " + Q + "set toolbar." + IPHMessageText(60).str() + " BITMAP ORXWBMP1_22 HELP " +
-              QQ + IPHMessageText(59).str() + QQ + " start ORXWPLH1.EXE " + QQ + p + QQ + Q,
+              QQ + IPHMessageText(59).str() + QQ + " start phprep " + QQ + p + QQ + Q,
           "    " + Q + "macro shl.tsm" + Q,
           "    " + Q + "project " + p + Q,
           "    " + Q + "godoc find " + n + Q,
@@ -112,7 +112,7 @@ TEST(MonitoredRun, MacroAndBatchFileOfARun) {
        {Q + "cmd e D:" + Q, Q + "cmd e cd \\WORK\\SRC" + Q, Q + "drive D" + Q,
         Q + "directory \\WORK\\SRC" + Q, Q + "cmd e " + b + Q, Q + "cmd e del " + b + Q,
         Q + "cmd e " + QQ + "C:\\BIN\\COMP.EXE" + QQ + " -q " + QQ + "x" + QQ + ".pli" + Q,
-        Q + "cmd e start ORXWPLH1.EXE " + QQ + p + QQ + " /CM REFRESH" + Q,
+        Q + "cmd e start phprep " + QQ + p + QQ + " /CM REFRESH" + Q,
         Q + "cmd e del " + m + Q})
     expected.push_back(line);
   EXPECT_EQ(lines(readBytes(m)), expected);

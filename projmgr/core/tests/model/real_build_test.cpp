@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,7 +31,8 @@ extern char **environ;
 
 namespace {
 
-// A solution with a compile and a link action, and a project of three C
+// A solution with a compile and a link action (its program named by its own
+// name, as a Linux program has no extension), and a project of three C
 // files whose makefile is real.mak, in a folder with a dot in its name.
 struct RealBuild : ::testing::Test {
   std::string root, src, project;
@@ -58,14 +60,15 @@ struct RealBuild : ::testing::Test {
   }
   ~RealBuild() override { std::filesystem::remove_all(root); }
 
-  void writeSolution(const std::string &compileParameters) const {
+  void writeSolution(const std::string &compileParameters,
+                     const std::string &compiler = "gcc") const {
     writeBytes(root + "/Config/real.slx", sectionKeyText(minimalSolution({
                                               {"Types::C", {{"mask", "*.c"}}},
                                               {"Types::OBJ", {{"mask", "*.o"}}},
-                                              {"Types::EXE", {{"mask", "*prog"}}},
+                                              {"Types::EXE", {{"mask", "prog"}}},
                                               {"FileTools::Compile",
                                                {{"title", "Compile"},
-                                                {"program", "gcc"},
+                                                {"program", compiler},
                                                 {"input", "C"},
                                                 {"output", "OBJ"},
                                                 {"parm", compileParameters}}},
@@ -231,6 +234,78 @@ TEST_F(RealBuild, WithoutItsOptionsFileTheBuildSaysWhichFileIsMissing) {
   EXPECT_NE(run.output.find(IPHMessageText(17393, "31").str()), std::string::npos) << run.output;
   EXPECT_FALSE(std::filesystem::exists(src + "/prog"));
 }
+
+// The objects made after SINCE, by their names.
+std::string objectsNewerThan(const std::string &folder, std::filesystem::file_time_type since) {
+  std::vector<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == ".o" && entry.last_write_time() > since)
+      names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string &name : names)
+    text += name + " ";
+  return text;
+}
+
+// A changed header has its includers compiled again, and them alone, with
+// each compiler: gcc and clang tell the headers a compile read, a wrapper
+// script tells nothing, and the build takes what the sources' includes name.
+// a.c includes h1.h; b.c includes sub/h2.h, which includes h3.h beside it
+// (a name that is not in the source's folder) and a system header; c.c
+// includes nothing of the project.
+struct HeaderBuild : RealBuild, ::testing::WithParamInterface<const char *> {};
+
+TEST_P(HeaderBuild, AChangedHeaderRebuildsExactlyItsIncluders) {
+  std::string compiler = GetParam();
+  if (compiler == "wrapper") {
+    compiler = root + "/bin/cc-wrap";
+    std::filesystem::create_directories(root + "/bin");
+    writeBytes(compiler, "#!/bin/sh\nexec gcc \"$@\"\n");
+    std::filesystem::permissions(compiler, std::filesystem::perms::owner_all);
+  }
+  writeSolution("-c %f -o %q%n.o", compiler);
+  std::filesystem::create_directories(src + "/sub");
+  writeBytes(src + "/h1.h", "#define ONE 1\n");
+  writeBytes(src + "/sub/h2.h", "#include <stddef.h>\n#  include \"h3.h\"\n");
+  writeBytes(src + "/sub/h3.h", "#define THREE 3\n");
+  writeBytes(src + "/a.c", "#include \"h1.h\"\nint b(void);\nint c(void);\n"
+                           "int main(void) { return b() + c() + ONE - 1; }\n");
+  writeBytes(src + "/b.c", "#include <stdio.h>\n#include \"sub/h2.h\"\n"
+                           "int b(void) { puts(\"built\"); return THREE - 3; }\n");
+  const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(120);
+  for (const char *name : {"a.c", "b.c", "c.c", "h1.h", "sub/h2.h", "sub/h3.h"})
+    std::filesystem::last_write_time(src + "/" + name, past);
+  const ShellOutcome first = build(" /genDepFile");
+  ASSERT_EQ(first.status, 0) << first.output;
+  EXPECT_NE(first.output.find(compiler + " -c "), std::string::npos) << first.output;
+  ASSERT_EQ(shellIn(src, "./prog").output, "built\nby make\n");
+
+  const struct {
+    const char *header, *rebuilt;
+  } rows[] = {{"h1.h", "a.o "}, {"sub/h3.h", "b.o "}, {"sub/h2.h", "b.o "}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.header);
+    // What the build made (objects, the headers they read, the program)
+    // is older than the header now.
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const auto &entry : std::filesystem::directory_iterator(src))
+      if (entry.path().extension() == ".o" || entry.path().extension() == ".d" ||
+          entry.path().filename() == "prog")
+        std::filesystem::last_write_time(entry.path(), now - std::chrono::seconds(60));
+    for (const char *header : {"h1.h", "sub/h2.h", "sub/h3.h"})
+      std::filesystem::last_write_time(src + "/" + header, past);
+    std::filesystem::last_write_time(src + "/" + row.header, now - std::chrono::seconds(30));
+    const ShellOutcome run = build(" /genDepFile");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(objectsNewerThan(src, now - std::chrono::seconds(45)), row.rebuilt)
+        << run.output << readBytes(src + "/real.mak") << readBytes(src + "/real.DEP");
+    EXPECT_EQ(shellIn(src, "./prog").output, "built\nby make\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Compilers, HeaderBuild, ::testing::Values("gcc", "clang", "wrapper"),
+                         [](const auto &info) { return std::string(info.param); });
 
 // Whether process PID still runs (a zombie no parent reaps counts as ended).
 bool running(pid_t pid) {

@@ -57,7 +57,7 @@ struct Results : ::testing::Test {
     dezoviruGlobal.preferences.noConfirm = 0;
     dezoviruSetName(dezoviruGlobal.makefileName, "p.mak");
     output.makefileText = "all: prog\nprog: a.o\n\tgcc -o prog a.o\na.o: a.c\n";
-    targets[0] = {"prog", 1, 0, &targets[1]};
+    targets[0] = {".\\prog", 1, 0, &targets[1]};
     targets[1] = {"gone.o", 0, 0, &targets[2]};
     targets[2] = {"a.o", 3, 0, nullptr};
     OrxResetMessageBoxes();
@@ -68,7 +68,7 @@ struct Results : ::testing::Test {
 TEST_F(Results, ListsTargetsWithALineAndShowsTheChosenLine) {
   IPHResultWindow window(4070, &owner, &dezoviruGlobal, "p.pxp", targets);
   ASSERT_EQ(window.targetList().count(), 2u);
-  EXPECT_EQ(window.targetList().itemText(0), "prog");
+  EXPECT_EQ(window.targetList().itemText(0), "./prog"); // as the file system names it
   EXPECT_EQ(window.targetList().itemText(1), "a.o");
   ASSERT_NE(window.makefilePage(), nullptr);
   EXPECT_EQ(window.dependencyPage(), nullptr); // the owner asks for no dependency file
@@ -84,6 +84,33 @@ TEST_F(Results, ListsTargetsWithALineAndShowsTheChosenLine) {
   EXPECT_TRUE(window.close());
   EXPECT_TRUE(messageBoxTexts().empty());
   EXPECT_EQ(output.changed, 0);
+}
+
+// The makefile's page is wide enough for a line of commands, inside the
+// window, and the list and the page take the window's growth.
+TEST_F(Results, TheMakefileIsShownWideInsideTheWindow) {
+  IPHResultWindow window(4070, &owner, &dezoviruGlobal, "p.pxp", targets);
+  window.show();
+  pump();
+  // Places in the client, whose size bounds them.
+  const auto inside = [&] {
+    const IRectangle book = window.notebook().rect(), list = window.targetList().rect();
+    EXPECT_GE(book.minPoint().x(), list.maxPoint().x());
+    EXPECT_LE(book.maxPoint().x(), window.client()->size().width());
+    EXPECT_LE(book.size().height(), window.client()->size().height());
+    return std::pair(book.size().width(), list.size().height());
+  };
+  const auto [width, height] = inside();
+  EXPECT_GE(width, 64 * 4);
+  EXPECT_GE(height, 8 * IListBox::itemHeight);
+  const IRectangle was = window.rect();
+  window.moveSizeTo(IRectangle(was.minPoint(), IPoint(was.maxPoint().x() + 200,
+                                                      was.maxPoint().y() + 100)));
+  pump();
+  const auto [wider, taller] = inside();
+  EXPECT_GE(wider, width + 90);
+  EXPECT_GE(taller, height + 90);
+  EXPECT_TRUE(window.close());
 }
 
 TEST_F(Results, AnEditIsKeptWithLineFeedsOnlyAfterYes) {

@@ -178,4 +178,56 @@ TEST(TargetQuery, ResourceScriptsNameTheirFiles) {
   EXPECT_EQ(noList, nullptr);
 }
 
+// C sources of a compiler that does not tell the headers it reads: the files
+// their includes name, found as the compiler finds them, each once; a compiler
+// of the gcc family writes them itself and gets no scan.
+TEST(TargetQuery, CSourcesOfOtherCompilersNameTheFilesTheyInclude) {
+  std::vector<Section> actions;
+  for (const char *program : {"/opt/my tools/cc-wrap", "gcc", "x86_64-linux-gnu-gcc-12",
+                              "clang-14", "\"/usr/bin/clang++\"", "tcc"})
+    actions.push_back({std::string("FileTools::") + program,
+                       {{"title", "C"},
+                        {"program", program},
+                        {"input", "C"},
+                        {"output", "OBJ"},
+                        {"parm", "-c %f -I inc -I\"" + std::string("other dir") + "\""}}});
+  actions.push_back({"Types::C", {{"mask", "*.c"}}});
+  QueryFixture f(actions);
+  const std::string dir = f.home();
+  std::filesystem::create_directories(dir + "/inc");
+  std::filesystem::create_directories(dir + "/other dir");
+  std::filesystem::create_directories(dir + "/sub");
+  writeBytes(dir + "/main.c", "#include \"sub/a.h\"\n  #  include <lib.h>\n#include <stdio.h>\n"
+                              "#include \"missing.h\"\n#include \"sub/a.h\"\n// #include \"no.h\"\n");
+  writeBytes(dir + "/sub/a.h", "#include \"b.h\"\n#include \"c.h\"\n");
+  writeBytes(dir + "/sub/b.h", "#include \"a.h\"\n"); // beside its includer, and back
+  writeBytes(dir + "/inc/c.h", "");
+  writeBytes(dir + "/other dir/lib.h", "");
+  writeBytes(dir + "/no.h", "");
+  const struct {
+    const char *action;
+    bool scanned;
+  } rows[] = {{"/opt/my tools/cc-wrap", true}, {"gcc", false},    {"x86_64-linux-gnu-gcc-12", false},
+              {"clang-14", false},             {"\"/usr/bin/clang++\"", false}, {"tcc", true}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.action);
+    Sources sources({dir + "\\main.c"});
+    LIST_OF_DEPEND callerDepends{};
+    char callerPath[] = "caller";
+    Answer a;
+    a.depends = &callerDepends;
+    a.searchPath = callerPath;
+    query(f, row.action, sources, a);
+    ASSERT_EQ(a.rc, 0u);
+    EXPECT_EQ(a.searchPath, callerPath);
+    if (!row.scanned) {
+      EXPECT_EQ(a.depends, &callerDepends);
+      continue;
+    }
+    ASSERT_NE(a.depends, &callerDepends);
+    EXPECT_EQ(names(a.depends->cBuffer, a.depends->ulNumOfEntries),
+              (std::vector<std::string>{"./sub/a.h", "./sub/b.h", "./inc/c.h", "./other dir/lib.h"}));
+  }
+}
+
 } // namespace

@@ -59,14 +59,47 @@ TEST(Types, NamesAreExactAndMasksIgnoreCase) {
   EXPECT_TRUE(cobol->matches(IString("/work/Mixed/prog.cbl")));
 }
 
-TEST(Types, AnItemWithoutStarIsATypeReference) {
-  auto solution = solutionWith({type("Plain", "prog.cbl")});
+// A program has no extension: an item that names no type is a file's own
+// name, matched against the name after its folder; one that names a type
+// refers to it.
+TEST(Types, AnItemNamingNoTypeIsTheNameOfAFile) {
+  auto solution = solutionWith({type("Plain", "prog.cbl"), type("EXE", "calc"),
+                                type("Both", "EXE;Plain"), type("calc", "*.calc")});
   TraceCapture capture(3);
   IPHType *plain = solution->types()->find("Plain");
-  EXPECT_EQ(plain->expandedMatch(local("c:\\prog.cbl").c_str()), 0);
-  EXPECT_TRUE(contains(capture.lines(), "Type : prog.cbl is not defined. Ignoring it."));
-  EXPECT_EQ(plain->expanded().str(), "");
-  EXPECT_EQ(plain->fileMasks().str(), "");
+  IPHType *exe = solution->types()->find("EXE");
+  IPHType *both = solution->types()->find("Both");
+  const struct {
+    const char *name;
+    int plain, exe, both;
+  } rows[] = {
+      {"c:\\prog.cbl", 1, 0, 1},     {"/work/src/PROG.cbl", 1, 0, 1}, {"prog.cbl", 1, 0, 1},
+      {"/work/src/xprog.cbl", 0, 0, 0}, {"/work/prog.cbl/x", 0, 0, 0},   {"./x.calc", 0, 1, 1},
+      {"/work/src/x.calc", 0, 1, 1},   {"./calc", 0, 0, 0},
+  };
+  for (const auto &row : rows) {
+    EXPECT_EQ(plain->expandedMatch(local(row.name).c_str()), row.plain) << row.name;
+    EXPECT_EQ(exe->expandedMatch(local(row.name).c_str()), row.exe) << row.name;
+    EXPECT_EQ(both->expandedMatch(local(row.name).c_str()), row.both) << row.name;
+  }
+  EXPECT_TRUE(
+      contains(capture.lines(), "Type : prog.cbl is not defined. Taken as the name of a file."));
+  EXPECT_EQ(plain->expanded().str(), "prog.cbl;");
+  EXPECT_EQ(plain->fileMasks().str(), "prog.cbl");
+  EXPECT_EQ(exe->expanded().str(), "*.calc;"); // the type calc, not a file
+}
+
+TEST(Types, AProgramsOwnNameIsItsType) {
+  auto solution = solutionWith({type("EXE", "calc;*.exe")});
+  IPHType *exe = solution->types()->find("EXE");
+  const struct {
+    const char *name;
+    int expected;
+  } rows[] = {{"./calc", 1},     {"/home/me/My Projects/calc", 1}, {"calc", 1},
+              {"./Calc", 1},     {"./precalc", 0},                  {"./calc.o", 0},
+              {"/w/calc/x.o", 0}, {"d:\\work\\calc", 1},           {"./x.exe", 1}};
+  for (const auto &row : rows)
+    EXPECT_EQ(exe->expandedMatch(local(row.name).c_str()), row.expected) << row.name;
 }
 
 TEST(Types, ASelfReferenceIsCutAfterElevenCopies) {
