@@ -1,6 +1,8 @@
 // The preprocessor's token record.
 #pragma once
 
+#include "pp/pp_text.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,10 +36,12 @@ struct PpTok {
   uint32_t file = 0;
   uint32_t line = 0;
   uint32_t column = 0;
-  std::string text;
+  PpText text;
   PpHideSet hide = 0;
 
   bool is(const char *s) const { return kind == PpTokKind::Punct && text == s; }
+  // Whether it is the one-character punctuator C.
+  bool is(char c) const { return kind == PpTokKind::Punct && text.size() == 1 && text[0] == c; }
 };
 
 } // namespace orx::pp

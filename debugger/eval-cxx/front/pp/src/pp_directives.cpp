@@ -9,7 +9,7 @@
 namespace orx::pp {
 namespace {
 
-std::string spelling(const PpTok &t) { return t.kind == PpTokKind::End ? std::string() : t.text; }
+std::string spelling(const PpTok &t) { return t.kind == PpTokKind::End ? std::string() : t.text.str(); }
 
 std::string joinSpelling(const std::vector<PpTok> &toks, size_t from, size_t to) {
   std::string s;
@@ -198,7 +198,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
         t.stringizeOp = true;
       if (!t.stringizeOp) {
         // Only a parameter can be made a string: the operator goes, the token after it stays.
-        error(106, next ? next : &t, {PpArg(m.name), PpArg(next ? next->text : std::string())});
+        error(106, next ? next : &t, {PpArg(m.name), PpArg(next ? next->text.str() : std::string())});
         continue;
       }
     }
@@ -505,7 +505,7 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
       if (k >= raw.size() || raw[k].kind != PpTokKind::Ident ||
           (paren && (k + 1 >= raw.size() || !raw[k + 1].is(")")))) {
         const PpTok *bad = k < raw.size() ? &raw[k] : nullptr;
-        error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text : std::string())});
+        error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text.str() : std::string())});
         return false;
       }
       value.text = findMacro(raw[k].text) ? "1" : "0";
@@ -544,7 +544,7 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
     if (r.tooDeep)
       error(119, bad ? bad : &at, {PpArg("#" + name), PpArg(kPpExprNestingLimit)});
     else
-      error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text : std::string())});
+      error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text.str() : std::string())});
     return false;
   }
   return r.value.value != 0;
