@@ -89,6 +89,14 @@ public:
   std::string substr(size_t pos = 0, size_t n = npos) const {
     return std::string(view().substr(pos, n));
   }
+  // Whether it spells the terminated text S (most often a punctuator), without a call.
+  bool equals(const char *s) const {
+    const char *d = data();
+    for (uint32_t i = 0; i < size_; ++i)
+      if (s[i] == '\0' || d[i] != s[i])
+        return false;
+    return s[size_] == '\0';
+  }
   int compare(std::string_view s) const { return view().compare(s); }
   int compare(size_t pos, size_t n, std::string_view s) const {
     return view().compare(pos, n, s);
@@ -147,7 +155,7 @@ public:
 
   friend bool operator==(const PpText &a, const PpText &b) { return a.view() == b.view(); }
   friend bool operator==(const PpText &a, std::string_view b) { return a.view() == b; }
-  friend bool operator==(const PpText &a, const char *b) { return a.view() == b; }
+  friend bool operator==(const PpText &a, const char *b) { return a.equals(b); }
   friend bool operator==(const PpText &a, const std::string &b) { return a.view() == b; }
   friend auto operator<=>(const PpText &a, const PpText &b) { return a.view() <=> b.view(); }
   friend auto operator<=>(const PpText &a, std::string_view b) { return a.view() <=> b; }

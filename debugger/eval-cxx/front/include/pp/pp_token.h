@@ -39,7 +39,7 @@ struct PpTok {
   PpText text;
   PpHideSet hide = 0;
 
-  bool is(const char *s) const { return kind == PpTokKind::Punct && text == s; }
+  bool is(const char *s) const { return kind == PpTokKind::Punct && text.equals(s); }
   // Whether it is the one-character punctuator C.
   bool is(char c) const { return kind == PpTokKind::Punct && text.size() == 1 && text[0] == c; }
 };

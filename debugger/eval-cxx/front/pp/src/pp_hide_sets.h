@@ -15,13 +15,32 @@ public:
   PpHideSets();
 
   // Whether set H holds the macro numbered ATOM.
-  bool contains(PpHideSet h, uint32_t atom) const;
-  PpHideSet add(PpHideSet h, uint32_t atom);
-  PpHideSet unite(PpHideSet a, PpHideSet b);
+  bool contains(PpHideSet h, uint32_t atom) const {
+    return h != 0 && h < sets_.size() && holds(sets_[h], atom);
+  }
+  PpHideSet add(PpHideSet h, uint32_t atom) {
+    h = known(h);
+    const uint64_t key = pair(h, atom);
+    const Recent &recent = recentAdded_[slot(key)];
+    return recent.key == key ? recent.set : addSlow(h, atom);
+  }
+  // The usual cases (an empty set, the same set) without a call.
+  PpHideSet unite(PpHideSet a, PpHideSet b) {
+    a = known(a);
+    b = known(b);
+    if (a == b || b == 0)
+      return a;
+    if (a == 0)
+      return b;
+    return uniteSlow(a, b);
+  }
   PpHideSet intersect(PpHideSet a, PpHideSet b);
   size_t size() const { return sets_.size(); }
 
 private:
+  static bool holds(const std::vector<uint32_t> &members, uint32_t atom);
+  PpHideSet addSlow(PpHideSet h, uint32_t atom);
+  PpHideSet uniteSlow(PpHideSet a, PpHideSet b);
   PpHideSet intern(std::vector<uint32_t> members);
   // A number this table never gave (a token kept from before a reset) is the empty set.
   PpHideSet known(PpHideSet h) const { return h < sets_.size() ? h : 0; }
@@ -41,7 +60,9 @@ private:
     PpHideSet set = 0;
   };
   static constexpr size_t kRecent = 64;
+  static size_t slot(uint64_t key) { return (key * 0x9e3779b97f4a7c15ull) >> 58; }
   Recent recent_[kRecent];
+  Recent recentAdded_[kRecent];
 };
 
 } // namespace orx::pp

@@ -137,6 +137,14 @@ struct Preprocessor::Impl {
   void pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name, bool fileLevel);
   void endLevel();
   PpTok getRaw();
+  // The next token of the input levels, a finished level left for the one below.
+  PpTok lexRaw();
+  // The last pending token, taken off (built where it is returned).
+  PpTok popPending() {
+    PpTok t(std::move(pending.back()));
+    pending.pop_back();
+    return t;
+  }
   PpLexer &lexer() { return *levels.back().lexer; }
 
   // Directives.

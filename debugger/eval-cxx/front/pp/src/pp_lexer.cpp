@@ -39,6 +39,20 @@ char trigraphValue(char c) {
   }
 }
 
+// A byte table of the characters of SET (the terminator too, as strchr finds it).
+struct CharSet {
+  bool in[256] = {};
+  constexpr explicit CharSet(const char *set) {
+    for (; *set; ++set)
+      in[static_cast<unsigned char>(*set)] = true;
+    in[0] = true;
+  }
+  bool operator()(char c) const { return in[static_cast<unsigned char>(c)]; }
+};
+constexpr CharSet kBeforeEquals("<>=!*/%+-&^|");
+constexpr CharSet kDoubled("+-<>&|#");
+constexpr CharSet kPunctuators("[](){}<>.,;:?!~+-*/%^&|=#");
+
 // Length of the punctuator of two or three characters at the start of TEXT (1 when none):
 // ... <<= >>=, then -> ++ -- << >> <= >= == != && || *= /= %= += -= &= ^= |= ##.
 size_t punctLength(std::string_view text) {
@@ -49,8 +63,7 @@ size_t punctLength(std::string_view text) {
     return 3;
   if (a == '\0' || b == '\0') // strchr finds the terminator
     return 1;
-  if ((a == '-' && b == '>') || (b == '=' && std::strchr("<>=!*/%+-&^|", a)) ||
-      (b == a && std::strchr("+-<>&|#", a)))
+  if ((a == '-' && b == '>') || (b == '=' && kBeforeEquals(a)) || (b == a && kDoubled(a)))
     return 2;
   return 1;
 }
@@ -488,7 +501,7 @@ void PpLexer::lexPunct(PpTok &t) {
     return;
   }
   char c = rest[0];
-  if (std::strchr("[](){}<>.,;:?!~+-*/%^&|=#", c)) {
+  if (kPunctuators(c)) {
     t.text.assign(1, c);
   } else {
     t.kind = PpTokKind::Other;

@@ -175,6 +175,7 @@ std::vector<PpTok> Preprocessor::Impl::expandList(std::vector<PpTok> toks) {
 
 std::vector<PpTok> Preprocessor::Impl::expandPending() {
   std::vector<PpTok> out;
+  out.reserve(pending.size() - pendingFloor); // at least as many, as a rule
   for (;;) {
     PpTok t = getRaw();
     if (t.kind == PpTokKind::End)
@@ -471,7 +472,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
   } else {
     // A function-like macro needs `(` next; otherwise the name stays as it is.
     PpTok paren = getRaw();
-    if (!paren.is("(")) {
+    if (!paren.is('(')) {
       pending.push_back(std::move(paren));
       return false;
     }
@@ -510,15 +511,15 @@ bool Preprocessor::Impl::expand(PpTok &t) {
           pending.push_back(a);
         break;
       }
-      if (a.is(")") && depth == 0) {
+      if (a.is(')') && depth == 0) {
         close = a;
         break;
       }
-      if (a.is("(") || a.is("["))
-        depth += a.is("(");
-      if (a.is(")"))
+      if (a.is('(') || a.is('['))
+        depth += a.is('(');
+      if (a.is(')'))
         --depth;
-      if (a.is(",") && depth == 0) {
+      if (a.is(',') && depth == 0) {
         if (args.size() >= params) {
           if (!tooMany)
             error(24, &a, {PpArg(m.name)});
