@@ -108,20 +108,28 @@ public:
 
   PpText &assign(std::string_view s) {
     if (size_ <= kInline && s.size() <= kInline) {
-      std::memmove(small_, s.data(), s.size());
-      small_[s.size()] = '\0';
-      size_ = static_cast<uint32_t>(s.size());
+      const size_t n = s.size();
+      if (s.data() >= small_ && s.data() < small_ + sizeof small_) {
+        std::memmove(small_, s.data(), n); // a part of itself
+      } else {
+        for (size_t i = 0; i < n; ++i) // short: no call
+          small_[i] = s[i];
+      }
+      small_[n] = '\0';
+      size_ = static_cast<uint32_t>(n);
       return *this;
     }
-    PpText fresh(s); // S may lie in this spelling's own block
-    *this = std::move(fresh);
-    return *this;
+    return assignLong(s);
   }
   PpText &assign(const char *s) { return assign(std::string_view(s)); }
   PpText &assign(const std::string &s) { return assign(std::string_view(s)); }
   PpText &assign(const PpText &s) { return *this = s; }
   PpText &assign(const char *s, size_t n) { return assign(std::string_view(s, n)); }
-  PpText &assign(size_t n, char c) { return assign(std::string(n, c)); }
+  PpText &assign(size_t n, char c) {
+    if (n == 1)
+      return assign(std::string_view(&c, 1));
+    return assign(std::string(n, c));
+  }
   PpText &assign(std::string_view s, size_t pos, size_t n) { return assign(s.substr(pos, n)); }
   PpText &append(std::string_view s) {
     if (size_ + s.size() <= kInline) {
@@ -167,6 +175,11 @@ public:
   }
 
 private:
+  PpText &assignLong(std::string_view s) {
+    PpText fresh(s); // S may lie in this spelling's own block
+    *this = std::move(fresh);
+    return *this;
+  }
   // Characters held in the token; one more byte keeps the terminator.
   static constexpr size_t kInline = 19;
   struct Block {
@@ -181,7 +194,8 @@ private:
   void init(const char *s, size_t n) {
     size_ = static_cast<uint32_t>(n);
     if (n <= kInline) {
-      std::memcpy(small_, s, n);
+      for (size_t i = 0; i < n; ++i) // short: no call
+        small_[i] = s[i];
       small_[n] = '\0';
       return;
     }

@@ -59,7 +59,7 @@ bool needsSpace(const PpTok &prev, const PpTok &t, std::unordered_map<uint64_t, 
 
 void Preprocessor::drain(const Sink &sink) {
   Impl &im = *impl_;
-  PpTok prev; // only its kind and text are kept
+  PpTok prev; // only its kind and text are read
   bool havePrev = false;
   bool atLineStart = true;
   uint32_t outFile = 0;
@@ -115,10 +115,9 @@ void Preprocessor::drain(const Sink &sink) {
     } else if (t.ws || (havePrev && needsSpace(prev, t, puncts))) {
       buf.push_back(' ');
     }
-    buf += t.text;
+    buf.append(t.text.data(), t.text.size());
     atLineStart = false;
-    prev.kind = t.kind;
-    prev.text.assign(t.text);
+    prev = std::move(t);
     havePrev = true;
     if (buf.size() > 65536)
       flush();
