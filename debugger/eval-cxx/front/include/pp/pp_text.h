@@ -108,13 +108,10 @@ public:
 
   PpText &assign(std::string_view s) {
     if (size_ <= kInline && s.size() <= kInline) {
+      // Short: no call. A part of itself lies at or after SMALL_, so copying forward is safe.
       const size_t n = s.size();
-      if (s.data() >= small_ && s.data() < small_ + sizeof small_) {
-        std::memmove(small_, s.data(), n); // a part of itself
-      } else {
-        for (size_t i = 0; i < n; ++i) // short: no call
-          small_[i] = s[i];
-      }
+      for (size_t i = 0; i < n; ++i)
+        small_[i] = s[i];
       small_[n] = '\0';
       size_ = static_cast<uint32_t>(n);
       return *this;
