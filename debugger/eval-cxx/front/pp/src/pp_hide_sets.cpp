@@ -28,6 +28,7 @@ PpHideSet PpHideSets::intern(std::vector<uint32_t> members) {
     return found->second;
   auto number = static_cast<PpHideSet>(sets_.size());
   sets_.push_back(members);
+  count_ = static_cast<uint32_t>(sets_.size());
   numbers_.emplace(std::move(members), number);
   return number;
 }

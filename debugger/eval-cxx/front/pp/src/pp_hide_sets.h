@@ -16,7 +16,7 @@ public:
 
   // Whether set H holds the macro numbered ATOM.
   bool contains(PpHideSet h, uint32_t atom) const {
-    return h != 0 && h < sets_.size() && holds(sets_[h], atom);
+    return h != 0 && h < count_ && holds(sets_[h], atom);
   }
   PpHideSet add(PpHideSet h, uint32_t atom) {
     h = known(h);
@@ -43,13 +43,14 @@ private:
   PpHideSet uniteSlow(PpHideSet a, PpHideSet b);
   PpHideSet intern(std::vector<uint32_t> members);
   // A number this table never gave (a token kept from before a reset) is the empty set.
-  PpHideSet known(PpHideSet h) const { return h < sets_.size() ? h : 0; }
+  PpHideSet known(PpHideSet h) const { return h < count_ ? h : 0; }
   static uint64_t pair(uint32_t a, uint32_t b) { return (uint64_t{a} << 32) | b; }
 
   struct MembersHash {
     size_t operator()(const std::vector<uint32_t> &v) const;
   };
   std::vector<std::vector<uint32_t>> sets_; // by number; 0 is the empty set
+  uint32_t count_ = 1;                      // sets_.size(), without the division
   std::unordered_map<std::vector<uint32_t>, PpHideSet, MembersHash> numbers_;
   std::unordered_map<uint64_t, PpHideSet> added_;
   std::unordered_map<uint64_t, PpHideSet> united_;

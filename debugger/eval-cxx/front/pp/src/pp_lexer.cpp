@@ -87,7 +87,7 @@ const Digraph kDigraphs[] = {{"%:%:", "##"}, {"<:", "["}, {":>", "]"},
 
 // Characters that feed copies as they are and that move the literal state only as its
 // previous character.
-bool plainInFeed(char c) {
+constexpr bool plainInFeedCase(char c) {
   switch (c) {
   case '?':
   case '\r':
@@ -103,6 +103,15 @@ bool plainInFeed(char c) {
     return true;
   }
 }
+struct FeedTable {
+  bool plain[256] = {};
+  constexpr FeedTable() {
+    for (int c = 0; c < 256; ++c)
+      plain[c] = plainInFeedCase(static_cast<char>(c));
+  }
+};
+constexpr FeedTable kFeed;
+bool plainInFeed(char c) { return kFeed.plain[static_cast<unsigned char>(c)]; }
 
 } // namespace
 
