@@ -25,9 +25,10 @@ public:
     return recent.key == key ? recent.set : addSlow(h, atom);
   }
   // The usual cases (an empty set, the same set) without a call.
-  PpHideSet unite(PpHideSet a, PpHideSet b) {
+  PpHideSet unite(PpHideSet a, PpHideSet b) { return uniteWithKnown(a, known(b)); }
+  // B a number this table gave.
+  PpHideSet uniteWithKnown(PpHideSet a, PpHideSet b) {
     a = known(a);
-    b = known(b);
     if (a == b || b == 0)
       return a;
     if (a == 0)

@@ -318,7 +318,7 @@ std::vector<PpTok> Preprocessor::Impl::expandPendingArgument(const PpMacro &m, c
 }
 
 void Preprocessor::Impl::markExpanded(PpTok &x, const PpTok &at, PpHideSet hide) {
-  x.hide = hideSets.unite(x.hide, hide);
+  x.hide = hideSets.uniteWithKnown(x.hide, hide); // HIDE is always one of its numbers
   x.fromMacro = true;
   x.bol = false;
   x.pasteOp = false;
