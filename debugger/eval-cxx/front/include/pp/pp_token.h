@@ -1,6 +1,8 @@
 // The preprocessor's token record.
 #pragma once
 
+#include "pp/pp_text.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,7 +23,8 @@ enum class PpTokKind : uint8_t {
 // A hide set by its number in the preprocessor's table of them; 0 is the empty set.
 using PpHideSet = uint32_t;
 
-struct PpTok {
+// The fields of a token besides its spelling: plain words a copy takes in one block.
+struct PpTokFields {
   PpTokKind kind = PpTokKind::End;
   bool ws = false;           // white space before it
   bool bol = false;          // first token of a line
@@ -34,10 +37,15 @@ struct PpTok {
   uint32_t file = 0;
   uint32_t line = 0;
   uint32_t column = 0;
-  std::string text;
   PpHideSet hide = 0;
+};
 
-  bool is(const char *s) const { return kind == PpTokKind::Punct && text == s; }
+struct PpTok : PpTokFields {
+  PpText text;
+
+  bool is(const char *s) const { return kind == PpTokKind::Punct && text.equals(s); }
+  // Whether it is the one-character punctuator C.
+  bool is(char c) const { return kind == PpTokKind::Punct && text.size() == 1 && text[0] == c; }
 };
 
 } // namespace orx::pp

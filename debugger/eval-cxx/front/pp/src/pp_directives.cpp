@@ -9,7 +9,7 @@
 namespace orx::pp {
 namespace {
 
-std::string spelling(const PpTok &t) { return t.kind == PpTokKind::End ? std::string() : t.text; }
+std::string spelling(const PpTok &t) { return t.kind == PpTokKind::End ? std::string() : t.text.str(); }
 
 std::string joinSpelling(const std::vector<PpTok> &toks, size_t from, size_t to) {
   std::string s;
@@ -122,7 +122,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
   size_t i = 0;
   bool reject = false;
   std::unordered_map<std::string, size_t> paramIndex; // a parameter's name to its place
-  if (!rest.empty() && rest[0].is("(") && !rest[0].ws) {
+  if (!rest.empty() && rest[0].is('(') && !rest[0].ws) {
     m.funcLike = true;
     i = 1;
     std::vector<PpTok> paramToks;
@@ -130,7 +130,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
     bool afterComma = false;
     while (i < rest.size()) {
       const PpTok &t = rest[i++];
-      if (t.is(")")) {
+      if (t.is(')')) {
         if (afterComma) {
           error(70, &t, {PpArg(m.name), PpArg(")")});
           return false;
@@ -153,7 +153,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
       m.params.push_back(t.text);
       paramToks.push_back(t);
       afterComma = false;
-      if (i < rest.size() && rest[i].is(",")) {
+      if (i < rest.size() && rest[i].is(',')) {
         afterComma = true;
         ++i;
       }
@@ -192,13 +192,13 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
         error(38, &t, {PpArg(m.name)});
         continue;
       }
-    } else if (m.funcLike && (t.is("#") || t.is("%:") || t.is("%%"))) {
+    } else if (m.funcLike && (t.is('#') || t.is("%:") || t.is("%%"))) {
       const PpTok *next = i + 1 < rest.size() ? &rest[i + 1] : nullptr;
       if (next && next->kind == PpTokKind::Ident && paramIndex.count(next->text) != 0)
         t.stringizeOp = true;
       if (!t.stringizeOp) {
         // Only a parameter can be made a string: the operator goes, the token after it stays.
-        error(106, next ? next : &t, {PpArg(m.name), PpArg(next ? next->text : std::string())});
+        error(106, next ? next : &t, {PpArg(m.name), PpArg(next ? next->text.str() : std::string())});
         continue;
       }
     }
@@ -273,7 +273,7 @@ void Preprocessor::Impl::undefineEntry(PpIdent *e, const PpTok &name) {
 
 void Preprocessor::Impl::doInclude(const PpTok &at) {
   std::vector<PpTok> toks = restOfLine();
-  if (!toks.empty() && toks[0].kind != PpTokKind::String && !toks[0].is("<"))
+  if (!toks.empty() && toks[0].kind != PpTokKind::String && !toks[0].is('<'))
     toks = expandList(std::move(toks));
   std::string name;
   bool quoted = false;
@@ -283,9 +283,9 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
     const std::string &s = toks[0].text;
     name = s.substr(1, s.size() >= 2 && s.back() == '"' ? s.size() - 2 : s.size() - 1);
     used = 1;
-  } else if (!toks.empty() && toks[0].is("<")) {
+  } else if (!toks.empty() && toks[0].is('<')) {
     size_t k = 1;
-    while (k < toks.size() && !toks[k].is(">"))
+    while (k < toks.size() && !toks[k].is('>'))
       ++k;
     name = joinSpelling(toks, 1, k);
     used = k < toks.size() ? k + 1 : k;
@@ -456,14 +456,14 @@ void Preprocessor::Impl::doLine() {
 }
 
 bool Preprocessor::Impl::readAnswer(std::vector<PpTok> &toks, size_t &i, std::string &answer) {
-  if (i >= toks.size() || !toks[i].is("("))
+  if (i >= toks.size() || !toks[i].is('('))
     return false;
   size_t start = ++i;
   int depth = 0;
-  while (i < toks.size() && !(depth == 0 && toks[i].is(")"))) {
-    if (toks[i].is("("))
+  while (i < toks.size() && !(depth == 0 && toks[i].is(')'))) {
+    if (toks[i].is('('))
       ++depth;
-    if (toks[i].is(")"))
+    if (toks[i].is(')'))
       --depth;
     ++i;
   }
@@ -499,13 +499,13 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
     value.kind = PpTokKind::Number;
     if (t.kind == PpTokKind::Ident && t.text == "defined") {
       size_t k = i + 1;
-      bool paren = k < raw.size() && raw[k].is("(");
+      bool paren = k < raw.size() && raw[k].is('(');
       if (paren)
         ++k;
       if (k >= raw.size() || raw[k].kind != PpTokKind::Ident ||
-          (paren && (k + 1 >= raw.size() || !raw[k + 1].is(")")))) {
+          (paren && (k + 1 >= raw.size() || !raw[k + 1].is(')')))) {
         const PpTok *bad = k < raw.size() ? &raw[k] : nullptr;
-        error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text : std::string())});
+        error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text.str() : std::string())});
         return false;
       }
       value.text = findMacro(raw[k].text) ? "1" : "0";
@@ -514,12 +514,12 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
       i = paren ? k + 1 : k;
       continue;
     }
-    if (t.is("#") && options.assertions && i + 1 < raw.size() &&
+    if (t.is('#') && options.assertions && i + 1 < raw.size() &&
         raw[i + 1].kind == PpTokKind::Ident) {
       size_t k = i + 2;
       std::string answer;
       auto it = assertions.find(raw[i + 1].text);
-      if (k < raw.size() && raw[k].is("(")) {
+      if (k < raw.size() && raw[k].is('(')) {
         if (!readAnswer(raw, k, answer)) {
           error(57, &t, {PpArg(raw[i + 1].text)});
           return false;
@@ -544,7 +544,7 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
     if (r.tooDeep)
       error(119, bad ? bad : &at, {PpArg("#" + name), PpArg(kPpExprNestingLimit)});
     else
-      error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text : std::string())});
+      error(39, bad ? bad : &at, {PpArg(name), PpArg(bad ? bad->text.str() : std::string())});
     return false;
   }
   return r.value.value != 0;

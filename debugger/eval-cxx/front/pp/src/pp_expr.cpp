@@ -234,7 +234,7 @@ private:
     if (i_ >= toks_.size())
       return false;
     const PpTok &t = toks_[i_];
-    if (t.is("!") || t.is("~") || t.is("-") || t.is("+")) {
+    if (t.is('!') || t.is('~') || t.is('-') || t.is('+')) {
       ++i_;
       if (!enter())
         return false;
@@ -271,7 +271,7 @@ private:
 
   bool primary(PpValue &v, bool eval) {
     const PpTok &t = toks_[i_];
-    if (t.is("(")) {
+    if (t.is('(')) {
       if (!enter())
         return false;
       ++i_;

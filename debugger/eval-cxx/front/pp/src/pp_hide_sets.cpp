@@ -18,11 +18,8 @@ size_t PpHideSets::MembersHash::operator()(const std::vector<uint32_t> &v) const
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
-bool PpHideSets::contains(PpHideSet h, uint32_t atom) const {
-  if (h == 0 || h >= sets_.size())
-    return false;
-  const std::vector<uint32_t> &v = sets_[h];
-  return std::binary_search(v.begin(), v.end(), atom);
+bool PpHideSets::holds(const std::vector<uint32_t> &members, uint32_t atom) {
+  return std::binary_search(members.begin(), members.end(), atom);
 }
 
 PpHideSet PpHideSets::intern(std::vector<uint32_t> members) {
@@ -31,35 +28,36 @@ PpHideSet PpHideSets::intern(std::vector<uint32_t> members) {
     return found->second;
   auto number = static_cast<PpHideSet>(sets_.size());
   sets_.push_back(members);
+  count_ = static_cast<uint32_t>(sets_.size());
   numbers_.emplace(std::move(members), number);
   return number;
 }
 
-PpHideSet PpHideSets::add(PpHideSet h, uint32_t atom) {
-  h = known(h);
-  if (contains(h, atom))
+PpHideSet PpHideSets::addSlow(PpHideSet h, uint32_t atom) {
+  const uint64_t key = pair(h, atom);
+  Recent &recent = recentAdded_[slot(key)];
+  if (contains(h, atom)) {
+    recent = {key, h};
     return h;
-  auto [slot, fresh] = added_.try_emplace(pair(h, atom), 0);
-  if (!fresh)
-    return slot->second;
+  }
+  auto [found, fresh] = added_.try_emplace(key, 0);
+  if (!fresh) {
+    recent = {key, found->second};
+    return found->second;
+  }
   std::vector<uint32_t> v = sets_[h];
   v.insert(std::lower_bound(v.begin(), v.end(), atom), atom);
   PpHideSet number = intern(std::move(v));
-  added_[pair(h, atom)] = number; // the interning may have moved the slot
+  added_[key] = number; // the interning may have moved the slot
+  recent = {key, number};
   return number;
 }
 
-PpHideSet PpHideSets::unite(PpHideSet a, PpHideSet b) {
-  a = known(a);
-  b = known(b);
-  if (a == b || b == 0)
-    return a;
-  if (a == 0)
-    return b;
+PpHideSet PpHideSets::uniteSlow(PpHideSet a, PpHideSet b) {
   if (a > b)
     std::swap(a, b);
   const uint64_t key = pair(a, b);
-  Recent &recent = recent_[(key * 0x9e3779b97f4a7c15ull) >> 58];
+  Recent &recent = recent_[slot(key)];
   if (recent.key == key)
     return recent.set;
   auto found = united_.find(key);

@@ -29,6 +29,8 @@ int PpIdentTable::add(std::string_view name, uint32_t h, PpIdent **out) {
   PpIdent *e = freeList_;
   freeList_ = e->next;
   std::memset(static_cast<void *>(e), 0, sizeof *e);
+  const uint32_t bit = sieveKey(name);
+  sieve_[bit >> 6] |= uint64_t{1} << (bit & 63);
   uint32_t slot = h % kBuckets;
   e->next = buckets_[slot];
   buckets_[slot] = e;
@@ -85,6 +87,8 @@ void PpIdentTable::setAlternativeOperator(const char *name, int kind, bool optio
 void PpIdentTable::reset() {
   for (PpIdent *&b : buckets_)
     b = nullptr;
+  for (uint64_t &w : sieve_)
+    w = 0;
   freeList_ = nullptr;
 }
 

@@ -57,7 +57,15 @@ public:
     return h;
   }
   PpIdent *find(std::string_view name, uint32_t h) const;
-  PpIdent *find(std::string_view name) const { return find(name, hash(name)); }
+  PpIdent *find(std::string_view name) const {
+    return mayHold(name) ? find(name, hash(name)) : nullptr;
+  }
+  // Whether NAME may have an entry: one bit per length, first and last character of every name
+  // added since the last reset, so that most names without one are told without hashing.
+  bool mayHold(std::string_view name) const {
+    const uint32_t k = sieveKey(name);
+    return (sieve_[k >> 6] >> (k & 63)) & 1;
+  }
   // 1 when NAME was present, 0 when a new entry was made; *OUT is the entry in
   // both cases.
   int add(std::string_view name, uint32_t h, PpIdent **out);
@@ -81,6 +89,16 @@ public:
   uint32_t refills() const { return refills_; }
 
 private:
+  static constexpr uint32_t kSieveBits = 1u << 16;
+  static uint32_t sieveKey(std::string_view name) {
+    if (name.empty())
+      return 0;
+    const uint32_t first = static_cast<unsigned char>(name.front());
+    const uint32_t last = static_cast<unsigned char>(name.back());
+    const uint32_t length = static_cast<uint32_t>(name.size());
+    return (length * 0x9e37u ^ first * 0x85ebu ^ last * 0xc2b3u) & (kSieveBits - 1);
+  }
+  uint64_t sieve_[kSieveBits / 64] = {};
   PpStorage &storage_;
   PpPool &pool_;
   PpIdent *buckets_[kBuckets] = {};

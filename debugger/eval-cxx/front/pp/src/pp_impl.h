@@ -110,6 +110,44 @@ struct Preprocessor::Impl {
   PpHideSets hideSets;
   std::map<std::string, std::set<std::string>> assertions;
   std::vector<PpTok> pending; // pushed-back tokens, the last one first
+  // Token lists and lists of them that finished calls gave back, kept with their room (a few,
+  // and only small ones) so that the next calls allocate nothing.
+  std::vector<std::vector<PpTok>> spareLists;
+  std::vector<std::vector<std::vector<PpTok>>> spareFrames;
+  static constexpr size_t kSpareLists = 48;
+  static constexpr size_t kSpareRoom = 1024; // tokens
+  std::vector<PpTok> takeList() {
+    if (spareLists.empty())
+      return {};
+    std::vector<PpTok> v = std::move(spareLists.back());
+    spareLists.pop_back();
+    return v;
+  }
+  void giveList(std::vector<PpTok> &v) {
+    if (v.capacity() == 0 || v.capacity() > kSpareRoom || spareLists.size() >= kSpareLists)
+      return;
+    v.clear();
+    if (spareLists.capacity() == 0)
+      spareLists.reserve(kSpareLists);
+    spareLists.push_back(std::move(v));
+  }
+  std::vector<std::vector<PpTok>> takeFrame() {
+    if (spareFrames.empty())
+      return {};
+    std::vector<std::vector<PpTok>> v = std::move(spareFrames.back());
+    spareFrames.pop_back();
+    return v;
+  }
+  void giveFrame(std::vector<std::vector<PpTok>> &frame) {
+    for (std::vector<PpTok> &v : frame)
+      giveList(v);
+    frame.clear();
+    if (frame.capacity() == 0 || frame.capacity() > 64 || spareFrames.size() >= kSpareLists)
+      return;
+    if (spareFrames.capacity() == 0)
+      spareFrames.reserve(kSpareLists);
+    spareFrames.push_back(std::move(frame));
+  }
   bool isolated = false;
   unsigned argumentDepth = 0; // argument expansions running inside each other
   size_t pendingFloor = 0;    // inside a list, the tokens below belong to enclosing lists
@@ -137,6 +175,14 @@ struct Preprocessor::Impl {
   void pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name, bool fileLevel);
   void endLevel();
   PpTok getRaw();
+  // The next token of the input levels, a finished level left for the one below.
+  PpTok lexRaw();
+  // The last pending token, taken off (built where it is returned).
+  PpTok popPending() {
+    PpTok t(std::move(pending.back()));
+    pending.pop_back();
+    return t;
+  }
   PpLexer &lexer() { return *levels.back().lexer; }
 
   // Directives.
@@ -165,6 +211,7 @@ struct Preprocessor::Impl {
   // Macros.
   bool expand(PpTok &t);
   std::vector<PpTok> expandList(std::vector<PpTok> toks);
+  std::vector<PpTok> expandCopy(const std::vector<PpTok> &toks); // TOKS stay as they are
   // A call's arguments found among the pending tokens.
   struct PendingCall {
     std::vector<size_t> commas; // the separating commas, from the first

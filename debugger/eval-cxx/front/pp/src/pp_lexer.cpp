@@ -8,10 +8,10 @@
 namespace orx::pp {
 namespace {
 
-bool isIdentStart(unsigned char c) {
+constexpr bool isIdentStart(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
 }
-bool isIdentChar(unsigned char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
+constexpr bool isIdentChar(unsigned char c) { return isIdentStart(c) || (c >= '0' && c <= '9'); }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 char trigraphValue(char c) {
@@ -39,6 +39,30 @@ char trigraphValue(char c) {
   }
 }
 
+// A byte table of the characters of SET (the terminator too, as strchr finds it).
+struct CharSet {
+  bool in[256] = {};
+  constexpr explicit CharSet(const char *set) {
+    for (; *set; ++set)
+      in[static_cast<unsigned char>(*set)] = true;
+    in[0] = true;
+  }
+  bool operator()(char c) const { return in[static_cast<unsigned char>(c)]; }
+};
+constexpr CharSet kBeforeEquals("<>=!*/%+-&^|");
+constexpr CharSet kDoubled("+-<>&|#");
+constexpr CharSet kPunctuators("[](){}<>.,;:?!~+-*/%^&|=#");
+// Name characters (the terminator is not one).
+struct NameChars {
+  bool in[256] = {};
+  constexpr NameChars() {
+    for (int c = 0; c < 256; ++c)
+      in[c] = isIdentChar(static_cast<unsigned char>(c));
+  }
+  bool operator()(char c) const { return in[static_cast<unsigned char>(c)]; }
+};
+constexpr NameChars kIdentChar;
+
 // Length of the punctuator of two or three characters at the start of TEXT (1 when none):
 // ... <<= >>=, then -> ++ -- << >> <= >= == != && || *= /= %= += -= &= ^= |= ##.
 size_t punctLength(std::string_view text) {
@@ -49,8 +73,7 @@ size_t punctLength(std::string_view text) {
     return 3;
   if (a == '\0' || b == '\0') // strchr finds the terminator
     return 1;
-  if ((a == '-' && b == '>') || (b == '=' && std::strchr("<>=!*/%+-&^|", a)) ||
-      (b == a && std::strchr("+-<>&|#", a)))
+  if ((a == '-' && b == '>') || (b == '=' && kBeforeEquals(a)) || (b == a && kDoubled(a)))
     return 2;
   return 1;
 }
@@ -64,7 +87,7 @@ const Digraph kDigraphs[] = {{"%:%:", "##"}, {"<:", "["}, {":>", "]"},
 
 // Characters that feed copies as they are and that move the literal state only as its
 // previous character.
-bool plainInFeed(char c) {
+constexpr bool plainInFeedCase(char c) {
   switch (c) {
   case '?':
   case '\r':
@@ -80,6 +103,15 @@ bool plainInFeed(char c) {
     return true;
   }
 }
+struct FeedTable {
+  bool plain[256] = {};
+  constexpr FeedTable() {
+    for (int c = 0; c < 256; ++c)
+      plain[c] = plainInFeedCase(static_cast<char>(c));
+  }
+};
+constexpr FeedTable kFeed;
+bool plainInFeed(char c) { return kFeed.plain[static_cast<unsigned char>(c)]; }
 
 } // namespace
 
@@ -384,13 +416,17 @@ uint32_t PpLexer::columnOf(size_t offset) {
     colValue_ = lineStart_ + dropped_ == 0 ? 1 + firstColumn_ : 1;
   }
   uint32_t tw = options_.tabWidth > 0 ? static_cast<uint32_t>(options_.tabWidth) : 1;
-  for (; colOffset_ < offset; ++colOffset_) {
-    if (text_[colOffset_] == '\t')
-      colValue_ = ((colValue_ - 1) / tw + 1) * tw + 1;
+  const char *d = text_.data();
+  uint32_t col = colValue_;
+  for (size_t i = colOffset_; i < offset; ++i) {
+    if (d[i] == '\t')
+      col = ((col - 1) / tw + 1) * tw + 1;
     else
-      ++colValue_;
+      ++col;
   }
-  return colValue_;
+  colOffset_ = offset;
+  colValue_ = col;
+  return col;
 }
 
 bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline) {
@@ -457,20 +493,21 @@ void PpLexer::lexQuoted(PpTok &t, char quote) {
     }
     if (c == quote) {
       ++pos_;
-      t.text.append(text_, start, pos_ - start);
+      t.text.append(std::string_view(text_.data() + start, pos_ - start));
       return;
     }
     if (c == '\n')
       break;
     ++pos_;
   }
-  t.text.append(text_, start, pos_ - start);
+  t.text.append(std::string_view(text_.data() + start, pos_ - start));
   if (!quiet_ && report_)
     report_(118, t.line, t.column, t.text);
 }
 
 void PpLexer::lexPunct(PpTok &t) {
-  have(pos_ + 3);
+  if (pos_ + 3 >= text_.size())
+    have(pos_ + 3);
   std::string_view rest(text_.data() + pos_, text_.size() - pos_);
   t.kind = PpTokKind::Punct;
   if (options_.digraphs) {
@@ -487,13 +524,9 @@ void PpLexer::lexPunct(PpTok &t) {
     pos_ += n;
     return;
   }
-  char c = rest[0];
-  if (std::strchr("[](){}<>.,;:?!~+-*/%^&|=#", c)) {
-    t.text.assign(1, c);
-  } else {
+  if (!kPunctuators(rest[0]))
     t.kind = PpTokKind::Other;
-    t.text.assign(1, c);
-  }
+  t.text.assign(rest.substr(0, 1));
   ++pos_;
 }
 
@@ -539,10 +572,16 @@ PpTok PpLexer::next() {
   }
   if (isIdentStart(c)) {
     size_t start = pos_;
-    while (have(pos_) && isIdentChar(static_cast<unsigned char>(text_[pos_])))
-      ++pos_;
+    for (;;) { // the text at hand first, then what a refill brings
+      const char *d = text_.data();
+      const size_t n = text_.size();
+      while (pos_ < n && kIdentChar(d[pos_]))
+        ++pos_;
+      if (pos_ < n || !have(pos_))
+        break;
+    }
     t.kind = PpTokKind::Ident;
-    t.text.assign(text_, start, pos_ - start);
+    t.text.assign(std::string_view(text_.data() + start, pos_ - start));
     return t;
   }
   if (isDigit(c) ||
@@ -563,7 +602,7 @@ PpTok PpLexer::next() {
       ++pos_;
     }
     t.kind = PpTokKind::Number;
-    t.text.assign(text_, start, pos_ - start);
+    t.text.assign(std::string_view(text_.data() + start, pos_ - start));
     return t;
   }
   if (c == '"' || c == '\'') {

@@ -168,13 +168,26 @@ char punctuator(const PpTok &t) {
 
 std::vector<PpTok> Preprocessor::Impl::expandList(std::vector<PpTok> toks) {
   PendingScope scope(pending, isolated, pendingFloor);
+  pending = takeList();
   pending.assign(std::make_move_iterator(toks.rbegin()), std::make_move_iterator(toks.rend()));
-  std::vector<PpTok>().swap(toks);
-  return expandPending();
+  giveList(toks);
+  std::vector<PpTok> out = expandPending();
+  giveList(pending);
+  return out;
+}
+
+std::vector<PpTok> Preprocessor::Impl::expandCopy(const std::vector<PpTok> &toks) {
+  PendingScope scope(pending, isolated, pendingFloor);
+  pending = takeList();
+  pending.assign(toks.rbegin(), toks.rend());
+  std::vector<PpTok> out = expandPending();
+  giveList(pending);
+  return out;
 }
 
 std::vector<PpTok> Preprocessor::Impl::expandPending() {
-  std::vector<PpTok> out;
+  std::vector<PpTok> out = takeList();
+  out.reserve(pending.size() - pendingFloor); // at least as many, as a rule
   for (;;) {
     PpTok t = getRaw();
     if (t.kind == PpTokKind::End)
@@ -223,7 +236,10 @@ void Preprocessor::Impl::takePendingArguments(const PendingCall &call,
                                               std::vector<std::vector<PpTok>> &args,
                                               bool leaveLast) {
   // Each argument moves out in one piece; the last one may stay to expand where it is.
-  args.assign(call.commas.size() + 1, {});
+  for (std::vector<PpTok> &a : args)
+    giveList(a);
+  args.clear();
+  args.resize(call.commas.size() + 1);
   size_t top = pending.size();
   for (size_t k = 0; k < args.size(); ++k) {
     size_t bottom = k < call.commas.size() ? call.commas[k] + 1 : call.floor;
@@ -234,6 +250,7 @@ void Preprocessor::Impl::takePendingArguments(const PendingCall &call,
       return;
     }
     std::vector<PpTok> &arg = args[k];
+    arg = takeList();
     arg.reserve(top - bottom);
     for (size_t j = top; j-- > bottom;) {
       arg.push_back(std::move(pending[j]));
@@ -259,7 +276,13 @@ std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const Pp
   }
   if (!namesMacro(arg)) {
     // Nothing in it can be replaced: its expansion is what was written.
-    std::vector<PpTok> same = keepWritten ? arg : std::move(arg);
+    std::vector<PpTok> same;
+    if (keepWritten) {
+      same = takeList();
+      same.assign(arg.begin(), arg.end());
+    } else {
+      same = std::move(arg);
+    }
     same.erase(std::remove_if(same.begin(), same.end(),
                               [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
                same.end());
@@ -267,13 +290,13 @@ std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const Pp
   }
   if (argumentDepth > 0) {
     DepthScope depth(argumentDepth);
-    return keepWritten ? expandList(arg) : expandList(std::move(arg));
+    return keepWritten ? expandCopy(arg) : expandList(std::move(arg));
   }
   // The outermost argument expands from a copy: past the limit it is used as written, and its
   // names are never replaced, so the nesting is not walked again.
   try {
     DepthScope depth(argumentDepth);
-    return expandList(arg);
+    return expandCopy(arg);
   } catch (const ArgumentsTooDeep &) {
     std::vector<PpTok> written = keepWritten ? arg : std::move(arg);
     for (PpTok &x : written)
@@ -295,7 +318,7 @@ std::vector<PpTok> Preprocessor::Impl::expandPendingArgument(const PpMacro &m, c
 }
 
 void Preprocessor::Impl::markExpanded(PpTok &x, const PpTok &at, PpHideSet hide) {
-  x.hide = hideSets.unite(x.hide, hide);
+  x.hide = hideSets.uniteWithKnown(x.hide, hide); // HIDE is always one of its numbers
   x.fromMacro = true;
   x.bol = false;
   x.pasteOp = false;
@@ -441,6 +464,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
   } else if (!m.funcLike) {
     hide = hideSets.add(t.hide, m.atom);
     const std::vector<PpTok> &body = m.body;
+    out = takeList();
     for (size_t i = 0; i < body.size(); ++i) {
       if (body[i].pasteOp && !out.empty() && i + 1 < body.size()) {
         PpTokKind kind;
@@ -471,7 +495,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
   } else {
     // A function-like macro needs `(` next; otherwise the name stays as it is.
     PpTok paren = getRaw();
-    if (!paren.is("(")) {
+    if (!paren.is('(')) {
       pending.push_back(std::move(paren));
       return false;
     }
@@ -482,7 +506,20 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     const std::vector<uint8_t> &rawNeeded = m.rawNeeded;
     ParamValues<uint32_t> expandedUses(params, m.expandedUses.data());
     const size_t firstExpanded = m.firstExpanded;
-    std::vector<std::vector<PpTok>> args(1);
+    // The lists of the call, given back for the next calls when it is done.
+    struct Lists {
+      Impl &im;
+      std::vector<std::vector<PpTok>> args, expanded;
+      explicit Lists(Impl &i) : im(i), args(i.takeFrame()), expanded(i.takeFrame()) {}
+      ~Lists() {
+        im.giveFrame(args);
+        im.giveFrame(expanded);
+      }
+      Lists(const Lists &) = delete;
+      Lists &operator=(const Lists &) = delete;
+    } lists(*this);
+    std::vector<std::vector<PpTok>> &args = lists.args;
+    args.emplace_back(takeList());
     int depth = 0;
     bool tooMany = false;
     PpTok close;
@@ -510,22 +547,22 @@ bool Preprocessor::Impl::expand(PpTok &t) {
           pending.push_back(a);
         break;
       }
-      if (a.is(")") && depth == 0) {
+      if (a.is(')') && depth == 0) {
         close = a;
         break;
       }
-      if (a.is("(") || a.is("["))
-        depth += a.is("(");
-      if (a.is(")"))
+      if (a.is('(') || a.is('['))
+        depth += a.is('(');
+      if (a.is(')'))
         --depth;
-      if (a.is(",") && depth == 0) {
+      if (a.is(',') && depth == 0) {
         if (args.size() >= params) {
           if (!tooMany)
             error(24, &a, {PpArg(m.name)});
           tooMany = true;
           continue;
         }
-        args.emplace_back();
+        args.emplace_back(takeList());
         continue;
       }
       if (tooMany)
@@ -536,13 +573,16 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     if (m.params.empty()) {
       if (!args[0].empty() && !tooMany)
         error(24, &args[0][0], {PpArg(m.name)});
+      for (std::vector<PpTok> &a : args)
+        giveList(a);
       args.clear();
     } else if (args.size() < params) {
       error(107, &close, {PpArg(m.name)});
       args.resize(params);
     }
     hide = hideSets.add(hideSets.intersect(t.hide, close.hide), m.atom);
-    std::vector<std::vector<PpTok>> expanded(args.size());
+    std::vector<std::vector<PpTok>> &expanded = lists.expanded;
+    expanded.resize(args.size());
     ParamValues<uint8_t> done(args.size());
     if (inPlace < params) {
       if (expandedUses[inPlace] > 0)
@@ -552,7 +592,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     }
     if (!m.pastes)
       return replaceWithoutPaste(m, t, hide, args, expanded, done);
-    std::vector<PpTok> subst;
+    std::vector<PpTok> subst = takeList();
     subst.reserve(body.size() + 8);
     for (size_t i = 0; i < body.size(); ++i) {
       const PpTok &b = body[i];
@@ -599,6 +639,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     }
     {
       // `##` operators, left to right.
+      out = takeList();
       out.reserve(subst.size());
       for (size_t i = 0; i < subst.size(); ++i) {
         if (subst[i].pasteOp && !out.empty() && i + 1 < subst.size()) {
@@ -639,11 +680,13 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       out.erase(std::remove_if(out.begin(), out.end(),
                                [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
                 out.end());
+      giveList(subst);
     }
   }
   if (out.empty()) {
     if (t.bol || t.ws)
       pending.push_back(emptyExpansion(t));
+    giveList(out);
     return true;
   }
   for (PpTok &x : out)
@@ -652,6 +695,7 @@ bool Preprocessor::Impl::expand(PpTok &t) {
   out[0].bol = t.bol;
   pending.insert(pending.end(), std::make_move_iterator(out.rbegin()),
                  std::make_move_iterator(out.rend()));
+  giveList(out);
   return true;
 }
 

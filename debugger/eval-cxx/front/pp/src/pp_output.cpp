@@ -8,7 +8,7 @@ namespace {
 
 // Two tokens written side by side must not read back as one.
 // PUNCTS: what is known of pairs of punctuators, by their texts.
-bool needsSpace(const PpTok &prev, const PpTok &t, std::unordered_map<std::string, bool> &puncts) {
+bool needsSpace(const PpTok &prev, const PpTok &t, std::unordered_map<uint64_t, bool> &puncts) {
   if (prev.text.empty() || t.text.empty())
     return false;
   char a = prev.text.back();
@@ -38,12 +38,20 @@ bool needsSpace(const PpTok &prev, const PpTok &t, std::unordered_map<std::strin
   };
   if (!(leftPunct && rightPunct))
     return joins();
-  std::string key = prev.text + '\n' + t.text;
+  // Punctuators have at most three characters: a pair is known by their bytes.
+  if (prev.text.size() > 3 || t.text.size() > 3)
+    return joins();
+  uint64_t key = 0;
+  for (char c : prev.text)
+    key = key << 8 | static_cast<unsigned char>(c);
+  key = key << 8 | 0xff; // no punctuator holds this byte
+  for (char c : t.text)
+    key = key << 8 | static_cast<unsigned char>(c);
   auto known = puncts.find(key);
   if (known != puncts.end())
     return known->second;
   bool joined = joins();
-  puncts.emplace(std::move(key), joined);
+  puncts.emplace(key, joined);
   return joined;
 }
 
@@ -51,14 +59,14 @@ bool needsSpace(const PpTok &prev, const PpTok &t, std::unordered_map<std::strin
 
 void Preprocessor::drain(const Sink &sink) {
   Impl &im = *impl_;
-  PpTok prev; // only its kind and text are kept
+  PpTok prev; // only its kind and text are read
   bool havePrev = false;
   bool atLineStart = true;
   uint32_t outFile = 0;
   uint32_t outLine = 1;
   bool started = false;
   std::string buf;
-  std::unordered_map<std::string, bool> puncts;
+  std::unordered_map<uint64_t, bool> puncts;
   auto flush = [&] {
     if (!buf.empty())
       sink(buf);
@@ -107,10 +115,9 @@ void Preprocessor::drain(const Sink &sink) {
     } else if (t.ws || (havePrev && needsSpace(prev, t, puncts))) {
       buf.push_back(' ');
     }
-    buf += t.text;
+    buf.append(t.text.data(), t.text.size());
     atLineStart = false;
-    prev.kind = t.kind;
-    prev.text.assign(t.text);
+    prev = std::move(t);
     havePrev = true;
     if (buf.size() > 65536)
       flush();

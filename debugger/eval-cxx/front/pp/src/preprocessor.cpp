@@ -237,27 +237,26 @@ PpIdent *Preprocessor::Impl::fileAlreadyRead(const std::string &key) const {
 }
 
 PpTok Preprocessor::Impl::getRaw() {
-  PpTok t; // the one object every return names, so that it is built in place
+  if (pending.size() > pendingFloor)
+    return popPending();
+  if (isolated || levels.empty())
+    return PpTok{};
+  return lexRaw();
+}
+
+PpTok Preprocessor::Impl::lexRaw() {
+  PpTok t = levels.back().lexer->next(); // every return names it: built where it is returned
   for (;;) {
-    if (pending.size() > pendingFloor) {
-      t = std::move(pending.back());
-      pending.pop_back();
-      return t;
-    }
-    if (isolated || levels.empty()) {
-      t = PpTok{};
-      return t;
-    }
     PpInputLevel &level = levels.back();
-    t = level.lexer->next();
     if (t.kind != PpTokKind::End) {
-      if (groups.size() == level.condBase && !(t.bol && t.is("#")))
+      if (groups.size() == level.condBase && !(t.bol && t.is('#')))
         level.guard = GuardState::None;
       return t;
     }
     if (levels.size() == 1)
       return t;
     endLevel();
+    t = levels.back().lexer->next();
   }
 }
 
@@ -277,7 +276,7 @@ PpTok Preprocessor::Impl::next() {
       }
       return t;
     }
-    if (t.bol && t.is("#") && !t.fromMacro && !isolated) {
+    if (t.bol && t.is('#') && !t.fromMacro && !isolated) {
       directive(t);
       continue;
     }
