@@ -12,8 +12,6 @@ const char invalid_mnemonic[] = "0x";
 
 namespace {
 
-const char hex_digits[] = "0123456789ABCDEF";
-
 bool listed(std::string_view name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -47,61 +45,53 @@ const char *repeat_prefix_for(int repeat, const char *text) {
 } // namespace
 
 Decoder::Decoder(Disassembly_Request &request)
-    : rq(request), start(request.bytes),
-      end(request.bytes + std::min(request.available, x86_max_length)) {
-  mnemonic.open(request.mnemonic_text, x86_mnemonic_text_size);
-  operands.open(request.operand_text, x86_operand_text_size);
+    : rq(request), at(window), limit(std::min(request.available, x86_max_length)),
+      texts(request.operand_text != nullptr) {
+  std::memset(window, 0, sizeof window);
+  if (limit == x86_max_length)
+    std::memcpy(window, request.bytes, x86_max_length);
+  else
+    std::memcpy(window, request.bytes, limit);
+  if (texts) {
+    text_start = out = request.operand_text;
+    room_end = out + x86_operand_text_size - 1;
+  } else {
+    text_start = out = staging;
+    room_end = staging + sizeof staging - staging_margin;
+  }
   rq.kind = kind_plain;
   rq.value = 0;
-  mnemonic.terminate();
 }
 
-std::uint8_t Decoder::fetch8() {
-  if (failed || rq.bytes >= end) {
-    abandon();
-    return 0;
+void Decoder::spill() {
+  std::uint32_t written = static_cast<std::uint32_t>(out - text_start);
+  if (text_start != staging) {
+    std::memcpy(staging, text_start, written);
+    text_start = staging;
+    room_end = staging + sizeof staging - staging_margin;
+  } else {
+    // Past the caller's room: what follows is cut anyway.
+    written = std::min(written, x86_operand_text_size - 1);
   }
-  return *rq.bytes++;
-}
-
-std::uint16_t Decoder::fetch16() {
-  std::uint16_t lo = fetch8();
-  return static_cast<std::uint16_t>(lo | (fetch8() << 8));
-}
-
-std::uint32_t Decoder::fetch32() {
-  std::uint32_t lo = fetch16();
-  return lo | (static_cast<std::uint32_t>(fetch16()) << 16);
+  out = staging + written;
 }
 
 bool Decoder::peek(std::uint8_t &byte) const {
-  if (rq.bytes >= end)
+  if (consumed() >= limit)
     return false;
-  byte = *rq.bytes;
+  byte = *at;
   return true;
 }
 
-void Decoder::derive_sizes() {
-  bool code32 = rq.mode_flags & x86_mode_32bit;
-  op32 = code32 != opsize_prefix;
-  addr32 = code32 != addrsize_prefix;
-}
-
-// Writes the mnemonic from the start of its buffer; a later emission replaces an earlier one.
-void Decoder::emit_mnemonic(const char *text) {
-  if (text == by_form)
-    return;
+// Under a repeat or lock prefix: the prefix's text, or invalid where it does not apply.
+void Decoder::emit_prefixed_mnemonic(const char *text) {
   if (text == invalid_mnemonic)
     repeat = repeat_none;
   const char *prefix = repeat_prefix_for(repeat, text);
   if (!prefix)
     return abandon();
-  if (!mnemonic.active())
-    return;
-  mnemonic.rewind(0);
-  mnemonic.put(prefix);
-  mnemonic.put(text);
-  mnemonic.terminate();
+  mnemonic_prefix = prefix;
+  mnemonic_name = text;
 }
 
 void Decoder::run() {
@@ -195,37 +185,82 @@ void form_wait(Decoder &d) {
 
 using x86::Decoder;
 
+namespace {
+
+// Two upper-case hexadecimal digits of each byte value.
+struct Hex_Pairs {
+  char pair[256][2];
+  constexpr Hex_Pairs() : pair() {
+    for (int i = 0; i < 256; ++i) {
+      pair[i][0] = "0123456789ABCDEF"[i >> 4];
+      pair[i][1] = "0123456789ABCDEF"[i & 15];
+    }
+  }
+};
+constexpr Hex_Pairs hex_pairs;
+
+} // namespace
+
 void decode_instruction(Disassembly_Request &request) {
   const std::uint8_t *start = request.bytes;
   Decoder d(request);
   d.run();
-  if (d.failed) {
+  std::uint32_t length = d.consumed();
+  if (d.failed || length > d.limit) {
     // Length 1 so a caller moves on by one byte (0 when there was nothing to read).
-    request.bytes = start + (request.available > 0 ? 1 : 0);
-    if (request.mnemonic_text && request.available > 0) {
-      char *m = request.mnemonic_text;
+    length = request.available > 0 ? 1 : 0;
+    if (char *m = request.mnemonic_text) {
       m[0] = '0';
       m[1] = 'x';
-      m[2] = x86::hex_digits[start[0] >> 4];
-      m[3] = x86::hex_digits[start[0] & 15];
-      m[4] = '\0';
-    } else if (request.mnemonic_text) {
-      std::strcpy(request.mnemonic_text, "0x");
+      if (length) {
+        m[2] = hex_pairs.pair[start[0]][0];
+        m[3] = hex_pairs.pair[start[0]][1];
+        m[4] = '\0';
+      } else {
+        m[2] = '\0';
+      }
     }
-    d.operands.rewind(0);
+    if (request.operand_text)
+      request.operand_text[0] = '\0';
     request.kind = kind_invalid;
     request.value = 0;
+  } else {
+    if (char *m = request.mnemonic_text) {
+      // Prefix and name, cut to the room.
+      char *const stop = m + x86_mnemonic_text_size - 1;
+      for (const char *t = d.mnemonic_prefix; *t && m < stop;)
+        *m++ = *t++;
+      for (const char *t = d.mnemonic_name; *t && m < stop;)
+        *m++ = *t++;
+      *m = '\0';
+    }
+    if (char *o = request.operand_text) {
+      std::size_t n = static_cast<std::size_t>(d.out - d.text_start);
+      if (d.text_start == o) {
+        o[n] = '\0';
+      } else {
+        n = std::min<std::size_t>(n, x86_operand_text_size - 1);
+        std::memcpy(o, d.text_start, n);
+        o[n] = '\0';
+      }
+    }
   }
-  request.length = static_cast<std::uint8_t>(request.bytes - start);
+  request.bytes = start + length;
+  request.length = static_cast<std::uint8_t>(length);
   // The bytes taken, in hexadecimal (the first alone when the encoding is invalid).
   if (char *h = request.hex_text) {
-    for (const std::uint8_t *b = start; b < request.bytes; ++b) {
-      *h++ = x86::hex_digits[*b >> 4];
-      *h++ = x86::hex_digits[*b & 15];
+    const std::uint8_t *w = d.window; // the same bytes as at start
+    std::uint32_t i = 0;
+    for (; i + 4 <= length; i += 4, h += 8) {
+      std::uint64_t digits = x86::hex_digits8(static_cast<std::uint32_t>(w[i]) << 24 |
+                                              static_cast<std::uint32_t>(w[i + 1]) << 16 |
+                                              static_cast<std::uint32_t>(w[i + 2]) << 8 | w[i + 3]);
+      std::memcpy(h, &digits, 8);
     }
+    for (; i < length; ++i, h += 2)
+      std::memcpy(h, hex_pairs.pair[w[i]], 2);
     *h = '\0';
   }
-  d.operands.terminate();
 }
 
 void disassemble_bytes(const std::uint8_t *bytes, std::uint32_t count, std::uint32_t address,

@@ -3,6 +3,7 @@
 
 #include "idsl/x86_decoder.hpp"
 
+#include <bit>
 #include <cstdint>
 
 struct Disassembly_Request {
@@ -19,43 +20,6 @@ struct Disassembly_Request {
 };
 
 namespace x86 {
-
-// Bounded writer into a caller's text buffer (inactive without one).
-class Text_Cursor {
-public:
-  void open(char *buffer, std::uint32_t size) {
-    begin_ = pos_ = buffer;
-    end_ = buffer ? buffer + size - 1 : nullptr;
-  }
-  bool active() const { return begin_ != nullptr; }
-  void put(char c) {
-    if (pos_ && pos_ < end_)
-      *pos_++ = c;
-  }
-  void put(const char *text) {
-    if (!pos_)
-      return;
-    // In locals: a store through a char pointer could otherwise change the members.
-    char *at = pos_;
-    char *const stop = end_;
-    while (*text && at < stop)
-      *at++ = *text++;
-    pos_ = at;
-  }
-  void rewind(std::uint32_t keep) {
-    if (begin_)
-      pos_ = begin_ + keep;
-  }
-  void terminate() {
-    if (pos_)
-      *pos_ = '\0';
-  }
-
-private:
-  char *begin_ = nullptr;
-  char *pos_ = nullptr;
-  char *end_ = nullptr;
-};
 
 enum Segment : int { seg_none = 0, seg_es, seg_cs, seg_ss, seg_ds, seg_fs, seg_gs };
 enum Repeat : int { repeat_none = 0, repeat_f3, repeat_f2, repeat_lock };
@@ -82,8 +46,10 @@ struct Decoder {
   explicit Decoder(Disassembly_Request &request);
 
   Disassembly_Request &rq;
-  const std::uint8_t *start;
-  const std::uint8_t *end; // past the last byte a fetch may read: at most x86_max_length on
+  const std::uint8_t *at; // next byte of `window`
+  // Bytes the instruction may take: fewer than the window holds. A decode that takes more is
+  // invalid; it reads the window's zero bytes meanwhile, so no fetch is bounded on its own.
+  std::uint32_t limit;
 
   bool opsize_prefix = false;
   bool addrsize_prefix = false;
@@ -94,8 +60,9 @@ struct Decoder {
   bool more_prefix = false;
   bool wait_seen = false;
   // Set by abandon(): the entry renders the instruction invalid. A form that abandons returns
-  // at once or goes on harmlessly: fetches then read nothing and return 0.
+  // at once or goes on harmlessly.
   bool failed = false;
+  bool texts; // the caller wants the operand text
 
   bool full_size = false;
   bool mmx = false;
@@ -109,20 +76,58 @@ struct Decoder {
   int base = 0, index = 0, scale = 0;
   std::int32_t disp = 0;
 
-  Text_Cursor mnemonic, operands;
+  // The mnemonic is its prefix and name, written out once the decode is done.
+  const char *mnemonic_prefix = "";
+  const char *mnemonic_name = "";
+  // The operand text goes straight into the caller's buffer, each piece after one check that
+  // it fits. A piece that does not moves the text into `staging`, where all past the room is
+  // cut at the end as the caller's buffer would have cut it. Without a caller's buffer the text
+  // is written to `staging` alone.
+  char *out;        // the next character
+  char *room_end;   // no piece may write at or past here
+  char *text_start; // the caller's buffer or `staging`
+  char staging[192];
+  // Room kept free at the end of `staging`: more than the longest piece (make_room's n).
+  static constexpr std::uint32_t staging_margin = 64;
+  // The bytes (at most x86_max_length of them), then zeros: longer than any decode reads.
+  alignas(16) std::uint8_t window[48];
 
   void abandon() { failed = true; }
   void run();
 
   // Fetching.
-  std::uint8_t fetch8();
-  std::uint16_t fetch16();
-  std::uint32_t fetch32();
+  std::uint8_t fetch8() { return *at++; }
+  std::uint16_t fetch16() {
+    std::uint16_t v = static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+    at += 2;
+    return v;
+  }
+  std::uint32_t fetch32() {
+    std::uint32_t v = static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
+                      (static_cast<std::uint32_t>(at[2]) << 16) |
+                      (static_cast<std::uint32_t>(at[3]) << 24);
+    at += 4;
+    return v;
+  }
   bool peek(std::uint8_t &byte) const;
-  std::uint32_t consumed() const { return static_cast<std::uint32_t>(rq.bytes - start); }
+  std::uint32_t consumed() const { return static_cast<std::uint32_t>(at - window); }
 
-  void emit_mnemonic(const char *text);
-  void derive_sizes();
+  // Records the mnemonic; a later emission replaces an earlier one.
+  void emit_mnemonic(const char *text) {
+    if (text == by_form)
+      return;
+    if (repeat == repeat_none) {
+      mnemonic_name = text;
+      return;
+    }
+    emit_prefixed_mnemonic(text);
+  }
+  void emit_prefixed_mnemonic(const char *text);
+  void derive_sizes() {
+    bool code32 = rq.mode_flags & x86_mode_32bit;
+    op32 = code32 != opsize_prefix;
+    addr32 = code32 != addrsize_prefix;
+  }
 
   // Operands.
   void decode_modrm(bool full, int layout_code);
@@ -142,8 +147,39 @@ struct Decoder {
   void format_register(int number, const char *suffix = nullptr);
   void format_name(const char *const *table, int index, const char *suffix = nullptr);
   void format_relative_target(std::uint32_t displacement);
-  void text(const char *t) { operands.put(t); }
+  // Makes room for a piece of at most `n` characters.
+  void make_room(std::uint32_t n) {
+    if (out + n > room_end)
+      spill();
+  }
+  void spill();
+  void text(const char *t) {
+    char *o = out;
+    for (; *t; ++t) {
+      if (o == room_end) {
+        out = o;
+        spill();
+        o = out;
+      }
+      *o++ = *t;
+    }
+    out = o;
+  }
 };
+
+// The eight hexadecimal digits of `value` (upper case), the most significant first in memory
+// once the word is stored.
+static_assert(std::endian::native == std::endian::little, "digits are laid out for a little-endian store");
+inline std::uint64_t hex_digits8(std::uint32_t value) {
+  // One nibble a byte, the lowest nibble in the highest byte.
+  std::uint64_t x = value;
+  x = ((x & 0xFFFF0000u) >> 16) | ((x & 0x0000FFFFu) << 32);
+  x = ((x & 0x0000FF000000FF00u) >> 8) | ((x & 0x000000FF000000FFu) << 16);
+  x = ((x & 0x00F000F000F000F0u) >> 4) | ((x & 0x000F000F000F000Fu) << 8);
+  // Nibble to digit: '0' + n, and 7 more from 10 ('A' - '9' - 1).
+  std::uint64_t letters = ((x + 0x0606060606060606u) >> 4) & 0x0101010101010101u;
+  return x + 0x3030303030303030u + letters * 7;
+}
 
 // Names shared by the form files.
 extern const char *const byte_registers[8];
