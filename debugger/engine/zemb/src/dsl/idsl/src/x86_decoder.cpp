@@ -76,6 +76,18 @@ void Decoder::spill() {
   out = staging + written;
 }
 
+void Decoder::end_operand_text() {
+  char *o = rq.operand_text;
+  if (!o)
+    return;
+  std::size_t n = static_cast<std::size_t>(out - text_start);
+  if (text_start != o) {
+    n = std::min<std::size_t>(n, x86_operand_text_size - 1);
+    std::memcpy(o, text_start, n);
+  }
+  o[n] = '\0';
+}
+
 bool Decoder::peek(std::uint8_t &byte) const {
   if (consumed() >= limit)
     return false;
@@ -234,16 +246,7 @@ void decode_instruction(Disassembly_Request &request) {
         *m++ = *t++;
       *m = '\0';
     }
-    if (char *o = request.operand_text) {
-      std::size_t n = static_cast<std::size_t>(d.out - d.text_start);
-      if (d.text_start == o) {
-        o[n] = '\0';
-      } else {
-        n = std::min<std::size_t>(n, x86_operand_text_size - 1);
-        std::memcpy(o, d.text_start, n);
-        o[n] = '\0';
-      }
-    }
+    d.end_operand_text();
   }
   request.bytes = start + length;
   request.length = static_cast<std::uint8_t>(length);

@@ -153,6 +153,8 @@ struct Decoder {
       spill();
   }
   void spill();
+  // Ends the operand text in the caller's buffer (a text moved to `staging` copied there, cut).
+  void end_operand_text();
   void text(const char *t) {
     char *o = out;
     for (; *t; ++t) {
