@@ -213,7 +213,10 @@ constexpr Hex_Pairs hex_pairs;
 
 } // namespace
 
-void decode_instruction(Disassembly_Request &request) {
+namespace {
+
+// The decode itself, inlined into each entry.
+[[gnu::always_inline]] inline void decode(Disassembly_Request &request) {
   const std::uint8_t *start = request.bytes;
   Decoder d(request);
   d.run();
@@ -266,6 +269,10 @@ void decode_instruction(Disassembly_Request &request) {
   }
 }
 
+} // namespace
+
+void decode_instruction(Disassembly_Request &request) { decode(request); }
+
 void disassemble_bytes(const std::uint8_t *bytes, std::uint32_t count, std::uint32_t address,
                        std::uint32_t mode_flags, char *mnemonic_text, char *operand_text,
                        char *hex_text, bool decode) {
@@ -309,7 +316,7 @@ void disassemble_instruction(const std::uint8_t *bytes, std::uint32_t available,
   rq.mnemonic_text = mnemonic_text;
   rq.operand_text = operand_text;
   rq.hex_text = hex_text;
-  decode_instruction(rq);
+  decode(rq);
   if (length)
     *length = rq.length;
   if (kind)
