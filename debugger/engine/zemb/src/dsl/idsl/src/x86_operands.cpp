@@ -123,6 +123,35 @@ void Decoder::format_modrm_operands() {
   }
 }
 
+namespace {
+
+// Writes `value` in hexadecimal at `o` (room for 10 characters): upper-case digits, a leading
+// letter after a 0, and a value past 9 with the H suffix. Returns the end.
+char *put_hex(char *o, std::uint32_t value) {
+  int digits = (32 - __builtin_clz(value | 1) + 3) / 4;
+  if (((value >> (4 * (digits - 1))) & 15) >= 10)
+    *o++ = '0';
+  // All eight digits stored, the cursor moved past the significant ones.
+  std::uint64_t text8 = hex_digits8(value) >> (8 * (8 - digits));
+  std::memcpy(o, &text8, 8);
+  o += digits;
+  if (value >= 10)
+    *o++ = 'H';
+  return o;
+}
+
+// As put_hex with the sign first (room for 11).
+char *put_signed_hex(char *o, std::uint32_t value) {
+  if (static_cast<std::int32_t>(value) >= 0) {
+    *o++ = '+';
+    return put_hex(o, value);
+  }
+  *o++ = '-';
+  return put_hex(o, 0u - value);
+}
+
+} // namespace
+
 void Decoder::format_memory_operand() {
   if (displacement_present)
     rq.value = static_cast<std::uint32_t>(disp);
@@ -148,8 +177,9 @@ void Decoder::format_memory_operand() {
              : !full_size                ? size_byte
              : op32                      ? size_dword
                                          : size_word;
-  // Up to the displacement the operand takes at most 25 characters, copies included.
-  make_room(32);
+  // The operand takes at most 25 characters up to the displacement, copies included, 11 for
+  // the displacement and 1 for the bracket.
+  make_room(40);
   char *o = out;
   std::memcpy(o, sizes[size].text, 16);
   o += sizes[size].length;
@@ -179,10 +209,7 @@ void Decoder::format_memory_operand() {
   if (disp != 0 || (base == 0 && index == 0)) {
     if (!open)
       *o++ = '[';
-    out = o;
-    format_signed_hex(static_cast<std::uint32_t>(disp));
-    make_room(1);
-    o = out;
+    o = put_signed_hex(o, static_cast<std::uint32_t>(disp));
   }
   *o++ = ']';
   out = o;
@@ -213,19 +240,8 @@ std::uint32_t Decoder::operand_mask() const {
 void Decoder::format_hex(std::uint32_t value, const char *suffix) {
   if (!texts)
     return;
-  // Upper-case digits; a leading letter gets a 0, and a value past 9 the H suffix.
-  int digits = (32 - __builtin_clz(value | 1) + 3) / 4;
   make_room(10);
-  char *o = out;
-  if (((value >> (4 * (digits - 1))) & 15) >= 10)
-    *o++ = '0';
-  // All eight digits stored, the cursor moved past the significant ones.
-  std::uint64_t text8 = hex_digits8(value) >> (8 * (8 - digits));
-  std::memcpy(o, &text8, 8);
-  o += digits;
-  if (value >= 10)
-    *o++ = 'H';
-  out = o;
+  out = put_hex(out, value);
   if (suffix)
     text(suffix);
 }
@@ -233,13 +249,10 @@ void Decoder::format_hex(std::uint32_t value, const char *suffix) {
 void Decoder::format_signed_hex(std::uint32_t value, const char *suffix) {
   if (!texts)
     return;
-  if (static_cast<std::int32_t>(value) >= 0) {
-    text("+");
-    format_hex(value, suffix);
-  } else {
-    text("-");
-    format_hex(0u - value, suffix);
-  }
+  make_room(11);
+  out = put_signed_hex(out, value);
+  if (suffix)
+    text(suffix);
 }
 
 void Decoder::format_decimal(std::int32_t value, const char *suffix) {
