@@ -159,8 +159,11 @@ public:
 
 private:
   struct State {
-    std::vector<size_t> refs;      // indexes of the instructions naming the register
-    std::vector<bool> writes_only; // per entry of refs: written there without being read
+    // The indexes of the instructions naming the register, in order: entries
+    // ref_begin to ref_begin + ref_size of ref_at_, with write_only_ telling for
+    // each whether it is written there without being read.
+    size_t ref_begin = 0;
+    uint32_t ref_size = 0;
     IlSymbol *slot = nullptr;      // its frame slot once stored
     bool spilled = false;          // out of its register: in the slot or a known constant
     bool slot_current = false;
@@ -199,8 +202,8 @@ private:
     for (Ref &r : refs) {
       if (r.reg != m->ref2 || r.reg->cls == 2)
         continue;
-      const std::vector<size_t> &at = state(r.reg).refs;
-      if (!at.empty() && at.front() < i)
+      const State &st = state(r.reg);
+      if (st.ref_size != 0 && ref_at_[st.ref_begin] < i)
         r.def = false;
     }
   }
@@ -235,25 +238,32 @@ private:
       first_number_ = low;
       by_number_.resize(high - low + 1);
     }
-    // Room for each value's references at once (an instruction naming one twice counts twice).
+    // Each value's range of the reference array (an instruction naming one twice counts
+    // twice, so a range may keep room unused).
     for (const Ref &r : all)
       ++state(r.reg).ref_count;
+    size_t next = 0;
     for (const Ref &r : all)
-      if (State &st = state(r.reg); st.refs.capacity() < st.ref_count) {
-        st.refs.reserve(st.ref_count);
-        st.writes_only.reserve(st.ref_count);
+      if (State &st = state(r.reg); st.ref_count != 0) {
+        st.ref_begin = next;
+        next += st.ref_count;
+        st.ref_count = 0; // placed
       }
+    ref_at_.resize(next);
+    write_only_.resize(next);
     for (size_t i = 0; i < insns_.size(); ++i) {
       refs.assign(all.begin() + static_cast<std::ptrdiff_t>(starts[i]),
                   all.begin() + static_cast<std::ptrdiff_t>(starts[i + 1]));
       keep_upper_bytes(insns_[i], refs, i);
       for (const Ref &r : refs) {
         State &st = state(r.reg);
-        if (st.refs.empty() || st.refs.back() != i) {
-          st.refs.push_back(i);
-          st.writes_only.push_back(r.def);
+        size_t end = st.ref_begin + st.ref_size;
+        if (st.ref_size == 0 || ref_at_[end - 1] != i) {
+          ref_at_[end] = i;
+          write_only_[end] = r.def;
+          ++st.ref_size;
         } else if (!r.def) {
-          st.writes_only.back() = false;
+          write_only_[end - 1] = false;
         }
       }
       if (insn_is_call(insns_[i]->op))
@@ -273,20 +283,22 @@ private:
       m->ref2->flags |= VREG_BYTE_ONLY;
   }
 
-  size_t first(PseudoReg *r) { return state(r).refs.front(); }
-  size_t last(PseudoReg *r) { return state(r).refs.back(); }
+  const size_t *refs_begin(const State &st) const { return ref_at_.data() + st.ref_begin; }
+  const size_t *refs_end(const State &st) const { return refs_begin(st) + st.ref_size; }
+  size_t first(PseudoReg *r) { return *refs_begin(state(r)); }
+  size_t last(PseudoReg *r) { return refs_end(state(r))[-1]; }
   size_t next_ref(PseudoReg *r, size_t i) {
-    const std::vector<size_t> &at = state(r).refs;
-    auto it = std::upper_bound(at.begin(), at.end(), i);
-    return it == at.end() ? kNever : *it;
+    const State &st = state(r);
+    const size_t *it = std::upper_bound(refs_begin(st), refs_end(st), i);
+    return it == refs_end(st) ? kNever : *it;
   }
 
   // Whether the value of r after `pos` is never read: straight on from pos,
   // without a jump between, the next instruction naming r only writes it.
   bool dead_until_written(PseudoReg *r, size_t pos) {
     const State &st = state(r);
-    auto it = std::upper_bound(st.refs.begin(), st.refs.end(), pos);
-    if (it == st.refs.end() || !st.writes_only[static_cast<size_t>(it - st.refs.begin())])
+    const size_t *it = std::upper_bound(refs_begin(st), refs_end(st), pos);
+    if (it == refs_end(st) || !write_only_[static_cast<size_t>(it - ref_at_.data())])
       return false;
     for (size_t k = pos + 1; k < *it; ++k) {
       int16_t op = insns_[k]->op;
@@ -944,6 +956,8 @@ private:
   std::vector<State> by_number_;
   std::unordered_map<PseudoReg *, State> by_address_;
   std::vector<std::pair<PseudoReg *, State *>> spilled_; // spilled and not dead
+  std::vector<size_t> ref_at_;       // the values' references (see State)
+  std::vector<uint8_t> write_only_;
   struct Call {
     size_t at;
     uint8_t destroys; // mi_call_destroys
