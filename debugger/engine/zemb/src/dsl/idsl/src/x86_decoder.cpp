@@ -255,17 +255,19 @@ namespace {
   request.length = static_cast<std::uint8_t>(length);
   // The bytes taken, in hexadecimal (the first alone when the encoding is invalid).
   if (char *h = request.hex_text) {
-    const std::uint8_t *w = d.window; // the same bytes as at start
+    // Four bytes at a time while eight characters fit the room, the text then ended where
+    // the bytes end; any last bytes of a long instruction one by one.
+    const std::uint8_t *w = d.window; // the same bytes as at start, then zeros
     std::uint32_t i = 0;
-    for (; i + 4 <= length; i += 4, h += 8) {
+    for (; i < length && i < 12; i += 4) {
       std::uint64_t digits = x86::hex_digits8(static_cast<std::uint32_t>(w[i]) << 24 |
                                               static_cast<std::uint32_t>(w[i + 1]) << 16 |
                                               static_cast<std::uint32_t>(w[i + 2]) << 8 | w[i + 3]);
-      std::memcpy(h, &digits, 8);
+      std::memcpy(h + 2 * i, &digits, 8);
     }
-    for (; i < length; ++i, h += 2)
-      std::memcpy(h, hex_pairs.pair[w[i]], 2);
-    *h = '\0';
+    for (; i < length; ++i)
+      std::memcpy(h + 2 * i, hex_pairs.pair[w[i]], 2);
+    h[2 * length] = '\0';
   }
 }
 

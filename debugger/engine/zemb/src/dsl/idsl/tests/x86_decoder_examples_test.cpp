@@ -391,3 +391,30 @@ TEST(X86DecoderExamples, OperandTextPastTheRoomIsCutAsTheBufferWouldCutIt) {
 }
 
 } // namespace
+
+namespace {
+
+// The hexadecimal text of instructions of every length up to a long one: four bytes at a time,
+// then the bytes past the twelfth one by one.
+TEST(X86DecoderExamples, HexTextHoldsEveryByteTaken) {
+  // lock add dword ptr es:[eax+ecx*8+12345678h], 12345678h: 13 bytes.
+  const std::uint8_t code[] = {0xF0, 0x26, 0x81, 0x84, 0xC8, 0x78, 0x56,
+                               0x34, 0x12, 0x78, 0x56, 0x34, 0x12};
+  char hex[x86_hex_text_size + 4];
+  std::memset(hex, '#', sizeof hex);
+  std::uint32_t length = 0, kind = 0, value = 0;
+  disassemble_instruction(code, sizeof code, here, m32, &length, &kind, &value, nullptr, nullptr,
+                          hex);
+  EXPECT_EQ(length, 13u);
+  EXPECT_STREQ(hex, "F0268184C87856341278563412");
+  for (std::size_t i = x86_hex_text_size; i < sizeof hex; ++i)
+    EXPECT_EQ(hex[i], '#') << "written past the room at " << i;
+  // Five bytes: one group of four, then one alone.
+  const std::uint8_t push_imm[] = {0x68, 0x78, 0x56, 0x34, 0x12}; // push 12345678h
+  disassemble_instruction(push_imm, sizeof push_imm, here, m32, &length, &kind, &value, nullptr,
+                          nullptr, hex);
+  EXPECT_EQ(length, 5u);
+  EXPECT_STREQ(hex, "6878563412");
+}
+
+} // namespace
