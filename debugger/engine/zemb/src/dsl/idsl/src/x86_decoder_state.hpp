@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 struct Disassembly_Request {
   const std::uint8_t *bytes = nullptr;
@@ -37,6 +38,8 @@ enum Layout : int { layout_rm_reg = 0, layout_reg_rm = 1, layout_rm = 2 };
 
 struct Decoder;
 using Form = void (*)(Decoder &);
+
+extern const char *const mmx_registers[8];
 
 // Mnemonic map entry that writes nothing: the form supplies the mnemonic.
 constexpr const char *by_form = nullptr;
@@ -133,9 +136,37 @@ struct Decoder {
   void decode_modrm(bool full, int layout_code);
   void decode_modrm_common() { decode_modrm(opcode & 1, (opcode >> 1) & 1); }
   void read_displacement();
-  void format_modrm_operands();
-  void format_reg_operand();
-  void format_rm_operand();
+  // The operands of a ModRM byte in the order of `layout`; inline, as most instructions take
+  // this way.
+  void format_modrm_operands() {
+    if (layout == layout_reg_rm) {
+      format_reg_operand();
+      text(",");
+    }
+    format_rm_operand();
+    if (layout == layout_rm_reg) {
+      text(",");
+      format_reg_operand();
+    }
+  }
+  void format_reg_operand() {
+    if (mmx)
+      format_name(mmx_registers, reg);
+    else
+      format_register(reg);
+  }
+  void format_rm_operand() {
+    if (mod != 3) {
+      format_memory_operand();
+      return;
+    }
+    if (repeat == repeat_lock)
+      return abandon();
+    if (mmx)
+      format_name(mmx_registers, rm);
+    else
+      format_register(rm);
+  }
   void format_memory_operand();
   std::uint32_t fetch_immediate_signed();
   std::uint32_t fetch_immediate_unsigned();
@@ -144,7 +175,20 @@ struct Decoder {
   void format_hex(std::uint32_t value, const char *suffix = nullptr);
   void format_signed_hex(std::uint32_t value, const char *suffix = nullptr);
   void format_decimal(std::int32_t value, const char *suffix = nullptr);
-  void format_register(int number, const char *suffix = nullptr);
+  void format_register(int number, const char *suffix = nullptr) {
+    if (!texts)
+      return;
+    // Each name in four bytes (NUL-padded): copied whole, the cursor moved by its length.
+    static constexpr char names[3][8][4] = {{"AL", "CL", "DL", "BL", "AH", "CH", "DH", "BH"},
+                                            {"AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI"},
+                                            {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"}};
+    int size = !full_size ? 0 : op32 ? 2 : 1;
+    make_room(4);
+    std::memcpy(out, names[size][number], 4);
+    out += size == 2 ? 3 : 2;
+    if (suffix)
+      text(suffix);
+  }
   void format_name(const char *const *table, int index, const char *suffix = nullptr);
   void format_relative_target(std::uint32_t displacement);
   // Makes room for a piece of at most `n` characters.

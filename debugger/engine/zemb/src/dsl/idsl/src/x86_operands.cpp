@@ -91,37 +91,8 @@ void Decoder::read_displacement() {
   }
 }
 
-void Decoder::format_reg_operand() {
-  if (mmx)
-    format_name(mmx_registers, reg);
-  else
-    format_register(reg);
-}
 
-void Decoder::format_rm_operand() {
-  if (mod != 3) {
-    format_memory_operand();
-    return;
-  }
-  if (repeat == repeat_lock)
-    return abandon();
-  if (mmx)
-    format_name(mmx_registers, rm);
-  else
-    format_register(rm);
-}
 
-void Decoder::format_modrm_operands() {
-  if (layout == layout_reg_rm) {
-    format_reg_operand();
-    text(",");
-  }
-  format_rm_operand();
-  if (layout == layout_rm_reg) {
-    text(",");
-    format_reg_operand();
-  }
-}
 
 namespace {
 
@@ -274,21 +245,6 @@ void Decoder::format_decimal(std::int32_t value, const char *suffix) {
     text(suffix);
 }
 
-void Decoder::format_register(int number, const char *suffix) {
-  if (!texts)
-    return;
-  // Each name in four bytes (NUL-padded): copied whole, the cursor moved by its length.
-  static const char names[3][8][4] = {
-      {"AL", "CL", "DL", "BL", "AH", "CH", "DH", "BH"},
-      {"AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI"},
-      {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"}};
-  int size = !full_size ? 0 : op32 ? 2 : 1;
-  make_room(4);
-  std::memcpy(out, names[size][number], 4);
-  out += size == 2 ? 3 : 2;
-  if (suffix)
-    text(suffix);
-}
 
 void Decoder::format_name(const char *const *table, int index_in_table, const char *suffix) {
   if (!texts)
