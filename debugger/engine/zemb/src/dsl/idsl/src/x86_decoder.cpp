@@ -199,22 +199,6 @@ using x86::Decoder;
 
 namespace {
 
-// Two upper-case hexadecimal digits of each byte value.
-struct Hex_Pairs {
-  char pair[256][2];
-  constexpr Hex_Pairs() : pair() {
-    for (int i = 0; i < 256; ++i) {
-      pair[i][0] = "0123456789ABCDEF"[i >> 4];
-      pair[i][1] = "0123456789ABCDEF"[i & 15];
-    }
-  }
-};
-constexpr Hex_Pairs hex_pairs;
-
-} // namespace
-
-namespace {
-
 // The decode itself, inlined into each entry.
 [[gnu::always_inline]] inline void decode(Disassembly_Request &request) {
   const std::uint8_t *start = request.bytes;
@@ -228,8 +212,7 @@ namespace {
       m[0] = '0';
       m[1] = 'x';
       if (length) {
-        m[2] = hex_pairs.pair[start[0]][0];
-        m[3] = hex_pairs.pair[start[0]][1];
+        std::memcpy(m + 2, &x86::hex_pairs.pair[start[0]], 2);
         m[4] = '\0';
       } else {
         m[2] = '\0';
@@ -266,7 +249,7 @@ namespace {
       std::memcpy(h + 2 * i, &digits, 8);
     }
     for (; i < length; ++i)
-      std::memcpy(h + 2 * i, hex_pairs.pair[w[i]], 2);
+      std::memcpy(h + 2 * i, &x86::hex_pairs.pair[w[i]], 2);
     h[2 * length] = '\0';
   }
 }

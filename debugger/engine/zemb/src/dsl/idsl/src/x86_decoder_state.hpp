@@ -213,18 +213,25 @@ struct Decoder {
   }
 };
 
+// The two upper-case hexadecimal digits of each byte value, as stored (the high digit first).
+struct Hex_Pairs {
+  std::uint16_t pair[256];
+  constexpr Hex_Pairs() : pair() {
+    for (int i = 0; i < 256; ++i)
+      pair[i] = static_cast<std::uint16_t>("0123456789ABCDEF"[i >> 4] |
+                                           ("0123456789ABCDEF"[i & 15] << 8));
+  }
+};
+inline constexpr Hex_Pairs hex_pairs;
+
 // The eight hexadecimal digits of `value` (upper case), the most significant first in memory
-// once the word is stored.
+// once the word is stored: four independent lookups, no chain of shifts.
 static_assert(std::endian::native == std::endian::little, "digits are laid out for a little-endian store");
 inline std::uint64_t hex_digits8(std::uint32_t value) {
-  // One nibble a byte, the lowest nibble in the highest byte.
-  std::uint64_t x = value;
-  x = ((x & 0xFFFF0000u) >> 16) | ((x & 0x0000FFFFu) << 32);
-  x = ((x & 0x0000FF000000FF00u) >> 8) | ((x & 0x000000FF000000FFu) << 16);
-  x = ((x & 0x00F000F000F000F0u) >> 4) | ((x & 0x000F000F000F000Fu) << 8);
-  // Nibble to digit: '0' + n, and 7 more from 10 ('A' - '9' - 1).
-  std::uint64_t letters = ((x + 0x0606060606060606u) >> 4) & 0x0101010101010101u;
-  return x + 0x3030303030303030u + letters * 7;
+  return static_cast<std::uint64_t>(hex_pairs.pair[value >> 24]) |
+         static_cast<std::uint64_t>(hex_pairs.pair[(value >> 16) & 255]) << 16 |
+         static_cast<std::uint64_t>(hex_pairs.pair[(value >> 8) & 255]) << 32 |
+         static_cast<std::uint64_t>(hex_pairs.pair[value & 255]) << 48;
 }
 
 // Names shared by the form files.
