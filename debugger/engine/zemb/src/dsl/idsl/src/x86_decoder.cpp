@@ -112,7 +112,7 @@ void Decoder::run() {
     mem_size = size_by_operand;
     derive_sizes();
     opcode = fetch8();
-    emit_mnemonic(one_byte_map.mnemonic[op32][opcode]);
+    emit_map_mnemonic(one_byte_map);
     one_byte_map.form[opcode](*this);
     if (!more_prefix || failed)
       break;
@@ -223,7 +223,10 @@ namespace {
     request.kind = kind_invalid;
     request.value = 0;
   } else {
-    if (char *m = request.mnemonic_text) {
+    if (char *m = request.mnemonic_text; m && d.mnemonic_padded && !*d.mnemonic_prefix) {
+      // A map's name alone: its padded copy, ended within the room, in one piece.
+      std::memcpy(m, d.mnemonic_padded, x86_mnemonic_text_size);
+    } else if (m) {
       // Prefix and name, cut to the room.
       char *const stop = m + x86_mnemonic_text_size - 1;
       for (const char *t = d.mnemonic_prefix; *t && m < stop;)

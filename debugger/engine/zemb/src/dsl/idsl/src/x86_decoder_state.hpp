@@ -79,9 +79,11 @@ struct Decoder {
   int base = 0, index = 0, scale = 0;
   std::int32_t disp = 0;
 
-  // The mnemonic is its prefix and name, written out once the decode is done.
+  // The mnemonic is its prefix and name, written out once the decode is done; a name from an
+  // opcode map has its padded copy too (null for any other).
   const char *mnemonic_prefix = "";
   const char *mnemonic_name = "";
+  const char *mnemonic_padded = nullptr;
   // The operand text goes straight into the caller's buffer, each piece after one check that
   // it fits. A piece that does not moves the text into `staging`, where all past the room is
   // cut at the end as the caller's buffer would have cut it. Without a caller's buffer the text
@@ -119,12 +121,15 @@ struct Decoder {
   void emit_mnemonic(const char *text) {
     if (text == by_form)
       return;
+    mnemonic_padded = nullptr;
     if (repeat == repeat_none) {
       mnemonic_name = text;
       return;
     }
     emit_prefixed_mnemonic(text);
   }
+  // The mnemonic of `map` for the opcode.
+  inline void emit_map_mnemonic(const struct Opcode_Map &map);
   void emit_prefixed_mnemonic(const char *text);
   void derive_sizes() {
     bool code32 = rq.mode_flags & x86_mode_32bit;
@@ -241,13 +246,28 @@ extern const char *const dword_registers[8];
 extern const char *const mmx_registers[8];
 extern const char *const segment_registers[6];
 
-// Opcode map: mnemonic by operand size (0 16-bit, 1 32-bit) and form routine.
+// Opcode map: mnemonic by operand size (0 16-bit, 1 32-bit) and form routine, and each
+// mnemonic again in 16 bytes, zero-padded, so the text is copied out in one piece.
 struct Opcode_Map {
   const char *mnemonic[2][256];
+  char text[2][256][16];
   Form form[256];
 };
 extern const Opcode_Map one_byte_map;
 extern const Opcode_Map two_byte_map;
+
+inline void Decoder::emit_map_mnemonic(const Opcode_Map &map) {
+  const char *text = map.mnemonic[op32][opcode];
+  if (text == by_form)
+    return;
+  if (repeat == repeat_none) {
+    mnemonic_name = text;
+    mnemonic_padded = map.text[op32][opcode];
+    return;
+  }
+  mnemonic_padded = nullptr;
+  emit_prefixed_mnemonic(text);
+}
 
 // Prefix forms (decoder file).
 void form_prefix_f3(Decoder &d);

@@ -67,7 +67,7 @@ void form_none_no_opsize(D &d) { reject_opsize(d); }
 
 void form_two_byte(D &d) {
   d.opcode = d.fetch8();
-  d.emit_mnemonic(two_byte_map.mnemonic[d.op32][d.opcode]);
+  d.emit_map_mnemonic(two_byte_map);
   two_byte_map.form[d.opcode](d);
 }
 
@@ -595,6 +595,8 @@ struct Builder {
   constexpr Builder() {
     for (int i = 0; i < 256; ++i) {
       map.mnemonic[0][i] = map.mnemonic[1][i] = invalid_mnemonic;
+      pad(map.text[0][i], invalid_mnemonic);
+      pad(map.text[1][i], invalid_mnemonic);
       map.form[i] = form_invalid;
     }
   }
@@ -602,7 +604,19 @@ struct Builder {
   constexpr void set(int op, const char *name16, const char *name32, Form form) {
     map.mnemonic[0][op] = name16;
     map.mnemonic[1][op] = name32;
+    pad(map.text[0][op], name16);
+    pad(map.text[1][op], name32);
     map.form[op] = form;
+  }
+  static constexpr void pad(char (&to)[16], const char *name) {
+    int n = 0;
+    for (; name != nullptr && name[n] != '\0'; ++n) {
+      if (n >= 12)
+        throw "a mnemonic longer than its text's room";
+      to[n] = name[n];
+    }
+    for (; n < 16; ++n)
+      to[n] = '\0';
   }
 };
 
