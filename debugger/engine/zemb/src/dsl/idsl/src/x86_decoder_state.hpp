@@ -130,6 +130,16 @@ struct Decoder {
   }
   // The mnemonic of `map` for the opcode.
   inline void emit_map_mnemonic(const struct Opcode_Map &map);
+  // A name with its padded 16-byte copy.
+  void emit_padded_mnemonic(const char *text, const char *padded) {
+    if (repeat == repeat_none) {
+      mnemonic_name = text;
+      mnemonic_padded = padded;
+      return;
+    }
+    mnemonic_padded = nullptr;
+    emit_prefixed_mnemonic(text);
+  }
   void emit_prefixed_mnemonic(const char *text);
   void derive_sizes() {
     bool code32 = rq.mode_flags & x86_mode_32bit;
@@ -184,9 +194,10 @@ struct Decoder {
     if (!texts)
       return;
     // Each name in four bytes (NUL-padded): copied whole, the cursor moved by its length.
-    static constexpr char names[3][8][4] = {{"AL", "CL", "DL", "BL", "AH", "CH", "DH", "BH"},
-                                            {"AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI"},
-                                            {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"}};
+    static constexpr char names[3][8][4] = {
+        {"AL", "CL", "DL", "BL", "AH", "CH", "DH", "BH"},
+        {"AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI"},
+        {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"}};
     int size = !full_size ? 0 : op32 ? 2 : 1;
     make_room(4);
     std::memcpy(out, names[size][number], 4);
@@ -231,7 +242,8 @@ inline constexpr Hex_Pairs hex_pairs;
 
 // The eight hexadecimal digits of `value` (upper case), the most significant first in memory
 // once the word is stored: four independent lookups, no chain of shifts.
-static_assert(std::endian::native == std::endian::little, "digits are laid out for a little-endian store");
+static_assert(std::endian::native == std::endian::little,
+              "digits are laid out for a little-endian store");
 inline std::uint64_t hex_digits8(std::uint32_t value) {
   return static_cast<std::uint64_t>(hex_pairs.pair[value >> 24]) |
          static_cast<std::uint64_t>(hex_pairs.pair[(value >> 16) & 255]) << 16 |
@@ -258,15 +270,20 @@ extern const Opcode_Map two_byte_map;
 
 inline void Decoder::emit_map_mnemonic(const Opcode_Map &map) {
   const char *text = map.mnemonic[op32][opcode];
-  if (text == by_form)
-    return;
-  if (repeat == repeat_none) {
-    mnemonic_name = text;
-    mnemonic_padded = map.text[op32][opcode];
-    return;
+  if (text != by_form)
+    emit_padded_mnemonic(text, map.text[op32][opcode]);
+}
+
+// A mnemonic's padded copy (null: none), built at compile time.
+constexpr void pad_mnemonic(char (&to)[16], const char *name) {
+  int n = 0;
+  for (; name != nullptr && name[n] != '\0'; ++n) {
+    if (n >= 12)
+      throw "a mnemonic longer than its text's room";
+    to[n] = name[n];
   }
-  mnemonic_padded = nullptr;
-  emit_prefixed_mnemonic(text);
+  for (; n < 16; ++n)
+    to[n] = '\0';
 }
 
 // Prefix forms (decoder file).

@@ -91,9 +91,6 @@ void Decoder::read_displacement() {
   }
 }
 
-
-
-
 namespace {
 
 // Writes `value` in hexadecimal at `o` (room for 10 characters): upper-case digits, a leading
@@ -137,9 +134,14 @@ void Decoder::format_memory_operand() {
     char text[16];
     int length;
   };
-  static const Size_Word sizes[8] = {{"", 0},           {"BYTE PTR ", 9},  {"WORD PTR ", 9},
-                                     {"DWORD PTR ", 10}, {"FWORD PTR ", 10}, {"QWORD PTR ", 10},
-                                     {"TBYTE PTR ", 10}, {"", 0}};
+  static const Size_Word sizes[8] = {{"", 0},
+                                     {"BYTE PTR ", 9},
+                                     {"WORD PTR ", 9},
+                                     {"DWORD PTR ", 10},
+                                     {"FWORD PTR ", 10},
+                                     {"QWORD PTR ", 10},
+                                     {"TBYTE PTR ", 10},
+                                     {"", 0}};
   static const char segments[7][4] = {"", "ES:", "CS:", "SS:", "DS:", "FS:", "GS:"};
   static const char registers[2][8][4] = {{"AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI"},
                                           {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"}};
@@ -244,7 +246,6 @@ void Decoder::format_decimal(std::int32_t value, const char *suffix) {
   if (suffix)
     text(suffix);
 }
-
 
 void Decoder::format_name(const char *const *table, int index_in_table, const char *suffix) {
   if (!texts)
