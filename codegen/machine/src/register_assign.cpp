@@ -164,12 +164,12 @@ private:
     // each whether it is written there without being read.
     size_t ref_begin = 0;
     uint32_t ref_size = 0;
-    IlSymbol *slot = nullptr;      // its frame slot once stored
-    bool spilled = false;          // out of its register: in the slot or a known constant
+    IlSymbol *slot = nullptr; // its frame slot once stored
+    bool spilled = false;     // out of its register: in the slot or a known constant
     bool slot_current = false;
     bool known = false; // holds `value`, set by a move of a constant
     int32_t value = 0;
-    size_t listed = kNever; // its place in spilled_, while spilled and not dead
+    size_t listed = kNever;   // its place in spilled_, while spilled and not dead
     PseudoReg *reg = nullptr; // whose state this is
     uint32_t ref_count = 0;   // entries of `all` in number() naming it
   };
@@ -956,7 +956,7 @@ private:
   std::vector<State> by_number_;
   std::unordered_map<PseudoReg *, State> by_address_;
   std::vector<std::pair<PseudoReg *, State *>> spilled_; // spilled and not dead
-  std::vector<size_t> ref_at_;       // the values' references (see State)
+  std::vector<size_t> ref_at_;                           // the values' references (see State)
   std::vector<uint8_t> write_only_;
   struct Call {
     size_t at;
