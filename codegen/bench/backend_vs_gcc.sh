@@ -239,7 +239,7 @@ speed_rows() {
       awk -v a="$bw" -v b="$gw" 'BEGIN { print a / b }' >>ratios.txt
     done
     echo "  medians: backend $(median <ours.txt)s, gcc $(median <gcc.txt)s;" \
-      "ratio backend/gcc $(median <ratios.txt) (goal: at most 0.05)"
+      "ratio backend/gcc $(median <ratios.txt | awk '{ printf "%.3f", $1 }') (goal: at most 0.05)"
     rm -f code.* code_gcc.o
     for n in 25000 50000 100000; do
       "$objgen" --optimizer "long$n" 1 "$n"
