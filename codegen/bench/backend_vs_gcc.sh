@@ -20,7 +20,8 @@
 # 64-bit multiplications) from W-code at -I 2 against the same kernels from
 # gcc -m32 -O1, each program run under qemu-i386, as ratios of run time.
 # usage: codegen/bench/backend_vs_gcc.sh BUILD_DIR [--object-rows | --optimizer-rows | --code-rows |
-#   --cse-rows]
+#   --cse-rows | --speed-rows]
+#   --speed-rows runs only the speed table's rows, SPEED_RUNS times each (default 5).
 #   --object-rows runs only the object writers' rows; OBJ_TABLE_BYTES,
 #   OBJ_PROCS and OBJ_LISTING_LINES change their sizes.
 #   --optimizer-rows runs only the optimizer's rows; OPT_PROCS, OPT_STMTS and
@@ -213,6 +214,61 @@ sys.stdout.write(relevel3.relevel(sys.stdin.read()))' "$e2e" >"$name.txt"
     done
   )
 }
+# The speed table's rows, each pair run in turns SPEED_RUNS times (medians): the
+# code generator (backend -I 0 against gcc -m32 -O0 -c on 2,000 procedures of 200
+# statements) and the optimizer's growth (one procedure at -I 2 of 25,000, 50,000
+# and 100,000 statements, each time over the time for half as many).
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+speed_rows() {
+  local runs=${SPEED_RUNS:-5} r bw gw n
+  mkdir -p "$work/speed"
+  (
+    cd "$work/speed"
+    "$gen" --code code 100000 2000 200
+    : >ratios.txt
+    : >ours.txt
+    : >gcc.txt
+    echo "code generator: 2,000 procedures of 200 statements, backend -I 0 against gcc -m32 -O0 -c"
+    for r in $(seq "$runs"); do
+      read -r bw _ < <(measure "$bin/backend" -F code -T S -I 0 -O code.o)
+      read -r gw _ < <(measure gcc -m32 -O0 -c code.c -o code_gcc.o)
+      [ -s code.o ] || { echo "backend wrote no object"; exit 1; }
+      echo "  run $r: backend ${bw}s, gcc ${gw}s"
+      echo "$bw" >>ours.txt
+      echo "$gw" >>gcc.txt
+      awk -v a="$bw" -v b="$gw" 'BEGIN { print a / b }' >>ratios.txt
+    done
+    echo "  medians: backend $(median <ours.txt)s, gcc $(median <gcc.txt)s;" \
+      "ratio backend/gcc $(median <ratios.txt | awk '{ printf "%.3f", $1 }') (goal: at most 0.05)"
+    rm -f code.* code_gcc.o
+    for n in 25000 50000 100000; do
+      "$objgen" --optimizer "long$n" 1 "$n"
+      : >"t$n.txt"
+    done
+    echo "optimizer: one procedure at -I 2 of 25,000, 50,000 and 100,000 statements"
+    for r in $(seq "$runs"); do
+      local line="  run $r:"
+      for n in 25000 50000 100000; do
+        read -r bw _ < <(measure "$bin/backend" -F "long$n" -T S -I 2 -O "long$n.o")
+        [ -s "long$n.o" ] || { echo "backend wrote no object for $n statements"; exit 1; }
+        echo "$bw" >>"t$n.txt"
+        line="$line $n: ${bw}s"
+      done
+      echo "$line"
+    done
+    local t25 t50 t100
+    t25=$(median <t25000.txt)
+    t50=$(median <t50000.txt)
+    t100=$(median <t100000.txt)
+    awk -v a="$t25" -v b="$t50" -v c="$t100" 'BEGIN {
+      printf "  medians: %ss, %ss, %ss; growth 25,000 to 50,000: %.2f, 50,000 to 100,000: %.2f (goal: at most 2.0)\n",
+        a, b, c, b / a, c / b }'
+  )
+}
+if [ "${2:-}" = --speed-rows ]; then
+  speed_rows
+  exit 0
+fi
 if [ "${2:-}" = --code-rows ]; then
   code_rows
   exit 0

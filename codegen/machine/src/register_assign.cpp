@@ -159,14 +159,39 @@ public:
 
 private:
   struct State {
-    std::vector<size_t> refs;      // indexes of the instructions naming the register
-    std::vector<bool> writes_only; // per entry of refs: written there without being read
-    IlSymbol *slot = nullptr;      // its frame slot once stored
-    bool spilled = false;          // out of its register: in the slot or a known constant
+    // The indexes of the instructions naming the register, in order: entries
+    // ref_begin to ref_begin + ref_size of ref_at_, with write_only_ telling for
+    // each whether it is written there without being read.
+    size_t ref_begin = 0;
+    uint32_t ref_size = 0;
+    IlSymbol *slot = nullptr; // its frame slot once stored
+    bool spilled = false;     // out of its register: in the slot or a known constant
     bool slot_current = false;
     bool known = false; // holds `value`, set by a move of a constant
     int32_t value = 0;
+    size_t listed = kNever;   // its place in spilled_, while spilled and not dead
+    PseudoReg *reg = nullptr; // whose state this is
+    uint32_t ref_count = 0;   // entries of `all` in number() naming it
   };
+
+  // Sets whether `v` is out of its register, keeping spilled_ the list of
+  // such values, so that a label's snapshot need not walk every value.
+  void set_spilled(PseudoReg *v, State &s, bool spilled) {
+    s.spilled = spilled;
+    if (spilled && s.listed == kNever) {
+      s.listed = spilled_.size();
+      spilled_.push_back({v, &s});
+    } else if (!spilled && s.listed != kNever) {
+      unlist(s);
+    }
+  }
+  void unlist(State &s) {
+    auto last_entry = spilled_.back();
+    spilled_[s.listed] = last_entry;
+    last_entry.second->listed = s.listed;
+    spilled_.pop_back();
+    s.listed = kNever;
+  }
 
   // A setcc writes only the low byte: into a word value named before (a
   // register cleared for a truth value), whose upper bytes stay, the value
@@ -177,8 +202,8 @@ private:
     for (Ref &r : refs) {
       if (r.reg != m->ref2 || r.reg->cls == 2)
         continue;
-      const std::vector<size_t> &at = state_[r.reg].refs;
-      if (!at.empty() && at.front() < i)
+      const State &st = state(r.reg);
+      if (st.ref_size != 0 && ref_at_[st.ref_begin] < i)
         r.def = false;
     }
   }
@@ -194,17 +219,51 @@ private:
       if (m == list_tail)
         break;
     }
+    // Every instruction's references, taken once: their numbers size the state table.
+    std::vector<Ref> all;
+    std::vector<size_t> starts{0};
     std::vector<Ref> refs;
+    uint32_t low = std::numeric_limits<uint32_t>::max(), high = 0;
+    for (MachInsn *m : insns_) {
+      refs_of(m, refs);
+      for (const Ref &r : refs)
+        if (r.reg->number != 0) {
+          low = std::min(low, r.reg->number);
+          high = std::max(high, r.reg->number);
+        }
+      all.insert(all.end(), refs.begin(), refs.end());
+      starts.push_back(all.size());
+    }
+    if (high != 0 && high - low <= 4 * insns_.size() + 64) {
+      first_number_ = low;
+      by_number_.resize(high - low + 1);
+    }
+    // Each value's range of the reference array (an instruction naming one twice counts
+    // twice, so a range may keep room unused).
+    for (const Ref &r : all)
+      ++state(r.reg).ref_count;
+    size_t next = 0;
+    for (const Ref &r : all)
+      if (State &st = state(r.reg); st.ref_count != 0) {
+        st.ref_begin = next;
+        next += st.ref_count;
+        st.ref_count = 0; // placed
+      }
+    ref_at_.resize(next);
+    write_only_.resize(next);
     for (size_t i = 0; i < insns_.size(); ++i) {
-      refs_of(insns_[i], refs);
+      refs.assign(all.begin() + static_cast<std::ptrdiff_t>(starts[i]),
+                  all.begin() + static_cast<std::ptrdiff_t>(starts[i + 1]));
       keep_upper_bytes(insns_[i], refs, i);
       for (const Ref &r : refs) {
-        State &st = state_[r.reg];
-        if (st.refs.empty() || st.refs.back() != i) {
-          st.refs.push_back(i);
-          st.writes_only.push_back(r.def);
+        State &st = state(r.reg);
+        size_t end = st.ref_begin + st.ref_size;
+        if (st.ref_size == 0 || ref_at_[end - 1] != i) {
+          ref_at_[end] = i;
+          write_only_[end] = r.def;
+          ++st.ref_size;
         } else if (!r.def) {
-          st.writes_only.back() = false;
+          write_only_[end - 1] = false;
         }
       }
       if (insn_is_call(insns_[i]->op))
@@ -224,20 +283,22 @@ private:
       m->ref2->flags |= VREG_BYTE_ONLY;
   }
 
-  size_t first(PseudoReg *r) { return state_[r].refs.front(); }
-  size_t last(PseudoReg *r) { return state_[r].refs.back(); }
+  const size_t *refs_begin(const State &st) const { return ref_at_.data() + st.ref_begin; }
+  const size_t *refs_end(const State &st) const { return refs_begin(st) + st.ref_size; }
+  size_t first(PseudoReg *r) { return *refs_begin(state(r)); }
+  size_t last(PseudoReg *r) { return refs_end(state(r))[-1]; }
   size_t next_ref(PseudoReg *r, size_t i) {
-    const std::vector<size_t> &at = state_[r].refs;
-    auto it = std::upper_bound(at.begin(), at.end(), i);
-    return it == at.end() ? kNever : *it;
+    const State &st = state(r);
+    const size_t *it = std::upper_bound(refs_begin(st), refs_end(st), i);
+    return it == refs_end(st) ? kNever : *it;
   }
 
   // Whether the value of r after `pos` is never read: straight on from pos,
   // without a jump between, the next instruction naming r only writes it.
   bool dead_until_written(PseudoReg *r, size_t pos) {
-    const State &st = state_[r];
-    auto it = std::upper_bound(st.refs.begin(), st.refs.end(), pos);
-    if (it == st.refs.end() || !st.writes_only[static_cast<size_t>(it - st.refs.begin())])
+    const State &st = state(r);
+    const size_t *it = std::upper_bound(refs_begin(st), refs_end(st), pos);
+    if (it == refs_end(st) || !write_only_[static_cast<size_t>(it - ref_at_.data())])
       return false;
     for (size_t k = pos + 1; k < *it; ++k) {
       int16_t op = insns_[k]->op;
@@ -319,7 +380,7 @@ private:
       if (v == nullptr || !fits(r, hw) || named_here(v) || (v->bound_reg == hw && !bound_at_home))
         continue;
       size_t next = next_ref(v, i);
-      bool known = state_[v].known && (next == kNever || next - i > kRecreateDistance);
+      bool known = state(v).known && (next == kNever || next - i > kRecreateDistance);
       if (best == 0 || (known && !best_known) || (known == best_known && next > best_next)) {
         best = hw;
         best_next = next;
@@ -343,7 +404,7 @@ private:
   // Takes `v` out of its register before `at`.
   void spill(PseudoReg *v, MachInsn *at) {
     at = insert_point(at);
-    State &s = state_[v];
+    State &s = state(v);
     uint8_t hw = v->hw;
     if (!s.known && !s.slot_current) {
       if (s.slot == nullptr)
@@ -356,7 +417,7 @@ private:
       s.slot_current = true;
       ++g_stats.stores;
     }
-    s.spilled = true;
+    set_spilled(v, s, true);
     owner_[hw] = nullptr;
     v->hw = 0;
   }
@@ -365,7 +426,7 @@ private:
   // `keep_flags` by moves only (a conditional jump may follow).
   void reload(PseudoReg *r, uint8_t hw, MachInsn *at, bool keep_flags = false) {
     at = insert_point(at);
-    State &s = state_[r];
+    State &s = state(r);
     MachInsn *m;
     if (s.known && s.value == 0 && !keep_flags && mi_flags_dead_before(at)) {
       m = mi_new_reg_reg(at->prev, I_XOR, hw, hw);
@@ -382,7 +443,7 @@ private:
       ++g_stats.loads;
     }
     m->size = 4;
-    s.spilled = false;
+    set_spilled(r, s, false);
     give(r, hw);
   }
 
@@ -469,7 +530,7 @@ private:
     for (const Ref &ref : refs_) {
       PseudoReg *r = ref.reg;
       bool away = ref.slot && r->hw != 0 && r->hw != r->bound_reg;
-      bool back = r->hw == 0 && (ref.def || (ref.slot && state_[r].spilled));
+      bool back = r->hw == 0 && (ref.def || (ref.slot && state(r).spilled));
       if (r->bound_reg == 0 || !(away || back))
         continue;
       PseudoReg *holder = owner_[r->bound_reg];
@@ -491,7 +552,7 @@ private:
       PseudoReg *r = ref.reg;
       if (ref.def || r->hw != 0)
         continue;
-      if (!state_[r].spilled)
+      if (!state(r).spilled)
         msg_cannot_generate(); // read before it is written
       uint8_t hw = r->bound_reg != 0 && ref.slot ? r->bound_reg : pick(r, across_call(r, i), i);
       reload(r, hw, m);
@@ -518,10 +579,14 @@ private:
         continue;
       if (owner_[r->hw] == r)
         owner_[r->hw] = nullptr;
-      if (State &s = state_[r]; s.slot != nullptr) {
+      State &s = state(r);
+      if (s.slot != nullptr) {
         free_slots_.push_back(s.slot);
         s.slot = nullptr;
       }
+      // Dead from here: no later snapshot has it.
+      if (s.listed != kNever)
+        unlist(s);
     }
     // A call destroys whatever its own result does not occupy.
     for (uint8_t hw : {HW_EAX, HW_ECX, HW_EDX})
@@ -534,7 +599,7 @@ private:
     for (const Ref &ref : refs_) {
       if (!ref.write)
         continue;
-      State &s = state_[ref.reg];
+      State &s = state(ref.reg);
       s.slot_current = false;
       s.known = m->op == I_MOV && m->kind1 == K_IMM && m->kind2 == K_REG && m->ref2 == ref.reg;
       s.value = m->imm;
@@ -669,10 +734,10 @@ private:
     Snapshot snap;
     for (uint8_t hw = HW_EAX; hw <= HW_ESP; ++hw)
       if (PseudoReg *v = owner_[hw]; v != nullptr && v->hw == hw && live_after(v, pos))
-        snap.push_back({v, hw, state_[v].slot_current});
+        snap.push_back({v, hw, state(v).slot_current});
     std::vector<PseudoReg *> out;
-    for (auto &[v, s] : state_)
-      if (!in_register(v) && s.spilled && live_after(v, pos))
+    for (auto &[v, s] : spilled_)
+      if (!in_register(v) && live_after(v, pos))
         out.push_back(v);
     std::sort(out.begin(), out.end(),
               [](const PseudoReg *a, const PseudoReg *b) { return a->number < b->number; });
@@ -686,7 +751,7 @@ private:
   // Makes the slot of `v` hold its value, before `at`: from its register,
   // or the constant it is known to be.
   void store_current(PseudoReg *v, MachInsn *at) {
-    State &s = state_[v];
+    State &s = state(v);
     if (s.slot_current)
       return;
     if (s.slot == nullptr)
@@ -720,7 +785,7 @@ private:
       }
     std::unordered_map<PseudoReg *, bool> slot_was;
     for (auto &[v, l] : target)
-      slot_was[v] = state_[v].slot_current;
+      slot_was[v] = state(v).slot_current;
     // Values the other paths do not have: out of the way, dead ones dropped.
     for (uint8_t hw = HW_EAX; hw <= HW_ESP; ++hw) {
       PseudoReg *v = owner_[hw];
@@ -784,8 +849,8 @@ private:
         reload(l.reg, l.hw, at, true);
       }
     for (auto &[v, l] : target) {
-      State &s = state_[v];
-      s.spilled = l->hw == 0;
+      State &s = state(v);
+      set_spilled(v, s, l->hw == 0);
       s.slot_current = l->hw == 0 || (l->slot_current && slot_was[v]);
       s.known = false;
     }
@@ -796,11 +861,11 @@ private:
     for (PseudoReg *&o : owner_)
       o = nullptr;
     for (const Loc &l : snap) {
-      State &s = state_[l.reg];
+      State &s = state(l.reg);
       l.reg->hw = l.hw;
       if (l.hw != 0)
         owner_[l.hw] = l.reg;
-      s.spilled = l.hw == 0;
+      set_spilled(l.reg, s, l.hw == 0);
       s.slot_current = l.slot_current;
       s.known = false;
     }
@@ -813,7 +878,7 @@ private:
     if (v->flags & VREG_FIXED)
       return; // a fixed register (the frame base) keeps its code
     v->hw = 0;
-    state_[v].spilled = false;
+    set_spilled(v, state(v), false);
   }
 
   void move_to(PseudoReg *v, uint8_t hw, MachInsn *at) {
@@ -827,7 +892,7 @@ private:
     store_current(v, at);
     owner_[v->hw] = nullptr;
     v->hw = 0;
-    state_[v].spilled = true;
+    set_spilled(v, state(v), true);
   }
 
   // A jump to a label of the block: the first fixes the label's state, the
@@ -873,7 +938,26 @@ private:
 
   std::vector<MachInsn *> insns_;
   size_t step_at_ = 0; // the instruction being assigned
-  std::unordered_map<PseudoReg *, State> state_;
+  // The values' states: by number, which the procedure's values have each their own of, in
+  // the range of numbers the block names (sized in number(), before any state is taken), and by
+  // address for any other (the frame base and the stack pointer have none).
+  State &state(PseudoReg *r) {
+    uint32_t k = r->number - first_number_;
+    if (k < by_number_.size()) {
+      State &s = by_number_[k];
+      if (s.reg == nullptr)
+        s.reg = r;
+      if (s.reg == r)
+        return s;
+    }
+    return by_address_[r];
+  }
+  uint32_t first_number_ = 0;
+  std::vector<State> by_number_;
+  std::unordered_map<PseudoReg *, State> by_address_;
+  std::vector<std::pair<PseudoReg *, State *>> spilled_; // spilled and not dead
+  std::vector<size_t> ref_at_;                           // the values' references (see State)
+  std::vector<uint8_t> write_only_;
   struct Call {
     size_t at;
     uint8_t destroys; // mi_call_destroys

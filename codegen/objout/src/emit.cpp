@@ -48,7 +48,15 @@ struct Layout {
   std::vector<MachInsn *> insns;
   std::vector<uint32_t> offsets; // after padding
   std::vector<uint8_t> padding;
+  // Encoded lengths once placed: only a jump to a label changes length from one
+  // placing to the next (its short mark), so only those are encoded again.
+  std::vector<uint8_t> lengths;
+  bool sized = false;
 };
+
+bool is_label_jump(const MachInsn *m) {
+  return (m->op == I_JMP || (m->op >= I_JA && m->op <= I_JS)) && m->kind2 == K_LABEL;
+}
 
 // Offsets of every instruction from `base`, with the current short marks.
 uint32_t place(Layout &l, uint32_t base) {
@@ -63,11 +71,15 @@ uint32_t place(Layout &l, uint32_t base) {
     l.offsets[i] = at;
     if (m->op == I_LAB || m->op == I_PLAB)
       g_labels[static_cast<const IlSymbol *>(m->ref1)] = at;
-    EncodedInsn e;
-    encode_insn(m, at, nullptr, e);
-    m->est_size = e.length;
-    at += e.length;
+    if (!l.sized || is_label_jump(m)) {
+      EncodedInsn e;
+      encode_insn(m, at, nullptr, e);
+      l.lengths[i] = e.length;
+    }
+    m->est_size = l.lengths[i];
+    at += l.lengths[i];
   }
+  l.sized = true;
   return at;
 }
 
@@ -82,11 +94,9 @@ bool fits_short(const Layout &l, size_t i) {
   return rel > -128 && rel < 128;
 }
 
-bool is_label_jump(const MachInsn *m) {
-  return (m->op == I_JMP || (m->op >= I_JA && m->op <= I_JS)) && m->kind2 == K_LABEL;
-}
-
 void lay_out(Layout &l, uint32_t base) {
+  l.lengths.resize(l.insns.size());
+  l.sized = false;
   for (MachInsn *m : l.insns)
     if (is_label_jump(m))
       m->flags_b &= ~MB_SHORT;

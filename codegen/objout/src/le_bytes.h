@@ -7,13 +7,15 @@
 namespace le {
 
 inline void put8(std::vector<uint8_t> &v, uint32_t x) { v.push_back(static_cast<uint8_t>(x)); }
+// The bytes of a field appended at once: one check of the room, not one a byte.
 inline void put16(std::vector<uint8_t> &v, uint32_t x) {
-  put8(v, x);
-  put8(v, x >> 8);
+  const uint8_t b[2] = {static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8)};
+  v.insert(v.end(), b, b + 2);
 }
 inline void put32(std::vector<uint8_t> &v, uint32_t x) {
-  put16(v, x);
-  put16(v, x >> 16);
+  const uint8_t b[4] = {static_cast<uint8_t>(x), static_cast<uint8_t>(x >> 8),
+                        static_cast<uint8_t>(x >> 16), static_cast<uint8_t>(x >> 24)};
+  v.insert(v.end(), b, b + 4);
 }
 
 } // namespace le

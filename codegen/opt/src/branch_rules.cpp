@@ -247,10 +247,12 @@ void merge_return_paths(IlBlock *first) {
   }
 }
 
-// The statements after `s` in its block that are not transparent.
-std::vector<IlNode *> real_after(IlNode *s) {
+// The first `limit` statements after `s` in its block that are not
+// transparent (the rules look at two or three: a long block is not walked
+// to its end for each branch in it).
+std::vector<IlNode *> real_after(IlNode *s, size_t limit) {
   std::vector<IlNode *> out;
-  for (IlNode *t = s->next; t != nullptr; t = t->next)
+  for (IlNode *t = s->next; t != nullptr && out.size() < limit; t = t->next)
     if (!flow_is_transparent(t))
       out.push_back(t);
   return out;
@@ -356,7 +358,7 @@ IlNode *condition_value(IlNode *b, bool when_not_taken, const IlNode *store) {
 // if (c) goto L; x = x +- 1; L: becomes x = x +- (c as 0 or 1).
 bool branch_to_increment(IlNode *b) {
   IlBlock *target = next_block_of(b->symbol);
-  std::vector<IlNode *> after = real_after(b);
+  std::vector<IlNode *> after = real_after(b, 2);
   if (target == nullptr || after.size() != 1 || !cond_is_cheap(b->operands[0]))
     return false;
   IlNode *s = after[0];
@@ -383,7 +385,7 @@ bool branch_to_increment(IlNode *b) {
 // one value, else x = min(K1, K2) + (c as 0 or 1) when they are one apart.
 bool branch_to_select(IlNode *b) {
   IlBlock *target = next_block_of(b->symbol);
-  std::vector<IlNode *> after = real_after(b);
+  std::vector<IlNode *> after = real_after(b, 3);
   if (target == nullptr || after.size() != 2 || !cond_is_cheap(b->operands[0]))
     return false;
   IlNode *s1 = after[0];
@@ -391,7 +393,7 @@ bool branch_to_select(IlNode *b) {
   if (!plain_int_store(s1) || s1->operands[0]->opcode != 27 || jump->opcode != 10 ||
       jump->symbol == nullptr)
     return false;
-  std::vector<IlNode *> there = real_after(target->first);
+  std::vector<IlNode *> there = real_after(target->first, 3);
   if (there.empty() || there.size() > 2)
     return false;
   IlNode *s2 = there[0];
@@ -565,7 +567,7 @@ void walk_empty_count_loop(IlNode *label_stmt) {
     return;
   IlBlock *head = b->prev;
   IlSymbol *label = label_stmt->symbol;
-  std::vector<IlNode *> body = real_after(label_stmt);
+  std::vector<IlNode *> body = real_after(label_stmt, 2);
   // What follows the branch back in the block runs once the loop is done.
   if (body.size() < 2)
     return;

@@ -1,10 +1,11 @@
-// The Walk's label table: 257 hash chains keyed by the label symbol's address.
+// The Walk's label table: hash chains keyed by the label symbol's address, 257 of
+// them to start, more as the labels grow past twice the chains (a long procedure has
+// tens of thousands of labels).
 #include "opt/label_table.h"
 
 #include "driver/options.h"
 #include "symbols/symbol.h"
 
-#include <array>
 #include <deque>
 #include <vector>
 
@@ -23,7 +24,8 @@ constexpr uintptr_t BUCKETS = 257;
 constexpr uint32_t SYM_ADDRESS_TAKEN = 0x10000000;
 
 struct LabelTable {
-  std::array<LabelEntry *, BUCKETS> buckets{};
+  std::vector<LabelEntry *> buckets = std::vector<LabelEntry *>(BUCKETS);
+  size_t entries = 0;
   std::deque<LabelEntry> storage;
   std::vector<LabelEntry *> free_entries;
 };
@@ -33,7 +35,24 @@ LabelTable &table() {
   return t;
 }
 
-uintptr_t bucket_of(const IlSymbol *label) { return reinterpret_cast<uintptr_t>(label) % BUCKETS; }
+uintptr_t bucket_of(const IlSymbol *label) {
+  return reinterpret_cast<uintptr_t>(label) % table().buckets.size();
+}
+
+// Four times the chains, the entries moved over.
+void grow() {
+  LabelTable &t = table();
+  std::vector<LabelEntry *> old(t.buckets.size() * 4 + 1);
+  old.swap(t.buckets);
+  for (LabelEntry *head : old)
+    for (LabelEntry *e = head; e != nullptr;) {
+      LabelEntry *next = e->next;
+      uintptr_t b = bucket_of(e->label);
+      e->next = t.buckets[b];
+      t.buckets[b] = e;
+      e = next;
+    }
+}
 
 LabelEntry *find(const IlSymbol *label) {
   for (LabelEntry *e = table().buckets[bucket_of(label)]; e != nullptr; e = e->next)
@@ -48,6 +67,8 @@ void label_table_add(IlSymbol *label, IlBlock *block, int32_t references, int32_
   LabelEntry *e = find(label);
   if (e == nullptr) {
     LabelTable &t = table();
+    if (++t.entries > 2 * t.buckets.size())
+      grow();
     if (t.free_entries.empty()) {
       t.storage.emplace_back();
       e = &t.storage.back();
@@ -116,4 +137,5 @@ void label_table_clear() {
       t.free_entries.push_back(e);
     head = nullptr;
   }
+  t.entries = 0;
 }

@@ -12,8 +12,6 @@ const char invalid_mnemonic[] = "0x";
 
 namespace {
 
-const char hex_digits[] = "0123456789ABCDEF";
-
 bool listed(std::string_view name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -47,61 +45,65 @@ const char *repeat_prefix_for(int repeat, const char *text) {
 } // namespace
 
 Decoder::Decoder(Disassembly_Request &request)
-    : rq(request), start(request.bytes),
-      end(request.bytes + std::min(request.available, x86_max_length)) {
-  mnemonic.open(request.mnemonic_text, x86_mnemonic_text_size);
-  operands.open(request.operand_text, x86_operand_text_size);
+    : rq(request), at(window), limit(std::min(request.available, x86_max_length)),
+      texts(request.operand_text != nullptr) {
+  std::memset(window, 0, sizeof window);
+  if (limit == x86_max_length)
+    std::memcpy(window, request.bytes, x86_max_length);
+  else
+    std::memcpy(window, request.bytes, limit);
+  if (texts) {
+    text_start = out = request.operand_text;
+    room_end = out + x86_operand_text_size - 1;
+  } else {
+    text_start = out = staging;
+    room_end = staging + sizeof staging - staging_margin;
+  }
   rq.kind = kind_plain;
   rq.value = 0;
-  mnemonic.terminate();
 }
 
-std::uint8_t Decoder::fetch8() {
-  if (failed || rq.bytes >= end) {
-    abandon();
-    return 0;
+void Decoder::spill() {
+  std::uint32_t written = static_cast<std::uint32_t>(out - text_start);
+  if (text_start != staging) {
+    std::memcpy(staging, text_start, written);
+    text_start = staging;
+    room_end = staging + sizeof staging - staging_margin;
+  } else {
+    // Past the caller's room: what follows is cut anyway.
+    written = std::min(written, x86_operand_text_size - 1);
   }
-  return *rq.bytes++;
+  out = staging + written;
 }
 
-std::uint16_t Decoder::fetch16() {
-  std::uint16_t lo = fetch8();
-  return static_cast<std::uint16_t>(lo | (fetch8() << 8));
-}
-
-std::uint32_t Decoder::fetch32() {
-  std::uint32_t lo = fetch16();
-  return lo | (static_cast<std::uint32_t>(fetch16()) << 16);
+void Decoder::end_operand_text() {
+  char *o = rq.operand_text;
+  if (!o)
+    return;
+  std::size_t n = static_cast<std::size_t>(out - text_start);
+  if (text_start != o) {
+    n = std::min<std::size_t>(n, x86_operand_text_size - 1);
+    std::memcpy(o, text_start, n);
+  }
+  o[n] = '\0';
 }
 
 bool Decoder::peek(std::uint8_t &byte) const {
-  if (rq.bytes >= end)
+  if (consumed() >= limit)
     return false;
-  byte = *rq.bytes;
+  byte = *at;
   return true;
 }
 
-void Decoder::derive_sizes() {
-  bool code32 = rq.mode_flags & x86_mode_32bit;
-  op32 = code32 != opsize_prefix;
-  addr32 = code32 != addrsize_prefix;
-}
-
-// Writes the mnemonic from the start of its buffer; a later emission replaces an earlier one.
-void Decoder::emit_mnemonic(const char *text) {
-  if (text == by_form)
-    return;
+// Under a repeat or lock prefix: the prefix's text, or invalid where it does not apply.
+void Decoder::emit_prefixed_mnemonic(const char *text) {
   if (text == invalid_mnemonic)
     repeat = repeat_none;
   const char *prefix = repeat_prefix_for(repeat, text);
   if (!prefix)
     return abandon();
-  if (!mnemonic.active())
-    return;
-  mnemonic.rewind(0);
-  mnemonic.put(prefix);
-  mnemonic.put(text);
-  mnemonic.terminate();
+  mnemonic_prefix = prefix;
+  mnemonic_name = text;
 }
 
 void Decoder::run() {
@@ -110,7 +112,7 @@ void Decoder::run() {
     mem_size = size_by_operand;
     derive_sizes();
     opcode = fetch8();
-    emit_mnemonic(one_byte_map.mnemonic[op32][opcode]);
+    emit_map_mnemonic(one_byte_map);
     one_byte_map.form[opcode](*this);
     if (!more_prefix || failed)
       break;
@@ -195,38 +197,69 @@ void form_wait(Decoder &d) {
 
 using x86::Decoder;
 
-void decode_instruction(Disassembly_Request &request) {
+namespace {
+
+// The decode itself, inlined into each entry.
+[[gnu::always_inline]] inline void decode(Disassembly_Request &request) {
   const std::uint8_t *start = request.bytes;
   Decoder d(request);
   d.run();
-  if (d.failed) {
+  std::uint32_t length = d.consumed();
+  if (d.failed || length > d.limit) {
     // Length 1 so a caller moves on by one byte (0 when there was nothing to read).
-    request.bytes = start + (request.available > 0 ? 1 : 0);
-    if (request.mnemonic_text && request.available > 0) {
-      char *m = request.mnemonic_text;
+    length = request.available > 0 ? 1 : 0;
+    if (char *m = request.mnemonic_text) {
       m[0] = '0';
       m[1] = 'x';
-      m[2] = x86::hex_digits[start[0] >> 4];
-      m[3] = x86::hex_digits[start[0] & 15];
-      m[4] = '\0';
-    } else if (request.mnemonic_text) {
-      std::strcpy(request.mnemonic_text, "0x");
+      if (length) {
+        std::memcpy(m + 2, &x86::hex_pairs.pair[start[0]], 2);
+        m[4] = '\0';
+      } else {
+        m[2] = '\0';
+      }
     }
-    d.operands.rewind(0);
+    if (request.operand_text)
+      request.operand_text[0] = '\0';
     request.kind = kind_invalid;
     request.value = 0;
+  } else {
+    if (char *m = request.mnemonic_text; m && d.mnemonic_padded && !*d.mnemonic_prefix) {
+      // A map's name alone: its padded copy, ended within the room, in one piece.
+      std::memcpy(m, d.mnemonic_padded, x86_mnemonic_text_size);
+    } else if (m) {
+      // Prefix and name, cut to the room.
+      char *const stop = m + x86_mnemonic_text_size - 1;
+      for (const char *t = d.mnemonic_prefix; *t && m < stop;)
+        *m++ = *t++;
+      for (const char *t = d.mnemonic_name; *t && m < stop;)
+        *m++ = *t++;
+      *m = '\0';
+    }
+    d.end_operand_text();
   }
-  request.length = static_cast<std::uint8_t>(request.bytes - start);
+  request.bytes = start + length;
+  request.length = static_cast<std::uint8_t>(length);
   // The bytes taken, in hexadecimal (the first alone when the encoding is invalid).
   if (char *h = request.hex_text) {
-    for (const std::uint8_t *b = start; b < request.bytes; ++b) {
-      *h++ = x86::hex_digits[*b >> 4];
-      *h++ = x86::hex_digits[*b & 15];
+    // Four bytes at a time while eight characters fit the room, the text then ended where
+    // the bytes end; any last bytes of a long instruction one by one.
+    const std::uint8_t *w = d.window; // the same bytes as at start, then zeros
+    std::uint32_t i = 0;
+    for (; i < length && i < 12; i += 4) {
+      std::uint64_t digits = x86::hex_digits8(static_cast<std::uint32_t>(w[i]) << 24 |
+                                              static_cast<std::uint32_t>(w[i + 1]) << 16 |
+                                              static_cast<std::uint32_t>(w[i + 2]) << 8 | w[i + 3]);
+      std::memcpy(h + 2 * i, &digits, 8);
     }
-    *h = '\0';
+    for (; i < length; ++i)
+      std::memcpy(h + 2 * i, &x86::hex_pairs.pair[w[i]], 2);
+    h[2 * length] = '\0';
   }
-  d.operands.terminate();
 }
+
+} // namespace
+
+void decode_instruction(Disassembly_Request &request) { decode(request); }
 
 void disassemble_bytes(const std::uint8_t *bytes, std::uint32_t count, std::uint32_t address,
                        std::uint32_t mode_flags, char *mnemonic_text, char *operand_text,
@@ -271,7 +304,7 @@ void disassemble_instruction(const std::uint8_t *bytes, std::uint32_t available,
   rq.mnemonic_text = mnemonic_text;
   rq.operand_text = operand_text;
   rq.hex_text = hex_text;
-  decode_instruction(rq);
+  decode(rq);
   if (length)
     *length = rq.length;
   if (kind)

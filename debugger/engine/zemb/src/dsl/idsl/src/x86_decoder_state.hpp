@@ -3,7 +3,9 @@
 
 #include "idsl/x86_decoder.hpp"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 struct Disassembly_Request {
   const std::uint8_t *bytes = nullptr;
@@ -19,43 +21,6 @@ struct Disassembly_Request {
 };
 
 namespace x86 {
-
-// Bounded writer into a caller's text buffer (inactive without one).
-class Text_Cursor {
-public:
-  void open(char *buffer, std::uint32_t size) {
-    begin_ = pos_ = buffer;
-    end_ = buffer ? buffer + size - 1 : nullptr;
-  }
-  bool active() const { return begin_ != nullptr; }
-  void put(char c) {
-    if (pos_ && pos_ < end_)
-      *pos_++ = c;
-  }
-  void put(const char *text) {
-    if (!pos_)
-      return;
-    // In locals: a store through a char pointer could otherwise change the members.
-    char *at = pos_;
-    char *const stop = end_;
-    while (*text && at < stop)
-      *at++ = *text++;
-    pos_ = at;
-  }
-  void rewind(std::uint32_t keep) {
-    if (begin_)
-      pos_ = begin_ + keep;
-  }
-  void terminate() {
-    if (pos_)
-      *pos_ = '\0';
-  }
-
-private:
-  char *begin_ = nullptr;
-  char *pos_ = nullptr;
-  char *end_ = nullptr;
-};
 
 enum Segment : int { seg_none = 0, seg_es, seg_cs, seg_ss, seg_ds, seg_fs, seg_gs };
 enum Repeat : int { repeat_none = 0, repeat_f3, repeat_f2, repeat_lock };
@@ -74,6 +39,8 @@ enum Layout : int { layout_rm_reg = 0, layout_reg_rm = 1, layout_rm = 2 };
 struct Decoder;
 using Form = void (*)(Decoder &);
 
+extern const char *const mmx_registers[8];
+
 // Mnemonic map entry that writes nothing: the form supplies the mnemonic.
 constexpr const char *by_form = nullptr;
 extern const char invalid_mnemonic[]; // "0x"
@@ -82,8 +49,10 @@ struct Decoder {
   explicit Decoder(Disassembly_Request &request);
 
   Disassembly_Request &rq;
-  const std::uint8_t *start;
-  const std::uint8_t *end; // past the last byte a fetch may read: at most x86_max_length on
+  const std::uint8_t *at; // next byte of `window`
+  // Bytes the instruction may take: fewer than the window holds. A decode that takes more is
+  // invalid; it reads the window's zero bytes meanwhile, so no fetch is bounded on its own.
+  std::uint32_t limit;
 
   bool opsize_prefix = false;
   bool addrsize_prefix = false;
@@ -94,8 +63,9 @@ struct Decoder {
   bool more_prefix = false;
   bool wait_seen = false;
   // Set by abandon(): the entry renders the instruction invalid. A form that abandons returns
-  // at once or goes on harmlessly: fetches then read nothing and return 0.
+  // at once or goes on harmlessly.
   bool failed = false;
+  bool texts; // the caller wants the operand text
 
   bool full_size = false;
   bool mmx = false;
@@ -109,28 +79,109 @@ struct Decoder {
   int base = 0, index = 0, scale = 0;
   std::int32_t disp = 0;
 
-  Text_Cursor mnemonic, operands;
+  // The mnemonic is its prefix and name, written out once the decode is done; a name from an
+  // opcode map has its padded copy too (null for any other).
+  const char *mnemonic_prefix = "";
+  const char *mnemonic_name = "";
+  const char *mnemonic_padded = nullptr;
+  // The operand text goes straight into the caller's buffer, each piece after one check that
+  // it fits. A piece that does not moves the text into `staging`, where all past the room is
+  // cut at the end as the caller's buffer would have cut it. Without a caller's buffer the text
+  // is written to `staging` alone.
+  char *out;        // the next character
+  char *room_end;   // no piece may write at or past here
+  char *text_start; // the caller's buffer or `staging`
+  char staging[192];
+  // Room kept free at the end of `staging`: more than the longest piece (make_room's n).
+  static constexpr std::uint32_t staging_margin = 64;
+  // The bytes (at most x86_max_length of them), then zeros: longer than any decode reads.
+  alignas(16) std::uint8_t window[48];
 
   void abandon() { failed = true; }
   void run();
 
   // Fetching.
-  std::uint8_t fetch8();
-  std::uint16_t fetch16();
-  std::uint32_t fetch32();
+  std::uint8_t fetch8() { return *at++; }
+  std::uint16_t fetch16() {
+    std::uint16_t v = static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+    at += 2;
+    return v;
+  }
+  std::uint32_t fetch32() {
+    std::uint32_t v = static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
+                      (static_cast<std::uint32_t>(at[2]) << 16) |
+                      (static_cast<std::uint32_t>(at[3]) << 24);
+    at += 4;
+    return v;
+  }
   bool peek(std::uint8_t &byte) const;
-  std::uint32_t consumed() const { return static_cast<std::uint32_t>(rq.bytes - start); }
+  std::uint32_t consumed() const { return static_cast<std::uint32_t>(at - window); }
 
-  void emit_mnemonic(const char *text);
-  void derive_sizes();
+  // Records the mnemonic; a later emission replaces an earlier one.
+  void emit_mnemonic(const char *text) {
+    if (text == by_form)
+      return;
+    mnemonic_padded = nullptr;
+    if (repeat == repeat_none) {
+      mnemonic_name = text;
+      return;
+    }
+    emit_prefixed_mnemonic(text);
+  }
+  // The mnemonic of `map` for the opcode.
+  inline void emit_map_mnemonic(const struct Opcode_Map &map);
+  // A name with its padded 16-byte copy.
+  void emit_padded_mnemonic(const char *text, const char *padded) {
+    if (repeat == repeat_none) {
+      mnemonic_name = text;
+      mnemonic_padded = padded;
+      return;
+    }
+    mnemonic_padded = nullptr;
+    emit_prefixed_mnemonic(text);
+  }
+  void emit_prefixed_mnemonic(const char *text);
+  void derive_sizes() {
+    bool code32 = rq.mode_flags & x86_mode_32bit;
+    op32 = code32 != opsize_prefix;
+    addr32 = code32 != addrsize_prefix;
+  }
 
   // Operands.
   void decode_modrm(bool full, int layout_code);
   void decode_modrm_common() { decode_modrm(opcode & 1, (opcode >> 1) & 1); }
   void read_displacement();
-  void format_modrm_operands();
-  void format_reg_operand();
-  void format_rm_operand();
+  // The operands of a ModRM byte in the order of `layout`; inline, as most instructions take
+  // this way.
+  void format_modrm_operands() {
+    if (layout == layout_reg_rm) {
+      format_reg_operand();
+      text(",");
+    }
+    format_rm_operand();
+    if (layout == layout_rm_reg) {
+      text(",");
+      format_reg_operand();
+    }
+  }
+  void format_reg_operand() {
+    if (mmx)
+      format_name(mmx_registers, reg);
+    else
+      format_register(reg);
+  }
+  void format_rm_operand() {
+    if (mod != 3) {
+      format_memory_operand();
+      return;
+    }
+    if (repeat == repeat_lock)
+      return abandon();
+    if (mmx)
+      format_name(mmx_registers, rm);
+    else
+      format_register(rm);
+  }
   void format_memory_operand();
   std::uint32_t fetch_immediate_signed();
   std::uint32_t fetch_immediate_unsigned();
@@ -139,11 +190,66 @@ struct Decoder {
   void format_hex(std::uint32_t value, const char *suffix = nullptr);
   void format_signed_hex(std::uint32_t value, const char *suffix = nullptr);
   void format_decimal(std::int32_t value, const char *suffix = nullptr);
-  void format_register(int number, const char *suffix = nullptr);
+  void format_register(int number, const char *suffix = nullptr) {
+    if (!texts)
+      return;
+    // Each name in four bytes (NUL-padded): copied whole, the cursor moved by its length.
+    static constexpr char names[3][8][4] = {
+        {"AL", "CL", "DL", "BL", "AH", "CH", "DH", "BH"},
+        {"AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI"},
+        {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"}};
+    int size = !full_size ? 0 : op32 ? 2 : 1;
+    make_room(4);
+    std::memcpy(out, names[size][number], 4);
+    out += size == 2 ? 3 : 2;
+    if (suffix)
+      text(suffix);
+  }
   void format_name(const char *const *table, int index, const char *suffix = nullptr);
   void format_relative_target(std::uint32_t displacement);
-  void text(const char *t) { operands.put(t); }
+  // Makes room for a piece of at most `n` characters.
+  void make_room(std::uint32_t n) {
+    if (out + n > room_end)
+      spill();
+  }
+  void spill();
+  // Ends the operand text in the caller's buffer (a text moved to `staging` copied there, cut).
+  void end_operand_text();
+  void text(const char *t) {
+    char *o = out;
+    for (; *t; ++t) {
+      if (o == room_end) {
+        out = o;
+        spill();
+        o = out;
+      }
+      *o++ = *t;
+    }
+    out = o;
+  }
 };
+
+// The two upper-case hexadecimal digits of each byte value, as stored (the high digit first).
+struct Hex_Pairs {
+  std::uint16_t pair[256];
+  constexpr Hex_Pairs() : pair() {
+    for (int i = 0; i < 256; ++i)
+      pair[i] = static_cast<std::uint16_t>("0123456789ABCDEF"[i >> 4] |
+                                           ("0123456789ABCDEF"[i & 15] << 8));
+  }
+};
+inline constexpr Hex_Pairs hex_pairs;
+
+// The eight hexadecimal digits of `value` (upper case), the most significant first in memory
+// once the word is stored: four independent lookups, no chain of shifts.
+static_assert(std::endian::native == std::endian::little,
+              "digits are laid out for a little-endian store");
+inline std::uint64_t hex_digits8(std::uint32_t value) {
+  return static_cast<std::uint64_t>(hex_pairs.pair[value >> 24]) |
+         static_cast<std::uint64_t>(hex_pairs.pair[(value >> 16) & 255]) << 16 |
+         static_cast<std::uint64_t>(hex_pairs.pair[(value >> 8) & 255]) << 32 |
+         static_cast<std::uint64_t>(hex_pairs.pair[value & 255]) << 48;
+}
 
 // Names shared by the form files.
 extern const char *const byte_registers[8];
@@ -152,13 +258,33 @@ extern const char *const dword_registers[8];
 extern const char *const mmx_registers[8];
 extern const char *const segment_registers[6];
 
-// Opcode map: mnemonic by operand size (0 16-bit, 1 32-bit) and form routine.
+// Opcode map: mnemonic by operand size (0 16-bit, 1 32-bit) and form routine, and each
+// mnemonic again in 16 bytes, zero-padded, so the text is copied out in one piece.
 struct Opcode_Map {
   const char *mnemonic[2][256];
+  char text[2][256][16];
   Form form[256];
 };
 extern const Opcode_Map one_byte_map;
 extern const Opcode_Map two_byte_map;
+
+inline void Decoder::emit_map_mnemonic(const Opcode_Map &map) {
+  const char *text = map.mnemonic[op32][opcode];
+  if (text != by_form)
+    emit_padded_mnemonic(text, map.text[op32][opcode]);
+}
+
+// A mnemonic's padded copy (null: none), built at compile time.
+constexpr void pad_mnemonic(char (&to)[16], const char *name) {
+  int n = 0;
+  for (; name != nullptr && name[n] != '\0'; ++n) {
+    if (n >= 12)
+      throw "a mnemonic longer than its text's room";
+    to[n] = name[n];
+  }
+  for (; n < 16; ++n)
+    to[n] = '\0';
+}
 
 // Prefix forms (decoder file).
 void form_prefix_f3(Decoder &d);

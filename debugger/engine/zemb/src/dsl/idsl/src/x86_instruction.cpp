@@ -112,11 +112,12 @@ bool X86_Instruction::is_step_boundary() const {
 // Mnemonic padded to 12 columns, then the operands.
 void X86_Instruction::build_listing(char *buffer) const {
   std::memset(buffer, 0, listing_size);
-  disassemble_bytes(bytes_.get(), length_, address_.low_word(), mode_flags_, buffer, buffer + 12,
+  char mnemonic[x86_mnemonic_text_size];
+  disassemble_bytes(bytes_.get(), length_, address_.low_word(), mode_flags_, mnemonic, buffer + 12,
                     nullptr, is_valid());
-  char *nul = static_cast<char *>(std::memchr(buffer, '\0', 12));
-  if (nul)
-    std::fill(nul, buffer + 12, ' ');
+  std::size_t n = std::strlen(mnemonic);
+  std::memcpy(buffer, mnemonic, n);
+  std::fill(buffer + n, buffer + 12, ' ');
 }
 
 void X86_Instruction::append_listing_text(IString &text) {

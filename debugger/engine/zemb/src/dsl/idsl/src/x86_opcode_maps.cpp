@@ -8,32 +8,44 @@ namespace {
 
 using D = Decoder;
 
-const char *const group1_names[8] = {"ADD", "OR", "ADC", "SBB", "AND", "SUB", "XOR", "CMP"};
-const char *const group1_alias_names[8] = {"ADD??", "OR??",  "ADC??", "SBB??",
-                                           "AND??", "SUB??", "XOR??", "CMP??"};
-const char *const group2_names[8] = {"ROL", "ROR", "RCL", "RCR", "SHL", "SHR", nullptr, "SAR"};
-const char *const group3_names[8] = {"TEST", nullptr, "NOT", "NEG", "MUL", "IMUL", "DIV", "IDIV"};
-const char *const group45_names[8] = {"INC", "DEC", "CALL", "CALL", "JMP", "JMP", "PUSH", nullptr};
-const char *const group6_names[8] = {"SLDT", "STR",  "LLDT",  "LTR",
-                                     "VERR", "VERW", nullptr, nullptr};
-const char *const group7_names[8] = {"SGDT", "SIDT",  "LGDT", "LIDT",
-                                     "SMSW", nullptr, "LMSW", "INVLPG"};
-const char *const group8_names[8] = {nullptr, nullptr, nullptr, nullptr, "BT", "BTS", "BTR", "BTC"};
-const char *const shift71_names[8] = {nullptr, nullptr, "PSRLW", nullptr,
-                                      "PSRAW", nullptr, "PSLLW", nullptr};
-const char *const shift72_names[8] = {nullptr, nullptr, "PSRLD", nullptr,
-                                      "PSRAD", nullptr, "PSLLD", nullptr};
-const char *const shift73_names[8] = {nullptr, nullptr, "PSRLQ", nullptr,
-                                      nullptr, nullptr, "PSLLQ", nullptr};
+// A group's member names, and each again in 16 bytes, zero-padded, as an opcode map keeps its
+// mnemonics.
+struct Group_Names {
+  const char *name[8];
+  char text[8][16];
+  constexpr Group_Names(const char *n0, const char *n1, const char *n2, const char *n3,
+                        const char *n4, const char *n5, const char *n6, const char *n7)
+      : name{n0, n1, n2, n3, n4, n5, n6, n7}, text{} {
+    for (int i = 0; i < 8; ++i)
+      pad_mnemonic(text[i], name[i]);
+  }
+};
+
+constexpr Group_Names group1_names{"ADD", "OR", "ADC", "SBB", "AND", "SUB", "XOR", "CMP"};
+constexpr Group_Names group1_alias_names{"ADD??", "OR??",  "ADC??", "SBB??",
+                                         "AND??", "SUB??", "XOR??", "CMP??"};
+constexpr Group_Names group2_names{"ROL", "ROR", "RCL", "RCR", "SHL", "SHR", nullptr, "SAR"};
+constexpr Group_Names group3_names{"TEST", nullptr, "NOT", "NEG", "MUL", "IMUL", "DIV", "IDIV"};
+constexpr Group_Names group45_names{"INC", "DEC", "CALL", "CALL", "JMP", "JMP", "PUSH", nullptr};
+constexpr Group_Names group6_names{"SLDT", "STR", "LLDT", "LTR", "VERR", "VERW", nullptr, nullptr};
+constexpr Group_Names group7_names{"SGDT", "SIDT",  "LGDT", "LIDT",
+                                   "SMSW", nullptr, "LMSW", "INVLPG"};
+constexpr Group_Names group8_names{nullptr, nullptr, nullptr, nullptr, "BT", "BTS", "BTR", "BTC"};
+constexpr Group_Names shift71_names{nullptr, nullptr, "PSRLW", nullptr,
+                                    "PSRAW", nullptr, "PSLLW", nullptr};
+constexpr Group_Names shift72_names{nullptr, nullptr, "PSRLD", nullptr,
+                                    "PSRAD", nullptr, "PSLLD", nullptr};
+constexpr Group_Names shift73_names{nullptr, nullptr, "PSRLQ", nullptr,
+                                    nullptr, nullptr, "PSLLQ", nullptr};
 const char *const control_registers[8] = {"CR0", "CR1", "CR2", "CR3", "CR4", "CR5", "CR6", "CR7"};
 const char *const debug_registers[8] = {"DR0", "DR1", "DR2", "DR3", "DR4", "DR5", "DR6", "DR7"};
 const char *const test_registers[8] = {"TR0", "TR1", "TR2", "TR3", "TR4", "TR5", "TR6", "TR7"};
 
 // A group member: decoded ModRM first, then the member's mnemonic (or invalid).
-void emit_member(D &d, const char *const *names) {
-  if (!names[d.reg])
+void emit_member(D &d, const Group_Names &names) {
+  if (!names.name[d.reg])
     return d.abandon();
-  d.emit_mnemonic(names[d.reg]);
+  d.emit_padded_mnemonic(names.name[d.reg], names.text[d.reg]);
 }
 
 void reject_lock(D &d) {
@@ -67,7 +79,7 @@ void form_none_no_opsize(D &d) { reject_opsize(d); }
 
 void form_two_byte(D &d) {
   d.opcode = d.fetch8();
-  d.emit_mnemonic(two_byte_map.mnemonic[d.op32][d.opcode]);
+  d.emit_map_mnemonic(two_byte_map);
   two_byte_map.form[d.opcode](d);
 }
 
@@ -595,6 +607,8 @@ struct Builder {
   constexpr Builder() {
     for (int i = 0; i < 256; ++i) {
       map.mnemonic[0][i] = map.mnemonic[1][i] = invalid_mnemonic;
+      pad(map.text[0][i], invalid_mnemonic);
+      pad(map.text[1][i], invalid_mnemonic);
       map.form[i] = form_invalid;
     }
   }
@@ -602,8 +616,11 @@ struct Builder {
   constexpr void set(int op, const char *name16, const char *name32, Form form) {
     map.mnemonic[0][op] = name16;
     map.mnemonic[1][op] = name32;
+    pad(map.text[0][op], name16);
+    pad(map.text[1][op], name32);
     map.form[op] = form;
   }
+  static constexpr void pad(char (&to)[16], const char *name) { pad_mnemonic(to, name); }
 };
 
 constexpr Opcode_Map build_one_byte() {

@@ -1,6 +1,8 @@
 // ModRM/SIB decoding, immediates and operand text.
 #include "x86_decoder_state.hpp"
 
+#include <cstring>
+
 namespace x86 {
 
 const char *const byte_registers[8] = {"AL", "CL", "DL", "BL", "AH", "CH", "DH", "BH"};
@@ -10,11 +12,6 @@ const char *const mmx_registers[8] = {"MM0", "MM1", "MM2", "MM3", "MM4", "MM5", 
 const char *const segment_registers[6] = {"ES", "CS", "SS", "DS", "FS", "GS"};
 
 namespace {
-
-const char *const size_words[8] = {"",           "BYTE PTR ",  "WORD PTR ",  "DWORD PTR ",
-                                   "FWORD PTR ", "QWORD PTR ", "TBYTE PTR ", ""};
-
-const char *const scale_texts[4] = {"", "*2", "*4", "*8"};
 
 constexpr int reg_bx = 3, reg_bp = 5, reg_si = 6, reg_di = 7;
 constexpr int reg_esp = 4, reg_ebp = 5;
@@ -94,37 +91,34 @@ void Decoder::read_displacement() {
   }
 }
 
-void Decoder::format_reg_operand() {
-  if (mmx)
-    format_name(mmx_registers, reg);
-  else
-    format_register(reg);
+namespace {
+
+// Writes `value` in hexadecimal at `o` (room for 10 characters): upper-case digits, a leading
+// letter after a 0, and a value past 9 with the H suffix. Returns the end.
+char *put_hex(char *o, std::uint32_t value) {
+  int digits = (32 - __builtin_clz(value | 1) + 3) / 4;
+  if (((value >> (4 * (digits - 1))) & 15) >= 10)
+    *o++ = '0';
+  // All eight digits stored, the cursor moved past the significant ones.
+  std::uint64_t text8 = hex_digits8(value) >> (8 * (8 - digits));
+  std::memcpy(o, &text8, 8);
+  o += digits;
+  if (value >= 10)
+    *o++ = 'H';
+  return o;
 }
 
-void Decoder::format_rm_operand() {
-  if (mod != 3) {
-    format_memory_operand();
-    return;
+// As put_hex with the sign first (room for 11).
+char *put_signed_hex(char *o, std::uint32_t value) {
+  if (static_cast<std::int32_t>(value) >= 0) {
+    *o++ = '+';
+    return put_hex(o, value);
   }
-  if (repeat == repeat_lock)
-    return abandon();
-  if (mmx)
-    format_name(mmx_registers, rm);
-  else
-    format_register(rm);
+  *o++ = '-';
+  return put_hex(o, 0u - value);
 }
 
-void Decoder::format_modrm_operands() {
-  if (layout == layout_reg_rm) {
-    format_reg_operand();
-    text(",");
-  }
-  format_rm_operand();
-  if (layout == layout_rm_reg) {
-    text(",");
-    format_reg_operand();
-  }
-}
+} // namespace
 
 void Decoder::format_memory_operand() {
   if (displacement_present)
@@ -133,39 +127,65 @@ void Decoder::format_memory_operand() {
     rq.kind = full_size ? kind_memory_full : kind_memory_byte;
   int segment = seg_override;
   seg_override = seg_none;
-  if (!operands.active())
+  if (!texts)
     return;
-  if (mem_size != size_by_operand)
-    text(size_words[mem_size]);
-  else
-    text(!full_size ? size_words[size_byte]
-         : op32     ? size_words[size_dword]
-                    : size_words[size_word]);
+  // Fixed-width entries, copied whole; the cursor moves by the text's length.
+  struct Size_Word {
+    char text[16];
+    int length;
+  };
+  static const Size_Word sizes[8] = {{"", 0},
+                                     {"BYTE PTR ", 9},
+                                     {"WORD PTR ", 9},
+                                     {"DWORD PTR ", 10},
+                                     {"FWORD PTR ", 10},
+                                     {"QWORD PTR ", 10},
+                                     {"TBYTE PTR ", 10},
+                                     {"", 0}};
+  static const char segments[7][4] = {"", "ES:", "CS:", "SS:", "DS:", "FS:", "GS:"};
+  static const char registers[2][8][4] = {{"AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI"},
+                                          {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"}};
+  static const char scales[4][4] = {"", "*2", "*4", "*8"};
+  int size = mem_size != size_by_operand ? mem_size
+             : !full_size                ? size_byte
+             : op32                      ? size_dword
+                                         : size_word;
+  // The operand takes at most 25 characters up to the displacement, copies included, 11 for
+  // the displacement and 1 for the bracket.
+  make_room(40);
+  char *o = out;
+  std::memcpy(o, sizes[size].text, 16);
+  o += sizes[size].length;
   if (segment == seg_none && base == 0 && index == 0)
     segment = seg_ds;
   if (segment != seg_none) {
-    text(segment_registers[segment - 1]);
-    text(":");
+    std::memcpy(o, segments[segment], 4);
+    o += 3;
   }
-  const char *const *names = addr32 ? dword_registers : word_registers;
+  const int name_length = addr32 ? 3 : 2;
+  const char(*names)[4] = registers[addr32 ? 1 : 0];
   bool open = false;
   if (base) {
-    text("[");
-    text(names[base - 1]);
+    *o++ = '[';
+    std::memcpy(o, names[base - 1], 4);
+    o += name_length;
     open = true;
   }
   if (index) {
-    text(open ? "+" : "[");
-    text(names[index - 1]);
-    text(scale_texts[scale]);
+    *o++ = open ? '+' : '[';
+    std::memcpy(o, names[index - 1], 4);
+    o += name_length;
+    std::memcpy(o, scales[scale], 4);
+    o += scale ? 2 : 0;
     open = true;
   }
   if (disp != 0 || (base == 0 && index == 0)) {
     if (!open)
-      text("[");
-    format_signed_hex(static_cast<std::uint32_t>(disp));
+      *o++ = '[';
+    o = put_signed_hex(o, static_cast<std::uint32_t>(disp));
   }
-  text("]");
+  *o++ = ']';
+  out = o;
 }
 
 std::uint32_t Decoder::fetch_immediate_signed() {
@@ -191,39 +211,25 @@ std::uint32_t Decoder::operand_mask() const {
 }
 
 void Decoder::format_hex(std::uint32_t value, const char *suffix) {
-  if (!operands.active())
+  if (!texts)
     return;
-  // Upper-case digits; a leading letter gets a 0, and a value past 9 the H suffix.
-  char digits[12];
-  char *p = digits + sizeof digits;
-  *--p = '\0';
-  if (value >= 10)
-    *--p = 'H';
-  do {
-    *--p = "0123456789ABCDEF"[value & 15];
-    value >>= 4;
-  } while (value != 0);
-  if (*p >= 'A')
-    *--p = '0';
-  text(p);
+  make_room(10);
+  out = put_hex(out, value);
   if (suffix)
     text(suffix);
 }
 
 void Decoder::format_signed_hex(std::uint32_t value, const char *suffix) {
-  if (!operands.active())
+  if (!texts)
     return;
-  if (static_cast<std::int32_t>(value) >= 0) {
-    text("+");
-    format_hex(value, suffix);
-  } else {
-    text("-");
-    format_hex(0u - value, suffix);
-  }
+  make_room(11);
+  out = put_signed_hex(out, value);
+  if (suffix)
+    text(suffix);
 }
 
 void Decoder::format_decimal(std::int32_t value, const char *suffix) {
-  if (!operands.active())
+  if (!texts)
     return;
   char digits[12];
   char *p = digits + sizeof digits;
@@ -241,15 +247,8 @@ void Decoder::format_decimal(std::int32_t value, const char *suffix) {
     text(suffix);
 }
 
-void Decoder::format_register(int number, const char *suffix) {
-  format_name(!full_size ? byte_registers
-              : op32     ? dword_registers
-                         : word_registers,
-              number, suffix);
-}
-
 void Decoder::format_name(const char *const *table, int index_in_table, const char *suffix) {
-  if (!operands.active())
+  if (!texts)
     return;
   text(table[index_in_table]);
   if (suffix)

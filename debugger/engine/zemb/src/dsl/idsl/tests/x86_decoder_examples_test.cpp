@@ -352,3 +352,69 @@ TEST(X86DecoderExamples, LongestOperandTextFitsItsBuffer) {
 }
 
 } // namespace
+
+namespace {
+
+// No instruction's operands come near the room, so the text's move into the decoder's own
+// buffer is driven through the writer directly.
+TEST(X86DecoderExamples, OperandTextPastTheRoomIsCutAsTheBufferWouldCutIt) {
+  const std::uint8_t nop[] = {0x90};
+  char operands[x86_operand_text_size + 8];
+  std::memset(operands, '#', sizeof operands);
+  Disassembly_Request rq;
+  rq.bytes = nop;
+  rq.available = sizeof nop;
+  rq.operand_text = operands;
+  x86::Decoder d(rq);
+  std::string expected;
+  for (int i = 0; i < 12; ++i) {
+    d.text("ab,");
+    d.format_hex(0xFFFF0000u + static_cast<std::uint32_t>(i));
+    char piece[16];
+    std::snprintf(piece, sizeof piece, "ab,0FFFF%04XH", i);
+    expected += piece;
+  }
+  d.end_operand_text();
+  EXPECT_EQ(std::string(operands), expected.substr(0, x86_operand_text_size - 1));
+  for (std::size_t i = x86_operand_text_size; i < sizeof operands; ++i)
+    EXPECT_EQ(operands[i], '#') << "written past the room at " << i;
+
+  // Without a caller's buffer any length of text is taken and dropped.
+  Disassembly_Request none;
+  none.bytes = nop;
+  none.available = sizeof nop;
+  x86::Decoder quiet(none);
+  for (int i = 0; i < 1000; ++i)
+    quiet.text("0123456789");
+  quiet.end_operand_text();
+  EXPECT_LE(quiet.out - quiet.text_start, 200);
+}
+
+} // namespace
+
+namespace {
+
+// The hexadecimal text of instructions of every length up to a long one: four bytes at a time,
+// then the bytes past the twelfth one by one.
+TEST(X86DecoderExamples, HexTextHoldsEveryByteTaken) {
+  // lock add dword ptr es:[eax+ecx*8+12345678h], 12345678h: 13 bytes.
+  const std::uint8_t code[] = {0xF0, 0x26, 0x81, 0x84, 0xC8, 0x78, 0x56,
+                               0x34, 0x12, 0x78, 0x56, 0x34, 0x12};
+  char hex[x86_hex_text_size + 4];
+  std::memset(hex, '#', sizeof hex);
+  std::uint32_t length = 0, kind = 0, value = 0;
+  disassemble_instruction(code, sizeof code, here, m32, &length, &kind, &value, nullptr, nullptr,
+                          hex);
+  EXPECT_EQ(length, 13u);
+  EXPECT_STREQ(hex, "F0268184C87856341278563412");
+  for (std::size_t i = x86_hex_text_size; i < sizeof hex; ++i)
+    EXPECT_EQ(hex[i], '#') << "written past the room at " << i;
+  // Five bytes: one group of four, then one alone.
+  const std::uint8_t push_imm[] = {0x68, 0x78, 0x56, 0x34, 0x12}; // push 12345678h
+  disassemble_instruction(push_imm, sizeof push_imm, here, m32, &length, &kind, &value, nullptr,
+                          nullptr, hex);
+  EXPECT_EQ(length, 5u);
+  EXPECT_STREQ(hex, "6878563412");
+}
+
+} // namespace
