@@ -326,12 +326,55 @@ void LocaleCollation::setUpWideFirstLevel() {
   }
 }
 
-// The first-level key of P[0, N) from the tables; false (OUT as it was) when a character
-// has no entry.
-bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t n,
-                                                 std::string &out) const {
+namespace {
+
+// The bytes of the first-level code at KEY: a weight with a code byte of its own (odd) is
+// one byte, another is its gap's byte and the weight's bytes.
+size_t codeLength(std::string_view key, size_t at) {
+  if ((static_cast<unsigned char>(key[at]) & 1) != 0 || at + 1 >= key.size())
+    return 1;
+  return 1 + weightLength(key, at + 1);
+}
+
+// Cuts the first-level codes of KEY from FROM to its end after MOST of them.
+void cutCodes(std::string &key, size_t from, size_t most) {
+  size_t at = from;
+  for (size_t count = 0; at < key.size() && count < most; ++count)
+    at += codeLength(key, at);
+  if (at < key.size())
+    key.resize(at);
+}
+
+} // namespace
+
+// Whether the character at P[AT] (of N) keys from the tables wherever it stands.
+bool LocaleCollation::tableCharAt(const unsigned char *p, size_t n, size_t at) const {
+  unsigned char c = p[at];
+  if (c < 0x80)
+    return chars_[c].fast;
+  bool two_bytes = c >= 0xC2 && c < 0xE0 && at + 1 < n && (p[at + 1] & 0xC0) == 0x80;
+  if (!two_bytes || wide_known_.empty())
+    return false;
+  uint32_t code = (static_cast<uint32_t>(c & 0x1F) << 6) | (p[at + 1] & 0x3F);
+  bool mark_follows = at + 3 < n && (p[at + 2] == 0xCC || (p[at + 2] == 0xCD && p[at + 3] < 0xB0));
+  return wide_known_[code - 0x80] != 0 && !mark_follows;
+}
+
+// The first-level key of P[0, N) from the tables, of its first MOST codes; false (OUT as it
+// was) when a character has no entry, or the one after the last taken may join it.
+bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t n, std::string &out,
+                                                 size_t most) const {
   size_t at = out.size();
+  size_t codes = 0;
   for (size_t k = 0; k < n; ++k) {
+    if (codes >= most) {
+      if (!tableCharAt(p, n, k)) {
+        out.resize(at);
+        return false;
+      }
+      cutCodes(out, at, most);
+      break;
+    }
     unsigned char c = p[k];
     if (c < 0x80) {
       const CharEntry &entry = chars_[c];
@@ -339,8 +382,10 @@ bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t 
         out.resize(at);
         return false;
       }
-      if (entry.first != 0)
+      if (entry.first != 0) {
         out += static_cast<char>(entry.first);
+        ++codes;
+      }
       continue;
     }
     bool two_bytes = c >= 0xC2 && c < 0xE0 && k + 1 < n && (p[k + 1] & 0xC0) == 0x80;
@@ -351,7 +396,11 @@ bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t 
       out.resize(at);
       return false;
     }
-    out += wide_first_[code - 0x80];
+    const std::string &first = wide_first_[code - 0x80];
+    out += first;
+    if (most != SIZE_MAX)
+      for (size_t j = 0; j < first.size(); j += codeLength(first, j))
+        ++codes;
     ++k;
   }
   out += kLevelEnd;
@@ -532,7 +581,20 @@ bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool 
   key.clear();
   const char *zero =
       static_cast<const char *>(std::memchr(start, 0, static_cast<size_t>(end - start)));
-  appendPieceKey(start, zero != nullptr ? zero : end, false, key);
+  const char *piece_end = zero != nullptr ? zero : end;
+  auto p = reinterpret_cast<const unsigned char *>(start);
+  size_t n = static_cast<size_t>(piece_end - start);
+  // Every key is cut after the same count of codes: a cut key is never a part of another,
+  // and keys equal that far are put in order by the comparison of the whole texts.
+  if (levels_ == 0 || !fast_ || !appendFirstLevelFromTables(p, n, key, kFirstLevelCodes)) {
+    appendPieceKey(start, piece_end, false, key);
+    if (levels_ > 0 && key.size() > kFirstLevelCodes + 2) {
+      key.resize(key.size() - 2);
+      cutCodes(key, 0, kFirstLevelCodes);
+      key += kLevelEnd;
+      key += kEnd;
+    }
+  }
   // The text up to its first zero byte is empty or has no first-level weight: it is put
   // below, with or above the empty text, so that the empty text's key is its equals' alone.
   bool near_empty = key.size() == 1 || (key.size() == 2 && key[0] == kLevelEnd);

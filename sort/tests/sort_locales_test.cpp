@@ -3,7 +3,9 @@
 #include "sort_test_support.h"
 
 #include <cstdio>
+#include <iterator>
 #include <locale.h>
+#include <random>
 #include <vector>
 
 using namespace sorttest;
@@ -144,6 +146,77 @@ TEST_P(SortInLocale, MixedTextAgainstCoreutils) {
     if (run.both(environment, keys, kept)) {
       EXPECT_TRUE(run.same()) << GetParam().name << " " << keys << "; lines left out:\n"
                               << readFile(run.dir + "/rules.txt");
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(run.tdir));
+}
+
+// Long lines that agree on their first weights, up to and past the part of a line its key
+// holds, and then differ on any level: accents, case, punctuation, CJK.
+TEST_P(SortInLocale, LongLinesAgreeingFarIntoThem) {
+  std::string why;
+  std::string environment = localeEnvironment(GetParam().name, &why);
+  if (environment.empty())
+    GTEST_SKIP() << why;
+  SortRun run(std::string("long-") + GetParam().name);
+  const char *const pieces[] = {"a",
+                                "b",
+                                "c",
+                                "h",
+                                "ch",
+                                "e",
+                                "E",
+                                "z",
+                                " ",
+                                "-",
+                                ".",
+                                "0",
+                                "7",
+                                "\xc3\xa9",
+                                "\xc3\x89",
+                                "\xc5\xa1",
+                                "\xc3\x9f",
+                                "\xe6\xbc\xa2",
+                                "\xe5\xad\x97",
+                                ",",
+                                "_",
+                                "\t"};
+  std::minstd_rand random(144);
+  // The pieces before the CJK ones only, or all of them.
+  auto text = [&](size_t count, bool cjk) {
+    std::string out;
+    for (size_t k = 0; k < count; ++k)
+      out += pieces[random() % (cjk ? std::size(pieces) : 17)];
+    return out;
+  };
+  std::vector<std::string> beginnings;
+  for (size_t length : {0, 60, 100, 124, 126, 127, 128, 129, 130, 140, 200, 600})
+    for (int k = 0; k < 4; ++k)
+      beginnings.push_back(text(length, k == 0));
+  std::string lines;
+  for (int k = 0; k < 3000; ++k) {
+    const std::string &beginning = beginnings[random() % beginnings.size()];
+    std::string line = beginning + text(random() % 40, true);
+    // A tail of its own or one a line before had, in another case.
+    if (random() % 3 == 0)
+      for (char &c : line)
+        if (c >= 'a' && c <= 'z' && random() % 2 == 0)
+          c = static_cast<char>(c - 'a' + 'A');
+    // A combining mark, which the first weights pass over, keys its line another way.
+    if (random() % 4 == 0 && !line.empty()) {
+      size_t at = random() % line.size();
+      while (at < line.size() && (static_cast<unsigned char>(line[at]) >= 0x80 ||
+                                  (at > 0 && static_cast<unsigned char>(line[at - 1]) >= 0x80)))
+        ++at;
+      line.insert(at, "\xcc\x81");
+    }
+    lines += line + "\n";
+  }
+  std::string input = run.dir + "/long.txt";
+  writeFile(input, lines);
+  for (const char *keys : {"", "-r", "-u", "-k2,2", "-f", "-t . -k2,2 -k1,1"}) {
+    if (run.both(environment, keys, input)) {
+      EXPECT_TRUE(run.same()) << GetParam().name << " " << keys;
     }
   }
   EXPECT_TRUE(std::filesystem::is_empty(run.tdir));
