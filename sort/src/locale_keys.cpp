@@ -37,6 +37,23 @@ size_t weightLength(std::string_view t, size_t at) {
   return n;
 }
 
+// The bytes of the first-level code at KEY: a weight with a code byte of its own (odd) is
+// one byte, another is its gap's byte and the weight's bytes.
+size_t codeLength(std::string_view key, size_t at) {
+  if ((static_cast<unsigned char>(key[at]) & 1) != 0 || at + 1 >= key.size())
+    return 1;
+  return 1 + weightLength(key, at + 1);
+}
+
+// Cuts the first-level codes of KEY from FROM to its end after MOST of them.
+void cutCodes(std::string &key, size_t from, size_t most) {
+  size_t at = from;
+  for (size_t count = 0; at < key.size() && count < most; ++count)
+    at += codeLength(key, at);
+  if (at < key.size())
+    key.resize(at);
+}
+
 int compareBytes(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
@@ -299,6 +316,14 @@ void LocaleCollation::setUpWideFirstLevel() {
     return;
   wide_first_ = std::move(first);
   wide_known_ = std::move(known);
+  wide_codes_.assign(wide_first_.size(), 0);
+  wide_most_ = 0;
+  for (size_t c = 0; c < wide_first_.size(); ++c) {
+    const std::string &codes = wide_first_[c];
+    for (size_t j = 0; j < codes.size(); j += codeLength(codes, j))
+      ++wide_codes_[c];
+    wide_most_ = std::max(wide_most_, codes.size());
+  }
   // Texts of these characters and the table's ASCII ones must key as their transform does;
   // one that does not leaves every wide character to the transform.
   std::vector<int> ascii;
@@ -321,31 +346,12 @@ void LocaleCollation::setUpWideFirstLevel() {
         from_tables != firstLevel(text) + kLevelEnd + kEnd) {
       wide_first_.clear();
       wide_known_.clear();
+      wide_codes_.clear();
+      wide_most_ = 0;
       return;
     }
   }
 }
-
-namespace {
-
-// The bytes of the first-level code at KEY: a weight with a code byte of its own (odd) is
-// one byte, another is its gap's byte and the weight's bytes.
-size_t codeLength(std::string_view key, size_t at) {
-  if ((static_cast<unsigned char>(key[at]) & 1) != 0 || at + 1 >= key.size())
-    return 1;
-  return 1 + weightLength(key, at + 1);
-}
-
-// Cuts the first-level codes of KEY from FROM to its end after MOST of them.
-void cutCodes(std::string &key, size_t from, size_t most) {
-  size_t at = from;
-  for (size_t count = 0; at < key.size() && count < most; ++count)
-    at += codeLength(key, at);
-  if (at < key.size())
-    key.resize(at);
-}
-
-} // namespace
 
 // Whether the character at P[AT] (of N) keys from the tables wherever it stands.
 bool LocaleCollation::tableCharAt(const unsigned char *p, size_t n, size_t at) const {
@@ -365,6 +371,11 @@ bool LocaleCollation::tableCharAt(const unsigned char *p, size_t n, size_t at) c
 bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t n, std::string &out,
                                                  size_t most) const {
   size_t at = out.size();
+  // Room for the codes: an ASCII character has one at most, a wide character its own.
+  size_t per = std::max<size_t>(1, (wide_most_ + 1) / 2);
+  out.resize(at + n * per + 2);
+  char *base = out.data();
+  char *q = base + at;
   size_t codes = 0;
   for (size_t k = 0; k < n; ++k) {
     if (codes >= most) {
@@ -372,7 +383,6 @@ bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t 
         out.resize(at);
         return false;
       }
-      cutCodes(out, at, most);
       break;
     }
     unsigned char c = p[k];
@@ -382,10 +392,10 @@ bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t 
         out.resize(at);
         return false;
       }
-      if (entry.first != 0) {
-        out += static_cast<char>(entry.first);
-        ++codes;
-      }
+      *q = static_cast<char>(entry.first);
+      size_t has = entry.first != 0 ? 1 : 0;
+      q += has;
+      codes += has;
       continue;
     }
     bool two_bytes = c >= 0xC2 && c < 0xE0 && k + 1 < n && (p[k + 1] & 0xC0) == 0x80;
@@ -397,12 +407,14 @@ bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t 
       return false;
     }
     const std::string &first = wide_first_[code - 0x80];
-    out += first;
-    if (most != SIZE_MAX)
-      for (size_t j = 0; j < first.size(); j += codeLength(first, j))
-        ++codes;
+    std::memcpy(q, first.data(), first.size());
+    q += first.size();
+    codes += wide_codes_[code - 0x80];
     ++k;
   }
+  out.resize(static_cast<size_t>(q - base));
+  if (codes > most)
+    cutCodes(out, at, most);
   out += kLevelEnd;
   out += kEnd;
   return true;

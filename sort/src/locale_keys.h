@@ -95,6 +95,8 @@ private:
   // their own wherever they stand; a character without an entry goes through the transform.
   std::vector<std::string> wide_first_;
   std::vector<uint8_t> wide_known_;
+  std::vector<uint8_t> wide_codes_; // of each: the count of its codes
+  size_t wide_most_ = 0;            // the most bytes of one's codes
 };
 
 // Whether LOCALE collates as its bytes compare (a code-point collation of UTF-8).
