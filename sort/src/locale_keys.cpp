@@ -587,6 +587,29 @@ bool LocaleCollation::encode(const char *start, const char *end, bool reverse, K
   return put(key, reverse, out, needed);
 }
 
+// The first-level codes of a long text from the transform of its beginning only. The
+// weights near the cut may depend on the characters after it (a contraction): the
+// beginning must give a margin of codes more than the key keeps.
+bool LocaleCollation::appendFirstLevelOfBeginning(const char *start, size_t n,
+                                                  std::string &out) const {
+  constexpr size_t kMargin = 16, kBytes = 4 * (kFirstLevelCodes + kMargin);
+  if (n <= kBytes)
+    return false;
+  size_t cut = kBytes;
+  while (cut < n && (static_cast<unsigned char>(start[cut]) & 0xC0) == 0x80)
+    ++cut;
+  size_t at = out.size();
+  appendTransformKey(transform(std::string(start, cut)), false, out);
+  size_t codes = 0, end = out.size() - 2;
+  for (size_t k = at; k < end && codes < kFirstLevelCodes + kMargin; k += codeLength(out, k))
+    ++codes;
+  if (codes < kFirstLevelCodes + kMargin) {
+    out.resize(at);
+    return false;
+  }
+  return true;
+}
+
 bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool reverse,
                                        KeyWriter &out, size_t *needed) const {
   thread_local std::string key;
@@ -599,7 +622,8 @@ bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool 
   // Every key is cut after the same count of codes: a cut key is never a part of another,
   // and keys equal that far are put in order by the comparison of the whole texts.
   if (levels_ == 0 || !fast_ || !appendFirstLevelFromTables(p, n, key, kFirstLevelCodes)) {
-    appendPieceKey(start, piece_end, false, key);
+    if (levels_ == 0 || !appendFirstLevelOfBeginning(start, n, key))
+      appendPieceKey(start, piece_end, false, key);
     if (levels_ > 0 && key.size() > kFirstLevelCodes + 2) {
       key.resize(key.size() - 2);
       cutCodes(key, 0, kFirstLevelCodes);

@@ -45,7 +45,7 @@ public:
   bool emptyKeyAlone() const { return levels_ > 0; }
   // Long texts mostly differ early: a key of every weight of a long line would cost its
   // making and its room, where the comparison of those that share this many stops early.
-  static constexpr size_t kFirstLevelCodes = 128;
+  static constexpr size_t kFirstLevelCodes = 64;
   // The locale's comparison of two texts; zero bytes split them into pieces compared in turn.
   int compare(const char *a, size_t a_length, const char *b, size_t b_length) const;
 
@@ -83,6 +83,7 @@ private:
   void setUpWideFirstLevel();
   bool appendFirstLevelFromTables(const unsigned char *p, size_t n, std::string &out,
                                   size_t most = SIZE_MAX) const;
+  bool appendFirstLevelOfBeginning(const char *start, size_t n, std::string &out) const;
   bool tableCharAt(const unsigned char *p, size_t n, size_t at) const;
 
   locale_t locale_;

@@ -190,7 +190,7 @@ TEST_P(SortInLocale, LongLinesAgreeingFarIntoThem) {
     return out;
   };
   std::vector<std::string> beginnings;
-  for (size_t length : {0, 60, 100, 124, 126, 127, 128, 129, 130, 140, 200, 600})
+  for (size_t length : {0, 60, 62, 63, 64, 65, 66, 70, 100, 126, 127, 128, 129, 130, 200, 600})
     for (int k = 0; k < 4; ++k)
       beginnings.push_back(text(length, k == 0));
   std::string lines;
