@@ -1,5 +1,6 @@
 // vlqnsort against coreutils sort -s in every locale: numbers in the locale's own form,
 // a locale that is not installed, and mixed text under many key sets.
+#include "engine.h"
 #include "sort_test_support.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ struct TestLocale {
 const TestLocale kLocales[] = {{"C", "none"},
                                {"C.UTF-8", "none"},
                                {"en_US.UTF-8", ","},
-                               {"cs_CZ.UTF-8", "no-break-space"},
+                               {"cs_CZ.UTF-8", "narrow-no-break-space"},
                                {"de_DE.UTF-8", "."}};
 
 void PrintTo(const TestLocale &locale, std::ostream *out) { *out << locale.name; }
@@ -88,7 +89,8 @@ TEST_P(SortInLocale, NumbersInTheLocalesForm) {
       "1.000\n999\n1.000,5\n1,0005\n-1,5\n-1.5\n-0,0\n,5\n.5\n0,25\n",
       "x 3,14\ny 3.14\nz 3\nw 3,15\nv -3,14\nu 31,4\n",
       "1\xc2\xa0"
-      "000\n2\n1 000\n999,9\n1.000.000\n12,34,56\n",
+      "000\n2\n1 000\n999,9\n1.000.000\n12,34,56\n1\xe2\x80\xaf"
+      "000,5\n",
       "\t-2,5\n -2.5\n-2\n-\n\n0\n00,1\n0.1\n",
   };
   for (const char *text : cases) {
@@ -230,6 +232,48 @@ INSTANTIATE_TEST_SUITE_P(Locales, SortInLocale, testing::ValuesIn(kLocales),
                                c = '_';
                            return name;
                          });
+
+// The characters numeric keys take from each locale: a thousands separator of more than
+// one byte (cs_CZ's narrow no-break space) is none, a locale without one keeps the comma unless it
+// is its decimal point.
+TEST(SortInLocale, NumberCharactersOfTheLocale) {
+  struct Case {
+    const char *locale;
+    char decimal_point;
+    int thousands;
+    wchar_t wide_thousands;
+  };
+  for (const Case &c : {Case{"C", '.', ',', L','}, Case{"C.UTF-8", '.', ',', L','},
+                        Case{"en_US.UTF-8", '.', ',', L','}, Case{"de_DE.UTF-8", ',', '.', L'.'},
+                        Case{"cs_CZ.UTF-8", ',', -1, L'\u202f'}}) {
+    std::string why;
+    std::string environment = localeEnvironment(c.locale, &why);
+    if (environment.empty()) {
+      ADD_FAILURE() << why;
+      continue;
+    }
+    bool built = environment.rfind("LOCPATH", 0) == 0;
+    if (built)
+      setenv("LOCPATH", env("ORX_SORT_LOCPATH").c_str(), 1);
+    locale_t locale = newlocale(LC_ALL_MASK, c.locale, nullptr);
+    if (built)
+      unsetenv("LOCPATH");
+    ASSERT_NE(locale, nullptr) << c.locale;
+    vlqn::SortSpecification spec;
+    vlqn::setNumberChars(spec, locale, false);
+    EXPECT_EQ(spec.number_chars.decimal_point, c.decimal_point) << c.locale;
+    EXPECT_EQ(spec.number_chars.thousands, c.thousands) << c.locale;
+    EXPECT_EQ(spec.number_chars.minus_sign, '-') << c.locale;
+    EXPECT_EQ(spec.number_chars.plus_sign, '+') << c.locale;
+    EXPECT_EQ(spec.thousands, c.wide_thousands) << c.locale;
+    EXPECT_EQ(spec.decimal_point, static_cast<wchar_t>(c.decimal_point)) << c.locale;
+    // The caller's collating table keeps the C locale's.
+    vlqn::setNumberChars(spec, locale, true);
+    EXPECT_EQ(spec.number_chars.decimal_point, '.') << c.locale;
+    EXPECT_EQ(spec.number_chars.thousands, ',') << c.locale;
+    freelocale(locale);
+  }
+}
 
 // A locale that is not installed: text in the C locale's order, and no message of it.
 TEST(SortInLocale, LocaleNotInstalledSortsAsC) {

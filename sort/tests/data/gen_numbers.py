@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Seeded generator of mixed text lines for numeric and text keys in every locale: numbers
-with signs, leading zeros, thousands groups (comma, dot, no-break space) and decimal points
+with signs, leading zeros, thousands groups (comma, dot, no-break spaces) and decimal points
 (dot and comma) between words of both cases, accented letters, CJK, blanks (spaces and
 tabs), colons and other punctuation; empty lines, and a few long lines.
 
@@ -33,7 +33,7 @@ def number(rng):
     if rng.random() < 0.15:
         integer = "0" * rng.randint(1, 3) + integer
     if len(integer) > 3 and rng.random() < 0.4:
-        group = rng.choice([",", ".", "\u00a0"])
+        group = rng.choice([",", ".", "\u00a0", "\u202f"])
         head = len(integer) % 3 or 3
         parts = [integer[:head]] + [integer[k : k + 3] for k in range(head, len(integer), 3)]
         integer = group.join(parts)
