@@ -134,8 +134,9 @@ public:
 
 private:
   uint8_t *room(size_t size) {
+    // Blocks are alike: grown by a quarter, not doubled, the room stays near one block's.
     if (expanded_.size() < fill_ + size)
-      expanded_.resize(std::max(2 * expanded_.size(), fill_ + size));
+      expanded_.resize(std::max(expanded_.size() + expanded_.size() / 4, fill_ + size));
     uint8_t *at = expanded_.data() + fill_;
     fill_ += size;
     return at;
