@@ -26,7 +26,8 @@ install_packages() {
 }
 
 ensure_locales() {
-  local want=("en_US.ISO-8859-1 ISO-8859-1" "de_DE.ISO-8859-1 ISO-8859-1" "en_US.UTF-8 UTF-8")
+  local want=("en_US.ISO-8859-1 ISO-8859-1" "de_DE.ISO-8859-1 ISO-8859-1" "en_US.UTF-8 UTF-8"
+    "de_DE.UTF-8 UTF-8" "cs_CZ.UTF-8 UTF-8")
   local have
   have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | tr -d '-')
   local changed=0

@@ -2,7 +2,8 @@
 # vlqnsort against coreutils sort. A benchmark: it prints figures and judges nothing.
 #
 # usage: sort_vs_gnu.sh BIN_DIR [--sizes "100 300 1000"] [--locales "C C.UTF-8 en_US.UTF-8"]
-#                      [--runs N] [--lines words|mixed] [--keys "-k2,2"] [--trace] [--scenarios]
+#                      [--runs N] [--lines words|mixed] [--long F] [--keys "-k2,2"] [--trace]
+#                      [--scenarios] [--long-lines]
 #        sort_vs_gnu.sh BIN_DIR --smoke
 #
 # Default, the size table: lines of random words (3 to 8 a line) of 100 MB, 300 MB and 1 GB
@@ -11,14 +12,18 @@
 # each locale of --locales (LC_ALL; default C, C.UTF-8 and en_US.UTF-8) with the same
 # temporary folder, in turn, N times each (--runs, default 5), and
 # their outputs are compared with cmp after every pair. Each size prints both medians (wall
-# seconds), both peaks (MiB, from /usr/bin/time) and coreutils' median over ours. T2 is
+# seconds) and CPU seconds (user and system, of all threads), both peaks (MiB, from
+# /usr/bin/time) and coreutils' medians over ours, of wall and of CPU time. T2 is
 # 4 MiB, the option file's default, below 500 MB, and 16 MiB from there on: with 4 MiB,
 # 1 GB of short lines would need more than the 1,024 work files a sort may have.
 # Beside each pair: the peak of the temporary folder (bytes on disk, sampled) of both, and plain
-# coreutils sort as a user runs it (its own threads and memory), its median and its time
-# over ours; its output is compared too.
+# coreutils sort as a user runs it (its own threads and memory), its medians and its times
+# over ours, wall and CPU, and its peak; its output is compared too.
 # --lines mixed: the lines of sort/tests/data/gen_mixed.py (letters of both cases, digits,
 #          blanks, - . , _ and a fifth of non-ASCII letters) in place of the words.
+# --long F: with --lines mixed, a share F of the lines is 500 to 4,000 bytes long (0.01: 1%).
+# --long-lines: 5,000 lines of 1,000 characters (gen_mixed.py --length 1000) in each locale:
+#          ours, sort -s --parallel=1 and plain sort, medians of the runs, wall and CPU.
 # --keys: key options given to each sort of the size table (default none: whole lines); plain
 #          sort takes -s too, so that its output is ours.
 # --trace: our 300 MB run (or the first size, without 300) once more under strace, with the
@@ -62,8 +67,10 @@ locales="C C.UTF-8 en_US.UTF-8"
 runs=5
 trace=no
 lines=words
+long=0
 keys=()
 scenarios=no
+long_lines=no
 smoke=no
 while [ $# -gt 0 ]; do
   case $1 in
@@ -72,6 +79,8 @@ while [ $# -gt 0 ]; do
   --runs) runs=$2; shift 2 ;;
   --trace) trace=yes; shift ;;
   --lines) lines=$2; shift 2 ;;
+  --long) long=$2; shift 2 ;;
+  --long-lines) long_lines=yes; shift ;;
   --keys) read -r -a keys <<<"$2"; shift 2 ;;
   --scenarios) scenarios=yes; shift ;;
   --smoke) smoke=yes; sizes=5; runs=1; shift ;;
@@ -93,16 +102,17 @@ option_file() {
   "$bin/vlqninipath" "$work/vlqnsort.ini"
 }
 
-# Runs a command under /usr/bin/time; prints "wall_seconds peak_kib".
+# Runs a command under /usr/bin/time; prints "wall_seconds peak_kib cpu_seconds".
 timed() {
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
+  /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
     { cat "$work/stderr" >&2; return 1; }
-  cat "$work/time"
+  awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$work/time"
 }
 
-# As timed, and the peak of the bytes $T takes on disk while it runs: "wall peak_kib t_bytes".
+# As timed, and the peak of the bytes $T takes on disk while it runs:
+# "wall peak_kib cpu_seconds t_bytes".
 timed_with_folder() {
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/stderr" &
+  /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$@" >/dev/null 2>"$work/stderr" &
   local pid=$! peak=0 now
   while kill -0 "$pid" 2>/dev/null; do
     now=$(du -s --block-size=1 "$T" 2>/dev/null | cut -f1)
@@ -110,12 +120,13 @@ timed_with_folder() {
     sleep 0.05
   done
   wait "$pid" || { cat "$work/stderr" >&2; return 1; }
-  echo "$(cat "$work/time") $peak"
+  echo "$(awk '{ printf "%s %s %.2f", $1, $2, $3 + $4 }' "$work/time") $peak"
 }
 
 make_input() { # MB, file
   if [ "$lines" = mixed ]; then
-    /usr/bin/python3 "$root/sort/tests/data/gen_mixed.py" 41 "$2" --bytes "$(($1 * 1000000))"
+    /usr/bin/python3 "$root/sort/tests/data/gen_mixed.py" 41 "$2" --bytes "$(($1 * 1000000))" \
+      --long "$long"
   else
     /usr/bin/python3 "$here/gen_words.py" "$1" "$2" "$(($1 * 1000000))"
   fi
@@ -124,8 +135,9 @@ make_input() { # MB, file
 size_table() {
   local trace_mb=${sizes%% *}
   [[ " $sizes " == *" 300 "* ]] && trace_mb=300
-  printf '%-12s %-7s %-6s %8s %8s %9s %9s %8s %8s %8s %8s %10s\n' locale size T2 'ours s' \
-    'gnu s' 'ours MiB' 'gnu MiB' gnu/ours 'ours T' 'gnu T' 'sort s' 'sort/ours'
+  printf '%-12s %-6s %-4s %7s %7s %7s %7s %8s %8s %8s %8s %7s %7s %7s %7s %9s %9s %9s\n' \
+    locale size T2 'ours s' 'o cpu' 'gnu s' 'g cpu' 'ours MiB' 'gnu MiB' gnu/ours 'g/o cpu' \
+    'ours T' 'gnu T' 'sort s' 's cpu' 'sort/ours' 's/o cpu' 'sort MiB'
   local mb locale
   for mb in $sizes; do
     local in=$work/$lines-$mb.txt
@@ -137,34 +149,40 @@ size_table() {
     option_file "$t2"
     local ours=("$bin/vlqnsort" -x nomsg -T "$T" "${keys[@]}" -o "$work/ours.out" "$in")
     # Our peak, rounded up to the MiB, is coreutils' memory.
-    local first peak_mib
-    first=$(timed "${ours[@]}")
-    peak_mib=$(((${first#* } + 1023) / 1024))
+    local first_wall first_peak first_cpu peak_mib
+    read -r first_wall first_peak first_cpu <<<"$(timed "${ours[@]}")"
+    peak_mib=$(((first_peak + 1023) / 1024))
     local gnu=(sort -s --parallel=1 -S "${peak_mib}M" -T "$T" "${keys[@]}" -o "$work/gnu.out" "$in")
     local plain=(sort -s -T "$T" "${keys[@]}" -o "$work/plain.out" "$in")
     local our_walls=() gnu_walls=() our_peaks=() gnu_peaks=() our_t=() gnu_t=() plain_walls=()
-    local k result
+    local our_cpu=() gnu_cpu=() plain_cpu=() plain_peaks=()
+    local k wall peak cpu folder
     for ((k = 0; k < runs; k++)); do
-      read -r wall peak folder <<<"$(timed_with_folder "${ours[@]}")"
-      our_walls+=("$wall") our_peaks+=("$peak") our_t+=("$folder")
-      read -r wall peak folder <<<"$(timed_with_folder "${gnu[@]}")"
-      gnu_walls+=("$wall") gnu_peaks+=("$peak") gnu_t+=("$folder")
-      result=$(timed "${plain[@]}")
-      plain_walls+=("${result% *}")
+      read -r wall peak cpu folder <<<"$(timed_with_folder "${ours[@]}")"
+      our_walls+=("$wall") our_peaks+=("$peak") our_t+=("$folder") our_cpu+=("$cpu")
+      read -r wall peak cpu folder <<<"$(timed_with_folder "${gnu[@]}")"
+      gnu_walls+=("$wall") gnu_peaks+=("$peak") gnu_t+=("$folder") gnu_cpu+=("$cpu")
+      read -r wall peak cpu <<<"$(timed "${plain[@]}")"
+      plain_walls+=("$wall") plain_cpu+=("$cpu") plain_peaks+=("$peak")
       cmp "$work/gnu.out" "$work/ours.out" || { echo "$mb MB: outputs differ" >&2; exit 1; }
       cmp "$work/plain.out" "$work/ours.out" ||
         { echo "$mb MB: plain sort's output differs" >&2; exit 1; }
     done
     /usr/bin/python3 - "$locale" "${mb}MB" "$((t2 >> 20))M" "${our_walls[*]}" "${gnu_walls[*]}" \
       "${our_peaks[*]}" "${gnu_peaks[*]}" "${our_t[*]}" "${gnu_t[*]}" "${plain_walls[*]}" \
-      "$(stat -c %s "$in")" <<'EOF'
+      "$(stat -c %s "$in")" "${our_cpu[*]}" "${gnu_cpu[*]}" "${plain_cpu[*]}" \
+      "${plain_peaks[*]}" <<'EOF'
 import statistics, sys
-locale, size, t2, ours, gnu, our_peaks, gnu_peaks, our_t, gnu_t, plain, input_bytes = sys.argv[1:]
+(locale, size, t2, ours, gnu, our_peaks, gnu_peaks, our_t, gnu_t, plain, input_bytes, our_cpu,
+ gnu_cpu, plain_cpu, plain_peaks) = sys.argv[1:]
 m = lambda text: statistics.median(float(x) for x in text.split())
 folder = lambda text: '%.2fx' % (max(float(x) for x in text.split()) / float(input_bytes))
-print('%-12s %-7s %-6s %8.2f %8.2f %9.1f %9.1f %8.2f %8s %8s %8.2f %10.2f' % (
-      locale, size, t2, m(ours), m(gnu), m(our_peaks) / 1024, m(gnu_peaks) / 1024,
-      m(gnu) / m(ours), folder(our_t), folder(gnu_t), m(plain), m(plain) / m(ours)))
+print('%-12s %-6s %-4s %7.2f %7.2f %7.2f %7.2f %8.1f %8.1f %8.2f %8.2f %7s %7s %7.2f %7.2f '
+      '%9.2f %9.2f %9.1f' % (
+      locale, size, t2, m(ours), m(our_cpu), m(gnu), m(gnu_cpu), m(our_peaks) / 1024,
+      m(gnu_peaks) / 1024, m(gnu) / m(ours), m(gnu_cpu) / m(our_cpu), folder(our_t),
+      folder(gnu_t), m(plain), m(plain_cpu), m(plain) / m(ours), m(plain_cpu) / m(our_cpu),
+      m(plain_peaks) / 1024))
 EOF
     if [ "$trace" = yes ] && [ "$mb" = "$trace_mb" ]; then
       : >"$work/trace.txt"
@@ -241,7 +259,48 @@ all_scenarios() {
   fi
 }
 
+# 5,000 lines of 1,000 characters in each locale: ours, sort -s --parallel=1 and plain sort.
+long_lines_table() {
+  local in=$work/long-lines.txt
+  /usr/bin/python3 "$root/sort/tests/data/gen_mixed.py" 43 "$in" --lines 5000 --length 1000
+  option_file 4194304
+  printf '%-12s %-10s %7s %7s %7s %7s %7s %7s %8s %8s %9s %9s\n' locale lines 'ours s' \
+    'o cpu' 'gnu s' 'g cpu' 'sort s' 's cpu' 'ours/gnu' 'o/g cpu' 'ours/sort' 'o/s cpu'
+  local locale k wall peak cpu
+  for locale in $locales; do
+    export LC_ALL=$locale
+    local ours=("$bin/vlqnsort" -x nomsg -T "$T" -o "$work/ours.out" "$in")
+    local gnu=(sort -s --parallel=1 -T "$T" -o "$work/gnu.out" "$in")
+    local plain=(sort -s -T "$T" -o "$work/plain.out" "$in")
+    local ow=() oc=() gw=() gc=() pw=() pc=()
+    for ((k = 0; k < runs; k++)); do
+      read -r wall peak cpu <<<"$(timed "${ours[@]}")"
+      ow+=("$wall") oc+=("$cpu")
+      read -r wall peak cpu <<<"$(timed "${gnu[@]}")"
+      gw+=("$wall") gc+=("$cpu")
+      read -r wall peak cpu <<<"$(timed "${plain[@]}")"
+      pw+=("$wall") pc+=("$cpu")
+      cmp "$work/gnu.out" "$work/ours.out" || { echo "long lines: outputs differ" >&2; exit 1; }
+    done
+    /usr/bin/python3 - "$locale" "${ow[*]}" "${oc[*]}" "${gw[*]}" "${gc[*]}" "${pw[*]}" \
+      "${pc[*]}" <<'EOF'
+import statistics, sys
+locale, ow, oc, gw, gc, pw, pc = sys.argv[1:]
+m = lambda text: statistics.median(float(x) for x in text.split())
+r = lambda a, b: '%.2f' % (m(a) / m(b)) if m(b) > 0 else '-'
+print('%-12s %-10s %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %8s %8s %9s %9s' % (
+      locale, '5000x1000', m(ow), m(oc), m(gw), m(gc), m(pw), m(pc), r(ow, gw), r(oc, gc),
+      r(ow, pw), r(oc, pc)))
+EOF
+  done
+  export LC_ALL=C
+  rm -f "$in" "$work/ours.out" "$work/gnu.out" "$work/plain.out"
+}
+
 size_table
+if [ "$long_lines" = yes ]; then
+  long_lines_table
+fi
 if [ "$scenarios" = yes ] || [ "$smoke" = yes ]; then
   all_scenarios
 fi

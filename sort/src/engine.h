@@ -61,10 +61,15 @@ size_t CreateKey(const RecordView &record, uint8_t *entry, size_t room, int inpu
 // CreateKey into SCRATCH, grown as the key needs.
 void buildRecordKey(const RecordView &record, std::vector<uint8_t> &scratch, int input_number,
                     uint32_t sequence, SortContext &context);
-// The numeric key of a text as plain bytes (compared bytewise).
+// The numeric key of a text as plain bytes (compared bytewise), with the C locale's signs,
+// decimal point and the comma between digits.
 std::string numericTextKey(const char *start, const char *end);
 // The byte-comparable form of a numeric text; returns bytes appended.
-void EncodeNumericString(const char *start, const char *end, KeyWriter &out, bool reverse);
+void EncodeNumericString(const char *start, const char *end, KeyWriter &out, bool reverse,
+                         const NumberChars &chars = NumberChars());
+// The characters of numbers under LOCALE, from its wide ones; with C_LOCALE (the caller's
+// collating table) those of the C locale.
+void setNumberChars(SortSpecification &spec, locale_t locale, bool c_locale);
 
 // Keyed records: [key length][data length][key][data][pad to 4]. A record whose data are a
 // text line its key already holds is kept without them, [key length][data length | flags]

@@ -86,7 +86,7 @@ void KeyTextChar(const RecordView &record, const FieldRange &key, KeyWriter &out
 void KeyNumericText(const RecordView &record, const FieldRange &key, KeyWriter &out,
                     SortContext &context) {
   Extent x = fieldExtent(record, key, context.spec);
-  EncodeNumericString(x.start, x.end, out, key.r);
+  EncodeNumericString(x.start, x.end, out, key.r, context.spec.number_chars);
 }
 
 // Binary char fields.
@@ -278,27 +278,29 @@ void rangeExtent(const RecordView &record, const FieldRange &range, const SortSp
   *end = x.end;
 }
 
-void EncodeNumericString(const char *start, const char *end, KeyWriter &out, bool reverse) {
+void EncodeNumericString(const char *start, const char *end, KeyWriter &out, bool reverse,
+                         const NumberChars &chars) {
   uint8_t f = reverse ? 0xFF : 0x00;
   const char *p = start;
   while (p < end && isBlank(*p))
     ++p;
   bool negative = false;
-  if (p < end && *p == '-') {
+  if (p < end && *p == chars.minus_sign) {
     negative = true;
     ++p;
-  } else if (p < end && *p == '+') {
+  } else if (p < end && *p == chars.plus_sign) {
     ++p;
   }
-  while (p < end && (*p == '0' || *p == ','))
+  auto separator = [&](char c) { return static_cast<unsigned char>(c) == chars.thousands; };
+  while (p < end && (*p == '0' || separator(*p)))
     ++p;
   std::string integer, fraction;
-  while (p < end && (std::isdigit(static_cast<unsigned char>(*p)) || *p == ',')) {
-    if (*p != ',')
+  while (p < end && (std::isdigit(static_cast<unsigned char>(*p)) || separator(*p))) {
+    if (!separator(*p))
       integer += *p;
     ++p;
   }
-  if (p < end && *p == '.') {
+  if (p < end && *p == chars.decimal_point) {
     ++p;
     while (p < end && std::isdigit(static_cast<unsigned char>(*p)))
       fraction += *p++;

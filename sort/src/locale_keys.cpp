@@ -37,6 +37,23 @@ size_t weightLength(std::string_view t, size_t at) {
   return n;
 }
 
+// The bytes of the first-level code at KEY: a weight with a code byte of its own (odd) is
+// one byte, another is its gap's byte and the weight's bytes.
+size_t codeLength(std::string_view key, size_t at) {
+  if ((static_cast<unsigned char>(key[at]) & 1) != 0 || at + 1 >= key.size())
+    return 1;
+  return 1 + weightLength(key, at + 1);
+}
+
+// Cuts the first-level codes of KEY from FROM to its end after MOST of them.
+void cutCodes(std::string &key, size_t from, size_t most) {
+  size_t at = from;
+  for (size_t count = 0; at < key.size() && count < most; ++count)
+    at += codeLength(key, at);
+  if (at < key.size())
+    key.resize(at);
+}
+
 int compareBytes(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
@@ -299,6 +316,14 @@ void LocaleCollation::setUpWideFirstLevel() {
     return;
   wide_first_ = std::move(first);
   wide_known_ = std::move(known);
+  wide_codes_.assign(wide_first_.size(), 0);
+  wide_most_ = 0;
+  for (size_t c = 0; c < wide_first_.size(); ++c) {
+    const std::string &codes = wide_first_[c];
+    for (size_t j = 0; j < codes.size(); j += codeLength(codes, j))
+      ++wide_codes_[c];
+    wide_most_ = std::max(wide_most_, codes.size());
+  }
   // Texts of these characters and the table's ASCII ones must key as their transform does;
   // one that does not leaves every wide character to the transform.
   std::vector<int> ascii;
@@ -321,17 +346,45 @@ void LocaleCollation::setUpWideFirstLevel() {
         from_tables != firstLevel(text) + kLevelEnd + kEnd) {
       wide_first_.clear();
       wide_known_.clear();
+      wide_codes_.clear();
+      wide_most_ = 0;
       return;
     }
   }
 }
 
-// The first-level key of P[0, N) from the tables; false (OUT as it was) when a character
-// has no entry.
-bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t n,
-                                                 std::string &out) const {
+// Whether the character at P[AT] (of N) keys from the tables wherever it stands.
+bool LocaleCollation::tableCharAt(const unsigned char *p, size_t n, size_t at) const {
+  unsigned char c = p[at];
+  if (c < 0x80)
+    return chars_[c].fast;
+  bool two_bytes = c >= 0xC2 && c < 0xE0 && at + 1 < n && (p[at + 1] & 0xC0) == 0x80;
+  if (!two_bytes || wide_known_.empty())
+    return false;
+  uint32_t code = (static_cast<uint32_t>(c & 0x1F) << 6) | (p[at + 1] & 0x3F);
+  bool mark_follows = at + 3 < n && (p[at + 2] == 0xCC || (p[at + 2] == 0xCD && p[at + 3] < 0xB0));
+  return wide_known_[code - 0x80] != 0 && !mark_follows;
+}
+
+// The first-level key of P[0, N) from the tables, of its first MOST codes; false (OUT as it
+// was) when a character has no entry, or the one after the last taken may join it.
+bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t n, std::string &out,
+                                                 size_t most) const {
   size_t at = out.size();
+  // Room for the codes: an ASCII character has one at most, a wide character its own.
+  size_t per = std::max<size_t>(1, (wide_most_ + 1) / 2);
+  out.resize(at + n * per + 2);
+  char *base = out.data();
+  char *q = base + at;
+  size_t codes = 0;
   for (size_t k = 0; k < n; ++k) {
+    if (codes >= most) {
+      if (!tableCharAt(p, n, k)) {
+        out.resize(at);
+        return false;
+      }
+      break;
+    }
     unsigned char c = p[k];
     if (c < 0x80) {
       const CharEntry &entry = chars_[c];
@@ -339,8 +392,10 @@ bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t 
         out.resize(at);
         return false;
       }
-      if (entry.first != 0)
-        out += static_cast<char>(entry.first);
+      *q = static_cast<char>(entry.first);
+      size_t has = entry.first != 0 ? 1 : 0;
+      q += has;
+      codes += has;
       continue;
     }
     bool two_bytes = c >= 0xC2 && c < 0xE0 && k + 1 < n && (p[k + 1] & 0xC0) == 0x80;
@@ -351,9 +406,15 @@ bool LocaleCollation::appendFirstLevelFromTables(const unsigned char *p, size_t 
       out.resize(at);
       return false;
     }
-    out += wide_first_[code - 0x80];
+    const std::string &first = wide_first_[code - 0x80];
+    std::memcpy(q, first.data(), first.size());
+    q += first.size();
+    codes += wide_codes_[code - 0x80];
     ++k;
   }
+  out.resize(static_cast<size_t>(q - base));
+  if (codes > most)
+    cutCodes(out, at, most);
   out += kLevelEnd;
   out += kEnd;
   return true;
@@ -526,13 +587,50 @@ bool LocaleCollation::encode(const char *start, const char *end, bool reverse, K
   return put(key, reverse, out, needed);
 }
 
+// The first-level codes of a long text from the transform of its beginning only. The
+// weights near the cut may depend on the characters after it (a contraction): the
+// beginning must give a margin of codes more than the key keeps.
+bool LocaleCollation::appendFirstLevelOfBeginning(const char *start, size_t n,
+                                                  std::string &out) const {
+  constexpr size_t kMargin = 16, kBytes = 4 * (kFirstLevelCodes + kMargin);
+  if (n <= kBytes)
+    return false;
+  size_t cut = kBytes;
+  while (cut < n && (static_cast<unsigned char>(start[cut]) & 0xC0) == 0x80)
+    ++cut;
+  size_t at = out.size();
+  appendTransformKey(transform(std::string(start, cut)), false, out);
+  size_t codes = 0, end = out.size() - 2;
+  for (size_t k = at; k < end && codes < kFirstLevelCodes + kMargin; k += codeLength(out, k))
+    ++codes;
+  if (codes < kFirstLevelCodes + kMargin) {
+    out.resize(at);
+    return false;
+  }
+  return true;
+}
+
 bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool reverse,
                                        KeyWriter &out, size_t *needed) const {
   thread_local std::string key;
   key.clear();
   const char *zero =
       static_cast<const char *>(std::memchr(start, 0, static_cast<size_t>(end - start)));
-  appendPieceKey(start, zero != nullptr ? zero : end, false, key);
+  const char *piece_end = zero != nullptr ? zero : end;
+  auto p = reinterpret_cast<const unsigned char *>(start);
+  size_t n = static_cast<size_t>(piece_end - start);
+  // Every key is cut after the same count of codes: a cut key is never a part of another,
+  // and keys equal that far are put in order by the comparison of the whole texts.
+  if (levels_ == 0 || !fast_ || !appendFirstLevelFromTables(p, n, key, kFirstLevelCodes)) {
+    if (levels_ == 0 || !appendFirstLevelOfBeginning(start, n, key))
+      appendPieceKey(start, piece_end, false, key);
+    if (levels_ > 0 && key.size() > kFirstLevelCodes + 2) {
+      key.resize(key.size() - 2);
+      cutCodes(key, 0, kFirstLevelCodes);
+      key += kLevelEnd;
+      key += kEnd;
+    }
+  }
   // The text up to its first zero byte is empty or has no first-level weight: it is put
   // below, with or above the empty text, so that the empty text's key is its equals' alone.
   bool near_empty = key.size() == 1 || (key.size() == 2 && key[0] == kLevelEnd);

@@ -33,15 +33,19 @@ public:
   // key sorts the other way. False when OUT lacks room; *NEEDED is then the room it needs.
   bool encode(const char *start, const char *end, bool reverse, KeyWriter &out,
               size_t *needed) const;
-  // The same key of the first level only, and of the text up to its first zero byte only.
-  // The comparison and the transform differ on some texts from the second level on, never
-  // on the first: records whose keys agree that far are put in order by compare(). A text
-  // without a first-level weight has one of three keys: below, with or above the empty text.
+  // The same key of the first level only, and of the text up to its first zero byte only,
+  // and of its first kFirstLevelCodes weights only. The comparison and the transform differ
+  // on some texts from the second level on, never on the first: records whose keys agree
+  // that far are put in order by compare(). A text without a first-level weight has one of
+  // three keys: below, with or above the empty text.
   bool encodeFirstLevel(const char *start, const char *end, bool reverse, KeyWriter &out,
                         size_t *needed) const;
   // Whether the first-level key of the empty text is shared only by texts that compare
   // equal to it.
   bool emptyKeyAlone() const { return levels_ > 0; }
+  // Long texts mostly differ early: a key of every weight of a long line would cost its
+  // making and its room, where the comparison of those that share this many stops early.
+  static constexpr size_t kFirstLevelCodes = 64;
   // The locale's comparison of two texts; zero bytes split them into pieces compared in turn.
   int compare(const char *a, size_t a_length, const char *b, size_t b_length) const;
 
@@ -77,7 +81,10 @@ private:
   void appendPieceKey(const char *start, const char *end, bool all_levels, std::string &out) const;
   bool put(const std::string &key, bool reverse, KeyWriter &out, size_t *needed) const;
   void setUpWideFirstLevel();
-  bool appendFirstLevelFromTables(const unsigned char *p, size_t n, std::string &out) const;
+  bool appendFirstLevelFromTables(const unsigned char *p, size_t n, std::string &out,
+                                  size_t most = SIZE_MAX) const;
+  bool appendFirstLevelOfBeginning(const char *start, size_t n, std::string &out) const;
+  bool tableCharAt(const unsigned char *p, size_t n, size_t at) const;
 
   locale_t locale_;
   int levels_ = 0; // the transform's levels; 0 when its shape is not known
@@ -89,6 +96,8 @@ private:
   // their own wherever they stand; a character without an entry goes through the transform.
   std::vector<std::string> wide_first_;
   std::vector<uint8_t> wide_known_;
+  std::vector<uint8_t> wide_codes_; // of each: the count of its codes
+  size_t wide_most_ = 0;            // the most bytes of one's codes
 };
 
 // Whether LOCALE collates as its bytes compare (a code-point collation of UTF-8).

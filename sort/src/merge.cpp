@@ -129,6 +129,10 @@ size_t mergeBlock(const SortContext &context, size_t count, uint64_t budget) {
   const SortWorkArea &work = context.work;
   uint64_t output = 2ull * work.Bout;
   uint64_t share = budget > output ? (budget - output) / std::max<size_t>(count, 1) : 0;
+  // The records of a read are made whole again beside it, with their headers and places
+  // (short lines) or keys made again from their data (a collating locale), about twice its
+  // bytes: a read takes a third of its share, its records the rest.
+  share /= 3;
   return static_cast<size_t>(std::min<uint64_t>(share, 1u << 20));
 }
 

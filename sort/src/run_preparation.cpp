@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
@@ -31,7 +32,59 @@ bool byteOrderName(const std::string &name) {
          name.rfind("English_United States", 0) == 0 || name.rfind("ENUS", 0) == 0;
 }
 
+// The wide character of a locale's string of one character; FALLBACK for an empty one.
+wchar_t wideOf(const char *text, locale_t locale, wchar_t fallback) {
+  if (text == nullptr || *text == '\0')
+    return fallback;
+  locale_t before = uselocale(locale);
+  std::mbstate_t state{};
+  wchar_t wide = 0;
+  size_t n = std::mbrtowc(&wide, text, std::strlen(text), &state);
+  uselocale(before);
+  return n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2) || n == 0 ? fallback : wide;
+}
+
+// The byte of a locale's string that is one byte long; -1 for another.
+int byteOf(const char *text) {
+  return text != nullptr && text[0] != '\0' && text[1] == '\0' ? static_cast<unsigned char>(text[0])
+                                                               : -1;
+}
+
 } // namespace
+
+void setNumberChars(SortSpecification &spec, locale_t locale, bool c_locale) {
+  spec.decimal_point = L'.';
+  spec.plus_sign = L'+';
+  spec.minus_sign = L'-';
+  spec.thousands = L',';
+  spec.number_chars = NumberChars();
+  if (c_locale)
+    return;
+  const char *point = nl_langinfo_l(RADIXCHAR, locale);
+  const char *separator = nl_langinfo_l(THOUSEP, locale);
+  const char *plus = nl_langinfo_l(POSITIVE_SIGN, locale);
+  const char *minus = nl_langinfo_l(NEGATIVE_SIGN, locale);
+  spec.decimal_point = wideOf(point, locale, L'.');
+  spec.plus_sign = wideOf(plus, locale, L'+');
+  spec.minus_sign = wideOf(minus, locale, L'-');
+  // A locale without a separator keeps the comma, unless the comma is its decimal point.
+  spec.thousands = wideOf(separator, locale, spec.decimal_point == L',' ? L'\0' : L',');
+  // Numeric text keys compare bytes: a character of more than one byte is not theirs (a
+  // decimal point of more is the C locale's).
+  NumberChars &chars = spec.number_chars;
+  int b = byteOf(point);
+  chars.decimal_point = b >= 0 ? static_cast<char>(b) : '.';
+  if ((b = byteOf(plus)) >= 0)
+    chars.plus_sign = static_cast<char>(b);
+  if ((b = byteOf(minus)) >= 0)
+    chars.minus_sign = static_cast<char>(b);
+  if (separator == nullptr || separator[0] == '\0')
+    chars.thousands = chars.decimal_point == ',' ? -1 : ',';
+  else
+    chars.thousands = byteOf(separator);
+  if (chars.thousands == static_cast<unsigned char>(chars.decimal_point))
+    chars.thousands = -1;
+}
 
 int prepareRun(SortContext &context, int argc, char **argv) {
   SortSpecification &spec = context.spec;
@@ -117,8 +170,12 @@ int runMainFunction(SortContext &context) {
   // The sort's locale applies to this thread only.
   std::string name = spec.locale_collation ? spec.locale_name : std::string("C");
   locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
-  if (locale == nullptr)
+  if (locale == nullptr) {
+    // A locale that is not installed: text sorts in the C locale's order, without a word.
     locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    spec.locale_collation = false;
+    spec.locale_name = "C";
+  }
   locale_t previous = uselocale(locale);
   context.collation.reset();
   spec.locale_keys = false;
@@ -139,6 +196,7 @@ int runMainFunction(SortContext &context) {
     spec.max_char_bytes = 1;
     spec.expansion = 1;
   }
+  setNumberChars(spec, locale, spec.collating_table != nullptr);
   int rc = InitSort(context);
   if (rc == 0) {
     switch (spec.main_function) {

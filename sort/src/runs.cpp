@@ -134,8 +134,9 @@ public:
 
 private:
   uint8_t *room(size_t size) {
+    // Blocks are alike: grown by a quarter, not doubled, the room stays near one block's.
     if (expanded_.size() < fill_ + size)
-      expanded_.resize(std::max(2 * expanded_.size(), fill_ + size));
+      expanded_.resize(std::max(expanded_.size() + expanded_.size() / 4, fill_ + size));
     uint8_t *at = expanded_.data() + fill_;
     fill_ += size;
     return at;
@@ -147,9 +148,9 @@ private:
     uint32_t key_length;
     if (record.form == WorkRecord::kData) {
       rebuildKey(record.data, length);
-      key_length = keyLength(scratch_.data());
+      key_length = keyLength(scratch().data());
       header = room(8 + key_length + data_room);
-      std::memcpy(header, scratch_.data(), 8 + key_length);
+      std::memcpy(header, scratch().data(), 8 + key_length);
     } else {
       key_length = record.key_bytes + 4;
       header = room(8 + key_length + data_room);
@@ -176,7 +177,13 @@ private:
     }
     view_.data_length = end;
     splitTextFields(context_.spec, view_);
-    buildRecordKey(view_, scratch_, -1, place_, context_);
+    buildRecordKey(view_, scratch(), -1, place_, context_);
+  }
+  // Room for one key, shared by the cursors of a thread: each copies the key at once, and a
+  // merge of many runs would hold one each of the room its longest line may need.
+  static std::vector<uint8_t> &scratch() {
+    thread_local std::vector<uint8_t> room;
+    return room;
   }
 
   SortContext &context_;
@@ -191,7 +198,6 @@ private:
   std::vector<uint8_t> expanded_;
   size_t fill_ = 0; // bytes of expanded_ in use
   RecordView view_;
-  std::vector<uint8_t> scratch_;
 };
 
 // One input of the merge main function, extracted into keyed records block by block.

@@ -148,6 +148,12 @@ struct RecordView;
 struct KeyWriter;
 using KeyEncoder = void (*)(const RecordView &, const FieldRange &, KeyWriter &, SortContext &);
 
+// The characters of numbers in text keys, one byte each; thousands is -1 when there is none.
+struct NumberChars {
+  char decimal_point = '.', plus_sign = '+', minus_sign = '-';
+  int thousands = ',';
+};
+
 struct SortSpecification {
   int call_mode = 0; // 1 string form, 0 command form
   int main_function = kNoMain;
@@ -190,6 +196,7 @@ struct SortSpecification {
   const unsigned char *collating_table = nullptr;
   bool locale_collation = false;
   wchar_t decimal_point = L'.', plus_sign = L'+', minus_sign = L'-', thousands = L',';
+  NumberChars number_chars; // the characters above as numeric text keys compare them
   int max_char_bytes = 1;
   int expansion = 1;
   bool multibyte = false;   // records are checked for whole multi-byte characters
