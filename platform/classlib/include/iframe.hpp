@@ -111,6 +111,13 @@ public:
   int showModally();
   IFrameWindow &dismiss(int result);
   bool isModal() const { return modal_; }
+  // A dialog shown without a modal loop takes Escape as its close request,
+  // as a modal one does.
+  IFrameWindow &setEscapeCloses(bool closes) {
+    escapeCloses_ = closes;
+    return *this;
+  }
+  bool escapeCloses() const { return modal_ || escapeCloses_; }
 
   bool handleDefault(IEvent &event) override;
   // Opens the pull-down of the menu bar's item at POSITION; false when the
@@ -169,6 +176,7 @@ private:
   HWND__ *clientHandle_ = nullptr;
   std::vector<Extension> extensions_;
   bool modal_ = false;
+  bool escapeCloses_ = false;
   // A dialog's keys go to its controls: the focus on the frame itself, or
   // outside it, passes to its first tab stop.
   bool isDialog() const { return modal_ || (style_ & dialogBorder) != 0; }

@@ -457,7 +457,13 @@ bool StartupDialog::command(ICommandEvent &event) {
   }
 }
 
-bool StartupDialog::closed(IFrameEvent &) { return true; }
+// The frame stays (the dialog manager keeps the one dialog); a close asked
+// by Escape or the window manager is the Cancel button's.
+bool StartupDialog::closed(IFrameEvent &) {
+  if (!beepIfRequestPending())
+    controlObject_.sendEvent(UIEV_DIALOG_DONE, 0, 0);
+  return true;
+}
 
 bool StartupDialog::selected(ISelectEvent &event) {
   IWindow *window = event.window();

@@ -110,6 +110,8 @@ UINT virtual_key(int key) {
     return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
   static const std::map<int, UINT> table = {{Qt::Key_Backspace, VK_BACK},
                                             {Qt::Key_Tab, VK_TAB},
+                                            // Shift+Tab, as X names it.
+                                            {Qt::Key_Backtab, VK_TAB},
                                             {Qt::Key_Return, VK_RETURN},
                                             {Qt::Key_Enter, VK_RETURN},
                                             {Qt::Key_Shift, VK_SHIFT},
@@ -542,8 +544,13 @@ void follow(HWND handle) {
   const QString title = QString::fromLocal8Bit(s->title.c_str());
   if (screen.title() != title)
     screen.setTitle(title);
-  if (!screen.isVisible())
+  if (!screen.isVisible()) {
+    // A window the program did not make active (shown while another keeps
+    // the keys, as a monitor beside an open dialog) does not take the focus
+    // from the window manager either.
+    screen.setProperty("_q_showWithoutActivating", !s->active);
     screen.show();
+  }
   screen.publishFrame();
   // The window made active comes to the front, as a window manager would
   // bring it (there may be none).
