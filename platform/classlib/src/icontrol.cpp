@@ -312,7 +312,7 @@ bool IControl::handleDefault(IEvent &event) {
   // Escape in a dialog is its close request: the frame's cancel.
   if (pressed_key(event, VK_ESCAPE)) {
     IFrameWindow *top = frame();
-    if (top && top->escapeCloses()) {
+    if (top && top->isDialog()) {
       PostMessageA(top->handle(), WM_CLOSE, 0, 0);
       return true;
     }

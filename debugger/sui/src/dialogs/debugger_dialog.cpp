@@ -85,8 +85,8 @@ DebuggerDialog::DebuggerDialog(SessionServices &services, unsigned long frameId,
     : IFrameWindow(frameId, parent, owner, IRectangle(), frameStyle,
                    resourceText(static_cast<int>(titleId)).c_str()),
       dialogServices_(services) {
-  // Every dialog closes on Escape, also one shown without a modal loop.
-  setEscapeCloses(true);
+  // Keys as in a dialog (Escape closes it), also without a modal loop.
+  setDialog(true);
   clientCanvas_ = std::make_unique<IMultiCellCanvas>(kClientCanvasId, this, this);
   client_ =
       std::make_unique<DebuggerDialogClient>(kClientId, clientCanvas_.get(), clientCanvas_.get());
