@@ -85,6 +85,18 @@ extern "C" DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer,
   return n;
 }
 
+extern "C" DWORD GetLongPathNameA(LPCSTR name, LPSTR buffer, DWORD size) {
+  std::string path;
+  if (!resolve_name(name, path))
+    return 0;
+  struct stat found {};
+  if (stat(path.c_str(), &found) != 0) {
+    SetLastError(error_from_errno(errno, path));
+    return 0;
+  }
+  return copy_out(path, buffer, size);
+}
+
 extern "C" DWORD SearchPathA(LPCSTR path, LPCSTR name, LPCSTR extension,
                              DWORD size, LPSTR buffer, LPSTR *file_part) {
   if (name == nullptr || *name == '\0') {
