@@ -5,7 +5,9 @@
 # opens with its text selected (48 typed over it reads 48), Shift+Tab three
 # times reaches OK, which Space presses; after Enter on main's frame in the
 # call stack the keys go to the program view (Alt+V opens its pull-down, o
-# steps); the expression dialog's Monitor button leaves the focus in the
+# steps), the call stack names the program's file as it is on disk and the
+# session window numbers the thread as the system (and gdb) does; the
+# expression dialog's Monitor button leaves the focus in the
 # dialog, so the next expression typed is monitored too; the registers
 # window opens with its column titles, EIP and EFLAGS; Enter on a check box
 # presses a dialog's default button; every dialog of the program view, the
@@ -70,6 +72,8 @@ wait "Line breakpoint"/"48" 60
 dump "Line breakpoint" line.txt
 wait "Go to line" 120
 dump "Source: *" stepped.txt
+dump "Call Stack" stack.txt
+dump "Debug session control" session.txt
 wait "Monitor Expression" 120
 gone "Monitor Expression" 120
 dump "Program Monitor" monitor.txt
@@ -83,6 +87,7 @@ HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb \
 pid=$!
 
 dump_of() { await 150 test -s "$out/$1" || fail "the window core wrote no $1"; }
+tab=$(printf '\t')
 # The place and size of the window titled TITLE (a pattern of xdotool's): wx,
 # wy, ww, wh; its id in wid.
 place_of() {
@@ -182,6 +187,14 @@ dump_of stepped.txt
   fail "o did not step over in total: the execution line is $(execution_of stepped.txt)"
 xdotool key Escape
 await 50 unlisted "Go to line" || fail "Esc left Go to line open"
+# The program's path as on disk in the call stack; the thread's number the
+# system's, as gdb shows it (Thread 1.N).
+dump_of session.txt
+grep -q "item \"[0-9]*${tab}main${tab}$program${tab}" "$out/stack.txt" ||
+  fail "the call stack does not show the module $program: $(grep item "$out/stack.txt")"
+grep -q 'item "Thread number -1"' "$out/session.txt" && fail "the session window shows Thread number -1"
+grep -q 'item "Thread number [1-9][0-9]*"' "$out/session.txt" ||
+  fail "the session window shows no thread number: $(grep 'Thread number' "$out/session.txt")"
 
 # ---- The Monitor button keeps the focus in the dialog ----
 click_in "$view" 400 400
@@ -200,7 +213,6 @@ xdotool type n
 xdotool key Return
 await 50 unlisted "Monitor Expression" || fail "Enter left the dialog Monitor Expression open"
 dump_of monitor.txt
-tab=$(printf '\t')
 for name in sum n; do
   grep -q "item \"$name ${tab}" "$out/monitor.txt" ||
     fail "the program monitor has no row $name: $(grep item "$out/monitor.txt")"
