@@ -192,6 +192,8 @@ StartupDialog::StartupDialog(ControlObjectWindow &control, DialogManager *manage
              control.engineBinding()->enginePlatform() == kPlatformWithoutParameters) {
     applyDefaultMode();
   }
+  // A margin right of the buttons beside the fields, as on the left.
+  client().setColumnWidth(9, IMultiCellCanvas::defaultCell().width(), false);
   addPushButtons();
   programList_->setFocus();
   positionOverOwner(clientCanvas(), &control, 0);
