@@ -638,7 +638,8 @@ TEST_F(Containers, AClickSelectsItsRowAloneInAnExtendedSelectionOne) {
     extended.addObject(row(name));
   dispatch_all();
   const auto click = [&](int index, bool control, bool twice) {
-    const long y = extended.headingHeight() + extended.rowHeight() * index + extended.rowHeight() / 2;
+    const long y =
+        extended.headingHeight() + extended.rowHeight() * index + extended.rowHeight() / 2;
     if (control)
       send_input(ORX_INPUT_KEY_DOWN, extended.handle(), 0, 0, VK_CONTROL);
     for (int i = 0; i < (twice ? 2 : 1); ++i) {

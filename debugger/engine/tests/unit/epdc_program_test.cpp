@@ -371,7 +371,7 @@ TEST_F(EPDC_Program_Test, RegisterGroupsPutTheDefaultFirstThenKindOne) {
 // window opens with where the thread is.
 TEST_F(EPDC_Program_Test, RegisterGroupsPutTheInstructionPointersGroupSecond) {
   const HSL_Register_Group_Descriptor groups[] = {
-      {0, 7, "Default", 1}, {0, 1, "Float", 0}, {0, 2, "Status", 2},
+      {0, 7, "Default", 1}, {0, 1, "Float", 0},   {0, 2, "Status", 2},
       {0, 3, "Other", 2},   {0, 4, "Segment", 1},
   };
   // Flags, parent, group index, number, name, expression, mapping, bits, fields, kind.

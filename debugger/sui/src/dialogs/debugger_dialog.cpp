@@ -85,8 +85,8 @@ DebuggerDialog::DebuggerDialog(SessionServices &services, unsigned long frameId,
     // A dialog is a window of its own on the desktop, owned by the window it
     // is for (a window manager keeps it above that one), never drawn inside
     // its parent.
-    : IFrameWindow(frameId, IWindow::desktopWindow(), owner != nullptr ? owner : parent, IRectangle(),
-                   frameStyle, resourceText(static_cast<int>(titleId)).c_str()),
+    : IFrameWindow(frameId, IWindow::desktopWindow(), owner != nullptr ? owner : parent,
+                   IRectangle(), frameStyle, resourceText(static_cast<int>(titleId)).c_str()),
       dialogServices_(services) {
   // Keys as in a dialog (Escape closes it), also without a modal loop.
   setDialog(true);
