@@ -553,15 +553,9 @@ void follow(HWND handle) {
   }
   screen.publishFrame();
   // The window made active comes to the front, as a window manager would
-  // bring it (there may be none). When none of the program's windows has
-  // the screen's keys (the one that had them went, as a dialog that ended),
-  // it takes them.
-  if (s->active && !screen.wasActive) {
+  // bring it (there may be none).
+  if (s->active && !screen.wasActive)
     screen.raise();
-    const QWindow *keys = QGuiApplication::focusWindow();
-    if (keys == nullptr || !keys->isVisible())
-      screen.requestActivate();
-  }
   screen.wasActive = s->active;
   screen.grabMouse(s->grabsMouse);
   screen.render();
