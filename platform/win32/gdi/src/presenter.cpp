@@ -517,10 +517,10 @@ private:
 
 public:
   // Shows the screen window, taking the focus from the window manager when
-  // ACTIVE.
+  // ACTIVE (without one, nothing answers the showing with the focus).
   void showAs(bool active) {
     setProperty("_q_showWithoutActivating", !active);
-    shownActive_ = active;
+    shownActive_ = active && managed_;
     show();
   }
 
