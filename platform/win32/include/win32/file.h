@@ -146,10 +146,6 @@ WINBASEAPI BOOL WINAPI FindClose(HANDLE find);
 // untouched).
 //
 // Makes NAME absolute and removes "." and ".." without looking at the disk.
-// The name of an existing file or folder with each part as the file system
-// has it (its case; the host's separators); ERROR_FILE_NOT_FOUND when it
-// does not exist.
-WINBASEAPI DWORD WINAPI GetLongPathNameA(LPCSTR name, LPSTR buffer, DWORD size);
 WINBASEAPI DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer,
                                          LPSTR *file_part);
 // The name of an existing file or folder as the file system has it: the
