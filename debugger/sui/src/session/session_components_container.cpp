@@ -1,6 +1,8 @@
 // The session window's modules tree: its row order and rows, kept in step with the module changes.
 #include "session/session_components_container.hpp"
 
+#include "services/shown_path.hpp"
+
 #include <strings.h>
 
 #include <cctype>
@@ -53,7 +55,7 @@ ComponentsContainerRow *SessionComponentsContainer::findModuleRow(uint32_t modul
 void SessionComponentsContainer::addModuleRow(uint32_t moduleId) {
   IContainerObject *module = addObject(std::make_unique<ComponentsContainerRow>(
       ComponentsContainerRow::moduleKind, moduleId, true,
-      (options_ & locationOption) ? moduleTK_.moduleLocation(moduleId)
+      (options_ & locationOption) ? shownPath(moduleTK_.moduleLocation(moduleId))
                                   : moduleTK_.moduleDesignation(moduleId)));
   addObject(std::make_unique<ComponentsContainerRow>(ComponentsContainerRow::partKind, 0, false),
             module);
