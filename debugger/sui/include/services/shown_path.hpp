@@ -7,3 +7,9 @@
 // with '\' between the parts): the existing file's own name, or NAME itself
 // when there is none.
 std::string shownPath(const std::string &name);
+
+// A module's NAME as the file system has it: NAME's own file when it is a
+// path; else, when NAME is the file name of the module's other name PATH
+// (alone or before an extension, in the engine's upper case), as that file
+// is named on disk; NAME itself otherwise.
+std::string shownModuleName(const std::string &name, const std::string &path);
