@@ -188,12 +188,12 @@ TEST(LayoutE2eTest, GroupItemsSwitchKeepsFieldPlaceAndNames) {
   EXPECT_EQ(s.rowHeight, 48 + 10);
   // The window tree: the Save to field right of its label, a check box per
   // image beside its row, checked by the preselection (48 x 48 is of no
-  // class).
+  // class). The window has the keys again as the open dialog ends.
   std::string tree;
   session.run([&] { tree = OrxDumpWindowTree(session.main()); });
   EXPECT_EQ(tree,
             "window id=0 rect=(10,10)-(558,388) text=\"Resource Image Conversion Utility - "
-            "three.ico [Windows]\" visible=1 enabled=1 focus=0 checked=- selection=-\n"
+            "three.ico [Windows]\" visible=1 enabled=1 focus=1 checked=- selection=-\n"
             "  system_control::Edit id=0 rect=(53,12)-(203,36) text=\"\" visible=1 enabled=1 "
             "focus=0 checked=- selection=0-0\n"
             "  system_control::CheckBox id=0 rect=(68,72)-(268,92) text=\"16 x 16 - 16 colors\" "

@@ -128,8 +128,10 @@ void ModuleTree(benchmark::State &state) {
   for (const uint32_t id : ids)
     script += "once dbs_mod_get_next_module 0 " + std::to_string(id) + " 5\n";
   script += "once dbs_mod_get_next_module 0 0 0\n";
-  for (const uint32_t id : ids)
+  for (const uint32_t id : ids) {
     script += "once dbs_mod_get_module_designation 0 \"" + moduleName(id) + "\"\n";
+    script += "once dbs_mod_get_module_location 0 \"/nowhere-orx/" + moduleName(id) + "\"\n";
+  }
   PaintCounter counter;
   for (auto _ : state) {
     state.PauseTiming();

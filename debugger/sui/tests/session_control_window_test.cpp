@@ -512,7 +512,8 @@ TEST_F(SessionWindow, TheShowAllOptionRebuildsTheComponentsWithModulesWithoutDeb
   const std::string modules = "once dbs_mod_get_next_module 0 1 0\n"
                               "once dbs_mod_get_next_module 0 2 5\n"
                               "once dbs_mod_get_next_module 0 0 0\n";
-  engine({}, modules + "once dbs_mod_get_module_designation 0 \"B.DLL\"\n");
+  engine({}, modules + "once dbs_mod_get_module_designation 0 \"B.DLL\"\n"
+                       "once dbs_mod_get_module_location 0 \"/nowhere-orx/B.DLL\"\n");
   SessionControlFrame &frame = make(nullptr, 0x08);
   frame.components().fillModules();
   std::vector<std::string> names;
@@ -520,7 +521,8 @@ TEST_F(SessionWindow, TheShowAllOptionRebuildsTheComponentsWithModulesWithoutDeb
     names.push_back(row->iconText());
   EXPECT_EQ(names, (std::vector<std::string>{"B.DLL"}));
   engine({}, modules + "once dbs_mod_get_module_designation 0 \"A.DLL\"\n"
-                       "once dbs_mod_get_module_designation 0 \"B.DLL\"\n");
+                       "once dbs_mod_get_module_designation 0 \"B.DLL\"\n"
+                       "answer dbs_mod_get_module_location 0 \"/nowhere-orx/X.DLL\"\n");
   frame.applySessionOptions(0x0A);
   names.clear();
   for (IContainerObject *row : frame.components().childObjects())
@@ -620,6 +622,7 @@ SessionControlFrame &SessionWindow::started(const std::map<std::string, uint32_t
                     "once dbs_thrd_get_info 0 0 0 0 1\n"
                     "once dbs_mod_get_next_module 0 1 5\n"
                     "once dbs_mod_get_next_module 0 0 0\n"
+                    "once dbs_mod_get_module_designation 0 \"PROG\"\n"
                     "once dbs_mod_get_module_location 0 \"/bin/PROG.EXE\"\n");
   general().setSplitPercent(50);
   SessionControlFrame &frame = make(application_.get(), 0x16D);

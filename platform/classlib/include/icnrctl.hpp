@@ -42,6 +42,9 @@ public:
 
   static constexpr unsigned long singleSelection = 0x100;
   static constexpr unsigned long multipleSelection = 0x200;
+  // Several objects selected as on a desktop: a click selects the object
+  // alone, Ctrl with a click adds it or takes it out.
+  static constexpr unsigned long extendedSelection = 0x400;
   static constexpr long splitBarWidth = 4;
   // The delta notification comes when the view is this many rows or fewer
   // from the first or last row.
@@ -220,6 +223,8 @@ protected:
 private:
   // Sizes the fitted columns to their texts and places the split bar.
   void fitColumns();
+  // A click's selection in an extended-selection container (CONTROL: Ctrl held).
+  void selectByClick(IContainerObject *object, bool control);
   // The siblings are linked, so rows go in and out anywhere without moving
   // the others; the top-level rows are the children of a node without an
   // object.

@@ -111,6 +111,14 @@ public:
   int showModally();
   IFrameWindow &dismiss(int result);
   bool isModal() const { return modal_; }
+  // A frame that is a dialog, also while shown without a modal loop, answers
+  // keys as one: Escape is its close request and the focus goes to its
+  // controls.
+  IFrameWindow &setDialog(bool dialog) {
+    dialog_ = dialog;
+    return *this;
+  }
+  bool isDialog() const { return modal_ || dialog_ || (style_ & dialogBorder) != 0; }
 
   bool handleDefault(IEvent &event) override;
   // Opens the pull-down of the menu bar's item at POSITION; false when the
@@ -169,9 +177,9 @@ private:
   HWND__ *clientHandle_ = nullptr;
   std::vector<Extension> extensions_;
   bool modal_ = false;
+  bool dialog_ = false;
   // A dialog's keys go to its controls: the focus on the frame itself, or
   // outside it, passes to its first tab stop.
-  bool isDialog() const { return modal_ || (style_ & dialogBorder) != 0; }
   void focusFirstControl();
   std::set<unsigned long> disabledSystemItems_;
   std::vector<PointerWatcher *> watchers_;

@@ -538,11 +538,26 @@ IContainerControl &IContainerControl::setCursor(IContainerObject *object) {
   return *this;
 }
 
+void IContainerControl::selectByClick(IContainerObject *object, bool control) {
+  if (control) {
+    setSelected(object, !isSelected(object));
+    return;
+  }
+  std::vector<IContainerObject *> others;
+  nodes_.forEach([&](const IContainerObject *other, Node &each) {
+    if (each.selected && other != object)
+      others.push_back(const_cast<IContainerObject *>(other));
+  });
+  for (IContainerObject *other : others)
+    setSelected(other, false);
+  setSelected(object, true);
+}
+
 IContainerControl &IContainerControl::setSelected(IContainerObject *object, bool selected) {
   Node *node = nodes_.find(object);
   if (node == nullptr || node->selected == selected)
     return *this;
-  if (selected && !(style_ & multipleSelection)) {
+  if (selected && !(style_ & (multipleSelection | extendedSelection))) {
     std::vector<IContainerObject *> deselected;
     nodes_.forEach([&](const IContainerObject *other, Node &each) {
       if (each.selected) {
@@ -1007,6 +1022,8 @@ bool IContainerControl::handleDefault(IEvent &event) {
       // In a multiple-selection container a click selects or deselects.
       if (style_ & multipleSelection)
         setSelected(object, !isSelected(object));
+      if (style_ & extendedSelection)
+        selectByClick(object, (event.parameter1() & MK_CONTROL) != 0);
     }
     sendEvent(clickEvent, as_parameter(object));
     return true;
@@ -1078,7 +1095,7 @@ bool IContainerControl::handleDefault(IEvent &event) {
     return true;
   case VK_SPACE:
     // The cursored row's selection, as a click gives it.
-    if (cursor_ && (style_ & multipleSelection)) {
+    if (cursor_ && (style_ & (multipleSelection | extendedSelection))) {
       setSelected(cursor_, !isSelected(cursor_));
       return true;
     }

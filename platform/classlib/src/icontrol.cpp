@@ -309,10 +309,10 @@ bool IControl::handleDefault(IEvent &event) {
     pressDefault();
     return true;
   }
-  // Escape in a modal frame is its close request: the frame's cancel.
+  // Escape in a dialog is its close request: the frame's cancel.
   if (pressed_key(event, VK_ESCAPE)) {
     IFrameWindow *top = frame();
-    if (top && top->isModal()) {
+    if (top && top->isDialog()) {
       PostMessageA(top->handle(), WM_CLOSE, 0, 0);
       return true;
     }

@@ -568,7 +568,7 @@ bool IFrameWindow::handleDefault(IEvent &event) {
     return false;
   case WM_KEYDOWN:
   case WM_SYSKEYDOWN:
-    return modal_ && GetFocus() == handle_ && IControl::handleFrameKey(*this, event);
+    return isDialog() && GetFocus() == handle_ && IControl::handleFrameKey(*this, event);
   default:
     return false;
   }

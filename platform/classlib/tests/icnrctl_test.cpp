@@ -629,6 +629,39 @@ TEST_F(Containers, AClickOrTheSpaceBarSelectsOrDeselectsARowOfAMultipleSelection
   EXPECT_EQ(multiple.dumpSelection(), "1");
 }
 
+// As on a desktop: a click or a double click selects its row alone, Ctrl with
+// a click adds the row or takes it out.
+TEST_F(Containers, AClickSelectsItsRowAloneInAnExtendedSelectionOne) {
+  IContainerControl extended(2, &frame, &frame, rect(0, 0, 100, 100),
+                             IControl::tabStop | IContainerControl::extendedSelection);
+  for (const char *name : {"x", "y", "z"})
+    extended.addObject(row(name));
+  dispatch_all();
+  const auto click = [&](int index, bool control, bool twice) {
+    const long y =
+        extended.headingHeight() + extended.rowHeight() * index + extended.rowHeight() / 2;
+    if (control)
+      send_input(ORX_INPUT_KEY_DOWN, extended.handle(), 0, 0, VK_CONTROL);
+    for (int i = 0; i < (twice ? 2 : 1); ++i) {
+      send_input(ORX_INPUT_BUTTON_DOWN, extended.handle(), 10, y);
+      send_input(ORX_INPUT_BUTTON_UP, extended.handle(), 10, y);
+    }
+    if (control)
+      send_input(ORX_INPUT_KEY_UP, extended.handle(), 0, 0, VK_CONTROL);
+    dispatch_all();
+  };
+  click(0, false, true);
+  EXPECT_EQ(extended.dumpSelection(), "0");
+  click(1, false, true);
+  EXPECT_EQ(extended.dumpSelection(), "1") << "a double click on another row selects it alone";
+  click(2, true, false);
+  EXPECT_EQ(extended.dumpSelection(), "1,2");
+  click(1, true, false);
+  EXPECT_EQ(extended.dumpSelection(), "2");
+  click(0, false, false);
+  EXPECT_EQ(extended.dumpSelection(), "0");
+}
+
 TEST_F(Containers, InPlaceEditIsARealEntryField) {
   IContainerColumn value(1);
   value.enableDataUpdate().setDisplayWidth(200);

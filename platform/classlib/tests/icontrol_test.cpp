@@ -71,7 +71,9 @@ TEST_F(Controls, PushButtonsClickEnterAndHelp) {
   controlKey(frame.handle(), VK_RETURN); // at the focus: presses the default button
   cancel.disable();
   click(frame, cancel); // a disabled button gives nothing
-  EXPECT_EQ(seen.events, (std::vector<std::string>{"command 2", "help", "command 16010"}));
+  // The frame, made active as it showed, had the keys until the field took them.
+  EXPECT_EQ(seen.events,
+            (std::vector<std::string>{"command 2", "help", "kill 16150", "command 16010"}));
 }
 
 // A dialog made as the child of another frame: its buttons, under a canvas,

@@ -54,6 +54,28 @@ TEST_F(FileDialogFolder, ListsFoldersAndFilesOfTheTypeSorted) {
   }
 }
 
+// Programs have no ".exe" here: the program type lists the files that may
+// run (a program the compiler made, a script), and "*.exe" files still.
+TEST_F(FileDialogFolder, TheProgramTypeListsFilesThatRun) {
+  const std::string program = root_ + "/inventory";
+  ASSERT_EQ(std::system(("cp /bin/true " + program).c_str()), 0);
+  std::ofstream(root_ + "/run.sh") << "#!/bin/sh\n";
+  fs::permissions(root_ + "/run.sh", fs::perms::owner_exec, fs::perm_options::add);
+  std::ofstream(root_ + "/OLD.EXE") << "MZ";
+  const struct {
+    const char *patterns;
+    Names files;
+  } cases[] = {
+      {"*.EXE", {"inventory", "OLD.EXE", "run.sh"}},
+      {"*.exe;*.txt", {"A.TXT", "b.txt", "inventory", "OLD.EXE", "run.sh"}},
+      {"inv*.exe", {"inventory"}},
+      {"*.txt", {"A.TXT", "b.txt"}},
+      {"*", {"A.TXT", "b.txt", "c.dat", "inventory", "OLD.EXE", "readme", "run.sh"}},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(list_folder(root_, c.patterns).files, c.files) << c.patterns;
+}
+
 TEST_F(FileDialogFolder, EntersFoldersAndGoesUp) {
   std::string at = enter(root_, "Sub");
   EXPECT_EQ(at, root_ + "/Sub");

@@ -130,6 +130,31 @@ TEST(PathRules, FullPathNames) {
   EXPECT_STREQ(fits, "/abc");
 }
 
+// The name the engine's canonical form (upper case, '\\') stands for, as the
+// file system has it; none for a missing file.
+TEST(PathRules, LongPathNamesAreTheFileSystems) {
+  const std::string dir = fresh_dir();
+  std::filesystem::create_directories(dir + "/srv/Prog");
+  write_text(dir + "/srv/Prog/inventory", "program");
+  const struct {
+    std::string name, expected;
+  } cases[] = {
+      {backslashed(upper(dir + "/srv/prog/inventory")), dir + "/srv/Prog/inventory"},
+      {dir + "/srv/Prog/inventory", dir + "/srv/Prog/inventory"},
+      {upper(dir + "/SRV/PROG"), dir + "/srv/Prog"},
+      {dir + "/srv/Prog/missing", ""},
+  };
+  for (const auto &c : cases) {
+    char buffer[MAX_PATH] = {};
+    const DWORD n = GetLongPathNameA(c.name.c_str(), buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, n), c.expected) << c.name;
+    if (c.expected.empty())
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << c.name;
+  }
+  char small[4];
+  EXPECT_EQ(GetLongPathNameA(dir.c_str(), small, sizeof small), dir.size() + 1);
+}
+
 TEST(PathRules, SearchPathLists) {
   const std::string dir = fresh_dir();
   std::filesystem::create_directories(dir + "/One");

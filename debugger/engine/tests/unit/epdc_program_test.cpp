@@ -367,4 +367,34 @@ TEST_F(EPDC_Program_Test, RegisterGroupsPutTheDefaultFirstThenKindOne) {
   model->set_debuggee(nullptr);
 }
 
+// The instruction pointer's group comes second, once, so that a registers
+// window opens with where the thread is.
+TEST_F(EPDC_Program_Test, RegisterGroupsPutTheInstructionPointersGroupSecond) {
+  const HSL_Register_Group_Descriptor groups[] = {
+      {0, 7, "Default", 1}, {0, 1, "Float", 0},   {0, 2, "Status", 2},
+      {0, 3, "Other", 2},   {0, 4, "Segment", 1},
+  };
+  // Flags, parent, group index, number, name, expression, mapping, bits, fields, kind.
+  const HSL_Register_Descriptor registers[] = {
+      {7, 0xFFFF, 0, 0, "EAX", nullptr, nullptr, 32, 0, 0},
+      {0x17, 0xFFFF, 2, 1, "EIP", nullptr, nullptr, 32, 0, 0},
+  };
+  const struct {
+    uint32_t counterIndex;
+    std::vector<uint32_t> numbers;
+  } cases[] = {{1, {7, 2, 4}}, {0, {7, 4}}};
+  for (const auto &c : cases) {
+    HSL_Machine_Description description("test", groups, 5, registers, 2, c.counterIndex, nullptr);
+    HSL_Machine machine(&description);
+    Fake_Process_Object process("1", &machine);
+    Fake_Program_Process debuggee(&process);
+    model->set_debuggee(&debuggee);
+    std::vector<uint32_t> numbers;
+    for (const HSL_Register_Group *group : session->register_groups())
+      numbers.push_back(group->number());
+    EXPECT_EQ(numbers, c.numbers) << c.counterIndex;
+    model->set_debuggee(nullptr);
+  }
+}
+
 } // namespace

@@ -65,6 +65,7 @@ protected:
 private:
   class ListHandler;
   void fillGroupList();
+  void fitListToNames();
   void accept();
 
   unsigned long result_ = cancelId;

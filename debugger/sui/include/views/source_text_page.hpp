@@ -49,6 +49,10 @@ public:
 private:
   class ScrollHandler;
   class KeyHandler;
+  class WheelHandler;
+  // The wheel turned by DELTA (WHEEL_DELTA a notch, positive away from the
+  // user): three lines a notch up or down.
+  void wheelTurned(int delta);
   void verticalThumb();
   // Lines FIRST to LAST shown, the cursor moved to CURSOR.
   void showPage(int32_t first, int32_t last, int32_t cursor);
@@ -62,4 +66,7 @@ private:
   int32_t horizontalScale_ = 1, verticalScale_ = 1;
   std::unique_ptr<ScrollHandler> scrolls_;
   std::unique_ptr<KeyHandler> keys_;
+  std::unique_ptr<WheelHandler> wheel_;
+  // What the wheel turned short of a line.
+  int wheelRest_ = 0;
 };

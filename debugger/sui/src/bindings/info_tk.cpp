@@ -3,6 +3,7 @@
 
 #include "binding_support.hpp"
 #include "services/engine_capabilities.hpp"
+#include "services/shown_path.hpp"
 #include "services/ui_events.hpp"
 
 #include <orxdftk1.h>
@@ -58,7 +59,9 @@ std::string InfoTK::programName() {
   copyText(services_, name, "T1.12", [this](const char **out) {
     return dbs_get_program_name(services_.toolkitHandle(), out);
   });
-  return name;
+  // The engine's canonical form is upper case with '\': shown, kept and
+  // started again as the file system names the program.
+  return shownPath(name);
 }
 
 std::string InfoTK::machineName() {

@@ -86,7 +86,10 @@ ThreadTK::Info ThreadTK::threadInfo(uint32_t threadId) {
   if (dbs_thrd_get_info(services_.toolkitHandle(), threadId, &info.state1, &info.state2, &third,
                         &last) != 0)
     services_.reportToolkitFailure("THDTK1.0");
-  info.word1 = last;
+  // The engine numbers no thread here (-1): the number is the system's,
+  // the thread id the debugger of the system (gdb) shows too.
+  constexpr uint32_t kNoNumber = 0xFFFFFFFF;
+  info.word1 = last == kNoNumber && third != 0 ? third : last;
   info.word2 = third;
   return info;
 }

@@ -34,7 +34,9 @@ int NameFieldForm::run(DialogManager &manager, IWindow *owner, unsigned char mod
   dialog_.positionOverOwner(dialog_.clientCanvas(), owner, mode);
   focusForward_ = std::make_unique<FocusForward>(*field_);
   focusForward_->handleEventsFor(&dialog_);
+  // The text it opens with is selected: what is typed replaces it.
   field_->setFocus();
+  field_->selectAll();
   return dialog_.showModally();
 }
 

@@ -192,6 +192,8 @@ StartupDialog::StartupDialog(ControlObjectWindow &control, DialogManager *manage
              control.engineBinding()->enginePlatform() == kPlatformWithoutParameters) {
     applyDefaultMode();
   }
+  // A margin right of the buttons beside the fields, as on the left.
+  client().setColumnWidth(9, IMultiCellCanvas::defaultCell().width(), false);
   addPushButtons();
   programList_->setFocus();
   positionOverOwner(clientCanvas(), &control, 0);
@@ -457,7 +459,13 @@ bool StartupDialog::command(ICommandEvent &event) {
   }
 }
 
-bool StartupDialog::closed(IFrameEvent &) { return true; }
+// The frame stays (the dialog manager keeps the one dialog); a close asked
+// by Escape or the window manager is the Cancel button's.
+bool StartupDialog::closed(IFrameEvent &) {
+  if (!beepIfRequestPending())
+    controlObject_.sendEvent(UIEV_DIALOG_DONE, 0, 0);
+  return true;
+}
 
 bool StartupDialog::selected(ISelectEvent &event) {
   IWindow *window = event.window();

@@ -82,9 +82,14 @@ const std::string &sourceFileFilter() { return sourceFilter; }
 
 DebuggerDialog::DebuggerDialog(SessionServices &services, unsigned long frameId, IWindow *parent,
                                IWindow *owner, unsigned long titleId, unsigned long frameStyle)
-    : IFrameWindow(frameId, parent, owner, IRectangle(), frameStyle,
-                   resourceText(static_cast<int>(titleId)).c_str()),
+    // A dialog is a window of its own on the desktop, owned by the window it
+    // is for (a window manager keeps it above that one), never drawn inside
+    // its parent.
+    : IFrameWindow(frameId, IWindow::desktopWindow(), owner != nullptr ? owner : parent,
+                   IRectangle(), frameStyle, resourceText(static_cast<int>(titleId)).c_str()),
       dialogServices_(services) {
+  // Keys as in a dialog (Escape closes it), also without a modal loop.
+  setDialog(true);
   clientCanvas_ = std::make_unique<IMultiCellCanvas>(kClientCanvasId, this, this);
   client_ =
       std::make_unique<DebuggerDialogClient>(kClientId, clientCanvas_.get(), clientCanvas_.get());

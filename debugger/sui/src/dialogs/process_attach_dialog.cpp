@@ -236,7 +236,9 @@ bool ProcessAttachDialog::command(ICommandEvent &event) {
 
 bool ProcessAttachDialog::closed(IFrameEvent &event) {
   // Refused while an attach or a refresh it started runs.
-  if (closable_ == 0)
+  if (closable_ == 0 || DebuggerDialog::closed(event))
     return true;
-  return DebuggerDialog::closed(event);
+  // Otherwise the close is the Cancel button's: the session ends the dialog.
+  services_.sendEvent(UIEV_DIALOG_CANCELLED, 0, 0);
+  return true;
 }

@@ -94,7 +94,7 @@ MonitorContainer::MonitorContainer(MonitorWindowSite &owner, IWindow *frame,
                                    SessionServices &services, bool statusShown, bool locationShown,
                                    float splitPercentage, const std::optional<IColor> &text,
                                    const std::optional<IColor> &ground)
-    : ListContainerBase(windowId, frame, frame, IRectangle(), tabStop | multipleSelection),
+    : ListContainerBase(windowId, frame, frame, IRectangle(), tabStop | extendedSelection),
       owner_(owner), ownerWindow_(frame), services_(services), splitPercentage_(splitPercentage),
       handlers_(std::make_unique<Handlers>(*this)) {
   popupTexts();

@@ -16,6 +16,8 @@
 namespace {
 
 constexpr const char *sourcePath = "sui/src/ipregcnr";
+// The column titles.
+constexpr int kNameHeadingId = 6010, kValueHeadingId = 6011;
 
 RegistersWindowSettings *registersSettings(const RegCnr &container) {
   SettingsManager *manager = container.registersWindow().services().settingsManager();
@@ -147,6 +149,9 @@ RegCnr::RegCnr(uint32_t groupId, IWindow *parent, IWindow *owner, RegistersWindo
     reportAssertion("m_pColName", sourcePath, __LINE__);
   if (!valueColumn_)
     reportAssertion("m_pColValue", sourcePath, __LINE__);
+  const SessionServices &services = window_.services();
+  nameColumn_->setHeadingText(services.resourceText(kNameHeadingId));
+  valueColumn_->setHeadingText(services.resourceText(kValueHeadingId));
   addColumn(nameColumn_.get());
   addColumn(valueColumn_.get());
   valueColumn_->enableDataUpdate();

@@ -8,6 +8,9 @@
 #include <icnrhdr.hpp>
 #include <icontrol.hpp>
 #include <imsgbox.hpp>
+#include <windows.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -78,6 +81,7 @@ RegisterStyleDialog::RegisterStyleDialog(IWindow *parent, RegisterStyleSource &w
   listHandler_ = std::make_unique<ListHandler>(*this);
   listHandler_->handleEventsFor(groupList_.get());
   fillGroupList();
+  fitListToNames();
   setControls(*style_);
   snapshot_ = *style_;
   snapshot_.groupName.clear();
@@ -107,6 +111,17 @@ void RegisterStyleDialog::fillGroupList() {
     groupObjects_.push_back(
         groupList_->addObject(std::make_unique<IContainerObject>(name.c_str())));
   }
+}
+
+// The list wide enough for the longest group name, beside a scroll bar.
+void RegisterStyleDialog::fitListToNames() {
+  const IFont font = groupList_->font();
+  long widest = 0;
+  for (uint32_t i = 0; i < groupObjects_.size(); ++i)
+    widest = std::max(widest, static_cast<long>(font.textWidth(window_.getGroupName({i}))));
+  // The tree view indents its lines; a few characters of room beside them.
+  const long room = widest + font.textWidth("MMMM") + GetSystemMetrics(SM_CXVSCROLL);
+  groupList_->setMinimumSize(ISize(std::max(kListWidth, room), kListHeight));
 }
 
 void RegisterStyleDialog::setControls(const RegisterDisplayStyle &record) {

@@ -1,6 +1,8 @@
 // The session window's modules tree: its row order and rows, kept in step with the module changes.
 #include "session/session_components_container.hpp"
 
+#include "services/shown_path.hpp"
+
 #include <strings.h>
 
 #include <cctype>
@@ -51,10 +53,14 @@ ComponentsContainerRow *SessionComponentsContainer::findModuleRow(uint32_t modul
 }
 
 void SessionComponentsContainer::addModuleRow(uint32_t moduleId) {
+  // One of the module's two names is its file's path, the other its file's
+  // name: either is shown as the file system has it.
+  const std::string designation = moduleTK_.moduleDesignation(moduleId);
+  const std::string location = moduleTK_.moduleLocation(moduleId);
   IContainerObject *module = addObject(std::make_unique<ComponentsContainerRow>(
       ComponentsContainerRow::moduleKind, moduleId, true,
-      (options_ & locationOption) ? moduleTK_.moduleLocation(moduleId)
-                                  : moduleTK_.moduleDesignation(moduleId)));
+      (options_ & locationOption) ? shownModuleName(location, designation)
+                                  : shownModuleName(designation, location)));
   addObject(std::make_unique<ComponentsContainerRow>(ComponentsContainerRow::partKind, 0, false),
             module);
   collapse(module);

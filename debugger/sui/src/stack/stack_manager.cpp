@@ -7,6 +7,7 @@
 
 #include "bindings/neighbour_tks.hpp"
 #include "services/session_services.hpp"
+#include "services/shown_path.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 
@@ -14,6 +15,13 @@
 
 #include <cstdlib>
 #include <string>
+
+namespace {
+
+// The row's text of the entry's module: a path.
+constexpr unsigned long kModuleField = 2;
+
+} // namespace
 
 void installStackManagers(SessionServices &services) {
   setThreadStackManagerFactory([&services](DebuggeeThread &thread) {
@@ -98,7 +106,7 @@ void StackManager::fillRows(uint32_t entryCount, uint32_t firstEntry) {
     StackEntryRow &row = container.addEntryInOrder(entry);
     for (unsigned long field = 0; field < 10; ++field)
       if (texts[field] != nullptr)
-        row.setFieldText(field, texts[field]);
+        row.setFieldText(field, field == kModuleField ? shownPath(texts[field]) : texts[field]);
     // Only a shortened text 2 is the caller's.
     if (texts[1] != nullptr && std::string(texts[1]).size() > 250)
       std::free(texts[1]);

@@ -52,10 +52,27 @@ private:
   SourceTextPage &page_;
 };
 
+class SourceTextPage::WheelHandler : public IHandler {
+public:
+  explicit WheelHandler(SourceTextPage &page) : page_(page) {}
+
+  bool dispatchHandlerEvent(IEvent &event) override {
+    if (event.eventId() != WM_MOUSEWHEEL)
+      return false;
+    page_.wheelTurned(static_cast<short>(HIWORD(event.parameter1())));
+    event.setResult(0);
+    return true;
+  }
+
+private:
+  SourceTextPage &page_;
+};
+
 SourceTextPage::SourceTextPage(SourceTextOwner &owner, IWindow *parent, const ISize &size,
                                uint32_t fileIndex, int32_t line)
     : ICanvas(windowId, parent, parent), owner_(owner),
-      scrolls_(std::make_unique<ScrollHandler>(*this)), keys_(std::make_unique<KeyHandler>(*this)) {
+      scrolls_(std::make_unique<ScrollHandler>(*this)), keys_(std::make_unique<KeyHandler>(*this)),
+      wheel_(std::make_unique<WheelHandler>(*this)) {
   control_ = std::make_unique<SourceTextControl>(owner_, this, fileIndex);
   horizontal_ =
       std::make_unique<IScrollBar>(horizontalId, this, this, IRectangle(), IScrollBar::horizontal);
@@ -67,10 +84,14 @@ SourceTextPage::SourceTextPage(SourceTextOwner &owner, IWindow *parent, const IS
   scrolls_->handleEventsFor(this);
   keys_->handleEventsFor(this);
   keys_->handleEventsFor(control_.get());
+  wheel_->handleEventsFor(this);
+  wheel_->handleEventsFor(control_.get());
   layoutChildren(size, line);
 }
 
 SourceTextPage::~SourceTextPage() {
+  wheel_->stopHandlingEventsFor(control_.get());
+  wheel_->stopHandlingEventsFor(this);
   keys_->stopHandlingEventsFor(control_.get());
   keys_->stopHandlingEventsFor(this);
   scrolls_->stopHandlingEventsFor(this);
@@ -129,6 +150,15 @@ void SourceTextPage::lineDown() {
   control_->scrollDownOneLine();
   control_->setCursorLine(std::max(cursor, text.firstLine));
   verticalThumb();
+}
+
+void SourceTextPage::wheelTurned(int delta) {
+  constexpr int kLinesPerNotch = 3;
+  wheelRest_ += delta * kLinesPerNotch;
+  for (; wheelRest_ >= WHEEL_DELTA; wheelRest_ -= WHEEL_DELTA)
+    lineUp();
+  for (; wheelRest_ <= -WHEEL_DELTA; wheelRest_ += WHEEL_DELTA)
+    lineDown();
 }
 
 void SourceTextPage::lineUp() {

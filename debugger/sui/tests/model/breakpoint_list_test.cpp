@@ -155,8 +155,8 @@ TEST_F(Breakpoints, EntryBreakpointAndDeleteAllAfterTheQuestion) {
   EXPECT_EQ(callCount("dba_bkpt_clear_all(handle=0, token=38)"), 1u);
   const auto shown = boxes();
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].text, resourceText(17035));
-  EXPECT_EQ(shown[0].caption, resourceText(17036));
+  EXPECT_EQ(std::string(shown[0].text), "Delete every breakpoint of the program?");
+  EXPECT_EQ(std::string(shown[0].caption), "Delete all breakpoints");
 }
 
 TEST_F(Breakpoints, WhileARequestIsPendingEveryOperationBeepsAndSendsNothing) {

@@ -4,12 +4,18 @@
 
 #include <iframe.hpp>
 
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 class ComponentsTree : public ModelTest {
 protected:
@@ -22,16 +28,21 @@ protected:
   IFrameWindow frame_{ISize(300, 200)};
 };
 
-// Modules (id, debug word, name) in toolkit order.
+// Modules (id, debug word, name) in toolkit order, each at LOCATIONS' entry
+// or, past them, at a location where no file is.
 std::string moduleList(const char *query, const std::vector<std::pair<uint32_t, uint32_t>> &mods,
-                       const std::vector<std::string> &names, int flags = -1) {
+                       const std::vector<std::string> &names, int flags = -1,
+                       const std::vector<std::string> &locations = {}) {
   std::string script;
   for (const auto &[id, word] : mods)
     script += std::string("once ") + query + " 0 " + std::to_string(id) + " " +
               (flags >= 0 ? std::to_string(flags) + " " : "") + std::to_string(word) + "\n";
   script += std::string("once ") + query + " 0 0 0" + (flags >= 0 ? " 0" : "") + "\n";
-  for (const std::string &name : names)
-    script += "once dbs_mod_get_module_designation 0 \"" + name + "\"\n";
+  for (size_t i = 0; i < names.size(); ++i) {
+    script += "once dbs_mod_get_module_designation 0 \"" + names[i] + "\"\n";
+    script += "once dbs_mod_get_module_location 0 \"" +
+              (i < locations.size() ? locations[i] : "/nowhere-orx/" + names[i]) + "\"\n";
+  }
   return script;
 }
 
@@ -70,6 +81,46 @@ TEST_F(ComponentsTree, ModuleChangesAddAndRemoveRows) {
       tkfake::loadScript(moduleList("dbs_mod_get_next_changed", {{1, 5}, {2, 5}}, {}, 0x20)));
   tree.updateModules();
   EXPECT_TRUE(topRows(tree).empty());
+  EXPECT_TRUE(boxes().empty());
+}
+
+// A module is named as its file is on disk (the engine's designation is
+// upper case): the file's name, less its extension when the designation has
+// none; a designation that is not the file's name stands as it is.
+TEST_F(ComponentsTree, ModulesAreNamedAsTheirFilesAreOnDisk) {
+  const fs::path folder = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "components_on_disk";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  for (const char *file : {"Inventory", "libStock.so", "road.exe"})
+    std::ofstream(folder / file) << "x";
+  // The engine's form of a path in FOLDER: upper case, backslashes (doubled
+  // in the script's text).
+  const auto engineForm = [&](const std::string &file) {
+    std::string path;
+    for (const char c : (folder / file).string())
+      path += c == '/' ? std::string("\\\\")
+                       : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return path;
+  };
+  struct Case {
+    std::string designation, location, expected;
+  };
+  const Case cases[] = {
+      {"INVENTORY", engineForm("Inventory"), "Inventory"},
+      {"LIBSTOCK.SO", engineForm("libStock.so"), "libStock.so"},
+      {"ROAD", engineForm("road.exe"), "road"},
+      {"INV", engineForm("Inventory"), "INV"},
+      {"GONE", engineForm("gone"), "GONE"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.designation);
+    SessionComponentsContainer tree(&frame_, &frame_, "Components", 0x08,
+                                    currentSessionServices());
+    ASSERT_TRUE(tkfake::loadScript(
+        moduleList("dbs_mod_get_next_module", {{1, 5}}, {c.designation}, -1, {c.location})));
+    tree.fillModules();
+    EXPECT_EQ(topRows(tree), std::vector<std::string>{c.expected});
+  }
   EXPECT_TRUE(boxes().empty());
 }
 

@@ -31,7 +31,8 @@ protected:
     EXPECT_TRUE(tkfake::loadScript(capabilityWords() +
                                    "once dbs_mod_get_next_module 0 1 5\n"
                                    "once dbs_mod_get_next_module 0 0 0\n"
-                                   "once dbs_mod_get_module_designation 0 \"M.DLL\"\n"));
+                                   "once dbs_mod_get_module_designation 0 \"M.DLL\"\n"
+                                   "once dbs_mod_get_module_location 0 \"/nowhere-orx/M.DLL\"\n"));
     tree.fillModules();
     return tree.findModuleRow(1);
   }

@@ -334,3 +334,21 @@ TEST_F(Requests, TheThreadAndProcessBindingsAskTheServicesTheyAreMadeWith) {
 }
 
 } // namespace
+
+namespace {
+
+// The thread number the session window shows: the engine's, or, while the
+// engine numbers none (-1), the system's thread id, as gdb shows the thread.
+TEST_F(Requests, TheThreadNumberIsTheSystemsWhenTheEngineGivesNone) {
+  const struct {
+    const char *answer;
+    int32_t number;
+  } cases[] = {{"0 0 0 8398 4294967295", 8398}, {"0 0 0 8398 7", 7}, {"0 0 0 0 4294967295", -1}};
+  for (const auto &c : cases) {
+    ASSERT_TRUE(tkfake::loadScript(std::string("answer dbs_thrd_get_info ") + c.answer + "\n"));
+    EXPECT_EQ(static_cast<int32_t>(ThreadTK(control_->services()).threadInfo(1).word1), c.number)
+        << c.answer;
+  }
+}
+
+} // namespace

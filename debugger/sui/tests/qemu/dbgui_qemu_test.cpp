@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -538,13 +539,12 @@ TEST(DbguiRoad, MachineLevelFromTheFirstInstruction) {
   ProgramViewWindow *view = programView(*thread, disassembly);
   ASSERT_NE(view, nullptr) << shownBoxes();
   saveStep(view, "m01_first_instruction");
-  // The registers window, with EIP at the first instruction: the user has
-  // chosen the status and instruction group beside the general purpose one.
-  RegistersWindowSettings &groups = control->settingsManager->registersSettings(true);
-  ASSERT_GE(groups.groupCount, 1u);
-  groups.groupCount = 2;
-  groups.groupId[1] = 2;
-  groups.groupShare[0] = groups.groupShare[1] = 50;
+  // The registers window, with EIP at the first instruction: the status and
+  // instruction group is shown beside the general purpose one by default.
+  const RegistersWindowSettings &groups = control->settingsManager->registersSettings(true);
+  ASSERT_EQ(groups.groupCount, 2u);
+  EXPECT_EQ(std::set<uint32_t>(groups.groupId.begin(), groups.groupId.begin() + 2),
+            (std::set<uint32_t>{1, 2}));
   thread->showRegistersWindow();
   pump();
   ASSERT_NE(thread->registersWindow(), nullptr) << shownBoxes();

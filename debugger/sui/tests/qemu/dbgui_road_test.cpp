@@ -123,7 +123,10 @@ std::string normalised(std::string dump, const fs::path &folder) {
   // The program's stack lies below its environment, which is the test
   // run's: stack addresses (0x408xxxxx under qemu-i386) are masked.
   static const std::regex stack("(0x)?408[0-9A-F]{5}");
-  return std::regex_replace(dump, stack, "<stack>");
+  dump = std::regex_replace(dump, stack, "<stack>");
+  // The thread is shown by the system's thread id, which each run has anew.
+  static const std::regex thread("Thread number [0-9]+");
+  return std::regex_replace(dump, thread, "Thread number <tid>");
 }
 
 // The dump of STEP, compared with its reference unless COMPARED is false;

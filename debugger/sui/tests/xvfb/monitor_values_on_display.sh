@@ -45,22 +45,17 @@ sleep 0.5
 ! xwininfo -root -tree | grep -q '"Debug engine"' || fail "a message box at the first stop"
 set -- $(geometry_of "$view")
 vx=$3 vy=$4
-# View's G runs "Go to line...": a dialog drawn in the view (no window of its
-# own on the display), whose title bar is navy; a click in its field, 15 and
-# Enter put the cursor on line 15.
-colour_at() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | sed 's/.*#\([0-9A-F]*\).*/\1/'; }
+# View's G runs "Go to line...": a dialog of its own over the view; 15 typed
+# over its field's text and Enter put the cursor on line 15.
 xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
 xdotool keydown alt key v keyup alt
 await 50 menu_open || fail "Alt+V opened no pull-down"
 xdotool key g
-await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" = 000080 ]' ||
-  fail "G opened no dialog Go to line"
-xdotool mousemove $((vx + 578)) $((vy + 407)) click 1
-sleep 0.2
+wait_for '"Go to line"' || fail "G opened no dialog Go to line"
+sleep 0.3
 xdotool type 15
 xdotool key Return
-await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" != 000080 ]' ||
-  fail "Enter left the dialog Go to line open"
+await 50 unlisted "Go to line" || fail "Enter left the dialog Go to line open"
 # Run's L runs "Run to location".
 xdotool keydown alt key r keyup alt
 await 50 menu_open || fail "Alt+R opened no pull-down"

@@ -70,23 +70,20 @@ click_view() {
   xdotool mousemove $((vx + 400)) $((vy + 400)) click 1
   await 50 has_focus "$view_id" || fail "a click on the program view did not give it the keys"
 }
-# The colour of a pixel of the screen.
-colour_at() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | tail -1 | sed 's/.*#\([0-9A-F]*\).*/\1/'; }
-# View's G runs "Go to line...": a dialog drawn in the view, whose title bar
-# is navy; a click in its field, the line and Enter put the cursor there.
+# View's G runs "Go to line...": a dialog of its own over the view, which
+# has the keys; the line and Enter put the cursor there, and the view has
+# the keys again.
 go_to_line() {
   click_view
   xdotool keydown alt key v keyup alt
   await 50 menu_open || fail "Alt+V opened no pull-down"
   xdotool key g
-  await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" = 000080 ]' ||
-    fail "G opened no dialog Go to line"
-  xdotool mousemove $((vx + 578)) $((vy + 407)) click 1
-  await 50 has_focus "$view_id" || fail "the view with Go to line did not take the keys"
+  wait_for '"Go to line"' || fail "G opened no dialog Go to line"
+  sleep 0.3
   xdotool type "$1"
   xdotool key Return
-  await 50 eval '[ "$(colour_at $((vx + 600)) $((vy + 357)))" != 000080 ]' ||
-    fail "Enter left the dialog Go to line open"
+  await 50 unlisted "Go to line" || fail "Enter left the dialog Go to line open"
+  click_view
 }
 # Run's L runs "Run to location", in the view that has the keys.
 run_to_cursor() {

@@ -14,7 +14,7 @@
 # and shows the global and the local as gdb prints them at that address.
 # Closing the session window while the program is stopped ends dbgui with
 # status 0 and no severe error. The window core dumps the windows (input
-# scripts that only wait, dump and choose a register group); pictures of the
+# scripts that only wait, dump and open the register display style); pictures of the
 # monitor and of the stack's headings are compared with the references
 # (ORX_SUI_REGENERATE=1 writes them). Screenshots go to OUT.
 # session_windows_on_display.sh DBGUI PROGRAM SOURCE REFERENCES OUT
@@ -224,7 +224,6 @@ wait "Registers*" 120
 wait "Debug session control"/"Ready"
 command "Registers*" 6202
 wait "Register display style"
-click "Register display style"/#16352 50 66
 command "Register display style" 16010
 gone "Register display style"
 wait "Debug session control"/"Ready"

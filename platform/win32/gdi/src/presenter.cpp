@@ -97,6 +97,17 @@ std::optional<Shown> shown(HWND handle) {
   return s;
 }
 
+// The active window of WINDOW's thread, as the core has it now.
+HWND active_of_thread(HWND handle) {
+  using namespace win32::window;
+  std::lock_guard lock(win32::window::state().mutex);
+  auto it = win32::window::state().windows.find(key(handle));
+  if (it == win32::window::state().windows.end())
+    return nullptr;
+  auto queue = queue_of_locked(it->second->thread);
+  return queue ? queue->active : nullptr;
+}
+
 HWND top_level_of(HWND window) {
   while (window && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) && GetParent(window))
     window = GetParent(window);
@@ -110,6 +121,8 @@ UINT virtual_key(int key) {
     return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
   static const std::map<int, UINT> table = {{Qt::Key_Backspace, VK_BACK},
                                             {Qt::Key_Tab, VK_TAB},
+                                            // Shift+Tab, as X names it.
+                                            {Qt::Key_Backtab, VK_TAB},
                                             {Qt::Key_Return, VK_RETURN},
                                             {Qt::Key_Enter, VK_RETURN},
                                             {Qt::Key_Shift, VK_SHIFT},
@@ -387,7 +400,21 @@ protected:
   // The core makes double clicks from the presses and its own clock.
   void mouseDoubleClickEvent(QMouseEvent *) override {}
   // The window manager gave the window the focus: the core activates it.
+  // The focus it gives in answer to the screen window shown as active is
+  // the program's own, not the user's: follow() runs after the core, which
+  // may have made another window active since (a window the program shows
+  // is active for a moment before a dialog takes the activation back).
+  // Then the focus goes back to that window's screen window. The core
+  // is not told either way: it made the window active itself.
   void focusInEvent(QFocusEvent *) override {
+    if (shownActive_) {
+      shownActive_ = false;
+      const HWND active = active_of_thread(window_);
+      QWindow *keys = active && active != window_ ? presenter_window(active) : nullptr;
+      if (keys && keys->isVisible())
+        keys->requestActivate();
+      return;
+    }
     ORX_INPUT input{};
     input.type = ORX_INPUT_ACTIVATE;
     input.window = window_;
@@ -424,6 +451,9 @@ private:
   }
 
   void mouse(DWORD type, QMouseEvent *event) {
+    // A press is the user's: the focus that follows it is too.
+    if (type == ORX_INPUT_BUTTON_DOWN)
+      shownActive_ = false;
     ORX_INPUT input{};
     input.type = type;
     input.window = window_;
@@ -501,6 +531,14 @@ private:
   }
 
 public:
+  // Shows the screen window, taking the focus from the window manager when
+  // ACTIVE (without one, nothing answers the showing with the focus).
+  void showAs(bool active) {
+    setProperty("_q_showWithoutActivating", !active);
+    shownActive_ = active && managed_;
+    show();
+  }
+
   // What follow() last saw of its window's activation.
   bool wasActive = false;
 
@@ -514,6 +552,8 @@ private:
   bool shown_ = false;
   bool wantsGrab_ = false;
   bool grabbed_ = false;
+  // Shown as active and the window manager's focus not yet come.
+  bool shownActive_ = false;
   std::deque<QRect> asked_;
 };
 
@@ -557,8 +597,12 @@ void follow(HWND handle) {
   const QString title = QString::fromLocal8Bit(s->title.c_str());
   if (screen.title() != title)
     screen.setTitle(title);
-  if (!screen.isVisible())
-    screen.show();
+  if (!screen.isVisible()) {
+    // A window the program did not make active (shown while another keeps
+    // the keys, as a monitor beside an open dialog) does not take the focus
+    // from the window manager either.
+    screen.showAs(s->active);
+  }
   screen.publishFrame();
   // The window made active comes to the front, as a window manager would
   // bring it (there may be none).

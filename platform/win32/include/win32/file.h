@@ -146,12 +146,12 @@ WINBASEAPI BOOL WINAPI FindClose(HANDLE find);
 // untouched).
 //
 // Makes NAME absolute and removes "." and ".." without looking at the disk.
-// The name of an existing file or folder with each part as the file system
-// has it (its case; the host's separators); ERROR_FILE_NOT_FOUND when it
-// does not exist.
-WINBASEAPI DWORD WINAPI GetLongPathNameA(LPCSTR name, LPSTR buffer, DWORD size);
 WINBASEAPI DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer,
                                          LPSTR *file_part);
+// The name of an existing file or folder as the file system has it: the
+// parts in their own case, '/' between them (NAME may be in another case
+// and use '\'). Fails with the error of the missing path when there is none.
+WINBASEAPI DWORD WINAPI GetLongPathNameA(LPCSTR name, LPSTR buffer, DWORD size);
 // PATH is a ';'-separated list of folders; NULL searches the program's folder,
 // the current directory and then PATH. EXTENSION is added to a name without
 // one. A name ending in ".dll" also finds NAME.so (then NAME.msg, a message

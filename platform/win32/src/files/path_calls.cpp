@@ -86,16 +86,15 @@ extern "C" DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer,
 }
 
 extern "C" DWORD GetLongPathNameA(LPCSTR name, LPSTR buffer, DWORD size) {
-  if (name == nullptr || *name == '\0') {
-    SetLastError(ERROR_INVALID_PARAMETER);
+  std::string path;
+  if (!resolve_name(name, path))
+    return 0;
+  struct stat found {};
+  if (stat(path.c_str(), &found) != 0) {
+    SetLastError(error_from_errno(errno, path));
     return 0;
   }
-  const std::string host = resolve_case(to_posix(name));
-  if (!exists(host)) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return 0;
-  }
-  return copy_out(host, buffer, size);
+  return copy_out(path, buffer, size);
 }
 
 extern "C" DWORD SearchPathA(LPCSTR path, LPCSTR name, LPCSTR extension,

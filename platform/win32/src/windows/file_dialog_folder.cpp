@@ -18,7 +18,29 @@ bool before(const std::string &a, const std::string &b) {
   return order != 0 ? order < 0 : a < b;
 }
 
-bool matches_any(const std::string &patterns, const std::string &name) {
+// Programs here have no ".exe": a pattern for those (such as "*.EXE") also
+// matches a program file whose name matches the pattern's part before it,
+// as a program's name with ".exe" finds the program.
+bool names_program(std::string_view pattern, const std::string &name) {
+  constexpr std::string_view kProgram = ".exe";
+  if (pattern.size() <= kProgram.size() ||
+      !equal_nocase(pattern.substr(pattern.size() - kProgram.size()), kProgram))
+    return false;
+  return matches_wildcard(pattern.substr(0, pattern.size() - kProgram.size()), name);
+}
+
+// Whether the file at PATH is a program the user may run.
+bool is_program(const fs::path &path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::is_regular_file(status))
+    return false;
+  const fs::perms run = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  return (status.permissions() & run) != fs::perms::none;
+}
+
+// PROGRAM: the name is that of a program file.
+bool matches_any(const std::string &patterns, const std::string &name, bool program) {
   if (patterns.empty())
     return true;
   size_t start = 0;
@@ -31,6 +53,8 @@ bool matches_any(const std::string &patterns, const std::string &name) {
     while (!pattern.empty() && pattern.back() == ' ')
       pattern.remove_suffix(1);
     if (!pattern.empty() && matches_wildcard(pattern, name))
+      return true;
+    if (program && names_program(pattern, name))
       return true;
     if (end == std::string::npos)
       return false;
@@ -57,7 +81,7 @@ Listing list_folder(const std::string &folder, const std::string &patterns) {
     std::error_code kind;
     if (entries->is_directory(kind))
       listing.folders.push_back(name);
-    else if (matches_any(patterns, name))
+    else if (matches_any(patterns, name, is_program(entries->path())))
       listing.files.push_back(name);
   }
   if (error) {

@@ -91,6 +91,32 @@ HWND set_active(HWND handle, WPARAM how) {
   return old;
 }
 
+// The focus into the top-level window of HANDLE once it is active (to its
+// window that last had the focus), unless it is within it already (moved
+// there by WM_ACTIVATE).
+void focus_into_active(HWND handle) {
+  HWND focus, top;
+  {
+    std::lock_guard lock(state().mutex);
+    auto window = find_window_locked(handle);
+    if (!window)
+      return;
+    window = top_level_locked(window);
+    focus = top = window->handle;
+    if (current_queue()->active != top)
+      return;
+    for (auto w = find_window_locked(current_queue()->focus); w;
+         w = w->parent ? find_window_locked(w->parent) : nullptr)
+      if (w->handle == top)
+        return;
+    auto last = find_window_locked(window->lastFocus);
+    if (last && top_level_locked(last) == window && visible_locked(*last))
+      focus = last->handle;
+  }
+  if (!SetFocus(focus) && focus != top)
+    SetFocus(top);
+}
+
 } // namespace
 
 namespace win32::window {
@@ -123,29 +149,19 @@ bool activate_by_user(HWND handle, UINT button_message) {
   if (!IsWindow(top))
     return eat;
   set_active(top, button_message ? WA_CLICKACTIVE : WA_ACTIVE);
-  HWND focus = top;
-  {
-    std::lock_guard lock(state().mutex);
-    auto window = find_window_locked(top);
-    if (!window || current_queue()->active != top)
-      return eat;
-    // The focus is already within the window (moved there by WM_ACTIVATE).
-    for (auto w = find_window_locked(current_queue()->focus); w;
-         w = w->parent ? find_window_locked(w->parent) : nullptr)
-      if (w->handle == top)
-        return eat;
-    auto last = find_window_locked(window->lastFocus);
-    if (last && top_level_locked(last) == window && visible_locked(*last))
-      focus = last->handle;
-  }
-  if (!SetFocus(focus) && focus != top)
-    SetFocus(top);
+  focus_into_active(top);
   return eat;
 }
 
 } // namespace win32::window
 
-extern "C" HWND WINAPI SetActiveWindow(HWND handle) { return set_active(handle, WA_ACTIVE); }
+// The keys follow the window made active, by the program as by the user.
+extern "C" HWND WINAPI SetActiveWindow(HWND handle) {
+  const HWND old = set_active(handle, WA_ACTIVE);
+  if (handle)
+    focus_into_active(handle);
+  return old;
+}
 
 extern "C" HWND WINAPI GetActiveWindow(void) {
   auto queue = current_queue();
@@ -173,7 +189,7 @@ extern "C" HWND WINAPI SetFocus(HWND handle) {
     old = queue->focus;
   }
   if (top && GetActiveWindow() != top)
-    SetActiveWindow(top);
+    set_active(top, WA_ACTIVE);
   {
     std::lock_guard lock(state().mutex);
     if (queue->focus == handle)

@@ -331,8 +331,13 @@ extern "C" int WINAPI OrxRunModalLoop(const ORX_MODAL_INFO *info, int default_an
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  if (disabled)
+  if (disabled) {
     EnableWindow(info->owner, TRUE);
+    // The owner is active again as the dialog ends, and takes the keys back.
+    const HWND active = GetActiveWindow();
+    if (info->window && (active == info->window || active == nullptr))
+      SetActiveWindow(info->owner);
+  }
   std::lock_guard lock(r.mutex);
   std::erase(frames(), &frame);
   log_modal_locked(*info, frame.answer);

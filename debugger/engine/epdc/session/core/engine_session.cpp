@@ -116,10 +116,16 @@ const std::vector<const HSL_Register_Group *> &Engine_Session::register_groups()
   const auto *groups = machine == nullptr ? nullptr : machine->register_groups();
   if (groups == nullptr || groups->empty())
     return register_groups_;
-  // The first group of the description is its default group.
+  // The first group of the description is its default group; the group of
+  // the instruction pointer follows it, so that a registers window opens with
+  // where the thread is and its flags.
   register_groups_.push_back(groups->front().get());
+  const HSL_Register *counter = machine->program_counter();
+  const HSL_Register_Group *at = counter == nullptr ? nullptr : counter->group();
+  if (at != nullptr && at != groups->front().get())
+    register_groups_.push_back(at);
   for (size_t i = 1; i < groups->size(); ++i)
-    if ((*groups)[i]->kind() == 1)
+    if ((*groups)[i]->kind() == 1 && (*groups)[i].get() != at)
       register_groups_.push_back((*groups)[i].get());
   return register_groups_;
 }
