@@ -99,6 +99,12 @@ TEST_F(MonitorWindows, ProcessChooserListsTheRunningProcesses) {
   EXPECT_GT(expected.size(), 1u);
   for (const std::set<std::string> &entry : expected)
     EXPECT_TRUE(showsOneOf(shown, entry)) << *entry.begin();
+  // Never a kernel thread; by name, so that typed letters reach a program.
+  const std::vector<std::string> kernel = kernelThreadEntries(before, after);
+  EXPECT_FALSE(kernel.empty()) << "ps shows no kernel thread";
+  for (const std::string &entry : kernel)
+    EXPECT_EQ(shown.count(entry), 0u) << entry;
+  EXPECT_TRUE(inNameOrder(listed));
   EXPECT_EQ(frame_->processList()->selection(), 0);
 
   // A process started later appears when the list is shown again.
