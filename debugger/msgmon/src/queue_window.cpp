@@ -322,8 +322,9 @@ void MsgQMain::removeFirstLine() {
 }
 
 void MsgQMain::widenColumnsFor(const MsgQueLine &line) {
-  // The cell's pads on both sides and its separator's pixel.
-  constexpr long pads = 2 * 2 + 1;
+  // The cell's pads on both sides, its separator's pixel and a little air
+  // before the separator.
+  constexpr long pads = 2 * 2 + 1 + 4;
   const IFont font = list_->font();
   for (size_t i = 0; i < columns_.size() && i < chosenWidths_.size(); ++i) {
     IContainerColumn &column = *columns_[i];
