@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <vector>
+#include <string>
 
 namespace {
 
@@ -177,8 +178,16 @@ void checkPair(HMENU menu, UINT chosen, UINT other) {
   CheckMenuItem(menu, other, MF_BYCOMMAND | MF_UNCHECKED);
 }
 
+std::string windowText(HWND window) {
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 void formatOrMode(HWND window, int id) {
   ConvertWindowState &s = convertWindowState();
+  const bool oldGroup = groupLayout(s);
   switch (id) {
   case CMD_FORMAT_WINDOWS:
     s.writeWindows = true;
@@ -193,8 +202,26 @@ void formatOrMode(HWND window, int id) {
     s.groupMode = false;
     break;
   }
+  // A change of layout (Windows bitmaps have no Group layout) keeps the
+  // name typed for the output, and the focus where it was typed: the Group
+  // layout's "Save to" field and the first image's field of the Items
+  // layout stand for each other.
+  const bool wasGroup = oldGroup, nowGroup = groupLayout(s);
+  HWND oldField = s.imageCount == 0 ? nullptr : wasGroup ? s.saveToEdit : s.extras[0].control;
+  const std::string typed = oldField ? windowText(oldField) : std::string();
+  const bool typedHadFocus = oldField && (GetFocus() == oldField || s.focusedControl == oldField);
   destroyImageControls();
   createImageControls(window);
+  if (wasGroup != nowGroup && s.imageCount > 0) {
+    HWND newField = nowGroup ? s.saveToEdit : s.extras[0].control;
+    if (newField) {
+      SetWindowTextA(newField, typed.c_str());
+      if (typedHadFocus) {
+        SetFocus(newField);
+        SendMessageA(newField, EM_SETSEL, typed.size(), typed.size());
+      }
+    }
+  }
   if (id == CMD_FORMAT_WINDOWS || id == CMD_FORMAT_KAVOS)
     checkPair(s.menu, id, id == CMD_FORMAT_WINDOWS ? CMD_FORMAT_KAVOS : CMD_FORMAT_WINDOWS);
   else
