@@ -4,8 +4,8 @@
 #include "menu_state.h"
 
 #include <algorithm>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -202,24 +202,39 @@ void formatOrMode(HWND window, int id) {
     s.groupMode = false;
     break;
   }
-  // A change of layout (Windows bitmaps have no Group layout) keeps the
-  // name typed for the output, and the focus where it was typed: the Group
-  // layout's "Save to" field and the first image's field of the Items
-  // layout stand for each other.
-  const bool wasGroup = oldGroup, nowGroup = groupLayout(s);
-  HWND oldField = s.imageCount == 0 ? nullptr : wasGroup ? s.saveToEdit : s.extras[0].control;
-  const std::string typed = oldField ? windowText(oldField) : std::string();
-  const bool typedHadFocus = oldField && (GetFocus() == oldField || s.focusedControl == oldField);
+  // The controls are made again, but the names typed for the output stay,
+  // with the focus where they were typed; across a change of layout
+  // (Windows bitmaps have no Group layout) the Group layout's "Save to"
+  // field and the first image's field of the Items layout stand for each
+  // other.
+  const bool nowGroup = groupLayout(s);
+  std::vector<std::string> names;
+  int focused = -1; // the field of names that had the focus
+  const auto hadFocus = [&s](HWND field) {
+    return field && (GetFocus() == field || s.focusedControl == field);
+  };
+  if (oldGroup && s.imageCount > 0) {
+    names.push_back(windowText(s.saveToEdit));
+    focused = hadFocus(s.saveToEdit) ? 0 : -1;
+  } else if (!oldGroup) {
+    for (int i = 0; i < s.imageCount; ++i) {
+      HWND field = s.extras[static_cast<size_t>(i)].control;
+      names.push_back(field ? windowText(field) : std::string());
+      if (hadFocus(field))
+        focused = i;
+    }
+  }
   destroyImageControls();
   createImageControls(window);
-  if (wasGroup != nowGroup && s.imageCount > 0) {
-    HWND newField = nowGroup ? s.saveToEdit : s.extras[0].control;
-    if (newField) {
-      SetWindowTextA(newField, typed.c_str());
-      if (typedHadFocus) {
-        SetFocus(newField);
-        SendMessageA(newField, EM_SETSEL, typed.size(), typed.size());
-      }
+  for (size_t i = 0; i < names.size(); ++i) {
+    HWND field = nowGroup ? (i == 0 ? s.saveToEdit : nullptr)
+                          : (i < static_cast<size_t>(s.imageCount) ? s.extras[i].control : nullptr);
+    if (!field)
+      continue;
+    SetWindowTextA(field, names[i].c_str());
+    if (static_cast<int>(i) == focused) {
+      SetFocus(field);
+      SendMessageA(field, EM_SETSEL, names[i].size(), names[i].size());
     }
   }
   if (id == CMD_FORMAT_WINDOWS || id == CMD_FORMAT_KAVOS)

@@ -145,8 +145,9 @@ TEST(SaveTest, GroupModeKavosHoldsExactlyTheCheckedImagesInOrder) {
 }
 
 // A Windows bitmap has only the Items layout and a Kavos one the Group
-// layout: a format change moves the output name's field, and the name typed
-// there and the focus go with it, both ways; Save then writes it. A 24-bit
+// layout: a format change makes the fields again, or moves the output
+// name's field, and the name typed there and the focus stay, or go with
+// it, both ways; Save then writes it. A 24-bit
 // picture, without a colour table, is described by the colours its pixels
 // hold.
 TEST(SaveTest, AFormatChangeKeepsTheTypedNameAndTheFocus) {
@@ -162,6 +163,10 @@ TEST(SaveTest, AFormatChangeKeepsTheTypedNameAndTheFocus) {
   const std::string name = (out / "kept.bmp").string();
   typeNames(session, {name});
   std::string group, groupFocus, items, itemsFocus, described;
+  // Windows chosen again: the same layout, made again, keeps the name.
+  session.run([&] { ImgconvSession::menuCommand(21); });
+  session.run([&] { items = ImgconvSession::text(s.extras[0].control); });
+  EXPECT_EQ(items, name);
   session.run([&] { ImgconvSession::menuCommand(20); }); // Kavos: the Group layout
   session.run([&] {
     ASSERT_TRUE(ImgconvSession::checked(20));
