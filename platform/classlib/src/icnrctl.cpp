@@ -1142,9 +1142,14 @@ bool IContainerControl::handleDefault(IEvent &event) {
       return true;
     }
     return IControl::handleDefault(event);
-  case VK_RETURN:
-    sendEvent(enterEvent, as_parameter(cursor_));
+  case VK_RETURN: {
+    // The enter notification; left unanswered, Enter presses the default
+    // button, as in any dialog.
+    IEvent enter(this, enterEvent, as_parameter(cursor_), 0);
+    if (!dispatchHandlers(enter))
+      return IControl::handleDefault(event);
     return true;
+  }
   case VK_F1:
     sendEvent(helpEvent);
     return true;

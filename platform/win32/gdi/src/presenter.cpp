@@ -110,6 +110,9 @@ UINT virtual_key(int key) {
     return VK_F1 + static_cast<UINT>(key - Qt::Key_F1);
   static const std::map<int, UINT> table = {{Qt::Key_Backspace, VK_BACK},
                                             {Qt::Key_Tab, VK_TAB},
+                                            // Shift+Tab: the screen names it apart;
+                                            // Shift is down all the same.
+                                            {Qt::Key_Backtab, VK_TAB},
                                             {Qt::Key_Return, VK_RETURN},
                                             {Qt::Key_Enter, VK_RETURN},
                                             {Qt::Key_Shift, VK_SHIFT},
