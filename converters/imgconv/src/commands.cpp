@@ -4,6 +4,7 @@
 #include "menu_state.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -177,8 +178,16 @@ void checkPair(HMENU menu, UINT chosen, UINT other) {
   CheckMenuItem(menu, other, MF_BYCOMMAND | MF_UNCHECKED);
 }
 
+std::string windowText(HWND window) {
+  std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+  text.resize(
+      static_cast<size_t>(GetWindowTextA(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
 void formatOrMode(HWND window, int id) {
   ConvertWindowState &s = convertWindowState();
+  const bool oldGroup = groupLayout(s);
   switch (id) {
   case CMD_FORMAT_WINDOWS:
     s.writeWindows = true;
@@ -193,8 +202,41 @@ void formatOrMode(HWND window, int id) {
     s.groupMode = false;
     break;
   }
+  // The controls are made again, but the names typed for the output stay,
+  // with the focus where they were typed; across a change of layout
+  // (Windows bitmaps have no Group layout) the Group layout's "Save to"
+  // field and the first image's field of the Items layout stand for each
+  // other.
+  const bool nowGroup = groupLayout(s);
+  std::vector<std::string> names;
+  int focused = -1; // the field of names that had the focus
+  const auto hadFocus = [&s](HWND field) {
+    return field && (GetFocus() == field || s.focusedControl == field);
+  };
+  if (oldGroup && s.imageCount > 0) {
+    names.push_back(windowText(s.saveToEdit));
+    focused = hadFocus(s.saveToEdit) ? 0 : -1;
+  } else if (!oldGroup) {
+    for (int i = 0; i < s.imageCount; ++i) {
+      HWND field = s.extras[static_cast<size_t>(i)].control;
+      names.push_back(field ? windowText(field) : std::string());
+      if (hadFocus(field))
+        focused = i;
+    }
+  }
   destroyImageControls();
   createImageControls(window);
+  for (size_t i = 0; i < names.size(); ++i) {
+    HWND field = nowGroup ? (i == 0 ? s.saveToEdit : nullptr)
+                          : (i < static_cast<size_t>(s.imageCount) ? s.extras[i].control : nullptr);
+    if (!field)
+      continue;
+    SetWindowTextA(field, names[i].c_str());
+    if (static_cast<int>(i) == focused) {
+      SetFocus(field);
+      SendMessageA(field, EM_SETSEL, names[i].size(), names[i].size());
+    }
+  }
   if (id == CMD_FORMAT_WINDOWS || id == CMD_FORMAT_KAVOS)
     checkPair(s.menu, id, id == CMD_FORMAT_WINDOWS ? CMD_FORMAT_KAVOS : CMD_FORMAT_WINDOWS);
   else

@@ -2,15 +2,30 @@
 #include "convert_window_state.h"
 #include "imgconv_ids.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 RECT toRect(const LayoutRect &r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 void invalidateAll(HWND window) { InvalidateRect(window, nullptr, TRUE); }
 
+// The colours an image can show: its colour table's, or for an image
+// without one (16, 24 and 32 bits a pixel) those its pixels can hold, at
+// most 2^24 (the 32-bit pixel's fourth byte holds no colour).
+int32_t shownColours(const ImageRecord &record) {
+  if (record.colourCount > 0)
+    return record.colourCount;
+  const int64_t bits = static_cast<int64_t>(record.bitCount) * std::max<uint32_t>(record.planes, 1);
+  if (bits <= 0)
+    return record.colourCount;
+  return static_cast<int32_t>(int64_t{1} << std::min<int64_t>(bits, 24));
+}
+
 std::string sizeTextOf(const ImageRecord &record) {
   std::string text =
-      fillNumbers(programText(IDS_SIZE_TEXT), {record.width, record.height, record.colourCount});
+      fillNumbers(programText(IDS_SIZE_TEXT), {record.width, record.height, shownColours(record)});
   if (text.size() > 63)
     text.resize(63);
   return text;
@@ -20,6 +35,29 @@ HWND createControl(HWND window, const char *className, const char *text, DWORD s
                    int height) {
   return CreateWindowExA(0, className, text, WS_CHILD | style, 0, 0, width, height, window, nullptr,
                          convertWindowState().instance, nullptr);
+}
+
+// A check box 200 pixels wide, or as wide as a longer text needs beside
+// its box (measured in the fixed-pitch font the boxes are drawn with), so
+// that "16777216 colors" is read whole.
+void fitCheckBox(HWND control, const std::string &text) {
+  constexpr int least = 200, box = 24;
+  HDC dc = GetDC(control);
+  if (!dc)
+    return;
+  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FIXED_FONT));
+  SIZE extent{};
+  const bool measured =
+      GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent) != 0;
+  if (old)
+    SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  RECT r{};
+  GetWindowRect(control, &r);
+  const int width = measured ? std::max(least, static_cast<int>(extent.cx) + box) : least;
+  if (width != r.right - r.left)
+    SetWindowPos(control, nullptr, 0, 0, width, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void moveKeepingSize(HWND control, int x, int y) {
@@ -82,6 +120,7 @@ void createImageControls(HWND window) {
       e.sizeText = sizeTextOf(s.images[i]);
       e.control = createControl(window, "BUTTON", e.sizeText.c_str(), WS_TABSTOP | BS_AUTOCHECKBOX,
                                 200, 20);
+      fitCheckBox(e.control, e.sizeText);
       if (s.fileKind == FileKind::bitmap)
         SendMessageA(e.control, BM_SETCHECK, BST_CHECKED, 0);
     }

@@ -144,6 +144,52 @@ TEST(SaveTest, GroupModeKavosHoldsExactlyTheCheckedImagesInOrder) {
   expectSameImage(back.records[2], s.images[3]);
 }
 
+// A Windows bitmap has only the Items layout and a Kavos one the Group
+// layout: a format change makes the fields again, or moves the output
+// name's field, and the name typed there and the focus stay, or go with
+// it, both ways; Save then writes it. A 24-bit
+// picture, without a colour table, is described by the colours its pixels
+// hold.
+TEST(SaveTest, AFormatChangeKeepsTheTypedNameAndTheFocus) {
+  const fs::path out = tempDir() / "format-change";
+  fs::create_directories(out);
+  const fs::path picture = out / "pic24.bmp";
+  ASSERT_EQ(runCommand("convert -size 64x48 gradient:red-blue BMP3:" + quoted(picture) +
+                       " && identify -format %z " + quoted(picture)),
+            "8");
+  ImgconvSession session;
+  ConvertWindowState &s = session.state();
+  session.open(picture);
+  const std::string name = (out / "kept.bmp").string();
+  typeNames(session, {name});
+  std::string group, groupFocus, items, itemsFocus, described;
+  // Windows chosen again: the same layout, made again, keeps the name.
+  session.run([&] { ImgconvSession::menuCommand(21); });
+  session.run([&] { items = ImgconvSession::text(s.extras[0].control); });
+  EXPECT_EQ(items, name);
+  session.run([&] { ImgconvSession::menuCommand(20); }); // Kavos: the Group layout
+  session.run([&] {
+    ASSERT_TRUE(ImgconvSession::checked(20));
+    group = ImgconvSession::text(s.saveToEdit);
+    groupFocus = GetFocus() == s.saveToEdit ? "Save to" : "elsewhere";
+    described = ImgconvSession::text(s.extras[0].control);
+  });
+  EXPECT_EQ(group, name);
+  EXPECT_EQ(groupFocus, "Save to");
+  EXPECT_EQ(described, "64 x 48 - 16777216 colors");
+  session.run([] { ImgconvSession::typeText("x"); });
+  session.run([&] { ImgconvSession::menuCommand(21); }); // Windows: the Items layout
+  session.run([&] {
+    items = ImgconvSession::text(s.extras[0].control);
+    itemsFocus = GetFocus() == s.extras[0].control ? "first image" : "elsewhere";
+  });
+  EXPECT_EQ(items, name + "x");
+  EXPECT_EQ(itemsFocus, "first image");
+  session.run([] { ImgconvSession::key('S', true); });
+  EXPECT_EQ(runCommand("identify -format %m:%wx%h " + quoted(fs::path(name + "x"))), "BMP3:64x48");
+  EXPECT_TRUE(session.boxTexts().empty());
+}
+
 TEST(SaveTest, CursorKeepsItsHotSpotAndBitmapIsBmp3) {
   const fs::path in = makeInputs();
   const fs::path out = tempDir() / "singles";

@@ -276,14 +276,18 @@ TEST(MenuStateTest, RulesAfterInitialisation) {
   });
   EXPECT_TRUE(ImgconvSession::enabled(11));
   EXPECT_TRUE(ImgconvSession::enabled(12));
-  // Kavos: Group layout with every box checked; the typed name is gone.
+  // Kavos: Group layout with every box checked; the typed name is now the
+  // Save to field's.
   session.run([] { ImgconvSession::menuCommand(20); });
   EXPECT_TRUE(groupLayout(s));
   EXPECT_TRUE(ImgconvSession::checked(20));
   EXPECT_FALSE(ImgconvSession::checked(21));
   EXPECT_TRUE(ImgconvSession::enabled(40));
   EXPECT_EQ(SendMessageA(s.extras[0].control, BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_FALSE(ImgconvSession::enabled(11)); // no Save to name yet
+  EXPECT_EQ(session.text(s.saveToEdit), "x.bmp");
+  EXPECT_TRUE(ImgconvSession::enabled(11));
+  session.run([&] { SetWindowTextA(s.saveToEdit, ""); });
+  EXPECT_FALSE(ImgconvSession::enabled(11)); // no Save to name
   session.run([&] {
     SetFocus(s.saveToEdit);
     ImgconvSession::typeText("all.bmp");
@@ -293,13 +297,15 @@ TEST(MenuStateTest, RulesAfterInitialisation) {
   EXPECT_TRUE(ImgconvSession::enabled(12));
   session.run([&] { SendMessageA(s.extras[0].control, BM_SETCHECK, BST_UNCHECKED, 0); });
   EXPECT_FALSE(ImgconvSession::enabled(11));
-  // Switching the format twice drops typed names.
+  // Switching the format twice, then the mode, keeps the typed name in the
+  // field that stands for it.
   session.run([] {
     ImgconvSession::menuCommand(21);
     ImgconvSession::menuCommand(20);
   });
+  EXPECT_EQ(session.text(s.saveToEdit), "all.bmp");
   session.run([] { ImgconvSession::menuCommand(41); });
-  EXPECT_EQ(session.text(s.extras[0].control), "");
+  EXPECT_EQ(session.text(s.extras[0].control), "all.bmp");
 }
 
 } // namespace

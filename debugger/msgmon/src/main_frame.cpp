@@ -12,12 +12,38 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 MonitorMainFrame *theFrame = nullptr;
 constexpr unsigned long mainStyle = IFrameWindow::titleBar | IFrameWindow::systemMenu |
                                     IFrameWindow::minimizeButton | IFrameWindow::sizingBorder;
+
+// A kernel thread (the kernel's flag PF_KTHREAD in /proc/PID/stat) runs no
+// program: it has no windows to monitor, and hundreds of them would bury
+// the programs.
+bool isKernelThread(uint32_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos)
+    return false;
+  // After the name: state, ppid, pgrp, session, tty, tpgid, flags.
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::string field;
+  for (int i = 0; i < 7 && fields >> field; ++i) {
+  }
+  constexpr unsigned long kernelThreadFlag = 0x00200000;
+  return !fields.fail() && (std::strtoul(field.c_str(), nullptr, 10) & kernelThreadFlag) != 0;
+}
 
 } // namespace
 
@@ -46,6 +72,8 @@ MonitorMainFrame::MonitorMainFrame(const IRectangle &rectangle)
   canvas_->setRowHeight(4, IMultiCellCanvas::defaultCell().height(), false);
   prompt_->setText(monitorText(1010).c_str());
   list_->setMinimumSize(ISize(386, 62));
+  // A drop-down list: its field shows the chosen entry and is not typed into.
+  list_->setReadOnly();
   fillProcessList();
   setFocus();
   setClient(canvas_.get());
@@ -53,6 +81,9 @@ MonitorMainFrame::MonitorMainFrame(const IRectangle &rectangle)
   listShown_.handleEventsFor(list_.get());
   keys_.handleEventsFor(list_.get());
   list_->select(0);
+  // The focus the frame took before its handlers came is the list's.
+  if (GetFocus() == handle())
+    list_->setFocus();
   VJDebugInitialize();
 }
 
@@ -89,12 +120,26 @@ void MonitorMainFrame::fillProcessList() {
   const uint32_t own = static_cast<uint32_t>(::getpid());
   CUL_Pointer_List<Process_Entry> entries;
   NT_Process_Lister().list(entries);
+  struct Shown {
+    std::string name, folded;
+    uint32_t pid;
+  };
+  std::vector<Shown> shown;
   for (uint32_t i = 0; i < entries.count(); ++i) {
     const std::unique_ptr<Process_Entry> p(entries.at(i));
-    if (p->process_id() != own)
-      list_->addAsLast(
-          (p->program_name().str() + " (" + std::to_string(p->process_id()) + ")").c_str());
+    if (p->process_id() == own || isKernelThread(p->process_id()))
+      continue;
+    std::string name = p->program_name().str(), folded = name;
+    for (char &c : folded)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    shown.push_back({std::move(name), std::move(folded), p->process_id()});
   }
+  // By name, so that typing a program's first letters reaches it.
+  std::sort(shown.begin(), shown.end(), [](const Shown &a, const Shown &b) {
+    return a.folded != b.folded ? a.folded < b.folded : a.pid < b.pid;
+  });
+  for (const Shown &s : shown)
+    list_->addAsLast((s.name + " (" + std::to_string(s.pid) + ")").c_str());
 }
 
 void MonitorMainFrame::clearProcessList() { list_->removeAll(); }
@@ -183,6 +228,11 @@ bool MonitorMainFrame::closeRequested() {
 }
 
 bool MonitorMainFrame::Events::dispatchHandlerEvent(IEvent &event) {
+  // The frame focused (at start, or activated again) hands the focus to the
+  // process list, so that keys and typed letters reach it.
+  if (event.eventId() == WM_SETFOCUS && GetFocus() == frame_.handle() && frame_.list_ &&
+      frame_.list_->isEnabled())
+    frame_.list_->setFocus();
   if (event.eventId() == WM_COMMAND)
     return frame_.command(event.parameter1() & 0xFFFF);
   return IFrameHandler::dispatchHandlerEvent(event);

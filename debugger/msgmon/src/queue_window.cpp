@@ -288,6 +288,7 @@ void MsgQMain::MsgAllocFieldInfo() {
     if (fields[i].shown)
       lastShown = column.get();
     list_->addColumn(column.get());
+    chosenWidths_.push_back(column->displayWidth());
     columns_.push_back(std::move(column));
   }
   // The last shown column ends the list: no separator after it.
@@ -320,9 +321,27 @@ void MsgQMain::removeFirstLine() {
     list_->removeObject(rows.front());
 }
 
+void MsgQMain::widenColumnsFor(const MsgQueLine &line) {
+  // The cell's pads on both sides, its separator's pixel and a little air
+  // before the separator.
+  constexpr long pads = 2 * 2 + 1 + 4;
+  const IFont font = list_->font();
+  for (size_t i = 0; i < columns_.size() && i < chosenWidths_.size(); ++i) {
+    IContainerColumn &column = *columns_[i];
+    if (!column.isVisible() || column.displayWidth() != chosenWidths_[i])
+      continue;
+    const long wanted = font.textWidth(line.fieldText(column.field())) + pads;
+    if (wanted > column.displayWidth()) {
+      column.setDisplayWidth(wanted);
+      chosenWidths_[i] = wanted;
+    }
+  }
+}
+
 void MsgQMain::MsgQueAddLine(std::unique_ptr<MsgQueLine> line) {
   if (!list_)
     return;
+  widenColumnsFor(*line);
   const auto &rows = list_->rows();
   IContainerObject *after = rows.empty() ? nullptr : rows.back();
   IContainerObject *added = list_->addObjectAfter(std::move(line), after);

@@ -101,10 +101,15 @@ private:
   };
   void MsgAllocFieldInfo();
   void removeFirstLine();
+  // Widens each column whose width the monitor chose (not one the user
+  // dragged) to the text LINE shows in it, so names are read whole.
+  void widenColumnsFor(const MsgQueLine &line);
 
   MonitorMainFrame *mainFrame_;
   std::unique_ptr<ListContainerBase> list_;
   std::vector<std::unique_ptr<IContainerColumn>> columns_;
+  // The width the monitor last gave each column.
+  std::vector<long> chosenWidths_;
   Handler handler_;
   MsgQueIndicatorHandler indicator_;
   std::unique_ptr<IMenuBar> menu_;

@@ -99,6 +99,12 @@ TEST_F(MonitorWindows, ProcessChooserListsTheRunningProcesses) {
   EXPECT_GT(expected.size(), 1u);
   for (const std::set<std::string> &entry : expected)
     EXPECT_TRUE(showsOneOf(shown, entry)) << *entry.begin();
+  // Never a kernel thread; by name, so that typed letters reach a program.
+  const std::vector<std::string> kernel = kernelThreadEntries(before, after);
+  EXPECT_FALSE(kernel.empty()) << "ps shows no kernel thread";
+  for (const std::string &entry : kernel)
+    EXPECT_EQ(shown.count(entry), 0u) << entry;
+  EXPECT_TRUE(inNameOrder(listed));
   EXPECT_EQ(frame_->processList()->selection(), 0);
 
   // A process started later appears when the list is shown again.
@@ -227,6 +233,45 @@ TEST_F(MonitorWindows, QueueWindowShowsTheCapturedMessagesOfTheChosenProcess) {
   EXPECT_TRUE(frame_->processList()->isEnabled());
   EXPECT_EQ(queueWindow(), nullptr);
   EXPECT_EQ(MsgQueCountMsgObjects(), 0u);
+}
+
+// A line whose message name is wider than its column widens the column, so
+// "WM_LBUTTONDOWN" is read whole; a column the user has sized keeps its
+// width.
+TEST_F(MonitorWindows, QueueColumnsWidenToTheNamesTheyShow) {
+  makeFrame();
+  frame_->processList()->setText("nobody (1)");
+  SendMessageA(frame_->handle(), WM_COMMAND, 1112, 0);
+  MsgQMain *queue = queueWindow();
+  ASSERT_NE(queue, nullptr);
+  ListContainerBase *list = queue->list();
+  IContainerColumn *name = list->columns()[2];
+  ASSERT_TRUE(name->isVisible());
+  const IFont font = list->font();
+  MsgQueRecord record{};
+  msgque_set_word(record, MSGQUE_KIND, 1);
+  const auto add = [&](uint32_t message) {
+    msgque_set_word(record, 8, message);
+    MsgObject *object = nullptr;
+    if (MsgQueFilterMsg(record, &object))
+      queue->MsgQueAddLine(std::make_unique<MsgQueLine>(record, object));
+    return static_cast<const MsgQueLine &>(*list->rows().back()).text(2);
+  };
+  const long before = name->displayWidth();
+  EXPECT_EQ(add(WM_PAINT), "WM_PAINT");
+  EXPECT_EQ(name->displayWidth(), before);
+  const std::string wide = add(WM_LBUTTONDOWN);
+  ASSERT_EQ(wide, "WM_LBUTTONDOWN");
+  EXPECT_GT(font.textWidth(wide), before) << "a name that fits shows nothing";
+  EXPECT_GE(name->displayWidth(), font.textWidth(wide) + 4);
+  const long widened = name->displayWidth();
+  add(WM_PAINT);
+  EXPECT_EQ(name->displayWidth(), widened) << "a column does not narrow again";
+  // Sized by the user, the column stays as it is.
+  name->setDisplayWidth(60);
+  add(WM_NCLBUTTONDBLCLK);
+  EXPECT_EQ(name->displayWidth(), 60);
+  queueWindow()->close();
 }
 
 TEST_F(MonitorWindows, QueueKeepsItsMaximumLinesAndSuspendNeedsTheLibrary) {

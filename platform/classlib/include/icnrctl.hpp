@@ -198,6 +198,13 @@ public:
   IContainerObject *objectAt(const IPoint &point) const;
   // The column under X of the window; null for none.
   IContainerColumn *columnAt(long x) const;
+  // The column whose right border in the heading lies within
+  // borderGrip pixels of X of the window; null for none. A press there
+  // and a drag make the column as wide as the pointer takes its border
+  // (at least minimumColumnWidth; a fitted column then keeps that width).
+  IContainerColumn *columnBorderAt(long x) const;
+  static constexpr long borderGrip = 3;
+  static constexpr long minimumColumnWidth = 8;
   // The cell of OBJECT and COLUMN in the window.
   IRectangle cellRect(IContainerObject *object, IContainerColumn *column) const;
 
@@ -373,5 +380,11 @@ private:
   std::string editText_;
   mutable IFont measuredFont_{"", 0};
   mutable long measuredHeight_ = 0;
+  // The column whose border is being dragged, where the drag started and
+  // its width then.
+  IContainerColumn *sizing_ = nullptr;
+  long sizingFrom_ = 0, sizingWidth_ = 0;
+  // Heading presses, drags and releases that size a column; false for others.
+  bool sizeColumn(unsigned message, const IPoint &point);
   friend class ICnrEndEditEvent;
 };

@@ -135,8 +135,11 @@ private:
 // the item the field shows); while it is open the Up and Down keys move its
 // highlight, Enter (F4, Alt+Down or Alt+Up) or a click on an item chooses
 // the item (as select), and Escape or a press outside it closes it
-// unchanged. The box's window is the field, one row high; a height given
-// to it beyond the field's is the open list's (at most listRows rows).
+// unchanged. The box's window is the field, one row high; the open list
+// shows up to listRows rows whatever height the box is given (a height
+// beyond the field's is kept as dropHeight). In a box that cannot be typed
+// into, typing chooses (or, while the list is open, highlights) the next
+// item that begins with the letters typed within a second of each other.
 class IComboBox : public IEntryField {
 public:
   IComboBox(unsigned long id, IWindow *parent, IWindow *owner,
@@ -200,6 +203,9 @@ private:
   void highlight(long index);
   // The rows the open list shows.
   long listRowsShown() const;
+  // Type-ahead: CHARACTER added to the letters typed before it (within a
+  // second), the next item they begin is chosen or highlighted.
+  void typeAhead(char character);
 
   std::vector<std::string> items_;
   long selection_ = IListBox::noSelection;
@@ -208,6 +214,8 @@ private:
   unsigned long listTop_ = 0;
   IListScrollBar listBar_;
   long dropHeight_ = 0;
+  std::string typed_;
+  unsigned long typedAt_ = 0;
 };
 
 // A spin field over a list of texts that may also be typed into. Moving

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -427,6 +428,8 @@ IContainerControl &IContainerControl::removeColumn(IContainerColumn *column) {
     split_ = nullptr;
   if (editColumn_ == column)
     closeEditWindow(false);
+  if (sizing_ == column)
+    sizing_ = nullptr;
   changed(false);
   return *this;
 }
@@ -854,6 +857,60 @@ IContainerColumn *IContainerControl::columnAt(long shown) const {
   return nullptr;
 }
 
+IContainerColumn *IContainerControl::columnBorderAt(long shown) const {
+  if (!details_ || !titles_)
+    return nullptr;
+  const long x = shown + scrollLeft_;
+  IContainerColumn *found = nullptr;
+  long nearest = borderGrip + 1;
+  for (IContainerColumn *column : columns_) {
+    const long left = columnLeft(column);
+    if (left < 0)
+      continue;
+    const long distance = std::labs(left + column->displayWidth() - x);
+    if (distance < nearest) {
+      nearest = distance;
+      found = column;
+    }
+  }
+  return found;
+}
+
+bool IContainerControl::sizeColumn(unsigned message, const IPoint &point) {
+  switch (message) {
+  case WM_LBUTTONDOWN:
+    if (point.y() < 0 || point.y() >= headingHeight())
+      return false;
+    sizing_ = columnBorderAt(point.x());
+    if (!sizing_)
+      return false;
+    sizingFrom_ = point.x();
+    sizingWidth_ = sizing_->displayWidth();
+    sizing_->setFitToContents(false);
+    SetCapture(handle_);
+    return true;
+  case WM_MOUSEMOVE:
+    if (!sizing_)
+      return false;
+    sizing_->setDisplayWidth(std::max(minimumColumnWidth, sizingWidth_ + point.x() - sizingFrom_));
+    scrollLeftTo(scrollLeft_);
+    refresh();
+    return true;
+  case WM_LBUTTONUP:
+    if (!sizing_)
+      return false;
+    sizing_ = nullptr;
+    if (GetCapture() == handle_)
+      ReleaseCapture();
+    return true;
+  case WM_CAPTURECHANGED:
+    sizing_ = nullptr;
+    return false;
+  default:
+    return false;
+  }
+}
+
 IRectangle IContainerControl::cellRect(IContainerObject *object, IContainerColumn *column) const {
   const IRectangle row = objectRect(object);
   if (row == IRectangle())
@@ -1000,6 +1057,8 @@ bool IContainerControl::handleDefault(IEvent &event) {
       return true;
     }
   }
+  if (sizeColumn(message, point))
+    return true;
   switch (event.eventId()) {
   case closeEditMessage:
     closeEditWindow(event.parameter1() != 0);
@@ -1100,9 +1159,14 @@ bool IContainerControl::handleDefault(IEvent &event) {
       return true;
     }
     return IControl::handleDefault(event);
-  case VK_RETURN:
-    sendEvent(enterEvent, as_parameter(cursor_));
+  case VK_RETURN: {
+    // The enter notification; left unanswered, Enter presses the default
+    // button, as in any dialog.
+    IEvent enter(this, enterEvent, as_parameter(cursor_), 0);
+    if (!dispatchHandlers(enter))
+      return IControl::handleDefault(event);
     return true;
+  }
   case VK_F1:
     sendEvent(helpEvent);
     return true;

@@ -309,12 +309,19 @@ bool IControl::handleDefault(IEvent &event) {
     pressDefault();
     return true;
   }
-  // Escape in a dialog is its close request: the frame's cancel.
+  // Escape in a dialog is its close request: the frame's cancel. In another
+  // frame the frame's own handlers hear it, as keys a control leaves go on to
+  // its owner: a window's Esc cancels from whatever control.
   if (pressed_key(event, VK_ESCAPE)) {
     IFrameWindow *top = frame();
     if (top && top->isDialog()) {
       PostMessageA(top->handle(), WM_CLOSE, 0, 0);
       return true;
+    }
+    if (top && static_cast<IWindow *>(top) != static_cast<IWindow *>(this)) {
+      IEvent toFrame(top, event.eventId(), event.parameter1(), event.parameter2());
+      if (top->dispatchHandlers(toFrame))
+        return true;
     }
   }
   return false;

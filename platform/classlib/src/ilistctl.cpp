@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 namespace {
@@ -560,10 +561,39 @@ IWindow &IComboBox::moveSizeTo(const IRectangle &rectangle) {
 }
 
 long IComboBox::listRowsShown() const {
-  // A given list height holds as many whole rows as fit in it.
-  const long fit = dropHeight_ > 0 ? std::max(1L, (dropHeight_ - 2) / IListBox::itemHeight)
-                                   : static_cast<long>(listRows);
-  return std::clamp<long>(static_cast<long>(items_.size()), 1, std::min<long>(fit, listRows));
+  // A desktop's drop-down list shows a screenful of rows, not the two or
+  // three a box's given height would hold: listRows, or fewer items.
+  return std::clamp<long>(static_cast<long>(items_.size()), 1, static_cast<long>(listRows));
+}
+
+void IComboBox::typeAhead(char character) {
+  const unsigned long now = GetTickCount();
+  if (typed_.empty() || now - typedAt_ > 1000)
+    typed_.clear();
+  typedAt_ = now;
+  typed_ += static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+  const auto begins = [this](const std::string &item) {
+    if (item.size() < typed_.size())
+      return false;
+    for (size_t i = 0; i < typed_.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(item[i])) != typed_[i])
+        return false;
+    return true;
+  };
+  const long count = static_cast<long>(items_.size());
+  const long current = list_ ? highlight_ : selection_;
+  // A first letter moves on past the current item; more letters may keep it.
+  long start = current == IListBox::noSelection ? 0 : current + (typed_.size() == 1 ? 1 : 0);
+  for (long n = 0; n < count; ++n) {
+    const long index = (start + n) % count;
+    if (!begins(items_[static_cast<size_t>(index)]))
+      continue;
+    if (list_)
+      highlight(index);
+    else
+      select(static_cast<unsigned long>(index));
+    return;
+  }
 }
 
 IComboBox &IComboBox::addAsLast(const char *text) {
@@ -715,6 +745,12 @@ bool IComboBox::handleDefault(IEvent &event) {
       showList();
       return true;
     }
+  }
+  if (message == WM_CHAR && isReadOnly()) {
+    const auto character = static_cast<unsigned char>(event.parameter1());
+    if (character > 0x20 || (character == 0x20 && !typed_.empty()))
+      typeAhead(static_cast<char>(character));
+    return true;
   }
   if ((message == WM_KILLFOCUS || (message == WM_ENABLE && !event.parameter1())) && list_)
     closeList(false);

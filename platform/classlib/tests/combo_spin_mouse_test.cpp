@@ -273,6 +273,60 @@ TEST_F(Combo, ArrowsMoveTheHighlightAndEnterChooses) {
   EXPECT_EQ(box.text(), "one");
 }
 
+// A box that cannot be typed into chooses by its items' first letters: a
+// letter moves to the next item it begins, letters typed within a second
+// of each other to the first item they begin; in the open list they move
+// the highlight. A box that can be typed into takes the letters as text.
+TEST_F(Combo, TypedLettersChooseTheItemTheyBegin) {
+  box.addAsLast("Tango").addAsLast("twelve");
+  box.setReadOnly();
+  box.setFocus();
+  const auto type = [&](const char *letters) {
+    for (const char *c = letters; *c; ++c)
+      PostMessageA(box.handle(), WM_CHAR, static_cast<unsigned char>(*c), 0);
+    dispatch_all();
+  };
+  const std::string none;
+  struct Case {
+    const char *letters;
+    std::string shown; // the text after them
+  };
+  OrxClockDrive(TRUE);
+  const Case cases[] = {
+      {"t", "two"}, {"t", "three"}, {"t", "Tango"},    {"t", "twelve"}, {"t", "two"},
+      {"o", "one"}, {"tw", "two"},  {"twe", "twelve"}, {"x", "twelve"}, // no item: unchanged
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.letters);
+    OrxClockAdvance(2000); // each case starts afresh
+    type(c.letters);
+    EXPECT_EQ(box.text(), c.shown);
+  }
+  // Letters a second apart start again: "t" then "h" is not "th".
+  OrxClockAdvance(2000);
+  box.select(0);
+  type("t");
+  OrxClockAdvance(1500);
+  type("h");
+  EXPECT_EQ(box.text(), "two");
+  // In the open list the letters move the highlight; Enter chooses.
+  box.select(0);
+  key(frame.handle(), VK_F4);
+  ASSERT_TRUE(box.isListShown());
+  OrxClockAdvance(2000);
+  type("ta");
+  EXPECT_EQ(box.listHighlight(), 3);
+  EXPECT_EQ(box.text(), "one");
+  key(frame.handle(), VK_RETURN);
+  EXPECT_EQ(box.text(), "Tango");
+  OrxClockDrive(FALSE);
+  // Typed into, the letters are the box's text.
+  box.setReadOnly(false);
+  box.setText("");
+  type("tw");
+  EXPECT_EQ(box.text(), "tw");
+}
+
 TEST_F(Combo, AltDownOpensAndEscapeClosesUnchanged) {
   box.select(2);
   box.setFocus();
@@ -381,19 +435,20 @@ TEST_F(Combo, TheListGoesWithTheBox) {
 }
 
 // The window is the field, one row high, whatever height the box is given;
-// the rest of the height is the open list's, in whole rows.
-TEST_F(Combo, TheFieldIsOneRowAndTheGivenHeightGoesToTheList) {
+// the open list shows listRows rows of ten items however low the height
+// given for it (a desktop's drop-down list is never two rows high).
+TEST_F(Combo, TheFieldIsOneRowAndTheListShowsItsRows) {
   struct Case {
     long given; // the height given to the box
     long rows;  // the rows its open list shows (of ten items)
   };
   const long field = box.fieldHeight();
   const Case cases[] = {
-      {field, 8},                                // no list height: the most rows
+      {field, 8},                                // no list height
       {field - 4, 8},                            // a lower field stays as given
-      {field + 2 * IListBox::itemHeight + 2, 2}, // two rows
-      {field + 2 * IListBox::itemHeight + 9, 2}, // a part row is not shown
-      {field + 5, 1},                            // at least one row
+      {field + 2 * IListBox::itemHeight + 2, 8}, // room for two rows given
+      {field + 2 * IListBox::itemHeight + 9, 8}, // and a part row
+      {field + 5, 8},                            // less than one row
       {400, 8},                                  // at most listRows
   };
   for (const Case &c : cases) {

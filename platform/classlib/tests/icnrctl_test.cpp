@@ -731,6 +731,60 @@ TEST_F(Containers, KeysEnterClicksPopUpAndHelp) {
   EXPECT_EQ(container.cursoredObject(), a);
 }
 
+// A press on a column's border in the heading and a drag size the column,
+// to no less than the least width; the columns after it move along, and a
+// press beside a border (or below the heading) sizes nothing.
+TEST_F(Containers, ADragOfAHeadingBorderSizesTheColumn) {
+  IContainerColumn name(0), other(1);
+  name.setHeadingText("Message");
+  other.setHeadingText("Value");
+  container.addColumn(&name).addColumn(&other);
+  container.addObject(row("WM_LBUTTONDOWN"));
+  container.refresh();
+  dispatch_all();
+  const long heading = container.headingHeight() / 2;
+  const auto drag = [&](long from, long y, long to) {
+    send_input(ORX_INPUT_BUTTON_DOWN, frame.handle(), from, y);
+    send_input(ORX_INPUT_MOUSE_MOVE, frame.handle(), (from + to) / 2, y);
+    send_input(ORX_INPUT_MOUSE_MOVE, frame.handle(), to, y);
+    send_input(ORX_INPUT_BUTTON_UP, frame.handle(), to, y);
+    dispatch_all();
+  };
+  struct Case {
+    long from, y, to; // the drag in the frame
+    long name, other; // the widths after it
+  };
+  const long w = IContainerColumn::defaultWidth, y = heading;
+  const long below = container.headingHeight() + container.rowHeight() / 2;
+  const Case cases[] = {
+      {w, y, w + 60, w + 60, w},                // the border itself
+      {w + 60 + 2, y, w + 90, w + 88, w},       // within the grip
+      {w + 88 + 20, y, w + 150, w + 88, w},     // beside it: nothing
+      {w + 88, below, w + 150, w + 88, w},      // below the heading: nothing
+      {w + 88 + w, y, w + 88 + 40, w + 88, 40}, // the second column's border
+      {w + 88, y, 2, IContainerControl::minimumColumnWidth, 40},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+    drag(c.from, c.y, c.to);
+    EXPECT_EQ(name.displayWidth(), c.name);
+    EXPECT_EQ(other.displayWidth(), c.other);
+    EXPECT_EQ(container.columnAt(name.displayWidth() + 1), &other);
+  }
+  EXPECT_EQ(GetCapture(), nullptr);
+  // A fitted column dragged keeps the width it is given.
+  other.setFitToContents();
+  container.refresh();
+  dispatch_all();
+  const long fitted = other.displayWidth();
+  const long border = name.displayWidth() + fitted;
+  drag(border, y, border + 30);
+  container.refresh();
+  dispatch_all();
+  EXPECT_FALSE(other.fitsToContents());
+  EXPECT_EQ(other.displayWidth(), fitted + 30);
+}
+
 TEST_F(Containers, GeometryFollowsTheFontAndTheScrollOffset) {
   // Row height: the font's character height and a pixel above and below.
   HDC dc = GetDC(container.handle());

@@ -78,6 +78,30 @@ TEST_F(Controls, PushButtonsClickEnterAndHelp) {
 
 // A dialog made as the child of another frame: its buttons, under a canvas,
 // give their commands to the dialog, and Enter presses its default button.
+// Esc in a control of a frame that is not modal goes on to the frame's
+// handlers (a window's Esc cancels from whatever control has the focus);
+// other keys stay the control's.
+TEST_F(Controls, EscInAControlReachesTheHandlersOfItsFrame) {
+  struct Keys : IHandler {
+    bool dispatchHandlerEvent(IEvent &event) override {
+      if (event.eventId() == WM_KEYDOWN)
+        keys.push_back(event.parameter1());
+      return false;
+    }
+    std::vector<unsigned long> keys;
+  } keys;
+  keys.handleEventsFor(&frame);
+  IListBox list(3, &frame, &frame, rect(10, 10, 110, 80));
+  list.addAsLast("one");
+  list.setFocus();
+  controlKey(frame.handle(), VK_DOWN);
+  controlKey(frame.handle(), VK_ESCAPE);
+  dispatch_all();
+  EXPECT_EQ(keys.keys, std::vector<unsigned long>{VK_ESCAPE});
+  EXPECT_TRUE(IsWindow(frame.handle()));
+  keys.stopHandlingEventsFor(&frame);
+}
+
 TEST_F(Controls, ADialogInsideAFrameTakesTheCommandsOfItsButtons) {
   IPushButton outerOk(16010, &frame, &frame, rect(300, 250, 380, 274),
                       IControl::tabStop | IPushButton::defaultButton);

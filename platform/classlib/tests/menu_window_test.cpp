@@ -159,6 +159,14 @@ TEST_F(MenuWindows, EnterOnADisabledItemDoesNothingAndEscLeaves) {
   EXPECT_TRUE(commands.ids.empty());
 }
 
+// Opened by a click, the pull-down has nothing highlighted: the first Enter
+// highlights its first item, the second chooses it.
+TEST_F(MenuWindows, EnterWithNothingHighlightedHighlightsTheFirstItem) {
+  steps().push_back([](HWND menu) { keys(menu, {VK_RETURN, VK_RETURN, VK_ESCAPE}); });
+  openFile();
+  EXPECT_EQ(commands.ids, std::vector<unsigned long>{2101});
+}
+
 TEST_F(MenuWindows, AClickChoosesAndAPressOutsideLeaves) {
   steps().push_back([&](HWND menu) { click(menu, 30, row_middle(fileRows, 3)); });
   openFile();

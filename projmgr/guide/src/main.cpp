@@ -2,6 +2,7 @@
 // a new PL/I project and creates it.
 #include "guide_texts.hpp"
 #include "kenguide_book.hpp"
+#include "project_page.hpp"
 
 #include <iapp.hpp>
 #include <iexcept.hpp>
@@ -52,6 +53,8 @@ int main(int argc, char **argv) {
     EndWithBook end;
     end.handleEventsFor(&book);
     book.show();
+    // The first page's list takes the keys from the start.
+    book.projectPage().focusProjectList();
     IPHExceptionHandler2 handler(&book);
     IWindow::ExceptionFn *previous = IWindow::setExceptionFunction(&handler);
     application.run();

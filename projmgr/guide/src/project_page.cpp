@@ -6,8 +6,12 @@
 #include "kenguide_book.hpp"
 
 #include <icolor.hpp>
+#include <ifont.hpp>
 #include <istddlg.hpp>
 #include <orxwenv.h>
+
+#include <algorithm>
+#include <string>
 
 namespace {
 // List text, description, kind; Cadrell is known but never listed.
@@ -20,6 +24,35 @@ constexpr Kind kKinds[] = {
     {5041, 5063, Empty}, {5042, 5064, Cadrell}, {5043, 5065, ZOQ_NFS}, {5044, 5066, ZOQ_Local}};
 } // namespace
 
+namespace {
+// TEXT broken into lines at blanks, each as wide as WIDTH at most in FONT
+// (a word wider than that stands alone), so that the description box shows
+// all of it rather than cutting it at its edge.
+std::string wrapped(const std::string &text, const IFont &font, long width) {
+  std::string out, line;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t blank = text.find(' ', at);
+    const std::string word = text.substr(at, blank == std::string::npos ? blank : blank - at);
+    at = blank == std::string::npos ? text.size() : blank + 1;
+    const std::string longer = line.empty() ? word : line + " " + word;
+    if (!line.empty() && font.textWidth(longer) > width) {
+      out += line + "\r\n";
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  return out + line;
+}
+} // namespace
+
+void ProjectPage::showDescription(unsigned long id) {
+  const long width = std::max(kindText.size().width(), kindText.minimumSize().width()) -
+                     2 * IMultiLineEdit::textIndent - 2;
+  kindText.setText(wrapped(guideText(id).str(), kindText.font(), width).c_str());
+}
+
 ProjectPage::ProjectPage(unsigned long id, KenGuideBook *book, INotebook *notebook)
     : PlainPage(id, book, notebook), listChoice(listChoiceId, &client, &client),
       fileChoice(fileChoiceId, &client, &client, IRectangle(), IControl::noStyle),
@@ -29,6 +62,9 @@ ProjectPage::ProjectPage(unsigned long id, KenGuideBook *book, INotebook *notebo
       kindText(kindDescriptionId, &client, &client) {
   setTitle(5036);
   setDescription(5037);
+  // The labels on the page's grey, not on strips of their own.
+  listLabel.setBackgroundColor(IColor::paleGray);
+  descriptionLabel.setBackgroundColor(IColor::paleGray);
   listLabel.setFont(textFont);
   listLabel.setText(guideText(5080));
   kinds.setFont(textFont);
@@ -64,7 +100,7 @@ bool ProjectPage::fillProjectList() {
     kinds.addAsLast(guideText(text));
   kinds.select(0);
   kinds.setTop(0);
-  kindText.setText(guideText(5063));
+  showDescription(5063);
   return true;
 }
 
@@ -127,7 +163,7 @@ bool ProjectPage::selected(ISelectEvent &event) {
     const IString text(kinds.itemText(static_cast<unsigned long>(kinds.selection())));
     for (const Kind &kind : kKinds)
       if (text == guideText(kind.text))
-        kindText.setText(guideText(kind.description));
+        showDescription(kind.description);
   }
   if (book_ != nullptr)
     book_->projectChanged(selectedProject());

@@ -35,6 +35,8 @@ public:
 
   IListBox &kindList() { return kinds; }
   IMultiLineEdit &kindDescription() { return kindText; }
+  // Shows description text ID in the box, broken into lines that fit it.
+  void showDescription(unsigned long id);
   IEntryField &configField() { return fileField; }
   // The choice between the list and a configuration file changed to ID.
   void choiceChanged(unsigned long id);

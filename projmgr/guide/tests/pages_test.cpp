@@ -90,7 +90,16 @@ TEST_F(PagesTest, KindDescriptionFollowsTheSelection) {
     for (unsigned long i = 0; i < list.count(); ++i)
       if (list.itemText(i) == text(item))
         list.select(static_cast<long>(i));
-    EXPECT_EQ(page.kindDescription().text(), text(expected.first));
+    // Broken into lines at blanks, none wider than the box.
+    std::string shown = page.kindDescription().text();
+    for (size_t at; (at = shown.find("\r\n")) != std::string::npos;)
+      shown.replace(at, 2, " ");
+    EXPECT_EQ(shown, text(expected.first));
+    const IMultiLineEdit &box = page.kindDescription();
+    for (unsigned long line = 0; line < box.numberOfLines(); ++line)
+      EXPECT_LE(box.font().textWidth(box.line(line)),
+                box.minimumSize().width() - 2 * IMultiLineEdit::textIndent)
+          << box.line(line);
     EXPECT_EQ(page.selectedProject(), expected.second);
   }
   list.addAsLast("something else");

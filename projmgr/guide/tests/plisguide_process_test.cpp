@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,8 @@ TEST_F(PlisguideProcess, FinishCreatesRemembersAndOpensTheProject) {
   EXPECT_EQ(readBytes(folderName + "/HELLO.PXO"), readBytes(dir + "/driveC/CFG/DRPLI.PXO"));
   const std::string project = readBytes(folderName + "/HELLO.PXP");
   EXPECT_NE(project.find("HELLO.EXE"), std::string::npos) << project;
-  EXPECT_EQ(boxes(), std::vector<std::string>{text(9009) + dir + "/driveD/DESK/PL!I_Projects/HELLO.PXP"});
+  EXPECT_EQ(boxes(),
+            std::vector<std::string>{text(9009) + dir + "/driveD/DESK/PL!I_Projects/HELLO.PXP"});
   EXPECT_EQ(stored("DRIVE"), "D:");
   EXPECT_EQ(stored("PRJDIR"), "D:\\DESK\\PL!I_PROJECTS");
   const std::vector<std::string> arguments = startedWith(bin + "/phprep.dump");
@@ -160,6 +162,31 @@ TEST_F(PlisguideProcess, FinishOnAnIncompletePageShowsWhyAndTheGuideGoesOn) {
   // The paths as the file system has them; the project folder below the home folder.
   EXPECT_EQ(shown[1], text(9009) + dir + "/driveD/DESK/PL!I_Projects/" + text(12005) + ".PXP");
   EXPECT_TRUE(fs::is_directory(std::string(std::getenv("HOME")) + "/" + text(12005)));
+}
+
+// Keys alone, from the start: the kind list has the focus (Down chooses
+// the next kind, "ZOQ project (local)"), Enter presses the default Next >,
+// and on the location page the project name has the focus; Esc there ends
+// the guide with nothing made.
+TEST_F(PlisguideProcess, TheKindListTakesKeysAtOnceAndEnterPressesNext) {
+  const auto [output, status] = plisguide("key DOWN\n"
+                                          "key RETURN\n"
+                                          "dump \"PL/I Project Guide*\" keys.txt\n"
+                                          "key ESCAPE\n");
+  EXPECT_EQ(status, 0) << output;
+  const std::string dump = readBytes(dir + "/keys.txt");
+  // The title names the chosen kind; the name field on the location page
+  // has the focus.
+  const std::string title = dump.substr(0, dump.find('\n'));
+  EXPECT_NE(title.find("text=\"PL/I Project Guide - " + text(5044)), std::string::npos) << title;
+  std::istringstream lines(dump);
+  std::string focused;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("focus=1") != std::string::npos)
+      focused = line;
+  EXPECT_NE(focused.find("id=1567 "), std::string::npos) << dump;
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_FALSE(fs::exists(bin + "/phprep.dump"));
 }
 
 TEST_F(PlisguideProcess, EscEndsTheGuideWithoutAProject) {

@@ -18,6 +18,7 @@
 
 #include <win32/process.h>
 #include <win32/window.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstring>
@@ -35,11 +36,34 @@ constexpr const char *kComponent = "IPH3Main";
 void traceFailure(const std::string &text) { IPHTrace(kScope, 1, kComponent).write(text.c_str()); }
 
 // Shown in a box and, for a shell without a display, on standard error.
-void showMessage(unsigned long number, const char *insert = nullptr) {
+// Message NUMBER on standard error and in a box; a REASON given (the file
+// system's) follows the text in the box.
+void showMessage(unsigned long number, const char *insert = nullptr, const char *reason = nullptr) {
   std::fprintf(stderr, "%s\n", IPHMessageText(number, insert).data());
   IMessageBox box(IWindow::desktopWindow());
   box.setTitle(IPHMessageText(66).data());
-  box.show(IPHMessageText(number, insert).data(), IMessageBox::okButton);
+  std::string text = IPHMessageText(number, insert).data();
+  if (reason != nullptr)
+    text += std::string("\n") + reason;
+  box.show(text.c_str(), IMessageBox::okButton);
+}
+
+// Why the project file NAME cannot be opened (the file system's words), or
+// nothing when it can. Names the platform finds (any case, a drive prefix,
+// the project extension left out) count as there.
+std::optional<std::string> missingProjectReason(const std::string &name) {
+  if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES &&
+      GetFileAttributesA((name + ".pxp").c_str()) != INVALID_FILE_ATTRIBUTES)
+    return std::nullopt;
+  if (GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    struct stat info;
+    if (::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      return std::string(std::strerror(EISDIR));
+    return std::nullopt;
+  }
+  struct stat info;
+  const int reason = ::stat(name.c_str(), &info) != 0 ? errno : ENOENT;
+  return std::string(std::strerror(reason));
 }
 
 std::string upper(std::string text) {
@@ -146,7 +170,7 @@ std::optional<int> readCommandLine(int argc, char **argv, CommandLine &line) {
     }
     if (isMissingPath(option)) {
       const int reason = errno;
-      showMessage(16429, option);
+      showMessage(16429, option, std::strerror(reason));
       std::fprintf(stderr, "phprep: cannot open %s: %s\n", option, std::strerror(reason));
       return refuse(-1);
     }
@@ -262,6 +286,18 @@ int phprep(int argc, char **argv) {
     phprepReleaseRequestArea();
     return -1;
   }
+  // A project that is not there is refused here, with the file system's
+  // reason, before a manager is asked to open it.
+  for (const std::string &name : line.projects) {
+    if (const std::optional<std::string> reason = missingProjectReason(name)) {
+      traceFailure("Project name invalid or not found." + name);
+      showMessage(16429, name.c_str(), reason->c_str());
+      std::fprintf(stderr, "phprep: cannot open %s: %s\n", name.c_str(), reason->c_str());
+      lock.unlock();
+      phprepReleaseRequestArea();
+      return *refuse(-1);
+    }
+  }
   IPHUtilSharedMemory *record = nullptr;
   try {
     record =
@@ -280,6 +316,8 @@ int phprep(int argc, char **argv) {
                  reinterpret_cast<WPARAM>(state.requestArea->mappingHandle()),
                  static_cast<LPARAM>(GetCurrentProcessId()));
     phprepReleaseRequestArea();
+    // Handed over: the launcher's work is done, and a shell hears success.
+    state.commandLineStatus = 0;
     return 1;
   }
   if (line.nonSolution) {

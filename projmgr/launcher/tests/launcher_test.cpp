@@ -89,7 +89,12 @@ TEST(LauncherCommandLine, ErrorsShowTheirMessageAndFail) {
       {{"/cm", "/h"}, IPHMessageText(16427).data()},
       {{"proj", "/x", "/h"}, IPHMessageText(16425, "/X").data()},
       // A path to nothing is a project that cannot be found, not an option.
-      {{"/no/such/file"}, IPHMessageText(16429, "/no/such/file").data()},
+      {{"/no/such/file"},
+       std::string(IPHMessageText(16429, "/no/such/file").data()) + "\nNo such file or directory"},
+      // A project named that is not there, with the file system's reason.
+      {{"no-such-project"},
+       std::string(IPHMessageText(16429, "no-such-project").data()) +
+           "\nNo such file or directory"},
       // A shell's option is named as typed; a project name never starts with "-".
       {{"--no-such-option-zz"}, IPHMessageText(16425, "--no-such-option-zz").data()},
       {{"proj", "-x"}, IPHMessageText(16425, "-x").data()},
@@ -217,7 +222,7 @@ TEST_F(Launcher, FirstLauncherBecomesManagerAndShowsInitialDialog) {
   TraceCapture trace(1);
   const pid_t manager = startManager();
   EXPECT_EQ(decoded(0), "projects=\ncommand=\n");
-  EXPECT_EQ(run({"/cm", "exit"}), 1);
+  EXPECT_EQ(run({"/cm", "exit"}), 0);
   // EXIT with no project open closes the object window: the manager ends.
   EXPECT_EQ(finish(manager), 0);
   const auto lines = trace.lines();
@@ -232,7 +237,7 @@ TEST_F(Launcher, SecondLauncherHandsOverFullPaths) {
   writeBytes(dir_ + "/b.pxp", sectionKeyText(fixture.common()));
   TraceCapture trace(1);
   const pid_t manager = startManager();
-  EXPECT_EQ(run({"a", "b"}), 1);
+  EXPECT_EQ(run({"a", "b"}), 0);
   EXPECT_EQ(decoded(1), "projects=" + dir_ + "/a;" + dir_ + "/b;\ncommand=\n");
   // The launcher made no window of its own: the record still names the manager.
   EXPECT_EQ(activeRecord()->ownerPid, static_cast<uint32_t>(manager));
@@ -240,7 +245,7 @@ TEST_F(Launcher, SecondLauncherHandsOverFullPaths) {
   // Opened by the names as given: the folder keeps its capitals.
   EXPECT_EQ(launcherCountOf(lines, "opened " + dir_ + "/a.pxp"), 1);
   EXPECT_EQ(launcherCountOf(lines, "opened " + dir_ + "/b.pxp"), 1);
-  EXPECT_EQ(run({"/cm", "exit"}), 1);
+  EXPECT_EQ(run({"/cm", "exit"}), 0);
   EXPECT_EQ(finish(manager), 0);
 }
 
@@ -252,21 +257,21 @@ TEST_F(Launcher, AnAbsoluteProjectPathIsAProjectNotAnOption) {
   TraceCapture trace(1);
   const pid_t manager = startManager();
   // An existing file, and a name ending in .pxp whatever its case.
-  EXPECT_EQ(run({folder + "/Hello.PXP"}), 1);
+  EXPECT_EQ(run({folder + "/Hello.PXP"}), 0);
   EXPECT_EQ(decoded(1), "projects=" + folder + "/Hello.PXP;\ncommand=\n");
   EXPECT_EQ(launcherCountOf(trace.lines(), "opened " + folder + "/Hello.PXP"), 1);
-  EXPECT_EQ(run({"/cm", "exit"}), 1);
+  EXPECT_EQ(run({"/cm", "exit"}), 0);
   EXPECT_EQ(finish(manager), 0);
 }
 
 TEST_F(Launcher, CommandWordsAreQuotedAndJoined) {
   const pid_t manager = startManager();
-  EXPECT_EQ(run({"/cm", "one", "two words", "/cm", "three"}), 1);
+  EXPECT_EQ(run({"/cm", "one", "two words", "/cm", "three"}), 0);
   EXPECT_EQ(decoded(1), "projects=\ncommand= one \"two words\" three\n");
   // Too long: refused in the launcher, nothing reaches the manager.
   EXPECT_EQ(run({std::string(3000, 'a'), std::string(1100, 'b')}), 255);
   EXPECT_EQ(dumps(), 3u); // two requests and decoded.txt
-  EXPECT_EQ(run({"/cm", "EXIT"}), 1);
+  EXPECT_EQ(run({"/cm", "EXIT"}), 0);
   EXPECT_EQ(finish(manager), 0);
 }
 
@@ -280,7 +285,7 @@ TEST_F(Launcher, AfterTheManagerIsKilledTheNextLauncherTakesOver) {
   ASSERT_EQ(activeRecord()->ownerPid, static_cast<uint32_t>(first));
   const pid_t second = startManager();
   EXPECT_NE(second, first);
-  EXPECT_EQ(run({"/cm", "exit"}), 1);
+  EXPECT_EQ(run({"/cm", "exit"}), 0);
   EXPECT_EQ(finish(second), 0);
 }
 
@@ -298,5 +303,24 @@ TEST(LauncherProgram, ABadCommandLineGivesItsMessageAndUsage) {
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_EQ(readBytes(err), std::string(IPHMessageText(16425, "/X").data()) +
                                 "\nusage: phprep [PROJECT...] [/CM COMMAND...] [/?]\n");
+}
+} // namespace
+
+namespace {
+// A project that is not there: its message and the file system's reason on
+// standard error, and the status of a refused command line; no manager is
+// left running.
+TEST(LauncherProgram, AMissingProjectSaysWhy) {
+  const std::string dir = folder();
+  const std::string err = dir + "/stderr";
+  const std::string name = dir + "/none.pxp";
+  const std::string command = "timeout 20 " + std::string(std::getenv("ORX_PHPREP")) + " '" +
+                              name + "' </dev/null 2>'" + err + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(readBytes(err), std::string(IPHMessageText(16429, name.c_str()).data()) +
+                                "\nphprep: cannot open " + name +
+                                ": No such file or directory\n");
 }
 } // namespace

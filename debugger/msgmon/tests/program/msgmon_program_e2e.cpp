@@ -367,6 +367,9 @@ TEST_F(MsgmonProgram, ChoosesMsgsourceAndShowsItsMessages) {
   EXPECT_GT(expected.size(), 1u);
   for (const std::set<std::string> &entry : expected)
     EXPECT_TRUE(showsOneOf(shown, entry)) << *entry.begin();
+  for (const std::string &entry : kernelThreadEntries(before, after))
+    EXPECT_EQ(shown.count(entry), 0u) << entry;
+  EXPECT_TRUE(inNameOrder(listed));
 
   // Choose msgsource and open the queue window.
   const std::string entry = "msgsource (" + std::to_string(source.pid()) + ")";

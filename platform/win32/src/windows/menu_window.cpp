@@ -152,7 +152,12 @@ void key(HWND window, OpenMenu &open, WPARAM key) {
     step(window, open, 1);
     return;
   case VK_RETURN:
-    choose(window, open, open.highlighted, true);
+    // A pull-down opened by a click has no highlight yet: Enter shows where
+    // the keys are, on its first item, as Down does; the next Enter chooses.
+    if (open.highlighted < 0)
+      step(window, open, 1);
+    else
+      choose(window, open, open.highlighted, true);
     return;
   case VK_ESCAPE:
     end(window, open, MenuExit::Cancelled);

@@ -359,3 +359,40 @@ console_text() {
   xdotool mousemove "$1" "$2" mousedown 1 mousemove "$3" "$4" mouseup 1
   xclip -o -selection primary 2>/dev/null
 }
+
+# A person's keys in dialog TITLE (a window of its own, shown): Tab moves the
+# focus (the dialog's image changes) and Shift+Tab moves it back (the image
+# as before, but for a caret), and the dialog stays; then KEY (Escape or
+# Return) ends it. Screenshots NAME-1/-2/-3 go to OUT. The dialog's image
+# is taken alone, and each key waits for the state the one before left.
+# With a fourth argument "notab" (a window with no controls to go between),
+# only KEY is pressed.
+check_dialog_keys() {
+  _title=$1 _name=$2 _key=$3
+  _dialog=$(window "$_title") || true
+  [ -n "$_dialog" ] || fail "no dialog \"$_title\""
+  managed || xdotool windowfocus --sync "$_dialog"
+  await 50 has_focus "$_dialog" || fail "the dialog \"$_title\" has not the focus"
+  # Drawn and still: two images alike.
+  await 50 dialog_still "$_dialog" "$out/$_name-1.png" || fail "\"$_title\" is never still"
+  if [ "${4:-}" = notab ]; then
+    xdotool key "$_key"
+    await 50 unlisted "$_title" || fail "$_key did not end \"$_title\""
+    return 0
+  fi
+  xdotool key Tab
+  await 50 dialog_changed "$_dialog" "$out/$_name-1.png" "$out/$_name-2.png" ||
+    fail "Tab moved no focus in \"$_title\""
+  xdotool key shift+Tab
+  await 50 dialog_alike "$_dialog" "$out/$_name-1.png" "$out/$_name-3.png" ||
+    fail "Shift+Tab did not bring the focus back in \"$_title\""
+  listed "$_title" || fail "Tab and Shift+Tab ended \"$_title\""
+  xdotool key "$_key"
+  await 50 unlisted "$_title" || fail "$_key did not end \"$_title\""
+}
+dialog_still() {
+  import -window "$1" "$2.a.png" 2>/dev/null && import -window "$1" "$2" 2>/dev/null &&
+    same_but_caret "$2.a.png" "$2" && rm -f "$2.a.png"
+}
+dialog_changed() { import -window "$1" "$3" 2>/dev/null && ! same_but_caret "$2" "$3"; }
+dialog_alike() { import -window "$1" "$3" 2>/dev/null && same_but_caret "$2" "$3"; }

@@ -52,11 +52,22 @@ IPHInitialDialog::IPHInitialDialog()
                                             *resources_);
   open_ = std::make_unique<IPushButton>(kOpenId, canvas_.get(), canvas_.get(), IRectangle(),
                                         IControl::tabStop | IPushButton::defaultButton);
-  new_ = std::make_unique<IPushButton>(kNewId, canvas_.get(), canvas_.get());
-  cancel_ = std::make_unique<IPushButton>(kCancelId, canvas_.get(), canvas_.get());
+  // Each button a tab stop, as in any dialog.
+  new_ = std::make_unique<IPushButton>(kNewId, canvas_.get(), canvas_.get(), IRectangle(),
+                                       IControl::tabStop);
+  cancel_ = std::make_unique<IPushButton>(kCancelId, canvas_.get(), canvas_.get(), IRectangle(),
+                                          IControl::tabStop);
   open_->setText(resources_->loadString(kOpenString).data());
   new_->setText(resources_->loadString(kNewString).data());
-  cancel_->setText(resources_->loadString(kCancelString).data());
+  // The shared "Cancel" text has no mnemonic; here Alt+C presses it.
+  std::string cancel = resources_->loadString(kCancelString).data();
+  if (cancel.find('&') == std::string::npos)
+    cancel.insert(0, "&");
+  cancel_->setText(cancel.c_str());
+  // Esc on any button cancels, as in a dialog.
+  handleEventsFor(open_.get());
+  handleEventsFor(new_.get());
+  handleEventsFor(cancel_.get());
 
   setClient(canvas_.get());
   canvas_->addToCell(image_.get(), 2, 2, 1, 6)
@@ -81,6 +92,9 @@ IPHInitialDialog::IPHInitialDialog()
 IPHInitialDialog::~IPHInitialDialog() {
   IPHTrace trace("IPHInitialDialog::~IPHInitialDialog()", 2, kInitialDialogComponent);
   stopHandlingEventsFor(this);
+  stopHandlingEventsFor(open_.get());
+  stopHandlingEventsFor(new_.get());
+  stopHandlingEventsFor(cancel_.get());
   setClient(nullptr);
   cancel_.reset();
   new_.reset();
@@ -110,6 +124,11 @@ void IPHInitialDialog::close() {
 bool IPHInitialDialog::projectOpened() { return projectOpenedHere; }
 
 bool IPHInitialDialog::dispatchHandlerEvent(IEvent &event) {
+  if (event.eventId() == WM_KEYDOWN && event.parameter1() == VK_ESCAPE) {
+    handleCancel();
+    event.setResult(0);
+    return true;
+  }
   if (event.eventId() == WM_COMMAND)
     return command(event.parameter1() & 0xFFFF);
   if (event.eventId() == WM_SYSCOMMAND && systemCommand(event.parameter1() & 0xFFF0)) {

@@ -126,9 +126,10 @@ TEST_F(InitialDialog, IsBuiltHiddenWithItsPictureAndThreeButtons) {
   std::vector<std::string> lines;
   for (const Button &button : buttons) {
     const std::string line = dumpLine(dump, button.id);
-    EXPECT_NE(line.find("text=\"" + resources.loadString(button.text).str() + "\""),
-              std::string::npos)
-        << line;
+    // "Cancel" gets its mnemonic here.
+    const std::string text = button.text == 25 ? "&" + resources.loadString(button.text).str()
+                                               : resources.loadString(button.text).str();
+    EXPECT_NE(line.find("text=\"" + text + "\""), std::string::npos) << line;
     lines.push_back(line);
   }
   // The buttons share one column, right of the picture, in three rows.
@@ -186,6 +187,55 @@ TEST_F(InitialDialog, SecondOpenedProjectLeavesTheEnvironmentAndProductInformati
   EXPECT_EQ(std::string(std::getenv("IPH.PROJECT")), fixture.project);
   EXPECT_EQ(productCalls, 1);
   EXPECT_TRUE(IPHInitialDialog::projectOpened());
+}
+
+// The dialog's keys, as a person gives them: Tab and Shift+Tab move the
+// focus along the three buttons (it starts on the default, Open), Alt+C and
+// Esc cancel (hide) it.
+TEST_F(InitialDialog, TabShiftTabAltCAndEscWorkAsInADialog) {
+  const auto key = [&](UINT code, bool shift = false, bool alt = false) {
+    std::vector<ORX_INPUT> in;
+    HWND window = dialog->handle();
+    if (shift)
+      in.push_back({ORX_INPUT_KEY_DOWN, window, 0, 0, 0, VK_SHIFT});
+    if (alt)
+      in.push_back({ORX_INPUT_KEY_DOWN, window, 0, 0, 0, VK_MENU});
+    in.push_back({ORX_INPUT_KEY_DOWN, window, 0, 0, 0, code});
+    in.push_back({ORX_INPUT_KEY_UP, window, 0, 0, 0, code});
+    if (alt)
+      in.push_back({ORX_INPUT_KEY_UP, window, 0, 0, 0, VK_MENU});
+    if (shift)
+      in.push_back({ORX_INPUT_KEY_UP, window, 0, 0, 0, VK_SHIFT});
+    OrxSendInput(static_cast<UINT>(in.size()), in.data());
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+  };
+  const auto focused = [] {
+    HWND focus = GetFocus();
+    return focus ? static_cast<unsigned long>(GetDlgCtrlID(focus)) : 0ul;
+  };
+  dialog->setFocus();
+  dialog->show();
+  EXPECT_EQ(focused(), 2039u);
+  key(VK_TAB);
+  EXPECT_EQ(focused(), 2040u);
+  key(VK_TAB);
+  EXPECT_EQ(focused(), 2041u);
+  key(VK_TAB);
+  EXPECT_EQ(focused(), 2039u);
+  key(VK_TAB, true);
+  EXPECT_EQ(focused(), 2041u);
+  key(VK_ESCAPE);
+  EXPECT_FALSE(dialog->isVisible());
+  dialog->setFocus();
+  dialog->show();
+  ASSERT_TRUE(dialog->isVisible());
+  key('C', false, true);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(IsWindow(dialog->handle()));
 }
 
 TEST_F(InitialDialog, SystemCloseOnlyHidesAndOtherCommandsAreLeftToTheFrame) {
