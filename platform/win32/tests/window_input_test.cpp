@@ -282,6 +282,16 @@ TEST_F(Input, ScreenFocusActivatesButNotADisabledOrMenuWindow) {
   DestroyWindow(other);
 }
 
+// The key messages WINDOW received (not the characters they made).
+std::vector<UINT> keys_of(HWND window) {
+  std::vector<UINT> keys;
+  for (const auto &s : seen)
+    if (s.window == window && (s.message == WM_KEYDOWN || s.message == WM_KEYUP ||
+                               s.message == WM_SYSKEYDOWN || s.message == WM_SYSKEYUP))
+      keys.push_back(s.message);
+  return keys;
+}
+
 // A key that comes while the screen's activation of its window still waits in
 // the queue goes where that activation puts the focus, not to the window that
 // had it before (a box shown over a dialog takes its Enter at once).
@@ -302,13 +312,6 @@ TEST_F(Input, AKeyBehindAWaitingActivationGoesToTheNewFocus) {
   pump();
   const HWND focus = GetFocus();
   EXPECT_TRUE(focus == frame || IsChild(frame, focus));
-  const auto keys_of = [](HWND window) {
-    std::vector<UINT> keys;
-    for (const auto &s : seen)
-      if (s.window == window && (s.message == WM_KEYDOWN || s.message == WM_KEYUP))
-        keys.push_back(s.message);
-    return keys;
-  };
   EXPECT_EQ(keys_of(focus), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
   EXPECT_EQ(keys_of(field), std::vector<UINT>{});
   // With no activation waiting, a key goes to the focus at once.
@@ -335,21 +338,14 @@ TEST_F(Input, AModifierTheScreenHasUpIsLetGoBeforeTheNextKey) {
                             key(ORX_INPUT_KEY_DOWN, frame, VK_RETURN)};
   ASSERT_EQ(OrxSendInput(2, held), 2u);
   pump();
-  const auto keys_of_child = [this] {
-    std::vector<UINT> keys;
-    for (const auto &s : seen)
-      if (s.window == child && s.message != WM_CHAR && s.message != WM_SYSCHAR)
-        keys.push_back(s.message);
-    return keys;
-  };
-  EXPECT_EQ(keys_of_child(), (std::vector<UINT>{WM_SYSKEYDOWN}));
+  EXPECT_EQ(keys_of(child), (std::vector<UINT>{WM_SYSKEYDOWN}));
   EXPECT_LT(GetKeyState(VK_MENU), 0);
   seen.clear();
   const ORX_INPUT up[] = {{ORX_INPUT_MODIFIERS, frame, 0, 0, 0, 0},
                           key(ORX_INPUT_KEY_DOWN, frame, VK_RETURN)};
   ASSERT_EQ(OrxSendInput(2, up), 2u);
   pump();
-  EXPECT_EQ(keys_of_child(), (std::vector<UINT>{WM_SYSKEYUP, WM_KEYDOWN}));
+  EXPECT_EQ(keys_of(child), (std::vector<UINT>{WM_SYSKEYUP, WM_KEYDOWN}));
   EXPECT_GE(GetKeyState(VK_MENU), 0);
   const ORX_INPUT release = key(ORX_INPUT_KEY_UP, frame, VK_RETURN);
   OrxSendInput(1, &release);
