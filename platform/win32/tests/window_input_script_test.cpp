@@ -162,6 +162,27 @@ TEST_F(InputScript, WaitsHoldTheStepsAfterThemUntilAWindowIsShownOrGoneAndComman
   EXPECT_FALSE(IsWindowVisible(later));
 }
 
+TEST_F(InputScript, AWaitIsMetByAWindowTextThatCameAndWentWhileTheThreadWasBusy) {
+  // One message shows "Running..." and takes it back before the thread is
+  // idle again, as a short run of a program does with a status line.
+  hook = [&](HWND window, UINT message, WPARAM, LPARAM) {
+    if (window == frame && message == WM_USER + 2) {
+      SetWindowTextA(panel, "Running...");
+      SetWindowTextA(panel, "Ready");
+    }
+    return false;
+  };
+  ASSERT_TRUE(OrxSetInputScript(write_script("wait \"Guide\"/\"Running...\" 30\n"
+                                             "wait \"Guide\"/\"Ready\" 30\n"
+                                             "click #7\n")
+                                    .c_str()));
+  PostMessageA(frame, WM_USER + 2, 0, 0);
+  play_all();
+  const std::vector<Seen> clicks = seen_of({WM_LBUTTONDOWN});
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].window, button);
+}
+
 TEST_F(InputScript, NoScriptNoSteps) {
   EXPECT_FALSE(OrxSetInputScript((folder() + "/missing.script").c_str()));
   EXPECT_EQ(OrxInputScriptSteps(), 0u);

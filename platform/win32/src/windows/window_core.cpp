@@ -1,5 +1,6 @@
 // Headless windows: creation, destruction and window data.
 #include "windows/window_remote.h"
+#include "window_input_script.h"
 #include "windows/window_state.h"
 
 #include <algorithm>
@@ -206,6 +207,7 @@ LRESULT set_text(HWND handle, LPCSTR text) {
   if (!window)
     return FALSE;
   window->text = text ? text : "";
+  note_input_script_change_locked(window->thread);
   return TRUE;
 }
 

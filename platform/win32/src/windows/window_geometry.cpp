@@ -1,5 +1,6 @@
 // The window tree, places and sizes, visibility, enabling and window text.
 #include "win32/window_controls.h"
+#include "window_input_script.h"
 #include "windows/window_state.h"
 
 #include <algorithm>
@@ -415,6 +416,8 @@ extern "C" BOOL WINAPI ShowWindow(HWND handle, int command) {
     window->visible = after;
     if (!after)
       forget_window_locked(handle);
+    else
+      note_input_script_change_locked(window->thread);
   }
   SendMessageA(handle, WM_SHOWWINDOW, after ? TRUE : FALSE, 0);
   // The focus leaves a hidden window's children: keys then go to the window

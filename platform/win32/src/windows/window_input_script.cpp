@@ -60,6 +60,9 @@ struct Script {
   bool playing = false; // a step is being played (by any thread)
   // The wait or gone step at the head, since when it is looked at.
   std::optional<std::chrono::steady_clock::time_point> waitingSince;
+  // The wait at the head saw its window while the thread was busy: a state
+  // that came and went between two looks still counts.
+  bool headSeen = false;
   // Writers of the dump and image steps, installed by the libraries that
   // can draw and describe windows.
   ORX_WINDOW_WRITER writers[2] = {nullptr, nullptr};
@@ -448,9 +451,14 @@ bool play_input_script_step(DWORD thread) {
       target = step.path.empty() ? top : find_locked(tops, step.path);
     }
   }
+  bool seen = false;
+  if (step.action == Action::wait) {
+    std::lock_guard lock(s.mutex);
+    seen = s.headSeen;
+  }
   if (step.action == Action::wait || step.action == Action::gone) {
     // Held until the window is shown (or gone), looked at again on each wait.
-    if ((target != nullptr) != (step.action == Action::wait)) {
+    if (!seen && (target != nullptr) != (step.action == Action::wait)) {
       const auto now = std::chrono::steady_clock::now();
       std::lock_guard lock(s.mutex);
       if (!s.waitingSince)
@@ -477,8 +485,22 @@ bool play_input_script_step(DWORD thread) {
   std::lock_guard lock(s.mutex);
   s.steps.pop_front();
   s.waitingSince.reset();
+  s.headSeen = false;
   s.playing = false;
   return true;
+}
+
+void note_input_script_change_locked(DWORD thread) {
+  Script &s = script();
+  std::lock_guard lock(s.mutex);
+  if (s.steps.empty() || s.headSeen || s.steps.front().action != Action::wait)
+    return;
+  const std::vector<std::string> &path = s.steps.front().path;
+  if (path.empty())
+    return;
+  const auto tops = top_windows_locked(thread);
+  if (find_locked(tops, path) != nullptr)
+    s.headSeen = true;
 }
 
 bool input_script_waits() {
@@ -497,6 +519,7 @@ extern "C" BOOL WINAPI OrxSetInputScript(LPCSTR file) {
   s.steps.clear();
   s.name.clear();
   s.waitingSince.reset();
+  s.headSeen = false;
   if (file == nullptr)
     return TRUE;
   if (std::ifstream probe(file); !probe) {
