@@ -162,9 +162,10 @@ TEST_F(InputScript, WaitsHoldTheStepsAfterThemUntilAWindowIsShownOrGoneAndComman
   EXPECT_FALSE(IsWindowVisible(later));
 }
 
-TEST_F(InputScript, AWaitIsMetByAWindowTextThatCameAndWentWhileTheThreadWasBusy) {
+TEST_F(InputScript, AShownStepIsMetByAWindowTextThatCameAndWentWhileTheThreadWasBusy) {
   // One message shows "Running..." and takes it back before the thread is
-  // idle again, as a short run of a program does with a status line.
+  // idle again, as a short run of a program does with a status line; a wait
+  // looks only at what is there when the thread is idle.
   hook = [&](HWND window, UINT message, WPARAM, LPARAM) {
     if (window == frame && message == WM_USER + 2) {
       SetWindowTextA(panel, "Running...");
@@ -172,7 +173,7 @@ TEST_F(InputScript, AWaitIsMetByAWindowTextThatCameAndWentWhileTheThreadWasBusy)
     }
     return false;
   };
-  ASSERT_TRUE(OrxSetInputScript(write_script("wait \"Guide\"/\"Running...\" 30\n"
+  ASSERT_TRUE(OrxSetInputScript(write_script("shown \"Guide\"/\"Running...\" 30\n"
                                              "wait \"Guide\"/\"Ready\" 30\n"
                                              "click #7\n")
                                     .c_str()));

@@ -38,7 +38,7 @@ dump "Source*" breakpoint.txt
 STEPS
   for stop in 1 2 3; do
     cat <<STEPS
-wait "Debug session control"/"Running..." 120
+shown "Debug session control"/"Running..." 120
 wait "Debug session control"/"Ready" 120
 dump "Source*" stop$stop.txt
 STEPS

@@ -28,7 +28,7 @@ cat >"$out/dump.script" <<'STEPS'
 wait "Line breakpoint" 120
 wait "Line breakpoint"/"15" 60
 dump "Line breakpoint" dialog.txt
-wait "Debug session control"/"Running..." 120
+shown "Debug session control"/"Running..." 120
 wait "Debug session control"/"Ready" 120
 dump "Source*" stopped.txt
 STEPS

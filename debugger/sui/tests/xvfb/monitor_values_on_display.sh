@@ -27,7 +27,7 @@ stopped_without_box() {
 
 # The monitor's dump, written once it is shown and the session is ready.
 cat >"$out/dump.script" <<'STEPS'
-wait "Debug session control"/"Running..." 120
+shown "Debug session control"/"Running..." 120
 wait "Debug session control"/"Ready" 120
 dump "Source*" stopped.txt
 wait "Local Variables*" 120

@@ -42,13 +42,13 @@ stopped_at() {
 # The view's dump at each stop, and the monitor's, written when the dialog
 # Go to line opens the third time, once both expressions are monitored.
 cat >"$out/dump.script" <<'STEPS'
-wait "Debug session control"/"Running..." 120
+shown "Debug session control"/"Running..." 120
 wait "Debug session control"/"Ready" 120
 dump "Source*" stopped11.txt
 wait "Program Monitor*" 120
 wait "Go to line" 120
 gone "Go to line" 120
-wait "Debug session control"/"Running..." 120
+shown "Debug session control"/"Running..." 120
 wait "Debug session control"/"Ready" 120
 dump "Source*" stopped21.txt
 wait "Go to line" 120

@@ -39,7 +39,7 @@ stopped_without_box() {
 # The monitor's dump, written when the dialog Go to line opens once both
 # expressions are monitored.
 cat >"$out/dump.script" <<'STEPS'
-wait "Debug session control"/"Running..." 120
+shown "Debug session control"/"Running..." 120
 wait "Debug session control"/"Ready" 120
 dump "Source*" stopped.txt
 wait "Program Monitor*" 120

@@ -99,7 +99,7 @@ address=$(objdump -d --start-address="$1" --stop-address="$2" "$program" |
 
 # ---- Session 1 ----
 cat >"$out/first.script" <<'STEPS'
-wait "Debug session control"/"Running..." 120
+shown "Debug session control"/"Running..." 120
 wait "Debug session control"/"Ready" 120
 dump "Source*" stopped.txt
 wait "Call Stack" 120
@@ -217,7 +217,7 @@ gdb_here=$(sed -n 's/^here=//p' "$out/gdb.txt")
 log=$out/dbgui2.log
 cat >"$out/second.script" <<'STEPS'
 wait "Program Monitor" 120
-wait "Debug session control"/"Running..." 120
+shown "Debug session control"/"Running..." 120
 wait "Debug session control"/"Ready" 120
 dump "Source*" stopped2.txt
 wait "Registers*" 120

@@ -718,6 +718,9 @@ WINBASEAPI void WINAPI OrxScreenMinimize(HWND window);
 //   close WINDOW              posts WM_CLOSE to the window (its close box)
 //   wait WINDOW [SECONDS]     holds the steps after it until the window is
 //   gone WINDOW [SECONDS]     shown, or no longer shown (30 seconds at most)
+//   shown WINDOW [SECONDS]    as wait, but also met by a window shown (or its
+//                             text set) since the step before, though gone
+//                             again before the thread was idle
 //   dump WINDOW FILE          writes the window's tree dump (OrxDumpWindowTree
 //                             with items) or its PNG image (saveWindowImage)
 //   image WINDOW FILE         to FILE, a relative one beside the script

@@ -30,6 +30,7 @@ enum class Action {
   key,
   type,
   wait,
+  shown,
   gone,
   command,
   close,
@@ -60,8 +61,8 @@ struct Script {
   bool playing = false; // a step is being played (by any thread)
   // The wait or gone step at the head, since when it is looked at.
   std::optional<std::chrono::steady_clock::time_point> waitingSince;
-  // The wait at the head saw its window while the thread was busy: a state
-  // that came and went between two looks still counts.
+  // The shown step at the head saw its window while the thread was busy: a
+  // state that came and went between two looks still counts.
   bool headSeen = false;
   // Writers of the dump and image steps, installed by the libraries that
   // can draw and describe windows.
@@ -210,9 +211,10 @@ Step parse_step(const std::string &name, int number, const std::string &line) {
     step.count = static_cast<int>(n);
     return step;
   }
-  if (verb == "wait" || verb == "gone" || verb == "command" || verb == "close" || verb == "dump" ||
+  if (verb == "wait" || verb == "shown" || verb == "gone" || verb == "command" || verb == "close" || verb == "dump" ||
       verb == "image") {
     step.action = verb == "wait"      ? Action::wait
+                  : verb == "shown"   ? Action::shown
                   : verb == "gone"    ? Action::gone
                   : verb == "command" ? Action::command
                   : verb == "close"   ? Action::close
@@ -221,7 +223,8 @@ Step parse_step(const std::string &name, int number, const std::string &line) {
     std::vector<std::string> words;
     if (!split_window(rest, step.window, words) || !parse_window(step.window, step.path))
       fail(name, number, "bad window '" + step.window + "' (#ID or \"TEXT\", joined by /)");
-    const bool waits = step.action == Action::wait || step.action == Action::gone;
+    const bool waits =
+        step.action == Action::wait || step.action == Action::shown || step.action == Action::gone;
     const char *usage = waits                            ? " WINDOW [SECONDS]"
                         : step.action == Action::close   ? " WINDOW"
                         : step.action == Action::command ? " WINDOW ID"
@@ -400,6 +403,7 @@ void play(const std::string &name, const Step &step, HWND target, HWND top) {
     break;
   }
   case Action::wait:
+  case Action::shown:
   case Action::gone:
     break;
   case Action::type:
@@ -452,13 +456,15 @@ bool play_input_script_step(DWORD thread) {
     }
   }
   bool seen = false;
-  if (step.action == Action::wait) {
+  if (step.action == Action::shown) {
     std::lock_guard lock(s.mutex);
     seen = s.headSeen;
   }
-  if (step.action == Action::wait || step.action == Action::gone) {
+  const bool waits =
+      step.action == Action::wait || step.action == Action::shown || step.action == Action::gone;
+  if (waits) {
     // Held until the window is shown (or gone), looked at again on each wait.
-    if (!seen && (target != nullptr) != (step.action == Action::wait)) {
+    if (!seen && (target != nullptr) != (step.action != Action::gone)) {
       const auto now = std::chrono::steady_clock::now();
       std::lock_guard lock(s.mutex);
       if (!s.waitingSince)
@@ -468,7 +474,7 @@ bool play_input_script_step(DWORD thread) {
         return false;
       fail(name, step.line,
            "window " + step.window +
-               (step.action == Action::wait ? " not shown after " : " still shown after ") +
+               (step.action != Action::gone ? " not shown after " : " still shown after ") +
                std::to_string(step.seconds) + " s");
     }
   } else {
@@ -493,7 +499,7 @@ bool play_input_script_step(DWORD thread) {
 void note_input_script_change_locked(DWORD thread) {
   Script &s = script();
   std::lock_guard lock(s.mutex);
-  if (s.steps.empty() || s.headSeen || s.steps.front().action != Action::wait)
+  if (s.steps.empty() || s.headSeen || s.steps.front().action != Action::shown)
     return;
   const std::vector<std::string> &path = s.steps.front().path;
   if (path.empty())
@@ -507,7 +513,8 @@ bool input_script_waits() {
   Script &s = script();
   std::lock_guard lock(s.mutex);
   return !s.steps.empty() &&
-         (s.steps.front().action == Action::wait || s.steps.front().action == Action::gone);
+         (s.steps.front().action == Action::wait || s.steps.front().action == Action::shown ||
+          s.steps.front().action == Action::gone);
 }
 
 } // namespace win32::window

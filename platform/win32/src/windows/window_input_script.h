@@ -17,8 +17,8 @@ bool play_input_script_step(DWORD thread);
 bool input_script_waits();
 
 // Under the window lock, after a window of THREAD was shown or its text set:
-// a wait at the script's head whose window is now there is met, even when the
-// thread is busy until the window has gone again.
+// a shown step at the script's head whose window is now there is met, even
+// when the thread is busy until the window has gone again.
 void note_input_script_change_locked(DWORD thread);
 
 } // namespace win32::window
