@@ -54,7 +54,7 @@ uint64_t write_coff_symbols(const Elf_Program &program, const std::vector<Sectio
     const Section_Place *section = map.find(symbol.address);
     if (section == nullptr)
       continue;
-    const std::string &name = symbol.name;
+    const std::string_view name = symbol.name;
     entry.assign(8, 0);
     if (name.size() <= 8) {
       std::memcpy(entry.data(), name.data(), name.size());
@@ -75,7 +75,7 @@ uint64_t write_coff_symbols(const Elf_Program &program, const std::vector<Sectio
   out.write(size);
   for (const Elf_Symbol &symbol : program.symbols())
     if (symbol.name.size() > 8 && map.find(symbol.address) != nullptr)
-      out.write(symbol.name.c_str(), symbol.name.size() + 1);
+      out.write(symbol.name.data(), symbol.name.size() + 1); // with its terminating 0
   return out.position() - start;
 }
 

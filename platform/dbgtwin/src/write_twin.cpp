@@ -37,6 +37,18 @@ bool same_file(const std::string &a, const std::string &b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// A DWARF handle of the program's, ended when it goes.
+struct Own_Dwarf {
+  explicit Own_Dwarf(Elf *elf) : dwarf(dwarf_begin_elf(elf, DWARF_C_READ, nullptr)) {}
+  ~Own_Dwarf() {
+    if (dwarf != nullptr)
+      dwarf_end(dwarf);
+  }
+  Own_Dwarf(const Own_Dwarf &) = delete;
+  Own_Dwarf &operator=(const Own_Dwarf &) = delete;
+  Dwarf *dwarf;
+};
+
 // The HLL block of every compilation unit; false with ERROR set when the DWARF breaks off.
 bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropped &dropped,
                      std::string &error) {
@@ -55,7 +67,7 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
   if (records)
     for (const Elf_Symbol &symbol : program.symbols())
       if (symbol.function)
-        records->functions.emplace_back(symbol.address, symbol.name);
+        records->functions.emplace_back(symbol.address, std::string(symbol.name));
   std::vector<Dwarf_Die> backend_units; // translated together, as one
   Dwarf_CU *unit = nullptr;
   Dwarf_Half version = 0;
@@ -79,8 +91,17 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
       backend_units.push_back(cu);
       continue;
     }
+    // The library keeps what it reads of a unit (its line table, its location
+    // expressions) as long as the handle it read it through: each unit is read
+    // through one of its own, ended with the unit.
+    Own_Dwarf own(program.elf());
+    Dwarf_Die own_cu;
+    Dwarf_Die *read = own.dwarf != nullptr &&
+                              dwarf_offdie(own.dwarf, dwarf_dieoffset(&cu), &own_cu) != nullptr
+                          ? &own_cu
+                          : &cu;
     std::optional<Hll_Subsections> translated =
-        translate_unit(&cu, sections, storage, definitions, dropped);
+        translate_unit(read, sections, storage, definitions, dropped);
     if (translated && !directory.add_unit(*translated)) {
       dropped.note("units beyond the 65535th");
       break;
