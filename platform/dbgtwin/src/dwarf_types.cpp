@@ -201,9 +201,9 @@ uint32_t Type_Translator::base_type(Dwarf_Die *die) {
 
 uint32_t Type_Translator::sized_block(Dwarf_Die *die, const char *kind) {
   dropped_.note(kind);
-  Bytes body;
+  Bytes &body = fresh_body();
   put_number(body, static_cast<int64_t>(type_size(die) & 0xFFFFFFFF));
-  return unit_.add_type(type_record(sized_block_code, 0, body));
+  return unit_.add_type(sized_block_code, 0, body);
 }
 
 uint32_t Type_Translator::referring(Dwarf_Die *die, uint8_t code, uint8_t qualifier, bool named) {
@@ -211,24 +211,26 @@ uint32_t Type_Translator::referring(Dwarf_Die *die, uint8_t code, uint8_t qualif
   // name this one, as a structure names a pointer to itself.
   uint32_t index = unit_.reserve_type();
   done_.emplace(dwarf_dieoffset(die), index);
-  Bytes body;
-  put_index(body, type_of(die));
+  const uint32_t named_type = type_of(die);
+  Bytes &body = fresh_body();
+  put_index(body, named_type);
   if (named)
     put_name(body, name_of(die));
-  unit_.set_type(index, type_record(code, qualifier, body));
+  unit_.set_type(index, code, qualifier, body);
   return index;
 }
 
 uint32_t Type_Translator::bit_field(Dwarf_Die *member, uint32_t bit_offset, uint32_t bit_size) {
   Dwarf_Die type;
   bool unsigned_field = referenced_die(member, DW_AT_type, &type) && is_unsigned(&type);
-  Bytes body;
+  // The field's own type, so that a field of an enumeration shows its enumerators.
+  const uint32_t field_type = type_of(member);
+  Bytes &body = fresh_body();
   put8(body, static_cast<uint8_t>(bit_offset));
   put_number(body, bit_size);
-  // The field's own type, so that a field of an enumeration shows its enumerators.
-  put_index(body, type_of(member));
+  put_index(body, field_type);
   // Qualifier bit 8: the field's value is unsigned.
-  return unit_.add_type(type_record(bit_field_code, unsigned_field ? 8 : 0, body));
+  return unit_.add_type(bit_field_code, unsigned_field ? 8 : 0, body);
 }
 
 namespace {
@@ -368,9 +370,9 @@ uint32_t Type_Translator::structure(Dwarf_Die *die) {
     die = &definition; // an opaque type of this unit, defined in another
   Member_Lists lists;
   add_members(die, 0, lists);
-  uint32_t type_list_index = unit_.add_type(type_record(list_code, type_list, lists.types));
-  uint32_t name_list_index = unit_.add_type(type_record(list_code, member_names, lists.names));
-  Bytes body;
+  uint32_t type_list_index = unit_.add_type(list_code, type_list, lists.types);
+  uint32_t name_list_index = unit_.add_type(list_code, member_names, lists.names);
+  Bytes &body = fresh_body();
   put32(body, static_cast<uint32_t>(type_size(die)));
   put16(body, lists.count);
   put_index(body, type_list_index);
@@ -378,7 +380,7 @@ uint32_t Type_Translator::structure(Dwarf_Die *die) {
   put_name(body, name_of(die));
   // Qualifier bit 1: a union, whose class key the evaluator checks.
   const uint8_t qualifier = dwarf_tag(die) == DW_TAG_union_type ? 2 : 0;
-  unit_.set_type(index, type_record(structure_code, qualifier, body));
+  unit_.set_type(index, structure_code, qualifier, body);
   return index;
 }
 
@@ -413,14 +415,14 @@ uint32_t Type_Translator::enumeration(Dwarf_Die *die) {
     if (element == 0)
       element = is_signed ? primitive_long : primitive_unsigned_long;
   }
-  uint32_t list = unit_.add_type(type_record(list_code, enumerators, values));
-  Bytes body;
+  uint32_t list = unit_.add_type(list_code, enumerators, values);
+  Bytes &body = fresh_body();
   put_index(body, element);
   put_index(body, list);
   put_number(body, low);
   put_number(body, high);
   put_name(body, name_of(die));
-  unit_.set_type(index, type_record(enumeration_code, 0, body));
+  unit_.set_type(index, enumeration_code, 0, body);
   return index;
 }
 
@@ -459,18 +461,18 @@ uint32_t Type_Translator::array(Dwarf_Die *die) {
   for (size_t i = dimensions.size(); i-- > 0;) {
     const Dimension &d = dimensions[i];
     size = d.count < 0 ? 0 : size * static_cast<uint64_t>(d.count);
-    Bytes range;
+    Bytes &range = fresh_body();
     put_index(range, d.index_type);
     put_number(range, std::max<int64_t>(d.low, INT32_MIN));
     // An array of no known count has an empty range.
     int64_t high = d.count < 0 ? d.low - 1 : d.low + d.count - 1;
     put_number(range, std::clamp<int64_t>(high, INT32_MIN, UINT32_MAX));
-    uint32_t index_type = unit_.add_type(type_record(subrange_code, 0, range));
-    Bytes body;
+    uint32_t index_type = unit_.add_type(subrange_code, 0, range);
+    Bytes &body = fresh_body();
     put32(body, size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size));
     put_index(body, index_type);
     put_index(body, element);
-    element = unit_.add_type(type_record(array_code, 0, body));
+    element = unit_.add_type(array_code, 0, body);
   }
   return element;
 }
@@ -486,13 +488,13 @@ uint32_t Type_Translator::procedure_record(Dwarf_Die *die, uint32_t return_type)
     put_index(list, type_of(&child));
     ++count;
   }
-  uint32_t parameter_list = unit_.add_type(type_record(list_code, parameters, list));
-  Bytes body;
+  uint32_t parameter_list = unit_.add_type(list_code, parameters, list);
+  Bytes &body = fresh_body();
   put16(body, count);
   put16(body, count);
   put_index(body, return_type);
   put_index(body, parameter_list);
-  return unit_.add_type(type_record(procedure_code, 0, body));
+  return unit_.add_type(procedure_code, 0, body);
 }
 
 uint32_t Type_Translator::subroutine(Dwarf_Die *die) { return procedure_record(die, type_of(die)); }

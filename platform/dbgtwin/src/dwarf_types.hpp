@@ -77,10 +77,18 @@ private:
   uint32_t procedure_record(Dwarf_Die *die, uint32_t return_type);
   uint32_t bit_field(Dwarf_Die *member, uint32_t bit_offset, uint32_t bit_size);
 
+  // The body of the record being made, kept for the next: it is filled and
+  // handed to the unit with no other type made in between.
+  Bytes &fresh_body() {
+    body_.clear();
+    return body_;
+  }
+
   Hll_Unit &unit_;
   Dropped &dropped_;
   const Structure_Definitions &definitions_;
   std::unordered_map<Dwarf_Off, uint32_t> done_;
+  Bytes body_;
   uint32_t depth_ = 0;
 };
 

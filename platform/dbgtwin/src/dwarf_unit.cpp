@@ -131,14 +131,28 @@ private:
   void remember_declarations(Dwarf_Die *scope, const std::string &prefix);
   std::string procedure_name(Dwarf_Die *die, const std::string &prefix);
   uint32_t prologue(Dwarf_Addr low, Dwarf_Addr high) const;
+  // The body of the symbol record being made, kept for the next: it is filled
+  // and handed to the unit before another is begun.
+  Bytes &fresh_body() {
+    body_.clear();
+    return body_;
+  }
 
   Hll_Unit &unit_;
+  Bytes body_;
   Dwarf_Die cu_{};
   Type_Translator &types_;
   Storage_Reader &storage_;
   Dropped &dropped_;
   std::vector<Dwarf_Addr> statements_; // sorted
-  std::unordered_map<Dwarf_Off, std::string> qualified_;
+  // The functions that classes and namespaces declare, by their entries: the
+  // prefix of their scope, and their names.
+  struct Declared {
+    uint32_t prefix;
+    const char *name;
+  };
+  std::vector<std::string> prefixes_;
+  std::unordered_map<Dwarf_Off, Declared> qualified_;
   uint32_t statics_ = 0;
   uint32_t first_static_ = 0;
   uint32_t frame_base_record_ = 0; // of the procedure being walked, when its base is indirect
@@ -154,6 +168,9 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
   if (dwarf_getsrclines(cu, &lines, &count) != 0)
     return;
   const char *folder = unit_folder(cu);
+  std::unordered_map<const char *, uint16_t> numbers;
+  const char *last_source = nullptr;
+  uint16_t last_file = 0;
   for (size_t i = 0; i < count; ++i) {
     Dwarf_Line *line = dwarf_onesrcline(lines, i);
     Dwarf_Addr address = 0;
@@ -173,8 +190,16 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
     const char *source = dwarf_linesrc(line, nullptr, nullptr);
     if (source == nullptr)
       continue;
-    uint16_t file = unit_.file_number(absolute(source, folder));
-    unit_.add_line(static_cast<uint32_t>(address), static_cast<uint32_t>(number), file);
+    // The library names a file of the table by one string: rows of the same file come
+    // together.
+    if (source != last_source) {
+      auto [known, added] = numbers.emplace(source, 0);
+      if (added)
+        known->second = unit_.file_number(absolute(source, folder));
+      last_source = source;
+      last_file = known->second;
+    }
+    unit_.add_line(static_cast<uint32_t>(address), static_cast<uint32_t>(number), last_file);
     statements_.push_back(address);
   }
   std::sort(statements_.begin(), statements_.end());
@@ -197,6 +222,8 @@ uint32_t Unit_Walker::prologue(Dwarf_Addr low, Dwarf_Addr high) const {
 }
 
 void Unit_Walker::remember_declarations(Dwarf_Die *scope, const std::string &prefix) {
+  const auto scope_number = static_cast<uint32_t>(prefixes_.size());
+  prefixes_.push_back(prefix);
   Dwarf_Die child;
   for (bool more = has_children(scope, &child); more; more = next_sibling(&child)) {
     const char *name = name_of(&child);
@@ -204,7 +231,7 @@ void Unit_Walker::remember_declarations(Dwarf_Die *scope, const std::string &pre
       continue;
     int tag = dwarf_tag(&child);
     if (tag == DW_TAG_subprogram)
-      qualified_.emplace(dwarf_dieoffset(&child), prefix + name);
+      qualified_.emplace(dwarf_dieoffset(&child), Declared{scope_number, name});
     else if (tag == DW_TAG_structure_type || tag == DW_TAG_class_type || tag == DW_TAG_union_type)
       remember_declarations(&child, prefix + name + "::");
   }
@@ -215,7 +242,7 @@ std::string Unit_Walker::procedure_name(Dwarf_Die *die, const std::string &prefi
   if (referenced_die(die, DW_AT_specification, &declaration)) {
     auto found = qualified_.find(dwarf_dieoffset(&declaration));
     if (found != qualified_.end())
-      return found->second;
+      return prefixes_[found->second.prefix] + found->second.name;
   }
   const char *name = name_of(die);
   return prefix + (name == nullptr ? "" : name);
@@ -281,7 +308,7 @@ void Unit_Walker::procedure(Dwarf_Die *die, const std::string &prefix) {
   uint32_t entry_code = prologue(low, high);
   Frame_Base frame = storage_.frame_base(die, low + entry_code);
   uint32_t type = types_.procedure_type(die);
-  Bytes body;
+  Bytes &body = fresh_body();
   put32(body, static_cast<uint32_t>(low));
   put_var_be(body, type);
   put32(body, length);
@@ -298,13 +325,13 @@ void Unit_Walker::procedure(Dwarf_Die *die, const std::string &prefix) {
   // code, as the engine's readers and evaluators expect a procedure's
   // frame-relative items: a search from an inner block climbs to the body's
   // block and stops at the procedure.
-  Bytes block;
+  Bytes &block = fresh_body();
   put32(block, static_cast<uint32_t>(low) + entry_code);
   put32(block, length - entry_code);
   unit_.add_symbol(block_code, block);
   const uint32_t outer_base = frame_base_record_;
   if (frame.indirect) {
-    Bytes slot;
+    Bytes &slot = fresh_body();
     put32(slot, static_cast<uint32_t>(frame.ebp_offset));
     put_var_be(slot, void_pointer);
     put_name(slot, frame_base_name);
@@ -312,8 +339,8 @@ void Unit_Walker::procedure(Dwarf_Die *die, const std::string &prefix) {
   }
   walk(die, &frame, prefix);
   frame_base_record_ = outer_base;
-  unit_.add_symbol(end_code, Bytes{});
-  unit_.add_symbol(end_code, Bytes{});
+  unit_.add_symbol(end_code, fresh_body());
+  unit_.add_symbol(end_code, fresh_body());
 }
 
 // A lexical block: one record for each piece of its code, each with the
@@ -337,7 +364,7 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
   }
   const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
   for (const auto &[start, end] : pieces) {
-    Bytes body;
+    Bytes &body = fresh_body();
     put32(body, static_cast<uint32_t>(start));
     put32(body, static_cast<uint32_t>(end - start));
     unit_.add_symbol(block_code, body);
@@ -346,7 +373,7 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
       piece_end_ = end;
     }
     walk(die, frame, "");
-    unit_.add_symbol(end_code, Bytes{});
+    unit_.add_symbol(end_code, fresh_body());
   }
   piece_start_ = outer_start;
   piece_end_ = outer_end;
@@ -398,7 +425,7 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
       pieces.emplace_back(start, end);
   const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
   for (const auto &[low, high] : pieces) {
-    Bytes body;
+    Bytes &body = fresh_body();
     put32(body, static_cast<uint32_t>(low));
     put32(body, static_cast<uint32_t>(high - low));
     put16(body, file);
@@ -410,7 +437,7 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
       piece_end_ = high;
     }
     walk(die, frame, "");
-    unit_.add_symbol(end_code, Bytes{});
+    unit_.add_symbol(end_code, fresh_body());
   }
   piece_start_ = outer_start;
   piece_end_ = outer_end;
@@ -428,7 +455,7 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
   if (!where)
     return;
   uint32_t type = types_.type_of(die);
-  Bytes body;
+  Bytes &body = fresh_body();
   switch (where->kind) {
   case Storage::frame:
     if (where->value < INT32_MIN || where->value > INT32_MAX)
@@ -489,8 +516,9 @@ void Unit_Walker::named_type(Dwarf_Die *die) {
   const char *name = name_of(die);
   if (name == nullptr)
     return;
-  Bytes body;
-  put_var_be(body, types_.index_of(die));
+  const uint32_t type = types_.index_of(die);
+  Bytes &body = fresh_body();
+  put_var_be(body, type);
   put_name(body, name);
   unit_.add_symbol(udt_code, body);
 }
@@ -510,7 +538,7 @@ void Unit_Walker::enumerators(Dwarf_Die *die) {
     if (dwarf_tag(&child) != DW_TAG_enumerator || name == nullptr ||
         !constant_attribute(&child, DW_AT_const_value, is_signed, value))
       continue;
-    Bytes body;
+    Bytes &body = fresh_body();
     put_var_be(body, type);
     put8(body, static_cast<uint8_t>(size));
     for (Dwarf_Word i = 0; i < size; ++i)
@@ -525,7 +553,7 @@ void Unit_Walker::label(Dwarf_Die *die) {
   Dwarf_Addr address = 0;
   if (name == nullptr || dwarf_lowpc(die, &address) != 0 || !fits_32(address))
     return;
-  Bytes body;
+  Bytes &body = fresh_body();
   put32(body, static_cast<uint32_t>(address));
   put8(body, 0);
   put_name(body, name);
@@ -595,8 +623,8 @@ translate_backend_units(const std::vector<Dwarf_Die> &cus, const Section_Map &se
     dropped.note("HLL type records of the back end that break off");
     types.emplace();
   }
-  for (Bytes &record : *types)
-    unit.add_type(std::move(record));
+  for (const Bytes &record : *types)
+    unit.add_type_record(record);
   Type_Translator translator(unit, dropped, definitions);
   Unit_Walker walker(unit, translator, storage, dropped);
   std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> code;

@@ -42,13 +42,27 @@ uint32_t Hll_Unit::reserve_type() {
   return first_type_index + static_cast<uint32_t>(types_.size() - 1);
 }
 
-void Hll_Unit::set_type(uint32_t index, Bytes record) {
-  types_[index - first_type_index] = std::move(record);
+void Hll_Unit::set_type(uint32_t index, uint8_t code, uint8_t qualifier, const Bytes &body) {
+  const auto offset = static_cast<uint32_t>(type_records_.size());
+  put_var_be(type_records_, static_cast<uint32_t>(body.size() + 2));
+  type_records_.push_back(code);
+  type_records_.push_back(qualifier);
+  append(type_records_, body);
+  types_[index - first_type_index] =
+      Span{offset, static_cast<uint32_t>(type_records_.size() - offset)};
 }
 
-uint32_t Hll_Unit::add_type(Bytes record) {
+uint32_t Hll_Unit::add_type(uint8_t code, uint8_t qualifier, const Bytes &body) {
   uint32_t index = reserve_type();
-  set_type(index, std::move(record));
+  set_type(index, code, qualifier, body);
+  return index;
+}
+
+uint32_t Hll_Unit::add_type_record(const Bytes &record) {
+  uint32_t index = reserve_type();
+  types_.back() = Span{static_cast<uint32_t>(type_records_.size()),
+                       static_cast<uint32_t>(record.size())};
+  append(type_records_, record);
   return index;
 }
 
@@ -56,7 +70,9 @@ void Hll_Unit::add_symbol_records(const Bytes &records) { append(symbols_, recor
 
 uint32_t Hll_Unit::add_symbol(uint8_t code, const Bytes &body) {
   const auto position = static_cast<uint32_t>(symbols_.size());
-  append(symbols_, symbol_record(code, body));
+  put_var31(symbols_, static_cast<uint32_t>(body.size() + 1));
+  symbols_.push_back(code);
+  append(symbols_, body);
   return position;
 }
 
@@ -173,8 +189,10 @@ Hll_Subsections Hll_Unit::finish() {
   Hll_Subsections out;
   out.module = module_record();
   out.publics = std::move(publics_);
-  for (const Bytes &record : types_)
-    append(out.types, record);
+  out.types.reserve(type_records_.size());
+  for (const Span &span : types_)
+    out.types.insert(out.types.end(), type_records_.begin() + span.offset,
+                     type_records_.begin() + span.offset + span.size);
   out.symbols = std::move(symbols_);
   out.lines = file_table();
   for (const Line_Table &table : tables_) {
@@ -187,6 +205,7 @@ Hll_Subsections Hll_Unit::finish() {
     append(out.lines, table.entries);
   }
   types_.clear();
+  type_records_.clear();
   tables_.clear();
   return out;
 }
