@@ -7,6 +7,7 @@
 
 #include <elfutils/libdw.h>
 
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 
@@ -87,7 +88,9 @@ private:
   Hll_Unit &unit_;
   Dropped &dropped_;
   const Structure_Definitions &definitions_;
-  std::unordered_map<Dwarf_Off, uint32_t> done_;
+  // The many nodes of a unit come from one arena, let go with it.
+  std::pmr::monotonic_buffer_resource arena_;
+  std::pmr::unordered_map<Dwarf_Off, uint32_t> done_{&arena_};
   Bytes body_;
   uint32_t depth_ = 0;
 };

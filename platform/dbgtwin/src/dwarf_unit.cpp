@@ -3,6 +3,7 @@
 #include <dwarf.h>
 
 #include <algorithm>
+#include <memory_resource>
 #include <string_view>
 
 namespace dbgtwin {
@@ -114,12 +115,14 @@ public:
 
   void read_lines(Dwarf_Die *cu);
   void read_ranges(Dwarf_Die *cu);
-  void walk(Dwarf_Die *scope, const Frame_Base *frame, const std::string &prefix);
+  // A scope that names its functions: 0 is the unit's, which adds nothing to a name.
+  using Scope = uint32_t;
+  void walk(Dwarf_Die *die, const Frame_Base *frame, Scope scope);
   bool holds_statics() const { return statics_ != 0; }
   uint32_t first_static() const { return first_static_; }
 
 private:
-  void procedure(Dwarf_Die *die, const std::string &prefix);
+  void procedure(Dwarf_Die *die, Scope scope);
   void block(Dwarf_Die *die, const Frame_Base *frame);
   void inlined(Dwarf_Die *die, const Frame_Base *frame);
   uint16_t call_file(Dwarf_Die *die);
@@ -128,8 +131,13 @@ private:
   void named_type(Dwarf_Die *die);
   void enumerators(Dwarf_Die *die);
   void label(Dwarf_Die *die);
-  void remember_declarations(Dwarf_Die *scope, const std::string &prefix);
-  std::string procedure_name(Dwarf_Die *die, const std::string &prefix);
+  // The scope NAME opens in SCOPE.
+  Scope nested(Scope scope, const char *name);
+  void remember_declarations(Dwarf_Die *die, Scope scope);
+  // NAME in SCOPE ("outer::inner::name"), in name_.
+  void qualify(Scope scope, const char *name);
+  // The procedure's name, in name_.
+  const std::string &procedure_name(Dwarf_Die *die, Scope scope);
   uint32_t prologue(Dwarf_Addr low, Dwarf_Addr high) const;
   // The body of the symbol record being made, kept for the next: it is filled
   // and handed to the unit before another is begun.
@@ -145,14 +153,22 @@ private:
   Storage_Reader &storage_;
   Dropped &dropped_;
   std::vector<Dwarf_Addr> statements_; // sorted
-  // The functions that classes and namespaces declare, by their entries: the
-  // prefix of their scope, and their names.
-  struct Declared {
-    uint32_t prefix;
+  // The scopes met: the scope each is in and its name.
+  struct Scope_Name {
+    Scope outer;
     const char *name;
   };
-  std::vector<std::string> prefixes_;
-  std::unordered_map<Dwarf_Off, Declared> qualified_;
+  std::vector<Scope_Name> scopes_{Scope_Name{0, nullptr}};
+  std::vector<Scope> chain_; // of the name being qualified
+  std::string name_;
+  // The functions that classes and namespaces declare, by their entries: their scopes and
+  // their names. The many nodes of a unit come from one arena, let go with it.
+  struct Declared {
+    Scope scope;
+    const char *name;
+  };
+  std::pmr::monotonic_buffer_resource arena_;
+  std::pmr::unordered_map<Dwarf_Off, Declared> declared_{&arena_};
   uint32_t statics_ = 0;
   uint32_t first_static_ = 0;
   uint32_t frame_base_record_ = 0; // of the procedure being walked, when its base is indirect
@@ -221,39 +237,54 @@ uint32_t Unit_Walker::prologue(Dwarf_Addr low, Dwarf_Addr high) const {
   return static_cast<uint32_t>(std::min<Dwarf_Addr>(*next - low, 0xFFFF));
 }
 
-void Unit_Walker::remember_declarations(Dwarf_Die *scope, const std::string &prefix) {
-  const auto scope_number = static_cast<uint32_t>(prefixes_.size());
-  prefixes_.push_back(prefix);
+Unit_Walker::Scope Unit_Walker::nested(Scope scope, const char *name) {
+  scopes_.push_back(Scope_Name{scope, name});
+  return static_cast<Scope>(scopes_.size() - 1);
+}
+
+void Unit_Walker::remember_declarations(Dwarf_Die *die, Scope scope) {
   Dwarf_Die child;
-  for (bool more = has_children(scope, &child); more; more = next_sibling(&child)) {
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
     const char *name = name_of(&child);
     if (name == nullptr)
       continue;
     int tag = dwarf_tag(&child);
     if (tag == DW_TAG_subprogram)
-      qualified_.emplace(dwarf_dieoffset(&child), Declared{scope_number, name});
+      declared_.emplace(dwarf_dieoffset(&child), Declared{scope, name});
     else if (tag == DW_TAG_structure_type || tag == DW_TAG_class_type || tag == DW_TAG_union_type)
-      remember_declarations(&child, prefix + name + "::");
+      remember_declarations(&child, nested(scope, name));
   }
 }
 
-std::string Unit_Walker::procedure_name(Dwarf_Die *die, const std::string &prefix) {
+void Unit_Walker::qualify(Scope scope, const char *name) {
+  chain_.clear();
+  for (; scope != 0; scope = scopes_[scope].outer)
+    chain_.push_back(scope);
+  name_.clear();
+  for (auto at = chain_.rbegin(); at != chain_.rend(); ++at)
+    name_.append(scopes_[*at].name).append("::");
+  name_.append(name == nullptr ? "" : name);
+}
+
+const std::string &Unit_Walker::procedure_name(Dwarf_Die *die, Scope scope) {
   Dwarf_Die declaration;
   if (referenced_die(die, DW_AT_specification, &declaration)) {
-    auto found = qualified_.find(dwarf_dieoffset(&declaration));
-    if (found != qualified_.end())
-      return prefixes_[found->second.prefix] + found->second.name;
+    auto found = declared_.find(dwarf_dieoffset(&declaration));
+    if (found != declared_.end()) {
+      qualify(found->second.scope, found->second.name);
+      return name_;
+    }
   }
-  const char *name = name_of(die);
-  return prefix + (name == nullptr ? "" : name);
+  qualify(scope, name_of(die));
+  return name_;
 }
 
-void Unit_Walker::walk(Dwarf_Die *scope, const Frame_Base *frame, const std::string &prefix) {
+void Unit_Walker::walk(Dwarf_Die *die, const Frame_Base *frame, Scope scope) {
   Dwarf_Die child;
-  for (bool more = has_children(scope, &child); more; more = next_sibling(&child)) {
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
     switch (dwarf_tag(&child)) {
     case DW_TAG_subprogram:
-      procedure(&child, prefix);
+      procedure(&child, scope);
       break;
     case DW_TAG_variable:
     case DW_TAG_formal_parameter:
@@ -282,11 +313,11 @@ void Unit_Walker::walk(Dwarf_Die *scope, const Frame_Base *frame, const std::str
     case DW_TAG_class_type:
       named_type(&child);
       if (const char *name = name_of(&child))
-        remember_declarations(&child, prefix + name + "::");
+        remember_declarations(&child, nested(scope, name));
       break;
     case DW_TAG_namespace: {
       const char *name = name_of(&child);
-      std::string inner = prefix + (name == nullptr ? "" : std::string(name) + "::");
+      const Scope inner = name == nullptr ? scope : nested(scope, name);
       remember_declarations(&child, inner);
       walk(&child, frame, inner);
       break;
@@ -297,13 +328,14 @@ void Unit_Walker::walk(Dwarf_Die *scope, const Frame_Base *frame, const std::str
   }
 }
 
-void Unit_Walker::procedure(Dwarf_Die *die, const std::string &prefix) {
+void Unit_Walker::procedure(Dwarf_Die *die, Scope scope) {
   if (dwarf_hasattr(die, DW_AT_declaration))
     return;
   Dwarf_Addr low = 0, high = 0;
   if (!code_range(die, low, high, dropped_, "procedures in more than one piece"))
     return; // an abstract or declared-only function has no code here
-  std::string name = procedure_name(die, prefix);
+  // Used before the walk below, which names the procedures inside.
+  const std::string &name = procedure_name(die, scope);
   uint32_t length = static_cast<uint32_t>(high - low);
   uint32_t entry_code = prologue(low, high);
   Frame_Base frame = storage_.frame_base(die, low + entry_code);
@@ -337,7 +369,7 @@ void Unit_Walker::procedure(Dwarf_Die *die, const std::string &prefix) {
     put_name(slot, frame_base_name);
     frame_base_record_ = unit_.add_symbol(frame_code, slot);
   }
-  walk(die, &frame, prefix);
+  walk(die, &frame, scope);
   frame_base_record_ = outer_base;
   unit_.add_symbol(end_code, fresh_body());
   unit_.add_symbol(end_code, fresh_body());
@@ -359,7 +391,7 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
   }
   if (pieces.empty()) {
     // A block without code of its own: its contents belong to the enclosing scope.
-    walk(die, frame, "");
+    walk(die, frame, 0);
     return;
   }
   const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
@@ -372,7 +404,7 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
       piece_start_ = start;
       piece_end_ = end;
     }
-    walk(die, frame, "");
+    walk(die, frame, 0);
     unit_.add_symbol(end_code, fresh_body());
   }
   piece_start_ = outer_start;
@@ -436,7 +468,7 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
       piece_start_ = low;
       piece_end_ = high;
     }
-    walk(die, frame, "");
+    walk(die, frame, 0);
     unit_.add_symbol(end_code, fresh_body());
   }
   piece_start_ = outer_start;
@@ -444,7 +476,7 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
   const bool any = !pieces.empty();
   // An inlined call without code of its own: its contents belong to the enclosing scope.
   if (!any)
-    walk(die, frame, "");
+    walk(die, frame, 0);
 }
 
 void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
@@ -590,7 +622,7 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
   Unit_Walker walker(unit, types, storage, dropped);
   walker.read_lines(cu);
   walker.read_ranges(cu);
-  walker.walk(cu, nullptr, "");
+  walker.walk(cu, nullptr, 0);
   if (!unit.has_ranges()) {
     if (!walker.holds_statics())
       return std::nullopt;

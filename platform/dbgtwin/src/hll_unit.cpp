@@ -94,14 +94,14 @@ void Hll_Unit::add_line(uint32_t address, uint32_t line, uint16_t file) {
     return;
   if (new_table_ || tables_.empty() || section != table_section_ ||
       address < tables_.back().address || tables_.back().count == rows_per_table) {
-    tables_.push_back(Line_Table{address, {}, 0});
+    tables_.push_back(Line_Table{address, line_rows_.size(), 0});
     table_section_ = section;
     new_table_ = false;
   }
   Line_Table &table = tables_.back();
-  put32(table.entries, line);
-  put16(table.entries, file);
-  put32(table.entries, address - table.address);
+  put32(line_rows_, line);
+  put16(line_rows_, file);
+  put32(line_rows_, address - table.address);
   ++table.count;
 }
 
@@ -195,6 +195,8 @@ Hll_Subsections Hll_Unit::finish() {
                      type_records_.begin() + span.offset + span.size);
   out.symbols = std::move(symbols_);
   out.lines = file_table();
+  constexpr size_t row_size = 10;
+  out.lines.reserve(out.lines.size() + tables_.size() * 12 + line_rows_.size());
   for (const Line_Table &table : tables_) {
     put16(out.lines, 0);
     put8(out.lines, address_line_kind);
@@ -202,11 +204,13 @@ Hll_Subsections Hll_Unit::finish() {
     put16(out.lines, static_cast<uint16_t>(table.count));
     put16(out.lines, 0);
     put32(out.lines, table.address);
-    append(out.lines, table.entries);
+    const auto rows = line_rows_.begin() + static_cast<ptrdiff_t>(table.entries);
+    out.lines.insert(out.lines.end(), rows, rows + static_cast<ptrdiff_t>(table.count * row_size));
   }
   types_.clear();
   type_records_.clear();
   tables_.clear();
+  line_rows_.clear();
   return out;
 }
 

@@ -78,7 +78,7 @@ private:
   };
   struct Line_Table {
     uint32_t address;
-    Bytes entries;
+    size_t entries; // where its rows start in line_rows_, each after the one before
     uint32_t count = 0;
   };
 
@@ -100,6 +100,7 @@ private:
   std::vector<std::string> files_;
   std::unordered_map<std::string, uint16_t> file_numbers_;
   std::vector<Line_Table> tables_;
+  Bytes line_rows_;
   const Section_Place *table_section_ = nullptr;
   bool new_table_ = true;
   std::vector<Range> ranges_;
