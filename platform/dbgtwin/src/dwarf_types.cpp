@@ -63,12 +63,77 @@ uint32_t integral_code(int size, bool unsigned_type) {
   }
 }
 
+// The attributes of an entry asked for many, read in one pass: what
+// dwarf_attr_integrate and dwarf_hasattr would find. An entry with an origin
+// or a specification, whose attributes integrate those of another, is asked
+// of the library.
+class Entry_Attributes {
+public:
+  explicit Entry_Attributes(Dwarf_Die *die) : die_(die) {
+    exact_ = dwarf_getattrs(die, &Entry_Attributes::keep, this, 0) == 1 && !linked_;
+  }
+
+  bool has(unsigned name) const {
+    return exact_ ? find(name) != nullptr : dwarf_hasattr(die_, name) != 0;
+  }
+  Dwarf_Attribute *integrate(unsigned name, Dwarf_Attribute *out) const {
+    if (!exact_)
+      return dwarf_attr_integrate(die_, name, out);
+    const Dwarf_Attribute *found = find(name);
+    if (found == nullptr)
+      return nullptr;
+    *out = *found;
+    return out;
+  }
+  bool unsigned_value(unsigned name, Dwarf_Word &value) const {
+    Dwarf_Attribute attribute;
+    return integrate(name, &attribute) != nullptr && dwarf_formudata(&attribute, &value) == 0;
+  }
+  bool reference(unsigned name, Dwarf_Die *out) const {
+    Dwarf_Attribute attribute;
+    return integrate(name, &attribute) != nullptr && dwarf_formref_die(&attribute, out) != nullptr;
+  }
+  // As name_of.
+  const char *name() const {
+    Dwarf_Attribute attribute;
+    const char *text = dwarf_formstring(integrate(DW_AT_name, &attribute));
+    return text == nullptr ? "" : text;
+  }
+
+private:
+  static int keep(Dwarf_Attribute *attribute, void *self) {
+    auto *to = static_cast<Entry_Attributes *>(self);
+    const unsigned name = dwarf_whatattr(attribute);
+    if (name == DW_AT_abstract_origin || name == DW_AT_specification)
+      to->linked_ = true;
+    if (to->count_ == slots || to->find(name) != nullptr) {
+      to->linked_ = to->linked_ || to->count_ == slots;
+      return DWARF_CB_OK;
+    }
+    to->attributes_[to->count_++] = *attribute;
+    return DWARF_CB_OK;
+  }
+  const Dwarf_Attribute *find(unsigned name) const {
+    for (size_t i = 0; i < count_; ++i)
+      if (attributes_[i].code == name)
+        return &attributes_[i];
+    return nullptr;
+  }
+
+  static constexpr size_t slots = 16;
+  Dwarf_Die *die_;
+  Dwarf_Attribute attributes_[slots];
+  size_t count_ = 0;
+  bool linked_ = false;
+  bool exact_ = false;
+};
+
 // The member offset of DW_AT_data_member_location: a constant, or the
 // DW_OP_plus_uconst expression of older producers.
-bool member_location(Dwarf_Die *member, Dwarf_Word &offset) {
+bool member_location(const Entry_Attributes &member, Dwarf_Word &offset) {
   Dwarf_Attribute attribute;
   offset = 0;
-  if (dwarf_attr_integrate(member, DW_AT_data_member_location, &attribute) == nullptr)
+  if (member.integrate(DW_AT_data_member_location, &attribute) == nullptr)
     return true; // a union's members sit at 0
   if (dwarf_formudata(&attribute, &offset) == 0)
     return true;
@@ -220,11 +285,10 @@ uint32_t Type_Translator::referring(Dwarf_Die *die, uint8_t code, uint8_t qualif
   return index;
 }
 
-uint32_t Type_Translator::bit_field(Dwarf_Die *member, uint32_t bit_offset, uint32_t bit_size) {
-  Dwarf_Die type;
-  bool unsigned_field = referenced_die(member, DW_AT_type, &type) && is_unsigned(&type);
+uint32_t Type_Translator::bit_field(Dwarf_Die *type, uint32_t bit_offset, uint32_t bit_size) {
+  bool unsigned_field = type != nullptr && is_unsigned(type);
   // The field's own type, so that a field of an enumeration shows its enumerators.
-  const uint32_t field_type = type_of(member);
+  const uint32_t field_type = type != nullptr ? index_of(type) : uint32_t{primitive_void};
   Bytes &body = fresh_body();
   put8(body, static_cast<uint8_t>(bit_offset));
   put_number(body, bit_size);
@@ -235,10 +299,13 @@ uint32_t Type_Translator::bit_field(Dwarf_Die *member, uint32_t bit_offset, uint
 
 namespace {
 
-// The structure or union an unnamed member's type is, through qualifiers; false for other types.
-bool unnamed_aggregate(Dwarf_Die *member, Dwarf_Die *aggregate) {
-  if (dwarf_hasattr(member, DW_AT_name) || !referenced_die(member, DW_AT_type, aggregate))
+// The structure or union an unnamed member's type (TYPE, null for none) is, through
+// qualifiers; false for other types.
+bool unnamed_aggregate(const Entry_Attributes &member, const Dwarf_Die *type,
+                       Dwarf_Die *aggregate) {
+  if (member.has(DW_AT_name) || type == nullptr)
     return false;
+  *aggregate = *type;
   for (int hops = 0; hops < 8; ++hops) {
     switch (dwarf_tag(aggregate)) {
     case DW_TAG_structure_type:
@@ -272,19 +339,22 @@ void Type_Translator::add_members(Dwarf_Die *die, Dwarf_Word base, Member_Lists 
     }
     if (tag != DW_TAG_member)
       continue;
-    if (dwarf_hasattr(&child, DW_AT_external) || dwarf_hasattr(&child, DW_AT_declaration)) {
+    const Entry_Attributes member(&child);
+    if (member.has(DW_AT_external) || member.has(DW_AT_declaration)) {
       dropped_.note("static members");
       continue;
     }
     Dwarf_Word offset = 0;
-    if (!member_location(&child, offset)) {
+    if (!member_location(member, offset)) {
       dropped_.note("members at computed locations");
       continue;
     }
     offset += base;
+    Dwarf_Die type_die;
+    Dwarf_Die *type = member.reference(DW_AT_type, &type_die) ? &type_die : nullptr;
     // The members of an unnamed structure or union are the enclosing one's
     // (C11): the records name no member without a name.
-    if (Dwarf_Die aggregate; unnamed_aggregate(&child, &aggregate)) {
+    if (Dwarf_Die aggregate; unnamed_aggregate(member, type, &aggregate)) {
       if (depth_ >= deepest) {
         dropped_.note("type chains deeper than 200 levels");
         continue;
@@ -296,33 +366,31 @@ void Type_Translator::add_members(Dwarf_Die *die, Dwarf_Word base, Member_Lists 
     }
     uint32_t member_type;
     Dwarf_Word bit_size = 0;
-    if (unsigned_attribute(&child, DW_AT_bit_size, bit_size) && bit_size != 0) {
+    if (member.unsigned_value(DW_AT_bit_size, bit_size) && bit_size != 0) {
       Dwarf_Word first_bit = 0;
       Dwarf_Word storage = 0;
-      if (unsigned_attribute(&child, DW_AT_data_bit_offset, first_bit)) {
+      if (member.unsigned_value(DW_AT_data_bit_offset, first_bit)) {
         // Counted from the member's structure start, least significant bit first.
         first_bit += base * 8;
       } else {
         Dwarf_Word big_endian_offset = 0;
-        unsigned_attribute(&child, DW_AT_bit_offset, big_endian_offset);
-        if (!unsigned_attribute(&child, DW_AT_byte_size, storage)) {
-          Dwarf_Die type;
-          storage = referenced_die(&child, DW_AT_type, &type) ? type_size(&type) : 0;
-        }
+        member.unsigned_value(DW_AT_bit_offset, big_endian_offset);
+        if (!member.unsigned_value(DW_AT_byte_size, storage))
+          storage = type != nullptr ? type_size(type) : 0;
         first_bit = offset * 8 + storage * 8 - big_endian_offset - bit_size;
       }
       offset = first_bit / 8;
       member_type =
-          bit_field(&child, static_cast<uint32_t>(first_bit % 8), static_cast<uint32_t>(bit_size));
+          bit_field(type, static_cast<uint32_t>(first_bit % 8), static_cast<uint32_t>(bit_size));
     } else {
-      member_type = type_of(&child);
+      member_type = type != nullptr ? index_of(type) : uint32_t{primitive_void};
     }
     if (lists.count == 0xFFFF || offset > 0xFFFFFFFF) {
       dropped_.note("members beyond the readers' limits");
       continue;
     }
     put_index(lists.types, member_type);
-    put_name(lists.names, name_of(&child));
+    put_name(lists.names, member.name());
     put_number(lists.names, static_cast<int64_t>(offset));
     ++lists.count;
   }

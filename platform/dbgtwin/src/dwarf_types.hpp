@@ -76,7 +76,8 @@ private:
   uint32_t sized_block(Dwarf_Die *die, const char *kind);
   // A procedure type over the parameter entries among the children of DIE.
   uint32_t procedure_record(Dwarf_Die *die, uint32_t return_type);
-  uint32_t bit_field(Dwarf_Die *member, uint32_t bit_offset, uint32_t bit_size);
+  // A bit field of the type TYPE (null for none).
+  uint32_t bit_field(Dwarf_Die *type, uint32_t bit_offset, uint32_t bit_size);
 
   // The body of the record being made, kept for the next: it is filled and
   // handed to the unit with no other type made in between.
