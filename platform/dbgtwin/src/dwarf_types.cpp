@@ -402,8 +402,9 @@ bool is_aggregate_tag(int tag) {
   return tag == DW_TAG_structure_type || tag == DW_TAG_union_type || tag == DW_TAG_class_type;
 }
 
-std::string definition_key(Dwarf_Die *die) {
-  return std::to_string(dwarf_tag(die)) + " " + name_of(die);
+// 0 for a structure, 1 for a union, 2 for a class.
+size_t aggregate_kind(int tag) {
+  return tag == DW_TAG_structure_type ? 0 : tag == DW_TAG_union_type ? 1 : 2;
 }
 
 } // namespace
@@ -413,20 +414,31 @@ Structure_Definitions::Structure_Definitions(Dwarf *dwarf) {
   Dwarf_Die cu;
   while (dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &cu, nullptr) == 0) {
     Dwarf_Die child;
-    for (bool more = has_children(&cu, &child); more; more = next_sibling(&child))
-      if (is_aggregate_tag(dwarf_tag(&child)) && dwarf_hasattr(&child, DW_AT_name) &&
-          !dwarf_hasattr(&child, DW_AT_declaration))
-        by_name_.emplace(definition_key(&child), child); // the first unit's definition
+    for (bool more = has_children(&cu, &child); more; more = next_sibling(&child)) {
+      const int tag = dwarf_tag(&child);
+      if (!is_aggregate_tag(tag) || !dwarf_hasattr(&child, DW_AT_name) ||
+          dwarf_hasattr(&child, DW_AT_declaration))
+        continue;
+      // The name stays in the program's sections as long as the handle.
+      Of_Name &of_name = by_name_[name_of(&child)];
+      const size_t kind = aggregate_kind(tag);
+      if (!of_name.known[kind]) { // the first unit's definition
+        of_name.definitions[kind] = child;
+        of_name.known[kind] = true;
+      }
+    }
   }
 }
 
 bool Structure_Definitions::find(Dwarf_Die *declaration, Dwarf_Die *definition) const {
   if (!dwarf_hasattr(declaration, DW_AT_declaration) || !dwarf_hasattr(declaration, DW_AT_name))
     return false;
-  auto found = by_name_.find(definition_key(declaration));
-  if (found == by_name_.end())
+  auto found = by_name_.find(name_of(declaration));
+  const int tag = dwarf_tag(declaration);
+  if (found == by_name_.end() || !is_aggregate_tag(tag) ||
+      !found->second.known[aggregate_kind(tag)])
     return false;
-  *definition = found->second;
+  *definition = found->second.definitions[aggregate_kind(tag)];
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace dbgtwin {
@@ -42,7 +43,12 @@ public:
   bool find(Dwarf_Die *declaration, Dwarf_Die *definition) const;
 
 private:
-  std::unordered_map<std::string, Dwarf_Die> by_name_; // the tag, a space and the name
+  // By name: the first definition of a structure, a union and a class of that name.
+  struct Of_Name {
+    Dwarf_Die definitions[3];
+    bool known[3] = {false, false, false};
+  };
+  std::unordered_map<std::string_view, Of_Name> by_name_;
 };
 
 class Type_Translator {
