@@ -70,7 +70,7 @@ uint32_t integral_code(int size, bool unsigned_type) {
 class Entry_Attributes {
 public:
   explicit Entry_Attributes(Dwarf_Die *die) : die_(die) {
-    exact_ = dwarf_getattrs(die, &Entry_Attributes::keep, this, 0) == 1 && !linked_;
+    exact_ = dwarf_getattrs(die, &Entry_Attributes::keep, this, 0) == 1 && !to_library_;
   }
 
   bool has(unsigned name) const {
@@ -104,12 +104,11 @@ private:
   static int keep(Dwarf_Attribute *attribute, void *self) {
     auto *to = static_cast<Entry_Attributes *>(self);
     const unsigned name = dwarf_whatattr(attribute);
-    if (name == DW_AT_abstract_origin || name == DW_AT_specification)
-      to->linked_ = true;
-    if (to->count_ == slots || to->find(name) != nullptr) {
-      to->linked_ = to->linked_ || to->count_ == slots;
+    // An entry of more attributes than are kept is asked of the library too.
+    if (name == DW_AT_abstract_origin || name == DW_AT_specification || to->count_ == slots)
+      to->to_library_ = true;
+    if (to->to_library_ || to->find(name) != nullptr) // the first of a name counts
       return DWARF_CB_OK;
-    }
     to->attributes_[to->count_++] = *attribute;
     return DWARF_CB_OK;
   }
@@ -124,7 +123,7 @@ private:
   Dwarf_Die *die_;
   Dwarf_Attribute attributes_[slots];
   size_t count_ = 0;
-  bool linked_ = false;
+  bool to_library_ = false;
   bool exact_ = false;
 };
 
