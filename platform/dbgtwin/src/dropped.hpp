@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dbgtwin {
@@ -12,12 +13,17 @@ namespace dbgtwin {
 class Dropped {
 public:
   // KIND is a plural noun phrase: "inlined subroutines".
-  void note(const std::string &kind) { ++counts_[kind]; }
+  void note(std::string_view kind) {
+    if (auto found = counts_.find(kind); found != counts_.end())
+      ++found->second;
+    else
+      counts_.emplace(kind, 1);
+  }
   // One line a kind: "KIND are not carried (N)".
   std::vector<std::string> lines() const;
 
 private:
-  std::map<std::string, uint64_t> counts_;
+  std::map<std::string, uint64_t, std::less<>> counts_;
 };
 
 } // namespace dbgtwin

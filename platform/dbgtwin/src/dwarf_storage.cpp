@@ -2,6 +2,7 @@
 
 #include <dwarf.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -14,6 +15,68 @@ constexpr unsigned ebp = 5;
 constexpr unsigned last_general_register = 7;
 
 bool same(const Storage &a, const Storage &b) { return a.kind == b.kind && a.value == b.value; }
+
+bool read_uleb(const uint8_t *&at, const uint8_t *end, uint64_t &value) {
+  value = 0;
+  for (unsigned shift = 0; at != end && shift < 64; shift += 7) {
+    const uint8_t byte = *at++;
+    value |= uint64_t{byte & 0x7Fu} << shift;
+    if ((byte & 0x80) == 0)
+      return true;
+  }
+  return false;
+}
+
+bool read_sleb(const uint8_t *&at, const uint8_t *end, int64_t &value) {
+  uint64_t bits = 0;
+  unsigned shift = 0;
+  for (; at != end && shift < 64; shift += 7) {
+    const uint8_t byte = *at++;
+    bits |= uint64_t{byte & 0x7Fu} << shift;
+    if ((byte & 0x80) == 0) {
+      shift += 7;
+      if (shift < 64 && (byte & 0x40) != 0)
+        bits |= ~uint64_t{0} << shift;
+      value = static_cast<int64_t>(bits);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The one operation of an expression held in ATTRIBUTE itself, as the library would give it,
+// for the operations a local or a frame base mostly is; false for any other (the library then
+// reads it). The library would keep each expression it reads for as long as the unit.
+bool single_operation(Dwarf_Attribute *attribute, Dwarf_Op &op) {
+  Dwarf_Block block;
+  if (dwarf_whatform(attribute) != DW_FORM_exprloc || dwarf_formblock(attribute, &block) != 0 ||
+      block.length == 0)
+    return false;
+  const uint8_t *at = block.data;
+  const uint8_t *const end = at + block.length;
+  op = Dwarf_Op{};
+  op.atom = *at++;
+  if (op.atom == DW_OP_addr) {
+    // The units read have 4-byte addresses.
+    if (end - at < 4)
+      return false;
+    op.number = uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 |
+                uint32_t{at[3]} << 24;
+    at += 4;
+  } else if (op.atom == DW_OP_fbreg || (op.atom >= DW_OP_breg0 && op.atom <= DW_OP_breg31)) {
+    int64_t offset = 0;
+    if (!read_sleb(at, end, offset))
+      return false;
+    op.number = static_cast<Dwarf_Word>(offset);
+  } else if (op.atom == DW_OP_regx) {
+    if (!read_uleb(at, end, op.number))
+      return false;
+  } else if (!(op.atom >= DW_OP_reg0 && op.atom <= DW_OP_reg31) &&
+             op.atom != DW_OP_call_frame_cfa) {
+    return false;
+  }
+  return at == end;
+}
 
 } // namespace
 
@@ -52,9 +115,15 @@ Frame_Base Storage_Reader::frame_base(Dwarf_Die *subprogram, Dwarf_Addr body) {
   Dwarf_Attribute attribute;
   Dwarf_Op *ops = nullptr;
   size_t count = 0;
-  if (dwarf_attr_integrate(subprogram, DW_AT_frame_base, &attribute) == nullptr ||
-      dwarf_getlocation_addr(&attribute, body, &ops, &count, 1) != 1 || count != 1)
+  Dwarf_Op single;
+  if (dwarf_attr_integrate(subprogram, DW_AT_frame_base, &attribute) == nullptr)
     return {};
+  if (single_operation(&attribute, single)) {
+    ops = &single;
+    count = 1;
+  } else if (dwarf_getlocation_addr(&attribute, body, &ops, &count, 1) != 1 || count != 1) {
+    return {};
+  }
   switch (ops[0].atom) {
   case DW_OP_call_frame_cfa:
     return cfa_from_ebp(body);
@@ -117,10 +186,16 @@ std::optional<Storage> Storage_Reader::storage(Dwarf_Die *die, const Frame_Base 
   Dwarf_Attribute attribute;
   if (dwarf_attr_integrate(die, DW_AT_location, &attribute) == nullptr)
     return without_location();
+  const char *why = nullptr;
+  if (Dwarf_Op single; single_operation(&attribute, single)) {
+    std::optional<Storage> here = from_expression(&single, 1, frame, why);
+    if (!here)
+      dropped_.note(why);
+    return here;
+  }
   // Every range of a location list must say the same; ranges with no
   // location (the value is gone there) say nothing.
   std::optional<Storage> found;
-  const char *why = nullptr;
   Dwarf_Addr base = 0, start = 0, end = 0;
   Dwarf_Op *ops = nullptr;
   size_t count = 0;

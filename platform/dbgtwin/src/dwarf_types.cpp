@@ -63,12 +63,76 @@ uint32_t integral_code(int size, bool unsigned_type) {
   }
 }
 
+// The attributes of an entry asked for many, read in one pass: what
+// dwarf_attr_integrate and dwarf_hasattr would find. An entry with an origin
+// or a specification, whose attributes integrate those of another, is asked
+// of the library.
+class Entry_Attributes {
+public:
+  explicit Entry_Attributes(Dwarf_Die *die) : die_(die) {
+    exact_ = dwarf_getattrs(die, &Entry_Attributes::keep, this, 0) == 1 && !to_library_;
+  }
+
+  bool has(unsigned name) const {
+    return exact_ ? find(name) != nullptr : dwarf_hasattr(die_, name) != 0;
+  }
+  Dwarf_Attribute *integrate(unsigned name, Dwarf_Attribute *out) const {
+    if (!exact_)
+      return dwarf_attr_integrate(die_, name, out);
+    const Dwarf_Attribute *found = find(name);
+    if (found == nullptr)
+      return nullptr;
+    *out = *found;
+    return out;
+  }
+  bool unsigned_value(unsigned name, Dwarf_Word &value) const {
+    Dwarf_Attribute attribute;
+    return integrate(name, &attribute) != nullptr && dwarf_formudata(&attribute, &value) == 0;
+  }
+  bool reference(unsigned name, Dwarf_Die *out) const {
+    Dwarf_Attribute attribute;
+    return integrate(name, &attribute) != nullptr && dwarf_formref_die(&attribute, out) != nullptr;
+  }
+  // As name_of.
+  const char *name() const {
+    Dwarf_Attribute attribute;
+    const char *text = dwarf_formstring(integrate(DW_AT_name, &attribute));
+    return text == nullptr ? "" : text;
+  }
+
+private:
+  static int keep(Dwarf_Attribute *attribute, void *self) {
+    auto *to = static_cast<Entry_Attributes *>(self);
+    const unsigned name = dwarf_whatattr(attribute);
+    // An entry of more attributes than are kept is asked of the library too.
+    if (name == DW_AT_abstract_origin || name == DW_AT_specification || to->count_ == slots)
+      to->to_library_ = true;
+    if (to->to_library_ || to->find(name) != nullptr) // the first of a name counts
+      return DWARF_CB_OK;
+    to->attributes_[to->count_++] = *attribute;
+    return DWARF_CB_OK;
+  }
+  const Dwarf_Attribute *find(unsigned name) const {
+    for (size_t i = 0; i < count_; ++i)
+      if (attributes_[i].code == name)
+        return &attributes_[i];
+    return nullptr;
+  }
+
+  static constexpr size_t slots = 16;
+  Dwarf_Die *die_;
+  Dwarf_Attribute attributes_[slots];
+  size_t count_ = 0;
+  bool to_library_ = false;
+  bool exact_ = false;
+};
+
 // The member offset of DW_AT_data_member_location: a constant, or the
 // DW_OP_plus_uconst expression of older producers.
-bool member_location(Dwarf_Die *member, Dwarf_Word &offset) {
+bool member_location(const Entry_Attributes &member, Dwarf_Word &offset) {
   Dwarf_Attribute attribute;
   offset = 0;
-  if (dwarf_attr_integrate(member, DW_AT_data_member_location, &attribute) == nullptr)
+  if (member.integrate(DW_AT_data_member_location, &attribute) == nullptr)
     return true; // a union's members sit at 0
   if (dwarf_formudata(&attribute, &offset) == 0)
     return true;
@@ -201,9 +265,9 @@ uint32_t Type_Translator::base_type(Dwarf_Die *die) {
 
 uint32_t Type_Translator::sized_block(Dwarf_Die *die, const char *kind) {
   dropped_.note(kind);
-  Bytes body;
+  Bytes &body = fresh_body();
   put_number(body, static_cast<int64_t>(type_size(die) & 0xFFFFFFFF));
-  return unit_.add_type(type_record(sized_block_code, 0, body));
+  return unit_.add_type(sized_block_code, 0, body);
 }
 
 uint32_t Type_Translator::referring(Dwarf_Die *die, uint8_t code, uint8_t qualifier, bool named) {
@@ -211,32 +275,36 @@ uint32_t Type_Translator::referring(Dwarf_Die *die, uint8_t code, uint8_t qualif
   // name this one, as a structure names a pointer to itself.
   uint32_t index = unit_.reserve_type();
   done_.emplace(dwarf_dieoffset(die), index);
-  Bytes body;
-  put_index(body, type_of(die));
+  const uint32_t named_type = type_of(die);
+  Bytes &body = fresh_body();
+  put_index(body, named_type);
   if (named)
     put_name(body, name_of(die));
-  unit_.set_type(index, type_record(code, qualifier, body));
+  unit_.set_type(index, code, qualifier, body);
   return index;
 }
 
-uint32_t Type_Translator::bit_field(Dwarf_Die *member, uint32_t bit_offset, uint32_t bit_size) {
-  Dwarf_Die type;
-  bool unsigned_field = referenced_die(member, DW_AT_type, &type) && is_unsigned(&type);
-  Bytes body;
+uint32_t Type_Translator::bit_field(Dwarf_Die *type, uint32_t bit_offset, uint32_t bit_size) {
+  bool unsigned_field = type != nullptr && is_unsigned(type);
+  // The field's own type, so that a field of an enumeration shows its enumerators.
+  const uint32_t field_type = type != nullptr ? index_of(type) : uint32_t{primitive_void};
+  Bytes &body = fresh_body();
   put8(body, static_cast<uint8_t>(bit_offset));
   put_number(body, bit_size);
-  // The field's own type, so that a field of an enumeration shows its enumerators.
-  put_index(body, type_of(member));
+  put_index(body, field_type);
   // Qualifier bit 8: the field's value is unsigned.
-  return unit_.add_type(type_record(bit_field_code, unsigned_field ? 8 : 0, body));
+  return unit_.add_type(bit_field_code, unsigned_field ? 8 : 0, body);
 }
 
 namespace {
 
-// The structure or union an unnamed member's type is, through qualifiers; false for other types.
-bool unnamed_aggregate(Dwarf_Die *member, Dwarf_Die *aggregate) {
-  if (dwarf_hasattr(member, DW_AT_name) || !referenced_die(member, DW_AT_type, aggregate))
+// The structure or union an unnamed member's type (TYPE, null for none) is, through
+// qualifiers; false for other types.
+bool unnamed_aggregate(const Entry_Attributes &member, const Dwarf_Die *type,
+                       Dwarf_Die *aggregate) {
+  if (member.has(DW_AT_name) || type == nullptr)
     return false;
+  *aggregate = *type;
   for (int hops = 0; hops < 8; ++hops) {
     switch (dwarf_tag(aggregate)) {
     case DW_TAG_structure_type:
@@ -270,19 +338,22 @@ void Type_Translator::add_members(Dwarf_Die *die, Dwarf_Word base, Member_Lists 
     }
     if (tag != DW_TAG_member)
       continue;
-    if (dwarf_hasattr(&child, DW_AT_external) || dwarf_hasattr(&child, DW_AT_declaration)) {
+    const Entry_Attributes member(&child);
+    if (member.has(DW_AT_external) || member.has(DW_AT_declaration)) {
       dropped_.note("static members");
       continue;
     }
     Dwarf_Word offset = 0;
-    if (!member_location(&child, offset)) {
+    if (!member_location(member, offset)) {
       dropped_.note("members at computed locations");
       continue;
     }
     offset += base;
+    Dwarf_Die type_die;
+    Dwarf_Die *type = member.reference(DW_AT_type, &type_die) ? &type_die : nullptr;
     // The members of an unnamed structure or union are the enclosing one's
     // (C11): the records name no member without a name.
-    if (Dwarf_Die aggregate; unnamed_aggregate(&child, &aggregate)) {
+    if (Dwarf_Die aggregate; unnamed_aggregate(member, type, &aggregate)) {
       if (depth_ >= deepest) {
         dropped_.note("type chains deeper than 200 levels");
         continue;
@@ -294,33 +365,31 @@ void Type_Translator::add_members(Dwarf_Die *die, Dwarf_Word base, Member_Lists 
     }
     uint32_t member_type;
     Dwarf_Word bit_size = 0;
-    if (unsigned_attribute(&child, DW_AT_bit_size, bit_size) && bit_size != 0) {
+    if (member.unsigned_value(DW_AT_bit_size, bit_size) && bit_size != 0) {
       Dwarf_Word first_bit = 0;
       Dwarf_Word storage = 0;
-      if (unsigned_attribute(&child, DW_AT_data_bit_offset, first_bit)) {
+      if (member.unsigned_value(DW_AT_data_bit_offset, first_bit)) {
         // Counted from the member's structure start, least significant bit first.
         first_bit += base * 8;
       } else {
         Dwarf_Word big_endian_offset = 0;
-        unsigned_attribute(&child, DW_AT_bit_offset, big_endian_offset);
-        if (!unsigned_attribute(&child, DW_AT_byte_size, storage)) {
-          Dwarf_Die type;
-          storage = referenced_die(&child, DW_AT_type, &type) ? type_size(&type) : 0;
-        }
+        member.unsigned_value(DW_AT_bit_offset, big_endian_offset);
+        if (!member.unsigned_value(DW_AT_byte_size, storage))
+          storage = type != nullptr ? type_size(type) : 0;
         first_bit = offset * 8 + storage * 8 - big_endian_offset - bit_size;
       }
       offset = first_bit / 8;
       member_type =
-          bit_field(&child, static_cast<uint32_t>(first_bit % 8), static_cast<uint32_t>(bit_size));
+          bit_field(type, static_cast<uint32_t>(first_bit % 8), static_cast<uint32_t>(bit_size));
     } else {
-      member_type = type_of(&child);
+      member_type = type != nullptr ? index_of(type) : uint32_t{primitive_void};
     }
     if (lists.count == 0xFFFF || offset > 0xFFFFFFFF) {
       dropped_.note("members beyond the readers' limits");
       continue;
     }
     put_index(lists.types, member_type);
-    put_name(lists.names, name_of(&child));
+    put_name(lists.names, member.name());
     put_number(lists.names, static_cast<int64_t>(offset));
     ++lists.count;
   }
@@ -332,8 +401,9 @@ bool is_aggregate_tag(int tag) {
   return tag == DW_TAG_structure_type || tag == DW_TAG_union_type || tag == DW_TAG_class_type;
 }
 
-std::string definition_key(Dwarf_Die *die) {
-  return std::to_string(dwarf_tag(die)) + " " + name_of(die);
+// 0 for a structure, 1 for a union, 2 for a class.
+size_t aggregate_kind(int tag) {
+  return tag == DW_TAG_structure_type ? 0 : tag == DW_TAG_union_type ? 1 : 2;
 }
 
 } // namespace
@@ -343,20 +413,31 @@ Structure_Definitions::Structure_Definitions(Dwarf *dwarf) {
   Dwarf_Die cu;
   while (dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &cu, nullptr) == 0) {
     Dwarf_Die child;
-    for (bool more = has_children(&cu, &child); more; more = next_sibling(&child))
-      if (is_aggregate_tag(dwarf_tag(&child)) && dwarf_hasattr(&child, DW_AT_name) &&
-          !dwarf_hasattr(&child, DW_AT_declaration))
-        by_name_.emplace(definition_key(&child), child); // the first unit's definition
+    for (bool more = has_children(&cu, &child); more; more = next_sibling(&child)) {
+      const int tag = dwarf_tag(&child);
+      if (!is_aggregate_tag(tag) || !dwarf_hasattr(&child, DW_AT_name) ||
+          dwarf_hasattr(&child, DW_AT_declaration))
+        continue;
+      // The name stays in the program's sections as long as the handle.
+      Of_Name &of_name = by_name_[name_of(&child)];
+      const size_t kind = aggregate_kind(tag);
+      if (!of_name.known[kind]) { // the first unit's definition
+        of_name.definitions[kind] = child;
+        of_name.known[kind] = true;
+      }
+    }
   }
 }
 
 bool Structure_Definitions::find(Dwarf_Die *declaration, Dwarf_Die *definition) const {
   if (!dwarf_hasattr(declaration, DW_AT_declaration) || !dwarf_hasattr(declaration, DW_AT_name))
     return false;
-  auto found = by_name_.find(definition_key(declaration));
-  if (found == by_name_.end())
+  auto found = by_name_.find(name_of(declaration));
+  const int tag = dwarf_tag(declaration);
+  if (found == by_name_.end() || !is_aggregate_tag(tag) ||
+      !found->second.known[aggregate_kind(tag)])
     return false;
-  *definition = found->second;
+  *definition = found->second.definitions[aggregate_kind(tag)];
   return true;
 }
 
@@ -368,9 +449,9 @@ uint32_t Type_Translator::structure(Dwarf_Die *die) {
     die = &definition; // an opaque type of this unit, defined in another
   Member_Lists lists;
   add_members(die, 0, lists);
-  uint32_t type_list_index = unit_.add_type(type_record(list_code, type_list, lists.types));
-  uint32_t name_list_index = unit_.add_type(type_record(list_code, member_names, lists.names));
-  Bytes body;
+  uint32_t type_list_index = unit_.add_type(list_code, type_list, lists.types);
+  uint32_t name_list_index = unit_.add_type(list_code, member_names, lists.names);
+  Bytes &body = fresh_body();
   put32(body, static_cast<uint32_t>(type_size(die)));
   put16(body, lists.count);
   put_index(body, type_list_index);
@@ -378,7 +459,7 @@ uint32_t Type_Translator::structure(Dwarf_Die *die) {
   put_name(body, name_of(die));
   // Qualifier bit 1: a union, whose class key the evaluator checks.
   const uint8_t qualifier = dwarf_tag(die) == DW_TAG_union_type ? 2 : 0;
-  unit_.set_type(index, type_record(structure_code, qualifier, body));
+  unit_.set_type(index, structure_code, qualifier, body);
   return index;
 }
 
@@ -413,14 +494,14 @@ uint32_t Type_Translator::enumeration(Dwarf_Die *die) {
     if (element == 0)
       element = is_signed ? primitive_long : primitive_unsigned_long;
   }
-  uint32_t list = unit_.add_type(type_record(list_code, enumerators, values));
-  Bytes body;
+  uint32_t list = unit_.add_type(list_code, enumerators, values);
+  Bytes &body = fresh_body();
   put_index(body, element);
   put_index(body, list);
   put_number(body, low);
   put_number(body, high);
   put_name(body, name_of(die));
-  unit_.set_type(index, type_record(enumeration_code, 0, body));
+  unit_.set_type(index, enumeration_code, 0, body);
   return index;
 }
 
@@ -459,18 +540,18 @@ uint32_t Type_Translator::array(Dwarf_Die *die) {
   for (size_t i = dimensions.size(); i-- > 0;) {
     const Dimension &d = dimensions[i];
     size = d.count < 0 ? 0 : size * static_cast<uint64_t>(d.count);
-    Bytes range;
+    Bytes &range = fresh_body();
     put_index(range, d.index_type);
     put_number(range, std::max<int64_t>(d.low, INT32_MIN));
     // An array of no known count has an empty range.
     int64_t high = d.count < 0 ? d.low - 1 : d.low + d.count - 1;
     put_number(range, std::clamp<int64_t>(high, INT32_MIN, UINT32_MAX));
-    uint32_t index_type = unit_.add_type(type_record(subrange_code, 0, range));
-    Bytes body;
+    uint32_t index_type = unit_.add_type(subrange_code, 0, range);
+    Bytes &body = fresh_body();
     put32(body, size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size));
     put_index(body, index_type);
     put_index(body, element);
-    element = unit_.add_type(type_record(array_code, 0, body));
+    element = unit_.add_type(array_code, 0, body);
   }
   return element;
 }
@@ -486,13 +567,13 @@ uint32_t Type_Translator::procedure_record(Dwarf_Die *die, uint32_t return_type)
     put_index(list, type_of(&child));
     ++count;
   }
-  uint32_t parameter_list = unit_.add_type(type_record(list_code, parameters, list));
-  Bytes body;
+  uint32_t parameter_list = unit_.add_type(list_code, parameters, list);
+  Bytes &body = fresh_body();
   put16(body, count);
   put16(body, count);
   put_index(body, return_type);
   put_index(body, parameter_list);
-  return unit_.add_type(type_record(procedure_code, 0, body));
+  return unit_.add_type(procedure_code, 0, body);
 }
 
 uint32_t Type_Translator::subroutine(Dwarf_Die *die) { return procedure_record(die, type_of(die)); }

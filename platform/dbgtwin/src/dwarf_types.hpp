@@ -7,7 +7,9 @@
 
 #include <elfutils/libdw.h>
 
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace dbgtwin {
@@ -41,7 +43,12 @@ public:
   bool find(Dwarf_Die *declaration, Dwarf_Die *definition) const;
 
 private:
-  std::unordered_map<std::string, Dwarf_Die> by_name_; // the tag, a space and the name
+  // By name: the first definition of a structure, a union and a class of that name.
+  struct Of_Name {
+    Dwarf_Die definitions[3];
+    bool known[3] = {false, false, false};
+  };
+  std::unordered_map<std::string_view, Of_Name> by_name_;
 };
 
 class Type_Translator {
@@ -75,12 +82,23 @@ private:
   uint32_t sized_block(Dwarf_Die *die, const char *kind);
   // A procedure type over the parameter entries among the children of DIE.
   uint32_t procedure_record(Dwarf_Die *die, uint32_t return_type);
-  uint32_t bit_field(Dwarf_Die *member, uint32_t bit_offset, uint32_t bit_size);
+  // A bit field of the type TYPE (null for none).
+  uint32_t bit_field(Dwarf_Die *type, uint32_t bit_offset, uint32_t bit_size);
+
+  // The body of the record being made, kept for the next: it is filled and
+  // handed to the unit with no other type made in between.
+  Bytes &fresh_body() {
+    body_.clear();
+    return body_;
+  }
 
   Hll_Unit &unit_;
   Dropped &dropped_;
   const Structure_Definitions &definitions_;
-  std::unordered_map<Dwarf_Off, uint32_t> done_;
+  // The many nodes of a unit come from one arena, let go with it.
+  std::pmr::monotonic_buffer_resource arena_;
+  std::pmr::unordered_map<Dwarf_Off, uint32_t> done_{&arena_};
+  Bytes body_;
   uint32_t depth_ = 0;
 };
 

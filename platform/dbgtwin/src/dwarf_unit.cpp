@@ -3,6 +3,7 @@
 #include <dwarf.h>
 
 #include <algorithm>
+#include <memory_resource>
 #include <string_view>
 
 namespace dbgtwin {
@@ -114,12 +115,14 @@ public:
 
   void read_lines(Dwarf_Die *cu);
   void read_ranges(Dwarf_Die *cu);
-  void walk(Dwarf_Die *scope, const Frame_Base *frame, const std::string &prefix);
+  // A scope that names its functions: 0 is the unit's, which adds nothing to a name.
+  using Scope = uint32_t;
+  void walk(Dwarf_Die *die, const Frame_Base *frame, Scope scope);
   bool holds_statics() const { return statics_ != 0; }
   uint32_t first_static() const { return first_static_; }
 
 private:
-  void procedure(Dwarf_Die *die, const std::string &prefix);
+  void procedure(Dwarf_Die *die, Scope scope);
   void block(Dwarf_Die *die, const Frame_Base *frame);
   void inlined(Dwarf_Die *die, const Frame_Base *frame);
   uint16_t call_file(Dwarf_Die *die);
@@ -128,17 +131,44 @@ private:
   void named_type(Dwarf_Die *die);
   void enumerators(Dwarf_Die *die);
   void label(Dwarf_Die *die);
-  void remember_declarations(Dwarf_Die *scope, const std::string &prefix);
-  std::string procedure_name(Dwarf_Die *die, const std::string &prefix);
+  // The scope NAME opens in SCOPE.
+  Scope nested(Scope scope, const char *name);
+  void remember_declarations(Dwarf_Die *die, Scope scope);
+  // NAME in SCOPE ("outer::inner::name"), in name_.
+  void qualify(Scope scope, const char *name);
+  // The procedure's name, in name_.
+  const std::string &procedure_name(Dwarf_Die *die, Scope scope);
   uint32_t prologue(Dwarf_Addr low, Dwarf_Addr high) const;
+  // The body of the symbol record being made, kept for the next: it is filled
+  // and handed to the unit before another is begun.
+  Bytes &fresh_body() {
+    body_.clear();
+    return body_;
+  }
 
   Hll_Unit &unit_;
+  Bytes body_;
   Dwarf_Die cu_{};
   Type_Translator &types_;
   Storage_Reader &storage_;
   Dropped &dropped_;
   std::vector<Dwarf_Addr> statements_; // sorted
-  std::unordered_map<Dwarf_Off, std::string> qualified_;
+  // The scopes met: the scope each is in and its name.
+  struct Scope_Name {
+    Scope outer;
+    const char *name;
+  };
+  std::vector<Scope_Name> scopes_{Scope_Name{0, nullptr}};
+  std::vector<Scope> chain_; // of the name being qualified
+  std::string name_;
+  // The functions that classes and namespaces declare, by their entries: their scopes and
+  // their names. The many nodes of a unit come from one arena, let go with it.
+  struct Declared {
+    Scope scope;
+    const char *name;
+  };
+  std::pmr::monotonic_buffer_resource arena_;
+  std::pmr::unordered_map<Dwarf_Off, Declared> declared_{&arena_};
   uint32_t statics_ = 0;
   uint32_t first_static_ = 0;
   uint32_t frame_base_record_ = 0; // of the procedure being walked, when its base is indirect
@@ -154,6 +184,9 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
   if (dwarf_getsrclines(cu, &lines, &count) != 0)
     return;
   const char *folder = unit_folder(cu);
+  std::unordered_map<const char *, uint16_t> numbers;
+  const char *last_source = nullptr;
+  uint16_t last_file = 0;
   for (size_t i = 0; i < count; ++i) {
     Dwarf_Line *line = dwarf_onesrcline(lines, i);
     Dwarf_Addr address = 0;
@@ -173,8 +206,16 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
     const char *source = dwarf_linesrc(line, nullptr, nullptr);
     if (source == nullptr)
       continue;
-    uint16_t file = unit_.file_number(absolute(source, folder));
-    unit_.add_line(static_cast<uint32_t>(address), static_cast<uint32_t>(number), file);
+    // The library names a file of the table by one string: rows of the same file come
+    // together.
+    if (source != last_source) {
+      auto [known, added] = numbers.emplace(source, 0);
+      if (added)
+        known->second = unit_.file_number(absolute(source, folder));
+      last_source = source;
+      last_file = known->second;
+    }
+    unit_.add_line(static_cast<uint32_t>(address), static_cast<uint32_t>(number), last_file);
     statements_.push_back(address);
   }
   std::sort(statements_.begin(), statements_.end());
@@ -196,37 +237,54 @@ uint32_t Unit_Walker::prologue(Dwarf_Addr low, Dwarf_Addr high) const {
   return static_cast<uint32_t>(std::min<Dwarf_Addr>(*next - low, 0xFFFF));
 }
 
-void Unit_Walker::remember_declarations(Dwarf_Die *scope, const std::string &prefix) {
+Unit_Walker::Scope Unit_Walker::nested(Scope scope, const char *name) {
+  scopes_.push_back(Scope_Name{scope, name});
+  return static_cast<Scope>(scopes_.size() - 1);
+}
+
+void Unit_Walker::remember_declarations(Dwarf_Die *die, Scope scope) {
   Dwarf_Die child;
-  for (bool more = has_children(scope, &child); more; more = next_sibling(&child)) {
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
     const char *name = name_of(&child);
     if (name == nullptr)
       continue;
     int tag = dwarf_tag(&child);
     if (tag == DW_TAG_subprogram)
-      qualified_.emplace(dwarf_dieoffset(&child), prefix + name);
+      declared_.emplace(dwarf_dieoffset(&child), Declared{scope, name});
     else if (tag == DW_TAG_structure_type || tag == DW_TAG_class_type || tag == DW_TAG_union_type)
-      remember_declarations(&child, prefix + name + "::");
+      remember_declarations(&child, nested(scope, name));
   }
 }
 
-std::string Unit_Walker::procedure_name(Dwarf_Die *die, const std::string &prefix) {
+void Unit_Walker::qualify(Scope scope, const char *name) {
+  chain_.clear();
+  for (; scope != 0; scope = scopes_[scope].outer)
+    chain_.push_back(scope);
+  name_.clear();
+  for (auto at = chain_.rbegin(); at != chain_.rend(); ++at)
+    name_.append(scopes_[*at].name).append("::");
+  name_.append(name == nullptr ? "" : name);
+}
+
+const std::string &Unit_Walker::procedure_name(Dwarf_Die *die, Scope scope) {
   Dwarf_Die declaration;
   if (referenced_die(die, DW_AT_specification, &declaration)) {
-    auto found = qualified_.find(dwarf_dieoffset(&declaration));
-    if (found != qualified_.end())
-      return found->second;
+    auto found = declared_.find(dwarf_dieoffset(&declaration));
+    if (found != declared_.end()) {
+      qualify(found->second.scope, found->second.name);
+      return name_;
+    }
   }
-  const char *name = name_of(die);
-  return prefix + (name == nullptr ? "" : name);
+  qualify(scope, name_of(die));
+  return name_;
 }
 
-void Unit_Walker::walk(Dwarf_Die *scope, const Frame_Base *frame, const std::string &prefix) {
+void Unit_Walker::walk(Dwarf_Die *die, const Frame_Base *frame, Scope scope) {
   Dwarf_Die child;
-  for (bool more = has_children(scope, &child); more; more = next_sibling(&child)) {
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
     switch (dwarf_tag(&child)) {
     case DW_TAG_subprogram:
-      procedure(&child, prefix);
+      procedure(&child, scope);
       break;
     case DW_TAG_variable:
     case DW_TAG_formal_parameter:
@@ -255,11 +313,11 @@ void Unit_Walker::walk(Dwarf_Die *scope, const Frame_Base *frame, const std::str
     case DW_TAG_class_type:
       named_type(&child);
       if (const char *name = name_of(&child))
-        remember_declarations(&child, prefix + name + "::");
+        remember_declarations(&child, nested(scope, name));
       break;
     case DW_TAG_namespace: {
       const char *name = name_of(&child);
-      std::string inner = prefix + (name == nullptr ? "" : std::string(name) + "::");
+      const Scope inner = name == nullptr ? scope : nested(scope, name);
       remember_declarations(&child, inner);
       walk(&child, frame, inner);
       break;
@@ -270,18 +328,19 @@ void Unit_Walker::walk(Dwarf_Die *scope, const Frame_Base *frame, const std::str
   }
 }
 
-void Unit_Walker::procedure(Dwarf_Die *die, const std::string &prefix) {
+void Unit_Walker::procedure(Dwarf_Die *die, Scope scope) {
   if (dwarf_hasattr(die, DW_AT_declaration))
     return;
   Dwarf_Addr low = 0, high = 0;
   if (!code_range(die, low, high, dropped_, "procedures in more than one piece"))
     return; // an abstract or declared-only function has no code here
-  std::string name = procedure_name(die, prefix);
+  // Used before the walk below, which names the procedures inside.
+  const std::string &name = procedure_name(die, scope);
   uint32_t length = static_cast<uint32_t>(high - low);
   uint32_t entry_code = prologue(low, high);
   Frame_Base frame = storage_.frame_base(die, low + entry_code);
   uint32_t type = types_.procedure_type(die);
-  Bytes body;
+  Bytes &body = fresh_body();
   put32(body, static_cast<uint32_t>(low));
   put_var_be(body, type);
   put32(body, length);
@@ -298,22 +357,22 @@ void Unit_Walker::procedure(Dwarf_Die *die, const std::string &prefix) {
   // code, as the engine's readers and evaluators expect a procedure's
   // frame-relative items: a search from an inner block climbs to the body's
   // block and stops at the procedure.
-  Bytes block;
+  Bytes &block = fresh_body();
   put32(block, static_cast<uint32_t>(low) + entry_code);
   put32(block, length - entry_code);
   unit_.add_symbol(block_code, block);
   const uint32_t outer_base = frame_base_record_;
   if (frame.indirect) {
-    Bytes slot;
+    Bytes &slot = fresh_body();
     put32(slot, static_cast<uint32_t>(frame.ebp_offset));
     put_var_be(slot, void_pointer);
     put_name(slot, frame_base_name);
     frame_base_record_ = unit_.add_symbol(frame_code, slot);
   }
-  walk(die, &frame, prefix);
+  walk(die, &frame, scope);
   frame_base_record_ = outer_base;
-  unit_.add_symbol(end_code, Bytes{});
-  unit_.add_symbol(end_code, Bytes{});
+  unit_.add_symbol(end_code, fresh_body());
+  unit_.add_symbol(end_code, fresh_body());
 }
 
 // A lexical block: one record for each piece of its code, each with the
@@ -332,12 +391,12 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
   }
   if (pieces.empty()) {
     // A block without code of its own: its contents belong to the enclosing scope.
-    walk(die, frame, "");
+    walk(die, frame, 0);
     return;
   }
   const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
   for (const auto &[start, end] : pieces) {
-    Bytes body;
+    Bytes &body = fresh_body();
     put32(body, static_cast<uint32_t>(start));
     put32(body, static_cast<uint32_t>(end - start));
     unit_.add_symbol(block_code, body);
@@ -345,8 +404,8 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
       piece_start_ = start;
       piece_end_ = end;
     }
-    walk(die, frame, "");
-    unit_.add_symbol(end_code, Bytes{});
+    walk(die, frame, 0);
+    unit_.add_symbol(end_code, fresh_body());
   }
   piece_start_ = outer_start;
   piece_end_ = outer_end;
@@ -398,7 +457,7 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
       pieces.emplace_back(start, end);
   const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
   for (const auto &[low, high] : pieces) {
-    Bytes body;
+    Bytes &body = fresh_body();
     put32(body, static_cast<uint32_t>(low));
     put32(body, static_cast<uint32_t>(high - low));
     put16(body, file);
@@ -409,15 +468,15 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
       piece_start_ = low;
       piece_end_ = high;
     }
-    walk(die, frame, "");
-    unit_.add_symbol(end_code, Bytes{});
+    walk(die, frame, 0);
+    unit_.add_symbol(end_code, fresh_body());
   }
   piece_start_ = outer_start;
   piece_end_ = outer_end;
   const bool any = !pieces.empty();
   // An inlined call without code of its own: its contents belong to the enclosing scope.
   if (!any)
-    walk(die, frame, "");
+    walk(die, frame, 0);
 }
 
 void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
@@ -428,7 +487,7 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
   if (!where)
     return;
   uint32_t type = types_.type_of(die);
-  Bytes body;
+  Bytes &body = fresh_body();
   switch (where->kind) {
   case Storage::frame:
     if (where->value < INT32_MIN || where->value > INT32_MAX)
@@ -489,8 +548,9 @@ void Unit_Walker::named_type(Dwarf_Die *die) {
   const char *name = name_of(die);
   if (name == nullptr)
     return;
-  Bytes body;
-  put_var_be(body, types_.index_of(die));
+  const uint32_t type = types_.index_of(die);
+  Bytes &body = fresh_body();
+  put_var_be(body, type);
   put_name(body, name);
   unit_.add_symbol(udt_code, body);
 }
@@ -510,7 +570,7 @@ void Unit_Walker::enumerators(Dwarf_Die *die) {
     if (dwarf_tag(&child) != DW_TAG_enumerator || name == nullptr ||
         !constant_attribute(&child, DW_AT_const_value, is_signed, value))
       continue;
-    Bytes body;
+    Bytes &body = fresh_body();
     put_var_be(body, type);
     put8(body, static_cast<uint8_t>(size));
     for (Dwarf_Word i = 0; i < size; ++i)
@@ -525,7 +585,7 @@ void Unit_Walker::label(Dwarf_Die *die) {
   Dwarf_Addr address = 0;
   if (name == nullptr || dwarf_lowpc(die, &address) != 0 || !fits_32(address))
     return;
-  Bytes body;
+  Bytes &body = fresh_body();
   put32(body, static_cast<uint32_t>(address));
   put8(body, 0);
   put_name(body, name);
@@ -562,7 +622,7 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
   Unit_Walker walker(unit, types, storage, dropped);
   walker.read_lines(cu);
   walker.read_ranges(cu);
-  walker.walk(cu, nullptr, "");
+  walker.walk(cu, nullptr, 0);
   if (!unit.has_ranges()) {
     if (!walker.holds_statics())
       return std::nullopt;
@@ -595,8 +655,8 @@ translate_backend_units(const std::vector<Dwarf_Die> &cus, const Section_Map &se
     dropped.note("HLL type records of the back end that break off");
     types.emplace();
   }
-  for (Bytes &record : *types)
-    unit.add_type(std::move(record));
+  for (const Bytes &record : *types)
+    unit.add_type_record(record);
   Type_Translator translator(unit, dropped, definitions);
   Unit_Walker walker(unit, translator, storage, dropped);
   std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> code;

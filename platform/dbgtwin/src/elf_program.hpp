@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dbgtwin {
@@ -23,7 +24,7 @@ struct Elf_Section {
 };
 
 struct Elf_Symbol {
-  std::string name;
+  std::string_view name; // in the program's string table
   uint32_t address = 0;
   bool function = false;
   bool global = false;

@@ -17,19 +17,21 @@ constexpr uint16_t directory_entry_size = 12;
 
 } // namespace
 
-Hll_Directory::Hll_Directory() : bytes_{'N', 'B', '0', '4', 0, 0, 0, 0} {}
+Hll_Directory::Hll_Directory(Twin_Output &out) : out_(out), start_(out.position()) {
+  // The directory's offset is filled in at the end.
+  out_.write(Bytes{'N', 'B', '0', '4', 0, 0, 0, 0});
+}
 
 void Hll_Directory::add(uint16_t type, const Bytes &data) {
   if (data.empty())
     return;
-  entries_.push_back(Entry{type, units_, static_cast<uint32_t>(bytes_.size()),
-                           static_cast<uint32_t>(data.size())});
-  append(bytes_, data);
-  while (bytes_.size() % 4 != 0)
-    bytes_.push_back(0);
+  entries_.push_back(
+      Entry{type, units_, static_cast<uint32_t>(size()), static_cast<uint32_t>(data.size())});
+  out_.write(data);
+  out_.zeros((4 - data.size() % 4) % 4);
 }
 
-bool Hll_Directory::add_unit(Hll_Subsections unit) {
+bool Hll_Directory::add_unit(const Hll_Subsections &unit) {
   if (units_ == 0xFFFF)
     return false;
   ++units_;
@@ -41,18 +43,22 @@ bool Hll_Directory::add_unit(Hll_Subsections unit) {
   return true;
 }
 
-Bytes Hll_Directory::finish() {
-  set32(bytes_, 4, static_cast<uint32_t>(bytes_.size()));
-  put16(bytes_, directory_header_size);
-  put16(bytes_, directory_entry_size);
-  put32(bytes_, static_cast<uint32_t>(entries_.size()));
+uint64_t Hll_Directory::finish() {
+  Bytes offset;
+  put32(offset, static_cast<uint32_t>(size()));
+  out_.write_at(start_ + 4, offset);
+  Bytes directory;
+  put16(directory, directory_header_size);
+  put16(directory, directory_entry_size);
+  put32(directory, static_cast<uint32_t>(entries_.size()));
   for (const Entry &entry : entries_) {
-    put16(bytes_, entry.type);
-    put16(bytes_, entry.module);
-    put32(bytes_, entry.offset);
-    put32(bytes_, entry.size);
+    put16(directory, entry.type);
+    put16(directory, entry.module);
+    put32(directory, entry.offset);
+    put32(directory, entry.size);
   }
-  return std::move(bytes_);
+  out_.write(directory);
+  return size();
 }
 
 } // namespace dbgtwin

@@ -1,8 +1,9 @@
-// The NB04 block of HLL debug data: each unit's subsections, then the
-// directory that names them.
+// The NB04 block of HLL debug data, written as it is made: each unit's
+// subsections, then the directory that names them.
 #pragma once
 
 #include "hll_unit.hpp"
+#include "twin_output.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -11,12 +12,15 @@ namespace dbgtwin {
 
 class Hll_Directory {
 public:
-  Hll_Directory();
-  // Appends a unit's subsections; false when the block has no room for more units.
-  bool add_unit(Hll_Subsections unit);
+  // The block written to OUT from its position on.
+  explicit Hll_Directory(Twin_Output &out);
+  // Writes a unit's subsections; false when the block has no room for more units.
+  bool add_unit(const Hll_Subsections &unit);
   uint32_t unit_count() const { return units_; }
-  // The whole block, its directory last.
-  Bytes finish();
+  // The bytes of the block so far.
+  uint64_t size() const { return out_.position() - start_; }
+  // Writes the directory; the whole block's size.
+  uint64_t finish();
 
 private:
   struct Entry {
@@ -27,7 +31,8 @@ private:
   };
   void add(uint16_t type, const Bytes &data);
 
-  Bytes bytes_;
+  Twin_Output &out_;
+  uint64_t start_;
   std::vector<Entry> entries_;
   uint16_t units_ = 0;
 };

@@ -73,21 +73,4 @@ void put_number(Bytes &out, int64_t value) {
   }
 }
 
-Bytes symbol_record(uint8_t code, const Bytes &body) {
-  Bytes out;
-  put_var31(out, static_cast<uint32_t>(body.size() + 1));
-  out.push_back(code);
-  append(out, body);
-  return out;
-}
-
-Bytes type_record(uint8_t code, uint8_t qualifier, const Bytes &body) {
-  Bytes out;
-  put_var_be(out, static_cast<uint32_t>(body.size() + 2));
-  out.push_back(code);
-  out.push_back(qualifier);
-  append(out, body);
-  return out;
-}
-
 } // namespace dbgtwin

@@ -1,5 +1,5 @@
-// Field encodings of level-6 HLL debug data: lengths, type indices, names,
-// numbers, and symbol and type records built from them.
+// Field encodings of level-6 HLL debug data: lengths, type indices, names
+// and numbers.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +31,5 @@ void put_var_be(Bytes &out, uint32_t value);
 void put_name(Bytes &out, std::string_view text);
 // A numeric field: an identifier byte and the value in the fewest bytes.
 void put_number(Bytes &out, int64_t value);
-
-// A symbol record: var31 length, code, body.
-Bytes symbol_record(uint8_t code, const Bytes &body);
-// A type record: var_be length, code, qualifier byte, body.
-Bytes type_record(uint8_t code, uint8_t qualifier, const Bytes &body);
 
 } // namespace dbgtwin

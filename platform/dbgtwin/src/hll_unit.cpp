@@ -42,13 +42,27 @@ uint32_t Hll_Unit::reserve_type() {
   return first_type_index + static_cast<uint32_t>(types_.size() - 1);
 }
 
-void Hll_Unit::set_type(uint32_t index, Bytes record) {
-  types_[index - first_type_index] = std::move(record);
+void Hll_Unit::set_type(uint32_t index, uint8_t code, uint8_t qualifier, const Bytes &body) {
+  const auto offset = static_cast<uint32_t>(type_records_.size());
+  put_var_be(type_records_, static_cast<uint32_t>(body.size() + 2));
+  type_records_.push_back(code);
+  type_records_.push_back(qualifier);
+  append(type_records_, body);
+  types_[index - first_type_index] =
+      Span{offset, static_cast<uint32_t>(type_records_.size() - offset)};
 }
 
-uint32_t Hll_Unit::add_type(Bytes record) {
+uint32_t Hll_Unit::add_type(uint8_t code, uint8_t qualifier, const Bytes &body) {
   uint32_t index = reserve_type();
-  set_type(index, std::move(record));
+  set_type(index, code, qualifier, body);
+  return index;
+}
+
+uint32_t Hll_Unit::add_type_record(const Bytes &record) {
+  uint32_t index = reserve_type();
+  types_.back() = Span{static_cast<uint32_t>(type_records_.size()),
+                       static_cast<uint32_t>(record.size())};
+  append(type_records_, record);
   return index;
 }
 
@@ -56,7 +70,9 @@ void Hll_Unit::add_symbol_records(const Bytes &records) { append(symbols_, recor
 
 uint32_t Hll_Unit::add_symbol(uint8_t code, const Bytes &body) {
   const auto position = static_cast<uint32_t>(symbols_.size());
-  append(symbols_, symbol_record(code, body));
+  put_var31(symbols_, static_cast<uint32_t>(body.size() + 1));
+  symbols_.push_back(code);
+  append(symbols_, body);
   return position;
 }
 
@@ -78,14 +94,14 @@ void Hll_Unit::add_line(uint32_t address, uint32_t line, uint16_t file) {
     return;
   if (new_table_ || tables_.empty() || section != table_section_ ||
       address < tables_.back().address || tables_.back().count == rows_per_table) {
-    tables_.push_back(Line_Table{address, {}, 0});
+    tables_.push_back(Line_Table{address, line_rows_.size(), 0});
     table_section_ = section;
     new_table_ = false;
   }
   Line_Table &table = tables_.back();
-  put32(table.entries, line);
-  put16(table.entries, file);
-  put32(table.entries, address - table.address);
+  put32(line_rows_, line);
+  put16(line_rows_, file);
+  put32(line_rows_, address - table.address);
   ++table.count;
 }
 
@@ -173,10 +189,14 @@ Hll_Subsections Hll_Unit::finish() {
   Hll_Subsections out;
   out.module = module_record();
   out.publics = std::move(publics_);
-  for (const Bytes &record : types_)
-    append(out.types, record);
+  out.types.reserve(type_records_.size());
+  for (const Span &span : types_)
+    out.types.insert(out.types.end(), type_records_.begin() + span.offset,
+                     type_records_.begin() + span.offset + span.size);
   out.symbols = std::move(symbols_);
   out.lines = file_table();
+  constexpr size_t row_size = 10;
+  out.lines.reserve(out.lines.size() + tables_.size() * 12 + line_rows_.size());
   for (const Line_Table &table : tables_) {
     put16(out.lines, 0);
     put8(out.lines, address_line_kind);
@@ -184,10 +204,13 @@ Hll_Subsections Hll_Unit::finish() {
     put16(out.lines, static_cast<uint16_t>(table.count));
     put16(out.lines, 0);
     put32(out.lines, table.address);
-    append(out.lines, table.entries);
+    const auto rows = line_rows_.begin() + static_cast<ptrdiff_t>(table.entries);
+    out.lines.insert(out.lines.end(), rows, rows + static_cast<ptrdiff_t>(table.count * row_size));
   }
   types_.clear();
+  type_records_.clear();
   tables_.clear();
+  line_rows_.clear();
   return out;
 }
 

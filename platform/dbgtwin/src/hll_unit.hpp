@@ -39,10 +39,13 @@ class Hll_Unit {
 public:
   Hll_Unit(const Section_Map &sections, std::string name, uint8_t language);
 
-  // Types: an index is handed out first, its record set when it is built.
+  // Types: an index is handed out first, its record (code, qualifier byte, body) set when it
+  // is built.
   uint32_t reserve_type();
-  void set_type(uint32_t index, Bytes record);
-  uint32_t add_type(Bytes record);
+  void set_type(uint32_t index, uint8_t code, uint8_t qualifier, const Bytes &body);
+  uint32_t add_type(uint8_t code, uint8_t qualifier, const Bytes &body);
+  // A whole record made elsewhere.
+  uint32_t add_type_record(const Bytes &record);
   uint32_t type_count() const { return static_cast<uint32_t>(types_.size()); }
 
   // Answers the record's position in the symbols, by which other records name it.
@@ -75,21 +78,29 @@ private:
   };
   struct Line_Table {
     uint32_t address;
-    Bytes entries;
+    size_t entries; // where its rows start in line_rows_, each after the one before
     uint32_t count = 0;
   };
 
   Bytes file_table() const;
   Bytes module_record() const;
 
+  struct Span {
+    uint32_t offset = 0;
+    uint32_t size = 0;
+  };
+
   const Section_Map &sections_;
   std::string name_;
-  std::vector<Bytes> types_;
+  // The type records in the order they are set, and where each index's lies.
+  Bytes type_records_;
+  std::vector<Span> types_;
   Bytes symbols_;
   Bytes publics_;
   std::vector<std::string> files_;
   std::unordered_map<std::string, uint16_t> file_numbers_;
   std::vector<Line_Table> tables_;
+  Bytes line_rows_;
   const Section_Place *table_section_ = nullptr;
   bool new_table_ = true;
   std::vector<Range> ranges_;

@@ -39,47 +39,44 @@ uint32_t characteristics_of(const Elf_Section &section) {
   return section.writable ? data_section : read_only_section;
 }
 
-struct Placed {
-  std::string name;
-  uint32_t rva = 0;
-  uint32_t virtual_size = 0;
-  uint32_t raw_offset = 0;
-  uint32_t raw_size = 0;
-  uint32_t characteristics = 0;
-  const uint8_t *bytes = nullptr;
-  uint32_t byte_count = 0;
-};
-
-// The COFF symbol table and its string table.
-Bytes coff_symbols(const Elf_Program &program, const std::vector<Section_Place> &places,
-                   uint32_t &count) {
-  Bytes table, strings(4, 0);
+// The COFF symbol table and its string table, written as they are made:
+// the table counts the strings before it, so the strings follow it in a
+// second pass. The size of the symbols written, and their COUNT.
+uint64_t write_coff_symbols(const Elf_Program &program, const std::vector<Section_Place> &places,
+                            Twin_Output &out, uint32_t &count) {
   Section_Map map(places);
+  const uint64_t start = out.position();
+  uint64_t strings = 4; // their size comes first
   count = 0;
+  Bytes entry;
+  entry.reserve(symbol_size);
   for (const Elf_Symbol &symbol : program.symbols()) {
     const Section_Place *section = map.find(symbol.address);
     if (section == nullptr)
       continue;
-    const std::string &name = symbol.name;
-    Bytes entry(8, 0);
+    const std::string_view name = symbol.name;
+    entry.assign(8, 0);
     if (name.size() <= 8) {
       std::memcpy(entry.data(), name.data(), name.size());
     } else {
-      set32(entry, 4, static_cast<uint32_t>(strings.size()));
-      strings.insert(strings.end(), name.begin(), name.end());
-      strings.push_back(0);
+      set32(entry, 4, static_cast<uint32_t>(strings));
+      strings += name.size() + 1;
     }
     put32(entry, symbol.address - section->address);
     put16(entry, section->number);
     put16(entry, symbol.function ? 0x20 : 0);
     put8(entry, symbol.global ? 2 : 3);
     put8(entry, 0);
-    append(table, entry);
+    out.write(entry);
     ++count;
   }
-  set32(strings, 0, static_cast<uint32_t>(strings.size()));
-  append(table, strings);
-  return table;
+  Bytes size;
+  put32(size, static_cast<uint32_t>(strings));
+  out.write(size);
+  for (const Elf_Symbol &symbol : program.symbols())
+    if (symbol.name.size() > 8 && map.find(symbol.address) != nullptr)
+      out.write(symbol.name.data(), symbol.name.size() + 1); // with its terminating 0
+  return out.position() - start;
 }
 
 } // namespace
@@ -92,15 +89,14 @@ std::vector<Section_Place> twin_sections(const Elf_Program &program) {
   return places;
 }
 
-Bytes pe_image(const Elf_Program &program, const Bytes &debug_data, std::string &error) {
+bool Pe_Writer::begin(Twin_Output &out, std::string &error) {
   // The file header counts the sections in 16 bits.
-  if (program.sections().size() + (debug_data.empty() ? 0 : 1) > 0xFFFF) {
+  if (program_.sections().size() + (with_debug_data_ ? 1 : 0) > 0xFFFF) {
     error = "its twin would have more than 65535 sections";
-    return {};
+    return false;
   }
-  const uint32_t image_base = program.lowest_load();
-  std::vector<Placed> placed;
-  for (const Elf_Section &section : program.sections()) {
+  const uint32_t image_base = program_.lowest_load();
+  for (const Elf_Section &section : program_.sections()) {
     Placed p;
     p.name = section.name.substr(0, 8);
     p.rva = section.address - image_base;
@@ -108,36 +104,75 @@ Bytes pe_image(const Elf_Program &program, const Bytes &debug_data, std::string 
     p.characteristics = characteristics_of(section);
     p.bytes = section.bytes;
     p.byte_count = section.nobits ? 0 : section.size;
-    placed.push_back(p);
+    placed_.push_back(p);
   }
-  uint64_t end = 0;
-  for (const Placed &p : placed)
-    end = std::max<uint64_t>(end, uint64_t{p.rva} + p.virtual_size);
-  Placed debug;
-  debug.name = ".hll";
-  debug.rva = static_cast<uint32_t>(align(end, section_alignment));
-  debug.virtual_size = static_cast<uint32_t>(debug_data.size());
-  debug.characteristics = debug_section;
-  debug.bytes = debug_data.data();
-  debug.byte_count = static_cast<uint32_t>(debug_data.size());
-  uint64_t image_end =
-      align(debug_data.empty() ? end : uint64_t{debug.rva} + debug_data.size(), section_alignment);
-  if (end > UINT32_MAX || image_end > UINT32_MAX || debug_data.size() > INT32_MAX) {
+  for (const Placed &p : placed_)
+    end_ = std::max<uint64_t>(end_, uint64_t{p.rva} + p.virtual_size);
+  if (end_ > UINT32_MAX) {
     error = "its twin would not fit the 32-bit address space";
-    return {};
+    return false;
   }
   // A program without debug data gets no debug section and no debug directory.
-  if (!debug_data.empty())
-    placed.push_back(debug);
-
-  const uint32_t headers_end = dos_header_size + 4 + file_header_size + optional_header_size +
-                               section_header_size * static_cast<uint32_t>(placed.size());
-  uint64_t file_at = align(headers_end, file_alignment);
-  uint32_t code_size = 0, data_size = 0, bss_size = 0, base_of_code = 0, base_of_data = 0;
-  for (Placed &p : placed) {
+  if (with_debug_data_) {
+    Placed debug;
+    debug.name = ".hll";
+    debug.rva = static_cast<uint32_t>(align(end_, section_alignment));
+    debug.characteristics = debug_section;
+    placed_.push_back(debug);
+  }
+  headers_end_ = dos_header_size + 4 + file_header_size + optional_header_size +
+                 section_header_size * static_cast<uint32_t>(placed_.size());
+  uint64_t file_at = align(headers_end_, file_alignment);
+  out.zeros(file_at);
+  for (size_t i = 0; i < program_.sections().size(); ++i) {
+    Placed &p = placed_[i];
     p.raw_size = static_cast<uint32_t>(align(p.byte_count, file_alignment));
     p.raw_offset = p.byte_count == 0 ? 0 : static_cast<uint32_t>(file_at);
     file_at += p.raw_size;
+    if (p.byte_count == 0)
+      continue;
+    out.write(p.bytes, p.byte_count);
+    out.zeros(p.raw_size - p.byte_count);
+  }
+  return true;
+}
+
+bool Pe_Writer::finish(Twin_Output &out, uint64_t debug_size, std::string &error) {
+  uint64_t image_end = end_;
+  if (with_debug_data_) {
+    Placed &debug = placed_.back();
+    image_end = uint64_t{debug.rva} + debug_size;
+    if (debug_size > INT32_MAX || image_end > UINT32_MAX) {
+      error = "its twin would not fit the 32-bit address space";
+      return false;
+    }
+    debug.virtual_size = static_cast<uint32_t>(debug_size);
+    debug.byte_count = debug.virtual_size;
+    debug.raw_size = static_cast<uint32_t>(align(debug.byte_count, file_alignment));
+    debug.raw_offset = static_cast<uint32_t>(out.position() - debug_size);
+    out.zeros(debug.raw_size - debug.byte_count);
+  }
+  image_end = align(image_end, section_alignment);
+  if (image_end > UINT32_MAX) {
+    error = "its twin would not fit the 32-bit address space";
+    return false;
+  }
+  const uint64_t symbol_table = out.position();
+  uint32_t symbol_count = 0;
+  const uint64_t symbols_size =
+      write_coff_symbols(program_, twin_sections(program_), out, symbol_count);
+  if (symbol_table + symbols_size > UINT32_MAX) {
+    error = "its twin would be larger than 4 GB";
+    return false;
+  }
+  out.write_at(0, headers(static_cast<uint32_t>(image_end), static_cast<uint32_t>(symbol_table),
+                          symbol_count));
+  return true;
+}
+
+Bytes Pe_Writer::headers(uint32_t image_end, uint32_t symbol_table, uint32_t symbol_count) const {
+  uint32_t code_size = 0, data_size = 0, bss_size = 0, base_of_code = 0, base_of_data = 0;
+  for (const Placed &p : placed_) {
     if (p.characteristics == code_section) {
       code_size += p.raw_size;
       base_of_code = base_of_code == 0 ? p.rva : base_of_code;
@@ -148,15 +183,8 @@ Bytes pe_image(const Elf_Program &program, const Bytes &debug_data, std::string 
       base_of_data = base_of_data == 0 ? p.rva : base_of_data;
     }
   }
-  uint32_t symbol_count = 0;
-  Bytes symbols = coff_symbols(program, twin_sections(program), symbol_count);
-  if (file_at + symbols.size() > UINT32_MAX) {
-    error = "its twin would be larger than 4 GB";
-    return {};
-  }
-  const uint32_t symbol_table = static_cast<uint32_t>(file_at);
-
-  Bytes out(headers_end, 0);
+  const uint32_t image_base = program_.lowest_load();
+  Bytes out(headers_end_, 0);
   out[0] = 'M';
   out[1] = 'Z';
   set32(out, 0x3C, dos_header_size);
@@ -164,7 +192,7 @@ Bytes pe_image(const Elf_Program &program, const Bytes &debug_data, std::string 
   std::memcpy(&out[at], "PE\0\0", 4);
   at += 4;
   set16(out, at, 0x14C); // i386
-  set16(out, at + 2, static_cast<uint16_t>(placed.size()));
+  set16(out, at + 2, static_cast<uint16_t>(placed_.size()));
   set32(out, at + 8, symbol_table);
   set32(out, at + 12, symbol_count);
   set16(out, at + 16, optional_header_size);
@@ -174,7 +202,7 @@ Bytes pe_image(const Elf_Program &program, const Bytes &debug_data, std::string 
   set32(out, at + 4, code_size);
   set32(out, at + 8, data_size);
   set32(out, at + 12, bss_size);
-  set32(out, at + 16, program.entry() - image_base);
+  set32(out, at + 16, program_.entry() - image_base);
   set32(out, at + 20, base_of_code);
   set32(out, at + 24, base_of_data);
   set32(out, at + 28, image_base);
@@ -182,19 +210,19 @@ Bytes pe_image(const Elf_Program &program, const Bytes &debug_data, std::string 
   set32(out, at + 36, file_alignment);
   set16(out, at + 40, 4);
   set16(out, at + 48, 4);
-  set32(out, at + 56, static_cast<uint32_t>(image_end));
-  set32(out, at + 60, static_cast<uint32_t>(align(headers_end, file_alignment)));
+  set32(out, at + 56, image_end);
+  set32(out, at + 60, static_cast<uint32_t>(align(headers_end_, file_alignment)));
   set16(out, at + 68, 3); // console
   set32(out, at + 72, 0x200000);
   set32(out, at + 76, 0x1000);
   set32(out, at + 80, 0x100000);
   set32(out, at + 84, 0x1000);
   set32(out, at + 92, 16);
-  if (!debug_data.empty())
-    set32(out, at + 96 + 8 * debug_directory, debug.rva);
+  if (with_debug_data_)
+    set32(out, at + 96 + 8 * debug_directory, placed_.back().rva);
   // The block is no table of directory entries: its size stays 0 so that PE tools leave it be.
   at += optional_header_size;
-  for (const Placed &p : placed) {
+  for (const Placed &p : placed_) {
     std::memcpy(&out[at], p.name.data(), p.name.size());
     set32(out, at + 8, p.virtual_size);
     set32(out, at + 12, p.rva);
@@ -203,14 +231,6 @@ Bytes pe_image(const Elf_Program &program, const Bytes &debug_data, std::string 
     set32(out, at + 36, p.characteristics);
     at += section_header_size;
   }
-  out.resize(align(headers_end, file_alignment), 0);
-  for (const Placed &p : placed) {
-    if (p.byte_count == 0)
-      continue;
-    out.insert(out.end(), p.bytes, p.bytes + p.byte_count);
-    out.resize(out.size() + (p.raw_size - p.byte_count), 0);
-  }
-  append(out, symbols);
   return out;
 }
 

@@ -1,5 +1,6 @@
-// The twin written whole: the DWARF's units translated one by one into the
-// HLL block, the image around it, and the file put in place by a rename.
+// The twin written as it is made: the program's sections, then the DWARF's
+// units translated one by one into the HLL block, each written when it is
+// done, then the symbols and the headers, and the file put in place whole.
 //
 // The debug data is HLL (NB04, level 6) rather than CodeView: the engine's
 // HLL reader carries more of what the DWARF says. Its compile information
@@ -15,8 +16,7 @@
 #include "elf_program.hpp"
 #include "hll_directory.hpp"
 #include "pe_twin.hpp"
-
-#include "outfile.hpp"
+#include "twin_output.hpp"
 
 #include <dwarf.h>
 #include <fcntl.h>
@@ -37,16 +37,17 @@ bool same_file(const std::string &a, const std::string &b) {
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-// BYTES at PATH through the platform's output file; the reason when it fails.
-std::string write_whole(const std::string &path, const Bytes &bytes) {
-  orx::OutputFile out;
-  int e = out.open(path);
-  if (e == 0)
-    e = out.write(bytes.data(), bytes.size());
-  if (e == 0)
-    e = out.commit();
-  return e == 0 ? std::string() : std::strerror(e);
-}
+// A DWARF handle of the program's, ended when it goes.
+struct Own_Dwarf {
+  explicit Own_Dwarf(Elf *elf) : dwarf(dwarf_begin_elf(elf, DWARF_C_READ, nullptr)) {}
+  ~Own_Dwarf() {
+    if (dwarf != nullptr)
+      dwarf_end(dwarf);
+  }
+  Own_Dwarf(const Own_Dwarf &) = delete;
+  Own_Dwarf &operator=(const Own_Dwarf &) = delete;
+  Dwarf *dwarf;
+};
 
 // The HLL block of every compilation unit; false with ERROR set when the DWARF breaks off.
 bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropped &dropped,
@@ -66,7 +67,7 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
   if (records)
     for (const Elf_Symbol &symbol : program.symbols())
       if (symbol.function)
-        records->functions.emplace_back(symbol.address, symbol.name);
+        records->functions.emplace_back(symbol.address, std::string(symbol.name));
   std::vector<Dwarf_Die> backend_units; // translated together, as one
   Dwarf_CU *unit = nullptr;
   Dwarf_Half version = 0;
@@ -90,17 +91,29 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
       backend_units.push_back(cu);
       continue;
     }
+    // The library keeps what it reads of a unit (its line table, its location
+    // expressions) as long as the handle it read it through: each unit is read
+    // through one of its own, ended with the unit.
+    Own_Dwarf own(program.elf());
+    Dwarf_Die own_cu;
+    Dwarf_Die *read = own.dwarf != nullptr &&
+                              dwarf_offdie(own.dwarf, dwarf_dieoffset(&cu), &own_cu) != nullptr
+                          ? &own_cu
+                          : &cu;
     std::optional<Hll_Subsections> translated =
-        translate_unit(&cu, sections, storage, definitions, dropped);
-    if (translated && !directory.add_unit(std::move(*translated))) {
+        translate_unit(read, sections, storage, definitions, dropped);
+    if (translated && !directory.add_unit(*translated)) {
       dropped.note("units beyond the 65535th");
       break;
     }
+    // A block past 31 bits cannot be a twin's: the image's end says so.
+    if (directory.size() > INT32_MAX)
+      break;
   }
   if (status >= 0 && records) {
     std::optional<Hll_Subsections> translated =
         translate_backend_units(backend_units, sections, storage, definitions, dropped, *records);
-    if (translated && !directory.add_unit(std::move(*translated)))
+    if (translated && !directory.add_unit(*translated))
       dropped.note("units beyond the 65535th");
   }
   if (status < 0) {
@@ -136,25 +149,35 @@ Report write_twin(const std::string &program_path, const std::string &output,
     report.error = output + " is the program itself";
     return report;
   }
+  const bool with_debug_data = program->dwarf() != nullptr;
+  if (!with_debug_data)
+    report.without_debug_data = program_path + " " + Elf_Program::no_dwarf_text;
+  Twin_Output out;
+  if (const int e = out.open(output); e != 0) {
+    report.error = output + " cannot be written: " + std::strerror(e);
+    return report;
+  }
+  Pe_Writer image(*program, with_debug_data);
+  if (!image.begin(out, error)) {
+    report.error = program_path + ": " + error;
+    return report;
+  }
   Dropped dropped;
-  Bytes debug_data;
-  if (program->dwarf() != nullptr) {
-    Hll_Directory directory;
+  uint64_t debug_size = 0;
+  if (with_debug_data) {
+    Hll_Directory directory(out);
     if (!translate_units(*program, directory, dropped, error)) {
       report.error = program_path + ": " + error;
       return report;
     }
-    debug_data = directory.finish();
-  } else {
-    report.without_debug_data = program_path + " " + Elf_Program::no_dwarf_text;
+    debug_size = directory.finish();
   }
-  Bytes image = pe_image(*program, debug_data, error);
-  if (image.empty()) {
+  if (!image.finish(out, debug_size, error)) {
     report.error = program_path + ": " + error;
     return report;
   }
-  if (std::string failure = write_whole(output, image); !failure.empty()) {
-    report.error = output + " cannot be written: " + failure;
+  if (const int e = out.commit(); e != 0) {
+    report.error = output + " cannot be written: " + std::strerror(e);
     return report;
   }
   report.written = true;

@@ -142,6 +142,23 @@ TEST_F(Dbgtwin_Test, ASecondArgumentNamesTheOutputAndTheLibraryWritesTheSame) {
   EXPECT_FALSE(fs::exists(program + ".exe"));
 }
 
+// A pipe is written in order only: the twin it gets, its headers and
+// directory filled in before it goes, is the one a file gets.
+TEST_F(Dbgtwin_Test, ATwinThroughAPipeIsTheTwinOfAFile) {
+  for (const char *name : {"records_O0", "shapes_O1", "list_static"}) {
+    SCOPED_TRACE(name);
+    const std::string program = copy_of(name);
+    ASSERT_EQ(dbgtwin(quoted(program), folder_).status, 0);
+    std::ifstream in(program + ".exe", std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(file.size(), 4096u);
+    const Outcome piped = dbgtwin(quoted(program) + " /dev/stdout", folder_);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(piped.out == file) << "piped " << piped.out.size() << " bytes, the file "
+                                   << file.size();
+  }
+}
+
 // Each kind of DWARF the twin leaves out is said once, with its count, and
 // the twin is written all the same.
 TEST_F(Dbgtwin_Test, WhatIsNotCarriedIsOneWarningLineAKind) {

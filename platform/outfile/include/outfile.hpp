@@ -28,6 +28,10 @@ public:
   int open(const std::string &path);
   // 0, or the errno value of the failed write (ENOSPC when nothing could be written).
   int write(const void *data, size_t count);
+  // Writes COUNT bytes at OFFSET over what was written, the writes after going on where they
+  // were: a header whose fields are known once the rest is written. 0, or the errno value
+  // (ESPIPE for a direct output, which is written only in order).
+  int write_at(unsigned long long offset, const void *data, size_t count);
   // Puts the output in place: 0, or the errno value; the temporary file is gone either way.
   int commit();
   // Drops what was written; the old output stays.

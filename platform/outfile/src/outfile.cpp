@@ -379,6 +379,27 @@ int OutputFile::write(const void *data, size_t count) {
   return 0;
 }
 
+int OutputFile::write_at(unsigned long long offset, const void *data, size_t count) {
+  if (fd_ < 0)
+    return EBADF;
+  if (direct_)
+    return ESPIPE;
+  auto *p = static_cast<const char *>(data);
+  while (count > 0) {
+    const ssize_t n = ::pwrite(fd_, p, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return errno;
+    if (n == 0)
+      return ENOSPC;
+    p += n;
+    offset += static_cast<unsigned long long>(n);
+    count -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 int OutputFile::commit() {
   if (fd_ < 0)
     return EBADF;

@@ -149,6 +149,38 @@ TEST_F(Output, DevicesAndFifosAreWrittenInPlace) {
   EXPECT_EQ(names(), (std::vector<std::string>{"fifo", "null"}));
 }
 
+TEST_F(Output, AHeaderIsFilledInOnceTheRestIsWritten) {
+  put(path("linked"), "old");
+  ASSERT_EQ(::link(path("linked").c_str(), path("other").c_str()), 0);
+  // A fresh file is renamed into place, one with a second link is copied in place.
+  for (const char *name : {"fresh", "linked"}) {
+    orx::OutputFile out;
+    ASSERT_EQ(out.open(path(name)), 0) << name;
+    ASSERT_EQ(out.write("....body", 8), 0);
+    ASSERT_EQ(out.write_at(0, "head", 4), 0) << name;
+    ASSERT_EQ(out.write(" tail", 5), 0) << "the next write goes on at the end";
+    ASSERT_EQ(out.write_at(6, "DY", 2), 0);
+    ASSERT_EQ(out.commit(), 0) << name;
+    EXPECT_EQ(read(path(name)), "headboDY tail") << name;
+  }
+  EXPECT_EQ(read(path("other")), "headboDY tail");
+
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = read(path("fifo")); });
+  {
+    orx::OutputFile out;
+    ASSERT_EQ(out.open(path("fifo")), 0);
+    ASSERT_EQ(out.write("only in order", 13), 0);
+    EXPECT_EQ(out.write_at(0, "x", 1), ESPIPE) << "a pipe cannot be written out of order";
+    EXPECT_EQ(out.commit(), 0);
+  }
+  reader.join();
+  EXPECT_EQ(got, "only in order");
+  orx::OutputFile closed;
+  EXPECT_EQ(closed.write_at(0, "x", 1), EBADF);
+}
+
 TEST_F(Output, ADiscardOrAFolderLeavesTheOldOutput) {
   put(path("kept"), "old bytes");
   {
