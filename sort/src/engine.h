@@ -53,6 +53,9 @@ void buildReformattedRecord(const RecordView &record, const SortSpecification &s
 void KeyLocaleText(const RecordView &record, const FieldRange &key, KeyWriter &out,
                    SortContext &context);
 KeyEncoder chooseEncoder(const FieldRange &key, const SortSpecification &spec);
+// Whether the sort's only key is the whole text line, encoded by its bytes without modifiers
+// (its encoders chosen).
+bool wholeLineTextKey(const SortContext &context);
 void prepareKeyTables(SortContext &context);
 // Builds the key of RECORD at ENTRY (behind the 8-byte header, ROOM bytes); returns the key
 // length, or 0 with *NEEDED set when the key needs more room.

@@ -304,6 +304,9 @@ public:
   std::vector<KeyEncoder> work_encoders;
   // The key after which keys stop and ties go by the locale's comparison; -1 none.
   int tie_key = -1;
+  // The only key is the whole line as text, without modifiers: records are made without the
+  // key encoders (see makeKeyedRecord).
+  bool whole_line_key = false;
   std::unique_ptr<TieGroup> ties; // the records with one key held back from the output
 
   bool stopped();
