@@ -126,7 +126,17 @@ size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint3
   }
   std::memcpy(key + words, &sequence, 4);
   std::memcpy(at, &key_length, 4);
-  uint32_t flags = low != 0 ? 0 : lineInKey(at, reinterpret_cast<const uint8_t *>(data), length);
+  // The key holds the line when the line is the text and its end.
+  uint32_t flags = 0;
+  if (low == 0 && data == text && length < kLineInKeyCrLf) {
+    if (length == text_length + 1 && data[text_length] == '\n')
+      flags = kLineInKey;
+    else if (length == text_length + 2 && data[text_length] == '\r' &&
+             data[text_length + 1] == '\n')
+      flags = kLineInKey | kLineInKeyCrLf;
+  } else if (low == 0) {
+    flags = lineInKey(at, reinterpret_cast<const uint8_t *>(data), length);
+  }
   placeRecordData(at, data, length, flags);
   return keyedRecordSize(at, length, flags);
 }
