@@ -54,7 +54,7 @@ void KeyLocaleText(const RecordView &record, const FieldRange &key, KeyWriter &o
                    SortContext &context);
 KeyEncoder chooseEncoder(const FieldRange &key, const SortSpecification &spec);
 // Whether the sort's only key is the whole text line, encoded by its bytes without modifiers
-// (its encoders chosen).
+// (the locale known).
 bool wholeLineTextKey(const SortContext &context);
 void prepareKeyTables(SortContext &context);
 // Builds the key of RECORD at ENTRY (behind the 8-byte header, ROOM bytes); returns the key

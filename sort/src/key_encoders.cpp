@@ -434,11 +434,11 @@ KeyEncoder chooseEncoder(const FieldRange &key, const SortSpecification &spec) {
 
 bool wholeLineTextKey(const SortContext &context) {
   const SortSpecification &spec = context.spec;
-  if (spec.keys.size() != 1 || context.work_encoders.size() != 1 || context.tie_key >= 0 ||
-      spec.file_format != 0 || !spec.reformat.empty() || spec.largest_field > 1)
+  if (spec.keys.size() != 1 || spec.file_format != 0 || !spec.reformat.empty() ||
+      spec.largest_field > 1)
     return false;
   const FieldRange &key = spec.keys[0];
-  return context.work_encoders[0] == KeyTextChar && !key.anyModifier() && key.start_field == 0 &&
+  return chooseEncoder(key, spec) == KeyTextChar && !key.anyModifier() && key.start_field == 0 &&
          key.start_char == 0 && key.end_field == 1 && key.end_char == 0;
 }
 

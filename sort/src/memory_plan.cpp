@@ -98,6 +98,9 @@ size_t keyMakerThreads(const SortContext &context) {
   if (spec.file_format != 0 || spec.input_exit != nullptr || !spec.conditions.empty() ||
       !spec.reformat.empty())
     return 0;
+  // A record of a whole line costs a copy of it: the threads would cost more than they save.
+  if (wholeLineTextKey(context))
+    return 0;
   size_t cores = context.work.cores != 0 ? context.work.cores
                                          : std::max(1u, std::thread::hardware_concurrency());
   size_t threads = std::min<size_t>(cores / 2, 4);

@@ -353,12 +353,13 @@ TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
     uint32_t t2;
     bool collating; // under a collating locale's keys
   };
+  // A whole line in the C locale takes no key makers (below): reversed, it does.
   const Case cases[] = {
-      {{}, 1048576, false},
+      {{"-r"}, 1048576, false},
       {{"-k2,2"}, 1048576, false},
       {{"-k1,1n", "-k2r"}, 4194304, false},
       {{"-f", "-k3", "-k1,1", "-k2,2n"}, 41943040, false},
-      {{}, 41943040, false},
+      {{"-r"}, 41943040, false},
       {{"-k2"}, 4194304, true},
       {{}, 41943040, true},
   };
@@ -430,6 +431,37 @@ TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
     uselocale(previous);
   }
   freelocale(english);
+}
+
+// A sort on the whole line in the C locale makes its records on the thread that reads, with
+// no key makers, and its sort areas take the room they would have had.
+TEST(MemoryPlan, AWholeLineInTheCLocaleTakesNoKeyMakers) {
+  std::string dir = sorttest::freshDir("plan_whole_line");
+  std::string input = dir + "/input";
+  sorttest::writeFile(input, "x\n");
+  uint32_t W[2] = {0, 0};
+  for (int reverse = 0; reverse < 2; ++reverse) {
+    SortContext context;
+    bindThread(&context);
+    std::vector<std::string> words = {"vlqnsort"};
+    if (reverse == 1)
+      words.push_back("-r");
+    words.push_back(input);
+    std::vector<char *> argv;
+    for (std::string &word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(prepareRun(context, static_cast<int>(words.size()), argv.data()), 0);
+    context.spec.y = 300000000; // an input of many sort areas
+    context.work.T2 = 4194304;
+    context.work.cores = 8;
+    ASSERT_EQ(MemManageInit(context), 0);
+    EXPECT_EQ(context.work.key_makers, reverse == 1 ? 4u : 0u);
+    EXPECT_EQ(context.work.key_maker_bytes == 0, reverse == 0);
+    W[reverse] = context.work.W;
+    bindThread(nullptr);
+  }
+  EXPECT_GT(W[0], W[1]);
 }
 
 std::vector<uint8_t> numericKey(const std::string &text, bool reverse = false) {
