@@ -642,6 +642,15 @@ bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool 
   return put(key, reverse, out, needed);
 }
 
+std::string LocaleCollation::firstLevelOfWhole(const char *start, const char *end) const {
+  const char *zero =
+      static_cast<const char *>(std::memchr(start, 0, static_cast<size_t>(end - start)));
+  std::string key;
+  if (levels_ > 0)
+    appendPieceKey(start, zero != nullptr ? zero : end, false, key);
+  return key;
+}
+
 int LocaleCollation::compare(const char *a, size_t a_length, const char *b, size_t b_length) const {
   // Texts of the same bytes compare equal: they need not go through the comparison.
   if (a_length == b_length && std::memcmp(a, b, a_length) == 0)
