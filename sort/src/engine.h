@@ -296,6 +296,9 @@ int MemManageInit(SortContext &context);
 // Key maker threads for the input phase of text records taken as read, when there are cores
 // to spare; 0 for none.
 size_t keyMakerThreads(const SortContext &context);
+// The threads a sort may take beside its own for one task: those of the machine's cores it
+// takes, 0 when fewer than 2.
+size_t helperThreads(const SortContext &context);
 int InitSort(SortContext &context);
 int runMainFunction(SortContext &context);
 void tqzMainTerm(SortContext &context);

@@ -101,6 +101,10 @@ size_t keyMakerThreads(const SortContext &context) {
   // A record of a whole line costs a copy of it: the threads would cost more than they save.
   if (wholeLineTextKey(context))
     return 0;
+  return helperThreads(context);
+}
+
+size_t helperThreads(const SortContext &context) {
   size_t cores = context.work.cores != 0 ? context.work.cores
                                          : std::max(1u, std::thread::hardware_concurrency());
   size_t threads = std::min<size_t>(cores / 2, 4);
