@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <malloc.h>
 #include <thread>
+#include <utility>
 
 namespace vlqn {
 namespace {
@@ -286,8 +287,23 @@ public:
   ~RunSorter() { stop(); }
   // Sorts each area on the sorter's thread alone (before the first is handed over).
   void alone() { helpers_ = 0; }
+  // Sorts and writes each area at once on the thread that hands it over.
+  void inPlace() { in_place_ = true; }
   // Sorts and writes AREA in the background (start the mid writer first).
   int hand(SortArea &area) {
+    if (in_place_) {
+      traceEnter("WriteSortedRun");
+      traceReturn();
+      uint32_t *slots = area.slots();
+      std::reverse(slots, slots + area.count);
+      SlotParts parts;
+      parts.n = 1;
+      parts.first[0] = slots;
+      parts.count[0] = area.count;
+      SortKeyPointers(slots, area.count, area.base());
+      written_ = writeSortedRun(context_, area, parts, mid_writer_);
+      return 0;
+    }
     if (!worker_.running()) {
       int rc = parts_.start(context_, helpers_);
       if (rc == 0)
@@ -338,6 +354,8 @@ private:
     }
   }
   int collect() {
+    if (in_place_)
+      return std::exchange(written_, 0);
     if (!busy_)
       return 0;
     busy_ = false;
@@ -352,6 +370,8 @@ private:
   Pipe request_, done_;
   SortArea *area_ = nullptr;
   bool busy_ = false;
+  bool in_place_ = false;
+  int written_ = 0; // in place: the last area's code
   size_t helpers_;
   PartSorters parts_;
   TaskFailure failure_;
@@ -497,6 +517,10 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
   // on whole lines, which has none, too.
   size_t helpers = threads != 0 ? threads : context.whole_line_key ? helperThreads(context) : 0;
   RunSorter sorter(context, mid_writer, std::min(kParts - 1, helpers));
+  if (!context.work.helper_threads) {
+    sorter.inPlace();
+    mid_writer.alone();
+  }
   size_t filling = 0;
   bool handed = false; // an area has gone to the sorter
   bool pending = false;
