@@ -23,7 +23,8 @@
 #          blanks, - . , _ and a fifth of non-ASCII letters) in place of the words.
 # --long F: with --lines mixed, a share F of the lines is 500 to 4,000 bytes long (0.01: 1%).
 # --long-lines: 5,000 lines of 1,000 characters (gen_mixed.py --length 1000) in each locale:
-#          ours, sort -s --parallel=1 and plain sort, medians of the runs, wall and CPU.
+#          ours, sort -s --parallel=1 and plain sort, medians of the runs, wall and CPU, to
+#          the millisecond.
 # --keys: key options given to each sort of the size table (default none: whole lines); plain
 #          sort takes -s too, so that its output is ours.
 # --trace: our 300 MB run (or the first size, without 300) once more under strace, with the
@@ -107,6 +108,29 @@ timed() {
   /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$@" >/dev/null 2>"$work/stderr" ||
     { cat "$work/stderr" >&2; return 1; }
   awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$work/time"
+}
+
+# As timed, to the tenth of a millisecond (a run of a few hundredths of a second).
+timed_fine() {
+  /usr/bin/python3 - "$work/stderr" "$@" <<'EOF' || { cat "$work/stderr" >&2; return 1; }
+import os, sys, time
+devnull = os.open(os.devnull, os.O_WRONLY)
+err = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+start = time.perf_counter()
+pid = os.fork()
+if pid == 0:
+    os.dup2(devnull, 1)
+    os.dup2(err, 2)
+    try:
+        os.execvp(sys.argv[2], sys.argv[2:])
+    finally:
+        os._exit(127)
+_, status, usage = os.wait4(pid, 0)
+wall = time.perf_counter() - start
+if os.waitstatus_to_exitcode(status) != 0:
+    sys.exit(1)
+print('%.4f %d %.4f' % (wall, usage.ru_maxrss, usage.ru_utime + usage.ru_stime))
+EOF
 }
 
 # As timed, and the peak of the bytes $T takes on disk while it runs:
@@ -274,11 +298,11 @@ long_lines_table() {
     local plain=(sort -s -T "$T" -o "$work/plain.out" "$in")
     local ow=() oc=() gw=() gc=() pw=() pc=()
     for ((k = 0; k < runs; k++)); do
-      read -r wall peak cpu <<<"$(timed "${ours[@]}")"
+      read -r wall peak cpu <<<"$(timed_fine "${ours[@]}")"
       ow+=("$wall") oc+=("$cpu")
-      read -r wall peak cpu <<<"$(timed "${gnu[@]}")"
+      read -r wall peak cpu <<<"$(timed_fine "${gnu[@]}")"
       gw+=("$wall") gc+=("$cpu")
-      read -r wall peak cpu <<<"$(timed "${plain[@]}")"
+      read -r wall peak cpu <<<"$(timed_fine "${plain[@]}")"
       pw+=("$wall") pc+=("$cpu")
       cmp "$work/gnu.out" "$work/ours.out" || { echo "long lines: outputs differ" >&2; exit 1; }
     done
@@ -288,7 +312,7 @@ import statistics, sys
 locale, ow, oc, gw, gc, pw, pc = sys.argv[1:]
 m = lambda text: statistics.median(float(x) for x in text.split())
 r = lambda a, b: '%.2f' % (m(a) / m(b)) if m(b) > 0 else '-'
-print('%-12s %-10s %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %8s %8s %9s %9s' % (
+print('%-12s %-10s %7.3f %7.3f %7.3f %7.3f %7.3f %7.3f %8s %8s %9s %9s' % (
       locale, '5000x1000', m(ow), m(oc), m(gw), m(gc), m(pw), m(pc), r(ow, gw), r(oc, gc),
       r(ow, pw), r(oc, pc)))
 EOF

@@ -104,23 +104,52 @@ int compareWords(const uint8_t *a, size_t a_size, const uint8_t *b, size_t b_siz
   return a_size < b_size ? -1 : a_size > b_size ? 1 : 0;
 }
 
-// One key's compared value of RECORD: a locale text key's kept text, another key's bytes.
+// Texts of more bytes than this may have more first-level codes than a key keeps: their
+// values hold all of them, which tell most such texts apart without the locale's comparison.
+constexpr size_t kLongText = LocaleCollation::kFirstLevelCodes;
+
+// One key's compared value of RECORD: another key's bytes; a locale text key's kept text,
+// behind the length (4 bytes) and bytes of its whole first level, when it is long (else none).
 void keyValue(const RecordView &record, size_t k, SortContext &context, std::string &value,
               std::vector<uint8_t> &bytes) {
   if (context.work_encoders[k] == KeyLocaleText) {
-    value = keptText(record, context.spec.keys[k], context);
+    std::string text = keptText(record, context.spec.keys[k], context);
+    std::string first;
+    if (text.size() > kLongText)
+      first = context.collation->firstLevelOfWhole(text.data(), text.data() + text.size());
+    auto length = static_cast<uint32_t>(first.size());
+    value.assign(reinterpret_cast<const char *>(&length), sizeof length);
+    value += first;
+    value += text;
     return;
   }
   fieldKey(record, k, context, bytes);
   value.assign(bytes.begin(), bytes.end());
 }
 
-// The order of two values of key K: a locale text key's by the locale's comparison.
+// A locale text key's value: its first level (empty when not kept) and its text.
+std::pair<std::string_view, std::string_view> splitTextValue(std::string_view value) {
+  uint32_t length = 0;
+  std::memcpy(&length, value.data(), sizeof length);
+  value.remove_prefix(sizeof length);
+  return {value.substr(0, length), value.substr(length)};
+}
+
+// The order of two values of key K: a locale text key's by the locale's comparison, unless
+// their whole first levels differ.
 int compareKeyValues(SortContext &context, size_t k, std::string_view a, std::string_view b) {
   if (context.work_encoders[k] != KeyLocaleText)
     return compareWords(reinterpret_cast<const uint8_t *>(a.data()), a.size(),
                         reinterpret_cast<const uint8_t *>(b.data()), b.size());
-  int c = context.collation->compare(a.data(), a.size(), b.data(), b.size());
+  auto [first_a, text_a] = splitTextValue(a);
+  auto [first_b, text_b] = splitTextValue(b);
+  int c = 0;
+  if (!first_a.empty() && !first_b.empty())
+    c = first_a.compare(first_b);
+  if (c == 0)
+    c = context.collation->compare(text_a.data(), text_a.size(), text_b.data(), text_b.size());
+  else
+    c = c < 0 ? -1 : 1;
   return context.spec.keys[k].r ? -c : c;
 }
 

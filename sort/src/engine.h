@@ -53,6 +53,9 @@ void buildReformattedRecord(const RecordView &record, const SortSpecification &s
 void KeyLocaleText(const RecordView &record, const FieldRange &key, KeyWriter &out,
                    SortContext &context);
 KeyEncoder chooseEncoder(const FieldRange &key, const SortSpecification &spec);
+// Whether the sort's only key is the whole text line, encoded by its bytes without modifiers
+// (the locale known).
+bool wholeLineTextKey(const SortContext &context);
 void prepareKeyTables(SortContext &context);
 // Builds the key of RECORD at ENTRY (behind the 8-byte header, ROOM bytes); returns the key
 // length, or 0 with *NEEDED set when the key needs more room.
@@ -293,6 +296,9 @@ int MemManageInit(SortContext &context);
 // Key maker threads for the input phase of text records taken as read, when there are cores
 // to spare; 0 for none.
 size_t keyMakerThreads(const SortContext &context);
+// The threads a sort may take beside its own for one task: those of the machine's cores it
+// takes, 0 when fewer than 2.
+size_t helperThreads(const SortContext &context);
 int InitSort(SortContext &context);
 int runMainFunction(SortContext &context);
 void tqzMainTerm(SortContext &context);

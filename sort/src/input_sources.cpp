@@ -80,7 +80,7 @@ int InputSourceEntry::fill() {
     std::memcpy(buffer_.data() + end_,
                 static_cast<const char *>(file.buffer->address) + memory_offset_, got);
     memory_offset_ += got;
-  } else if (number_ < 0) {
+  } else if (number_ < 0 && context_.spec.read_ahead) {
     // The single input run reads ahead on the input reader thread.
     if (!reader_) {
       reader_ = std::make_unique<InputReaderThread>(context_);

@@ -432,6 +432,16 @@ KeyEncoder chooseEncoder(const FieldRange &key, const SortSpecification &spec) {
   }
 }
 
+bool wholeLineTextKey(const SortContext &context) {
+  const SortSpecification &spec = context.spec;
+  if (spec.keys.size() != 1 || spec.file_format != 0 || !spec.reformat.empty() ||
+      spec.largest_field > 1)
+    return false;
+  const FieldRange &key = spec.keys[0];
+  return chooseEncoder(key, spec) == KeyTextChar && !key.anyModifier() && key.start_field == 0 &&
+         key.start_char == 0 && key.end_field == 1 && key.end_char == 0;
+}
+
 size_t CreateKey(const RecordView &record, uint8_t *entry, size_t room, int input_number,
                  uint32_t sequence, SortContext &context, size_t *needed) {
   SortSpecification &spec = context.spec;

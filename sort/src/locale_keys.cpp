@@ -296,15 +296,17 @@ void LocaleCollation::setUpWideFirstLevel() {
       continue;
     std::string text = utf8Of(c);
     std::string codes = firstLevel(text);
+    // Each neighbour once before it and once after it, both sides in one transform.
+    auto codeOf = [&](char n) {
+      std::string code(1, static_cast<char>(chars_[static_cast<unsigned char>(n)].first));
+      if (code[0] == 0)
+        code.clear();
+      return code;
+    };
     bool alone = true;
-    for (char n : neighbours) {
-      if (!alone)
-        break;
-      std::string code_n(1, static_cast<char>(chars_[static_cast<unsigned char>(n)].first));
-      if (code_n[0] == 0)
-        code_n.clear();
-      alone = firstLevel(std::string(1, n) + text) == code_n + codes &&
-              firstLevel(text + std::string(1, n)) == codes + code_n;
+    for (size_t k = 0; k < std::size(neighbours) && alone; ++k) {
+      char before = neighbours[k], after = neighbours[(k + 1) % std::size(neighbours)];
+      alone = firstLevel(before + text + after) == codeOf(before) + codes + codeOf(after);
     }
     if (!alone)
       continue;
@@ -640,6 +642,15 @@ bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool 
     key += kEnd;
   }
   return put(key, reverse, out, needed);
+}
+
+std::string LocaleCollation::firstLevelOfWhole(const char *start, const char *end) const {
+  const char *zero =
+      static_cast<const char *>(std::memchr(start, 0, static_cast<size_t>(end - start)));
+  std::string key;
+  if (levels_ > 0)
+    appendPieceKey(start, zero != nullptr ? zero : end, false, key);
+  return key;
 }
 
 int LocaleCollation::compare(const char *a, size_t a_length, const char *b, size_t b_length) const {

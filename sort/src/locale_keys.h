@@ -36,8 +36,8 @@ public:
   // The same key of the first level only, and of the text up to its first zero byte only,
   // and of its first kFirstLevelCodes weights only. The comparison and the transform differ
   // on some texts from the second level on, never on the first: records whose keys agree
-  // that far are put in order by compare(). A text without a first-level weight has one of
-  // three keys: below, with or above the empty text.
+  // that far are put in order by their whole first levels (firstLevelOfWhole), then compare(). A
+  // text without a first-level weight has one of three keys: below, with or above the empty text.
   bool encodeFirstLevel(const char *start, const char *end, bool reverse, KeyWriter &out,
                         size_t *needed) const;
   // Whether the first-level key of the empty text is shared only by texts that compare
@@ -46,6 +46,9 @@ public:
   // Long texts mostly differ early: a key of every weight of a long line would cost its
   // making and its room, where the comparison of those that share this many stops early.
   static constexpr size_t kFirstLevelCodes = 64;
+  // Every first-level code of the text up to its first zero byte, as bytes that compare as
+  // the locale compares that level: where two differ, so do the texts, that way.
+  std::string firstLevelOfWhole(const char *start, const char *end) const;
   // The locale's comparison of two texts; zero bytes split them into pieces compared in turn.
   int compare(const char *a, size_t a_length, const char *b, size_t b_length) const;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <malloc.h>
 #include <thread>
+#include <utility>
 
 namespace vlqn {
 namespace {
@@ -129,6 +130,8 @@ void sortArea(SortArea &area) {
 
 // The slots of a sort area cut into parts, each sorted on its own, at most kParts.
 constexpr size_t kParts = 4;
+// An area of at least this many lines is worth parts, and its keys the key makers' start.
+constexpr size_t kManyLines = 4096;
 struct SlotParts {
   uint32_t *first[kParts] = {};
   size_t count[kParts] = {};
@@ -233,7 +236,7 @@ public:
   // an exception that ended the sorting of a part is thrown here, once every part is done.
   SlotParts sort(uint32_t *first, size_t n, const uint8_t *base) {
     SlotParts parts;
-    parts.n = n >= 4096 ? helpers_.size() + 1 : 1;
+    parts.n = n >= kManyLines ? helpers_.size() + 1 : 1;
     for (size_t p = 0, start = 0; p < parts.n; ++p) {
       size_t end = n * (p + 1) / parts.n;
       parts.first[p] = first + start;
@@ -282,8 +285,25 @@ public:
   RunSorter(SortContext &context, MidFileWriterThread &mid_writer, size_t helpers)
       : context_(context), mid_writer_(mid_writer), helpers_(helpers) {}
   ~RunSorter() { stop(); }
+  // Sorts each area on the sorter's thread alone (before the first is handed over).
+  void alone() { helpers_ = 0; }
+  // Sorts and writes each area at once on the thread that hands it over.
+  void inPlace() { in_place_ = true; }
   // Sorts and writes AREA in the background (start the mid writer first).
   int hand(SortArea &area) {
+    if (in_place_) {
+      traceEnter("WriteSortedRun");
+      traceReturn();
+      uint32_t *slots = area.slots();
+      std::reverse(slots, slots + area.count);
+      SlotParts parts;
+      parts.n = 1;
+      parts.first[0] = slots;
+      parts.count[0] = area.count;
+      SortKeyPointers(slots, area.count, area.base());
+      written_ = writeSortedRun(context_, area, parts, mid_writer_);
+      return 0;
+    }
     if (!worker_.running()) {
       int rc = parts_.start(context_, helpers_);
       if (rc == 0)
@@ -334,6 +354,8 @@ private:
     }
   }
   int collect() {
+    if (in_place_)
+      return std::exchange(written_, 0);
     if (!busy_)
       return 0;
     busy_ = false;
@@ -348,6 +370,8 @@ private:
   Pipe request_, done_;
   SortArea *area_ = nullptr;
   bool busy_ = false;
+  bool in_place_ = false;
+  int written_ = 0; // in place: the last area's code
   size_t helpers_;
   PartSorters parts_;
   TaskFailure failure_;
@@ -480,20 +504,23 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
   InputSourceEntry source(context, allInputs(context), -1);
   Extractor extractor(context, source);
   extractor.with_keys = false; // made in the sort area
+  // The key makers start once the first area is full, of many lines: an input that fits one
+  // area, or one of few long lines, is keyed here sooner than they would start.
   std::unique_ptr<ParallelInput> parallel;
   size_t threads = context.work.key_makers;
-  if (threads != 0) {
-    parallel = std::make_unique<ParallelInput>(context, source, extractor);
-    int rc = parallel->start(threads);
-    if (rc != 0)
-      return rc;
-    source.cut_fields = false; // the key makers cut them
-  }
+  bool first_area = true;
+  size_t first_lines = 0; // the records of the first area
   bool mid_writer_started = false;
   SortArea areas[2];
   areas[0].words.resize(std::max<size_t>(context.work.W / 4, 1024));
-  // The key makers' cores, when there are such, sort parts of each run too.
-  RunSorter sorter(context, mid_writer, std::min(kParts - 1, threads));
+  // The key makers' cores, when there are such, sort parts of each run too: those of a sort
+  // on whole lines, which has none, too.
+  size_t helpers = threads != 0 ? threads : context.whole_line_key ? helperThreads(context) : 0;
+  RunSorter sorter(context, mid_writer, std::min(kParts - 1, helpers));
+  if (!context.work.helper_threads) {
+    sorter.inPlace();
+    mid_writer.alone();
+  }
   size_t filling = 0;
   bool handed = false; // an area has gone to the sorter
   bool pending = false;
@@ -504,8 +531,24 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
     if (area.words.empty())
       area.words.resize(areas[filling ^ 1].words.size());
     area.fill = area.count = 0;
+    if (!parallel && threads != 0 && first_lines >= kManyLines) {
+      // The record the last area had no room for goes first.
+      while (pending && !area.add(extractor, context))
+        area.words.resize(area.words.size() * 2 + extractor.length / 2 + 1024);
+      pending = false;
+      parallel = std::make_unique<ParallelInput>(context, source, extractor);
+      rc = parallel->start(threads);
+      if (rc != 0)
+        break;
+      source.cut_fields = false; // the key makers cut them
+    }
     rc = parallel ? parallel->fill(area, &ended)
                   : fillArea(context, extractor, area, &pending, &ended);
+    if (first_area && area.count < kManyLines)
+      sorter.alone(); // its parts would be too small to share
+    if (first_area)
+      first_lines = area.count;
+    first_area = false;
     // The other area's run is written (and counted in RUNS) before this one goes.
     int sorted = sorter.wait();
     if (rc == 0)

@@ -8,6 +8,9 @@
 namespace vlqn {
 namespace {
 
+// Inputs of fewer bytes are read and written without the reader and writer threads.
+constexpr uint64_t kSmallInput = 8u << 20;
+
 uint32_t roundUp(uint64_t value, uint64_t unit) {
   return static_cast<uint32_t>((value + unit - 1) / unit * unit);
 }
@@ -98,6 +101,13 @@ size_t keyMakerThreads(const SortContext &context) {
   if (spec.file_format != 0 || spec.input_exit != nullptr || !spec.conditions.empty() ||
       !spec.reformat.empty())
     return 0;
+  // A record of a whole line costs a copy of it: the threads would cost more than they save.
+  if (wholeLineTextKey(context))
+    return 0;
+  return helperThreads(context);
+}
+
+size_t helperThreads(const SortContext &context) {
   size_t cores = context.work.cores != 0 ? context.work.cores
                                          : std::max(1u, std::thread::hardware_concurrency());
   size_t threads = std::min<size_t>(cores / 2, 4);
@@ -193,6 +203,11 @@ int MemManageInit(SortContext &context) {
     traceWrite(line);
   }
   planKeyMakers(context, spec.multibyte ? std::max(F, 2 * Fx) : F, rmax);
+  // A small input is read, sorted and written on the sort's thread: handing its few blocks
+  // and runs to other threads would cost more waits, on a busy machine, than their work.
+  w.helper_threads = !(known && w.input_size < kSmallInput);
+  if (!w.helper_threads)
+    spec.read_ahead = spec.output_writer = false;
   // The sort areas and blocks of the input phase share what its key makers leave.
   const int64_t T2 = static_cast<int64_t>(w.T2 - w.key_maker_bytes);
   int64_t E = spec.input_exit != nullptr ? 1 : 0;

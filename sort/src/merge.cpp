@@ -334,7 +334,7 @@ int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, Output
     }
   }
   std::vector<std::unique_ptr<RunCursor>> cursors;
-  size_t groups = groupThreads(runs.size());
+  size_t groups = context.work.helper_threads ? groupThreads(runs.size()) : 1;
   constexpr size_t kGroupBlock = 256 * 1024;
   uint64_t budget = context.work.T2;
   // A tie group's records, its distinct values and the reads of its work files at the output.

@@ -3,6 +3,8 @@
 namespace vlqn {
 
 int MidFileWriterThread::start() {
+  if (alone_)
+    return 0;
   return worker_.fork(context_, 1, [this] { main(); });
 }
 
@@ -48,6 +50,14 @@ int MidFileWriterThread::submit(MidRunWriter &writer) {
   writer.take(job.data);
   job.entry = runs_.size();
   runs_.emplace_back();
+  if (alone_) {
+    status_ = context_.cancelled ? 77 : writeRunFile(context_, job.data, runs_[job.entry]);
+    job.data.clear();
+    if (status_ == 0)
+      ++context_.run.mid_runs_finished;
+    next_ ^= 1;
+    return status_;
+  }
   request_.send({next_, 0});
   next_ ^= 1;
   ++in_flight_;
@@ -74,8 +84,11 @@ int MidFileWriterThread::stop() {
 }
 
 int MidFileWriterThread::finish() {
-  if (!worker_.running())
+  if (!worker_.running()) {
+    for (Job &job : jobs_)
+      std::vector<uint8_t>().swap(job.data);
     return status_;
+  }
   request_.send({-2, 0});
   worker_.join();
   request_.close();

@@ -13,6 +13,9 @@ public:
       : context_(context), runs_(runs) {}
   ~MidFileWriterThread() { finish(); }
   int start();
+  // Writes each run at once on the thread that hands it over, with no thread of its own
+  // (before start).
+  void alone() { alone_ = true; }
   // Waits while two runs are still being written, then lends WRITER the free buffer, with
   // room for BYTES: the buffers are made once and used for every run.
   int acquire(MidRunWriter &writer, size_t bytes);
@@ -39,6 +42,7 @@ private:
   int in_flight_ = 0;
   int next_ = 0;
   int status_ = 0;
+  bool alone_ = false;
   TaskFailure failure_;
 };
 

@@ -14,7 +14,7 @@ OutputSink::OutputSink(SortContext &context) : context_(context), handle_(invali
 
 OutputSink::~OutputSink() {
   writer_.reset(); // stopped before the file it writes goes
-  file_.reset(); // an output not finished is dropped: what its name held stays
+  file_.reset();   // an output not finished is dropped: what its name held stays
 }
 
 int OutputSink::open() {
@@ -56,6 +56,8 @@ int OutputSink::open() {
 
 // File output goes through the output writer thread, two buffers in turn.
 int OutputSink::startWriter() {
+  if (!context_.spec.output_writer)
+    return 0;
   writer_ = std::make_unique<OutputWriterThread>(context_);
   int rc = writer_->start(handle_, file_.get(), std::max<size_t>(context_.work.Bout, 4096));
   refreshWindow();

@@ -156,8 +156,10 @@ int InitSort(SortContext &context) {
       }
       context.work_encoders.push_back(encoder);
     }
-    if (rc == 0)
+    if (rc == 0) {
       prepareTieOrder(context);
+      context.whole_line_key = wholeLineTextKey(context);
+    }
   }
   // The message file is known now: a fault's handler writes there.
   prepareTrapMessage(context);

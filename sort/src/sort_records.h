@@ -226,6 +226,8 @@ struct SortWorkArea {
   uint32_t key_makers = 0, batch_text = 0, batch_lines = 0, cores = 0;
   uint64_t batch_records = 0, key_maker_bytes = 0;
   bool input_size_known = false;
+  // False for a small input: its runs are sorted and written on the sort's thread.
+  bool helper_threads = true;
   // Work files hold a record's data alone where its key can be made again from them.
   bool rebuild_keys = false;
   uint64_t input_size = 0;
@@ -304,6 +306,9 @@ public:
   std::vector<KeyEncoder> work_encoders;
   // The key after which keys stop and ties go by the locale's comparison; -1 none.
   int tie_key = -1;
+  // The only key is the whole line as text, without modifiers: records are made without the
+  // key encoders (see makeKeyedRecord).
+  bool whole_line_key = false;
   std::unique_ptr<TieGroup> ties; // the records with one key held back from the output
 
   bool stopped();

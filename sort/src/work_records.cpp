@@ -88,9 +88,69 @@ size_t copyKeyedRecord(uint8_t *at, size_t capacity, const uint8_t *key_entry, c
   return size;
 }
 
+size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint32_t text_length,
+                           const char *data, uint32_t length, uint32_t sequence) {
+  // The text, its end byte (0) and the padding to a word, then the sequence word.
+  uint32_t key_length = ((text_length + 4) & ~3u) + 4;
+  size_t bound = 8 + key_length + ((length + 3u) & ~size_t{3});
+  if (capacity < bound)
+    return 0;
+  uint8_t *key = at + 8;
+  // Bytes below 10 are moved up by one (below every text byte stays the end byte only): a
+  // line with none of them is its key's bytes, mirrored in each word. Eight at a time.
+  constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  uint64_t low = 0;
+  uint32_t i = 0;
+  for (; i + 8 <= text_length; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, text + i, 8);
+    low |= (v - ones * 0x0A) & ~v & highs;
+    v = __builtin_bswap64(v);
+    v = (v >> 32) | (v << 32);
+    std::memcpy(key + i, &v, 8);
+  }
+  uint32_t words = key_length - 4;
+  std::memset(key + i, 0, words - i);
+  for (; i < text_length; ++i) {
+    auto c = static_cast<uint8_t>(text[i]);
+    key[(i & ~3u) | (3 - (i & 3))] = c;
+    low |= c < 0x0A;
+  }
+  if (low != 0) {
+    // Moved bytes: the general rule, which finds them again.
+    for (i = 0; i < text_length; ++i) {
+      auto c = static_cast<uint8_t>(text[i]);
+      if (c < 0x0A)
+        key[(i & ~3u) | (3 - (i & 3))] = static_cast<uint8_t>(c + 1);
+    }
+  }
+  std::memcpy(key + words, &sequence, 4);
+  std::memcpy(at, &key_length, 4);
+  // The key holds the line when the line is the text and its end.
+  uint32_t flags = 0;
+  if (low == 0 && data == text && length < kLineInKeyCrLf) {
+    if (length == text_length + 1 && data[text_length] == '\n')
+      flags = kLineInKey;
+    else if (length == text_length + 2 && data[text_length] == '\r' &&
+             data[text_length + 1] == '\n')
+      flags = kLineInKey | kLineInKeyCrLf;
+  } else if (low == 0) {
+    flags = lineInKey(at, reinterpret_cast<const uint8_t *>(data), length);
+  }
+  placeRecordData(at, data, length, flags);
+  return keyedRecordSize(at, length, flags);
+}
+
 size_t makeKeyedRecord(uint8_t *at, size_t capacity, const RecordView &record, const char *data,
                        uint32_t length, uint32_t sequence, SortContext &context,
                        std::vector<uint8_t> &scratch, size_t *needed) {
+  if (context.whole_line_key) {
+    size_t size =
+        makeWholeLineRecord(at, capacity, record.start, static_cast<uint32_t>(record.data_length),
+                            data, length, sequence);
+    if (size != 0)
+      return size;
+  }
   size_t room = keyRoom(record.total, context.spec.keys.size());
   if (capacity >= 8 + static_cast<size_t>(length) && capacity - 8 - length >= room) {
     size_t key_needed = 0;

@@ -28,6 +28,11 @@ inline size_t keyRoom(size_t total, size_t keys) { return 8 + 40 * (total + 8) *
 size_t makeKeyedRecord(uint8_t *at, size_t capacity, const RecordView &record, const char *data,
                        uint32_t length, uint32_t sequence, SortContext &context,
                        std::vector<uint8_t> &scratch, size_t *needed);
+// The keyed record of a line under a sort whose only key is the whole line as text
+// (wholeLineTextKey): TEXT (TEXT_LENGTH bytes, without the line end) keyed, DATA (LENGTH bytes)
+// its data. Answers its size; 0 when CAPACITY does not hold it.
+size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint32_t text_length,
+                           const char *data, uint32_t length, uint32_t sequence);
 // The same from a header and key made already (KEY_ENTRY).
 size_t copyKeyedRecord(uint8_t *at, size_t capacity, const uint8_t *key_entry, const char *data,
                        uint32_t length, size_t *needed);

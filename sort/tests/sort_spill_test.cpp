@@ -69,6 +69,25 @@ TEST_F(Spill, ManyRunsInOneMerge) {
   }
 }
 
+// Areas of many short lines: the key makers start once the first area is full, and the record
+// that area had no room for goes first into the next; the same order as coreutils'.
+TEST_F(Spill, KeyMakersStartingAfterTheFirstArea) {
+  useOptionFile(dir + "/vlqnsort.ini", "--t2 4194304");
+  std::string input = generate(dir, 33, "--bytes 12000000");
+  for (const char *locale : {"C", "en_US.UTF-8"}) {
+    for (const char *keys : {"-k2,2", "-k2,2 -u", "-f"}) {
+      std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
+      ASSERT_EQ(shell(std::string("LC_ALL=") + locale + " sort -s " + keys + " '" + input +
+                      "' -o '" + gnu + "'"),
+                0);
+      ASSERT_EQ(ours(keys, out, "'" + input + "'", locale), 0) << readFile(dir + "/stderr");
+      EXPECT_TRUE(sameFiles(gnu, out)) << locale << " " << keys;
+      EXPECT_TRUE(emptyDir(t1));
+      EXPECT_TRUE(emptyDir(t2));
+    }
+  }
+}
+
 // Many long keys in little memory: more runs than there may be work files at once. The
 // smallest runs are merged while the input is read, and the sort completes.
 TEST_F(Spill, MoreRunsThanWorkFiles) {
@@ -206,7 +225,8 @@ TEST_F(Spill, EmptyKeyGroupsAgainstCoreutils) {
     sorted_inputs += " '" + part + "'";
   }
   for (const char *keys : {"-m -k2,2", "-m -u -k2,2"}) {
-    ASSERT_EQ(shell("LC_ALL=" + locale + " sort -s " + keys + sorted_inputs + " -o '" + gnu + "'"), 0);
+    ASSERT_EQ(shell("LC_ALL=" + locale + " sort -s " + keys + sorted_inputs + " -o '" + gnu + "'"),
+              0);
     ASSERT_EQ(ours(keys, out, sorted_inputs, locale), 0) << readFile(dir + "/stderr");
     EXPECT_TRUE(sameFiles(gnu, out)) << keys;
   }

@@ -353,12 +353,13 @@ TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
     uint32_t t2;
     bool collating; // under a collating locale's keys
   };
+  // A whole line in the C locale takes no key makers (below): reversed, it does.
   const Case cases[] = {
-      {{}, 1048576, false},
+      {{"-r"}, 1048576, false},
       {{"-k2,2"}, 1048576, false},
       {{"-k1,1n", "-k2r"}, 4194304, false},
       {{"-f", "-k3", "-k1,1", "-k2,2n"}, 41943040, false},
-      {{}, 41943040, false},
+      {{"-r"}, 41943040, false},
       {{"-k2"}, 4194304, true},
       {{}, 41943040, true},
   };
@@ -430,6 +431,37 @@ TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
     uselocale(previous);
   }
   freelocale(english);
+}
+
+// A sort on the whole line in the C locale makes its records on the thread that reads, with
+// no key makers, and its sort areas take the room they would have had.
+TEST(MemoryPlan, AWholeLineInTheCLocaleTakesNoKeyMakers) {
+  std::string dir = sorttest::freshDir("plan_whole_line");
+  std::string input = dir + "/input";
+  sorttest::writeFile(input, "x\n");
+  uint32_t W[2] = {0, 0};
+  for (int reverse = 0; reverse < 2; ++reverse) {
+    SortContext context;
+    bindThread(&context);
+    std::vector<std::string> words = {"vlqnsort"};
+    if (reverse == 1)
+      words.push_back("-r");
+    words.push_back(input);
+    std::vector<char *> argv;
+    for (std::string &word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(prepareRun(context, static_cast<int>(words.size()), argv.data()), 0);
+    context.spec.y = 300000000; // an input of many sort areas
+    context.work.T2 = 4194304;
+    context.work.cores = 8;
+    ASSERT_EQ(MemManageInit(context), 0);
+    EXPECT_EQ(context.work.key_makers, reverse == 1 ? 4u : 0u);
+    EXPECT_EQ(context.work.key_maker_bytes == 0, reverse == 0);
+    W[reverse] = context.work.W;
+    bindThread(nullptr);
+  }
+  EXPECT_GT(W[0], W[1]);
 }
 
 std::vector<uint8_t> numericKey(const std::string &text, bool reverse = false) {
@@ -658,6 +690,81 @@ TEST(WorkRecords, LinesHeldByTheirKeysAreWrittenWithoutData) {
   }
   EXPECT_EQ(at, packed.size());
   EXPECT_EQ(again, packed);
+}
+
+// A sort whose only key is the whole line makes its records without the key encoders: the
+// same bytes as theirs, for lines with and without bytes below 10, of every length around a
+// word, with both line ends; any other key takes the encoders.
+TEST(WorkRecords, WholeLineRecordsAreTheEncodersRecords) {
+  std::string dir = sorttest::freshDir("wholeline");
+  std::filesystem::create_directories(dir + "/T");
+  sorttest::noOptionFile();
+  sorttest::writeFile(dir + "/in.txt", "");
+  std::vector<std::string> lines = {"\n",           "\r\n",     std::string("a\0b\n", 4),
+                                    "\t\n",         "x\ty\r\n", std::string(4095, 'y') + "\n",
+                                    "caf\xc3\xa9\n"};
+  for (size_t n = 1; n <= 17; ++n) {
+    std::string text;
+    for (size_t k = 0; k < n; ++k)
+      text += static_cast<char>('A' + (k * 7) % 50);
+    lines.push_back(text + "\n");
+    lines.push_back(text + "\r\n");
+    lines.push_back(text.substr(0, n / 2) + '\x01' + text.substr(n / 2) + "\n");
+  }
+  struct Case {
+    std::vector<std::string> keys;
+    bool whole;
+  };
+  const Case cases[] = {
+      {{}, true},      {{"-k1"}, true},    {{"-k1.2"}, false},        {{"-r"}, false},
+      {{"-f"}, false}, {{"-k2,2"}, false}, {{"-k1,1", "-k2"}, false}, {{"-t", ":"}, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.keys.empty() ? std::string("whole") : c.keys[0]);
+    SortContext context;
+    bindThread(&context);
+    std::vector<std::string> words = {"vlqnsort", "-T", dir + "/T"};
+    words.insert(words.end(), c.keys.begin(), c.keys.end());
+    words.push_back(dir + "/in.txt");
+    std::vector<char *> argv;
+    for (std::string &word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    ASSERT_EQ(prepareRun(context, static_cast<int>(words.size()), argv.data()), 0);
+    ASSERT_EQ(InitSort(context), 0);
+    EXPECT_EQ(context.whole_line_key, c.whole);
+    uint32_t sequence = 7;
+    for (const std::string &line : lines) {
+      SCOPED_TRACE(line.size());
+      RecordView view;
+      view.start = line.data();
+      view.total = line.size();
+      bool crlf = line.size() >= 2 && line[line.size() - 2] == '\r';
+      view.data_length = line.size() - (crlf ? 2 : 1);
+      splitTextFields(context.spec, view);
+      auto length = static_cast<uint32_t>(line.size());
+      std::vector<uint8_t> made[2], scratch;
+      for (int general = 0; general < 2; ++general) {
+        bool whole = context.whole_line_key;
+        if (general == 1)
+          context.whole_line_key = false;
+        std::vector<uint8_t> &area = made[general];
+        area.assign(keyRoom(line.size(), 1) + line.size() + 64, 0xEE);
+        size_t needed = 0;
+        size_t size = makeKeyedRecord(area.data(), area.size(), view, line.data(), length, sequence,
+                                      context, scratch, &needed);
+        context.whole_line_key = whole;
+        ASSERT_NE(size, 0u);
+        EXPECT_EQ(size, recordSize(area.data()));
+        area.resize(size);
+      }
+      EXPECT_EQ(made[0], made[1]);
+      if (c.whole && line.find_first_of(std::string("\0\1\t", 3)) == std::string::npos) {
+        EXPECT_TRUE(lineInKeyOnly(made[0].data()));
+      }
+      ++sequence;
+    }
+    bindThread(nullptr);
+  }
 }
 
 // The work-file form: every record comes back as it was but for its sequence word; a record
