@@ -745,6 +745,17 @@ bool IComboBox::handleDefault(IEvent &event) {
       showList();
       return true;
     }
+    // A closed box that cannot be typed into steps through its items.
+    if (!list_ && !alt && isReadOnly() && !items_.empty() &&
+        (key == VK_UP || key == VK_DOWN || key == VK_HOME || key == VK_END)) {
+      const long last = static_cast<long>(items_.size()) - 1;
+      const long to = key == VK_HOME                        ? 0
+                      : key == VK_END                       ? last
+                      : selection_ == IListBox::noSelection ? 0
+                                                            : std::clamp(selection_ + (key == VK_UP ? -1 : 1), 0L, last);
+      select(static_cast<unsigned long>(to));
+      return true;
+    }
   }
   if (message == WM_CHAR && isReadOnly()) {
     const auto character = static_cast<unsigned char>(event.parameter1());

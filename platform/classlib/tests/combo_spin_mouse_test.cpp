@@ -327,6 +327,36 @@ TEST_F(Combo, TypedLettersChooseTheItemTheyBegin) {
   EXPECT_EQ(box.text(), "tw");
 }
 
+// Closed, a box that cannot be typed into steps through its items by Up and
+// Down and goes to its ends by Home and End; a box that can be typed into
+// leaves those keys to its text.
+TEST_F(Combo, UpDownHomeAndEndInAClosedPickOnlyBoxChooseTheNextItem) {
+  box.setReadOnly();
+  box.setFocus();
+  box.select(0);
+  dispatch_all();
+  events.seen.clear();
+  struct Case {
+    UINT key;
+    const char *shown;
+  };
+  const Case cases[] = {{VK_DOWN, "two"},  {VK_DOWN, "three"}, {VK_DOWN, "three"},
+                        {VK_UP, "two"},    {VK_HOME, "one"},   {VK_UP, "one"},
+                        {VK_END, "three"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.key);
+    key(frame.handle(), c.key);
+    EXPECT_FALSE(box.isListShown());
+    EXPECT_EQ(box.text(), c.shown);
+  }
+  EXPECT_EQ(std::count(events.seen.begin(), events.seen.end(), "selection"), 5)
+      << "each move to another item";
+  box.setReadOnly(false);
+  box.select(0);
+  key(frame.handle(), VK_DOWN);
+  EXPECT_EQ(box.text(), "one");
+}
+
 TEST_F(Combo, AltDownOpensAndEscapeClosesUnchanged) {
   box.select(2);
   box.setFocus();

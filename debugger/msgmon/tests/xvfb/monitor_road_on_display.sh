@@ -21,11 +21,14 @@ converter="Resource Image Conversion Utility"
 
 (cd "$out/work" && exec env -u LANG -u LC_ALL HOME="$out/home" ORX_CONFIG_DIR="$out/config" \
   ORX_OBJECT_NAMESPACE="$space" QT_QPA_PLATFORM=xcb "$imgconv") >"$out/imgconv.log" 2>&1 &
+# The subshell and env exec the converter: it keeps the subshell's number.
+converter_pid=$!
 shown=$(window "$converter") || true
 [ -n "$shown" ] || fail "no window \"$converter\""
-converter_pid=$(pgrep -n -x imgconv -P $$ 2>/dev/null || pgrep -n -f "^$imgconv\$")
 
 cat >"$out/msgmon.script" <<EOF
+wait "$title" 60
+dump "$title" 01_listed.txt
 wait "Message Queue" 60
 dump "$title" 02_chosen.txt
 wait "Font" 60
@@ -41,8 +44,16 @@ managed || xdotool windowfocus --sync "$main"
 await 50 has_focus "$main" || fail "msgmon's window has not the focus"
 shot 01_started
 
-# Letters typed in the process box choose the program they begin.
+# Letters typed in the process box choose the program they begin; other
+# converters of the machine (another run's) may come first, and Down steps
+# over them to this one, as a person does.
+await 100 test -s "$out/01_listed.txt" || fail "the window core wrote no dump of the process box"
+grep -q "item \"imgconv ($converter_pid)\"" "$out/01_listed.txt" ||
+  fail "the process box does not list imgconv ($converter_pid)"
+before=$(grep -o 'item "imgconv ([0-9]*)"' "$out/01_listed.txt" |
+  sed -n "/($converter_pid)/q;p" | wc -l)
 xdotool type --delay 50 imgc
+[ "$before" = 0 ] || xdotool key --delay 50 $(yes Down | head -n "$before")
 xdotool key alt+f
 await 50 menu_open || fail "Alt+F opened no pull-down"
 shot 02_file_menu
