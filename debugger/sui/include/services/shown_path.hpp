@@ -18,6 +18,7 @@ std::string shownModuleName(const std::string &name, const std::string &path);
 // A part's NAME as the file system has it: a part without source, which the
 // engine names after its module and number ("MODULE:N"), with the module
 // shown as shownModuleName shows it (PATH gives the module's other name,
-// asked for only then); any other part's name as shownPath shows it.
+// asked for only then); any other part's name as the engine gives it (a
+// source part is named by its file's path as the compiler had it).
 std::string shownPartName(const std::string &name, const std::string &module,
                           const std::function<std::string()> &path);

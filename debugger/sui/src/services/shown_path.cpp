@@ -33,6 +33,6 @@ std::string shownPartName(const std::string &name, const std::string &module,
   const bool numbered = colon != std::string::npos && colon + 1 < name.size() &&
                         name.find_first_not_of("0123456789", colon + 1) == std::string::npos;
   if (!numbered || module.empty() || name.compare(0, colon, module) != 0)
-    return shownPath(name);
+    return name;
   return shownModuleName(module, path()) + name.substr(colon);
 }
