@@ -657,11 +657,9 @@ IContainerControl::Bars IContainerControl::bars() const {
   const auto tall = [&](long height) { return count > std::max(1L, height / rh); };
   // Each bar takes room the other may then need.
   bool down = tall(room);
-  // Columns wider than the window (at its edge with the panel's frame too),
-  // never a window narrower than nothing.
-  const bool along =
-      (wide > 0 && (down ? wide > size_.width() - across : wide + panelEdge() > size_.width())) ||
-      (!down && wide > 0 && wide > size_.width() - across && tall(room - high));
+  // Columns wider than the window, never a window narrower than nothing.
+  const bool along = (wide > 0 && wide > size_.width() - (down ? across : 0)) ||
+                     (!down && wide > 0 && wide > size_.width() - across && tall(room - high));
   down = down || (along && tall(room - high));
   b.vertical = down ? across : 0;
   b.horizontal = along ? high : 0;
@@ -691,7 +689,8 @@ long IContainerControl::columnsWidth() const {
 
 long IContainerControl::scrolledWidth() const {
   // Beside the vertical bar the last column's border shows; at the control's
-  // edge the panel's frame covers it, so the columns scroll past that too.
+  // edge the panel's frame covers it, so columns that scroll at all scroll
+  // past that too (columns that fit need no bar for it).
   const long wide = columnsWidth();
   return wide > 0 && bars().vertical == 0 ? wide + panelEdge() : wide;
 }
