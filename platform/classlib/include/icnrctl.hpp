@@ -186,6 +186,12 @@ public:
   // them, as do the sideways wheel, the wheel with Shift and Left and
   // Right (horizontalStep pixels an arrow, a key, a third of a notch).
   long columnsWidth() const;
+  // The width the columns scroll over: theirs, and where no vertical bar
+  // stands beside them the panel's frame at the right edge, so that the last
+  // column's border shows once scrolled to the end.
+  long scrolledWidth() const;
+  // The width the columns take once the fitted ones fit their texts.
+  long fittedColumnsWidth();
   static constexpr long horizontalStep = 16;
   bool isHorizontallyScrollable() const;
   IListScrollBar::Areas horizontalScrollAreas() const;

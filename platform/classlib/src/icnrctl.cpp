@@ -20,6 +20,15 @@ constexpr UINT closeEditMessage = WM_APP + 0x3E1;
 constexpr long treeIndent = 16;
 constexpr long cellPad = 2;
 
+// The width of the panel's frame at the control's right edge.
+long panelEdge() {
+  static const long edge = [] {
+    const IRectangle all(IPoint(0, 0), IPoint(100, 100));
+    return all.maxPoint().x() - classlib::paint::part_content(all, ORX_PART_PANEL).maxPoint().x();
+  }();
+  return edge;
+}
+
 unsigned long as_parameter(const void *pointer) {
   return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pointer));
 }
@@ -678,6 +687,21 @@ long IContainerControl::columnsWidth() const {
   return right;
 }
 
+long IContainerControl::scrolledWidth() const {
+  // Beside the vertical bar the last column's border shows; at the control's
+  // edge the panel's frame covers it, so columns that scroll at all scroll
+  // past that too (columns that fit need no bar for it).
+  const long wide = columnsWidth();
+  return wide > 0 && bars().vertical == 0 ? wide + panelEdge() : wide;
+}
+
+long IContainerControl::fittedColumnsWidth() {
+  if (!details_)
+    return 0;
+  fitColumns();
+  return scrolledWidth();
+}
+
 bool IContainerControl::isHorizontallyScrollable() const { return bars().horizontal > 0; }
 
 IListScrollBar::Areas IContainerControl::horizontalScrollAreas() const {
@@ -685,14 +709,14 @@ IListScrollBar::Areas IContainerControl::horizontalScrollAreas() const {
   if (b.horizontal == 0)
     return {};
   const long view = size_.width() - b.vertical;
-  return IListScrollBar::horizontalAreas(ISize(view, size_.height()), columnsWidth(), view,
+  return IListScrollBar::horizontalAreas(ISize(view, size_.height()), scrolledWidth(), view,
                                          scrollLeft_);
 }
 
 void IContainerControl::scrollLeftTo(long offset) {
   const Bars b = bars();
   const long view = size_.width() - b.vertical;
-  const long target = std::clamp(offset, 0L, std::max(0L, columnsWidth() - view));
+  const long target = std::clamp(offset, 0L, std::max(0L, scrolledWidth() - view));
   if (target == scrollLeft_)
     return;
   scrollLeft_ = target;
@@ -1035,7 +1059,7 @@ bool IContainerControl::handleDefault(IEvent &event) {
       b.horizontal > 0 &&
       columnsBar_.handle(handle_, message, event.parameter1(),
                          static_cast<long>(event.parameter2()),
-                         ISize(size_.width() - b.vertical, size_.height()), columnsWidth(),
+                         ISize(size_.width() - b.vertical, size_.height()), scrolledWidth(),
                          size_.width() - b.vertical, left, 0, horizontalStep)) {
     if (left != scrollLeft_)
       scrollLeftTo(left);
@@ -1271,7 +1295,7 @@ void IContainerControl::paintWindow(HDC dc) {
   // Fewer or narrower columns, or a wider window, may leave less to scroll.
   const Bars b = bars();
   scrollLeft_ =
-      std::clamp(scrollLeft_, 0L, std::max(0L, columnsWidth() - size_.width() + b.vertical));
+      std::clamp(scrollLeft_, 0L, std::max(0L, scrolledWidth() - size_.width() + b.vertical));
   const long lh = lineHeight();
   if (isIconLayout()) {
     paintCells(dc, area);
@@ -1305,7 +1329,7 @@ void IContainerControl::paintWindow(HDC dc) {
              (scrollTop_ + lh - 1) / lh, isEnabled(), top);
   if (b.horizontal > 0) {
     const long view = size_.width() - b.vertical;
-    columnsBar_.paint(dc, ISize(view, size_.height()), columnsWidth(), view, scrollLeft_,
+    columnsBar_.paint(dc, ISize(view, size_.height()), scrolledWidth(), view, scrollLeft_,
                       isEnabled());
     // The corner between the two bars.
     if (b.vertical > 0)

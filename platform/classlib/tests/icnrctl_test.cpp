@@ -1070,6 +1070,39 @@ TEST_F(Containers, WideColumnsScrollSidewaysWithTheirBarTheWheelAndTheKeys) {
   EXPECT_EQ(container.cellRect(top, &first).minPoint().x(), 0);
 }
 
+// With no vertical bar beside them, columns scrolled to their end stop
+// short of the panel's frame at the right edge: the last column's border
+// shows, drawn as the other columns' borders are.
+TEST_F(Containers, TheLastColumnsBorderShowsWhenScrolledToTheEnd) {
+  IContainerColumn first(0), second(1), third(2);
+  first.setHeadingText("First").setDisplayWidth(200);
+  second.setHeadingText("Second").setDisplayWidth(150);
+  third.setHeadingText("Created at").setDisplayWidth(170);
+  container.addColumn(&first).addColumn(&second).addColumn(&third);
+  IContainerObject *top = container.addObject(row("r", "s"));
+  dispatch_all();
+  ASSERT_TRUE(container.isHorizontallyScrollable());
+  ASSERT_FALSE(container.isScrollable());
+  const RECT box{0, 0, 400, 300};
+  RECT inner{};
+  ASSERT_TRUE(OrxControlPartContent(&box, ORX_PART_PANEL, &inner));
+  const long edge = box.right - inner.right;
+  ASSERT_GT(edge, 0);
+  container.scrollHorizontally(1000);
+  EXPECT_EQ(container.horizontalOffset(), 520 + edge - 400);
+  EXPECT_EQ(container.cellRect(top, &third).maxPoint().x(), 400 - edge);
+  dispatch_all();
+  const std::string png = temp_png("last_border");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const long y = container.headingHeight() / 2;
+  const auto borders = pillow(png, {pixel(container.cellRect(top, &second).maxPoint().x() - 1, y),
+                                    pixel(container.cellRect(top, &third).maxPoint().x() - 1, y),
+                                    pixel(container.cellRect(top, &third).maxPoint().x() - 5, y)});
+  ASSERT_EQ(borders.size(), 3u);
+  EXPECT_EQ(borders[1], borders[0]) << "the last column's border is drawn";
+  EXPECT_NE(borders[1], borders[2]) << "a border, not the heading's face";
+}
+
 TEST_F(Containers, AShortListHasNoBar) {
   container.addObject(row("a"));
   EXPECT_FALSE(container.isScrollable());

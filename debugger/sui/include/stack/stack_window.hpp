@@ -36,6 +36,9 @@ public:
   uint32_t displayWord() const { return displayWord_; }
   StackContainer &container() { return *container_; }
   IMenuBar *menuBar() const { return menuBar_.get(); }
+  // A window opened at the kind's place widens to show every column whole,
+  // as far as the screen allows.
+  void widenToColumns();
 
   // Always handled: the thread's stack manager deletes the window once the
   // engine reports the stack closed.

@@ -76,6 +76,9 @@ void StackManager::takeStackChange(uint32_t entryCount, uint32_t firstEntry, uin
                                             sized ? &rect : nullptr);
     window_->setThread(&thread_);
     fillRows(entryCount, 1);
+    // At the kind's own default width (no person sized it) every column shows.
+    if (!sized || rect == defaults.windowRect())
+      window_->widenToColumns();
     window_->show();
     return;
   }

@@ -18,6 +18,9 @@
 #include <iframe_handler.hpp>
 #include <imenu.hpp>
 #include <orxdftk1.h>
+#include <windows.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -74,6 +77,22 @@ StackWindow::StackWindow(SessionServices &services, uint32_t threadId,
     turnFlyOverHelpOn();
   if ((displayWord_ & StackWindowSettings::infoAreaBit) != 0)
     turnInfoAreaOn();
+}
+
+void StackWindow::widenToColumns() {
+  const ISize client = container_->size();
+  if (client.width() <= 0)
+    return;
+  long wanted = container_->fittedColumnsWidth();
+  if (container_->isScrollable())
+    wanted += GetSystemMetrics(SM_CXVSCROLL);
+  const IRectangle now = rect();
+  const long screen = IWindow::desktopWindow()->size().width();
+  const long width =
+      std::min(now.size().width() + wanted - client.width(), screen - now.minPoint().x());
+  if (width <= now.size().width())
+    return;
+  moveSizeTo(IRectangle(now.minPoint(), IPoint(now.minPoint().x() + width, now.maxPoint().y())));
 }
 
 StackWindow::~StackWindow() {

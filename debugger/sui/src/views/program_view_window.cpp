@@ -3,6 +3,7 @@
 
 #include "program_view_handlers.hpp"
 
+#include "bindings/module_part_tks.hpp"
 #include "bindings/view_kind.hpp"
 #include "control/session_parts.hpp"
 #include "model/debuggee_module.hpp"
@@ -14,6 +15,7 @@
 #include "profile/program_view_record.hpp"
 #include "services/engine_capabilities.hpp"
 #include "services/error_reporting.hpp"
+#include "services/shown_path.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "views/source_text_page.hpp"
@@ -215,7 +217,11 @@ uint16_t ProgramViewWindow::viewNumber() const { return kind_->viewNumber; }
 uint16_t ProgramViewWindow::partId() const { return set_.part().partId(); }
 
 void ProgramViewWindow::updateTitle() {
-  std::string text = kind_->name + ": " + set_.part().name();
+  const DebuggeeModule &module = set_.part().module();
+  std::string text =
+      kind_->name + ": " + shownPartName(set_.part().name(), module.designation(), [this, &module] {
+        return ModuleTK(services()).moduleLocation(module.moduleId());
+      });
   if (EngineCapabilities().hasGeneralFunction31() != 0)
     text += resourceText(threadTitleText) + ":" + std::to_string(thread().threadId());
   if (notebookFlag_ == 0 && fileCount_ > 1)

@@ -180,6 +180,35 @@ TEST_F(ProgramViews, TheTitleNamesTheThreadWhenTheEngineAsksForIt) {
   EXPECT_EQ(view->title(), "Source: P - Thread:1");
 }
 
+// A part without source is named after its module and its number; the
+// title shows the module's path as the file system has it, not in the
+// engine's upper case.
+TEST_F(ProgramViews, TheTitleOfAPartWithoutSourceNamesItsModuleAsOnDisk) {
+  const std::filesystem::path folder = testPath("Prog_Dir");
+  std::filesystem::create_directories(folder);
+  const std::string program = (folder / "inventory").string();
+  std::ofstream(program) << "x";
+  std::string engineName = program;
+  for (char &c : engineName)
+    c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string quoted;
+  for (char c : engineName)
+    quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
+                                 "answer dbs_mod_get_module_designation 0 \"" +
+                                 quoted +
+                                 "\"\n"
+                                 "answer dbs_mod_get_module_location 0 \"" +
+                                 quoted +
+                                 "\"\n"
+                                 "answer dbs_part_name_from_id 0 \"" +
+                                 quoted + ":6\"\n"));
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->title(), "Source: " + program + ":6");
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(ProgramViews, TheFocusMakesTheViewTheActiveOneUntilItCloses) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
   ProgramViewWindow *view = stop();

@@ -44,6 +44,32 @@ TEST_F(Stacks, OpeningSendsTheRequestAndTheReplysStackMakesTheWindow) {
   EXPECT_EQ(callCount("dba_stack_open"), 1u);
 }
 
+// Opened at the kind's default place, the window widens until every column
+// shows whole (no bar along the bottom), never past the screen's edge.
+TEST_F(Stacks, AWindowAtTheDefaultWidthShowsEveryColumnWhole) {
+  const long screen = IWindow::desktopWindow()->size().width();
+  const long standard = StackWindowSettings(true).windowRect().size().width();
+  const auto opened = [&](size_t titleLength) -> StackWindow * {
+    const std::string title(titleLength, 'W');
+    EXPECT_TRUE(tkfake::loadScript("answer dbs_stack_details_sync 0 2 1 \"" + title +
+                                   "\" 0 0 3 \"" + title + "\" 0 0 0\n"));
+    stackChange(2, 1, 2);
+    return window();
+  };
+  StackWindow *shown = opened(40);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_GT(shown->rect().size().width(), standard);
+  EXPECT_LE(shown->rect().maxPoint().x(), screen);
+  EXPECT_FALSE(shown->container().isHorizontallyScrollable()) << "the last column whole";
+  stackChange(0, 0, StackManager::stackGone);
+  ASSERT_EQ(window(), nullptr);
+  // Columns wider than the screen: as wide as the screen lets it be.
+  shown = opened(400);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->rect().maxPoint().x(), screen);
+  EXPECT_TRUE(shown->container().isHorizontallyScrollable());
+}
+
 TEST_F(Stacks, AChangeFromAnEntryOnReplacesTheRowsFromThere) {
   stackChange(4, 1, 2);
   ASSERT_NE(window(), nullptr);

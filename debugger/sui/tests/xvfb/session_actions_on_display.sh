@@ -8,9 +8,13 @@
 # expression dialog, the registers and the call stack from the tool bar,
 # Run to the end, the box that says the program has ended, and OK in the
 # dialog Start the program that the end opens, which starts the program
-# again with its breakpoints. Every key, typed text and click is one action
-# (act): at most 25. The window core dumps the windows (an input script that
-# only waits and dumps); dbgui ends with status 0. Screenshots go to OUT.
+# again with its breakpoints, its program monitor and its local variables,
+# the monitor's value read from the new process (the loop counts stock up,
+# so the first process's value differs): each value as gdb prints it at the
+# same place. Every key, typed text and click is one action (act): at most
+# 25. No window shows without a title of its own. The window core dumps the
+# windows (an input script that only waits and dumps); dbgui ends with
+# status 0. Screenshots go to OUT.
 # session_actions_on_display.sh DBGUI OUT
 set -u
 dbgui=$1 out=$2
@@ -31,7 +35,7 @@ int total(int n) {
   int sum = 0;
   int i;
   for (i = 0; i < n; i++)
-    sum += stock[i].count;
+    sum += stock[i].count++;
   return sum;
 }
 int main(void) {
@@ -44,6 +48,26 @@ gcc -m32 -g -O0 -fno-pie -no-pie -o "$program" "$source" || fail "gcc -m32 made 
 # The first instruction of total's first line, as gdb has it.
 address=$(gdb -batch -ex "info line 4" "$program" | sed -n 's/.*starts at address \(0x[0-9a-f]*\).*/\1/p')
 [ -n "$address" ] || fail "gdb gave no address of line 4"
+after_loop=$(gdb -batch -ex "info line 8" "$program" | sed -n 's/.*starts at address \(0x[0-9a-f]*\).*/\1/p')
+[ -n "$after_loop" ] || fail "gdb gave no address of line 8"
+
+# What gdb prints of stock at main's first instruction (where a start
+# stops) and on line 8, through a socket of this run's own.
+socket=$home_of_program/gdb.socket
+qemu-i386 -g "$socket" "$program" &
+qemu=$!
+await 600 test -S "$socket" || fail "qemu-i386 -g made no socket $socket"
+gdb -batch -ex "set remotetimeout 60" -ex "target remote $socket" -ex "break *main" -ex continue \
+  -ex 'printf "start=%d\n", stock[1].count' -ex "break *$after_loop" -ex continue \
+  -ex 'printf "line8=%d %d\n", stock[1].count, stock[0].count' -ex kill "$program" \
+  >"$out/gdb.txt" 2>&1
+kill $qemu 2>/dev/null
+at_start=$(sed -n 's/^start=//p' "$out/gdb.txt")
+set -- $(sed -n 's/^line8=//p' "$out/gdb.txt")
+at_line8=${1:-} first_count=${2:-}
+[ -n "$at_start" ] && [ -n "$at_line8" ] && [ -n "$first_count" ] ||
+  fail "gdb printed no stock: $(cat "$out/gdb.txt")"
+[ "$at_start" != "$at_line8" ] || fail "stock[1].count is $at_start at both places"
 
 # The dumps, each once the state it shows is there: the view at the first
 # stop; the view once the locals window is up (at the address breakpoint's
@@ -75,6 +99,8 @@ gone "Start the program" 120
 wait "Source: *" 120
 wait "Debug session control"/"Ready" 120
 dump "Source: *" again.txt
+dump "Program Monitor" monitor_again.txt
+dump "Local Variables*" locals_again.txt
 STEPS
 } >"$out/first.script"
 cd "$out"
@@ -93,6 +119,11 @@ act() {
 dump_of() { await 150 test -s "$out/$1" || fail "the window core wrote no $1"; }
 execution_of() { sed -n 's/.*item "execution line \([0-9]*\)".*/\1/p' "$out/$1" | head -1; }
 alive() { kill -0 "$pid" 2>/dev/null || fail "dbgui ended after $1"; }
+# No window without a title of its own on the screen at STEP.
+all_titled() {
+  untitled=$(untitled_windows)
+  [ -z "$untitled" ] || fail "a window without a title at $1: $untitled"
+}
 
 view='Source: .*inventory.c.*'
 wait_for '"Source: .*inventory.c' || fail "no program view"
@@ -175,11 +206,13 @@ grep -q "item \"1${tab}main${tab}$program${tab}Line 11${tab}" "$out/stack.txt" |
   fail "the call stack does not show main calling on line 11: $(grep item "$out/stack.txt")"
 grep -q "item \"2${tab}total${tab}$program${tab}" "$out/stack.txt" ||
   fail "the call stack does not show total: $(grep item "$out/stack.txt")"
-grep -q "item \"stock\[1\].count ${tab}2 " "$out/monitor.txt" ||
-  fail "the program monitor does not show stock[1].count 2: $(grep item "$out/monitor.txt")"
+grep -q "item \"stock\[1\].count ${tab}$at_line8 " "$out/monitor.txt" ||
+  fail "the program monitor does not show stock[1].count $at_line8: $(grep item "$out/monitor.txt")"
 stock=$(nm "$program" | sed -n 's/^\([0-9a-f]*\) [DdBb] stock$/\1/p' | tr a-f A-F)
-grep -q "item \"$stock${tab}01000000${tab}" "$out/storage.txt" ||
-  fail "the storage window does not show stock at $stock: $(grep item "$out/storage.txt" | head -3)"
+word=$(printf '%02X000000' "$first_count")
+grep -q "item \"$stock${tab}$word${tab}" "$out/storage.txt" ||
+  fail "the storage window does not show $word at stock ($stock): $(grep item "$out/storage.txt" | head -3)"
+all_titled "the data windows"
 # Run to the end.
 button $run
 wait_for '"Debug engine"' || fail "no box said that the program has ended"
@@ -203,6 +236,15 @@ for line in 4 8; do
   grep -q "item \"breakpoint line $line\"" "$out/again.txt" ||
     fail "the new start has no breakpoint on line $line: $(grep 'item "breakpoint' "$out/again.txt")"
 done
+# The program monitor and the local variables come back: the monitor's
+# value is the new process's, as gdb prints it where the start stops. At a
+# function's first instruction its frame is not made yet: t is listed, its
+# value whatever the engine says there.
+grep -q "item \"stock\[1\].count ${tab}$at_start " "$out/monitor_again.txt" ||
+  fail "the new start's program monitor does not show stock[1].count $at_start: $(grep 'item "[^m]' "$out/monitor_again.txt")"
+grep -q "item \"t${tab}" "$out/locals_again.txt" ||
+  fail "the new start's local variables do not list t: $(grep 'item "[^m]' "$out/locals_again.txt")"
+all_titled "the new start"
 alive "the new start"
 echo "$actions actions"
 [ "$actions" -le 25 ] || fail "the session took $actions actions, more than 25"

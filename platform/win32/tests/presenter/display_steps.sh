@@ -253,6 +253,20 @@ menu_place() {
 menu_open() { [ -n "$(menu_place)" ]; }
 no_menu() { [ -z "$(menu_place)" ]; }
 
+# The mapped top-level windows that show no title of their own, "ID NAME" a
+# line: one with no name, or with the one Qt gives a window whose program
+# gave it none (the program's, "orx"); under a window manager, a frame that
+# holds only such. A pull-down or a pop-up is one too: none is to be open.
+untitled_windows() {
+  for _id in $(xwininfo -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+    xwininfo -id "$_id" 2>/dev/null | grep -q 'Map State: IsViewable' || continue
+    _titles=$(xwininfo -id "$_id" -tree 2>/dev/null |
+      sed -n -e 's/^xwininfo: Window id: 0x[0-9a-f]* "\(.*\)"$/\1/p' \
+        -e 's/^ *0x[0-9a-f]* "\([^"]*\)": .*/\1/p' | grep -v '^orx$')
+    [ -n "$_titles" ] || echo "$_id $(xwininfo -id "$_id" 2>/dev/null | sed -n 's/^xwininfo: Window id: 0x[0-9a-f]* //p')"
+  done
+}
+
 # Whether images A and B differ at most in one column of pixels: the place of
 # a focused entry field's caret, which blinks.
 same_but_caret() {
