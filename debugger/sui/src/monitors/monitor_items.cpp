@@ -7,6 +7,7 @@
 #include "dialogs/number_entry_dialog.hpp"
 #include "monitors/monitor_container.hpp"
 #include "services/error_reporting.hpp"
+#include "services/shown_path.hpp"
 #include "services/session_services.hpp"
 
 #include <icnrobj.hpp>
@@ -185,7 +186,7 @@ void MonitorItem::buildDescription() {
     return;
   }
   const MonitorTK::Context &context = entry_.context();
-  std::string text = monitorText(TEXT_MONITOR_MODULE) + ": " + entry_.moduleName() + " " +
+  std::string text = monitorText(TEXT_MONITOR_MODULE) + ": " + shownPath(entry_.moduleName()) + " " +
                      monitorText(TEXT_MONITOR_PART) + ": " + entry_.partName() + " ";
   if (context.contextEntry != 0)
     text += monitorText(TEXT_MONITOR_ENTRY) + ": " + entry_.entryName() + " ";

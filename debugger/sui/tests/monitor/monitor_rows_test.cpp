@@ -15,7 +15,10 @@
 #include <iframe.hpp>
 #include <windows.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +154,25 @@ TEST_F(MonitorRows, ARootStructureIsShownExpandedWithMarkersAndIndentation) {
   EXPECT_NE(location.find("MOD"), std::string::npos);
   EXPECT_NE(location.find("12(x)"), std::string::npos) << location;
   EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(MonitorRows, TheLocationNamesTheModuleAsItsFileIsOnDisk) {
+  const std::filesystem::path folder =
+      std::filesystem::path(std::getenv("ORX_TEST_TMPDIR")) / "monitor_module_on_disk";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Inventory") << "x";
+  // The engine's form: upper case, backslashes (doubled in the script's text).
+  std::string engineForm;
+  for (const char c : (folder / "Inventory").string())
+    engineForm += c == '/' ? std::string("\\\\")
+                           : std::string(1, static_cast<char>(
+                                                std::toupper(static_cast<unsigned char>(c))));
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_mon_get_moduleName 0 \"" + engineForm + "\"\n"
+                                 "monnode 1 5 0 3 \"x\" \"7\" 1 0\n"));
+  added(5);
+  const std::string location = container().rows()[0]->fieldText(MonitorContainer::locationField);
+  EXPECT_NE(location.find((folder / "Inventory").string() + " "), std::string::npos) << location;
 }
 
 TEST_F(MonitorRows, NumberOfElementsLimitsAnExpandedArray) {
