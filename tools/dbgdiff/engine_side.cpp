@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -286,7 +284,6 @@ private:
 
   // The reply; the change packets it announces are kept by their list's bit.
   Bytes round_trip(const Bytes &request) {
-    struct T { std::chrono::steady_clock::time_point t = std::chrono::steady_clock::now(); uint32_t code; ~T(){ if (getenv("DBGDIFF_TRACE")) fprintf(stderr, "req %u %.3f ms\n", code, std::chrono::duration<double>(std::chrono::steady_clock::now()-t).count()*1e3);} } timer{std::chrono::steady_clock::now(), Reader(request).u32(0)};
     changes_.clear();
     if (!engine_.send(request))
       return {};
