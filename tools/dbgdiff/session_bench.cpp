@@ -10,6 +10,13 @@
 // `qemu-i386 -g`. The engine's first start, with a configuration folder of
 // its own, makes the program's twin and is reported apart; the runs after it
 // find the twin made.
+//
+// On the development machine (15 cores, shared, load 40 to 60), with
+// tools/dbgdiff/corpus/tinycc/session.stops on the Tiny C Compiler: the
+// engine 0.18-0.20 s, gdb 0.19-0.27 s, engine/gdb 0.71-0.87 (median of seven
+// runs); the first start, which makes the twin, 0.19-0.25 s. Before the
+// source-and-disassembly view kept each file's lines and the program's code
+// came from its file instead of the stub: 0.47 s against 0.22 s.
 #include "engine_side.hpp"
 #include "stop_script.hpp"
 

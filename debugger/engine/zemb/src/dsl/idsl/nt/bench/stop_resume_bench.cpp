@@ -29,9 +29,16 @@
 //               (before: 1,490-3,730 steps/s, ratio 1.21-2.04, median 1.58)
 // The two condition runs below 1.5 are runs where gdb's rate rose to 2,500
 // hits/s; the engine's stayed.
+// With --load (stress-ng on 30 workers, 15 cores, other builds beside it)
+// and ten repetitions, once the continue no longer woke the connection
+// thread: condition 5.1-13.1 times gdb (engine 1,180-4,460 hits/s, gdb
+// 200-640), hit count 4.1-14.3, line steps 0.97-13.4 (9 of 10 at least 2;
+// the one below is a run where gdb's steps came to 1,520/s, measured as the
+// difference of two runs of it under that load).
 // The debug thread waiting for the next event reads the stop from the stub
 // itself: a judged hit is carried out on that one thread, from the stop to
-// the continue.
+// the continue; the continue leaves the connection thread asleep, so that
+// it does not take the link the debug thread is about to wait on.
 // A judged hit is one stop of the stub: the breakpoint's instruction (f's
 // load of total) is carried out in place, not stepped, and the stub keeps
 // the breakpoint. It takes five packets (g, the argument's m, the load's m,
