@@ -187,8 +187,9 @@ std::vector<Monitor_View> monitors_of(const std::vector<Bytes> &packets) {
 
 class Engine_Session {
 public:
-  Engine_Session(const Stop_Script &script, Session_Result<Engine_Stop> &result)
-      : script_(script), result_(result) {}
+  Engine_Session(const Stop_Script &script, Session_Result<Engine_Stop> &result,
+                 bool with_environment)
+      : script_(script), result_(result), with_environment_(with_environment) {}
 
   void run(const std::string &program) {
     if (!engine_.connect())
@@ -212,7 +213,8 @@ public:
     reply = round_trip(epdc_client::code_request(31));
     if (Reader(reply).u32(4) != 0)
       return fail("start: " + message(reply));
-    result_.environment = emulator_environment();
+    if (with_environment_)
+      result_.environment = emulator_environment();
     // The registers open, as the window program's register window has them,
     // so that each stop's EIP comes with it.
     round_trip(epdc_client::words_request(11, {thread, 0, 1}));
@@ -689,6 +691,7 @@ private:
   Engine engine_;
   const Stop_Script &script_;
   Session_Result<Engine_Stop> &result_;
+  const bool with_environment_;
   std::map<uint32_t, std::vector<Bytes>> changes_;
   std::map<uint16_t, std::string> part_files_;
   std::map<uint16_t, std::vector<std::string>> source_files_;
@@ -705,12 +708,13 @@ private:
 } // namespace
 
 Session_Result<Engine_Stop> run_under_engine(const std::string &program, const Stop_Script &script,
-                                             const std::string &folder) {
+                                             const std::string &folder,
+                                             bool with_environment) {
   Session_Result<Engine_Stop> result;
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(folder);
   try {
-    Engine_Session(script, result).run(program);
+    Engine_Session(script, result, with_environment).run(program);
   } catch (const std::exception &error) {
     result.failures.push_back(std::string("engine: ") + error.what());
   }

@@ -9,8 +9,10 @@
 
 namespace dbgdiff {
 
-// PROGRAM runs in FOLDER (its files already there).
+// PROGRAM runs in FOLDER (its files already there); WITH_ENVIRONMENT: the
+// result holds the emulator's environment, for gdb's side.
 Session_Result<Engine_Stop> run_under_engine(const std::string &program, const Stop_Script &script,
-                                             const std::string &folder);
+                                             const std::string &folder,
+                                             bool with_environment = true);
 
 } // namespace dbgdiff

@@ -204,6 +204,7 @@ const std::map<std::string, CommandLine> &commandLines() {
                   "the preprocessor's own message 3008 names the file, as a compiler's "
                   "listing shows it"}}},
       {"dbgdiff", {{"@", "@"}, "@", std::nullopt, std::nullopt}},
+      {"dbgdiff_session_bench", {{"@", "@"}, "@", std::nullopt, std::nullopt}},
       {"dbgui",
        {{},
         "@",

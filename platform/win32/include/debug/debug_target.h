@@ -72,6 +72,11 @@ public:
   // False when the waiting is to be left to that thread (the descriptor is
   // no longer the target's, or nothing is to come through it).
   virtual bool serve_ready() { return false; }
+  // The debugger thread is about to wait for an event otherwise than in
+  // place: a target whose own thread was left asleep after a continue,
+  // counting on that thread to watch the running debuggee, wakes it. Called
+  // under the port's lock: it must take no lock of the target's.
+  virtual void waiting_elsewhere() {}
 };
 
 // Kernel objects behind the handles a debugger gets in events.

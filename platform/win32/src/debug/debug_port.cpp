@@ -153,6 +153,9 @@ bool DebugPort::wait(DEBUG_EVENT &event, DWORD milliseconds) {
     deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   if (!arrived())
     wait_in_place(lock, deadline);
+  if (!arrived())
+    for (const auto &target : targets_)
+      target->waiting_elsewhere();
   if (!deadline) {
     posted_.wait(lock, arrived);
   } else if (!posted_.wait_until(lock, *deadline, arrived)) {

@@ -1,6 +1,7 @@
 // Reads a debuggee's i386 ELF or PE image field by field for its debug events.
 #include "debug_qemu_image.h"
 
+#include <algorithm>
 #include <fstream>
 #include <vector>
 
@@ -75,8 +76,13 @@ std::optional<ElfFacts> read_i386_elf(const std::string &path) {
     uint32_t size = le32(entry, 20);
     constexpr uint32_t kWritable = 2;
     if ((le32(entry, 24) & kWritable) == 0 && size != 0 &&
-        uint64_t{address} + size <= 0x100000000ull)
+        uint64_t{address} + size <= 0x100000000ull) {
       facts.unwritable.emplace_back(address, address + size);
+      // What lies past the file's bytes (p_filesz) is zeros the loader made.
+      const uint32_t in_file = std::min(le32(entry, 16), size);
+      if (in_file != 0)
+        facts.unwritable_bytes.push_back({address, in_file, le32(entry, 4)});
+    }
     if (!found || address < facts.lowest_load)
       facts.lowest_load = address;
     found = true;

@@ -16,6 +16,13 @@ struct ElfFacts {
   bool position_independent = false; // loaded where the emulator chooses
   // The PT_LOAD ranges the program cannot write, [start, end) before any bias.
   std::vector<std::pair<uint32_t, uint32_t>> unwritable;
+  // Where the file holds their bytes: SIZE bytes from START, at OFFSET.
+  struct ImageBytes {
+    uint32_t start = 0;
+    uint32_t size = 0;
+    uint32_t offset = 0;
+  };
+  std::vector<ImageBytes> unwritable_bytes;
 };
 
 struct PeFacts {

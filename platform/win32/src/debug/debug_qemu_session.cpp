@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -754,6 +755,30 @@ void QemuTarget::set_program_counter(DWORD tid, uint32_t pc) {
     layout_.set_value(cache->edited, RegisterLayout::Known::eip, pc);
 }
 
+std::optional<std::vector<uint8_t>> QemuTarget::read_file(uint32_t address, uint32_t size) {
+  if (elf_fd_ < 0 || size == 0)
+    return std::nullopt;
+  const uint64_t end = uint64_t{address} + size;
+  auto in = std::find_if(fixed_in_file_.begin(), fixed_in_file_.end(), [&](const auto &range) {
+    return address >= range.start && end <= uint64_t{range.start} + range.size;
+  });
+  if (in == fixed_in_file_.end())
+    return std::nullopt;
+  for (uint64_t page = address >> 12; page <= (end - 1) >> 12; ++page)
+    if (written_fixed_pages_.count(static_cast<uint32_t>(page)) != 0)
+      return std::nullopt;
+  // A program rebuilt while it runs is read from the stub.
+  struct stat file {};
+  if (::fstat(elf_fd_, &file) != 0 || file.st_size != elf_size_ ||
+      file.st_mtim.tv_sec != elf_time_.tv_sec || file.st_mtim.tv_nsec != elf_time_.tv_nsec)
+    return std::nullopt;
+  std::vector<uint8_t> bytes(size);
+  const off_t at = static_cast<off_t>(in->offset) + static_cast<off_t>(address - in->start);
+  if (::pread(elf_fd_, bytes.data(), size, at) != static_cast<ssize_t>(size))
+    return std::nullopt;
+  return bytes;
+}
+
 std::optional<std::vector<uint8_t>> QemuTarget::read_stub(uint32_t address, uint32_t size) {
   // Served from what this stop has read already when that covers it.
   if (auto it = memory_.upper_bound(address); it != memory_.begin()) {
@@ -763,6 +788,8 @@ std::optional<std::vector<uint8_t>> QemuTarget::read_stub(uint32_t address, uint
       return std::vector<uint8_t>(it->second.begin() + static_cast<ptrdiff_t>(offset),
                                   it->second.begin() + static_cast<ptrdiff_t>(offset + size));
   }
+  if (auto bytes = read_file(address, size))
+    return bytes;
   const uint32_t first = address & ~(kReadBlock - 1);
   const uint64_t end = (uint64_t{address} + size + kReadBlock - 1) & ~uint64_t{kReadBlock - 1};
   if (size > 0 && end - first <= kChunk && end <= 0x100000000ull) {
@@ -829,6 +856,11 @@ void QemuTarget::forget_changing_memory() {
 
 bool QemuTarget::write_stub(uint32_t address, std::span<const uint8_t> bytes) {
   forget_memory(address, bytes.size());
+  // The file no longer tells what the stub holds there, even of a write it refused part of.
+  if (!bytes.empty())
+    for (uint64_t page = address >> 12; page <= (uint64_t{address} + bytes.size() - 1) >> 12;
+         ++page)
+      written_fixed_pages_.insert(static_cast<uint32_t>(page));
   for (size_t done = 0; done < bytes.size();) {
     size_t length = std::min<size_t>(kChunk, bytes.size() - done);
     auto reply =

@@ -362,6 +362,9 @@ QemuStart start_qemu(const LaunchRequest &request, const std::shared_ptr<DebugPo
   session->image_base = elf->lowest_load + *bias;
   for (auto [start, end] : elf->unwritable)
     session->fixed_memory.emplace_back(start + *bias, end + *bias);
+  session->elf_file = request.elf;
+  for (const ElfFacts::ImageBytes &bytes : elf->unwritable_bytes)
+    session->fixed_in_file.push_back({bytes.start + *bias, bytes.size, bytes.offset});
   if (auto pe = read_i386_pe(session->image_file)) {
     session->image_base = pe->image_base + *bias;
     session->symbol_table = pe->symbol_table;

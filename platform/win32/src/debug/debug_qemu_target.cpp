@@ -2,8 +2,10 @@
 // served on the connection thread.
 #include "debug_qemu_target.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,10 +20,22 @@ QemuTarget::QemuTarget(QemuSession session, std::weak_ptr<DebugPort> port)
       entry_(session.entry), symbol_table_(session.symbol_table),
       symbol_count_(session.symbol_count), first_tid_(session.first_tid),
       stub_process_(std::move(session.stub_process)),
-      fixed_memory_(std::move(session.fixed_memory)), port_(std::move(port)),
+      fixed_memory_(std::move(session.fixed_memory)),
+      fixed_in_file_(std::move(session.fixed_in_file)), port_(std::move(port)),
       wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   stop_tid_ = first_tid_;
   selected_tid_ = first_tid_;
+  struct stat file {};
+  if (!fixed_in_file_.empty() && !session.elf_file.empty() &&
+      (elf_fd_ = ::open(session.elf_file.c_str(), O_RDONLY | O_CLOEXEC)) >= 0) {
+    if (::fstat(elf_fd_, &file) == 0) {
+      elf_time_ = file.st_mtim;
+      elf_size_ = file.st_size;
+    } else {
+      ::close(elf_fd_);
+      elf_fd_ = -1;
+    }
+  }
 }
 
 QemuTarget::~QemuTarget() {
@@ -35,6 +49,8 @@ QemuTarget::~QemuTarget() {
   }
   if (wake_fd_ >= 0)
     ::close(wake_fd_);
+  if (elf_fd_ >= 0)
+    ::close(elf_fd_);
   if (stat_fd_ >= 0)
     ::close(stat_fd_);
 }
@@ -149,7 +165,20 @@ bool QemuTarget::settle_in_place() {
   settle();
   running_for = nullptr;
   std::lock_guard guard(mutex_);
+  // Woken now, the connection thread would take the link lock the debugger
+  // thread is about to ask for to wait in place: that hand-over costs a
+  // judged hit more than its packets on a loaded machine.
+  if (stub_running_ && !link_lost_ && !gone_ && !finished_ && !terminate_code_ &&
+      commands_.empty()) {
+    wake_owed_ = true;
+    return false;
+  }
   return stub_running_ || link_lost_ || !held_ || gone_ || finished_;
+}
+
+void QemuTarget::waiting_elsewhere() {
+  if (wake_owed_.exchange(false))
+    wake();
 }
 
 int QemuTarget::watch_in_place() {
@@ -157,6 +186,9 @@ int QemuTarget::watch_in_place() {
   if (link_lost_ || !link_->open())
     return -1;
   ++watchers_;
+  // Once this wait ends with the stub still running, the connection thread
+  // is woken to watch it.
+  wake_owed_ = false;
   return link_->fd();
 }
 

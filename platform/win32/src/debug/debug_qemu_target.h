@@ -35,6 +35,15 @@ struct QemuSession {
   // The program's unwritable ranges, [start, end): what it cannot change
   // there is read once while the debugger writes nothing there.
   std::vector<std::pair<uint32_t, uint32_t>> fixed_memory;
+  // The program's file, and where it holds bytes of the fixed memory:
+  // SIZE bytes from START (biased) at OFFSET.
+  std::string elf_file;
+  struct FileBytes {
+    uint32_t start = 0;
+    uint32_t size = 0;
+    uint32_t offset = 0;
+  };
+  std::vector<FileBytes> fixed_in_file;
 };
 
 class QemuTarget final : public DebugTarget {
@@ -61,6 +70,7 @@ public:
   int watch_in_place() override;
   void unwatch_in_place() override;
   bool serve_ready() override;
+  void waiting_elsewhere() override;
 
 private:
   struct ThreadState {
@@ -107,7 +117,9 @@ private:
   void wake();
   // What the connection thread does after a continue, done on the calling
   // thread while the connection thread sleeps. False when that left the
-  // connection thread nothing to do: the stub stopped, an event out.
+  // connection thread nothing to do: the stub stopped, an event out; or the
+  // stub runs and the caller, the debugger thread, is to wait for its stop
+  // in place (the wake is then owed until it waits otherwise).
   bool settle_in_place();
 
   // Connection thread (debug_qemu_session.cpp).
@@ -164,6 +176,10 @@ private:
   std::optional<uint32_t> program_counter(DWORD tid);
   void set_program_counter(DWORD tid, uint32_t pc);
   std::optional<std::vector<uint8_t>> read_stub(uint32_t address, uint32_t size);
+  // SIZE bytes at ADDRESS from the program's file, when they lie in its fixed
+  // memory, the file is as it was at the start and the stub took no write
+  // there: what the emulator loaded, without a packet.
+  std::optional<std::vector<uint8_t>> read_file(uint32_t address, uint32_t size);
   // What the memory cache holds of the byte at ADDRESS.
   std::optional<uint8_t> cached_byte(uint32_t address) const;
   void forget_memory(uint32_t address, size_t size);
@@ -189,6 +205,10 @@ private:
   const DWORD first_tid_;
   const std::string stub_process_;
   const std::vector<std::pair<uint32_t, uint32_t>> fixed_memory_;
+  const std::vector<QemuSession::FileBytes> fixed_in_file_;
+  int elf_fd_ = -1;            // the program's file, for read_file
+  struct timespec elf_time_ {}; // its modification time at the start
+  off_t elf_size_ = 0;
   std::weak_ptr<DebugPort> port_;
   int wake_fd_ = -1;
   std::mutex join_mutex_;
@@ -225,6 +245,7 @@ private:
   // since it was read or written): start address, bytes.
   std::map<uint32_t, std::vector<uint8_t>> memory_;
   std::set<uint32_t> read_only_pages_; // where the stub refused a write
+  std::set<uint32_t> written_fixed_pages_; // pages a write went to: not read from the file
   std::map<uint32_t, uint8_t> lifted_; // original bytes of lifted breakpoints there
   // Lifted breakpoints the stub still has: a step from one passes it by
   // itself, and one in fixed memory may stay for a continue, which passes it
@@ -249,6 +270,9 @@ private:
   // Debugger threads that wait for the stop in place: the connection thread
   // leaves the link to them.
   std::atomic<int> watchers_{0};
+  // A continue left the connection thread asleep with the stub running: the
+  // debugger thread's wait in place watches it, or wakes that thread.
+  std::atomic<bool> wake_owed_{false};
 };
 
 } // namespace win32::debug

@@ -3,11 +3,14 @@
 
 #include "win32/file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,10 +61,45 @@ bool find_in_folder(const std::string &folder, const std::string &name,
                     std::string &found) {
   const std::string prefix =
       folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  for (const auto &variant : name_variants(name)) {
-    const std::string candidate = resolve_case(prefix + variant);
-    if (exists(candidate)) {
-      found = candidate;
+  const std::vector<std::string> variants = name_variants(name);
+  // The folder is resolved and read once for all the variants: a search
+  // along PATH for a library that is nowhere reads each folder once.
+  const std::string dir = resolve_case(prefix);
+  std::optional<std::vector<std::string>> entries;
+  for (const auto &variant : variants) {
+    const std::string exact = dir + variant;
+    if (variant.find('/') != std::string::npos) {
+      // A variant with folders of its own is resolved as a whole.
+      const std::string candidate = resolve_case(prefix + variant);
+      if (exists(candidate)) {
+        found = candidate;
+        return true;
+      }
+      continue;
+    }
+    if (exists(exact)) {
+      found = exact;
+      return true;
+    }
+    if (std::none_of(variant.begin(), variant.end(), [](char c) {
+          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        }))
+      continue; // no other spelling
+    if (!entries) {
+      entries.emplace();
+      if (DIR *d = ::opendir(dir.empty() ? "." : dir.c_str())) {
+        while (dirent *e = ::readdir(d))
+          entries->emplace_back(e->d_name);
+        ::closedir(d);
+      }
+    }
+    // The first in byte order of the entries equal without regard to case.
+    const std::string *best = nullptr;
+    for (const std::string &entry : *entries)
+      if (equal_nocase(entry, variant) && (best == nullptr || entry < *best))
+        best = &entry;
+    if (best != nullptr && exists(dir + *best)) {
+      found = dir + *best;
       return true;
     }
   }

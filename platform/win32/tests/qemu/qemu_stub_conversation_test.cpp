@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,6 +208,69 @@ TEST(QemuStubConversation, ReadsInTheBlockOfOneAlreadyMadeAtTheStopTakeNoPacket)
   EXPECT_EQ(memory_reads(), before + 2);
   EXPECT_EQ(std::vector<uint8_t>(fresh.begin() + 64, fresh.end()), words);
   run.program.lift(event.dwThreadId, f, original);
+  stub.stop();
+  EXPECT_EQ(run.finish(), 0u);
+}
+
+// The bytes objdump -s shows of SIZE bytes at ADDRESS in NAME's file.
+std::vector<uint8_t> file_contents(const std::string &name, uint32_t address, uint32_t size) {
+  char range[96];
+  std::snprintf(range, sizeof range, " --start-address=0x%x --stop-address=0x%x ", address,
+                address + size);
+  std::istringstream lines(output_of("objdump -s" + std::string(range) + "'" + debuggee(name) +
+                                     "'"));
+  std::vector<uint8_t> bytes;
+  // " 80496d5 5589e5 8b15dcd2 0e088b45 0801d0a3 dc U.........E.....": the address, then
+  // sixteen bytes in groups aligned to four, then their characters.
+  std::regex row(R"(^ ([0-9a-f]+) (.*)$)");
+  for (std::string line; std::getline(lines, line) && bytes.size() < size;) {
+    std::smatch match;
+    if (!std::regex_match(line, match, row))
+      continue;
+    std::istringstream words(match[2].str());
+    size_t in_line = 0;
+    for (std::string word; in_line < 16 && bytes.size() < size && words >> word;) {
+      if (word.size() % 2 != 0 || word.find_first_not_of("0123456789abcdef") != std::string::npos)
+        break;
+      for (size_t at = 0; at < word.size(); at += 2, ++in_line)
+        bytes.push_back(static_cast<uint8_t>(std::stoul(word.substr(at, 2), nullptr, 16)));
+    }
+  }
+  return bytes;
+}
+
+// The program's code, which it cannot write, is read from its file: what the
+// emulator loaded from it, without a packet; stack memory still from the stub.
+TEST(QemuStubConversation, CodeIsReadFromTheProgramsFileWithoutAPacket) {
+  const char *proxy = std::getenv("ORX_STUB_PROXY");
+  ASSERT_NE(proxy, nullptr);
+  const std::string real = real_qemu();
+  ASSERT_FALSE(real.empty());
+  Recorded_Stub stub(proxy, real);
+  const std::string &log = stub.log();
+  Stub_Run run;
+  ASSERT_TRUE(run.start("dbg_calls")) << GetLastError();
+  auto memory_reads = [&] {
+    size_t count = 0;
+    for (const std::string &packet : logged(log))
+      count += packet.rfind("m", 0) == 0;
+    return count;
+  };
+  const size_t before = memory_reads();
+  // Two functions' code, and a read of several kilobytes of the text.
+  const std::map<std::string, uint32_t> table = symbols("dbg_calls");
+  for (const auto &[address, size] : {std::pair<uint32_t, uint32_t>{table.at("f"), 48},
+                                      std::pair<uint32_t, uint32_t>{table.at("main"), 64},
+                                      std::pair<uint32_t, uint32_t>{table.at("f"), 3000}}) {
+    SCOPED_TRACE(address);
+    const std::vector<uint8_t> expected = file_contents("dbg_calls", address, size);
+    ASSERT_EQ(expected.size(), size) << "objdump -s shows them";
+    EXPECT_EQ(run.program.read(address, size), expected);
+  }
+  EXPECT_EQ(memory_reads(), before) << "the code took no packet";
+  const CONTEXT context = run.program.context(run.tid, CONTEXT_FULL);
+  run.program.read(context.Esp, 4);
+  EXPECT_EQ(memory_reads(), before + 1) << "the stack is the stub's";
   stub.stop();
   EXPECT_EQ(run.finish(), 0u);
 }

@@ -11,6 +11,7 @@
 #include <istring.hpp>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -87,7 +88,8 @@ public:
   virtual Debug_Reader *unit_record();
   // One child per unit named by an entry of the support's chain, made once.
   virtual const std::vector<std::unique_ptr<Child_Unit>> &children();
-  // The distinct lines of the node's records, consecutive repeats dropped.
+  // The distinct lines of the node's records, consecutive repeats dropped;
+  // read once per node from the unit's reader.
   virtual void scope_values(std::vector<uint32_t> &out, const Source_File_Node &node);
   virtual uint32_t reader_has_entry(const Source_Node *key);
   // The function entry that holds the address.
@@ -128,6 +130,10 @@ private:
   std::unique_ptr<Source_File_Node> empty_;
   std::unique_ptr<Evaluation_Support> support_;
   std::unique_ptr<std::vector<std::unique_ptr<Child_Unit>>> children_;
+  // scope_values by node record, from LINES_READER_: a view or a breakpoint
+  // asks them of each line of a file.
+  std::map<const Source_Node *, std::vector<uint32_t>> scope_lines_;
+  Debug_Reader *lines_reader_ = nullptr;
   std::unique_ptr<std::vector<Child_Unit *>> flattened_;
   std::vector<std::unique_ptr<Unit_Item>> items_;
   std::unique_ptr<Type_Entry_Roots> type_entries_;

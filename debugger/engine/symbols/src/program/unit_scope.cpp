@@ -113,13 +113,21 @@ void Unit_Scope::scope_values(std::vector<uint32_t> &out, const Source_File_Node
   Debug_Reader *reader = unit_record();
   if (reader == nullptr)
     return;
-  CUL_Pointer_List<Line_Record> lines;
-  reader->file_lines(lines, node.record());
-  for (uint32_t i = 0; i < lines.count(); ++i) {
-    uint32_t line = lines.at(i)->line;
-    if (i == 0 || line != lines.at(i - 1)->line)
-      out.push_back(line);
+  if (reader != lines_reader_) {
+    scope_lines_.clear();
+    lines_reader_ = reader;
   }
+  auto [kept, made] = scope_lines_.try_emplace(node.record());
+  if (made) {
+    CUL_Pointer_List<Line_Record> lines;
+    reader->file_lines(lines, node.record());
+    for (uint32_t i = 0; i < lines.count(); ++i) {
+      uint32_t line = lines.at(i)->line;
+      if (i == 0 || line != lines.at(i - 1)->line)
+        kept->second.push_back(line);
+    }
+  }
+  out.insert(out.end(), kept->second.begin(), kept->second.end());
 }
 
 std::vector<Code_Range> Unit_Scope::line_code(const Program_Location &location, bool ranges) {

@@ -11,7 +11,11 @@
 // while the program ran (cpu_per_wall). gdb's start-up and the program's own
 // run are taken out by a run of gdb without the breakpoint.
 //
-// Usage: stop_resume_bench (ORX_BIN_DIR names the folder of the debuggees).
+// Usage: stop_resume_bench [--load] [benchmark options] (ORX_BIN_DIR names
+// the folder of the debuggees). With --load, stress-ng keeps twice the
+// machine's cores busy while it runs. With --benchmark_repetitions=N, each
+// benchmark's line at the end says in how many of the N runs the engine
+// made at least twice gdb's rate.
 //
 // Measured on the development machine (15 cores, shared, load 4 to 10), six
 // runs each, three of them turn about with the engine and platform libraries
@@ -25,9 +29,16 @@
 //               (before: 1,490-3,730 steps/s, ratio 1.21-2.04, median 1.58)
 // The two condition runs below 1.5 are runs where gdb's rate rose to 2,500
 // hits/s; the engine's stayed.
+// With --load (stress-ng on 30 workers, 15 cores, other builds beside it)
+// and ten repetitions, once the continue no longer woke the connection
+// thread: condition 5.1-13.1 times gdb (engine 1,180-4,460 hits/s, gdb
+// 200-640), hit count 4.1-14.3, line steps 0.97-13.4 (9 of 10 at least 2;
+// the one below is a run where gdb's steps came to 1,520/s, measured as the
+// difference of two runs of it under that load).
 // The debug thread waiting for the next event reads the stop from the stub
 // itself: a judged hit is carried out on that one thread, from the stop to
-// the continue.
+// the continue; the continue leaves the connection thread asleep, so that
+// it does not take the link the debug thread is about to wait on.
 // A judged hit is one stop of the stub: the breakpoint's instruction (f's
 // load of total) is carried out in place, not stepped, and the stub keeps
 // the breakpoint. It takes five packets (g, the argument's m, the load's m,
@@ -49,17 +60,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char **environ;
 
 namespace {
 
@@ -254,7 +272,15 @@ double gdb_rate(const std::string &elf, const std::string &commands, const std::
   return with > without ? double(count) / (with - without) : 0;
 }
 
-void report(benchmark::State &state, double engine_rate, double gdb_rate, double cpu_per_wall) {
+// Each benchmark's ratios, run by run, for the summary.
+std::map<std::string, std::vector<double>> &ratios() {
+  static std::map<std::string, std::vector<double>> kept;
+  return kept;
+}
+
+void report(benchmark::State &state, const std::string &name, double engine_rate,
+            double gdb_rate, double cpu_per_wall) {
+  ratios()[name].push_back(gdb_rate > 0 ? engine_rate / gdb_rate : 0);
   state.counters["engine_per_s"] = engine_rate;
   state.counters["gdb_per_s"] = gdb_rate;
   state.counters["engine_over_gdb"] = gdb_rate > 0 ? engine_rate / gdb_rate : 0;
@@ -263,7 +289,8 @@ void report(benchmark::State &state, double engine_rate, double gdb_rate, double
 
 // One stop at f, from a condition (CONDITION) or a hit count (FROM), judged
 // at each of the 20,000 calls.
-void one_stop_at_f(benchmark::State &state, const std::string &condition, uint32_t from,
+void one_stop_at_f(benchmark::State &state, const std::string &name,
+                   const std::string &condition, uint32_t from,
                    const std::string &gdb_commands) {
   for (auto _ : state) {
     double engine_rate = 0, cpu_per_wall = 0;
@@ -291,16 +318,16 @@ void one_stop_at_f(benchmark::State &state, const std::string &condition, uint32
       state.SetIterationTime(wall);
     }
     const double gdb = gdb_rate(debuggee("dbg_calls"), gdb_commands, "i=19999", calls);
-    report(state, engine_rate, gdb, cpu_per_wall);
+    report(state, name, engine_rate, gdb, cpu_per_wall);
   }
 }
 
 void BM_condition(benchmark::State &state) {
-  one_stop_at_f(state, "i == 19999", 1, "-ex 'break f if i == 19999' -ex continue");
+  one_stop_at_f(state, "condition", "i == 19999", 1, "-ex 'break f if i == 19999' -ex continue");
 }
 
 void BM_hit_count(benchmark::State &state) {
-  one_stop_at_f(state, "", calls, "-ex 'break f' -ex 'ignore 1 19999' -ex continue");
+  one_stop_at_f(state, "hit count", "", calls, "-ex 'break f' -ex 'ignore 1 19999' -ex continue");
 }
 
 void BM_line_steps(benchmark::State &state) {
@@ -336,7 +363,7 @@ void BM_line_steps(benchmark::State &state) {
     std::string plain;
     const double without = gdb_seconds(debuggee("dbg_calls"), to_call + " -ex 'print i'", &plain);
     const double gdb = with > without ? line_steps / (with - without) : 0;
-    report(state, engine_rate, gdb, cpu_per_wall);
+    report(state, "line steps", engine_rate, gdb, cpu_per_wall);
   }
 }
 
@@ -371,6 +398,33 @@ BENCHMARK(BM_hit_count)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillis
 BENCHMARK(BM_line_steps)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_idle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// stress-ng on twice the cores, in a process group of its own; 0 when it
+// does not start.
+pid_t start_load() {
+  const std::string workers = std::to_string(2 * std::max(1u, std::thread::hardware_concurrency()));
+  const char *words[] = {"stress-ng", "--cpu", workers.c_str(), "--timeout", "0", "--quiet",
+                         nullptr};
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "stress-ng", nullptr, &attributes,
+                                   const_cast<char *const *>(words), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0)
+    return 0;
+  std::fprintf(stderr, "stop_resume_bench: stress-ng --cpu %s running\n", workers.c_str());
+  return pid;
+}
+
+void stop_load(pid_t load) {
+  if (load == 0)
+    return;
+  ::kill(-load, SIGTERM);
+  ::waitpid(load, nullptr, 0);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -379,10 +433,34 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "stop_resume_bench: no debuggees at %s\n", debuggee("").c_str());
     return 2;
   }
+  bool loaded = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--load") == 0) {
+      loaded = true;
+      std::copy(argv + i + 1, argv + argc + 1, argv + i);
+      --argc;
+      break;
+    }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 2;
+  pid_t load = 0;
+  if (loaded && (load = start_load()) == 0) {
+    std::fprintf(stderr, "stop_resume_bench: stress-ng does not start (Debian package "
+                         "stress-ng)\n");
+    return 2;
+  }
   benchmark::RunSpecifiedBenchmarks();
+  stop_load(load);
   benchmark::Shutdown();
+  for (auto &[name, runs] : ratios()) {
+    std::vector<double> sorted = runs;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t twice = size_t(std::count_if(runs.begin(), runs.end(),
+                                              [](double r) { return r >= 2.0; }));
+    std::printf("%s: engine/gdb median %.2f (runs %.2f to %.2f), at least 2 in %zu of %zu%s\n",
+                name.c_str(), sorted[sorted.size() / 2], sorted.front(), sorted.back(), twice,
+                runs.size(), loaded ? ", loaded" : "");
+  }
   return 0;
 }
