@@ -13,13 +13,13 @@
 # presses a dialog's default button; every dialog of the program view, the
 # call stack, the registers and the session control window answers
 # Shift+Tab and Esc and closes by its close button (the window manager's,
-# wmctrl -c, under one); in every dialog of the program monitor, the local
+# wmctrl -c, under one); every dialog of the program monitor, the local
 # variables and the storage window (the font, the array's elements, the
 # storage's display settings and address expression, the product
-# information) Shift+Tab brings the focus back where Tab took it from, Esc
-# and the close button cancel and Enter on a check box presses OK, as the
-# window core's log of their answers shows; File > Exit keeps the five
-# register groups chosen,
+# information) lies on the screen, Shift+Tab brings the focus back where
+# Tab took it from, Esc and the close button cancel and Enter on a check box
+# presses OK, as the window core's log of their answers shows; File > Exit
+# keeps the five register groups chosen,
 # and the second session shows each at its height; the program file dialog
 # lists the program. dbgui ends with status 0. The window core dumps the
 # windows (an input script that only waits and dumps). Screenshots go to OUT.
@@ -347,7 +347,8 @@ shot 14_data_windows
 # ended with, as the window core logs it: 2 is Cancel.
 last_answer() { grep "^$1$tab" "$out/modal.log" | tail -1 | cut -f4; }
 # Opens the dialog TITLE by KEYS in the window OWNER clicked at AT (as in the
-# table below); it has the keys and is drawn and still. Its id in dialog.
+# table below); it has the keys, is drawn and still, and lies on the screen.
+# Its id in dialog.
 open_dialog() {
   set -- $2 "$1" "$3" $4
   click_in "$3" "$1" "$2"
@@ -357,6 +358,10 @@ open_dialog() {
   dialog=$(window "$_title" 60) || fail "$* in $owner opened no dialog $_title"
   await 50 has_focus "$dialog" || fail "the dialog $_title (from $owner) has not the keys"
   await 50 dialog_still "$dialog" "$out/$count-a.png" || fail "$_title is never still"
+  # All of it on the screen, its buttons too.
+  eval "$(geometry_shell "$dialog")"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 1024 ] ||
+    fail "the dialog $_title (from $owner) lies off the screen: $WIDTH x $HEIGHT at $X, $Y"
 }
 # The window, a place to click in it, the dialog's title, the keys, the
 # kind of its answers, the Tabs to a control that shows the focus before
