@@ -48,7 +48,8 @@ private:
   std::unique_ptr<ISetCanvas> upperCanvas_;
   std::unique_ptr<IBitmapControl> logo_;
   std::unique_ptr<IStaticText> heading_;
-  std::unique_ptr<ISetCanvas> textCanvas_;
+  // The text's lines, one above the other.
+  std::unique_ptr<IMultiCellCanvas> textCanvas_;
   std::array<std::unique_ptr<IStaticText>, 6> lines_;
   int result_ = 0;
 };

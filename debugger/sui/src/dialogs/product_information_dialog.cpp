@@ -35,9 +35,12 @@ ProductInformationDialog::ProductInformationDialog(IWindow *owner, uint32_t time
   // The canvas gives the logo the room of its image.
   logo_->setMinimumSize(logo_->bitmapSize());
   heading_ = std::make_unique<IStaticText>(kHeading, &client(), &client());
-  textCanvas_ = std::make_unique<ISetCanvas>(kTextCanvas, upperCanvas_.get(), upperCanvas_.get());
-  for (std::size_t i = 0; i < lines_.size(); ++i)
+  textCanvas_ =
+      std::make_unique<IMultiCellCanvas>(kTextCanvas, upperCanvas_.get(), upperCanvas_.get());
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
     lines_[i] = std::make_unique<IStaticText>(kFirstLine + i, textCanvas_.get(), textCanvas_.get());
+    textCanvas_->addToCell(lines_[i].get(), 1, static_cast<unsigned long>(i + 1));
+  }
   if (manager != nullptr)
     manager->pushDialog(this);
   addPushButton(okId, kOkStyle);
@@ -51,7 +54,6 @@ ProductInformationDialog::ProductInformationDialog(IWindow *owner, uint32_t time
   }
   fitToText(heading_->setText(resourceText(static_cast<int>(kHeading)).c_str()));
 
-  textCanvas_->setMargin(ISize(0, 0)).setPad(ISize(0, 0));
   client().addToCell(upperCanvas_.get(), 2, 1, 1, 30);
   client().addToCell(heading_.get(), 3, 2);
   client().setColumnWidth(5, IMultiCellCanvas::defaultCell().width(), false);

@@ -27,7 +27,9 @@ StorageExpressionDialog::StorageExpressionDialog(IWindow *parent, IWindow *owner
   grid.addToCell(checkBox_.get(), 2, 4, 3, 1);
   showCurrentExpression();
   positionOverOwner(clientCanvas(), owner, 1);
+  // The text it opens with is selected: what is typed replaces it.
   entryField_->setFocus();
+  entryField_->selectAll();
   showModally();
 }
 

@@ -13,7 +13,13 @@
 # presses a dialog's default button; every dialog of the program view, the
 # call stack, the registers and the session control window answers
 # Shift+Tab and Esc and closes by its close button (the window manager's,
-# wmctrl -c, under one); File > Exit keeps the five register groups chosen,
+# wmctrl -c, under one); every dialog of the program monitor, the local
+# variables and the storage window (the font, the array's elements, the
+# storage's display settings and address expression, the product
+# information) lies on the screen, Shift+Tab brings the focus back where
+# Tab took it from, Esc and the close button cancel and Enter on a check box
+# presses OK, as the window core's log of their answers shows; File > Exit
+# keeps the five register groups chosen,
 # and the second session shows each at its height; the program file dialog
 # lists the program. dbgui ends with status 0. The window core dumps the
 # windows (an input script that only waits and dumps). Screenshots go to OUT.
@@ -27,17 +33,19 @@ own_out_folder
 mkdir -p "$out/config" "$out/home"
 log=$out/dbgui.log pid=
 
-# The program: 41 lines of comment, then a loop whose body is line 48.
+# The program: 40 lines of comment, an array longer than the monitors show
+# at once, then a loop whose body is line 48.
 home_of_program=$(mktemp -d /tmp/orx-dk-XXXXXX)
 trap 'status=$?; rm -rf "$home_of_program"; end_started; run_folder_end $status' EXIT
 source=$home_of_program/inventory.c
 {
   n=1
-  while [ $n -le 41 ]; do
+  while [ $n -le 40 ]; do
     echo "/* line $n of the notes */"
     n=$((n + 1))
   done
   cat <<'C'
+int shelf[60];
 struct item { int count; double price; };
 struct item stock[3] = {{1, 2.5}, {2, 3.5}, {3, 4.5}};
 int total(int n) {
@@ -82,7 +90,7 @@ wait "Debug session control"/"Ready"
 dump "Registers*" registers.txt
 STEPS
 cd "$out"
-HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb \
+HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb ORX_MODAL_LOG="$out/modal.log" \
   ORX_INPUT_SCRIPT="$out/first.script" "$dbgui" "$program" >"$log" 2>&1 &
 pid=$!
 
@@ -307,6 +315,120 @@ xdotool key Tab
 sleep 0.2
 xdotool key Return
 await 50 unlisted "Find" || fail "Enter on the check box Match case did not press Find"
+
+# ---- The dialogs of the monitors and of the storage window ----
+# shelf in the program monitor, the local variables, and a storage window
+# over &stock, from the view.
+click_in "$view" 400 400
+menu_keys m e
+wait_for '"Monitor Expression"' || fail "Alt+M, E opened no dialog Monitor Expression"
+sleep 0.3
+xdotool key ctrl+a
+xdotool type shelf
+xdotool key Return
+await 50 unlisted "Monitor Expression" || fail "Enter left the dialog Monitor Expression open"
+click_in "$view" 400 400
+menu_keys m e
+wait_for '"Monitor Expression"' || fail "Alt+M, E opened no dialog Monitor Expression"
+sleep 0.3
+xdotool key ctrl+a
+xdotool type '&stock'
+xdotool keydown alt key s keyup alt
+xdotool key Return
+await 50 unlisted "Monitor Expression" || fail "Enter left the dialog Monitor Expression open"
+wait_for '"&stock Hex and character"' || fail "no storage window over &stock"
+click_in "$view" 400 400
+menu_keys m l
+wait_for '"Local Variables' || fail "Alt+M, L opened no local variables"
+sleep 1
+shot 14_data_windows
+
+# The answer the last dialog of KIND (dialog, or font for the font dialog)
+# ended with, as the window core logs it: 2 is Cancel.
+last_answer() { grep "^$1$tab" "$out/modal.log" | tail -1 | cut -f4; }
+# Opens the dialog TITLE by KEYS in the window OWNER clicked at AT (as in the
+# table below); it has the keys, is drawn and still, and lies on the screen.
+# Its id in dialog.
+open_dialog() {
+  set -- $2 "$1" "$3" $4
+  click_in "$3" "$1" "$2"
+  _title=$4
+  shift 4
+  menu_keys "$@"
+  dialog=$(window "$_title" 60) || fail "$* in $owner opened no dialog $_title"
+  await 50 has_focus "$dialog" || fail "the dialog $_title (from $owner) has not the keys"
+  await 50 dialog_still "$dialog" "$out/$count-a.png" || fail "$_title is never still"
+  # All of it on the screen, its buttons too.
+  eval "$(geometry_shell "$dialog")"
+  [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 1024 ] ||
+    fail "the dialog $_title (from $owner) lies off the screen: $WIDTH x $HEIGHT at $X, $Y"
+}
+# The window, a place to click in it, the dialog's title, the keys, the
+# kind of its answers, the Tabs to a control that shows the focus before
+# Tab and Shift+Tab (none: it has one control), the Tabs to a check box
+# (-: it has none). The click in the data windows is on their menu bar, right
+# of its items (a click on a row may start editing it); the program
+# monitor's first row is shelf.
+cat >"$out/data-dialogs.txt" <<LIST
+Program Monitor|450 31|Font|o f|font|0|2
+Program Monitor|40 65|Number|m r|dialog|0|-
+Program Monitor|450 31|Product Information|h p|dialog|none|-
+Local Variables.*|450 31|Font|o f|font|0|2
+Local Variables.*|450 31|Product Information|h p|dialog|none|-
+&stock Hex and character|450 31|Font|o f|font|0|2
+&stock Hex and character|450 31|Storage Display Settings|o d|dialog|2|3
+&stock Hex and character|450 31|Address Expression|o a|dialog|0|1
+&stock Hex and character|450 31|Product Information|h p|dialog|none|-
+LIST
+count=0
+while IFS='|' read -r owner at title keys kind tabs checkbox; do
+  count=$((count + 1))
+  # Shift+Tab brings the focus back where Tab took it from; Esc cancels.
+  open_dialog "$owner" "$at" "$title" "$keys"
+  if [ "$tabs" != none ]; then
+    tabbed=0
+    while [ $tabbed -lt "$tabs" ]; do
+      xdotool key Tab
+      tabbed=$((tabbed + 1))
+    done
+    await 50 dialog_still "$dialog" "$out/$count-b.png" || fail "$title is never still"
+    xdotool key Tab
+    await 50 dialog_changed "$dialog" "$out/$count-b.png" "$out/$count-c.png" ||
+      fail "Tab moved no focus in $title (from $owner)"
+    xdotool key shift+Tab
+    await 50 dialog_alike "$dialog" "$out/$count-b.png" "$out/$count-d.png" ||
+      fail "Shift+Tab did not bring the focus back in $title (from $owner)"
+  fi
+  shot "15_$count"
+  xdotool key Escape
+  await 50 unlisted "$title" || fail "Esc left $title (from $owner) open"
+  [ "$(last_answer "$kind")" = 2 ] || fail "Esc in $title (from $owner) answered $(last_answer "$kind")"
+  # Enter on a check box presses the default button.
+  if [ "$checkbox" != - ]; then
+    open_dialog "$owner" "$at" "$title" "$keys"
+    tabbed=0
+    while [ $tabbed -lt "$checkbox" ]; do
+      xdotool key Tab
+      tabbed=$((tabbed + 1))
+    done
+    await 50 dialog_changed "$dialog" "$out/$count-a.png" "$out/$count-e.png" ||
+      fail "Tab reached no check box in $title (from $owner)"
+    shot "16_$count"
+    xdotool key Return
+    await 50 unlisted "$title" || fail "Enter on a check box left $title (from $owner) open"
+    case "$(last_answer "$kind")" in
+    1 | 16010) ;;
+    *) fail "Enter on a check box in $title (from $owner) answered $(last_answer "$kind"), not OK" ;;
+    esac
+    alive "Enter in $title"
+  fi
+  # The close button (the window manager's, under one) cancels.
+  open_dialog "$owner" "$at" "$title" "$keys"
+  close_dialog
+  await 50 unlisted "$title" || fail "the close left $title (from $owner) open"
+  [ "$(last_answer "$kind")" = 2 ] || fail "the close of $title (from $owner) answered $(last_answer "$kind")"
+  alive "the close of $title"
+done <"$out/data-dialogs.txt"
 
 # ---- File > Exit keeps the groups; the second session ----
 click_in "$view" 400 400

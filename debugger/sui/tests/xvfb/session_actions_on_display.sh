@@ -6,15 +6,15 @@
 # variables, a step over, Run to the line breakpoint (sum changed from 0 to
 # 6), an expression monitored and a storage window over stock from one
 # expression dialog, the registers and the call stack from the tool bar,
-# Run to the end, the box that says the program has ended, and OK in the
-# dialog Start the program that the end opens, which starts the program
-# again with its breakpoints, its program monitor and its local variables,
-# the monitor's value read from the new process (the loop counts stock up,
-# so the first process's value differs): each value as gdb prints it at the
-# same place. Every key, typed text and click is one action (act): at most
-# 25. No window shows without a title of its own. The window core dumps the
-# windows (an input script that only waits and dumps); dbgui ends with
-# status 0. Screenshots go to OUT.
+# Run to the end, the box that says the program has ended, and Enter in the
+# dialog Start the program that the end opens (the newest window has the
+# keys), which starts the program again with its breakpoints, its program
+# monitor and its local variables, the monitor's value read from the new
+# process (the loop counts stock up, so the first process's value differs):
+# each value as gdb prints it at the same place. Every key, typed text and
+# click is one action (act): at most 25. No window shows without a title of
+# its own. The window core dumps the windows (an input script that only
+# waits and dumps); dbgui ends with status 0. Screenshots go to OUT.
 # session_actions_on_display.sh DBGUI OUT
 set -u
 dbgui=$1 out=$2
@@ -219,14 +219,14 @@ wait_for '"Debug engine"' || fail "no box said that the program has ended"
 shot 05_ended
 act key Return
 await 50 unlisted "Debug engine" || fail "Enter left the box open"
-# Start again: the dialog Start the program, which the end opens, with the
-# same program.
+# Start again: Enter in the dialog Start the program, which the end opens,
+# with the same program.
 start=$(window "Start the program" 60) || fail "the end opened no dialog Start the program"
+await 50 has_focus "$start" || fail "the dialog Start the program has not the keys"
 sleep 0.3
 shot 06_start_again
-eval "$(geometry_shell "$start")"
-act mousemove $((X + 42)) $((Y + 229)) click 1
-wait_for "\"$view" || fail "no program view after the new start"
+act key Return
+wait_for "\"$view" || fail "Enter in Start the program did not start the program again"
 dump_of again.txt
 shot 07_again
 [ "$(execution_of again.txt)" = "$(execution_of view0.txt)" ] ||

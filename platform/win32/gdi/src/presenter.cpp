@@ -259,6 +259,8 @@ QRect as_qrect(const RECT &r) {
                std::max<LONG>(1, r.bottom - r.top));
 }
 
+bool awaits_focus(HWND window);
+
 // A top-level window on the screen. Lives on the presenter's thread.
 class ScreenWindow : public QWindow {
 public:
@@ -415,6 +417,15 @@ protected:
         keys->requestActivate();
       return;
     }
+    // The focus handed on by the window manager as the window that had it
+    // went (a box answered, a view closed), while the window the program made
+    // active since waits for the focus it was shown with: the program's
+    // newest window keeps the keys, and asks for the focus again.
+    const HWND active = active_of_thread(window_);
+    if (active && active != window_ && awaits_focus(active)) {
+      presenter_window(active)->requestActivate();
+      return;
+    }
     ORX_INPUT input{};
     input.type = ORX_INPUT_ACTIVATE;
     input.window = window_;
@@ -539,6 +550,22 @@ public:
     show();
   }
 
+  // Whether the window was shown as active and the focus it asked for has
+  // not come yet.
+  bool awaitingFocus() const { return shownActive_ && isVisible(); }
+
+  // The window the core made active: it comes to the front, as a window
+  // manager would bring it. Without one nothing gives it the keys, and the
+  // screen's focus may lie nowhere (the window that had it went): it asks
+  // for them, and the focus that comes is the program's own.
+  void madeActive() {
+    raise();
+    if (managed_ || !isVisible())
+      return;
+    shownActive_ = true;
+    requestActivate();
+  }
+
   // What follow() last saw of its window's activation.
   bool wasActive = false;
 
@@ -565,6 +592,13 @@ std::map<uintptr_t, std::unique_ptr<ScreenWindow>> &screens() {
 }
 
 void stop_presenter();
+
+// Whether the screen window of WINDOW was shown as active and waits for the
+// focus it asked for.
+bool awaits_focus(HWND window) {
+  auto it = screens().find(key(window));
+  return it != screens().end() && it->second->awaitingFocus();
+}
 
 // On the presenter's thread: makes the screen window follow the core's.
 void follow(HWND handle) {
@@ -604,10 +638,8 @@ void follow(HWND handle) {
     screen.showAs(s->active);
   }
   screen.publishFrame();
-  // The window made active comes to the front, as a window manager would
-  // bring it (there may be none).
   if (s->active && !screen.wasActive)
-    screen.raise();
+    screen.madeActive();
   screen.wasActive = s->active;
   screen.grabMouse(s->grabsMouse);
   screen.render();
