@@ -251,7 +251,7 @@ BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD flags, LP
     std::optional<NewConsole> console;
     if ((flags & CREATE_NEW_CONSOLE) && !window_program(program))
       console.emplace(startup && startup->lpTitle && *startup->lpTitle ? startup->lpTitle : token,
-                      !hidden(startup));
+                      !hidden(startup), environment_of(environment), folder);
     return spawn_native(program, arguments, environment, folder,
                         (flags & CREATE_NEW_PROCESS_GROUP) != 0, console ? &*console : nullptr,
                         information);
