@@ -6,12 +6,17 @@
 // Usage: orxgoto MESSAGE...
 #include <orxwtrw.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+
+#include <dirent.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +63,38 @@ std::optional<Place> placeOf(std::string text) {
   return std::nullopt;
 }
 
+// Whether a process this one started still runs (its console's window
+// among them, which lives until the person dismisses it).
+bool childrenLeft() {
+  const std::string me = std::to_string(::getpid());
+  DIR *processes = ::opendir("/proc");
+  if (processes == nullptr)
+    return false;
+  bool found = false;
+  while (const dirent *entry = ::readdir(processes)) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+      continue;
+    FILE *stat = std::fopen(("/proc/" + std::string(entry->d_name) + "/stat").c_str(), "r");
+    if (stat == nullptr)
+      continue;
+    char line[512];
+    const size_t got = std::fread(line, 1, sizeof line - 1, stat);
+    std::fclose(stat);
+    line[got] = '\0';
+    // "PID (NAME) STATE PPID ...": the name may hold blanks and parentheses.
+    const char *close = std::strrchr(line, ')');
+    char state = 0;
+    long parent = 0;
+    if (close != nullptr && std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 &&
+        std::to_string(parent) == me && state != 'Z') {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(processes);
+  return found;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -91,5 +128,9 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "orxgoto: no editor was started for %s\n", name.c_str());
     return 1;
   }
+  // The editor's console is watched from this process: it tells the
+  // editor's end and closes when dismissed, as long as this one lives.
+  while (childrenLeft())
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   return 0;
 }
