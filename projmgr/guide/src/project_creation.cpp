@@ -127,8 +127,8 @@ int ProjectCreation::createWith(const CreationPages &pages, const IString &solut
   const IString program = pages.programName();
   const IString projectDirectory = pages.projectDirectory();
   // The program is named by its own name: a Linux program has no extension.
-  if (generateProject(pages, pages.projectFile(), pages.projectName(), solution, program,
-                      IString(), program + ".MAK", projectDirectory, projectDirectory) != 1)
+  if (generateProject(pages, pages.projectFile(), pages.projectName(), solution, program, IString(),
+                      program + ".MAK", projectDirectory, projectDirectory) != 1)
     return 0;
   createdProjectFile = pages.projectFile();
   return 1;

@@ -23,8 +23,8 @@ namespace {
 // (IPH.PROJECT when null), which opens a file in the desktop's editor;
 // null when there is none or the project cannot be opened.
 IPHTool *editAction(const char *projectFile, IPHProject::Ptr &project) {
-  const IString name = projectFile != nullptr ? IString(projectFile)
-                                              : environmentValue("IPH.PROJECT");
+  const IString name =
+      projectFile != nullptr ? IString(projectFile) : environmentValue("IPH.PROJECT");
   if (name.isEmpty() || GetFileAttributesA(name.data()) == INVALID_FILE_ATTRIBUTES)
     return nullptr;
   try {

@@ -125,9 +125,9 @@ TEST(Launch, TheEditorGetsTheFileLineAndColumn) {
 // there, its line first as Linux editors take it ("+LINE"), for the
 // project given or the one IPH.PROJECT names.
 TEST(Launch, TheSolutionsEditActionGetsTheLineAndTheFile) {
-  ToolsProject fixture({{"FileTools::Edit",
-                         {{"title", "Edit"}, {"program", "myeditor"}, {"input", "Cobol"},
-                          {"parm", "-w %f"}}}});
+  ToolsProject fixture(
+      {{"FileTools::Edit",
+        {{"title", "Edit"}, {"program", "myeditor"}, {"input", "Cobol"}, {"parm", "-w %f"}}}});
   fixture.install("myeditor");
   fixture.install("ORXWLX40.EXE");
   struct Case {
@@ -144,17 +144,17 @@ TEST(Launch, TheSolutionsEditActionGetsTheLineAndTheFile) {
   };
   size_t count = 0;
   for (const Case &c : cases) {
-    ASSERT_EQ(PrjEditFile(const_cast<char *>(c.project), const_cast<char *>(c.file), c.line, 5,
-                          nullptr),
-              1);
+    ASSERT_EQ(
+        PrjEditFile(const_cast<char *>(c.project), const_cast<char *>(c.file), c.line, 5, nullptr),
+        1);
     const std::vector<std::string> lines = fixture.logged(++count);
     ASSERT_EQ(lines.size(), count);
     EXPECT_EQ(lines.back(), c.logged);
   }
   // An Edit action whose program is not there starts nothing.
   std::filesystem::remove(fixture.bin + "/myeditor");
-  EXPECT_EQ(PrjEditFile(const_cast<char *>(fixture.project.c_str()), const_cast<char *>("f.cbl"),
-                        1, 1, nullptr),
+  EXPECT_EQ(PrjEditFile(const_cast<char *>(fixture.project.c_str()), const_cast<char *>("f.cbl"), 1,
+                        1, nullptr),
             0);
 }
 

@@ -254,7 +254,8 @@ NewConsole::NewConsole(const std::string &title, bool shown,
   const std::string fifo = std::string(place) + "/terminal";
   std::string name;
   pid_t xterm = 0;
-  if (::mkfifo(fifo.c_str(), 0600) == 0 && (xterm = start_terminal(title, fifo, environment, folder)) != 0)
+  if (::mkfifo(fifo.c_str(), 0600) == 0 &&
+      (xterm = start_terminal(title, fifo, environment, folder)) != 0)
     name = terminal_named(fifo);
   ::unlink(fifo.c_str());
   ::rmdir(place);

@@ -28,8 +28,8 @@ class ProcessObject;
 class NewConsole {
 public:
   // ENVIRONMENT and FOLDER are the program's (empty: this process's).
-  NewConsole(const std::string &title, bool shown,
-             const std::vector<std::string> &environment = {}, const std::string &folder = {});
+  NewConsole(const std::string &title, bool shown, const std::vector<std::string> &environment = {},
+             const std::string &folder = {});
   ~NewConsole();
   NewConsole(const NewConsole &) = delete;
   NewConsole &operator=(const NewConsole &) = delete;

@@ -111,9 +111,11 @@ TEST(Types, AMaskEndingInADotTakesNamesWithoutAnExtension) {
   const struct {
     const char *name;
     int expected;
-  } rows[] = {{"./calc", 1},          {"/home/me/My Projects/calc", 1}, {"calc", 1},
-              {"/w/calc.d/prog", 1},  {"./calc.o", 0},                  {"/w/calc.d/x.c", 0},
-              {"d:\\work\\calc", 1}, {"./x.exe", 0},                   {"/w/src/", 0}};
+  } rows[] = {{"./calc", 1},         {"/home/me/My Projects/calc", 1},
+              {"calc", 1},           {"/w/calc.d/prog", 1},
+              {"./calc.o", 0},       {"/w/calc.d/x.c", 0},
+              {"d:\\work\\calc", 1}, {"./x.exe", 0},
+              {"/w/src/", 0}};
   for (const auto &row : rows)
     EXPECT_EQ(exe->expandedMatch(local(row.name).c_str()), row.expected) << row.name;
   // The build engine's comparison of a name with a mask takes it alike.
