@@ -33,6 +33,9 @@ log=$out/phprep.log
 pid=
 
 menu_item() { # ALT-LETTER, then the keys that choose the item
+  # The project window in front first, as a person brings it there (under
+  # a window manager two project windows may lie on one another).
+  managed && xdotool windowactivate --sync "$main"
   xdotool windowfocus --sync "$main" keydown alt key "$1" keyup alt
   await 50 menu_open || fail "Alt+$1 opened no pull-down"
   shift
