@@ -2,19 +2,23 @@
 # A new user at the project window on a virtual X display. CONFIG_PATH set
 # empty: New project tells that no folders to search are set, the box takes
 # Enter, Space and Esc, and the manager ends. From an empty folder, with no
-# CONFIG_PATH or other variable of the system set: phprep
-# shows its initial dialog; New project starts the PL/I project guide of the
-# solution the system delivers; the guide's location page offers a Linux
-# path; Finish tells the project file's path as the file system has it and
-# opens the new project in the project manager window, with the options file
-# the guide made beside it. Sources written into the project's folder show
-# after Edit > Refresh now; Project > Build shows gcc's error for the line
-# of the fault and "The build ended with errors." in its console, still
-# there two seconds after the end; the line mended, Build makes the program
-# and the window lists what it made; Project > Run shows the program's
-# output; an option set on the Options menu's build pages is kept in the
-# options file and taken by the next Build; a long build stopped from its console (Ctrl+C bare, the window
-# manager's close under openbox) leaves no process and no partial object.
+# CONFIG_PATH or other variable of the system set (the person's editor is
+# vi, EDITOR): phprep shows its initial dialog; New project starts the
+# project guide, whose first page names the C solution the system delivers
+# (drc.slx); Finish tells the project file's path as the file system has
+# it and opens the new project in the project manager window, with the C
+# solution's options file beside it. A source written into the project's
+# folder shows after Edit > Refresh now; Project > Build shows gcc's error
+# for the line of the fault and "The build ended with errors." in its
+# console, still there two seconds after the end; Shift+click on gcc's
+# message opens main.c at that line in the editor, where the line is mended
+# and saved; Build makes the program calc and the window lists the seven
+# files there are; Project > Run shows the program's output; an option set
+# on the Options menu's build pages is kept in the options file and taken
+# by the next Build; a long build stopped from its console (Ctrl+C bare,
+# the window manager's close under openbox) leaves no process and no
+# partial object. Project > New project makes a PL/I project with the
+# guide's first kind, whose C source builds, is listed and runs.
 # No xterm setting of the test's own: a console's text is read as a person
 # takes it, selected with the mouse. Screenshots of each step go to OUT.
 # Usage: project_new_on_display.sh PHPREP OUT
