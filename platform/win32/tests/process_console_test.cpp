@@ -121,4 +121,34 @@ TEST(ProcessConsole, WithoutATerminalWindowTheOutputStaysOursOrHiddenGoesNowhere
   }
 }
 
+// A window program asked to have a console of its own gets none, and a
+// session of its own instead: the end of the terminal its starter runs on
+// (a console program that ends) does not end it.
+TEST(ProcessConsole, AWindowProgramWithANewConsoleHasASessionOfItsOwn) {
+  const std::string file = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/session.txt";
+  const std::filesystem::path here = std::filesystem::read_symlink("/proc/self/exe");
+  const std::string program = (here.parent_path() / "win32_window_mark_fixture").string();
+  for (const DWORD flags : {DWORD{CREATE_NEW_CONSOLE}, DWORD{0}}) {
+    SCOPED_TRACE(flags);
+    std::filesystem::remove(file);
+    std::string command = "\"" + program + "\" \"" + file + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    DisplaySetting display(nullptr);
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                               nullptr, &startup, &info));
+    ASSERT_EQ(WaitForSingleObject(info.hProcess, 30000), WAIT_OBJECT_0);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    long pid = 0, session = 0;
+    std::ifstream(file) >> pid >> session;
+    ASSERT_NE(pid, 0);
+    if (flags != 0)
+      EXPECT_EQ(session, pid);
+    else
+      EXPECT_EQ(session, static_cast<long>(::getsid(0)));
+  }
+}
+
 } // namespace

@@ -136,3 +136,9 @@ private:
 
 // Whole-text match: "*" any run of characters, "?" exactly one.
 bool iphWildcardMatch(std::string_view name, std::string_view pattern);
+
+// A file name against a type's mask: as iphWildcardMatch, but a mask that
+// ends in "." ("*.") also takes a name whose part after its folder has no
+// extension, as that name with a "." added, so that Linux programs, which
+// have none, are of the type.
+bool iphMaskMatch(std::string_view name, std::string_view mask);

@@ -126,8 +126,9 @@ int ProjectCreation::createWith(const CreationPages &pages, const IString &solut
     return 0;
   const IString program = pages.programName();
   const IString projectDirectory = pages.projectDirectory();
-  if (generateProject(pages, pages.projectFile(), pages.projectName(), solution, program + ".EXE",
-                      IString(), program + ".MAK", projectDirectory, projectDirectory) != 1)
+  // The program is named by its own name: a Linux program has no extension.
+  if (generateProject(pages, pages.projectFile(), pages.projectName(), solution, program, IString(),
+                      program + ".MAK", projectDirectory, projectDirectory) != 1)
     return 0;
   createdProjectFile = pages.projectFile();
   return 1;

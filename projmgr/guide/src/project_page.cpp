@@ -74,14 +74,28 @@ ProjectPage::ProjectPage(unsigned long id, KenGuideBook *book, INotebook *notebo
   kindText.setForegroundColor(IColor::black);
   kindText.setFont(textFont);
   kindText.setMinimumSize(ISize(265, 100));
-  // The file choice has no place on the page.
-  for (IControl *hidden : std::initializer_list<IControl *>{&listChoice, &fileChoice, &fileLabel,
-                                                            &fileField, &browseButton})
-    hidden->hide();
+  // The file choice under the list: a project of another solution the
+  // system delivers (the C solution, say) is made from its solution file.
+  for (IControl *control :
+       std::initializer_list<IControl *>{&listChoice, &fileChoice, &fileLabel, &browseButton})
+    control->setFont(textFont);
+  for (IControl *control : std::initializer_list<IControl *>{&listChoice, &fileChoice, &fileLabel})
+    control->setBackgroundColor(IColor::paleGray);
+  fileField.setFont(textFont);
+  fileField.setMinimumSize(ISize(180, fileField.minimumSize().height()));
+  listChoice.setText(guideText(5082));
+  fileChoice.setText(guideText(5083));
+  fileLabel.setText(guideText(5084));
+  browseButton.setText(guideText(5085));
   client.addToCell(&listLabel, 2, 1);
   client.addToCell(&kinds, 2, 2, 4, 10);
   client.addToCell(&descriptionLabel, 7, 1);
   client.addToCell(&kindText, 7, 2, 4, 10);
+  client.addToCell(&listChoice, 2, 13, 4, 1);
+  client.addToCell(&fileChoice, 2, 14, 4, 1);
+  client.addToCell(&fileLabel, 7, 13, 4, 1);
+  client.addToCell(&fileField, 7, 14, 3, 1);
+  client.addToCell(&browseButton, 10, 14);
   fillProjectList();
   ICommandHandler::handleEventsFor(this);
   ISelectHandler::handleEventsFor(this);

@@ -51,7 +51,7 @@ struct BuildAnywhere : GuideFixture, ::testing::WithParamInterface<Place> {
     writeBytes(config + "/hello.slx", "-Info\r\n+name=Hello in C\r\n+version=1.0\r\n"
                                       "-Types::C\r\n+mask=*.c\r\n"
                                       "-Types::OBJ\r\n+mask=*.o\r\n"
-                                      "-Types::EXE\r\n+mask=*.EXE\r\n"
+                                      "-Types::EXE\r\n+mask=*.\r\n"
                                       "-FileTools::Compile\r\n+title=Compile\r\n+program=gcc\r\n"
                                       "+input=C\r\n+output=OBJ\r\n+parm=-c %f -o %q%n.o\r\n"
                                       "-FileTools::Link\r\n+title=Link\r\n+program=gcc\r\n"
@@ -108,7 +108,7 @@ TEST_P(BuildAnywhere, CreateStoreOptionsBuildChangeRebuild) {
   ASSERT_EQ(compiled.size(), 3u) << first.output;
   for (size_t i = 0; i < 2; ++i)
     EXPECT_EQ(compiled[i].rfind("gcc -DPLACE=", 0), 0u) << compiled[i];
-  EXPECT_EQ(shellIn(project, "./hello.EXE").output, "hello from make\n");
+  EXPECT_EQ(shellIn(project, "./hello").output, "hello from make\n");
 
   // One source changed: its compile and the link, nothing else. What was
   // built moves into the past, so the change is newer without a clock skew.

@@ -115,7 +115,7 @@ TEST_F(PlisguideProcess, FinishCreatesRemembersAndOpensTheProject) {
   EXPECT_TRUE(fs::is_regular_file(folderName + "/HELLO.PXP"));
   EXPECT_EQ(readBytes(folderName + "/HELLO.PXO"), readBytes(dir + "/driveC/CFG/DRPLI.PXO"));
   const std::string project = readBytes(folderName + "/HELLO.PXP");
-  EXPECT_NE(project.find("HELLO.EXE"), std::string::npos) << project;
+  EXPECT_NE(project.find("+target=HELLO\r\n"), std::string::npos) << project;
   EXPECT_EQ(boxes(),
             std::vector<std::string>{text(9009) + dir + "/driveD/DESK/PL!I_Projects/HELLO.PXP"});
   EXPECT_EQ(stored("DRIVE"), "D:");

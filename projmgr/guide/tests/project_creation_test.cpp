@@ -76,7 +76,7 @@ TEST_F(ProjectCreationTest, ProgramNameGivesTargetAndMakefile) {
   EXPECT_EQ(creation.createdProjectFile.str(), "C:\\WORK\\HELLO\\HELLO.PXP");
   const std::string project = onDisk("C:\\WORK\\HELLO\\HELLO.PXP");
   EXPECT_EQ(setting(project, "ProjectInfo", "name"), "hello");
-  EXPECT_EQ(setting(project, "BuildInfo", "target"), "HELLO.EXE");
+  EXPECT_EQ(setting(project, "BuildInfo", "target"), "HELLO");
   EXPECT_EQ(setting(project, "BuildInfo", "makefile"), "HELLO.MAK");
   EXPECT_EQ(setting(project, "BuildInfo", "runOptions"), "");
   EXPECT_EQ(setting(project, "LocationInfo", "defaultDir"), "C:\\WORK\\HELLO");
@@ -154,7 +154,7 @@ TEST_F(ProjectCreationTest, ExistingFilesAreReplacedOnlyAfterYes) {
 
     OrxScriptMessageBoxAnswer(IDYES);
     ASSERT_EQ(creation.createProject(pages), 1);
-    EXPECT_EQ(setting(onDisk("C:\\WORK\\HELLO\\HELLO.PXP"), "BuildInfo", "target"), "HELLO.EXE");
+    EXPECT_EQ(setting(onDisk("C:\\WORK\\HELLO\\HELLO.PXP"), "BuildInfo", "target"), "HELLO");
     EXPECT_EQ(readBytes(onDisk("C:\\WORK\\HELLO\\HELLO.PXO")),
               readBytes(onDisk("C:\\CFG\\DRPLI.PXO")));
   }

@@ -7,11 +7,32 @@
 #include <iphtrace.hpp>
 #include <phobjw.hpp>
 
+#include <windows.h>
+
 #include <clocale>
+#include <string>
+#include <unistd.h>
+
+namespace {
+// The consoles of this manager's actions open the file of a compiler's
+// message at its line when a person chooses the message: the program that
+// does it is the one beside this one.
+void chooseLinesWithTheEditor() {
+  char self[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0)
+    return;
+  std::string program(self, static_cast<size_t>(length));
+  program = program.substr(0, program.rfind('/') + 1) + "orxgoto";
+  if (::access(program.c_str(), X_OK) == 0)
+    SetEnvironmentVariableA("ORX_CONSOLE_LINE_PROGRAM", program.c_str());
+}
+} // namespace
 
 int main(int argc, char **argv) {
   IPHTrace trace("main(int,char**)", 2, "");
   std::setlocale(LC_ALL, "");
+  chooseLinesWithTheEditor();
   try {
     trace.traceExceptions();
     IApplication::current().setArgs(argc, argv);

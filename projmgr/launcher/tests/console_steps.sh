@@ -21,3 +21,25 @@ dismiss() {
   fi
   await 50 unlisted "$1" || fail "the console $1 stayed after it was dismissed"
 }
+# Shift+click on the first line of the console titled TITLE that holds TEXT,
+# as a person chooses a compiler's message to go to its line. The console
+# has 24 rows of 80 columns below a border of two pixels; a line longer
+# than a row takes the rows it wraps onto (its text selected is one line).
+choose_line() {
+  _console=$(xdotool search --name "^$1\$" | tail -1)
+  _row=$(console "$1" | python3 -c '
+import sys
+rows = 0
+for line in sys.stdin.read().split("\n"):
+    if sys.argv[1] in line:
+        print(rows)
+        break
+    rows += max(1, -(-len(line) // 80))
+' "$2")
+  [ -n "$_row" ] || return 1
+  eval "$(xwininfo -id "$_console" | awk '/Absolute upper-left X:/ {print "_cx=" $4}
+    /Absolute upper-left Y:/ {print "_cy=" $4} /Height:/ {print "_ch=" $2}')"
+  _rowh=$(((_ch - 4) / 24))
+  xdotool mousemove $((_cx + 12)) $((_cy + 2 + _row * _rowh + _rowh / 2)) \
+    keydown shift click 1 keyup shift
+}

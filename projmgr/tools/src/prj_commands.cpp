@@ -3,21 +3,72 @@
 #include "trw_trace.hpp"
 
 #include <iph_action_environment.hpp>
+#include <iph_project.hpp>
+#include <iph_solution.hpp>
 #include <iph_tool.hpp>
 #include <iphfsys.hpp>
 #include <iphmeta.hpp>
 #include <iphplat.hpp>
 #include <iphtrace.hpp>
 
+#include <iexcept.hpp>
+
 #include <windows.h>
 
 using namespace prj;
+
+namespace {
+
+// The file action "Edit" of the solution of the project PROJECTFILE names
+// (IPH.PROJECT when null), which opens a file in the desktop's editor;
+// null when there is none or the project cannot be opened.
+IPHTool *editAction(const char *projectFile, IPHProject::Ptr &project) {
+  const IString name =
+      projectFile != nullptr ? IString(projectFile) : environmentValue("IPH.PROJECT");
+  if (name.isEmpty() || GetFileAttributesA(name.data()) == INVALID_FILE_ATTRIBUTES)
+    return nullptr;
+  try {
+    project = IPHProject::find(name);
+  } catch (const IException &) {
+    return nullptr;
+  }
+  if (!project || project->solution() == nullptr || project->solution()->toolSet() == nullptr)
+    return nullptr;
+  return project->solution()->toolSet()->findFileTool("Edit");
+}
+
+// Starts the Edit action's program on FILE at LINE, as Linux editors take a
+// line: "+LINE" before the action's parameters (the file for "%f").
+int startEditAction(IPHTrace &trace, const IPHTool &edit, const IPHProject::Ptr &project,
+                    const char *file, uint32_t line) {
+  const LIST_OF_SOURCE one{1, 1, {{1, file}}};
+  IString expanded;
+  if (IphExpandMetaString(edit.parm().isEmpty() ? IString("%f") : edit.parm(), &one,
+                          project->target(), project->makefile(), project->defaultDir(),
+                          project->name(), project->runOptions(), expanded) != 0)
+    return 0;
+  const IString parameters =
+      line != 0 ? "+" + IString(static_cast<unsigned long>(line)) + " " + expanded : expanded;
+  trace.write("Executing command => \"" + edit.program() + " " + parameters + "\"");
+  return IphStartProgram(edit.title(), edit.program(), parameters, 4, IString(), 0, 1, nullptr, 1,
+                         0, 1) == 0
+             ? 1
+             : 0;
+}
+
+} // namespace
 
 extern "C" int PrjEditFile(char *projectFile, char *fileName, uint32_t line, uint32_t column,
                            char *editorCommand) {
   const char *scope = "PrjEditFile(char*,char*,ULONG,ULONG,char*)";
   IPHTrace trace(scope, 3, kComponent);
   return guarded(trace, scope, kComponent, [&] {
+    // A solution that names its editor (its Edit action) has the file
+    // opened there; else the system's editor, found along PATH.
+    IPHProject::Ptr project;
+    if (fileName != nullptr && *fileName != '\0')
+      if (const IPHTool *edit = editAction(projectFile, project))
+        return startEditAction(trace, *edit, project, fileName, line);
     IString editor;
     if (IphGetFullName("ORXWLX40.EXE", editor, const_cast<char *>("PATH")) != 0)
       return 0;

@@ -121,6 +121,43 @@ TEST(Launch, TheEditorGetsTheFileLineAndColumn) {
   }
 }
 
+// A solution that names its editor (the file action Edit) has a file opened
+// there, its line first as Linux editors take it ("+LINE"), for the
+// project given or the one IPH.PROJECT names.
+TEST(Launch, TheSolutionsEditActionGetsTheLineAndTheFile) {
+  ToolsProject fixture(
+      {{"FileTools::Edit",
+        {{"title", "Edit"}, {"program", "myeditor"}, {"input", "Cobol"}, {"parm", "-w %f"}}}});
+  fixture.install("myeditor");
+  fixture.install("ORXWLX40.EXE");
+  struct Case {
+    const char *project;
+    const char *file;
+    uint32_t line;
+    std::string logged;
+  } cases[] = {
+      {fixture.project.c_str(), "prog.cbl", 12, "myeditor [+12] [-w] [prog.cbl]"},
+      {nullptr, "/w/my file.cbl", 3, "myeditor [+3] [-w] [/w/my file.cbl]"},
+      {nullptr, "prog.cbl", 0, "myeditor [-w] [prog.cbl]"},
+      // Without a file the system's editor opens the project, as before.
+      {fixture.project.c_str(), nullptr, 12, "ORXWLX40.EXE [] [/P] [" + fixture.project + "]"},
+  };
+  size_t count = 0;
+  for (const Case &c : cases) {
+    ASSERT_EQ(
+        PrjEditFile(const_cast<char *>(c.project), const_cast<char *>(c.file), c.line, 5, nullptr),
+        1);
+    const std::vector<std::string> lines = fixture.logged(++count);
+    ASSERT_EQ(lines.size(), count);
+    EXPECT_EQ(lines.back(), c.logged);
+  }
+  // An Edit action whose program is not there starts nothing.
+  std::filesystem::remove(fixture.bin + "/myeditor");
+  EXPECT_EQ(PrjEditFile(const_cast<char *>(fixture.project.c_str()), const_cast<char *>("f.cbl"), 1,
+                        1, nullptr),
+            0);
+}
+
 TEST(Launch, RunCommandExpandsTheMakefileAndRunsInTheProjectDirectory) {
   ToolsProject fixture({});
   std::vector<Section> sections = fixture.common();

@@ -56,24 +56,56 @@ std::string console_program() {
                                     : library.substr(0, slash + 1) + "orxconsole";
 }
 
+// The value of NAME among VARIABLES; empty when it is not there.
+std::string variable(const std::vector<std::string> &variables, const std::string &name) {
+  for (const std::string &entry : variables)
+    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+        entry[name.size()] == '=')
+      return entry.substr(name.size() + 1);
+  return {};
+}
+
+// The terminal's translation that runs PROGRAM with the text of the line a
+// Shift+click chooses; none for a name the terminal would split (it cuts
+// its command at blanks and takes quotes its own way).
+std::vector<std::string> line_program_arguments(const std::string &program) {
+  if (program.empty() || program.find_first_of(" \t\"'\\%") != std::string::npos)
+    return {};
+  return {"-xrm", "*VT100.translations: #override Shift <Btn1Up>: exec-selectable(\"" + program +
+                      " %t\", line)"};
+}
+
 // Starts xterm titled TITLE running the console program, which tells its
-// terminal through FIFO; 0 when it cannot be started.
-pid_t start_terminal(const std::string &title, const std::string &fifo) {
+// terminal through FIFO, with VARIABLES (empty: this process's) in FOLDER
+// (empty: this process's); 0 when it cannot be started.
+pid_t start_terminal(const std::string &title, const std::string &fifo,
+                     std::vector<std::string> variables, const std::string &folder) {
   const std::string program = console_program();
   if (program.empty() || ::access(program.c_str(), X_OK) != 0)
     return 0;
-  std::vector<std::string> arguments = {"xterm", "-T", title, "-n", title, "-e", program, fifo};
+  if (variables.empty())
+    variables = own_environment();
+  std::vector<std::string> arguments = {"xterm", "-T", title, "-n", title};
+  for (std::string &argument :
+       line_program_arguments(variable(variables, "ORX_CONSOLE_LINE_PROGRAM")))
+    arguments.push_back(std::move(argument));
+  for (const char *argument : {"-e", program.c_str(), fifo.c_str()})
+    arguments.emplace_back(argument);
   std::vector<char *> argv = pointers_to(arguments);
-  std::vector<std::string> variables = own_environment();
   std::vector<char *> envp = pointers_to(variables);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!folder.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   // A session of its own: what ends this process's group (Ctrl+C in its
   // terminal) leaves the console, as on Windows.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "xterm", nullptr, &attributes, argv.data(), envp.data());
+  int rc = posix_spawnp(&pid, "xterm", &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : 0;
 }
 
@@ -208,23 +240,25 @@ void NewConsole::watch(std::shared_ptr<ProcessObject> program) {
   terminal_fd_ = -1;
 }
 
-NewConsole::NewConsole(const std::string &title, bool shown) {
+NewConsole::NewConsole(const std::string &title, bool shown,
+                       const std::vector<std::string> &environment, const std::string &folder) {
   if (!display_present())
     return;
   if (!shown) {
     device_ = "/dev/null";
     return;
   }
-  char folder[] = "/tmp/orx-console-XXXXXX";
-  if (!::mkdtemp(folder))
+  char place[] = "/tmp/orx-console-XXXXXX";
+  if (!::mkdtemp(place))
     return;
-  const std::string fifo = std::string(folder) + "/terminal";
+  const std::string fifo = std::string(place) + "/terminal";
   std::string name;
   pid_t xterm = 0;
-  if (::mkfifo(fifo.c_str(), 0600) == 0 && (xterm = start_terminal(title, fifo)) != 0)
+  if (::mkfifo(fifo.c_str(), 0600) == 0 &&
+      (xterm = start_terminal(title, fifo, environment, folder)) != 0)
     name = terminal_named(fifo);
   ::unlink(fifo.c_str());
-  ::rmdir(folder);
+  ::rmdir(place);
   if (xterm == 0)
     return;
   int side = name.empty() ? -1 : ::open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);

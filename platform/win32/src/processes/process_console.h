@@ -6,6 +6,10 @@
 // ended, until the person closes it or presses a key in it (a window
 // manager need not be there to close it); closing it while the program runs
 // hangs up the program's group, as closing a console ends what runs in it.
+// The window has the program's variables and folder; when they name
+// ORX_CONSOLE_LINE_PROGRAM, a Shift+click on a line of the window runs that
+// program with the line's text as its one argument (a compiler's message,
+// say, to open its file at its line).
 // A hidden console shows nothing: the program writes to the null device.
 // Without a display, or when no terminal starts, the program keeps this
 // process's handles, as before.
@@ -15,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace win32 {
 
@@ -22,7 +27,9 @@ class ProcessObject;
 
 class NewConsole {
 public:
-  NewConsole(const std::string &title, bool shown);
+  // ENVIRONMENT and FOLDER are the program's (empty: this process's).
+  NewConsole(const std::string &title, bool shown, const std::vector<std::string> &environment = {},
+             const std::string &folder = {});
   ~NewConsole();
   NewConsole(const NewConsole &) = delete;
   NewConsole &operator=(const NewConsole &) = delete;

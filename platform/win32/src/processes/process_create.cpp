@@ -91,16 +91,20 @@ std::vector<std::string> with_variable(std::vector<std::string> entries, const s
 
 // A native program, in CONSOLE when given: it opens the console's device as
 // its standard handles, in a session of its own, so that the terminal is its
-// controlling one (the window's Ctrl+C and close reach it).
+// controlling one (the window's Ctrl+C and close reach it). A DETACHED one
+// (a window program asked to have a console of its own, which it does not
+// get) has a session of its own too: the end of the terminal its starter
+// runs on does not end it, as a console's end leaves a window program.
 BOOL spawn_native(const std::string &program, std::vector<std::string> &arguments,
                   LPVOID environment, const std::string &folder, bool own_group,
-                  NewConsole *console, LPPROCESS_INFORMATION information) {
+                  NewConsole *console, LPPROCESS_INFORMATION information, bool detached = false) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!folder.empty())
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  bool own_session = console && !console->device().empty();
-  if (own_session) {
+  const bool on_console = console && !console->device().empty();
+  const bool own_session = on_console || detached;
+  if (on_console) {
     posix_spawn_file_actions_addopen(&actions, 0, console->device().c_str(), O_RDWR, 0);
     posix_spawn_file_actions_adddup2(&actions, 0, 1);
     posix_spawn_file_actions_adddup2(&actions, 0, 2);
@@ -249,12 +253,13 @@ BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD flags, LP
       break;
     // A window program gets no console, as on Windows.
     std::optional<NewConsole> console;
-    if ((flags & CREATE_NEW_CONSOLE) && !window_program(program))
+    const bool window = window_program(program);
+    if ((flags & CREATE_NEW_CONSOLE) && !window)
       console.emplace(startup && startup->lpTitle && *startup->lpTitle ? startup->lpTitle : token,
-                      !hidden(startup));
+                      !hidden(startup), environment_of(environment), folder);
     return spawn_native(program, arguments, environment, folder,
                         (flags & CREATE_NEW_PROCESS_GROUP) != 0, console ? &*console : nullptr,
-                        information);
+                        information, (flags & CREATE_NEW_CONSOLE) && window);
   }
   }
   SetLastError(debugged || !program.empty() ? ERROR_BAD_EXE_FORMAT : ERROR_FILE_NOT_FOUND);

@@ -353,6 +353,25 @@ check_relayout() {
     fail "$name was not laid out again at its new size: its corner differs (see $name-after.png)"
 }
 
+# Whether top-level window ID is the topmost one shown at the point X, Y of
+# the screen (xwininfo lists the root's children from the top down).
+topmost_at() {
+  xwininfo -root -children 2>/dev/null | python3 -c '
+import re, subprocess, sys
+wanted, x, y = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+found = re.findall(r"^\s+(0x[0-9a-f]+) .* (\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s", sys.stdin.read(), re.M)
+for window, w, h, left, top in found:
+    left, top, w, h = int(left), int(top), int(w), int(h)
+    if not (left <= x < left + w and top <= y < top + h):
+        continue
+    state = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+    if "IsViewable" not in state:
+        continue
+    sys.exit(0 if int(window, 16) == wanted else 1)
+sys.exit(1)
+' "$(($1))" "$2" "$3"
+}
+
 # The text that terminal window ID shows, as a person takes it: the mouse
 # dragged from its top left corner to its bottom right one selects it all,
 # and the selection is read (xclip). Empty when the window is gone.
@@ -369,8 +388,18 @@ console_text() {
   else
     xdotool windowraise "$1" 2>/dev/null
   fi
+  _console_id=$1
   set -- $_place
-  xdotool mousemove "$1" "$2" mousedown 1 mousemove "$3" "$4" mouseup 1
+  # The press lands on the console, not on a window that came over it
+  # meanwhile (a press on another window's frame would move or size it).
+  xdotool mousemove "$1" "$2"
+  _raises=0
+  until managed || topmost_at "$_console_id" "$1" "$2" || [ $_raises -gt 50 ]; do
+    _raises=$((_raises + 1))
+    xdotool windowraise "$_console_id" 2>/dev/null
+    sleep 0.1
+  done
+  xdotool mousedown 1 mousemove "$3" "$4" mouseup 1
   xclip -o -selection primary 2>/dev/null
 }
 

@@ -1,6 +1,8 @@
 // Elements of expanded mask lists, compared as text, and the wildcard matcher.
 #include "iph_types.hpp"
 
+#include <string>
+
 Mask::Mask(const IString &element) : text_(element), negated_(element.startsWith("!")) {
   if (!negated_)
     return;
@@ -95,4 +97,16 @@ bool iphWildcardMatch(std::string_view name, std::string_view pattern) {
   while (p < pattern.size() && pattern[p] == '*')
     ++p;
   return p == pattern.size();
+}
+
+bool iphMaskMatch(std::string_view name, std::string_view mask) {
+  if (iphWildcardMatch(name, mask))
+    return true;
+  if (mask.empty() || mask.back() != '.')
+    return false;
+  const size_t folder = name.find_last_of("\\/");
+  const std::string_view last = folder == name.npos ? name : name.substr(folder + 1);
+  if (last.empty() || last.find('.') != last.npos)
+    return false;
+  return iphWildcardMatch(std::string(name) + ".", mask);
 }

@@ -149,7 +149,7 @@ int IPHType::expandedMatch(const IString &s) {
         hostLevel = nesting;
       }
     } else if (maskResult == 0) {
-      maskResult = iphWildcardMatch(maskedPart(name.view(), item.view()), item.view()) ? 1 : 0;
+      maskResult = iphMaskMatch(maskedPart(name.view(), item.view()), item.view()) ? 1 : 0;
       maskLevel = nesting;
     }
     if (nesting == 0 && maskResult == 1 && hostResult == 1)

@@ -30,7 +30,7 @@ int MU_MaskMasksEqual(IString mask1, IString mask2) {
   const bool wildA = hasWildcard(a), wildB = hasWildcard(b);
   if (wildA == wildB)
     return 0;
-  return wildA ? iphWildcardMatch(b, a) : iphWildcardMatch(a, b);
+  return wildA ? iphMaskMatch(b, a) : iphMaskMatch(a, b);
 }
 
 void MU_MaskGetNextListItem(char *list, char **cursor) {

@@ -8,6 +8,7 @@
 #include <iph_solution.hpp>
 #include <iph_tool.hpp>
 #include <iph_types.hpp>
+#include <mu_registry.hpp>
 
 #include <iphexcpt.hpp>
 #include <iphmsg.hpp>
@@ -100,6 +101,26 @@ TEST(Types, AProgramsOwnNameIsItsType) {
               {"/w/calc/x.o", 0}, {"d:\\work\\calc", 1},           {"./x.exe", 1}};
   for (const auto &row : rows)
     EXPECT_EQ(exe->expandedMatch(local(row.name).c_str()), row.expected) << row.name;
+}
+
+// A Linux program has no extension: the mask "*." takes a name whose part
+// after its folder has none, and no name that has one.
+TEST(Types, AMaskEndingInADotTakesNamesWithoutAnExtension) {
+  auto solution = solutionWith({type("EXE", "*.")});
+  IPHType *exe = solution->types()->find("EXE");
+  const struct {
+    const char *name;
+    int expected;
+  } rows[] = {{"./calc", 1},         {"/home/me/My Projects/calc", 1},
+              {"calc", 1},           {"/w/calc.d/prog", 1},
+              {"./calc.o", 0},       {"/w/calc.d/x.c", 0},
+              {"d:\\work\\calc", 1}, {"./x.exe", 0},
+              {"/w/src/", 0}};
+  for (const auto &row : rows)
+    EXPECT_EQ(exe->expandedMatch(local(row.name).c_str()), row.expected) << row.name;
+  // The build engine's comparison of a name with a mask takes it alike.
+  EXPECT_EQ(MU_MaskMasksEqual(IString("./calc"), IString("*.")), 1);
+  EXPECT_EQ(MU_MaskMasksEqual(IString("./calc.o"), IString("*.")), 0);
 }
 
 TEST(Types, ASelfReferenceIsCutAfterElevenCopies) {
