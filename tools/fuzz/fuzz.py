@@ -289,6 +289,11 @@ class Target:
         """Whether the case's own program may be an endless loop: no end in time is no fault."""
         return False
 
+    def may_print_without_bound(self, case):
+        """Whether the case's own words ask for more output than any bound: output past the
+        limit is then no fault."""
+        return False
+
     def build(self, case, cwd):
         """Turns what a case holds as text to be built into the files it stands for (once; the
         case keeps the bytes)."""
@@ -431,6 +436,27 @@ class Cxxpp(Target):
             [b"-D", b"X=1"], [b"-D", b"F(a)=a a"], [b"-U", b"X"], [b"--assertions"],
             [b"--include-once"], [b"--nesting", b"3"], [b"--ansi"], [b"--digraphs"], [b"--c++"],
             [b"--margins", b"2,72"], [b"--sequence", b"73,80"], [b"--trigraph-protect"]]
+
+    # A function-like macro that stringizes a parameter: each call of it nested in another
+    # escapes the quotes and backslashes of the one inside, doubling them (gcc's output
+    # grows alike).
+    STRINGIZING = re.compile(rb"#\s*define\s+\w+\(([^)\n]*)\)[^\n]*?(?<!#)#\s*(?!#)\w")
+    NESTED_DEEP = 16
+
+    def may_print_without_bound(self, case):
+        for data in case.files.values():
+            if not self.STRINGIZING.search(data):
+                continue
+            depth = deepest = 0
+            for c in data:
+                if c == 0x28:
+                    depth += 1
+                    deepest = max(deepest, depth)
+                elif c == 0x29 and depth:
+                    depth -= 1
+            if deepest >= self.NESTED_DEEP:
+                return True
+        return False
 
     def consistent(self, rc, out, err):
         # The program fails when it stops or after an error; notices alone leave status 0.
@@ -1246,6 +1272,9 @@ def run_case(target, case, cwd):
     timeout = min(ctx.timeout, 3 if ctx.slow else 1) if endless else ctx.timeout
     out, err, why = collect(proc, case.stdin or b"", timeout, limit)
     if why and why.startswith("no end") and endless:
+        return None, None, out, err
+    if why and " past " in why and not why.startswith("no end") and \
+            target.may_print_without_bound(case):
         return None, None, out, err
     if why:
         return why, None, out, err
