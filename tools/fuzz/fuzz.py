@@ -22,7 +22,8 @@ thousands of times, boundary integers, truncation, argument edits) with the seed
 the fuzz seed S: without one, the same mutations every time) and runs the program on each, N
 runs or as many as T seconds allow. A run fails on a signal, a sanitizer report, no end within the time
 bound, output past the target's limit on a stream or in a file (the program is stopped and the
-first bytes kept), an exit status that disagrees with what the program printed, or a file left
+first bytes kept; no fault where the case's own words ask for more, as deeply nested calls of a
+stringizing macro do), an exit status that disagrees with what the program printed, or a file left
 behind half-written. Failing cases are written below $ORX_TEST_TMPDIR (or the temporary folder)
 for keeping in found/TARGET.
 
