@@ -175,14 +175,9 @@ struct Preprocessor::Impl {
   void pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name, bool fileLevel);
   void endLevel();
   PpTok getRaw();
+  void getRaw(PpTok &t); // into T, reusing its room
   // The next token of the input levels, a finished level left for the one below.
-  PpTok lexRaw();
-  // The last pending token, taken off (built where it is returned).
-  PpTok popPending() {
-    PpTok t(std::move(pending.back()));
-    pending.pop_back();
-    return t;
-  }
+  void lexRaw(PpTok &t);
   PpLexer &lexer() { return *levels.back().lexer; }
 
   // Directives.
@@ -241,6 +236,7 @@ struct Preprocessor::Impl {
   // macro; the front end's own definitions are not.
   bool defineFromTokens(const PpTok &name, std::vector<PpTok> rest, bool byUser = false);
   PpTok next();
+  void next(PpTok &t);
 
   // Input services.
   void restartInput();

@@ -531,9 +531,16 @@ void PpLexer::lexPunct(PpTok &t) {
 }
 
 PpTok PpLexer::next() {
+  PpTok t;
+  next(t);
+  return t;
+}
+
+void PpLexer::next(PpTok &t) {
   if (lineStart_ >= kDropAt)
     dropScanned();
-  PpTok t;
+  static_cast<PpTokFields &>(t) = PpTokFields{};
+  t.text.clear();
   bool onlyComments = false;
   bool sawNewline = false;
   bool ws = skipSpace(onlyComments, sawNewline, false);
@@ -552,7 +559,7 @@ PpTok PpLexer::next() {
     flushNotes(true);
     t.kind = PpTokKind::End;
     t.bol = true;
-    return t;
+    return;
   }
   if (!notes_.empty())
     flushNotes(false);
@@ -568,7 +575,7 @@ PpTok PpLexer::next() {
     t.text = "L";
     ++pos_;
     lexQuoted(t, q);
-    return t;
+    return;
   }
   if (isIdentStart(c)) {
     size_t start = pos_;
@@ -582,7 +589,7 @@ PpTok PpLexer::next() {
     }
     t.kind = PpTokKind::Ident;
     t.text.assign(std::string_view(text_.data() + start, pos_ - start));
-    return t;
+    return;
   }
   if (isDigit(c) ||
       (c == '.' && have(pos_ + 1) && isDigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
@@ -603,15 +610,14 @@ PpTok PpLexer::next() {
     }
     t.kind = PpTokKind::Number;
     t.text.assign(std::string_view(text_.data() + start, pos_ - start));
-    return t;
+    return;
   }
   if (c == '"' || c == '\'') {
     t.kind = c == '"' ? PpTokKind::String : PpTokKind::Char;
     lexQuoted(t, static_cast<char>(c));
-    return t;
+    return;
   }
   lexPunct(t);
-  return t;
 }
 
 bool PpLexer::atLineEnd() {

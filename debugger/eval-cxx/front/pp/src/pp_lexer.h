@@ -38,6 +38,8 @@ public:
   static std::vector<PpTok> lexPasted(std::string_view text, const PpLexOptions &options);
 
   PpTok next();
+  // The next token into T, whose room (a long spelling's block) it reuses.
+  void next(PpTok &t);
   // Skips lines until one that starts with `#`; answers that token (or End).
   PpTok nextDirectiveInSkip();
   // Passes the rest of the current line without making tokens.

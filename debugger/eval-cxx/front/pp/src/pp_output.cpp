@@ -59,7 +59,9 @@ bool needsSpace(const PpTok &prev, const PpTok &t, std::unordered_map<uint64_t, 
 
 void Preprocessor::drain(const Sink &sink) {
   Impl &im = *impl_;
-  PpTok prev; // only its kind and text are read
+  // Two tokens in turn: the one read and the previous one (only its kind and text are read).
+  PpTok pair[2];
+  unsigned cur = 0;
   bool havePrev = false;
   bool atLineStart = true;
   uint32_t outFile = 0;
@@ -96,7 +98,9 @@ void Preprocessor::drain(const Sink &sink) {
     }
   };
   for (;;) {
-    PpTok t = im.next();
+    PpTok &t = pair[cur];
+    const PpTok &prev = pair[cur ^ 1];
+    im.next(t);
     for (auto &p : im.passLines) {
       moveTo(p.first.file, p.first.line);
       buf += p.second;
@@ -117,7 +121,7 @@ void Preprocessor::drain(const Sink &sink) {
     }
     buf.append(t.text.data(), t.text.size());
     atLineStart = false;
-    prev = std::move(t);
+    cur ^= 1;
     havePrev = true;
     if (buf.size() > 65536)
       flush();
