@@ -410,23 +410,9 @@ void PpLexer::advanceNewline() {
   bol_ = true;
 }
 
-uint32_t PpLexer::columnOf(size_t offset) {
-  if (colOffset_ < lineStart_ || colOffset_ > offset) {
-    colOffset_ = lineStart_;
-    colValue_ = lineStart_ + dropped_ == 0 ? 1 + firstColumn_ : 1;
-  }
-  uint32_t tw = options_.tabWidth > 0 ? static_cast<uint32_t>(options_.tabWidth) : 1;
-  const char *d = text_.data();
-  uint32_t col = colValue_;
-  for (size_t i = colOffset_; i < offset; ++i) {
-    if (d[i] == '\t')
-      col = ((col - 1) / tw + 1) * tw + 1;
-    else
-      ++col;
-  }
-  colOffset_ = offset;
-  colValue_ = col;
-  return col;
+void PpLexer::restartColumns() {
+  colOffset_ = lineStart_;
+  colValue_ = lineStart_ + dropped_ == 0 ? 1 + firstColumn_ : 1;
 }
 
 bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline) {
@@ -543,7 +529,42 @@ void PpLexer::next(PpTok &t) {
   t.text.clear();
   bool onlyComments = false;
   bool sawNewline = false;
-  bool ws = skipSpace(onlyComments, sawNewline, false);
+  bool ws = false;
+  {
+    // Blanks and line ends, the usual white space, without a call.
+    const char *d = text_.data();
+    const size_t n = text_.size();
+    size_t p = pos_;
+    for (; p < n; ++p) {
+      const char c = d[p];
+      if (c == ' ' || c == '\t') {
+        ws = true;
+      } else if (c == '\n') {
+        ++line_;
+        lineStart_ = p + 1;
+        bol_ = true;
+        sawNewline = true;
+        ws = false;
+      } else {
+        break;
+      }
+    }
+    pos_ = p;
+    // A comment, another space character or the end of the text at hand: the long way.
+    if (p >= n || d[p] == '/' || d[p] == '\r' || d[p] == '\f' || d[p] == '\v') {
+      bool lineEnd = false;
+      bool comments = false;
+      bool more = skipSpace(comments, lineEnd, false);
+      if (lineEnd) {
+        sawNewline = true;
+        ws = more;
+        onlyComments = comments;
+      } else {
+        onlyComments = comments && !ws;
+        ws = ws || more;
+      }
+    }
+  }
   if (!sawNewline && pendingWs_) {
     onlyComments = ws ? false : pendingOnlyComments_;
     ws = true;
@@ -615,6 +636,15 @@ void PpLexer::next(PpTok &t) {
   if (c == '"' || c == '\'') {
     t.kind = c == '"' ? PpTokKind::String : PpTokKind::Char;
     lexQuoted(t, static_cast<char>(c));
+    return;
+  }
+  if (!options_.digraphs && pos_ + 3 < text_.size()) {
+    // The usual punctuator, without a call.
+    std::string_view rest(text_.data() + pos_, text_.size() - pos_);
+    const size_t n = punctLength(rest);
+    t.kind = n > 1 || kPunctuators(rest[0]) ? PpTokKind::Punct : PpTokKind::Other;
+    t.text.assign(rest.substr(0, n));
+    pos_ += n;
     return;
   }
   lexPunct(t);

@@ -80,7 +80,25 @@ private:
   void dropScanned();
   static constexpr size_t kDropAt = 65536;
   void advanceNewline();
-  uint32_t columnOf(size_t offset);
+  // Columns are counted on from the last offset asked for on the same line.
+  uint32_t columnOf(size_t offset) {
+    if (colOffset_ < lineStart_ || colOffset_ > offset)
+      restartColumns();
+    const char *d = text_.data();
+    uint32_t col = colValue_;
+    for (size_t i = colOffset_; i < offset; ++i) {
+      if (d[i] != '\t') {
+        ++col;
+        continue;
+      }
+      const uint32_t tw = options_.tabWidth > 0 ? static_cast<uint32_t>(options_.tabWidth) : 1;
+      col = ((col - 1) / tw + 1) * tw + 1;
+    }
+    colOffset_ = offset;
+    colValue_ = col;
+    return col;
+  }
+  void restartColumns();
   bool skipSpace(bool &sawComment, bool &newline, bool stopAtNewline);
   void lexQuoted(PpTok &t, char quote);
   void lexPunct(PpTok &t);

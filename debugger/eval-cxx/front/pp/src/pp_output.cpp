@@ -1,7 +1,9 @@
 // The preprocessed output: tokens with their line structure, and `#line` lines.
 #include "pp_impl.h"
 
+#include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace orx::pp {
 namespace {
@@ -67,33 +69,53 @@ void Preprocessor::drain(const Sink &sink) {
   uint32_t outFile = 0;
   uint32_t outLine = 1;
   bool started = false;
-  std::string buf;
   std::unordered_map<uint64_t, bool> puncts;
+  // The output collects in a buffer of fixed room, written without a call per token.
+  constexpr size_t kFlushAt = 65536;
+  std::vector<char> room(kFlushAt + 2 * PpText::kCopyRoom);
+  size_t used = 0;
   auto flush = [&] {
-    if (!buf.empty())
-      sink(buf);
-    buf.clear();
+    if (used > 0)
+      sink(std::string_view(room.data(), used));
+    used = 0;
+  };
+  auto put = [&](std::string_view s) {
+    if (used + s.size() > room.size()) {
+      flush();
+      if (s.size() > room.size()) {
+        sink(s);
+        return;
+      }
+    }
+    std::memcpy(room.data() + used, s.data(), s.size());
+    used += s.size();
+  };
+  auto putChar = [&](char c) {
+    if (used == room.size())
+      flush();
+    room[used++] = c;
   };
   auto moveTo = [&](uint32_t file, uint32_t line) {
     if (!atLineStart) {
-      buf.push_back('\n');
+      putChar('\n');
       ++outLine;
       atLineStart = true;
     }
     if (!im.options.lineDirectives)
       return;
     if (!started || file != outFile || line < outLine || line - outLine > 2) {
-      buf += "#line " + std::to_string(line);
+      std::string text = "#line " + std::to_string(line);
       if (!started || file != outFile)
-        buf += " " + ppStringLiteral(fileName(file));
-      buf.push_back('\n');
+        text += " " + ppStringLiteral(fileName(file));
+      text.push_back('\n');
+      put(text);
       started = true;
       outFile = file;
       outLine = line;
       return;
     }
     while (outLine < line) {
-      buf.push_back('\n');
+      putChar('\n');
       ++outLine;
     }
   };
@@ -103,31 +125,44 @@ void Preprocessor::drain(const Sink &sink) {
     im.next(t);
     for (auto &p : im.passLines) {
       moveTo(p.first.file, p.first.line);
-      buf += p.second;
-      buf.push_back('\n');
+      put(p.second);
+      putChar('\n');
       ++outLine;
       havePrev = false;
     }
     im.passLines.clear();
     if (t.kind == PpTokKind::End)
       break;
+    bool space = false;
     if (t.bol || !started) {
       moveTo(t.file, t.line);
       started = true;
-      if (t.ws)
-        buf.push_back(' ');
-    } else if (t.ws || (havePrev && needsSpace(prev, t, puncts))) {
-      buf.push_back(' ');
+      space = t.ws;
+    } else {
+      space = t.ws || (havePrev && needsSpace(prev, t, puncts));
     }
-    buf.append(t.text.data(), t.text.size());
+    const size_t n = t.text.size();
+    if (n < PpText::kCopyRoom) {
+      // A short spelling goes in one fixed-size copy, with the space before it.
+      if (used + 1 + PpText::kCopyRoom > room.size())
+        flush();
+      room[used] = ' ';
+      used += space;
+      t.text.copyTo(room.data() + used);
+      used += n;
+    } else {
+      if (space)
+        putChar(' ');
+      put(t.text.view());
+    }
     atLineStart = false;
     cur ^= 1;
     havePrev = true;
-    if (buf.size() > 65536)
+    if (used > kFlushAt)
       flush();
   }
   if (!atLineStart)
-    buf.push_back('\n');
+    putChar('\n');
   flush();
 }
 
