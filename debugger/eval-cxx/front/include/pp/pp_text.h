@@ -62,6 +62,14 @@ public:
   // fixed-size copy (the bytes past the spelling are whatever the token holds there).
   void copyTo(char *dst) const { std::memcpy(dst, small_, kCopyRoom); }
 
+  // Takes the N < kCopyRoom characters at S, past which kCopyRoom bytes can be read, in one
+  // fixed-size copy; the spelling held no block (it is empty or short).
+  void setShort(const char *s, size_t n) {
+    std::memcpy(small_, s, kCopyRoom);
+    small_[n] = '\0';
+    size_ = static_cast<uint32_t>(n);
+  }
+
   const char *data() const { return size_ > kInline ? block()->chars : small_; }
   const char *c_str() const { return data(); } // always terminated
   size_t size() const { return size_; }

@@ -177,7 +177,8 @@ struct Preprocessor::Impl {
   PpTok getRaw();
   void getRaw(PpTok &t); // into T, reusing its room
   // The next token of the input levels, a finished level left for the one below.
-  void lexRaw(PpTok &t);
+  // READ: T is the token the last level's lexer gave already.
+  void lexRaw(PpTok &t, bool read = false);
   PpLexer &lexer() { return *levels.back().lexer; }
 
   // Directives.
@@ -204,7 +205,15 @@ struct Preprocessor::Impl {
   bool readAnswer(std::vector<PpTok> &toks, size_t &i, std::string &answer);
 
   // Macros.
-  bool expand(PpTok &t);
+  // Replaces the name T when it is a macro's that may be replaced here; the usual name that
+  // names none is told without a call.
+  bool expand(PpTok &t) {
+    if (t.noExpand)
+      return false;
+    const PpMacro *m = findMacro(t.text);
+    return m && expandMacro(t, *m);
+  }
+  bool expandMacro(PpTok &t, const PpMacro &m);
   std::vector<PpTok> expandList(std::vector<PpTok> toks);
   std::vector<PpTok> expandCopy(const std::vector<PpTok> &toks); // TOKS stay as they are
   // A call's arguments found among the pending tokens.

@@ -609,7 +609,7 @@ void PpLexer::next(PpTok &t) {
         break;
     }
     t.kind = PpTokKind::Ident;
-    t.text.assign(std::string_view(text_.data() + start, pos_ - start));
+    setSpelling(t, start);
     return;
   }
   if (isDigit(c) ||
@@ -630,7 +630,7 @@ void PpLexer::next(PpTok &t) {
       ++pos_;
     }
     t.kind = PpTokKind::Number;
-    t.text.assign(std::string_view(text_.data() + start, pos_ - start));
+    setSpelling(t, start);
     return;
   }
   if (c == '"' || c == '\'') {
@@ -643,8 +643,8 @@ void PpLexer::next(PpTok &t) {
     std::string_view rest(text_.data() + pos_, text_.size() - pos_);
     const size_t n = punctLength(rest);
     t.kind = n > 1 || kPunctuators(rest[0]) ? PpTokKind::Punct : PpTokKind::Other;
-    t.text.assign(rest.substr(0, n));
     pos_ += n;
+    setSpelling(t, pos_ - n);
     return;
   }
   lexPunct(t);

@@ -102,6 +102,14 @@ private:
   bool skipSpace(bool &sawComment, bool &newline, bool stopAtNewline);
   void lexQuoted(PpTok &t, char quote);
   void lexPunct(PpTok &t);
+  // T's spelling is the text from START to the read position; T's spelling is empty.
+  void setSpelling(PpTok &t, size_t start) {
+    const size_t n = pos_ - start;
+    if (n < PpText::kCopyRoom && start + PpText::kCopyRoom <= text_.size())
+      t.text.setShort(text_.data() + start, n);
+    else
+      t.text.assign(std::string_view(text_.data() + start, n));
+  }
 
   std::unique_ptr<PpInputBuffer> input_;
   std::string carry_; // raw bytes waiting for the next chunk

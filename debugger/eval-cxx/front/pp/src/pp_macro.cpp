@@ -431,13 +431,7 @@ PpTok Preprocessor::Impl::emptyExpansion(const PpTok &t) {
   return pm;
 }
 
-bool Preprocessor::Impl::expand(PpTok &t) {
-  if (t.noExpand)
-    return false;
-  const PpMacro *found = findMacro(t.text);
-  if (!found)
-    return false;
-  const PpMacro &m = *found;
+bool Preprocessor::Impl::expandMacro(PpTok &t, const PpMacro &m) {
   if (hideSets.contains(t.hide, m.atom)) {
     t.noExpand = true;
     return false;
@@ -494,7 +488,8 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     }
   } else {
     // A function-like macro needs `(` next; otherwise the name stays as it is.
-    PpTok paren = getRaw();
+    PpTok paren;
+    getRaw(paren);
     if (!paren.is('(')) {
       pending.push_back(std::move(paren));
       return false;
@@ -539,36 +534,45 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       takePendingArguments(call, args, inPlace < params);
     }
     while (!read) {
-      PpTok a = getRaw();
+      // Each token is read into the place of the argument it most often joins.
+      std::vector<PpTok> &into = args.back();
+      PpTok &a = into.emplace_back();
+      getRaw(a);
       if (a.kind == PpTokKind::End) {
         error(57, &t, {PpArg(m.name), PpArg(m.name)});
         close = t;
         if (!isolated && levels.size() > 0)
-          pending.push_back(a);
+          pending.push_back(std::move(a));
+        into.pop_back();
         break;
       }
-      if (a.is(')') && depth == 0) {
-        close = a;
+      const char c = punctuator(a);
+      if (c == ')' && depth == 0) {
+        close = std::move(a);
+        into.pop_back();
         break;
       }
-      if (a.is('(') || a.is('['))
-        depth += a.is('(');
-      if (a.is(')'))
+      if (c == '(')
+        ++depth;
+      else if (c == ')')
         --depth;
-      if (a.is(',') && depth == 0) {
+      if (c == ',' && depth == 0) {
         if (args.size() >= params) {
           if (!tooMany)
             error(24, &a, {PpArg(m.name)});
           tooMany = true;
+          into.pop_back();
           continue;
         }
+        into.pop_back();
         args.emplace_back(takeList());
         continue;
       }
-      if (tooMany)
+      if (tooMany) {
+        into.pop_back();
         continue;
+      }
       a.bol = false;
-      args.back().push_back(std::move(a));
     }
     if (m.params.empty()) {
       if (!args[0].empty() && !tooMany)

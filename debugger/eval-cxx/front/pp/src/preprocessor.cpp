@@ -256,8 +256,9 @@ void Preprocessor::Impl::getRaw(PpTok &t) {
   lexRaw(t);
 }
 
-void Preprocessor::Impl::lexRaw(PpTok &t) {
-  levels.back().lexer->next(t);
+void Preprocessor::Impl::lexRaw(PpTok &t, bool read) {
+  if (!read)
+    levels.back().lexer->next(t);
   for (;;) {
     PpInputLevel &level = levels.back();
     if (t.kind != PpTokKind::End) {
@@ -282,7 +283,21 @@ void Preprocessor::Impl::next(PpTok &t) {
   bool carryBol = false;
   bool carryWs = false;
   for (;;) {
-    getRaw(t);
+    if (pending.size() > pendingFloor) {
+      t = std::move(pending.back());
+      pending.pop_back();
+    } else if (!isolated && !levels.empty()) {
+      // Straight from the lexer, the usual way, before the end of a level is looked at.
+      PpInputLevel &level = levels.back();
+      level.lexer->next(t);
+      if (t.kind == PpTokKind::End) {
+        lexRaw(t, true);
+      } else if (groups.size() == level.condBase && !(t.bol && t.is('#'))) {
+        level.guard = GuardState::None;
+      }
+    } else {
+      getRaw(t);
+    }
     if (t.kind == PpTokKind::Placemarker) {
       carryBol = carryBol || t.bol;
       carryWs = carryWs || t.ws;
