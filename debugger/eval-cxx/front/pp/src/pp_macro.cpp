@@ -189,13 +189,17 @@ std::vector<PpTok> Preprocessor::Impl::expandPending() {
   std::vector<PpTok> out = takeList();
   out.reserve(pending.size() - pendingFloor); // at least as many, as a rule
   for (;;) {
-    PpTok t = getRaw();
-    if (t.kind == PpTokKind::End)
-      break;
-    if (t.kind == PpTokKind::Ident && expand(t))
+    // Read in place, and taken off again when it is not kept.
+    PpTok &t = out.emplace_back();
+    getRaw(t);
+    if (t.kind == PpTokKind::End || t.kind == PpTokKind::Placemarker ||
+        (t.kind == PpTokKind::Ident && expand(t))) {
+      const bool end = t.kind == PpTokKind::End;
+      out.pop_back();
+      if (end)
+        break;
       continue;
-    if (t.kind != PpTokKind::Placemarker)
-      out.push_back(std::move(t));
+    }
     if (out.size() > kPpExpansionLimit)
       expansionTooLarge();
   }
