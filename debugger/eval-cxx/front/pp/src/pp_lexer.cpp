@@ -272,10 +272,17 @@ void PpLexer::feed(std::string_view chunk, bool last) {
   };
   while (i < n) {
     // A run of characters that nothing below treats specially is taken whole; outside a
-    // literal's escape, the literal state only remembers the last of them.
+    // literal's escape, the literal state only remembers the last of them. A line end outside
+    // a literal or comment leaves the state as it is, so it joins the run.
     size_t k = i;
-    while (k < n && plainInFeed(raw[k]))
-      ++k;
+    for (; k < n; ++k) {
+      if (plainInFeed(raw[k]))
+        continue;
+      if (raw[k] != '\n' || litState_ != 0)
+        break;
+      lineAt = k + 1;
+      ++feedLine_;
+    }
     if (k > i) {
       text_.append(raw.data() + i, k - i);
       if (watchLiterals) {
