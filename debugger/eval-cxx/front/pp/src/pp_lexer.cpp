@@ -62,6 +62,25 @@ struct NameChars {
   bool operator()(char c) const { return in[static_cast<unsigned char>(c)]; }
 };
 constexpr NameChars kIdentChar;
+struct NameStarts {
+  bool in[256] = {};
+  constexpr NameStarts() {
+    for (int c = 0; c < 256; ++c)
+      in[c] = isIdentStart(static_cast<unsigned char>(c));
+  }
+  bool operator()(unsigned char c) const { return in[c]; }
+};
+constexpr NameStarts kIdentStart;
+// The first characters of punctuators of two or three characters (see punctLength).
+struct JoinStarts {
+  bool in[256] = {};
+  constexpr JoinStarts() {
+    for (const char *p = "<>=!*/%+-&^|#."; *p; ++p)
+      in[static_cast<unsigned char>(*p)] = true;
+  }
+  bool operator()(unsigned char c) const { return in[c]; }
+};
+constexpr JoinStarts kJoinStart;
 
 // Length of the punctuator of two or three characters at the start of TEXT (1 when none):
 // ... <<= >>=, then -> ++ -- << >> <= >= == != && || *= /= %= += -= &= ^= |= ##.
@@ -597,15 +616,15 @@ void PpLexer::next(PpTok &t) {
   t.ws = ws;
   t.commentPaste = onlyComments && !t.bol;
   unsigned char c = static_cast<unsigned char>(text_[pos_]);
-  if (c == 'L' && have(pos_ + 1) && (text_[pos_ + 1] == '"' || text_[pos_ + 1] == '\'')) {
-    char q = text_[pos_ + 1];
-    t.kind = q == '"' ? PpTokKind::String : PpTokKind::Char;
-    t.text = "L";
-    ++pos_;
-    lexQuoted(t, q);
-    return;
-  }
-  if (isIdentStart(c)) {
+  if (kIdentStart(c)) {
+    if (c == 'L' && have(pos_ + 1) && (text_[pos_ + 1] == '"' || text_[pos_ + 1] == '\'')) {
+      char q = text_[pos_ + 1];
+      t.kind = q == '"' ? PpTokKind::String : PpTokKind::Char;
+      t.text = "L";
+      ++pos_;
+      lexQuoted(t, q);
+      return;
+    }
     size_t start = pos_;
     for (;;) { // the text at hand first, then what a refill brings
       const char *d = text_.data();
@@ -648,7 +667,7 @@ void PpLexer::next(PpTok &t) {
   if (!options_.digraphs && pos_ + 3 < text_.size()) {
     // The usual punctuator, without a call.
     std::string_view rest(text_.data() + pos_, text_.size() - pos_);
-    const size_t n = punctLength(rest);
+    const size_t n = kJoinStart(c) ? punctLength(rest) : 1;
     t.kind = n > 1 || kPunctuators(rest[0]) ? PpTokKind::Punct : PpTokKind::Other;
     pos_ += n;
     setSpelling(t, pos_ - n);

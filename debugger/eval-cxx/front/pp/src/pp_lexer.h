@@ -103,7 +103,7 @@ private:
   void lexQuoted(PpTok &t, char quote);
   void lexPunct(PpTok &t);
   // T's spelling is the text from START to the read position; T's spelling is empty.
-  void setSpelling(PpTok &t, size_t start) {
+  [[gnu::always_inline]] void setSpelling(PpTok &t, size_t start) {
     const size_t n = pos_ - start;
     if (n < PpText::kCopyRoom && start + PpText::kCopyRoom <= text_.size())
       t.text.setShort(text_.data() + start, n);
