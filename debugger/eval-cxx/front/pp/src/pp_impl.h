@@ -46,6 +46,49 @@ private:
   T *data_ = inline_;
 };
 
+// The token lists of one call, by parameter; the lists past the ones in use stay empty and keep
+// their room.
+class PpArgLists {
+public:
+  size_t size() const { return used_; }
+  bool empty() const { return used_ == 0; }
+  std::vector<PpTok> &operator[](size_t i) { return lists_[i]; }
+  std::vector<PpTok> &back() { return lists_[used_ - 1]; }
+  std::vector<PpTok> *begin() { return lists_.data(); }
+  std::vector<PpTok> *end() { return lists_.data() + used_; }
+  // One more list, empty.
+  std::vector<PpTok> &push() {
+    resize(used_ + 1);
+    return back();
+  }
+  void resize(size_t n) {
+    if (n < used_)
+      emptyFrom(n, kKeepAll);
+    if (n > lists_.size())
+      lists_.resize(n);
+    used_ = n;
+  }
+  // No list in use; a list keeps its room when it holds at most KEEP tokens.
+  void clear(size_t keep) {
+    emptyFrom(0, keep);
+    used_ = 0;
+  }
+
+private:
+  static constexpr size_t kKeepAll = ~size_t{0};
+  void emptyFrom(size_t from, size_t keep) {
+    for (size_t i = from; i < used_; ++i) {
+      std::vector<PpTok> &v = lists_[i];
+      if (v.capacity() > keep)
+        std::vector<PpTok>().swap(v);
+      else
+        v.clear();
+    }
+  }
+  std::vector<std::vector<PpTok>> lists_;
+  size_t used_ = 0;
+};
+
 struct PpMacro {
   std::string name;
   bool funcLike = false;
@@ -113,7 +156,6 @@ struct Preprocessor::Impl {
   // Token lists and lists of them that finished calls gave back, kept with their room (a few,
   // and only small ones) so that the next calls allocate nothing.
   std::vector<std::vector<PpTok>> spareLists;
-  std::vector<std::vector<std::vector<PpTok>>> spareFrames;
   static constexpr size_t kSpareLists = 48;
   static constexpr size_t kSpareRoom = 1024; // tokens
   std::vector<PpTok> takeList() {
@@ -131,22 +173,33 @@ struct Preprocessor::Impl {
       spareLists.reserve(kSpareLists);
     spareLists.push_back(std::move(v));
   }
-  std::vector<std::vector<PpTok>> takeFrame() {
-    if (spareFrames.empty())
-      return {};
-    std::vector<std::vector<PpTok>> v = std::move(spareFrames.back());
-    spareFrames.pop_back();
+  // The argument lists and argument expansions of the calls in progress, one frame per depth
+  // of calls inside arguments, kept with their lists for the next call at that depth.
+  struct CallFrame {
+    PpArgLists args, expanded;
+  };
+  std::deque<CallFrame> callFrames;
+  size_t callDepth = 0;
+  CallFrame &enterCall() {
+    if (callDepth == callFrames.size())
+      callFrames.emplace_back();
+    return callFrames[callDepth++];
+  }
+  // One more argument list, with room when one is spare.
+  std::vector<PpTok> &pushArg(PpArgLists &args) {
+    std::vector<PpTok> &v = args.push();
+    if (v.capacity() == 0)
+      v = takeList();
     return v;
   }
-  void giveFrame(std::vector<std::vector<PpTok>> &frame) {
-    for (std::vector<PpTok> &v : frame)
-      giveList(v);
-    frame.clear();
-    if (frame.capacity() == 0 || frame.capacity() > 64 || spareFrames.size() >= kSpareLists)
-      return;
-    if (spareFrames.capacity() == 0)
-      spareFrames.reserve(kSpareLists);
-    spareFrames.push_back(std::move(frame));
+  void leaveCall(CallFrame &f) {
+    --callDepth;
+    // The written arguments keep their room in their places (only shallow frames, only small
+    // lists); the expansions' lists go back to the spare lists the next expansions are read into.
+    f.args.clear(callDepth < 16 ? 256 : 0);
+    for (size_t i = 0; i < f.expanded.size(); ++i)
+      giveList(f.expanded[i]);
+    f.expanded.clear(0);
   }
   bool isolated = false;
   unsigned argumentDepth = 0; // argument expansions running inside each other
@@ -224,15 +277,14 @@ struct Preprocessor::Impl {
     size_t floor = 0; // the last argument's tokens lie above this index
   };
   bool scanPendingCall(const PpMacro &m, PendingCall &call);
-  void takePendingArguments(const PendingCall &call, std::vector<std::vector<PpTok>> &args,
+  void takePendingArguments(const PendingCall &call, PpArgLists &args,
                             bool leaveLast);
   std::vector<PpTok> expandPending();
   [[noreturn]] void expansionTooLarge();
   std::vector<PpTok> expandPendingArgument(const PpMacro &m, const PpTok &at, size_t floor);
   // The replacement of a call of M, a macro without `##`, onto the pending tokens.
   bool replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide,
-                           std::vector<std::vector<PpTok>> &args,
-                           std::vector<std::vector<PpTok>> &expanded, ParamValues<uint8_t> &done);
+                           PpArgLists &args, PpArgLists &expanded, ParamValues<uint8_t> &done);
   PpTok emptyExpansion(const PpTok &t);
   // Whether a token of TOKS is a name a macro could replace.
   bool namesMacro(const std::vector<PpTok> &toks) const;

@@ -236,13 +236,10 @@ bool Preprocessor::Impl::scanPendingCall(const PpMacro &m, PendingCall &call) {
   return call.commas.size() < std::max<size_t>(m.params.size(), 1);
 }
 
-void Preprocessor::Impl::takePendingArguments(const PendingCall &call,
-                                              std::vector<std::vector<PpTok>> &args,
+void Preprocessor::Impl::takePendingArguments(const PendingCall &call, PpArgLists &args,
                                               bool leaveLast) {
   // Each argument moves out in one piece; the last one may stay to expand where it is.
-  for (std::vector<PpTok> &a : args)
-    giveList(a);
-  args.clear();
+  args.resize(0);
   args.resize(call.commas.size() + 1);
   size_t top = pending.size();
   for (size_t k = 0; k < args.size(); ++k) {
@@ -254,7 +251,8 @@ void Preprocessor::Impl::takePendingArguments(const PendingCall &call,
       return;
     }
     std::vector<PpTok> &arg = args[k];
-    arg = takeList();
+    if (arg.capacity() == 0)
+      arg = takeList();
     arg.reserve(top - bottom);
     for (size_t j = top; j-- > bottom;) {
       arg.push_back(std::move(pending[j]));
@@ -354,8 +352,7 @@ bool pastesAsOne(const PpTok &left, const PpTok &right, PpTokKind &kind) {
 } // namespace
 
 bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide,
-                                             std::vector<std::vector<PpTok>> &args,
-                                             std::vector<std::vector<PpTok>> &expanded,
+                                             PpArgLists &args, PpArgLists &expanded,
                                              ParamValues<uint8_t> &done) {
   // The arguments expand in the order of their first uses, then the replacement goes straight
   // onto the pending tokens, last first.
@@ -508,17 +505,14 @@ bool Preprocessor::Impl::expandMacro(PpTok &t, const PpMacro &m) {
     // The lists of the call, given back for the next calls when it is done.
     struct Lists {
       Impl &im;
-      std::vector<std::vector<PpTok>> args, expanded;
-      explicit Lists(Impl &i) : im(i), args(i.takeFrame()), expanded(i.takeFrame()) {}
-      ~Lists() {
-        im.giveFrame(args);
-        im.giveFrame(expanded);
-      }
+      CallFrame &frame;
+      explicit Lists(Impl &i) : im(i), frame(i.enterCall()) {}
+      ~Lists() { im.leaveCall(frame); }
       Lists(const Lists &) = delete;
       Lists &operator=(const Lists &) = delete;
     } lists(*this);
-    std::vector<std::vector<PpTok>> &args = lists.args;
-    args.emplace_back(takeList());
+    PpArgLists &args = lists.frame.args;
+    pushArg(args);
     int depth = 0;
     bool tooMany = false;
     PpTok close;
@@ -569,7 +563,7 @@ bool Preprocessor::Impl::expandMacro(PpTok &t, const PpMacro &m) {
           continue;
         }
         into.pop_back();
-        args.emplace_back(takeList());
+        pushArg(args);
         continue;
       }
       if (tooMany) {
@@ -581,15 +575,13 @@ bool Preprocessor::Impl::expandMacro(PpTok &t, const PpMacro &m) {
     if (m.params.empty()) {
       if (!args[0].empty() && !tooMany)
         error(24, &args[0][0], {PpArg(m.name)});
-      for (std::vector<PpTok> &a : args)
-        giveList(a);
-      args.clear();
+      args.resize(0);
     } else if (args.size() < params) {
       error(107, &close, {PpArg(m.name)});
       args.resize(params);
     }
     hide = hideSets.add(hideSets.intersect(t.hide, close.hide), m.atom);
-    std::vector<std::vector<PpTok>> &expanded = lists.expanded;
+    PpArgLists &expanded = lists.frame.expanded;
     expanded.resize(args.size());
     ParamValues<uint8_t> done(args.size());
     if (inPlace < params) {

@@ -2,15 +2,38 @@
 #include "pp_impl.h"
 
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 namespace orx::pp {
 namespace {
 
+// What is known of pairs of punctuators, by their texts: a table looked into without a call,
+// one place per key (a pair whose place another took is worked out again).
+class PunctPairs {
+public:
+  PunctPairs() : keys_(kPlaces, 0), joins_(kPlaces, 0) {}
+  // 1 or 0 when KEY (never 0) is known to join or not, -1 when it is not known.
+  int find(uint64_t key) const {
+    const size_t i = place(key);
+    return keys_[i] == key ? joins_[i] : -1;
+  }
+  void emplace(uint64_t key, bool joins) {
+    const size_t i = place(key);
+    keys_[i] = key;
+    joins_[i] = joins;
+  }
+
+private:
+  static constexpr unsigned kBits = 12;
+  static constexpr size_t kPlaces = size_t{1} << kBits;
+  static size_t place(uint64_t key) { return (key * 0x9e3779b97f4a7c15ull) >> (64 - kBits); }
+  std::vector<uint64_t> keys_;
+  std::vector<uint8_t> joins_;
+};
+
 // Two tokens written side by side must not read back as one.
 // PUNCTS: what is known of pairs of punctuators, by their texts.
-bool needsSpace(const PpTok &prev, const PpTok &t, std::unordered_map<uint64_t, bool> &puncts) {
+bool needsSpace(const PpTok &prev, const PpTok &t, PunctPairs &puncts) {
   if (prev.text.empty() || t.text.empty())
     return false;
   char a = prev.text.back();
@@ -49,9 +72,9 @@ bool needsSpace(const PpTok &prev, const PpTok &t, std::unordered_map<uint64_t, 
   key = key << 8 | 0xff; // no punctuator holds this byte
   for (char c : t.text)
     key = key << 8 | static_cast<unsigned char>(c);
-  auto known = puncts.find(key);
-  if (known != puncts.end())
-    return known->second;
+  const int known = puncts.find(key);
+  if (known >= 0)
+    return known == 1;
   bool joined = joins();
   puncts.emplace(key, joined);
   return joined;
@@ -69,7 +92,7 @@ void Preprocessor::drain(const Sink &sink) {
   uint32_t outFile = 0;
   uint32_t outLine = 1;
   bool started = false;
-  std::unordered_map<uint64_t, bool> puncts;
+  PunctPairs puncts;
   // The output collects in a buffer of fixed room, written without a call per token.
   constexpr size_t kFlushAt = 65536;
   std::vector<char> room(kFlushAt + 2 * PpText::kCopyRoom);
