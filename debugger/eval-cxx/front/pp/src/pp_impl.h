@@ -9,9 +9,11 @@
 #include "pp_lexer.h"
 #include "pp_services.h"
 
+#include <cstring>
 #include <deque>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 
 namespace orx::pp {
@@ -26,14 +28,20 @@ constexpr size_t kPpExpansionLimit = size_t{1} << 20;
 
 // A few per-parameter values of one call, without a heap block for the usual few parameters.
 template <typename T> class ParamValues {
+  static_assert(std::is_trivially_copyable_v<T>);
+
 public:
   explicit ParamValues(size_t n, const T *from = nullptr) {
     if (n > kInline) {
       heap_.assign(n, T{});
       data_ = heap_.data();
     }
-    for (size_t i = 0; i < n; ++i)
-      data_[i] = from ? from[i] : T{};
+    if (n == 0)
+      return;
+    if (from)
+      std::memcpy(data_, from, n * sizeof(T));
+    else
+      std::memset(data_, 0, n * sizeof(T));
   }
   ParamValues(const ParamValues &) = delete; // DATA_ may point into this object
   ParamValues &operator=(const ParamValues &) = delete;
@@ -41,7 +49,7 @@ public:
 
 private:
   static constexpr size_t kInline = 16;
-  T inline_[kInline] = {};
+  T inline_[kInline]; // only the first N are read, and those are set
   std::vector<T> heap_;
   T *data_ = inline_;
 };
@@ -292,7 +300,18 @@ struct Preprocessor::Impl {
                                     bool keepWritten);
   PpTok builtinToken(const PpMacro &m, const PpTok &at);
   // The fields every token of an expansion of the name AT takes, with hide set HIDE.
-  void markExpanded(PpTok &x, const PpTok &at, PpHideSet hide);
+  // Inline: it is done to every token a replacement places.
+  [[gnu::always_inline]] void markExpanded(PpTok &x, const PpTok &at, PpHideSet hide) {
+    x.hide = hideSets.uniteWithKnown(x.hide, hide); // HIDE is always one of its numbers
+    x.fromMacro = true;
+    x.bol = false;
+    x.pasteOp = false;
+    x.stringizeOp = false;
+    x.param = -1;
+    x.file = at.file;
+    x.line = at.line;
+    x.column = at.column;
+  }
   // BY_USER: a #define or a command-line definition, which is told when it changes a predefined
   // macro; the front end's own definitions are not.
   bool defineFromTokens(const PpTok &name, std::vector<PpTok> rest, bool byUser = false);

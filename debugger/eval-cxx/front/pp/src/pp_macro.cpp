@@ -319,18 +319,6 @@ std::vector<PpTok> Preprocessor::Impl::expandPendingArgument(const PpMacro &m, c
   return expandPending();
 }
 
-void Preprocessor::Impl::markExpanded(PpTok &x, const PpTok &at, PpHideSet hide) {
-  x.hide = hideSets.uniteWithKnown(x.hide, hide); // HIDE is always one of its numbers
-  x.fromMacro = true;
-  x.bol = false;
-  x.pasteOp = false;
-  x.stringizeOp = false;
-  x.param = -1;
-  x.file = at.file;
-  x.line = at.line;
-  x.column = at.column;
-}
-
 namespace {
 
 // The kind of the one token LEFT and RIGHT paste into, when the lexer is not needed to tell:
