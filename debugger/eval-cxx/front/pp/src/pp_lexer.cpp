@@ -410,6 +410,8 @@ void PpLexer::dropScanned() {
     lineStartsBase_ += static_cast<uint32_t>(k);
   }
   colOffset_ = colOffset_ >= d ? colOffset_ - d : SIZE_MAX;
+  tabFrom_ = tabFrom_ >= d ? tabFrom_ - d : 0;
+  tabAt_ = tabAt_ >= d ? tabAt_ - d : 0;
   dropped_ += d;
 }
 
@@ -434,6 +436,32 @@ void PpLexer::advanceNewline() {
   ++line_;
   lineStart_ = pos_;
   bol_ = true;
+}
+
+uint32_t PpLexer::columnAcross(size_t offset) {
+  if (colOffset_ < lineStart_ || colOffset_ > offset)
+    restartColumns();
+  // The next tab is looked for once for the tokens before it, and only a short way.
+  if (tabFrom_ > colOffset_ || tabAt_ < colOffset_ || (tabAt_ < offset && text_[tabAt_] != '\t')) {
+    const size_t room = std::min<size_t>(text_.size() - colOffset_, 256);
+    const void *tab = std::memchr(text_.data() + colOffset_, '\t', room);
+    tabFrom_ = colOffset_;
+    tabAt_ = tab ? static_cast<size_t>(static_cast<const char *>(tab) - text_.data())
+                 : colOffset_ + room;
+  }
+  const char *d = text_.data();
+  uint32_t col = colValue_;
+  for (size_t i = colOffset_; i < offset; ++i) {
+    if (d[i] != '\t') {
+      ++col;
+      continue;
+    }
+    const uint32_t tw = options_.tabWidth > 0 ? static_cast<uint32_t>(options_.tabWidth) : 1;
+    col = ((col - 1) / tw + 1) * tw + 1;
+  }
+  colOffset_ = offset;
+  colValue_ = col;
+  return col;
 }
 
 void PpLexer::restartColumns() {

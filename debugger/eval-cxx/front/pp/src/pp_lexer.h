@@ -80,24 +80,18 @@ private:
   void dropScanned();
   static constexpr size_t kDropAt = 65536;
   void advanceNewline();
-  // Columns are counted on from the last offset asked for on the same line.
-  uint32_t columnOf(size_t offset) {
-    if (colOffset_ < lineStart_ || colOffset_ > offset)
-      restartColumns();
-    const char *d = text_.data();
-    uint32_t col = colValue_;
-    for (size_t i = colOffset_; i < offset; ++i) {
-      if (d[i] != '\t') {
-        ++col;
-        continue;
-      }
-      const uint32_t tw = options_.tabWidth > 0 ? static_cast<uint32_t>(options_.tabWidth) : 1;
-      col = ((col - 1) / tw + 1) * tw + 1;
+  // Columns are counted on from the last offset asked for on the same line; without a tab
+  // between, by the distance.
+  [[gnu::always_inline]] uint32_t columnOf(size_t offset) {
+    if (colOffset_ >= lineStart_ && colOffset_ >= tabFrom_ && colOffset_ <= offset &&
+        offset <= tabAt_) {
+      colValue_ += static_cast<uint32_t>(offset - colOffset_);
+      colOffset_ = offset;
+      return colValue_;
     }
-    colOffset_ = offset;
-    colValue_ = col;
-    return col;
+    return columnAcross(offset);
   }
+  uint32_t columnAcross(size_t offset);
   void restartColumns();
   bool skipSpace(bool &sawComment, bool &newline, bool stopAtNewline);
   void lexQuoted(PpTok &t, char quote);
@@ -122,6 +116,9 @@ private:
   size_t lineStart_ = 0;
   size_t colOffset_ = 0;
   uint32_t colValue_ = 1;
+  // No tab lies from tabFrom_ up to tabAt_ (a tab, or where the search stopped).
+  size_t tabFrom_ = 0;
+  size_t tabAt_ = 0;
   uint32_t line_ = 1;
   int64_t lineAdjust_ = 0;
   uint32_t file_;
