@@ -76,7 +76,7 @@ public:
       lists_.resize(n);
     used_ = n;
   }
-  // No list in use; a list keeps its room when it holds at most KEEP tokens.
+  // No list in use; one of the first few lists keeps its room when it holds at most KEEP tokens.
   void clear(size_t keep) {
     emptyFrom(0, keep);
     used_ = 0;
@@ -84,10 +84,11 @@ public:
 
 private:
   static constexpr size_t kKeepAll = ~size_t{0};
+  static constexpr size_t kKeptLists = 16;
   void emptyFrom(size_t from, size_t keep) {
     for (size_t i = from; i < used_; ++i) {
       std::vector<PpTok> &v = lists_[i];
-      if (v.capacity() > keep)
+      if (v.capacity() > keep || (keep != kKeepAll && i >= kKeptLists))
         std::vector<PpTok>().swap(v);
       else
         v.clear();
