@@ -262,7 +262,8 @@ void Preprocessor::Impl::lexRaw(PpTok &t, bool read) {
   for (;;) {
     PpInputLevel &level = levels.back();
     if (t.kind != PpTokKind::End) {
-      if (groups.size() == level.condBase && !(t.bol && t.is('#')))
+      if (level.guard != GuardState::None && groups.size() == level.condBase &&
+          !(t.bol && t.is('#')))
         level.guard = GuardState::None;
       return;
     }
@@ -292,7 +293,8 @@ void Preprocessor::Impl::next(PpTok &t) {
       level.lexer->next(t);
       if (t.kind == PpTokKind::End) {
         lexRaw(t, true);
-      } else if (groups.size() == level.condBase && !(t.bol && t.is('#'))) {
+      } else if (level.guard != GuardState::None && groups.size() == level.condBase &&
+                 !(t.bol && t.is('#'))) {
         level.guard = GuardState::None;
       }
     } else {
