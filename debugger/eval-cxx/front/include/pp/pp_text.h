@@ -56,6 +56,20 @@ public:
   PpText &operator=(const char *s) { return assign(std::string_view(s)); }
   PpText &operator=(const std::string &s) { return assign(std::string_view(s)); }
 
+  // A spelling shorter than this lies in the token, and copyTo writes exactly this many bytes.
+  static constexpr size_t kCopyRoom = 20;
+  // Writes a spelling shorter than kCopyRoom to DST, with room for kCopyRoom bytes, in one
+  // fixed-size copy (the bytes past the spelling are whatever the token holds there).
+  void copyTo(char *dst) const { std::memcpy(dst, small_, kCopyRoom); }
+
+  // Takes the N < kCopyRoom characters at S, past which kCopyRoom bytes can be read, in one
+  // fixed-size copy; the spelling held no block (it is empty or short).
+  void setShort(const char *s, size_t n) {
+    std::memcpy(small_, s, kCopyRoom);
+    small_[n] = '\0';
+    size_ = static_cast<uint32_t>(n);
+  }
+
   const char *data() const { return size_ > kInline ? block()->chars : small_; }
   const char *c_str() const { return data(); } // always terminated
   size_t size() const { return size_; }
@@ -178,7 +192,7 @@ private:
     return *this;
   }
   // Characters held in the token; one more byte keeps the terminator.
-  static constexpr size_t kInline = 19;
+  static constexpr size_t kInline = kCopyRoom - 1;
   struct Block {
     uint32_t refs;
     char chars[1];

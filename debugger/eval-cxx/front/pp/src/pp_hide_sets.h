@@ -33,7 +33,9 @@ public:
       return a;
     if (a == 0)
       return b;
-    return uniteSlow(a, b);
+    const uint64_t key = a < b ? pair(a, b) : pair(b, a);
+    const Recent &recent = recent_[slot(key)];
+    return recent.key == key ? recent.set : uniteSlow(a, b);
   }
   PpHideSet intersect(PpHideSet a, PpHideSet b);
   size_t size() const { return sets_.size(); }

@@ -9,9 +9,11 @@
 #include "pp_lexer.h"
 #include "pp_services.h"
 
+#include <cstring>
 #include <deque>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 
 namespace orx::pp {
@@ -26,14 +28,20 @@ constexpr size_t kPpExpansionLimit = size_t{1} << 20;
 
 // A few per-parameter values of one call, without a heap block for the usual few parameters.
 template <typename T> class ParamValues {
+  static_assert(std::is_trivially_copyable_v<T>);
+
 public:
   explicit ParamValues(size_t n, const T *from = nullptr) {
     if (n > kInline) {
       heap_.assign(n, T{});
       data_ = heap_.data();
     }
-    for (size_t i = 0; i < n; ++i)
-      data_[i] = from ? from[i] : T{};
+    if (n == 0)
+      return;
+    if (from)
+      std::memcpy(data_, from, n * sizeof(T));
+    else
+      std::memset(data_, 0, n * sizeof(T));
   }
   ParamValues(const ParamValues &) = delete; // DATA_ may point into this object
   ParamValues &operator=(const ParamValues &) = delete;
@@ -41,9 +49,53 @@ public:
 
 private:
   static constexpr size_t kInline = 16;
-  T inline_[kInline] = {};
+  T inline_[kInline]; // only the first N are read, and those are set
   std::vector<T> heap_;
   T *data_ = inline_;
+};
+
+// The token lists of one call, by parameter; the lists past the ones in use stay empty and keep
+// their room.
+class PpArgLists {
+public:
+  size_t size() const { return used_; }
+  bool empty() const { return used_ == 0; }
+  std::vector<PpTok> &operator[](size_t i) { return lists_[i]; }
+  std::vector<PpTok> &back() { return lists_[used_ - 1]; }
+  std::vector<PpTok> *begin() { return lists_.data(); }
+  std::vector<PpTok> *end() { return lists_.data() + used_; }
+  // One more list, empty.
+  std::vector<PpTok> &push() {
+    resize(used_ + 1);
+    return back();
+  }
+  void resize(size_t n) {
+    if (n < used_)
+      emptyFrom(n, kKeepAll);
+    if (n > lists_.size())
+      lists_.resize(n);
+    used_ = n;
+  }
+  // No list in use; one of the first few lists keeps its room when it holds at most KEEP tokens.
+  void clear(size_t keep) {
+    emptyFrom(0, keep);
+    used_ = 0;
+  }
+
+private:
+  static constexpr size_t kKeepAll = ~size_t{0};
+  static constexpr size_t kKeptLists = 16;
+  void emptyFrom(size_t from, size_t keep) {
+    for (size_t i = from; i < used_; ++i) {
+      std::vector<PpTok> &v = lists_[i];
+      if (v.capacity() > keep || (keep != kKeepAll && i >= kKeptLists))
+        std::vector<PpTok>().swap(v);
+      else
+        v.clear();
+    }
+  }
+  std::vector<std::vector<PpTok>> lists_;
+  size_t used_ = 0;
 };
 
 struct PpMacro {
@@ -113,7 +165,6 @@ struct Preprocessor::Impl {
   // Token lists and lists of them that finished calls gave back, kept with their room (a few,
   // and only small ones) so that the next calls allocate nothing.
   std::vector<std::vector<PpTok>> spareLists;
-  std::vector<std::vector<std::vector<PpTok>>> spareFrames;
   static constexpr size_t kSpareLists = 48;
   static constexpr size_t kSpareRoom = 1024; // tokens
   std::vector<PpTok> takeList() {
@@ -131,22 +182,33 @@ struct Preprocessor::Impl {
       spareLists.reserve(kSpareLists);
     spareLists.push_back(std::move(v));
   }
-  std::vector<std::vector<PpTok>> takeFrame() {
-    if (spareFrames.empty())
-      return {};
-    std::vector<std::vector<PpTok>> v = std::move(spareFrames.back());
-    spareFrames.pop_back();
+  // The argument lists and argument expansions of the calls in progress, one frame per depth
+  // of calls inside arguments, kept with their lists for the next call at that depth.
+  struct CallFrame {
+    PpArgLists args, expanded;
+  };
+  std::deque<CallFrame> callFrames;
+  size_t callDepth = 0;
+  CallFrame &enterCall() {
+    if (callDepth == callFrames.size())
+      callFrames.emplace_back();
+    return callFrames[callDepth++];
+  }
+  // One more argument list, with room when one is spare.
+  std::vector<PpTok> &pushArg(PpArgLists &args) {
+    std::vector<PpTok> &v = args.push();
+    if (v.capacity() == 0)
+      v = takeList();
     return v;
   }
-  void giveFrame(std::vector<std::vector<PpTok>> &frame) {
-    for (std::vector<PpTok> &v : frame)
-      giveList(v);
-    frame.clear();
-    if (frame.capacity() == 0 || frame.capacity() > 64 || spareFrames.size() >= kSpareLists)
-      return;
-    if (spareFrames.capacity() == 0)
-      spareFrames.reserve(kSpareLists);
-    spareFrames.push_back(std::move(frame));
+  void leaveCall(CallFrame &f) {
+    --callDepth;
+    // The written arguments keep their room in their places (only shallow frames, only small
+    // lists); the expansions' lists go back to the spare lists the next expansions are read into.
+    f.args.clear(callDepth < 16 ? 256 : 0);
+    for (size_t i = 0; i < f.expanded.size(); ++i)
+      giveList(f.expanded[i]);
+    f.expanded.clear(0);
   }
   bool isolated = false;
   unsigned argumentDepth = 0; // argument expansions running inside each other
@@ -175,14 +237,10 @@ struct Preprocessor::Impl {
   void pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name, bool fileLevel);
   void endLevel();
   PpTok getRaw();
+  void getRaw(PpTok &t); // into T, reusing its room
   // The next token of the input levels, a finished level left for the one below.
-  PpTok lexRaw();
-  // The last pending token, taken off (built where it is returned).
-  PpTok popPending() {
-    PpTok t(std::move(pending.back()));
-    pending.pop_back();
-    return t;
-  }
+  // READ: T is the token the last level's lexer gave already.
+  void lexRaw(PpTok &t, bool read = false);
   PpLexer &lexer() { return *levels.back().lexer; }
 
   // Directives.
@@ -209,7 +267,15 @@ struct Preprocessor::Impl {
   bool readAnswer(std::vector<PpTok> &toks, size_t &i, std::string &answer);
 
   // Macros.
-  bool expand(PpTok &t);
+  // Replaces the name T when it is a macro's that may be replaced here; the usual name that
+  // names none is told without a call.
+  bool expand(PpTok &t) {
+    if (t.noExpand)
+      return false;
+    const PpMacro *m = findMacro(t.text);
+    return m && expandMacro(t, *m);
+  }
+  bool expandMacro(PpTok &t, const PpMacro &m);
   std::vector<PpTok> expandList(std::vector<PpTok> toks);
   std::vector<PpTok> expandCopy(const std::vector<PpTok> &toks); // TOKS stay as they are
   // A call's arguments found among the pending tokens.
@@ -220,15 +286,14 @@ struct Preprocessor::Impl {
     size_t floor = 0; // the last argument's tokens lie above this index
   };
   bool scanPendingCall(const PpMacro &m, PendingCall &call);
-  void takePendingArguments(const PendingCall &call, std::vector<std::vector<PpTok>> &args,
+  void takePendingArguments(const PendingCall &call, PpArgLists &args,
                             bool leaveLast);
   std::vector<PpTok> expandPending();
   [[noreturn]] void expansionTooLarge();
   std::vector<PpTok> expandPendingArgument(const PpMacro &m, const PpTok &at, size_t floor);
   // The replacement of a call of M, a macro without `##`, onto the pending tokens.
   bool replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide,
-                           std::vector<std::vector<PpTok>> &args,
-                           std::vector<std::vector<PpTok>> &expanded, ParamValues<uint8_t> &done);
+                           PpArgLists &args, PpArgLists &expanded, ParamValues<uint8_t> &done);
   PpTok emptyExpansion(const PpTok &t);
   // Whether a token of TOKS is a name a macro could replace.
   bool namesMacro(const std::vector<PpTok> &toks) const;
@@ -236,11 +301,23 @@ struct Preprocessor::Impl {
                                     bool keepWritten);
   PpTok builtinToken(const PpMacro &m, const PpTok &at);
   // The fields every token of an expansion of the name AT takes, with hide set HIDE.
-  void markExpanded(PpTok &x, const PpTok &at, PpHideSet hide);
+  // Inline: it is done to every token a replacement places.
+  [[gnu::always_inline]] void markExpanded(PpTok &x, const PpTok &at, PpHideSet hide) {
+    x.hide = hideSets.uniteWithKnown(x.hide, hide); // HIDE is always one of its numbers
+    x.fromMacro = true;
+    x.bol = false;
+    x.pasteOp = false;
+    x.stringizeOp = false;
+    x.param = -1;
+    x.file = at.file;
+    x.line = at.line;
+    x.column = at.column;
+  }
   // BY_USER: a #define or a command-line definition, which is told when it changes a predefined
   // macro; the front end's own definitions are not.
   bool defineFromTokens(const PpTok &name, std::vector<PpTok> rest, bool byUser = false);
   PpTok next();
+  void next(PpTok &t);
 
   // Input services.
   void restartInput();

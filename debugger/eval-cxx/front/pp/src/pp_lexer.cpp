@@ -62,6 +62,25 @@ struct NameChars {
   bool operator()(char c) const { return in[static_cast<unsigned char>(c)]; }
 };
 constexpr NameChars kIdentChar;
+struct NameStarts {
+  bool in[256] = {};
+  constexpr NameStarts() {
+    for (int c = 0; c < 256; ++c)
+      in[c] = isIdentStart(static_cast<unsigned char>(c));
+  }
+  bool operator()(unsigned char c) const { return in[c]; }
+};
+constexpr NameStarts kIdentStart;
+// The first characters of punctuators of two or three characters (see punctLength).
+struct JoinStarts {
+  bool in[256] = {};
+  constexpr JoinStarts() {
+    for (const char *p = "<>=!*/%+-&^|#."; *p; ++p)
+      in[static_cast<unsigned char>(*p)] = true;
+  }
+  bool operator()(unsigned char c) const { return in[c]; }
+};
+constexpr JoinStarts kJoinStart;
 
 // Length of the punctuator of two or three characters at the start of TEXT (1 when none):
 // ... <<= >>=, then -> ++ -- << >> <= >= == != && || *= /= %= += -= &= ^= |= ##.
@@ -272,10 +291,17 @@ void PpLexer::feed(std::string_view chunk, bool last) {
   };
   while (i < n) {
     // A run of characters that nothing below treats specially is taken whole; outside a
-    // literal's escape, the literal state only remembers the last of them.
+    // literal's escape, the literal state only remembers the last of them. A line end outside
+    // a literal or comment leaves the state as it is, so it joins the run.
     size_t k = i;
-    while (k < n && plainInFeed(raw[k]))
-      ++k;
+    for (; k < n; ++k) {
+      if (plainInFeed(raw[k]))
+        continue;
+      if (raw[k] != '\n' || litState_ != 0)
+        break;
+      lineAt = k + 1;
+      ++feedLine_;
+    }
     if (k > i) {
       text_.append(raw.data() + i, k - i);
       if (watchLiterals) {
@@ -384,6 +410,8 @@ void PpLexer::dropScanned() {
     lineStartsBase_ += static_cast<uint32_t>(k);
   }
   colOffset_ = colOffset_ >= d ? colOffset_ - d : SIZE_MAX;
+  tabFrom_ = tabFrom_ >= d ? tabFrom_ - d : 0;
+  tabAt_ = tabAt_ >= d ? tabAt_ - d : 0;
   dropped_ += d;
 }
 
@@ -410,23 +438,35 @@ void PpLexer::advanceNewline() {
   bol_ = true;
 }
 
-uint32_t PpLexer::columnOf(size_t offset) {
-  if (colOffset_ < lineStart_ || colOffset_ > offset) {
-    colOffset_ = lineStart_;
-    colValue_ = lineStart_ + dropped_ == 0 ? 1 + firstColumn_ : 1;
+uint32_t PpLexer::columnAcross(size_t offset) {
+  if (colOffset_ < lineStart_ || colOffset_ > offset)
+    restartColumns();
+  // The next tab is looked for once for the tokens before it, and only a short way.
+  if (tabFrom_ > colOffset_ || tabAt_ < colOffset_ || (tabAt_ < offset && text_[tabAt_] != '\t')) {
+    const size_t room = std::min<size_t>(text_.size() - colOffset_, 256);
+    const void *tab = std::memchr(text_.data() + colOffset_, '\t', room);
+    tabFrom_ = colOffset_;
+    tabAt_ = tab ? static_cast<size_t>(static_cast<const char *>(tab) - text_.data())
+                 : colOffset_ + room;
   }
-  uint32_t tw = options_.tabWidth > 0 ? static_cast<uint32_t>(options_.tabWidth) : 1;
   const char *d = text_.data();
   uint32_t col = colValue_;
   for (size_t i = colOffset_; i < offset; ++i) {
-    if (d[i] == '\t')
-      col = ((col - 1) / tw + 1) * tw + 1;
-    else
+    if (d[i] != '\t') {
       ++col;
+      continue;
+    }
+    const uint32_t tw = options_.tabWidth > 0 ? static_cast<uint32_t>(options_.tabWidth) : 1;
+    col = ((col - 1) / tw + 1) * tw + 1;
   }
   colOffset_ = offset;
   colValue_ = col;
   return col;
+}
+
+void PpLexer::restartColumns() {
+  colOffset_ = lineStart_;
+  colValue_ = lineStart_ + dropped_ == 0 ? 1 + firstColumn_ : 1;
 }
 
 bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline) {
@@ -531,12 +571,54 @@ void PpLexer::lexPunct(PpTok &t) {
 }
 
 PpTok PpLexer::next() {
+  PpTok t;
+  next(t);
+  return t;
+}
+
+void PpLexer::next(PpTok &t) {
   if (lineStart_ >= kDropAt)
     dropScanned();
-  PpTok t;
+  static_cast<PpTokFields &>(t) = PpTokFields{};
+  t.text.clear();
   bool onlyComments = false;
   bool sawNewline = false;
-  bool ws = skipSpace(onlyComments, sawNewline, false);
+  bool ws = false;
+  {
+    // Blanks and line ends, the usual white space, without a call.
+    const char *d = text_.data();
+    const size_t n = text_.size();
+    size_t p = pos_;
+    for (; p < n; ++p) {
+      const char c = d[p];
+      if (c == ' ' || c == '\t') {
+        ws = true;
+      } else if (c == '\n') {
+        ++line_;
+        lineStart_ = p + 1;
+        bol_ = true;
+        sawNewline = true;
+        ws = false;
+      } else {
+        break;
+      }
+    }
+    pos_ = p;
+    // A comment, another space character or the end of the text at hand: the long way.
+    if (p >= n || d[p] == '/' || d[p] == '\r' || d[p] == '\f' || d[p] == '\v') {
+      bool lineEnd = false;
+      bool comments = false;
+      bool more = skipSpace(comments, lineEnd, false);
+      if (lineEnd) {
+        sawNewline = true;
+        ws = more;
+        onlyComments = comments;
+      } else {
+        onlyComments = comments && !ws;
+        ws = ws || more;
+      }
+    }
+  }
   if (!sawNewline && pendingWs_) {
     onlyComments = ws ? false : pendingOnlyComments_;
     ws = true;
@@ -552,7 +634,7 @@ PpTok PpLexer::next() {
     flushNotes(true);
     t.kind = PpTokKind::End;
     t.bol = true;
-    return t;
+    return;
   }
   if (!notes_.empty())
     flushNotes(false);
@@ -562,15 +644,15 @@ PpTok PpLexer::next() {
   t.ws = ws;
   t.commentPaste = onlyComments && !t.bol;
   unsigned char c = static_cast<unsigned char>(text_[pos_]);
-  if (c == 'L' && have(pos_ + 1) && (text_[pos_ + 1] == '"' || text_[pos_ + 1] == '\'')) {
-    char q = text_[pos_ + 1];
-    t.kind = q == '"' ? PpTokKind::String : PpTokKind::Char;
-    t.text = "L";
-    ++pos_;
-    lexQuoted(t, q);
-    return t;
-  }
-  if (isIdentStart(c)) {
+  if (kIdentStart(c)) {
+    if (c == 'L' && have(pos_ + 1) && (text_[pos_ + 1] == '"' || text_[pos_ + 1] == '\'')) {
+      char q = text_[pos_ + 1];
+      t.kind = q == '"' ? PpTokKind::String : PpTokKind::Char;
+      t.text = "L";
+      ++pos_;
+      lexQuoted(t, q);
+      return;
+    }
     size_t start = pos_;
     for (;;) { // the text at hand first, then what a refill brings
       const char *d = text_.data();
@@ -581,8 +663,8 @@ PpTok PpLexer::next() {
         break;
     }
     t.kind = PpTokKind::Ident;
-    t.text.assign(std::string_view(text_.data() + start, pos_ - start));
-    return t;
+    setSpelling(t, start);
+    return;
   }
   if (isDigit(c) ||
       (c == '.' && have(pos_ + 1) && isDigit(static_cast<unsigned char>(text_[pos_ + 1])))) {
@@ -602,16 +684,24 @@ PpTok PpLexer::next() {
       ++pos_;
     }
     t.kind = PpTokKind::Number;
-    t.text.assign(std::string_view(text_.data() + start, pos_ - start));
-    return t;
+    setSpelling(t, start);
+    return;
   }
   if (c == '"' || c == '\'') {
     t.kind = c == '"' ? PpTokKind::String : PpTokKind::Char;
     lexQuoted(t, static_cast<char>(c));
-    return t;
+    return;
+  }
+  if (!options_.digraphs && pos_ + 3 < text_.size()) {
+    // The usual punctuator, without a call.
+    std::string_view rest(text_.data() + pos_, text_.size() - pos_);
+    const size_t n = kJoinStart(c) ? punctLength(rest) : 1;
+    t.kind = n > 1 || kPunctuators(rest[0]) ? PpTokKind::Punct : PpTokKind::Other;
+    pos_ += n;
+    setSpelling(t, pos_ - n);
+    return;
   }
   lexPunct(t);
-  return t;
 }
 
 bool PpLexer::atLineEnd() {

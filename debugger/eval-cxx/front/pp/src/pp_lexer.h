@@ -38,6 +38,8 @@ public:
   static std::vector<PpTok> lexPasted(std::string_view text, const PpLexOptions &options);
 
   PpTok next();
+  // The next token into T, whose room (a long spelling's block) it reuses.
+  void next(PpTok &t);
   // Skips lines until one that starts with `#`; answers that token (or End).
   PpTok nextDirectiveInSkip();
   // Passes the rest of the current line without making tokens.
@@ -78,10 +80,30 @@ private:
   void dropScanned();
   static constexpr size_t kDropAt = 65536;
   void advanceNewline();
-  uint32_t columnOf(size_t offset);
+  // Columns are counted on from the last offset asked for on the same line; without a tab
+  // between, by the distance.
+  [[gnu::always_inline]] uint32_t columnOf(size_t offset) {
+    if (colOffset_ >= lineStart_ && colOffset_ >= tabFrom_ && colOffset_ <= offset &&
+        offset <= tabAt_) {
+      colValue_ += static_cast<uint32_t>(offset - colOffset_);
+      colOffset_ = offset;
+      return colValue_;
+    }
+    return columnAcross(offset);
+  }
+  uint32_t columnAcross(size_t offset);
+  void restartColumns();
   bool skipSpace(bool &sawComment, bool &newline, bool stopAtNewline);
   void lexQuoted(PpTok &t, char quote);
   void lexPunct(PpTok &t);
+  // T's spelling is the text from START to the read position; T's spelling is empty.
+  [[gnu::always_inline]] void setSpelling(PpTok &t, size_t start) {
+    const size_t n = pos_ - start;
+    if (n < PpText::kCopyRoom && start + PpText::kCopyRoom <= text_.size())
+      t.text.setShort(text_.data() + start, n);
+    else
+      t.text.assign(std::string_view(text_.data() + start, n));
+  }
 
   std::unique_ptr<PpInputBuffer> input_;
   std::string carry_; // raw bytes waiting for the next chunk
@@ -94,6 +116,9 @@ private:
   size_t lineStart_ = 0;
   size_t colOffset_ = 0;
   uint32_t colValue_ = 1;
+  // No tab lies from tabFrom_ up to tabAt_ (a tab, or where the search stopped).
+  size_t tabFrom_ = 0;
+  size_t tabAt_ = 0;
   uint32_t line_ = 1;
   int64_t lineAdjust_ = 0;
   uint32_t file_;

@@ -189,13 +189,17 @@ std::vector<PpTok> Preprocessor::Impl::expandPending() {
   std::vector<PpTok> out = takeList();
   out.reserve(pending.size() - pendingFloor); // at least as many, as a rule
   for (;;) {
-    PpTok t = getRaw();
-    if (t.kind == PpTokKind::End)
-      break;
-    if (t.kind == PpTokKind::Ident && expand(t))
+    // Read in place, and taken off again when it is not kept.
+    PpTok &t = out.emplace_back();
+    getRaw(t);
+    if (t.kind == PpTokKind::End || t.kind == PpTokKind::Placemarker ||
+        (t.kind == PpTokKind::Ident && expand(t))) {
+      const bool end = t.kind == PpTokKind::End;
+      out.pop_back();
+      if (end)
+        break;
       continue;
-    if (t.kind != PpTokKind::Placemarker)
-      out.push_back(std::move(t));
+    }
     if (out.size() > kPpExpansionLimit)
       expansionTooLarge();
   }
@@ -232,13 +236,10 @@ bool Preprocessor::Impl::scanPendingCall(const PpMacro &m, PendingCall &call) {
   return call.commas.size() < std::max<size_t>(m.params.size(), 1);
 }
 
-void Preprocessor::Impl::takePendingArguments(const PendingCall &call,
-                                              std::vector<std::vector<PpTok>> &args,
+void Preprocessor::Impl::takePendingArguments(const PendingCall &call, PpArgLists &args,
                                               bool leaveLast) {
   // Each argument moves out in one piece; the last one may stay to expand where it is.
-  for (std::vector<PpTok> &a : args)
-    giveList(a);
-  args.clear();
+  args.resize(0);
   args.resize(call.commas.size() + 1);
   size_t top = pending.size();
   for (size_t k = 0; k < args.size(); ++k) {
@@ -250,7 +251,8 @@ void Preprocessor::Impl::takePendingArguments(const PendingCall &call,
       return;
     }
     std::vector<PpTok> &arg = args[k];
-    arg = takeList();
+    if (arg.capacity() == 0)
+      arg = takeList();
     arg.reserve(top - bottom);
     for (size_t j = top; j-- > bottom;) {
       arg.push_back(std::move(pending[j]));
@@ -317,18 +319,6 @@ std::vector<PpTok> Preprocessor::Impl::expandPendingArgument(const PpMacro &m, c
   return expandPending();
 }
 
-void Preprocessor::Impl::markExpanded(PpTok &x, const PpTok &at, PpHideSet hide) {
-  x.hide = hideSets.uniteWithKnown(x.hide, hide); // HIDE is always one of its numbers
-  x.fromMacro = true;
-  x.bol = false;
-  x.pasteOp = false;
-  x.stringizeOp = false;
-  x.param = -1;
-  x.file = at.file;
-  x.line = at.line;
-  x.column = at.column;
-}
-
 namespace {
 
 // The kind of the one token LEFT and RIGHT paste into, when the lexer is not needed to tell:
@@ -350,8 +340,7 @@ bool pastesAsOne(const PpTok &left, const PpTok &right, PpTokKind &kind) {
 } // namespace
 
 bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide,
-                                             std::vector<std::vector<PpTok>> &args,
-                                             std::vector<std::vector<PpTok>> &expanded,
+                                             PpArgLists &args, PpArgLists &expanded,
                                              ParamValues<uint8_t> &done) {
   // The arguments expand in the order of their first uses, then the replacement goes straight
   // onto the pending tokens, last first.
@@ -431,13 +420,7 @@ PpTok Preprocessor::Impl::emptyExpansion(const PpTok &t) {
   return pm;
 }
 
-bool Preprocessor::Impl::expand(PpTok &t) {
-  if (t.noExpand)
-    return false;
-  const PpMacro *found = findMacro(t.text);
-  if (!found)
-    return false;
-  const PpMacro &m = *found;
+bool Preprocessor::Impl::expandMacro(PpTok &t, const PpMacro &m) {
   if (hideSets.contains(t.hide, m.atom)) {
     t.noExpand = true;
     return false;
@@ -494,7 +477,8 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     }
   } else {
     // A function-like macro needs `(` next; otherwise the name stays as it is.
-    PpTok paren = getRaw();
+    PpTok paren;
+    getRaw(paren);
     if (!paren.is('(')) {
       pending.push_back(std::move(paren));
       return false;
@@ -509,17 +493,14 @@ bool Preprocessor::Impl::expand(PpTok &t) {
     // The lists of the call, given back for the next calls when it is done.
     struct Lists {
       Impl &im;
-      std::vector<std::vector<PpTok>> args, expanded;
-      explicit Lists(Impl &i) : im(i), args(i.takeFrame()), expanded(i.takeFrame()) {}
-      ~Lists() {
-        im.giveFrame(args);
-        im.giveFrame(expanded);
-      }
+      CallFrame &frame;
+      explicit Lists(Impl &i) : im(i), frame(i.enterCall()) {}
+      ~Lists() { im.leaveCall(frame); }
       Lists(const Lists &) = delete;
       Lists &operator=(const Lists &) = delete;
     } lists(*this);
-    std::vector<std::vector<PpTok>> &args = lists.args;
-    args.emplace_back(takeList());
+    PpArgLists &args = lists.frame.args;
+    pushArg(args);
     int depth = 0;
     bool tooMany = false;
     PpTok close;
@@ -539,49 +520,56 @@ bool Preprocessor::Impl::expand(PpTok &t) {
       takePendingArguments(call, args, inPlace < params);
     }
     while (!read) {
-      PpTok a = getRaw();
+      // Each token is read into the place of the argument it most often joins.
+      std::vector<PpTok> &into = args.back();
+      PpTok &a = into.emplace_back();
+      getRaw(a);
       if (a.kind == PpTokKind::End) {
         error(57, &t, {PpArg(m.name), PpArg(m.name)});
         close = t;
         if (!isolated && levels.size() > 0)
-          pending.push_back(a);
+          pending.push_back(std::move(a));
+        into.pop_back();
         break;
       }
-      if (a.is(')') && depth == 0) {
-        close = a;
+      const char c = punctuator(a);
+      if (c == ')' && depth == 0) {
+        close = std::move(a);
+        into.pop_back();
         break;
       }
-      if (a.is('(') || a.is('['))
-        depth += a.is('(');
-      if (a.is(')'))
+      if (c == '(')
+        ++depth;
+      else if (c == ')')
         --depth;
-      if (a.is(',') && depth == 0) {
+      if (c == ',' && depth == 0) {
         if (args.size() >= params) {
           if (!tooMany)
             error(24, &a, {PpArg(m.name)});
           tooMany = true;
+          into.pop_back();
           continue;
         }
-        args.emplace_back(takeList());
+        into.pop_back();
+        pushArg(args);
         continue;
       }
-      if (tooMany)
+      if (tooMany) {
+        into.pop_back();
         continue;
+      }
       a.bol = false;
-      args.back().push_back(std::move(a));
     }
     if (m.params.empty()) {
       if (!args[0].empty() && !tooMany)
         error(24, &args[0][0], {PpArg(m.name)});
-      for (std::vector<PpTok> &a : args)
-        giveList(a);
-      args.clear();
+      args.resize(0);
     } else if (args.size() < params) {
       error(107, &close, {PpArg(m.name)});
       args.resize(params);
     }
     hide = hideSets.add(hideSets.intersect(t.hide, close.hide), m.atom);
-    std::vector<std::vector<PpTok>> &expanded = lists.expanded;
+    PpArgLists &expanded = lists.frame.expanded;
     expanded.resize(args.size());
     ParamValues<uint8_t> done(args.size());
     if (inPlace < params) {

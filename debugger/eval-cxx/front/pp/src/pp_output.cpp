@@ -1,14 +1,39 @@
 // The preprocessed output: tokens with their line structure, and `#line` lines.
 #include "pp_impl.h"
 
-#include <unordered_map>
+#include <cstring>
+#include <vector>
 
 namespace orx::pp {
 namespace {
 
+// What is known of pairs of punctuators, by their texts: a table looked into without a call,
+// one place per key (a pair whose place another took is worked out again).
+class PunctPairs {
+public:
+  PunctPairs() : keys_(kPlaces, 0), joins_(kPlaces, 0) {}
+  // 1 or 0 when KEY (never 0) is known to join or not, -1 when it is not known.
+  int find(uint64_t key) const {
+    const size_t i = place(key);
+    return keys_[i] == key ? joins_[i] : -1;
+  }
+  void emplace(uint64_t key, bool joins) {
+    const size_t i = place(key);
+    keys_[i] = key;
+    joins_[i] = joins;
+  }
+
+private:
+  static constexpr unsigned kBits = 12;
+  static constexpr size_t kPlaces = size_t{1} << kBits;
+  static size_t place(uint64_t key) { return (key * 0x9e3779b97f4a7c15ull) >> (64 - kBits); }
+  std::vector<uint64_t> keys_;
+  std::vector<uint8_t> joins_;
+};
+
 // Two tokens written side by side must not read back as one.
 // PUNCTS: what is known of pairs of punctuators, by their texts.
-bool needsSpace(const PpTok &prev, const PpTok &t, std::unordered_map<uint64_t, bool> &puncts) {
+bool needsSpace(const PpTok &prev, const PpTok &t, PunctPairs &puncts) {
   if (prev.text.empty() || t.text.empty())
     return false;
   char a = prev.text.back();
@@ -47,9 +72,9 @@ bool needsSpace(const PpTok &prev, const PpTok &t, std::unordered_map<uint64_t, 
   key = key << 8 | 0xff; // no punctuator holds this byte
   for (char c : t.text)
     key = key << 8 | static_cast<unsigned char>(c);
-  auto known = puncts.find(key);
-  if (known != puncts.end())
-    return known->second;
+  const int known = puncts.find(key);
+  if (known >= 0)
+    return known == 1;
   bool joined = joins();
   puncts.emplace(key, joined);
   return joined;
@@ -59,71 +84,108 @@ bool needsSpace(const PpTok &prev, const PpTok &t, std::unordered_map<uint64_t, 
 
 void Preprocessor::drain(const Sink &sink) {
   Impl &im = *impl_;
-  PpTok prev; // only its kind and text are read
+  // Two tokens in turn: the one read and the previous one (only its kind and text are read).
+  PpTok pair[2];
+  unsigned cur = 0;
   bool havePrev = false;
   bool atLineStart = true;
   uint32_t outFile = 0;
   uint32_t outLine = 1;
   bool started = false;
-  std::string buf;
-  std::unordered_map<uint64_t, bool> puncts;
+  PunctPairs puncts;
+  // The output collects in a buffer of fixed room, written without a call per token.
+  constexpr size_t kFlushAt = 65536;
+  std::vector<char> room(kFlushAt + 2 * PpText::kCopyRoom);
+  size_t used = 0;
   auto flush = [&] {
-    if (!buf.empty())
-      sink(buf);
-    buf.clear();
+    if (used > 0)
+      sink(std::string_view(room.data(), used));
+    used = 0;
+  };
+  auto put = [&](std::string_view s) {
+    if (used + s.size() > room.size()) {
+      flush();
+      if (s.size() > room.size()) {
+        sink(s);
+        return;
+      }
+    }
+    std::memcpy(room.data() + used, s.data(), s.size());
+    used += s.size();
+  };
+  auto putChar = [&](char c) {
+    if (used == room.size())
+      flush();
+    room[used++] = c;
   };
   auto moveTo = [&](uint32_t file, uint32_t line) {
     if (!atLineStart) {
-      buf.push_back('\n');
+      putChar('\n');
       ++outLine;
       atLineStart = true;
     }
     if (!im.options.lineDirectives)
       return;
     if (!started || file != outFile || line < outLine || line - outLine > 2) {
-      buf += "#line " + std::to_string(line);
+      std::string text = "#line " + std::to_string(line);
       if (!started || file != outFile)
-        buf += " " + ppStringLiteral(fileName(file));
-      buf.push_back('\n');
+        text += " " + ppStringLiteral(fileName(file));
+      text.push_back('\n');
+      put(text);
       started = true;
       outFile = file;
       outLine = line;
       return;
     }
     while (outLine < line) {
-      buf.push_back('\n');
+      putChar('\n');
       ++outLine;
     }
   };
   for (;;) {
-    PpTok t = im.next();
+    PpTok &t = pair[cur];
+    const PpTok &prev = pair[cur ^ 1];
+    im.next(t);
     for (auto &p : im.passLines) {
       moveTo(p.first.file, p.first.line);
-      buf += p.second;
-      buf.push_back('\n');
+      put(p.second);
+      putChar('\n');
       ++outLine;
       havePrev = false;
     }
     im.passLines.clear();
     if (t.kind == PpTokKind::End)
       break;
+    bool space = false;
     if (t.bol || !started) {
       moveTo(t.file, t.line);
       started = true;
-      if (t.ws)
-        buf.push_back(' ');
-    } else if (t.ws || (havePrev && needsSpace(prev, t, puncts))) {
-      buf.push_back(' ');
+      space = t.ws;
+    } else {
+      space = t.ws || (havePrev && needsSpace(prev, t, puncts));
     }
-    buf.append(t.text.data(), t.text.size());
+    const size_t n = t.text.size();
+    if (n < PpText::kCopyRoom) {
+      // A short spelling goes in one fixed-size copy, with the space before it.
+      if (used + 1 + PpText::kCopyRoom > room.size())
+        flush();
+      room[used] = ' ';
+      used += space;
+      t.text.copyTo(room.data() + used);
+      used += n;
+    } else {
+      if (space)
+        putChar(' ');
+      put(t.text.view());
+    }
     atLineStart = false;
-    prev = std::move(t);
+    cur ^= 1;
     havePrev = true;
-    if (buf.size() > 65536)
+    if (used > kFlushAt)
       flush();
   }
   if (!atLineStart)
-    buf.push_back('\n');
+    putChar('\n');
   flush();
 }
 

@@ -237,34 +237,69 @@ PpIdent *Preprocessor::Impl::fileAlreadyRead(const std::string &key) const {
 }
 
 PpTok Preprocessor::Impl::getRaw() {
-  if (pending.size() > pendingFloor)
-    return popPending();
-  if (isolated || levels.empty())
-    return PpTok{};
-  return lexRaw();
+  PpTok t;
+  getRaw(t);
+  return t;
 }
 
-PpTok Preprocessor::Impl::lexRaw() {
-  PpTok t = levels.back().lexer->next(); // every return names it: built where it is returned
+void Preprocessor::Impl::getRaw(PpTok &t) {
+  if (pending.size() > pendingFloor) {
+    t = std::move(pending.back());
+    pending.pop_back();
+    return;
+  }
+  if (isolated || levels.empty()) {
+    static_cast<PpTokFields &>(t) = PpTokFields{};
+    t.text.clear();
+    return;
+  }
+  lexRaw(t);
+}
+
+void Preprocessor::Impl::lexRaw(PpTok &t, bool read) {
+  if (!read)
+    levels.back().lexer->next(t);
   for (;;) {
     PpInputLevel &level = levels.back();
     if (t.kind != PpTokKind::End) {
-      if (groups.size() == level.condBase && !(t.bol && t.is('#')))
+      if (level.guard != GuardState::None && groups.size() == level.condBase &&
+          !(t.bol && t.is('#')))
         level.guard = GuardState::None;
-      return t;
+      return;
     }
     if (levels.size() == 1)
-      return t;
+      return;
     endLevel();
-    t = levels.back().lexer->next();
+    levels.back().lexer->next(t);
   }
 }
 
 PpTok Preprocessor::Impl::next() {
+  PpTok t;
+  next(t);
+  return t;
+}
+
+void Preprocessor::Impl::next(PpTok &t) {
   bool carryBol = false;
   bool carryWs = false;
   for (;;) {
-    PpTok t = getRaw();
+    if (pending.size() > pendingFloor) {
+      t = std::move(pending.back());
+      pending.pop_back();
+    } else if (!isolated && !levels.empty()) {
+      // Straight from the lexer, the usual way, before the end of a level is looked at.
+      PpInputLevel &level = levels.back();
+      level.lexer->next(t);
+      if (t.kind == PpTokKind::End) {
+        lexRaw(t, true);
+      } else if (level.guard != GuardState::None && groups.size() == level.condBase &&
+                 !(t.bol && t.is('#'))) {
+        level.guard = GuardState::None;
+      }
+    } else {
+      getRaw(t);
+    }
     if (t.kind == PpTokKind::Placemarker) {
       carryBol = carryBol || t.bol;
       carryWs = carryWs || t.ws;
@@ -274,7 +309,7 @@ PpTok Preprocessor::Impl::next() {
       if (!isolated && levels.size() == 1 && pending.empty()) {
         endLevel();
       }
-      return t;
+      return;
     }
     if (t.bol && t.is('#') && !t.fromMacro && !isolated) {
       directive(t);
@@ -284,7 +319,7 @@ PpTok Preprocessor::Impl::next() {
       continue;
     t.bol = t.bol || carryBol;
     t.ws = t.ws || carryWs;
-    return t;
+    return;
   }
 }
 
