@@ -526,9 +526,22 @@ void IStaticText::paintWindow(HDC dc) {
   draw_mnemonic_text(dc, all, text(), font(), foregroundColor().asRGBLong(), DT_LEFT);
 }
 
+namespace {
+// A group box lies beneath the controls it frames, whenever they were made.
+void lie_beneath(HWND box) {
+  SetWindowLongA(box, GWL_EXSTYLE, GetWindowLongA(box, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+}
+} // namespace
+
+IGroupBox::IGroupBox(Adopt adopted, unsigned long style) : IControl(adopted, style) {
+  lie_beneath(handle());
+}
+
 IGroupBox::IGroupBox(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
                      unsigned long style)
-    : IControl(id, parent, owner, rectangle, style) {}
+    : IControl(id, parent, owner, rectangle, style) {
+  lie_beneath(handle());
+}
 
 void IGroupBox::paintWindow(HDC dc) {
   using namespace classlib::paint;
