@@ -508,3 +508,28 @@ TEST_F(Controls, GroupBoxMadeLastLiesBeneathWhatItFrames) {
       given.push_back(event);
   EXPECT_EQ(given, std::vector<std::string>(1, "command 16011"));
 }
+
+// A group whose tab stop is disabled is entered at its first usable button:
+// with Add (the group's tab stop) off, Tab from the field reaches Cancel and
+// Shift+Tab goes back; a group of labels alone is never entered.
+TEST_F(Controls, TabEntersAGroupWhoseTabStopIsOffAtItsFirstUsableButton) {
+  const unsigned long groupTab = IControl::group | IControl::tabStop;
+  IEntryField field(1, &frame, &frame, rect(10, 40, 100, 60), groupTab);
+  IStaticText label(2, &frame, &frame, rect(10, 70, 100, 90), IControl::group);
+  IPushButton add(3, &frame, &frame, rect(10, 100, 80, 124), groupTab);
+  IPushButton change(4, &frame, &frame, rect(90, 100, 160, 124), IControl::noStyle);
+  IPushButton cancel(5, &frame, &frame, rect(170, 100, 240, 124), IControl::noStyle);
+  add.disable();
+  change.disable();
+  field.setFocus();
+  controlKey(frame.handle(), VK_TAB);
+  EXPECT_TRUE(cancel.hasFocus());
+  send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_SHIFT);
+  controlKey(frame.handle(), VK_TAB);
+  send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_SHIFT);
+  EXPECT_TRUE(field.hasFocus());
+  // With Add on again it is the group's stop.
+  add.enable();
+  controlKey(frame.handle(), VK_TAB);
+  EXPECT_TRUE(add.hasFocus());
+}
