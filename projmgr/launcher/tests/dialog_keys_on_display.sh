@@ -56,7 +56,13 @@ main=$(window "Project - Hello" 20) || fail "Enter in Open project opened no pro
 menu_key() {
   _letter=$1
   shift
-  managed || xdotool windowfocus --sync "$main"
+  # Under a window manager the window opened as the file dialog went may
+  # not have been activated: a person brings it forward first.
+  if managed; then
+    has_focus "$main" || xdotool windowactivate "$main" 2>/dev/null
+  else
+    xdotool windowfocus --sync "$main"
+  fi
   await 50 has_focus "$main" || fail "the project window has not the focus"
   xdotool keydown alt key "$_letter" keyup alt
   await 50 menu_open || fail "Alt+$_letter opened no pull-down"
