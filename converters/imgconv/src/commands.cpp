@@ -279,11 +279,13 @@ INT_PTR CALLBACK ProductInfoDialogProc(HWND dialog, UINT message, WPARAM wparam,
     centreOnScreen(dialog);
     return TRUE;
   case WM_COMMAND:
-    if (LOWORD(wparam) == IDOK)
-      EndDialog(dialog, 1);
-    // Escape (IDCANCEL) is ignored: only OK closes the box.
+    // OK or Enter; Escape (IDCANCEL) closes the box too, as any box of a
+    // desktop does.
+    if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)
+      EndDialog(dialog, LOWORD(wparam) == IDOK ? 1 : IDCANCEL);
     return TRUE;
   case WM_CLOSE:
+    EndDialog(dialog, IDCANCEL);
     return TRUE;
   default:
     return FALSE;

@@ -108,12 +108,16 @@ TEST(HelpTest, DialogHelpButtonsAndHelpCommands) {
   EXPECT_EQ(session.text(shown).substr(0, 5), "Keys:");
 }
 
-TEST(ProductInfoTest, CentredClosesOnEnterOnly) {
+// Centred on each screen; Enter (OK, the default button), Escape and a
+// close request each close it, as any box of a desktop.
+TEST(ProductInfoTest, CentredClosesOnEnterEscapeOrClose) {
   const std::pair<int, int> screens[] = {{1024, 768}, {801, 601}, {640, 480}};
   OrxSetDialogBaseUnits(8, 16);
   ImgconvSession session;
+  int shown = 0;
   for (const auto &[width, height] : screens) {
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    const int way = shown++;
     OrxSetSystemMetric(SM_CXSCREEN, width);
     OrxSetSystemMetric(SM_CYSCREEN, height);
     HWND dialog = nullptr;
@@ -133,11 +137,15 @@ TEST(ProductInfoTest, CentredClosesOnEnterOnly) {
       EXPECT_EQ(r.bottom, 100 * 16 / 8);
       HWND ok = GetDlgItem(dialog, 1);
       EXPECT_EQ(GetFocus(), ok);
-      ImgconvSession::key(VK_ESCAPE);
-      PostMessageA(dialog, WM_CLOSE, 0, 0);
-      const ORX_INPUT enter[] = {{ORX_INPUT_KEY_DOWN, ok, 0, 0, 0, VK_RETURN},
-                                 {ORX_INPUT_KEY_UP, ok, 0, 0, 0, VK_RETURN}};
-      OrxSendInput(2, enter);
+      if (way == 0) {
+        const ORX_INPUT enter[] = {{ORX_INPUT_KEY_DOWN, ok, 0, 0, 0, VK_RETURN},
+                                   {ORX_INPUT_KEY_UP, ok, 0, 0, 0, VK_RETURN}};
+        OrxSendInput(2, enter);
+      } else if (way == 1) {
+        ImgconvSession::key(VK_ESCAPE);
+      } else {
+        PostMessageA(dialog, WM_CLOSE, 0, 0);
+      }
       return ORX_MODAL_PENDING;
     });
     session.run([] { ImgconvSession::menuCommand(34); });

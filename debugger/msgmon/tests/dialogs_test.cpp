@@ -13,8 +13,11 @@
 #include "queue_window.hpp"
 #include "window_select.hpp"
 
+#include <win32/gdi.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <set>
@@ -582,7 +585,6 @@ TEST_F(Dialogs, FormatDialogAppliesPicksOnOk) {
   EXPECT_EQ(line.text(5), before);
 }
 
-
 // Each dialog's canvas is pale grey (its lists keep the white of every list).
 TEST_F(Dialogs, CanvasesArePaleGrey) {
   Source source;
@@ -606,3 +608,50 @@ TEST_F(Dialogs, CanvasesArePaleGrey) {
 }
 
 } // namespace
+
+// The colour "R, G, B" of the point X, Y of PNG, as Pillow reads it.
+std::string pixelOf(const std::string &png, long x, long y) {
+  const std::string command = "/usr/bin/python3 -c \"from PIL import Image; "
+                              "print(*Image.open('" +
+                              png + "').convert('RGB').getpixel((" + std::to_string(x) + ", " +
+                              std::to_string(y) + ")), sep=', ')\"";
+  std::string out;
+  if (FILE *pipe = ::popen(command.c_str(), "r")) {
+    char buffer[64];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+      out += buffer;
+    ::pclose(pipe);
+  }
+  if (!out.empty() && out.back() == '\n')
+    out.pop_back();
+  return out;
+}
+
+// The message lists of the dialogs show on the dialog's image: the list's
+// place holds its rows (white, or the selection's colour), not the canvas of
+// the group box framing it, which shows just left of the list.
+TEST_F(Dialogs, MessageListsShowInTheirDialogs) {
+  for (const auto &[command, listId] : {std::pair{14507ul, 17401ul}, std::pair{14510ul, 17417ul}}) {
+    std::string png;
+    IPoint inside, beside;
+    run(
+        [&](HWND d) {
+          auto *list = control<ListContainerBase>(d, listId);
+          ASSERT_NE(list, nullptr) << command;
+          ASSERT_GT(list->objectCount(), 0u) << command;
+          pump();
+          png = ::testing::TempDir() + "msgmon-list-" + std::to_string(getpid()) + "-" +
+                std::to_string(command) + ".png";
+          ASSERT_TRUE(saveWindowImage(list->parent()->handle(), png.c_str()));
+          const IRectangle r = list->rect();
+          inside = IPoint(r.maxPoint().x() - 40, r.maxPoint().y() - 30);
+          beside = IPoint(r.minPoint().x() - 2, r.maxPoint().y() - 30);
+          press(d, 2);
+        },
+        command);
+    const std::string canvas = pixelOf(png, beside.x(), beside.y());
+    EXPECT_EQ(canvas, "204, 204, 204") << command;
+    EXPECT_NE(pixelOf(png, inside.x(), inside.y()), canvas)
+        << "the list of dialog " << command << " does not show";
+  }
+}

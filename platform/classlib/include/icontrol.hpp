@@ -195,7 +195,7 @@ protected:
 
 class IGroupBox : public IControl {
 public:
-  IGroupBox(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
+  IGroupBox(Adopt adopted, unsigned long style);
   IGroupBox(unsigned long id, IWindow *parent, IWindow *owner,
             const IRectangle &rectangle = IRectangle(), unsigned long style = noStyle);
 

@@ -191,32 +191,69 @@ void IControl::postCommand() const {
     PostMessageA(top->handle(), WM_COMMAND, id(), 0);
 }
 
+namespace {
+
+// Whether CONTROL takes the focus: no label or group box.
+bool focusable(IControl &control) {
+  return !dynamic_cast<IStaticText *>(&control) && !dynamic_cast<IGroupBox *>(&control);
+}
+
+// The controls Tab goes to, in order, among ALL (the frame's windows): each
+// usable tab stop; and of a group (a control with the group style and the
+// ones after it) whose tab stops are all disabled or hidden, its first
+// usable control, as a group's other buttons are reached when its first is
+// off. The list holds ALSO too (the control the focus is on), which may be
+// none of them.
+std::vector<IControl *> tab_targets(const std::vector<IWindow *> &all, IControl *also) {
+  std::vector<IControl *> targets;
+  std::vector<IControl *> group;
+  auto close_group = [&] {
+    bool hasStop = false, usableStop = false;
+    for (IControl *c : group)
+      if (c->isTabStop()) {
+        hasStop = true;
+        usableStop = usableStop || usable(*c);
+      }
+    IControl *stand_in = nullptr;
+    if (hasStop && !usableStop)
+      for (IControl *c : group)
+        if (usable(*c) && focusable(*c)) {
+          stand_in = c;
+          break;
+        }
+    for (IControl *c : group)
+      if (usable(*c) && ((c->isTabStop()) || c == stand_in || c == also))
+        targets.push_back(c);
+    group.clear();
+  };
+  for (IWindow *window : all) {
+    auto *control = dynamic_cast<IControl *>(window);
+    if (!control)
+      continue;
+    if (control->isGroup())
+      close_group();
+    group.push_back(control);
+  }
+  close_group();
+  return targets;
+}
+
+} // namespace
+
 void IControl::moveFocus(bool backwards) {
   IFrameWindow *top = frame();
   if (!top)
     return;
   std::vector<IWindow *> all;
   descendants(top, all);
-  std::vector<IControl *> stops;
-  for (IWindow *window : all) {
-    auto *control = dynamic_cast<IControl *>(window);
-    if (control && (control->isTabStop() || control == this) && control->isEnabled() &&
-        control->isVisible())
-      stops.push_back(control);
-  }
+  const std::vector<IControl *> stops = tab_targets(all, this);
   auto at = std::find(stops.begin(), stops.end(), this);
   if (stops.size() < 2 || at == stops.end())
     return;
   const size_t index = static_cast<size_t>(at - stops.begin());
-  // Only real tab stops are targets; this control may not be one.
-  for (size_t step = 1; step < stops.size(); ++step) {
-    const size_t next =
-        backwards ? (index + stops.size() - step) % stops.size() : (index + step) % stops.size();
-    if (stops[next]->isTabStop()) {
-      focus_by_key(*stops[next]);
-      return;
-    }
-  }
+  const size_t next =
+      backwards ? (index + stops.size() - 1) % stops.size() : (index + 1) % stops.size();
+  focus_by_key(*stops[next]);
 }
 
 namespace {
@@ -259,15 +296,9 @@ bool IControl::handleFrameKey(IFrameWindow &frame, IEvent &event) {
     const bool backwards = GetKeyState(VK_SHIFT) < 0;
     std::vector<IWindow *> all;
     descendants(&frame, all);
-    if (backwards)
-      std::reverse(all.begin(), all.end());
-    for (IWindow *window : all) {
-      auto *control = dynamic_cast<IControl *>(window);
-      if (control && control->isTabStop() && control->isEnabled() && control->isVisible()) {
-        focus_by_key(*control);
-        break;
-      }
-    }
+    const std::vector<IControl *> stops = tab_targets(all, nullptr);
+    if (!stops.empty())
+      focus_by_key(backwards ? *stops.back() : *stops.front());
     return true;
   }
   if (pressed_key(event, VK_RETURN)) {
@@ -526,9 +557,22 @@ void IStaticText::paintWindow(HDC dc) {
   draw_mnemonic_text(dc, all, text(), font(), foregroundColor().asRGBLong(), DT_LEFT);
 }
 
+namespace {
+// A group box lies beneath the controls it frames, whenever they were made.
+void lie_beneath(HWND box) {
+  SetWindowLongA(box, GWL_EXSTYLE, GetWindowLongA(box, GWL_EXSTYLE) | WS_EX_TRANSPARENT);
+}
+} // namespace
+
+IGroupBox::IGroupBox(Adopt adopted, unsigned long style) : IControl(adopted, style) {
+  lie_beneath(handle());
+}
+
 IGroupBox::IGroupBox(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
                      unsigned long style)
-    : IControl(id, parent, owner, rectangle, style) {}
+    : IControl(id, parent, owner, rectangle, style) {
+  lie_beneath(handle());
+}
 
 void IGroupBox::paintWindow(HDC dc) {
   using namespace classlib::paint;

@@ -359,9 +359,13 @@ void IFrameWindow::focusFirstControl() {
   // A control the program gave the focus keeps it.
   if (HWND focus = GetFocus(); focus != nullptr && focus != handle_ && IsChild(handle_, focus))
     return;
-  if (IControl *first = IControl::firstTabStop(*this))
+  if (IControl *first = IControl::firstTabStop(*this)) {
     first->setFocus();
-  else
+    // A field that opens with the focus has its text selected, as when Tab
+    // reaches it: typing replaces it.
+    if (auto *field = dynamic_cast<IEntryField *>(first))
+      field->selectAll();
+  } else
     setFocus();
 }
 

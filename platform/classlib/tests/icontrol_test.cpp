@@ -7,6 +7,7 @@
 #include "iframe.hpp"
 #include "ilistctl.hpp"
 #include "imenu_handler.hpp"
+#include "pixel_support.hpp"
 #include "window_test_support.hpp"
 
 #include <windows.h>
@@ -482,3 +483,53 @@ TEST_F(Controls, ListItemsAreChosenByKeys) {
 }
 
 } // namespace
+
+// A group box lies beneath the controls it frames, even one made after them:
+// the frame's image shows the button inside it, and a click there presses
+// the button.
+TEST_F(Controls, GroupBoxMadeLastLiesBeneathWhatItFrames) {
+  IPushButton go(16011, &frame, &frame, rect(40, 60, 140, 90));
+  go.setText("&Go");
+  IGroupBox group(4, &frame, &frame, rect(10, 20, 300, 200));
+  group.setText("Options");
+  dispatch_all();
+  const std::string png = temp_png("group_box_beneath");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const IRectangle inBox = placed(group), button = placed(go);
+  const auto lines = pillow(png, {pixel(inBox.minPoint().x() + 10, inBox.maxPoint().y() - 10),
+                                  pixel(button.minPoint().x() + 6, button.minPoint().y() + 6)});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1], lines[0]) << "the group box hides the button (see " << png << ")";
+  seen.events.clear();
+  click(frame, go);
+  std::vector<std::string> given;
+  for (const std::string &event : seen.events)
+    if (event.rfind("command", 0) == 0)
+      given.push_back(event);
+  EXPECT_EQ(given, std::vector<std::string>(1, "command 16011"));
+}
+
+// A group whose tab stop is disabled is entered at its first usable button:
+// with Add (the group's tab stop) off, Tab from the field reaches Cancel and
+// Shift+Tab goes back; a group of labels alone is never entered.
+TEST_F(Controls, TabEntersAGroupWhoseTabStopIsOffAtItsFirstUsableButton) {
+  const unsigned long groupTab = IControl::group | IControl::tabStop;
+  IEntryField field(1, &frame, &frame, rect(10, 40, 100, 60), groupTab);
+  IStaticText label(2, &frame, &frame, rect(10, 70, 100, 90), IControl::group);
+  IPushButton add(3, &frame, &frame, rect(10, 100, 80, 124), groupTab);
+  IPushButton change(4, &frame, &frame, rect(90, 100, 160, 124), IControl::noStyle);
+  IPushButton cancel(5, &frame, &frame, rect(170, 100, 240, 124), IControl::noStyle);
+  add.disable();
+  change.disable();
+  field.setFocus();
+  controlKey(frame.handle(), VK_TAB);
+  EXPECT_TRUE(cancel.hasFocus());
+  send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_SHIFT);
+  controlKey(frame.handle(), VK_TAB);
+  send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_SHIFT);
+  EXPECT_TRUE(field.hasFocus());
+  // With Add on again it is the group's stop.
+  add.enable();
+  controlKey(frame.handle(), VK_TAB);
+  EXPECT_TRUE(add.hasFocus());
+}

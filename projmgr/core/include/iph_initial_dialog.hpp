@@ -40,6 +40,8 @@ public:
 
 private:
   unsigned long nextId() { return idCounter_++; }
+  // Ends the manager when the dialog goes and no project is open.
+  void endIfNothingOpen();
 
   unsigned long idCounter_ = 7500;
   // The project file being opened, for telling a bad environment apart.

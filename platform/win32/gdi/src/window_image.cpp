@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -38,6 +40,22 @@ void compose_children_locked(HWND window, QImage &image, QPoint origin, const QR
         (GetWindowLongA(child, GWL_STYLE) & WS_CHILD) && IsWindowVisible(child))
       children.push_back(child);
   }
+  // Transparent children (group boxes) lie beneath the others, an enclosing
+  // one beneath what it encloses; the rest newest on top.
+  auto transparent = [](HWND w) {
+    return (GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0;
+  };
+  auto area = [](HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+  };
+  std::stable_sort(children.begin(), children.end(), [&](HWND a, HWND b) {
+    const bool ta = transparent(a), tb = transparent(b);
+    if (ta != tb)
+      return ta;
+    return ta && area(a) > area(b);
+  });
   for (HWND child : children) {
     RECT r{};
     GetWindowRect(child, &r);

@@ -279,6 +279,9 @@ struct CREATESTRUCTA {
 // A top-level window that the user's clicks and the screen's focus never
 // activate (menu windows).
 #define WS_EX_NOACTIVATE 0x08000000L
+// A child that lies beneath its siblings (a group box round controls): drawn
+// before them and hit by the mouse only where no sibling is.
+#define WS_EX_TRANSPARENT 0x00000020L
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 // The class library's deferred event (IWindow::postEvent).

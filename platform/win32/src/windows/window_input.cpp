@@ -87,12 +87,16 @@ std::shared_ptr<Window> hit_locked(std::shared_ptr<Window> window, POINT &p) {
   for (;;) {
     auto children = children_locked(window->handle);
     std::shared_ptr<Window> hit;
-    // The newest child lies on top.
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-      if ((*it)->visible && inside((*it)->rect, p)) {
-        hit = *it;
+    // The newest child lies on top; a transparent one (a group box) beneath
+    // all the others.
+    for (bool transparent : {false, true}) {
+      for (auto it = children.rbegin(); it != children.rend() && !hit; ++it)
+        if ((*it)->visible && (((*it)->exStyle & WS_EX_TRANSPARENT) != 0) == transparent &&
+            inside((*it)->rect, p))
+          hit = *it;
+      if (hit)
         break;
-      }
+    }
     if (!hit)
       return window;
     p.x -= hit->rect.left;

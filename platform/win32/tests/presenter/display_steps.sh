@@ -409,7 +409,8 @@ console_text() {
 # Return) ends it. Screenshots NAME-1/-2/-3 go to OUT. The dialog's image
 # is taken alone, and each key waits for the state the one before left.
 # With a fourth argument "notab" (a window with no controls to go between),
-# only KEY is pressed.
+# only KEY is pressed; KEY "none" leaves the dialog open, its focus back
+# where it was.
 check_dialog_keys() {
   _title=$1 _name=$2 _key=$3
   _dialog=$(window "$_title") || true
@@ -430,6 +431,7 @@ check_dialog_keys() {
   await 50 dialog_alike "$_dialog" "$out/$_name-1.png" "$out/$_name-3.png" ||
     fail "Shift+Tab did not bring the focus back in \"$_title\""
   listed "$_title" || fail "Tab and Shift+Tab ended \"$_title\""
+  [ "$_key" = none ] && return 0
   xdotool key "$_key"
   await 50 unlisted "$_title" || fail "$_key did not end \"$_title\""
 }

@@ -185,8 +185,10 @@ bool IPHInitialDialog::handleOpen() {
   settings.setTitle(resources_->loadString(kFileDialogTitle).data()).setFileName("*.pxp");
   IFileDialog dialog(IWindow::desktopWindow(), this, settings);
   hide();
-  if (!dialog.pressedOK())
+  if (!dialog.pressedOK()) {
+    endIfNothingOpen();
     return true;
+  }
   opening_ = dialog.fileName();
   IPHProject::Ptr project = IPHProject::find(IString(opening_.c_str()));
   if (!projectOpenedHere) {
@@ -212,5 +214,16 @@ bool IPHInitialDialog::handleNew() {
 bool IPHInitialDialog::handleCancel() {
   IPHTrace trace("IPHInitialDialog::handleCancel()", 2, kInitialDialogComponent);
   hide();
+  endIfNothingOpen();
   return true;
+}
+
+void IPHInitialDialog::endIfNothingOpen() {
+  // Hidden with no project open, the manager would run on with no window
+  // at all: its object window ends it (30002 closes all, and with nothing
+  // open ends the message loop).
+  if (IPHProject::anyProjects())
+    return;
+  if (PHObjectWindow *objects = PHObjectWindow::getObjectWindow())
+    objects->postEvent(30002);
 }

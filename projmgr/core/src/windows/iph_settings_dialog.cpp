@@ -97,8 +97,10 @@ void IPHNotebook::setMaxTabSize(unsigned long, const char *text) {
 
 IPHSettingsPage::IPHSettingsPage(unsigned long id, IWindow *parent, IWindow *owner,
                                  const IPHResource &resources)
-    : IMultiCellCanvas(id, parent, owner), ok_(kOk, this, this), cancel_(kCancel, this, this),
-      undo_(kUndo, this, this),
+    // OK is the default button: Enter in a field presses it.
+    : IMultiCellCanvas(id, parent, owner),
+      ok_(kOk, this, this, IRectangle(), IControl::tabStop | IPushButton::defaultButton),
+      cancel_(kCancel, this, this), undo_(kUndo, this, this),
       help_(kHelp, this, this, IRectangle(), IControl::tabStop | IPushButton::helpButton),
       resources_(resources) {
   IPHTrace trace("IPHSettingsPage::IPHSettingsPage(unsigned long,IWindow*,IWindow*,const "

@@ -134,7 +134,12 @@ int IPHSettingsDialog::TargetPage::save(IPHProject::Ptr project) {
   return 0;
 }
 
-void IPHSettingsDialog::TargetPage::takeFocus() { target_.setFocus(); }
+// A field given the focus has its text selected, as Tab gives it: what is
+// typed replaces it.
+void IPHSettingsDialog::TargetPage::takeFocus() {
+  target_.setFocus();
+  target_.selectAll();
+}
 
 bool IPHSettingsDialog::TargetPage::checkTarget() const {
   IPHTrace trace("IPHSettingsDialog::TargetPage::checkTarget() const", 2,
@@ -210,6 +215,9 @@ bool IPHSettingsDialog::DirectoriesPage::checkFullPath() const {
                  "IPHSettingsDialog::DirectoriesPage");
   for (const IString &line : lines(list_->text())) {
     const std::string path = stripped(line.str()).str();
+    // A full path: the file system's (from /), or a drive's (C:\...).
+    if (!path.empty() && path[0] == '/')
+      continue;
     if (path.size() < 3 || path[1] != ':' || path[2] != '\\')
       return false;
   }
@@ -273,8 +281,10 @@ bool IPHSettingsDialog::DirectoriesPage::queryCreate(INotebook &notebook, IWindo
     const IString directory = stripped(line.str());
     if (directory.length() == 0)
       continue;
+    // A path of the file system has no drive to miss.
+    const bool rooted = directory.str()[0] == '/';
     const int drive = std::toupper(static_cast<unsigned char>(directory.str()[0])) - 'A';
-    if (drive < 0 || drive > 25 || (drives & (1u << drive)) == 0) {
+    if (!rooted && (drive < 0 || drive > 25 || (drives & (1u << drive)) == 0)) {
       missingDrives.push_back(directory);
       continue;
     }
@@ -464,4 +474,7 @@ int IPHSettingsDialog::NamePage::save(IPHProject::Ptr project) {
   return 0;
 }
 
-void IPHSettingsDialog::NamePage::takeFocus() { name_.setFocus(); }
+void IPHSettingsDialog::NamePage::takeFocus() {
+  name_.setFocus();
+  name_.selectAll();
+}
