@@ -291,6 +291,7 @@ while IFS='|' read -r owner at title keys; do
     set -- $keys
     menu_keys "$@"
     dialog=$(window "$title" 60) || fail "$keys in $owner opened no dialog $title"
+    amiss=$(is_plain_dialog "$dialog") || fail "$title (from $owner): $amiss"
     sleep 0.5
     xdotool key shift+Tab
     sleep 0.2
@@ -357,6 +358,7 @@ open_dialog() {
   menu_keys "$@"
   dialog=$(window "$_title" 60) || fail "$* in $owner opened no dialog $_title"
   await 50 has_focus "$dialog" || fail "the dialog $_title (from $owner) has not the keys"
+  amiss=$(is_plain_dialog "$dialog") || fail "$_title (from $owner): $amiss"
   await 50 dialog_still "$dialog" "$out/$count-a.png" || fail "$_title is never still"
   # All of it on the screen, its buttons too.
   eval "$(geometry_shell "$dialog")"
