@@ -291,7 +291,10 @@ while IFS='|' read -r owner at title keys; do
     set -- $keys
     menu_keys "$@"
     dialog=$(window "$title" 60) || fail "$keys in $owner opened no dialog $title"
-    amiss=$(is_plain_dialog "$dialog") || fail "$title (from $owner): $amiss"
+    # Start the program has no owner yet: it is a window of its own.
+    if [ "$title" != "Start the program" ]; then
+      amiss=$(is_plain_dialog "$dialog") || fail "$title (from $owner): $amiss"
+    fi
     sleep 0.5
     xdotool key shift+Tab
     sleep 0.2
