@@ -48,11 +48,13 @@ TEST_F(SettingsDialog, OnlyTheStylesAndUnitsOfTheCapabilityWordAreOffered) {
   StorageWindow &window = openView(viewScript(6, 3, 4, -2, 3, 44));
   std::vector<uint8_t> styles, units;
   Shown at;
+  std::vector<bool> details;
   modal::driver() = [&](HWND h) {
     auto &d = modal::dialogOf<StorageSettingsDialog>(h);
     styles = values(d.styleItems());
     units = values(d.unitItems());
     at = shown(d);
+    details = {d.styleList().isDetailsView(), d.unitList().isDetailsView()};
     modal::command(h, 2);
     return ORX_MODAL_PENDING;
   };
@@ -60,6 +62,8 @@ TEST_F(SettingsDialog, OnlyTheStylesAndUnitsOfTheCapabilityWordAreOffered) {
   EXPECT_EQ(modal::loops(), 1);
   EXPECT_EQ(styles, (std::vector<uint8_t>{1, 6, 18}));
   EXPECT_EQ(units, (std::vector<uint8_t>{1, 3}));
+  // The lists draw their items' texts, not columns they have none of.
+  EXPECT_EQ(details, (std::vector<bool>{false, false}));
   // The window's own choices.
   EXPECT_EQ(at.style, 6u);
   EXPECT_EQ(at.unit, 3u);

@@ -31,10 +31,15 @@ public:
                                  thirdId = 16005, generalOptionId = 16006, startupOptionId = 16008,
                                  attachId = 16011;
 
+  // The frame of most dialogs: a title, a system menu and a sizing border,
+  // and, as a desktop dialog, no minimise or maximise box.
+  static constexpr unsigned long dialogStyle =
+      IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::sizingBorder;
+
   // SERVICES answer the dialog's questions of the session (its buttons, its
   // close, the browse patterns).
   DebuggerDialog(SessionServices &services, unsigned long frameId, IWindow *parent, IWindow *owner,
-                 unsigned long titleId, unsigned long frameStyle = IFrameWindow::defaultStyle);
+                 unsigned long titleId, unsigned long frameStyle = dialogStyle);
   ~DebuggerDialog() override;
 
   // 1 when added; 0 when the engine cannot serve the button (16006, 16008,

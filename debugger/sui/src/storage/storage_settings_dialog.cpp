@@ -106,21 +106,24 @@ StorageSettingsDialog::StorageSettingsDialog(IWindow *parent, IWindow *owner, St
   addExtendedButtons();
   DebuggerDialogClient &grid = client();
 
-  styleList_ = std::make_unique<DialogListContainer>(styleListId, &grid, &grid);
-  fillStyleList();
-  listHandler_ = std::make_unique<ListHandler>(*this);
-  listHandler_->handleEventsFor(styleList_.get());
-  grid.addToCell(styleList_.get(), 3, 4, 23, 21);
-  unitList_ = std::make_unique<DialogListContainer>(unitListId, &grid, &grid);
-  fillUnitList();
-  grid.addToCell(unitList_.get(), 29, 4, 8, 9);
-
   styleGroup_ = std::make_unique<IGroupBox>(styleGroupId, &grid, &grid);
   styleGroup_->setText(resourceText(static_cast<int>(styleGroupId)).c_str());
   grid.addToCell(styleGroup_.get(), 2, 2, 25, 24);
   unitGroup_ = std::make_unique<IGroupBox>(unitGroupId, &grid, &grid);
   unitGroup_->setText(resourceText(static_cast<int>(unitGroupId)).c_str());
   grid.addToCell(unitGroup_.get(), 28, 2, 10, 11);
+  // The lists show their items' texts, one a row.
+  styleList_ = std::make_unique<DialogListContainer>(styleListId, &grid, &grid);
+  styleList_->showTextView();
+  fillStyleList();
+  listHandler_ = std::make_unique<ListHandler>(*this);
+  listHandler_->handleEventsFor(styleList_.get());
+  grid.addToCell(styleList_.get(), 3, 4, 23, 21);
+  unitList_ = std::make_unique<DialogListContainer>(unitListId, &grid, &grid);
+  unitList_->showTextView();
+  fillUnitList();
+  grid.addToCell(unitList_.get(), 29, 4, 8, 9);
+
   unitsLabel_ = std::make_unique<IStaticText>(unitsLabelId, &grid, &grid);
   fitToText(unitsLabel_->setText(resourceText(static_cast<int>(unitsLabelId)).c_str()));
   grid.addToCell(unitsLabel_.get(), 29, 18, 6, 1);

@@ -291,6 +291,10 @@ while IFS='|' read -r owner at title keys; do
     set -- $keys
     menu_keys "$@"
     dialog=$(window "$title" 60) || fail "$keys in $owner opened no dialog $title"
+    # Start the program has no owner yet: it is a window of its own.
+    if [ "$title" != "Start the program" ]; then
+      amiss=$(is_plain_dialog "$dialog") || fail "$title (from $owner): $amiss"
+    fi
     sleep 0.5
     xdotool key shift+Tab
     sleep 0.2
@@ -357,6 +361,7 @@ open_dialog() {
   menu_keys "$@"
   dialog=$(window "$_title" 60) || fail "$* in $owner opened no dialog $_title"
   await 50 has_focus "$dialog" || fail "the dialog $_title (from $owner) has not the keys"
+  amiss=$(is_plain_dialog "$dialog") || fail "$_title (from $owner): $amiss"
   await 50 dialog_still "$dialog" "$out/$count-a.png" || fail "$_title is never still"
   # All of it on the screen, its buttons too.
   eval "$(geometry_shell "$dialog")"

@@ -54,6 +54,8 @@ struct Shown {
   bool grabsMouse = false;
   // The top-level window that owns it, if any.
   HWND owner = nullptr;
+  // Its minimise and maximise boxes (WS_MINIMIZEBOX, WS_MAXIMIZEBOX).
+  DWORD boxes = 0;
   // The active window of its thread.
   bool active = false;
   RECT rect{};
@@ -88,6 +90,7 @@ std::optional<Shown> shown(HWND handle) {
   s.visible = window.visible;
   s.grabsMouse = (window.style & WS_POPUP) && (window.exStyle & WS_EX_NOACTIVATE);
   s.owner = window.owner;
+  s.boxes = window.style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   auto queue = queue_of_locked(window.thread);
   s.active = queue && queue->active == handle;
   s.rect = window.rect;
@@ -264,8 +267,10 @@ bool awaits_focus(HWND window);
 // A top-level window on the screen. Lives on the presenter's thread.
 class ScreenWindow : public QWindow {
 public:
-  // OWNER: the screen window of the window's owner, or null.
-  ScreenWindow(HWND window, bool popup, QWindow *owner) : window_(window), store_(this) {
+  // OWNER: the screen window of the window's owner, or null; BOXES: the
+  // window's minimise and maximise boxes.
+  ScreenWindow(HWND window, bool popup, QWindow *owner, DWORD boxes)
+      : window_(window), store_(this) {
     setSurfaceType(QSurface::RasterSurface);
     if (popup) {
       setFlags(Qt::Popup);
@@ -274,7 +279,17 @@ public:
     managed_ = window_manager_present();
     if (!owner)
       return;
-    setFlags(Qt::Dialog);
+    // A dialog to the window manager, with a title, a window menu and a
+    // close button, and the minimise and maximise buttons only where the
+    // window has those boxes: without button hints the manager is given
+    // no functions and offers them all.
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (boxes & WS_MINIMIZEBOX)
+      flags |= Qt::WindowMinimizeButtonHint;
+    if (boxes & WS_MAXIMIZEBOX)
+      flags |= Qt::WindowMaximizeButtonHint;
+    setFlags(flags);
     setTransientParent(owner);
   }
 
@@ -620,7 +635,7 @@ void follow(HWND handle) {
     QWindow *ownerScreen = owner == screens().end() ? nullptr : owner->second.get();
     it = screens()
              .emplace(key(handle),
-                      std::make_unique<ScreenWindow>(handle, s->grabsMouse, ownerScreen))
+                      std::make_unique<ScreenWindow>(handle, s->grabsMouse, ownerScreen, s->boxes))
              .first;
   }
   ScreenWindow &screen = *it->second;

@@ -306,6 +306,22 @@ transient_for() {
 }
 # Whether ID is transient for OWNER (either id in decimal or hexadecimal).
 is_transient_for() { [ "$(printf '0x%x' "$(transient_for "$1")")" = "$(printf '0x%x' "$2")" ]; }
+# Whether ID is a dialog to the window manager: of type
+# _NET_WM_WINDOW_TYPE_DIALOG, transient, and with Motif hints that give it
+# functions and decorations without minimise and maximise. Says what is
+# amiss when it is not.
+is_plain_dialog() {
+  xprop -id "$1" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG' ||
+    { echo "not of type dialog: $(xprop -id "$1" _NET_WM_WINDOW_TYPE)"; return 1; }
+  [ -n "$(transient_for "$1")" ] || { echo "transient for no window"; return 1; }
+  _hints=$(xprop -id "$1" _MOTIF_WM_HINTS | sed -n 's/.* = //p' | tr -d ' ')
+  _flags=$(echo "$_hints" | cut -d, -f1) _functions=$(echo "$_hints" | cut -d, -f2)
+  _decorations=$(echo "$_hints" | cut -d, -f3)
+  [ -n "$_hints" ] && [ $((_flags & 3)) = 3 ] && [ $((_functions & 0x19)) = 0 ] &&
+    [ $((_decorations & 0x61)) = 0 ] ||
+    { echo "Motif hints $_hints offer minimise or maximise"; return 1; }
+  return 0
+}
 # Whether ID is minimised (iconic).
 iconic() { xprop -id "$1" WM_STATE | grep -q "window state: Iconic"; }
 

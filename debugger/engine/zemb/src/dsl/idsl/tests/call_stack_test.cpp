@@ -149,7 +149,10 @@ TEST(Call_Stack_Walk, ScriptedStacks) {
       {"a return address outside the code ends the chain",
        [](Stack_Script &s) { s.word(0x12FE44, 0x00405000); },
        {frame0, frame1}},
-      {"no frame pointer: no frames", [](Stack_Script &s) { s.ebp = 0; }, {}},
+      {"EBP 0 (a function before its prologue, called from the outermost "
+       "frame): the function's frame alone, at the stack pointer",
+       [](Stack_Script &s) { s.ebp = 0; },
+       {{0x12FDF0, 0x401205, 0, 0x12FDF0, 0}}},
       {"below EBP a return into code calling the function is found",
        [](Stack_Script &s) {
          // The innermost function keeps no frame: EBP is its caller's.

@@ -92,10 +92,16 @@ void Call_Stack_Manager::append_frame(uint32_t first, uint32_t code_address,
 
 void Call_Stack_Manager::walk() {
   const uint32_t ebp = frame_pointer();
-  if (ebp == 0)
-    return;
   const uint32_t esp = stack_base() + stack_pointer();
   const uint32_t eip = code_base() + instruction_pointer();
+  if (ebp == 0) {
+    // The outermost chain ends with EBP 0 (the program's start clears it), so
+    // a function at its first instructions, before its prologue sets EBP up,
+    // is the one frame: it starts at the stack pointer, as a debugger that
+    // unwinds from the function's start shows it.
+    append_frame(esp, eip, 0, esp);
+    return;
+  }
   append_frame(ebp, eip, 0, esp);
   std::optional<Frame_Record> record;
   if (esp <= ebp && in_debug_unit(eip) != 0)
