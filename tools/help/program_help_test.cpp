@@ -229,6 +229,8 @@ const std::map<std::string, CommandLine> &commandLines() {
                   "status 31, which the project manager reads"}}},
       {"msgsource",
        {{}, "@", std::nullopt, takesNoFile("it reads its commands on standard input")}},
+      // Its word is a compiler's message that names the file and line.
+      {"orxgoto", {{"@:3: error: x"}, "@", std::nullopt, std::nullopt}},
       {"pefix", {{"@", "@.exe"}, "@", std::nullopt, std::nullopt}},
       {"plisguide",
        {{}, "@", std::nullopt, takesNoFile("the guide opens its own windows on no file")}},

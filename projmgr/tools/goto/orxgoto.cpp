@@ -6,6 +6,7 @@
 // Usage: orxgoto MESSAGE...
 #include <orxwtrw.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -118,8 +120,14 @@ int main(int argc, char **argv) {
   }
   std::error_code error;
   const std::filesystem::path file = std::filesystem::absolute(place->file, error);
-  if (error || !std::filesystem::is_regular_file(file, error)) {
-    std::fprintf(stderr, "orxgoto: there is no file %s\n", place->file.c_str());
+  struct stat seen {};
+  if (error || ::stat(file.c_str(), &seen) != 0) {
+    std::fprintf(stderr, "orxgoto: %s: %s\n", place->file.c_str(),
+                 std::strerror(error ? error.value() : errno));
+    return 1;
+  }
+  if (!S_ISREG(seen.st_mode)) {
+    std::fprintf(stderr, "orxgoto: %s is not a file\n", place->file.c_str());
     return 1;
   }
   std::string name = file.lexically_normal().string();
