@@ -5,6 +5,7 @@
 #include "macro_storage.h"
 #include "macro_text.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace pp::macro {
@@ -15,6 +16,9 @@ uint8_t *procedureEntry(int32_t number) {
 
 int32_t newProcedure() {
   MACRO_RUN_STATE &r = *currentRun();
+  // An activation names its procedure in 16 bits: no more can be held.
+  if (r.pass_count >= INT16_MAX)
+    terminate(9400);
   if (r.pass_count >= r.pass_room) {
     int32_t more = PT_GROWTH * PT_ENTRY_SIZE;
     ZAMKUEXT(r.pass_table, &more);
