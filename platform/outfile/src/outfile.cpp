@@ -123,6 +123,23 @@ std::string temporary_folder() {
   return dir != nullptr && *dir != '\0' ? dir : "/tmp";
 }
 
+// COUNT bytes of DATA at OFFSET of FD: 0, or the errno value.
+int write_all_at(int fd, const char *data, size_t count, off_t offset) {
+  while (count > 0) {
+    const ssize_t n = ::pwrite(fd, data, count, offset);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return errno;
+    if (n == 0)
+      return ENOSPC;
+    data += n;
+    offset += n;
+    count -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 // Bytes BEGIN to END of FROM, at the same places in TO.
 int copy_range(int from, int to, off_t begin, off_t end) {
   char buffer[65536];
@@ -135,16 +152,8 @@ int copy_range(int from, int to, off_t begin, off_t end) {
       return errno;
     if (got == 0)
       return EIO; // the temporary is shorter than it was
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t n = ::pwrite(to, buffer + done, static_cast<size_t>(got - done), begin + done);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n < 0)
-        return errno;
-      if (n == 0)
-        return ENOSPC;
-      done += n;
-    }
+    if (const int error = write_all_at(to, buffer, static_cast<size_t>(got), begin))
+      return error;
     begin += got;
   }
   return 0;
@@ -384,20 +393,7 @@ int OutputFile::write_at(unsigned long long offset, const void *data, size_t cou
     return EBADF;
   if (direct_)
     return ESPIPE;
-  auto *p = static_cast<const char *>(data);
-  while (count > 0) {
-    const ssize_t n = ::pwrite(fd_, p, count, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      return errno;
-    if (n == 0)
-      return ENOSPC;
-    p += n;
-    offset += static_cast<unsigned long long>(n);
-    count -= static_cast<size_t>(n);
-  }
-  return 0;
+  return write_all_at(fd_, static_cast<const char *>(data), count, static_cast<off_t>(offset));
 }
 
 int OutputFile::commit() {
