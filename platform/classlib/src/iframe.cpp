@@ -362,8 +362,9 @@ void IFrameWindow::focusFirstControl() {
   if (IControl *first = IControl::firstTabStop(*this)) {
     first->setFocus();
     // A field that opens with the focus has its text selected, as when Tab
-    // reaches it: typing replaces it.
-    if (auto *field = dynamic_cast<IEntryField *>(first))
+    // reaches it: typing replaces it. A caret the program placed stays.
+    if (auto *field = dynamic_cast<IEntryField *>(first);
+        field && !field->isReadOnly() && field->anchor() == 0 && field->cursorPosition() == 0)
       field->selectAll();
   } else
     setFocus();

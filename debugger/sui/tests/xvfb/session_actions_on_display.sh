@@ -242,7 +242,7 @@ done
 # value whatever the engine says there.
 grep -q "item \"stock\[1\].count ${tab}$at_start " "$out/monitor_again.txt" ||
   fail "the new start's program monitor does not show stock[1].count $at_start: $(grep 'item "[^m]' "$out/monitor_again.txt")"
-grep -q "item \"t${tab}" "$out/locals_again.txt" ||
+grep -q "item \"t[ ${tab}]" "$out/locals_again.txt" ||
   fail "the new start's local variables do not list t: $(grep 'item "[^m]' "$out/locals_again.txt")"
 all_titled "the new start"
 alive "the new start"
