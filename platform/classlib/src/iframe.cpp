@@ -364,7 +364,8 @@ void IFrameWindow::focusFirstControl() {
     // A field that opens with the focus has its text selected, as when Tab
     // reaches it: typing replaces it. A caret the program placed stays.
     if (auto *field = dynamic_cast<IEntryField *>(first);
-        field && !field->isReadOnly() && field->anchor() == 0 && field->cursorPosition() == 0)
+        field && !field->isReadOnly() && !field->hasSelectedText() &&
+        field->cursorPosition() == 0)
       field->selectAll();
   } else
     setFocus();
