@@ -17,6 +17,7 @@ void Debug_Module::free_public_nodes() {
 void Debug_Module::forget_reader_records() {
   free_public_nodes();
   code_publics_ = CUL_Pointer_List<Entry_Record>();
+  ++reader_generation_;
 }
 
 uint32_t Debug_Module::release_reader() { return 1; }

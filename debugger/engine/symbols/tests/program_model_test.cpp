@@ -233,6 +233,22 @@ TEST_F(Program_Model_Test, ScopeValuesDropRepeatsOnly) {
   EXPECT_EQ(values, (std::vector<uint32_t>{5, 7, 5}));
 }
 
+// A reader that takes the place of one that went, at the same address, is asked again.
+TEST_F(Program_Model_Test, ScopeValuesComeFromTheReaderThatTookTheOldOnesPlace) {
+  std::vector<std::unique_ptr<Line_Record>> records;
+  for (uint32_t line : {5, 9, 4})
+    records.push_back(std::make_unique<Line_Record>(Line_Record{&nodes_[3], line, text_, 0}));
+  reader_.raw_file_lines = {records[0].get(), records[1].get()};
+  std::vector<uint32_t> before;
+  scope_->scope_values(before, *scope_->scope_nodes()[3]);
+  EXPECT_EQ(before, (std::vector<uint32_t>{5, 9}));
+  unit_.reader_replaced();
+  reader_.raw_file_lines = {records[2].get()};
+  std::vector<uint32_t> after;
+  scope_->scope_values(after, *scope_->scope_nodes()[3]);
+  EXPECT_EQ(after, (std::vector<uint32_t>{4}));
+}
+
 // Locations by line, with and without moving past procedure entry code.
 TEST_F(Program_Model_Test, CodeAddressesOfLines) {
   struct Case {

@@ -148,6 +148,8 @@ public:
   Debug_Reader *choose_reader() override { return reader; }
   CUL_Pointer_List<Entry_Record> &publics() override { return public_list; }
   CUL_Pointer_List<Segment_Range> &segment_ranges() override { return range_list; }
+  // As a unit does when its reader goes and a later one takes its place.
+  void reader_replaced() { forget_reader_records(); }
 
   Debug_Reader *reader = nullptr;
   CUL_Pointer_List<Entry_Record> public_list;

@@ -130,10 +130,11 @@ private:
   std::unique_ptr<Source_File_Node> empty_;
   std::unique_ptr<Evaluation_Support> support_;
   std::unique_ptr<std::vector<std::unique_ptr<Child_Unit>>> children_;
-  // scope_values by node record, from LINES_READER_: a view or a breakpoint
-  // asks them of each line of a file.
+  // scope_values by node record, from LINES_READER_ of LINES_GENERATION_: a view or a
+  // breakpoint asks them of each line of a file.
   std::map<const Source_Node *, std::vector<uint32_t>> scope_lines_;
   Debug_Reader *lines_reader_ = nullptr;
+  uint32_t lines_generation_ = 0;
   std::unique_ptr<std::vector<Child_Unit *>> flattened_;
   std::vector<std::unique_ptr<Unit_Item>> items_;
   std::unique_ptr<Type_Entry_Roots> type_entries_;

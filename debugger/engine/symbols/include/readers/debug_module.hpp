@@ -57,6 +57,9 @@ public:
   Executable_Image *image() const { return image_; }
   Image_File *image_file() const { return file_; }
   const Language_Handler_List *language_handlers() const { return handlers_; }
+  // Changes each time the reader goes: what was kept of its records is stale then,
+  // even where a new reader lands at the old one's address.
+  uint32_t reader_generation() const { return reader_generation_; }
 
 protected:
   // Drops what was made from the publics and entries of a reader that goes.
@@ -70,6 +73,7 @@ private:
   Image_File *file_;
   Public_Symbol_Node *public_nodes_ = nullptr;
   CUL_Pointer_List<Entry_Record> code_publics_;
+  uint32_t reader_generation_ = 0;
 };
 
 // Code of one section that no debug unit covers.

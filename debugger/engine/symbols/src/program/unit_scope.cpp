@@ -113,9 +113,10 @@ void Unit_Scope::scope_values(std::vector<uint32_t> &out, const Source_File_Node
   Debug_Reader *reader = unit_record();
   if (reader == nullptr)
     return;
-  if (reader != lines_reader_) {
+  if (reader != lines_reader_ || unit_->reader_generation() != lines_generation_) {
     scope_lines_.clear();
     lines_reader_ = reader;
+    lines_generation_ = unit_->reader_generation();
   }
   auto [kept, made] = scope_lines_.try_emplace(node.record());
   if (made) {
