@@ -147,7 +147,10 @@ function(orx_gtest name)
         set(suffix _${manager})
       endif()
       # xvfb-run -a can hand two runs started together the same display.
-      list(APPEND properties RESOURCE_LOCK xvfb ENVIRONMENT "ORX_WINDOW_MANAGER=${wm}")
+      # A Qt object ended from another thread than its own: what ended it raced the
+      # presenter's thread (dots, not blanks: the list goes through test discovery).
+      list(APPEND properties RESOURCE_LOCK xvfb ENVIRONMENT "ORX_WINDOW_MANAGER=${wm}"
+           FAIL_REGULAR_EXPRESSION "Timers.cannot.be.stopped.from.another.thread")
     endif()
     gtest_discover_tests(${name}
       TEST_PREFIX "${T_TEST_PREFIX}"

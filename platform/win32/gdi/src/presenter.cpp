@@ -20,6 +20,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
@@ -748,6 +750,13 @@ void start_presenter() {
     // the presenter has stopped, even when the first screen window goes
     // while the process is already exiting.
     { QWindow first; }
+    // The style's pixmap cache is made on first use, a QObject of this thread with a
+    // flush timer; made later, it would end at exit before the presenter stops, from
+    // the exiting thread and while this one may still draw with it.
+    {
+      QPixmap unused;
+      QPixmapCache::find(QStringLiteral("orx-presenter"), &unused);
+    }
     // The screen's size is the one windows are maximised to.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
       OrxSetSystemMetric(SM_CXSCREEN, screen->geometry().width());
@@ -761,6 +770,8 @@ void start_presenter() {
     ready.notify_all();
     app.exec();
     screens().clear();
+    // Its timer is stopped here, on its own thread.
+    QPixmapCache::clear();
   });
   std::unique_lock lock(mutex);
   ready.wait(lock, [&] { return started; });
