@@ -220,12 +220,15 @@ shot 05_ended
 act key Return
 await 50 unlisted "Debug engine" || fail "Enter left the box open"
 # Start again: Enter in the dialog Start the program, which the end opens,
-# with the same program.
+# with the same program. A person presses it once the windows are still,
+# into whatever has the keys then: no window is chosen for it.
 start=$(window "Start the program" 60) || fail "the end opened no dialog Start the program"
-await 50 has_focus "$start" || fail "the dialog Start the program has not the keys"
-sleep 0.3
+await 100 keys_still || fail "the keys never came to rest after the end"
+keys=$(keys_window)
 shot 06_start_again
 act key Return
+[ "$keys" = "$(printf '0x%x' "$start")" ] ||
+  fail "Enter went to \"$(xdotool getwindowname "$keys" 2>/dev/null)\", not to the dialog Start the program"
 wait_for "\"$view" || fail "Enter in Start the program did not start the program again"
 dump_of again.txt
 shot 07_again
