@@ -8,7 +8,8 @@
 # expression dialog, the registers and the call stack from the tool bar,
 # Run to the end, the box that says the program has ended, and Enter in the
 # dialog Start the program that the end opens (the newest window has the
-# keys), which starts the program again with its breakpoints, its program
+# keys: Enter goes to whatever has them once they are still), which starts
+# the program again with its breakpoints, its program
 # monitor and its local variables, the monitor's value read from the new
 # process (the loop counts stock up, so the first process's value differs):
 # each value as gdb prints it at the same place. Every key, typed text and
