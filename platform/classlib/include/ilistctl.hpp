@@ -273,6 +273,8 @@ protected:
   // The value with up and down buttons, each disabled at its end of the
   // range.
   void paintWindow(HDC__ *dc) override;
+  // Room for the widest value of the range beside the buttons.
+  ISize calcMinimumSize() const override;
 
 private:
   void step(bool up);

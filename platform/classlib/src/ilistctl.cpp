@@ -823,6 +823,19 @@ void INumericSpinButton::paintWindow(HDC dc) {
             text(), font(), text_colour(*this), DT_LEFT | DT_VCENTER);
 }
 
+ISize INumericSpinButton::calcMinimumSize() const {
+  using namespace classlib::paint;
+  const IFont shown = font();
+  const long widest =
+      std::max(shown.textWidth(std::to_string(lower_)), shown.textWidth(std::to_string(upper_)));
+  const long height = shown.charHeight() + 2 * IEntryField::textIndent;
+  // What the box keeps beside its value: the buttons and the border.
+  const IRectangle sample = at_origin(ISize(widest + 200, height));
+  const long beside =
+      sample.maxPoint().x() - part_content(sample, ORX_PART_SPIN_BOX).maxPoint().x();
+  return ISize(IEntryField::textIndent + widest + beside, height);
+}
+
 void INumericSpinButton::step(bool up) {
   const long before = value_;
   spinTo(value_ + (up ? 1 : -1));

@@ -316,6 +316,21 @@ TEST_F(Controls, ListComboAndSpinField) {
   EXPECT_EQ(spin.value(), 5);
 }
 
+// A numeric spin field placed by its minimum size shows the widest value of
+// its range whole beside its buttons: the units per line of the storage
+// settings, 1 to 16, are not cut to their first digit.
+TEST_F(Controls, ANumericSpinFieldIsWideEnoughForItsWidestValue) {
+  INumericSpinButton spin(17833, &frame, &frame);
+  spin.setRange(1, 16).spinTo(16);
+  const ISize least = spin.minimumSize();
+  const IFont font = spin.font();
+  EXPECT_GE(least.height(), font.charHeight());
+  // The buttons take room of their own beside the two digits.
+  EXPECT_GT(least.width(), font.textWidth("16") + IEntryField::textIndent + 8);
+  spin.setRange(1, 1000);
+  EXPECT_GT(spin.minimumSize().width(), least.width());
+}
+
 TEST_F(Controls, ListWithMultipleSelection) {
   IListBox list(17834, &frame, &frame, rect(10, 10, 200, 90),
                 IControl::tabStop | IListBox::multipleSelect);

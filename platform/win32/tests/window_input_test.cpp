@@ -282,6 +282,28 @@ TEST_F(Input, ScreenFocusActivatesButNotADisabledOrMenuWindow) {
   DestroyWindow(other);
 }
 
+// The window manager hands the focus on to another window as the active one
+// goes; the program makes a new window active before it takes that request:
+// the new window keeps the activation and the keys. With no such change the
+// same request activates its window.
+TEST_F(Input, TheScreenFocusHandedOnDoesNotTakeTheActivationTheProgramGaveSince) {
+  HWND other = make_window("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 100, 200, 100);
+  HWND gone = make_window("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300, 200, 100);
+  SetActiveWindow(gone);
+  DestroyWindow(gone);
+  ASSERT_EQ(GetActiveWindow(), nullptr);
+  const ORX_INPUT toFrame{ORX_INPUT_ACTIVATE, frame, 0, 0, 0, 0};
+  ASSERT_EQ(OrxSendInput(1, &toFrame), 1u);
+  SetActiveWindow(other);
+  pump();
+  EXPECT_EQ(GetActiveWindow(), other);
+  EXPECT_EQ(GetFocus(), other);
+  ASSERT_EQ(OrxSendInput(1, &toFrame), 1u);
+  pump();
+  EXPECT_EQ(GetActiveWindow(), frame);
+  DestroyWindow(other);
+}
+
 // The key messages WINDOW received (not the characters they made).
 std::vector<UINT> keys_of(HWND window) {
   std::vector<UINT> keys;

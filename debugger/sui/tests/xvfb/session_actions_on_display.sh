@@ -8,7 +8,8 @@
 # expression dialog, the registers and the call stack from the tool bar,
 # Run to the end, the box that says the program has ended, and Enter in the
 # dialog Start the program that the end opens (the newest window has the
-# keys), which starts the program again with its breakpoints, its program
+# keys: Enter goes to whatever has them once they are still), which starts
+# the program again with its breakpoints, its program
 # monitor and its local variables, the monitor's value read from the new
 # process (the loop counts stock up, so the first process's value differs):
 # each value as gdb prints it at the same place. Every key, typed text and
@@ -220,12 +221,15 @@ shot 05_ended
 act key Return
 await 50 unlisted "Debug engine" || fail "Enter left the box open"
 # Start again: Enter in the dialog Start the program, which the end opens,
-# with the same program.
+# with the same program. A person presses it once the windows are still,
+# into whatever has the keys then: no window is chosen for it.
 start=$(window "Start the program" 60) || fail "the end opened no dialog Start the program"
-await 50 has_focus "$start" || fail "the dialog Start the program has not the keys"
-sleep 0.3
+await 100 keys_still || fail "the keys never came to rest after the end"
+keys=$(keys_window)
 shot 06_start_again
 act key Return
+[ "$keys" = "$(printf '0x%x' "$start")" ] ||
+  fail "Enter went to \"$(xdotool getwindowname "$keys" 2>/dev/null)\", not to the dialog Start the program"
 wait_for "\"$view" || fail "Enter in Start the program did not start the program again"
 dump_of again.txt
 shot 07_again

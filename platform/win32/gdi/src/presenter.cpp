@@ -265,6 +265,7 @@ QRect as_qrect(const RECT &r) {
 }
 
 bool awaits_focus(HWND window);
+bool to_be_shown(HWND window);
 
 // A top-level window on the screen. Lives on the presenter's thread.
 class ScreenWindow : public QWindow {
@@ -437,12 +438,15 @@ protected:
     // The focus handed on by the window manager as the window that had it
     // went (a box answered, a view closed), while the window the program made
     // active since waits for the focus it was shown with: the program's
-    // newest window keeps the keys, and asks for the focus again.
+    // newest window keeps the keys, and asks for the focus again. When that
+    // window is not on the screen yet, the focus it is shown with comes.
     const HWND active = active_of_thread(window_);
     if (active && active != window_ && awaits_focus(active)) {
       presenter_window(active)->requestActivate();
       return;
     }
+    if (active && active != window_ && to_be_shown(active))
+      return;
     ORX_INPUT input{};
     input.type = ORX_INPUT_ACTIVATE;
     input.window = window_;
@@ -615,6 +619,16 @@ void stop_presenter();
 bool awaits_focus(HWND window) {
   auto it = screens().find(key(window));
   return it != screens().end() && it->second->awaitingFocus();
+}
+
+// Whether WINDOW is a visible top-level window whose screen window is not
+// shown yet (follow() has not seen it).
+bool to_be_shown(HWND window) {
+  const auto s = shown(window);
+  if (!s || !s->topLevel || !s->visible)
+    return false;
+  auto it = screens().find(key(window));
+  return it == screens().end() || !it->second->isVisible();
 }
 
 // On the presenter's thread: makes the screen window follow the core's.

@@ -659,7 +659,9 @@ WINBASEAPI BOOL WINAPI SetDoubleClickTime(UINT milliseconds);
 #define ORX_INPUT_KEY_DOWN 4
 #define ORX_INPUT_KEY_UP 5
 // The screen gave WINDOW's screen window the focus: its thread activates it
-// as a click would (not while a menu is open or the window is disabled).
+// as a click would (not while a menu is open or the window is disabled, nor
+// when the program has made another window active before the thread takes
+// the request).
 #define ORX_INPUT_ACTIVATE 6
 // The mouse wheel turned by KEY (signed: WHEEL_DELTA a notch, positive away
 // from the user) over X, Y of WINDOW's client: WM_MOUSEWHEEL to the window

@@ -203,7 +203,8 @@ LRESULT send_now(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Clears focus, activation and capture that name WINDOW (under the mutex).
 void forget_window_locked(HWND window);
 // The queued input that asks the thread to activate the window's top-level
-// window (ORX_INPUT_ACTIVATE); never handed to the program.
+// window (ORX_INPUT_ACTIVATE), wParam the thread's active window when it
+// came; never handed to the program.
 constexpr UINT kActivateInput = 0x03FD;
 // The queued input that places a window where the window manager put its
 // screen window (OrxScreenPlaced): the top left in lParam, the size in

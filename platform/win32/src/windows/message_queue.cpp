@@ -119,10 +119,16 @@ bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove, boo
     if (run_one_sent(lock, *queue))
       continue;
     // The screen's focus given to a window activates it, in the order of
-    // the input around it.
+    // the input around it; but not when the program has made another window
+    // active since the focus came: a window manager hands the focus on to
+    // another window as one goes, before it hears of the window the program
+    // shows next with the keys.
     if (!queue->input.empty() && queue->input.front().message == kActivateInput) {
       const HWND window = queue->input.front().hwnd;
+      const bool stale = reinterpret_cast<HWND>(queue->input.front().wParam) != queue->active;
       queue->input.pop_front();
+      if (stale)
+        continue;
       lock.unlock();
       activate_by_user(window, 0);
       lock.lock();

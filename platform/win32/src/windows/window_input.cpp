@@ -421,7 +421,11 @@ extern "C" UINT WINAPI OrxSendInput(UINT count, const ORX_INPUT *inputs) {
       break;
     case ORX_INPUT_ACTIVATE:
       if (auto window = find_window_locked(input.window)) {
-        post_locked(window, kActivateInput, 0, 0);
+        // The thread's active window as the focus came: one the program
+        // makes active before the request is taken stands.
+        auto queue = queue_of_locked(window->thread);
+        post_locked(window, kActivateInput,
+                    reinterpret_cast<WPARAM>(queue ? queue->active : nullptr), 0);
         done = true;
       }
       break;

@@ -226,6 +226,27 @@ has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
 
 unlisted() { ! listed "$1"; }
 
+# The screen window that has the keys (0x...): the window manager's active
+# window under one, the display's focus without one.
+keys_window() {
+  if managed; then
+    xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # \(0x[0-9a-f]*\).*/\1/p'
+  else
+    printf '0x%x\n' "$(xdotool getwindowfocus 2>/dev/null || echo 0)"
+  fi
+}
+# Whether a window has the keys and keeps them over ten looks in a row: the
+# window manager and the program have done handing them on (a person's
+# next key goes there).
+keys_still() {
+  _keys_first=$(keys_window)
+  case "$_keys_first" in '' | 0x0 | 0x1) return 1 ;; esac
+  for _keys_look in 1 2 3 4 5 6 7 8 9 10; do
+    sleep 0.1
+    [ "$(keys_window)" = "$_keys_first" ] || return 1
+  done
+}
+
 # The "WIDTH HEIGHT X Y" of the first window whose line in the window tree
 # matches PATTERN, X and Y on the screen (a window manager's frame may hold
 # the window), with the frame of its own that the screen leaves out.
