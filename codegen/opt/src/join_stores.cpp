@@ -24,12 +24,17 @@ bool real(const IlNode *s) {
   return !flow_is_transparent(s) && !(il_attr_table[s->opcode].attributes & IL_DEBUG);
 }
 
+// From the block's end (its first statement's prev): a long block is not
+// walked for the statement that ends it.
 IlNode *last_real(IlBlock *b) {
-  IlNode *last = nullptr;
-  for (IlNode *s = b->first; s != nullptr; s = s->next)
+  if (b->first == nullptr)
+    return nullptr;
+  for (IlNode *s = b->first->prev;; s = s->prev) {
     if (real(s))
-      last = s;
-  return last;
+      return s;
+    if (s == b->first)
+      return nullptr;
+  }
 }
 
 IlNode *real_before(IlBlock *b, IlNode *s) {
