@@ -147,4 +147,7 @@ inline std::unordered_map<const IlSymbol *, int> label_references(IlBlock *first
   return refs;
 }
 
+// walk_join_stores with the label references already counted.
+int join_register_stores(IlBlock *first, const std::unordered_map<const IlSymbol *, int> &refs);
+
 } // namespace gw

@@ -206,7 +206,10 @@ std::vector<gw::JoinWay> gw::join_ways(IlBlock *target, int references, const Ju
 int walk_join_stores(IlBlock *first) {
   if (first == nullptr || !walk_state.no_indirect_jump)
     return 0;
-  std::unordered_map<const IlSymbol *, int> refs = gw::label_references(first);
+  return gw::join_register_stores(first, gw::label_references(first));
+}
+
+int gw::join_register_stores(IlBlock *first, const std::unordered_map<const IlSymbol *, int> &refs) {
   uint16_t used = registers_in_use(first);
   gw::JumpEnds ends(first);
   std::vector<gw::JoinWay> ways;

@@ -208,7 +208,8 @@ bool fact_variable(const IlNode *x) {
            (gw::SYM_VOLATILE | gw::SYM_OBSERVABLE | gw::SYM_IN_REGIONS));
 }
 
-void branch_fact(IlBlock *b, IlNode *branch, const LabelRefs &refs, const LabelStarts &starts) {
+void branch_fact(IlBlock *b, IlNode *branch, const LabelRefs &refs, const LabelStarts &starts,
+                 std::vector<IlNode *> &added) {
   IlNode *cond = branch->operands[0];
   IlNode *x = nullptr;
   uint8_t relation = 23;
@@ -233,18 +234,19 @@ void branch_fact(IlBlock *b, IlNode *branch, const LabelRefs &refs, const LabelS
     if (target == nullptr)
       return;
     if (IlNode *before = after_label(target))
-      walk_insert_fact(x, static_cast<int32_t>(value), static_cast<int32_t>(value >> 32), target,
-                       before);
+      added.push_back(walk_insert_fact(x, static_cast<int32_t>(value),
+                                       static_cast<int32_t>(value >> 32), target, before));
     return;
   }
   IlBlock *path_block = nullptr;
   if (IlNode *before = fall_through_start(b, branch, &path_block))
-    walk_insert_fact(x, static_cast<int32_t>(value), static_cast<int32_t>(value >> 32), path_block,
-                     before);
+    added.push_back(walk_insert_fact(x, static_cast<int32_t>(value),
+                                     static_cast<int32_t>(value >> 32), path_block, before));
 }
 
 // A single-value case of a switch on a variable starts with its value.
-void switch_facts(IlBlock *b, IlNode *w, const LabelRefs &refs, const LabelStarts &starts) {
+void switch_facts(IlBlock *b, IlNode *w, const LabelRefs &refs, const LabelStarts &starts,
+                  std::vector<IlNode *> &added) {
   if (w->attach_kind != ATTACH_CASE_LIST || w->operand_count < 1)
     return;
   IlNode *x = w->operands[0];
@@ -259,7 +261,7 @@ void switch_facts(IlBlock *b, IlNode *w, const LabelRefs &refs, const LabelStart
     if (target == nullptr)
       continue;
     if (IlNode *before = after_label(target))
-      walk_insert_fact(x, k->words[0], k->words[0] < 0 ? -1 : 0, target, before);
+      added.push_back(walk_insert_fact(x, k->words[0], k->words[0] < 0 ? -1 : 0, target, before));
   }
 }
 
@@ -679,16 +681,29 @@ IlNode *walk_insert_fact(IlNode *variable, int32_t low, int32_t high, IlBlock *b
   return s;
 }
 
-void walk_branch_facts(IlBlock *first) {
+namespace {
+
+// The facts of walk_branch_facts; `refs` then counts the stores it added too.
+void branch_facts(IlBlock *first, LabelRefs &refs) {
   gw::set_proc(first);
-  LabelRefs refs = gw::label_references(first);
   const LabelStarts starts(first);
+  std::vector<IlNode *> added;
   for (IlBlock *b = first; b != nullptr; b = b->next)
     for (IlNode *s = b->first; s != nullptr; s = s->next)
       if ((s->opcode == 8 || s->opcode == 9) && s->operand_count >= 1)
-        branch_fact(b, s, refs, starts);
+        branch_fact(b, s, refs, starts, added);
       else if (s->opcode == 118)
-        switch_facts(b, s, refs, starts);
+        switch_facts(b, s, refs, starts, added);
+  IlNodeSet label_free;
+  for (IlNode *s : added)
+    gw::count_label_refs(s, true, refs, label_free);
+}
+
+} // namespace
+
+void walk_branch_facts(IlBlock *first) {
+  LabelRefs refs = gw::label_references(first);
+  branch_facts(first, refs);
 }
 
 int walk_hoist_common(IlBlock *fork_block, IlNode *branch, IlBlock *target_block) {
@@ -750,11 +765,10 @@ int walk_hoist_common(IlBlock *fork_block, IlNode *branch, IlBlock *target_block
   return hoisted;
 }
 
-bool walk_join_points(IlBlock *first) {
-  if (!walk_state.no_indirect_jump)
-    return false;
+namespace {
+
+bool join_points(IlBlock *first, const LabelRefs &refs) {
   gw::set_proc(first);
-  LabelRefs refs = gw::label_references(first);
   g_changed.clear();
   // The hoists put stores before branches, past any leading label.
   const LabelStarts starts(first);
@@ -786,6 +800,14 @@ bool walk_join_points(IlBlock *first) {
   return changed;
 }
 
+} // namespace
+
+bool walk_join_points(IlBlock *first) {
+  if (!walk_state.no_indirect_jump)
+    return false;
+  return join_points(first, gw::label_references(first));
+}
+
 namespace {
 
 // Labels reached one way only are marked; a mark left from an earlier walk
@@ -808,16 +830,27 @@ void walk_late_opts(IlBlock *first) {
   uint8_t flags = opt_state.pass_flags;
   if (!(flags & (OPT_FINAL_WALK | OPT_RERUN_WALK | OPT_INLINE_PREPASS)))
     walk_pointer_targets(first);
+  // The label references, counted once for the passes below: the facts add
+  // stores that are counted as they come, and a change at the joins counts
+  // them again.
+  LabelRefs refs;
+  bool counted = false;
+  auto label_refs = [&]() -> LabelRefs & {
+    if (!counted)
+      refs = gw::label_references(first);
+    counted = true;
+    return refs;
+  };
   if (!(flags & OPT_STAGE_TWO) && !(flags & OPT_RERUN_WALK) && walk_state.no_indirect_jump)
-    walk_branch_facts(first);
-  if (!(flags & OPT_RERUN_WALK))
-    walk_join_points(first);
+    branch_facts(first, label_refs());
+  if (!(flags & OPT_RERUN_WALK) && walk_state.no_indirect_jump && join_points(first, label_refs()))
+    counted = false;
   bool last_walk =
       ((flags & OPT_FINAL_WALK) && !opt_state.rerun_requested) || (flags & OPT_RERUN_WALK);
   // Only when no walk follows that would treat the register stores again.
   if (!(flags & (OPT_INLINE_PREPASS | OPT_RERUN_WALK)) && (flags & OPT_FINAL_WALK) &&
-      !opt_state.rerun_requested)
-    walk_join_stores(first);
+      !opt_state.rerun_requested && walk_state.no_indirect_jump)
+    gw::join_register_stores(first, label_refs());
   if (!(flags & OPT_INLINE_PREPASS) && last_walk && walk_state.no_indirect_jump)
     mark_single_reference_labels();
 }
