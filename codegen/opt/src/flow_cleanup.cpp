@@ -100,6 +100,10 @@ struct Cleaner {
   }
 
   std::vector<IlSymbol *> retarget_seen;
+  // The jumps (IL 8 to 10) with their blocks as the first sweep met them,
+  // for the first pass.
+  std::vector<std::pair<IlBlock *, IlNode *>> jumps;
+  bool jumps_listed = false;
 
   bool loops_guard() const {
     uint8_t f = opt_state.pass_flags;
@@ -375,11 +379,23 @@ struct Cleaner {
       b = next;
     }
     renumber();
-    for (IlBlock *b = first(); b != nullptr; b = b->next)
-      for (IlNode *s = b->first; s != nullptr; s = s->next)
-        if (s->opcode >= 8 && s->opcode <= 10 && s->symbol != nullptr &&
-            !(flow_label_flags(s->symbol) & LABEL_FIXED))
-          changed |= retarget_jump(s, b);
+    auto retarget = [&](IlNode *s, IlBlock *b) {
+      if (s->opcode >= 8 && s->opcode <= 10 && s->symbol != nullptr &&
+          !(flow_label_flags(s->symbol) & LABEL_FIXED))
+        changed |= retarget_jump(s, b);
+    };
+    if (jumps_listed) {
+      // The first pass: only empty blocks went since the jumps were listed,
+      // and a retarget changes no statement but its own.
+      jumps_listed = false;
+      for (auto [b, s] : jumps)
+        retarget(s, b);
+      jumps.clear();
+    } else {
+      for (IlBlock *b = first(); b != nullptr; b = b->next)
+        for (IlNode *s = b->first; s != nullptr; s = s->next)
+          retarget(s, b);
+    }
     for (IlBlock *b = first(); b != nullptr && b->next != nullptr;) {
       IlBlock *p = b;
       IlBlock *nb = b->next;
@@ -466,8 +482,11 @@ IlBlock *clean_flow_graph(IlBlock *first, bool before_loops) {
         c.counts_complete = false;
       bool counted = s->opcode == 33 || s->opcode == 63 || (s->opcode >= 8 && s->opcode <= 10) ||
                      s->opcode == 118;
+      if (s->opcode >= 8 && s->opcode <= 10)
+        c.jumps.emplace_back(b, s);
       c.collect_pinned(s, counted);
     }
+  c.jumps_listed = true;
   for (int guard = 0; guard < 10000 && c.pass(); ++guard) {
   }
   return opt_state.current_proc;
