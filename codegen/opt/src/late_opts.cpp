@@ -164,7 +164,7 @@ public:
       if (pointer_load(base) && base->use_count == 1)
         if (auto it = records.find(base->symbol); it != records.end()) {
           it->second.accesses.push_back(n);
-          accounted_.push_back(base);
+          accounted_.insert(base);
         }
     }
     for (int i = 0; i < n->operand_count; ++i)
@@ -179,7 +179,7 @@ public:
     if (it == records.end())
       return;
     bool defining = root && n->opcode == 12;
-    bool accounted = std::find(accounted_.begin(), accounted_.end(), n) != accounted_.end();
+    bool accounted = accounted_.contains(n);
     if (!defining && !accounted)
       it->second.valid = false; // an escape or a use of another kind
   }
@@ -187,7 +187,7 @@ public:
   bool invalidate_all() const { return invalidate_all_; }
 
 private:
-  std::vector<const IlNode *> accounted_;
+  IlNodeSet accounted_; // pointer loads that address an access
   bool invalidate_all_ = false;
 };
 
@@ -625,12 +625,10 @@ int walk_sink_common(IlBlock *first, IlBlock *target, int references) {
   return sink_common(first, target, references, ends);
 }
 
-void walk_pointer_targets(IlBlock *first) {
-  gw::set_proc(first);
-  PointerScan scan;
-  for (IlBlock *b = first; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
-      scan.definition(s);
+namespace {
+
+// The pointer targets of the definitions that `scan` has met.
+void pointer_targets(IlBlock *first, PointerScan &scan) {
   if (scan.records.empty())
     return;
   ++opt_pass_number;
@@ -653,6 +651,17 @@ void walk_pointer_targets(IlBlock *first) {
       access->attach_kind = ATTACH_ALIAS_LIST;
     }
   }
+}
+
+} // namespace
+
+void walk_pointer_targets(IlBlock *first) {
+  gw::set_proc(first);
+  PointerScan scan;
+  for (IlBlock *b = first; b != nullptr; b = b->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next)
+      scan.definition(s);
+  pointer_targets(first, scan);
 }
 
 IlNode *walk_insert_fact(IlNode *variable, int32_t low, int32_t high, IlBlock *block,
@@ -683,17 +692,17 @@ IlNode *walk_insert_fact(IlNode *variable, int32_t low, int32_t high, IlBlock *b
 
 namespace {
 
-// The facts of walk_branch_facts; `refs` then counts the stores it added too.
-void branch_facts(IlBlock *first, LabelRefs &refs) {
+// The facts of walk_branch_facts from the procedure's branches; `refs` then
+// counts the stores it added too.
+void branch_facts(IlBlock *first, LabelRefs &refs, const gw::BranchList &branches) {
   gw::set_proc(first);
   const LabelStarts starts(first);
   std::vector<IlNode *> added;
-  for (IlBlock *b = first; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
-      if ((s->opcode == 8 || s->opcode == 9) && s->operand_count >= 1)
-        branch_fact(b, s, refs, starts, added);
-      else if (s->opcode == 118)
-        switch_facts(b, s, refs, starts, added);
+  for (auto [b, s] : branches)
+    if ((s->opcode == 8 || s->opcode == 9) && s->operand_count >= 1)
+      branch_fact(b, s, refs, starts, added);
+    else if (s->opcode == 118)
+      switch_facts(b, s, refs, starts, added);
   IlNodeSet label_free;
   for (IlNode *s : added)
     gw::count_label_refs(s, true, refs, label_free);
@@ -702,8 +711,9 @@ void branch_facts(IlBlock *first, LabelRefs &refs) {
 } // namespace
 
 void walk_branch_facts(IlBlock *first) {
-  LabelRefs refs = gw::label_references(first);
-  branch_facts(first, refs);
+  gw::BranchList branches;
+  LabelRefs refs = gw::label_references(first, &branches);
+  branch_facts(first, refs, branches);
 }
 
 int walk_hoist_common(IlBlock *fork_block, IlNode *branch, IlBlock *target_block) {
@@ -767,19 +777,20 @@ int walk_hoist_common(IlBlock *fork_block, IlNode *branch, IlBlock *target_block
 
 namespace {
 
-bool join_points(IlBlock *first, const LabelRefs &refs) {
+// The hoists add stores only and the facts before them too, so the
+// branches listed before either are still the procedure's branches.
+bool join_points(IlBlock *first, const LabelRefs &refs, const gw::BranchList &branches) {
   gw::set_proc(first);
   g_changed.clear();
   // The hoists put stores before branches, past any leading label.
   const LabelStarts starts(first);
-  for (IlBlock *b = first; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next) {
-      if ((s->opcode != 8 && s->opcode != 9) || s->operand_count < 1 ||
-          !single_reference(refs, s->symbol))
-        continue;
-      if (IlBlock *target = jump_only_target(b, s->symbol, starts))
-        walk_hoist_common(b, s, target);
-    }
+  for (auto [b, s] : branches) {
+    if ((s->opcode != 8 && s->opcode != 9) || s->operand_count < 1 ||
+        !single_reference(refs, s->symbol))
+      continue;
+    if (IlBlock *target = jump_only_target(b, s->symbol, starts))
+      walk_hoist_common(b, s, target);
+  }
   gw::JumpEnds ends(first);
   for (IlBlock *t = first->next; t != nullptr; t = t->next) {
     IlNode *label = first_real_or_label(t->first);
@@ -805,7 +816,9 @@ bool join_points(IlBlock *first, const LabelRefs &refs) {
 bool walk_join_points(IlBlock *first) {
   if (!walk_state.no_indirect_jump)
     return false;
-  return join_points(first, gw::label_references(first));
+  gw::BranchList branches;
+  LabelRefs refs = gw::label_references(first, &branches);
+  return join_points(first, refs, branches);
 }
 
 namespace {
@@ -828,22 +841,43 @@ void walk_late_opts(IlBlock *first) {
     return;
   gw::set_proc(first);
   uint8_t flags = opt_state.pass_flags;
-  if (!(flags & (OPT_FINAL_WALK | OPT_RERUN_WALK | OPT_INLINE_PREPASS)))
-    walk_pointer_targets(first);
   // The label references, counted once for the passes below: the facts add
   // stores that are counted as they come, and a change at the joins counts
   // them again.
   LabelRefs refs;
+  gw::BranchList branches;
   bool counted = false;
+  if (!(flags & (OPT_FINAL_WALK | OPT_RERUN_WALK | OPT_INLINE_PREPASS))) {
+    if (walk_state.no_indirect_jump) {
+      // One sweep finds the pointers' definitions, the label references and
+      // the branches: the pointer targets change alias lists alone.
+      PointerScan scan;
+      IlNodeSet label_free;
+      for (IlBlock *b = first; b != nullptr; b = b->next)
+        for (IlNode *s = b->first; s != nullptr; s = s->next) {
+          scan.definition(s);
+          if (s->opcode == 8 || s->opcode == 9 || s->opcode == 118)
+            branches.emplace_back(b, s);
+          gw::count_label_refs(s, true, refs, label_free);
+        }
+      counted = true;
+      pointer_targets(first, scan);
+    } else {
+      walk_pointer_targets(first);
+    }
+  }
   auto label_refs = [&]() -> LabelRefs & {
-    if (!counted)
-      refs = gw::label_references(first);
+    if (!counted) {
+      branches.clear();
+      refs = gw::label_references(first, &branches);
+    }
     counted = true;
     return refs;
   };
   if (!(flags & OPT_STAGE_TWO) && !(flags & OPT_RERUN_WALK) && walk_state.no_indirect_jump)
-    branch_facts(first, label_refs());
-  if (!(flags & OPT_RERUN_WALK) && walk_state.no_indirect_jump && join_points(first, label_refs()))
+    branch_facts(first, label_refs(), branches);
+  if (!(flags & OPT_RERUN_WALK) && walk_state.no_indirect_jump &&
+      join_points(first, label_refs(), branches))
     counted = false;
   bool last_walk =
       ((flags & OPT_FINAL_WALK) && !opt_state.rerun_requested) || (flags & OPT_RERUN_WALK);
