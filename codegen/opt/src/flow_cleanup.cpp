@@ -11,8 +11,10 @@
 #include "opt/walk.h"
 #include "symbols/symbol.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,12 @@ struct Cleaner {
     return false;
   }
 
+  std::vector<IlSymbol *> retarget_seen;
+  // The jumps (IL 8 to 10) with their blocks as the first sweep met them,
+  // for the first pass.
+  std::vector<std::pair<IlBlock *, IlNode *>> jumps;
+  bool jumps_listed = false;
+
   bool loops_guard() const {
     uint8_t f = opt_state.pass_flags;
     return opt_state.has_loops && (!(f & OPT_AFTER_LOOPS) || (f & OPT_INLINE_PREPASS));
@@ -105,7 +113,12 @@ struct Cleaner {
   // Shortens the chain of jumps behind the branch `j` in `block`.
   bool retarget_jump(IlNode *j, IlBlock *block) {
     bool changed = false;
-    std::unordered_set<IlSymbol *> visited = {j->symbol};
+    // The labels met on the chain: a handful, looked through in place.
+    std::vector<IlSymbol *> &visited = retarget_seen;
+    visited.assign(1, j->symbol);
+    auto seen = [&visited](IlSymbol *l) {
+      return std::find(visited.begin(), visited.end(), l) != visited.end();
+    };
     for (int guard = 0; guard < 1000; ++guard) {
       IlSymbol *l = j->symbol;
       IlBlock *t = block_of(l);
@@ -114,14 +127,14 @@ struct Cleaner {
       IlNode *x = il_first_real_stmt(t->first);
       if (x != nullptr && x->opcode == 10 && x->symbol != nullptr) {
         IlSymbol *l2 = x->symbol;
-        if (x == j || l2 == l || visited.count(l2) != 0)
+        if (x == j || l2 == l || seen(l2))
           return changed;
         if (loops_guard() && block != first()) {
           IlBlock *t2 = block_of(l2);
           if (t2 == nullptr || number[block->prev] >= number[t2] || has_back_edge(block, t))
             return changed;
         }
-        visited.insert(l2);
+        visited.push_back(l2);
         j->symbol = l2;
         label_table_drop_ref(l, 1);
         label_table_add(l2, nullptr, 1, 1);
@@ -140,9 +153,9 @@ struct Cleaner {
         if (next == nullptr || next->first == nullptr || next->first->opcode != 33)
           return changed;
         IlSymbol *l2 = next->first->symbol;
-        if (visited.count(l2) != 0)
+        if (seen(l2))
           return changed;
-        visited.insert(l2);
+        visited.push_back(l2);
         j->symbol = l2;
         label_table_drop_ref(l, 1);
         label_table_add(l2, nullptr, 1, 1);
@@ -366,11 +379,23 @@ struct Cleaner {
       b = next;
     }
     renumber();
-    for (IlBlock *b = first(); b != nullptr; b = b->next)
-      for (IlNode *s = b->first; s != nullptr; s = s->next)
-        if (s->opcode >= 8 && s->opcode <= 10 && s->symbol != nullptr &&
-            !(flow_label_flags(s->symbol) & LABEL_FIXED))
-          changed |= retarget_jump(s, b);
+    auto retarget = [&](IlNode *s, IlBlock *b) {
+      if (s->opcode >= 8 && s->opcode <= 10 && s->symbol != nullptr &&
+          !(flow_label_flags(s->symbol) & LABEL_FIXED))
+        changed |= retarget_jump(s, b);
+    };
+    if (jumps_listed) {
+      // The first pass: only empty blocks went since the jumps were listed,
+      // and a retarget changes no statement but its own.
+      jumps_listed = false;
+      for (auto [b, s] : jumps)
+        retarget(s, b);
+      jumps.clear();
+    } else {
+      for (IlBlock *b = first(); b != nullptr; b = b->next)
+        for (IlNode *s = b->first; s != nullptr; s = s->next)
+          retarget(s, b);
+    }
     for (IlBlock *b = first(); b != nullptr && b->next != nullptr;) {
       IlBlock *p = b;
       IlBlock *nb = b->next;
@@ -457,8 +482,11 @@ IlBlock *clean_flow_graph(IlBlock *first, bool before_loops) {
         c.counts_complete = false;
       bool counted = s->opcode == 33 || s->opcode == 63 || (s->opcode >= 8 && s->opcode <= 10) ||
                      s->opcode == 118;
+      if (s->opcode >= 8 && s->opcode <= 10)
+        c.jumps.emplace_back(b, s);
       c.collect_pinned(s, counted);
     }
+  c.jumps_listed = true;
   for (int guard = 0; guard < 10000 && c.pass(); ++guard) {
   }
   return opt_state.current_proc;

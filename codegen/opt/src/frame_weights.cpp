@@ -34,13 +34,14 @@ void weigh_tree(IlNode *n, const IlSymbol *proc, int32_t weight, IlNodeSet &seen
 // back to it form a loop (nested ones add up); a depth the W-code gave is
 // kept when it is deeper.
 std::vector<int16_t> loop_depths(const std::vector<IlBlock *> &blocks) {
+  // One sweep: a block's labels are entered before its jumps are looked at,
+  // so a jump finds every label of its own and the earlier blocks.
   std::unordered_map<const IlSymbol *, std::size_t> label_block;
-  for (std::size_t i = 0; i < blocks.size(); ++i)
+  std::vector<int16_t> depth(blocks.size(), 0);
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
     for (IlNode *s = blocks[i]->first; s != nullptr; s = s->next)
       if (s->opcode == 33 && s->symbol != nullptr)
         label_block.emplace(s->symbol, i);
-  std::vector<int16_t> depth(blocks.size(), 0);
-  for (std::size_t i = 0; i < blocks.size(); ++i)
     for (IlNode *s = blocks[i]->first; s != nullptr; s = s->next) {
       if ((s->opcode != 8 && s->opcode != 9 && s->opcode != 10) || s->symbol == nullptr)
         continue;
@@ -50,6 +51,7 @@ std::vector<int16_t> loop_depths(const std::vector<IlBlock *> &blocks) {
       for (std::size_t k = target->second; k <= i; ++k)
         ++depth[k];
     }
+  }
   for (std::size_t i = 0; i < blocks.size(); ++i)
     if (blocks[i]->loop_depth > depth[i])
       depth[i] = blocks[i]->loop_depth;

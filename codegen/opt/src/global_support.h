@@ -137,14 +137,26 @@ inline bool count_label_refs(const IlNode *n, bool root,
   return named;
 }
 
-// References to each label from every statement but its own label statement.
-inline std::unordered_map<const IlSymbol *, int> label_references(IlBlock *first) {
+// The conditional branches (IL 8 and 9) and switches (IL 118) of a
+// procedure with their blocks, in statement order.
+using BranchList = std::vector<std::pair<IlBlock *, IlNode *>>;
+
+// References to each label from every statement but its own label statement;
+// the same sweep lists the branches into `branches` when given.
+inline std::unordered_map<const IlSymbol *, int> label_references(IlBlock *first,
+                                                                  BranchList *branches = nullptr) {
   std::unordered_map<const IlSymbol *, int> refs;
   IlNodeSet label_free;
   for (IlBlock *b = first; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      if (branches != nullptr && (s->opcode == 8 || s->opcode == 9 || s->opcode == 118))
+        branches->emplace_back(b, s);
       count_label_refs(s, true, refs, label_free);
+    }
   return refs;
 }
+
+// walk_join_stores with the label references already counted.
+int join_register_stores(IlBlock *first, const std::unordered_map<const IlSymbol *, int> &refs);
 
 } // namespace gw

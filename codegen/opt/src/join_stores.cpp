@@ -24,12 +24,17 @@ bool real(const IlNode *s) {
   return !flow_is_transparent(s) && !(il_attr_table[s->opcode].attributes & IL_DEBUG);
 }
 
+// From the block's end (its first statement's prev): a long block is not
+// walked for the statement that ends it.
 IlNode *last_real(IlBlock *b) {
-  IlNode *last = nullptr;
-  for (IlNode *s = b->first; s != nullptr; s = s->next)
+  if (b->first == nullptr)
+    return nullptr;
+  for (IlNode *s = b->first->prev;; s = s->prev) {
     if (real(s))
-      last = s;
-  return last;
+      return s;
+    if (s == b->first)
+      return nullptr;
+  }
 }
 
 IlNode *real_before(IlBlock *b, IlNode *s) {
@@ -201,7 +206,10 @@ std::vector<gw::JoinWay> gw::join_ways(IlBlock *target, int references, const Ju
 int walk_join_stores(IlBlock *first) {
   if (first == nullptr || !walk_state.no_indirect_jump)
     return 0;
-  std::unordered_map<const IlSymbol *, int> refs = gw::label_references(first);
+  return gw::join_register_stores(first, gw::label_references(first));
+}
+
+int gw::join_register_stores(IlBlock *first, const std::unordered_map<const IlSymbol *, int> &refs) {
   uint16_t used = registers_in_use(first);
   gw::JumpEnds ends(first);
   std::vector<gw::JoinWay> ways;

@@ -164,7 +164,7 @@ public:
       if (pointer_load(base) && base->use_count == 1)
         if (auto it = records.find(base->symbol); it != records.end()) {
           it->second.accesses.push_back(n);
-          accounted_.push_back(base);
+          accounted_.insert(base);
         }
     }
     for (int i = 0; i < n->operand_count; ++i)
@@ -179,7 +179,7 @@ public:
     if (it == records.end())
       return;
     bool defining = root && n->opcode == 12;
-    bool accounted = std::find(accounted_.begin(), accounted_.end(), n) != accounted_.end();
+    bool accounted = accounted_.contains(n);
     if (!defining && !accounted)
       it->second.valid = false; // an escape or a use of another kind
   }
@@ -187,7 +187,7 @@ public:
   bool invalidate_all() const { return invalidate_all_; }
 
 private:
-  std::vector<const IlNode *> accounted_;
+  IlNodeSet accounted_; // pointer loads that address an access
   bool invalidate_all_ = false;
 };
 
@@ -208,7 +208,8 @@ bool fact_variable(const IlNode *x) {
            (gw::SYM_VOLATILE | gw::SYM_OBSERVABLE | gw::SYM_IN_REGIONS));
 }
 
-void branch_fact(IlBlock *b, IlNode *branch, const LabelRefs &refs, const LabelStarts &starts) {
+void branch_fact(IlBlock *b, IlNode *branch, const LabelRefs &refs, const LabelStarts &starts,
+                 std::vector<IlNode *> &added) {
   IlNode *cond = branch->operands[0];
   IlNode *x = nullptr;
   uint8_t relation = 23;
@@ -233,18 +234,19 @@ void branch_fact(IlBlock *b, IlNode *branch, const LabelRefs &refs, const LabelS
     if (target == nullptr)
       return;
     if (IlNode *before = after_label(target))
-      walk_insert_fact(x, static_cast<int32_t>(value), static_cast<int32_t>(value >> 32), target,
-                       before);
+      added.push_back(walk_insert_fact(x, static_cast<int32_t>(value),
+                                       static_cast<int32_t>(value >> 32), target, before));
     return;
   }
   IlBlock *path_block = nullptr;
   if (IlNode *before = fall_through_start(b, branch, &path_block))
-    walk_insert_fact(x, static_cast<int32_t>(value), static_cast<int32_t>(value >> 32), path_block,
-                     before);
+    added.push_back(walk_insert_fact(x, static_cast<int32_t>(value),
+                                     static_cast<int32_t>(value >> 32), path_block, before));
 }
 
 // A single-value case of a switch on a variable starts with its value.
-void switch_facts(IlBlock *b, IlNode *w, const LabelRefs &refs, const LabelStarts &starts) {
+void switch_facts(IlBlock *b, IlNode *w, const LabelRefs &refs, const LabelStarts &starts,
+                  std::vector<IlNode *> &added) {
   if (w->attach_kind != ATTACH_CASE_LIST || w->operand_count < 1)
     return;
   IlNode *x = w->operands[0];
@@ -259,7 +261,7 @@ void switch_facts(IlBlock *b, IlNode *w, const LabelRefs &refs, const LabelStart
     if (target == nullptr)
       continue;
     if (IlNode *before = after_label(target))
-      walk_insert_fact(x, k->words[0], k->words[0] < 0 ? -1 : 0, target, before);
+      added.push_back(walk_insert_fact(x, k->words[0], k->words[0] < 0 ? -1 : 0, target, before));
   }
 }
 
@@ -623,12 +625,10 @@ int walk_sink_common(IlBlock *first, IlBlock *target, int references) {
   return sink_common(first, target, references, ends);
 }
 
-void walk_pointer_targets(IlBlock *first) {
-  gw::set_proc(first);
-  PointerScan scan;
-  for (IlBlock *b = first; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
-      scan.definition(s);
+namespace {
+
+// The pointer targets of the definitions that `scan` has met.
+void pointer_targets(IlBlock *first, PointerScan &scan) {
   if (scan.records.empty())
     return;
   ++opt_pass_number;
@@ -651,6 +651,17 @@ void walk_pointer_targets(IlBlock *first) {
       access->attach_kind = ATTACH_ALIAS_LIST;
     }
   }
+}
+
+} // namespace
+
+void walk_pointer_targets(IlBlock *first) {
+  gw::set_proc(first);
+  PointerScan scan;
+  for (IlBlock *b = first; b != nullptr; b = b->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next)
+      scan.definition(s);
+  pointer_targets(first, scan);
 }
 
 IlNode *walk_insert_fact(IlNode *variable, int32_t low, int32_t high, IlBlock *block,
@@ -679,16 +690,30 @@ IlNode *walk_insert_fact(IlNode *variable, int32_t low, int32_t high, IlBlock *b
   return s;
 }
 
-void walk_branch_facts(IlBlock *first) {
+namespace {
+
+// The facts of walk_branch_facts from the procedure's branches; `refs` then
+// counts the stores it added too.
+void branch_facts(IlBlock *first, LabelRefs &refs, const gw::BranchList &branches) {
   gw::set_proc(first);
-  LabelRefs refs = gw::label_references(first);
   const LabelStarts starts(first);
-  for (IlBlock *b = first; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
-      if ((s->opcode == 8 || s->opcode == 9) && s->operand_count >= 1)
-        branch_fact(b, s, refs, starts);
-      else if (s->opcode == 118)
-        switch_facts(b, s, refs, starts);
+  std::vector<IlNode *> added;
+  for (auto [b, s] : branches)
+    if ((s->opcode == 8 || s->opcode == 9) && s->operand_count >= 1)
+      branch_fact(b, s, refs, starts, added);
+    else if (s->opcode == 118)
+      switch_facts(b, s, refs, starts, added);
+  IlNodeSet label_free;
+  for (IlNode *s : added)
+    gw::count_label_refs(s, true, refs, label_free);
+}
+
+} // namespace
+
+void walk_branch_facts(IlBlock *first) {
+  gw::BranchList branches;
+  LabelRefs refs = gw::label_references(first, &branches);
+  branch_facts(first, refs, branches);
 }
 
 int walk_hoist_common(IlBlock *fork_block, IlNode *branch, IlBlock *target_block) {
@@ -750,22 +775,22 @@ int walk_hoist_common(IlBlock *fork_block, IlNode *branch, IlBlock *target_block
   return hoisted;
 }
 
-bool walk_join_points(IlBlock *first) {
-  if (!walk_state.no_indirect_jump)
-    return false;
+namespace {
+
+// The hoists add stores only and the facts before them too, so the
+// branches listed before either are still the procedure's branches.
+bool join_points(IlBlock *first, const LabelRefs &refs, const gw::BranchList &branches) {
   gw::set_proc(first);
-  LabelRefs refs = gw::label_references(first);
   g_changed.clear();
   // The hoists put stores before branches, past any leading label.
   const LabelStarts starts(first);
-  for (IlBlock *b = first; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next) {
-      if ((s->opcode != 8 && s->opcode != 9) || s->operand_count < 1 ||
-          !single_reference(refs, s->symbol))
-        continue;
-      if (IlBlock *target = jump_only_target(b, s->symbol, starts))
-        walk_hoist_common(b, s, target);
-    }
+  for (auto [b, s] : branches) {
+    if ((s->opcode != 8 && s->opcode != 9) || s->operand_count < 1 ||
+        !single_reference(refs, s->symbol))
+      continue;
+    if (IlBlock *target = jump_only_target(b, s->symbol, starts))
+      walk_hoist_common(b, s, target);
+  }
   gw::JumpEnds ends(first);
   for (IlBlock *t = first->next; t != nullptr; t = t->next) {
     IlNode *label = first_real_or_label(t->first);
@@ -784,6 +809,16 @@ bool walk_join_points(IlBlock *first) {
   if (changed)
     opt_state.rerun_requested = true;
   return changed;
+}
+
+} // namespace
+
+bool walk_join_points(IlBlock *first) {
+  if (!walk_state.no_indirect_jump)
+    return false;
+  gw::BranchList branches;
+  LabelRefs refs = gw::label_references(first, &branches);
+  return join_points(first, refs, branches);
 }
 
 namespace {
@@ -806,18 +841,50 @@ void walk_late_opts(IlBlock *first) {
     return;
   gw::set_proc(first);
   uint8_t flags = opt_state.pass_flags;
-  if (!(flags & (OPT_FINAL_WALK | OPT_RERUN_WALK | OPT_INLINE_PREPASS)))
-    walk_pointer_targets(first);
+  // The label references, counted once for the passes below: the facts add
+  // stores that are counted as they come, and a change at the joins counts
+  // them again.
+  LabelRefs refs;
+  gw::BranchList branches;
+  bool counted = false;
+  if (!(flags & (OPT_FINAL_WALK | OPT_RERUN_WALK | OPT_INLINE_PREPASS))) {
+    if (walk_state.no_indirect_jump) {
+      // One sweep finds the pointers' definitions, the label references and
+      // the branches: the pointer targets change alias lists alone.
+      PointerScan scan;
+      IlNodeSet label_free;
+      for (IlBlock *b = first; b != nullptr; b = b->next)
+        for (IlNode *s = b->first; s != nullptr; s = s->next) {
+          scan.definition(s);
+          if (s->opcode == 8 || s->opcode == 9 || s->opcode == 118)
+            branches.emplace_back(b, s);
+          gw::count_label_refs(s, true, refs, label_free);
+        }
+      counted = true;
+      pointer_targets(first, scan);
+    } else {
+      walk_pointer_targets(first);
+    }
+  }
+  auto label_refs = [&]() -> LabelRefs & {
+    if (!counted) {
+      branches.clear();
+      refs = gw::label_references(first, &branches);
+    }
+    counted = true;
+    return refs;
+  };
   if (!(flags & OPT_STAGE_TWO) && !(flags & OPT_RERUN_WALK) && walk_state.no_indirect_jump)
-    walk_branch_facts(first);
-  if (!(flags & OPT_RERUN_WALK))
-    walk_join_points(first);
+    branch_facts(first, label_refs(), branches);
+  if (!(flags & OPT_RERUN_WALK) && walk_state.no_indirect_jump &&
+      join_points(first, label_refs(), branches))
+    counted = false;
   bool last_walk =
       ((flags & OPT_FINAL_WALK) && !opt_state.rerun_requested) || (flags & OPT_RERUN_WALK);
   // Only when no walk follows that would treat the register stores again.
   if (!(flags & (OPT_INLINE_PREPASS | OPT_RERUN_WALK)) && (flags & OPT_FINAL_WALK) &&
-      !opt_state.rerun_requested)
-    walk_join_stores(first);
+      !opt_state.rerun_requested && walk_state.no_indirect_jump)
+    gw::join_register_stores(first, label_refs());
   if (!(flags & OPT_INLINE_PREPASS) && last_walk && walk_state.no_indirect_jump)
     mark_single_reference_labels();
 }

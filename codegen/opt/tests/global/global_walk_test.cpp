@@ -773,3 +773,78 @@ TEST_F(SinkCommon, WaysThatEndDifferentlyOrShareAValueKeepTheirStatements) {
 }
 
 } // namespace
+
+namespace {
+
+// Late Opts against its passes run one by one, each counting the label
+// references itself, on a procedure with a value fact, a fork whose arms
+// compute one expression and a join whose ways store into one variable.
+class LateOptsInTurn : public GlobalWalk {
+protected:
+  void build(bool fork) {
+    first_ = nullptr;
+    IlSymbol *f = label("F"), *l = label("L"), *e = label("E"), *j = label("J"),
+             *m = label("M");
+    auto expr = [this] { return op(16, op(13, load("x"), load("y")), load("z")); };
+    IlSymbol *y = sym("y");
+    block({entry(), jt(f, op(18, k(5), load("n")))});
+    block({st(sym("a"), load("n")), jmp(e)});
+    block({lab(f), st(sym("b"), load("n"))});
+    block({lab(e), jt(l, load("c"))});
+    block({st(sym("p"), fork ? expr() : load("q")), jmp(j)});
+    block({lab(l), st(sym("r"), expr())});
+    block({lab(j), jt(m, load("d"))});
+    block({st(y, k(1)), jmp(e2_ = label("X"))});
+    block({lab(m), st(y, k(2))});
+    block({lab(e2_), st(sym("z2"), ld(y)), ret()});
+    walk_state.no_indirect_jump = true;
+    opt_state.proc_symbol = proc_;
+    opt_state.rerun_requested = false;
+  }
+  // The procedure with temporaries' numbers left out.
+  std::string text() {
+    std::string s = print(first_);
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+      out += s[i];
+      if (s[i] == '[' && i + 1 < s.size() && s[i + 1] == '#') {
+        out += "#t";
+        for (i += 2; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        }
+        --i;
+      }
+    }
+    return out;
+  }
+  IlSymbol *e2_ = nullptr;
+};
+
+TEST_F(LateOptsInTurn, CountingTheLabelsOnceChangesNothing) {
+  global_walk_install();
+  for (uint8_t flags : {uint8_t{0}, uint8_t{OPT_STAGE_TWO}, uint8_t{OPT_FINAL_WALK}})
+    for (bool fork : {true, false}) {
+      std::string name = "flags " + std::to_string(flags) + (fork ? " fork" : " no fork");
+      opt_state.pass_flags = flags;
+      build(fork);
+      walk_late_opts(first_);
+      std::string together = text();
+      bool rerun_together = opt_state.rerun_requested;
+
+      build(fork);
+      if (!(flags & (OPT_FINAL_WALK | OPT_RERUN_WALK | OPT_INLINE_PREPASS)))
+        walk_pointer_targets(first_);
+      if (!(flags & OPT_STAGE_TWO))
+        walk_branch_facts(first_);
+      walk_join_points(first_);
+      if ((flags & OPT_FINAL_WALK) && !opt_state.rerun_requested)
+        walk_join_stores(first_);
+      EXPECT_EQ(together, text()) << name;
+      EXPECT_EQ(rerun_together, opt_state.rerun_requested) << name;
+      // Something was made (a fact, a hoist or a join's register) but in the
+      // second walk of a procedure without a fork.
+      build(fork);
+      EXPECT_EQ(together != text(), fork || flags != OPT_STAGE_TWO) << name;
+    }
+}
+
+} // namespace
