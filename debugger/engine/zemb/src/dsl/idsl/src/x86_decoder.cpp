@@ -44,25 +44,6 @@ const char *repeat_prefix_for(int repeat, const char *text) {
 
 } // namespace
 
-Decoder::Decoder(Disassembly_Request &request)
-    : rq(request), at(window), limit(std::min(request.available, x86_max_length)),
-      texts(request.operand_text != nullptr) {
-  std::memset(window, 0, sizeof window);
-  if (limit == x86_max_length)
-    std::memcpy(window, request.bytes, x86_max_length);
-  else
-    std::memcpy(window, request.bytes, limit);
-  if (texts) {
-    text_start = out = request.operand_text;
-    room_end = out + x86_operand_text_size - 1;
-  } else {
-    text_start = out = staging;
-    room_end = staging + sizeof staging - staging_margin;
-  }
-  rq.kind = kind_plain;
-  rq.value = 0;
-}
-
 void Decoder::spill() {
   std::uint32_t written = static_cast<std::uint32_t>(out - text_start);
   if (text_start != staging) {
@@ -74,18 +55,6 @@ void Decoder::spill() {
     written = std::min(written, x86_operand_text_size - 1);
   }
   out = staging + written;
-}
-
-void Decoder::end_operand_text() {
-  char *o = rq.operand_text;
-  if (!o)
-    return;
-  std::size_t n = static_cast<std::size_t>(out - text_start);
-  if (text_start != o) {
-    n = std::min<std::size_t>(n, x86_operand_text_size - 1);
-    std::memcpy(o, text_start, n);
-  }
-  o[n] = '\0';
 }
 
 bool Decoder::peek(std::uint8_t &byte) const {
@@ -106,7 +75,7 @@ void Decoder::emit_prefixed_mnemonic(const char *text) {
   mnemonic_name = text;
 }
 
-void Decoder::run() {
+[[gnu::always_inline]] inline void Decoder::run() {
   for (;;) {
     more_prefix = false;
     mem_size = size_by_operand;
@@ -241,18 +210,18 @@ namespace {
   request.length = static_cast<std::uint8_t>(length);
   // The bytes taken, in hexadecimal (the first alone when the encoding is invalid).
   if (char *h = request.hex_text) {
-    // Four bytes at a time while eight characters fit the room, the text then ended where
-    // the bytes end; any last bytes of a long instruction one by one.
-    const std::uint8_t *w = d.window; // the same bytes as at start, then zeros
-    std::uint32_t i = 0;
-    for (; i < length && i < 12; i += 4) {
-      std::uint64_t digits = x86::hex_digits8(static_cast<std::uint32_t>(w[i]) << 24 |
-                                              static_cast<std::uint32_t>(w[i + 1]) << 16 |
-                                              static_cast<std::uint32_t>(w[i + 2]) << 8 | w[i + 3]);
-      std::memcpy(h + 2 * i, &digits, 8);
+    // The first eight bytes' digits always (16 characters, inside the room), four more when
+    // the instruction is longer, the rest one by one; the text is then ended where the bytes
+    // end. The window holds the same bytes as at start, then zeros.
+    const std::uint8_t *w = d.window;
+    std::uint64_t digits[2] = {x86::hex_digits4(w), x86::hex_digits4(w + 4)};
+    std::memcpy(h, digits, 16);
+    if (length > 8) {
+      digits[0] = x86::hex_digits4(w + 8);
+      std::memcpy(h + 16, digits, 8);
+      for (std::uint32_t i = 12; i < length; ++i)
+        std::memcpy(h + 2 * i, &x86::hex_pairs.pair[w[i]], 2);
     }
-    for (; i < length; ++i)
-      std::memcpy(h + 2 * i, &x86::hex_pairs.pair[w[i]], 2);
     h[2 * length] = '\0';
   }
 }

@@ -3,6 +3,7 @@
 
 #include "idsl/x86_decoder.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -214,7 +215,17 @@ struct Decoder {
   }
   void spill();
   // Ends the operand text in the caller's buffer (a text moved to `staging` copied there, cut).
-  void end_operand_text();
+  void end_operand_text() {
+    char *o = rq.operand_text;
+    if (!o)
+      return;
+    std::size_t n = static_cast<std::size_t>(out - text_start);
+    if (text_start != o) {
+      n = std::min<std::size_t>(n, x86_operand_text_size - 1);
+      std::memcpy(o, text_start, n);
+    }
+    o[n] = '\0';
+  }
   void text(const char *t) {
     char *o = out;
     for (; *t; ++t) {
@@ -228,6 +239,29 @@ struct Decoder {
     out = o;
   }
 };
+
+inline Decoder::Decoder(Disassembly_Request &request)
+    : rq(request), at(window), limit(std::min(request.available, x86_max_length)),
+      texts(request.operand_text != nullptr) {
+  if (request.available >= x86_window) {
+    // One whole 16-byte copy, so every later read of the bytes is served by a single store.
+    // The sixteenth byte lies past the limit: a decode that reads it is invalid whatever it is.
+    std::memcpy(window, request.bytes, 16);
+    std::memset(window + 16, 0, sizeof window - 16);
+  } else {
+    std::memset(window, 0, sizeof window);
+    std::memcpy(window, request.bytes, limit);
+  }
+  if (texts) {
+    text_start = out = request.operand_text;
+    room_end = out + x86_operand_text_size - 1;
+  } else {
+    text_start = out = staging;
+    room_end = staging + sizeof staging - staging_margin;
+  }
+  rq.kind = kind_plain;
+  rq.value = 0;
+}
 
 // The two upper-case hexadecimal digits of each byte value, as stored (the high digit first).
 struct Hex_Pairs {
@@ -249,6 +283,14 @@ inline std::uint64_t hex_digits8(std::uint32_t value) {
          static_cast<std::uint64_t>(hex_pairs.pair[(value >> 16) & 255]) << 16 |
          static_cast<std::uint64_t>(hex_pairs.pair[(value >> 8) & 255]) << 32 |
          static_cast<std::uint64_t>(hex_pairs.pair[value & 255]) << 48;
+}
+
+// The digits of four bytes as they lie in memory, the first byte's first.
+inline std::uint64_t hex_digits4(const std::uint8_t *bytes) {
+  return static_cast<std::uint64_t>(hex_pairs.pair[bytes[0]]) |
+         static_cast<std::uint64_t>(hex_pairs.pair[bytes[1]]) << 16 |
+         static_cast<std::uint64_t>(hex_pairs.pair[bytes[2]]) << 32 |
+         static_cast<std::uint64_t>(hex_pairs.pair[bytes[3]]) << 48;
 }
 
 // Names shared by the form files.
