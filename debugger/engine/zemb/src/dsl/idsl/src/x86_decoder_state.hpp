@@ -51,34 +51,6 @@ struct Decoder {
 
   Disassembly_Request &rq;
   const std::uint8_t *at; // next byte of `window`
-  // Bytes the instruction may take: fewer than the window holds. A decode that takes more is
-  // invalid; it reads the window's zero bytes meanwhile, so no fetch is bounded on its own.
-  std::uint32_t limit;
-
-  bool opsize_prefix = false;
-  bool addrsize_prefix = false;
-  bool address_size_used = false;
-  bool displacement_present = false;
-  bool op32 = true;
-  bool addr32 = true;
-  bool more_prefix = false;
-  bool wait_seen = false;
-  // Set by abandon(): the entry renders the instruction invalid. A form that abandons returns
-  // at once or goes on harmlessly.
-  bool failed = false;
-  bool texts; // the caller wants the operand text
-
-  bool full_size = false;
-  bool mmx = false;
-  int layout = layout_rm_reg;
-  int repeat = repeat_none;
-  int mem_size = size_by_operand;
-  int reg = 0, mod = 0, rm = 0;
-  std::uint8_t opcode = 0;
-  int seg_override = seg_none;
-  int default_seg = seg_ds;
-  int base = 0, index = 0, scale = 0;
-  std::int32_t disp = 0;
 
   // The mnemonic is its prefix and name, written out once the decode is done; a name from an
   // opcode map has its padded copy too (null for any other).
@@ -92,6 +64,35 @@ struct Decoder {
   char *out;        // the next character
   char *room_end;   // no piece may write at or past here
   char *text_start; // the caller's buffer or `staging`
+
+  // The decode's state, in bytes side by side, so its setting up is a few wide stores.
+  // Bytes the instruction may take: fewer than the window holds. A decode that takes more is
+  // invalid; it reads the window's zero bytes meanwhile, so no fetch is bounded on its own.
+  std::uint32_t limit;
+  std::int32_t disp = 0;
+  bool opsize_prefix = false;
+  bool addrsize_prefix = false;
+  bool address_size_used = false;
+  bool displacement_present = false;
+  bool op32 = true;
+  bool addr32 = true;
+  bool more_prefix = false;
+  bool wait_seen = false;
+  // Set by abandon(): the entry renders the instruction invalid. A form that abandons returns
+  // at once or goes on harmlessly.
+  bool failed = false;
+  bool texts; // the caller wants the operand text
+  bool full_size = false;
+  bool mmx = false;
+  std::uint8_t layout = layout_rm_reg;
+  std::uint8_t repeat = repeat_none;
+  std::uint8_t mem_size = size_by_operand;
+  std::uint8_t reg = 0, mod = 0, rm = 0;
+  std::uint8_t opcode = 0;
+  std::uint8_t seg_override = seg_none;
+  std::uint8_t default_seg = seg_ds;
+  std::uint8_t base = 0, index = 0, scale = 0;
+
   char staging[192];
   // Room kept free at the end of `staging`: more than the longest piece (make_room's n).
   static constexpr std::uint32_t staging_margin = 64;
@@ -151,25 +152,35 @@ struct Decoder {
   // Operands.
   void decode_modrm(bool full, int layout_code);
   void decode_modrm_common() { decode_modrm(opcode & 1, (opcode >> 1) & 1); }
-  void read_displacement();
   // The operands of a ModRM byte in the order of `layout`; inline, as most instructions take
-  // this way.
+  // this way. The register operand and its comma are stored before the other operand and
+  // again after it, and the cursor moved past the copy the layout wants: no branch on it.
   void format_modrm_operands() {
-    if (layout == layout_reg_rm) {
-      format_reg_operand();
-      text(",");
-    }
+    const char *name = reg_operand_name();
+    const int length = name[3];
+    make_room(5);
+    std::memcpy(out, name, 4);
+    out[length] = ',';
+    out += layout == layout_reg_rm ? length + 1 : 0;
     format_rm_operand();
-    if (layout == layout_rm_reg) {
-      text(",");
-      format_reg_operand();
-    }
+    make_room(5);
+    out[0] = ',';
+    std::memcpy(out + 1, name, 4);
+    out += layout == layout_rm_reg ? length + 1 : 0;
   }
-  void format_reg_operand() {
-    if (mmx)
-      format_name(mmx_registers, reg);
-    else
-      format_register(reg);
+  // The register operand's name in four bytes, its length in the fourth.
+  const char *reg_operand_name() const {
+    static constexpr char names[4][8][4] = {
+        {{'A', 'L', 0, 2}, {'C', 'L', 0, 2}, {'D', 'L', 0, 2}, {'B', 'L', 0, 2},
+         {'A', 'H', 0, 2}, {'C', 'H', 0, 2}, {'D', 'H', 0, 2}, {'B', 'H', 0, 2}},
+        {{'A', 'X', 0, 2}, {'C', 'X', 0, 2}, {'D', 'X', 0, 2}, {'B', 'X', 0, 2},
+         {'S', 'P', 0, 2}, {'B', 'P', 0, 2}, {'S', 'I', 0, 2}, {'D', 'I', 0, 2}},
+        {{'E', 'A', 'X', 3}, {'E', 'C', 'X', 3}, {'E', 'D', 'X', 3}, {'E', 'B', 'X', 3},
+         {'E', 'S', 'P', 3}, {'E', 'B', 'P', 3}, {'E', 'S', 'I', 3}, {'E', 'D', 'I', 3}},
+        {{'M', 'M', '0', 3}, {'M', 'M', '1', 3}, {'M', 'M', '2', 3}, {'M', 'M', '3', 3},
+         {'M', 'M', '4', 3}, {'M', 'M', '5', 3}, {'M', 'M', '6', 3}, {'M', 'M', '7', 3}}};
+    int row = mmx ? 3 : !full_size ? 0 : op32 ? 2 : 1;
+    return names[row][reg];
   }
   void format_rm_operand() {
     if (mod != 3) {

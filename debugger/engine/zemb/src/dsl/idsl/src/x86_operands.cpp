@@ -30,92 +30,100 @@ const Pair16 pairs16[8] = {{reg_bx + 1, reg_si + 1}, {reg_bx + 1, reg_di + 1},
 void Decoder::decode_modrm(bool full, int layout_code) {
   full_size = full;
   layout = layout_code;
-  std::uint8_t m = fetch8();
-  rm = m & 7;
+  // Worked in locals and stored once: a field read back just after its store (or two fields
+  // read as one word) waits for the store.
+  const std::uint8_t m = fetch8();
+  const int r = m & 7;
+  const int md = m >> 6;
+  rm = r;
   reg = (m >> 3) & 7;
-  mod = m >> 6;
-  base = index = scale = 0;
-  if (mod == 3)
+  mod = md;
+  if (md == 3) {
+    base = index = scale = 0;
     return;
+  }
   address_size_used = true;
+  int b, ix = 0, sc = 0;
+  std::uint32_t disp_bytes;
   if (addr32) {
-    base = rm + 1;
-    if (rm == 4) {
+    b = r + 1;
+    if (r == 4) {
       std::uint8_t sib = fetch8();
       int sib_base = sib & 7;
       int sib_index = (sib >> 3) & 7;
-      scale = sib >> 6;
-      base = sib_base + 1;
+      sc = sib >> 6;
+      b = sib_base + 1;
       if (sib_index == reg_esp) {
-        if (scale != 0)
+        if (sc != 0) {
+          base = b;
+          index = 0;
+          scale = sc;
           return abandon();
+        }
       } else {
-        index = sib_index + 1;
+        ix = sib_index + 1;
       }
-      if (mod == 0 && sib_base == reg_ebp)
-        base = 0;
-    } else if (mod == 0 && rm == 5) {
-      base = 0;
+      if (md == 0 && sib_base == reg_ebp)
+        b = 0;
+    } else if (md == 0 && r == 5) {
+      b = 0;
     }
-    if (base == reg_ebp + 1 || base == reg_esp + 1)
+    if (b == reg_ebp + 1 || b == reg_esp + 1)
       default_seg = seg_ss;
+    // Displacement bytes by mod: none (four without a base), one, four.
+    disp_bytes = md == 1 ? 1 : md == 2 || b == 0 ? 4 : 0;
   } else {
-    base = pairs16[rm].base;
-    index = pairs16[rm].index;
-    if (mod == 0 && rm == 6)
-      base = 0;
-    else if (base == reg_bp + 1)
+    b = pairs16[r].base;
+    ix = pairs16[r].index;
+    if (md == 0 && r == 6)
+      b = 0;
+    else if (b == reg_bp + 1)
       default_seg = seg_ss;
+    disp_bytes = md == 1 ? 1 : md == 2 || (md == 0 && r == 6) ? 2 : 0;
   }
-  read_displacement();
-}
-
-void Decoder::read_displacement() {
-  switch (mod) {
-  case 0:
-    if (addr32 ? base == 0 : rm == 6) {
-      disp = addr32 ? static_cast<std::int32_t>(fetch32()) : static_cast<std::int16_t>(fetch16());
-      displacement_present = true;
-    }
-    break;
-  case 1:
-    disp = static_cast<std::int8_t>(fetch8());
-    displacement_present = true;
-    break;
-  case 2:
-    disp = addr32 ? static_cast<std::int32_t>(fetch32()) : static_cast<std::int16_t>(fetch16());
-    displacement_present = true;
-    break;
-  default:
-    break;
-  }
+  base = b;
+  index = ix;
+  scale = sc;
+  // The displacement read as a whole word (the window reaches past any decode) and cut to its
+  // size, sign-extended: no branch on its size.
+  struct Cut {
+    std::uint8_t shift;
+    std::uint32_t keep;
+  };
+  static constexpr Cut cuts[5] = {{0, 0}, {24, ~0u}, {16, ~0u}, {0, 0}, {0, ~0u}};
+  std::uint32_t word;
+  std::memcpy(&word, at, 4);
+  const Cut cut = cuts[disp_bytes];
+  at += disp_bytes;
+  std::int32_t value =
+      static_cast<std::int32_t>(word << cut.shift) >> cut.shift & static_cast<std::int32_t>(cut.keep);
+  disp = value;
+  displacement_present = displacement_present || disp_bytes != 0;
 }
 
 namespace {
 
 // Writes `value` in hexadecimal at `o` (room for 10 characters): upper-case digits, a leading
-// letter after a 0, and a value past 9 with the H suffix. Returns the end.
+// 0 before a letter, and a value past 9 with the H suffix. Returns the end. Each piece is
+// stored whether it is wanted or not and the cursor moved past it or not: no branch.
 char *put_hex(char *o, std::uint32_t value) {
   int digits = (32 - __builtin_clz(value | 1) + 3) / 4;
-  if (((value >> (4 * (digits - 1))) & 15) >= 10)
-    *o++ = '0';
+  *o = '0';
+  o += ((value >> (4 * (digits - 1))) & 15) >= 10;
   // All eight digits stored, the cursor moved past the significant ones.
   std::uint64_t text8 = hex_digits8(value) >> (8 * (8 - digits));
   std::memcpy(o, &text8, 8);
   o += digits;
-  if (value >= 10)
-    *o++ = 'H';
+  *o = 'H';
+  o += value >= 10;
   return o;
 }
 
 // As put_hex with the sign first (room for 11).
 char *put_signed_hex(char *o, std::uint32_t value) {
-  if (static_cast<std::int32_t>(value) >= 0) {
-    *o++ = '+';
-    return put_hex(o, value);
-  }
-  *o++ = '-';
-  return put_hex(o, 0u - value);
+  bool negative = static_cast<std::int32_t>(value) < 0;
+  *o++ = negative ? '-' : '+';
+  return put_hex(o, negative ? 0u - value : value);
 }
 
 } // namespace
@@ -129,7 +137,8 @@ void Decoder::format_memory_operand() {
   seg_override = seg_none;
   if (!texts)
     return;
-  // Fixed-width entries, copied whole; the cursor moves by the text's length.
+  // Fixed-width entries, copied whole; the cursor moves by the text's length, which is 0 for
+  // a piece the operand does not have, so no piece is a branch of its own.
   struct Size_Word {
     char text[16];
     int length;
@@ -142,48 +151,40 @@ void Decoder::format_memory_operand() {
                                      {"QWORD PTR ", 10},
                                      {"TBYTE PTR ", 10},
                                      {"", 0}};
+  // The size an operand has by its width: byte, byte, word (16-bit), dword.
+  static constexpr std::uint8_t size_by_width[2][2] = {{size_byte, size_byte},
+                                                       {size_word, size_dword}};
   static const char segments[7][4] = {"", "ES:", "CS:", "SS:", "DS:", "FS:", "GS:"};
-  static const char registers[2][8][4] = {{"AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI"},
-                                          {"EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"}};
+  // By base or index number (0 none), then by address size.
+  static const char registers[2][9][4] = {
+      {"", "AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI"},
+      {"", "EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"}};
   static const char scales[4][4] = {"", "*2", "*4", "*8"};
-  int size = mem_size != size_by_operand ? mem_size
-             : !full_size                ? size_byte
-             : op32                      ? size_dword
-                                         : size_word;
+  int size = mem_size != size_by_operand ? mem_size : size_by_width[full_size][op32];
   // The operand takes at most 25 characters up to the displacement, copies included, 11 for
   // the displacement and 1 for the bracket.
   make_room(40);
   char *o = out;
   std::memcpy(o, sizes[size].text, 16);
   o += sizes[size].length;
-  if (segment == seg_none && base == 0 && index == 0)
+  const bool registers_none = (base | index) == 0;
+  if (segment == seg_none && registers_none)
     segment = seg_ds;
-  if (segment != seg_none) {
-    std::memcpy(o, segments[segment], 4);
-    o += 3;
-  }
+  std::memcpy(o, segments[segment], 4);
+  o += segment != seg_none ? 3 : 0;
   const int name_length = addr32 ? 3 : 2;
   const char(*names)[4] = registers[addr32 ? 1 : 0];
-  bool open = false;
-  if (base) {
-    *o++ = '[';
-    std::memcpy(o, names[base - 1], 4);
-    o += name_length;
-    open = true;
-  }
-  if (index) {
-    *o++ = open ? '+' : '[';
-    std::memcpy(o, names[index - 1], 4);
-    o += name_length;
-    std::memcpy(o, scales[scale], 4);
-    o += scale ? 2 : 0;
-    open = true;
-  }
-  if (disp != 0 || (base == 0 && index == 0)) {
-    if (!open)
-      *o++ = '[';
-    o = put_signed_hex(o, static_cast<std::uint32_t>(disp));
-  }
+  *o++ = '[';
+  std::memcpy(o, names[base], 4);
+  o += base ? name_length : 0;
+  *o = '+';
+  o += base && index;
+  std::memcpy(o, names[index], 4);
+  o += index ? name_length : 0;
+  std::memcpy(o, scales[scale], 4);
+  o += index && scale ? 2 : 0;
+  char *after_disp = put_signed_hex(o, static_cast<std::uint32_t>(disp));
+  o = disp != 0 || registers_none ? after_disp : o;
   *o++ = ']';
   out = o;
 }
