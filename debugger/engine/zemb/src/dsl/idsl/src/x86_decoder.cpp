@@ -75,16 +75,21 @@ void Decoder::emit_prefixed_mnemonic(const char *text) {
   mnemonic_name = text;
 }
 
-[[gnu::always_inline]] inline void Decoder::run() {
+[[gnu::always_inline]] inline void Decoder::run(std::uint8_t first) {
+  // The first byte is the caller's, read from its bytes rather than from the window just
+  // filled: the form it selects is known sooner.
+  std::uint8_t next = first;
   for (;;) {
     more_prefix = false;
     mem_size = size_by_operand;
     derive_sizes();
-    opcode = fetch8();
+    opcode = next;
+    ++at;
     emit_map_mnemonic(one_byte_map);
     one_byte_map.form[opcode](*this);
     if (!more_prefix || failed)
       break;
+    next = *at;
   }
   // An override nothing consumed, or an address-size prefix nothing used.
   if (seg_override != seg_none || (addrsize_prefix && !address_size_used))
@@ -168,16 +173,26 @@ using x86::Decoder;
 
 namespace {
 
-// The decode itself, inlined into each entry.
-[[gnu::always_inline]] inline void decode(Disassembly_Request &request) {
-  const std::uint8_t *start = request.bytes;
-  Decoder d(request);
-  d.run();
+struct Decoded {
+  std::uint32_t length;
+  std::uint32_t kind;
+  std::uint32_t value;
+};
+
+// The decode itself, inlined into each entry: the texts written to the buffers given (each may
+// be null), the length, kind and value returned.
+[[gnu::always_inline]] inline Decoded decode(const std::uint8_t *start, std::uint32_t available,
+                                             std::uint32_t address, std::uint32_t mode_flags,
+                                             char *mnemonic_text, char *operand_text,
+                                             char *hex_text) {
+  Decoder d(start, available, address, mode_flags, operand_text);
+  d.run(available > 0 ? start[0] : 0);
   std::uint32_t length = d.consumed();
+  Decoded result;
   if (d.failed || length > d.limit) {
     // Length 1 so a caller moves on by one byte (0 when there was nothing to read).
-    length = request.available > 0 ? 1 : 0;
-    if (char *m = request.mnemonic_text) {
+    length = available > 0 ? 1 : 0;
+    if (char *m = mnemonic_text) {
       m[0] = '0';
       m[1] = 'x';
       if (length) {
@@ -187,12 +202,11 @@ namespace {
         m[2] = '\0';
       }
     }
-    if (request.operand_text)
-      request.operand_text[0] = '\0';
-    request.kind = kind_invalid;
-    request.value = 0;
+    if (operand_text)
+      operand_text[0] = '\0';
+    result = {length, kind_invalid, 0};
   } else {
-    if (char *m = request.mnemonic_text; m && d.mnemonic_padded && !*d.mnemonic_prefix) {
+    if (char *m = mnemonic_text; m && d.mnemonic_padded && !*d.mnemonic_prefix) {
       // A map's name alone: its padded copy, ended within the room, in one piece.
       std::memcpy(m, d.mnemonic_padded, x86_mnemonic_text_size);
     } else if (m) {
@@ -205,30 +219,31 @@ namespace {
       *m = '\0';
     }
     d.end_operand_text();
+    result = {length, d.kind, d.kind_value};
   }
-  request.bytes = start + length;
-  request.length = static_cast<std::uint8_t>(length);
-  // The bytes taken, in hexadecimal (the first alone when the encoding is invalid).
-  if (char *h = request.hex_text) {
-    // The first eight bytes' digits always (16 characters, inside the room), four more when
-    // the instruction is longer, the rest one by one; the text is then ended where the bytes
-    // end. The window holds the same bytes as at start, then zeros.
-    const std::uint8_t *w = d.window;
-    std::uint64_t digits[2] = {x86::hex_digits4(w), x86::hex_digits4(w + 4)};
-    std::memcpy(h, digits, 16);
-    if (length > 8) {
-      digits[0] = x86::hex_digits4(w + 8);
-      std::memcpy(h + 16, digits, 8);
-      for (std::uint32_t i = 12; i < length; ++i)
-        std::memcpy(h + 2 * i, &x86::hex_pairs.pair[w[i]], 2);
-    }
+  // The bytes taken, in hexadecimal (the first alone when the encoding is invalid): the first
+  // eight bytes' digits always (16 characters, inside the room), those of the seventh to the
+  // fourteenth after them when the instruction is longer, the text then ended where the bytes
+  // end. The window holds the same bytes as at start, then zeros.
+  if (char *h = hex_text) {
+    x86::put_hex_bytes8(h, d.window);
+    if (length > 8)
+      x86::put_hex_bytes8(h + 14, d.window + 7);
     h[2 * length] = '\0';
   }
+  return result;
 }
 
 } // namespace
 
-void decode_instruction(Disassembly_Request &request) { decode(request); }
+void decode_instruction(Disassembly_Request &request) {
+  Decoded r = decode(request.bytes, request.available, request.address, request.mode_flags,
+                     request.mnemonic_text, request.operand_text, request.hex_text);
+  request.bytes += r.length;
+  request.length = static_cast<std::uint8_t>(r.length);
+  request.kind = static_cast<std::uint8_t>(r.kind);
+  request.value = r.value;
+}
 
 void disassemble_bytes(const std::uint8_t *bytes, std::uint32_t count, std::uint32_t address,
                        std::uint32_t mode_flags, char *mnemonic_text, char *operand_text,
@@ -248,15 +263,7 @@ void disassemble_bytes(const std::uint8_t *bytes, std::uint32_t count, std::uint
       std::strcpy(hex_text, two);
     return;
   }
-  Disassembly_Request rq;
-  rq.bytes = bytes;
-  rq.available = count;
-  rq.address = address;
-  rq.mode_flags = mode_flags;
-  rq.mnemonic_text = mnemonic_text;
-  rq.operand_text = operand_text;
-  rq.hex_text = hex_text;
-  decode_instruction(rq);
+  ::decode(bytes, count, address, mode_flags, mnemonic_text, operand_text, hex_text);
 }
 
 void disassemble_instruction(const std::uint8_t *bytes, std::uint32_t available,
@@ -265,21 +272,14 @@ void disassemble_instruction(const std::uint8_t *bytes, std::uint32_t available,
                              char *operand_text, char *hex_text) {
   // The decode is bounded by the bytes available: an instruction that would need more is
   // invalid (length 1, kind 14), texts included.
-  Disassembly_Request rq;
-  rq.bytes = bytes;
-  rq.available = std::min(available, x86_window);
-  rq.address = address;
-  rq.mode_flags = mode_flags;
-  rq.mnemonic_text = mnemonic_text;
-  rq.operand_text = operand_text;
-  rq.hex_text = hex_text;
-  decode(rq);
+  Decoded r = decode(bytes, std::min(available, x86_window), address, mode_flags, mnemonic_text,
+                     operand_text, hex_text);
   if (length)
-    *length = rq.length;
+    *length = r.length;
   if (kind)
-    *kind = rq.kind;
+    *kind = r.kind;
   if (value)
-    *value = rq.value;
+    *value = r.value;
 }
 
 void scan_instruction(const std::uint8_t *bytes, std::uint32_t available, std::uint32_t address,

@@ -7,6 +7,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 struct Disassembly_Request {
   const std::uint8_t *bytes = nullptr;
@@ -47,10 +50,16 @@ constexpr const char *by_form = nullptr;
 extern const char invalid_mnemonic[]; // "0x"
 
 struct Decoder {
-  explicit Decoder(Disassembly_Request &request);
+  // The bytes (at most `available` of them are read), the address of the first (or
+  // x86_no_address), the mode and the caller's operand buffer (null: no operand text).
+  Decoder(const std::uint8_t *bytes, std::uint32_t available, std::uint32_t address,
+          std::uint32_t mode_flags, char *operand_text);
+  explicit Decoder(const Disassembly_Request &request)
+      : Decoder(request.bytes, request.available, request.address, request.mode_flags,
+                request.operand_text) {}
 
-  Disassembly_Request &rq;
   const std::uint8_t *at; // next byte of `window`
+  char *const operand_text;
 
   // The mnemonic is its prefix and name, written out once the decode is done; a name from an
   // opcode map has its padded copy too (null for any other).
@@ -69,7 +78,12 @@ struct Decoder {
   // Bytes the instruction may take: fewer than the window holds. A decode that takes more is
   // invalid; it reads the window's zero bytes meanwhile, so no fetch is bounded on its own.
   std::uint32_t limit;
+  const std::uint32_t address;
+  const std::uint32_t mode_flags;
+  // The results besides the texts: the kind of instruction and its value.
+  std::uint32_t kind_value = 0;
   std::int32_t disp = 0;
+  std::uint8_t kind = kind_plain;
   bool opsize_prefix = false;
   bool addrsize_prefix = false;
   bool address_size_used = false;
@@ -100,7 +114,8 @@ struct Decoder {
   alignas(16) std::uint8_t window[48];
 
   void abandon() { failed = true; }
-  void run();
+  // Decodes the instruction whose first byte (window[0]) is `first`.
+  void run(std::uint8_t first);
 
   // Fetching.
   std::uint8_t fetch8() { return *at++; }
@@ -144,7 +159,7 @@ struct Decoder {
   }
   void emit_prefixed_mnemonic(const char *text);
   void derive_sizes() {
-    bool code32 = rq.mode_flags & x86_mode_32bit;
+    bool code32 = mode_flags & x86_mode_32bit;
     op32 = code32 != opsize_prefix;
     addr32 = code32 != addrsize_prefix;
   }
@@ -227,7 +242,7 @@ struct Decoder {
   void spill();
   // Ends the operand text in the caller's buffer (a text moved to `staging` copied there, cut).
   void end_operand_text() {
-    char *o = rq.operand_text;
+    char *o = operand_text;
     if (!o)
       return;
     std::size_t n = static_cast<std::size_t>(out - text_start);
@@ -251,27 +266,26 @@ struct Decoder {
   }
 };
 
-inline Decoder::Decoder(Disassembly_Request &request)
-    : rq(request), at(window), limit(std::min(request.available, x86_max_length)),
-      texts(request.operand_text != nullptr) {
-  if (request.available >= x86_window) {
+inline Decoder::Decoder(const std::uint8_t *bytes, std::uint32_t available,
+                        std::uint32_t address_, std::uint32_t mode_flags_, char *operand_text_)
+    : at(window), operand_text(operand_text_), limit(std::min(available, x86_max_length)),
+      address(address_), mode_flags(mode_flags_), texts(operand_text_ != nullptr) {
+  if (available >= x86_window) {
     // One whole 16-byte copy, so every later read of the bytes is served by a single store.
     // The sixteenth byte lies past the limit: a decode that reads it is invalid whatever it is.
-    std::memcpy(window, request.bytes, 16);
+    std::memcpy(window, bytes, 16);
     std::memset(window + 16, 0, sizeof window - 16);
   } else {
     std::memset(window, 0, sizeof window);
-    std::memcpy(window, request.bytes, limit);
+    std::memcpy(window, bytes, limit);
   }
   if (texts) {
-    text_start = out = request.operand_text;
+    text_start = out = operand_text;
     room_end = out + x86_operand_text_size - 1;
   } else {
     text_start = out = staging;
     room_end = staging + sizeof staging - staging_margin;
   }
-  rq.kind = kind_plain;
-  rq.value = 0;
 }
 
 // The two upper-case hexadecimal digits of each byte value, as stored (the high digit first).
@@ -296,12 +310,22 @@ inline std::uint64_t hex_digits8(std::uint32_t value) {
          static_cast<std::uint64_t>(hex_pairs.pair[value & 255]) << 48;
 }
 
-// The digits of four bytes as they lie in memory, the first byte's first.
-inline std::uint64_t hex_digits4(const std::uint8_t *bytes) {
-  return static_cast<std::uint64_t>(hex_pairs.pair[bytes[0]]) |
-         static_cast<std::uint64_t>(hex_pairs.pair[bytes[1]]) << 16 |
-         static_cast<std::uint64_t>(hex_pairs.pair[bytes[2]]) << 32 |
-         static_cast<std::uint64_t>(hex_pairs.pair[bytes[3]]) << 48;
+// The sixteen digits of eight bytes at `to` (no end), the first byte's first.
+inline void put_hex_bytes8(char *to, const std::uint8_t *bytes) {
+#if defined(__SSE2__)
+  // Each byte's two nibbles side by side, high first, then '0' added and 7 more past 9.
+  const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(bytes));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i n = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(v, 4), nibble),
+                                      _mm_and_si128(v, nibble));
+  const __m128i letters =
+      _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(to),
+                   _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letters));
+#else
+  for (int i = 0; i < 8; ++i)
+    std::memcpy(to + 2 * i, &hex_pairs.pair[bytes[i]], 2);
+#endif
 }
 
 // Names shared by the form files.

@@ -68,8 +68,8 @@ std::uint32_t fetch_rel(D &d) {
 }
 
 void branch(D &d, std::uint32_t displacement, std::uint8_t kind) {
-  d.rq.kind = kind;
-  d.rq.value = displacement;
+  d.kind = kind;
+  d.kind_value = displacement;
   d.format_relative_target(displacement);
 }
 
@@ -93,7 +93,7 @@ void form_modrm(D &d) {
 void acc_imm_prologue(D &d) {
   reject_lock(d);
   d.full_size = d.opcode & 1;
-  d.rq.kind = kind_immediate;
+  d.kind = kind_immediate;
   d.format_register(0, ",");
 }
 
@@ -118,7 +118,7 @@ void form_register_in_opcode(D &d) {
 void form_bound(D &d) {
   d.decode_modrm(true, layout_reg_rm);
   reject_register_rm(d);
-  d.rq.kind = kind_bound;
+  d.kind = kind_bound;
   d.mem_size = d.op32 ? size_qword : size_dword;
   d.format_modrm_operands();
 }
@@ -197,7 +197,7 @@ void form_mov_segment(D &d) {
 void form_load_address(D &d) {
   d.decode_modrm(true, layout_reg_rm);
   reject_register_rm(d);
-  d.rq.kind = kind_load_address;
+  d.kind = kind_load_address;
   d.format_modrm_operands();
 }
 
@@ -218,8 +218,8 @@ void form_xchg_acc(D &d) {
 void form_far_direct(D &d) {
   std::uint32_t offset = d.op32 ? d.fetch32() : d.fetch16();
   std::uint32_t segment = d.fetch16();
-  d.rq.kind = d.opcode == 0x9A ? kind_far_direct_call : kind_far_direct_jump;
-  d.rq.value = offset;
+  d.kind = d.opcode == 0x9A ? kind_far_direct_call : kind_far_direct_jump;
+  d.kind_value = offset;
   d.format_hex(segment, ":");
   d.format_hex(offset);
 }
@@ -242,11 +242,11 @@ void form_moffs(D &d) {
   }
 }
 
-void form_string(D &d) { d.rq.kind = (d.opcode & 1) ? kind_string_full : kind_string_byte; }
+void form_string(D &d) { d.kind = (d.opcode & 1) ? kind_string_full : kind_string_byte; }
 
 void form_mov_register_imm(D &d) {
   d.full_size = d.opcode >= 0xB8;
-  d.rq.kind = kind_immediate;
+  d.kind = kind_immediate;
   d.format_register(d.opcode & 7, ",");
   d.format_hex(d.fetch_immediate_unsigned());
 }
@@ -267,17 +267,17 @@ void form_group2(D &d) {
 
 void form_return_imm(D &d) {
   std::uint16_t n = d.fetch16();
-  d.rq.kind = d.opcode == 0xC2 ? kind_return : kind_far_return;
-  d.rq.value = n;
+  d.kind = d.opcode == 0xC2 ? kind_return : kind_far_return;
+  d.kind_value = n;
   d.format_decimal(n);
 }
 
-void form_return(D &d) { d.rq.kind = d.opcode == 0xC3 ? kind_return : kind_far_return; }
+void form_return(D &d) { d.kind = d.opcode == 0xC3 ? kind_return : kind_far_return; }
 
 void form_les_lds(D &d) {
   d.decode_modrm(true, layout_reg_rm);
   reject_register_rm(d);
-  d.rq.kind = kind_les_lds;
+  d.kind = kind_les_lds;
   d.format_modrm_operands();
 }
 
@@ -299,31 +299,31 @@ void form_enter(D &d) {
 }
 
 void form_int3(D &d) {
-  d.rq.kind = kind_interrupt;
-  d.rq.value = 3;
+  d.kind = kind_interrupt;
+  d.kind_value = 3;
   d.text("3");
 }
 
 void form_int(D &d) {
   std::uint8_t n = d.fetch8();
-  d.rq.kind = kind_interrupt;
-  d.rq.value = n;
+  d.kind = kind_interrupt;
+  d.kind_value = n;
   d.format_hex(n);
 }
 
 void form_into(D &d) {
-  d.rq.kind = kind_interrupt;
-  d.rq.value = 4;
+  d.kind = kind_interrupt;
+  d.kind_value = 4;
 }
 
-void form_iret(D &d) { d.rq.kind = kind_interrupt_return; }
+void form_iret(D &d) { d.kind = kind_interrupt_return; }
 
 void form_aam_aad(D &d) {
   if (d.fetch8() != 0x0A)
     return d.abandon();
 }
 
-void form_xlat(D &d) { d.rq.kind = kind_xlat; }
+void form_xlat(D &d) { d.kind = kind_xlat; }
 
 void form_loop(D &d) {
   std::uint32_t disp = static_cast<std::uint32_t>(static_cast<std::int8_t>(d.fetch8()));
@@ -376,20 +376,20 @@ void form_group45(D &d) {
     return d.abandon();
   switch (d.reg) {
   case 2:
-    d.rq.kind = d.mod == 0 ? kind_indirect_call_mod0 : kind_indirect_call;
+    d.kind = d.mod == 0 ? kind_indirect_call_mod0 : kind_indirect_call;
     break;
   case 3:
     reject_register_rm(d);
     d.mem_size = d.op32 ? size_fword : size_dword;
-    d.rq.kind = kind_far_indirect_call;
+    d.kind = kind_far_indirect_call;
     break;
   case 4:
-    d.rq.kind = d.mod == 0 ? kind_indirect_jump_mod0 : kind_indirect_jump;
+    d.kind = d.mod == 0 ? kind_indirect_jump_mod0 : kind_indirect_jump;
     break;
   case 5:
     reject_register_rm(d);
     d.mem_size = d.op32 ? size_fword : size_dword;
-    d.rq.kind = kind_far_indirect_jump;
+    d.kind = kind_far_indirect_jump;
     break;
   default:
     break;
@@ -417,7 +417,7 @@ void form_group7(D &d) {
   case 3:
     reject_register_rm(d);
     d.mem_size = size_fword;
-    d.rq.kind = kind_descriptor_table;
+    d.kind = kind_descriptor_table;
     break;
   case 4:
   case 6:

@@ -95,9 +95,8 @@ void Decoder::decode_modrm(bool full, int layout_code) {
   std::memcpy(&word, at, 4);
   const Cut cut = cuts[disp_bytes];
   at += disp_bytes;
-  std::int32_t value =
-      static_cast<std::int32_t>(word << cut.shift) >> cut.shift & static_cast<std::int32_t>(cut.keep);
-  disp = value;
+  disp = static_cast<std::int32_t>(word << cut.shift) >> cut.shift &
+         static_cast<std::int32_t>(cut.keep);
   displacement_present = displacement_present || disp_bytes != 0;
 }
 
@@ -130,9 +129,9 @@ char *put_signed_hex(char *o, std::uint32_t value) {
 
 void Decoder::format_memory_operand() {
   if (displacement_present)
-    rq.value = static_cast<std::uint32_t>(disp);
-  if (rq.kind == kind_plain)
-    rq.kind = full_size ? kind_memory_full : kind_memory_byte;
+    kind_value = static_cast<std::uint32_t>(disp);
+  if (kind == kind_plain)
+    kind = full_size ? kind_memory_full : kind_memory_byte;
   int segment = seg_override;
   seg_override = seg_none;
   if (!texts)
@@ -258,11 +257,11 @@ void Decoder::format_name(const char *const *table, int index_in_table, const ch
 
 void Decoder::format_relative_target(std::uint32_t displacement) {
   std::uint32_t offset = displacement + consumed();
-  if (rq.address == x86_no_address) {
+  if (address == x86_no_address) {
     text("$");
     format_signed_hex(offset);
   } else {
-    format_hex(rq.address + offset);
+    format_hex(address + offset);
   }
 }
 
