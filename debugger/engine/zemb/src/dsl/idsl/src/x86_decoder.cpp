@@ -75,10 +75,11 @@ void Decoder::emit_prefixed_mnemonic(const char *text) {
   mnemonic_name = text;
 }
 
-[[gnu::always_inline]] inline void Decoder::run(std::uint8_t first) {
+[[gnu::always_inline]] inline void Decoder::run(std::uint8_t first, Ahead bytes_after_first) {
   // The first byte is the caller's, read from its bytes rather than from the window just
   // filled: the form it selects is known sooner.
   std::uint8_t next = first;
+  Ahead ahead = bytes_after_first;
   for (;;) {
     more_prefix = false;
     mem_size = size_by_operand;
@@ -86,52 +87,53 @@ void Decoder::emit_prefixed_mnemonic(const char *text) {
     opcode = next;
     ++at;
     emit_map_mnemonic(one_byte_map);
-    one_byte_map.form[opcode](*this);
+    one_byte_map.form[opcode](*this, ahead);
     if (!more_prefix || failed)
       break;
     next = *at;
+    std::memcpy(&ahead, at + 1, sizeof ahead);
   }
   // An override nothing consumed, or an address-size prefix nothing used.
   if (seg_override != seg_none || (addrsize_prefix && !address_size_used))
     abandon();
 }
 
-void form_prefix_f3(Decoder &d) {
+void form_prefix_f3(Decoder &d, Ahead) {
   if (d.repeat != repeat_none)
     return d.abandon();
   d.repeat = repeat_f3;
   d.more_prefix = true;
 }
 
-void form_prefix_f2(Decoder &d) {
+void form_prefix_f2(Decoder &d, Ahead) {
   if (d.repeat != repeat_none)
     return d.abandon();
   d.repeat = repeat_f2;
   d.more_prefix = true;
 }
 
-void form_prefix_lock(Decoder &d) {
+void form_prefix_lock(Decoder &d, Ahead) {
   if (d.repeat != repeat_none)
     return d.abandon();
   d.repeat = repeat_lock;
   d.more_prefix = true;
 }
 
-void form_prefix_opsize(Decoder &d) {
+void form_prefix_opsize(Decoder &d, Ahead) {
   if (d.opsize_prefix)
     return d.abandon();
   d.opsize_prefix = true;
   d.more_prefix = true;
 }
 
-void form_prefix_addrsize(Decoder &d) {
+void form_prefix_addrsize(Decoder &d, Ahead) {
   if (d.addrsize_prefix)
     return d.abandon();
   d.addrsize_prefix = true;
   d.more_prefix = true;
 }
 
-void form_prefix_segment(Decoder &d) {
+void form_prefix_segment(Decoder &d, Ahead) {
   if (d.seg_override != seg_none)
     return d.abandon();
   switch (d.opcode) {
@@ -159,7 +161,7 @@ void form_prefix_segment(Decoder &d) {
 
 // WAIT before an x87 escape joins it; otherwise it is an instruction of its own. Prefixes
 // before a WAIT belong to the WAIT, not to the escape that follows, so only a leading WAIT joins.
-void form_wait(Decoder &d) {
+void form_wait(Decoder &d, Ahead) {
   std::uint8_t next = 0;
   if (d.consumed() == 1 && d.peek(next) && next >= 0xD8 && next <= 0xDF) {
     d.wait_seen = true;
@@ -186,7 +188,11 @@ struct Decoded {
                                              char *mnemonic_text, char *operand_text,
                                              char *hex_text) {
   Decoder d(start, available, address, mode_flags, operand_text);
-  d.run(available > 0 ? start[0] : 0);
+  // The first bytes straight from the caller's when the window is whole, else from the window.
+  const std::uint8_t *first = available >= x86_window ? start : d.window;
+  x86::Ahead ahead;
+  std::memcpy(&ahead, first + 1, sizeof ahead);
+  d.run(first[0], ahead);
   std::uint32_t length = d.consumed();
   Decoded result;
   if (d.failed || length > d.limit) {

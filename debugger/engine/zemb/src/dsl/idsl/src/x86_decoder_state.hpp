@@ -41,7 +41,10 @@ enum Size_Code : int {
 enum Layout : int { layout_rm_reg = 0, layout_reg_rm = 1, layout_rm = 2 };
 
 struct Decoder;
-using Form = void (*)(Decoder &);
+// The bytes after the opcode, the first lowest (three or four of them), as the form is called:
+// the ModRM and SIB bytes are at hand without a read through the window's cursor.
+using Ahead = std::uint32_t;
+using Form = void (*)(Decoder &, Ahead);
 
 extern const char *const mmx_registers[8];
 
@@ -114,8 +117,8 @@ struct Decoder {
   alignas(16) std::uint8_t window[48];
 
   void abandon() { failed = true; }
-  // Decodes the instruction whose first byte (window[0]) is `first`.
-  void run(std::uint8_t first);
+  // Decodes the instruction whose first bytes (the window's) are `first` and `bytes_after_first`.
+  void run(std::uint8_t first, Ahead bytes_after_first);
 
   // Fetching.
   std::uint8_t fetch8() { return *at++; }
@@ -165,8 +168,15 @@ struct Decoder {
   }
 
   // Operands.
-  void decode_modrm(bool full, int layout_code);
-  void decode_modrm_common() { decode_modrm(opcode & 1, (opcode >> 1) & 1); }
+  // `ahead` holds the bytes at the cursor.
+  void decode_modrm(bool full, int layout_code, Ahead ahead);
+  void decode_modrm(bool full, int layout_code) { decode_modrm(full, layout_code, bytes_ahead()); }
+  void decode_modrm_common(Ahead ahead) { decode_modrm(opcode & 1, (opcode >> 1) & 1, ahead); }
+  Ahead bytes_ahead() const {
+    Ahead ahead;
+    std::memcpy(&ahead, at, sizeof ahead);
+    return ahead;
+  }
   // The operands of a ModRM byte in the order of `layout`; inline, as most instructions take
   // this way. The register operand and its comma are stored before the other operand and
   // again after it, and the cursor moved past the copy the layout wants: no branch on it.
@@ -364,15 +374,15 @@ constexpr void pad_mnemonic(char (&to)[16], const char *name) {
 }
 
 // Prefix forms (decoder file).
-void form_prefix_f3(Decoder &d);
-void form_prefix_f2(Decoder &d);
-void form_prefix_lock(Decoder &d);
-void form_prefix_opsize(Decoder &d);
-void form_prefix_addrsize(Decoder &d);
-void form_prefix_segment(Decoder &d);
-void form_wait(Decoder &d);
+void form_prefix_f3(Decoder &d, Ahead ahead);
+void form_prefix_f2(Decoder &d, Ahead ahead);
+void form_prefix_lock(Decoder &d, Ahead ahead);
+void form_prefix_opsize(Decoder &d, Ahead ahead);
+void form_prefix_addrsize(Decoder &d, Ahead ahead);
+void form_prefix_segment(Decoder &d, Ahead ahead);
+void form_wait(Decoder &d, Ahead ahead);
 
 // x87 escape form (D8-DF).
-void form_x87(Decoder &d);
+void form_x87(Decoder &d, Ahead ahead);
 
 } // namespace x86

@@ -27,12 +27,13 @@ const Pair16 pairs16[8] = {{reg_bx + 1, reg_si + 1}, {reg_bx + 1, reg_di + 1},
 
 } // namespace
 
-void Decoder::decode_modrm(bool full, int layout_code) {
+void Decoder::decode_modrm(bool full, int layout_code, Ahead ahead) {
   full_size = full;
   layout = layout_code;
   // Worked in locals and stored once: a field read back just after its store (or two fields
   // read as one word) waits for the store.
-  const std::uint8_t m = fetch8();
+  const std::uint8_t m = static_cast<std::uint8_t>(ahead);
+  ++at;
   const int r = m & 7;
   const int md = m >> 6;
   rm = r;
@@ -48,7 +49,8 @@ void Decoder::decode_modrm(bool full, int layout_code) {
   if (addr32) {
     b = r + 1;
     if (r == 4) {
-      std::uint8_t sib = fetch8();
+      std::uint8_t sib = static_cast<std::uint8_t>(ahead >> 8);
+      ++at;
       int sib_base = sib & 7;
       int sib_index = (sib >> 3) & 7;
       sc = sib >> 6;

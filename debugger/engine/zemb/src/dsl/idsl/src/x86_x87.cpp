@@ -235,10 +235,10 @@ void x87_register_form(Decoder &d, int row) {
 
 } // namespace
 
-void form_x87(Decoder &d) {
+void form_x87(Decoder &d, Ahead ahead) {
   if (d.opsize_prefix)
     return d.abandon();
-  d.decode_modrm(true, layout_rm);
+  d.decode_modrm(true, layout_rm, ahead);
   int row = (d.opcode - 0xD8) * 8 + d.reg;
   if (d.mod == 3) {
     x87_register_form(d, row);
