@@ -170,8 +170,12 @@ struct Decoder {
   // Operands.
   // `ahead` holds the bytes at the cursor.
   void decode_modrm(bool full, int layout_code, Ahead ahead);
+  // The same, inlined into the commonest forms.
+  [[gnu::always_inline]] inline void decode_modrm_inline(bool full, int layout_code, Ahead ahead);
   void decode_modrm(bool full, int layout_code) { decode_modrm(full, layout_code, bytes_ahead()); }
-  void decode_modrm_common(Ahead ahead) { decode_modrm(opcode & 1, (opcode >> 1) & 1, ahead); }
+  void decode_modrm_common(Ahead ahead) {
+    decode_modrm_inline(opcode & 1, (opcode >> 1) & 1, ahead);
+  }
   Ahead bytes_ahead() const {
     Ahead ahead;
     std::memcpy(&ahead, at, sizeof ahead);
@@ -296,6 +300,97 @@ inline Decoder::Decoder(const std::uint8_t *bytes, std::uint32_t available,
     text_start = out = staging;
     room_end = staging + sizeof staging - staging_margin;
   }
+}
+
+namespace modrm {
+constexpr int reg_bx = 3, reg_bp = 5, reg_si = 6, reg_di = 7;
+constexpr int reg_esp = 4, reg_ebp = 5;
+// 16-bit addressing by rm: base and index as register number + 1 (0 none).
+struct Pair16 {
+  int base, index;
+};
+inline constexpr Pair16 pairs16[8] = {{reg_bx + 1, reg_si + 1}, {reg_bx + 1, reg_di + 1},
+                                      {reg_bp + 1, reg_si + 1}, {reg_bp + 1, reg_di + 1},
+                                      {reg_si + 1, 0},          {reg_di + 1, 0},
+                                      {reg_bp + 1, 0},          {reg_bx + 1, 0}};
+} // namespace modrm
+
+
+[[gnu::always_inline]] inline void Decoder::decode_modrm_inline(bool full, int layout_code,
+                                                                Ahead ahead) {
+  using namespace modrm;
+  full_size = full;
+  layout = layout_code;
+  // Worked in locals and stored once: a field read back just after its store (or two fields
+  // read as one word) waits for the store.
+  const std::uint8_t m = static_cast<std::uint8_t>(ahead);
+  ++at;
+  const int r = m & 7;
+  const int md = m >> 6;
+  rm = r;
+  reg = (m >> 3) & 7;
+  mod = md;
+  if (md == 3) {
+    base = index = scale = 0;
+    return;
+  }
+  address_size_used = true;
+  int b, ix = 0, sc = 0;
+  std::uint32_t disp_bytes;
+  if (addr32) {
+    b = r + 1;
+    if (r == 4) {
+      std::uint8_t sib = static_cast<std::uint8_t>(ahead >> 8);
+      ++at;
+      int sib_base = sib & 7;
+      int sib_index = (sib >> 3) & 7;
+      sc = sib >> 6;
+      b = sib_base + 1;
+      if (sib_index == reg_esp) {
+        if (sc != 0) {
+          base = b;
+          index = 0;
+          scale = sc;
+          return abandon();
+        }
+      } else {
+        ix = sib_index + 1;
+      }
+      if (md == 0 && sib_base == reg_ebp)
+        b = 0;
+    } else if (md == 0 && r == 5) {
+      b = 0;
+    }
+    if (b == reg_ebp + 1 || b == reg_esp + 1)
+      default_seg = seg_ss;
+    // Displacement bytes by mod: none (four without a base), one, four.
+    disp_bytes = md == 1 ? 1 : md == 2 || b == 0 ? 4 : 0;
+  } else {
+    b = pairs16[r].base;
+    ix = pairs16[r].index;
+    if (md == 0 && r == 6)
+      b = 0;
+    else if (b == reg_bp + 1)
+      default_seg = seg_ss;
+    disp_bytes = md == 1 ? 1 : md == 2 || (md == 0 && r == 6) ? 2 : 0;
+  }
+  base = b;
+  index = ix;
+  scale = sc;
+  // The displacement read as a whole word (the window reaches past any decode) and cut to its
+  // size, sign-extended: no branch on its size.
+  struct Cut {
+    std::uint8_t shift;
+    std::uint32_t keep;
+  };
+  static constexpr Cut cuts[5] = {{0, 0}, {24, ~0u}, {16, ~0u}, {0, 0}, {0, ~0u}};
+  std::uint32_t word;
+  std::memcpy(&word, at, 4);
+  const Cut cut = cuts[disp_bytes];
+  at += disp_bytes;
+  disp = static_cast<std::int32_t>(word << cut.shift) >> cut.shift &
+         static_cast<std::int32_t>(cut.keep);
+  displacement_present = displacement_present || disp_bytes != 0;
 }
 
 // The two upper-case hexadecimal digits of each byte value, as stored (the high digit first).
