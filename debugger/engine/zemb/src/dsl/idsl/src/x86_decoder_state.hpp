@@ -184,14 +184,14 @@ struct Decoder {
   // The operands of a ModRM byte in the order of `layout`; inline, as most instructions take
   // this way. The register operand and its comma are stored before the other operand and
   // again after it, and the cursor moved past the copy the layout wants: no branch on it.
-  void format_modrm_operands() {
+  template <bool inline_memory = false> void format_modrm_operands() {
     const char *name = reg_operand_name();
     const int length = name[3];
     make_room(5);
     std::memcpy(out, name, 4);
     out[length] = ',';
     out += layout == layout_reg_rm ? length + 1 : 0;
-    format_rm_operand();
+    format_rm_operand<inline_memory>();
     make_room(5);
     out[0] = ',';
     std::memcpy(out + 1, name, 4);
@@ -211,9 +211,12 @@ struct Decoder {
     int row = mmx ? 3 : !full_size ? 0 : op32 ? 2 : 1;
     return names[row][reg];
   }
-  void format_rm_operand() {
+  template <bool inline_memory = false> void format_rm_operand() {
     if (mod != 3) {
-      format_memory_operand();
+      if constexpr (inline_memory)
+        format_memory_operand_inline();
+      else
+        format_memory_operand();
       return;
     }
     if (repeat == repeat_lock)
@@ -224,6 +227,8 @@ struct Decoder {
       format_register(rm);
   }
   void format_memory_operand();
+  // The same, inlined into the commonest forms.
+  [[gnu::always_inline]] inline void format_memory_operand_inline();
   std::uint32_t fetch_immediate_signed();
   std::uint32_t fetch_immediate_unsigned();
   std::uint32_t operand_mask() const;
@@ -431,6 +436,91 @@ inline void put_hex_bytes8(char *to, const std::uint8_t *bytes) {
   for (int i = 0; i < 8; ++i)
     std::memcpy(to + 2 * i, &hex_pairs.pair[bytes[i]], 2);
 #endif
+}
+
+// Writes `value` in hexadecimal at `o` (room for 10 characters): upper-case digits, a leading
+// 0 before a letter, and a value past 9 with the H suffix. Returns the end. Each piece is
+// stored whether it is wanted or not and the cursor moved past it or not: no branch.
+inline char *put_hex(char *o, std::uint32_t value) {
+  int digits = (32 - __builtin_clz(value | 1) + 3) / 4;
+  *o = '0';
+  o += ((value >> (4 * (digits - 1))) & 15) >= 10;
+  // All eight digits stored, the cursor moved past the significant ones.
+  std::uint64_t text8 = hex_digits8(value) >> (8 * (8 - digits));
+  std::memcpy(o, &text8, 8);
+  o += digits;
+  *o = 'H';
+  o += value >= 10;
+  return o;
+}
+
+// As put_hex with the sign first (room for 11).
+inline char *put_signed_hex(char *o, std::uint32_t value) {
+  bool negative = static_cast<std::int32_t>(value) < 0;
+  *o++ = negative ? '-' : '+';
+  return put_hex(o, negative ? 0u - value : value);
+}
+
+
+inline void Decoder::format_memory_operand_inline() {
+  if (displacement_present)
+    kind_value = static_cast<std::uint32_t>(disp);
+  if (kind == kind_plain)
+    kind = full_size ? kind_memory_full : kind_memory_byte;
+  int segment = seg_override;
+  seg_override = seg_none;
+  if (!texts)
+    return;
+  // Fixed-width entries, copied whole; the cursor moves by the text's length, which is 0 for
+  // a piece the operand does not have, so no piece is a branch of its own.
+  struct Size_Word {
+    char text[16];
+    int length;
+  };
+  static const Size_Word sizes[8] = {{"", 0},
+                                     {"BYTE PTR ", 9},
+                                     {"WORD PTR ", 9},
+                                     {"DWORD PTR ", 10},
+                                     {"FWORD PTR ", 10},
+                                     {"QWORD PTR ", 10},
+                                     {"TBYTE PTR ", 10},
+                                     {"", 0}};
+  // The size an operand has by its width: byte, byte, word (16-bit), dword.
+  static constexpr std::uint8_t size_by_width[2][2] = {{size_byte, size_byte},
+                                                       {size_word, size_dword}};
+  static const char segments[7][4] = {"", "ES:", "CS:", "SS:", "DS:", "FS:", "GS:"};
+  // By base or index number (0 none), then by address size.
+  static const char registers[2][9][4] = {
+      {"", "AX", "CX", "DX", "BX", "SP", "BP", "SI", "DI"},
+      {"", "EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"}};
+  static const char scales[4][4] = {"", "*2", "*4", "*8"};
+  int size = mem_size != size_by_operand ? mem_size : size_by_width[full_size][op32];
+  // The operand takes at most 25 characters up to the displacement, copies included, 11 for
+  // the displacement and 1 for the bracket.
+  make_room(40);
+  char *o = out;
+  std::memcpy(o, sizes[size].text, 16);
+  o += sizes[size].length;
+  const bool registers_none = (base | index) == 0;
+  if (segment == seg_none && registers_none)
+    segment = seg_ds;
+  std::memcpy(o, segments[segment], 4);
+  o += segment != seg_none ? 3 : 0;
+  const int name_length = addr32 ? 3 : 2;
+  const char(*names)[4] = registers[addr32 ? 1 : 0];
+  *o++ = '[';
+  std::memcpy(o, names[base], 4);
+  o += base ? name_length : 0;
+  *o = '+';
+  o += base && index;
+  std::memcpy(o, names[index], 4);
+  o += index ? name_length : 0;
+  std::memcpy(o, scales[scale], 4);
+  o += index && scale ? 2 : 0;
+  char *after_disp = put_signed_hex(o, static_cast<std::uint32_t>(disp));
+  o = disp != 0 || registers_none ? after_disp : o;
+  *o++ = ']';
+  out = o;
 }
 
 // Names shared by the form files.

@@ -88,7 +88,7 @@ void form_two_byte(D &d, Ahead ahead) {
 
 void form_modrm(D &d, Ahead ahead) {
   d.decode_modrm_common(ahead);
-  d.format_modrm_operands();
+  d.format_modrm_operands<true>();
 }
 
 void acc_imm_prologue(D &d) {
