@@ -80,22 +80,23 @@ void Decoder::emit_prefixed_mnemonic(const char *text) {
   // filled: the form it selects is known sooner.
   std::uint8_t next = first;
   Ahead ahead = bytes_after_first;
+  // The sizes, the prefix flag and the memory size start as the set-up left them; a prefix
+  // sets them again for the byte after it.
   for (;;) {
-    more_prefix = false;
-    mem_size = size_by_operand;
-    derive_sizes();
     opcode = next;
     ++at;
     emit_map_mnemonic(one_byte_map);
     one_byte_map.form[opcode](*this, ahead);
     if (!more_prefix || failed)
       break;
+    more_prefix = false;
+    mem_size = size_by_operand;
+    derive_sizes();
     next = *at;
     std::memcpy(&ahead, at + 1, sizeof ahead);
   }
   // An override nothing consumed, or an address-size prefix nothing used.
-  if (seg_override != seg_none || (addrsize_prefix && !address_size_used))
-    abandon();
+  failed |= (seg_override != seg_none) | (addrsize_prefix & !address_size_used);
 }
 
 void form_prefix_f3(Decoder &d, Ahead) {

@@ -298,6 +298,7 @@ inline Decoder::Decoder(const std::uint8_t *bytes, std::uint32_t available,
     std::memset(window, 0, sizeof window);
     std::memcpy(window, bytes, limit);
   }
+  derive_sizes();
   if (texts) {
     text_start = out = operand_text;
     room_end = out + x86_operand_text_size - 1;
