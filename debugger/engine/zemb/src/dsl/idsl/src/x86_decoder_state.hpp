@@ -199,15 +199,38 @@ struct Decoder {
   }
   // The register operand's name in four bytes, its length in the fourth.
   const char *reg_operand_name() const {
-    static constexpr char names[4][8][4] = {
-        {{'A', 'L', 0, 2}, {'C', 'L', 0, 2}, {'D', 'L', 0, 2}, {'B', 'L', 0, 2},
-         {'A', 'H', 0, 2}, {'C', 'H', 0, 2}, {'D', 'H', 0, 2}, {'B', 'H', 0, 2}},
-        {{'A', 'X', 0, 2}, {'C', 'X', 0, 2}, {'D', 'X', 0, 2}, {'B', 'X', 0, 2},
-         {'S', 'P', 0, 2}, {'B', 'P', 0, 2}, {'S', 'I', 0, 2}, {'D', 'I', 0, 2}},
-        {{'E', 'A', 'X', 3}, {'E', 'C', 'X', 3}, {'E', 'D', 'X', 3}, {'E', 'B', 'X', 3},
-         {'E', 'S', 'P', 3}, {'E', 'B', 'P', 3}, {'E', 'S', 'I', 3}, {'E', 'D', 'I', 3}},
-        {{'M', 'M', '0', 3}, {'M', 'M', '1', 3}, {'M', 'M', '2', 3}, {'M', 'M', '3', 3},
-         {'M', 'M', '4', 3}, {'M', 'M', '5', 3}, {'M', 'M', '6', 3}, {'M', 'M', '7', 3}}};
+    static constexpr char names[4][8][4] = {{{'A', 'L', 0, 2},
+                                             {'C', 'L', 0, 2},
+                                             {'D', 'L', 0, 2},
+                                             {'B', 'L', 0, 2},
+                                             {'A', 'H', 0, 2},
+                                             {'C', 'H', 0, 2},
+                                             {'D', 'H', 0, 2},
+                                             {'B', 'H', 0, 2}},
+                                            {{'A', 'X', 0, 2},
+                                             {'C', 'X', 0, 2},
+                                             {'D', 'X', 0, 2},
+                                             {'B', 'X', 0, 2},
+                                             {'S', 'P', 0, 2},
+                                             {'B', 'P', 0, 2},
+                                             {'S', 'I', 0, 2},
+                                             {'D', 'I', 0, 2}},
+                                            {{'E', 'A', 'X', 3},
+                                             {'E', 'C', 'X', 3},
+                                             {'E', 'D', 'X', 3},
+                                             {'E', 'B', 'X', 3},
+                                             {'E', 'S', 'P', 3},
+                                             {'E', 'B', 'P', 3},
+                                             {'E', 'S', 'I', 3},
+                                             {'E', 'D', 'I', 3}},
+                                            {{'M', 'M', '0', 3},
+                                             {'M', 'M', '1', 3},
+                                             {'M', 'M', '2', 3},
+                                             {'M', 'M', '3', 3},
+                                             {'M', 'M', '4', 3},
+                                             {'M', 'M', '5', 3},
+                                             {'M', 'M', '6', 3},
+                                             {'M', 'M', '7', 3}}};
     int row = mmx ? 3 : !full_size ? 0 : op32 ? 2 : 1;
     return names[row][reg];
   }
@@ -285,8 +308,8 @@ struct Decoder {
   }
 };
 
-inline Decoder::Decoder(const std::uint8_t *bytes, std::uint32_t available,
-                        std::uint32_t address_, std::uint32_t mode_flags_, char *operand_text_)
+inline Decoder::Decoder(const std::uint8_t *bytes, std::uint32_t available, std::uint32_t address_,
+                        std::uint32_t mode_flags_, char *operand_text_)
     : at(window), operand_text(operand_text_), limit(std::min(available, x86_max_length)),
       address(address_), mode_flags(mode_flags_), texts(operand_text_ != nullptr) {
   if (available >= x86_window) {
@@ -320,7 +343,6 @@ inline constexpr Pair16 pairs16[8] = {{reg_bx + 1, reg_si + 1}, {reg_bx + 1, reg
                                       {reg_si + 1, 0},          {reg_di + 1, 0},
                                       {reg_bp + 1, 0},          {reg_bx + 1, 0}};
 } // namespace modrm
-
 
 [[gnu::always_inline]] inline void Decoder::decode_modrm_inline(bool full, int layout_code,
                                                                 Ahead ahead) {
@@ -427,8 +449,8 @@ inline void put_hex_bytes8(char *to, const std::uint8_t *bytes) {
   // Each byte's two nibbles side by side, high first, then '0' added and 7 more past 9.
   const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(bytes));
   const __m128i nibble = _mm_set1_epi8(0x0F);
-  const __m128i n = _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(v, 4), nibble),
-                                      _mm_and_si128(v, nibble));
+  const __m128i n =
+      _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(v, 4), nibble), _mm_and_si128(v, nibble));
   const __m128i letters =
       _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8('A' - '0' - 10));
   _mm_storeu_si128(reinterpret_cast<__m128i *>(to),
@@ -461,7 +483,6 @@ inline char *put_signed_hex(char *o, std::uint32_t value) {
   *o++ = negative ? '-' : '+';
   return put_hex(o, negative ? 0u - value : value);
 }
-
 
 inline void Decoder::format_memory_operand_inline() {
   if (displacement_present)

@@ -416,8 +416,8 @@ TEST(X86DecoderExamples, HexTextHoldsEveryByteTaken) {
   EXPECT_EQ(length, 5u);
   EXPECT_STREQ(hex, "6878563412");
   // Nine bytes, in a window of sixteen: one byte past the first eight.
-  const std::uint8_t cmp_es[16] = {0x26, 0x83, 0xBC, 0x24, 0x94, 0x00, 0x00, 0x00,
-                                   0x06, 0xAB, 0xCD, 0xEF}; // cmp dword ptr es:[esp+94h], 6
+  const std::uint8_t cmp_es[16] = {0x26, 0x83, 0xBC, 0x24, 0x94, 0x00, 0x00,
+                                   0x00, 0x06, 0xAB, 0xCD, 0xEF}; // cmp dword ptr es:[esp+94h], 6
   disassemble_instruction(cmp_es, sizeof cmp_es, here, m32, &length, &kind, &value, nullptr,
                           nullptr, hex);
   EXPECT_EQ(length, 9u);
