@@ -44,25 +44,6 @@ const char *repeat_prefix_for(int repeat, const char *text) {
 
 } // namespace
 
-Decoder::Decoder(Disassembly_Request &request)
-    : rq(request), at(window), limit(std::min(request.available, x86_max_length)),
-      texts(request.operand_text != nullptr) {
-  std::memset(window, 0, sizeof window);
-  if (limit == x86_max_length)
-    std::memcpy(window, request.bytes, x86_max_length);
-  else
-    std::memcpy(window, request.bytes, limit);
-  if (texts) {
-    text_start = out = request.operand_text;
-    room_end = out + x86_operand_text_size - 1;
-  } else {
-    text_start = out = staging;
-    room_end = staging + sizeof staging - staging_margin;
-  }
-  rq.kind = kind_plain;
-  rq.value = 0;
-}
-
 void Decoder::spill() {
   std::uint32_t written = static_cast<std::uint32_t>(out - text_start);
   if (text_start != staging) {
@@ -74,18 +55,6 @@ void Decoder::spill() {
     written = std::min(written, x86_operand_text_size - 1);
   }
   out = staging + written;
-}
-
-void Decoder::end_operand_text() {
-  char *o = rq.operand_text;
-  if (!o)
-    return;
-  std::size_t n = static_cast<std::size_t>(out - text_start);
-  if (text_start != o) {
-    n = std::min<std::size_t>(n, x86_operand_text_size - 1);
-    std::memcpy(o, text_start, n);
-  }
-  o[n] = '\0';
 }
 
 bool Decoder::peek(std::uint8_t &byte) const {
@@ -106,58 +75,66 @@ void Decoder::emit_prefixed_mnemonic(const char *text) {
   mnemonic_name = text;
 }
 
-void Decoder::run() {
+[[gnu::always_inline]] inline void Decoder::run(std::uint8_t first, Ahead bytes_after_first) {
+  // The first byte is the caller's, read from its bytes rather than from the window just
+  // filled: the form it selects is known sooner.
+  std::uint8_t next = first;
+  Ahead ahead = bytes_after_first;
+  // The sizes, the prefix flag and the memory size start as the set-up left them; a prefix
+  // sets them again for the byte after it.
   for (;;) {
+    opcode = next;
+    ++at;
+    emit_map_mnemonic(one_byte_map);
+    one_byte_map.form[opcode](*this, ahead);
+    if (!more_prefix || failed)
+      break;
     more_prefix = false;
     mem_size = size_by_operand;
     derive_sizes();
-    opcode = fetch8();
-    emit_map_mnemonic(one_byte_map);
-    one_byte_map.form[opcode](*this);
-    if (!more_prefix || failed)
-      break;
+    next = *at;
+    std::memcpy(&ahead, at + 1, sizeof ahead);
   }
   // An override nothing consumed, or an address-size prefix nothing used.
-  if (seg_override != seg_none || (addrsize_prefix && !address_size_used))
-    abandon();
+  failed |= (seg_override != seg_none) | (addrsize_prefix & !address_size_used);
 }
 
-void form_prefix_f3(Decoder &d) {
+void form_prefix_f3(Decoder &d, Ahead) {
   if (d.repeat != repeat_none)
     return d.abandon();
   d.repeat = repeat_f3;
   d.more_prefix = true;
 }
 
-void form_prefix_f2(Decoder &d) {
+void form_prefix_f2(Decoder &d, Ahead) {
   if (d.repeat != repeat_none)
     return d.abandon();
   d.repeat = repeat_f2;
   d.more_prefix = true;
 }
 
-void form_prefix_lock(Decoder &d) {
+void form_prefix_lock(Decoder &d, Ahead) {
   if (d.repeat != repeat_none)
     return d.abandon();
   d.repeat = repeat_lock;
   d.more_prefix = true;
 }
 
-void form_prefix_opsize(Decoder &d) {
+void form_prefix_opsize(Decoder &d, Ahead) {
   if (d.opsize_prefix)
     return d.abandon();
   d.opsize_prefix = true;
   d.more_prefix = true;
 }
 
-void form_prefix_addrsize(Decoder &d) {
+void form_prefix_addrsize(Decoder &d, Ahead) {
   if (d.addrsize_prefix)
     return d.abandon();
   d.addrsize_prefix = true;
   d.more_prefix = true;
 }
 
-void form_prefix_segment(Decoder &d) {
+void form_prefix_segment(Decoder &d, Ahead) {
   if (d.seg_override != seg_none)
     return d.abandon();
   switch (d.opcode) {
@@ -185,7 +162,7 @@ void form_prefix_segment(Decoder &d) {
 
 // WAIT before an x87 escape joins it; otherwise it is an instruction of its own. Prefixes
 // before a WAIT belong to the WAIT, not to the escape that follows, so only a leading WAIT joins.
-void form_wait(Decoder &d) {
+void form_wait(Decoder &d, Ahead) {
   std::uint8_t next = 0;
   if (d.consumed() == 1 && d.peek(next) && next >= 0xD8 && next <= 0xDF) {
     d.wait_seen = true;
@@ -199,16 +176,30 @@ using x86::Decoder;
 
 namespace {
 
-// The decode itself, inlined into each entry.
-[[gnu::always_inline]] inline void decode(Disassembly_Request &request) {
-  const std::uint8_t *start = request.bytes;
-  Decoder d(request);
-  d.run();
+struct Decoded {
+  std::uint32_t length;
+  std::uint32_t kind;
+  std::uint32_t value;
+};
+
+// The decode itself, inlined into each entry: the texts written to the buffers given (each may
+// be null), the length, kind and value returned.
+[[gnu::always_inline]] inline Decoded decode(const std::uint8_t *start, std::uint32_t available,
+                                             std::uint32_t address, std::uint32_t mode_flags,
+                                             char *mnemonic_text, char *operand_text,
+                                             char *hex_text) {
+  Decoder d(start, available, address, mode_flags, operand_text);
+  // The first bytes straight from the caller's when the window is whole, else from the window.
+  const std::uint8_t *first = available >= x86_window ? start : d.window;
+  x86::Ahead ahead;
+  std::memcpy(&ahead, first + 1, sizeof ahead);
+  d.run(first[0], ahead);
   std::uint32_t length = d.consumed();
+  Decoded result;
   if (d.failed || length > d.limit) {
     // Length 1 so a caller moves on by one byte (0 when there was nothing to read).
-    length = request.available > 0 ? 1 : 0;
-    if (char *m = request.mnemonic_text) {
+    length = available > 0 ? 1 : 0;
+    if (char *m = mnemonic_text) {
       m[0] = '0';
       m[1] = 'x';
       if (length) {
@@ -218,12 +209,11 @@ namespace {
         m[2] = '\0';
       }
     }
-    if (request.operand_text)
-      request.operand_text[0] = '\0';
-    request.kind = kind_invalid;
-    request.value = 0;
+    if (operand_text)
+      operand_text[0] = '\0';
+    result = {length, kind_invalid, 0};
   } else {
-    if (char *m = request.mnemonic_text; m && d.mnemonic_padded && !*d.mnemonic_prefix) {
+    if (char *m = mnemonic_text; m && d.mnemonic_padded && !*d.mnemonic_prefix) {
       // A map's name alone: its padded copy, ended within the room, in one piece.
       std::memcpy(m, d.mnemonic_padded, x86_mnemonic_text_size);
     } else if (m) {
@@ -236,30 +226,31 @@ namespace {
       *m = '\0';
     }
     d.end_operand_text();
+    result = {length, d.kind, d.kind_value};
   }
-  request.bytes = start + length;
-  request.length = static_cast<std::uint8_t>(length);
-  // The bytes taken, in hexadecimal (the first alone when the encoding is invalid).
-  if (char *h = request.hex_text) {
-    // Four bytes at a time while eight characters fit the room, the text then ended where
-    // the bytes end; any last bytes of a long instruction one by one.
-    const std::uint8_t *w = d.window; // the same bytes as at start, then zeros
-    std::uint32_t i = 0;
-    for (; i < length && i < 12; i += 4) {
-      std::uint64_t digits = x86::hex_digits8(static_cast<std::uint32_t>(w[i]) << 24 |
-                                              static_cast<std::uint32_t>(w[i + 1]) << 16 |
-                                              static_cast<std::uint32_t>(w[i + 2]) << 8 | w[i + 3]);
-      std::memcpy(h + 2 * i, &digits, 8);
-    }
-    for (; i < length; ++i)
-      std::memcpy(h + 2 * i, &x86::hex_pairs.pair[w[i]], 2);
+  // The bytes taken, in hexadecimal (the first alone when the encoding is invalid): the first
+  // eight bytes' digits always (16 characters, inside the room), those of the seventh to the
+  // fourteenth after them when the instruction is longer, the text then ended where the bytes
+  // end. The window holds the same bytes as at start, then zeros.
+  if (char *h = hex_text) {
+    x86::put_hex_bytes8(h, d.window);
+    if (length > 8)
+      x86::put_hex_bytes8(h + 14, d.window + 7);
     h[2 * length] = '\0';
   }
+  return result;
 }
 
 } // namespace
 
-void decode_instruction(Disassembly_Request &request) { decode(request); }
+void decode_instruction(Disassembly_Request &request) {
+  Decoded r = decode(request.bytes, request.available, request.address, request.mode_flags,
+                     request.mnemonic_text, request.operand_text, request.hex_text);
+  request.bytes += r.length;
+  request.length = static_cast<std::uint8_t>(r.length);
+  request.kind = static_cast<std::uint8_t>(r.kind);
+  request.value = r.value;
+}
 
 void disassemble_bytes(const std::uint8_t *bytes, std::uint32_t count, std::uint32_t address,
                        std::uint32_t mode_flags, char *mnemonic_text, char *operand_text,
@@ -279,15 +270,7 @@ void disassemble_bytes(const std::uint8_t *bytes, std::uint32_t count, std::uint
       std::strcpy(hex_text, two);
     return;
   }
-  Disassembly_Request rq;
-  rq.bytes = bytes;
-  rq.available = count;
-  rq.address = address;
-  rq.mode_flags = mode_flags;
-  rq.mnemonic_text = mnemonic_text;
-  rq.operand_text = operand_text;
-  rq.hex_text = hex_text;
-  decode_instruction(rq);
+  ::decode(bytes, count, address, mode_flags, mnemonic_text, operand_text, hex_text);
 }
 
 void disassemble_instruction(const std::uint8_t *bytes, std::uint32_t available,
@@ -296,21 +279,14 @@ void disassemble_instruction(const std::uint8_t *bytes, std::uint32_t available,
                              char *operand_text, char *hex_text) {
   // The decode is bounded by the bytes available: an instruction that would need more is
   // invalid (length 1, kind 14), texts included.
-  Disassembly_Request rq;
-  rq.bytes = bytes;
-  rq.available = std::min(available, x86_window);
-  rq.address = address;
-  rq.mode_flags = mode_flags;
-  rq.mnemonic_text = mnemonic_text;
-  rq.operand_text = operand_text;
-  rq.hex_text = hex_text;
-  decode(rq);
+  Decoded r = decode(bytes, std::min(available, x86_window), address, mode_flags, mnemonic_text,
+                     operand_text, hex_text);
   if (length)
-    *length = rq.length;
+    *length = r.length;
   if (kind)
-    *kind = rq.kind;
+    *kind = r.kind;
   if (value)
-    *value = rq.value;
+    *value = r.value;
 }
 
 void scan_instruction(const std::uint8_t *bytes, std::uint32_t available, std::uint32_t address,

@@ -68,79 +68,80 @@ std::uint32_t fetch_rel(D &d) {
 }
 
 void branch(D &d, std::uint32_t displacement, std::uint8_t kind) {
-  d.rq.kind = kind;
-  d.rq.value = displacement;
+  d.kind = kind;
+  d.kind_value = displacement;
   d.format_relative_target(displacement);
 }
 
-void form_invalid(D &d) { d.abandon(); }
-void form_none(D &) {}
-void form_none_no_opsize(D &d) { reject_opsize(d); }
+void form_invalid(D &d, Ahead) { d.abandon(); }
+void form_none(D &, Ahead) {}
+void form_none_no_opsize(D &d, Ahead) { reject_opsize(d); }
 
-void form_two_byte(D &d) {
-  d.opcode = d.fetch8();
+void form_two_byte(D &d, Ahead ahead) {
+  d.opcode = static_cast<std::uint8_t>(ahead);
+  ++d.at;
   d.emit_map_mnemonic(two_byte_map);
-  two_byte_map.form[d.opcode](d);
+  two_byte_map.form[d.opcode](d, ahead >> 8);
 }
 
 // ---- one-byte forms ----
 
-void form_modrm(D &d) {
-  d.decode_modrm_common();
-  d.format_modrm_operands();
+void form_modrm(D &d, Ahead ahead) {
+  d.decode_modrm_common(ahead);
+  d.format_modrm_operands<true>();
 }
 
 void acc_imm_prologue(D &d) {
   reject_lock(d);
   d.full_size = d.opcode & 1;
-  d.rq.kind = kind_immediate;
+  d.kind = kind_immediate;
   d.format_register(0, ",");
 }
 
-void form_acc_imm_signed(D &d) {
+void form_acc_imm_signed(D &d, Ahead) {
   acc_imm_prologue(d);
   d.format_signed_hex(d.fetch_immediate_signed());
 }
 
-void form_acc_imm_unsigned(D &d) {
+void form_acc_imm_unsigned(D &d, Ahead) {
   acc_imm_prologue(d);
   d.format_hex(d.fetch_immediate_unsigned());
 }
 
-void form_segment_push_pop(D &d) { d.format_name(segment_registers, (d.opcode >> 3) & 3); }
+void form_segment_push_pop(D &d, Ahead) { d.format_name(segment_registers, (d.opcode >> 3) & 3); }
 
-void form_register_in_opcode(D &d) {
+void form_register_in_opcode(D &d, Ahead) {
   reject_lock(d);
   d.full_size = true;
   d.format_register(d.opcode & 7);
 }
 
-void form_bound(D &d) {
-  d.decode_modrm(true, layout_reg_rm);
+void form_bound(D &d, Ahead ahead) {
+  d.decode_modrm(true, layout_reg_rm, ahead);
   reject_register_rm(d);
-  d.rq.kind = kind_bound;
+  d.kind = kind_bound;
   d.mem_size = d.op32 ? size_qword : size_dword;
   d.format_modrm_operands();
 }
 
-void form_arpl(D &d) {
+void form_arpl(D &d, Ahead ahead) {
   reject_opsize(d);
   d.op32 = false;
-  d.decode_modrm(true, layout_rm_reg);
+  d.decode_modrm(true, layout_rm_reg, ahead);
   d.format_modrm_operands();
 }
 
-void form_push_imm(D &d) {
+void form_push_imm(D &d, Ahead) {
   d.full_size = true;
   d.format_hex(d.fetch_immediate_unsigned());
 }
 
-void form_push_imm8(D &d) {
+void form_push_imm8(D &d, Ahead) {
   d.format_hex(static_cast<std::uint32_t>(static_cast<std::int8_t>(d.fetch8())));
 }
 
-void form_imul_imm(D &d) {
-  d.decode_modrm(true, layout_reg_rm);
+void form_imul_imm(D &d, Ahead ahead) {
+  d.decode_modrm(true, layout_reg_rm, ahead);
   bool same = d.mod == 3 && d.rm == d.reg;
   if (same)
     d.format_register(d.reg);
@@ -153,13 +154,13 @@ void form_imul_imm(D &d) {
   d.format_signed_hex(imm);
 }
 
-void form_jump_short(D &d) {
+void form_jump_short(D &d, Ahead) {
   std::uint32_t disp = static_cast<std::uint32_t>(static_cast<std::int8_t>(d.fetch8()));
   branch(d, disp, kind_relative_jump);
 }
 
-void form_group1(D &d) {
-  d.decode_modrm((d.opcode & 1) != 0, layout_rm);
+void form_group1(D &d, Ahead ahead) {
+  d.decode_modrm((d.opcode & 1) != 0, layout_rm, ahead);
   emit_member(d, d.opcode == 0x82 ? group1_alias_names : group1_names);
   d.format_rm_operand();
   std::uint32_t imm;
@@ -180,9 +181,9 @@ void form_group1(D &d) {
   }
 }
 
-void form_mov_segment(D &d) {
+void form_mov_segment(D &d, Ahead ahead) {
   bool to_segment = d.opcode == 0x8E;
-  d.decode_modrm(true, to_segment ? layout_reg_rm : layout_rm_reg);
+  d.decode_modrm(true, to_segment ? layout_reg_rm : layout_rm_reg, ahead);
   if (d.reg >= 6)
     return d.abandon();
   if (to_segment)
@@ -194,37 +195,37 @@ void form_mov_segment(D &d) {
   }
 }
 
-void form_load_address(D &d) {
-  d.decode_modrm(true, layout_reg_rm);
+void form_load_address(D &d, Ahead ahead) {
+  d.decode_modrm(true, layout_reg_rm, ahead);
   reject_register_rm(d);
-  d.rq.kind = kind_load_address;
+  d.kind = kind_load_address;
   d.format_modrm_operands();
 }
 
-void form_pop_rm(D &d) {
-  d.decode_modrm(true, layout_rm);
+void form_pop_rm(D &d, Ahead ahead) {
+  d.decode_modrm(true, layout_rm, ahead);
   if (d.reg != 0)
     return d.abandon();
   d.format_modrm_operands();
 }
 
-void form_xchg_acc(D &d) {
+void form_xchg_acc(D &d, Ahead) {
   reject_lock(d);
   d.full_size = true;
   d.format_register(0, ",");
   d.format_register(d.opcode & 7);
 }
 
-void form_far_direct(D &d) {
+void form_far_direct(D &d, Ahead) {
   std::uint32_t offset = d.op32 ? d.fetch32() : d.fetch16();
   std::uint32_t segment = d.fetch16();
-  d.rq.kind = d.opcode == 0x9A ? kind_far_direct_call : kind_far_direct_jump;
-  d.rq.value = offset;
+  d.kind = d.opcode == 0x9A ? kind_far_direct_call : kind_far_direct_jump;
+  d.kind_value = offset;
   d.format_hex(segment, ":");
   d.format_hex(offset);
 }
 
-void form_moffs(D &d) {
+void form_moffs(D &d, Ahead) {
   d.full_size = d.opcode & 1;
   d.address_size_used = true;
   d.disp =
@@ -242,17 +243,17 @@ void form_moffs(D &d) {
   }
 }
 
-void form_string(D &d) { d.rq.kind = (d.opcode & 1) ? kind_string_full : kind_string_byte; }
+void form_string(D &d, Ahead) { d.kind = (d.opcode & 1) ? kind_string_full : kind_string_byte; }
 
-void form_mov_register_imm(D &d) {
+void form_mov_register_imm(D &d, Ahead) {
   d.full_size = d.opcode >= 0xB8;
-  d.rq.kind = kind_immediate;
+  d.kind = kind_immediate;
   d.format_register(d.opcode & 7, ",");
   d.format_hex(d.fetch_immediate_unsigned());
 }
 
-void form_group2(D &d) {
-  d.decode_modrm((d.opcode & 1) != 0, layout_rm);
+void form_group2(D &d, Ahead ahead) {
+  d.decode_modrm((d.opcode & 1) != 0, layout_rm, ahead);
   emit_member(d, group2_names);
   d.format_rm_operand();
   if (d.opcode <= 0xC1) {
@@ -265,24 +266,24 @@ void form_group2(D &d) {
   }
 }
 
-void form_return_imm(D &d) {
+void form_return_imm(D &d, Ahead) {
   std::uint16_t n = d.fetch16();
-  d.rq.kind = d.opcode == 0xC2 ? kind_return : kind_far_return;
-  d.rq.value = n;
+  d.kind = d.opcode == 0xC2 ? kind_return : kind_far_return;
+  d.kind_value = n;
   d.format_decimal(n);
 }
 
-void form_return(D &d) { d.rq.kind = d.opcode == 0xC3 ? kind_return : kind_far_return; }
+void form_return(D &d, Ahead) { d.kind = d.opcode == 0xC3 ? kind_return : kind_far_return; }
 
-void form_les_lds(D &d) {
-  d.decode_modrm(true, layout_reg_rm);
+void form_les_lds(D &d, Ahead ahead) {
+  d.decode_modrm(true, layout_reg_rm, ahead);
   reject_register_rm(d);
-  d.rq.kind = kind_les_lds;
+  d.kind = kind_les_lds;
   d.format_modrm_operands();
 }
 
-void form_mov_rm_imm(D &d) {
-  d.decode_modrm((d.opcode & 1) != 0, layout_rm);
+void form_mov_rm_imm(D &d, Ahead ahead) {
+  d.decode_modrm((d.opcode & 1) != 0, layout_rm, ahead);
   if (d.reg != 0)
     return d.abandon();
   d.format_rm_operand();
@@ -290,7 +291,7 @@ void form_mov_rm_imm(D &d) {
   d.format_hex(d.fetch_immediate_unsigned());
 }
 
-void form_enter(D &d) {
+void form_enter(D &d, Ahead) {
   reject_opsize(d);
   std::uint16_t frame = d.fetch16();
   std::uint8_t level = d.fetch8();
@@ -298,34 +299,34 @@ void form_enter(D &d) {
   d.format_decimal(level);
 }
 
-void form_int3(D &d) {
-  d.rq.kind = kind_interrupt;
-  d.rq.value = 3;
+void form_int3(D &d, Ahead) {
+  d.kind = kind_interrupt;
+  d.kind_value = 3;
   d.text("3");
 }
 
-void form_int(D &d) {
+void form_int(D &d, Ahead) {
   std::uint8_t n = d.fetch8();
-  d.rq.kind = kind_interrupt;
-  d.rq.value = n;
+  d.kind = kind_interrupt;
+  d.kind_value = n;
   d.format_hex(n);
 }
 
-void form_into(D &d) {
-  d.rq.kind = kind_interrupt;
-  d.rq.value = 4;
+void form_into(D &d, Ahead) {
+  d.kind = kind_interrupt;
+  d.kind_value = 4;
 }
 
-void form_iret(D &d) { d.rq.kind = kind_interrupt_return; }
+void form_iret(D &d, Ahead) { d.kind = kind_interrupt_return; }
 
-void form_aam_aad(D &d) {
+void form_aam_aad(D &d, Ahead) {
   if (d.fetch8() != 0x0A)
     return d.abandon();
 }
 
-void form_xlat(D &d) { d.rq.kind = kind_xlat; }
+void form_xlat(D &d, Ahead) { d.kind = kind_xlat; }
 
-void form_loop(D &d) {
+void form_loop(D &d, Ahead) {
   std::uint32_t disp = static_cast<std::uint32_t>(static_cast<std::int8_t>(d.fetch8()));
   d.address_size_used = true;
   if (d.opcode == 0xE3)
@@ -333,7 +334,7 @@ void form_loop(D &d) {
   branch(d, disp, kind_relative_jump);
 }
 
-void form_in_out_port(D &d) {
+void form_in_out_port(D &d, Ahead) {
   d.full_size = d.opcode & 1;
   std::uint8_t port = d.fetch8();
   if (d.opcode <= 0xE5) {
@@ -345,11 +346,11 @@ void form_in_out_port(D &d) {
   }
 }
 
-void form_call_jump_near(D &d) {
+void form_call_jump_near(D &d, Ahead) {
   branch(d, fetch_rel(d), d.opcode == 0xE8 ? kind_relative_call : kind_relative_jump);
 }
 
-void form_in_out_dx(D &d) {
+void form_in_out_dx(D &d, Ahead) {
   d.full_size = d.opcode & 1;
   if (d.opcode <= 0xED) {
     d.format_register(0, ",DX");
@@ -359,8 +360,8 @@ void form_in_out_dx(D &d) {
   }
 }
 
-void form_group3(D &d) {
-  d.decode_modrm((d.opcode & 1) != 0, layout_rm);
+void form_group3(D &d, Ahead ahead) {
+  d.decode_modrm((d.opcode & 1) != 0, layout_rm, ahead);
   emit_member(d, group3_names);
   d.format_rm_operand();
   if (d.reg == 0) {
@@ -369,27 +370,27 @@ void form_group3(D &d) {
   }
 }
 
-void form_group45(D &d) {
+void form_group45(D &d, Ahead ahead) {
   bool ff = d.opcode == 0xFF;
-  d.decode_modrm(ff, layout_rm);
+  d.decode_modrm(ff, layout_rm, ahead);
   if (!ff && d.reg > 1)
     return d.abandon();
   switch (d.reg) {
   case 2:
-    d.rq.kind = d.mod == 0 ? kind_indirect_call_mod0 : kind_indirect_call;
+    d.kind = d.mod == 0 ? kind_indirect_call_mod0 : kind_indirect_call;
     break;
   case 3:
     reject_register_rm(d);
     d.mem_size = d.op32 ? size_fword : size_dword;
-    d.rq.kind = kind_far_indirect_call;
+    d.kind = kind_far_indirect_call;
     break;
   case 4:
-    d.rq.kind = d.mod == 0 ? kind_indirect_jump_mod0 : kind_indirect_jump;
+    d.kind = d.mod == 0 ? kind_indirect_jump_mod0 : kind_indirect_jump;
     break;
   case 5:
     reject_register_rm(d);
     d.mem_size = d.op32 ? size_fword : size_dword;
-    d.rq.kind = kind_far_indirect_jump;
+    d.kind = kind_far_indirect_jump;
     break;
   default:
     break;
@@ -400,16 +401,16 @@ void form_group45(D &d) {
 
 // ---- two-byte forms ----
 
-void form_group6(D &d) {
+void form_group6(D &d, Ahead ahead) {
   reject_opsize(d);
   d.op32 = false;
-  d.decode_modrm(true, layout_rm);
+  d.decode_modrm(true, layout_rm, ahead);
   emit_member(d, group6_names);
   d.format_rm_operand();
 }
 
-void form_group7(D &d) {
-  d.decode_modrm(true, layout_rm);
+void form_group7(D &d, Ahead ahead) {
+  d.decode_modrm(true, layout_rm, ahead);
   switch (d.reg) {
   case 0:
   case 1:
@@ -417,7 +418,7 @@ void form_group7(D &d) {
   case 3:
     reject_register_rm(d);
     d.mem_size = size_fword;
-    d.rq.kind = kind_descriptor_table;
+    d.kind = kind_descriptor_table;
     break;
   case 4:
   case 6:
@@ -434,14 +435,14 @@ void form_group7(D &d) {
   d.format_rm_operand();
 }
 
-void form_reg_rm_full(D &d) {
-  d.decode_modrm(true, layout_reg_rm);
+void form_reg_rm_full(D &d, Ahead ahead) {
+  d.decode_modrm(true, layout_reg_rm, ahead);
   d.format_modrm_operands();
 }
 
 // LAR and LSL take a 16-bit selector from memory.
-void form_lar_lsl(D &d) {
-  d.decode_modrm(true, layout_reg_rm);
+void form_lar_lsl(D &d, Ahead ahead) {
+  d.decode_modrm(true, layout_reg_rm, ahead);
   if (d.mod != 3)
     d.mem_size = size_word;
   d.format_modrm_operands();
@@ -461,28 +462,28 @@ void form_mov_special(D &d, const char *const *names, bool to_special) {
   }
 }
 
-void form_mov_from_cr(D &d) {
+void form_mov_from_cr(D &d, Ahead) {
   form_mov_special(d, control_registers, false);
   if (d.reg == 1 || d.reg >= 5)
     return d.abandon();
 }
 
-void form_mov_to_cr(D &d) {
+void form_mov_to_cr(D &d, Ahead) {
   form_mov_special(d, control_registers, true);
   if (d.reg == 1 || d.reg >= 5)
     return d.abandon();
 }
 
-void form_mov_from_dr(D &d) { form_mov_special(d, debug_registers, false); }
-void form_mov_to_dr(D &d) { form_mov_special(d, debug_registers, true); }
+void form_mov_from_dr(D &d, Ahead) { form_mov_special(d, debug_registers, false); }
+void form_mov_to_dr(D &d, Ahead) { form_mov_special(d, debug_registers, true); }
 
-void form_mov_from_tr(D &d) {
+void form_mov_from_tr(D &d, Ahead) {
   form_mov_special(d, test_registers, false);
   if (d.reg >= 6)
     return d.abandon();
 }
 
-void form_mov_to_tr(D &d) {
+void form_mov_to_tr(D &d, Ahead) {
   form_mov_special(d, test_registers, true);
   if (d.reg == 7)
     return d.abandon();
@@ -498,14 +499,14 @@ void mmx_modrm(D &d, int layout_code, int size) {
   d.format_modrm_operands();
 }
 
-void form_mmx_dword(D &d) { mmx_modrm(d, layout_reg_rm, size_dword); }
-void form_mmx_qword(D &d) { mmx_modrm(d, layout_reg_rm, size_qword); }
-void form_movq_store(D &d) { mmx_modrm(d, layout_rm_reg, size_qword); }
+void form_mmx_dword(D &d, Ahead) { mmx_modrm(d, layout_reg_rm, size_dword); }
+void form_mmx_qword(D &d, Ahead) { mmx_modrm(d, layout_reg_rm, size_qword); }
+void form_movq_store(D &d, Ahead) { mmx_modrm(d, layout_rm_reg, size_qword); }
 
-void form_movd(D &d) {
+void form_movd(D &d, Ahead ahead) {
   reject_opsize(d);
   bool store = d.opcode == 0x7E;
-  d.decode_modrm(true, store ? layout_rm_reg : layout_reg_rm);
+  d.decode_modrm(true, store ? layout_rm_reg : layout_reg_rm, ahead);
   d.op32 = true;
   d.mem_size = size_dword;
   if (!store)
@@ -518,9 +519,9 @@ void form_movd(D &d) {
 }
 
 // The shift-by-immediate groups name an MMX register in rm; a memory form does not exist.
-void form_mmx_shift(D &d) {
+void form_mmx_shift(D &d, Ahead ahead) {
   reject_opsize(d);
-  d.decode_modrm(true, layout_rm);
+  d.decode_modrm(true, layout_rm, ahead);
   if (d.mod != 3)
     return d.abandon();
   emit_member(d, d.opcode == 0x71   ? shift71_names
@@ -530,62 +531,62 @@ void form_mmx_shift(D &d) {
   d.format_decimal(d.fetch8());
 }
 
-void form_jcc_near(D &d) { branch(d, fetch_rel(d), kind_relative_jump); }
+void form_jcc_near(D &d, Ahead) { branch(d, fetch_rel(d), kind_relative_jump); }
 
-void form_setcc(D &d) {
-  d.decode_modrm(false, layout_rm);
+void form_setcc(D &d, Ahead ahead) {
+  d.decode_modrm(false, layout_rm, ahead);
   d.format_rm_operand();
 }
 
-void form_push_pop_fs_gs(D &d) { d.text(d.opcode < 0xA8 ? "FS" : "GS"); }
+void form_push_pop_fs_gs(D &d, Ahead) { d.text(d.opcode < 0xA8 ? "FS" : "GS"); }
 
-void form_rm_reg_full(D &d) {
-  d.decode_modrm(true, layout_rm_reg);
+void form_rm_reg_full(D &d, Ahead ahead) {
+  d.decode_modrm(true, layout_rm_reg, ahead);
   d.format_modrm_operands();
 }
 
-void form_shift_double_imm(D &d) {
-  form_rm_reg_full(d);
+void form_shift_double_imm(D &d, Ahead ahead) {
+  form_rm_reg_full(d, ahead);
   d.text(",");
   d.format_decimal(d.fetch8());
 }
 
-void form_shift_double_cl(D &d) {
-  form_rm_reg_full(d);
+void form_shift_double_cl(D &d, Ahead ahead) {
+  form_rm_reg_full(d, ahead);
   d.text(",CL");
 }
 
-void form_rm_reg_by_bit0(D &d) {
-  d.decode_modrm((d.opcode & 1) != 0, layout_rm_reg);
+void form_rm_reg_by_bit0(D &d, Ahead ahead) {
+  d.decode_modrm((d.opcode & 1) != 0, layout_rm_reg, ahead);
   d.format_modrm_operands();
 }
 
-void form_movzx_byte(D &d) {
-  d.decode_modrm(false, layout_reg_rm);
+void form_movzx_byte(D &d, Ahead ahead) {
+  d.decode_modrm(false, layout_reg_rm, ahead);
   d.full_size = true;
   d.format_register(d.reg, ",");
   d.full_size = false;
   d.format_rm_operand();
 }
 
-void form_movzx_word(D &d) {
-  d.decode_modrm(true, layout_reg_rm);
+void form_movzx_word(D &d, Ahead ahead) {
+  d.decode_modrm(true, layout_reg_rm, ahead);
   d.op32 = true;
   d.format_register(d.reg, ",");
   d.op32 = false;
   d.format_rm_operand();
 }
 
-void form_group8(D &d) {
-  d.decode_modrm(true, layout_rm);
+void form_group8(D &d, Ahead ahead) {
+  d.decode_modrm(true, layout_rm, ahead);
   emit_member(d, group8_names);
   d.format_rm_operand();
   d.text(",");
   d.format_decimal(d.fetch8());
 }
 
-void form_cmpxchg8b(D &d) {
-  d.decode_modrm(true, layout_rm);
+void form_cmpxchg8b(D &d, Ahead ahead) {
+  d.decode_modrm(true, layout_rm, ahead);
   if (d.reg != 1)
     return d.abandon();
   reject_register_rm(d);
@@ -594,7 +595,7 @@ void form_cmpxchg8b(D &d) {
 }
 
 // BSWAP of a 16-bit register is undefined: only the 32-bit operand size is accepted.
-void form_bswap(D &d) {
+void form_bswap(D &d, Ahead) {
   if (!d.op32)
     return d.abandon();
   d.format_name(dword_registers, d.opcode & 7);

@@ -194,7 +194,7 @@ void write_stack_register(Decoder &d, const char *before, const char *after) {
 }
 
 void x87_register_form(Decoder &d, int row) {
-  d.rq.kind = kind_x87_register;
+  d.kind = kind_x87_register;
   const Register_Form &f = register_forms[row];
   switch (f.pattern) {
   case invalid_row:
@@ -235,10 +235,10 @@ void x87_register_form(Decoder &d, int row) {
 
 } // namespace
 
-void form_x87(Decoder &d) {
+void form_x87(Decoder &d, Ahead ahead) {
   if (d.opsize_prefix)
     return d.abandon();
-  d.decode_modrm(true, layout_rm);
+  d.decode_modrm(true, layout_rm, ahead);
   int row = (d.opcode - 0xD8) * 8 + d.reg;
   if (d.mod == 3) {
     x87_register_form(d, row);
@@ -249,7 +249,7 @@ void form_x87(Decoder &d) {
   if (!name)
     return d.abandon();
   d.emit_mnemonic(name);
-  d.rq.kind = kind_x87_memory;
+  d.kind = kind_x87_memory;
   d.mem_size = f.size;
   d.format_memory_operand();
 }

@@ -394,8 +394,8 @@ TEST(X86DecoderExamples, OperandTextPastTheRoomIsCutAsTheBufferWouldCutIt) {
 
 namespace {
 
-// The hexadecimal text of instructions of every length up to a long one: four bytes at a time,
-// then the bytes past the twelfth one by one.
+// The hexadecimal text of instructions of every length up to a long one: the first eight bytes
+// at once, then those after them.
 TEST(X86DecoderExamples, HexTextHoldsEveryByteTaken) {
   // lock add dword ptr es:[eax+ecx*8+12345678h], 12345678h: 13 bytes.
   const std::uint8_t code[] = {0xF0, 0x26, 0x81, 0x84, 0xC8, 0x78, 0x56,
@@ -409,12 +409,19 @@ TEST(X86DecoderExamples, HexTextHoldsEveryByteTaken) {
   EXPECT_STREQ(hex, "F0268184C87856341278563412");
   for (std::size_t i = x86_hex_text_size; i < sizeof hex; ++i)
     EXPECT_EQ(hex[i], '#') << "written past the room at " << i;
-  // Five bytes: one group of four, then one alone.
+  // Five bytes: fewer than the first eight.
   const std::uint8_t push_imm[] = {0x68, 0x78, 0x56, 0x34, 0x12}; // push 12345678h
   disassemble_instruction(push_imm, sizeof push_imm, here, m32, &length, &kind, &value, nullptr,
                           nullptr, hex);
   EXPECT_EQ(length, 5u);
   EXPECT_STREQ(hex, "6878563412");
+  // Nine bytes, in a window of sixteen: one byte past the first eight.
+  const std::uint8_t cmp_es[16] = {0x26, 0x83, 0xBC, 0x24, 0x94, 0x00, 0x00,
+                                   0x00, 0x06, 0xAB, 0xCD, 0xEF}; // cmp dword ptr es:[esp+94h], 6
+  disassemble_instruction(cmp_es, sizeof cmp_es, here, m32, &length, &kind, &value, nullptr,
+                          nullptr, hex);
+  EXPECT_EQ(length, 9u);
+  EXPECT_STREQ(hex, "2683BC249400000006");
 }
 
 } // namespace
