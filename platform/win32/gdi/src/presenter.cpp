@@ -539,6 +539,10 @@ private:
     input.key = virtual_key(event->key());
     if (!input.key)
       return;
+    // A held key's repeats come as releases and presses: the key is still
+    // down, and each press is a repeat of the first.
+    if (type == ORX_INPUT_KEY_UP && event->isAutoRepeat())
+      return;
     // The modifiers the screen has down as this key comes: a release the
     // core never heard (the window it came over went) does not hold Alt down
     // for the next key. A modifier's own event tells nothing of itself.
