@@ -382,14 +382,35 @@ TEST_F(Input, AHeldKeyThatClosedABoxDoesNotRepeatInTheWindowAfterIt) {
   SetFocus(child);
   pump();
   seen.clear();
-  const ORX_INPUT held[] = {key(ORX_INPUT_KEY_DOWN, frame, VK_RETURN),
-                            key(ORX_INPUT_KEY_DOWN, frame, VK_RETURN),
-                            key(ORX_INPUT_KEY_UP, frame, VK_RETURN)};
+  ORX_INPUT repeat = key(ORX_INPUT_KEY_DOWN, frame, VK_RETURN);
+  repeat.button = ORX_KEY_REPEAT;
+  const ORX_INPUT held[] = {repeat, repeat, key(ORX_INPUT_KEY_UP, frame, VK_RETURN)};
   OrxSendInput(3, held);
   pump();
   EXPECT_EQ(messages_of(child), std::vector<UINT>{WM_KEYUP});
   seen.clear();
-  OrxSendInput(2, &held[1]);
+  const ORX_INPUT again[] = {key(ORX_INPUT_KEY_DOWN, frame, VK_RETURN), repeat,
+                             key(ORX_INPUT_KEY_UP, frame, VK_RETURN)};
+  OrxSendInput(3, again);
+  pump();
+  EXPECT_EQ(messages_of(child),
+            (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+}
+
+// A press the screen does not call a repeat is a new one, though the release
+// of the press before it never came (its window went): it acts where it is.
+TEST_F(Input, APressAfterALostReleaseIsANewPress) {
+  auto b = std::make_unique<BoxOverFrame>(frame);
+  const ORX_INPUT down = key(ORX_INPUT_KEY_DOWN, b->box, VK_RETURN);
+  ASSERT_EQ(OrxSendInput(1, &down), 1u);
+  pump();
+  b.reset();
+  SetFocus(child);
+  pump();
+  seen.clear();
+  const ORX_INPUT press[] = {key(ORX_INPUT_KEY_DOWN, frame, VK_RETURN),
+                             key(ORX_INPUT_KEY_UP, frame, VK_RETURN)};
+  OrxSendInput(2, press);
   pump();
   EXPECT_EQ(messages_of(child), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
 }

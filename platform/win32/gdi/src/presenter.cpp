@@ -543,6 +543,8 @@ private:
     // down, and each press is a repeat of the first.
     if (type == ORX_INPUT_KEY_UP && event->isAutoRepeat())
       return;
+    if (event->isAutoRepeat())
+      input.button = ORX_KEY_REPEAT;
     // The modifiers the screen has down as this key comes: a release the
     // core never heard (the window it came over went) does not hold Alt down
     // for the next key. A modifier's own event tells nothing of itself.
@@ -551,8 +553,8 @@ private:
       ORX_INPUT modifiers{};
       modifiers.type = ORX_INPUT_MODIFIERS;
       modifiers.window = window_;
-      modifiers.key = (held & Qt::ShiftModifier ? 1u : 0u) | (held & Qt::ControlModifier ? 2u : 0u) |
-                      (held & Qt::AltModifier ? 4u : 0u);
+      modifiers.key = (held & Qt::ShiftModifier ? 1u : 0u) |
+                      (held & Qt::ControlModifier ? 2u : 0u) | (held & Qt::AltModifier ? 4u : 0u);
       const ORX_INPUT both[] = {modifiers, input};
       OrxSendInput(2, both);
       return;

@@ -268,9 +268,8 @@ bool key_event_locked(const ORX_INPUT &input) {
   // While an activation the screen asked for waits in the queue, the focus it
   // moves is not known yet (a box over a dialog the user has just seen go):
   // the key waits behind it, and goes where the keys go when it is taken.
-  const bool activating =
-      std::any_of(queue->input.begin(), queue->input.end(),
-                  [](const MSG &m) { return m.message == kActivateInput; });
+  const bool activating = std::any_of(queue->input.begin(), queue->input.end(),
+                                      [](const MSG &m) { return m.message == kActivateInput; });
   if (activating)
     target = given;
   else if (!target || !enabled_chain_locked(target))
@@ -287,9 +286,10 @@ bool key_event_locked(const ORX_INPUT &input) {
   // key that closed a box does not go on acting in the window after it.
   HWND &pressedIn = pressed_in()[static_cast<BYTE>(input.key)];
   const auto top = top_level_locked(target);
-  if (down && wasDown && pressedIn && (!top || top->handle != pressedIn))
+  const bool repeat = down && wasDown && input.button == ORX_KEY_REPEAT;
+  if (repeat && pressedIn && (!top || top->handle != pressedIn))
     return false;
-  if (down && !wasDown)
+  if (down && !repeat)
     pressedIn = top ? top->handle : nullptr;
   const bool alt = key_down(VK_MENU);
   // Alt combinations and F10 are system keys (but not with Ctrl).
