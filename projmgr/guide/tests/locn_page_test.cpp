@@ -1,5 +1,6 @@
 #include "locn_page.hpp"
 
+#include "guide_files.hpp"
 #include "guide_fixture.h"
 
 #include <inotebk.hpp>
@@ -77,11 +78,30 @@ TEST_F(LocnPageTest, RememberedDriveIsSelected) {
   EXPECT_EQ(page()->selectedDrive().str(), "") << "no selection is made";
 }
 
+// PWD for the life of the object: the folder a person started in.
+struct StartedIn {
+  explicit StartedIn(const std::string &folder) {
+    if (const char *was = std::getenv("PWD"))
+      kept = was;
+    fs::create_directories(folder);
+    ::setenv("PWD", folder.c_str(), 1);
+  }
+  ~StartedIn() {
+    if (kept.empty())
+      ::unsetenv("PWD");
+    else
+      ::setenv("PWD", kept.c_str(), 1);
+  }
+  std::string kept;
+};
+
 TEST_F(LocnPageTest, DefaultsFollowTheKind) {
+  const std::string home = dir + "/started here";
+  StartedIn started(home);
   auto locn = page();
   locn->setup(false, ZOQ_NFS);
-  // Below the home folder, as the file system names it, whatever IPLIDIR is.
-  const std::string home = std::getenv("HOME");
+  // Below the folder the person started in, as the file system names it,
+  // whatever IPLIDIR is.
   EXPECT_EQ(locn->directoryEntry().text(), home + "/" + text(12009));
   EXPECT_EQ(locn->fileEntry().text(), text(12009));
   EXPECT_EQ(locn->nameEntry().text(), text(5102));
@@ -127,6 +147,32 @@ TEST_F(LocnPageTest, TreeIsFilledLazilyWithoutRecycled) {
   locn->tree().expand(node(*locn, "C:\\A"));
   EXPECT_EQ(locn->nodes().size(), known);
   EXPECT_EQ(locn->tree().objectCount(), known);
+}
+
+// Drive C: not mapped is the Linux file tree: the box shows its root "/"
+// (no letter, no label), the tree starts there and opens at the folder the
+// person started in, where the project file goes.
+TEST_F(LocnPageTest, TheFileTreeIsOneRootAndTheTreeStartsInTheStartFolder) {
+  OrxMapDrive('C', nullptr);
+  fs::create_directories(dir + "/pli/Kenning");
+  writeBytes(dir + "/pli/Kenning.pxg", "");
+  ::setenv("IPLIDIR", (dir + "/pli").c_str(), 1);
+  const std::string start = dir + "/ur/proj";
+  fs::create_directories(dir + "/ur/other");
+  StartedIn started(start);
+  auto locn = page();
+  IComboBox &drives = locn->driveBox();
+  ASSERT_EQ(drives.count(), 3u);
+  EXPECT_EQ(drives.itemText(0), "A:");
+  EXPECT_EQ(drives.itemText(1), "/");
+  EXPECT_EQ(drives.itemText(2), "D:    [DATA]");
+  EXPECT_EQ(locn->selectedDrive().str(), "/");
+  EXPECT_EQ(children(*locn, nullptr), (std::vector<std::string>{"/"}));
+  EXPECT_EQ(locn->directoryEntry().text(), start + "/" + text(12005));
+  std::string shown = start;
+  std::replace(shown.begin() + 1, shown.end(), '/', '\\');
+  EXPECT_EQ(locn->selectedDirectory().str(), shown);
+  EXPECT_EQ(shownPath(locn->projectFile()).str(), start + "/" + text(12005) + ".PXP");
 }
 
 TEST_F(LocnPageTest, ARemovableDriveWithoutAMediumShowsItsRootAloneAndNoMessage) {
