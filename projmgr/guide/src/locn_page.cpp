@@ -276,7 +276,8 @@ bool LocnPage::presetLocation() {
     const char *driveValue = readenv("DRIVE", "Plexhall");
     IString drive = driveValue != nullptr ? driveValue : "DEFAULT";
     const char *directoryValue = readenv("PRJDIR", "Plexhall");
-    const bool directorySet = directoryValue != nullptr;
+    // An empty value names no folder: as good as none.
+    const bool directorySet = directoryValue != nullptr && *directoryValue != '\0';
     IString directory = directorySet ? directoryValue : "DEFAULT";
     drive.toUpperCase();
     if (drive != "DEFAULT")

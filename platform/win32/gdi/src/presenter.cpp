@@ -540,10 +540,19 @@ private:
     if (!input.key)
       return;
     // A held key's repeats come as releases and presses: the key is still
-    // down, and each press is a repeat of the first.
+    // down, and each press is a repeat of the first. The screen gives a
+    // repeat's release and press one time, which a person's hands never do
+    // (Qt does not always see the pair, the press coming to another window
+    // or a little later).
+    static std::pair<UINT, quint64> lastRelease{0, 0};
+    const bool repeat =
+        event->isAutoRepeat() || (type == ORX_INPUT_KEY_DOWN && lastRelease.first == input.key &&
+                                  lastRelease.second == event->timestamp());
+    if (type == ORX_INPUT_KEY_UP)
+      lastRelease = {input.key, event->timestamp()};
     if (type == ORX_INPUT_KEY_UP && event->isAutoRepeat())
       return;
-    if (event->isAutoRepeat())
+    if (repeat)
       input.button = ORX_KEY_REPEAT;
     // The modifiers the screen has down as this key comes: a release the
     // core never heard (the window it came over went) does not hold Alt down

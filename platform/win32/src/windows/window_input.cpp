@@ -286,8 +286,8 @@ bool key_event_locked(const ORX_INPUT &input) {
   // key that closed a box does not go on acting in the window after it.
   HWND &pressedIn = pressed_in()[static_cast<BYTE>(input.key)];
   const auto top = top_level_locked(target);
-  const bool repeat = down && wasDown && input.button == ORX_KEY_REPEAT;
-  if (repeat && pressedIn && (!top || top->handle != pressedIn))
+  const bool repeat = down && input.button == ORX_KEY_REPEAT;
+  if (repeat && (!top || top->handle != pressedIn))
     return false;
   if (down && !repeat)
     pressedIn = top ? top->handle : nullptr;
