@@ -94,6 +94,10 @@ bool LocnPage::treeExpanded(IContainerObject *object, IContainerControl *) {
 void LocnPage::showDirectory(IString path, bool top) {
   if (top)
     path.toUpperCase();
+  // Below the root "/" the tree's names go by backslashes ("/\\TMP\\A"),
+  // whether or not the path has one after the root ("/TMP\\A").
+  if (top && path.length() > 1 && path[1] == '/' && path[2] != '\\')
+    path = IString("/\\") + path.subString(2);
   path.stripTrailing('\\');
   const unsigned slash = path.lastIndexOf('\\');
   if (slash > 0)

@@ -173,6 +173,15 @@ TEST_F(LocnPageTest, TheFileTreeIsOneRootAndTheTreeStartsInTheStartFolder) {
   std::replace(shown.begin() + 1, shown.end(), '/', '\\');
   EXPECT_EQ(locn->selectedDirectory().str(), shown);
   EXPECT_EQ(shownPath(locn->projectFile()).str(), start + "/" + text(12005) + ".PXP");
+  // Another folder chosen is remembered, and the next page opens there.
+  std::string other = dir + "/ur/other";
+  std::replace(other.begin(), other.end(), '/', '\\');
+  locn->showDirectory(IString("/" + other));
+  ASSERT_TRUE(locn->saveLocation());
+  StartedIn elsewhere(dir + "/elsewhere");
+  auto next = page();
+  EXPECT_EQ(next->selectedDrive().str(), "/");
+  EXPECT_EQ(shownPath(next->projectFile()).str(), dir + "/ur/other/" + text(12005) + ".PXP");
 }
 
 TEST_F(LocnPageTest, ARemovableDriveWithoutAMediumShowsItsRootAloneAndNoMessage) {
