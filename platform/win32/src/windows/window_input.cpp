@@ -286,7 +286,7 @@ bool key_event_locked(const ORX_INPUT &input) {
   // key that closed a box does not go on acting in the window after it.
   HWND &pressedIn = pressed_in()[static_cast<BYTE>(input.key)];
   const auto top = top_level_locked(target);
-  const bool repeat = down && input.button == ORX_KEY_REPEAT;
+  const bool repeat = down && (input.button & ORX_KEY_REPEAT) != 0;
   if (repeat && (!top || top->handle != pressedIn))
     return false;
   if (down && !repeat)
