@@ -52,16 +52,22 @@ IString treeForm(const IString &path) {
   return IString((treeIsRoot() ? "/" : "C:") + text);
 }
 
-// The folder the person started in: the one the shell named (PWD, which the
-// project manager keeps for the programs it starts while its own folder is
-// the root), else the current one.
+// The folder the person started in: the current one, by the name the shell
+// gave it (PWD) when that names it. Started by the project manager, whose
+// own folder is the root, the guide finds the folder the manager was
+// started in in PWD (which the manager keeps).
 IString startFolder() {
-  struct stat named {};
+  struct stat named {
+  }, here{};
   const char *pwd = std::getenv("PWD");
-  if (pwd != nullptr && pwd[0] == '/' && ::stat(pwd, &named) == 0 && S_ISDIR(named.st_mode))
+  const bool valid = pwd != nullptr && pwd[0] == '/' && ::stat(pwd, &named) == 0 &&
+                     S_ISDIR(named.st_mode) && ::stat(".", &here) == 0;
+  char current[4096];
+  const bool known = ::getcwd(current, sizeof current) != nullptr;
+  if (valid && ((named.st_dev == here.st_dev && named.st_ino == here.st_ino) ||
+                (known && std::string(current) == "/")))
     return IString(pwd);
-  char here[4096];
-  return IString(::getcwd(here, sizeof here) != nullptr ? here : ".");
+  return IString(known ? current : ".");
 }
 
 // The desktop folder when the system has one (version 4 and later).

@@ -78,22 +78,40 @@ TEST_F(LocnPageTest, RememberedDriveIsSelected) {
   EXPECT_EQ(page()->selectedDrive().str(), "") << "no selection is made";
 }
 
-// PWD for the life of the object: the folder a person started in.
+// The folder a person started in for the life of the object: the current
+// one, with the shell's name for it (PWD).
 struct StartedIn {
-  explicit StartedIn(const std::string &folder) {
+  explicit StartedIn(const std::string &folder) : back(fs::current_path()) {
     if (const char *was = std::getenv("PWD"))
       kept = was;
     fs::create_directories(folder);
+    fs::current_path(folder);
     ::setenv("PWD", folder.c_str(), 1);
   }
   ~StartedIn() {
+    fs::current_path(back);
     if (kept.empty())
       ::unsetenv("PWD");
     else
       ::setenv("PWD", kept.c_str(), 1);
   }
+  fs::path back;
   std::string kept;
 };
+
+// Started by the project manager, whose own folder is the root: the folder
+// it was started in, which it keeps in PWD, is the start folder.
+TEST_F(LocnPageTest, StartedFromTheRootTheManagersStartFolderIsTaken) {
+  const std::string start = dir + "/manager started here";
+  StartedIn started(start);
+  fs::current_path("/");
+  auto locn = page();
+  EXPECT_EQ(locn->directoryEntry().text(), start + "/" + text(12005));
+  // A PWD that names another folder than the current one is not taken.
+  fs::current_path(dir);
+  locn->setup(false, Empty);
+  EXPECT_EQ(locn->directoryEntry().text(), dir + "/" + text(12005));
+}
 
 TEST_F(LocnPageTest, DefaultsFollowTheKind) {
   const std::string home = dir + "/started here";
