@@ -103,6 +103,16 @@ void draw_text(HDC dc, const IRectangle &r, const std::string &shown, const IFon
   });
 }
 
+void draw_lines(HDC dc, const IRectangle &r, const std::string &shown, const IFont &font,
+                uint32_t colour, unsigned format) {
+  with_font(dc, font, [&] {
+    SetTextColor(dc, colour);
+    SetBkMode(dc, TRANSPARENT);
+    RECT area = to_rect(r);
+    DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &area, format | DT_NOPREFIX);
+  });
+}
+
 std::string plain_text(const std::string &text, size_t *mnemonic) {
   std::string out(text.size() + 1, '\0');
   const int at = OrxStripMnemonic(text.c_str(), out.data(), static_cast<int>(out.size()));

@@ -28,6 +28,10 @@ void outline(HDC dc, const IRectangle &r, uint32_t colour);
 // TEXT in R with FONT and COLOUR (DT_ flags of FORMAT), transparent.
 void draw_text(HDC dc, const IRectangle &r, const std::string &text, const IFont &font,
                uint32_t colour, unsigned format);
+// TEXT in R with FONT and COLOUR on as many lines as it has (DT_WORDBREAK in
+// FORMAT: broken at words to R's width), from R's top, transparent.
+void draw_lines(HDC dc, const IRectangle &r, const std::string &text, const IFont &font,
+                uint32_t colour, unsigned format);
 // The text without its "&" marks ("&&" is one "&"), and the index of the
 // mnemonic in it (npos without one).
 std::string plain_text(const std::string &text, size_t *mnemonic);

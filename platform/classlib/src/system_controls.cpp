@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -232,36 +233,79 @@ public:
   }
 };
 
+// A static control: its text aligned as its style says (left, centred or
+// right) and, unless the style is one of the one-line kinds, broken at
+// words onto as many lines as it needs; an icon static shows the icon its
+// text names in the module that made it.
 class Static : public Control<IStaticText> {
 public:
-  Static(HWND window, LONG style)
-      : Control(window, model_style(style)), icon_((style & 0x1F) == SS_ICON),
-        noPrefix_((style & SS_NOPREFIX) != 0) {
+  Static(HWND window, const CREATESTRUCTA &create)
+      : Control(window, model_style(create.style)),
+        kind_(static_cast<unsigned long>(create.style & SS_TYPEMASK)),
+        noPrefix_((create.style & SS_NOPREFIX) != 0) {
     setBackgroundColor(face_colour());
+    if (kind_ == SS_ICON && create.lpszName != nullptr)
+      icon_ = load_icon(create.hInstance, create.lpszName);
   }
   bool handleDefault(IEvent &event) override {
     if (event.eventId() == WM_SETTEXT)
       refresh(); // painted with the new text
+    switch (event.eventId()) {
+    case STM_SETICON: {
+      const HICON was = icon_;
+      icon_ = reinterpret_cast<HICON>(event.parameter1());
+      refresh();
+      event.setResult(reinterpret_cast<long>(was));
+      return true;
+    }
+    case STM_GETICON:
+      event.setResult(reinterpret_cast<long>(icon_));
+      return true;
+    default:
+      break;
+    }
     return handleCommon(event) || IControl::handleDefault(event);
   }
 
 protected:
   void paintWindow(HDC__ *dc) override {
-    if (icon_) {
-      classlib::paint::fill(dc, classlib::paint::at_origin(size_), backgroundColor().asRGBLong());
+    using namespace classlib::paint;
+    const IRectangle all = at_origin(size_);
+    if (kind_ == SS_ICON) {
+      fill(dc, all, backgroundColor().asRGBLong());
+      int width = 0, height = 0;
+      if (icon_ && OrxGetIconSize(icon_, &width, &height))
+        DrawIconEx(dc, 0, 0, icon_, width, height, 0, nullptr, DI_NORMAL);
       return;
     }
-    // "&" shows as it stands.
-    if (noPrefix_) {
-      IControl::paintWindow(dc);
+    const unsigned align = kind_ == SS_CENTER ? DT_CENTER : kind_ == SS_RIGHT ? DT_RIGHT : DT_LEFT;
+    const bool wraps = kind_ == SS_LEFT || kind_ == SS_CENTER || kind_ == SS_RIGHT;
+    const std::string shown = noPrefix_ ? text() : plain_text(text());
+    // A text that fits on one line keeps its mnemonic's underline.
+    if (!wraps || (shown.find('\n') == std::string::npos &&
+                   text_width(font(), shown) <= static_cast<long>(size_.width()))) {
+      fill(dc, all, backgroundColor().asRGBLong());
+      if (noPrefix_)
+        draw_text(dc, all, shown, font(), foregroundColor().asRGBLong(), align | DT_VCENTER);
+      else
+        draw_mnemonic_text(dc, all, text(), font(), foregroundColor().asRGBLong(), align);
       return;
     }
-    IStaticText::paintWindow(dc);
+    fill(dc, all, backgroundColor().asRGBLong());
+    draw_lines(dc, all, shown, font(), foregroundColor().asRGBLong(), align | DT_WORDBREAK);
   }
 
 private:
-  bool icon_;
+  // The icon NAME names ("#123" a number) in MODULE; null when there is none.
+  static HICON load_icon(HINSTANCE module, const char *name) {
+    if (name[0] == '#')
+      return LoadIconA(module, MAKEINTRESOURCEA(std::atoi(name + 1)));
+    return name[0] != '\0' ? LoadIconA(module, name) : nullptr;
+  }
+
+  unsigned long kind_;
   bool noPrefix_;
+  HICON icon_ = nullptr;
 };
 
 // The list box: the class library's list with the LB_ messages, and the
@@ -432,12 +476,13 @@ using namespace system_control;
 
 enum class Kind { button, edit, label, list };
 
-std::unique_ptr<IControl> make_model(Kind kind, HWND window, LONG style) {
+std::unique_ptr<IControl> make_model(Kind kind, HWND window, const CREATESTRUCTA &create) {
+  const LONG style = create.style;
   switch (kind) {
   case Kind::edit:
     return std::make_unique<Edit>(window, style);
   case Kind::label:
-    return std::make_unique<Static>(window, style);
+    return std::make_unique<Static>(window, create);
   case Kind::list:
     return std::make_unique<ListBox>(window, style);
   case Kind::button:
@@ -464,7 +509,7 @@ LRESULT CALLBACK system_procedure(HWND window, UINT message, WPARAM wparam, LPAR
       return FALSE;
     const auto *create = reinterpret_cast<const CREATESTRUCTA *>(lparam);
     try {
-      auto model = make_model(kind, window, create->style);
+      auto model = make_model(kind, window, *create);
       std::lock_guard lock(models_lock);
       models()[window] = std::move(model);
     } catch (...) {

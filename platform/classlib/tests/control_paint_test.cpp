@@ -272,3 +272,101 @@ TEST_F(ControlPaint, TheFocusedChoiceOrButtonShowsItsFocus) {
 }
 
 } // namespace
+
+namespace {
+
+// The bounding box "(left, top, right, bottom)" of the dark pixels of the
+// image's part [x0, x1) x [y0, y1), relative to it ("None" for none).
+std::string dark_box(long x0, long y0, long x1, long y1) {
+  return "str(im.crop((" + std::to_string(x0) + ", " + std::to_string(y0) + ", " +
+         std::to_string(x1) + ", " + std::to_string(y1) +
+         ")).convert('L').point(lambda v: 255 if v < 100 else 0).getbbox())";
+}
+
+std::vector<long> box_of(const std::string &line) {
+  std::vector<long> out;
+  long value = 0;
+  bool in = false;
+  for (char c : line) {
+    if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+      in = true;
+    } else if (in) {
+      out.push_back(value);
+      value = 0;
+      in = false;
+    }
+  }
+  return out;
+}
+
+HWND make_static(HWND parent, const char *text, DWORD style, int x, int y, int w, int h,
+                 HINSTANCE module = nullptr) {
+  return CreateWindowExA(0, "STATIC", text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                         nullptr, module, nullptr);
+}
+
+} // namespace
+
+// A system static's text stands as its style says: SS_CENTER in the middle,
+// SS_RIGHT at the right, SS_LEFT at the left; a text longer than the static
+// is broken at words onto more lines unless the style is SS_LEFTNOWORDWRAP.
+TEST_F(ControlPaint, AStaticAlignsItsTextAndWrapsAtWords) {
+  const char *words = "one two three four five six";
+  const HWND statics[] = {make_static(frame.handle(), "Middle", SS_CENTER, 0, 0, 200, 20),
+                          make_static(frame.handle(), "Right", SS_RIGHT, 0, 20, 200, 20),
+                          make_static(frame.handle(), "Left", SS_LEFT, 0, 40, 200, 20),
+                          make_static(frame.handle(), words, SS_LEFT, 0, 70, 90, 60),
+                          make_static(frame.handle(), words, SS_CENTER, 100, 70, 90, 60),
+                          make_static(frame.handle(), words, SS_LEFTNOWORDWRAP, 200, 70, 90, 60)};
+  for (HWND s : statics)
+    ASSERT_NE(s, nullptr);
+  dispatch_all();
+  const std::string png = temp_png("static_alignment");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const auto lines = pillow(png, {dark_box(0, 0, 200, 20), dark_box(0, 20, 200, 40),
+                                  dark_box(0, 40, 200, 60), dark_box(0, 70, 90, 130),
+                                  dark_box(100, 70, 190, 130), dark_box(200, 70, 290, 130)});
+  ASSERT_EQ(lines.size(), 6u);
+  const auto middle = box_of(lines[0]), right = box_of(lines[1]), left = box_of(lines[2]);
+  const auto wrapped = box_of(lines[3]), centred = box_of(lines[4]), cut = box_of(lines[5]);
+  for (const auto *box : {&middle, &right, &left, &wrapped, &centred, &cut})
+    ASSERT_EQ(box->size(), 4u) << "no text drawn";
+  EXPECT_LE(std::abs(middle[0] - (200 - middle[2])), 2) << lines[0];
+  EXPECT_GT(middle[0], 50);
+  EXPECT_GE(right[2], 197) << lines[1];
+  EXPECT_GT(right[0], 120);
+  EXPECT_LE(left[0], 2) << lines[2];
+  const long line = middle[3] - middle[1];
+  EXPECT_GT(wrapped[3] - wrapped[1], 2 * line) << "three lines or more: " << lines[3];
+  EXPECT_LE(wrapped[2], 90);
+  EXPECT_GT(centred[3] - centred[1], 2 * line) << lines[4];
+  EXPECT_GT(centred[0], 2) << "the shorter lines stand in the middle: " << lines[4];
+  EXPECT_LT(cut[3] - cut[1], 2 * line) << "one line, cut at the edge: " << lines[5];
+  for (HWND s : statics)
+    DestroyWindow(s);
+}
+
+// An icon static shows the icon its text names in the module that made it;
+// with no such icon it shows its face alone.
+TEST_F(ControlPaint, AnIconStaticShowsItsIcon) {
+  const HINSTANCE module = LoadLibraryA(fixture().c_str());
+  ASSERT_NE(module, nullptr);
+  HWND shown = make_static(frame.handle(), "#4050", SS_ICON, 10, 10, 40, 40, module);
+  HWND missing = make_static(frame.handle(), "#4999", SS_ICON, 60, 10, 40, 40, module);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(missing, nullptr);
+  EXPECT_NE(SendMessageA(shown, STM_GETICON, 0, 0), 0);
+  dispatch_all();
+  const std::string png = temp_png("static_icon");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const std::string face = rgb_of(GetSysColor(COLOR_BTNFACE));
+  const auto lines =
+      pillow(png, {count_near(face, 10, 10, 50, 50, 8), count_near(face, 60, 10, 100, 10 + 40, 8)});
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_LT(std::stoi(lines[0]), 1600 - 100) << "the icon's pixels are drawn";
+  EXPECT_EQ(std::stoi(lines[1]), 1600) << "no icon, the face alone";
+  DestroyWindow(shown);
+  DestroyWindow(missing);
+  FreeLibrary(module);
+}

@@ -2,6 +2,8 @@
 // driven clock, capture, keys with characters and system keys, accelerators.
 #include "window_test_support.h"
 
+#include <memory>
+
 using namespace window_test;
 
 namespace {
@@ -342,6 +344,97 @@ TEST_F(Input, AKeyBehindAWaitingActivationGoesToTheNewFocus) {
   pump();
   EXPECT_EQ(keys_of(focus), std::vector<UINT>{WM_KEYDOWN});
   DestroyWindow(other);
+}
+
+// A box over its owner, its button with the keys; the owner's child then
+// takes the core's focus (as a program gives it while the box is still up).
+struct BoxOverFrame {
+  explicit BoxOverFrame(HWND frame)
+      : box(make_window("", WS_POPUP | WS_VISIBLE, 300, 100, 100, 50, frame)),
+        button(make_window("", WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, box, 3)) {
+    SetFocus(button);
+    pump();
+  }
+  ~BoxOverFrame() { DestroyWindow(box); }
+  HWND box, button;
+};
+
+// The key a person presses in a box goes to the box, not to a focus the
+// program left in another top-level window; a key given there before the
+// focus moved stays too. Keys given in the owner still go to its focus.
+TEST_F(Input, AKeyPressedInABoxActsInTheBoxNotInAWindowElsewhere) {
+  BoxOverFrame b(frame);
+  SetFocus(child);
+  pump();
+  seen.clear();
+  const ORX_INPUT enter[] = {key(ORX_INPUT_KEY_DOWN, b.box, VK_RETURN),
+                             key(ORX_INPUT_KEY_UP, b.box, VK_RETURN)};
+  ASSERT_EQ(OrxSendInput(2, enter), 2u);
+  pump();
+  EXPECT_EQ(messages_of(b.button), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+  EXPECT_EQ(keys_of(child), std::vector<UINT>{});
+  // Given while the button had the focus, taken after the owner took it.
+  SetFocus(b.button);
+  pump();
+  seen.clear();
+  ASSERT_EQ(OrxSendInput(2, enter), 2u);
+  SetFocus(child);
+  pump();
+  EXPECT_EQ(keys_of(b.button), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+  EXPECT_EQ(keys_of(child), std::vector<UINT>{});
+  seen.clear();
+  const ORX_INPUT inFrame[] = {key(ORX_INPUT_KEY_DOWN, frame, 'A'),
+                               key(ORX_INPUT_KEY_UP, frame, 'A')};
+  ASSERT_EQ(OrxSendInput(2, inFrame), 2u);
+  pump();
+  EXPECT_EQ(keys_of(child), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+}
+
+// Return held down closes a box on its first press; its repeats do not
+// press anything in the window that has the keys after the box: only the
+// release comes there, and the next press is the window's own.
+TEST_F(Input, AHeldKeyThatClosedABoxDoesNotRepeatInTheWindowAfterIt) {
+  auto b = std::make_unique<BoxOverFrame>(frame);
+  seen.clear();
+  const ORX_INPUT down = key(ORX_INPUT_KEY_DOWN, b->box, VK_RETURN);
+  ASSERT_EQ(OrxSendInput(1, &down), 1u);
+  pump();
+  EXPECT_EQ(keys_of(b->button), std::vector<UINT>{WM_KEYDOWN});
+  b.reset();
+  SetFocus(child);
+  pump();
+  seen.clear();
+  ORX_INPUT repeat = key(ORX_INPUT_KEY_DOWN, frame, VK_RETURN);
+  repeat.button = ORX_KEY_REPEAT;
+  const ORX_INPUT held[] = {repeat, repeat, key(ORX_INPUT_KEY_UP, frame, VK_RETURN)};
+  OrxSendInput(3, held);
+  pump();
+  EXPECT_EQ(messages_of(child), std::vector<UINT>{WM_KEYUP});
+  seen.clear();
+  const ORX_INPUT again[] = {key(ORX_INPUT_KEY_DOWN, frame, VK_RETURN), repeat,
+                             key(ORX_INPUT_KEY_UP, frame, VK_RETURN)};
+  OrxSendInput(3, again);
+  pump();
+  EXPECT_EQ(messages_of(child),
+            (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+}
+
+// A press the screen does not call a repeat is a new one, though the release
+// of the press before it never came (its window went): it acts where it is.
+TEST_F(Input, APressAfterALostReleaseIsANewPress) {
+  auto b = std::make_unique<BoxOverFrame>(frame);
+  const ORX_INPUT down = key(ORX_INPUT_KEY_DOWN, b->box, VK_RETURN);
+  ASSERT_EQ(OrxSendInput(1, &down), 1u);
+  pump();
+  b.reset();
+  SetFocus(child);
+  pump();
+  seen.clear();
+  const ORX_INPUT press[] = {key(ORX_INPUT_KEY_DOWN, frame, VK_RETURN),
+                             key(ORX_INPUT_KEY_UP, frame, VK_RETURN)};
+  OrxSendInput(2, press);
+  pump();
+  EXPECT_EQ(messages_of(child), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
 }
 
 // Alt let go over a window that went never reaches the core; the screen's

@@ -16,6 +16,10 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
 DirectoryItem::~DirectoryItem() = default;
 
 namespace {
@@ -32,9 +36,12 @@ IString stripTrailing(IString text, char character) {
   return text;
 }
 
-// The desktop folder when the system has one (version 4 and later).
-// PATH of the Linux file tree as the tree names it: on its own drive C:,
-// with backslashes.
+// Whether the box's drive of the Linux file tree is its root "/": the tree
+// stands as drive C: unless C: is mapped to a folder of its own.
+bool treeIsRoot() { return (OrxMappedDrives() & (1u << 2)) == 0; }
+
+// PATH of the Linux file tree as the tree names it: below its root "/" (or
+// on drive C: when C: is mapped), with backslashes.
 IString treeForm(const IString &path) {
   std::string text = path.str();
   if (text.empty() || text[0] != '/')
@@ -42,15 +49,28 @@ IString treeForm(const IString &path) {
   for (char &c : text)
     if (c == '/')
       c = '\\';
-  return IString("C:" + text);
+  return IString((treeIsRoot() ? "/" : "C:") + text);
 }
 
-// The person's home folder; the current one when none is known.
-IString homeFolder() {
-  const char *home = readenv("HOME", nullptr);
-  return IString(home != nullptr && *home != '\0' ? home : ".");
+// The folder the person started in: the current one, by the name the shell
+// gave it (PWD) when that names it. Started by the project manager, whose
+// own folder is the root, the guide finds the folder the manager was
+// started in in PWD (which the manager keeps).
+IString startFolder() {
+  struct stat named {
+  }, here{};
+  const char *pwd = std::getenv("PWD");
+  const bool valid = pwd != nullptr && pwd[0] == '/' && ::stat(pwd, &named) == 0 &&
+                     S_ISDIR(named.st_mode) && ::stat(".", &here) == 0;
+  char current[4096];
+  const bool known = ::getcwd(current, sizeof current) != nullptr;
+  if (valid && ((named.st_dev == here.st_dev && named.st_ino == here.st_ino) ||
+                (known && std::string(current) == "/")))
+    return IString(pwd);
+  return IString(known ? current : ".");
 }
 
+// The desktop folder when the system has one (version 4 and later).
 bool desktopFolder(IString &folder) {
   if (getWinMajor() < 4)
     return false;
@@ -123,10 +143,10 @@ LocnPage::~LocnPage() {
 
 bool LocnPage::setup(bool fill, Project kind) {
   if (kind <= ZOQ_Local) {
-    // A new project goes below the person's home folder, shown as the file
-    // system names it.
+    // A new project goes below the folder the person started in, shown as
+    // the file system names it.
     const IString directory = guideText(kDefaults[kind].directory);
-    directoryField.setText(shownPath(homeFolder() + "\\" + directory));
+    directoryField.setText(shownPath(startFolder() + "/" + directory));
     fileField.setText(directory);
     nameField.setText(guideText(kDefaults[kind].name));
   }
@@ -139,6 +159,11 @@ bool LocnPage::setup(bool fill, Project kind) {
     if ((mask & (1u << index)) == 0)
       continue;
     const char letter = static_cast<char>('A' + index);
+    // The Linux file tree is one drive, its root "/", without a label.
+    if (index == 2 && treeIsRoot()) {
+      drives.addAsLast("/");
+      continue;
+    }
     IString item = IString(letter) + ":";
     if (index >= 2) {
       SetErrorMode(mode | SEM_FAILCRITICALERRORS);
@@ -194,13 +219,18 @@ bool LocnPage::isComplete() const {
 }
 
 void LocnPage::selectDrivePrefix(char letter, bool fallBackToSecond) {
+  // Drive C: of the system's settings is the file tree, its root "/".
+  if (letter == 'C' && treeIsRoot())
+    letter = '/';
   for (unsigned long i = 0; i < drives.count(); ++i)
     if (!drives.itemText(i).empty() && drives.itemText(i)[0] == letter) {
       drives.select(i);
       return;
     }
-  if (fallBackToSecond)
+  if (fallBackToSecond && drives.count() > 1)
     drives.select(1);
+  else if (fallBackToSecond && drives.count() == 1)
+    drives.select(0);
 }
 
 bool LocnPage::selectDefaultDrive() {
@@ -252,7 +282,8 @@ bool LocnPage::presetLocation() {
     const char *driveValue = readenv("DRIVE", "Plexhall");
     IString drive = driveValue != nullptr ? driveValue : "DEFAULT";
     const char *directoryValue = readenv("PRJDIR", "Plexhall");
-    const bool directorySet = directoryValue != nullptr;
+    // An empty value names no folder: as good as none.
+    const bool directorySet = directoryValue != nullptr && *directoryValue != '\0';
     IString directory = directorySet ? directoryValue : "DEFAULT";
     drive.toUpperCase();
     if (drive != "DEFAULT")
@@ -264,10 +295,10 @@ bool LocnPage::presetLocation() {
         directory = desktop + "\\" + "PL!I_Projects";
       IPHFileSystem(IPHFileSystem::fullName(directory), 0).makePath();
     } else if (!directorySet && drive == "DEFAULT") {
-      // Without a desktop the project file goes to the person's home folder,
-      // on the file tree's own drive.
+      // Without a desktop the project file goes to the folder the person
+      // started in, on the file tree's own drive.
       selectDrivePrefix('C', false);
-      directory = treeForm(IPHFileSystem::fullName(homeFolder()));
+      directory = treeForm(startFolder());
     }
     directory.toUpperCase();
     if (directory != "DEFAULT") {

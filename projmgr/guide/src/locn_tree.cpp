@@ -72,7 +72,7 @@ bool LocnPage::selected(ISelectEvent &event) {
   const std::string text = drives.itemText(static_cast<unsigned long>(drives.selection()));
   if (text == drives.text() || text.empty())
     return false;
-  const IString root = IString(text[0]) + ":\\";
+  const IString root = text == "/" ? IString("/") : IString(text[0]) + ":\\";
   directoryTree.deleteAllObjects();
   nodes_.clear();
   addDirectories(root, true, nullptr, true);
@@ -94,11 +94,15 @@ bool LocnPage::treeExpanded(IContainerObject *object, IContainerControl *) {
 void LocnPage::showDirectory(IString path, bool top) {
   if (top)
     path.toUpperCase();
+  // Below the root "/" the tree's names go by backslashes ("/\\TMP\\A"),
+  // whether or not the path has one after the root ("/TMP\\A").
+  if (top && path.length() > 1 && path[1] == '/' && path[2] != '\\')
+    path = IString("/\\") + path.subString(2);
   path.stripTrailing('\\');
   const unsigned slash = path.lastIndexOf('\\');
   if (slash > 0)
     showDirectory(path.subString(1, slash - 1), false);
-  else
+  else if (path != "/")
     path += '\\';
   const auto found = nodes_.find(path.str());
   if (found == nodes_.end())
@@ -119,9 +123,10 @@ IString LocnPage::selectedDirectory() const {
   for (IContainerObject *above = directoryTree.parentObject(object); above != nullptr;
        above = directoryTree.parentObject(above)) {
     const std::string &text = above->iconText();
-    result = (!text.empty() && text.back() == '\\') ? text + result : text + "\\" + result;
+    const bool root = !text.empty() && (text.back() == '\\' || text == "/");
+    result = root ? text + result : text + "\\" + result;
   }
-  while (!result.empty() && result.back() == '\\')
+  while (result.size() > 1 && result.back() == '\\')
     result.pop_back();
   return IString(std::move(result));
 }

@@ -105,8 +105,9 @@ TEST_F(KenGuideBookTest, KindChangesSetTitleAndPageSets) {
   EXPECT_EQ(book->viewText().str(), text(5043) + "  (3" + text(9100) + ")");
   EXPECT_EQ(book->filePage().nameEntry().text(), text(12009));
   EXPECT_EQ(book->locnPage().fileEntry().text(), text(12009));
+  // Below the folder the guide was started in.
   EXPECT_EQ(book->locnPage().directoryEntry().text(),
-            std::string(std::getenv("HOME")) + "/" + text(12009));
+            fs::current_path().string() + "/" + text(12009));
   choose(5041);
   EXPECT_EQ(book->viewText().str(), text(5041) + "  (3" + text(9100) + ")");
   EXPECT_EQ(tabs(), (std::vector<std::string>{text(5079), text(5031), text(5003)}));

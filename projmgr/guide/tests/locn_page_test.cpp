@@ -1,5 +1,6 @@
 #include "locn_page.hpp"
 
+#include "guide_files.hpp"
 #include "guide_fixture.h"
 
 #include <inotebk.hpp>
@@ -77,11 +78,48 @@ TEST_F(LocnPageTest, RememberedDriveIsSelected) {
   EXPECT_EQ(page()->selectedDrive().str(), "") << "no selection is made";
 }
 
+// The folder a person started in for the life of the object: the current
+// one, with the shell's name for it (PWD).
+struct StartedIn {
+  explicit StartedIn(const std::string &folder) : back(fs::current_path()) {
+    if (const char *was = std::getenv("PWD"))
+      kept = was;
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    ::setenv("PWD", folder.c_str(), 1);
+  }
+  ~StartedIn() {
+    fs::current_path(back);
+    if (kept.empty())
+      ::unsetenv("PWD");
+    else
+      ::setenv("PWD", kept.c_str(), 1);
+  }
+  fs::path back;
+  std::string kept;
+};
+
+// Started by the project manager, whose own folder is the root: the folder
+// it was started in, which it keeps in PWD, is the start folder.
+TEST_F(LocnPageTest, StartedFromTheRootTheManagersStartFolderIsTaken) {
+  const std::string start = dir + "/manager started here";
+  StartedIn started(start);
+  fs::current_path("/");
+  auto locn = page();
+  EXPECT_EQ(locn->directoryEntry().text(), start + "/" + text(12005));
+  // A PWD that names another folder than the current one is not taken.
+  fs::current_path(dir);
+  locn->setup(false, Empty);
+  EXPECT_EQ(locn->directoryEntry().text(), dir + "/" + text(12005));
+}
+
 TEST_F(LocnPageTest, DefaultsFollowTheKind) {
+  const std::string home = dir + "/started here";
+  StartedIn started(home);
   auto locn = page();
   locn->setup(false, ZOQ_NFS);
-  // Below the home folder, as the file system names it, whatever IPLIDIR is.
-  const std::string home = std::getenv("HOME");
+  // Below the folder the person started in, as the file system names it,
+  // whatever IPLIDIR is.
   EXPECT_EQ(locn->directoryEntry().text(), home + "/" + text(12009));
   EXPECT_EQ(locn->fileEntry().text(), text(12009));
   EXPECT_EQ(locn->nameEntry().text(), text(5102));
@@ -127,6 +165,41 @@ TEST_F(LocnPageTest, TreeIsFilledLazilyWithoutRecycled) {
   locn->tree().expand(node(*locn, "C:\\A"));
   EXPECT_EQ(locn->nodes().size(), known);
   EXPECT_EQ(locn->tree().objectCount(), known);
+}
+
+// Drive C: not mapped is the Linux file tree: the box shows its root "/"
+// (no letter, no label), the tree starts there and opens at the folder the
+// person started in, where the project file goes.
+TEST_F(LocnPageTest, TheFileTreeIsOneRootAndTheTreeStartsInTheStartFolder) {
+  OrxMapDrive('C', nullptr);
+  fs::create_directories(dir + "/pli/Kenning");
+  writeBytes(dir + "/pli/Kenning.pxg", "");
+  ::setenv("IPLIDIR", (dir + "/pli").c_str(), 1);
+  const std::string start = dir + "/ur/proj";
+  fs::create_directories(dir + "/ur/other");
+  StartedIn started(start);
+  auto locn = page();
+  IComboBox &drives = locn->driveBox();
+  ASSERT_EQ(drives.count(), 3u);
+  EXPECT_EQ(drives.itemText(0), "A:");
+  EXPECT_EQ(drives.itemText(1), "/");
+  EXPECT_EQ(drives.itemText(2), "D:    [DATA]");
+  EXPECT_EQ(locn->selectedDrive().str(), "/");
+  EXPECT_EQ(children(*locn, nullptr), (std::vector<std::string>{"/"}));
+  EXPECT_EQ(locn->directoryEntry().text(), start + "/" + text(12005));
+  std::string shown = start;
+  std::replace(shown.begin() + 1, shown.end(), '/', '\\');
+  EXPECT_EQ(locn->selectedDirectory().str(), shown);
+  EXPECT_EQ(shownPath(locn->projectFile()).str(), start + "/" + text(12005) + ".PXP");
+  // Another folder chosen is remembered, and the next page opens there.
+  std::string other = dir + "/ur/other";
+  std::replace(other.begin(), other.end(), '/', '\\');
+  locn->showDirectory(IString("/" + other));
+  ASSERT_TRUE(locn->saveLocation());
+  StartedIn elsewhere(dir + "/elsewhere");
+  auto next = page();
+  EXPECT_EQ(next->selectedDrive().str(), "/");
+  EXPECT_EQ(shownPath(next->projectFile()).str(), dir + "/ur/other/" + text(12005) + ".PXP");
 }
 
 TEST_F(LocnPageTest, ARemovableDriveWithoutAMediumShowsItsRootAloneAndNoMessage) {

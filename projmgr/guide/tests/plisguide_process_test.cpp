@@ -159,9 +159,10 @@ TEST_F(PlisguideProcess, FinishOnAnIncompletePageShowsWhyAndTheGuideGoesOn) {
   const std::vector<std::string> shown = boxes();
   ASSERT_EQ(shown.size(), 2u) << readBytes(modalLog);
   EXPECT_EQ(shown[0], text(9001));
-  // The paths as the file system has them; the project folder below the home folder.
+  // The paths as the file system has them; the project folder below the
+  // folder the guide was started in.
   EXPECT_EQ(shown[1], text(9009) + dir + "/driveD/DESK/PL!I_Projects/" + text(12005) + ".PXP");
-  EXPECT_TRUE(fs::is_directory(std::string(std::getenv("HOME")) + "/" + text(12005)));
+  EXPECT_TRUE(fs::is_directory(dir + "/" + text(12005)));
 }
 
 // Keys alone, from the start: the kind list has the focus (Down chooses

@@ -10,7 +10,9 @@
 #include <windows.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,12 +29,28 @@ void chooseLinesWithTheEditor() {
   if (::access(program.c_str(), X_OK) == 0)
     SetEnvironmentVariableA("ORX_CONSOLE_LINE_PROGRAM", program.c_str());
 }
+
+// The manager's own folder becomes the root; the programs it starts (the
+// project guide) still begin where the person started it: PWD names that
+// folder, as the shell gave it when it names this one, else as it is.
+void keepTheStartFolder() {
+  struct stat named {
+  }, here{};
+  const char *pwd = std::getenv("PWD");
+  if (pwd != nullptr && pwd[0] == '/' && ::stat(pwd, &named) == 0 && ::stat(".", &here) == 0 &&
+      named.st_dev == here.st_dev && named.st_ino == here.st_ino)
+    return;
+  char folder[4096];
+  if (::getcwd(folder, sizeof folder) != nullptr)
+    SetEnvironmentVariableA("PWD", folder);
+}
 } // namespace
 
 int main(int argc, char **argv) {
   IPHTrace trace("main(int,char**)", 2, "");
   std::setlocale(LC_ALL, "");
   chooseLinesWithTheEditor();
+  keepTheStartFolder();
   try {
     trace.traceExceptions();
     IApplication::current().setArgs(argc, argv);

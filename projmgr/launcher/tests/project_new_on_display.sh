@@ -89,9 +89,23 @@ pid=$!
 dialog=$(window Plexhall 20) || fail "phprep without a project showed no initial dialog"
 shot 01-initial-dialog
 xdotool windowfocus --sync "$dialog" keydown alt key n keyup alt
-guide=$(window "PL/I Project Guide" 20) || fail "New project started no PL/I project guide"
+# The guide's product information comes first. Return held down on it (its
+# press to the focus, as a person's keys go) closes it, and neither the
+# press nor its repeats turn the guide's page: the guide opens at its first
+# page, the kind of project, its title naming no kind yet.
+info=$(window "Product Information" 20) || fail "New project showed no product information"
+await 50 has_focus "$info" || fail "the product information did not take the keys"
+shot 02-product-information
+xdotool keydown Return
+await 50 unlisted "Product Information" || fail "Return left the product information open"
+# The key stays down a second, as a slow hand holds it: the screen repeats it.
+sleep 1
+xdotool keyup Return
+guide=$(window "PL/I Project Guide" 20) ||
+  fail "after the product information the guide is not at its kind page: $(xwininfo -root -tree | grep -o '"PL/I Project Guide[^"]*"\|"Project - [^"]*"')"
 await 50 unlisted Plexhall || fail "the initial dialog stayed after New project"
 sleep 0.5
+listed "PL/I Project Guide" || fail "Return on the product information turned the guide's page"
 shot 02-guide
 eval "$(geometry_shell "$guide")"
 gx=$X gy=$Y
@@ -105,13 +119,19 @@ click 401 274
 xdotool type drc.slx
 guide_image named
 shot 03-c-solution
-# Next >: the location page, its fields filled in.
+# Next >: the location page, its fields filled in: the project goes below
+# the folder phprep was started in, and the drive box shows the one root of
+# the Linux file tree (looked at in the screenshot).
 click 113 431
 await 50 guide_changed named || fail "Next > did not turn to the location page"
 shot 04-location
 xdotool type Calc
 click 283 159
-xdotool key ctrl+a
+xdotool key ctrl+a ctrl+c
+await 50 sh -c 'xclip -o -selection clipboard 2>/dev/null | grep -q .' ||
+  fail "the project directory could not be copied"
+shown=$(xclip -o -selection clipboard)
+[ "$shown" = "$work/MAIN" ] || fail "the project directory starts at $shown, not in $work"
 xdotool type "$src"
 click 358 264
 xdotool key ctrl+a
@@ -129,14 +149,14 @@ xdotool windowfocus --sync "$box" key Return
 main=$(window "Project - Calc" 20) || fail "Finish opened no project window Project - Calc"
 sleep 0.5
 shot 07-project-window
-project=$out/home/calc.PXP
+project=$work/calc.PXP
 delivered=$(dirname "$phprep")/../share/orx/solutions
-[ -f "$project" ] || fail "the project file is not where the location page's tree pointed: $(ls "$out/home")"
+[ -f "$project" ] || fail "the project file is not in the start folder, where the location page's tree pointed: $(ls "$work")"
 tr -d '\r' <"$project" | grep -qx "+dirs=$src" || fail "the project's folder is not $src: $(cat "$project")"
 tr -d '\r' <"$project" | grep -qix "+type=drc.slx" || fail "the project is not of the C solution: $(cat "$project")"
 tr -d '\r' <"$project" | grep -qx "+target=calc" || fail "the project's program is not calc: $(cat "$project")"
-cmp -s "$out/home/calc.PXO" "$delivered/drc.pxo" ||
-  fail "the guide did not copy the C solution's options file: $(cat "$out/home/calc.PXO")"
+cmp -s "$work/calc.PXO" "$delivered/drc.pxo" ||
+  fail "the guide did not copy the C solution's options file: $(cat "$work/calc.PXO")"
 
 # The person writes the program with a fault on line 4.
 printf '#include <stdio.h>\n\nint main(void) {\n  printf("calc: %%d\\n", 6 * 7)\n  return 0;\n}\n' \
@@ -221,8 +241,8 @@ await 50 options_changed makefile || fail "a click on Generate it even when unch
 shot 12-options
 xdotool mousemove $((ox + 32)) $((oy + 442)) click 1
 await 50 unlisted "$title" || fail "OK left the build options open"
-tr -d '\r' <"$out/home/calc.PXO" | grep -q '^+data=.* /genForce ' ||
-  fail "OK wrote no /genForce into the options file: $(cat "$out/home/calc.PXO")"
+tr -d '\r' <"$work/calc.PXO" | grep -q '^+data=.* /genForce ' ||
+  fail "OK wrote no /genForce into the options file: $(cat "$work/calc.PXO")"
 menu_item p Return
 await 300 ended Build 0 || fail "Build with the new option did not end with 0"
 shows Build "The makefile was made." ||
@@ -283,9 +303,9 @@ xdotool windowfocus --sync "$box" key Return
 main=$(window "Project - Sums" 20) || fail "Finish opened no project window Project - Sums"
 sleep 0.5
 shot 16-pli-project
-tr -d '\r' <"$out/home/sums.PXP" | grep -qix "+type=drpli.slx" ||
-  fail "the second project is not of the PL/I solution: $(cat "$out/home/sums.PXP")"
-cmp -s "$out/home/sums.PXO" "$delivered/drpli.pxo" ||
+tr -d '\r' <"$work/sums.PXP" | grep -qix "+type=drpli.slx" ||
+  fail "the second project is not of the PL/I solution: $(cat "$work/sums.PXP")"
+cmp -s "$work/sums.PXO" "$delivered/drpli.pxo" ||
   fail "the guide did not copy the PL/I solution's options file"
 listed "Project - Calc" || fail "the C project's window went"
 

@@ -95,6 +95,31 @@ void text_locked(const Canvas &canvas, const Font &font, int x, int y, const std
   painter.drawGlyphRun(QPointF(x, y + font.ascent), run);
 }
 
+// LINE broken at blanks into lines no wider than WIDTH, as a word-wrapping
+// text is: a word wider than WIDTH stands alone on its line.
+void break_at_words(const Font &font, const std::string &line, int width,
+                    std::vector<std::string> &lines) {
+  const auto wide = [&font](const std::string &part) {
+    return text_width(font, part.data(), static_cast<int>(part.size()));
+  };
+  std::string current;
+  size_t at = 0;
+  while (at < line.size()) {
+    const size_t blank = line.find(' ', at);
+    const size_t end = blank == std::string::npos ? line.size() : blank;
+    const std::string word = line.substr(at, end - at);
+    const std::string joined = current.empty() ? word : current + " " + word;
+    if (!current.empty() && wide(joined) > width) {
+      lines.push_back(current);
+      current = word;
+    } else {
+      current = joined;
+    }
+    at = end == line.size() ? end : end + 1;
+  }
+  lines.push_back(current);
+}
+
 } // namespace
 
 extern "C" COLORREF WINAPI SetTextColor(HDC handle, COLORREF colour) {
@@ -230,7 +255,10 @@ extern "C" int WINAPI DrawTextA(HDC handle, LPCSTR text, int length, LPRECT rect
       size_t end = shown.find('\n', start);
       std::string line = shown.substr(start, end == std::string::npos ? end : end - start);
       std::erase(line, '\r');
-      lines.push_back(line);
+      if (format & DT_WORDBREAK)
+        break_at_words(*font, line, rect->right - rect->left, lines);
+      else
+        lines.push_back(line);
       if (end == std::string::npos)
         break;
       start = end + 1;

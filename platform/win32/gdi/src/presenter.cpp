@@ -545,6 +545,21 @@ private:
     input.key = virtual_key(event->key());
     if (!input.key)
       return;
+    // A held key's repeats come as releases and presses: the key is still
+    // down, and each press is a repeat of the first. The screen gives a
+    // repeat's release and press one time, which a person's hands never do
+    // (Qt does not always see the pair, the press coming to another window
+    // or a little later).
+    static std::pair<UINT, quint64> lastRelease{0, 0};
+    const bool repeat =
+        event->isAutoRepeat() || (type == ORX_INPUT_KEY_DOWN && lastRelease.first == input.key &&
+                                  lastRelease.second == event->timestamp());
+    if (type == ORX_INPUT_KEY_UP)
+      lastRelease = {input.key, event->timestamp()};
+    if (type == ORX_INPUT_KEY_UP && event->isAutoRepeat())
+      return;
+    if (repeat)
+      input.button = ORX_KEY_REPEAT;
     // The modifiers the screen has down as this key comes: a release the
     // core never heard (the window it came over went) does not hold Alt down
     // for the next key. A modifier's own event tells nothing of itself.
@@ -553,8 +568,8 @@ private:
       ORX_INPUT modifiers{};
       modifiers.type = ORX_INPUT_MODIFIERS;
       modifiers.window = window_;
-      modifiers.key = (held & Qt::ShiftModifier ? 1u : 0u) | (held & Qt::ControlModifier ? 2u : 0u) |
-                      (held & Qt::AltModifier ? 4u : 0u);
+      modifiers.key = (held & Qt::ShiftModifier ? 1u : 0u) |
+                      (held & Qt::ControlModifier ? 2u : 0u) | (held & Qt::AltModifier ? 4u : 0u);
       const ORX_INPUT both[] = {modifiers, input};
       OrxSendInput(2, both);
       return;

@@ -683,6 +683,10 @@ WINBASEAPI BOOL WINAPI SetDoubleClickTime(UINT milliseconds);
 
 #define ORX_BUTTON_LEFT 1
 #define ORX_BUTTON_RIGHT 2
+// A flag in the button field of a key press (apart from the button values,
+// which callers may leave there): the screen's repeat of a held key (a press
+// without it is a new press, though a release was lost).
+#define ORX_KEY_REPEAT 0x100
 
 // One event of a user. Mouse events name a window and a point in its client
 // area (y from the top); the message goes to the visible, enabled child

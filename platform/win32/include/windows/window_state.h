@@ -171,6 +171,13 @@ HWND new_window_handle();
 
 // Under the mutex: the top-level ancestor (WINDOW itself at top level).
 std::shared_ptr<Window> top_level_locked(std::shared_ptr<Window> window);
+// Under the mutex: whether a key aimed at AIMED stays there while the keys
+// are at KEYS: AIMED's top-level window still takes input and KEYS lies in
+// another top-level window, one that AIMED's does not own.
+bool keys_elsewhere_locked(HWND aimed, HWND keys);
+// Under the mutex: whether AIMED and KEYS lie in different top-level windows
+// (or AIMED is gone).
+bool crosses_top_level_locked(HWND aimed, HWND keys);
 // Under the mutex: the window's client origin on the screen.
 POINT client_origin_locked(const Window &window);
 // Under the mutex: whether the core draws a non-client area round the

@@ -67,12 +67,14 @@ std::string variable(const std::vector<std::string> &variables, const std::strin
 
 // The terminal's translation that runs PROGRAM with the text of the line a
 // Shift+click chooses; none for a name the terminal would split (it cuts
-// its command at blanks and takes quotes its own way).
+// its command at blanks and takes quotes its own way). The release still
+// ends a selection first, as it does without Shift: a Shift+drag selects.
 std::vector<std::string> line_program_arguments(const std::string &program) {
   if (program.empty() || program.find_first_of(" \t\"'\\%") != std::string::npos)
     return {};
-  return {"-xrm", "*VT100.translations: #override Shift <Btn1Up>: exec-selectable(\"" + program +
-                      " %t\", line)"};
+  return {"-xrm", "*VT100.translations: #override Shift <Btn1Up>: select-end(PRIMARY, "
+                  "CUT_BUFFER0) exec-selectable(\"" +
+                      program + " %t\", line)"};
 }
 
 // Starts xterm titled TITLE running the console program, which tells its

@@ -83,11 +83,30 @@ bool take_posted_locked(MessageQueue &queue, HWND filter, UINT first, UINT last,
   // they were given: the open menu (one a cascade left passes to the menu it
   // came from), else the focus, else the active window. A key typed ahead
   // reaches the control the keys before it moved the focus to.
+  // A key stays in the top-level window it was pressed in while that window
+  // takes input; one whose window went goes on, but a held key's repeats do
+  // not: a key that closed a box does not act again in the window after it.
   const HWND keys = queue.menu ? queue.menu : queue.focus ? queue.focus : queue.active;
   if (keys)
-    for (MSG &input : queue.input)
-      if (input.message >= WM_KEYDOWN && input.message <= WM_SYSKEYUP)
-        input.hwnd = keys;
+    for (auto it = queue.input.begin(); it != queue.input.end();) {
+      MSG &input = *it;
+      if (input.message < WM_KEYDOWN || input.message > WM_SYSKEYUP || input.hwnd == keys) {
+        ++it;
+        continue;
+      }
+      if (!queue.menu && keys_elsewhere_locked(input.hwnd, keys)) {
+        ++it;
+        continue;
+      }
+      const bool down = input.message == WM_KEYDOWN || input.message == WM_SYSKEYDOWN;
+      const bool repeat = down && (input.lParam & (LPARAM{1} << 30)) != 0;
+      if (repeat && crosses_top_level_locked(input.hwnd, keys)) {
+        it = queue.input.erase(it);
+        continue;
+      }
+      input.hwnd = keys;
+      ++it;
+    }
   return take_from_locked(queue.input, filter, first, last, excluded, remove, message);
 }
 

@@ -34,6 +34,12 @@ void change(std::array<BYTE, 256> &table, UINT key, bool down) {
 
 std::atomic<UINT> double_click_time{500};
 
+// Under the window core's mutex: the top-level window each key went down in.
+std::array<HWND, 256> &pressed_in() {
+  static std::array<HWND, 256> windows{};
+  return windows;
+}
+
 bool key_down(int key) {
   std::lock_guard lock(keys_lock);
   return (keys()[static_cast<BYTE>(key)] & 0x80) != 0;
@@ -110,6 +116,25 @@ bool enabled_chain_locked(std::shared_ptr<Window> window) {
     if (!window->enabled)
       return false;
   return true;
+}
+
+// Whether the top-level window OWNER owns TOP, itself or through others.
+bool owns_locked(const std::shared_ptr<Window> &owner, std::shared_ptr<Window> top) {
+  for (int depth = 0; top && depth < 64; ++depth) {
+    if (top == owner)
+      return true;
+    top = top->owner ? top_level_locked(find_window_locked(top->owner)) : nullptr;
+  }
+  return false;
+}
+
+// The window within the top-level window TOP that takes its keys: the one
+// that last had the focus there, while it can; else TOP itself.
+std::shared_ptr<Window> keys_within_locked(const std::shared_ptr<Window> &top) {
+  auto last = top->lastFocus ? find_window_locked(top->lastFocus) : nullptr;
+  if (last && top_level_locked(last) == top && visible_locked(*last) && enabled_chain_locked(last))
+    return last;
+  return top;
 }
 
 // The window an event names and the queue of its thread; false when either
@@ -243,16 +268,29 @@ bool key_event_locked(const ORX_INPUT &input) {
   // While an activation the screen asked for waits in the queue, the focus it
   // moves is not known yet (a box over a dialog the user has just seen go):
   // the key waits behind it, and goes where the keys go when it is taken.
-  const bool activating =
-      std::any_of(queue->input.begin(), queue->input.end(),
-                  [](const MSG &m) { return m.message == kActivateInput; });
+  const bool activating = std::any_of(queue->input.begin(), queue->input.end(),
+                                      [](const MSG &m) { return m.message == kActivateInput; });
   if (activating)
     target = given;
   else if (!target || !enabled_chain_locked(target))
     return false;
+  // A key belongs to the window it was pressed in: a focus left in another
+  // top-level window, one that window does not own (the window a modal box
+  // stands over), does not take it.
+  if (!activating && !queue->menu && keys_elsewhere_locked(given->handle, target->handle))
+    target = keys_within_locked(top_level_locked(given));
   const bool down = input.type == ORX_INPUT_KEY_DOWN;
   const bool wasDown = key_down(static_cast<int>(input.key));
   set_key(input.key, down);
+  // A held key repeats only in the top-level window it went down in: the
+  // key that closed a box does not go on acting in the window after it.
+  HWND &pressedIn = pressed_in()[static_cast<BYTE>(input.key)];
+  const auto top = top_level_locked(target);
+  const bool repeat = down && (input.button & ORX_KEY_REPEAT) != 0;
+  if (repeat && (!top || top->handle != pressedIn))
+    return false;
+  if (down && !repeat)
+    pressedIn = top ? top->handle : nullptr;
   const bool alt = key_down(VK_MENU);
   // Alt combinations and F10 are system keys (but not with Ctrl).
   const bool system = (alt || input.key == VK_F10 || input.key == VK_MENU) && !key_down(VK_CONTROL);
@@ -340,6 +378,18 @@ bool key_of_character(char character, UINT &key, bool &shift) {
       return true;
     }
   return false;
+}
+
+bool keys_elsewhere_locked(HWND aimed, HWND keys) {
+  auto top = top_level_locked(find_window_locked(aimed));
+  if (!top || !visible_locked(*top) || !enabled_chain_locked(top))
+    return false;
+  auto other = top_level_locked(find_window_locked(keys));
+  return other && !owns_locked(top, other);
+}
+
+bool crosses_top_level_locked(HWND aimed, HWND keys) {
+  return top_level_locked(find_window_locked(aimed)) != top_level_locked(find_window_locked(keys));
 }
 
 void note_input(const MSG &message) {

@@ -7,7 +7,8 @@
 # return code until a key is pressed in it; closing the window while the
 # program runs hangs the program up; without a title the window has the
 # program's name; a hidden console shows no window and its output
-# nowhere; a window program gets no console. The consoles' contents are
+# nowhere; a window program gets no console; in a console whose lines a
+# person chooses, Shift+drag selects and Shift+click chooses the line. The consoles' contents are
 # recorded by xterm's own logging (set through its resources).
 # Usage: console_on_display.sh CONSOLE_DRIVER OUTDIR
 set -u
@@ -123,6 +124,36 @@ else
 fi
 finish wait
 grep -qx "exit 129" "$log" || fail "closing the console did not hang its program up: $(cat "$log")"
+
+# 2c. A console whose lines a person chooses (ORX_CONSOLE_LINE_PROGRAM): a
+# Shift+drag selects as a drag does, the selection ending with the release
+# (the text is the primary selection then); a Shift+click on a line runs the
+# program with the line.
+printf '#!/bin/sh\necho "$*" >>"%s/chosen"\n' "$out" >"$out/choose"
+chmod +x "$out/choose"
+unset XENVIRONMENT
+export ORX_CONSOLE_LINE_PROGRAM="$out/choose"
+start show "Line Check" "$out" sh -c 'echo "main.c:4:3: error: x"; exec sleep 60'
+unset ORX_CONSOLE_LINE_PROGRAM
+export XENVIRONMENT="$out/xterm-resources"
+win=$(window "Line Check")
+[ -n "$win" ] || fail "no console window titled Line Check"
+shows_message() { console_text "$win" | tr -d '\r' | grep -qx "main.c:4:3: error: x"; }
+await 50 shows_message || fail "the console shows no output"
+echo none | xclip -selection primary
+await 50 sh -c '[ "$(xclip -o -selection primary)" = none ]' || fail "the selection was not set"
+set -- $(xwininfo -id "$win" | awk '/Absolute upper-left X:/ {x = $4}
+  /Absolute upper-left Y:/ {y = $4} /Width:/ {w = $2} END {print x + 2, y + 2, x + w - 3, y + 8}')
+xdotool mousemove "$1" "$2" keydown shift mousedown 1 mousemove "$3" "$4" mouseup 1 keyup shift
+shift_selected() { xclip -o -selection primary 2>/dev/null | tr -d '\r' | grep -q "^main.c:4:3"; }
+await 50 shift_selected ||
+  fail "a Shift+drag in the console did not end its selection: $(xclip -o -selection primary)"
+shot 02c-shift-drag-selected
+rm -f "$out/chosen"
+xdotool mousemove "$1" "$2" keydown shift click 1 keyup shift
+await 50 grep -qx "main.c:4:3: error: x" "$out/chosen" ||
+  fail "a Shift+click on the line did not run the line program with it"
+finish "terminate 0"
 
 # 3. Hidden: no window, the output nowhere, the exit code the program's.
 start hide "Hidden Check" "$out" sh -c \
