@@ -336,7 +336,9 @@ struct Preprocessor::Impl {
   int fileInfo(uint32_t index, PpFileInfo &out, unsigned what) const;
   // The macro NAME denotes, or null.
   PpMacro *findMacro(std::string_view name) const {
-    PpIdent *e = idents.find(name);
+    if (!idents.mayBeMacro(name))
+      return nullptr;
+    PpIdent *e = idents.find(name, PpIdentTable::hash(name));
     return e && (e->flags & kPpIdentDefined) ? e->macro : nullptr;
   }
   // The entry of NAME with a macro record to fill.
