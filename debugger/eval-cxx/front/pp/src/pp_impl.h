@@ -299,6 +299,12 @@ struct Preprocessor::Impl {
   bool namesMacro(const std::vector<PpTok> &toks) const;
   std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,
                                     bool keepWritten);
+  // What macros a call's argument names: none, only object-like ones without `##` replaced
+  // here whose replacements name none, or others.
+  enum class ArgumentMacros { None, Simple, Other };
+  ArgumentMacros argumentMacros(const std::vector<PpTok> &toks) const;
+  // The expansion of an argument that names Simple macros, without a list expansion.
+  std::vector<PpTok> expandSimpleArgument(const std::vector<PpTok> &arg);
   PpTok builtinToken(const PpMacro &m, const PpTok &at);
   // The fields every token of an expansion of the name AT takes, with hide set HIDE.
   // Inline: it is done to every token a replacement places.

@@ -270,13 +270,31 @@ bool Preprocessor::Impl::namesMacro(const std::vector<PpTok> &toks) const {
   return false;
 }
 
+Preprocessor::Impl::ArgumentMacros
+Preprocessor::Impl::argumentMacros(const std::vector<PpTok> &toks) const {
+  ArgumentMacros found = ArgumentMacros::None;
+  for (const PpTok &x : toks) {
+    if (x.kind != PpTokKind::Ident || x.noExpand)
+      continue;
+    const PpMacro *m = findMacro(x.text);
+    if (!m)
+      continue;
+    if (m->funcLike || m->builtin || m->pastes || hideSets.contains(x.hide, m->atom) ||
+        namesMacro(m->body))
+      return ArgumentMacros::Other;
+    found = ArgumentMacros::Simple;
+  }
+  return found;
+}
+
 std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const PpTok &at,
                                                       std::vector<PpTok> &arg, bool keepWritten) {
   if (argumentDepth >= kPpMacroNestingLimit) {
     error(119, &at, {PpArg(m.name), PpArg(kPpMacroNestingLimit)});
     throw ArgumentsTooDeep{};
   }
-  if (!namesMacro(arg)) {
+  const ArgumentMacros names = argumentMacros(arg);
+  if (names == ArgumentMacros::None) {
     // Nothing in it can be replaced: its expansion is what was written.
     std::vector<PpTok> same;
     if (keepWritten) {
@@ -290,6 +308,8 @@ std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const Pp
                same.end());
     return same;
   }
+  if (names == ArgumentMacros::Simple)
+    return expandSimpleArgument(arg);
   if (argumentDepth > 0) {
     DepthScope depth(argumentDepth);
     return keepWritten ? expandCopy(arg) : expandList(std::move(arg));
@@ -305,6 +325,35 @@ std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const Pp
       x.noExpand = true;
     return written;
   }
+}
+
+std::vector<PpTok> Preprocessor::Impl::expandSimpleArgument(const std::vector<PpTok> &arg) {
+  // Each macro named is its replacement, marked as a list expansion would mark it.
+  std::vector<PpTok> out = takeList();
+  out.reserve(arg.size() + 8);
+  for (const PpTok &x : arg) {
+    if (x.kind == PpTokKind::Placemarker)
+      continue;
+    const PpMacro *m =
+        x.kind == PpTokKind::Ident && !x.noExpand ? findMacro(x.text) : nullptr;
+    if (!m) {
+      out.push_back(x);
+      continue;
+    }
+    if (m->body.empty())
+      continue;
+    const PpHideSet hide = hideSets.add(x.hide, m->atom);
+    const size_t first = out.size();
+    for (const PpTok &b : m->body) {
+      out.push_back(b);
+      markExpanded(out.back(), x, hide);
+    }
+    out[first].ws = x.ws;
+    out[first].bol = x.bol;
+    if (out.size() > kPpExpansionLimit)
+      expansionTooLarge();
+  }
+  return out;
 }
 
 std::vector<PpTok> Preprocessor::Impl::expandPendingArgument(const PpMacro &m, const PpTok &at,
