@@ -323,7 +323,30 @@ struct Preprocessor::Impl {
   // macro; the front end's own definitions are not.
   bool defineFromTokens(const PpTok &name, std::vector<PpTok> rest, bool byUser = false);
   PpTok next();
-  void next(PpTok &t);
+  // Where the token T next is to finish was read already: nowhere (it reads one), from the last
+  // level's lexer (outside a list, nothing pending) or off the pending tokens.
+  enum class TokenRead { None, Lexer, Pending };
+  void next(PpTok &t, TokenRead read = TokenRead::None);
+  // The same, a token that is not a name a macro may have taken without the call.
+  [[gnu::always_inline]] void nextInline(PpTok &t) {
+    TokenRead read;
+    if (pending.size() > pendingFloor) {
+      t = std::move(pending.back());
+      pending.pop_back();
+      read = TokenRead::Pending;
+    } else if (!isolated && !levels.empty()) {
+      PpInputLevel &level = levels.back();
+      level.lexer->next(t);
+      if (level.guard != GuardState::None)
+        return next(t, TokenRead::Lexer);
+      read = TokenRead::Lexer;
+    } else {
+      return next(t);
+    }
+    if (t.kind == PpTokKind::End || t.kind == PpTokKind::Placemarker || (t.bol && t.is('#')) ||
+        (t.kind == PpTokKind::Ident && !t.noExpand && idents.mayBeMacro(t.text)))
+      next(t, read);
+  }
 
   // Input services.
   void restartInput();

@@ -145,15 +145,17 @@ void Preprocessor::drain(const Sink &sink) {
   for (;;) {
     PpTok &t = pair[cur];
     const PpTok &prev = pair[cur ^ 1];
-    im.next(t);
-    for (auto &p : im.passLines) {
-      moveTo(p.first.file, p.first.line);
-      put(p.second);
-      putChar('\n');
-      ++outLine;
-      havePrev = false;
+    im.nextInline(t);
+    if (!im.passLines.empty()) {
+      for (auto &p : im.passLines) {
+        moveTo(p.first.file, p.first.line);
+        put(p.second);
+        putChar('\n');
+        ++outLine;
+        havePrev = false;
+      }
+      im.passLines.clear();
     }
-    im.passLines.clear();
     if (t.kind == PpTokKind::End)
       break;
     bool space = false;

@@ -280,11 +280,23 @@ PpTok Preprocessor::Impl::next() {
   return t;
 }
 
-void Preprocessor::Impl::next(PpTok &t) {
+void Preprocessor::Impl::next(PpTok &t, TokenRead read) {
   bool carryBol = false;
   bool carryWs = false;
   for (;;) {
-    if (pending.size() > pendingFloor) {
+    if (read == TokenRead::Pending) {
+      read = TokenRead::None; // the caller took T off the pending tokens
+    } else if (read == TokenRead::Lexer) {
+      // The caller read T from the last level's lexer.
+      read = TokenRead::None;
+      PpInputLevel &level = levels.back();
+      if (t.kind == PpTokKind::End) {
+        lexRaw(t, true);
+      } else if (level.guard != GuardState::None && groups.size() == level.condBase &&
+                 !(t.bol && t.is('#'))) {
+        level.guard = GuardState::None;
+      }
+    } else if (pending.size() > pendingFloor) {
       t = std::move(pending.back());
       pending.pop_back();
     } else if (!isolated && !levels.empty()) {
