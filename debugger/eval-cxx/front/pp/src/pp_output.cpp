@@ -142,6 +142,7 @@ void Preprocessor::drain(const Sink &sink) {
       ++outLine;
     }
   };
+  const bool lineDirectives = im.options.lineDirectives;
   for (;;) {
     PpTok &t = pair[cur];
     const PpTok &prev = pair[cur ^ 1];
@@ -160,7 +161,18 @@ void Preprocessor::drain(const Sink &sink) {
       break;
     bool space = false;
     if (t.bol || !started) {
-      moveTo(t.file, t.line);
+      if (!lineDirectives) {
+        // Without line directives a new line only ends the one written.
+        if (!atLineStart) {
+          if (used == room.size())
+            flush();
+          room[used++] = '\n';
+          ++outLine;
+          atLineStart = true;
+        }
+      } else {
+        moveTo(t.file, t.line);
+      }
       started = true;
       space = t.ws;
     } else {
