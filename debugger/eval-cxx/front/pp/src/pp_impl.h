@@ -237,7 +237,21 @@ struct Preprocessor::Impl {
   void pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name, bool fileLevel);
   void endLevel();
   PpTok getRaw();
-  void getRaw(PpTok &t); // into T, reusing its room
+  // Into T, reusing its room; inline, as it is done for every token of a call's arguments.
+  [[gnu::always_inline]] void getRaw(PpTok &t) {
+    if (pending.size() > pendingFloor) {
+      t = std::move(pending.back());
+      pending.pop_back();
+      return;
+    }
+    if (isolated || levels.empty())
+      return endOfList(t);
+    PpInputLevel &level = levels.back();
+    level.lexer->next(t);
+    if (t.kind == PpTokKind::End || level.guard != GuardState::None)
+      lexRaw(t, true);
+  }
+  void endOfList(PpTok &t); // an End token
   // The next token of the input levels, a finished level left for the one below.
   // READ: T is the token the last level's lexer gave already.
   void lexRaw(PpTok &t, bool read = false);

@@ -242,18 +242,9 @@ PpTok Preprocessor::Impl::getRaw() {
   return t;
 }
 
-void Preprocessor::Impl::getRaw(PpTok &t) {
-  if (pending.size() > pendingFloor) {
-    t = std::move(pending.back());
-    pending.pop_back();
-    return;
-  }
-  if (isolated || levels.empty()) {
-    static_cast<PpTokFields &>(t) = PpTokFields{};
-    t.text.clear();
-    return;
-  }
-  lexRaw(t);
+void Preprocessor::Impl::endOfList(PpTok &t) {
+  static_cast<PpTokFields &>(t) = PpTokFields{};
+  t.text.clear();
 }
 
 void Preprocessor::Impl::lexRaw(PpTok &t, bool read) {
