@@ -270,6 +270,16 @@ bool Preprocessor::Impl::namesMacro(const std::vector<PpTok> &toks) const {
   return false;
 }
 
+bool Preprocessor::Impl::unchangedArgument(const std::vector<PpTok> &toks) const {
+  for (const PpTok &x : toks) {
+    if (x.kind == PpTokKind::Placemarker)
+      return false;
+    if (x.kind == PpTokKind::Ident && !x.noExpand && findMacro(x.text))
+      return false;
+  }
+  return true;
+}
+
 Preprocessor::Impl::ArgumentMacros
 Preprocessor::Impl::argumentMacros(const std::vector<PpTok> &toks) const {
   ArgumentMacros found = ArgumentMacros::None;
@@ -408,12 +418,18 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
     }
     size_t p = static_cast<size_t>(b.param);
     if (!done[p]) {
-      expanded[p] = expandArgument(m, t, args[p], m.rawNeeded[p]);
-      done[p] = 1;
+      // An argument that nothing in changes is read where it was written (2).
+      if (argumentDepth < kPpMacroNestingLimit && unchangedArgument(args[p])) {
+        done[p] = 2;
+      } else {
+        expanded[p] = expandArgument(m, t, args[p], m.rawNeeded[p]);
+        done[p] = 1;
+      }
     }
-    if (total + expanded[p].size() > kPpExpansionLimit)
+    const size_t size = done[p] == 2 ? args[p].size() : expanded[p].size();
+    if (total + size > kPpExpansionLimit)
       expansionTooLarge();
-    total += std::max<size_t>(expanded[p].size(), 1); // an empty one counts its placemarker
+    total += std::max<size_t>(size, 1); // an empty one counts its placemarker
   }
   // The first use of an expansion in the body, the last one placed here, takes it.
   ParamValues<uint32_t> uses(m.params.size(), m.expandedUses.data());
@@ -435,10 +451,12 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
       continue;
     }
     size_t p = static_cast<size_t>(b.param);
-    std::vector<PpTok> &src = expanded[p];
+    const bool written = done[p] == 2;
+    std::vector<PpTok> &src = written ? args[p] : expanded[p];
     if (src.empty())
       continue;
-    const bool take = --uses[p] == 0;
+    // The written form a `#` still reads is copied.
+    const bool take = --uses[p] == 0 && !(written && m.rawNeeded[p]);
     for (size_t k = src.size(); k-- > 0;) {
       if (take)
         pending.push_back(std::move(src[k]));

@@ -19,3 +19,7 @@ int f = ID(
   LIMIT
   TWO) + MAX(ID(LIMIT), ID(TWO));
 int g = ID(F LIMIT) ID(LIMIT F) (5);
+#define SHOW(x) #x = x
+#define SHOW2(x) x = #x
+#define SHOW3(x, y) #x y x #y
+char *h = SHOW(count + 1) SHOW2(a * b) SHOW3(p, q) SHOW(LIMIT) SHOW( ) SHOW3(, r);
