@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orx::pp {
 namespace {
 
@@ -105,7 +109,7 @@ const Digraph kDigraphs[] = {{"%:%:", "##"}, {"<:", "["}, {":>", "]"},
                              {"<%", "{"},    {"%>", "}"}, {"%:", "#"}};
 
 // What a character is to the cleaning phase: 0 copied as it is, 1 ends a run of copied
-// characters (`?`, CR, the end-of-file byte, `\\`), 2 copied but moving the literal state or the
+// characters (`?`, CR, the end-of-file byte, `\`), 2 copied but moving the literal state or the
 // line count (quotes, `/`, `*`, line ends).
 constexpr uint8_t feedKindCase(char c) {
   switch (c) {
@@ -296,28 +300,69 @@ void PpLexer::feed(std::string_view chunk, bool last) {
   };
   while (i < n) {
     // A run of characters that nothing below changes is copied whole, the literal state and the
-    // line count followed through it. Only `?`, CR, the end-of-file byte and `\\` end a run, and
-    // the character after an escape's `\\` is taken on its own.
+    // line count followed through it. Only `?`, CR, the end-of-file byte and `\` end a run, and
+    // the character after an escape's `\` is taken on its own.
     if (!litEscape_) {
       size_t k = i;
       uint8_t state = litState_;
       char prev = litPrev_;
-      bool escape = false; // a `\\` ends the run
-      for (; k < n; ++k) {
-        const char c = raw[k];
-        const uint8_t kind = kFeed.kind[static_cast<unsigned char>(c)];
-        if (kind == 0) {
-          prev = c;
-          continue;
-        }
-        if (kind == 1)
-          break;
+      bool escape = false; // a `\` ends the run
+      bool stop = false;
+      // One character the run takes that is not plain: false when it ends the run.
+      auto special = [&](size_t at) {
+        const char c = raw[at];
+        if (kFeed.kind[static_cast<unsigned char>(c)] == 1)
+          return false;
         if (watchLiterals)
           stepLiteral(state, escape, prev, c);
         if (c == '\n') {
-          lineAt = k + 1;
+          lineAt = at + 1;
           ++feedLine_;
         }
+        return true;
+      };
+#if defined(__SSE2__)
+      // Sixteen characters at a time: the plain ones are only counted over.
+      while (k + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw.data() + k));
+        __m128i hit = _mm_cmpeq_epi8(v, _mm_set1_epi8('?'));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\x1a')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('*')));
+        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        unsigned from = 0; // the block's characters before FROM are taken
+        while (bits != 0) {
+          const unsigned j = static_cast<unsigned>(__builtin_ctz(bits));
+          bits &= bits - 1;
+          if (j > from)
+            prev = raw[k + j - 1]; // a plain character before it
+          if (!special(k + j)) {
+            k += j;
+            stop = true;
+            break;
+          }
+          from = j + 1;
+        }
+        if (stop)
+          break;
+        if (from < 16)
+          prev = raw[k + 15];
+        k += 16;
+      }
+#endif
+      for (; !stop && k < n; ++k) {
+        const char c = raw[k];
+        if (kFeed.kind[static_cast<unsigned char>(c)] == 0) {
+          prev = c;
+          continue;
+        }
+        if (!special(k))
+          break;
       }
       if (k > i) {
         text_.append(raw.data() + i, k - i);
