@@ -114,6 +114,14 @@ struct PpMacro {
   std::vector<uint8_t> rawNeeded;
   std::vector<uint32_t> expandedUses;
   size_t firstExpanded = 0; // the parameter expanded first (params.size(): none)
+  // In body order, the uses of parameters that are not operands of `#`, each with the count of
+  // the other tokens placed before it since the previous use, and that count after the last.
+  struct ParamUse {
+    uint32_t param;
+    uint32_t plainBefore;
+  };
+  std::vector<ParamUse> paramUses;
+  uint32_t plainAfter = 0;
 };
 
 // Works out the fields of M that follow from its body.

@@ -2,6 +2,7 @@
 #include "pp_impl.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orx::pp {
 
@@ -12,8 +13,17 @@ void ppPrepareMacro(PpMacro &m) {
   m.rawNeeded.assign(params, 0);
   m.expandedUses.assign(params, 0);
   m.firstExpanded = params;
+  m.paramUses.clear();
+  uint32_t plain = 0;
   for (size_t i = 0; i < body.size(); ++i) {
     const PpTok &b = body[i];
+    // As the replacement places them: `#` and its operand one token, a parameter its argument.
+    if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0)
+      ++plain;
+    else if (b.param < 0)
+      ++plain;
+    else
+      m.paramUses.push_back({static_cast<uint32_t>(b.param), std::exchange(plain, 0)});
     m.pastes = m.pastes || b.pasteOp;
     if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
       m.rawNeeded[static_cast<size_t>(body[++i].param)] = 1;
@@ -31,6 +41,7 @@ void ppPrepareMacro(PpMacro &m) {
       m.firstExpanded = p;
     ++m.expandedUses[p];
   }
+  m.plainAfter = plain;
 }
 
 namespace {
@@ -405,18 +416,9 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
   // onto the pending tokens, last first.
   const std::vector<PpTok> &body = m.body;
   size_t total = 0;
-  for (size_t i = 0; i < body.size(); ++i) {
-    const PpTok &b = body[i];
-    if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
-      ++total;
-      ++i;
-      continue;
-    }
-    if (b.param < 0) {
-      ++total;
-      continue;
-    }
-    size_t p = static_cast<size_t>(b.param);
+  for (const PpMacro::ParamUse &use : m.paramUses) {
+    total += use.plainBefore;
+    const size_t p = use.param;
     if (!done[p]) {
       // An argument that nothing in changes is read where it was written (2).
       if (argumentDepth < kPpMacroNestingLimit && unchangedArgument(args[p])) {
@@ -431,6 +433,7 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
       expansionTooLarge();
     total += std::max<size_t>(size, 1); // an empty one counts its placemarker
   }
+  total += m.plainAfter;
   // The first use of an expansion in the body, the last one placed here, takes it.
   ParamValues<uint32_t> uses(m.params.size(), m.expandedUses.data());
   const size_t base = pending.size();
