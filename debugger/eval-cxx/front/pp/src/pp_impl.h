@@ -321,12 +321,12 @@ struct Preprocessor::Impl {
   bool namesMacro(const std::vector<PpTok> &toks) const;
   std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,
                                     bool keepWritten);
-  // What macros a call's argument names: none, only object-like ones without `##` replaced
-  // here whose replacements name none, or others.
-  enum class ArgumentMacros { None, Simple, Other };
   // Whether the expansion of an argument is the argument as written: no name a macro could
   // replace, no placemarker.
   bool unchangedArgument(const std::vector<PpTok> &toks) const;
+  // What macros a call's argument names: none, only object-like ones without `##` replaced
+  // here whose replacements name none, or others.
+  enum class ArgumentMacros { None, Simple, Other };
   ArgumentMacros argumentMacros(const std::vector<PpTok> &toks) const;
   // The expansion of an argument that names Simple macros, without a list expansion.
   std::vector<PpTok> expandSimpleArgument(const std::vector<PpTok> &arg);
