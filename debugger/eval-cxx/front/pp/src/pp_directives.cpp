@@ -229,6 +229,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
   ppPrepareMacro(m);
   *entry->macro = std::move(m);
   entry->flags |= kPpIdentDefined;
+  idents.markMacro(entry->name());
   entry->defPos = PpPosition{name.file, name.line, name.column, 0};
   return true;
 }

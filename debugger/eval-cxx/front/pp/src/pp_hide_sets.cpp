@@ -74,13 +74,7 @@ PpHideSet PpHideSets::uniteSlow(PpHideSet a, PpHideSet b) {
   return number;
 }
 
-PpHideSet PpHideSets::intersect(PpHideSet a, PpHideSet b) {
-  a = known(a);
-  b = known(b);
-  if (a == b)
-    return a;
-  if (a == 0 || b == 0)
-    return 0;
+PpHideSet PpHideSets::intersectSlow(PpHideSet a, PpHideSet b) {
   if (a > b)
     std::swap(a, b);
   auto found = intersected_.find(pair(a, b));

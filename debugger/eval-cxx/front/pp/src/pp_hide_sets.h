@@ -37,13 +37,21 @@ public:
     const Recent &recent = recent_[slot(key)];
     return recent.key == key ? recent.set : uniteSlow(a, b);
   }
-  PpHideSet intersect(PpHideSet a, PpHideSet b);
+  // The usual cases (the same set, an empty one) without a call.
+  PpHideSet intersect(PpHideSet a, PpHideSet b) {
+    a = known(a);
+    b = known(b);
+    if (a == b || a == 0 || b == 0)
+      return a == b ? a : 0;
+    return intersectSlow(a, b);
+  }
   size_t size() const { return sets_.size(); }
 
 private:
   static bool holds(const std::vector<uint32_t> &members, uint32_t atom);
   PpHideSet addSlow(PpHideSet h, uint32_t atom);
   PpHideSet uniteSlow(PpHideSet a, PpHideSet b);
+  PpHideSet intersectSlow(PpHideSet a, PpHideSet b);
   PpHideSet intern(std::vector<uint32_t> members);
   // A number this table never gave (a token kept from before a reset) is the empty set.
   PpHideSet known(PpHideSet h) const { return h < count_ ? h : 0; }

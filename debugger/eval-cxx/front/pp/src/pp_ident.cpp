@@ -46,6 +46,7 @@ int PpIdentTable::add(std::string_view name, uint32_t h, PpIdent **out) {
 PpIdent *PpIdentTable::defineBuiltinMacro(const char *name) {
   PpIdent *e = add(name);
   e->flags |= kPpIdentDefined | kPpIdentBuiltin;
+  markMacro(e->name());
   e->special = 1;
   e->macro = nullptr;
   e->params = nullptr;
@@ -88,6 +89,8 @@ void PpIdentTable::reset() {
   for (PpIdent *&b : buckets_)
     b = nullptr;
   for (uint64_t &w : sieve_)
+    w = 0;
+  for (uint64_t &w : macroSieve_)
     w = 0;
   freeList_ = nullptr;
 }

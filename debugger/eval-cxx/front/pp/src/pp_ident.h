@@ -66,6 +66,16 @@ public:
     const uint32_t k = sieveKey(name);
     return (sieve_[k >> 6] >> (k & 63)) & 1;
   }
+  // Whether NAME may name a macro: the same bit, set only for names ever defined as macros
+  // since the last reset, so that keywords and other entries are told without hashing too.
+  bool mayBeMacro(std::string_view name) const {
+    const uint32_t k = sieveKey(name);
+    return (macroSieve_[k >> 6] >> (k & 63)) & 1;
+  }
+  void markMacro(std::string_view name) {
+    const uint32_t k = sieveKey(name);
+    macroSieve_[k >> 6] |= uint64_t{1} << (k & 63);
+  }
   // 1 when NAME was present, 0 when a new entry was made; *OUT is the entry in
   // both cases.
   int add(std::string_view name, uint32_t h, PpIdent **out);
@@ -99,6 +109,7 @@ private:
     return (length * 0x9e37u ^ first * 0x85ebu ^ last * 0xc2b3u) & (kSieveBits - 1);
   }
   uint64_t sieve_[kSieveBits / 64] = {};
+  uint64_t macroSieve_[kSieveBits / 64] = {};
   PpStorage &storage_;
   PpPool &pool_;
   PpIdent *buckets_[kBuckets] = {};

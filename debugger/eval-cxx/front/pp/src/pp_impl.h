@@ -114,6 +114,14 @@ struct PpMacro {
   std::vector<uint8_t> rawNeeded;
   std::vector<uint32_t> expandedUses;
   size_t firstExpanded = 0; // the parameter expanded first (params.size(): none)
+  // In body order, the uses of parameters that are not operands of `#`, each with the count of
+  // the other tokens placed before it since the previous use, and that count after the last.
+  struct ParamUse {
+    uint32_t param;
+    uint32_t plainBefore;
+  };
+  std::vector<ParamUse> paramUses;
+  uint32_t plainAfter = 0;
 };
 
 // Works out the fields of M that follow from its body.
@@ -237,7 +245,21 @@ struct Preprocessor::Impl {
   void pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name, bool fileLevel);
   void endLevel();
   PpTok getRaw();
-  void getRaw(PpTok &t); // into T, reusing its room
+  // Into T, reusing its room; inline, as it is done for every token of a call's arguments.
+  [[gnu::always_inline]] void getRaw(PpTok &t) {
+    if (pending.size() > pendingFloor) {
+      t = std::move(pending.back());
+      pending.pop_back();
+      return;
+    }
+    if (isolated || levels.empty())
+      return endOfList(t);
+    PpInputLevel &level = levels.back();
+    level.lexer->next(t);
+    if (t.kind == PpTokKind::End || level.guard != GuardState::None)
+      lexRaw(t, true);
+  }
+  void endOfList(PpTok &t); // an End token
   // The next token of the input levels, a finished level left for the one below.
   // READ: T is the token the last level's lexer gave already.
   void lexRaw(PpTok &t, bool read = false);
@@ -299,6 +321,15 @@ struct Preprocessor::Impl {
   bool namesMacro(const std::vector<PpTok> &toks) const;
   std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,
                                     bool keepWritten);
+  // Whether the expansion of an argument is the argument as written: no name a macro could
+  // replace, no placemarker.
+  bool unchangedArgument(const std::vector<PpTok> &toks) const;
+  // What macros a call's argument names: none, only object-like ones without `##` replaced
+  // here whose replacements name none, or others.
+  enum class ArgumentMacros { None, Simple, Other };
+  ArgumentMacros argumentMacros(const std::vector<PpTok> &toks) const;
+  // The expansion of an argument that names Simple macros, without a list expansion.
+  std::vector<PpTok> expandSimpleArgument(const std::vector<PpTok> &arg);
   PpTok builtinToken(const PpMacro &m, const PpTok &at);
   // The fields every token of an expansion of the name AT takes, with hide set HIDE.
   // Inline: it is done to every token a replacement places.
@@ -317,7 +348,30 @@ struct Preprocessor::Impl {
   // macro; the front end's own definitions are not.
   bool defineFromTokens(const PpTok &name, std::vector<PpTok> rest, bool byUser = false);
   PpTok next();
-  void next(PpTok &t);
+  // Where the token T next is to finish was read already: nowhere (it reads one), from the last
+  // level's lexer (outside a list, nothing pending) or off the pending tokens.
+  enum class TokenRead { None, Lexer, Pending };
+  void next(PpTok &t, TokenRead read = TokenRead::None);
+  // The same, a token that is not a name a macro may have taken without the call.
+  [[gnu::always_inline]] void nextInline(PpTok &t) {
+    TokenRead read;
+    if (pending.size() > pendingFloor) {
+      t = std::move(pending.back());
+      pending.pop_back();
+      read = TokenRead::Pending;
+    } else if (!isolated && !levels.empty()) {
+      PpInputLevel &level = levels.back();
+      level.lexer->next(t);
+      if (level.guard != GuardState::None)
+        return next(t, TokenRead::Lexer);
+      read = TokenRead::Lexer;
+    } else {
+      return next(t);
+    }
+    if (t.kind == PpTokKind::End || t.kind == PpTokKind::Placemarker || (t.bol && t.is('#')) ||
+        (t.kind == PpTokKind::Ident && !t.noExpand && idents.mayBeMacro(t.text)))
+      next(t, read);
+  }
 
   // Input services.
   void restartInput();
@@ -336,7 +390,9 @@ struct Preprocessor::Impl {
   int fileInfo(uint32_t index, PpFileInfo &out, unsigned what) const;
   // The macro NAME denotes, or null.
   PpMacro *findMacro(std::string_view name) const {
-    PpIdent *e = idents.find(name);
+    if (!idents.mayBeMacro(name))
+      return nullptr;
+    PpIdent *e = idents.find(name, PpIdentTable::hash(name));
     return e && (e->flags & kPpIdentDefined) ? e->macro : nullptr;
   }
   // The entry of NAME with a macro record to fill.

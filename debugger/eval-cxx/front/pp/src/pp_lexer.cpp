@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orx::pp {
 namespace {
 
@@ -104,33 +108,71 @@ struct Digraph {
 const Digraph kDigraphs[] = {{"%:%:", "##"}, {"<:", "["}, {":>", "]"},
                              {"<%", "{"},    {"%>", "}"}, {"%:", "#"}};
 
-// Characters that feed copies as they are and that move the literal state only as its
-// previous character.
-constexpr bool plainInFeedCase(char c) {
+// What a character is to the cleaning phase: 0 copied as it is, 1 ends a run of copied
+// characters (`?`, CR, the end-of-file byte, `\`), 2 copied but moving the literal state or the
+// line count (quotes, `/`, `*`, line ends).
+constexpr uint8_t feedKindCase(char c) {
   switch (c) {
   case '?':
   case '\r':
   case '\x1a':
   case '\\':
+    return 1;
   case '\n':
   case '"':
   case '\'':
   case '/':
   case '*':
-    return false;
+    return 2;
   default:
-    return true;
+    return 0;
   }
 }
 struct FeedTable {
-  bool plain[256] = {};
+  uint8_t kind[256] = {};
   constexpr FeedTable() {
     for (int c = 0; c < 256; ++c)
-      plain[c] = plainInFeedCase(static_cast<char>(c));
+      kind[c] = feedKindCase(static_cast<char>(c));
   }
 };
 constexpr FeedTable kFeed;
-bool plainInFeed(char c) { return kFeed.plain[static_cast<unsigned char>(c)]; }
+
+// One character C of cleaned text on the literal state (0 text, 1 string, 2 character, 3 block
+// comment, 4 line comment), the escape mark and the previous character.
+[[gnu::always_inline]] inline void stepLiteral(uint8_t &state, bool &escape, char &prev, char c) {
+  switch (state) {
+  case 0:
+    if (c == '"')
+      state = 1;
+    else if (c == '\'')
+      state = 2;
+    else if (c == '*' && prev == '/')
+      state = 3, c = 0;
+    else if (c == '/' && prev == '/')
+      state = 4;
+    break;
+  case 1:
+  case 2:
+    if (escape)
+      escape = false;
+    else if (c == '\\')
+      escape = true;
+    else if (c == (state == 1 ? '"' : '\''))
+      state = 0, c = 0;
+    if (c == '\n')
+      state = 0, escape = false;
+    break;
+  case 3:
+    if (c == '/' && prev == '*')
+      state = 0, c = 0;
+    break;
+  default:
+    if (c == '\n')
+      state = 0;
+    break;
+  }
+  prev = c;
+}
 
 } // namespace
 
@@ -227,40 +269,7 @@ void PpLexer::flushNotes(bool all) {
 }
 
 // Whether the cleaned text so far leaves a string or character literal open.
-void PpLexer::trackLiteral(char c) {
-  switch (litState_) {
-  case 0:
-    if (c == '"')
-      litState_ = 1;
-    else if (c == '\'')
-      litState_ = 2;
-    else if (c == '*' && litPrev_ == '/')
-      litState_ = 3, c = 0;
-    else if (c == '/' && litPrev_ == '/')
-      litState_ = 4;
-    break;
-  case 1:
-  case 2:
-    if (litEscape_)
-      litEscape_ = false;
-    else if (c == '\\')
-      litEscape_ = true;
-    else if (c == (litState_ == 1 ? '"' : '\''))
-      litState_ = 0, c = 0;
-    if (c == '\n')
-      litState_ = 0, litEscape_ = false;
-    break;
-  case 3:
-    if (c == '/' && litPrev_ == '*')
-      litState_ = 0, c = 0;
-    break;
-  default:
-    if (c == '\n')
-      litState_ = 0;
-    break;
-  }
-  litPrev_ = c;
-}
+void PpLexer::trackLiteral(char c) { stepLiteral(litState_, litEscape_, litPrev_, c); }
 
 // Trigraphs, CR LF, the end-of-file byte and line splices, one chunk at a time. A tail that
 // needs bytes of the next chunk to be decided waits in carry_.
@@ -290,26 +299,80 @@ void PpLexer::feed(std::string_view chunk, bool last) {
     carry_.assign(raw.substr(from));
   };
   while (i < n) {
-    // A run of characters that nothing below treats specially is taken whole; outside a
-    // literal's escape, the literal state only remembers the last of them. A line end outside
-    // a literal or comment leaves the state as it is, so it joins the run.
-    size_t k = i;
-    for (; k < n; ++k) {
-      if (plainInFeed(raw[k]))
-        continue;
-      if (raw[k] != '\n' || litState_ != 0)
-        break;
-      lineAt = k + 1;
-      ++feedLine_;
-    }
-    if (k > i) {
-      text_.append(raw.data() + i, k - i);
-      if (watchLiterals) {
-        litEscape_ = false;
-        litPrev_ = raw[k - 1];
+    // A run of characters that nothing below changes is copied whole, the literal state and the
+    // line count followed through it. Only `?`, CR, the end-of-file byte and `\` end a run, and
+    // the character after an escape's `\` is taken on its own.
+    if (!litEscape_) {
+      size_t k = i;
+      uint8_t state = litState_;
+      char prev = litPrev_;
+      bool escape = false; // a `\` ends the run
+      bool stop = false;
+      // One character the run takes that is not plain: false when it ends the run.
+      auto special = [&](size_t at) {
+        const char c = raw[at];
+        if (kFeed.kind[static_cast<unsigned char>(c)] == 1)
+          return false;
+        if (watchLiterals)
+          stepLiteral(state, escape, prev, c);
+        if (c == '\n') {
+          lineAt = at + 1;
+          ++feedLine_;
+        }
+        return true;
+      };
+#if defined(__SSE2__)
+      // Sixteen characters at a time: the plain ones are only counted over.
+      while (k + 16 <= n) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw.data() + k));
+        __m128i hit = _mm_cmpeq_epi8(v, _mm_set1_epi8('?'));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\x1a')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
+        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('*')));
+        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        unsigned from = 0; // the block's characters before FROM are taken
+        while (bits != 0) {
+          const unsigned j = static_cast<unsigned>(__builtin_ctz(bits));
+          bits &= bits - 1;
+          if (j > from)
+            prev = raw[k + j - 1]; // a plain character before it
+          if (!special(k + j)) {
+            k += j;
+            stop = true;
+            break;
+          }
+          from = j + 1;
+        }
+        if (stop)
+          break;
+        if (from < 16)
+          prev = raw[k + 15];
+        k += 16;
       }
-      i = k;
-      continue;
+#endif
+      for (; !stop && k < n; ++k) {
+        const char c = raw[k];
+        if (kFeed.kind[static_cast<unsigned char>(c)] == 0) {
+          prev = c;
+          continue;
+        }
+        if (!special(k))
+          break;
+      }
+      if (k > i) {
+        text_.append(raw.data() + i, k - i);
+        if (watchLiterals) {
+          litState_ = state;
+          litPrev_ = prev;
+        }
+        i = k;
+        continue;
+      }
     }
     char c = raw[i];
     size_t after = i + 1; // behind the character's spelling

@@ -2,6 +2,7 @@
 #include "pp_impl.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orx::pp {
 
@@ -12,8 +13,17 @@ void ppPrepareMacro(PpMacro &m) {
   m.rawNeeded.assign(params, 0);
   m.expandedUses.assign(params, 0);
   m.firstExpanded = params;
+  m.paramUses.clear();
+  uint32_t plain = 0;
   for (size_t i = 0; i < body.size(); ++i) {
     const PpTok &b = body[i];
+    // As the replacement places them: `#` and its operand one token, a parameter its argument.
+    if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0)
+      ++plain;
+    else if (b.param < 0)
+      ++plain;
+    else
+      m.paramUses.push_back({static_cast<uint32_t>(b.param), std::exchange(plain, 0)});
     m.pastes = m.pastes || b.pasteOp;
     if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
       m.rawNeeded[static_cast<size_t>(body[++i].param)] = 1;
@@ -31,6 +41,7 @@ void ppPrepareMacro(PpMacro &m) {
       m.firstExpanded = p;
     ++m.expandedUses[p];
   }
+  m.plainAfter = plain;
 }
 
 namespace {
@@ -270,13 +281,41 @@ bool Preprocessor::Impl::namesMacro(const std::vector<PpTok> &toks) const {
   return false;
 }
 
+bool Preprocessor::Impl::unchangedArgument(const std::vector<PpTok> &toks) const {
+  for (const PpTok &x : toks) {
+    if (x.kind == PpTokKind::Placemarker)
+      return false;
+    if (x.kind == PpTokKind::Ident && !x.noExpand && findMacro(x.text))
+      return false;
+  }
+  return true;
+}
+
+Preprocessor::Impl::ArgumentMacros
+Preprocessor::Impl::argumentMacros(const std::vector<PpTok> &toks) const {
+  ArgumentMacros found = ArgumentMacros::None;
+  for (const PpTok &x : toks) {
+    if (x.kind != PpTokKind::Ident || x.noExpand)
+      continue;
+    const PpMacro *m = findMacro(x.text);
+    if (!m)
+      continue;
+    if (m->funcLike || m->builtin || m->pastes || hideSets.contains(x.hide, m->atom) ||
+        namesMacro(m->body))
+      return ArgumentMacros::Other;
+    found = ArgumentMacros::Simple;
+  }
+  return found;
+}
+
 std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const PpTok &at,
                                                       std::vector<PpTok> &arg, bool keepWritten) {
   if (argumentDepth >= kPpMacroNestingLimit) {
     error(119, &at, {PpArg(m.name), PpArg(kPpMacroNestingLimit)});
     throw ArgumentsTooDeep{};
   }
-  if (!namesMacro(arg)) {
+  const ArgumentMacros names = argumentMacros(arg);
+  if (names == ArgumentMacros::None) {
     // Nothing in it can be replaced: its expansion is what was written.
     std::vector<PpTok> same;
     if (keepWritten) {
@@ -290,6 +329,8 @@ std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const Pp
                same.end());
     return same;
   }
+  if (names == ArgumentMacros::Simple)
+    return expandSimpleArgument(arg);
   if (argumentDepth > 0) {
     DepthScope depth(argumentDepth);
     return keepWritten ? expandCopy(arg) : expandList(std::move(arg));
@@ -305,6 +346,35 @@ std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const Pp
       x.noExpand = true;
     return written;
   }
+}
+
+std::vector<PpTok> Preprocessor::Impl::expandSimpleArgument(const std::vector<PpTok> &arg) {
+  // Each macro named is its replacement, marked as a list expansion would mark it.
+  std::vector<PpTok> out = takeList();
+  out.reserve(arg.size() + 8);
+  for (const PpTok &x : arg) {
+    if (x.kind == PpTokKind::Placemarker)
+      continue;
+    const PpMacro *m =
+        x.kind == PpTokKind::Ident && !x.noExpand ? findMacro(x.text) : nullptr;
+    if (!m) {
+      out.push_back(x);
+      continue;
+    }
+    if (m->body.empty())
+      continue;
+    const PpHideSet hide = hideSets.add(x.hide, m->atom);
+    const size_t first = out.size();
+    for (const PpTok &b : m->body) {
+      out.push_back(b);
+      markExpanded(out.back(), x, hide);
+    }
+    out[first].ws = x.ws;
+    out[first].bol = x.bol;
+    if (out.size() > kPpExpansionLimit)
+      expansionTooLarge();
+  }
+  return out;
 }
 
 std::vector<PpTok> Preprocessor::Impl::expandPendingArgument(const PpMacro &m, const PpTok &at,
@@ -346,26 +416,24 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
   // onto the pending tokens, last first.
   const std::vector<PpTok> &body = m.body;
   size_t total = 0;
-  for (size_t i = 0; i < body.size(); ++i) {
-    const PpTok &b = body[i];
-    if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
-      ++total;
-      ++i;
-      continue;
-    }
-    if (b.param < 0) {
-      ++total;
-      continue;
-    }
-    size_t p = static_cast<size_t>(b.param);
+  for (const PpMacro::ParamUse &use : m.paramUses) {
+    total += use.plainBefore;
+    const size_t p = use.param;
     if (!done[p]) {
-      expanded[p] = expandArgument(m, t, args[p], m.rawNeeded[p]);
-      done[p] = 1;
+      // An argument that nothing in changes is read where it was written (2).
+      if (argumentDepth < kPpMacroNestingLimit && unchangedArgument(args[p])) {
+        done[p] = 2;
+      } else {
+        expanded[p] = expandArgument(m, t, args[p], m.rawNeeded[p]);
+        done[p] = 1;
+      }
     }
-    if (total + expanded[p].size() > kPpExpansionLimit)
+    const size_t size = done[p] == 2 ? args[p].size() : expanded[p].size();
+    if (total + size > kPpExpansionLimit)
       expansionTooLarge();
-    total += std::max<size_t>(expanded[p].size(), 1); // an empty one counts its placemarker
+    total += std::max<size_t>(size, 1); // an empty one counts its placemarker
   }
+  total += m.plainAfter;
   // The first use of an expansion in the body, the last one placed here, takes it.
   ParamValues<uint32_t> uses(m.params.size(), m.expandedUses.data());
   const size_t base = pending.size();
@@ -386,10 +454,12 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
       continue;
     }
     size_t p = static_cast<size_t>(b.param);
-    std::vector<PpTok> &src = expanded[p];
+    const bool written = done[p] == 2;
+    std::vector<PpTok> &src = written ? args[p] : expanded[p];
     if (src.empty())
       continue;
-    const bool take = --uses[p] == 0;
+    // The written form a `#` still reads is copied.
+    const bool take = --uses[p] == 0 && !(written && m.rawNeeded[p]);
     for (size_t k = src.size(); k-- > 0;) {
       if (take)
         pending.push_back(std::move(src[k]));

@@ -142,23 +142,37 @@ void Preprocessor::drain(const Sink &sink) {
       ++outLine;
     }
   };
+  const bool lineDirectives = im.options.lineDirectives;
   for (;;) {
     PpTok &t = pair[cur];
     const PpTok &prev = pair[cur ^ 1];
-    im.next(t);
-    for (auto &p : im.passLines) {
-      moveTo(p.first.file, p.first.line);
-      put(p.second);
-      putChar('\n');
-      ++outLine;
-      havePrev = false;
+    im.nextInline(t);
+    if (!im.passLines.empty()) {
+      for (auto &p : im.passLines) {
+        moveTo(p.first.file, p.first.line);
+        put(p.second);
+        putChar('\n');
+        ++outLine;
+        havePrev = false;
+      }
+      im.passLines.clear();
     }
-    im.passLines.clear();
     if (t.kind == PpTokKind::End)
       break;
     bool space = false;
     if (t.bol || !started) {
-      moveTo(t.file, t.line);
+      if (!lineDirectives) {
+        // Without line directives a new line only ends the one written.
+        if (!atLineStart) {
+          if (used == room.size())
+            flush();
+          room[used++] = '\n';
+          ++outLine;
+          atLineStart = true;
+        }
+      } else {
+        moveTo(t.file, t.line);
+      }
       started = true;
       space = t.ws;
     } else {

@@ -242,18 +242,9 @@ PpTok Preprocessor::Impl::getRaw() {
   return t;
 }
 
-void Preprocessor::Impl::getRaw(PpTok &t) {
-  if (pending.size() > pendingFloor) {
-    t = std::move(pending.back());
-    pending.pop_back();
-    return;
-  }
-  if (isolated || levels.empty()) {
-    static_cast<PpTokFields &>(t) = PpTokFields{};
-    t.text.clear();
-    return;
-  }
-  lexRaw(t);
+void Preprocessor::Impl::endOfList(PpTok &t) {
+  static_cast<PpTokFields &>(t) = PpTokFields{};
+  t.text.clear();
 }
 
 void Preprocessor::Impl::lexRaw(PpTok &t, bool read) {
@@ -280,11 +271,23 @@ PpTok Preprocessor::Impl::next() {
   return t;
 }
 
-void Preprocessor::Impl::next(PpTok &t) {
+void Preprocessor::Impl::next(PpTok &t, TokenRead read) {
   bool carryBol = false;
   bool carryWs = false;
   for (;;) {
-    if (pending.size() > pendingFloor) {
+    if (read == TokenRead::Pending) {
+      read = TokenRead::None; // the caller took T off the pending tokens
+    } else if (read == TokenRead::Lexer) {
+      // The caller read T from the last level's lexer.
+      read = TokenRead::None;
+      PpInputLevel &level = levels.back();
+      if (t.kind == PpTokKind::End) {
+        lexRaw(t, true);
+      } else if (level.guard != GuardState::None && groups.size() == level.condBase &&
+                 !(t.bol && t.is('#'))) {
+        level.guard = GuardState::None;
+      }
+    } else if (pending.size() > pendingFloor) {
       t = std::move(pending.back());
       pending.pop_back();
     } else if (!isolated && !levels.empty()) {

@@ -233,6 +233,18 @@ TEST(PpTrigraphs, PositionsPastAChunkBoundary) {
   EXPECT_EQ(show(notes(r)), show({{109, 3, 9}, {108, 4, 4}}));
 }
 
+TEST(PpTrigraphs, LiteralsAndCommentsAtEveryPlaceOfARun) {
+  // Quotes, comment marks and line ends before the trigraphs fall at every place of the runs
+  // the cleaning phase takes at once; only the trigraphs inside the literals are told.
+  for (size_t pad = 0; pad < 40; ++pad) {
+    std::string text = std::string(pad, 'x') + " /* \" ' */ a = b * c / d; // \" '\n" +
+                       std::string(pad % 7, ' ') + "q = '\"' + \"'/*\"; e = f ?\?= g;\n" +
+                       "s = \"?\?=\"; /* ?\?= */ c = '?\?!';\n";
+    const pptest::Run r = pptest::runText(text);
+    EXPECT_EQ(show(notes(r)), show({{109, 3, 6}, {108, 3, 27}})) << "padding " << pad;
+  }
+}
+
 TEST(PpTrigraphs, MessagesFollowTheOptionBlockSwitches) {
   const std::string text = "\"?\?=\" '?\?='\n";
   orx::fe::FePpOptions block;
