@@ -110,12 +110,32 @@ size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint3
     std::memcpy(key + i, &v, 8);
   }
   uint32_t words = key_length - 4;
-  std::memset(key + i, 0, words - i);
-  for (; i < text_length; ++i) {
-    auto c = static_cast<uint8_t>(text[i]);
-    key[(i & ~3u) | (3 - (i & 3))] = c;
-    low |= c < 0x0A;
+  // The last bytes, fewer than eight, as one more word of eight with zeros after them, read
+  // without passing the text's end: the key has room for it before its sequence word.
+  uint32_t rest = text_length - i;
+  uint64_t v = 0;
+  if (rest != 0) {
+    const char *p = text + i;
+    if (text_length >= 8) {
+      std::memcpy(&v, text + text_length - 8, 8);
+      v >>= 8 * (8 - rest);
+    } else if (rest >= 4) {
+      uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + rest - 4, 4);
+      v = a | (static_cast<uint64_t>(b) << (8 * (rest - 4)));
+    } else {
+      v = static_cast<uint64_t>(static_cast<uint8_t>(p[0])) |
+          static_cast<uint64_t>(static_cast<uint8_t>(p[rest >> 1])) << (8 * (rest >> 1)) |
+          static_cast<uint64_t>(static_cast<uint8_t>(p[rest - 1])) << (8 * (rest - 1));
+    }
+    // A borrow only goes up, into the zeros past the text, which are not looked at.
+    uint64_t text_bytes = ~uint64_t{0} >> (8 * (8 - rest));
+    low |= (v - ones * 0x0A) & ~v & highs & text_bytes;
   }
+  v = __builtin_bswap64(v);
+  v = (v >> 32) | (v << 32);
+  std::memcpy(key + i, &v, 8);
   if (low != 0) {
     // Moved bytes: the general rule, which finds them again.
     for (i = 0; i < text_length; ++i) {
