@@ -101,6 +101,15 @@ size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint3
   constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
   uint64_t low = 0;
   uint32_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: a byte below 10 is one that 9 taken from (at least 0) leaves 0.
+  const __m128i nine = _mm_set1_epi8(9), zero = _mm_setzero_si128();
+  for (; i + 16 <= text_length; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+    low |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, nine), zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(key + i), mirrorWords(v));
+  }
+#endif
   for (; i + 8 <= text_length; i += 8) {
     uint64_t v;
     std::memcpy(&v, text + i, 8);
