@@ -161,7 +161,18 @@ int writeSortedRun(SortContext &context, SortArea &area, const SlotParts &parts,
       return y;
     if (head[y] == nullptr)
       return x;
-    return compareKeys(head[x], head[y]) < 0 ? x : y;
+    // Most games end in the first two key words, read as one number; keys never tie.
+    const uint8_t *a = head[x], *b = head[y];
+    if (keyLength(a) >= 8 && keyLength(b) >= 8) {
+      uint64_t first, second;
+      std::memcpy(&first, a + 8, 8);
+      std::memcpy(&second, b + 8, 8);
+      first = (first << 32) | (first >> 32);
+      second = (second << 32) | (second >> 32);
+      if (first != second)
+        return first < second ? x : y;
+    }
+    return compareKeys(a, b) < 0 ? x : y;
   };
   size_t pair[2] = {game(0, 1), game(2, 3)};
   size_t top = game(pair[0], pair[1]);
