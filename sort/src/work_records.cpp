@@ -1,5 +1,6 @@
 #include "work_records.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vlqn {
@@ -240,27 +241,36 @@ void encodeWorkRecord(const uint8_t *record, bool data_only, std::vector<uint8_t
   uint32_t length = dataLength(record);
   const uint8_t *key = record + 8;
   uint32_t flags = (word & kLineInKey) != 0 ? word : lineInKey(record);
-  // The numbers first, then the bytes: each part goes in as one copy.
+  // The numbers first, then the bytes: OUT grows once, and each part goes in as one copy.
   uint8_t head[20];
   size_t n = 0;
+  auto grow = [&out](size_t bytes) {
+    size_t at = out.size();
+    if (out.capacity() - at < bytes)
+      out.reserve(std::max(at + bytes, 2 * out.capacity()));
+    out.resize(at + bytes);
+    return out.data() + at;
+  };
   if (flags != 0) {
     n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKey, head);
     n += numberBytes(uint64_t{length} << 1 | ((flags & kLineInKeyCrLf) != 0 ? 1 : 0), head + n);
-    out.insert(out.end(), head, head + n);
-    out.insert(out.end(), key, key + key_bytes);
+    uint8_t *p = grow(n + key_bytes);
+    std::memcpy(p, head, n);
+    std::memcpy(p + n, key, key_bytes);
     return;
   }
   const uint8_t *data = recordData(record);
   if (data_only) {
     n = numberBytes(uint64_t{length} << 2 | WorkRecord::kData, head);
-    out.insert(out.end(), head, head + n);
+    key_bytes = 0;
   } else {
     n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKeyAndData, head);
     n += numberBytes(length, head + n);
-    out.insert(out.end(), head, head + n);
-    out.insert(out.end(), key, key + key_bytes);
   }
-  out.insert(out.end(), data, data + length);
+  uint8_t *p = grow(n + key_bytes + length);
+  std::memcpy(p, head, n);
+  std::memcpy(p + n, key, key_bytes);
+  std::memcpy(p + n + key_bytes, data, length);
 }
 
 size_t decodeWorkRecord(const uint8_t *in, size_t available, WorkRecord *record) {
