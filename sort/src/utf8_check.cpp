@@ -34,6 +34,18 @@ size_t characterLength(const unsigned char *p, size_t left) {
 
 bool scalarWellFormed(const unsigned char *p, const unsigned char *e) {
   while (p < e) {
+    if (e - p >= 8) {
+      // ASCII eight bytes at a time, up to the first other byte.
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      uint64_t high = word & 0x8080808080808080u;
+      if (high == 0) {
+        p += 8;
+        continue;
+      }
+      static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+      p += __builtin_ctzll(high) >> 3;
+    }
     size_t n = characterLength(p, static_cast<size_t>(e - p));
     if (n == 0)
       return false;
@@ -124,10 +136,15 @@ __attribute__((target("ssse3"))) bool vectorWellFormed(const unsigned char *p,
     p += 16;
   }
   // The last bytes, fewer than sixteen, and zeros after them: a character cut at the end
-  // is one whose next byte is not a continuation.
-  alignas(16) unsigned char tail[16] = {};
-  std::memcpy(tail, p, static_cast<size_t>(e - p));
-  __m128i input = _mm_load_si128(reinterpret_cast<const __m128i *>(tail));
+  // is one whose next byte is not a continuation. They are the end of the sixteen bytes
+  // before E (the text has that many), moved to the front.
+  static const signed char kMoves[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                         11, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1,
+                                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  size_t rest = static_cast<size_t>(e - p);
+  __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i *>(e - 16));
+  __m128i moves = _mm_loadu_si128(reinterpret_cast<const __m128i *>(kMoves + 16 - rest));
+  __m128i input = _mm_shuffle_epi8(last, moves);
   errors = _mm_or_si128(errors, blockErrors(input, previous));
   return _mm_movemask_epi8(_mm_cmpeq_epi8(errors, _mm_setzero_si128())) == 0xFFFF;
 }
@@ -144,7 +161,8 @@ bool wellFormedUtf8Text(const char *p, const char *e) {
   const auto *u = reinterpret_cast<const unsigned char *>(p);
   const auto *end = reinterpret_cast<const unsigned char *>(e);
 #ifdef VLQN_UTF8_VECTOR
-  if (haveVector())
+  // A text of fewer than sixteen bytes is looked at a character at a time.
+  if (end - u >= 16 && haveVector())
     return vectorWellFormed(u, end);
 #endif
   return scalarWellFormed(u, end);
