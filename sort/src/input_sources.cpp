@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "utf8_check.h"
 #include "workers.h"
 
 #include <algorithm>
@@ -307,6 +308,9 @@ size_t wellFormedUtf8(const char *at, const char *e) {
 // Whether the text holds only whole characters of the locale's character set (UTF8: it is
 // UTF-8).
 bool validCharacters(const char *p, const char *e, bool utf8) {
+  // Well-formed UTF-8 is taken by the rules below too; text that is not looks again.
+  if (utf8 && wellFormedUtf8Text(p, e))
+    return true;
   std::mbstate_t state{};
   while (p < e) {
     // The locales' character sets all keep ASCII as it is: those bytes are skipped eight

@@ -8,8 +8,9 @@
 namespace vlqn {
 namespace {
 
-// About 100 microseconds of looks for work.
-constexpr int kLooks = 2000;
+// About 5 microseconds of looks for work: looks twenty times as long took a tenth of the
+// sort's processor time under a collating locale.
+constexpr int kLooks = 100;
 
 inline void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)

@@ -3,6 +3,7 @@
 
 #include "engine.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -18,25 +19,36 @@ public:
   void ReplayLosersTree() {
     int champion = nodes_[0].run;
     Leaf leaf = leafOf(static_cast<size_t>(champion));
-    // The games go one way or the other at random: the players change places by conditional
-    // moves, not branches; only equal prefixes (rare) read the records.
+    // The games go one way or the other at random: the players change places by masks, not
+    // branches, and stay in registers; only equal prefixes (rare) read the records.
+    uint64_t high = leaf.high, low = leaf.low;
+    auto record = reinterpret_cast<uintptr_t>(leaf.record);
+    auto run = static_cast<uint64_t>(static_cast<uint32_t>(champion));
+    Node *nodes = nodes_.data();
     for (size_t node = (k_ + static_cast<size_t>(champion)) / 2; node >= 1; node /= 2) {
-      Node &rival = nodes_[node];
-      Leaf other = rival.leaf;
-      int other_run = rival.run;
-      bool wins = other.high < leaf.high || (other.high == leaf.high && other.low < leaf.low);
-      if (__builtin_expect(other.high == leaf.high && other.low == leaf.low, 0))
-        wins = beatsOnTie(other, leaf);
-      rival.leaf.high = wins ? leaf.high : other.high;
-      rival.leaf.low = wins ? leaf.low : other.low;
-      rival.leaf.record = wins ? leaf.record : other.record;
-      rival.run = wins ? champion : other_run;
-      leaf.high = wins ? other.high : leaf.high;
-      leaf.low = wins ? other.low : leaf.low;
-      leaf.record = wins ? other.record : leaf.record;
-      champion = wins ? other_run : champion;
+      Node &rival = nodes[node];
+      uint64_t other_high = rival.leaf.high, other_low = rival.leaf.low;
+      auto other_record = reinterpret_cast<uintptr_t>(rival.leaf.record);
+      auto other_run = static_cast<uint64_t>(static_cast<uint32_t>(rival.run));
+      unsigned __int128 mine = (static_cast<unsigned __int128>(high) << 64) | low;
+      unsigned __int128 theirs = (static_cast<unsigned __int128>(other_high) << 64) | other_low;
+      bool wins = theirs < mine;
+      if (__builtin_expect(theirs == mine, 0))
+        wins = beatsOnTie({other_high, other_low, rival.leaf.record},
+                          {high, low, reinterpret_cast<const uint8_t *>(record)});
+      // All ones where the rival wins: it goes up, the champion stays as the loser.
+      uint64_t up = 0 - static_cast<uint64_t>(wins);
+      rival.leaf.high = (high & up) | (other_high & ~up);
+      rival.leaf.low = (low & up) | (other_low & ~up);
+      rival.leaf.record = reinterpret_cast<const uint8_t *>((record & up) | (other_record & ~up));
+      rival.run = static_cast<int>((run & up) | (other_run & ~up));
+      high = (other_high & up) | (high & ~up);
+      low = (other_low & up) | (low & ~up);
+      record = (other_record & up) | (record & ~up);
+      run = (other_run & up) | (run & ~up);
     }
-    nodes_[0] = {leaf, champion};
+    nodes[0].leaf = {high, low, reinterpret_cast<const uint8_t *>(record)};
+    nodes[0].run = static_cast<int>(run);
   }
   // Whether the winner's run, moved from LAST to NEXT, still wins without a game: NEXT's key
   // is LAST's (records of one run that tie), and LAST had no rival below it. A replay would
@@ -79,10 +91,15 @@ private:
       return {~uint64_t{0}, ~uint64_t{0}, nullptr};
     const uint8_t *record = cursor.current;
     uint32_t length = keyLength(record);
-    uint32_t words[4] = {0, 0, 0, 0};
     if (length >= kPrefixBytes) {
-      std::memcpy(words, record + 8, kPrefixBytes);
-    } else {
+      // Two words at a time: the first of each pair is its number's high half.
+      uint64_t first, second;
+      std::memcpy(&first, record + 8, 8);
+      std::memcpy(&second, record + 16, 8);
+      return {(first << 32) | (first >> 32), (second << 32) | (second >> 32), record};
+    }
+    uint32_t words[4] = {0, 0, 0, 0};
+    {
       // Keys are whole words: a word at a time, not a copy of any length.
       uint32_t k = 0;
       for (; 4 * k + 4 <= length; ++k)

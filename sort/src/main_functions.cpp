@@ -161,7 +161,18 @@ int writeSortedRun(SortContext &context, SortArea &area, const SlotParts &parts,
       return y;
     if (head[y] == nullptr)
       return x;
-    return compareKeys(head[x], head[y]) < 0 ? x : y;
+    // Most games end in the first two key words, read as one number; keys never tie.
+    const uint8_t *a = head[x], *b = head[y];
+    if (keyLength(a) >= 8 && keyLength(b) >= 8) {
+      uint64_t first, second;
+      std::memcpy(&first, a + 8, 8);
+      std::memcpy(&second, b + 8, 8);
+      first = (first << 32) | (first >> 32);
+      second = (second << 32) | (second >> 32);
+      if (first != second)
+        return first < second ? x : y;
+    }
+    return compareKeys(a, b) < 0 ? x : y;
   };
   size_t pair[2] = {game(0, 1), game(2, 3)};
   size_t top = game(pair[0], pair[1]);
@@ -497,6 +508,53 @@ int fillArea(SortContext &context, Extractor &extractor, SortArea &area, bool *p
   }
 }
 
+// Whether every line of the input is a record of its own, kept as read and keyed by its
+// bytes: fillLines then makes the records, without cutting fields or asking the extractor.
+bool plainWholeLines(const SortContext &context) {
+  const SortSpecification &spec = context.spec;
+  return context.whole_line_key && spec.file_format == 0 && spec.conditions.empty() &&
+         spec.reformat.empty() && spec.skiprec <= 0 && spec.stopaft < 0 &&
+         spec.input_exit == nullptr;
+}
+
+// As fillArea, for plain whole lines (plainWholeLines): the lines are cut from SOURCE into
+// LINE and made records in place.
+int fillLines(SortContext &context, InputSourceEntry &source, RecordView &line, SortArea &area,
+              bool *pending, bool *ended) {
+  for (;;) {
+    if (!*pending) {
+      bool got = false;
+      int rc = source.next(line, &got);
+      if (rc != 0)
+        return rc;
+      if (!got) {
+        *ended = true;
+        return 0;
+      }
+      *pending = true;
+      ++context.run.processed.records;
+      context.run.processed.bytes += line.total;
+    }
+    size_t size = makeWholeLineRecord(area.base() + area.fill, area.room(), line.start,
+                                      static_cast<uint32_t>(line.data_length), line.start,
+                                      static_cast<uint32_t>(line.total), source.sequence);
+    if (size == 0) {
+      if (area.count > 0)
+        return 0;
+      // A record larger than the whole area gets an area of its own size.
+      area.words.resize(area.words.size() * 2 + line.total / 2 + 1024);
+      continue;
+    }
+    ++source.sequence;
+    ++area.count;
+    area.words[area.words.size() - area.count] = static_cast<uint32_t>(area.fill);
+    area.fill += size;
+    *pending = false;
+    if ((area.count & 63) == 0 && context.stopped())
+      return context.currentReturnCode();
+  }
+}
+
 // The input phase: the records go into one sort area while the other is sorted and written
 // as a run; an input that fits into one area goes straight to SINK.
 int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriterThread &mid_writer,
@@ -510,6 +568,9 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
   size_t threads = context.work.key_makers;
   bool first_area = true;
   size_t first_lines = 0; // the records of the first area
+  bool plain_lines = threads == 0 && plainWholeLines(context);
+  if (plain_lines)
+    source.cut_fields = false; // a whole line's key needs none
   bool mid_writer_started = false;
   SortArea areas[2];
   areas[0].words.resize(std::max<size_t>(context.work.W / 4, 1024));
@@ -542,8 +603,9 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
         break;
       source.cut_fields = false; // the key makers cut them
     }
-    rc = parallel ? parallel->fill(area, &ended)
-                  : fillArea(context, extractor, area, &pending, &ended);
+    rc = parallel       ? parallel->fill(area, &ended)
+         : plain_lines ? fillLines(context, source, extractor.record, area, &pending, &ended)
+                       : fillArea(context, extractor, area, &pending, &ended);
     if (first_area && area.count < kManyLines)
       sorter.alone(); // its parts would be too small to share
     if (first_area)

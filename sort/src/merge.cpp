@@ -297,7 +297,9 @@ private:
     return 0;
   }
 
-  SortContext &context_;
+  // The cursor's fields above are written by the thread that reads the stream at every
+  // record; what the merging thread reads at every record lies on other cache lines.
+  alignas(64) SortContext &context_;
   std::vector<std::unique_ptr<RunCursor>> runs_;
   size_t block_;
   locale_t locale_; // the sort's: keys made again from data depend on it

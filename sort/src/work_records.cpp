@@ -1,5 +1,6 @@
 #include "work_records.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vlqn {
@@ -101,6 +102,15 @@ size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint3
   constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
   uint64_t low = 0;
   uint32_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: a byte below 10 is one that 9 taken from (at least 0) leaves 0.
+  const __m128i nine = _mm_set1_epi8(9), zero = _mm_setzero_si128();
+  for (; i + 16 <= text_length; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
+    low |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(v, nine), zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(key + i), mirrorWords(v));
+  }
+#endif
   for (; i + 8 <= text_length; i += 8) {
     uint64_t v;
     std::memcpy(&v, text + i, 8);
@@ -110,12 +120,32 @@ size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint3
     std::memcpy(key + i, &v, 8);
   }
   uint32_t words = key_length - 4;
-  std::memset(key + i, 0, words - i);
-  for (; i < text_length; ++i) {
-    auto c = static_cast<uint8_t>(text[i]);
-    key[(i & ~3u) | (3 - (i & 3))] = c;
-    low |= c < 0x0A;
+  // The last bytes, fewer than eight, as one more word of eight with zeros after them, read
+  // without passing the text's end: the key has room for it before its sequence word.
+  uint32_t rest = text_length - i;
+  uint64_t v = 0;
+  if (rest != 0) {
+    const char *p = text + i;
+    if (text_length >= 8) {
+      std::memcpy(&v, text + text_length - 8, 8);
+      v >>= 8 * (8 - rest);
+    } else if (rest >= 4) {
+      uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + rest - 4, 4);
+      v = a | (static_cast<uint64_t>(b) << (8 * (rest - 4)));
+    } else {
+      v = static_cast<uint64_t>(static_cast<uint8_t>(p[0])) |
+          static_cast<uint64_t>(static_cast<uint8_t>(p[rest >> 1])) << (8 * (rest >> 1)) |
+          static_cast<uint64_t>(static_cast<uint8_t>(p[rest - 1])) << (8 * (rest - 1));
+    }
+    // A borrow only goes up, into the zeros past the text, which are not looked at.
+    uint64_t text_bytes = ~uint64_t{0} >> (8 * (8 - rest));
+    low |= (v - ones * 0x0A) & ~v & highs & text_bytes;
   }
+  v = __builtin_bswap64(v);
+  v = (v >> 32) | (v << 32);
+  std::memcpy(key + i, &v, 8);
   if (low != 0) {
     // Moved bytes: the general rule, which finds them again.
     for (i = 0; i < text_length; ++i) {
@@ -211,27 +241,36 @@ void encodeWorkRecord(const uint8_t *record, bool data_only, std::vector<uint8_t
   uint32_t length = dataLength(record);
   const uint8_t *key = record + 8;
   uint32_t flags = (word & kLineInKey) != 0 ? word : lineInKey(record);
-  // The numbers first, then the bytes: each part goes in as one copy.
+  // The numbers first, then the bytes: OUT grows once, and each part goes in as one copy.
   uint8_t head[20];
   size_t n = 0;
+  auto grow = [&out](size_t bytes) {
+    size_t at = out.size();
+    if (out.capacity() - at < bytes)
+      out.reserve(std::max(at + bytes, 2 * out.capacity()));
+    out.resize(at + bytes);
+    return out.data() + at;
+  };
   if (flags != 0) {
     n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKey, head);
     n += numberBytes(uint64_t{length} << 1 | ((flags & kLineInKeyCrLf) != 0 ? 1 : 0), head + n);
-    out.insert(out.end(), head, head + n);
-    out.insert(out.end(), key, key + key_bytes);
+    uint8_t *p = grow(n + key_bytes);
+    std::memcpy(p, head, n);
+    std::memcpy(p + n, key, key_bytes);
     return;
   }
   const uint8_t *data = recordData(record);
   if (data_only) {
     n = numberBytes(uint64_t{length} << 2 | WorkRecord::kData, head);
-    out.insert(out.end(), head, head + n);
+    key_bytes = 0;
   } else {
     n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKeyAndData, head);
     n += numberBytes(length, head + n);
-    out.insert(out.end(), head, head + n);
-    out.insert(out.end(), key, key + key_bytes);
   }
-  out.insert(out.end(), data, data + length);
+  uint8_t *p = grow(n + key_bytes + length);
+  std::memcpy(p, head, n);
+  std::memcpy(p + n, key, key_bytes);
+  std::memcpy(p + n + key_bytes, data, length);
 }
 
 size_t decodeWorkRecord(const uint8_t *in, size_t available, WorkRecord *record) {

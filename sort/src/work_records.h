@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vlqn {
 
 // The flags under which a record of header and key (KEYED) and DATA (LENGTH bytes) may be
@@ -68,6 +72,15 @@ size_t decodeWorkRecord(const uint8_t *in, size_t available, WorkRecord *record)
 
 // Writes the dataLength(RECORD) bytes of a record kept without its data to OUT, which has
 // room for 3 bytes more (the line is made a word at a time).
+#if defined(__SSE2__)
+// The bytes of each 32-bit word of V in reverse order (a key's words from its text's).
+inline __m128i mirrorWords(__m128i v) {
+  v = _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+  v = _mm_shufflelo_epi16(v, 0xB1);
+  return _mm_shufflehi_epi16(v, 0xB1);
+}
+#endif
+
 inline void lineFromKey(const uint8_t *record, uint8_t *out) {
   uint32_t word = lengthWord(record);
   uint32_t length = dataLength(record);
@@ -77,6 +90,12 @@ inline void lineFromKey(const uint8_t *record, uint8_t *out) {
   // it may be read, two at a time while they lie inside the text's last word.
   uint32_t words = (text + 3) & ~3u;
   uint32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= words; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(key + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), mirrorWords(v));
+  }
+#endif
   for (; i + 8 <= words; i += 8) {
     uint64_t v;
     std::memcpy(&v, key + i, 8);

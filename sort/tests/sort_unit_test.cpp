@@ -7,6 +7,7 @@
 #include "loser_tree.h"
 #include "parser.h"
 #include "sort_test_support.h"
+#include "utf8_check.h"
 #include "work_records.h"
 
 #include <algorithm>
@@ -1041,6 +1042,96 @@ TEST(TieGroup, ExactlyAtItsBoundTheGroupStaysInMemory) {
   bindThread(nullptr);
   uselocale(previous);
   freelocale(english);
+}
+
+// The UTF-8 rules by code points: a lead byte's length, the bits gathered, the shortest
+// form, no surrogates, nothing past U+10FFFF.
+bool wellFormedByCodePoints(const std::string &text) {
+  size_t k = 0;
+  while (k < text.size()) {
+    auto c = static_cast<unsigned char>(text[k]);
+    size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (length == 0 || k + length > text.size())
+      return false;
+    uint32_t point = length == 1 ? c : c & (0x7F >> length);
+    for (size_t n = 1; n < length; ++n) {
+      auto b = static_cast<unsigned char>(text[k + n]);
+      if ((b & 0xC0) != 0x80)
+        return false;
+      point = point << 6 | (b & 0x3F);
+    }
+    static const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < smallest[length] || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
+      return false;
+    k += length;
+  }
+  return true;
+}
+
+TEST(Utf8Check, AgreesWithTheRulesOfCodePoints) {
+  // Each case at every place in a text of ASCII that crosses the 16-byte blocks.
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"", true},
+      {"a", true},
+      {"\xC3\xA9", true},              // é
+      {"\xE2\x82\xAC", true},          // €
+      {"\xF0\x9F\x98\x80", true},      // U+1F600
+      {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF
+      {"\xED\x9F\xBF", true},          // U+D7FF
+      {"\xEE\x80\x80", true},          // U+E000
+      {"\xC2\x80", true},              // U+0080
+      {"\xE0\xA0\x80", true},          // U+0800
+      {"\xF0\x90\x80\x80", true},      // U+10000
+      {"\xC3", false},                 // cut
+      {"\xE2\x82", false},             // cut
+      {"\xF0\x9F\x98", false},         // cut
+      {"\xA9", false},                 // a continuation alone
+      {"\xC3\xA9\xA9", false},         // one continuation too many
+      {"\xC0\xAF", false},             // shorter form
+      {"\xC1\xBF", false},             // shorter form
+      {"\xE0\x9F\xBF", false},         // shorter form
+      {"\xF0\x8F\xBF\xBF", false},     // shorter form
+      {"\xED\xA0\x80", false},         // surrogate
+      {"\xED\xBF\xBF", false},         // surrogate
+      {"\xF4\x90\x80\x80", false},     // past U+10FFFF
+      {"\xF5\x80\x80\x80", false},     // past U+10FFFF
+      {"\xF8\x88\x80\x80\x80", false}, // five bytes
+      {"\xFF", false},
+      {"\xC3" "a", false},             // a lead byte before ASCII
+      {"\xE2\x82" "a", false},
+      {"\xE2" "a\x82", false},
+  };
+  for (const auto &[piece, valid] : cases) {
+    ASSERT_EQ(wellFormedByCodePoints(piece), valid) << "the rules of the test: " << piece;
+    for (size_t before = 0; before < 40; ++before) {
+      for (size_t after : {0, 1, 5, 17}) {
+        std::string text = std::string(before, 'x') + piece + std::string(after, 'y');
+        EXPECT_EQ(wellFormedUtf8Text(text.data(), text.data() + text.size()), valid)
+            << "case " << ::testing::PrintToString(piece) << " after " << before
+            << " bytes, before " << after;
+      }
+    }
+  }
+  // Texts of whole characters and stray bytes at random, of every length up to 80.
+  std::mt19937 random(7);
+  const std::vector<std::string> pieces = {"a", "Z", " ", "\xC3\xA9", "\xE2\x82\xAC",
+                                           "\xF0\x9F\x98\x80", "\xED\x9F\xBF", "\xF4\x8F\xBF\xBF"};
+  size_t wrong = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    size_t length = random() % 80;
+    while (text.size() < length) {
+      if (random() % 40 == 0)
+        text += static_cast<char>(random() % 256);
+      else
+        text += pieces[random() % pieces.size()];
+    }
+    bool expected = wellFormedByCodePoints(text);
+    wrong += expected ? 0 : 1;
+    ASSERT_EQ(wellFormedUtf8Text(text.data(), text.data() + text.size()), expected)
+        << ::testing::PrintToString(text);
+  }
+  EXPECT_GT(wrong, 1000u); // both answers were tried
 }
 
 } // namespace
