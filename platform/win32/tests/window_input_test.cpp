@@ -390,6 +390,25 @@ TEST_F(Input, AKeyPressedInABoxActsInTheBoxNotInAWindowElsewhere) {
   EXPECT_EQ(keys_of(child), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
 }
 
+// A key given in a top-level window after the program moved the focus to
+// another, one that does not own it (a view shown by Enter in a list window,
+// the screen's focus not there yet), goes to the new focus.
+TEST_F(Input, AKeyGivenWhereTheFocusWasGoesToTheFocusTheProgramMovedToAnotherWindow) {
+  HWND other = make_window("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 100, 200, 100);
+  HWND field = make_window("", WS_CHILD | WS_VISIBLE, 0, 0, 40, 30, other, 9);
+  SetFocus(child);
+  pump();
+  SetFocus(field);
+  pump();
+  seen.clear();
+  const ORX_INPUT typed[] = {key(ORX_INPUT_KEY_DOWN, frame, 'V'), key(ORX_INPUT_KEY_UP, frame, 'V')};
+  ASSERT_EQ(OrxSendInput(2, typed), 2u);
+  pump();
+  EXPECT_EQ(keys_of(field), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+  EXPECT_EQ(keys_of(child), std::vector<UINT>{});
+  DestroyWindow(other);
+}
+
 // Return held down closes a box on its first press; its repeats do not
 // press anything in the window that has the keys after the box: only the
 // release comes there, and the next press is the window's own.

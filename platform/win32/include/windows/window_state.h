@@ -173,7 +173,7 @@ HWND new_window_handle();
 std::shared_ptr<Window> top_level_locked(std::shared_ptr<Window> window);
 // Under the mutex: whether a key aimed at AIMED stays there while the keys
 // are at KEYS: AIMED's top-level window still takes input and KEYS lies in
-// another top-level window, one that AIMED's does not own.
+// a top-level window that owns it (the window a box stands over).
 bool keys_elsewhere_locked(HWND aimed, HWND keys);
 // Under the mutex: whether AIMED and KEYS lie in different top-level windows
 // (or AIMED is gone).

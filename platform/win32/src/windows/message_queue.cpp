@@ -83,9 +83,10 @@ bool take_posted_locked(MessageQueue &queue, HWND filter, UINT first, UINT last,
   // they were given: the open menu (one a cascade left passes to the menu it
   // came from), else the focus, else the active window. A key typed ahead
   // reaches the control the keys before it moved the focus to.
-  // A key stays in the top-level window it was pressed in while that window
-  // takes input; one whose window went goes on, but a held key's repeats do
-  // not: a key that closed a box does not act again in the window after it.
+  // A key pressed in a box stays in it while it takes input, though the focus
+  // went to the window beneath; one whose window went goes on, but a held key's
+  // repeats do not: a key that closed a box does not act again in the window
+  // after it.
   const HWND keys = queue.menu ? queue.menu : queue.focus ? queue.focus : queue.active;
   if (keys)
     for (auto it = queue.input.begin(); it != queue.input.end();) {

@@ -274,9 +274,9 @@ bool key_event_locked(const ORX_INPUT &input) {
     target = given;
   else if (!target || !enabled_chain_locked(target))
     return false;
-  // A key belongs to the window it was pressed in: a focus left in another
-  // top-level window, one that window does not own (the window a modal box
-  // stands over), does not take it.
+  // A key pressed in a box belongs to the box: a focus left in the window the
+  // box stands over (its owner, or one of theirs) does not take it. A focus the
+  // program moved to any other window takes it, as the screen's focus may lag.
   if (!activating && !queue->menu && keys_elsewhere_locked(given->handle, target->handle))
     target = keys_within_locked(top_level_locked(given));
   const bool down = input.type == ORX_INPUT_KEY_DOWN;
@@ -385,7 +385,7 @@ bool keys_elsewhere_locked(HWND aimed, HWND keys) {
   if (!top || !visible_locked(*top) || !enabled_chain_locked(top))
     return false;
   auto other = top_level_locked(find_window_locked(keys));
-  return other && !owns_locked(top, other);
+  return other && other != top && owns_locked(other, top);
 }
 
 bool crosses_top_level_locked(HWND aimed, HWND keys) {
