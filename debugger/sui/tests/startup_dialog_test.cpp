@@ -9,6 +9,7 @@
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
 #include "sui_fixture.hpp"
+#include "windows/debugger_frame_window.hpp"
 
 #include "services/ui_events.hpp"
 #include <istddlg.hpp>
@@ -227,6 +228,58 @@ TEST_F(Startup, TheJobListLeavesTheStartupDialogOnTopAndItsButtonEnabled) {
   ASSERT_NE(d.jobListButton(), nullptr);
   EXPECT_TRUE(IsWindowEnabled(d.jobListButton()->handle()));
   dialog_.reset();
+  control_->dialogManager_.reset();
+}
+
+// A debugger window of the control object's list, which asks for the dialog.
+class AskingWindow : public DebuggerFrameWindow {
+public:
+  AskingWindow(SessionServices &services, CascadeRecord &cascade)
+      : DebuggerFrameWindow(services, 4000, nullptr, IFrameWindow::defaultStyle, 0, cascade, 77,
+                            DebuggerFrameWindow::noMenuId, nullptr) {}
+  void setWindowFont(const IFont &) override {}
+  void saveWindowPlacement() override {}
+  void saveToProfile() override {}
+};
+
+// The window that asked owns the dialog while it shows (it stays above that
+// window); hidden, and before the asking window goes, the control object
+// owns it again, so the one dialog of the session outlives every view.
+TEST_F(Startup, TheAskingWindowOwnsTheDialogWhileItShowsAndNeverTakesItAlong) {
+  engine({"prog"}, 0, 1u << 22);
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_get_default_settings 0 0\n"));
+  CascadeRecord cascade;
+  auto view = std::make_unique<AskingWindow>(control_->services(), cascade);
+  view->show();
+  SetActiveWindow(view->handle());
+  ASSERT_EQ(GetActiveWindow(), view->handle());
+  ASSERT_EQ(control_->windowList.size(), 1u);
+  control_->dialogManager_ = std::make_unique<DialogManager>(control_->services());
+  ASSERT_EQ(control_->dialogManager()->openStartupDialog(*control_), 1);
+  ASSERT_NE(control_->dialogManager()->startupDialog(), nullptr);
+  auto &d = static_cast<StartupDialog &>(*control_->dialogManager()->startupDialog());
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(GetWindow(d.handle(), GW_OWNER), view->handle());
+  d.hide();
+  EXPECT_EQ(GetWindow(d.handle(), GW_OWNER), control_->handle());
+  // Shown again for the view, which then goes while the dialog shows.
+  SetActiveWindow(view->handle());
+  SendMessageA(d.handle(), WM_COMMAND, 16012, 0);
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(GetWindow(d.handle(), GW_OWNER), view->handle());
+  view.reset();
+  ASSERT_TRUE(IsWindow(d.handle()));
+  EXPECT_EQ(GetWindow(d.handle(), GW_OWNER), control_->handle());
+  // A window that is not one of the debugger's windows does not own it.
+  d.hide();
+  HWND stranger = CreateWindowExA(0, "Static", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 50, 50,
+                                  nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(stranger, nullptr);
+  SetActiveWindow(stranger);
+  SendMessageA(d.handle(), WM_COMMAND, 16012, 0);
+  EXPECT_EQ(GetWindow(d.handle(), GW_OWNER), control_->handle());
+  DestroyWindow(stranger);
+  EXPECT_TRUE(IsWindow(d.handle()));
   control_->dialogManager_.reset();
 }
 

@@ -44,6 +44,53 @@ TEST(WindowTree, ChildrenIdsParentsAndOwners) {
     EXPECT_FALSE(IsWindow(w));
 }
 
+// GWLP_HWNDPARENT of a top-level window names its owner: a new owner takes
+// the window along when it is destroyed, the old one no longer does.
+TEST(WindowTree, SettingTheOwnerOfATopLevelWindowMovesItToTheNewOwner) {
+  clear();
+  HWND hidden = make_window("", WS_OVERLAPPED, 0, 0, 10, 10);
+  HWND view = make_window("", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
+  HWND child = make_window("", WS_CHILD, 1, 1, 5, 5, view, 7);
+  HWND dialog = make_window("", WS_POPUP, 0, 0, 50, 50, hidden);
+  EXPECT_EQ(SetWindowLongPtrA(dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(view)),
+            reinterpret_cast<LONG_PTR>(hidden));
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), view);
+  EXPECT_EQ(GetWindowLongPtrA(dialog, GWLP_HWNDPARENT), reinterpret_cast<LONG_PTR>(view));
+  // A child named as owner gives its top-level window.
+  SetWindowLongPtrA(dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(child));
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), view);
+  // No window, and an owner that the window itself owns, change nothing.
+  struct Refused {
+    LONG_PTR value;
+    DWORD error;
+  };
+  HWND gone = make_window("", WS_OVERLAPPED, 0, 0, 10, 10);
+  DestroyWindow(gone);
+  HWND box = make_window("", WS_POPUP, 0, 0, 10, 10, dialog);
+  for (const Refused &r : {Refused{reinterpret_cast<LONG_PTR>(gone), ERROR_INVALID_WINDOW_HANDLE},
+                           Refused{reinterpret_cast<LONG_PTR>(box), ERROR_INVALID_PARAMETER},
+                           Refused{reinterpret_cast<LONG_PTR>(dialog), ERROR_INVALID_PARAMETER}}) {
+    EXPECT_EQ(SetWindowLongPtrA(dialog, GWLP_HWNDPARENT, r.value), 0);
+    EXPECT_EQ(GetLastError(), r.error);
+    EXPECT_EQ(GetWindow(dialog, GW_OWNER), view);
+  }
+  // Back to the first owner: the view's end no longer takes the dialog.
+  EXPECT_EQ(SetWindowLongPtrA(dialog, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hidden)),
+            reinterpret_cast<LONG_PTR>(view));
+  EXPECT_TRUE(DestroyWindow(view));
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), hidden);
+  // A child's GWLP_HWNDPARENT is not an owner: setting it is refused.
+  HWND frame = make_window("", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
+  HWND inner = make_window("", WS_CHILD, 1, 1, 5, 5, frame, 8);
+  EXPECT_EQ(SetWindowLongPtrA(inner, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hidden)), 0);
+  EXPECT_EQ(GetParent(inner), frame);
+  EXPECT_TRUE(DestroyWindow(hidden));
+  EXPECT_FALSE(IsWindow(dialog));
+  EXPECT_FALSE(IsWindow(box));
+  DestroyWindow(frame);
+}
+
 TEST(WindowTree, SetParentMovesAChildAndItsChildrenUnderAnotherParent) {
   clear();
   HWND frame = make_window("", WS_OVERLAPPEDWINDOW, 100, 50, 300, 200);

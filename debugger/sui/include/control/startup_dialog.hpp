@@ -89,6 +89,17 @@ private:
   void runOptions();
   void enableChildPrograms(bool on);
   StartupSettings &settings();
+  void takeAskerAsOwner(HWND__ *asker);
+
+  // Gives the control object the dialog back as it hides.
+  class OwnerReturn : public IHandler {
+  public:
+    explicit OwnerReturn(StartupDialog &dialog) : dialog_(dialog) {}
+    bool dispatchHandlerEvent(IEvent &event) override;
+
+  private:
+    StartupDialog &dialog_;
+  };
 
   ControlObjectWindow &controlObject_;
   DialogManager *manager_;
@@ -111,6 +122,7 @@ private:
   std::unique_ptr<ICheckBox> initialStopBox_;
   std::unique_ptr<ICheckBox> childSwitch_;
   std::unique_ptr<ICheckBox> spgmBox_;
+  OwnerReturn ownerReturn_{*this};
 };
 
 // The external library SUFFIX names ("dfbr", "dfop") and its entry point

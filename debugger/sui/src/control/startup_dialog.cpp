@@ -13,11 +13,13 @@
 #include "services/ui_events.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
+#include "windows/debugger_frame_window.hpp"
 
 #include <idll.hpp>
 #include <ilistctl.hpp>
 #include <istddlg.hpp>
 #include <orxdunf1.h>
+#include <windows.h>
 
 #include <cstring>
 #include <type_traits>
@@ -85,6 +87,8 @@ LibraryEntryPoint::~LibraryEntryPoint() = default;
 StartupDialog::StartupDialog(ControlObjectWindow &control, DialogManager *manager)
     : DebuggerDialog(control.services(), dialogId, IWindow::desktopWindow(), &control, dialogId),
       controlObject_(control), manager_(manager) {
+  // The window that asked is the active one until the focus moves here.
+  HWND asker = GetActiveWindow();
   if (manager_ != nullptr)
     manager_->pushDialog(this);
   const EngineFeatures *features = control.engineFeatures();
@@ -205,10 +209,13 @@ StartupDialog::StartupDialog(ControlObjectWindow &control, DialogManager *manage
     ISelectHandler::handleEventsFor(childSwitch_.get());
   if (control.debuggeeProgram.empty() && programList_->count() > 0)
     programList_->select(0);
+  ownerReturn_.handleEventsFor(this);
+  takeAskerAsOwner(asker);
   show();
 }
 
 StartupDialog::~StartupDialog() {
+  ownerReturn_.stopHandlingEventsFor(this);
   for (auto &button : modeButtons_)
     if (button)
       ISelectHandler::stopHandlingEventsFor(button.get());
@@ -319,8 +326,33 @@ void StartupDialog::fillFields(const StartupSettings &values) {
 }
 
 void StartupDialog::reshow() {
+  // The window that asked is the active one until the focus moves here.
+  HWND asker = GetActiveWindow();
   programList_->setFocus();
+  takeAskerAsOwner(asker);
   show();
+}
+
+// As on the desktop, the window that asked for the dialog owns it while it
+// shows, and the dialog stays above it. Only a debugger window of the
+// control object's list may own it: such a window gives the dialog back
+// before it goes (ControlObjectWindow::unregisterWindow), or the session's
+// one dialog would go with it. Hidden, the control object owns it again.
+void StartupDialog::takeAskerAsOwner(HWND asker) {
+  if (isVisible())
+    return;
+  HWND owner = controlObject_.handle();
+  for (DebuggerFrameWindow *window : controlObject_.windowList)
+    if (asker != nullptr && window != nullptr && window->handle() == asker)
+      owner = asker;
+  SetWindowLongPtrA(handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+}
+
+bool StartupDialog::OwnerReturn::dispatchHandlerEvent(IEvent &event) {
+  if (event.eventId() == WM_SHOWWINDOW && event.parameter1() == 0)
+    SetWindowLongPtrA(dialog_.handle(), GWLP_HWNDPARENT,
+                      reinterpret_cast<LONG_PTR>(dialog_.controlObject_.handle()));
+  return false;
 }
 
 void StartupDialog::okPressed() {

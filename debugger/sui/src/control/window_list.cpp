@@ -4,6 +4,7 @@
 #include "control/control_object.hpp"
 
 #include "control/session_parts.hpp"
+#include "dialogs/debugger_dialog.hpp"
 #include "dialogs/dialog_manager.hpp"
 #include "model/application.hpp"
 #include "model/data_representations.hpp"
@@ -17,6 +18,7 @@
 #include "windows/debugger_frame_window.hpp"
 
 #include <imenu.hpp>
+#include <windows.h>
 
 #include <algorithm>
 
@@ -45,6 +47,11 @@ void ControlObjectWindow::registerWindow(DebuggerFrameWindow *window) {
 }
 
 void ControlObjectWindow::unregisterWindow(DebuggerFrameWindow *window) {
+  // The startup dialog shown for this window goes back to the control
+  // object first: owned windows are destroyed with their owner.
+  if (DebuggerDialog *startup = dialogManager_ ? dialogManager_->startupDialog() : nullptr)
+    if (window != nullptr && GetWindow(startup->handle(), GW_OWNER) == window->handle())
+      SetWindowLongPtrA(startup->handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(handle()));
   auto found = std::find(windowList.begin(), windowList.end(), window);
   if (found != windowList.end())
     windowList.erase(found);

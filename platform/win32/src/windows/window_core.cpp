@@ -420,6 +420,33 @@ template <class T> bool extra_range(const Window &window, int index) {
   return index >= 0 && static_cast<size_t>(index) + sizeof(T) <= window.extra.size();
 }
 
+// A top-level window's new owner (as on the desktop, GWLP_HWNDPARENT of a
+// top-level window names its owner): the top-level window of VALUE, or none
+// for 0. A window that does not exist, or an owner the window itself owns
+// (the chain would never end), changes nothing. Answers the old owner.
+LONG_PTR set_owner_locked(Window &window, LONG_PTR value) {
+  const LONG_PTR old = reinterpret_cast<LONG_PTR>(window.owner);
+  HWND owner = reinterpret_cast<HWND>(value);
+  if (owner) {
+    auto found = find_window_locked(owner);
+    while (found && found->parent)
+      found = find_window_locked(found->parent);
+    if (!found) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return 0;
+    }
+    for (auto up = found; up; up = up->owner ? find_window_locked(up->owner) : nullptr)
+      if (up->handle == window.handle) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+      }
+    owner = found->handle;
+  }
+  window.owner = owner;
+  SetLastError(0);
+  return old;
+}
+
 // Reads (and with SET, replaces) a window value; answers the old one.
 template <class T> T access_long(HWND handle, int index, const T *set) {
   std::lock_guard lock(state().mutex);
@@ -456,6 +483,8 @@ template <class T> T access_long(HWND handle, int index, const T *set) {
     readOnly = reinterpret_cast<LONG_PTR>(window->instance);
     break;
   case GWLP_HWNDPARENT:
+    if (set && !window->parent)
+      return static_cast<T>(set_owner_locked(*window, static_cast<LONG_PTR>(*set)));
     readOnly = reinterpret_cast<LONG_PTR>(window->parent ? window->parent : window->owner);
     break;
   case GWL_STYLE: {
