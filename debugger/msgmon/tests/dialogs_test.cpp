@@ -10,6 +10,7 @@
 #include "monitor_startup.hpp"
 #include "msg_shared.hpp"
 #include "msgsource_process.hpp"
+#include "pixel_support.hpp"
 #include "queue_window.hpp"
 #include "window_select.hpp"
 
@@ -609,24 +610,6 @@ TEST_F(Dialogs, CanvasesArePaleGrey) {
 
 } // namespace
 
-// The colour "R, G, B" of the point X, Y of PNG, as Pillow reads it.
-std::string pixelOf(const std::string &png, long x, long y) {
-  const std::string command = "/usr/bin/python3 -c \"from PIL import Image; "
-                              "print(*Image.open('" +
-                              png + "').convert('RGB').getpixel((" + std::to_string(x) + ", " +
-                              std::to_string(y) + ")), sep=', ')\"";
-  std::string out;
-  if (FILE *pipe = ::popen(command.c_str(), "r")) {
-    char buffer[64];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-      out += buffer;
-    ::pclose(pipe);
-  }
-  if (!out.empty() && out.back() == '\n')
-    out.pop_back();
-  return out;
-}
-
 // The message lists of the dialogs show on the dialog's image: the list's
 // place holds its rows (white, or the selection's colour), not the canvas of
 // the group box framing it, which shows just left of the list.
@@ -649,9 +632,12 @@ TEST_F(Dialogs, MessageListsShowInTheirDialogs) {
           press(d, 2);
         },
         command);
-    const std::string canvas = pixelOf(png, beside.x(), beside.y());
-    EXPECT_EQ(canvas, "204, 204, 204") << command;
-    EXPECT_NE(pixelOf(png, inside.x(), inside.y()), canvas)
+    const std::vector<std::string> seen =
+        pillow(png, {pixel(beside.x(), beside.y()), pixel(inside.x(), inside.y())});
+    ASSERT_EQ(seen.size(), 2u) << command;
+    const std::string &canvas = seen[0];
+    EXPECT_EQ(canvas, rgb(204, 204, 204)) << command;
+    EXPECT_NE(seen[1], canvas)
         << "the list of dialog " << command << " does not show";
   }
 }
