@@ -4,17 +4,11 @@
 
 namespace dbgtwin {
 
-namespace {
-
-constexpr size_t buffer_size = 1 << 20;
-
-} // namespace
-
 int Twin_Output::open(const std::string &path) {
   error_ = file_.open(path);
   whole_ = error_ == 0 && file_.direct();
   if (!whole_)
-    buffer_.reserve(buffer_size);
+    buffer_.reserve(buffer_size_);
   return error_;
 }
 
@@ -26,9 +20,9 @@ void Twin_Output::flush() {
 }
 
 void Twin_Output::write(const void *data, size_t count) {
-  if (!whole_ && buffer_.size() + count > buffer_size) {
+  if (!whole_ && buffer_.size() + count > buffer_size_) {
     flush();
-    if (count >= buffer_size) {
+    if (count >= buffer_size_) {
       // A section's bytes go straight from the program's image.
       if (error_ == 0)
         error_ = file_.write(data, count);
@@ -41,7 +35,7 @@ void Twin_Output::write(const void *data, size_t count) {
 }
 
 void Twin_Output::zeros(size_t count) {
-  if (!whole_ && buffer_.size() + count > buffer_size)
+  if (!whole_ && buffer_.size() + count > buffer_size_)
     flush();
   buffer_.resize(buffer_.size() + count, 0);
 }

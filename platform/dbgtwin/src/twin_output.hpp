@@ -14,6 +14,8 @@ namespace dbgtwin {
 
 class Twin_Output {
 public:
+  // BUFFER bytes are gathered before a write to the file.
+  explicit Twin_Output(size_t buffer = size_t{1} << 20) : buffer_size_(buffer) {}
   // 0, or the errno value.
   int open(const std::string &path);
   void write(const void *data, size_t count);
@@ -30,6 +32,7 @@ private:
   void flush();
 
   orx::OutputFile file_;
+  size_t buffer_size_;
   Bytes buffer_;
   uint64_t written_ = 0; // bytes in the file, before the buffer's
   bool whole_ = false;   // a direct output: the buffer holds everything
