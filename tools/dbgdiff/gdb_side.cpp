@@ -66,29 +66,71 @@ Place place_of(const Json &where) {
   return place;
 }
 
-// The folder of the stub's socket: gdb's own, or one of its own in /tmp when
-// a socket's name there would be too long (a deep TMPDIR); MADE says it was made.
-std::filesystem::path socket_folder(const std::filesystem::path &base, bool &made) {
-  made = false;
+} // namespace
+
+Socket_Folder::Socket_Folder(const std::filesystem::path &base) : folder(base) {
   if ((base / "gdb.socket").string().size() < sizeof(sockaddr_un{}.sun_path))
-    return base;
+    return;
   std::string pattern = "/tmp/dbgdiff-gdb-XXXXXX";
   made = ::mkdtemp(pattern.data()) != nullptr;
-  return made ? std::filesystem::path(pattern) : base;
+  if (made)
+    folder = pattern;
 }
 
-// Removes a folder made for a socket when it goes.
-struct MadeFolder {
-  std::filesystem::path folder;
-  bool made = false;
-  ~MadeFolder() {
-    std::error_code ignored;
-    if (made)
-      std::filesystem::remove_all(folder, ignored);
-  }
-};
+Socket_Folder::~Socket_Folder() {
+  std::error_code ignored;
+  if (made)
+    std::filesystem::remove_all(folder, ignored);
+}
 
-} // namespace
+pid_t start_under_stub(const std::string &program, const std::vector<std::string> &arguments,
+                       const std::string &folder, const std::string &socket,
+                       const std::string &console, const std::vector<std::string> &environment,
+                       std::string &error) {
+  std::vector<std::string> words = {"qemu-i386", "-g", socket, program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char *> argv;
+  for (std::string &word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
+  std::vector<std::string> variables = environment;
+  std::vector<char *> envp;
+  for (std::string &variable : variables)
+    envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  std::filesystem::remove(socket);
+  pid_t emulator = 0;
+  const int spawned = posix_spawnp(&emulator, "qemu-i386", &files, nullptr, argv.data(),
+                                   environment.empty() ? environ : envp.data());
+  posix_spawn_file_actions_destroy(&files);
+  if (spawned != 0) {
+    error = "qemu-i386 does not start";
+    return 0;
+  }
+  // Looked at often: the wait is part of what a session's benchmark times.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  struct stat info {};
+  while (::stat(socket.c_str(), &info) != 0) {
+    if (::waitpid(emulator, nullptr, WNOHANG) == emulator) {
+      error = "qemu-i386 ended before its stub opened";
+      return 0;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(emulator, SIGKILL);
+      ::waitpid(emulator, nullptr, 0);
+      error = "qemu-i386 opened no stub at " + socket;
+      return 0;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return emulator;
+}
 
 Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Script &script,
                                        const std::string &folder,
@@ -98,8 +140,7 @@ Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Sc
   // gdb's own files beside the folder the program runs in.
   const std::filesystem::path base = std::filesystem::path(folder).parent_path() / "gdb";
   std::filesystem::create_directories(base);
-  MadeFolder sockets;
-  sockets.folder = socket_folder(base, sockets.made);
+  const Socket_Folder sockets(base);
   const std::string socket = (sockets.folder / "gdb.socket").string();
   const std::string actions = (base / "gdb.actions").string();
   const std::string output = (base / "gdb.out").string();
@@ -110,44 +151,11 @@ Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Sc
           << (action.condition.empty() ? "" : " if " + action.condition)
           << (action.until_end ? " if-running" : "") << "\n";
   }
-  std::vector<std::string> words = {"qemu-i386", "-g", socket, program};
-  words.insert(words.end(), script.arguments.begin(), script.arguments.end());
-  std::vector<char *> argv;
-  for (std::string &word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-  const std::string console = (base / "gdb.console").string();
-  posix_spawn_file_actions_addopen(&files, 1, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&files, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&files, folder.c_str());
-  std::vector<std::string> variables = environment;
-  std::vector<char *> envp;
-  for (std::string &variable : variables)
-    envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  pid_t emulator = 0;
-  const int spawned = posix_spawnp(&emulator, "qemu-i386", &files, nullptr, argv.data(),
-                                   environment.empty() ? environ : envp.data());
-  posix_spawn_file_actions_destroy(&files);
-  if (spawned != 0) {
-    result.failures.push_back("gdb: qemu-i386 does not start");
-    return result;
-  }
-  struct stat info {};
-  for (int i = 0; i < 2000 && ::stat(socket.c_str(), &info) != 0; ++i) {
-    if (::waitpid(emulator, nullptr, WNOHANG) == emulator) {
-      result.failures.push_back("gdb: qemu-i386 ended before its stub opened");
-      return result;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (::stat(socket.c_str(), &info) != 0) {
-    ::kill(emulator, SIGKILL);
-    ::waitpid(emulator, nullptr, 0);
-    result.failures.push_back("gdb: qemu-i386 opened no stub at " + socket);
+  std::string error;
+  const pid_t emulator = start_under_stub(program, script.arguments, folder, socket,
+                                          (base / "gdb.console").string(), environment, error);
+  if (emulator == 0) {
+    result.failures.push_back("gdb: " + error);
     return result;
   }
   const std::string command = "cd " + quoted(folder) + " && DBGDIFF_SOCKET=" + quoted(socket) +

@@ -18,6 +18,7 @@
 // source-and-disassembly view kept each file's lines and the program's code
 // came from its file instead of the stub: 0.47 s against 0.22 s.
 #include "engine_side.hpp"
+#include "gdb_side.hpp"
 #include "stop_script.hpp"
 
 #include <fcntl.h>
@@ -66,8 +67,7 @@ double median(std::vector<double> values) {
 // Runs WORDS in FOLDER with VARIABLES added to the environment, output to
 // LOG; its exit status, -1 when it did not start.
 int run(const std::vector<std::string> &words, const std::string &folder,
-        const std::vector<std::string> &variables, const std::string &log, pid_t *started,
-        bool wait) {
+        const std::vector<std::string> &variables, const std::string &log) {
   std::vector<std::string> environment = variables;
   for (char **each = environ; *each != nullptr; ++each) {
     const std::string variable = *each;
@@ -96,10 +96,6 @@ int run(const std::vector<std::string> &words, const std::string &folder,
   posix_spawn_file_actions_destroy(&files);
   if (spawned != 0)
     return -1;
-  if (started != nullptr)
-    *started = pid;
-  if (!wait)
-    return 0;
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -198,7 +194,7 @@ struct Bench {
             {"ORX_CONFIG_DIR=" + config,
              "ORX_OBJECT_NAMESPACE=session-bench-" + std::to_string(::getpid()) + "-" +
                  std::to_string(++serial)},
-            log, nullptr, true);
+            log);
     const double seconds = since(start);
     if (status != 0)
       throw std::runtime_error("the engine's session failed (status " + std::to_string(status) +
@@ -208,10 +204,8 @@ struct Bench {
 
   // The seconds of one gdb session, its qemu-i386 started by it.
   double gdb() {
-    const std::string socket = base + "/gdb.socket";
-    std::filesystem::remove(socket);
-    std::vector<std::string> qemu = {"qemu-i386", "-g", socket, program};
-    qemu.insert(qemu.end(), script.arguments.begin(), script.arguments.end());
+    const dbgdiff::Socket_Folder sockets(base);
+    const std::string socket = (sockets.folder / "gdb.socket").string();
     std::vector<std::string> words = {"gdb", "-batch", "-nx"};
     words.insert(words.end(), {"-ex", "target remote " + socket});
     for (const std::string &command : gdb_commands(script))
@@ -219,16 +213,12 @@ struct Bench {
     words.push_back(program);
     const std::string log = base + "/gdb.log";
     const auto start = Clock::now();
-    pid_t emulator = 0;
-    if (run(qemu, folder, {}, base + "/qemu.log", &emulator, false) != 0)
-      throw std::runtime_error("qemu-i386 does not start");
-    struct stat info {};
-    while (::stat(socket.c_str(), &info) != 0) {
-      if (::waitpid(emulator, nullptr, WNOHANG) == emulator)
-        throw std::runtime_error("qemu-i386 ended before its stub opened");
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    const int status = run(words, folder, {}, log, nullptr, true);
+    std::string error;
+    const pid_t emulator =
+        dbgdiff::start_under_stub(program, script.arguments, folder, socket, base + "/qemu.log", {}, error);
+    if (emulator == 0)
+      throw std::runtime_error(error);
+    const int status = run(words, folder, {}, log);
     ::waitpid(emulator, nullptr, 0);
     const double seconds = since(start);
     const std::string said = text_of(log);
