@@ -303,6 +303,11 @@ TEST_F(Input, TheScreenFocusHandedOnDoesNotTakeTheActivationTheProgramGaveSince)
   ASSERT_EQ(OrxSendInput(1, &toFrame), 1u);
   pump();
   EXPECT_EQ(GetActiveWindow(), frame);
+  // Two given while the thread was busy: the later one stands.
+  const ORX_INPUT both[] = {{ORX_INPUT_ACTIVATE, other, 0, 0, 0, 0}, toFrame};
+  ASSERT_EQ(OrxSendInput(2, both), 2u);
+  pump();
+  EXPECT_EQ(GetActiveWindow(), frame);
   DestroyWindow(other);
 }
 

@@ -149,9 +149,15 @@ bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove, boo
       queue->input.pop_front();
       if (stale)
         continue;
+      const HWND before = queue->active;
       lock.unlock();
       activate_by_user(window, 0);
       lock.lock();
+      // Focus the screen gave next, while this one waited, came after it: it
+      // stands against this activation as against the window before.
+      for (MSG &waiting : queue->input)
+        if (waiting.message == kActivateInput && reinterpret_cast<HWND>(waiting.wParam) == before)
+          waiting.wParam = reinterpret_cast<WPARAM>(queue->active);
       continue;
     }
     // The window manager moved or sized the screen window: the window goes
