@@ -282,7 +282,7 @@ INT_PTR CALLBACK ProductInfoDialogProc(HWND dialog, UINT message, WPARAM wparam,
     // OK or Enter; Escape (IDCANCEL) closes the box too, as any box of a
     // desktop does.
     if (LOWORD(wparam) == IDOK || LOWORD(wparam) == IDCANCEL)
-      EndDialog(dialog, LOWORD(wparam) == IDOK ? 1 : IDCANCEL);
+      EndDialog(dialog, LOWORD(wparam));
     return TRUE;
   case WM_CLOSE:
     EndDialog(dialog, IDCANCEL);

@@ -92,17 +92,6 @@ void outline(HDC dc, const IRectangle &r, uint32_t colour) {
   fill(dc, IRectangle(IPoint(x1, y0), IPoint(x1 + 1, y1 + 1)), colour);
 }
 
-void draw_text(HDC dc, const IRectangle &r, const std::string &shown, const IFont &font,
-               uint32_t colour, unsigned format) {
-  with_font(dc, font, [&] {
-    SetTextColor(dc, colour);
-    SetBkMode(dc, TRANSPARENT);
-    RECT area = to_rect(r);
-    DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &area,
-              format | DT_SINGLELINE | DT_NOPREFIX);
-  });
-}
-
 void draw_lines(HDC dc, const IRectangle &r, const std::string &shown, const IFont &font,
                 uint32_t colour, unsigned format) {
   with_font(dc, font, [&] {
@@ -111,6 +100,11 @@ void draw_lines(HDC dc, const IRectangle &r, const std::string &shown, const IFo
     RECT area = to_rect(r);
     DrawTextA(dc, shown.c_str(), static_cast<int>(shown.size()), &area, format | DT_NOPREFIX);
   });
+}
+
+void draw_text(HDC dc, const IRectangle &r, const std::string &shown, const IFont &font,
+               uint32_t colour, unsigned format) {
+  draw_lines(dc, r, shown, font, colour, format | DT_SINGLELINE);
 }
 
 std::string plain_text(const std::string &text, size_t *mnemonic) {

@@ -11,7 +11,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -245,7 +244,9 @@ public:
         noPrefix_((create.style & SS_NOPREFIX) != 0) {
     setBackgroundColor(face_colour());
     if (kind_ == SS_ICON && create.lpszName != nullptr)
-      icon_ = load_icon(create.hInstance, create.lpszName);
+      icon_ = reinterpret_cast<uintptr_t>(create.lpszName) < 0x10000 || *create.lpszName != '\0'
+                  ? LoadIconA(create.hInstance, create.lpszName)
+                  : nullptr;
   }
   bool handleDefault(IEvent &event) override {
     if (event.eventId() == WM_SETTEXT)
@@ -297,12 +298,6 @@ protected:
 
 private:
   // The icon NAME names ("#123" a number) in MODULE; null when there is none.
-  static HICON load_icon(HINSTANCE module, const char *name) {
-    if (name[0] == '#')
-      return LoadIconA(module, MAKEINTRESOURCEA(std::atoi(name + 1)));
-    return name[0] != '\0' ? LoadIconA(module, name) : nullptr;
-  }
-
   unsigned long kind_;
   bool noPrefix_;
   HICON icon_ = nullptr;
