@@ -24,19 +24,6 @@ bool real(const IlNode *s) {
   return !flow_is_transparent(s) && !(il_attr_table[s->opcode].attributes & IL_DEBUG);
 }
 
-// From the block's end (its first statement's prev): a long block is not
-// walked for the statement that ends it.
-IlNode *last_real(IlBlock *b) {
-  if (b->first == nullptr)
-    return nullptr;
-  for (IlNode *s = b->first->prev;; s = s->prev) {
-    if (real(s))
-      return s;
-    if (s == b->first)
-      return nullptr;
-  }
-}
-
 IlNode *real_before(IlBlock *b, IlNode *s) {
   while (s != b->first) {
     s = s->prev;
@@ -44,6 +31,13 @@ IlNode *real_before(IlBlock *b, IlNode *s) {
       return s;
   }
   return nullptr;
+}
+
+// From the block's end (its first statement's prev): a long block is not
+// walked for the statement that ends it.
+IlNode *last_real(IlBlock *b) {
+  IlNode *last = b->first != nullptr ? b->first->prev : nullptr;
+  return last == nullptr || real(last) ? last : real_before(b, last);
 }
 
 // The block's leading label statement, or null.
