@@ -33,10 +33,10 @@ bool on_display() {
   return display && *display && win32::gdi::presenting_now();
 }
 
-// On a helper thread: the screen window titled TITLE, waited for up to five
-// seconds; null when it does not come.
+// On a helper thread: the screen window titled TITLE, waited for up to a
+// minute; null when it does not come.
 QWindow *screen_titled(const char *title) {
-  for (int round = 0; round < 100; ++round) {
+  for (int round = 0; round < 1200; ++round) {
     QWindow *found = nullptr;
     presenter_call([&] {
       for (QWindow *window : QGuiApplication::topLevelWindows())
@@ -51,16 +51,26 @@ QWindow *screen_titled(const char *title) {
 }
 
 // Gives INPUT to the screen window TITLE once it is shown and the loop has
-// waited a while unanswered (DONE still false); records what it saw.
+// waited a while unanswered (DONE still false); records what it saw. LOOK
+// runs first on the person's own thread: the window core's calls belong
+// there, not on the presenter's thread, where a call that sends a message
+// to the box would wait for a thread that waits for the presenter. A box
+// that never comes ends the test program, whose loop would wait forever.
 struct Person {
-  Person(const char *title, std::function<void(QWindow *)> input, const std::atomic<bool> &done)
-      : thread([this, title, input = std::move(input), &done] {
+  Person(const char *title, std::function<void(QWindow *)> input, const std::atomic<bool> &done,
+         std::function<void()> look = {})
+      : thread([this, title, input = std::move(input), look = std::move(look), &done] {
           QWindow *screen = screen_titled(title);
           shown = screen != nullptr;
-          if (!screen)
-            return;
+          if (!screen) {
+            std::fprintf(stderr, "FAILED: the window \"%s\" did not come on the screen\n", title);
+            std::fflush(stderr);
+            std::_Exit(1);
+          }
           std::this_thread::sleep_for(std::chrono::milliseconds(300));
           waited = !done;
+          if (look)
+            look();
           presenter_call([&] { input(screen); });
         }) {}
   ~Person() { thread.join(); }
@@ -360,12 +370,14 @@ TEST(ModalPresenter, AMessageBoxMatchesItsImage) {
     Person person(
         "Save",
         [&](QWindow *screen) {
+          QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, button_centre(screen, 2, 3));
+        },
+        done,
+        [&] {
           HWND box = box_titled("Save");
           GetClientRect(box, &size);
           saved = box != nullptr && saveWindowImage(box, png.c_str());
-          QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, button_centre(screen, 2, 3));
-        },
-        done);
+        });
     answer =
         MessageBoxA(nullptr, "Save the changes to the project PAYROLL?", "Save", MB_YESNOCANCEL);
     done = true;
