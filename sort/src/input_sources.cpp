@@ -282,29 +282,6 @@ void splitTextFields(const SortSpecification &spec, RecordView &record) {
 
 namespace {
 
-// The length of the well-formed UTF-8 character at P (before E), 0 for anything else. Such
-// a character is a whole one in every UTF-8 locale; what it rejects is left to mbrtowc.
-size_t wellFormedUtf8(const char *at, const char *e) {
-  const auto *p = reinterpret_cast<const unsigned char *>(at);
-  size_t left = static_cast<size_t>(e - at);
-  auto follows = [&](size_t k) { return (p[k] & 0xC0) == 0x80; };
-  unsigned c = p[0];
-  if (c < 0xC2 || c > 0xF4)
-    return 0;
-  if (c < 0xE0)
-    return left >= 2 && follows(1) ? 2 : 0;
-  if (c < 0xF0) {
-    if (left < 3 || !follows(1) || !follows(2))
-      return 0;
-    // Not a shorter form, nor a surrogate.
-    return (c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] >= 0xA0) ? 0 : 3;
-  }
-  if (left < 4 || !follows(1) || !follows(2) || !follows(3))
-    return 0;
-  // Not a shorter form, nor past U+10FFFF.
-  return (c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] >= 0x90) ? 0 : 4;
-}
-
 // Whether the text holds only whole characters of the locale's character set (UTF8: it is
 // UTF-8).
 bool validCharacters(const char *p, const char *e, bool utf8) {
@@ -330,7 +307,11 @@ bool validCharacters(const char *p, const char *e, bool utf8) {
       ++p;
       continue;
     }
-    if (size_t n = utf8 ? wellFormedUtf8(p, e) : 0) {
+    // A well-formed UTF-8 character is a whole one in every UTF-8 locale; what it rejects
+    // is left to mbrtowc.
+    if (size_t n = utf8 ? utf8CharacterLength(reinterpret_cast<const unsigned char *>(p),
+                                              static_cast<size_t>(e - p))
+                        : 0) {
       p += n;
       continue;
     }

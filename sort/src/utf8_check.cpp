@@ -10,10 +10,7 @@
 
 namespace vlqn {
 
-namespace {
-
-// One character at P: its length when well-formed, else 0.
-size_t characterLength(const unsigned char *p, size_t left) {
+size_t utf8CharacterLength(const unsigned char *p, size_t left) {
   auto follows = [&](size_t k) { return (p[k] & 0xC0) == 0x80; };
   unsigned c = p[0];
   if (c < 0x80)
@@ -32,6 +29,8 @@ size_t characterLength(const unsigned char *p, size_t left) {
   return (c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] >= 0x90) ? 0 : 4;
 }
 
+namespace {
+
 bool scalarWellFormed(const unsigned char *p, const unsigned char *e) {
   while (p < e) {
     if (e - p >= 8) {
@@ -46,7 +45,7 @@ bool scalarWellFormed(const unsigned char *p, const unsigned char *e) {
       static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
       p += __builtin_ctzll(high) >> 3;
     }
-    size_t n = characterLength(p, static_cast<size_t>(e - p));
+    size_t n = utf8CharacterLength(p, static_cast<size_t>(e - p));
     if (n == 0)
       return false;
     p += n;

@@ -9,4 +9,8 @@ namespace vlqn {
 // U+10FFFF, no character cut at E. False says nothing more: the caller looks again.
 bool wellFormedUtf8Text(const char *p, const char *e);
 
+// The length of the well-formed UTF-8 character at P (LEFT bytes before the end), 0 for
+// anything else.
+size_t utf8CharacterLength(const unsigned char *p, size_t left);
+
 } // namespace vlqn
