@@ -221,6 +221,50 @@ TEST_P(SortInLocale, LongLinesAgreeingFarIntoThem) {
       EXPECT_TRUE(run.same()) << GetParam().name << " " << keys;
     }
   }
+  // Merging: coreutils' sorted halves merged by both.
+  const std::string ours = "'" + vlqnsort() + "' -T '" + run.tdir + "' ";
+  std::string halves[2];
+  {
+    size_t k = 0;
+    for (size_t at = 0, next; at < lines.size(); at = next + 1, ++k) {
+      next = lines.find('\n', at);
+      halves[k % 2] += lines.substr(at, next + 1 - at);
+    }
+  }
+  for (int k = 0; k < 2; ++k) {
+    writeFile(run.dir + "/half" + std::to_string(k), halves[k]);
+    ASSERT_EQ(shell(environment + "sort -s -o '" + run.dir + "/half" + std::to_string(k) + "' '" +
+                    run.dir + "/half" + std::to_string(k) + "'"),
+              0);
+  }
+  const std::string both_halves = " '" + run.dir + "/half0' '" + run.dir + "/half1'";
+  ASSERT_EQ(shell(environment + "sort -s -m" + both_halves + " > '" + run.dir + "/gnu.out'"), 0);
+  ASSERT_EQ(shell(environment + ours + "-m -o '" + run.dir + "/ours.out'" + both_halves), 0);
+  EXPECT_TRUE(run.same()) << GetParam().name << " -m";
+  // Checking: coreutils' order passes; each of the first neighbours that differ, swapped, is
+  // judged as coreutils judges it (most of them agree on the first weights).
+  ASSERT_TRUE(run.both(environment, "", input));
+  EXPECT_EQ(shell(environment + ours + "-c '" + run.dir + "/gnu.out'"), 0);
+  std::vector<std::string> sorted;
+  {
+    const std::string out = readFile(run.dir + "/gnu.out");
+    for (size_t at = 0, next; at < out.size(); at = next + 1) {
+      next = out.find('\n', at);
+      sorted.push_back(out.substr(at, next - at));
+    }
+  }
+  int disorders = 0;
+  for (size_t k = 0; k + 1 < sorted.size() && k < 300; ++k) {
+    if (sorted[k] == sorted[k + 1])
+      continue;
+    const std::string pair = run.dir + "/pair.txt";
+    writeFile(pair, sorted[k + 1] + "\n" + sorted[k] + "\n");
+    const int gnu = shell(environment + "sort -s -c '" + pair + "' 2>/dev/null");
+    const int mine = shell(environment + ours + "-c '" + pair + "' 2>/dev/null");
+    EXPECT_EQ(mine, gnu) << GetParam().name << " -c of:\n" << readFile(pair);
+    disorders += gnu != 0;
+  }
+  EXPECT_GT(disorders, 0);
   EXPECT_TRUE(std::filesystem::is_empty(run.tdir));
 }
 
