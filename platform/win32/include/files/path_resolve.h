@@ -23,6 +23,15 @@ bool drive_without_medium(char letter);
 // ASCII comparison without regard to case.
 bool equal_nocase(std::string_view a, std::string_view b);
 int compare_nocase(std::string_view a, std::string_view b);
+// Whether NAME has letters, and so other spellings in another case.
+bool has_other_spelling(std::string_view name);
+// The names of the entries of folder DIR ("." when empty); none when it
+// cannot be read.
+std::vector<std::string> folder_entries(const std::string &dir);
+// The first in byte order of ENTRIES equal to NAME without regard to case,
+// or null.
+const std::string *first_equal_nocase(const std::vector<std::string> &entries,
+                                      std::string_view name);
 // NAME against a FindFirstFileA pattern ('*', '?', any case; "*.*" takes all).
 bool matches_wildcard(std::string_view pattern, std::string_view name);
 // The path with every component that does not exist exactly replaced by an

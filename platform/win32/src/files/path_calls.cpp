@@ -81,23 +81,11 @@ bool find_in_folder(const std::string &folder, const std::string &name,
       found = exact;
       return true;
     }
-    if (std::none_of(variant.begin(), variant.end(), [](char c) {
-          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        }))
-      continue; // no other spelling
-    if (!entries) {
-      entries.emplace();
-      if (DIR *d = ::opendir(dir.empty() ? "." : dir.c_str())) {
-        while (dirent *e = ::readdir(d))
-          entries->emplace_back(e->d_name);
-        ::closedir(d);
-      }
-    }
-    // The first in byte order of the entries equal without regard to case.
-    const std::string *best = nullptr;
-    for (const std::string &entry : *entries)
-      if (equal_nocase(entry, variant) && (best == nullptr || entry < *best))
-        best = &entry;
+    if (!has_other_spelling(variant))
+      continue;
+    if (!entries)
+      entries = folder_entries(dir);
+    const std::string *best = first_equal_nocase(*entries, variant);
     if (best != nullptr && exists(dir + *best)) {
       found = dir + *best;
       return true;

@@ -27,26 +27,41 @@ bool exists(const std::string &path) {
 bool find_nocase(const std::string &dir, const std::string &name,
                  std::string &found) {
   // A name without letters has no other spelling: no need to read the folder.
-  if (std::none_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-      }))
+  if (!has_other_spelling(name))
     return false;
-  DIR *d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr)
-    return false;
-  bool any = false;
-  while (dirent *e = ::readdir(d)) {
-    std::string_view candidate(e->d_name);
-    if (equal_nocase(candidate, name) && (!any || candidate < found)) {
-      found = std::string(candidate);
-      any = true;
-    }
-  }
-  ::closedir(d);
-  return any;
+  const std::vector<std::string> entries = folder_entries(dir);
+  const std::string *best = first_equal_nocase(entries, name);
+  if (best != nullptr)
+    found = *best;
+  return best != nullptr;
 }
 
 } // namespace
+
+bool has_other_spelling(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+std::vector<std::string> folder_entries(const std::string &dir) {
+  std::vector<std::string> entries;
+  if (DIR *d = ::opendir(dir.empty() ? "." : dir.c_str())) {
+    while (dirent *e = ::readdir(d))
+      entries.emplace_back(e->d_name);
+    ::closedir(d);
+  }
+  return entries;
+}
+
+const std::string *first_equal_nocase(const std::vector<std::string> &entries,
+                                      std::string_view name) {
+  const std::string *best = nullptr;
+  for (const std::string &entry : entries)
+    if (equal_nocase(entry, name) && (best == nullptr || entry < *best))
+      best = &entry;
+  return best;
+}
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
