@@ -203,6 +203,11 @@ void maximize_window(HWND window);
 void restore_window(HWND window);
 // Under the mutex: visible with every ancestor.
 bool visible_locked(const Window &window);
+// Under the mutex: enabled with every ancestor.
+bool enabled_chain_locked(std::shared_ptr<Window> window);
+// Under the mutex: the window within the top-level window TOP that takes its
+// keys: the one that last had the focus there, while it can; else TOP.
+std::shared_ptr<Window> keys_within_locked(const std::shared_ptr<Window> &top);
 // Under the mutex: the children of PARENT in creation order.
 std::vector<std::shared_ptr<Window>> children_locked(HWND parent);
 // Calls the window's procedure (the lock not held); 0 when it is gone.

@@ -109,9 +109,7 @@ void focus_into_active(HWND handle) {
          w = w->parent ? find_window_locked(w->parent) : nullptr)
       if (w->handle == top)
         return;
-    auto last = find_window_locked(window->lastFocus);
-    if (last && top_level_locked(last) == window && visible_locked(*last))
-      focus = last->handle;
+    focus = keys_within_locked(window)->handle;
   }
   if (!SetFocus(focus) && focus != top)
     SetFocus(top);
@@ -178,9 +176,8 @@ extern "C" HWND WINAPI SetFocus(HWND handle) {
     if (!window)
       return nullptr;
     // A disabled window, or one under a disabled parent, takes no focus.
-    for (auto w = window; w; w = w->parent ? find_window_locked(w->parent) : nullptr)
-      if (!w->enabled)
-        return nullptr;
+    if (!enabled_chain_locked(window))
+      return nullptr;
     top = top_level_locked(window)->handle;
   }
   HWND old;

@@ -103,6 +103,20 @@ bool visible_locked(const Window &window) {
   return true;
 }
 
+bool enabled_chain_locked(std::shared_ptr<Window> window) {
+  for (; window; window = window->parent ? find_window_locked(window->parent) : nullptr)
+    if (!window->enabled)
+      return false;
+  return true;
+}
+
+std::shared_ptr<Window> keys_within_locked(const std::shared_ptr<Window> &top) {
+  auto last = top->lastFocus ? find_window_locked(top->lastFocus) : nullptr;
+  if (last && top_level_locked(last) == top && visible_locked(*last) && enabled_chain_locked(last))
+    return last;
+  return top;
+}
+
 std::vector<std::shared_ptr<Window>> children_locked(HWND parent) {
   std::vector<std::shared_ptr<Window>> children;
   for (const auto &[k, window] : state().windows)

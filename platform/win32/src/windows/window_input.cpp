@@ -111,12 +111,6 @@ std::shared_ptr<Window> hit_locked(std::shared_ptr<Window> window, POINT &p) {
   }
 }
 
-bool enabled_chain_locked(std::shared_ptr<Window> window) {
-  for (; window; window = window->parent ? find_window_locked(window->parent) : nullptr)
-    if (!window->enabled)
-      return false;
-  return true;
-}
 
 // Whether the top-level window OWNER owns TOP, itself or through others.
 bool owns_locked(const std::shared_ptr<Window> &owner, std::shared_ptr<Window> top) {
@@ -128,14 +122,6 @@ bool owns_locked(const std::shared_ptr<Window> &owner, std::shared_ptr<Window> t
   return false;
 }
 
-// The window within the top-level window TOP that takes its keys: the one
-// that last had the focus there, while it can; else TOP itself.
-std::shared_ptr<Window> keys_within_locked(const std::shared_ptr<Window> &top) {
-  auto last = top->lastFocus ? find_window_locked(top->lastFocus) : nullptr;
-  if (last && top_level_locked(last) == top && visible_locked(*last) && enabled_chain_locked(last))
-    return last;
-  return top;
-}
 
 // The window an event names and the queue of its thread; false when either
 // is gone.
