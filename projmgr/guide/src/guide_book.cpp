@@ -106,7 +106,14 @@ void GuideBook::removePage(unsigned long page) {
   updateButtons();
 }
 
-void GuideBook::turnToPage(unsigned long page) { notebook->turnToPage(page); }
+void GuideBook::turnToPage(unsigned long page) {
+  // The page on top already (the first page added is) is turned to all the
+  // same: the book's page handling gives it its heading and focus.
+  if (page == notebook->topPage() && page != INotebook::noPage)
+    notebook->sendEvent(INotebook::pageSelectEvent, page);
+  else
+    notebook->turnToPage(page);
+}
 
 bool GuideBook::updateButtons() {
   if (notebook->totalPages() == 0) {

@@ -56,6 +56,9 @@ TEST_F(KenGuideBookTest, StartsOnTheKindPageWithFinishDisabled) {
   EXPECT_EQ(book->topPage(), book->projectHandle());
   EXPECT_FALSE(book->button(GuideBook::finishId).isEnabled());
   EXPECT_EQ(book->title(), text(1501));
+  // Turned to as a page is: its heading is the first step's, the keys are in the kind list.
+  EXPECT_EQ(book->projectPage().headingText().text(), text(7001) + text(5036));
+  EXPECT_EQ(GetFocus(), book->projectPage().kindList().handle());
 }
 
 TEST_F(KenGuideBookTest, PageSetChangesAreTraced) {
