@@ -94,10 +94,14 @@ struct SortArea {
                                   context, extractor.scratch, &needed);
     if (size == 0)
       return false;
+    took(size);
+    return true;
+  }
+  // The record of SIZE bytes just made at the fill: its slot, and the fill past it.
+  void took(size_t size) {
     ++count;
     words[words.size() - count] = static_cast<uint32_t>(fill);
     fill += size;
-    return true;
   }
   // Places BATCH's records from the first not placed yet on, as many as fit.
   void place(LineBatch &batch) {
@@ -305,14 +309,7 @@ public:
     if (in_place_) {
       traceEnter("WriteSortedRun");
       traceReturn();
-      uint32_t *slots = area.slots();
-      std::reverse(slots, slots + area.count);
-      SlotParts parts;
-      parts.n = 1;
-      parts.first[0] = slots;
-      parts.count[0] = area.count;
-      SortKeyPointers(slots, area.count, area.base());
-      written_ = writeSortedRun(context_, area, parts, mid_writer_);
+      written_ = sortAndWrite(area);
       return 0;
     }
     if (!worker_.running()) {
@@ -348,19 +345,28 @@ public:
   }
 
 private:
+  // Sorts AREA's slots (as one part in place, else by the part sorters) and writes the run.
+  int sortAndWrite(SortArea &area) {
+    SlotParts parts;
+    if (in_place_) {
+      sortArea(area);
+      parts.n = 1;
+      parts.first[0] = area.slots();
+      parts.count[0] = area.count;
+    } else {
+      uint32_t *slots = area.slots();
+      std::reverse(slots, slots + area.count);
+      parts = parts_.sort(slots, area.count, area.base());
+    }
+    return writeSortedRun(context_, area, parts, mid_writer_);
+  }
   void main() {
     PipeMessage request;
     while (request_.receive(request)) {
       if (request.value < 0)
         break;
       int rc = 255;
-      failure_.run([&] {
-        SortArea &area = *area_;
-        uint32_t *slots = area.slots();
-        std::reverse(slots, slots + area.count);
-        SlotParts parts = parts_.sort(slots, area.count, area.base());
-        rc = writeSortedRun(context_, area, parts, mid_writer_);
-      });
+      failure_.run([&] { rc = sortAndWrite(*area_); });
       done_.send({rc, 0});
     }
   }
@@ -546,9 +552,7 @@ int fillLines(SortContext &context, InputSourceEntry &source, RecordView &line, 
       continue;
     }
     ++source.sequence;
-    ++area.count;
-    area.words[area.words.size() - area.count] = static_cast<uint32_t>(area.fill);
-    area.fill += size;
+    area.took(size);
     *pending = false;
     if ((area.count & 63) == 0 && context.stopped())
       return context.currentReturnCode();

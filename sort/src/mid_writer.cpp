@@ -8,18 +8,21 @@ int MidFileWriterThread::start() {
   return worker_.fork(context_, 1, [this] { main(); });
 }
 
+int MidFileWriterThread::write(Job &job) {
+  const int rc = context_.cancelled ? 77 : writeRunFile(context_, job.data, runs_[job.entry]);
+  job.data.clear();
+  if (rc == 0)
+    ++context_.run.mid_runs_finished;
+  return rc;
+}
+
 void MidFileWriterThread::main() {
   PipeMessage request;
   while (request_.receive(request)) {
     if (request.value < 0)
       break;
-    Job &job = jobs_[request.value];
     int rc = 255;
-    failure_.run(
-        [&] { rc = context_.cancelled ? 77 : writeRunFile(context_, job.data, runs_[job.entry]); });
-    job.data.clear();
-    if (rc == 0)
-      ++context_.run.mid_runs_finished;
+    failure_.run([&] { rc = write(jobs_[request.value]); });
     free_.send({rc, 0});
     if (rc != 0)
       break;
@@ -51,10 +54,7 @@ int MidFileWriterThread::submit(MidRunWriter &writer) {
   job.entry = runs_.size();
   runs_.emplace_back();
   if (alone_) {
-    status_ = context_.cancelled ? 77 : writeRunFile(context_, job.data, runs_[job.entry]);
-    job.data.clear();
-    if (status_ == 0)
-      ++context_.run.mid_runs_finished;
+    status_ = write(job);
     next_ ^= 1;
     return status_;
   }

@@ -34,6 +34,8 @@ private:
     std::vector<uint8_t> data;
     size_t entry = 0;
   };
+  // Writes JOB's run to its file; its buffer stays for the next run.
+  int write(Job &job);
   SortContext &context_;
   std::vector<MidRunEntry> &runs_;
   Worker worker_;
