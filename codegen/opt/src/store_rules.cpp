@@ -685,14 +685,34 @@ bool own_symbols(const IlNode *n, std::vector<const IlSymbol *> &symbols) {
 
 } // namespace
 
+namespace {
+
+// Clearing a hash table writes its whole bucket array, which keeps the size
+// of the most stores the table ever held: the index is emptied at every
+// label, so one long block early in a procedure would make each later
+// emptying cost as much. A table far larger than what it holds is made
+// afresh instead.
+template <typename Table> void empty_table(Table &table) {
+  if (table.bucket_count() > 64 && table.bucket_count() > 8 * table.size())
+    Table().swap(table);
+  else
+    table.clear();
+}
+
+} // namespace
+
+void StoreIndex::empty_slot(Slot &slot) {
+  empty_table(slot.live);
+  empty_table(slot.by_symbol);
+  slot.general.clear();
+  empty_table(slot.by_store);
+}
+
 StoreIndex::Slot &StoreIndex::slot(LinkCell **list) {
   Slot &slot = slots_[list == &walk_state.kept_stores ? 1 : 0];
   if (!slot.current || slot.head != *list) {
     // Changed behind the index: built again from the oldest cell on.
-    slot.live.clear();
-    slot.by_symbol.clear();
-    slot.general.clear();
-    slot.by_store.clear();
+    empty_slot(slot);
     if (*list != nullptr)
       for (LinkCell *c = (*list)->prev;; c = c->prev) {
         enter(slot, c);
@@ -742,10 +762,7 @@ void StoreIndex::removed(LinkCell **list, LinkCell *cell) {
 
 void StoreIndex::cleared(LinkCell **list) {
   Slot &s = slots_[list == &walk_state.kept_stores ? 1 : 0];
-  s.live.clear();
-  s.by_symbol.clear();
-  s.general.clear();
-  s.by_store.clear();
+  empty_slot(s);
   s.head = *list;
   s.current = true;
 }

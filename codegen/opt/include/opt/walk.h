@@ -140,6 +140,7 @@ private:
     std::unordered_multimap<const IlNode *, Entry> by_store;
   };
   Slot &slot(LinkCell **list);
+  static void empty_slot(Slot &slot);
   void enter(Slot &slot, LinkCell *cell);
   void collect(Slot &slot, std::vector<Entry> &entries, std::vector<Entry> &found);
   Slot slots_[2];
