@@ -729,7 +729,7 @@ void StoreIndex::enter(Slot &slot, LinkCell *cell) {
   uint64_t seq = ++slot.next;
   slot.live[cell] = seq;
   slot.by_store.emplace(cell_store(cell), Entry{cell, seq});
-  std::vector<const IlSymbol *> symbols;
+  std::vector<const IlSymbol *> &symbols = entry_symbols_;
   if (!own_symbols(cell_store(cell), symbols)) {
     slot.general.emplace_back(cell, seq);
     return;
@@ -782,11 +782,12 @@ void StoreIndex::collect(Slot &slot, std::vector<Entry> &entries, std::vector<En
 
 bool StoreIndex::candidates(LinkCell **list, const IlNode *n, std::vector<LinkCell *> &out) {
   out.clear();
-  std::vector<const IlSymbol *> symbols;
+  std::vector<const IlSymbol *> &symbols = query_symbols_;
   if (!own_symbols(n, symbols))
     return false;
   Slot &s = slot(list);
-  std::vector<Entry> found;
+  std::vector<Entry> &found = found_;
+  found.clear();
   collect(s, s.general, found);
   for (const IlSymbol *sym : symbols) {
     auto it = s.by_symbol.find(sym);
@@ -805,7 +806,8 @@ void StoreIndex::take_cells_of(LinkCell **list, const IlNode *store, std::vector
   out.clear();
   Slot &s = slot(list);
   auto [first, last] = s.by_store.equal_range(store);
-  std::vector<Entry> found;
+  std::vector<Entry> &found = found_;
+  found.clear();
   for (auto it = first; it != last; ++it) {
     auto live = s.live.find(it->second.first);
     if (live != s.live.end() && live->second == it->second.second)
