@@ -80,6 +80,20 @@ private:
   IlNodeSet seen_;
 };
 
+// Asks for the memory a walk over a procedure's statements reads next: the
+// statement after `statement` with its operands, and the one after that. A
+// long procedure is far larger than the cache, and its nodes do not lie in
+// the order the statements run, so a walk would otherwise wait at each
+// statement for each of its nodes in turn. Reads nothing that is not there.
+inline void il_prefetch_ahead(const IlNode *statement) {
+  const IlNode *next = statement->next;
+  if (next == nullptr)
+    return;
+  __builtin_prefetch(next->next);
+  for (int i = 0; i < next->operand_count && i < 2; ++i)
+    __builtin_prefetch(next->operands[i]);
+}
+
 // Tree comparison, search and replacement.
 bool il_trees_equal(const IlNode *a, const IlNode *b);
 // Whether the tree holds a call (IL 39 or 41). Shared operands are entered
