@@ -250,9 +250,11 @@ void pass_adjust_trees(IlBlock *first) {
   timer_phase_begin(&phase_timer, PHASE_TREE_ADJUST);
   ++opt_pass_number;
   for (IlBlock *b = first; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      il_prefetch_ahead(s);
       if (!transparent(s) || s->opcode == 132)
         substitute_homes(s);
+    }
   timer_phase_end(&phase_timer, PHASE_TREE_ADJUST);
 }
 

@@ -1193,6 +1193,7 @@ int start_depth(const IlBlock *block) {
 // One pass over the block's statements; answers the region depth at its end.
 int sweep_block(IlBlock *block, int depth) {
   for (IlNode *s = block->first; s != nullptr; s = s->next) {
+    il_prefetch_ahead(s);
     if (il_attr_table[s->opcode].attributes & IL_TRANSPARENT) {
       if (s->opcode == 62 && s->value1 == 21)
         ++depth;
@@ -1231,9 +1232,11 @@ bool fold_indirect(IlBlock *block) {
     return false;
   IlNodeSet seen;
   std::vector<IlNode *> found;
-  for (IlNode *s = block->first; s != nullptr; s = s->next)
+  for (IlNode *s = block->first; s != nullptr; s = s->next) {
+    il_prefetch_ahead(s);
     if (!(il_attr_table[s->opcode].attributes & IL_TRANSPARENT))
       collect_indirect(s, seen, found);
+  }
   bool changed = false;
   for (IlNode *n : found) {
     uint8_t before = n->opcode;

@@ -113,6 +113,7 @@ void walk_release_unescaped_addresses(IlBlock *first) {
   Scan scan{proc, {}, {}, {}, {}, false};
   for (IlBlock *b = first; b != nullptr; b = b->next)
     for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      il_prefetch_ahead(s);
       // Debug records name places; they do not hand addresses on.
       if (il_attr_table[s->opcode].attributes & IL_DEBUG)
         continue;

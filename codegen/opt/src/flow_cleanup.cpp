@@ -478,6 +478,7 @@ IlBlock *clean_flow_graph(IlBlock *first, bool before_loops) {
   c.before_loops = before_loops;
   for (IlBlock *b = first; b != nullptr; b = b->next)
     for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      il_prefetch_ahead(s);
       if (s->opcode == 78 || s->opcode == 88 || s->opcode == 91 || s->opcode == 80)
         c.counts_complete = false;
       bool counted = s->opcode == 33 || s->opcode == 63 || (s->opcode >= 8 && s->opcode <= 10) ||

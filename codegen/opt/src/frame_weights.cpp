@@ -80,6 +80,8 @@ void opt_weigh_frame_items(IlBlock *first, const IlSymbol *proc) {
   std::vector<int16_t> depth = loop_depths(blocks);
   IlNodeSet seen; // a shared subtree is one use
   for (std::size_t i = 0; i < blocks.size(); ++i)
-    for (IlNode *stmt = blocks[i]->first; stmt != nullptr; stmt = stmt->next)
+    for (IlNode *stmt = blocks[i]->first; stmt != nullptr; stmt = stmt->next) {
+      il_prefetch_ahead(stmt);
       weigh_tree(stmt, proc, use_weight_at(depth[i]), seen);
+    }
 }

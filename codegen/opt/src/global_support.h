@@ -149,6 +149,7 @@ inline std::unordered_map<const IlSymbol *, int> label_references(IlBlock *first
   IlNodeSet label_free;
   for (IlBlock *b = first; b != nullptr; b = b->next)
     for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      il_prefetch_ahead(s);
       if (branches != nullptr && (s->opcode == 8 || s->opcode == 9 || s->opcode == 118))
         branches->emplace_back(b, s);
       count_label_refs(s, true, refs, label_free);

@@ -227,6 +227,7 @@ public:
   void block(IlBlock *b) {
     available_.clear();
     for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      il_prefetch_ahead(s);
       if (gw::is_label_stmt(s))
         available_.clear();
       if (il_attr_table[s->opcode].attributes & IL_DEBUG)
@@ -428,6 +429,7 @@ void walk_global(IlBlock *first) {
   BlockScan scan(table);
   for (IlBlock *b = first; b != nullptr; b = b->next)
     for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      il_prefetch_ahead(s);
       collect_locals(s, locals, seen, visited);
       scan.statement(s);
     }

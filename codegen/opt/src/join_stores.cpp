@@ -8,6 +8,7 @@
 #include "opt/lists.h"
 #include "opt/loop_registers.h"
 #include "opt/register_bindings.h"
+#include "opt/tree_utils.h"
 #include "opt/walk.h"
 #include "symbols/symbol.h"
 
@@ -81,8 +82,10 @@ uint16_t registers_in_use(IlBlock *first) {
   for (IlBlock *b = first; b != nullptr; b = b->next) {
     if (const LoopBlockRegisters *t = loop_block_registers(b))
       used |= t->mask;
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      il_prefetch_ahead(s);
       note_registers(s, used);
+    }
   }
   return used;
 }

@@ -11,6 +11,7 @@
 #include "opt/flow_rules.h"
 #include "opt/label_table.h"
 #include "opt/loop_registers.h"
+#include "opt/tree_utils.h"
 #include "opt/walk.h"
 #include "symbols/frame.h"
 
@@ -633,9 +634,11 @@ void pointer_targets(IlBlock *first, PointerScan &scan) {
     return;
   ++opt_pass_number;
   for (IlBlock *b = first; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      il_prefetch_ahead(s);
       if (!(il_attr_table[s->opcode].attributes & IL_DEBUG))
         scan.uses(s, true);
+    }
   if (scan.invalidate_all())
     return;
   for (auto &[pointer, r] : scan.records) {
@@ -659,8 +662,10 @@ void walk_pointer_targets(IlBlock *first) {
   gw::set_proc(first);
   PointerScan scan;
   for (IlBlock *b = first; b != nullptr; b = b->next)
-    for (IlNode *s = b->first; s != nullptr; s = s->next)
+    for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      il_prefetch_ahead(s);
       scan.definition(s);
+    }
   pointer_targets(first, scan);
 }
 
@@ -855,6 +860,7 @@ void walk_late_opts(IlBlock *first) {
       IlNodeSet label_free;
       for (IlBlock *b = first; b != nullptr; b = b->next)
         for (IlNode *s = b->first; s != nullptr; s = s->next) {
+          il_prefetch_ahead(s);
           scan.definition(s);
           if (s->opcode == 8 || s->opcode == 9 || s->opcode == 118)
             branches.emplace_back(b, s);

@@ -5,6 +5,7 @@
 #include "driver/timer.h"
 #include "il/il.h"
 #include "opt/flow_rules.h"
+#include "opt/tree_utils.h"
 #include "opt/walk.h"
 #include "symbols/symbol.h"
 
@@ -392,8 +393,10 @@ OptLoop *loop_list() { return state.head; }
 const std::unordered_set<const IlSymbol *> &loop_address_taken() {
   if (!state.address_taken_known) {
     for (IlBlock *b = opt_state.current_proc; b != nullptr; b = b->next)
-      for (IlNode *s = b->first; s != nullptr; s = s->next)
+      for (IlNode *s = b->first; s != nullptr; s = s->next) {
+        il_prefetch_ahead(s);
         note_address_taken(s);
+      }
     state.address_taken_known = true;
   }
   return state.address_taken;

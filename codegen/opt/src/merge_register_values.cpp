@@ -83,6 +83,7 @@ void hold_for_binding(IlNode *value, const Key &key, IlNode *branch) {
 void merge_block(IlBlock *block) {
   BlockScan scan;
   for (IlNode *s = block->first; s != nullptr; s = s->next) {
+    il_prefetch_ahead(s);
     if (transparent(s))
       continue;
     for (int i = 0; i < s->operand_count; ++i)

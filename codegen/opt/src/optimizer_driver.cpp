@@ -15,6 +15,7 @@
 #include "opt/optimizer.h"
 #include "opt/register_parms.h"
 #include "opt/tail_recursion.h"
+#include "opt/tree_utils.h"
 #include "opt/unrolling.h"
 #include "opt/walk.h"
 #include "select/select.h"
@@ -100,9 +101,11 @@ void tree_adjustments(IlBlock *first) {
     if (opt_phases.order_register_stores)
       opt_phases.order_register_stores(b);
     if (opt_phases.adjust_tree)
-      for (IlNode *s = b->first; s != nullptr; s = s->next)
+      for (IlNode *s = b->first; s != nullptr; s = s->next) {
+        il_prefetch_ahead(s);
         if (!(il_attr_table[s->opcode].attributes & IL_TRANSPARENT))
           opt_phases.adjust_tree(s, nullptr, b);
+      }
   }
   timer_phase_end(&phase_timer, PHASE_TREE_ADJUST);
   if (opt_phases.merge_register_values)

@@ -122,33 +122,51 @@ bool il_trees_equal(const IlNode *a, const IlNode *b) {
   return true;
 }
 
-size_t IlNodeSet::slot_of(const IlNode *n) const {
-  size_t mask = slots_.size() - 1;
-  size_t i =
-      static_cast<size_t>((reinterpret_cast<uintptr_t>(n) >> 4) * 0x9E3779B97F4A7C15ull >> 32);
-  for (i &= mask; slots_[i] != nullptr && slots_[i] != n; i = (i + 1) & mask) {
+size_t IlNodeSet::slot_of(uintptr_t key) const {
+  size_t mask = spans_.size() - 1;
+  size_t i = static_cast<size_t>(key * 0x9E3779B97F4A7C15ull >> 32);
+  for (i &= mask; spans_[i].key != 0 && spans_[i].key != key; i = (i + 1) & mask) {
   }
   return i;
 }
 
+void IlNodeSet::grow() {
+  std::vector<Span> old(spans_.empty() ? 16 : 2 * spans_.size(), Span{});
+  old.swap(spans_);
+  for (const Span &s : old)
+    if (s.key != 0)
+      spans_[slot_of(s.key)] = s;
+}
+
 bool IlNodeSet::insert(const IlNode *n) {
-  if (2 * (count_ + 1) > slots_.size()) {
-    std::vector<const IlNode *> old(slots_.empty() ? 64 : 2 * slots_.size(), nullptr);
-    old.swap(slots_);
-    for (const IlNode *m : old)
-      if (m != nullptr)
-        slots_[slot_of(m)] = m;
+  uintptr_t key = key_of(n);
+  if (spans_.empty() || spans_[last_].key != key) {
+    if (2 * (used_ + 1) > spans_.size())
+      grow();
+    last_ = slot_of(key);
+    if (spans_[last_].key == 0) {
+      spans_[last_].key = key;
+      ++used_;
+    }
   }
-  size_t i = slot_of(n);
-  if (slots_[i] == n)
+  unsigned bit = bit_of(n);
+  uint64_t &word = spans_[last_].bits[bit / 64];
+  uint64_t mask = uint64_t(1) << (bit % 64);
+  if (word & mask)
     return false;
-  slots_[i] = n;
-  ++count_;
+  word |= mask;
   return true;
 }
 
 bool IlNodeSet::contains(const IlNode *n) const {
-  return !slots_.empty() && slots_[slot_of(n)] == n;
+  if (spans_.empty())
+    return false;
+  uintptr_t key = key_of(n);
+  size_t i = spans_[last_].key == key ? last_ : slot_of(key);
+  if (spans_[i].key != key)
+    return false;
+  unsigned bit = bit_of(n);
+  return (spans_[i].bits[bit / 64] >> (bit % 64)) & 1;
 }
 
 namespace {

@@ -685,14 +685,34 @@ bool own_symbols(const IlNode *n, std::vector<const IlSymbol *> &symbols) {
 
 } // namespace
 
+namespace {
+
+// Clearing a hash table writes its whole bucket array, which keeps the size
+// of the most stores the table ever held: the index is emptied at every
+// label, so one long block early in a procedure would make each later
+// emptying cost as much. A table far larger than what it holds is made
+// afresh instead.
+template <typename Table> void empty_table(Table &table) {
+  if (table.bucket_count() > 64 && table.bucket_count() > 8 * table.size())
+    Table().swap(table);
+  else
+    table.clear();
+}
+
+} // namespace
+
+void StoreIndex::empty_slot(Slot &slot) {
+  empty_table(slot.live);
+  empty_table(slot.by_symbol);
+  slot.general.clear();
+  empty_table(slot.by_store);
+}
+
 StoreIndex::Slot &StoreIndex::slot(LinkCell **list) {
   Slot &slot = slots_[list == &walk_state.kept_stores ? 1 : 0];
   if (!slot.current || slot.head != *list) {
     // Changed behind the index: built again from the oldest cell on.
-    slot.live.clear();
-    slot.by_symbol.clear();
-    slot.general.clear();
-    slot.by_store.clear();
+    empty_slot(slot);
     if (*list != nullptr)
       for (LinkCell *c = (*list)->prev;; c = c->prev) {
         enter(slot, c);
@@ -709,7 +729,7 @@ void StoreIndex::enter(Slot &slot, LinkCell *cell) {
   uint64_t seq = ++slot.next;
   slot.live[cell] = seq;
   slot.by_store.emplace(cell_store(cell), Entry{cell, seq});
-  std::vector<const IlSymbol *> symbols;
+  std::vector<const IlSymbol *> &symbols = entry_symbols_;
   if (!own_symbols(cell_store(cell), symbols)) {
     slot.general.emplace_back(cell, seq);
     return;
@@ -742,10 +762,7 @@ void StoreIndex::removed(LinkCell **list, LinkCell *cell) {
 
 void StoreIndex::cleared(LinkCell **list) {
   Slot &s = slots_[list == &walk_state.kept_stores ? 1 : 0];
-  s.live.clear();
-  s.by_symbol.clear();
-  s.general.clear();
-  s.by_store.clear();
+  empty_slot(s);
   s.head = *list;
   s.current = true;
 }
@@ -765,11 +782,12 @@ void StoreIndex::collect(Slot &slot, std::vector<Entry> &entries, std::vector<En
 
 bool StoreIndex::candidates(LinkCell **list, const IlNode *n, std::vector<LinkCell *> &out) {
   out.clear();
-  std::vector<const IlSymbol *> symbols;
+  std::vector<const IlSymbol *> &symbols = query_symbols_;
   if (!own_symbols(n, symbols))
     return false;
   Slot &s = slot(list);
-  std::vector<Entry> found;
+  std::vector<Entry> &found = found_;
+  found.clear();
   collect(s, s.general, found);
   for (const IlSymbol *sym : symbols) {
     auto it = s.by_symbol.find(sym);
@@ -788,7 +806,8 @@ void StoreIndex::take_cells_of(LinkCell **list, const IlNode *store, std::vector
   out.clear();
   Slot &s = slot(list);
   auto [first, last] = s.by_store.equal_range(store);
-  std::vector<Entry> found;
+  std::vector<Entry> &found = found_;
+  found.clear();
   for (auto it = first; it != last; ++it) {
     auto live = s.live.find(it->second.first);
     if (live != s.live.end() && live->second == it->second.second)

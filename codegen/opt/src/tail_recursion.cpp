@@ -320,6 +320,7 @@ void opt_tail_recursion(IlBlock *first) {
 
   for (IlBlock *b = first; b != nullptr; b = b->next) {
     for (IlNode *s = b->first; s != nullptr; s = s->next) {
+      il_prefetch_ahead(s);
       IlNode *c = candidate_call(s, run.proc);
       if (c == nullptr || c->operand_count != static_cast<int>(run.params.size()))
         continue;

@@ -10,6 +10,7 @@
 #include "opt/flow_rules.h"
 #include "opt/label_table.h"
 #include "opt/lists.h"
+#include "opt/tree_utils.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -241,6 +242,8 @@ void walk_merge_block(IlBlock *block) {
 IlNode *walk_tree(IlNode *node, int slot) {
   WalkState &ws = walk_state;
   int16_t height = 0;
+  if (node->operand_count == 2 && node->operands[1] != nullptr)
+    __builtin_prefetch(node->operands[1]); // read while the first operand is walked
   for (int i = 0; i < node->operand_count; ++i) {
     IlNode *op = node->operands[i];
     if (op == nullptr)
@@ -300,6 +303,7 @@ void walk_block(IlBlock *block) {
   free_cells(ws.shared_node_cache);
   LinkCell *visited = nullptr;
   for (IlNode *s = block->first; s != nullptr;) {
+    il_prefetch_ahead(s);
     ws.cur_line = s->line;
     ws.cur_stmt = s;
     walk_flush_pending(s, false, false);

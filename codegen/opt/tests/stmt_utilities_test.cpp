@@ -6,6 +6,9 @@
 #include "opt/rules.h"
 #include "opt/tree_utils.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace {
 
 class StmtUtilities : public opttest::OptFixture {
@@ -81,6 +84,45 @@ TEST_F(StmtUtilities, HasCallEntersASharedOperandOnce) {
     EXPECT_EQ(il_tree_has_call(n, &visits), row.call_at_bottom || row.call_beside_top) << row.what;
     EXPECT_LE(visits, 2 * kDepth) << row.what;
   }
+}
+
+// The set answers by address exactly: neighbouring addresses 8 bytes apart,
+// addresses in the same and in far spans, nodes of the pool and of the heap,
+// in an order that leaves and comes back to each span, past several growths.
+TEST_F(StmtUtilities, NodeSetMembersAreTheAddressesInserted) {
+  alignas(8) static char bytes[64 * 1024];
+  std::vector<const IlNode *> all;
+  for (size_t at = 0; at < sizeof bytes; at += 8)
+    all.push_back(reinterpret_cast<const IlNode *>(bytes + at));
+  for (int i = 0; i < 40; ++i) {
+    all.push_back(op(13, load("x"), k(i)));
+    all.push_back(cgtest::il_node(39, 5, 4, {k(1), k(2), k(3)}, nullptr));
+  }
+  struct Row {
+    const char *what;
+    size_t stride; // members: every stride-th address of the list
+    size_t step;   // the order they are inserted in: by this step around the list
+  };
+  const Row rows[] = {
+      {"every address, in order", 1, 1},
+      {"every third, in order", 3, 1},
+      {"every second, jumping about", 2, 977},
+      {"every seventh, jumping about", 7, 4099},
+  };
+  for (const Row &row : rows) {
+    IlNodeSet set;
+    std::unordered_set<const IlNode *> expected;
+    for (size_t n = 0, i = 0; n < all.size(); ++n, i = (i + row.step) % all.size()) {
+      if (i % row.stride != 0)
+        continue;
+      EXPECT_EQ(set.insert(all[i]), expected.insert(all[i]).second) << row.what << " at " << i;
+      EXPECT_FALSE(set.insert(all[i])) << row.what << " at " << i;
+    }
+    for (size_t i = 0; i < all.size(); ++i)
+      EXPECT_EQ(set.contains(all[i]), expected.count(all[i]) != 0) << row.what << " at " << i;
+  }
+  IlNodeSet empty;
+  EXPECT_FALSE(empty.contains(all[0]));
 }
 
 TEST_F(StmtUtilities, ContainsFindAndReplaceUses) {

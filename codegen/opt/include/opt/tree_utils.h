@@ -31,8 +31,13 @@ IlNode *il_skip_transparent(IlNode *statement);
 // the block whose first statement is `statement`; null when the chain ends.
 IlNode *il_nth_block_first_stmt(IlNode *statement, IlBlock *blocks, int n);
 
-// A set of nodes by address (open addressing): a walk may remember every
-// node of a procedure.
+// A set of nodes by address: a walk may remember every node of a procedure.
+// The set keeps one bit per possible address of a 2 KB span of memory, the
+// spans in a table by address (open addressing). Nodes made one after
+// another lie in the same span, so a walk that meets them in turn finds the
+// span it used last and goes to the table about once a dozen nodes, and the
+// table is a fraction of one slot a node: the walks of a long procedure no
+// longer wait on a table larger than the cache at every node.
 class IlNodeSet {
 public:
   // False when `n` was there already.
@@ -40,10 +45,24 @@ public:
   bool contains(const IlNode *n) const;
 
 private:
-  size_t slot_of(const IlNode *n) const;
+  static constexpr unsigned kSpanShift = 11;
+  struct Span {
+    uintptr_t key; // the span's number plus one; 0 for a free slot
+    uint64_t bits[(size_t(1) << kSpanShift) / 8 / 64];
+  };
+  static uintptr_t key_of(const IlNode *n) {
+    return (reinterpret_cast<uintptr_t>(n) >> kSpanShift) + 1;
+  }
+  static unsigned bit_of(const IlNode *n) {
+    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(n) >> 3) &
+           ((1u << (kSpanShift - 3)) - 1);
+  }
+  size_t slot_of(uintptr_t key) const;
+  void grow();
 
-  std::vector<const IlNode *> slots_;
-  size_t count_ = 0;
+  std::vector<Span> spans_;
+  size_t used_ = 0;
+  size_t last_ = 0; // the slot of the span inserted into last
 };
 
 // A walk over trees that share operands enters a shared node (use count
@@ -60,6 +79,20 @@ public:
 private:
   IlNodeSet seen_;
 };
+
+// Asks for the memory a walk over a procedure's statements reads next: the
+// statement after `statement` with its operands, and the one after that. A
+// long procedure is far larger than the cache, and its nodes do not lie in
+// the order the statements run, so a walk would otherwise wait at each
+// statement for each of its nodes in turn. Reads nothing that is not there.
+inline void il_prefetch_ahead(const IlNode *statement) {
+  const IlNode *next = statement->next;
+  if (next == nullptr)
+    return;
+  __builtin_prefetch(next->next);
+  for (int i = 0; i < next->operand_count && i < 2; ++i)
+    __builtin_prefetch(next->operands[i]);
+}
 
 // Tree comparison, search and replacement.
 bool il_trees_equal(const IlNode *a, const IlNode *b);

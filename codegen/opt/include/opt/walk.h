@@ -140,9 +140,15 @@ private:
     std::unordered_multimap<const IlNode *, Entry> by_store;
   };
   Slot &slot(LinkCell **list);
+  static void empty_slot(Slot &slot);
   void enter(Slot &slot, LinkCell *cell);
   void collect(Slot &slot, std::vector<Entry> &entries, std::vector<Entry> &found);
   Slot slots_[2];
+  // Kept from one query to the next so that a query allocates nothing: the
+  // symbols of the store entered, of the node asked about, and the answer.
+  std::vector<const IlSymbol *> entry_symbols_;
+  std::vector<const IlSymbol *> query_symbols_;
+  std::vector<Entry> found_;
 };
 
 struct WalkState {

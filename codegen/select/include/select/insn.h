@@ -264,11 +264,11 @@ struct MachInsn {
   uint8_t dest;
   uint8_t size;
   int32_t imm;
-  void *ref1; // PseudoReg (kind 5) or IlSymbol (kinds 2 and 4)
+  int32_t imm2; // beside imm: the record takes 88 bytes, not 96
+  void *ref1;   // PseudoReg (kind 5) or IlSymbol (kinds 2 and 4)
   MemOperand *mem;
   PseudoReg *ref2;
   PseudoReg *index;
-  int32_t imm2;
   MachInsnExtra *extra;
   int32_t line;
   uint8_t flags_a;
@@ -283,6 +283,7 @@ struct MachInsn {
   uint8_t hw_index;
   uint8_t est_size; // the size pass's estimate (bytes)
 };
+static_assert(sizeof(MachInsn) == 88, "every procedure's instructions are walked many times");
 
 struct InsnInfo {
   char mnemonic[12];
