@@ -439,18 +439,23 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
   const size_t base = pending.size();
   if (pending.capacity() < base + total) // by doubling, as pushing one by one would
     pending.reserve(std::max(base + total, 2 * pending.capacity()));
+  // The tokens are written into places made for all of them at once (TOTAL is at least their
+  // count), without a check of the room per token; the places left over go at the end.
+  pending.resize(base + total);
+  PpTok *const first = pending.data() + base;
+  PpTok *w = first;
   for (size_t i = body.size(); i-- > 0;) {
     const PpTok &b = body[i];
     if (b.param >= 0 && i > 0 && body[i - 1].stringizeOp) {
       const PpTok &op = body[--i];
-      pending.push_back(stringize(args[static_cast<size_t>(b.param)], op));
-      pending.back().ws = op.ws;
-      markExpanded(pending.back(), t, hide);
+      *w = stringize(args[static_cast<size_t>(b.param)], op);
+      w->ws = op.ws;
+      markExpanded(*w++, t, hide);
       continue;
     }
     if (b.param < 0) {
-      pending.push_back(b);
-      markExpanded(pending.back(), t, hide);
+      *w = b;
+      markExpanded(*w++, t, hide);
       continue;
     }
     size_t p = static_cast<size_t>(b.param);
@@ -462,14 +467,16 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
     const bool take = --uses[p] == 0 && !(written && m.rawNeeded[p]);
     for (size_t k = src.size(); k-- > 0;) {
       if (take)
-        pending.push_back(std::move(src[k]));
+        *w = std::move(src[k]);
       else
-        pending.push_back(src[k]);
-      markExpanded(pending.back(), t, hide);
+        *w = src[k];
+      markExpanded(*w++, t, hide);
     }
-    pending.back().ws = b.ws;
+    w[-1].ws = b.ws;
   }
-  if (pending.size() > base) {
+  const size_t placed = static_cast<size_t>(w - first);
+  pending.resize(base + placed);
+  if (placed > 0) {
     pending.back().ws = t.ws;
     pending.back().bol = t.bol;
   } else if (t.bol || t.ws) {
