@@ -137,6 +137,20 @@ struct FeedTable {
 };
 constexpr FeedTable kFeed;
 
+// What a character is to the token's white space: 0 the token starts, 1 a blank, 2 a line end,
+// 3 the long way (a comment, another space character, the terminator past the text at hand).
+struct SpaceTable {
+  uint8_t kind[256] = {};
+  constexpr SpaceTable() {
+    kind[static_cast<unsigned char>(' ')] = kind[static_cast<unsigned char>('\t')] = 1;
+    kind[static_cast<unsigned char>('\n')] = 2;
+    for (const char *p = "/\r\f\v"; *p; ++p)
+      kind[static_cast<unsigned char>(*p)] = 3;
+    kind[0] = 3;
+  }
+};
+constexpr SpaceTable kSpace;
+
 // One character C of cleaned text on the literal state (0 text, 1 string, 2 character, 3 block
 // comment, 4 line comment), the escape mark and the previous character.
 [[gnu::always_inline]] inline void stepLiteral(uint8_t &state, bool &escape, char &prev, char c) {
@@ -253,8 +267,10 @@ void PpLexer::cutLine(std::string_view line, bool withEnd) {
 }
 
 void PpLexer::note(int n, uint32_t physicalLine, uint32_t column, std::string text) {
-  if (report_)
+  if (report_) {
     notes_.emplace(std::make_pair(physicalLine, column), Note{n, std::move(text)});
+    attention_ = true;
+  }
 }
 
 // Reports the waiting messages of the lines scanned so far (ALL: of every line), with the line
@@ -428,6 +444,7 @@ void PpLexer::feed(std::string_view chunk, bool last) {
         end = k + 2;
       if (end) {
         splices_.push_back(text_.size());
+        attention_ = true;
         i = end;
         lineAt = end;
         ++feedLine_;
@@ -499,6 +516,8 @@ void PpLexer::advanceNewline() {
   ++line_;
   lineStart_ = pos_;
   bol_ = true;
+  if (lineStart_ >= kDropAt)
+    attention_ = true;
 }
 
 uint32_t PpLexer::columnAcross(size_t offset) {
@@ -566,6 +585,8 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline
           ++pos_;
           ++line_;
           lineStart_ = pos_;
+          if (lineStart_ >= kDropAt)
+            attention_ = true;
         } else {
           ++pos_;
         }
@@ -640,35 +661,42 @@ PpTok PpLexer::next() {
 }
 
 void PpLexer::next(PpTok &t) {
-  if (lineStart_ >= kDropAt)
-    dropScanned();
+  if (attention_) {
+    if (lineStart_ >= kDropAt)
+      dropScanned();
+    attention_ =
+        lineStart_ >= kDropAt || pendingWs_ || splice_ < splices_.size() || !notes_.empty();
+  }
   static_cast<PpTokFields &>(t) = PpTokFields{};
   t.text.clear();
   bool onlyComments = false;
   bool sawNewline = false;
   bool ws = false;
   {
-    // Blanks and line ends, the usual white space, without a call.
+    // Blanks and line ends, the usual white space, by a table and without a call; the
+    // terminator past the text at hand sends the scan the long way.
     const char *d = text_.data();
-    const size_t n = text_.size();
     size_t p = pos_;
-    for (; p < n; ++p) {
-      const char c = d[p];
-      if (c == ' ' || c == '\t') {
+    uint8_t kind;
+    for (;; ++p) {
+      kind = kSpace.kind[static_cast<unsigned char>(d[p])];
+      if (kind == 1) {
         ws = true;
-      } else if (c == '\n') {
+      } else if (kind == 2) {
         ++line_;
         lineStart_ = p + 1;
         bol_ = true;
         sawNewline = true;
         ws = false;
+        if (p + 1 >= kDropAt)
+          attention_ = true;
       } else {
         break;
       }
     }
     pos_ = p;
     // A comment, another space character or the end of the text at hand: the long way.
-    if (p >= n || d[p] == '/' || d[p] == '\r' || d[p] == '\f' || d[p] == '\v') {
+    if (kind == 3) {
       bool lineEnd = false;
       bool comments = false;
       bool more = skipSpace(comments, lineEnd, false);
@@ -682,14 +710,17 @@ void PpLexer::next(PpTok &t) {
       }
     }
   }
-  if (!sawNewline && pendingWs_) {
-    onlyComments = ws ? false : pendingOnlyComments_;
-    ws = true;
-  }
-  pendingWs_ = pendingOnlyComments_ = false;
-  while (splice_ < splices_.size() && splices_[splice_] <= pos_) {
-    ++line_;
-    ++splice_;
+  // White space atLineEnd skipped, splices and messages set the mark when they arise.
+  if (attention_) {
+    if (!sawNewline && pendingWs_) {
+      onlyComments = ws ? false : pendingOnlyComments_;
+      ws = true;
+    }
+    pendingWs_ = pendingOnlyComments_ = false;
+    while (splice_ < splices_.size() && splices_[splice_] <= pos_) {
+      ++line_;
+      ++splice_;
+    }
   }
   t.file = file_;
   t.line = line();
@@ -699,7 +730,7 @@ void PpLexer::next(PpTok &t) {
     t.bol = true;
     return;
   }
-  if (!notes_.empty())
+  if (attention_ && !notes_.empty())
     flushNotes(false);
   t.column = columnOf(pos_);
   t.bol = bol_;
@@ -773,6 +804,7 @@ bool PpLexer::atLineEnd() {
   if (skipSpace(onlyComments, sawNewline, true)) {
     pendingOnlyComments_ = pendingWs_ ? false : onlyComments;
     pendingWs_ = true;
+    attention_ = true;
   }
   return !have(pos_) || text_[pos_] == '\n';
 }

@@ -128,6 +128,9 @@ private:
   uint32_t firstColumn_ = 0; // columns before the text's first line
   bool pendingWs_ = false;   // white space skipped by atLineEnd
   bool pendingOnlyComments_ = false;
+  // The usual token may have to look further: text to drop, white space skipped by atLineEnd,
+  // splices or messages waiting. Set where they arise, worked out again by the next token.
+  bool attention_ = true;
   PpLexOptions options_;
   Report report_;
   // Before cleaning: whole lines for the margins, file offsets of line starts.
