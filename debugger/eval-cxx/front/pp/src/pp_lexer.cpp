@@ -492,6 +492,7 @@ void PpLexer::dropScanned() {
   colOffset_ = colOffset_ >= d ? colOffset_ - d : SIZE_MAX;
   tabFrom_ = tabFrom_ >= d ? tabFrom_ - d : 0;
   tabAt_ = tabAt_ >= d ? tabAt_ - d : 0;
+  endPlainStretch();
   dropped_ += d;
 }
 
@@ -516,6 +517,7 @@ void PpLexer::advanceNewline() {
   ++line_;
   lineStart_ = pos_;
   bol_ = true;
+  endPlainStretch();
   if (lineStart_ >= kDropAt)
     attention_ = true;
 }
@@ -543,6 +545,15 @@ uint32_t PpLexer::columnAcross(size_t offset) {
   }
   colOffset_ = offset;
   colValue_ = col;
+  // Up to the tab (or where its search stopped) the columns go on by the distance; an offset
+  // asked for behind the current line's start gives no stretch.
+  if (lineStart_ <= offset && tabFrom_ <= offset && offset <= tabAt_) {
+    plainFrom_ = offset;
+    plainSpan_ = tabAt_ - offset;
+    plainBias_ = static_cast<size_t>(col) - offset;
+  } else {
+    endPlainStretch();
+  }
   return col;
 }
 
@@ -585,6 +596,7 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline
           ++pos_;
           ++line_;
           lineStart_ = pos_;
+          endPlainStretch();
           if (lineStart_ >= kDropAt)
             attention_ = true;
         } else {
@@ -685,6 +697,7 @@ void PpLexer::next(PpTok &t) {
       } else if (kind == 2) {
         ++line_;
         lineStart_ = p + 1;
+        endPlainStretch();
         bol_ = true;
         sawNewline = true;
         ws = false;
@@ -788,8 +801,22 @@ void PpLexer::next(PpTok &t) {
   }
   if (!options_.digraphs && pos_ + 3 < text_.size()) {
     // The usual punctuator, without a call.
-    std::string_view rest(text_.data() + pos_, text_.size() - pos_);
-    const size_t n = kJoinStart(c) ? punctLength(rest) : 1;
+    // The lengths punctLength gives, worked out inline from the two or three characters.
+    const char *rest = text_.data() + pos_;
+    size_t n = 1;
+    if (kJoinStart(c)) {
+      const char a = rest[0];
+      const char b = rest[1];
+      if (b == '=')
+        n = kBeforeEquals(a) ? 2 : 1;
+      else if (b == a)
+        n = a == '<' || a == '>' ? (rest[2] == '=' ? 3 : 2)
+            : a == '.'           ? (rest[2] == '.' ? 3 : 1)
+            : kDoubled(a)        ? 2
+                                 : 1;
+      else if (a == '-' && b == '>')
+        n = 2;
+    }
     t.kind = n > 1 || kPunctuators(rest[0]) ? PpTokKind::Punct : PpTokKind::Other;
     pos_ += n;
     setSpelling(t, pos_ - n);
