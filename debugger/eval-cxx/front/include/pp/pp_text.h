@@ -70,6 +70,14 @@ public:
     size_ = static_cast<uint32_t>(n);
   }
 
+  // Whether the spelling lies in the token (it holds no block).
+  bool isShort() const { return size_ <= kInline; }
+  // Takes the spelling O; both are short.
+  void assignShort(const PpText &o) {
+    size_ = o.size_;
+    std::memcpy(small_, o.small_, sizeof small_);
+  }
+
   const char *data() const { return size_ > kInline ? block()->chars : small_; }
   const char *c_str() const { return data(); } // always terminated
   size_t size() const { return size_; }

@@ -122,6 +122,9 @@ struct PpMacro {
   };
   std::vector<ParamUse> paramUses;
   uint32_t plainAfter = 0;
+  // Every token of the body placed as it is (not a parameter, not `#` with its operand) is
+  // marked already as markExpanded marks it, but for its place and hide set, and is short.
+  bool plainMarked = false;
 };
 
 // Works out the fields of M that follow from its body.
@@ -343,6 +346,17 @@ struct Preprocessor::Impl {
     x.file = at.file;
     x.line = at.line;
     x.column = at.column;
+  }
+  // The body token B, one of a macro's whose plainMarked is set, into W, a token with a short
+  // spelling, as markExpanded would mark it. Inline, and without the checks of a copy.
+  [[gnu::always_inline]] static void placeMarked(PpTok &w, const PpTok &b, const PpTok &at,
+                                                 PpHideSet hide) {
+    static_cast<PpTokFields &>(w) = b;
+    w.text.assignShort(b.text);
+    w.file = at.file;
+    w.line = at.line;
+    w.column = at.column;
+    w.hide = hide;
   }
   // BY_USER: a #define or a command-line definition, which is told when it changes a predefined
   // macro; the front end's own definitions are not.

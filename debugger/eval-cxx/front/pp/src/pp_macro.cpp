@@ -14,9 +14,15 @@ void ppPrepareMacro(PpMacro &m) {
   m.expandedUses.assign(params, 0);
   m.firstExpanded = params;
   m.paramUses.clear();
+  m.plainMarked = true;
   uint32_t plain = 0;
   for (size_t i = 0; i < body.size(); ++i) {
     const PpTok &b = body[i];
+    const bool stringOp = b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0;
+    if (b.param < 0 && !stringOp &&
+        !(b.fromMacro && !b.bol && !b.pasteOp && !b.stringizeOp && b.param == -1 && b.hide == 0 &&
+          b.text.isShort()))
+      m.plainMarked = false;
     // As the replacement places them: `#` and its operand one token, a parameter its argument.
     if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0)
       ++plain;
@@ -444,6 +450,7 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
   pending.resize(base + total);
   PpTok *const first = pending.data() + base;
   PpTok *w = first;
+  const bool marked = m.plainMarked;
   for (size_t i = body.size(); i-- > 0;) {
     const PpTok &b = body[i];
     if (b.param >= 0 && i > 0 && body[i - 1].stringizeOp) {
@@ -454,6 +461,10 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
       continue;
     }
     if (b.param < 0) {
+      if (marked) {
+        placeMarked(*w++, b, t, hide);
+        continue;
+      }
       *w = b;
       markExpanded(*w++, t, hide);
       continue;
@@ -513,9 +524,16 @@ bool Preprocessor::Impl::expandMacro(PpTok &t, const PpMacro &m) {
     hide = hideSets.add(t.hide, m.atom);
     const std::vector<PpTok> &body = m.body;
     if (!body.empty()) {
-      for (size_t i = body.size(); i-- > 0;) {
-        pending.push_back(body[i]);
-        markExpanded(pending.back(), t, hide);
+      const size_t base = pending.size();
+      pending.resize(base + body.size());
+      PpTok *w = pending.data() + base;
+      for (size_t i = body.size(); i-- > 0; ++w) {
+        if (m.plainMarked) {
+          placeMarked(*w, body[i], t, hide);
+        } else {
+          *w = body[i];
+          markExpanded(*w, t, hide);
+        }
       }
       pending.back().ws = t.ws;
       pending.back().bol = t.bol;
