@@ -42,7 +42,8 @@ public:
     }
     return *this;
   }
-  PpText &operator=(PpText &&o) noexcept {
+  // Inline: a token taken off the pending tokens moves its spelling.
+  [[gnu::always_inline]] PpText &operator=(PpText &&o) noexcept {
     if (this != &o) {
       release();
       size_ = o.size_;

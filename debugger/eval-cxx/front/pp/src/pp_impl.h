@@ -322,15 +322,14 @@ struct Preprocessor::Impl {
   PpTok emptyExpansion(const PpTok &t);
   // Whether a token of TOKS is a name a macro could replace.
   bool namesMacro(const std::vector<PpTok> &toks) const;
-  std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,
-                                    bool keepWritten);
-  // Whether the expansion of an argument is the argument as written: no name a macro could
-  // replace, no placemarker.
-  bool unchangedArgument(const std::vector<PpTok> &toks) const;
   // What macros a call's argument names: none, only object-like ones without `##` replaced
-  // here whose replacements name none, or others.
+  // here whose replacements name none, or others; *PLACEMARKER is set when it holds one (before
+  // another macro is named).
   enum class ArgumentMacros { None, Simple, Other };
-  ArgumentMacros argumentMacros(const std::vector<PpTok> &toks) const;
+  ArgumentMacros argumentMacros(const std::vector<PpTok> &toks, bool *placemarker = nullptr) const;
+  // KNOWN: what argumentMacros gave for ARG, when it was asked already.
+  std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,
+                                    bool keepWritten, const ArgumentMacros *known = nullptr);
   // The expansion of an argument that names Simple macros, without a list expansion.
   std::vector<PpTok> expandSimpleArgument(const std::vector<PpTok> &arg);
   PpTok builtinToken(const PpMacro &m, const PpTok &at);

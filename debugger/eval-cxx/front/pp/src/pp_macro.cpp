@@ -287,20 +287,12 @@ bool Preprocessor::Impl::namesMacro(const std::vector<PpTok> &toks) const {
   return false;
 }
 
-bool Preprocessor::Impl::unchangedArgument(const std::vector<PpTok> &toks) const {
-  for (const PpTok &x : toks) {
-    if (x.kind == PpTokKind::Placemarker)
-      return false;
-    if (x.kind == PpTokKind::Ident && !x.noExpand && findMacro(x.text))
-      return false;
-  }
-  return true;
-}
-
 Preprocessor::Impl::ArgumentMacros
-Preprocessor::Impl::argumentMacros(const std::vector<PpTok> &toks) const {
+Preprocessor::Impl::argumentMacros(const std::vector<PpTok> &toks, bool *placemarker) const {
   ArgumentMacros found = ArgumentMacros::None;
   for (const PpTok &x : toks) {
+    if (x.kind == PpTokKind::Placemarker && placemarker)
+      *placemarker = true;
     if (x.kind != PpTokKind::Ident || x.noExpand)
       continue;
     const PpMacro *m = findMacro(x.text);
@@ -315,12 +307,13 @@ Preprocessor::Impl::argumentMacros(const std::vector<PpTok> &toks) const {
 }
 
 std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const PpTok &at,
-                                                      std::vector<PpTok> &arg, bool keepWritten) {
+                                                      std::vector<PpTok> &arg, bool keepWritten,
+                                                      const ArgumentMacros *known) {
   if (argumentDepth >= kPpMacroNestingLimit) {
     error(119, &at, {PpArg(m.name), PpArg(kPpMacroNestingLimit)});
     throw ArgumentsTooDeep{};
   }
-  const ArgumentMacros names = argumentMacros(arg);
+  const ArgumentMacros names = known ? *known : argumentMacros(arg);
   if (names == ArgumentMacros::None) {
     // Nothing in it can be replaced: its expansion is what was written.
     std::vector<PpTok> same;
@@ -426,11 +419,17 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
     total += use.plainBefore;
     const size_t p = use.param;
     if (!done[p]) {
-      // An argument that nothing in changes is read where it was written (2).
-      if (argumentDepth < kPpMacroNestingLimit && unchangedArgument(args[p])) {
+      // An argument that nothing in changes (no name a macro could replace, no placemarker) is
+      // read where it was written (2); what it names is looked for once.
+      bool placemarker = false;
+      const ArgumentMacros names = argumentDepth < kPpMacroNestingLimit
+                                       ? argumentMacros(args[p], &placemarker)
+                                       : ArgumentMacros::Other;
+      if (argumentDepth < kPpMacroNestingLimit && names == ArgumentMacros::None && !placemarker) {
         done[p] = 2;
       } else {
-        expanded[p] = expandArgument(m, t, args[p], m.rawNeeded[p]);
+        expanded[p] = expandArgument(m, t, args[p], m.rawNeeded[p],
+                                     argumentDepth < kPpMacroNestingLimit ? &names : nullptr);
         done[p] = 1;
       }
     }
