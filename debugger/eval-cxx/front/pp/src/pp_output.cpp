@@ -119,28 +119,32 @@ void Preprocessor::drain(const Sink &sink) {
   PunctPairs puncts;
   // The output collects in a buffer of fixed room, written without a call per token.
   constexpr size_t kFlushAt = 65536;
-  std::vector<char> room(kFlushAt + 2 * PpText::kCopyRoom);
+  constexpr size_t kRoom = kFlushAt + 2 * PpText::kCopyRoom;
+  std::vector<char> room(kRoom);
+  // The buffer's place and size as plain values: a character written through the vector's
+  // pointer would make the vector's own words be read again after every store.
+  char *const buf = room.data();
   size_t used = 0;
   auto flush = [&] {
     if (used > 0)
-      sink(std::string_view(room.data(), used));
+      sink(std::string_view(buf, used));
     used = 0;
   };
   auto put = [&](std::string_view s) {
-    if (used + s.size() > room.size()) {
+    if (used + s.size() > kRoom) {
       flush();
-      if (s.size() > room.size()) {
+      if (s.size() > kRoom) {
         sink(s);
         return;
       }
     }
-    std::memcpy(room.data() + used, s.data(), s.size());
+    std::memcpy(buf + used, s.data(), s.size());
     used += s.size();
   };
   auto putChar = [&](char c) {
-    if (used == room.size())
+    if (used == kRoom)
       flush();
-    room[used++] = c;
+    buf[used++] = c;
   };
   auto moveTo = [&](uint32_t file, uint32_t line) {
     if (!atLineStart) {
@@ -188,9 +192,9 @@ void Preprocessor::drain(const Sink &sink) {
       if (!lineDirectives) {
         // Without line directives a new line only ends the one written.
         if (!atLineStart) {
-          if (used == room.size())
+          if (used == kRoom)
             flush();
-          room[used++] = '\n';
+          buf[used++] = '\n';
           ++outLine;
           atLineStart = true;
         }
@@ -205,11 +209,11 @@ void Preprocessor::drain(const Sink &sink) {
     const size_t n = t.text.size();
     if (n < PpText::kCopyRoom) {
       // A short spelling goes in one fixed-size copy, with the space before it.
-      if (used + 1 + PpText::kCopyRoom > room.size())
+      if (used + 1 + PpText::kCopyRoom > kRoom)
         flush();
-      room[used] = ' ';
+      buf[used] = ' ';
       used += space;
-      t.text.copyTo(room.data() + used);
+      t.text.copyTo(buf + used);
       used += n;
     } else {
       if (space)
