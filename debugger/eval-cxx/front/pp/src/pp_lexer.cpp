@@ -224,9 +224,22 @@ bool PpLexer::fill(size_t i) {
 // complete line; an incomplete last line waits for the next chunk.
 std::string_view PpLexer::lineStage(std::string_view chunk, bool last) {
   if (options_.lineOffsets) {
-    for (const char *p = chunk.data(), *end = p + chunk.size();
-         (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p))));)
-      lineStarts_.push_back(rawOffset_ + static_cast<uint64_t>(++p - chunk.data()));
+    // Lines are short: the line ends are found sixteen characters at a time where the machine
+    // has the instructions, rather than by a call per line.
+    const char *const d = chunk.data();
+    const size_t n = chunk.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+      unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+      for (; bits != 0; bits &= bits - 1)
+        lineStarts_.push_back(rawOffset_ + i + static_cast<unsigned>(__builtin_ctz(bits)) + 1);
+    }
+#endif
+    for (; i < n; ++i)
+      if (d[i] == '\n')
+        lineStarts_.push_back(rawOffset_ + i + 1);
   }
   rawOffset_ += chunk.size();
   if (!options_.margins.active())
@@ -527,11 +540,25 @@ uint32_t PpLexer::columnAcross(size_t offset) {
     restartColumns();
   // The next tab is looked for once for the tokens before it, and only a short way.
   if (tabFrom_ > colOffset_ || tabAt_ < colOffset_ || (tabAt_ < offset && text_[tabAt_] != '\t')) {
+    // The search stops at the line's end too: a column past it is counted from the next line.
     const size_t room = std::min<size_t>(text_.size() - colOffset_, 256);
-    const void *tab = std::memchr(text_.data() + colOffset_, '\t', room);
+    const char *const from = text_.data() + colOffset_;
+    size_t at = 0;
+#if defined(__SSE2__)
+    for (; at + 16 <= room; at += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
+      const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+      if (bits != 0) {
+        at += static_cast<unsigned>(__builtin_ctz(bits));
+        break;
+      }
+    }
+#endif
+    while (at < room && from[at] != '\t' && from[at] != '\n')
+      ++at;
     tabFrom_ = colOffset_;
-    tabAt_ = tab ? static_cast<size_t>(static_cast<const char *>(tab) - text_.data())
-                 : colOffset_ + room;
+    tabAt_ = colOffset_ + at;
   }
   const char *d = text_.data();
   uint32_t col = colValue_;
