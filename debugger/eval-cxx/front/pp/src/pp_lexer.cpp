@@ -540,25 +540,11 @@ uint32_t PpLexer::columnAcross(size_t offset) {
     restartColumns();
   // The next tab is looked for once for the tokens before it, and only a short way.
   if (tabFrom_ > colOffset_ || tabAt_ < colOffset_ || (tabAt_ < offset && text_[tabAt_] != '\t')) {
-    // The search stops at the line's end too: a column past it is counted from the next line.
     const size_t room = std::min<size_t>(text_.size() - colOffset_, 256);
-    const char *const from = text_.data() + colOffset_;
-    size_t at = 0;
-#if defined(__SSE2__)
-    for (; at + 16 <= room; at += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + at));
-      const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
-      if (bits != 0) {
-        at += static_cast<unsigned>(__builtin_ctz(bits));
-        break;
-      }
-    }
-#endif
-    while (at < room && from[at] != '\t' && from[at] != '\n')
-      ++at;
+    const void *tab = std::memchr(text_.data() + colOffset_, '\t', room);
     tabFrom_ = colOffset_;
-    tabAt_ = colOffset_ + at;
+    tabAt_ = tab ? static_cast<size_t>(static_cast<const char *>(tab) - text_.data())
+                 : colOffset_ + room;
   }
   const char *d = text_.data();
   uint32_t col = colValue_;
