@@ -248,11 +248,17 @@ struct Preprocessor::Impl {
   void pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name, bool fileLevel);
   void endLevel();
   PpTok getRaw();
+  // The last pending token into T, inline: its fields in one block, its spelling moved.
+  [[gnu::always_inline]] void popPending(PpTok &t) {
+    PpTok &last = pending.back();
+    static_cast<PpTokFields &>(t) = last;
+    t.text = std::move(last.text);
+    pending.pop_back();
+  }
   // Into T, reusing its room; inline, as it is done for every token of a call's arguments.
   [[gnu::always_inline]] void getRaw(PpTok &t) {
     if (pending.size() > pendingFloor) {
-      t = std::move(pending.back());
-      pending.pop_back();
+      popPending(t);
       return;
     }
     if (isolated || levels.empty())
@@ -369,8 +375,7 @@ struct Preprocessor::Impl {
   [[gnu::always_inline]] void nextInline(PpTok &t) {
     TokenRead read;
     if (pending.size() > pendingFloor) {
-      t = std::move(pending.back());
-      pending.pop_back();
+      popPending(t);
       read = TokenRead::Pending;
     } else if (!isolated && !levels.empty()) {
       PpInputLevel &level = levels.back();
