@@ -26,30 +26,36 @@ constexpr unsigned kPpMacroNestingLimit = 64;
 // past it the preprocessor stops as when its storage runs out.
 constexpr size_t kPpExpansionLimit = size_t{1} << 20;
 
+// How many per-parameter values a call keeps without a heap block.
+constexpr size_t kParamValuesInline = 16;
+
 // A few per-parameter values of one call, without a heap block for the usual few parameters.
 template <typename T> class ParamValues {
   static_assert(std::is_trivially_copyable_v<T>);
 
 public:
+  // FROM, when given, holds at least max(N, kParamValuesInline) values: the usual few are
+  // copied (or cleared) in one block of fixed size, without a call.
   explicit ParamValues(size_t n, const T *from = nullptr) {
-    if (n > kInline) {
-      heap_.assign(n, T{});
-      data_ = heap_.data();
-    }
-    if (n == 0)
+    if (n <= kInline) {
+      if (from)
+        std::memcpy(inline_, from, sizeof inline_);
+      else
+        std::memset(inline_, 0, sizeof inline_);
       return;
+    }
+    heap_.assign(n, T{});
+    data_ = heap_.data();
     if (from)
       std::memcpy(data_, from, n * sizeof(T));
-    else
-      std::memset(data_, 0, n * sizeof(T));
   }
   ParamValues(const ParamValues &) = delete; // DATA_ may point into this object
   ParamValues &operator=(const ParamValues &) = delete;
   T &operator[](size_t i) { return data_[i]; }
 
 private:
-  static constexpr size_t kInline = 16;
-  T inline_[kInline]; // only the first N are read, and those are set
+  static constexpr size_t kInline = kParamValuesInline;
+  T inline_[kInline]; // only the first N are read
   std::vector<T> heap_;
   T *data_ = inline_;
 };
@@ -112,7 +118,7 @@ struct PpMacro {
   // written form is used (`#`, `##`) and how many uses take its expansion.
   bool pastes = false;
   std::vector<uint8_t> rawNeeded;
-  std::vector<uint32_t> expandedUses;
+  std::vector<uint32_t> expandedUses; // at least kParamValuesInline values, for ParamValues
   size_t firstExpanded = 0; // the parameter expanded first (params.size(): none)
   // In body order, the uses of parameters that are not operands of `#`, each with the count of
   // the other tokens placed before it since the previous use, and that count after the last.
