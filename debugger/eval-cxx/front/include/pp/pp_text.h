@@ -42,7 +42,8 @@ public:
     }
     return *this;
   }
-  PpText &operator=(PpText &&o) noexcept {
+  // Inline: a token taken off the pending tokens moves its spelling.
+  [[gnu::always_inline]] PpText &operator=(PpText &&o) noexcept {
     if (this != &o) {
       release();
       size_ = o.size_;
@@ -68,6 +69,14 @@ public:
     std::memcpy(small_, s, kCopyRoom);
     small_[n] = '\0';
     size_ = static_cast<uint32_t>(n);
+  }
+
+  // Whether the spelling lies in the token (it holds no block).
+  bool isShort() const { return size_ <= kInline; }
+  // Takes the spelling O; both are short.
+  void assignShort(const PpText &o) {
+    size_ = o.size_;
+    std::memcpy(small_, o.small_, sizeof small_);
   }
 
   const char *data() const { return size_ > kInline ? block()->chars : small_; }

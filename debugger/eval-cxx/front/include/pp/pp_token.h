@@ -40,7 +40,7 @@ struct PpTokFields {
   PpHideSet hide = 0;
 };
 
-struct PpTok : PpTokFields {
+struct alignas(16) PpTok : PpTokFields {
   PpText text;
 
   bool is(const char *s) const { return kind == PpTokKind::Punct && text.equals(s); }

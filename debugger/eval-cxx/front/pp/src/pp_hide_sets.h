@@ -26,8 +26,8 @@ public:
   }
   // The usual cases (an empty set, the same set) without a call.
   PpHideSet unite(PpHideSet a, PpHideSet b) { return uniteWithKnown(a, known(b)); }
-  // B a number this table gave.
-  PpHideSet uniteWithKnown(PpHideSet a, PpHideSet b) {
+  // B a number this table gave. Inline: every token a replacement places asks it.
+  [[gnu::always_inline]] PpHideSet uniteWithKnown(PpHideSet a, PpHideSet b) {
     a = known(a);
     if (a == b || b == 0)
       return a;
@@ -54,7 +54,7 @@ private:
   PpHideSet intersectSlow(PpHideSet a, PpHideSet b);
   PpHideSet intern(std::vector<uint32_t> members);
   // A number this table never gave (a token kept from before a reset) is the empty set.
-  PpHideSet known(PpHideSet h) const { return h < count_ ? h : 0; }
+  [[gnu::always_inline]] PpHideSet known(PpHideSet h) const { return h < count_ ? h : 0; }
   static uint64_t pair(uint32_t a, uint32_t b) { return (uint64_t{a} << 32) | b; }
 
   struct MembersHash {

@@ -6,9 +6,21 @@
 
 namespace orx::pp {
 
+namespace {
+
+// Names are short: compared in place, without a call.
+bool sameName(const char *a, const char *b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
+}
+
+} // namespace
+
 PpIdent *PpIdentTable::find(std::string_view name, uint32_t h) const {
   for (PpIdent *e = buckets_[h % kBuckets]; e; e = e->next)
-    if (e->length == name.size() && std::memcmp(e->text, name.data(), name.size()) == 0)
+    if (e->length == name.size() && sameName(e->text, name.data(), name.size()))
       return e;
   return nullptr;
 }

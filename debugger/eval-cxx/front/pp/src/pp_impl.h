@@ -26,30 +26,36 @@ constexpr unsigned kPpMacroNestingLimit = 64;
 // past it the preprocessor stops as when its storage runs out.
 constexpr size_t kPpExpansionLimit = size_t{1} << 20;
 
+// How many per-parameter values a call keeps without a heap block.
+constexpr size_t kParamValuesInline = 16;
+
 // A few per-parameter values of one call, without a heap block for the usual few parameters.
 template <typename T> class ParamValues {
   static_assert(std::is_trivially_copyable_v<T>);
 
 public:
+  // FROM, when given, holds at least max(N, kParamValuesInline) values: the usual few are
+  // copied (or cleared) in one block of fixed size, without a call.
   explicit ParamValues(size_t n, const T *from = nullptr) {
-    if (n > kInline) {
-      heap_.assign(n, T{});
-      data_ = heap_.data();
-    }
-    if (n == 0)
+    if (n <= kInline) {
+      if (from)
+        std::memcpy(inline_, from, sizeof inline_);
+      else
+        std::memset(inline_, 0, sizeof inline_);
       return;
+    }
+    heap_.assign(n, T{});
+    data_ = heap_.data();
     if (from)
       std::memcpy(data_, from, n * sizeof(T));
-    else
-      std::memset(data_, 0, n * sizeof(T));
   }
   ParamValues(const ParamValues &) = delete; // DATA_ may point into this object
   ParamValues &operator=(const ParamValues &) = delete;
   T &operator[](size_t i) { return data_[i]; }
 
 private:
-  static constexpr size_t kInline = 16;
-  T inline_[kInline]; // only the first N are read, and those are set
+  static constexpr size_t kInline = kParamValuesInline;
+  T inline_[kInline]; // only the first N are read
   std::vector<T> heap_;
   T *data_ = inline_;
 };
@@ -112,7 +118,7 @@ struct PpMacro {
   // written form is used (`#`, `##`) and how many uses take its expansion.
   bool pastes = false;
   std::vector<uint8_t> rawNeeded;
-  std::vector<uint32_t> expandedUses;
+  std::vector<uint32_t> expandedUses; // at least kParamValuesInline values, for ParamValues
   size_t firstExpanded = 0; // the parameter expanded first (params.size(): none)
   // In body order, the uses of parameters that are not operands of `#`, each with the count of
   // the other tokens placed before it since the previous use, and that count after the last.
@@ -122,6 +128,9 @@ struct PpMacro {
   };
   std::vector<ParamUse> paramUses;
   uint32_t plainAfter = 0;
+  // Every token of the body placed as it is (not a parameter, not `#` with its operand) is
+  // marked already as markExpanded marks it, but for its place and hide set, and is short.
+  bool plainMarked = false;
 };
 
 // Works out the fields of M that follow from its body.
@@ -245,11 +254,17 @@ struct Preprocessor::Impl {
   void pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name, bool fileLevel);
   void endLevel();
   PpTok getRaw();
+  // The last pending token into T, inline: its fields in one block, its spelling moved.
+  [[gnu::always_inline]] void popPending(PpTok &t) {
+    PpTok &last = pending.back();
+    static_cast<PpTokFields &>(t) = last;
+    t.text = std::move(last.text);
+    pending.pop_back();
+  }
   // Into T, reusing its room; inline, as it is done for every token of a call's arguments.
   [[gnu::always_inline]] void getRaw(PpTok &t) {
     if (pending.size() > pendingFloor) {
-      t = std::move(pending.back());
-      pending.pop_back();
+      popPending(t);
       return;
     }
     if (isolated || levels.empty())
@@ -319,15 +334,14 @@ struct Preprocessor::Impl {
   PpTok emptyExpansion(const PpTok &t);
   // Whether a token of TOKS is a name a macro could replace.
   bool namesMacro(const std::vector<PpTok> &toks) const;
-  std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,
-                                    bool keepWritten);
-  // Whether the expansion of an argument is the argument as written: no name a macro could
-  // replace, no placemarker.
-  bool unchangedArgument(const std::vector<PpTok> &toks) const;
   // What macros a call's argument names: none, only object-like ones without `##` replaced
-  // here whose replacements name none, or others.
+  // here whose replacements name none, or others; *PLACEMARKER is set when it holds one (before
+  // another macro is named).
   enum class ArgumentMacros { None, Simple, Other };
-  ArgumentMacros argumentMacros(const std::vector<PpTok> &toks) const;
+  ArgumentMacros argumentMacros(const std::vector<PpTok> &toks, bool *placemarker = nullptr) const;
+  // KNOWN: what argumentMacros gave for ARG, when it was asked already.
+  std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,
+                                    bool keepWritten, const ArgumentMacros *known = nullptr);
   // The expansion of an argument that names Simple macros, without a list expansion.
   std::vector<PpTok> expandSimpleArgument(const std::vector<PpTok> &arg);
   PpTok builtinToken(const PpMacro &m, const PpTok &at);
@@ -344,6 +358,17 @@ struct Preprocessor::Impl {
     x.line = at.line;
     x.column = at.column;
   }
+  // The body token B, one of a macro's whose plainMarked is set, into W, a token with a short
+  // spelling, as markExpanded would mark it. Inline, and without the checks of a copy.
+  [[gnu::always_inline]] static void placeMarked(PpTok &w, const PpTok &b, const PpTok &at,
+                                                 PpHideSet hide) {
+    static_cast<PpTokFields &>(w) = b;
+    w.text.assignShort(b.text);
+    w.file = at.file;
+    w.line = at.line;
+    w.column = at.column;
+    w.hide = hide;
+  }
   // BY_USER: a #define or a command-line definition, which is told when it changes a predefined
   // macro; the front end's own definitions are not.
   bool defineFromTokens(const PpTok &name, std::vector<PpTok> rest, bool byUser = false);
@@ -356,8 +381,7 @@ struct Preprocessor::Impl {
   [[gnu::always_inline]] void nextInline(PpTok &t) {
     TokenRead read;
     if (pending.size() > pendingFloor) {
-      t = std::move(pending.back());
-      pending.pop_back();
+      popPending(t);
       read = TokenRead::Pending;
     } else if (!isolated && !levels.empty()) {
       PpInputLevel &level = levels.back();

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace orx::pp {
@@ -48,11 +49,10 @@ bool PpInputBuffer::readChunk() {
   size_t at = heldCount_;
   std::memcpy(data_, held_, heldCount_);
   heldCount_ = 0;
-  SetLastError(0);
-  DWORD got = 0;
-  BOOL ok = ReadFile(static_cast<HANDLE>(handle_), data_ + at, kPpChunk, &got, nullptr);
+  uint32_t got = 0;
+  uint32_t error = 0;
+  const bool ok = readAhead(data_ + at, kPpChunk, &got, &error);
   if (!ok || got < kPpChunk) {
-    DWORD error = ok ? 0 : GetLastError();
     if (!ok) {
       got = 0;
       if (error != 0 && error != ERROR_NO_DATA && onError_)
@@ -63,6 +63,44 @@ bool PpInputBuffer::readChunk() {
   }
   used_ = at + got;
   terminate();
+  return true;
+}
+
+bool PpInputBuffer::readAhead(char *to, uint32_t want, uint32_t *got, uint32_t *error) {
+  if (aheadAt_ == ahead_.size() && !aheadEnd_) {
+    // Several chunks in one go: reads until the room is full, the file ends or a read fails.
+    ahead_.resize(kAhead);
+    size_t filled = 0;
+    while (filled < kAhead) {
+      SetLastError(0);
+      DWORD n = 0;
+      if (!ReadFile(static_cast<HANDLE>(handle_), ahead_.data() + filled,
+                    static_cast<DWORD>(kAhead - filled), &n, nullptr)) {
+        aheadError_ = static_cast<uint32_t>(GetLastError());
+        aheadEnd_ = true;
+        break;
+      }
+      if (n == 0) {
+        aheadEnd_ = true;
+        break;
+      }
+      filled += n;
+    }
+    ahead_.resize(filled);
+    aheadAt_ = 0;
+  }
+  const size_t n = std::min<size_t>(want, ahead_.size() - aheadAt_);
+  std::memcpy(to, ahead_.data() + aheadAt_, n);
+  aheadAt_ += n;
+  *got = static_cast<uint32_t>(n);
+  *error = 0;
+  if (n < want && aheadError_ != 0) {
+    // The whole chunks before the failure are delivered; the one it cuts fails, as its own
+    // read would have.
+    *got = 0;
+    *error = aheadError_;
+    return false;
+  }
   return true;
 }
 

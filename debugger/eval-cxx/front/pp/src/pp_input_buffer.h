@@ -1,4 +1,5 @@
-// An input level's buffer: a file read in 4096-byte chunks, each ended by the sentinel.
+// An input level's buffer: a file read in 4096-byte chunks, each ended by the sentinel. The
+// system is asked for several chunks at once, so a large file costs few reads.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,10 @@ public:
 private:
   void terminate();
   void take(size_t size);
+  // Up to WANT bytes of the file into TO, from what was read ahead; as ReadFile, with *GOT
+  // short only at the end of the file (or after a failure, which the next call reports).
+  bool readAhead(char *to, uint32_t want, uint32_t *got, uint32_t *error);
+  static constexpr size_t kAhead = 8 * kPpChunk;
 
   void *handle_ = nullptr;
   ReadError onError_;
@@ -51,6 +56,10 @@ private:
   char held_[2] = {0, 0};
   size_t heldCount_ = 0;
   bool pendingText_ = false;
+  std::vector<char> ahead_; // bytes read from the file and not yet delivered
+  size_t aheadAt_ = 0;
+  bool aheadEnd_ = false;   // the file gave no more
+  uint32_t aheadError_ = 0; // the failure that ended it, reported once the bytes are delivered
 };
 
 } // namespace orx::pp

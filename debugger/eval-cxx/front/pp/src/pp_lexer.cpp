@@ -137,6 +137,20 @@ struct FeedTable {
 };
 constexpr FeedTable kFeed;
 
+// What a character is to the token's white space: 0 the token starts, 1 a blank, 2 a line end,
+// 3 the long way (a comment, another space character, the terminator past the text at hand).
+struct SpaceTable {
+  uint8_t kind[256] = {};
+  constexpr SpaceTable() {
+    kind[static_cast<unsigned char>(' ')] = kind[static_cast<unsigned char>('\t')] = 1;
+    kind[static_cast<unsigned char>('\n')] = 2;
+    for (const char *p = "/\r\f\v"; *p; ++p)
+      kind[static_cast<unsigned char>(*p)] = 3;
+    kind[0] = 3;
+  }
+};
+constexpr SpaceTable kSpace;
+
 // One character C of cleaned text on the literal state (0 text, 1 string, 2 character, 3 block
 // comment, 4 line comment), the escape mark and the previous character.
 [[gnu::always_inline]] inline void stepLiteral(uint8_t &state, bool &escape, char &prev, char c) {
@@ -210,9 +224,22 @@ bool PpLexer::fill(size_t i) {
 // complete line; an incomplete last line waits for the next chunk.
 std::string_view PpLexer::lineStage(std::string_view chunk, bool last) {
   if (options_.lineOffsets) {
-    for (const char *p = chunk.data(), *end = p + chunk.size();
-         (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<size_t>(end - p))));)
-      lineStarts_.push_back(rawOffset_ + static_cast<uint64_t>(++p - chunk.data()));
+    // Lines are short: the line ends are found sixteen characters at a time where the machine
+    // has the instructions, rather than by a call per line.
+    const char *const d = chunk.data();
+    const size_t n = chunk.size();
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+      unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+      for (; bits != 0; bits &= bits - 1)
+        lineStarts_.push_back(rawOffset_ + i + static_cast<unsigned>(__builtin_ctz(bits)) + 1);
+    }
+#endif
+    for (; i < n; ++i)
+      if (d[i] == '\n')
+        lineStarts_.push_back(rawOffset_ + i + 1);
   }
   rawOffset_ += chunk.size();
   if (!options_.margins.active())
@@ -253,8 +280,10 @@ void PpLexer::cutLine(std::string_view line, bool withEnd) {
 }
 
 void PpLexer::note(int n, uint32_t physicalLine, uint32_t column, std::string text) {
-  if (report_)
+  if (report_) {
     notes_.emplace(std::make_pair(physicalLine, column), Note{n, std::move(text)});
+    attention_ = true;
+  }
 }
 
 // Reports the waiting messages of the lines scanned so far (ALL: of every line), with the line
@@ -428,6 +457,7 @@ void PpLexer::feed(std::string_view chunk, bool last) {
         end = k + 2;
       if (end) {
         splices_.push_back(text_.size());
+        attention_ = true;
         i = end;
         lineAt = end;
         ++feedLine_;
@@ -475,6 +505,7 @@ void PpLexer::dropScanned() {
   colOffset_ = colOffset_ >= d ? colOffset_ - d : SIZE_MAX;
   tabFrom_ = tabFrom_ >= d ? tabFrom_ - d : 0;
   tabAt_ = tabAt_ >= d ? tabAt_ - d : 0;
+  endPlainStretch();
   dropped_ += d;
 }
 
@@ -499,6 +530,9 @@ void PpLexer::advanceNewline() {
   ++line_;
   lineStart_ = pos_;
   bol_ = true;
+  endPlainStretch();
+  if (lineStart_ >= kDropAt)
+    attention_ = true;
 }
 
 uint32_t PpLexer::columnAcross(size_t offset) {
@@ -524,6 +558,15 @@ uint32_t PpLexer::columnAcross(size_t offset) {
   }
   colOffset_ = offset;
   colValue_ = col;
+  // Up to the tab (or where its search stopped) the columns go on by the distance; an offset
+  // asked for behind the current line's start gives no stretch.
+  if (lineStart_ <= offset && tabFrom_ <= offset && offset <= tabAt_) {
+    plainFrom_ = offset;
+    plainSpan_ = tabAt_ - offset;
+    plainBias_ = static_cast<size_t>(col) - offset;
+  } else {
+    endPlainStretch();
+  }
   return col;
 }
 
@@ -566,6 +609,9 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline
           ++pos_;
           ++line_;
           lineStart_ = pos_;
+          endPlainStretch();
+          if (lineStart_ >= kDropAt)
+            attention_ = true;
         } else {
           ++pos_;
         }
@@ -640,35 +686,43 @@ PpTok PpLexer::next() {
 }
 
 void PpLexer::next(PpTok &t) {
-  if (lineStart_ >= kDropAt)
-    dropScanned();
+  if (attention_) {
+    if (lineStart_ >= kDropAt)
+      dropScanned();
+    attention_ =
+        lineStart_ >= kDropAt || pendingWs_ || splice_ < splices_.size() || !notes_.empty();
+  }
   static_cast<PpTokFields &>(t) = PpTokFields{};
   t.text.clear();
   bool onlyComments = false;
   bool sawNewline = false;
   bool ws = false;
   {
-    // Blanks and line ends, the usual white space, without a call.
+    // Blanks and line ends, the usual white space, by a table and without a call; the
+    // terminator past the text at hand sends the scan the long way.
     const char *d = text_.data();
-    const size_t n = text_.size();
     size_t p = pos_;
-    for (; p < n; ++p) {
-      const char c = d[p];
-      if (c == ' ' || c == '\t') {
+    uint8_t kind;
+    for (;; ++p) {
+      kind = kSpace.kind[static_cast<unsigned char>(d[p])];
+      if (kind == 1) {
         ws = true;
-      } else if (c == '\n') {
+      } else if (kind == 2) {
         ++line_;
         lineStart_ = p + 1;
+        endPlainStretch();
         bol_ = true;
         sawNewline = true;
         ws = false;
+        if (p + 1 >= kDropAt)
+          attention_ = true;
       } else {
         break;
       }
     }
     pos_ = p;
     // A comment, another space character or the end of the text at hand: the long way.
-    if (p >= n || d[p] == '/' || d[p] == '\r' || d[p] == '\f' || d[p] == '\v') {
+    if (kind == 3) {
       bool lineEnd = false;
       bool comments = false;
       bool more = skipSpace(comments, lineEnd, false);
@@ -682,14 +736,17 @@ void PpLexer::next(PpTok &t) {
       }
     }
   }
-  if (!sawNewline && pendingWs_) {
-    onlyComments = ws ? false : pendingOnlyComments_;
-    ws = true;
-  }
-  pendingWs_ = pendingOnlyComments_ = false;
-  while (splice_ < splices_.size() && splices_[splice_] <= pos_) {
-    ++line_;
-    ++splice_;
+  // White space atLineEnd skipped, splices and messages set the mark when they arise.
+  if (attention_) {
+    if (!sawNewline && pendingWs_) {
+      onlyComments = ws ? false : pendingOnlyComments_;
+      ws = true;
+    }
+    pendingWs_ = pendingOnlyComments_ = false;
+    while (splice_ < splices_.size() && splices_[splice_] <= pos_) {
+      ++line_;
+      ++splice_;
+    }
   }
   t.file = file_;
   t.line = line();
@@ -699,7 +756,7 @@ void PpLexer::next(PpTok &t) {
     t.bol = true;
     return;
   }
-  if (!notes_.empty())
+  if (attention_ && !notes_.empty())
     flushNotes(false);
   t.column = columnOf(pos_);
   t.bol = bol_;
@@ -757,8 +814,22 @@ void PpLexer::next(PpTok &t) {
   }
   if (!options_.digraphs && pos_ + 3 < text_.size()) {
     // The usual punctuator, without a call.
-    std::string_view rest(text_.data() + pos_, text_.size() - pos_);
-    const size_t n = kJoinStart(c) ? punctLength(rest) : 1;
+    // The lengths punctLength gives, worked out inline from the two or three characters.
+    const char *rest = text_.data() + pos_;
+    size_t n = 1;
+    if (kJoinStart(c)) {
+      const char a = rest[0];
+      const char b = rest[1];
+      if (b == '=')
+        n = kBeforeEquals(a) ? 2 : 1;
+      else if (b == a)
+        n = a == '<' || a == '>' ? (rest[2] == '=' ? 3 : 2)
+            : a == '.'           ? (rest[2] == '.' ? 3 : 1)
+            : kDoubled(a)        ? 2
+                                 : 1;
+      else if (a == '-' && b == '>')
+        n = 2;
+    }
     t.kind = n > 1 || kPunctuators(rest[0]) ? PpTokKind::Punct : PpTokKind::Other;
     pos_ += n;
     setSpelling(t, pos_ - n);
@@ -773,6 +844,7 @@ bool PpLexer::atLineEnd() {
   if (skipSpace(onlyComments, sawNewline, true)) {
     pendingOnlyComments_ = pendingWs_ ? false : onlyComments;
     pendingWs_ = true;
+    attention_ = true;
   }
   return !have(pos_) || text_[pos_] == '\n';
 }

@@ -64,6 +64,7 @@ public:
     lineAdjust_ = static_cast<int64_t>(line) - 1;
     firstColumn_ = column > 0 ? column - 1 : 0;
     colValue_ = 1 + firstColumn_;
+    endPlainStretch();
   }
 
 private:
@@ -81,15 +82,17 @@ private:
   static constexpr size_t kDropAt = 65536;
   void advanceNewline();
   // Columns are counted on from the last offset asked for on the same line; without a tab
-  // between, by the distance.
+  // between, by the distance: inside the stretch without a tab that the last count found, a
+  // column is the offset moved by a fixed amount.
   [[gnu::always_inline]] uint32_t columnOf(size_t offset) {
-    if (colOffset_ >= lineStart_ && colOffset_ >= tabFrom_ && colOffset_ <= offset &&
-        offset <= tabAt_) {
-      colValue_ += static_cast<uint32_t>(offset - colOffset_);
-      colOffset_ = offset;
-      return colValue_;
-    }
+    if (offset - plainFrom_ <= plainSpan_)
+      return static_cast<uint32_t>(offset + plainBias_);
     return columnAcross(offset);
+  }
+  // A line end or dropped text ends the stretch.
+  void endPlainStretch() {
+    plainFrom_ = SIZE_MAX; // no offset lies past it by at most the span
+    plainSpan_ = 0;
   }
   uint32_t columnAcross(size_t offset);
   void restartColumns();
@@ -119,6 +122,11 @@ private:
   // No tab lies from tabFrom_ up to tabAt_ (a tab, or where the search stopped).
   size_t tabFrom_ = 0;
   size_t tabAt_ = 0;
+  // The stretch of the current line from plainFrom_ on, plainSpan_ long, holds no tab; the
+  // column of an offset in it is the offset plus plainBias_ (modulo the word).
+  size_t plainFrom_ = SIZE_MAX;
+  size_t plainSpan_ = 0;
+  size_t plainBias_ = 0;
   uint32_t line_ = 1;
   int64_t lineAdjust_ = 0;
   uint32_t file_;
@@ -128,6 +136,9 @@ private:
   uint32_t firstColumn_ = 0; // columns before the text's first line
   bool pendingWs_ = false;   // white space skipped by atLineEnd
   bool pendingOnlyComments_ = false;
+  // The usual token may have to look further: text to drop, white space skipped by atLineEnd,
+  // splices or messages waiting. Set where they arise, worked out again by the next token.
+  bool attention_ = true;
   PpLexOptions options_;
   Report report_;
   // Before cleaning: whole lines for the margins, file offsets of line starts.

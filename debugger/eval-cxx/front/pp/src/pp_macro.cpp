@@ -11,12 +11,18 @@ void ppPrepareMacro(PpMacro &m) {
   const size_t params = m.params.size();
   m.pastes = false;
   m.rawNeeded.assign(params, 0);
-  m.expandedUses.assign(params, 0);
+  m.expandedUses.assign(std::max(params, kParamValuesInline), 0);
   m.firstExpanded = params;
   m.paramUses.clear();
+  m.plainMarked = true;
   uint32_t plain = 0;
   for (size_t i = 0; i < body.size(); ++i) {
     const PpTok &b = body[i];
+    const bool stringOp = b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0;
+    if (b.param < 0 && !stringOp &&
+        !(b.fromMacro && !b.bol && !b.pasteOp && !b.stringizeOp && b.param == -1 && b.hide == 0 &&
+          b.text.isShort()))
+      m.plainMarked = false;
     // As the replacement places them: `#` and its operand one token, a parameter its argument.
     if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0)
       ++plain;
@@ -281,20 +287,12 @@ bool Preprocessor::Impl::namesMacro(const std::vector<PpTok> &toks) const {
   return false;
 }
 
-bool Preprocessor::Impl::unchangedArgument(const std::vector<PpTok> &toks) const {
-  for (const PpTok &x : toks) {
-    if (x.kind == PpTokKind::Placemarker)
-      return false;
-    if (x.kind == PpTokKind::Ident && !x.noExpand && findMacro(x.text))
-      return false;
-  }
-  return true;
-}
-
 Preprocessor::Impl::ArgumentMacros
-Preprocessor::Impl::argumentMacros(const std::vector<PpTok> &toks) const {
+Preprocessor::Impl::argumentMacros(const std::vector<PpTok> &toks, bool *placemarker) const {
   ArgumentMacros found = ArgumentMacros::None;
   for (const PpTok &x : toks) {
+    if (x.kind == PpTokKind::Placemarker && placemarker)
+      *placemarker = true;
     if (x.kind != PpTokKind::Ident || x.noExpand)
       continue;
     const PpMacro *m = findMacro(x.text);
@@ -309,12 +307,13 @@ Preprocessor::Impl::argumentMacros(const std::vector<PpTok> &toks) const {
 }
 
 std::vector<PpTok> Preprocessor::Impl::expandArgument(const PpMacro &m, const PpTok &at,
-                                                      std::vector<PpTok> &arg, bool keepWritten) {
+                                                      std::vector<PpTok> &arg, bool keepWritten,
+                                                      const ArgumentMacros *known) {
   if (argumentDepth >= kPpMacroNestingLimit) {
     error(119, &at, {PpArg(m.name), PpArg(kPpMacroNestingLimit)});
     throw ArgumentsTooDeep{};
   }
-  const ArgumentMacros names = argumentMacros(arg);
+  const ArgumentMacros names = known ? *known : argumentMacros(arg);
   if (names == ArgumentMacros::None) {
     // Nothing in it can be replaced: its expansion is what was written.
     std::vector<PpTok> same;
@@ -420,11 +419,17 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
     total += use.plainBefore;
     const size_t p = use.param;
     if (!done[p]) {
-      // An argument that nothing in changes is read where it was written (2).
-      if (argumentDepth < kPpMacroNestingLimit && unchangedArgument(args[p])) {
+      // An argument that nothing in changes (no name a macro could replace, no placemarker) is
+      // read where it was written (2); what it names is looked for once.
+      bool placemarker = false;
+      const ArgumentMacros names = argumentDepth < kPpMacroNestingLimit
+                                       ? argumentMacros(args[p], &placemarker)
+                                       : ArgumentMacros::Other;
+      if (argumentDepth < kPpMacroNestingLimit && names == ArgumentMacros::None && !placemarker) {
         done[p] = 2;
       } else {
-        expanded[p] = expandArgument(m, t, args[p], m.rawNeeded[p]);
+        expanded[p] = expandArgument(m, t, args[p], m.rawNeeded[p],
+                                     argumentDepth < kPpMacroNestingLimit ? &names : nullptr);
         done[p] = 1;
       }
     }
@@ -439,18 +444,28 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
   const size_t base = pending.size();
   if (pending.capacity() < base + total) // by doubling, as pushing one by one would
     pending.reserve(std::max(base + total, 2 * pending.capacity()));
+  // The tokens are written into places made for all of them at once (TOTAL is at least their
+  // count), without a check of the room per token; the places left over go at the end.
+  pending.resize(base + total);
+  PpTok *const first = pending.data() + base;
+  PpTok *w = first;
+  const bool marked = m.plainMarked;
   for (size_t i = body.size(); i-- > 0;) {
     const PpTok &b = body[i];
     if (b.param >= 0 && i > 0 && body[i - 1].stringizeOp) {
       const PpTok &op = body[--i];
-      pending.push_back(stringize(args[static_cast<size_t>(b.param)], op));
-      pending.back().ws = op.ws;
-      markExpanded(pending.back(), t, hide);
+      *w = stringize(args[static_cast<size_t>(b.param)], op);
+      w->ws = op.ws;
+      markExpanded(*w++, t, hide);
       continue;
     }
     if (b.param < 0) {
-      pending.push_back(b);
-      markExpanded(pending.back(), t, hide);
+      if (marked) {
+        placeMarked(*w++, b, t, hide);
+        continue;
+      }
+      *w = b;
+      markExpanded(*w++, t, hide);
       continue;
     }
     size_t p = static_cast<size_t>(b.param);
@@ -462,14 +477,16 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
     const bool take = --uses[p] == 0 && !(written && m.rawNeeded[p]);
     for (size_t k = src.size(); k-- > 0;) {
       if (take)
-        pending.push_back(std::move(src[k]));
+        *w = std::move(src[k]);
       else
-        pending.push_back(src[k]);
-      markExpanded(pending.back(), t, hide);
+        *w = src[k];
+      markExpanded(*w++, t, hide);
     }
-    pending.back().ws = b.ws;
+    w[-1].ws = b.ws;
   }
-  if (pending.size() > base) {
+  const size_t placed = static_cast<size_t>(w - first);
+  pending.resize(base + placed);
+  if (placed > 0) {
     pending.back().ws = t.ws;
     pending.back().bol = t.bol;
   } else if (t.bol || t.ws) {
@@ -506,9 +523,16 @@ bool Preprocessor::Impl::expandMacro(PpTok &t, const PpMacro &m) {
     hide = hideSets.add(t.hide, m.atom);
     const std::vector<PpTok> &body = m.body;
     if (!body.empty()) {
-      for (size_t i = body.size(); i-- > 0;) {
-        pending.push_back(body[i]);
-        markExpanded(pending.back(), t, hide);
+      const size_t base = pending.size();
+      pending.resize(base + body.size());
+      PpTok *w = pending.data() + base;
+      for (size_t i = body.size(); i-- > 0; ++w) {
+        if (m.plainMarked) {
+          placeMarked(*w, body[i], t, hide);
+        } else {
+          *w = body[i];
+          markExpanded(*w, t, hide);
+        }
       }
       pending.back().ws = t.ws;
       pending.back().bol = t.bol;

@@ -31,13 +31,33 @@ private:
   std::vector<uint8_t> joins_;
 };
 
+// The characters that may run on from a name or a number: name characters, `.`, quotes (a
+// prefix) and signs (an exponent).
+struct AfterWord {
+  bool in[256] = {};
+  constexpr AfterWord() {
+    for (int c = 0; c < 256; ++c)
+      in[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+              c == '_' || c == '$' || c == '.' || c == '\'' || c == '"' || c == '+' || c == '-';
+  }
+};
+constexpr AfterWord kAfterWord;
+
 // Two tokens written side by side must not read back as one.
 // PUNCTS: what is known of pairs of punctuators, by their texts.
 bool needsSpace(const PpTok &prev, const PpTok &t, PunctPairs &puncts) {
   if (prev.text.empty() || t.text.empty())
     return false;
-  char a = prev.text.back();
   char b = t.text[0];
+  // The usual pairs, told before the rules below: a name or a number before a character that
+  // cannot run on from it, a punctuator before a name or number that no `.` touches.
+  if ((prev.kind == PpTokKind::Ident || prev.kind == PpTokKind::Number) &&
+      !kAfterWord.in[static_cast<unsigned char>(b)])
+    return false;
+  if (prev.kind == PpTokKind::Punct && (t.kind == PpTokKind::Ident || t.kind == PpTokKind::Number) &&
+      b != '.' && prev.text.back() != '.')
+    return false;
+  char a = prev.text.back();
   if (a == '/' && (b == '*' || b == '/'))
     return true;
   auto word = [](char c) {
@@ -67,11 +87,15 @@ bool needsSpace(const PpTok &prev, const PpTok &t, PunctPairs &puncts) {
   if (prev.text.size() > 3 || t.text.size() > 3)
     return joins();
   uint64_t key = 0;
-  for (char c : prev.text)
-    key = key << 8 | static_cast<unsigned char>(c);
-  key = key << 8 | 0xff; // no punctuator holds this byte
-  for (char c : t.text)
-    key = key << 8 | static_cast<unsigned char>(c);
+  if (prev.text.size() == 1 && t.text.size() == 1) {
+    key = uint64_t{static_cast<unsigned char>(a)} << 16 | 0xff00 | static_cast<unsigned char>(b);
+  } else {
+    for (char c : prev.text)
+      key = key << 8 | static_cast<unsigned char>(c);
+    key = key << 8 | 0xff; // no punctuator holds this byte
+    for (char c : t.text)
+      key = key << 8 | static_cast<unsigned char>(c);
+  }
   const int known = puncts.find(key);
   if (known >= 0)
     return known == 1;
@@ -95,28 +119,32 @@ void Preprocessor::drain(const Sink &sink) {
   PunctPairs puncts;
   // The output collects in a buffer of fixed room, written without a call per token.
   constexpr size_t kFlushAt = 65536;
-  std::vector<char> room(kFlushAt + 2 * PpText::kCopyRoom);
+  constexpr size_t kRoom = kFlushAt + 2 * PpText::kCopyRoom;
+  std::vector<char> room(kRoom);
+  // The buffer's place and size as plain values: a character written through the vector's
+  // pointer would make the vector's own words be read again after every store.
+  char *const buf = room.data();
   size_t used = 0;
   auto flush = [&] {
     if (used > 0)
-      sink(std::string_view(room.data(), used));
+      sink(std::string_view(buf, used));
     used = 0;
   };
   auto put = [&](std::string_view s) {
-    if (used + s.size() > room.size()) {
+    if (used + s.size() > kRoom) {
       flush();
-      if (s.size() > room.size()) {
+      if (s.size() > kRoom) {
         sink(s);
         return;
       }
     }
-    std::memcpy(room.data() + used, s.data(), s.size());
+    std::memcpy(buf + used, s.data(), s.size());
     used += s.size();
   };
   auto putChar = [&](char c) {
-    if (used == room.size())
+    if (used == kRoom)
       flush();
-    room[used++] = c;
+    buf[used++] = c;
   };
   auto moveTo = [&](uint32_t file, uint32_t line) {
     if (!atLineStart) {
@@ -164,9 +192,9 @@ void Preprocessor::drain(const Sink &sink) {
       if (!lineDirectives) {
         // Without line directives a new line only ends the one written.
         if (!atLineStart) {
-          if (used == room.size())
+          if (used == kRoom)
             flush();
-          room[used++] = '\n';
+          buf[used++] = '\n';
           ++outLine;
           atLineStart = true;
         }
@@ -181,11 +209,11 @@ void Preprocessor::drain(const Sink &sink) {
     const size_t n = t.text.size();
     if (n < PpText::kCopyRoom) {
       // A short spelling goes in one fixed-size copy, with the space before it.
-      if (used + 1 + PpText::kCopyRoom > room.size())
+      if (used + 1 + PpText::kCopyRoom > kRoom)
         flush();
-      room[used] = ' ';
+      buf[used] = ' ';
       used += space;
-      t.text.copyTo(room.data() + used);
+      t.text.copyTo(buf + used);
       used += n;
     } else {
       if (space)

@@ -288,8 +288,7 @@ void Preprocessor::Impl::next(PpTok &t, TokenRead read) {
         level.guard = GuardState::None;
       }
     } else if (pending.size() > pendingFloor) {
-      t = std::move(pending.back());
-      pending.pop_back();
+      popPending(t);
     } else if (!isolated && !levels.empty()) {
       // Straight from the lexer, the usual way, before the end of a level is looked at.
       PpInputLevel &level = levels.back();

@@ -4,6 +4,12 @@
 
 #include <windows.h>
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -56,6 +62,40 @@ TEST(PpChunkTest, SplitProneBytesWaitForTheNextChunk) {
   // The true end gets no second end-of-file character.
   EXPECT_EQ(chunksOf("ab\x1a"), std::vector<std::string>{"ab\x1a"});
   EXPECT_EQ(chunksOf(""), std::vector<std::string>{"\x1a"});
+}
+
+// A pipe gives what has been written so far: a short read is not the end of the input.
+TEST(PpChunkTest, APipeReadInPiecesLosesNothing) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string first = "int a;\n";
+  const std::string second = "int b;\n";
+  ASSERT_EQ(write(fds[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  // The rest comes once the first piece has been read, and then the pipe closes.
+  std::thread writer([&] {
+    int waiting = 1;
+    for (int tries = 0; tries < 20000 && waiting > 0; ++tries) {
+      if (ioctl(fds[0], FIONREAD, &waiting) != 0)
+        break;
+      if (waiting > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(write(fds[1], second.data(), second.size()), static_cast<ssize_t>(second.size()));
+    close(fds[1]);
+  });
+  const std::string path = "/dev/fd/" + std::to_string(fds[0]);
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  std::string got;
+  if (h != INVALID_HANDLE_VALUE) {
+    PpInputBuffer b(h, nullptr);
+    while (b.readChunk())
+      got.append(b.data(), b.used());
+  }
+  writer.join();
+  close(fds[0]);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(got, first + second + "\x1a");
 }
 
 TEST(PpChunkTest, TextLevelIsOneBuffer) {

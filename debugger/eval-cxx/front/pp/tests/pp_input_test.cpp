@@ -99,4 +99,52 @@ TEST(PpInputTest, TabColumns) {
   EXPECT_EQ(lines.toks[2].line, 4u);
 }
 
+// Every token's line and column against a count over the text as written: lines without a tab,
+// tabs early and late in lines longer than the search for one, short lines after long ones,
+// comments across lines.
+TEST(PpInputTest, ColumnsFollowTheTextOnEveryLine) {
+  struct Expected {
+    uint32_t line, column;
+  };
+  std::string text;
+  std::vector<Expected> want;
+  uint32_t line = 1;
+  uint32_t column = 1; // of the next character
+  auto put = [&](const std::string &chars) {
+    for (char c : chars) {
+      text.push_back(c);
+      if (c == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        column = c == '\t' ? ((column - 1) / 8 + 1) * 8 + 1 : column + 1;
+      }
+    }
+  };
+  auto token = [&](const std::string &spelling) {
+    want.push_back({line, column});
+    put(spelling);
+  };
+  const char *const gaps[] = {" ", "\t", "  \t ", "", " /* c */ ", "\t/* a\n\t b */\t", "\n",
+                              "\n\n\t", " // end\n"};
+  for (int i = 0; i < 3000; ++i) {
+    token(i % 3 == 0 ? "x" + std::to_string(i) : i % 3 == 1 ? std::to_string(i) : "+=");
+    const int length = i % 97 == 96 ? 150 : 1; // now and then a line of some 300 characters
+    for (int k = 0; k < length; ++k) {
+      token(";");
+      put(k % 13 == 12 ? "\t" : " ");
+    }
+    // The first lines without a tab, so that the search for one reaches far.
+    put(i < 40 ? (i % 4 == 3 ? "\n" : " ") : gaps[(i * 7) % std::size(gaps)]);
+  }
+  orx::pp::PpOptions o;
+  o.tabWidth = 8;
+  pptest::Run r = pptest::runText(text, o);
+  ASSERT_EQ(r.toks.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(r.toks[i].line, want[i].line) << i;
+    ASSERT_EQ(r.toks[i].column, want[i].column) << i << " " << r.toks[i].text.view();
+  }
+}
+
 } // namespace
