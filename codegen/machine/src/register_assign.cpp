@@ -211,9 +211,10 @@ private:
 
   void number() {
     std::vector<IlSymbol *> targets;
+    size_t label_count = 0;
     for (MachInsn *m = list_head; m != nullptr; m = m->next) {
       if (m->op == I_LAB && m->ref1 != nullptr)
-        labels_.push_back({static_cast<IlSymbol *>(m->ref1), insns_.size(), false, false, {}});
+        ++label_count;
       if (IlSymbol *l = jump_target(m))
         targets.push_back(l);
       insns_.push_back(m);
@@ -221,17 +222,25 @@ private:
       if (m == list_tail)
         break;
     }
-    // The labels by address, each once at its last place, and those jumped to marked.
-    std::stable_sort(labels_.begin(), labels_.end(),
-                     [](const Label &a, const Label &b) { return a.symbol < b.symbol; });
-    size_t kept = 0;
-    for (size_t k = 0; k < labels_.size(); ++k) {
-      if (kept != 0 && labels_[kept - 1].symbol == labels_[k].symbol)
-        labels_[kept - 1].index = labels_[k].index;
-      else
-        labels_[kept++] = labels_[k];
-    }
-    labels_.resize(kept);
+    // The labels, each once at its last place, and those jumped to marked.
+    size_t slots = 16;
+    while (slots < 2 * label_count)
+      slots *= 2;
+    label_slots_.assign(slots, 0);
+    labels_.reserve(label_count);
+    for (size_t i = 0; i < insns_.size(); ++i)
+      if (insns_[i]->op == I_LAB && insns_[i]->ref1 != nullptr) {
+        auto *symbol = static_cast<IlSymbol *>(insns_[i]->ref1);
+        if (Label *known = find_label(symbol)) {
+          known->index = i;
+          continue;
+        }
+        size_t k = label_slot(symbol);
+        while (label_slots_[k] != 0)
+          k = (k + 1) & (label_slots_.size() - 1);
+        labels_.push_back({symbol, i, false, false, {}});
+        label_slots_[k] = static_cast<uint32_t>(labels_.size());
+      }
     for (IlSymbol *l : targets)
       if (Label *label = find_label(l))
         label->targeted = true;
@@ -965,11 +974,24 @@ private:
     return true;
   }
 
-  std::vector<Label> labels_; // by address
+  std::vector<Label> labels_;
+  // An open-addressed index of labels_: entry k + 1 for labels_[k], 0 free;
+  // at most half full.
+  std::vector<uint32_t> label_slots_;
+  size_t label_slot(const IlSymbol *l) const {
+    uint64_t h = (reinterpret_cast<uintptr_t>(l) >> 3) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32) & (label_slots_.size() - 1);
+  }
   Label *find_label(const IlSymbol *l) {
-    auto it = std::lower_bound(labels_.begin(), labels_.end(), l,
-                               [](const Label &a, const IlSymbol *b) { return a.symbol < b; });
-    return it != labels_.end() && it->symbol == l ? &*it : nullptr;
+    if (label_slots_.empty())
+      return nullptr;
+    for (size_t k = label_slot(l);; k = (k + 1) & (label_slots_.size() - 1)) {
+      uint32_t e = label_slots_[k];
+      if (e == 0)
+        return nullptr;
+      if (labels_[e - 1].symbol == l)
+        return &labels_[e - 1];
+    }
   }
   std::vector<std::pair<const Loc *, bool>> conform_target_;
   uint32_t conform_mark_ = 0;
