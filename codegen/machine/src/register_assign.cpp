@@ -27,7 +27,6 @@
 #include <iterator>
 #include <limits>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 int32_t assign_count[8];
@@ -144,8 +143,9 @@ public:
       }
       if (m->op == I_LAB)
         at_label(i);
-      else if (IlSymbol *l = jump_target(m); l != nullptr && label_index_.count(l))
-        at_jump(i, l);
+      else if (IlSymbol *l = jump_target(m); l != nullptr)
+        if (Label *label = find_label(l))
+          at_jump(i, *label);
       step(i);
       count_writes(m);
       if (region_store_ != nullptr && i > 0 && insns_[i - 1] == region_store_) {
@@ -172,6 +172,7 @@ private:
     size_t listed = kNever;   // its place in spilled_, while spilled and not dead
     PseudoReg *reg = nullptr; // whose state this is
     uint32_t ref_count = 0;   // entries of `all` in number() naming it
+    uint32_t conform_mark = 0; // conform_mark_ while a conform's snapshot wants it
   };
 
   // Sets whether `v` is out of its register, keeping spilled_ the list of
@@ -209,16 +210,40 @@ private:
   }
 
   void number() {
+    std::vector<IlSymbol *> targets;
+    size_t label_count = 0;
     for (MachInsn *m = list_head; m != nullptr; m = m->next) {
       if (m->op == I_LAB && m->ref1 != nullptr)
-        label_index_[static_cast<IlSymbol *>(m->ref1)] = insns_.size();
+        ++label_count;
       if (IlSymbol *l = jump_target(m))
-        targets_.insert(l);
+        targets.push_back(l);
       insns_.push_back(m);
       mark_byte_operands(m);
       if (m == list_tail)
         break;
     }
+    // The labels, each once at its last place, and those jumped to marked.
+    size_t slots = 16;
+    while (slots < 2 * label_count)
+      slots *= 2;
+    label_slots_.assign(slots, 0);
+    labels_.reserve(label_count);
+    for (size_t i = 0; i < insns_.size(); ++i)
+      if (insns_[i]->op == I_LAB && insns_[i]->ref1 != nullptr) {
+        auto *symbol = static_cast<IlSymbol *>(insns_[i]->ref1);
+        if (Label *known = find_label(symbol)) {
+          known->index = i;
+          continue;
+        }
+        size_t k = label_slot(symbol);
+        while (label_slots_[k] != 0)
+          k = (k + 1) & (label_slots_.size() - 1);
+        labels_.push_back({symbol, i, false, false, {}});
+        label_slots_[k] = static_cast<uint32_t>(labels_.size());
+      }
+    for (IlSymbol *l : targets)
+      if (Label *label = find_label(l))
+        label->targeted = true;
     // Every instruction's references, taken once: their numbers size the state table.
     std::vector<Ref> all;
     std::vector<size_t> starts{0};
@@ -715,6 +740,15 @@ private:
     bool slot_current;
   };
   using Snapshot = std::vector<Loc>;
+  // A label of the block: its (last) place, whether a jump of the block
+  // names it, and the state fixed there once a path reached it.
+  struct Label {
+    IlSymbol *symbol;
+    size_t index;
+    bool targeted = false;
+    bool has_state = false;
+    Snapshot state;
+  };
 
   static IlSymbol *jump_target(const MachInsn *m) {
     if (!insn_is_jump(m->op) || m->kind2 != K_LABEL || m->mem == nullptr)
@@ -776,20 +810,25 @@ private:
   // moves, stores and loads before `at` (none of which changes the flags: a
   // conditional jump may follow).
   void conform(const Snapshot &snap, size_t pos, MachInsn *at) {
-    std::unordered_map<PseudoReg *, const Loc *> target;
+    // The values of `snap` live after pos (each named once in a snapshot),
+    // with whether their slots were current; their states carry this
+    // conform's mark.
+    std::vector<std::pair<const Loc *, bool>> &target = conform_target_;
+    target.clear();
+    ++conform_mark_;
     bool wanted[9] = {};
     for (const Loc &l : snap)
       if (live_after(l.reg, pos)) {
-        target[l.reg] = &l;
+        State &s = state(l.reg);
+        s.conform_mark = conform_mark_;
+        target.push_back({&l, s.slot_current});
         wanted[l.hw] = l.hw != 0;
       }
-    std::unordered_map<PseudoReg *, bool> slot_was;
-    for (auto &[v, l] : target)
-      slot_was[v] = state(v).slot_current;
+    auto targeted = [&](PseudoReg *v) { return state(v).conform_mark == conform_mark_; };
     // Values the other paths do not have: out of the way, dead ones dropped.
     for (uint8_t hw = HW_EAX; hw <= HW_ESP; ++hw) {
       PseudoReg *v = owner_[hw];
-      if (v == nullptr || target.count(v))
+      if (v == nullptr || targeted(v))
         continue;
       if (!live_after(v, pos))
         drop(v);
@@ -798,7 +837,7 @@ private:
     }
     // Values wanted in their slots.
     for (const Loc &l : snap)
-      if (target.count(l.reg) && l.hw == 0) {
+      if (targeted(l.reg) && l.hw == 0) {
         store_current(l.reg, at);
         if (in_register(l.reg))
           owner_[l.reg->hw] = nullptr;
@@ -808,7 +847,7 @@ private:
     // free register or an exchange.
     std::vector<const Loc *> moves;
     for (const Loc &l : snap)
-      if (target.count(l.reg) && l.hw != 0 && in_register(l.reg) && l.reg->hw != l.hw)
+      if (targeted(l.reg) && l.hw != 0 && in_register(l.reg) && l.reg->hw != l.hw)
         moves.push_back(&l);
     while (!moves.empty()) {
       bool moved = false;
@@ -843,15 +882,16 @@ private:
     }
     // Values wanted in a register that are in their slots here.
     for (const Loc &l : snap)
-      if (target.count(l.reg) && l.hw != 0 && !in_register(l.reg)) {
+      if (targeted(l.reg) && l.hw != 0 && !in_register(l.reg)) {
         if (owner_[l.hw] != nullptr)
           spill_keeping_flags(owner_[l.hw], at);
         reload(l.reg, l.hw, at, true);
       }
-    for (auto &[v, l] : target) {
+    for (auto &[l, slot_was] : target) {
+      PseudoReg *v = l->reg;
       State &s = state(v);
       set_spilled(v, s, l->hw == 0);
-      s.slot_current = l->hw == 0 || (l->slot_current && slot_was[v]);
+      s.slot_current = l->hw == 0 || (l->slot_current && slot_was);
       s.known = false;
     }
   }
@@ -897,28 +937,30 @@ private:
 
   // A jump to a label of the block: the first fixes the label's state, the
   // others (and backward jumps) bring theirs to it.
-  void at_jump(size_t i, IlSymbol *l) {
-    size_t pos = std::max(i, label_index_[l]);
-    auto it = label_state_.find(l);
-    if (it == label_state_.end())
-      label_state_.emplace(l, snapshot(pos, insns_[i]));
-    else
-      conform(it->second, pos, insns_[i]);
+  void at_jump(size_t i, Label &l) {
+    size_t pos = std::max(i, l.index);
+    if (!l.has_state) {
+      l.state = snapshot(pos, insns_[i]);
+      l.has_state = true;
+    } else {
+      conform(l.state, pos, insns_[i]);
+    }
   }
 
   void at_label(size_t i) {
-    auto *l = static_cast<IlSymbol *>(insns_[i]->ref1);
-    if (l == nullptr || !targets_.count(l))
+    auto *symbol = static_cast<IlSymbol *>(insns_[i]->ref1);
+    Label *l = symbol != nullptr ? find_label(symbol) : nullptr;
+    if (l == nullptr || !l->targeted)
       return;
-    auto it = label_state_.find(l);
-    if (it == label_state_.end()) {
-      label_state_.emplace(l, snapshot(i, insns_[i]));
+    if (!l->has_state) {
+      l->state = snapshot(i, insns_[i]);
+      l->has_state = true;
       return;
     }
     if (falls_into(i))
-      conform(it->second, i, insns_[i]);
+      conform(l->state, i, insns_[i]);
     else
-      adopt(it->second);
+      adopt(l->state);
   }
 
   // Whether the instruction before the label can fall into it.
@@ -932,9 +974,27 @@ private:
     return true;
   }
 
-  std::unordered_map<IlSymbol *, size_t> label_index_;
-  std::unordered_map<IlSymbol *, Snapshot> label_state_;
-  std::unordered_set<IlSymbol *> targets_; // labels jumped to from the block
+  std::vector<Label> labels_;
+  // An open-addressed index of labels_: entry k + 1 for labels_[k], 0 free;
+  // at most half full.
+  std::vector<uint32_t> label_slots_;
+  size_t label_slot(const IlSymbol *l) const {
+    uint64_t h = (reinterpret_cast<uintptr_t>(l) >> 3) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32) & (label_slots_.size() - 1);
+  }
+  Label *find_label(const IlSymbol *l) {
+    if (label_slots_.empty())
+      return nullptr;
+    for (size_t k = label_slot(l);; k = (k + 1) & (label_slots_.size() - 1)) {
+      uint32_t e = label_slots_[k];
+      if (e == 0)
+        return nullptr;
+      if (labels_[e - 1].symbol == l)
+        return &labels_[e - 1];
+    }
+  }
+  std::vector<std::pair<const Loc *, bool>> conform_target_;
+  uint32_t conform_mark_ = 0;
 
   std::vector<MachInsn *> insns_;
   size_t step_at_ = 0; // the instruction being assigned

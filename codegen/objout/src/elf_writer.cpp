@@ -12,6 +12,7 @@
 #include "symbols/symbol.h"
 
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -75,7 +76,7 @@ struct Section {
   uint32_t header = 0;
   uint32_t symbol = 0;
   uint32_t rel_header = 0;
-  std::vector<Rel> rels;
+  std::deque<Rel> rels; // grows without moving what it holds
   std::vector<Patch> patches;
   int state = 0;
   int32_t group = -1; // index into the writer's groups
@@ -820,16 +821,77 @@ void ElfObjectWriter::writeObject() {
     if (e.symbol != nullptr)
       e.symbol->writer_index = 0; // the record may outlive the writer
 
-  std::vector<uint8_t> out(52, 0);
+  SectionHeader &st = headers_[strtab_header_];
+  st.name = string_offset(".strtab", 7);
+  SectionHeader &sy = headers_[symtab_header_];
+  sy.name = string_offset(".symtab", 7);
+  // The section headers' place, which the file header names, before any byte goes out.
+  uint64_t shoff = 52;
+  for (size_t i = 1; i < sections_.size(); ++i) {
+    const Section &s = sections_[i];
+    if (i != 3)
+      shoff += s.data.size();
+    if (s.rel_header != 0)
+      shoff += 8 * uint64_t(s.rels.size());
+  }
+  for (const std::vector<uint8_t> &b : group_bytes)
+    shoff += b.size();
+  shoff += strtab_.size();
+  shoff = (shoff + 3) / 4 * 4 + 16 * uint64_t(ordered.size());
+
+  // The object goes out in pieces: section contents straight from their
+  // vectors, everything else through one buffer of a bounded size.
+  file_.open();
+  constexpr size_t kChunk = size_t{1} << 20;
+  std::vector<uint8_t> out;
+  out.reserve(kChunk + 64);
+  uint64_t flushed = 0;
+  auto offset = [&] { return static_cast<uint32_t>(flushed + out.size()); };
+  auto flush = [&] {
+    if (!out.empty())
+      file_.write(out.data(), out.size());
+    flushed += out.size();
+    out.clear();
+  };
+  auto room = [&] {
+    if (out.size() >= kChunk)
+      flush();
+  };
+  auto bytes = [&](const uint8_t *data, size_t count) {
+    if (count >= kChunk / 4) {
+      flush();
+      file_.write(data, count);
+      flushed += count;
+    } else {
+      out.insert(out.end(), data, data + count);
+      room();
+    }
+  };
+
+  const uint8_t ident[16] = {0x7F, 'E', 'L', 'F', 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  out.insert(out.end(), ident, ident + 16);
+  put16(out, 1); // ET_REL
+  put16(out, 3); // EM_386
+  put32(out, 1);
+  put32(out, 0);
+  put32(out, 0);
+  put32(out, static_cast<uint32_t>(shoff));
+  put32(out, 0);
+  put16(out, 52);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, 40);
+  put16(out, static_cast<uint32_t>(headers_.size()));
+  put16(out, strtab_header_);
   for (size_t i = 1; i < sections_.size(); ++i) {
     Section &s = sections_[i];
     SectionHeader &h = headers_[s.header];
-    h.offset = static_cast<uint32_t>(out.size());
+    h.offset = offset();
     if (i != 3)
-      out.insert(out.end(), s.data.begin(), s.data.end());
+      bytes(s.data.data(), s.data.size());
     if (s.rel_header != 0) {
       SectionHeader &r = headers_[s.rel_header];
-      r.offset = static_cast<uint32_t>(out.size());
+      r.offset = offset();
       for (const Rel &rel : s.rels) {
         uint32_t symbol = rel.symbol;
         if (rel.placed_later != nullptr) {
@@ -839,31 +901,28 @@ void ElfObjectWriter::writeObject() {
         }
         put32(out, rel.offset);
         put32(out, remap[symbol] << 8 | rel.type);
+        room();
       }
       r.size = static_cast<uint32_t>(8 * s.rels.size());
     }
   }
   for (size_t i = 0; i < groups_.size(); ++i) {
     SectionHeader &h = headers_[groups_[i].header];
-    h.offset = static_cast<uint32_t>(out.size());
+    h.offset = offset();
     h.size = static_cast<uint32_t>(group_bytes[i].size());
-    out.insert(out.end(), group_bytes[i].begin(), group_bytes[i].end());
+    bytes(group_bytes[i].data(), group_bytes[i].size());
   }
-  SectionHeader &st = headers_[strtab_header_];
-  st.name = string_offset(".strtab", 7);
-  SectionHeader &sy = headers_[symtab_header_];
-  sy.name = string_offset(".symtab", 7);
   st.type = SHT_STRTAB;
   st.flags = 0;
-  st.offset = static_cast<uint32_t>(out.size());
+  st.offset = offset();
   st.size = static_cast<uint32_t>(strtab_.size());
   st.addralign = 1;
-  out.insert(out.end(), strtab_.begin(), strtab_.end());
-  while (out.size() % 4 != 0)
+  bytes(strtab_.data(), strtab_.size());
+  while (offset() % 4 != 0)
     out.push_back(0);
   sy.type = SHT_SYMTAB;
   sy.flags = 0;
-  sy.offset = static_cast<uint32_t>(out.size());
+  sy.offset = offset();
   sy.size = static_cast<uint32_t>(16 * ordered.size());
   sy.link = strtab_header_;
   sy.info = first_global;
@@ -886,31 +945,17 @@ void ElfObjectWriter::writeObject() {
     out.push_back(e.info);
     out.push_back(0);
     put16(out, e.shndx);
+    room();
   }
-  uint32_t shoff = static_cast<uint32_t>(out.size());
-  for (const SectionHeader &h : headers_)
+  if (offset() != shoff)
+    internal(); // the header named another place for the section headers
+  for (const SectionHeader &h : headers_) {
     for (uint32_t v : {h.name, h.type, h.flags, h.addr, h.offset, h.size, h.link, h.info,
                        h.addralign, h.entsize})
       put32(out, v);
-  std::vector<uint8_t> eh;
-  const uint8_t ident[16] = {0x7F, 'E', 'L', 'F', 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  eh.insert(eh.end(), ident, ident + 16);
-  put16(eh, 1); // ET_REL
-  put16(eh, 3); // EM_386
-  put32(eh, 1);
-  put32(eh, 0);
-  put32(eh, 0);
-  put32(eh, shoff);
-  put32(eh, 0);
-  put16(eh, 52);
-  put16(eh, 0);
-  put16(eh, 0);
-  put16(eh, 40);
-  put16(eh, static_cast<uint32_t>(headers_.size()));
-  put16(eh, strtab_header_);
-  std::memcpy(out.data(), eh.data(), 52);
-  file_.open();
-  file_.write(out.data(), out.size());
+    room();
+  }
+  flush();
   file_.commit();
 }
 

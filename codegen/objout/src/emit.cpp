@@ -59,9 +59,10 @@ bool is_label_jump(const MachInsn *m) {
 }
 
 // Offsets of every instruction from `base`, with the current short marks.
+// The labels are those of the last placing: each placing names the same ones,
+// so their entries are overwritten, not made again.
 uint32_t place(Layout &l, uint32_t base) {
   uint32_t at = base;
-  g_labels.clear();
   for (size_t i = 0; i < l.insns.size(); ++i) {
     MachInsn *m = l.insns[i];
     uint8_t pad[64];
@@ -95,6 +96,7 @@ bool fits_short(const Layout &l, size_t i) {
 }
 
 void lay_out(Layout &l, uint32_t base) {
+  g_labels.clear();
   l.lengths.resize(l.insns.size());
   l.sized = false;
   for (MachInsn *m : l.insns)
