@@ -293,16 +293,10 @@ bool validCharacters(const char *p, const char *e, bool utf8) {
     // The locales' character sets all keep ASCII as it is: those bytes are skipped eight
     // at a time.
     if (e - p >= 8) {
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      uint64_t high = word & 0x8080808080808080u;
-      if (high == 0) {
-        p += 8;
+      const size_t ascii = leadingAscii8(p);
+      p += ascii;
+      if (ascii == 8)
         continue;
-      }
-      // The ASCII bytes before the first other one (the word's first bytes are its low ones).
-      static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
-      p += __builtin_ctzll(high) >> 3;
     } else if (static_cast<unsigned char>(*p) < 0x80) {
       ++p;
       continue;

@@ -35,15 +35,10 @@ bool scalarWellFormed(const unsigned char *p, const unsigned char *e) {
   while (p < e) {
     if (e - p >= 8) {
       // ASCII eight bytes at a time, up to the first other byte.
-      uint64_t word;
-      std::memcpy(&word, p, 8);
-      uint64_t high = word & 0x8080808080808080u;
-      if (high == 0) {
-        p += 8;
+      const size_t ascii = leadingAscii8(p);
+      p += ascii;
+      if (ascii == 8)
         continue;
-      }
-      static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
-      p += __builtin_ctzll(high) >> 3;
     }
     size_t n = utf8CharacterLength(p, static_cast<size_t>(e - p));
     if (n == 0)
