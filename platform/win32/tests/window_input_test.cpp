@@ -461,6 +461,27 @@ TEST_F(Input, APressAfterALostReleaseIsANewPress) {
   EXPECT_EQ(messages_of(child), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
 }
 
+// A new press after a lost release, typed ahead of a focus the program moved
+// to another window, is not taken there for a held key's repeat.
+TEST_F(Input, APressAfterALostReleaseGoesToTheFocusMovedToAnotherWindow) {
+  HWND gone = make_window("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300, 200, 100);
+  const ORX_INPUT held = key(ORX_INPUT_KEY_DOWN, gone, 'V');
+  ASSERT_EQ(OrxSendInput(1, &held), 1u);
+  pump();
+  DestroyWindow(gone);
+  HWND other = make_window("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 100, 200, 100);
+  HWND field = make_window("", WS_CHILD | WS_VISIBLE, 0, 0, 40, 30, other, 9);
+  SetFocus(child);
+  pump();
+  seen.clear();
+  const ORX_INPUT typed[] = {key(ORX_INPUT_KEY_DOWN, frame, 'V'), key(ORX_INPUT_KEY_UP, frame, 'V')};
+  ASSERT_EQ(OrxSendInput(2, typed), 2u);
+  SetFocus(field);
+  pump();
+  EXPECT_EQ(keys_of(field), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+  DestroyWindow(other);
+}
+
 // Alt let go over a window that went never reaches the core; the screen's
 // modifiers at the next key let it go first, so Return is a plain key, not
 // Alt+Return. While the screen has Alt down, the key stays a system key.

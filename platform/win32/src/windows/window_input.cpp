@@ -266,7 +266,6 @@ bool key_event_locked(const ORX_INPUT &input) {
   if (!activating && !queue->menu && keys_elsewhere_locked(given->handle, target->handle))
     target = keys_within_locked(top_level_locked(given));
   const bool down = input.type == ORX_INPUT_KEY_DOWN;
-  const bool wasDown = key_down(static_cast<int>(input.key));
   set_key(input.key, down);
   // A held key repeats only in the top-level window it went down in: the
   // key that closed a box does not go on acting in the window after it.
@@ -283,7 +282,9 @@ bool key_event_locked(const ORX_INPUT &input) {
   LPARAM lparam = 1;
   if (alt)
     lparam |= LPARAM{1} << 29;
-  if (wasDown)
+  // The key was down before only for a repeat: a press the screen calls new
+  // follows a release, though the core never saw it (its window had gone).
+  if (repeat)
     lparam |= LPARAM{1} << 30;
   if (!down)
     lparam |= (LPARAM{1} << 30) | (LPARAM{1} << 31);
