@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # ./build.sh        install what is missing, build everything, run the demonstration
-# ./build.sh test   build and run every test (build/ and the i386 tree build/i386/), and the
-#                   fuzz shards under the sanitizers (build-fuzz-asan/)
+# ./build.sh test   build, run the demonstration (its output in build/examples.log) and every
+#                   test (build/ and the i386 tree build/i386/), and the fuzz shards under the
+#                   sanitizers (build-fuzz-asan/)
 # ./build.sh asan   the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -100,6 +101,17 @@ run_tests() {
 
 # The second tree: what compiled i386 programs link with (the run time and
 # the helper routines), built with -m32 and tested under qemu-i386.
+# The bundled examples, as ./build.sh runs them for the README's first command; in the test run
+# their output goes to build/examples.log, and its end is shown when a step fails.
+run_examples() {
+  local log=$root/build/examples.log
+  if ! examples/run "$root/build" >"$log" 2>&1; then
+    echo "examples/run failed; the end of its output ($log):"
+    tail -n 30 "$log"
+    return 1
+  fi
+}
+
 i386_tree=build/i386
 configure_i386() { # [HOST_BUILD_DIR]: the tree whose tools it builds with (build)
   configure_and_build "$i386_tree" --toolchain "$root/cmake/i386-toolchain.cmake" \
@@ -144,6 +156,7 @@ case $mode in
     install_packages
     configure_and_build build
     configure_i386
+    phase build examples run_examples
     run_tests build
     run_tests "$i386_tree"
     fuzz_asan

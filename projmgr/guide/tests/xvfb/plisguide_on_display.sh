@@ -18,7 +18,7 @@ mkdir -p "$out/C/PLI/Kenning" "$out/C/CFG" "$out/D/DESK" "$out/D/WORK" "$out/con
 chmod 700 "$out/run"
 touch "$out/C/PLI/Kenning.pxg"
 cp "$files/DRPLI.SLX" "$files/DRPLI.PXO" "$out/C/CFG/"
-cp "$files/ORXWPLH1.EXE" "$out/bin/phprep"
+cp "$files/phprep" "$out/bin/phprep"
 log=$out/plisguide.log
 title="PL/I Project Guide"
 (cd "$out" && exec env -u REDEV -u DRIVE -u PRJDIR -u SOLUTION_LANG_SUPPORT \
