@@ -16,6 +16,7 @@
 #include <QBackingStore>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -832,6 +833,10 @@ void start_presenter() {
       QPixmap unused;
       QPixmapCache::find(QStringLiteral("orx-presenter"), &unused);
     }
+    // Qt's font cache is made on first use too, in storage that ends at exit,
+    // and the application clears it as it ends: made later (a window's first
+    // text drawn after the presenter started), it would be gone by then.
+    QFontMetrics(QGuiApplication::font()).height();
     // The screen's size is the one windows are maximised to.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
       OrxSetSystemMetric(SM_CXSCREEN, screen->geometry().width());
