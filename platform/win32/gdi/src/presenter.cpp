@@ -16,6 +16,7 @@
 #include <QBackingStore>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -259,6 +260,23 @@ void publish_own_frame(WId id, const RECT &frame) {
   xcb_flush(connection);
 }
 
+// Screen window ID's WM_TRANSIENT_FOR, OWNER's screen window, or none for
+// 0: Qt writes it only as a window is shown.
+void publish_transient_for(WId id, WId owner) {
+  xcb_connection_t *connection = x_connection();
+  if (!connection)
+    return;
+  const auto window = static_cast<xcb_window_t>(id);
+  if (owner) {
+    const auto value = static_cast<xcb_window_t>(owner);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &value);
+  } else {
+    xcb_delete_property(connection, window, XCB_ATOM_WM_TRANSIENT_FOR);
+  }
+  xcb_flush(connection);
+}
+
 QRect as_qrect(const RECT &r) {
   return QRect(r.left, r.top, std::max<LONG>(1, r.right - r.left),
                std::max<LONG>(1, r.bottom - r.top));
@@ -267,33 +285,53 @@ QRect as_qrect(const RECT &r) {
 bool awaits_focus(HWND window);
 bool to_be_shown(HWND window);
 
+// An owned window is a dialog to the window manager, with a title, a window
+// menu and a close button, and the minimise and maximise buttons only where
+// the window has those boxes (BOXES): without button hints the manager is
+// given no functions and offers them all.
+Qt::WindowFlags dialog_flags(DWORD boxes) {
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (boxes & WS_MINIMIZEBOX)
+    flags |= Qt::WindowMinimizeButtonHint;
+  if (boxes & WS_MAXIMIZEBOX)
+    flags |= Qt::WindowMaximizeButtonHint;
+  return flags;
+}
+
 // A top-level window on the screen. Lives on the presenter's thread.
 class ScreenWindow : public QWindow {
 public:
-  // OWNER: the screen window of the window's owner, or null; BOXES: the
-  // window's minimise and maximise boxes.
-  ScreenWindow(HWND window, bool popup, QWindow *owner, DWORD boxes)
+  // OWNER: the window's top-level owner, or null, and OWNER_SCREEN its
+  // screen window, if it has one; BOXES: the window's minimise and maximise
+  // boxes.
+  ScreenWindow(HWND window, bool popup, HWND owner, QWindow *ownerScreen, DWORD boxes)
       : window_(window), store_(this) {
     setSurfaceType(QSurface::RasterSurface);
     if (popup) {
+      popup_ = true;
+      owner_ = owner;
       setFlags(Qt::Popup);
       return;
     }
     managed_ = window_manager_present();
-    if (!owner)
+    own(owner, ownerScreen, boxes);
+  }
+
+  // The window's owner, as the screen window last heard of it.
+  HWND owner() const { return owner_; }
+
+  // The window has owner OWNER (or none), with screen window OWNER_SCREEN:
+  // the screen window becomes what it would be made as for that owner, on
+  // the screen at once when shown.
+  void own(HWND owner, QWindow *ownerScreen, DWORD boxes) {
+    owner_ = owner;
+    if (popup_)
       return;
-    // A dialog to the window manager, with a title, a window menu and a
-    // close button, and the minimise and maximise buttons only where the
-    // window has those boxes: without button hints the manager is given
-    // no functions and offers them all.
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-    if (boxes & WS_MINIMIZEBOX)
-      flags |= Qt::WindowMinimizeButtonHint;
-    if (boxes & WS_MAXIMIZEBOX)
-      flags |= Qt::WindowMaximizeButtonHint;
-    setFlags(flags);
-    setTransientParent(owner);
+    setFlags(ownerScreen ? dialog_flags(boxes) : Qt::WindowFlags(Qt::Window));
+    setTransientParent(ownerScreen);
+    if (isVisible())
+      publish_transient_for(winId(), ownerScreen ? ownerScreen->winId() : 0);
   }
 
   // The window's own frame, left out where a window manager decorates the
@@ -608,6 +646,8 @@ public:
 private:
   HWND window_;
   QBackingStore store_;
+  bool popup_ = false;
+  HWND owner_ = nullptr;
   // A window manager decorates the screen window.
   bool managed_ = false;
   RECT frame_{};
@@ -661,13 +701,20 @@ void follow(HWND handle) {
     std::call_once(again, [] { std::atexit(stop_presenter); });
     return;
   }
+  const HWND owner = s->owner ? top_level_of(s->owner) : nullptr;
+  const auto ownerScreen = [owner]() -> QWindow * {
+    auto found = owner ? screens().find(key(owner)) : screens().end();
+    return found == screens().end() ? nullptr : found->second.get();
+  };
   if (it == screens().end()) {
-    auto owner = s->owner ? screens().find(key(top_level_of(s->owner))) : screens().end();
-    QWindow *ownerScreen = owner == screens().end() ? nullptr : owner->second.get();
     it = screens()
-             .emplace(key(handle),
-                      std::make_unique<ScreenWindow>(handle, s->grabsMouse, ownerScreen, s->boxes))
+             .emplace(key(handle), std::make_unique<ScreenWindow>(handle, s->grabsMouse, owner,
+                                                                  ownerScreen(), s->boxes))
              .first;
+  } else if (it->second->owner() != owner) {
+    // Given another owner (kept shown, or hidden and shown again before
+    // this was told of the hiding), it goes with the new one.
+    it->second->own(owner, ownerScreen(), s->boxes);
   }
   ScreenWindow &screen = *it->second;
   screen.setFrame(s->frame);
@@ -786,6 +833,10 @@ void start_presenter() {
       QPixmap unused;
       QPixmapCache::find(QStringLiteral("orx-presenter"), &unused);
     }
+    // Qt's font cache is made on first use too, in storage that ends at exit,
+    // and the application clears it as it ends: made later (a window's first
+    // text drawn after the presenter started), it would be gone by then.
+    QFontMetrics(QGuiApplication::font()).height();
     // The screen's size is the one windows are maximised to.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
       OrxSetSystemMetric(SM_CXSCREEN, screen->geometry().width());

@@ -448,7 +448,9 @@ LONG_PTR set_owner_locked(Window &window, LONG_PTR value) {
 }
 
 // Reads (and with SET, replaces) a window value; answers the old one.
-template <class T> T access_long(HWND handle, int index, const T *set) {
+// OWNER_CHANGED tells whether a top-level window was given another owner.
+template <class T>
+T access_long(HWND handle, int index, const T *set, bool *ownerChanged = nullptr) {
   std::lock_guard lock(state().mutex);
   auto window = find_window_locked(handle);
   if (!window)
@@ -483,8 +485,13 @@ template <class T> T access_long(HWND handle, int index, const T *set) {
     readOnly = reinterpret_cast<LONG_PTR>(window->instance);
     break;
   case GWLP_HWNDPARENT:
-    if (set && !window->parent)
-      return static_cast<T>(set_owner_locked(*window, static_cast<LONG_PTR>(*set)));
+    if (set && !window->parent) {
+      const HWND before = window->owner;
+      const LONG_PTR old = set_owner_locked(*window, static_cast<LONG_PTR>(*set));
+      if (ownerChanged)
+        *ownerChanged = window->owner != before;
+      return static_cast<T>(old);
+    }
     readOnly = reinterpret_cast<LONG_PTR>(window->parent ? window->parent : window->owner);
     break;
   case GWL_STYLE: {
@@ -517,6 +524,16 @@ template <class T> T access_long(HWND handle, int index, const T *set) {
   return old;
 }
 
+// Replaces a window value; a new owner reaches the screen, as a new title
+// or place does, once the lock is let go.
+template <class T> T replace_long(HWND handle, int index, T value) {
+  bool ownerChanged = false;
+  const T old = access_long<T>(handle, index, &value, &ownerChanged);
+  if (ownerChanged)
+    notify_changed(handle);
+  return old;
+}
+
 } // namespace
 
 extern "C" LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
@@ -524,7 +541,7 @@ extern "C" LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index) {
 }
 
 extern "C" LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value) {
-  return access_long<LONG_PTR>(window, index, &value);
+  return replace_long<LONG_PTR>(window, index, value);
 }
 
 extern "C" LONG WINAPI GetWindowLongA(HWND window, int index) {
@@ -532,5 +549,5 @@ extern "C" LONG WINAPI GetWindowLongA(HWND window, int index) {
 }
 
 extern "C" LONG WINAPI SetWindowLongA(HWND window, int index, LONG value) {
-  return access_long<LONG>(window, index, &value);
+  return replace_long<LONG>(window, index, value);
 }

@@ -12,10 +12,13 @@
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -243,4 +246,163 @@ TEST(Presenter, SizingBordersShapeThePointer) {
     EXPECT_EQ(shape, c.shape) << c.at.x() << "," << c.at.y();
   }
   DestroyWindow(window);
+}
+
+namespace {
+
+// On the presenter's thread: the window screen window WINDOW is transient for
+// to the X server (its WM_TRANSIENT_FOR), 0 for none.
+WId transient_for_on_x(const QWindow &window) {
+  auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11)
+    return 0;
+  xcb_connection_t *connection = x11->connection();
+  xcb_get_property_reply_t *reply = xcb_get_property_reply(
+      connection,
+      xcb_get_property(connection, 0, static_cast<xcb_window_t>(window.winId()),
+                       XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+      nullptr);
+  WId found = 0;
+  if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+    found = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+  std::free(reply);
+  return found;
+}
+
+// What the screen shows of owned window WINDOW's owner, against what it
+// should: the screen window of OWNER, or none for null.
+struct Ownership {
+  bool shown = false;
+  bool transientParent = false;
+  bool onX = false;
+  bool dialog = false;
+};
+
+Ownership ownership(HWND window, HWND owner) {
+  Ownership seen;
+  presenter_call([&] {
+    QWindow *screen = presenter_window(window);
+    if (!screen)
+      return;
+    seen.shown = true;
+    QWindow *expected = owner ? presenter_window(owner) : nullptr;
+    seen.transientParent = screen->transientParent() == expected;
+    const WId onX = transient_for_on_x(*screen);
+    seen.onX = expected ? onX == expected->winId() : onX == 0;
+    seen.dialog = screen->type() == (expected ? Qt::Dialog : Qt::Window);
+  });
+  return seen;
+}
+
+// Holds the presenter's thread from its making until release(): what the
+// window core tells it meanwhile waits in its queue, as on a busy machine.
+class PresenterHeld {
+public:
+  PresenterHeld() {
+    std::promise<void> holding;
+    auto held = holding.get_future();
+    QMetaObject::invokeMethod(
+        qGuiApp,
+        [&holding, go = go_.get_future().share()] {
+          holding.set_value();
+          go.wait();
+        },
+        Qt::QueuedConnection);
+    held.wait();
+  }
+  ~PresenterHeld() { release(); }
+  void release() {
+    if (!released_)
+      go_.set_value();
+    released_ = true;
+  }
+
+private:
+  std::promise<void> go_;
+  bool released_ = false;
+};
+
+enum class Change {
+  // The owner changes while the owned window is shown.
+  WhileShown,
+  // The window is hidden, its owner changed and shown again before the
+  // presenter hears of the hiding.
+  HiddenAndShownAtOnce,
+  // The window is hidden, its screen window gone, then its owner changed
+  // and the window shown again.
+  WhileHidden,
+};
+
+struct OwnerCase {
+  const char *name;
+  Change change;
+  // To the second window, or to none.
+  bool toNone;
+};
+
+} // namespace
+
+// An owned window's screen window is transient for its owner's; when the
+// owner changes (GWLP_HWNDPARENT), it follows: transient for the new owner's
+// screen window, on the X server too, a dialog as one made for that owner
+// would be, or a plain window again for none.
+TEST(Presenter, OwnedWindowFollowsANewOwner) {
+  REQUIRE_DISPLAY();
+  DestroyWindow(make_window("Owner test")); // registers the class
+  const OwnerCase cases[] = {
+      {"while shown", Change::WhileShown, false},
+      {"while shown, to none", Change::WhileShown, true},
+      {"hidden and shown at once", Change::HiddenAndShownAtOnce, false},
+      {"hidden and shown at once, to none", Change::HiddenAndShownAtOnce, true},
+      {"while hidden", Change::WhileHidden, false},
+  };
+  for (const OwnerCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND first = make_window("First owner");
+    HWND second = make_window("Second owner");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    HWND owned = CreateWindowExA(0, "OrxPresenterTest", "Owned", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                 60, 70, 120, 60, first, nullptr, nullptr, nullptr);
+    ASSERT_NE(owned, nullptr);
+    paint_all();
+    Ownership seen = ownership(owned, first);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.transientParent);
+    EXPECT_TRUE(seen.onX);
+    EXPECT_TRUE(seen.dialog);
+
+    HWND next = c.toNone ? nullptr : second;
+    const auto change = [&] {
+      EXPECT_EQ(SetWindowLongPtrA(owned, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(next)),
+                reinterpret_cast<LONG_PTR>(first));
+    };
+    switch (c.change) {
+    case Change::WhileShown:
+      change();
+      break;
+    case Change::HiddenAndShownAtOnce: {
+      PresenterHeld held;
+      ShowWindow(owned, SW_HIDE);
+      change();
+      ShowWindow(owned, SW_SHOW);
+      break;
+    }
+    case Change::WhileHidden:
+      ShowWindow(owned, SW_HIDE);
+      ASSERT_FALSE(ownership(owned, first).shown);
+      change();
+      ShowWindow(owned, SW_SHOW);
+      break;
+    }
+    paint_all();
+    seen = ownership(owned, next);
+    ASSERT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.transientParent);
+    EXPECT_TRUE(seen.onX);
+    EXPECT_TRUE(seen.dialog);
+    DestroyWindow(owned);
+    DestroyWindow(second);
+    DestroyWindow(first);
+  }
 }
