@@ -82,9 +82,9 @@ private:
 
 // Asks for the memory a walk over a procedure's statements reads next: the
 // statement after `statement` with its operands, and the one after that. A
-// long procedure is far larger than the cache, and its nodes do not lie in
-// the order the statements run, so a walk would otherwise wait at each
-// statement for each of its nodes in turn. Reads nothing that is not there.
+// long procedure is far larger than the cache, so a walk would otherwise wait
+// at each statement for each of its nodes in turn. Reads nothing that is not
+// there.
 inline void il_prefetch_ahead(const IlNode *statement) {
   const IlNode *next = statement->next;
   if (next == nullptr)
