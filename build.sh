@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-all}
 root=$PWD
-jobs=$(nproc)
+jobs=${ORX_JOBS:-$(nproc)} # ORX_JOBS: fewer on a shared machine
 
 install_packages() {
   local missing=()

@@ -1,5 +1,7 @@
 #include "dwarf_unit.hpp"
 
+#include "dbgtwin/twin_records.hpp"
+
 #include <dwarf.h>
 
 #include <algorithm>
@@ -15,14 +17,14 @@ enum Symbol_Code : uint8_t {
   procedure_code = 0x01,
   end_code = 0x02,
   frame_code = 0x04,
-  stack_code = 0x20,
+  stack_code = records::stack_variable,
   static_code = 0x05,
   label_code = 0x0B,
   register_code = 0x0D,
   constant_code = 0x0E,
   udt_code = 0x16,
   based_code = 0x21,
-  inlined_code = 0x36,
+  inlined_code = records::inlined_call,
 };
 
 // The frame variable holding the pointer an indirect frame base is; a

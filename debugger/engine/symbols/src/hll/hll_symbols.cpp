@@ -1,5 +1,6 @@
 // The symbol records of an HLL unit, read one scope at a time.
 #include "hll_reader.hpp"
+#include "dbgtwin/twin_records.hpp"
 #include "images/file_region.hpp"
 #include "readers/debug_info.hpp"
 #include "readers/symbol_node.hpp"
@@ -26,7 +27,7 @@ uint32_t kind_of_record(const void *record) {
 
 bool opens_scope(uint8_t code) {
   return code == 0x00 || code == 0x01 || code == 0x1A || code == 0x1D || code == 0x30 ||
-         code == 0x35 || code == 0x36;
+         code == 0x35 || code == dbgtwin::records::inlined_call;
 }
 
 uint32_t record_kind(const Reader_Symbol_Node *node) {
@@ -92,7 +93,7 @@ Reader_Symbol_Node *HLL_Reader::build_symbol(uint8_t code, HLL_Cursor &cursor, u
     f.name(cursor, 1, r.name);
     return accepted() ? make_node(r, position, true) : nullptr;
   }
-  case 0x36: {
+  case dbgtwin::records::inlined_call: {
     // An inlined call: a block named by the function inlined, with the place of the call.
     Block_Record r;
     read_address(cursor, segment, r.segment, r.offset);
@@ -154,9 +155,9 @@ Reader_Symbol_Node *HLL_Reader::build_symbol(uint8_t code, HLL_Cursor &cursor, u
     return make_node(r, position, code != 0x0F);
   }
   case 0x04:
-  case 0x20: {
+  case dbgtwin::records::stack_variable: {
     Frame_Variable_Record r;
-    r.stack_relative = code == 0x20 ? 1 : 0;
+    r.stack_relative = code == dbgtwin::records::stack_variable ? 1 : 0;
     f.u32(cursor, r.frame_offset);
     f.type_index(cursor, HLL_Index_Form::symbol, index);
     r.type = type_ref(index);
