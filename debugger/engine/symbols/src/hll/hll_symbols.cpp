@@ -1,6 +1,6 @@
 // The symbol records of an HLL unit, read one scope at a time.
-#include "hll_reader.hpp"
 #include "dbgtwin/twin_records.hpp"
+#include "hll_reader.hpp"
 #include "images/file_region.hpp"
 #include "readers/debug_info.hpp"
 #include "readers/symbol_node.hpp"
