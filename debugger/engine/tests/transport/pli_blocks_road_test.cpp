@@ -418,6 +418,14 @@ std::vector<Case> cases() {
       {main_line, "N ^> 2", [](const Facts &f) { return bit(!(i(f, "N") > 2)); }},
       {main_line, "N ^< 3", [](const Facts &f) { return bit(!(i(f, "N") < 3)); }},
       {main_line, "N ^> 1", [](const Facts &f) { return bit(!(i(f, "N") > 1)); }},
+      // The not sign as the program views send a typed one (Latin-1), which the engine hands the
+      // evaluator in UTF-8.
+      {main_line, "N \xAC= 2", [](const Facts &f) { return bit(i(f, "N") != 2); }},
+      {main_line, "\xAC(N = 2)", [](const Facts &f) { return bit(!(i(f, "N") == 2)); }},
+      {main_line, "N \xAC< 3", [](const Facts &f) { return bit(!(i(f, "N") < 3)); }},
+      {main_line, "N \xAC> 1", [](const Facts &f) { return bit(!(i(f, "N") > 1)); }},
+      {main_line, "CODE \xAC= 'ABCE'",
+       [](const Facts &f) { return bit(get(f, "CODE") != "ABCE"); }},
       {main_line, "N ~= 2", [](const Facts &f) { return bit(i(f, "N") != 2); }},
       {main_line, "~(N = 2)", [](const Facts &f) { return bit(i(f, "N") != 2); }},
       {main_line, "N < V(1)", [](const Facts &f) { return bit(i(f, "N") < i(f, "V(1)")); }},
