@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 class DebuggeeProcess;
 class DebuggeePart;
@@ -80,6 +81,10 @@ public:
   // Asks the engine for the stop part when it is not known yet, then shows
   // that part.
   void showCurrentLocation();
+  // Where the thread stopped, as a person reads it: the line and file of
+  // the first view kind that knows a line there ("line 7 of second.c"), the
+  // part's name when none does; empty without a stop part.
+  std::string stopPlace();
   // Opens (or reuses) a view of PARTID and positions it from CACHE.
   void showPartInView(uint16_t partId, const std::map<uint16_t, ThreadViewLocation> *cache);
   // A view of PARTID's ENTRYID in VIEWNUMBER (-1: the set chooses).

@@ -2,6 +2,8 @@
 // toolkit's thread change list through its process.
 #include "model/debuggee_thread.hpp"
 
+#include "bindings/view_kind.hpp"
+#include "bindings/view_tk.hpp"
 #include "iframe.hpp"
 #include "model/debuggee_part.hpp"
 #include "model/debuggee_process.hpp"
@@ -10,6 +12,7 @@
 #include "model/thread_reg_hook.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"
+#include "services/shown_path.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "windows/debugger_frame_window.hpp"
@@ -112,6 +115,35 @@ void DebuggeeThread::showCurrentLocation() {
     stopPart_ = threadTK_.wherePart(process_.viewKindsInOrder(), threadId_, locationCache_, true);
   if (stopPart_ != 0)
     showPartInView(stopPart_, &locationCache_);
+}
+
+std::string DebuggeeThread::stopPlace() {
+  constexpr int kLineOfFile = 17176, kLineOfFileInView = 17177, kInPart = 17178;
+  if (stopPart_ == 0)
+    stopPart_ = threadTK_.wherePart(process_.viewKindsInOrder(), threadId_, locationCache_, false);
+  if (stopPart_ == 0)
+    return std::string();
+  const std::vector<ViewKind *> kinds = process_.viewKindsInOrder();
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const auto found = locationCache_.find(kinds[i]->viewNumber);
+    if (found == locationCache_.end() || found->second.line == 0 ||
+        !ViewTK(process_.services()).isViewValid(stopPart_, kinds[i]->viewNumber))
+      continue;
+    const ThreadViewLocation &where = found->second;
+    // The file's own name, as the file system has it.
+    std::string file = shownPath(ViewTK(process_.services())
+                                     .fileName({stopPart_, where.fileIndex, where.viewNumber})
+                                     .fileName);
+    if (file.empty())
+      file = process_.partFor(stopPart_).name();
+    if (const size_t slash = file.find_last_of("/\\"); slash != std::string::npos)
+      file.erase(0, slash + 1);
+    if (i == 0)
+      return withInserts(resourceText(kLineOfFile), {std::to_string(where.line), file});
+    return withInserts(resourceText(kLineOfFileInView),
+                       {std::to_string(where.line), file, kinds[i]->name});
+  }
+  return withInserts(resourceText(kInPart), {process_.partFor(stopPart_).name()});
 }
 
 void DebuggeeThread::showPartInView(uint16_t partId,
