@@ -85,6 +85,9 @@ public:
   // the first view kind that knows a line there ("line 7 of second.c"), the
   // part's name when none does; empty without a stop part.
   std::string stopPlace();
+  // The line the thread stopped at in the first view kind that knows one
+  // there; 0 when none does.
+  uint32_t stopLine();
   // Opens (or reuses) a view of PARTID and positions it from CACHE.
   void showPartInView(uint16_t partId, const std::map<uint16_t, ThreadViewLocation> *cache);
   // A view of PARTID's ENTRYID in VIEWNUMBER (-1: the set chooses).
@@ -154,6 +157,9 @@ public:
   uint32_t stopReason15Mark = 0, stopReason16Mark = 0;
 
 private:
+  // The stop location of the first view kind that knows a line there, and
+  // that kind's place in the view order; none without one.
+  const ThreadViewLocation *stopLocation(size_t &kindIndex);
   void readInfo();
 
   PartTK partTK_;

@@ -117,33 +117,47 @@ void DebuggeeThread::showCurrentLocation() {
     showPartInView(stopPart_, &locationCache_);
 }
 
-std::string DebuggeeThread::stopPlace() {
-  constexpr int kLineOfFile = 17176, kLineOfFileInView = 17177, kInPart = 17178;
+const ThreadViewLocation *DebuggeeThread::stopLocation(size_t &kindIndex) {
   if (stopPart_ == 0)
     stopPart_ = threadTK_.wherePart(process_.viewKindsInOrder(), threadId_, locationCache_, false);
   if (stopPart_ == 0)
-    return std::string();
+    return nullptr;
   const std::vector<ViewKind *> kinds = process_.viewKindsInOrder();
-  for (size_t i = 0; i < kinds.size(); ++i) {
-    const auto found = locationCache_.find(kinds[i]->viewNumber);
-    if (found == locationCache_.end() || found->second.line == 0 ||
-        !ViewTK(process_.services()).isViewValid(stopPart_, kinds[i]->viewNumber))
-      continue;
-    const ThreadViewLocation &where = found->second;
-    // The file's own name, as the file system has it.
-    std::string file = shownPath(ViewTK(process_.services())
-                                     .fileName({stopPart_, where.fileIndex, where.viewNumber})
-                                     .fileName);
-    if (file.empty())
-      file = process_.partFor(stopPart_).name();
-    if (const size_t slash = file.find_last_of("/\\"); slash != std::string::npos)
-      file.erase(0, slash + 1);
-    if (i == 0)
-      return withInserts(resourceText(kLineOfFile), {std::to_string(where.line), file});
-    return withInserts(resourceText(kLineOfFileInView),
-                       {std::to_string(where.line), file, kinds[i]->name});
+  for (kindIndex = 0; kindIndex < kinds.size(); ++kindIndex) {
+    const auto found = locationCache_.find(kinds[kindIndex]->viewNumber);
+    if (found != locationCache_.end() && found->second.line != 0 &&
+        ViewTK(process_.services()).isViewValid(stopPart_, kinds[kindIndex]->viewNumber))
+      return &found->second;
   }
-  return withInserts(resourceText(kInPart), {process_.partFor(stopPart_).name()});
+  return nullptr;
+}
+
+uint32_t DebuggeeThread::stopLine() {
+  size_t kind = 0;
+  const ThreadViewLocation *where = stopLocation(kind);
+  return where != nullptr ? where->line : 0;
+}
+
+std::string DebuggeeThread::stopPlace() {
+  constexpr int kLineOfFile = 17176, kLineOfFileInView = 17177, kInPart = 17178;
+  size_t kind = 0;
+  const ThreadViewLocation *where = stopLocation(kind);
+  if (stopPart_ == 0)
+    return std::string();
+  if (where == nullptr)
+    return withInserts(resourceText(kInPart), {process_.partFor(stopPart_).name()});
+  // The file's own name, as the file system has it.
+  std::string file = shownPath(ViewTK(process_.services())
+                                   .fileName({stopPart_, where->fileIndex, where->viewNumber})
+                                   .fileName);
+  if (file.empty())
+    file = process_.partFor(stopPart_).name();
+  if (const size_t slash = file.find_last_of("/\\"); slash != std::string::npos)
+    file.erase(0, slash + 1);
+  if (kind == 0)
+    return withInserts(resourceText(kLineOfFile), {std::to_string(where->line), file});
+  return withInserts(resourceText(kLineOfFileInView),
+                     {std::to_string(where->line), file, process_.viewKindsInOrder()[kind]->name});
 }
 
 void DebuggeeThread::showPartInView(uint16_t partId,
