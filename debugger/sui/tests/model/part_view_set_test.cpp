@@ -405,6 +405,15 @@ TEST_F(ViewSets, TheThreadShowsALocationAnEntryAndAPart) {
   EXPECT_EQ(log, (std::vector<std::string>{"1 activate", "1 show", "1 front", "1 show at 40"}))
       << "the held view, shown, then positioned";
   log.clear();
+  // An entry placed in another view: its line location in this one.
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"
+                                 "answer dbs_entry_verify_part_get_entrys 0 1\n"
+                                 "answer dbs_entry_get_file_context 0 0 0\n"
+                                 "answer dbs_entry_get_line_info 0 0 25\n"));
+  thread(1).showEntry(5, 78, 1);
+  EXPECT_EQ(callCount("dbs_entry_get_line_info(handle=0, entry=78, view=1"), 1u);
+  EXPECT_EQ(log, (std::vector<std::string>{"1 front", "1 show at 25"})) << "the view already shown";
+  log.clear();
   // A part: its set opens the kind it chooses, positioned nowhere.
   thread(2).showPart(5);
   EXPECT_EQ(set(2).views().size(), 1u);
