@@ -84,7 +84,8 @@ struct ProcExt {
   uint32_t storage_flags;
   int32_t call_count;
   KeptProc *kept;
-  bool leaf; // its emitted code calls nothing (level 3)
+  bool leaf;     // its emitted code calls nothing (level 3)
+  bool uses_fpu; // selection gave it an x87 instruction
   // Source language 8: the exception descriptor that the words after the
   // procedure's code name (W-code operator 99): the item, the offset in it,
   // its flags word and the base offset added for flagged descriptors.
