@@ -40,6 +40,11 @@ struct LabelExt {
   uint32_t codegen[3];
   uint32_t label_flags;
   struct IlNode *statement; // the label statement that names it
+  // In a procedure's own section: the label starts a piece of the section
+  // (the section of the `lab` instruction's second symbol), or the piece
+  // ends at it and the code goes on in the procedure's section.
+  bool starts_piece;
+  bool ends_piece;
 };
 
 struct ParamExt {
