@@ -7,7 +7,8 @@
 # reassembled by llvm-ml, and readelf -r finds relocations only where
 # addresses are left. The listing check compares relocations as well as
 # bytes: an object that keeps the relocation under the plain value (what the
-# writer once left) fails it, where the bytes alone would pass.
+# writer once left) fails it, where the bytes alone would pass. The OMF object
+# of the unit, its records taken in order, holds the same bytes.
 #   address_overwrite.sh BIN_DIR WORK_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/script_lib.sh" "$@"
@@ -103,6 +104,40 @@ diff want.txt got.txt || fail "the linked bytes differ from the listing's"
 grep -qx "half cafebabe00000000" got.txt || fail "half: $(grep half got.txt)"
 grep -qx "part 04005aa500000000" got.txt || fail "part: $(grep '^part' got.txt)"
 grep -qx "late_part 000000000800ff00" got.txt || fail "late_part: $(grep late_part got.txt)"
+# The same unit as an OMF object, its DATA32 records taken in order as a
+# linker takes them (each record's fixed-up fields relocated, a later
+# record's bytes over an earlier one's): the items hold the listing's bytes.
+"$bin/backend" -F "$work/u" -S u.pli -T O -I 0 -O u.obj || fail "backend -T O"
+/usr/bin/python3 - u.obj u.o "$here/../../tools/omfdump" <<'PY' >omf.txt || fail "OMF records"
+import subprocess, sys
+sys.path.insert(0, sys.argv[3])
+import omfdump
+records = omfdump.decode(open(sys.argv[1], "rb").read())
+names, segs = omfdump.segment_names(records)
+index = [i for i, n in names.items() if n == "DATA32"][0]
+image = bytearray(segs[index - 1]["length"])
+last = None
+for rec in records:
+    if rec["record"] == "LEDATA" and rec["segment"] == index:
+        last = rec
+        image[rec["offset"]:rec["offset"] + len(bytes.fromhex(rec["data"]))] = bytes.fromhex(rec["data"])
+    elif rec["record"] == "FIXUPP" and last is not None:
+        for sub in rec["subrecords"]:
+            if sub["kind"] == "fixup":
+                at = last["offset"] + sub["offset"]
+                v = int.from_bytes(image[at:at + 4], "little") + 0x11111111
+                image[at:at + 4] = (v & 0xFFFFFFFF).to_bytes(4, "little")
+    else:
+        last = None
+at = {}
+for line in subprocess.run(["nm", sys.argv[2]], capture_output=True, text=True,
+                           check=True).stdout.splitlines():
+    f = line.split()
+    at[f[2]] = int(f[0], 16)
+for name in ("half", "part", "late_half", "late_part"):
+    print(name, image[at[name]:at[name] + 8].hex())
+PY
+head -4 want.txt | diff - omf.txt || fail "the OMF object's linked bytes differ from the listing's"
 # The mutant: k's object, which keeps the relocations under the plain
 # values, with u's bytes, as the writer once left it. Linked, it shows other
 # bytes than the listing's; the listing check refuses it for its relocations.
