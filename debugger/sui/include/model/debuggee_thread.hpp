@@ -85,8 +85,8 @@ public:
   // the first view kind that knows a line there ("line 7 of second.c"), the
   // part's name when none does; empty without a stop part.
   std::string stopPlace();
-  // The line the thread stopped at in the first view kind that knows one
-  // there; 0 when none does.
+  // The source line the thread stopped at (of the first view kind); 0 when
+  // it knows none there.
   uint32_t stopLine();
   // Opens (or reuses) a view of PARTID and positions it from CACHE.
   void showPartInView(uint16_t partId, const std::map<uint16_t, ThreadViewLocation> *cache);

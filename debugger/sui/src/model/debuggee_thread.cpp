@@ -135,7 +135,9 @@ const ThreadViewLocation *DebuggeeThread::stopLocation(size_t &kindIndex) {
 uint32_t DebuggeeThread::stopLine() {
   size_t kind = 0;
   const ThreadViewLocation *where = stopLocation(kind);
-  return where != nullptr ? where->line : 0;
+  // A line of another kind (an instruction of a disassembly) is no line of
+  // the program.
+  return where != nullptr && kind == 0 ? where->line : 0;
 }
 
 std::string DebuggeeThread::stopPlace() {
