@@ -249,6 +249,12 @@ void PartTK::entryLineInfo(uint32_t entryId, uint16_t viewNumber, uint32_t &file
                            uint32_t &line) {
   // A view the entry has no line location in is no failure.
   fileIndex = line = 0;
-  if (dbs_entry_get_line_info(handle(), entryId, viewNumber, &fileIndex, &line) != 0)
+  if (dbs_entry_get_line_info(handle(), entryId, viewNumber, &fileIndex, &line) == 0)
+    return;
+  // The entry's line locations are fetched once, when first asked for.
+  if (services_->isRequestPending() ||
+      dba_entry_get_line_number(handle(), lineNumbersToken, entryId) != 0 ||
+      services_->waitForEngineReply(lineNumbersToken, nullptr) != 0 ||
+      dbs_entry_get_line_info(handle(), entryId, viewNumber, &fileIndex, &line) != 0)
     fileIndex = line = 0;
 }

@@ -6,9 +6,10 @@
 # variables, a step over, Run to the line breakpoint (sum changed from 0 to
 # 6), an expression monitored and a storage window over stock from one
 # expression dialog, the registers and the call stack from the tool bar,
-# Run to the end, the box that says the program has ended, and Enter in the
-# dialog Start the program that the end opens (the newest window has the
-# keys: Enter goes to whatever has them once they are still), which starts
+# Run to the end, which the session window's info area tells (no box), and
+# Enter in the dialog Start the program that the end opens (the newest
+# window has the keys: Enter goes to whatever has them once they are
+# still), which starts
 # the program again with its breakpoints, its program
 # monitor and its local variables, the monitor's value read from the new
 # process (the loop counts stock up, so the first process's value differs):
@@ -93,9 +94,8 @@ dump "Call Stack" stack.txt
 dump "Registers*" registers.txt
 dump "Program Monitor" monitor.txt
 dump "&stock*" storage.txt
-wait "Debug engine" 300
-gone "Debug engine" 120
-wait "Start the program" 120
+wait "Start the program" 300
+dump "Debug session control" ended.txt
 gone "Start the program" 120
 wait "Source: *" 120
 wait "Debug session control"/"Ready" 120
@@ -216,10 +216,11 @@ grep -q "item \"$stock${tab}$word${tab}" "$out/storage.txt" ||
 all_titled "the data windows"
 # Run to the end.
 button $run
-wait_for '"Debug engine"' || fail "no box said that the program has ended"
+dump_of ended.txt
+grep -q 'IInfoArea .*text="The program has ended with exit code 0."' "$out/ended.txt" ||
+  fail "the session window does not tell the end: $(grep IInfoArea "$out/ended.txt")"
+! listed "Debug engine" || fail "a box at the program's end"
 shot 05_ended
-act key Return
-await 50 unlisted "Debug engine" || fail "Enter left the box open"
 # Start again: Enter in the dialog Start the program, which the end opens,
 # with the same program. A person presses it once the windows are still,
 # into whatever has the keys then: no window is chosen for it.
@@ -259,8 +260,6 @@ sleep 0.3
 xdotool keydown alt key f keyup alt
 await 50 menu_open || fail "Alt+F opened no pull-down"
 xdotool key x
-sleep 1
-listed "Debug engine" && xdotool key Return
 program_ends "File > Exit"
 echo "passed"
 exit 0
