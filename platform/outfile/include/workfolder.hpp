@@ -22,6 +22,8 @@ public:
   int make(const std::string &prefix);
   // Takes the folder and what is in it away.
   void remove();
+  // Leaves the folder where it is, as the user asked; it is no longer this run's to remove.
+  void keep();
 
   const std::string &path() const { return path_; }
 

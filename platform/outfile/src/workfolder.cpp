@@ -45,6 +45,15 @@ int WorkFolder::make(const std::string &prefix) {
   return 0;
 }
 
+void WorkFolder::keep() {
+  if (fd_ >= 0)
+    ::close(fd_);
+  fd_ = -1;
+  release_pending(slot_);
+  slot_ = -1;
+  path_.clear();
+}
+
 void WorkFolder::remove() {
   if (path_.empty())
     return;
