@@ -988,7 +988,7 @@ protected:
         "-ex",
         "run",
         "-ex",
-        py + "pid','w').write(str(gdb.selected_inferior().pid))",
+        py + "pid','w').write('%d\\n' % gdb.selected_inferior().pid)",
         "-ex",
         "shell cat '" + control + "/go.fifo' >/dev/null",
         "-ex",
@@ -1006,7 +1006,11 @@ protected:
     int log = openLog(control + "/gdb.log");
     held.gdb = spawnJob(args, dir, env(), -1, log, log);
     closeFd(log);
-    EXPECT_TRUE(waitFor([&] { return fs::exists(control + "/pid"); }))
+    // Written whole once it ends with its line's end.
+    EXPECT_TRUE(waitFor([&] {
+      const std::string pid = readAll(control + "/pid");
+      return !pid.empty() && pid.back() == '\n';
+    }))
         << "the sort did not reach its rename:\n"
         << readAll(control + "/gdb.log");
     held.sort = std::atoi(readAll(control + "/pid").c_str());
