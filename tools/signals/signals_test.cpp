@@ -1010,8 +1010,7 @@ protected:
     EXPECT_TRUE(waitFor([&] {
       const std::string pid = readAll(control + "/pid");
       return !pid.empty() && pid.back() == '\n';
-    }))
-        << "the sort did not reach its rename:\n"
+    })) << "the sort did not reach its rename:\n"
         << readAll(control + "/gdb.log");
     held.sort = std::atoi(readAll(control + "/pid").c_str());
     held.named = namesUnder(dir);
@@ -1159,8 +1158,48 @@ INSTANTIATE_TEST_SUITE_P(Signals, LsdriveWork, ::testing::Values(SIGTERM, SIGINT
                                                                      : "KILL");
                          });
 
-// The back end run in a folder no one can write (a read-only view of it, which binds root too),
-// with TMPDIR writable and no TMP: its work files go to TMPDIR and the listing is written.
+// Runs ARGS in FOLDER, which the run cannot write: for root a read-only view of it (a bind mount
+// in a mount namespace of the run's own), for another user the folder without write permission.
+// TMPDIR is TEMPORARY and TMP is unset. The run's status; 77 when no such folder can be made.
+int runInClosedFolder(const std::string &folder, const std::vector<std::string> &args,
+                      const std::string &temporary, const std::string &log_path) {
+  const bool root = ::geteuid() == 0;
+  if (!root && ::chmod(folder.c_str(), 0555) != 0)
+    return 77;
+  int log = openLog(log_path);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (root &&
+        (::unshare(CLONE_NEWNS) != 0 ||
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+         ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0))
+      ::_exit(77);
+    if (::chdir(folder.c_str()) != 0 || ::dup2(log, 1) < 0 || ::dup2(log, 2) < 0)
+      ::_exit(78);
+    ::unsetenv("TMP");
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+      argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(79);
+  }
+  closeFd(log);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!root)
+    ::chmod(folder.c_str(), 0755);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+constexpr const char *kNoClosedFolder =
+    "no folder the run cannot write can be made here: root (as the tests run) writes any folder, "
+    "and no mount namespace of the run's own was to be had for a read-only view";
+
+// The back end run in a folder it cannot write, with TMPDIR writable and no TMP: its work files go
+// to TMPDIR and the listing is written.
 TEST_F(Road, TheBackEndsWorkFilesGoToTmpdirNotTheCurrentFolder) {
   const std::string control = top + "/control", src = top + "/run/src", out = top + "/run/out";
   fs::create_directories(src);
@@ -1173,36 +1212,32 @@ TEST_F(Road, TheBackEndsWorkFilesGoToTmpdirNotTheCurrentFolder) {
   ASSERT_EQ(run({bin("wcasm"), "u.txt", "u"}, control), 0) << log();
   for (const char *part : {".wh", ".wi", ".ws", ".w"})
     fs::copy_file(control + "/u" + part, src + "/blk" + part);
+  // "out" and the object are the folder's names for files elsewhere, which the run may write.
   fs::create_symlink(out + "/listing", src + "/out");
   fs::create_symlink(out + "/blk.o", src + "/blk.o");
-
-  int log = openLog(control + "/log");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(src.c_str(), src.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(nullptr, src.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
-      ::_exit(77);
-    if (::chdir(src.c_str()) != 0 || ::dup2(log, 1) < 0 || ::dup2(log, 2) < 0)
-      ::_exit(78);
-    ::unsetenv("TMP");
-    ::setenv("TMPDIR", (top + "/tmp").c_str(), 1);
-    const std::string backend = bin("backend");
-    ::execl(backend.c_str(), backend.c_str(), "-F", "blk", "-O", "blk.o", "-A", "out", nullptr);
-    ::_exit(79);
-  }
-  closeFd(log);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
-    GTEST_SKIP() << "no read-only view of a folder can be made here (a mount namespace needs "
-                    "root): nothing else stops root from writing the current folder";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << status << " " << readAll(control + "/log");
+  const int status =
+      runInClosedFolder(src, {bin("backend"), "-F", "blk", "-O", "blk.o", "-A", "out"},
+                        top + "/tmp", control + "/log");
+  if (status == 77)
+    GTEST_SKIP() << kNoClosedFolder;
+  EXPECT_EQ(status, 0) << readAll(control + "/log");
   EXPECT_NE(readAll(out + "/listing").find("main\tproc"), std::string::npos);
   EXPECT_TRUE(fs::is_regular_file(out + "/blk.o"));
+  EXPECT_EQ(namesUnder(top + "/tmp"), std::vector<std::string>{});
+}
+
+// The sort in a folder it cannot write, with no option file: its work folder goes to TMPDIR.
+TEST_F(Road, TheSortsWorkFolderGoesToTmpdirNotTheCurrentFolder) {
+  const std::string control = top + "/control", src = top + "/run/src", out = top + "/run/out";
+  fs::create_directories(src);
+  fs::create_directories(out);
+  writeAll(src + "/in.txt", "b\na\n");
+  const int status = runInClosedFolder(src, {bin("vlqnsort"), "-o", out + "/sorted", "in.txt"},
+                                       top + "/tmp", control + "/log");
+  if (status == 77)
+    GTEST_SKIP() << kNoClosedFolder;
+  EXPECT_EQ(status, 0) << readAll(control + "/log");
+  EXPECT_EQ(readAll(out + "/sorted"), "a\nb\n");
   EXPECT_EQ(namesUnder(top + "/tmp"), std::vector<std::string>{});
 }
 
