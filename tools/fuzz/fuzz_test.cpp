@@ -90,6 +90,8 @@ TEST_P(FuzzMutations, NoCrashHangOrStatusThatDisagrees) {
                          std::to_string(s.index * FUZZ_RUNS) + seed);
   EXPECT_EQ(o.status, 0) << o.text;
   EXPECT_NE(o.text.find(std::to_string(FUZZ_RUNS) + " runs from"), std::string::npos) << o.text;
+  // Without FUZZ_SEED the harness drew nothing: the runs were those of their numbers.
+  EXPECT_EQ(o.text.find(" of seed ") == std::string::npos, seed.empty()) << o.text;
   EXPECT_NE(o.text.find(" 0 failures"), std::string::npos) << o.text;
 }
 
