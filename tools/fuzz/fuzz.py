@@ -807,9 +807,40 @@ class Macro(PreprocessorTarget):
     SELF_NAMING = re.compile(
         rb"\b([A-Z_#@$][\w#@$]{0,30})\s{0,64}=\s{0,64}'[^'\n]{0,200}?\b\1\b", re.I)
     SELF_NAMING_USES = 1000
+    # A loop of the case's own (a GO TO, a DO) runs as often as its words say: a bound made a
+    # boundary integer (32768 and more) gives tens of thousands of steps, and each reference to
+    # a procedure that loops runs them again (10,257 references to one whose loop ran from
+    # -32768 to 0 took 64 s, some 0.2 microseconds a step, 0.7 under the sanitizers).
+    LOOP = re.compile(rb"\b(?:GO\s*TO|DO\s+(?:WHILE|UNTIL)\b|DO\s+[A-Z_#@$][\w#@$]*\s*=)", re.I)
+    LARGE_NUMBER = re.compile(rb"(?<![\w#@$.])\d{5,}")
+    PROCEDURE = re.compile(rb"%\s{0,64}([A-Z_#@$][\w#@$]{0,30})\s{0,64}:\s{0,64}PROC(?:EDURE)?\b",
+                           re.I)
+    END = re.compile(rb"%\s{0,64}END\b", re.I)
+    LOOPING_PROCEDURE_USES = 1000
+
+    @classmethod
+    def loops_long(cls, data):
+        if not cls.LOOP.search(data):
+            return False
+        if cls.LARGE_NUMBER.search(data):
+            return True
+        looping = set()
+        for m in cls.PROCEDURE.finditer(data):
+            # The body up to its %END (looked for over 20,000 bytes: unbounded, a long text
+            # without one would be searched once for each procedure).
+            end = cls.END.search(data, m.end(), m.end() + 20000)
+            if cls.LOOP.search(data, m.end(), end.start() if end else m.end() + 20000):
+                looping.add(m.group(1).upper())
+        for name in looping:
+            uses = re.finditer(rb"(?<![\w#@$])" + re.escape(name) + rb"(?![\w#@$])", data, re.I)
+            if sum(1 for _ in uses) >= cls.LOOPING_PROCEDURE_USES:
+                return True
+        return False
 
     def may_run_for_ever(self, case):
         for data in case.files.values():
+            if self.loops_long(data):
+                return True
             counts = {}
             for m in self.SELF_ASSIGNED.finditer(data):
                 name = m.group(1).upper()
