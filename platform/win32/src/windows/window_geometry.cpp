@@ -553,6 +553,32 @@ extern "C" HWND WINAPI GetWindow(HWND handle, UINT command) {
   return nullptr;
 }
 
+extern "C" HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
+  RECT client;
+  if (!GetClientRect(parent, &client))
+    return nullptr;
+  if (point.x < client.left || point.x >= client.right || point.y < client.top ||
+      point.y >= client.bottom)
+    return nullptr;
+  std::lock_guard lock(state().mutex);
+  auto children = children_locked(parent);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    const Window &child = **it;
+    if (((flags & CWP_SKIPINVISIBLE) && !child.visible) ||
+        ((flags & CWP_SKIPDISABLED) && !child.enabled) ||
+        ((flags & CWP_SKIPTRANSPARENT) && (child.exStyle & WS_EX_TRANSPARENT)))
+      continue;
+    if (point.x >= child.rect.left && point.x < child.rect.right && point.y >= child.rect.top &&
+        point.y < child.rect.bottom)
+      return child.handle;
+  }
+  return parent;
+}
+
+extern "C" HWND WINAPI ChildWindowFromPoint(HWND parent, POINT point) {
+  return ChildWindowFromPointEx(parent, point, CWP_ALL);
+}
+
 extern "C" int WINAPI GetDlgCtrlID(HWND handle) {
   std::lock_guard lock(state().mutex);
   auto window = find_window_locked(handle);
