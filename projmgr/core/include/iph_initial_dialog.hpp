@@ -42,6 +42,8 @@ private:
   unsigned long nextId() { return idCounter_++; }
   // Ends the manager when the dialog goes and no project is open.
   void endIfNothingOpen();
+  // Shows the dialog again once nothing else shows the manager.
+  void showWhenAlone();
 
   unsigned long idCounter_ = 7500;
   // The project file being opened, for telling a bad environment apart.

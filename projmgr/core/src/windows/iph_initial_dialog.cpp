@@ -157,6 +157,8 @@ bool IPHInitialDialog::command(unsigned long id) {
   } catch (const IException &exception) {
     if (!phIsBadEnvironment(exception, opening_)) {
       IphShowException(exception, this);
+      // Hidden by the choice that failed, the dialog is all that shows the manager.
+      showWhenAlone();
       return true;
     }
     IPHTrace error(scope, 1, "IPH3PWIN");
@@ -207,7 +209,11 @@ bool IPHInitialDialog::handleNew() {
   IPHTrace trace("IPHInitialDialog::handleNew()", 2, kInitialDialogComponent);
   hide();
   opening_.clear();
-  IPHSolutionConfig::find(IphSolutionFile)->runCreateProject();
+  void *guide = nullptr;
+  IPHSolutionConfig::find(IphSolutionFile)->runCreateProject(&guide);
+  // The guide stands in for this dialog while it runs; when it ends without a project
+  // opened, the dialog shows again.
+  PHObjectHandler::watchUntilEnd(guide);
   return true;
 }
 
@@ -216,6 +222,11 @@ bool IPHInitialDialog::handleCancel() {
   hide();
   endIfNothingOpen();
   return true;
+}
+
+void IPHInitialDialog::showWhenAlone() {
+  if (PHObjectWindow *objects = PHObjectWindow::getObjectWindow())
+    objects->postEvent(PHObjectHandler::aloneEvent);
 }
 
 void IPHInitialDialog::endIfNothingOpen() {

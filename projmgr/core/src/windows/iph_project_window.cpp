@@ -49,7 +49,6 @@ constexpr unsigned long kFrameIcon = 4, kClosedFolderIcon = 2, kOpenFolderIcon =
 constexpr unsigned long kDeleteEvent = 0x7F10;
 // The object window closes every project on this message and, with none
 // left, ends the manager.
-constexpr unsigned int kEndManagerMessage = 30002;
 
 // Whether a project window or the initial dialog is still shown (the
 // initial dialog stays, hidden, once it has opened a project).
@@ -525,11 +524,11 @@ bool IPHProjectWindow::CloseHandler::dispatchHandlerEvent(IEvent &event) {
     return IFrameHandler::dispatchHandlerEvent(event);
   // Nothing of the window is touched after this.
   delete &window_;
-  // The manager's last window gone, nothing is left to reach it: it ends as
-  // Exit ends it (posted, so the close that led here returns first).
+  // The manager's last window gone, the initial dialog shows that it runs, to open a project
+  // again or end it (posted, so the close that led here returns first).
   if (PHObjectWindow *objectWindow = PHObjectWindow::getObjectWindow();
       objectWindow != nullptr && !anyWindowShown())
-    PostMessageA(objectWindow->handle(), kEndManagerMessage, 0, 0);
+    PostMessageA(objectWindow->handle(), PHObjectHandler::aloneEvent, 0, 0);
   return true;
 }
 
