@@ -38,6 +38,11 @@ public:
 
   bool dispatchHandlerEvent(IEvent &event) override;
 
+  // The project file of a project window just opened: Open starts in its folder.
+  static void rememberProject(const IString &projectFile);
+  // The folder Open starts in: the last project's, else the one the manager was started in.
+  static std::string openFolder();
+
 private:
   unsigned long nextId() { return idCounter_++; }
   // Ends the manager when the dialog goes and no project is open.

@@ -19,6 +19,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -34,6 +35,7 @@ constexpr unsigned long kInitialTitleString = 1, kCancelString = 25, kFileDialog
 constexpr unsigned long kFrameResource = 5, kImageResource = 4;
 
 bool projectOpenedHere = false;
+std::string lastProjectFolder;
 
 } // namespace
 
@@ -123,6 +125,21 @@ void IPHInitialDialog::close() {
 
 bool IPHInitialDialog::projectOpened() { return projectOpenedHere; }
 
+void IPHInitialDialog::rememberProject(const IString &projectFile) {
+  std::string folder = projectFile.str();
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  const size_t slash = folder.rfind('/');
+  if (slash != std::string::npos)
+    lastProjectFolder = slash == 0 ? "/" : folder.substr(0, slash);
+}
+
+std::string IPHInitialDialog::openFolder() {
+  if (!lastProjectFolder.empty())
+    return lastProjectFolder;
+  const char *start = std::getenv("PWD");
+  return start != nullptr && start[0] == '/' ? start : std::string();
+}
+
 bool IPHInitialDialog::dispatchHandlerEvent(IEvent &event) {
   if (event.eventId() == WM_KEYDOWN && event.parameter1() == VK_ESCAPE) {
     handleCancel();
@@ -184,7 +201,9 @@ bool IPHInitialDialog::systemCommand(unsigned long id) {
 bool IPHInitialDialog::handleOpen() {
   IPHTrace trace("IPHInitialDialog::handleOpen()", 2, kInitialDialogComponent);
   IFileDialog::Settings settings;
-  settings.setTitle(resources_->loadString(kFileDialogTitle).data()).setFileName("*.pxp");
+  const std::string folder = openFolder();
+  settings.setTitle(resources_->loadString(kFileDialogTitle).data())
+      .setFileName(folder.empty() ? "*.pxp" : (folder == "/" ? "" : folder) + "/*.pxp");
   IFileDialog dialog(IWindow::desktopWindow(), this, settings);
   hide();
   if (!dialog.pressedOK()) {
