@@ -38,7 +38,8 @@ public:
 
   bool dispatchHandlerEvent(IEvent &event) override;
 
-  // The project file of a project window just opened: Open starts in its folder.
+  // The project file of a project window just opened: Open starts in its folder (a name
+  // without one: in the folder the manager was started in).
   static void rememberProject(const IString &projectFile);
   // The folder Open starts in: the last project's, else the one the manager was started in.
   static std::string openFolder();

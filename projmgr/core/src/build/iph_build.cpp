@@ -320,12 +320,13 @@ int doBuild(IPHProjectFile &project, const IPHBuildOptionsMgr &manager,
       sayError(12099, home);
     } else {
       std::cout << command.str() << std::endl;
+      const std::string program = command.str().substr(0, command.str().find(' '));
       IString make;
-      if (IphGetFullName(IString(command.str().substr(0, command.str().find(' '))), make,
-                         const_cast<char *>("PATH")) != 0) {
+      if (!program.empty() &&
+          IphGetFullName(IString(program.c_str()), make, const_cast<char *>("PATH")) != 0) {
         // Nothing runs a make command that is not there.
         rc = 127;
-        sayError(12105, IString(command.str().substr(0, command.str().find(' ')).c_str()));
+        sayError(12105, IString(program.c_str()));
       } else {
         rc = guarded(
             [&] { return IphSystemInGroup(project.qualifiedName(), command, home.data()); });

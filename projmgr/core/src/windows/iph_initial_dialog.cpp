@@ -129,8 +129,9 @@ void IPHInitialDialog::rememberProject(const IString &projectFile) {
   std::string folder = projectFile.str();
   std::replace(folder.begin(), folder.end(), '\\', '/');
   const size_t slash = folder.rfind('/');
-  if (slash != std::string::npos)
-    lastProjectFolder = slash == 0 ? "/" : folder.substr(0, slash);
+  lastProjectFolder = slash == std::string::npos ? std::string()
+                      : slash == 0               ? "/"
+                                                 : folder.substr(0, slash);
 }
 
 std::string IPHInitialDialog::openFolder() {
