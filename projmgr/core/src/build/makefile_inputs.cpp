@@ -270,7 +270,9 @@ bool makefileIsCurrent(IPHProjectFile &project, const IPHMMakeOptions &given) {
     IPHMMakeOptions &options;
     ~Release() { IPHMMakeOptionsMgr::freeOptions(options); }
   } release{options};
-  if (options.genMakeFile != IPHOptionOn || options.actionCount == 0)
+  // Asked to make it even when unchanged, the generator always runs.
+  if (options.genMakeFile != IPHOptionOn || options.genForce == IPHOptionOn ||
+      options.actionCount == 0)
     return false;
   const std::string makefile = makefilePath(project);
   const IPHMeam state(project.qualifiedName());
