@@ -184,6 +184,10 @@ struct CobState {
   unsigned char dbcs_space[2] = {0x20, 0x20};
   std::string result_text;
   const void *update_register = nullptr;
+  // Why the latest request was refused, in words, and the status it goes with: the text is
+  // the refusal only when the request ends with that status.
+  std::string refusal;
+  uint16_t refusal_status = 0;
 };
 // The one evaluator state of the process.
 inline CobState cob_state;
@@ -191,6 +195,13 @@ inline CobState &cob() { return cob_state; }
 inline bool evaluating() { return cob().operation == 1; }
 inline bool validating() { return cob().operation == 2; }
 void cob_reset_default_reps();
+inline void cob_refuse(uint16_t status, std::string text) {
+  cob().refusal = std::move(text);
+  cob().refusal_status = status;
+}
+inline void cob_clear_refusal() { cob_refuse(0, {}); }
+// Why the latest request was refused, in words, or null.
+const char *cob_refusal_text();
 
 // Fills the entries of the evaluator table; answers DbgInitialize.
 DbgInitializeEntry cob_fill_table(DbgEvaluatorTable *table);

@@ -88,6 +88,19 @@ struct Finder {
   }
 };
 
+// The text of a qualifier as written: a name, or names joined by OF.
+std::string qualifier_text(const CobExprNode *node) {
+  if (node == nullptr)
+    return "?";
+  if (node->node_class == 2 && node->operand && node->operand->kind == 1)
+    return node->operand->name;
+  if (node->node_class == 1 && node->operation == cobop_qualify)
+    return qualifier_text(node->left.get()) + " OF " + qualifier_text(node->right.get());
+  if (node->node_class == 1 && node->operation == cobop_subscript)
+    return qualifier_text(node->left.get()) + "(...)";
+  return "?";
+}
+
 } // namespace
 
 uint16_t cob_qualify(CobExprNode *node) {
@@ -101,6 +114,8 @@ uint16_t cob_qualify(CobExprNode *node) {
   const uint16_t status = cob_run(node->right.get());
   if (status != 0 && status != cob_ambiguous)
     return status;
+  if (status == cob_ambiguous)
+    cob_clear_refusal(); // the qualification may narrow it
   if (node->right->values.empty())
     return cob_no_memory;
   CobValues found;
@@ -116,11 +131,18 @@ uint16_t cob_qualify(CobExprNode *node) {
       return s;
     found.splice(found.end(), finder.found);
   }
-  if (found.empty())
+  if (found.empty()) {
+    cob_refuse(cob_no_name,
+               name + " is not a member of " + qualifier_text(node->right.get()) + ".");
     return cob_no_name;
+  }
   const size_t count = found.size();
   node->values.splice(node->values.begin(), found);
-  return count == 1 ? cob_ok : cob_ambiguous;
+  if (count == 1)
+    return cob_ok;
+  cob_refuse(cob_ambiguous, name + " OF " + qualifier_text(node->right.get()) +
+                                " names more than one item: qualify it further with OF or IN.");
+  return cob_ambiguous;
 }
 
 uint16_t cob_subscript(CobExprNode *node) {
