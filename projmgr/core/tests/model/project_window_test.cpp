@@ -766,11 +766,10 @@ TEST_F(ProjectWindows, AnActionsEndRefreshesTheListAndABuildsEndIsToldInTheInfoL
   writeBytes(program, "#!/bin/sh\necho made > made.cbl\n");
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
   writeBytes(fixture.dir + "/Config/proj.slx",
-             sectionKeyText(minimalSolution({{"Types::Cobol", {{"mask", "*.cbl"}}},
-                                             {"ProjectTools::Make",
-                                              {{"title", "Make"},
-                                               {"program", program},
-                                               {"accelerator", "M"}}}})));
+             sectionKeyText(minimalSolution(
+                 {{"Types::Cobol", {{"mask", "*.cbl"}}},
+                  {"ProjectTools::Make",
+                   {{"title", "Make"}, {"program", program}, {"accelerator", "M"}}}})));
   IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
   ASSERT_EQ(window.container().childObjects().size(), 1u);
   EXPECT_TRUE(window.command(20033 + ('M' - 'A')));
@@ -788,8 +787,13 @@ TEST_F(ProjectWindows, AnActionsEndRefreshesTheListAndABuildsEndIsToldInTheInfoL
   const struct {
     unsigned long code;
     unsigned long message;
-  } ends[] = {{0, 12090}, {2, 12091}, {31, 12091}, {128 + SIGINT, 12103}, {128 + SIGHUP, 12103},
-              {128 + SIGTERM, 12103}, {128 + SIGKILL, 12103}};
+  } ends[] = {{0, 12090},
+              {2, 12091},
+              {31, 12091},
+              {128 + SIGINT, 12103},
+              {128 + SIGHUP, 12103},
+              {128 + SIGTERM, 12103},
+              {128 + SIGKILL, 12103}};
   for (const auto &end : ends) {
     window.actionEnded(end.code, true);
     EXPECT_EQ(window.infoLine().text(), IPHMessageText(end.message).str()) << end.code;
