@@ -10,9 +10,9 @@
 # brings it back as well; Close all projects ends the manager. A manager
 # ended by SIGTERM removes its segments; one ended by SIGKILL leaves them,
 # and the next manager of the same user and namespace removes them when it
-# starts. The guide's PL/I project (its first kind) builds its C source and
-# ends with the one message that names the missing PL/I compiler, with a
-# return code not 0. Screenshots of each step go to OUT.
+# starts. The guide's PL/I project (its first kind), built by Project >
+# Build's mnemonic, builds its C source and ends with the one message that
+# names the missing PL/I compiler, with a return code not 0. Screenshots of each step go to OUT.
 # Usage: manager_end_on_display.sh PHPREP OUT
 set -u
 phprep=$1
@@ -154,8 +154,11 @@ tr -d '\r' <"$work/MAIN.PXP" | grep -qix "+type=drpli.slx" ||
   fail "the guide's project is not of the PL/I solution: $(cat "$work/MAIN.PXP")"
 printf "SUMS: PROC OPTIONS(MAIN);\n  PUT LIST(ADD(1, 2));\nEND;\n" >"$sums/sums.pli"
 printf 'int add(int a, int b) { return a + b; }\n' >"$sums/add.c"
+# Project > Build by its mnemonic.
 to "$main"
-xdotool key ctrl+b
+xdotool keydown alt key p keyup alt
+await 50 menu_open || fail "Alt+P opened no pull-down"
+xdotool key b
 await 300 ended "Build normal" 2 || fail "the PL/I project's Build did not end with 2: $(console "Build normal")"
 text=$(console "Build normal")
 said="The program pli of the action Compile PL/I is not on this system: what it makes is not built."
