@@ -143,9 +143,9 @@ bool writesItsHeaders(const std::string &program) {
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
     name = name.substr(1, name.size() - 2);
   name = name.substr(name.find_last_of('/') + 1);
-  if (const size_t dash = name.rfind('-');
-      dash != std::string::npos && dash + 1 < name.size() &&
-      name.find_first_not_of("0123456789", dash + 1) == std::string::npos)
+  if (const size_t dash = name.rfind('-'); dash != std::string::npos && dash + 1 < name.size() &&
+                                           name.find_first_not_of("0123456789", dash + 1) ==
+                                               std::string::npos)
     name.erase(dash);
   name = name.substr(name.rfind('-') + 1);
   for (const char *known : {"gcc", "g++", "cc", "c++", "clang", "clang++"})
@@ -285,8 +285,8 @@ IPH_ULONG iphBuiltinTargetQuery(const IPHProject &project, const IPHFileTool &to
   // C sources of a compiler that tells no headers: what their includes name.
   const bool headers = !resources && !writesItsHeaders(tool.program().str()) &&
                        std::all_of(selected.begin(), selected.end(), cFamily);
-  const bool scan =
-      (resources || headers) && depends != nullptr && *depends != nullptr && !selected.empty();
+  const bool scan = (resources || headers) && depends != nullptr && *depends != nullptr &&
+                    !selected.empty();
   std::vector<std::string> dependencies;
   std::string path;
   if (scan && resources) {

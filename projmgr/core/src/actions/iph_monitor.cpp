@@ -62,8 +62,8 @@ void writeMonitorHeader(std::ostream &macro, const IPHProject::Ptr &project) {
         << "    " << Q << "godoc noact name " << n << Q << "\n"
         << "    " << Q << "doctype shl" << Q << "\n"
         << "    " << Q << "set toolbar." << IPHMessageText(60) << " BITMAP ORXWBMP1_22 HELP " << QQ
-        << IPHMessageText(59) << QQ << " start " << kIphProjectManagerProgram << " " << QQ << p
-        << QQ << Q << "\n"
+        << IPHMessageText(59) << QQ << " start " << kIphProjectManagerProgram << " " << QQ << p << QQ
+        << Q << "\n"
         << "    " << Q << "macro shl.tsm" << Q << "\n"
         << "    " << Q << "project " << p << Q << "\n"
         << "    " << Q << "godoc find " << n << Q << "\n"
@@ -170,7 +170,8 @@ void runMonitoredTool(const IString &title, const IString &program, const IStrin
               << Q << "cmd e " << QQ << doubled(program) << QQ << " " << doubled(parameters) << Q
               << "\n"
               << Q << "cmd e start " << kIphProjectManagerProgram << " " << QQ
-              << project->projectFile() << QQ << " /CM REFRESH" << Q << "\n";
+              << project->projectFile() << QQ
+              << " /CM REFRESH" << Q << "\n";
   if (!responseFile.isEmpty())
     files.macro << Q << "cmd e del " << responseFile << Q << "\n";
   files.macro << Q << "cmd e del " << files.macroName << Q << "\n";

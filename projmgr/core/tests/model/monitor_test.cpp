@@ -112,7 +112,8 @@ TEST(MonitoredRun, MacroAndBatchFileOfARun) {
        {Q + "cmd e D:" + Q, Q + "cmd e cd \\WORK\\SRC" + Q, Q + "drive D" + Q,
         Q + "directory \\WORK\\SRC" + Q, Q + "cmd e " + b + Q, Q + "cmd e del " + b + Q,
         Q + "cmd e " + QQ + "C:\\BIN\\COMP.EXE" + QQ + " -q " + QQ + "x" + QQ + ".pli" + Q,
-        Q + "cmd e start phprep " + QQ + p + QQ + " /CM REFRESH" + Q, Q + "cmd e del " + m + Q})
+        Q + "cmd e start phprep " + QQ + p + QQ + " /CM REFRESH" + Q,
+        Q + "cmd e del " + m + Q})
     expected.push_back(line);
   EXPECT_EQ(lines(readBytes(m)), expected);
   EXPECT_EQ(readBytes(m).back(), '\n');

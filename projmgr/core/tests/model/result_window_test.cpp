@@ -104,8 +104,8 @@ TEST_F(Results, TheMakefileIsShownWideInsideTheWindow) {
   EXPECT_GE(width, 64 * 4);
   EXPECT_GE(height, 8 * IListBox::itemHeight);
   const IRectangle was = window.rect();
-  window.moveSizeTo(
-      IRectangle(was.minPoint(), IPoint(was.maxPoint().x() + 200, was.maxPoint().y() + 100)));
+  window.moveSizeTo(IRectangle(was.minPoint(), IPoint(was.maxPoint().x() + 200,
+                                                      was.maxPoint().y() + 100)));
   pump();
   const auto [wider, taller] = inside();
   EXPECT_GE(wider, width + 90);

@@ -183,8 +183,8 @@ TEST(TargetQuery, ResourceScriptsNameTheirFiles) {
 // of the gcc family writes them itself and gets no scan.
 TEST(TargetQuery, CSourcesOfOtherCompilersNameTheFilesTheyInclude) {
   std::vector<Section> actions;
-  for (const char *program : {"/opt/my tools/cc-wrap", "gcc", "x86_64-linux-gnu-gcc-12", "clang-14",
-                              "\"/usr/bin/clang++\"", "tcc"})
+  for (const char *program : {"/opt/my tools/cc-wrap", "gcc", "x86_64-linux-gnu-gcc-12",
+                              "clang-14", "\"/usr/bin/clang++\"", "tcc"})
     actions.push_back({std::string("FileTools::") + program,
                        {{"title", "C"},
                         {"program", program},
@@ -197,9 +197,8 @@ TEST(TargetQuery, CSourcesOfOtherCompilersNameTheFilesTheyInclude) {
   std::filesystem::create_directories(dir + "/inc");
   std::filesystem::create_directories(dir + "/other dir");
   std::filesystem::create_directories(dir + "/sub");
-  writeBytes(dir + "/main.c",
-             "#include \"sub/a.h\"\n  #  include <lib.h>\n#include <stdio.h>\n"
-             "#include \"missing.h\"\n#include \"sub/a.h\"\n// #include \"no.h\"\n");
+  writeBytes(dir + "/main.c", "#include \"sub/a.h\"\n  #  include <lib.h>\n#include <stdio.h>\n"
+                              "#include \"missing.h\"\n#include \"sub/a.h\"\n// #include \"no.h\"\n");
   writeBytes(dir + "/sub/a.h", "#include \"b.h\"\n#include \"c.h\"\n");
   writeBytes(dir + "/sub/b.h", "#include \"a.h\"\n"); // beside its includer, and back
   writeBytes(dir + "/inc/c.h", "");
@@ -208,9 +207,8 @@ TEST(TargetQuery, CSourcesOfOtherCompilersNameTheFilesTheyInclude) {
   const struct {
     const char *action;
     bool scanned;
-  } rows[] = {{"/opt/my tools/cc-wrap", true},    {"gcc", false},
-              {"x86_64-linux-gnu-gcc-12", false}, {"clang-14", false},
-              {"\"/usr/bin/clang++\"", false},    {"tcc", true}};
+  } rows[] = {{"/opt/my tools/cc-wrap", true}, {"gcc", false},    {"x86_64-linux-gnu-gcc-12", false},
+              {"clang-14", false},             {"\"/usr/bin/clang++\"", false}, {"tcc", true}};
   for (const auto &row : rows) {
     SCOPED_TRACE(row.action);
     Sources sources({dir + "\\main.c"});
@@ -227,9 +225,8 @@ TEST(TargetQuery, CSourcesOfOtherCompilersNameTheFilesTheyInclude) {
       continue;
     }
     ASSERT_NE(a.depends, &callerDepends);
-    EXPECT_EQ(
-        names(a.depends->cBuffer, a.depends->ulNumOfEntries),
-        (std::vector<std::string>{"./sub/a.h", "./sub/b.h", "./inc/c.h", "./other dir/lib.h"}));
+    EXPECT_EQ(names(a.depends->cBuffer, a.depends->ulNumOfEntries),
+              (std::vector<std::string>{"./sub/a.h", "./sub/b.h", "./inc/c.h", "./other dir/lib.h"}));
   }
 }
 

@@ -74,10 +74,9 @@ TEST(Types, AnItemNamingNoTypeIsTheNameOfAFile) {
     const char *name;
     int plain, exe, both;
   } rows[] = {
-      {"c:\\prog.cbl", 1, 0, 1},     {"/work/src/PROG.cbl", 1, 0, 1},
-      {"prog.cbl", 1, 0, 1},         {"/work/src/xprog.cbl", 0, 0, 0},
-      {"/work/prog.cbl/x", 0, 0, 0}, {"./x.calc", 0, 1, 1},
-      {"/work/src/x.calc", 0, 1, 1}, {"./calc", 0, 0, 0},
+      {"c:\\prog.cbl", 1, 0, 1},     {"/work/src/PROG.cbl", 1, 0, 1}, {"prog.cbl", 1, 0, 1},
+      {"/work/src/xprog.cbl", 0, 0, 0}, {"/work/prog.cbl/x", 0, 0, 0},   {"./x.calc", 0, 1, 1},
+      {"/work/src/x.calc", 0, 1, 1},   {"./calc", 0, 0, 0},
   };
   for (const auto &row : rows) {
     EXPECT_EQ(plain->expandedMatch(local(row.name).c_str()), row.plain) << row.name;
@@ -97,11 +96,9 @@ TEST(Types, AProgramsOwnNameIsItsType) {
   const struct {
     const char *name;
     int expected;
-  } rows[] = {{"./calc", 1},      {"/home/me/My Projects/calc", 1},
-              {"calc", 1},        {"./Calc", 1},
-              {"./precalc", 0},   {"./calc.o", 0},
-              {"/w/calc/x.o", 0}, {"d:\\work\\calc", 1},
-              {"./x.exe", 1}};
+  } rows[] = {{"./calc", 1},     {"/home/me/My Projects/calc", 1}, {"calc", 1},
+              {"./Calc", 1},     {"./precalc", 0},                  {"./calc.o", 0},
+              {"/w/calc/x.o", 0}, {"d:\\work\\calc", 1},           {"./x.exe", 1}};
   for (const auto &row : rows)
     EXPECT_EQ(exe->expandedMatch(local(row.name).c_str()), row.expected) << row.name;
 }
