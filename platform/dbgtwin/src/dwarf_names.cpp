@@ -1,0 +1,187 @@
+#include "dwarf_names.hpp"
+
+#include "dwarf_attributes.hpp"
+
+#include <cxxabi.h>
+#include <dwarf.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace dbgtwin {
+
+namespace {
+
+// Scopes nested deeper than this are taken as the unit's: only broken data nests so.
+constexpr int deepest_scope = 64;
+
+bool opens_scope(int tag) {
+  return tag == DW_TAG_namespace || tag == DW_TAG_class_type || tag == DW_TAG_structure_type ||
+         tag == DW_TAG_union_type;
+}
+
+// A type as the demangler prints it in a parameter list: "char**", "zoo::Named const&".
+std::string type_text(Dwarf_Die *type, const Scope_Names &names, int depth) {
+  if (type == nullptr || depth > 32)
+    return "void";
+  Dwarf_Die next;
+  const bool refers = referenced_die(type, DW_AT_type, &next);
+  switch (dwarf_tag(type)) {
+  case DW_TAG_pointer_type:
+    return type_text(refers ? &next : nullptr, names, depth + 1) + "*";
+  case DW_TAG_reference_type:
+    return type_text(refers ? &next : nullptr, names, depth + 1) + "&";
+  case DW_TAG_rvalue_reference_type:
+    return type_text(refers ? &next : nullptr, names, depth + 1) + "&&";
+  case DW_TAG_const_type:
+    return type_text(refers ? &next : nullptr, names, depth + 1) + " const";
+  case DW_TAG_volatile_type:
+    return type_text(refers ? &next : nullptr, names, depth + 1) + " volatile";
+  case DW_TAG_base_type:
+    return name_of(type);
+  default: {
+    std::string text = names.qualified(type);
+    return text.empty() ? "void" : text;
+  }
+  }
+}
+
+} // namespace
+
+bool is_cplusplus_unit(Dwarf_Die *cu) {
+  switch (dwarf_srclang(cu)) {
+  case DW_LANG_C_plus_plus:
+  case DW_LANG_C_plus_plus_03:
+  case DW_LANG_C_plus_plus_11:
+  case DW_LANG_C_plus_plus_14:
+    return true;
+  default:
+    return false;
+  }
+}
+
+Scope_Names::Scope_Names(Dwarf_Die *cu) : cplusplus_(is_cplusplus_unit(cu)) {
+  scopes_.push_back(Scope{0, ~Dwarf_Off{0}, 0, *cu, {}});
+  if (!cplusplus_)
+    return;
+  gather(cu, 0, ~Dwarf_Off{0}, 0);
+  // Gathered outer before inner, each after the ones before it: already by start.
+}
+
+void Scope_Names::gather(Dwarf_Die *die, uint32_t outer, Dwarf_Off end, int depth) {
+  Dwarf_Die child;
+  if (depth >= deepest_scope || !has_children(die, &child))
+    return;
+  for (bool more = true; more;) {
+    Dwarf_Die sibling = child;
+    more = dwarf_siblingof(&sibling, &sibling) == 0;
+    const int tag = dwarf_tag(&child);
+    if (opens_scope(tag)) {
+      const Dwarf_Off start = dwarf_dieoffset(&child);
+      const Dwarf_Off stop = more ? dwarf_dieoffset(&sibling) : end;
+      const char *name = dwarf_diename(&child);
+      // An unnamed namespace adds nothing to its members' names; an unnamed
+      // class's members are found through the object that holds them.
+      if (name != nullptr || tag == DW_TAG_namespace) {
+        std::string prefix = scopes_[outer].prefix;
+        if (name != nullptr)
+          prefix.append(name).append("::");
+        scopes_.push_back(Scope{start, stop, outer, child, std::move(prefix)});
+        gather(&child, static_cast<uint32_t>(scopes_.size() - 1), stop, depth + 1);
+      }
+    }
+    child = sibling;
+  }
+}
+
+uint32_t Scope_Names::scope_of(Dwarf_Off offset) const {
+  if (scopes_.size() == 1)
+    return 0;
+  auto after = std::upper_bound(scopes_.begin() + 1, scopes_.end(), offset,
+                                [](Dwarf_Off at, const Scope &s) { return at < s.start; });
+  uint32_t at = static_cast<uint32_t>(after - scopes_.begin()) - 1;
+  // A scope's own entry is not inside it.
+  while (at != 0 && (offset <= scopes_[at].start || offset >= scopes_[at].end))
+    at = scopes_[at].outer;
+  return at;
+}
+
+std::string_view Scope_Names::prefix(Dwarf_Off offset) const {
+  return scopes_[scope_of(offset)].prefix;
+}
+
+bool Scope_Names::enclosing_class(Dwarf_Off offset, Dwarf_Die *out) const {
+  const uint32_t at = scope_of(offset);
+  if (at == 0)
+    return false;
+  Dwarf_Die die = scopes_[at].die;
+  if (dwarf_tag(&die) == DW_TAG_namespace)
+    return false;
+  *out = die;
+  return true;
+}
+
+std::string Scope_Names::enumerator(Dwarf_Die *enumeration, const char *name) const {
+  if (!cplusplus_)
+    return name;
+  Dwarf_Attribute attribute;
+  bool scoped = false;
+  if (dwarf_attr(enumeration, DW_AT_enum_class, &attribute) != nullptr)
+    dwarf_formflag(&attribute, &scoped);
+  std::string out =
+      scoped ? qualified(enumeration) : std::string(prefix(dwarf_dieoffset(enumeration)));
+  if (scoped)
+    out += "::";
+  return out.append(name);
+}
+
+std::string Scope_Names::qualified(Dwarf_Die *die) const {
+  const char *name = dwarf_diename(die);
+  if (name == nullptr)
+    return {};
+  // A definition made elsewhere from a declaration (or an instance of an
+  // abstract one) is named where it was declared.
+  Dwarf_Die at = *die;
+  for (int hops = 0; hops < 4; ++hops) {
+    Dwarf_Attribute attribute;
+    Dwarf_Die next;
+    if (dwarf_attr(&at, DW_AT_abstract_origin, &attribute) == nullptr &&
+        dwarf_attr(&at, DW_AT_specification, &attribute) == nullptr)
+      break;
+    if (dwarf_formref_die(&attribute, &next) == nullptr || next.cu != die->cu)
+      break;
+    at = next;
+  }
+  std::string out(prefix(dwarf_dieoffset(&at)));
+  return out.append(name);
+}
+
+std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
+  Dwarf_Attribute attribute;
+  const char *linkage = dwarf_formstring(dwarf_attr_integrate(die, DW_AT_linkage_name, &attribute));
+  if (linkage != nullptr && linkage[0] == '_' && linkage[1] == 'Z') {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> text(
+        abi::__cxa_demangle(linkage, nullptr, nullptr, &status), &std::free);
+    if (status == 0 && text != nullptr)
+      return text.get();
+  }
+  std::string out = names.qualified(die);
+  if (out.empty())
+    return out;
+  out += '(';
+  bool first = true;
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child); more; more = dwarf_siblingof(&child, &child) == 0) {
+    if (dwarf_tag(&child) != DW_TAG_formal_parameter || dwarf_hasattr(&child, DW_AT_artificial))
+      continue;
+    Dwarf_Die type;
+    out += first ? "" : ", ";
+    out += type_text(referenced_die(&child, DW_AT_type, &type) ? &type : nullptr, names, 0);
+    first = false;
+  }
+  return out += ')';
+}
+
+} // namespace dbgtwin

@@ -1,0 +1,60 @@
+// The names a C++ unit's entries have as its programmer writes them: an
+// entry inside namespaces and classes is named with their names before its
+// own ("tinyxml2::XMLNode::InsertEndChild"), as gdb names it. A C unit's
+// names are its entries' own.
+#pragma once
+
+#include <elfutils/libdw.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dbgtwin {
+
+class Scope_Names {
+public:
+  // The namespaces and classes of CU, when it is a C++ unit.
+  explicit Scope_Names(Dwarf_Die *cu);
+
+  bool cplusplus() const { return cplusplus_; }
+  // The names of the namespaces and classes around the entry at OFFSET, each
+  // followed by "::"; empty at the unit's level (and in a C unit).
+  std::string_view prefix(Dwarf_Off offset) const;
+  // DIE's name with that prefix; empty when DIE has no name.
+  std::string qualified(Dwarf_Die *die) const;
+  // The enumerator NAME of ENUMERATION as gdb shows a value: in the scope
+  // around the enumeration, or in the enumeration's own for a scoped one
+  // ("zoo::small", "zoo::Mood::calm").
+  std::string enumerator(Dwarf_Die *enumeration, const char *name) const;
+  // The class, structure or union around the entry at OFFSET; false when it
+  // is not inside one.
+  bool enclosing_class(Dwarf_Off offset, Dwarf_Die *out) const;
+
+private:
+  // A namespace or class: the entries from its own offset up to END lie inside it.
+  struct Scope {
+    Dwarf_Off start = 0, end = 0;
+    uint32_t outer = 0; // the scope around it; 0 is the unit
+    Dwarf_Die die{};
+    std::string prefix; // its name and those around it, each with "::"
+  };
+  void gather(Dwarf_Die *die, uint32_t outer, Dwarf_Off end, int depth);
+  // The innermost scope holding the entry at OFFSET.
+  uint32_t scope_of(Dwarf_Off offset) const;
+
+  bool cplusplus_ = false;
+  std::vector<Scope> scopes_; // by start; scopes_[0] the unit
+};
+
+// Whether the unit CU is written in C++.
+bool is_cplusplus_unit(Dwarf_Die *cu);
+
+// The function DIE's name as gdb prints it for a C++ function: its
+// qualified name with its parameter types, "ns::Class::method(int) const"
+// ("main()"); from its linkage name where it has one. Empty when it has none
+// that can be told.
+std::string function_signature(Dwarf_Die *die, const Scope_Names &names);
+
+} // namespace dbgtwin
