@@ -24,6 +24,15 @@ public:
   Symbol_Function(Unit_Part &part, Symbol_Address &symbol) : part_(part), symbol_(symbol) {}
 
   const IString &name() override { return symbol_.entry()->name; }
+  // The display name where it is the name with a parameter list (a C++ function's).
+  const IString &shown_name() override {
+    const Entry_Record *entry = symbol_.entry();
+    const std::string &name = entry->name.str(), &full = entry->display_name.str();
+    const bool with_parameters = full.size() > name.size() &&
+                                 full.compare(0, name.size(), name) == 0 &&
+                                 full[name.size()] == '(';
+    return with_parameters ? entry->display_name : entry->name;
+  }
   uint32_t size() override { return symbol_.length().low_word(); }
   bool debuggee_address(bool debug_start, uint32_t &address) override {
     std::vector<uint32_t> found = part_.machine_of(start(debug_start));
