@@ -4,6 +4,7 @@
 #include "eval/eval_services.h"
 #include "eval/load_steps.h"
 #include "eval/operators.h"
+#include "eval/qualified_names.h"
 #include "eval/value_conversion.h"
 #include "item_numbers.h"
 #include "readers/type_records.hpp"
@@ -41,6 +42,11 @@ CxSymbol *keep(SymbolPtr symbol, EvalScope &scope) {
   return raw;
 }
 
+bool isNamespace(const CxSymbol &s) {
+  return s.isType != 0 && s.scope != nullptr && !s.scope->namespaceName.empty() &&
+         !isSet(s.typeId) && !isSet(s.declTypeId);
+}
+
 SymbolPtr newSymbol(const char *name, EvalScope *scope) {
   SymbolPtr s(new (std::nothrow) CxSymbol);
   if (s) {
@@ -65,13 +71,64 @@ uint32_t frameAddress(CxSymbol &symbol) {
 // procedures (a function designator, used through its address).
 constexpr uint32_t variableKinds = 0x60258 | 0x80 | 0x2;
 
+// The qualified name of the function whose context CONTEXT is; empty when it has none.
+std::string functionNameOf(DbgContext context) {
+  const void *symbol = nullptr;
+  if (context == nullptr || DbgExprGetContextSymbol(context, &symbol) != 0 || symbol == nullptr)
+    return {};
+  const char *name = nullptr;
+  switch (entryKind(symbol)) {
+  case symbol_procedure:
+  case symbol_entry_point:
+    name = static_cast<const Procedure_Record *>(symbol)->second_name;
+    break;
+  case symbol_method:
+    name = static_cast<const Method_Record *>(symbol)->second_name;
+    break;
+  case symbol_procedure_2:
+    name = static_cast<const Procedure_2_Record *>(symbol)->second_name;
+    break;
+  default:
+    break;
+  }
+  return name != nullptr ? name : "";
+}
+
+// The namespaces and classes a name written in the file scope's function may be in, innermost
+// first: "a::B::" and "a::" in a::B::f, as C++ looks names up outward from a function.
+std::vector<std::string> functionScopes(const EvalScope &scope) {
+  return enclosingScopes(functionNameOf(scope.context));
+}
+
+SymbolPtr variableFrom(const void *record, const char *name, EvalScope &scope);
+
+// The variable the engine knows as FULL, searched in SCOPE's context, named NAME.
+SymbolPtr qualifiedVariable(const std::string &full, const char *name, EvalScope &scope) {
+  const void *record = nullptr;
+  if (DbgExprSearchForSymbolEntry(scope.context, full.c_str(), 1, variableKinds | basedVariableMask,
+                                  &record) != 0 ||
+      record == nullptr)
+    return nullptr;
+  SymbolPtr s = variableFrom(record, name, scope);
+  if (s)
+    s->engineName = full;
+  return s;
+}
+
 SymbolPtr blockVariable(const char *name, EvalScope &scope) {
+  if (!scope.namespaceName.empty())
+    return qualifiedVariable(scope.namespaceName + "::" + name, name, scope);
   const void *record = nullptr;
   if (DbgExprSearchForSymbolEntry(scope.context, name, 1, variableKinds | basedVariableMask,
                                   &record) != 0 ||
       record == nullptr) {
     if (scope.context == nullptr || &scope != scopeFilescope())
       return nullptr;
+    // A function in a namespace or class sees the names declared there.
+    if (std::strstr(name, "::") == nullptr)
+      for (const std::string &outer : functionScopes(scope))
+        if (SymbolPtr s = qualifiedVariable(outer + name, name, scope))
+          return s;
     // At file scope a name may be a register of the debuggee's processor, unless it is a type.
     const void *type = nullptr;
     if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x9100, &type) == 0 && type != nullptr)
@@ -90,6 +147,10 @@ SymbolPtr blockVariable(const char *name, EvalScope &scope) {
     }
     return s;
   }
+  return variableFrom(record, name, scope);
+}
+
+SymbolPtr variableFrom(const void *record, const char *name, EvalScope &scope) {
   SymbolPtr s = newSymbol(name, &scope);
   if (!s)
     return nullptr;
@@ -176,7 +237,7 @@ bool enumeratorConstant(const void *entry, const char *name, EvalScope &scope, S
   for (auto *n =
            static_cast<const Value_List_Element *>(static_cast<const List_Type *>(list)->first);
        n != nullptr; n = n->next) {
-    if (n->name == nullptr || std::strcmp(n->name, name) != 0)
+    if (n->name == nullptr || !namesMember(n->name, name))
       continue;
     const uint32_t code =
         e->element_type.index == codeWideString ? codeUShort : e->element_type.index;
@@ -320,7 +381,7 @@ bool hasEnumerator(const void *enumeration, const char *name, DbgContext context
   for (auto *n =
            static_cast<const Value_List_Element *>(static_cast<const List_Type *>(list)->first);
        n != nullptr; n = n->next)
-    if (n->name != nullptr && std::strcmp(n->name, name) == 0)
+    if (n->name != nullptr && namesMember(n->name, name))
       return true;
   return false;
 }
@@ -362,17 +423,17 @@ SymbolPtr classType(const char *name, EvalScope &scope) {
     switch (entryKind(t)) {
     case type_class_type:
       match = static_cast<const Class_Type *>(t)->name != nullptr &&
-              std::strcmp(static_cast<const Class_Type *>(t)->name, name) == 0;
+              namesMember(static_cast<const Class_Type *>(t)->name, name);
       isClass = true;
       break;
     case type_enumeration:
       match = (static_cast<const Enumeration_Type *>(t)->name != nullptr &&
-               std::strcmp(static_cast<const Enumeration_Type *>(t)->name, name) == 0) ||
+               namesMember(static_cast<const Enumeration_Type *>(t)->name, name)) ||
               hasEnumerator(t, name, scope.context);
       break;
     case type_user_type: {
       const auto *u = static_cast<const User_Type *>(t);
-      match = u->name != nullptr && std::strcmp(u->name, name) == 0;
+      match = u->name != nullptr && namesMember(u->name, name);
       const void *under = nullptr;
       if (match && DbgExprGetTypeEntry(scope.context, u->target_type, &under) == 0 &&
           under != nullptr && entryKind(under) == type_class_type) {
@@ -399,12 +460,83 @@ SymbolPtr classType(const char *name, EvalScope &scope) {
   return nullptr;
 }
 
-SymbolPtr blockType(const char *name, EvalScope &scope) {
-  trace("SearchBlockScopeForType\n");
+SymbolPtr typeFrom(const void *record, const char *name, EvalScope &scope);
+
+// A namespace's scope, made once a request.
+EvalScope *namespaceScope(const std::string &qualified, EvalScope &scope) {
+  for (EvalScope *s = scopeState().chain.get(); s != nullptr; s = s->nextInChain.get())
+    if (s->namespaceName == qualified)
+      return s;
+  std::unique_ptr<EvalScope> made(new (std::nothrow) EvalScope);
+  if (!made)
+    return nullptr;
+  made->context = scope.context;
+  made->namespaceName = qualified;
+  made->container = &scope;
+  EvalScope *ns = made.get();
+  addScopeToChain(std::move(made));
+  return ns;
+}
+
+// The type or namespace the engine knows as FULL, searched in SCOPE's context, named NAME.
+SymbolPtr qualifiedType(const std::string &full, const char *name, EvalScope &scope) {
   const void *record = nullptr;
-  if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x9100, &record) != 0 ||
+  if (DbgExprSearchForSymbolEntry(scope.context, full.c_str(), 1, 0x9100, &record) == 0 &&
+      record != nullptr)
+    return typeFrom(record, name, scope);
+  if (DbgExprSearchForSymbolEntry(scope.context, full.c_str(), 1, namespace_mask, &record) != 0 ||
       record == nullptr)
     return nullptr;
+  // A namespace is a scope of names, as a class is to the front end.
+  SymbolPtr s = newSymbol(name, &scope);
+  if (!s)
+    return nullptr;
+  s->locKind = 1;
+  s->typeText = mangledName(full.c_str());
+  s->scope = namespaceScope(full, scope);
+  return s->scope != nullptr ? std::move(s) : nullptr;
+}
+
+// A qualified type name the engine has no record of: a type nested in the class its scopes
+// name ("zoo::Animal::Diet" inside zoo::Animal).
+SymbolPtr nestedType(const char *name, EvalScope &scope) {
+  const std::string_view text(name);
+  const size_t at = lastScopeSeparator(text);
+  if (at == std::string_view::npos)
+    return nullptr;
+  const std::string outer(text.substr(0, at));
+  CxSymbol *holder = symFindType(outer.c_str(), &scope);
+  if (holder == nullptr || holder->scope == nullptr || !isSet(holder->scope->classTypeId))
+    return nullptr;
+  const std::string last(text.substr(at + 2));
+  SymbolPtr s = classType(last.c_str(), *holder->scope);
+  if (s)
+    s->name = name;
+  return s;
+}
+
+SymbolPtr blockType(const char *name, EvalScope &scope) {
+  trace("SearchBlockScopeForType\n");
+  if (!scope.namespaceName.empty())
+    return qualifiedType(scope.namespaceName + "::" + name, name, scope);
+  const void *record = nullptr;
+  if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x9100, &record) != 0 ||
+      record == nullptr) {
+    if (&scope != scopeFilescope())
+      return nullptr;
+    if (SymbolPtr s = qualifiedType(name, name, scope))
+      return s;
+    if (std::strstr(name, "::") != nullptr)
+      return nestedType(name, scope);
+    for (const std::string &outer : functionScopes(scope))
+      if (SymbolPtr s = qualifiedType(outer + name, name, scope))
+        return s;
+    return nullptr;
+  }
+  return typeFrom(record, name, scope);
+}
+
+SymbolPtr typeFrom(const void *record, const char *name, EvalScope &scope) {
   SymbolPtr s = newSymbol(name, &scope);
   if (!s)
     return nullptr;
@@ -478,6 +610,8 @@ CxSymbol *symFindType(const char *name, EvalScope *scope) {
   if (!found)
     return nullptr;
   found->isType = 1;
+  if (isNamespace(*found))
+    return keep(std::move(found), *scope);
   if (cacheFoundSymbols()) {
     std::string text;
     if (start_mangled_type(0, &text, scope->context, found->declTypeId) != 0)
@@ -499,6 +633,8 @@ CxSymbol *symFindTypeInScopes(const char *name, EvalScope *scope, DbgTypeId type
   return nullptr;
 }
 
+bool symIsNamespace(const CxSymbol *symbol) { return symbol != nullptr && isNamespace(*symbol); }
+
 CxSymbolInfo *symInfo(CxSymbol *symbol) {
   if (symbol == nullptr)
     return nullptr;
@@ -514,6 +650,9 @@ CxSymbolInfo *symInfo(CxSymbol *symbol) {
   resolveTypeId(&resolved, symbol->typeId, currentScopeContext());
   evalError() = saved;
   symbol->info->size = typeSize(0, currentScopeContext(), resolved);
+  // What a namespace holds is found without an object, as a class's static members are.
+  if (symbol->scope != nullptr && !symbol->scope->namespaceName.empty() && symbol->isType == 0)
+    symbol->info->flags = 1;
   if (symbol->scope != nullptr && isSet(symbol->scope->classTypeId)) {
     symbol->info->offset = symbol->address;
     const void *member = nullptr;
@@ -603,7 +742,11 @@ CxClassInfo *typeClassInfo(EvalScope *scope) {
       const auto *b = static_cast<const Base_Class_Type *>(element);
       CxBaseClass base;
       base.scope = BuildUpClassScopeChain(b->base_type);
-      if ((b->flags & 1) != 0) {
+      if ((b->flags & base_through_table) != 0) {
+        // Its offset in the object is read through the object's virtual table.
+        base.isVirtual = 1 | base_through_table;
+        base.offset = b->offset.value;
+      } else if ((b->flags & 1) != 0) {
         base.isVirtual = 1;
         std::string text;
         if (start_mangled_type(0, &text, scope->context, b->base_type) != 0)
