@@ -1,6 +1,7 @@
 #include "compare.hpp"
 #include "text.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -265,17 +266,18 @@ std::string frames_difference(const std::vector<Frame_Place> &engine,
 std::string engine_text(const Engine_Node &node) {
   if (node.tag == 3 || node.tag == 8)
     return node.text;
-  std::string out = node.tag == 4 ? "{" : "[";
+  const bool members = node.tag == 4 || node.tag == 11;
+  std::string out = members ? "{" : "[";
   for (const Engine_Node &child : node.children) {
     if (out.size() > 1)
       out += ", ";
-    if (node.tag == 4)
+    if (members)
       out += child.name + " = ";
     out += engine_text(child);
   }
   if (node.children.size() < node.count)
     out += out.size() > 1 ? ", ..." : "...";
-  return out + (node.tag == 4 ? "}" : "]");
+  return out + (members ? "}" : "]");
 }
 
 namespace {
@@ -397,10 +399,14 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const std:
     return {};
   }
   if (gdb.has("m")) {
-    if (engine.tag != 4)
+    if (engine.tag != 4 && engine.tag != 11)
       return at + "not a structure";
     std::vector<Json> members;
     flatten_unnamed(gdb["m"].items, members);
+    // A class node lists its members, then its base classes.
+    if (engine.tag == 11)
+      std::stable_partition(members.begin(), members.end(),
+                            [](const Json &member) { return member.items.size() < 3; });
     if (engine.count != members.size())
       return at + std::to_string(engine.count) + " members where gdb gives " +
              std::to_string(members.size());

@@ -134,6 +134,10 @@ Node_Record read_record(const Reader &r, size_t record) {
     node.count = r.u32(part + 4);
     node.name = r.text(r.u32(part + 20));
     break;
+  case 11: // a class: its members, then its base classes
+    node.count = r.u32(part + 5);
+    node.name = r.text(r.u32(part + 9));
+    break;
   default:
     break;
   }
@@ -155,7 +159,7 @@ void walk(const Reader &r, size_t record, Engine_Node &into, Monitor_View &view,
   Node_Record here = read_record(r, record);
   into = here.node;
   ++view.nodes;
-  const bool aggregate = into.tag == 4 || into.tag == 5;
+  const bool aggregate = into.tag == 4 || into.tag == 5 || into.tag == 11;
   const uint32_t wanted = into.tag == 5 ? std::min(into.count, array_limit) : into.count;
   if (aggregate && here.built < wanted && view.unbuilt == 0 && view.nodes < node_limit &&
       depth < 8) {
@@ -311,7 +315,12 @@ private:
   void set_breakpoint(const std::string &where, const std::string &condition) {
     epdc_client::Breakpoint_Set set;
     set.condition = condition;
-    const size_t colon = where.rfind(':');
+    // FILE:LINE, not a qualified function name (ns::f).
+    size_t colon = where.rfind(':');
+    if (colon != std::string::npos &&
+        (colon == 0 || where[colon - 1] == ':' || colon + 1 == where.size() ||
+         where.find_first_not_of("0123456789", colon + 1) != std::string::npos))
+      colon = std::string::npos;
     if (colon == std::string::npos) {
       set.type = 2; // at the function's entry
       set.view = 1;
@@ -422,10 +431,7 @@ private:
     const uint32_t frames = r.u32(item + 4);
     for (uint32_t k = 0; k < frames; ++k) {
       const size_t record = frames > 1 ? r.u32(item + 16 + 4 * k) : item + 16;
-      std::string name = r.text(r.u32(record + 6));
-      // A decorated name: the function's name is what comes before its
-      // parameters.
-      rows.push_back({r.u16(record), name.substr(0, name.find('('))});
+      rows.push_back({r.u16(record), r.text(r.u32(record + 6))});
     }
     std::sort(rows.begin(), rows.end(),
               [](const Stack_Row &a, const Stack_Row &b) { return a.number > b.number; });
@@ -460,6 +466,11 @@ private:
     return true;
   }
 
+  // Whether a frame's function is main, as C or C++ names it ("main()").
+  static bool is_main(const std::string &function) {
+    return function == "main" || function.rfind("main(", 0) == 0;
+  }
+
   // Whether the innermost frame stands at a source line.
   bool at_a_line() {
     const std::vector<Stack_Row> rows = open_stack();
@@ -492,7 +503,7 @@ private:
     out.function = rows.front().function;
     for (const Stack_Row &row : rows) {
       ++out.depth;
-      if (row.function == "main")
+      if (is_main(row.function))
         break;
     }
     uint16_t part = 0;
@@ -520,7 +531,7 @@ private:
       uint32_t line = 0;
       entry_place(row.number, part, line);
       stop.frames.push_back({row.function, line});
-      if (row.function == "main")
+      if (is_main(row.function))
         break;
     }
     uint16_t part = 0;
@@ -708,8 +719,7 @@ private:
 } // namespace
 
 Session_Result<Engine_Stop> run_under_engine(const std::string &program, const Stop_Script &script,
-                                             const std::string &folder,
-                                             bool with_environment) {
+                                             const std::string &folder, bool with_environment) {
   Session_Result<Engine_Stop> result;
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(folder);

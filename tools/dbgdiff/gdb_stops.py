@@ -10,7 +10,9 @@
 # char array, a character pointer's with "str" the bytes it points to up
 # to the NUL, {"arr": [...], "n": count} an array (one of no known bound,
 # a flexible array member, is its address), {"m": [[name, v]...]} a
-# structure or union, {"gone": true} a value the compiler kept nowhere (gdb's
+# structure, union or class (a base class's entry [name, v, true], among
+# them in gdb's order, a reference's value the object it refers to),
+# {"gone": true} a value the compiler kept nowhere (gdb's
 # <optimized out>), {"e": message} a value gdb cannot give; "t" beside is
 # print's text.
 import json
@@ -59,6 +61,10 @@ def value_of(v, depth=0):
             return {"gone": True}
         t = v.type.strip_typedefs()
         code = t.code
+        if code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
+            if depth > 6:
+                return {"e": "a reference too deep"}
+            return value_of(v.referenced_value(), depth + 1)
         if code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR, gdb.TYPE_CODE_BOOL):
             return {"i": int(v), "z": t.sizeof}
         if code == gdb.TYPE_CODE_ENUM:
@@ -97,7 +103,10 @@ def value_of(v, depth=0):
                 return {"m": []}
             members = []
             for f in t.fields():
-                members.append([f.name or "", value_of(v[f], depth + 1)])
+                if f.is_base_class:
+                    members.append([f.name or "", value_of(v[f], depth + 1), True])
+                else:
+                    members.append([f.name or "", value_of(v[f], depth + 1)])
             return {"m": members}
         return {"e": "a value of type code %d" % code}
     except gdb.error as error:
