@@ -37,6 +37,7 @@ constexpr const char *usage =
     "  --name NAME        the program's name in the tables (its file name)\n"
     "  --keep             keeps the run folders (their path is printed)\n"
     "Script lines: args WORD..., file NAME SOURCE (beside the script or the program),\n"
+    "folder NAME,\n"
     "break FUNC|FILE:LINE [if CONDITION], delete FUNC|FILE:LINE,\n"
     "continue|step|next|finish [N], stop LABEL [in FUNC], locals, print EXPR,\n"
     "backtrace, frame N, steps next|step N LABEL;\n"
@@ -113,8 +114,11 @@ std::string run_folder(const std::filesystem::path &base, const std::string &nam
     std::filesystem::path from = std::filesystem::path(script.folder) / source;
     if (std::filesystem::path(source).is_relative() && !std::filesystem::exists(from))
       from = std::filesystem::path(program).parent_path() / source;
+    std::filesystem::create_directories((folder / file).parent_path());
     std::filesystem::copy_file(from, folder / file);
   }
+  for (const std::string &made : script.folders)
+    std::filesystem::create_directories(folder / made);
   return folder.string();
 }
 

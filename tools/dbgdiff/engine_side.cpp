@@ -326,28 +326,85 @@ private:
       set.view = 1;
       set.texts[0] = where;
     } else {
+      // The part of that name, else each part, the file named in it (a header the part's units
+      // include, as a program view of the part shows it), until one holds code at the line.
       const std::string file = where.substr(0, colon);
+      set.line = uint32_t(std::stoul(where.substr(colon + 1)));
+      std::vector<std::pair<uint16_t, uint32_t>> places;
       for (const auto &[part, name] : part_files_)
         if (name == file)
-          set.part = part;
-      if (set.part == 0)
+          places.emplace_back(part, 1);
+      if (places.empty()) {
+        set.texts[3] = file;
+        for (const auto &[part, name] : part_files_)
+          places.emplace_back(part, 0);
+      }
+      if (places.empty())
         return fail("break " + where + ": no part of " + file);
-      set.line = uint32_t(std::stoul(where.substr(colon + 1)));
+      Bytes reply;
+      for (const auto &[part, number] : places) {
+        set.part = part;
+        set.file = number;
+        reply = round_trip(epdc_client::breakpoint_set_request(set));
+        if (Reader(reply).u32(4) == 0 || Reader(reply).u32(4) == ambiguous)
+          break;
+      }
+      if (Reader(reply).u32(4) == ambiguous)
+        return set_in_each_function(where, set);
+      if (Reader(reply).u32(4) != 0)
+        return fail("break " + where + ": " + message(reply));
+      note_breakpoint(where);
+      return;
     }
     Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
     if (Reader(reply).u32(4) != 0)
       return fail("break " + where + ": " + message(reply));
+    note_breakpoint(where);
+  }
+
+  static constexpr uint32_t ambiguous = 322;
+
+  void note_breakpoint(const std::string &where) {
     if (!changes_[changed_breakpoints].empty())
-      breakpoints_[where] = Reader(changes_[changed_breakpoints].back()).u32(20);
+      breakpoints_[where].push_back(Reader(changes_[changed_breakpoints].back()).u32(20));
+  }
+
+  // A line whose code lies in several functions (a template's member in each of its
+  // instances): one breakpoint in each, as the window program sets them from the functions the
+  // engine lists for the line.
+  void set_in_each_function(const std::string &where, epdc_client::Breakpoint_Set set) {
+    // A file named in the part: its number, now that the part, loaded, has listed its files.
+    if (set.file == 0)
+      if (auto files = source_files_.find(set.part); files != source_files_.end())
+        for (size_t i = 0; i < files->second.size() && set.file == 0; ++i)
+          if (files->second[i] == set.texts[3])
+            set.file = uint32_t(i + 1);
+    Bytes reply = round_trip(epdc_client::cxtentrys_request(set.part, 1, set.file, set.line));
+    Reader r(reply);
+    const uint32_t count = r.u32(24);
+    if (r.u32(4) != 0 || count == 0)
+      return fail("break " + where + ": " + message(reply));
+    std::vector<uint32_t> entries;
+    for (uint32_t i = 0; i < count && !r.overrun; ++i)
+      entries.push_back(r.u32(r.u32(28) + 4 * i));
+    for (uint32_t entry : entries) {
+      set.entry = entry;
+      reply = round_trip(epdc_client::breakpoint_set_request(set));
+      if (Reader(reply).u32(4) != 0)
+        return fail("break " + where + ": " + message(reply));
+      note_breakpoint(where);
+    }
   }
 
   void clear_breakpoint(const std::string &where) {
     auto found = breakpoints_.find(where);
     if (found == breakpoints_.end())
       return fail("delete " + where + ": no breakpoint there");
-    Bytes reply = round_trip(epdc_client::word_request(32, found->second));
-    if (Reader(reply).u32(4) != 0)
-      fail("delete " + where + ": " + message(reply));
+    for (uint32_t identifier : found->second) {
+      Bytes reply = round_trip(epdc_client::word_request(32, identifier));
+      if (Reader(reply).u32(4) != 0)
+        fail("delete " + where + ": " + message(reply));
+    }
     breakpoints_.erase(found);
   }
 
@@ -706,7 +763,7 @@ private:
   std::map<uint32_t, std::vector<Bytes>> changes_;
   std::map<uint16_t, std::string> part_files_;
   std::map<uint16_t, std::vector<std::string>> source_files_;
-  std::map<std::string, uint32_t> breakpoints_; // by the script's place
+  std::map<std::string, std::vector<uint32_t>> breakpoints_; // by the script's place
   uint16_t part_ = 0;
   uint32_t file_ = 1; // the source file's number in the part
   uint32_t line_ = 0;
