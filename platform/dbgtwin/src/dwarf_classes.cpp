@@ -121,14 +121,23 @@ struct Type_Translator::Class_Items {
 };
 
 uint32_t Type_Translator::class_type(Dwarf_Die *die) {
-  const uint32_t index = unit_.reserve_type();
-  done_.emplace(dwarf_dieoffset(die), index);
   const bool is_union = dwarf_tag(die) == DW_TAG_union_type;
   const bool is_class = dwarf_tag(die) == DW_TAG_class_type;
   const std::string name = type_name(die);
+  // A class this unit declares, defined in another: one record for the declaration and the
+  // definition, which the unit's types may name too (a base class of a class defined there).
+  const Dwarf_Off declared = dwarf_dieoffset(die);
   Dwarf_Die definition;
-  if (definitions_.find(die, names_, &definition))
-    die = &definition; // a class this unit declares, defined in another
+  if (definitions_.find(die, names_, &definition)) {
+    die = &definition;
+    if (auto found = done_.find(dwarf_dieoffset(die)); found != done_.end()) {
+      done_.emplace(declared, found->second);
+      return found->second;
+    }
+  }
+  const uint32_t index = unit_.reserve_type();
+  done_.emplace(declared, index);
+  done_.emplace(dwarf_dieoffset(die), index);
   const bool declared_only = dwarf_hasattr(die, DW_AT_declaration);
   uint32_t item_list = 0;
   uint16_t count = 0;

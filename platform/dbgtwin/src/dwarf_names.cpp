@@ -61,15 +61,19 @@ bool is_cplusplus_unit(Dwarf_Die *cu) {
   }
 }
 
-Scope_Names::Scope_Names(Dwarf_Die *cu) : cplusplus_(is_cplusplus_unit(cu)) {
-  scopes_.push_back(Scope{0, ~Dwarf_Off{0}, 0, *cu, {}});
-  if (!cplusplus_)
-    return;
-  gather(cu, 0, ~Dwarf_Off{0}, 0);
-  // Gathered outer before inner, each after the ones before it: already by start.
+Scope_Names::Scope_Names(Dwarf_Die *cu) : own_cu_(cu->cu) { make(own_, cu); }
+
+Scope_Names::~Scope_Names() = default;
+
+void Scope_Names::make(Unit &unit, Dwarf_Die *cu) {
+  unit.cplusplus = is_cplusplus_unit(cu);
+  unit.scopes.push_back(Scope{0, ~Dwarf_Off{0}, 0, *cu, {}});
+  // Gathered outer before inner, each after the ones before it: by start.
+  if (unit.cplusplus)
+    gather(unit, cu, 0, ~Dwarf_Off{0}, 0);
 }
 
-void Scope_Names::gather(Dwarf_Die *die, uint32_t outer, Dwarf_Off end, int depth) {
+void Scope_Names::gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off end, int depth) {
   Dwarf_Die child;
   if (depth >= deepest_scope || !has_children(die, &child))
     return;
@@ -84,53 +88,69 @@ void Scope_Names::gather(Dwarf_Die *die, uint32_t outer, Dwarf_Off end, int dept
       // An unnamed namespace adds nothing to its members' names; an unnamed
       // class's members are found through the object that holds them.
       if (name != nullptr || tag == DW_TAG_namespace) {
-        std::string prefix = scopes_[outer].prefix;
+        std::string prefix = unit.scopes[outer].prefix;
         if (name != nullptr)
           prefix.append(name).append("::");
-        scopes_.push_back(Scope{start, stop, outer, child, std::move(prefix)});
-        gather(&child, static_cast<uint32_t>(scopes_.size() - 1), stop, depth + 1);
+        unit.scopes.push_back(Scope{start, stop, outer, child, std::move(prefix)});
+        gather(unit, &child, static_cast<uint32_t>(unit.scopes.size() - 1), stop, depth + 1);
       }
     }
     child = sibling;
   }
 }
 
-uint32_t Scope_Names::scope_of(Dwarf_Off offset) const {
-  if (scopes_.size() == 1)
+const Scope_Names::Unit &Scope_Names::unit_of(Dwarf_Die *die) const {
+  if (die->cu == own_cu_)
+    return own_;
+  for (const auto &[cu, unit] : others_)
+    if (cu == die->cu)
+      return unit;
+  Dwarf_Die cu;
+  others_.emplace_back(die->cu, Unit{});
+  Unit &made = others_.back().second;
+  if (dwarf_cu_die(die->cu, &cu, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr) != nullptr)
+    make(made, &cu);
+  return made;
+}
+
+uint32_t Scope_Names::scope_of(const Unit &unit, Dwarf_Off offset) {
+  const std::vector<Scope> &scopes = unit.scopes;
+  if (scopes.size() <= 1)
     return 0;
-  auto after = std::upper_bound(scopes_.begin() + 1, scopes_.end(), offset,
+  auto after = std::upper_bound(scopes.begin() + 1, scopes.end(), offset,
                                 [](Dwarf_Off at, const Scope &s) { return at < s.start; });
-  uint32_t at = static_cast<uint32_t>(after - scopes_.begin()) - 1;
+  uint32_t at = static_cast<uint32_t>(after - scopes.begin()) - 1;
   // A scope's own entry is not inside it.
-  while (at != 0 && (offset <= scopes_[at].start || offset >= scopes_[at].end))
-    at = scopes_[at].outer;
+  while (at != 0 && (offset <= scopes[at].start || offset >= scopes[at].end))
+    at = scopes[at].outer;
   return at;
 }
 
-std::string_view Scope_Names::prefix(Dwarf_Off offset) const {
-  return scopes_[scope_of(offset)].prefix;
+std::string_view Scope_Names::prefix(Dwarf_Die *die) const {
+  const Unit &unit = unit_of(die);
+  return unit.scopes[scope_of(unit, dwarf_dieoffset(die))].prefix;
 }
 
-bool Scope_Names::enclosing_class(Dwarf_Off offset, Dwarf_Die *out) const {
-  const uint32_t at = scope_of(offset);
+bool Scope_Names::enclosing_class(Dwarf_Die *die, Dwarf_Die *out) const {
+  const Unit &unit = unit_of(die);
+  const uint32_t at = scope_of(unit, dwarf_dieoffset(die));
   if (at == 0)
     return false;
-  Dwarf_Die die = scopes_[at].die;
-  if (dwarf_tag(&die) == DW_TAG_namespace)
+  Dwarf_Die scope = unit.scopes[at].die;
+  if (dwarf_tag(&scope) == DW_TAG_namespace)
     return false;
-  *out = die;
+  *out = scope;
   return true;
 }
 
 std::string Scope_Names::enumerator(Dwarf_Die *enumeration, const char *name) const {
-  if (!cplusplus_)
+  if (!unit_of(enumeration).cplusplus)
     return name;
   Dwarf_Attribute attribute;
   bool scoped = false;
   if (dwarf_attr(enumeration, DW_AT_enum_class, &attribute) != nullptr)
     dwarf_formflag(&attribute, &scoped);
-  std::string out =
-      scoped ? qualified(enumeration) : std::string(prefix(dwarf_dieoffset(enumeration)));
+  std::string out = scoped ? qualified(enumeration) : std::string(prefix(enumeration));
   if (scoped)
     out += "::";
   return out.append(name);
@@ -149,11 +169,11 @@ std::string Scope_Names::qualified(Dwarf_Die *die) const {
     if (dwarf_attr(&at, DW_AT_abstract_origin, &attribute) == nullptr &&
         dwarf_attr(&at, DW_AT_specification, &attribute) == nullptr)
       break;
-    if (dwarf_formref_die(&attribute, &next) == nullptr || next.cu != die->cu)
+    if (dwarf_formref_die(&attribute, &next) == nullptr)
       break;
     at = next;
   }
-  std::string out(prefix(dwarf_dieoffset(&at)));
+  std::string out(prefix(&at));
   return out.append(name);
 }
 
@@ -164,8 +184,13 @@ std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> text(
         abi::__cxa_demangle(linkage, nullptr, nullptr, &status), &std::free);
-    if (status == 0 && text != nullptr)
-      return text.get();
+    // A template function's text begins with its return type, which gdb leaves out.
+    if (status == 0 && text != nullptr) {
+      const std::string demangled = text.get();
+      const std::string start = names.qualified(die) + "(";
+      const size_t at = demangled.find(start);
+      return at == std::string::npos || at == 0 ? demangled : demangled.substr(at);
+    }
   }
   std::string out = names.qualified(die);
   if (out.empty())

@@ -15,22 +15,26 @@ namespace dbgtwin {
 
 class Scope_Names {
 public:
-  // The namespaces and classes of CU, when it is a C++ unit.
+  // The namespaces and classes of CU, when it is a C++ unit; another unit's
+  // (whose entries a type of CU may name, a class it only declares defined
+  // there) are gathered when first asked of.
   explicit Scope_Names(Dwarf_Die *cu);
+  ~Scope_Names();
+  Scope_Names(const Scope_Names &) = delete;
+  Scope_Names &operator=(const Scope_Names &) = delete;
 
-  bool cplusplus() const { return cplusplus_; }
-  // The names of the namespaces and classes around the entry at OFFSET, each
-  // followed by "::"; empty at the unit's level (and in a C unit).
-  std::string_view prefix(Dwarf_Off offset) const;
+  bool cplusplus() const { return own_.cplusplus; }
+  // The names of the namespaces and classes around DIE, each followed by
+  // "::"; empty at the unit's level (and in a C unit).
+  std::string_view prefix(Dwarf_Die *die) const;
   // DIE's name with that prefix; empty when DIE has no name.
   std::string qualified(Dwarf_Die *die) const;
   // The enumerator NAME of ENUMERATION as gdb shows a value: in the scope
   // around the enumeration, or in the enumeration's own for a scoped one
   // ("zoo::small", "zoo::Mood::calm").
   std::string enumerator(Dwarf_Die *enumeration, const char *name) const;
-  // The class, structure or union around the entry at OFFSET; false when it
-  // is not inside one.
-  bool enclosing_class(Dwarf_Off offset, Dwarf_Die *out) const;
+  // The class, structure or union around DIE; false when it is not inside one.
+  bool enclosing_class(Dwarf_Die *die, Dwarf_Die *out) const;
 
 private:
   // A namespace or class: the entries from its own offset up to END lie inside it.
@@ -40,12 +44,20 @@ private:
     Dwarf_Die die{};
     std::string prefix; // its name and those around it, each with "::"
   };
-  void gather(Dwarf_Die *die, uint32_t outer, Dwarf_Off end, int depth);
-  // The innermost scope holding the entry at OFFSET.
-  uint32_t scope_of(Dwarf_Off offset) const;
+  struct Unit {
+    bool cplusplus = false;
+    std::vector<Scope> scopes; // by start; scopes[0] the unit
+  };
+  static void gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off end, int depth);
+  static void make(Unit &unit, Dwarf_Die *cu);
+  // The scopes of DIE's unit.
+  const Unit &unit_of(Dwarf_Die *die) const;
+  // The innermost scope of UNIT holding the entry at OFFSET.
+  static uint32_t scope_of(const Unit &unit, Dwarf_Off offset);
 
-  bool cplusplus_ = false;
-  std::vector<Scope> scopes_; // by start; scopes_[0] the unit
+  Unit own_;
+  Dwarf_CU *own_cu_;
+  mutable std::vector<std::pair<Dwarf_CU *, Unit>> others_;
 };
 
 // Whether the unit CU is written in C++.

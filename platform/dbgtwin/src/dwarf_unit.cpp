@@ -138,6 +138,10 @@ private:
   void named_type(Dwarf_Die *die);
   void named_namespace(Dwarf_Die *die);
   void enumerators(Dwarf_Die *die);
+  // The types a class declares, and the enumerators of its enumerations, and so on into its
+  // nested classes, named with their classes: found as Class::Type and Class::ENUMERATOR in
+  // whatever unit holds them (a unit holds of a class's nested types those it uses).
+  void nested_names(Dwarf_Die *die, int depth);
   void label(Dwarf_Die *die);
   // The name of a function, or of a variable or type outside functions, in name_.
   const std::string &unit_name(Dwarf_Die *die);
@@ -244,9 +248,9 @@ bool Unit_Walker::member_of(Dwarf_Die *die, Dwarf_Die *class_die, Dwarf_Die *dec
   Dwarf_Die at = *die;
   for (int hops = 0; hops < 4; ++hops) {
     Dwarf_Die next;
-    if (referenced_die(&at, DW_AT_specification, declaration) && declaration->cu == die->cu)
-      return names_.enclosing_class(dwarf_dieoffset(declaration), class_die);
-    if (!referenced_die(&at, DW_AT_abstract_origin, &next) || next.cu != die->cu)
+    if (referenced_die(&at, DW_AT_specification, declaration))
+      return names_.enclosing_class(declaration, class_die);
+    if (!referenced_die(&at, DW_AT_abstract_origin, &next))
       return false;
     at = next;
   }
@@ -280,10 +284,14 @@ void Unit_Walker::walk(Dwarf_Die *die, const Frame_Base *frame) {
       enumerators(&child);
       break;
     case DW_TAG_typedef:
+      named_type(&child);
+      break;
     case DW_TAG_structure_type:
     case DW_TAG_union_type:
     case DW_TAG_class_type:
       named_type(&child);
+      if (names_.cplusplus())
+        nested_names(&child, 0);
       break;
     case DW_TAG_namespace:
       named_namespace(&child);
@@ -577,6 +585,26 @@ void Unit_Walker::enumerators(Dwarf_Die *die) {
       put8(body, static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
     put_name(body, names_.enumerator(die, name));
     unit_.add_symbol(constant_code, body);
+  }
+}
+
+void Unit_Walker::nested_names(Dwarf_Die *die, int depth) {
+  // Classes nested deeper than this come only from broken data.
+  if (depth > 32 || dwarf_hasattr(die, DW_AT_declaration))
+    return;
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
+    const int tag = dwarf_tag(&child);
+    if (tag == DW_TAG_enumeration_type) {
+      named_type(&child);
+      enumerators(&child);
+    } else if (tag == DW_TAG_typedef) {
+      named_type(&child);
+    } else if (tag == DW_TAG_structure_type || tag == DW_TAG_class_type ||
+               tag == DW_TAG_union_type) {
+      named_type(&child);
+      nested_names(&child, depth + 1);
+    }
   }
 }
 

@@ -228,7 +228,7 @@ SymbolPtr variableFrom(const void *record, const char *name, EvalScope &scope) {
 // An enumerator named NAME of the enumeration ENTRY, as a constant symbol; false when there is
 // none.
 bool enumeratorConstant(const void *entry, const char *name, EvalScope &scope, SymbolPtr *out,
-                        DbgContext context) {
+                        DbgContext context, DbgTypeId enumeration = {}) {
   const auto *e = static_cast<const Enumeration_Type *>(entry);
   const void *list = nullptr;
   if (DbgExprGetTypeEntry(context, e->enumerator_list, &list) != 0 || list == nullptr ||
@@ -247,7 +247,9 @@ bool enumeratorConstant(const void *entry, const char *name, EvalScope &scope, S
     SymbolPtr s = newSymbol(name, &scope);
     if (!s)
       return false;
-    s->typeId = primitiveType(e->element_type.index);
+    // Of its enumeration, when the caller knows it: its value shows its name, and computes as
+    // the enumeration's base type does.
+    s->typeId = isSet(enumeration) ? enumeration : primitiveType(e->element_type.index);
     s->locKind = 3;
     s->constant.resize(size);
     const uint64_t v =
@@ -344,13 +346,43 @@ SymbolPtr classVariable(const char *name, EvalScope &scope) {
     if (DbgExprGetTypeEntry(scope.context, m->member_type, &memberType) == 0 &&
         memberType != nullptr && entryKind(memberType) == type_enumeration) {
       SymbolPtr constant;
-      if (enumeratorConstant(memberType, name, scope, &constant, scope.context)) {
+      if (enumeratorConstant(memberType, name, scope, &constant, scope.context, m->member_type)) {
         trace("Variable is an enumerated type\n");
         return constant;
       }
     }
   }
-  return nullptr;
+  // An enumerator of an enumeration the class declares (Class::ENUMERATOR), unnamed ones too.
+  for (auto *e =
+           static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
+       e != nullptr; e = e->next) {
+    const void *member = nullptr;
+    if (DbgExprGetTypeEntry(scope.context, e->type, &member) != 0 || member == nullptr ||
+        entryKind(member) != type_nested_type)
+      continue;
+    const DbgTypeId nested = static_cast<const Nested_Type *>(member)->member_type;
+    const void *enumeration = nullptr;
+    SymbolPtr constant;
+
+    if (DbgExprGetTypeEntry(scope.context, nested, &enumeration) == 0 && enumeration != nullptr &&
+        entryKind(enumeration) == type_enumeration &&
+        enumeratorConstant(enumeration, name, scope, &constant, scope.context, nested))
+      return constant;
+  }
+  // The class's name before NAME: an enumerator of the class that another unit's records of it
+  // declare, as the program's constants give it.
+  const char *className = static_cast<const Class_Type *>(entry)->name;
+  if (className == nullptr)
+    return nullptr;
+  const void *record = nullptr;
+  const std::string full = std::string(className) + "::" + name;
+  if (DbgExprSearchForSymbolEntry(scope.context, full.c_str(), 1, 0x80, &record) != 0 ||
+      record == nullptr)
+    return nullptr;
+  SymbolPtr s = variableFrom(record, name, scope);
+  if (s)
+    s->engineName = full;
+  return s;
 }
 
 // The scope of the class TYPE inside SCOPE: the one already made for it, or a new one.
