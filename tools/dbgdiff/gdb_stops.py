@@ -209,14 +209,23 @@ gdb.execute("set breakpoint pending on")
 # A loaded machine may keep the stub from answering for a while.
 gdb.execute("set remotetimeout 60")
 gdb.execute("target remote " + os.environ["DBGDIFF_SOCKET"])
+made = {}  # the breakpoints each break made, by its place
 with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
     for line in actions:
         line = line.rstrip("\n")
         word, _, rest = line.partition(" ")
         if word == "break":
-            emit({"break": rest, "error": run("break " + rest)})
+            before = {b.number for b in gdb.breakpoints()}
+            error = run("break " + rest)
+            # Deleted by their numbers: gdb may have moved a line's breakpoint to another line.
+            made.setdefault(rest, []).extend(
+                b.number for b in gdb.breakpoints() if b.number not in before)
+            emit({"break": rest, "error": error})
         elif word == "clear":
-            emit({"break": rest, "error": run("clear " + rest)})
+            numbers = made.pop(rest, [])
+            error = run("delete " + " ".join(str(n) for n in numbers)) if numbers else run(
+                "clear " + rest)
+            emit({"break": rest, "error": error})
         elif word in ("step", "next") and rest == "if-running":
             record = {"ran": word, "error": run(word) if running() else None}
             # Out of the code with lines (main has returned): where the step
