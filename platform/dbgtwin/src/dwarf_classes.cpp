@@ -153,6 +153,8 @@ uint32_t Type_Translator::class_type(Dwarf_Die *die) {
   put_var_be(body, item_list);
   put_name(body, name);
   unit_.set_type(index, class_code, is_union ? union_class : 0, body);
+  if (!name.empty())
+    classes_.emplace_back(index, name);
   return index;
 }
 

@@ -76,6 +76,9 @@ public:
   uint32_t member_function(Dwarf_Die *class_die, Dwarf_Die *declaration);
   // The name a type entry has in this unit's records.
   std::string type_name(Dwarf_Die *die) const;
+  // The class records made, with their names: a unit names each of its classes, those it takes
+  // from another unit's records too.
+  const std::vector<std::pair<uint32_t, std::string>> &classes() const { return classes_; }
 
 private:
   uint32_t translate(Dwarf_Die *die);
@@ -123,6 +126,7 @@ private:
   // The many nodes of a unit come from one arena, let go with it.
   std::pmr::monotonic_buffer_resource arena_;
   std::pmr::unordered_map<Dwarf_Off, uint32_t> done_{&arena_};
+  std::vector<std::pair<uint32_t, std::string>> classes_;
   // Member-function records by their declarations.
   std::pmr::unordered_map<Dwarf_Off, uint32_t> member_functions_{&arena_};
   Bytes body_;

@@ -33,6 +33,9 @@ enum Symbol_Code : uint8_t {
 // The frame variable holding the pointer an indirect frame base is; a
 // leading "__" keeps it out of the lists of locals.
 constexpr const char *frame_base_name = "__frame_base";
+// Before a variable's name, the frame variable holding the address of an object a function
+// returns through its caller's slot.
+constexpr const char *slot_prefix = "__slot_";
 // The producer of the back end's unit entries.
 constexpr std::string_view backend_producer = "ORX Intel BE";
 constexpr uint32_t void_pointer = primitive_void | primitive_near_pointer;
@@ -116,12 +119,20 @@ bool code_range(Dwarf_Die *die, Dwarf_Addr &low, Dwarf_Addr &high, Dropped &drop
 class Unit_Walker {
 public:
   Unit_Walker(Hll_Unit &unit, Type_Translator &types, Storage_Reader &storage, Dropped &dropped,
-              const Scope_Names &names)
-      : unit_(unit), types_(types), storage_(storage), dropped_(dropped), names_(names) {}
+              const Scope_Names &names, const Function_Claims *claims = nullptr)
+      : unit_(unit), types_(types), storage_(storage), dropped_(dropped), names_(names),
+        claims_(claims) {}
 
+  // Claims the unit's functions; those another unit claimed first are foreign to this one, which
+  // leaves out their code's ranges, line rows and records.
+  void claim_functions(Dwarf_Die *die, int depth);
+  void set_unit(Dwarf_Die *cu) { cu_ = *cu; }
   void read_lines(Dwarf_Die *cu);
   void read_ranges(Dwarf_Die *cu);
   void walk(Dwarf_Die *die, const Frame_Base *frame);
+  // Names the classes the unit's types hold that no record of the unit names yet (those it
+  // only declares, whose definitions another unit gives, and the bases and members of those).
+  void name_classes();
   bool holds_statics() const { return statics_ != 0; }
   uint32_t first_static() const { return first_static_; }
 
@@ -160,9 +171,13 @@ private:
   Storage_Reader &storage_;
   Dropped &dropped_;
   const Scope_Names &names_;
+  const Function_Claims *claims_;                          // null where the unit stands alone
+  std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> foreign_; // sorted code ranges
+  bool foreign(Dwarf_Addr address) const;
   std::vector<Dwarf_Addr> statements_; // sorted
   std::string name_;
   std::unordered_set<std::string> namespaces_; // written
+  std::unordered_set<uint32_t> named_types_;   // the types UDT records name
   uint32_t statics_ = 0;
   uint32_t first_static_ = 0;
   uint32_t frame_base_record_ = 0; // of the procedure being walked, when its base is indirect
@@ -170,6 +185,29 @@ private:
   // and calls inside belong to the piece their code starts in.
   Dwarf_Addr piece_start_ = 0, piece_end_ = 0;
 };
+
+void Unit_Walker::claim_functions(Dwarf_Die *die, int depth) {
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child) && depth < 64; more; more = next_sibling(&child)) {
+    const int tag = dwarf_tag(&child);
+    Dwarf_Addr low = 0, high = 0;
+    if (tag == DW_TAG_namespace)
+      claim_functions(&child, depth + 1);
+    else if (tag == DW_TAG_subprogram && !dwarf_hasattr(&child, DW_AT_declaration) &&
+             dwarf_lowpc(&child, &low) == 0 && dwarf_highpc(&child, &high) == 0 && high > low &&
+             fits_32(high - 1) &&
+             !claims_->holds(dwarf_dieoffset(&cu_), static_cast<uint32_t>(low)))
+      foreign_.emplace_back(low, high);
+  }
+  if (depth == 0)
+    std::sort(foreign_.begin(), foreign_.end());
+}
+
+bool Unit_Walker::foreign(Dwarf_Addr address) const {
+  auto after = std::upper_bound(foreign_.begin(), foreign_.end(),
+                                std::pair<Dwarf_Addr, Dwarf_Addr>{address, ~Dwarf_Addr{0}});
+  return after != foreign_.begin() && address < (after - 1)->second;
+}
 
 void Unit_Walker::read_lines(Dwarf_Die *cu) {
   cu_ = *cu;
@@ -193,7 +231,7 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
       continue;
     }
     if (dwarf_linebeginstatement(line, &statement) != 0 || !statement ||
-        dwarf_lineno(line, &number) != 0 || number <= 0 || !fits_32(address))
+        dwarf_lineno(line, &number) != 0 || number <= 0 || !fits_32(address) || foreign(address))
       continue;
     // libdw joins the name to its include folder, which may itself be relative to the unit's
     // folder (gcc's "test" for test/minigzip.c).
@@ -218,9 +256,20 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
 void Unit_Walker::read_ranges(Dwarf_Die *cu) {
   Dwarf_Addr base = 0, start = 0, end = 0;
   ptrdiff_t offset = 0;
-  while ((offset = dwarf_ranges(cu, offset, &base, &start, &end)) > 0)
-    if (end > start && fits_32(end - 1))
+  while ((offset = dwarf_ranges(cu, offset, &base, &start, &end)) > 0) {
+    if (end <= start || !fits_32(end - 1))
+      continue;
+    // Without the foreign functions' code.
+    for (const auto &[low, high] : foreign_) {
+      if (high <= start || low >= end)
+        continue;
+      if (low > start)
+        unit_.add_range(static_cast<uint32_t>(start), static_cast<uint32_t>(low - start));
+      start = std::max(start, high);
+    }
+    if (end > start)
       unit_.add_range(static_cast<uint32_t>(start), static_cast<uint32_t>(end - start));
+  }
 }
 
 uint32_t Unit_Walker::prologue(Dwarf_Addr low, Dwarf_Addr high) const {
@@ -309,6 +358,8 @@ void Unit_Walker::procedure(Dwarf_Die *die) {
   Dwarf_Addr low = 0, high = 0;
   if (!code_range(die, low, high, dropped_, "procedures in more than one piece"))
     return; // an abstract or declared-only function has no code here
+  if (foreign(low))
+    return; // another unit's
   uint32_t length = static_cast<uint32_t>(high - low);
   uint32_t entry_code = prologue(low, high);
   Frame_Base frame = storage_.frame_base(die, low + entry_code);
@@ -508,6 +559,22 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
     put_name(body, name);
     unit_.add_symbol(based_code, body);
     return;
+  case Storage::slot: {
+    if (where->value < INT32_MIN || where->value > INT32_MAX)
+      return;
+    // The slot, hidden from the locals by its name, and the object where it points.
+    put32(body, static_cast<uint32_t>(where->value));
+    put_var_be(body, void_pointer);
+    put_name(body, std::string(slot_prefix) + name);
+    const uint32_t slot = unit_.add_symbol(frame_code, body);
+    body.clear();
+    put32(body, slot);
+    put_var_be(body, type);
+    put32(body, 0);
+    put_name(body, name);
+    unit_.add_symbol(based_code, body);
+    return;
+  }
   case Storage::reg:
     put_var_be(body, type);
     put8(body, static_cast<uint8_t>(first_32_bit_register + where->value));
@@ -550,6 +617,21 @@ void Unit_Walker::named_type(Dwarf_Die *die) {
   put_var_be(body, type);
   put_name(body, named);
   unit_.add_symbol(udt_code, body);
+  named_types_.insert(type);
+}
+
+void Unit_Walker::name_classes() {
+  // Indexed: naming a class translates nothing more.
+  const std::vector<std::pair<uint32_t, std::string>> &classes = types_.classes();
+  for (size_t i = 0; i < classes.size(); ++i) {
+    const auto &[type, name] = classes[i];
+    if (!named_types_.insert(type).second)
+      continue;
+    Bytes &body = fresh_body();
+    put_var_be(body, type);
+    put_name(body, name);
+    unit_.add_symbol(udt_code, body);
+  }
 }
 
 void Unit_Walker::named_namespace(Dwarf_Die *die) {
@@ -639,7 +721,7 @@ bool written_by_backend(Dwarf_Die *cu) {
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
-                                              Dropped &dropped) {
+                                              Dropped &dropped, const Function_Claims &claims) {
   const char *folder = unit_folder(cu);
   const char *name = name_of(cu);
   // A unit without a name would be dropped by the reader.
@@ -648,10 +730,14 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
     unit.file_number(absolute(name, folder)); // the unit's own source comes first
   const Scope_Names names(cu);
   Type_Translator types(unit, dropped, definitions, names);
-  Unit_Walker walker(unit, types, storage, dropped, names);
+  Unit_Walker walker(unit, types, storage, dropped, names, &claims);
+  walker.set_unit(cu);
+  walker.claim_functions(cu, 0);
   walker.read_lines(cu);
   walker.read_ranges(cu);
   walker.walk(cu, nullptr);
+  if (names.cplusplus())
+    walker.name_classes();
   if (!unit.has_ranges()) {
     if (!walker.holds_statics())
       return std::nullopt;
