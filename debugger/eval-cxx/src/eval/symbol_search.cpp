@@ -97,6 +97,21 @@ std::string functionNameOf(DbgContext context) {
 // The namespaces and classes a name written in the file scope's function may be in, innermost
 // first: "a::B::" and "a::" in a::B::f, as C++ looks names up outward from a function.
 std::vector<std::string> functionScopes(const EvalScope &scope) {
+  // The file scope's context is the unit's: the function is that of the innermost context
+  // of the request (a block's is its function's).
+  DbgContext context = evalState().currentContext;
+  for (int depth = 0; context != nullptr && depth < 64; ++depth) {
+    std::string name = functionNameOf(context);
+    if (!name.empty())
+      return enclosingScopes(name);
+    uint16_t type = 0;
+    DbgContext outer = nullptr;
+    uint32_t isModule = 0;
+    if (DbgExprGetContextType(context, &type) != 0 || type == 1 ||
+        DbgExprGetContainingContextInfo(context, &outer, &isModule) != 0)
+      break;
+    context = outer;
+  }
   return enclosingScopes(functionNameOf(scope.context));
 }
 
@@ -369,19 +384,23 @@ SymbolPtr classVariable(const char *name, EvalScope &scope) {
         enumeratorConstant(enumeration, name, scope, &constant, scope.context, nested))
       return constant;
   }
-  // The class's name before NAME: an enumerator of the class that another unit's records of it
-  // declare, as the program's constants give it.
+  // The class's name before NAME: an enumerator or a static member of the class that another
+  // unit's records of it declare, as the program's constants and statics give it.
   const char *className = static_cast<const Class_Type *>(entry)->name;
   if (className == nullptr)
     return nullptr;
   const void *record = nullptr;
   const std::string full = std::string(className) + "::" + name;
-  if (DbgExprSearchForSymbolEntry(scope.context, full.c_str(), 1, 0x80, &record) != 0 ||
+  if (DbgExprSearchForSymbolEntry(scope.context, full.c_str(), 1, 0x80 | 0x10 | 0x200, &record) !=
+          0 ||
       record == nullptr)
     return nullptr;
   SymbolPtr s = variableFrom(record, name, scope);
-  if (s)
+  if (s) {
     s->engineName = full;
+    const uint32_t kind = entryKind(record);
+    s->isStaticMember = kind == symbol_static_variable || kind == symbol_public ? 1 : 0;
+  }
   return s;
 }
 
@@ -488,6 +507,32 @@ SymbolPtr classType(const char *name, EvalScope &scope) {
     if (isClass && (s->scope = classScopeFor(named, scope)) == nullptr)
       return nullptr;
     return s;
+  }
+  // A base class by its own name, as the class sees it (Base::member).
+  for (auto *e =
+           static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
+       e != nullptr; e = e->next) {
+    const void *element = nullptr;
+    if (DbgExprGetTypeEntry(scope.context, e->type, &element) != 0 || element == nullptr ||
+        entryKind(element) != type_base_class)
+      continue;
+    const DbgTypeId base = static_cast<const Base_Class_Type *>(element)->base_type;
+    DbgTypeId resolved;
+    const void *cls = resolveTypeIdOut(&resolved, scope.context, base);
+    if (cls == nullptr || entryKind(cls) != type_class_type ||
+        static_cast<const Class_Type *>(cls)->name == nullptr ||
+        !namesMember(static_cast<const Class_Type *>(cls)->name, name))
+      continue;
+    SymbolPtr s = newSymbol(name, &scope);
+    if (!s)
+      return nullptr;
+    s->typeId = resolved;
+    s->declTypeId = base;
+    s->locKind = 1;
+    s->scope = findScopeForClass(resolved);
+    if (s->scope == nullptr)
+      s->scope = classScopeFor(resolved, scope);
+    return s->scope != nullptr ? std::move(s) : nullptr;
   }
   return nullptr;
 }
@@ -692,6 +737,8 @@ CxSymbolInfo *symInfo(CxSymbol *symbol) {
         DbgExprGetTypeEntry(symbol->scope->context, symbol->memberId, &member) == 0 &&
         member != nullptr && entryKind(member) == type_data_member)
       symbol->info->flags = static_cast<const Data_Member_Type *>(member)->flags & 1;
+    else if (!isSet(symbol->memberId) && symbol->isStaticMember != 0)
+      symbol->info->flags = 1; // a static member known by its storage alone
   }
   traceVerbose("  %s  offset %u  static %u\n", symbol->name.c_str(), symbol->info->offset,
                symbol->info->flags);
