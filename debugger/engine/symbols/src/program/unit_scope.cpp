@@ -181,22 +181,9 @@ std::unique_ptr<Module_Address> Unit_Scope::line_address(Program_Location &locat
   if (location.is_ambiguous() != 0)
     return nullptr;
   std::vector<Code_Range> codes = line_code(location, false);
+  if (codes.empty())
+    return nullptr;
   std::vector<std::unique_ptr<Module_Address>> adjusted;
-  if (codes.empty()) {
-    // A line without code stands for the next line with code of the function that holds the
-    // line; not for a later function's lines.
-    location.code_addresses(adjusted, true);
-    if (adjusted.empty() || adjusted.front() == nullptr)
-      return nullptr;
-    const Entry_Record *holder = symbol_at(*adjusted.front());
-    Location_List starts;
-    if (holder != nullptr)
-      locations_at(starts, Module_Address(adjusted.front()->module_name(),
-                                          number_of(holder->section), holder->offset));
-    if (starts.empty() || starts.front()->line() > location.line())
-      return nullptr;
-    return std::move(adjusted.front());
-  }
   auto address = std::make_unique<Module_Address>(
       owner_->module_name(), number_of(codes.front().section), codes.front().offset);
   const Entry_Record *entry = symbol_at(*address);
