@@ -201,8 +201,12 @@ private:
     switch (kind_of(record)) {
     case symbol_procedure: {
       const auto *r = static_cast<const Procedure_Record *>(record);
-      std::printf("procedure %u 0x%x 0x%x 0x%x %s\n", unit_, flat(r->segment, r->offset), r->length,
-                  r->prologue_length, shown(r->name).c_str());
+      // With its name as shown where that is another (a C++ function's, with its parameters).
+      const std::string display = shown(r->display_name);
+      std::printf(
+          "procedure %u 0x%x 0x%x 0x%x %s%s\n", unit_, flat(r->segment, r->offset), r->length,
+          r->prologue_length, shown(r->name).c_str(),
+          r->display_name == nullptr || display == shown(r->name) ? "" : (" | " + display).c_str());
       walk(node->first_child(), shown(r->name));
       return;
     }

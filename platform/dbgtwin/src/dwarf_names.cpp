@@ -67,7 +67,7 @@ Scope_Names::~Scope_Names() = default;
 
 void Scope_Names::make(Unit &unit, Dwarf_Die *cu) {
   unit.cplusplus = is_cplusplus_unit(cu);
-  unit.scopes.push_back(Scope{0, ~Dwarf_Off{0}, 0, *cu, {}});
+  unit.scopes.push_back(Scope{0, ~Dwarf_Off{0}, 0, *cu, {}, {}});
   // Gathered outer before inner, each after the ones before it: by start.
   if (unit.cplusplus)
     gather(unit, cu, 0, ~Dwarf_Off{0}, 0);
@@ -89,9 +89,12 @@ void Scope_Names::gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off e
       // class's members are found through the object that holds them.
       if (name != nullptr || tag == DW_TAG_namespace) {
         std::string prefix = unit.scopes[outer].prefix;
+        std::string shown = unit.scopes[outer].shown;
         if (name != nullptr)
           prefix.append(name).append("::");
-        unit.scopes.push_back(Scope{start, stop, outer, child, std::move(prefix)});
+        shown.append(name != nullptr ? name : "(anonymous namespace)").append("::");
+        unit.scopes.push_back(
+            Scope{start, stop, outer, child, std::move(prefix), std::move(shown)});
         gather(unit, &child, static_cast<uint32_t>(unit.scopes.size() - 1), stop, depth + 1);
       }
     }
@@ -156,10 +159,7 @@ std::string Scope_Names::enumerator(Dwarf_Die *enumeration, const char *name) co
   return out.append(name);
 }
 
-std::string Scope_Names::qualified(Dwarf_Die *die) const {
-  const char *name = dwarf_diename(die);
-  if (name == nullptr)
-    return {};
+const Scope_Names::Scope &Scope_Names::scope_around(Dwarf_Die *die) const {
   // A definition made elsewhere from a declaration (or an instance of an
   // abstract one) is named where it was declared.
   Dwarf_Die at = *die;
@@ -173,8 +173,18 @@ std::string Scope_Names::qualified(Dwarf_Die *die) const {
       break;
     at = next;
   }
-  std::string out(prefix(&at));
-  return out.append(name);
+  const Unit &unit = unit_of(&at);
+  return unit.scopes[scope_of(unit, dwarf_dieoffset(&at))];
+}
+
+std::string Scope_Names::qualified(Dwarf_Die *die) const {
+  const char *name = dwarf_diename(die);
+  return name == nullptr ? std::string() : scope_around(die).prefix + name;
+}
+
+std::string Scope_Names::shown(Dwarf_Die *die) const {
+  const char *name = dwarf_diename(die);
+  return name == nullptr ? std::string() : scope_around(die).shown + name;
 }
 
 std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
@@ -187,12 +197,13 @@ std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
     // A template function's text begins with its return type, which gdb leaves out.
     if (status == 0 && text != nullptr) {
       const std::string demangled = text.get();
-      const std::string start = names.qualified(die) + "(";
+      const std::string start = names.shown(die) + "(";
       const size_t at = demangled.find(start);
-      return at == std::string::npos || at == 0 ? demangled : demangled.substr(at);
+      return at == std::string::npos || at == 0 || demangled[at - 1] != ' ' ? demangled
+                                                                            : demangled.substr(at);
     }
   }
-  std::string out = names.qualified(die);
+  std::string out = names.shown(die);
   if (out.empty())
     return out;
   out += '(';

@@ -29,6 +29,9 @@ public:
   std::string_view prefix(Dwarf_Die *die) const;
   // DIE's name with that prefix; empty when DIE has no name.
   std::string qualified(Dwarf_Die *die) const;
+  // The same as gdb shows it, with the anonymous namespaces around it
+  // ("(anonymous namespace)::hidden").
+  std::string shown(Dwarf_Die *die) const;
   // The enumerator NAME of ENUMERATION as gdb shows a value: in the scope
   // around the enumeration, or in the enumeration's own for a scoped one
   // ("zoo::small", "zoo::Mood::calm").
@@ -43,6 +46,7 @@ private:
     uint32_t outer = 0; // the scope around it; 0 is the unit
     Dwarf_Die die{};
     std::string prefix; // its name and those around it, each with "::"
+    std::string shown;  // the same with "(anonymous namespace)" for each unnamed one
   };
   struct Unit {
     bool cplusplus = false;
@@ -54,6 +58,8 @@ private:
   const Unit &unit_of(Dwarf_Die *die) const;
   // The innermost scope of UNIT holding the entry at OFFSET.
   static uint32_t scope_of(const Unit &unit, Dwarf_Off offset);
+  // The scope DIE's name is in: where it was declared, for a definition made elsewhere.
+  const Scope &scope_around(Dwarf_Die *die) const;
 
   Unit own_;
   Dwarf_CU *own_cu_;

@@ -7,6 +7,7 @@ struct Hidden {
   const char *text;
 };
 Hidden hidden{5, "hidden"};
+int unseen(const Hidden &of) { return of.inside + 1; }
 } // namespace
 
 int main() {
@@ -28,6 +29,6 @@ int main() {
   int described = 0;
   described = cat.describe(described);
   secret +=
-      hidden.inside + eaten + weight + sum + width + named.legs() + counted->serial + described;
+      unseen(hidden) + eaten + weight + sum + width + named.legs() + counted->serial + described;
   return secret > 1000 ? 1 : 0;
 }
