@@ -139,11 +139,11 @@ SymbolPtr blockVariable(const char *name, EvalScope &scope) {
       record == nullptr) {
     if (scope.context == nullptr || &scope != scopeFilescope())
       return nullptr;
-    // A function in a namespace or class sees the names declared there.
-    if (std::strstr(name, "::") == nullptr)
-      for (const std::string &outer : functionScopes(scope))
-        if (SymbolPtr s = qualifiedVariable(outer + name, name, scope))
-          return s;
+    // A function in a namespace or class sees the names declared there (an enumerator named
+    // with its enumeration too, "Mood::calm").
+    for (const std::string &outer : functionScopes(scope))
+      if (SymbolPtr s = qualifiedVariable(outer + name, name, scope))
+        return s;
     // At file scope a name may be a register of the debuggee's processor, unless it is a type.
     const void *type = nullptr;
     if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x9100, &type) == 0 && type != nullptr)
