@@ -41,7 +41,7 @@ std::string type_text(Dwarf_Die *type, const Scope_Names &names, int depth) {
   case DW_TAG_base_type:
     return name_of(type);
   default: {
-    std::string text = names.qualified(type);
+    std::string text = names.shown(type);
     return text.empty() ? "void" : text;
   }
   }

@@ -51,6 +51,12 @@ template <class T> T twice(T value) { return value + value; }
 
 namespace {
 int hidden(int x) { return x * 3; }
+struct Local {
+  int n;
+};
+int look(const Local &local, const char *const *names, ark::Box *box) {
+  return local.n + names[0][0] + box->area();
+}
 } // namespace
 
 int main() {
@@ -62,5 +68,7 @@ int main() {
   letters.push('a');
   int total = numbers.top() + letters.top() + box.scale(1, 2) + ark::Box::count();
   total += ark::inner::twice(total) + static_cast<int>(ark::inner::twice(0.5)) + hidden(1);
+  const char *names[] = {"a"};
+  total += look(Local{1}, names, &box);
   return total > 1000 ? 1 : 0;
 }

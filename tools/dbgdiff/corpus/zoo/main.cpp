@@ -29,6 +29,7 @@ int main() {
   int described = 0;
   described = cat.describe(described);
   secret +=
-      unseen(hidden) + eaten + weight + sum + width + named.legs() + counted->serial + described;
+      hidden.inside + eaten + weight + sum + width + named.legs() + counted->serial + described;
+  secret += unseen(hidden);
   return secret > 1000 ? 1 : 0;
 }
