@@ -62,14 +62,17 @@ TEST_P(Dwarf_Oracle, SymdumpOfTheTwinAgreesWithTheToolsReadingTheProgram) {
   EXPECT_GE(std::stoi(m[6]), 1) << "types";
   // records.c declares an enumeration of four, one of them negative (int); values.c one of
   // none negative (unsigned int).
-  if (std::string(GetParam()).rfind("records", 0) == 0)
+  if (std::string(GetParam()).rfind("records", 0) == 0) {
     EXPECT_GE(std::stoi(m[7]), 4) << "enumerators";
+  }
   // leaf_main.c inlines three calls, one inside another, into a block of main.
-  if (std::string(GetParam()) == "leaf_main_O0")
+  if (std::string(GetParam()) == "leaf_main_O0") {
     EXPECT_EQ(std::stoi(m[8]), 3) << "inlined calls";
+  }
   if (std::string(GetParam()).rfind("records", 0) == 0 ||
-      std::string(GetParam()).rfind("values", 0) == 0)
+      std::string(GetParam()).rfind("values", 0) == 0) {
     EXPECT_GE(std::stoi(m[9]), 1) << "underlying types";
+  }
 }
 
 std::string output_of(const std::string &command) {
