@@ -143,7 +143,7 @@ STEPS
     xdotool keydown alt key o keyup alt
     await 50 menu_open || fail "Alt+O opened no pull-down"
     xdotool key d
-    sleep 0.3
+    await 50 menus_open 2 || fail "D opened no submenu Debugger settings"
     xdotool key e
     dump_of "$name$first/handling.txt"
     grep -q 'item "Access violation (last chance)"' "$case_out/handling.txt" ||
@@ -152,8 +152,7 @@ STEPS
     managed || xdotool windowfocus --sync "$hid"
     await 50 has_focus "$hid" || fail "the dialog Exception handling has not the keys"
     xdotool key Home space Down space
-    sleep 0.3
-    shot "${name}${first}_01_handling"
+    still_shot "${name}${first}_01_handling"
     xdotool key Return
     await 100 unlisted "Exception handling" || fail "Return left the dialog Exception handling open"
     await 50 has_focus "$vid" || managed || xdotool mousemove $((X + 400)) $((Y + 300)) click 1
@@ -200,11 +199,11 @@ STEPS
     eval "$(geometry_shell "$sid")"
     xdotool mousemove $((X + 60)) $((Y + 72)) click 1
     xdotool key Return
-    sleep 1
+    window "Source: .*$name.c.*" 60 >/dev/null || fail "Enter on main's row showed no source of $name"
   fi
   eval "$(geometry_shell "$vid")"
   xdotool mousemove $((X + 400)) $((Y + 300)) click 1
-  sleep 0.3
+  await 100 keys_still || true
   xdotool keydown alt key m keyup alt
   await 50 menu_open || fail "Alt+M opened no pull-down"
   xdotool key l
@@ -221,8 +220,7 @@ STEPS
   grep -q "IInfoArea .*text=\"The program has ended: $exception (exit code [0-9A-F]*).\"" "$case_out/ended.txt" ||
     fail "the session window does not say that $exception ended the program: $(grep IInfoArea "$case_out/ended.txt")"
   await 100 no_emulator || fail "the program's emulator outlived its end"
-  sleep 0.5
-  shot "${name}${first}_04_ended"
+  still_shot "${name}${first}_04_ended"
   for asking in "Exception" "Debug engine" "Warning"; do
     ! listed "$asking" || fail "\"$asking\" asks besides the start-up dialog at the end"
   done
@@ -236,7 +234,7 @@ STEPS
   await 100 unlisted "Start the program" || fail "Escape left the start-up dialog open"
   eval "$(geometry_shell "$session")"
   xdotool mousemove $((X + 200)) $((Y + 200)) click 1
-  sleep 0.3
+  await 100 keys_still || true
   xdotool keydown alt key f keyup alt
   await 50 menu_open || fail "Alt+F opened no pull-down in the session window"
   xdotool key x

@@ -61,8 +61,7 @@ for id in $buttons; do
   [ $# = 4 ] && [ $((Y + $2)) -gt "$by" ] && [ $((X + $3)) -le $((X + WIDTH)) ] ||
     fail "the fly-over text of $id is not below the pointer: $*"
   [ "$id" = 2501 ] || [ "$id" = 2506 ] || [ "$id" = 2905 ] || continue
-  sleep 0.3
-  shot "fly_$id"
+  still_shot "fly_$id"
 done
 dump_of session.txt
 
@@ -73,18 +72,6 @@ status_y=$(sed -n 's/^  SessionStatusLine .*rect=([0-9]*,\([0-9]*\)).*/\1/p' "$o
 xdotool mousemove $((X + 300)) $((Y + status_y + 8)) click 1
 await 50 has_focus "$session" || managed || true
 sw=${screen%x*} sh=${screen#*x}
-# The open menus (shown top-level windows without a title, named after
-# the program), "WIDTH HEIGHT X Y" a line, the topmost (the newest) first.
-menus() {
-  for _menu in $(xwininfo -root -children 2>/dev/null |
-    sed -n 's/^ *\(0x[0-9a-f]*\) "orx": ("orx" "orx") .*/\1/p'); do
-    xwininfo -id "$_menu" 2>/dev/null | awk '
-      /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-      /Width:/ { w = $2 } /Height:/ { h = $2 } /Map State: IsViewable/ { shown = 1 }
-      END { if (shown) print w, h, x, y }'
-  done
-}
-menus_open() { [ "$(menus | wc -l)" = "$1" ]; }
 # Every open menu inside the screen; the newest beside the one before it,
 # on the left when the right has no room for it.
 check_menus() {
@@ -115,15 +102,13 @@ for submenu in "Window options" "Debugger settings" "Profile"; do
   [ "$sub_i" = 0 ] || xdotool key Down
   xdotool key Right
   await 50 menus_open 2 || fail "Right opened no submenu $submenu: $(menus)"
-  sleep 0.3
-  shot "submenu_$sub_i"
+  still_shot "submenu_$sub_i"
   check_menus "the submenu $submenu"
   if [ "$submenu" = "Debugger settings" ]; then
     # Program view..., Monitors..., Data language.
     xdotool key Down Down Right
     await 50 menus_open 3 || fail "Right opened no submenu Data language: $(menus)"
-    sleep 0.3
-    shot "submenu_data_language"
+    still_shot "submenu_data_language"
     check_menus "the submenu Data language"
     xdotool key Escape
     await 50 menus_open 2 || fail "Escape left the submenu Data language open"

@@ -95,6 +95,16 @@ find_tree() {
   # Its status line, where a click makes it active and chooses no row.
   status_y=$((status_y + 8))
 }
+# The tree's rows on the screen, and whether they differ from what they
+# were before the last click (but for a caret).
+tree_picture() { import -window root -crop "360x150+$cx+$cy" +repage "$1" 2>/dev/null; }
+tree_changed() { tree_picture "$out/tree-after.png" && ! same_but_caret "$out/tree-before.png" "$out/tree-after.png"; }
+# A click on the expander of row ROW at level LEVEL, once its rows are drawn.
+expand() {
+  tree_picture "$out/tree-before.png"
+  xdotool mousemove "$(expander_x "$1")" "$(row_y "$2")" click 1
+  await 100 tree_changed || fail "the expander of row $2 opened no rows"
+}
 start_dbgui() {
   mkdir -p "$out/$1/config" "$out/$1/home"
   (cd "$out" && HOME="$out/$1/home" ORX_CONFIG_DIR="$out/$1/config" QT_QPA_PLATFORM=xcb \
@@ -139,17 +149,15 @@ xdotool type "second.c:7"
 shot 02_line_dialog
 xdotool key Return
 await 100 unlisted "Line breakpoint" || fail "Return left the dialog Line breakpoint open"
-sleep 0.5
+keys_to "$view" "the program view after the dialog"
 no_box "the breakpoint at second.c:7"
 ! listed "Source: second.c" || fail "the line dialog opened the view of second.c"
 
 # The module tree: the module's and second.c's expanders, then a double
 # click on the entry twice (rows: shapes, second.c, area, twice).
 find_tree session.txt
-xdotool mousemove "$(expander_x 0)" "$(row_y 0)" click 1
-sleep 0.5
-xdotool mousemove "$(expander_x 1)" "$(row_y 1)" click 1
-sleep 0.5
+expand 0 0
+expand 1 1
 shot 03_tree
 xdotool mousemove $(($(expander_x 2) + 30)) "$(row_y 3)" click --repeat 2 --delay 80 1
 second=$(window "Source: second.c - Thread:1" 60) || fail "the double click on twice opened no view of second.c"
@@ -159,28 +167,29 @@ grep -q 'item "cursor line 2"' "$out/opened.txt" ||
   fail "the view of second.c is not at twice's line 2: $(grep 'item "cursor' "$out/opened.txt")"
 grep -q 'item "breakpoint line 7"' "$out/opened.txt" ||
   fail "the view of second.c shows no breakpoint on line 7: $(grep 'item "breakpoint' "$out/opened.txt")"
-sleep 0.5
-shot 04_second_view
+still_shot 04_second_view
 # A double click on line 2's number: the second breakpoint.
 eval "$(geometry_shell "$second")"
 first_line=$(sed -n 's/.*item "lines \([0-9]*\)-.*/\1/p' "$out/opened.txt" | head -1)
+# The line numbers' column, drawn anew with the breakpoint's mark.
+numbers() { import -window root -crop "40x200+$X+$((Y + 60))" +repage "$1" 2>/dev/null; }
+numbers_marked() { numbers "$out/numbers-after.png" && ! same_but_caret "$out/numbers-before.png" "$out/numbers-after.png"; }
+numbers "$out/numbers-before.png"
 xdotool mousemove $((X + 20)) $((Y + 76 + (2 - first_line) * 17)) click --repeat 2 --delay 80 1
-sleep 0.5
+await 100 numbers_marked || fail "the double click on line 2's number drew no mark"
 no_box "the double click on line 2's number"
 
 # File > Modules... and File > Command... of the session window, no row of
 # the threads chosen.
 eval "$(geometry_shell "$session")"
 xdotool mousemove $((X + 300)) $((Y + status_y)) click 1
-sleep 0.3
 keys_to "$session" "the session window"
 xdotool keydown alt key f keyup alt
 await 50 menu_open || fail "Alt+F opened no pull-down in the session window"
 xdotool key m
 modules=$(window "Modules" 60) || fail "File > Modules... opened no dialog Modules"
 dump_of modules.txt
-sleep 0.5
-import -window "$modules" "$out/modules.png"
+await 50 dialog_still "$modules" "$out/modules.png" || fail "the dialog Modules is never drawn whole"
 shot 05_modules
 grep -q "item \"\(shapes\|$program\)\"" "$out/modules.txt" ||
   fail "the Modules dialog does not list the module shapes: $(grep item "$out/modules.txt")"
@@ -238,21 +247,17 @@ start_dbgui second "$home_of_program/gone/shapes"
 wait_for '"Source: .*shapes.c' || fail "no program view of the second program"
 dump_of session2.txt
 find_tree session2.txt
-xdotool mousemove "$(expander_x 0)" "$(row_y 0)" click 1
-sleep 0.5
-xdotool mousemove "$(expander_x 1)" "$(row_y 1)" click 1
-sleep 0.5
+expand 0 0
+expand 1 1
 xdotool mousemove $(($(expander_x 2) + 30)) "$(row_y 2)" click --repeat 2 --delay 80 1
 prompt=$(window "Source file not found" 60) || fail "the entry area without its source asked for no file"
-sleep 0.5
-shot 08_not_found
+still_shot 08_not_found
 keys_to "$prompt" "the dialog Source file not found"
 xdotool key Escape
 await 100 unlisted "Source file not found" || fail "Escape left the dialog Source file not found open"
 window "Disassembly: second.c - Thread:1" 60 >/dev/null || fail "no disassembly of second.c"
 dump_of disassembly.txt
-sleep 0.5
-shot 09_disassembly
+still_shot 09_disassembly
 no_box "the disassembly of second.c"
 grep -q "item \"cursor line $area_line\"" "$out/disassembly.txt" ||
   fail "the disassembly is not at area's first instruction (line $area_line): $(grep 'item "cursor' "$out/disassembly.txt")"

@@ -120,6 +120,12 @@ act() {
 dump_of() { await 150 test -s "$out/$1" || fail "the window core wrote no $1"; }
 execution_of() { sed -n 's/.*item "execution line \([0-9]*\)".*/\1/p' "$out/$1" | head -1; }
 alive() { kill -0 "$pid" 2>/dev/null || fail "dbgui ended after $1"; }
+# The keys go where the person looks: to window TITLE once they are still.
+keys_to() {
+  await 100 keys_still || true
+  [ "$(keys_window)" = "$(printf '0x%x' "$(window "$1" 60)")" ] ||
+    fail "the keys are with \"$(xdotool getwindowname "$(keys_window)" 2>/dev/null)\", not \"$1\""
+}
 # No window without a title of its own on the screen at STEP.
 all_titled() {
   untitled=$(untitled_windows)
@@ -153,7 +159,7 @@ act keydown alt key b keyup alt
 await 50 menu_open || fail "Alt+B opened no pull-down"
 act key a
 wait_for '"Address breakpoint"' || fail "Alt+B, A opened no address dialog"
-sleep 0.3
+keys_to "Address breakpoint"
 act type "$address"
 act key Return
 await 50 unlisted "Address breakpoint" || fail "Enter left the address dialog open"
@@ -183,11 +189,11 @@ dump_of locals.txt
 grep -q "item \"sum ${tab}6 " "$out/locals.txt" ||
   fail "the locals do not show sum changed to 6: $(grep item "$out/locals.txt")"
 shot 03_changed
-sleep 0.3
+keys_to "Monitor Expression"
 act type "stock[1].count"
 act keydown alt key m keyup alt
 wait_for '"Program Monitor"' || fail "Monitor put no program monitor up"
-sleep 0.5
+keys_to "Monitor Expression"
 act key ctrl+a
 act type "&stock"
 act keydown alt key s keyup alt
@@ -256,7 +262,7 @@ echo "$actions actions"
 
 # File > Exit (the session's end, not counted).
 xdotool mousemove $((vx + 400)) $((vy + 300)) click 1
-sleep 0.3
+await 100 keys_still || true
 xdotool keydown alt key f keyup alt
 await 50 menu_open || fail "Alt+F opened no pull-down"
 xdotool key x

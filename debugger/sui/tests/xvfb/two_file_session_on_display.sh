@@ -115,6 +115,15 @@ no_box() {
     ! listed "$asking" || fail "a box \"$asking\" at $1"
   done
 }
+# The rows of the local variables on the screen, and whether they differ
+# from the last look before a click or key (but for a caret): what it
+# changed has been drawn.
+rows_picture() {
+  eval "$(geometry_shell "$lid")"
+  import -window root -crop "$((WIDTH - 20))x150+$X+$((Y + 60))" +repage "$1" 2>/dev/null
+}
+rows_before() { rows_picture "$out/rows-before.png"; }
+rows_changed() { rows_picture "$out/rows-after.png" && ! same_but_caret "$out/rows-before.png" "$out/rows-after.png"; }
 # The keys go where the person looks: to a window once it is still.
 keys_to() {
   await 100 keys_still || true
@@ -176,9 +185,9 @@ for line in 5 6 7; do
   no_box "the step to line $line"
   if [ "$line" = 6 ]; then
     # The pointer s: its row opened by a double click shows *s's members.
-    eval "$(geometry_shell "$lid")"
+    rows_before
     act mousemove $((X + 30)) $((Y + 68)) click --repeat 2 --delay 80 1
-    sleep 0.5
+    await 100 rows_changed || fail "the double click on the row of s opened nothing"
   fi
 done
 dump_of locals7.txt
@@ -193,13 +202,14 @@ done
 # A changed value: a set to 10 in place, a double click on its value.
 a_row=$(grep -n 'item "a ' "$out/locals7.txt" | head -1 | cut -d: -f1)
 first_row=$(grep -n '^    item "' "$out/locals7.txt" | head -1 | cut -d: -f1)
-eval "$(geometry_shell "$lid")"
+rows_before
 act mousemove $((X + 260)) $((Y + 68 + 19 * (a_row - first_row))) click --repeat 2 --delay 80 1
-sleep 0.5
+await 100 rows_changed || fail "the double click on the value of a changed nothing"
 act type "10"
+rows_before
 act key Return
-sleep 0.5
-shot 04_changed
+await 100 rows_changed || fail "Return did not show the changed value of a"
+still_shot 04_changed
 # Run to the end, from the view's tool bar (its Run button).
 set -- $(awk '/IToolBarButton id=2505 / {
   match($0, /rect=\([0-9]+,[0-9]+\)-\([0-9]+,[0-9]+\)/); r = substr($0, RSTART + 6, RLENGTH - 7)
@@ -209,8 +219,7 @@ act mousemove $((X + $1 + ${bar% *})) $((Y + $2 + ${bar#* })) click 1
 dump_of ended.txt
 [ "$(info_of ended.txt)" = "The program has ended with exit code $gdb_exit." ] ||
   fail "the session window says \"$(info_of ended.txt)\" at the end, gdb's exit code is $gdb_exit"
-sleep 0.5
-shot 05_ended
+still_shot 05_ended
 no_box "the end"
 start=$(window "Start the program" 60) || fail "the end opened no dialog Start the program"
 session=$(window "Debug session control" 60)
