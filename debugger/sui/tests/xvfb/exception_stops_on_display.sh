@@ -121,8 +121,10 @@ gone "Exception" 120
 wait "Debug session control"/"Ready" 120
 dump "*Thread:1" view.txt
 wait "Call Stack" 120
+wait "Debug session control"/"Ready" 120
 dump "Call Stack" stack.txt
 wait "Local Variables*" 120
+wait "Debug session control"/"Ready" 120
 dump "Local Variables*" locals.txt
 wait "Start the program" 300
 dump "Debug session control" ended.txt
