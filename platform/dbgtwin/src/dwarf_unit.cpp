@@ -1,6 +1,10 @@
 #include "dwarf_unit.hpp"
 
 #include "dbgtwin/twin_records.hpp"
+#include "dwarf_call_sites.hpp"
+#include "dwarf_locations.hpp"
+#include "dwarf_places.hpp"
+#include "line_rows.hpp"
 
 #include <dwarf.h>
 
@@ -25,6 +29,8 @@ enum Symbol_Code : uint8_t {
   udt_code = 0x16,
   based_code = 0x21,
   inlined_code = records::inlined_call,
+  placed_code = records::placed_variable,
+  call_site_code = records::call_site,
 };
 
 // The frame variable holding the pointer an indirect frame base is; a
@@ -117,10 +123,15 @@ public:
 
   void read_lines(Dwarf_Die *cu);
   void read_ranges(Dwarf_Die *cu);
+  // Whether the unit's variables have location lists (optimised code) and a
+  // compiler that says where they are at every instruction wrote it.
+  void read_optimisation(Dwarf_Die *cu);
   // A scope that names its functions: 0 is the unit's, which adds nothing to a name.
   using Scope = uint32_t;
   void walk(Dwarf_Die *die, const Frame_Base *frame, Scope scope);
   bool holds_statics() const { return statics_ != 0; }
+  // The table of every line row, when the unit has rows that begin no statement.
+  Bytes line_rows() { return rows_.finish(); }
   uint32_t first_static() const { return first_static_; }
 
 private:
@@ -130,6 +141,7 @@ private:
   uint16_t call_file(Dwarf_Die *die);
   bool in_piece(Dwarf_Die *die);
   void variable(Dwarf_Die *die, const Frame_Base *frame);
+  void call(Dwarf_Die *die);
   void named_type(Dwarf_Die *die);
   void enumerators(Dwarf_Die *die);
   void label(Dwarf_Die *die);
@@ -155,6 +167,7 @@ private:
   Storage_Reader &storage_;
   Dropped &dropped_;
   std::vector<Dwarf_Addr> statements_; // sorted
+  Line_Rows rows_;
   // The scopes met: the scope each is in and its name.
   struct Scope_Name {
     Scope outer;
@@ -174,6 +187,10 @@ private:
   uint32_t statics_ = 0;
   uint32_t first_static_ = 0;
   uint32_t frame_base_record_ = 0; // of the procedure being walked, when its base is indirect
+  Bytes frame_base_operations_;    // the procedure's DW_AT_frame_base, for its placed variables
+  // Whether an entry breakpoint stops at a function's first instruction, as
+  // a debugger has it in units whose variables have location lists.
+  bool entry_at_start_ = false;
   // The piece of an inlined call in several pieces being walked: the blocks
   // and calls inside belong to the piece their code starts in.
   Dwarf_Addr piece_start_ = 0, piece_end_ = 0;
@@ -198,10 +215,12 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
       continue;
     if (dwarf_lineendsequence(line, &end) == 0 && end) {
       unit_.end_sequence();
+      if (fits_32(address))
+        rows_.end_sequence(static_cast<uint32_t>(address));
       continue;
     }
-    if (dwarf_linebeginstatement(line, &statement) != 0 || !statement ||
-        dwarf_lineno(line, &number) != 0 || number <= 0 || !fits_32(address))
+    if (dwarf_linebeginstatement(line, &statement) != 0 || dwarf_lineno(line, &number) != 0 ||
+        number <= 0 || !fits_32(address))
       continue;
     // libdw joins the name to its include folder, which may itself be relative to the unit's
     // folder (gcc's "test" for test/minigzip.c).
@@ -217,6 +236,9 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
       last_source = source;
       last_file = known->second;
     }
+    rows_.add(static_cast<uint32_t>(address), static_cast<uint32_t>(number), last_file, statement);
+    if (!statement)
+      continue;
     unit_.add_line(static_cast<uint32_t>(address), static_cast<uint32_t>(number), last_file);
     statements_.push_back(address);
   }
@@ -231,7 +253,72 @@ void Unit_Walker::read_ranges(Dwarf_Die *cu) {
       unit_.add_range(static_cast<uint32_t>(start), static_cast<uint32_t>(end - start));
 }
 
+namespace {
+
+// Whether a DW_AT_location attribute is a location list.
+bool is_location_list(Dwarf_Attribute *attribute) {
+  switch (dwarf_whatform(attribute)) {
+  case DW_FORM_sec_offset:
+  case DW_FORM_loclistx:
+  case DW_FORM_data4:
+  case DW_FORM_data8:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool has_location_list(Dwarf_Die *die) {
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
+    const int tag = dwarf_tag(&child);
+    Dwarf_Attribute attribute;
+    if ((tag == DW_TAG_variable || tag == DW_TAG_formal_parameter) &&
+        dwarf_attr(&child, DW_AT_location, &attribute) != nullptr && is_location_list(&attribute))
+      return true;
+    if (has_location_list(&child))
+      return true;
+  }
+  return false;
+}
+
+// Whether the producer is gcc 4.5 or later, whose location lists cover every
+// instruction of their scope.
+bool from_recent_gcc(Dwarf_Die *cu) {
+  Dwarf_Attribute attribute;
+  const char *producer = dwarf_attr(cu, DW_AT_producer, &attribute) == nullptr
+                             ? nullptr
+                             : dwarf_formstring(&attribute);
+  if (producer == nullptr)
+    return false;
+  std::string_view text(producer);
+  for (std::string_view prefix : {"GNU C", "GNU Fortran", "GNU Ada", "GNU Go", "GNU D"})
+    if (text.rfind(prefix, 0) == 0) {
+      // "GNU C17 12.2.0 -m32 ...": the version is the word after the language's.
+      const size_t blank = text.find(' ', prefix.size());
+      if (blank == std::string_view::npos)
+        return false;
+      unsigned major = 0, minor = 0;
+      size_t at = blank + 1;
+      for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        major = major * 10 + unsigned(text[at] - '0');
+      if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+          minor = minor * 10 + unsigned(text[at] - '0');
+      return major > 4 || (major == 4 && minor >= 5);
+    }
+  return false;
+}
+
+} // namespace
+
+void Unit_Walker::read_optimisation(Dwarf_Die *cu) {
+  entry_at_start_ = from_recent_gcc(cu) && has_location_list(cu);
+}
+
 uint32_t Unit_Walker::prologue(Dwarf_Addr low, Dwarf_Addr high) const {
+  if (entry_at_start_)
+    return 0;
   // The code before the function's second statement row sets up its frame.
   auto next = std::upper_bound(statements_.begin(), statements_.end(), low);
   if (next == statements_.end() || *next >= high)
@@ -299,6 +386,10 @@ void Unit_Walker::walk(Dwarf_Die *die, const Frame_Base *frame, Scope scope) {
     case DW_TAG_label:
       label(&child);
       break;
+    case DW_TAG_call_site:
+    case 0x4109: // DW_TAG_GNU_call_site
+      call(&child);
+      break;
     case DW_TAG_inlined_subroutine:
       if (in_piece(&child))
         inlined(&child, frame);
@@ -341,6 +432,8 @@ void Unit_Walker::procedure(Dwarf_Die *die, Scope scope) {
   uint32_t length = static_cast<uint32_t>(high - low);
   uint32_t entry_code = prologue(low, high);
   Frame_Base frame = storage_.frame_base(die, low + entry_code);
+  const Bytes outer_operations = std::move(frame_base_operations_);
+  frame_base_operations_ = expression_at(die, DW_AT_frame_base, low).value_or(Bytes{});
   uint32_t type = types_.procedure_type(die);
   Bytes &body = fresh_body();
   put32(body, static_cast<uint32_t>(low));
@@ -373,6 +466,7 @@ void Unit_Walker::procedure(Dwarf_Die *die, Scope scope) {
   }
   walk(die, &frame, scope);
   frame_base_record_ = outer_base;
+  frame_base_operations_ = outer_operations;
   unit_.add_symbol(end_code, fresh_body());
   unit_.add_symbol(end_code, fresh_body());
 }
@@ -485,10 +579,25 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
   const char *name = name_of(die);
   if (name == nullptr || dwarf_hasattr(die, DW_AT_declaration))
     return;
-  std::optional<Storage> where = storage_.storage(die, frame);
-  if (!where)
-    return;
   uint32_t type = types_.type_of(die);
+  if (dwarf_hasattr(die, DW_AT_const_value) && !dwarf_hasattr(die, DW_AT_location)) {
+    // A value the compiler folded into the code: a constant of its type.
+    if (std::optional<Bytes> constant = constant_variable(die, type, name))
+      unit_.add_symbol(constant_code, *constant);
+    else
+      dropped_.note("constants of more than 8 bytes");
+    return;
+  }
+  std::optional<Storage> where = storage_.storage(die, frame);
+  if (!where) {
+    // Its places as the code runs, each where it holds.
+    if (!dwarf_hasattr(die, DW_AT_location))
+      return;
+    if (std::optional<Bytes> placed =
+            placed_variable(die, type, name, frame_base_operations_, dropped_))
+      unit_.add_symbol(placed_code, *placed);
+    return;
+  }
   Bytes &body = fresh_body();
   switch (where->kind) {
   case Storage::frame:
@@ -544,6 +653,11 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
     return;
   }
   }
+}
+
+void Unit_Walker::call(Dwarf_Die *die) {
+  if (std::optional<Bytes> site = call_site(die, frame_base_operations_))
+    unit_.add_symbol(call_site_code, *site);
 }
 
 void Unit_Walker::named_type(Dwarf_Die *die) {
@@ -624,13 +738,16 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
   Unit_Walker walker(unit, types, storage, dropped);
   walker.read_lines(cu);
   walker.read_ranges(cu);
+  walker.read_optimisation(cu);
   walker.walk(cu, nullptr, 0);
   if (!unit.has_ranges()) {
     if (!walker.holds_statics())
       return std::nullopt;
     unit.add_empty_range(walker.first_static());
   }
-  return unit.finish();
+  Hll_Subsections out = unit.finish();
+  out.line_rows = walker.line_rows();
+  return out;
 }
 
 } // namespace dbgtwin

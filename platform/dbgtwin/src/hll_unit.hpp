@@ -33,6 +33,7 @@ private:
 // The subsections of a unit, as the directory names them.
 struct Hll_Subsections {
   Bytes module, publics, types, symbols, lines;
+  Bytes line_rows; // the twin's table of every line row (twin_records.hpp), or empty
 };
 
 class Hll_Unit {

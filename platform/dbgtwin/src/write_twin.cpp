@@ -10,7 +10,10 @@
 // addresses, 31-bit lengths and type indices and names of any length, and C
 // structures with member names, offsets and bit fields, where the CodeView
 // reader keeps a unit's global data only when it lies in the unit's code.
+#include "call_frames.hpp"
+#include "code_symbols.hpp"
 #include "dbgtwin.hpp"
+#include "dbgtwin/twin_records.hpp"
 #include "dropped.hpp"
 #include "dwarf_unit.hpp"
 #include "elf_program.hpp"
@@ -96,10 +99,10 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
     // through one of its own, ended with the unit.
     Own_Dwarf own(program.elf());
     Dwarf_Die own_cu;
-    Dwarf_Die *read = own.dwarf != nullptr &&
-                              dwarf_offdie(own.dwarf, dwarf_dieoffset(&cu), &own_cu) != nullptr
-                          ? &own_cu
-                          : &cu;
+    Dwarf_Die *read =
+        own.dwarf != nullptr && dwarf_offdie(own.dwarf, dwarf_dieoffset(&cu), &own_cu) != nullptr
+            ? &own_cu
+            : &cu;
     std::optional<Hll_Subsections> translated =
         translate_unit(read, sections, storage, definitions, dropped);
     if (translated && !directory.add_unit(*translated)) {
@@ -170,6 +173,9 @@ Report write_twin(const std::string &program_path, const std::string &output,
       report.error = program_path + ": " + error;
       return report;
     }
+    // The stack is walked through code of every unit, and of none.
+    directory.add_program_table(records::call_frames, call_frame_table(*program, dropped));
+    directory.add_program_table(records::code_symbols, code_symbol_table(*program));
     debug_size = directory.finish();
   }
   if (!image.finish(out, debug_size, error)) {
