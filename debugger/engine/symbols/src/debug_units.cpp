@@ -1,6 +1,7 @@
 // The debug data's directory: one unit per module it names, with the module
 // records read and the subsections handed out as regions.
 #include "byte_reader.hpp"
+#include "dbgtwin/twin_records.hpp"
 #include "images/module_image.hpp"
 #include "images/pe_image_file.hpp"
 #include "readers/debug_info.hpp"
@@ -79,6 +80,10 @@ struct Record_Bytes {
     return true;
   }
 };
+
+// The module index of the subsections that are the image's as a whole: the
+// CodeView globals, the twin's program tables.
+uint16_t program_module(Layout layout) { return layout == Layout::old ? 0 : 0xFFFF; }
 
 constexpr uint16_t style_cv = 0x5643;
 constexpr uint16_t style_hl = 0x4C48;
@@ -229,7 +234,7 @@ bool Module_Image::read_units() {
     entry.size = layout == Layout::old ? bytes::u16(block.get(), wanted, at + 8)
                                        : bytes::u32(block.get(), wanted, at + 8);
     bool names_module = entry.module != 0 && entry.offset != 0 && entry.size != 0 &&
-                        !(layout == Layout::codeview && entry.module == 0xFFFF);
+                        entry.module != program_module(layout);
     if (names_module)
       largest = std::max(largest, entry.module);
   }
@@ -238,7 +243,7 @@ bool Module_Image::read_units() {
   std::vector<uint32_t> numbers(largest, 0);
   for (const Directory_Entry &entry : entries)
     if (entry.module != 0 && entry.offset != 0 && entry.size != 0 &&
-        !(layout == Layout::codeview && entry.module == 0xFFFF))
+        entry.module != program_module(layout))
       numbers[entry.module - 1u] = 1;
   uint32_t unit_count = 0;
   for (uint32_t &number : numbers)
@@ -259,6 +264,13 @@ bool Module_Image::read_units() {
     auto region = [&] {
       return std::make_unique<File_Region>(file, debug_base_ + entry.offset, entry.size);
     };
+    if (layout == Layout::hll && entry.module == dbgtwin::records::program_module) {
+      if (entry.type == dbgtwin::records::call_frames)
+        program_tables_.call_frames_region = region();
+      else if (entry.type == dbgtwin::records::code_symbols)
+        program_tables_.code_symbols_region = region();
+      continue;
+    }
     if (layout == Layout::codeview && entry.module == 0xFFFF) {
       if (entry.type == 0x129)
         globals_->global_symbols = region();
@@ -300,6 +312,8 @@ bool Module_Image::read_units() {
         unit.set_symbols_region(region());
       else if (entry.type == 0x109 || entry.type == 0x10B)
         unit.set_lines_region(region());
+      else if (entry.type == dbgtwin::records::line_rows)
+        unit.set_line_rows_region(region());
       break;
     case Layout::old:
       if (entry.type == 0x101)
