@@ -344,12 +344,13 @@ private:
 
   bool go(Action::Kind kind) {
     epdc_client::Step step;
-    // A step return (4) goes out of one frame.
+    // A step return (4) goes out of the frame gone to, as gdb's finish does:
+    // the frames up to it and it.
     step.type = kind == Action::Kind::run      ? 5
                 : kind == Action::Kind::step   ? 1
                 : kind == Action::Kind::finish ? 4
                                                : 2;
-    step.word = kind == Action::Kind::finish ? 1 : 0;
+    step.word = kind == Action::Kind::finish ? uint32_t(selected_ + 1) : 0;
     step.view = 1;
     Bytes reply = round_trip(epdc_client::step_request(step));
     if (reply.empty()) {
@@ -708,8 +709,7 @@ private:
 } // namespace
 
 Session_Result<Engine_Stop> run_under_engine(const std::string &program, const Stop_Script &script,
-                                             const std::string &folder,
-                                             bool with_environment) {
+                                             const std::string &folder, bool with_environment) {
   Session_Result<Engine_Stop> result;
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(folder);

@@ -1,6 +1,7 @@
 #include "dwarf_call_sites.hpp"
 
 #include "dwarf_locations.hpp"
+#include "elf_program.hpp"
 
 #include <dwarf.h>
 
@@ -13,6 +14,7 @@ constexpr int gnu_call_site = 0x4109;
 constexpr int gnu_call_site_parameter = 0x410a;
 constexpr unsigned gnu_call_site_value = 0x2111;
 constexpr unsigned gnu_call_site_target = 0x2113;
+constexpr unsigned gnu_tail_call = 0x2115;
 
 enum Target_Kind : uint8_t { unknown = 0, by_address = 1, by_expression = 2, by_name = 3 };
 
@@ -54,6 +56,62 @@ void put_target(Bytes &out, Dwarf_Die *die, Dwarf_Addr at) {
 }
 
 } // namespace
+
+Function_Addresses::Function_Addresses(const Elf_Program &program) {
+  for (const Elf_Symbol &symbol : program.symbols()) {
+    if (!symbol.function)
+      continue;
+    if (symbol.global) {
+      global_.emplace(symbol.name, symbol.address);
+      continue;
+    }
+    auto [found, added] = local_.emplace(symbol.name, symbol.address);
+    if (!added && found->second != symbol.address)
+      found->second = 0;
+  }
+}
+
+std::optional<uint32_t> Function_Addresses::address_of(std::string_view name) const {
+  if (auto found = global_.find(name); found != global_.end())
+    return found->second;
+  if (auto found = local_.find(name); found != local_.end() && found->second != 0)
+    return found->second;
+  return std::nullopt;
+}
+
+std::optional<uint32_t> call_target(Dwarf_Die *die, const Function_Addresses *functions) {
+  Dwarf_Attribute attribute;
+  Dwarf_Die callee;
+  if ((dwarf_attr(die, DW_AT_call_origin, &attribute) == nullptr &&
+       dwarf_attr(die, DW_AT_abstract_origin, &attribute) == nullptr) ||
+      dwarf_formref_die(&attribute, &callee) == nullptr)
+    return std::nullopt;
+  Dwarf_Addr low = 0;
+  if (dwarf_lowpc(&callee, &low) == 0 && low <= UINT32_MAX)
+    return static_cast<uint32_t>(low);
+  // A declaration: the function of its linkage name, or of its name.
+  const char *name = nullptr;
+  if (dwarf_attr_integrate(&callee, DW_AT_linkage_name, &attribute) != nullptr)
+    name = dwarf_formstring(&attribute);
+  if (name == nullptr)
+    name = dwarf_diename(&callee);
+  if (name == nullptr || functions == nullptr)
+    return std::nullopt;
+  return functions->address_of(name);
+}
+
+void add_call_target(Bytes &out, Dwarf_Die *die, uint32_t caller,
+                     const Function_Addresses *functions) {
+  Dwarf_Addr at = 0;
+  std::optional<uint32_t> target = call_target(die, functions);
+  if (!return_address(die, at) || at > UINT32_MAX || !target)
+    return;
+  const bool tail = dwarf_hasattr(die, DW_AT_call_tail_call) || dwarf_hasattr(die, gnu_tail_call);
+  put32(out, static_cast<uint32_t>(at));
+  put32(out, caller);
+  put32(out, *target);
+  put8(out, tail ? 1 : 0);
+}
 
 bool is_call_site(Dwarf_Die *die) {
   const int tag = dwarf_tag(die);

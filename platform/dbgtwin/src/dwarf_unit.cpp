@@ -132,6 +132,9 @@ public:
   bool holds_statics() const { return statics_ != 0; }
   // The table of every line row, when the unit has rows that begin no statement.
   Bytes line_rows() { return rows_.finish(); }
+  void set_functions(const Function_Addresses *functions) { functions_ = functions; }
+  // The rows of the program's table of calls for the unit's calls.
+  Bytes call_targets() { return std::move(call_targets_); }
   uint32_t first_static() const { return first_static_; }
 
 private:
@@ -188,6 +191,9 @@ private:
   uint32_t first_static_ = 0;
   uint32_t frame_base_record_ = 0; // of the procedure being walked, when its base is indirect
   Bytes frame_base_operations_;    // the procedure's DW_AT_frame_base, for its placed variables
+  uint32_t procedure_start_ = 0;   // of the procedure being walked
+  const Function_Addresses *functions_ = nullptr;
+  Bytes call_targets_;
   // Whether an entry breakpoint stops at a function's first instruction, as
   // a debugger has it in units whose variables have location lists.
   bool entry_at_start_ = false;
@@ -434,6 +440,8 @@ void Unit_Walker::procedure(Dwarf_Die *die, Scope scope) {
   Frame_Base frame = storage_.frame_base(die, low + entry_code);
   const Bytes outer_operations = std::move(frame_base_operations_);
   frame_base_operations_ = expression_at(die, DW_AT_frame_base, low).value_or(Bytes{});
+  const uint32_t outer_start = procedure_start_;
+  procedure_start_ = static_cast<uint32_t>(low);
   uint32_t type = types_.procedure_type(die);
   Bytes &body = fresh_body();
   put32(body, static_cast<uint32_t>(low));
@@ -467,6 +475,7 @@ void Unit_Walker::procedure(Dwarf_Die *die, Scope scope) {
   walk(die, &frame, scope);
   frame_base_record_ = outer_base;
   frame_base_operations_ = outer_operations;
+  procedure_start_ = outer_start;
   unit_.add_symbol(end_code, fresh_body());
   unit_.add_symbol(end_code, fresh_body());
 }
@@ -658,6 +667,8 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
 void Unit_Walker::call(Dwarf_Die *die) {
   if (std::optional<Bytes> site = call_site(die, frame_base_operations_))
     unit_.add_symbol(call_site_code, *site);
+  if (procedure_start_ != 0)
+    add_call_target(call_targets_, die, procedure_start_, functions_);
 }
 
 void Unit_Walker::named_type(Dwarf_Die *die) {
@@ -727,7 +738,8 @@ bool written_by_backend(Dwarf_Die *cu) {
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
-                                              Dropped &dropped) {
+                                              Dropped &dropped,
+                                              const Function_Addresses *functions) {
   const char *folder = unit_folder(cu);
   const char *name = name_of(cu);
   // A unit without a name would be dropped by the reader.
@@ -736,6 +748,7 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
     unit.file_number(absolute(name, folder)); // the unit's own source comes first
   Type_Translator types(unit, dropped, definitions);
   Unit_Walker walker(unit, types, storage, dropped);
+  walker.set_functions(functions);
   walker.read_lines(cu);
   walker.read_ranges(cu);
   walker.read_optimisation(cu);
@@ -747,6 +760,7 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
   }
   Hll_Subsections out = unit.finish();
   out.line_rows = walker.line_rows();
+  out.call_targets = walker.call_targets();
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include "backend_records.hpp"
 #include "dropped.hpp"
+#include "dwarf_call_sites.hpp"
 #include "dwarf_storage.hpp"
 #include "dwarf_types.hpp"
 #include "hll_unit.hpp"
@@ -24,10 +25,12 @@ bool written_by_backend(Dwarf_Die *cu);
 
 // The HLL unit of the compilation unit CU, or none when it holds neither
 // code nor data; the structures it only declares take their DEFINITIONS.
+// FUNCTIONS names the functions that calls made in the unit call.
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
-                                              Dropped &dropped);
+                                              Dropped &dropped,
+                                              const Function_Addresses *functions = nullptr);
 
 // The one HLL unit of a back-end object's units CUS (one for each of its
 // code sections): their lines and code, and the language, types and symbols

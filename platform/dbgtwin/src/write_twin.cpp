@@ -52,11 +52,13 @@ struct Own_Dwarf {
   Dwarf *dwarf;
 };
 
-// The HLL block of every compilation unit; false with ERROR set when the DWARF breaks off.
+// The HLL block of every compilation unit, and the rows of the program's table of calls
+// in CALL_TARGETS; false with ERROR set when the DWARF breaks off.
 bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropped &dropped,
-                     std::string &error) {
+                     Bytes &call_targets, std::string &error) {
   Section_Map sections(twin_sections(program));
   Storage_Reader storage(program.dwarf(), program.elf(), dropped);
+  const Function_Addresses functions(program);
   const Structure_Definitions definitions(program.dwarf());
   // The link runs the pieces of every back-end object together; with one
   // such object they are its units' (the back end writes a DWARF unit for
@@ -104,7 +106,9 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
             ? &own_cu
             : &cu;
     std::optional<Hll_Subsections> translated =
-        translate_unit(read, sections, storage, definitions, dropped);
+        translate_unit(read, sections, storage, definitions, dropped, &functions);
+    if (translated)
+      append(call_targets, translated->call_targets);
     if (translated && !directory.add_unit(*translated)) {
       dropped.note("units beyond the 65535th");
       break;
@@ -169,9 +173,16 @@ Report write_twin(const std::string &program_path, const std::string &output,
   uint64_t debug_size = 0;
   if (with_debug_data) {
     Hll_Directory directory(out);
-    if (!translate_units(*program, directory, dropped, error)) {
+    Bytes call_targets;
+    if (!translate_units(*program, directory, dropped, call_targets, error)) {
       report.error = program_path + ": " + error;
       return report;
+    }
+    if (!call_targets.empty()) {
+      Bytes table;
+      put32(table, static_cast<uint32_t>(call_targets.size() / 13));
+      append(table, call_targets);
+      directory.add_program_table(records::call_targets, table);
     }
     // The stack is walked through code of every unit, and of none.
     directory.add_program_table(records::call_frames, call_frame_table(*program, dropped));

@@ -269,6 +269,8 @@ bool Module_Image::read_units() {
         program_tables_.call_frames_region = region();
       else if (entry.type == dbgtwin::records::code_symbols)
         program_tables_.code_symbols_region = region();
+      else if (entry.type == dbgtwin::records::call_targets)
+        program_tables_.call_targets_region = region();
       continue;
     }
     if (layout == Layout::codeview && entry.module == 0xFFFF) {

@@ -204,3 +204,126 @@ const Code_Symbol_Table &Program_Tables::code_symbols() {
   }
   return symbols_;
 }
+
+const Call_Target_Table &Program_Tables::call_targets() {
+  if (!targets_read_) {
+    targets_read_ = true;
+    uint32_t length = 0;
+    const uint8_t *data =
+        call_targets_region == nullptr ? nullptr : call_targets_region->contents_and_length(length);
+    if (data != nullptr)
+      targets_ = Call_Target_Table(data, length);
+    if (call_targets_region != nullptr)
+      call_targets_region->release_window();
+  }
+  return targets_;
+}
+
+Call_Target_Table::Call_Target_Table(const uint8_t *bytes, uint32_t length) {
+  Table_Cursor cursor{bytes, length};
+  const uint32_t count = cursor.u32();
+  calls_.reserve(std::min<uint64_t>(count, length / 13));
+  for (uint32_t i = 0; i < count && !cursor.failed; ++i) {
+    Call_Target call;
+    call.return_address = cursor.u32();
+    call.caller = cursor.u32();
+    call.callee = cursor.u32();
+    call.tail = (cursor.u8() & 1) != 0;
+    if (!cursor.failed)
+      calls_.push_back(call);
+  }
+  std::sort(calls_.begin(), calls_.end(), [](const Call_Target &a, const Call_Target &b) {
+    return a.return_address < b.return_address;
+  });
+  // A call seen twice (a block in pieces holds it in each) is one call.
+  calls_.erase(std::unique(calls_.begin(), calls_.end(),
+                           [](const Call_Target &a, const Call_Target &b) {
+                             return a.return_address == b.return_address && a.callee == b.callee &&
+                                    a.caller == b.caller;
+                           }),
+               calls_.end());
+  for (const Call_Target &call : calls_)
+    if (call.tail)
+      tails_.push_back(&call);
+  std::stable_sort(tails_.begin(), tails_.end(), [](const Call_Target *a, const Call_Target *b) {
+    return a->caller < b->caller;
+  });
+}
+
+const Call_Target *Call_Target_Table::returning_to(uint32_t return_address) const {
+  auto found = std::lower_bound(
+      calls_.begin(), calls_.end(), return_address,
+      [](const Call_Target &call, uint32_t address) { return call.return_address < address; });
+  return found != calls_.end() && found->return_address == return_address ? &*found : nullptr;
+}
+
+std::vector<const Call_Target *> Call_Target_Table::tail_calls_of(uint32_t caller) const {
+  auto first =
+      std::lower_bound(tails_.begin(), tails_.end(), caller,
+                       [](const Call_Target *call, uint32_t c) { return call->caller < c; });
+  std::vector<const Call_Target *> out;
+  for (; first != tails_.end() && (*first)->caller == caller; ++first)
+    out.push_back(*first);
+  return out;
+}
+
+namespace {
+
+// Chains of tail calls from the function at FROM that end in a call of
+// CALLEE; a path is the tail calls taken, outermost first.
+void find_chains(const Call_Target_Table &table, uint32_t from, uint32_t callee,
+                 std::vector<const Call_Target *> &path,
+                 std::vector<std::vector<const Call_Target *>> &found, unsigned &budget) {
+  constexpr size_t longest = 64;
+  for (const Call_Target *call : table.tail_calls_of(from)) {
+    if (budget == 0 || path.size() >= longest)
+      return;
+    --budget;
+    // A function met again on the way would loop.
+    bool again = false;
+    for (const Call_Target *passed : path)
+      again = again || passed->caller == call->callee;
+    if (again || call->callee == from)
+      continue;
+    path.push_back(call);
+    if (call->callee == callee)
+      found.push_back(path);
+    else
+      find_chains(table, call->callee, callee, path, found, budget);
+    path.pop_back();
+  }
+}
+
+} // namespace
+
+std::vector<const Call_Target *> Call_Target_Table::tail_chain(uint32_t return_address,
+                                                               uint32_t callee) const {
+  const Call_Target *call = returning_to(return_address);
+  if (call == nullptr || call->tail || call->callee == callee)
+    return {};
+  std::vector<const Call_Target *> path;
+  std::vector<std::vector<const Call_Target *>> chains;
+  unsigned budget = 4096;
+  find_chains(*this, call->callee, callee, path, chains, budget);
+  if (chains.empty())
+    return {};
+  // What every chain shares from the caller's end, and from the callee's.
+  const std::vector<const Call_Target *> &first = chains.front();
+  size_t prefix = first.size(), suffix = first.size();
+  for (const auto &chain : chains) {
+    size_t same = 0;
+    while (same < prefix && same < chain.size() && chain[same] == first[same])
+      ++same;
+    prefix = same;
+    size_t tail = 0;
+    while (tail < suffix && tail < chain.size() &&
+           chain[chain.size() - 1 - tail] == first[first.size() - 1 - tail])
+      ++tail;
+    suffix = tail;
+  }
+  std::vector<const Call_Target *> shared(first.begin(), first.begin() + prefix);
+  for (size_t i = std::max(prefix, first.size() - suffix); i < first.size(); ++i)
+    shared.push_back(first[i]);
+  // Innermost first: the last tail call of the chain was made by the frame nearest the callee.
+  return std::vector<const Call_Target *>(shared.rbegin(), shared.rend());
+}

@@ -93,4 +93,13 @@ constexpr uint16_t code_symbols = 0x121;
 //   u16 the unit's file number; u8 flags: 1 begins a statement
 constexpr uint16_t line_rows = 0x122;
 
+// The calls of the program whose called function is known by its address:
+// where each returns, the function that makes it and the one it calls, by
+// which the walk of the stack finds the frames of functions that ended in
+// a jump to another (a tail call) and left no return address of their own.
+//   u32 count; each u32 return address (after the jump, for a tail call);
+//   u32 the calling function's address; u32 the called function's address;
+//   u8 flags: 1 a tail call
+constexpr uint16_t call_targets = 0x123;
+
 } // namespace dbgtwin::records

@@ -81,6 +81,34 @@ private:
   std::vector<Code_Symbol> symbols_; // by address, then name
 };
 
+// A call whose called function is known by its address.
+struct Call_Target {
+  uint32_t return_address = 0; // after the jump, for a tail call
+  uint32_t caller = 0;         // the address of the function that makes it
+  uint32_t callee = 0;         // the address of the function it calls
+  bool tail = false;           // a jump that ends the calling function
+};
+
+class Call_Target_Table {
+public:
+  Call_Target_Table() = default;
+  Call_Target_Table(const uint8_t *bytes, uint32_t length);
+  // The call that returns to RETURN_ADDRESS, or null.
+  const Call_Target *returning_to(uint32_t return_address) const;
+  // The tail calls the function at CALLER makes.
+  std::vector<const Call_Target *> tail_calls_of(uint32_t caller) const;
+  // The functions called by tail calls between the call that returns to
+  // RETURN_ADDRESS and the function at CALLEE, innermost first, as a
+  // debugger shows their frames: the one chain there is, or what every
+  // chain shares at its ends; none for a direct call.
+  std::vector<const Call_Target *> tail_chain(uint32_t return_address, uint32_t callee) const;
+  bool empty() const { return calls_.empty(); }
+
+private:
+  std::vector<Call_Target> calls_;         // by return address
+  std::vector<const Call_Target *> tails_; // the tail calls, by caller
+};
+
 // The name a debugger shows for a function of the symbol table: a name of
 // lower-case letters that ends in "." and digits (gcc's clone numbers,
 // "msort_with_tmp.part.0") without that ending.
@@ -92,12 +120,17 @@ public:
   std::unique_ptr<File_Region> call_frames_region;
   std::unique_ptr<File_Region> code_symbols_region;
 
+  std::unique_ptr<File_Region> call_targets_region;
+
   const Call_Frame_Table &call_frames();
   const Code_Symbol_Table &code_symbols();
+  const Call_Target_Table &call_targets();
 
 private:
   bool frames_read_ = false;
   bool symbols_read_ = false;
+  bool targets_read_ = false;
   Call_Frame_Table frames_;
   Code_Symbol_Table symbols_;
+  Call_Target_Table targets_;
 };

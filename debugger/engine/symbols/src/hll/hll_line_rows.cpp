@@ -51,6 +51,32 @@ void HLL_Reader::read_line_rows() {
   });
 }
 
+std::vector<HLL_Reader::Line_Row>::const_iterator
+HLL_Reader::row_at(const Section_Address &address) {
+  if (!line_rows_read_)
+    read_line_rows();
+  if (line_rows_.empty() || address.section == nullptr)
+    return line_rows_.end();
+  const uint32_t section = address.section->number;
+  auto after = std::upper_bound(line_rows_.cbegin(), line_rows_.cend(),
+                                std::make_pair(section, address.offset),
+                                [](const std::pair<uint32_t, uint32_t> &key, const Line_Row &row) {
+                                  return key < std::make_pair(row.section, row.record.offset);
+                                });
+  if (after == line_rows_.cbegin() || (after - 1)->section != section)
+    return line_rows_.end();
+  auto best = after - 1;
+  if (!best->statement && best->record.line != 0) {
+    auto walk = best;
+    while (walk != line_rows_.cbegin() && (walk - 1)->record.offset == walk->record.offset &&
+           (walk - 1)->section == walk->section && (walk - 1)->record.line != 0 && !walk->statement)
+      --walk;
+    if (walk->statement)
+      best = walk;
+  }
+  return best;
+}
+
 void HLL_Reader::address_lines(CUL_Pointer_List<Line_Record> &out, const Section_Address &address) {
   if (!line_rows_read_)
     read_line_rows();
@@ -58,26 +84,34 @@ void HLL_Reader::address_lines(CUL_Pointer_List<Line_Record> &out, const Section
     Debug_Reader::address_lines(out, address);
     return;
   }
-  const uint32_t section = address.section->number;
-  auto after = std::upper_bound(line_rows_.begin(), line_rows_.end(),
-                                std::make_pair(section, address.offset),
-                                [](const std::pair<uint32_t, uint32_t> &key, const Line_Row &row) {
-                                  return key < std::make_pair(row.section, row.record.offset);
-                                });
-  if (after == line_rows_.begin())
-    return;
-  auto best = after - 1;
-  if (best->section != section || best->record.line == 0)
-    return;
-  // The last row at the address, unless it begins no statement and a row
-  // before it at the same address does.
-  if (!best->statement) {
-    auto walk = best;
-    while (walk != line_rows_.begin() && (walk - 1)->record.offset == walk->record.offset &&
-           (walk - 1)->section == walk->section && (walk - 1)->record.line != 0 && !walk->statement)
-      --walk;
-    if (walk->statement)
-      best = walk;
+  auto best = row_at(address);
+  if (best != line_rows_.end() && best->record.line != 0)
+    out.append(const_cast<Line_Record *>(&best->record));
+}
+
+bool HLL_Reader::line_span_at(const Section_Address &address, Line_Span &out) {
+  if (!line_rows_read_)
+    read_line_rows();
+  if (line_rows_.empty() || address.section == nullptr)
+    return false;
+  out = Line_Span{};
+  auto best = row_at(address);
+  if (best == line_rows_.end()) {
+    // Before the first row: no line, up to it.
+    out.start = address.offset;
+    out.end = address.offset + 1;
+    return true;
   }
-  out.append(&best->record);
+  out.start = best->record.offset;
+  out.statement = best->statement;
+  if (best->record.line != 0)
+    out.record = &best->record;
+  // Up to the next row at another address, of any line.
+  auto next = best + 1;
+  while (next != line_rows_.cend() && next->section == best->section &&
+         next->record.offset == best->record.offset)
+    ++next;
+  out.end = next != line_rows_.cend() && next->section == best->section ? next->record.offset
+                                                                        : address.offset + 1;
+  return true;
 }

@@ -56,6 +56,7 @@ public:
   // line table where the twin gives them (optimised code), else from the
   // rows that begin statements.
   void address_lines(CUL_Pointer_List<Line_Record> &out, const Section_Address &address) override;
+  bool line_span_at(const Section_Address &address, Line_Span &out) override;
 
   uint16_t level() const { return level_; }
   // Reads a procedure-like record's fields after its code; true when the
@@ -172,6 +173,10 @@ private:
     bool statement = false;
   };
   void read_line_rows();
+  // The row a debugger takes for the address: the last at the greatest
+  // address not above it, or the one before it at that address that begins
+  // a statement when the last does not; end when none holds the address.
+  std::vector<Line_Row>::const_iterator row_at(const Section_Address &address);
   std::vector<Line_Row> line_rows_;
   bool line_rows_read_ = false;
 };

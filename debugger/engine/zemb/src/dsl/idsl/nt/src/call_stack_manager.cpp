@@ -54,6 +54,14 @@ const Call_Frame_Table *call_frames_at(Address_Space *space, uint32_t address) {
   return table.empty() ? nullptr : &table;
 }
 
+Program_Tables *tables_at(Address_Space *space, uint32_t address) {
+  Section *section = space->find_section(Unsigned_Bits(address));
+  Module *module = section == nullptr ? nullptr : section->module();
+  Image_File *file = module == nullptr ? nullptr : module->image();
+  Module_Image *image = file == nullptr ? nullptr : file->module_image();
+  return image == nullptr ? nullptr : &image->program_tables();
+}
+
 // The registers and memory a rule of the call-frame information reads: the
 // callee's.
 class Rule_Context : public Expression_Context {
@@ -250,6 +258,24 @@ bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
     Section *section = space->find_section(Unsigned_Bits(return_address));
     if (section == nullptr || section->is_code() == 0)
       break;
+    // Functions that ended in a jump to the one below left frames of no
+    // return address of their own: they stand at their jumps, with their
+    // caller's registers.
+    if (Program_Tables *tables = tables_at(space, looked_up)) {
+      const Code_Symbol *function = tables->code_symbols().symbol_at(looked_up);
+      if (function != nullptr)
+        for (const Call_Target *tail :
+             tables->call_targets().tail_chain(return_address, function->address)) {
+          Frame_Registers jumped = caller;
+          jumped.set(Frame_Registers::eip, tail->return_address);
+          jumped.set(Frame_Registers::esp, registers.cfa - 4);
+          jumped.cfa = registers.cfa;
+          jumped.cfa_known = registers.cfa_known;
+          append_frame(jumped.has(dwarf_ebp) ? jumped.value[dwarf_ebp] : 0,
+                       tail->return_address - 1, tail->return_address, registers.cfa - 4);
+          frames_.back()->set_registers(jumped);
+        }
+    }
     uint32_t call_site = 0;
     if (readers_.front()->call_site_before(return_address, call_site) != 1)
       call_site = return_address - 1;
