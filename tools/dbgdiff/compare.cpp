@@ -298,7 +298,7 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const std:
   const std::string at = path.empty() ? "" : path + ": ";
   // A variable the compiler kept nowhere: the engine says it has no value.
   if (gdb.has("gone"))
-    return engine.tag == 3 && engine.text == "No value is available."
+    return (engine.tag == 3 || engine.tag == 8) && engine.text == "No value is available."
                ? ""
                : at + "a value where gdb gives none (optimized out)";
   if (gdb.has("e"))

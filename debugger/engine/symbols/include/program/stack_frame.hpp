@@ -28,6 +28,9 @@ struct Frame_Registers {
   // Whether the frame was found from the call-frame information (else from
   // the chain of saved frame pointers, which restores nothing).
   bool unwound = false;
+  // A function that ended in a jump to the one it called (a tail call): it
+  // stands at its jump and is never returned to.
+  bool tail_call = false;
 
   bool has(unsigned number) const { return number < count && (known & (1u << number)) != 0; }
   void set(unsigned number, uint32_t v) {

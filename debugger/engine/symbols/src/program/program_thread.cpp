@@ -538,6 +538,11 @@ uint16_t Program_Thread::step_with_word(uint32_t word) {
     return thread_->step_return(word);
   if (index == 0 && shown_frame(word - 1, inner_index, code, leaving) && run_through(leaving, 3))
     return 0;
+  // A function that ended in a jump to its callee is never returned to: the
+  // step goes back to the frame that called it.
+  Stack_Frame stack;
+  while (index != 0 && thread_->get_frame(stack, index) == 0 && stack.registers().tail_call)
+    ++index;
   return thread_->step_return(index == 0 ? word : index);
 }
 

@@ -271,6 +271,7 @@ bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
           jumped.set(Frame_Registers::esp, registers.cfa - 4);
           jumped.cfa = registers.cfa;
           jumped.cfa_known = registers.cfa_known;
+          jumped.tail_call = true;
           append_frame(jumped.has(dwarf_ebp) ? jumped.value[dwarf_ebp] : 0,
                        tail->return_address - 1, tail->return_address, registers.cfa - 4);
           frames_.back()->set_registers(jumped);
