@@ -328,17 +328,24 @@ private:
     Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
     if (Reader(reply).u32(4) != 0)
       return fail("break " + where + ": " + message(reply));
-    if (!changes_[changed_breakpoints].empty())
-      breakpoints_[where] = Reader(changes_[changed_breakpoints].back()).u32(20);
+    // A function inlined into others is a breakpoint at each copy: the
+    // script's place names them all.
+    std::vector<uint32_t> &made = breakpoints_[where];
+    for (const Bytes &packet : changes_[changed_breakpoints])
+      for (size_t item : items_of(packet))
+        if (std::find(made.begin(), made.end(), Reader(packet).u32(item)) == made.end())
+          made.push_back(Reader(packet).u32(item));
   }
 
   void clear_breakpoint(const std::string &where) {
     auto found = breakpoints_.find(where);
-    if (found == breakpoints_.end())
+    if (found == breakpoints_.end() || found->second.empty())
       return fail("delete " + where + ": no breakpoint there");
-    Bytes reply = round_trip(epdc_client::word_request(32, found->second));
-    if (Reader(reply).u32(4) != 0)
-      fail("delete " + where + ": " + message(reply));
+    for (uint32_t identifier : found->second) {
+      Bytes reply = round_trip(epdc_client::word_request(32, identifier));
+      if (Reader(reply).u32(4) != 0)
+        fail("delete " + where + ": " + message(reply));
+    }
     breakpoints_.erase(found);
   }
 
@@ -696,7 +703,7 @@ private:
   std::map<uint32_t, std::vector<Bytes>> changes_;
   std::map<uint16_t, std::string> part_files_;
   std::map<uint16_t, std::vector<std::string>> source_files_;
-  std::map<std::string, uint32_t> breakpoints_; // by the script's place
+  std::map<std::string, std::vector<uint32_t>> breakpoints_; // by the script's place
   uint16_t part_ = 0;
   uint32_t file_ = 1; // the source file's number in the part
   uint32_t line_ = 0;

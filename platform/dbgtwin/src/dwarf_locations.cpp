@@ -26,6 +26,10 @@ enum class Operands {
   branch,
   implicit_value,
   entry_value,
+  typed,          // DW_OP_convert, DW_OP_reinterpret: a base type
+  typed_constant, // DW_OP_const_type: a base type and the value's bytes
+  typed_register, // DW_OP_regval_type: a register and a base type
+  typed_deref,    // DW_OP_deref_type: a size and a base type
   not_carried,
 };
 
@@ -76,6 +80,20 @@ Operands operands_of(uint8_t atom) {
   case DW_OP_entry_value:
   case DW_OP_GNU_entry_value:
     return Operands::entry_value;
+  case DW_OP_convert:
+  case DW_OP_GNU_convert:
+  case DW_OP_reinterpret:
+  case DW_OP_GNU_reinterpret:
+    return Operands::typed;
+  case DW_OP_const_type:
+  case DW_OP_GNU_const_type:
+    return Operands::typed_constant;
+  case DW_OP_regval_type:
+  case DW_OP_GNU_regval_type:
+    return Operands::typed_register;
+  case DW_OP_deref_type:
+  case DW_OP_GNU_deref_type:
+    return Operands::typed_deref;
   case DW_OP_deref:
   case DW_OP_dup:
   case DW_OP_drop:
@@ -152,11 +170,56 @@ bool nested_block(Dwarf_Attribute *attribute, const Dwarf_Op &op, Bytes &out) {
   return encode_operations(ops, count, nullptr, out);
 }
 
+// The base type a typed operation names, as the twin writes it: its DW_ATE
+// encoding and byte size; 0 and 0 for the generic type (a reference of 0).
+bool put_base_type(Dwarf_Attribute *attribute, const Dwarf_Op &op, Dwarf_Word reference,
+                   Bytes &out) {
+  if (reference == 0) {
+    put8(out, 0);
+    put8(out, 0);
+    return true;
+  }
+  Dwarf_Die type;
+  Dwarf_Attribute field;
+  Dwarf_Word encoding = 0, size = 0;
+  if (attribute == nullptr || dwarf_getlocation_die(attribute, &op, &type) != 0 ||
+      dwarf_tag(&type) != DW_TAG_base_type ||
+      dwarf_attr(&type, DW_AT_encoding, &field) == nullptr ||
+      dwarf_formudata(&field, &encoding) != 0 ||
+      dwarf_attr(&type, DW_AT_byte_size, &field) == nullptr ||
+      dwarf_formudata(&field, &size) != 0 || encoding == 0 || encoding > 0xFF || size == 0 ||
+      size > 0xFF)
+    return false;
+  put8(out, static_cast<uint8_t>(encoding));
+  put8(out, static_cast<uint8_t>(size));
+  return true;
+}
+
+// The standard code of an operation the GNU extension had first.
+uint8_t standard_atom(uint8_t atom) {
+  switch (atom) {
+  case DW_OP_GNU_entry_value:
+    return DW_OP_entry_value;
+  case DW_OP_GNU_convert:
+    return DW_OP_convert;
+  case DW_OP_GNU_reinterpret:
+    return DW_OP_reinterpret;
+  case DW_OP_GNU_const_type:
+    return DW_OP_const_type;
+  case DW_OP_GNU_regval_type:
+    return DW_OP_regval_type;
+  case DW_OP_GNU_deref_type:
+    return DW_OP_deref_type;
+  default:
+    return atom;
+  }
+}
+
 bool encode_one(const Dwarf_Op &op, Dwarf_Attribute *attribute, Bytes &out) {
   const Operands kind = operands_of(op.atom);
   if (kind == Operands::not_carried)
     return false;
-  out.push_back(op.atom == DW_OP_GNU_entry_value ? uint8_t(DW_OP_entry_value) : op.atom);
+  out.push_back(standard_atom(op.atom));
   switch (kind) {
   case Operands::none:
   case Operands::not_carried:
@@ -210,6 +273,22 @@ bool encode_one(const Dwarf_Op &op, Dwarf_Attribute *attribute, Bytes &out) {
     append(out, inner);
     return true;
   }
+  case Operands::typed:
+    return put_base_type(attribute, op, op.number, out);
+  case Operands::typed_constant: {
+    // The value: a size byte and as many bytes, where the library points.
+    const auto *value = reinterpret_cast<const uint8_t *>(static_cast<uintptr_t>(op.number2));
+    if (value == nullptr || !put_base_type(attribute, op, op.number, out))
+      return false;
+    out.insert(out.end(), value, value + 1 + value[0]);
+    return true;
+  }
+  case Operands::typed_register:
+    put_leb128(out, op.number);
+    return put_base_type(attribute, op, op.number2, out);
+  case Operands::typed_deref:
+    put_bytes(out, op.number, 1);
+    return put_base_type(attribute, op, op.number2, out);
   }
   return false;
 }

@@ -4,6 +4,8 @@
 
 #include <dwarf.h>
 
+#include <set>
+
 namespace dbgtwin {
 
 std::optional<Bytes> placed_variable(Dwarf_Die *die, uint32_t type, const char *name,
@@ -71,6 +73,45 @@ std::optional<Bytes> constant_variable(Dwarf_Die *die, uint32_t type, const char
   append(body, value);
   put_name(body, name);
   return body;
+}
+
+namespace {
+
+void abstract_variables(Dwarf_Die *scope, const std::set<Dwarf_Off> &named,
+                        std::vector<Dwarf_Die> &out, int depth) {
+  Dwarf_Die child;
+  for (bool more = dwarf_child(scope, &child) == 0; more;
+       more = dwarf_siblingof(&child, &child) == 0) {
+    if (named.count(dwarf_dieoffset(&child)) != 0)
+      continue;
+    const int tag = dwarf_tag(&child);
+    if (tag == DW_TAG_variable || tag == DW_TAG_formal_parameter)
+      out.push_back(child);
+    else if (tag == DW_TAG_lexical_block && depth < 32)
+      abstract_variables(&child, named, out, depth + 1);
+  }
+}
+
+} // namespace
+
+std::vector<Dwarf_Die> inherited_variables(Dwarf_Die *concrete) {
+  std::vector<Dwarf_Die> out;
+  Dwarf_Attribute attribute;
+  Dwarf_Die origin;
+  if (dwarf_attr(concrete, DW_AT_abstract_origin, &attribute) == nullptr ||
+      dwarf_formref_die(&attribute, &origin) == nullptr)
+    return out;
+  std::set<Dwarf_Off> named;
+  Dwarf_Die child;
+  for (bool more = dwarf_child(concrete, &child) == 0; more;
+       more = dwarf_siblingof(&child, &child) == 0) {
+    Dwarf_Die stands_for;
+    if (dwarf_attr(&child, DW_AT_abstract_origin, &attribute) != nullptr &&
+        dwarf_formref_die(&attribute, &stands_for) != nullptr)
+      named.insert(dwarf_dieoffset(&stands_for));
+  }
+  abstract_variables(&origin, named, out, 0);
+  return out;
 }
 
 } // namespace dbgtwin

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace dbgtwin {
 
@@ -21,5 +22,11 @@ std::optional<Bytes> placed_variable(Dwarf_Die *die, uint32_t type, const char *
 // The body of a constant record for DIE's DW_AT_const_value, of TYPE; none
 // when it has none the records can hold (more than 8 bytes).
 std::optional<Bytes> constant_variable(Dwarf_Die *die, uint32_t type, const char *name);
+
+// The parameters and variables of the function whose copy (or out-of-line
+// instance) CONCRETE is that no child of CONCRETE stands for: a debugger
+// lists them among the copy's, with no value; those of the function's
+// blocks no child stands for among them.
+std::vector<Dwarf_Die> inherited_variables(Dwarf_Die *concrete);
 
 } // namespace dbgtwin

@@ -144,6 +144,9 @@ private:
   uint16_t call_file(Dwarf_Die *die);
   bool in_piece(Dwarf_Die *die);
   void variable(Dwarf_Die *die, const Frame_Base *frame);
+  // The variables of the function a copy or instance stands for that none of its own stands
+  // for, listed with it as a debugger lists them.
+  void inherit(Dwarf_Die *die, const Frame_Base *frame);
   void call(Dwarf_Die *die);
   void named_type(Dwarf_Die *die);
   void enumerators(Dwarf_Die *die);
@@ -473,6 +476,7 @@ void Unit_Walker::procedure(Dwarf_Die *die, Scope scope) {
     frame_base_record_ = unit_.add_symbol(frame_code, slot);
   }
   walk(die, &frame, scope);
+  inherit(die, &frame);
   frame_base_record_ = outer_base;
   frame_base_operations_ = outer_operations;
   procedure_start_ = outer_start;
@@ -574,6 +578,7 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
       piece_end_ = high;
     }
     walk(die, frame, 0);
+    inherit(die, frame);
     unit_.add_symbol(end_code, fresh_body());
   }
   piece_start_ = outer_start;
@@ -662,6 +667,11 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
     return;
   }
   }
+}
+
+void Unit_Walker::inherit(Dwarf_Die *die, const Frame_Base *frame) {
+  for (Dwarf_Die variable_die : inherited_variables(die))
+    variable(&variable_die, frame);
 }
 
 void Unit_Walker::call(Dwarf_Die *die) {

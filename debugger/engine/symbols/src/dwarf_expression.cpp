@@ -1,5 +1,7 @@
 #include "readers/dwarf_expression.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -64,6 +66,118 @@ enum : uint8_t {
   op_implicit_value = 0x9e,
   op_stack_value = 0x9f,
   op_entry_value = 0xa3,
+  op_const_type = 0xa4,
+  op_regval_type = 0xa5,
+  op_deref_type = 0xa6,
+  op_convert = 0xa8,
+  op_reinterpret = 0xa9,
+};
+
+// Base-type encodings (DW_ATE_*) a typed operation names.
+enum : uint8_t {
+  ate_boolean = 0x02,
+  ate_float = 0x04,
+  ate_signed = 0x05,
+  ate_signed_char = 0x06,
+  ate_unsigned = 0x07,
+  ate_unsigned_char = 0x08,
+};
+
+// A value of the stack: of the generic type (the address size, as every
+// untyped operation has it), or of a base type a typed operation named.
+struct Value {
+  uint64_t bits = 0;    // an integer's, sign-extended for a signed type
+  long double real = 0; // a floating type's
+  uint8_t encoding = 0; // 0: the generic type
+  uint8_t size = 4;
+
+  static Value generic(uint32_t word) {
+    Value v;
+    v.bits = word;
+    return v;
+  }
+  bool is_generic() const { return encoding == 0; }
+  bool is_float() const { return encoding == ate_float; }
+  bool is_signed() const { return encoding == ate_signed || encoding == ate_signed_char; }
+  uint32_t word() const { return is_float() ? uint32_t(int64_t(real)) : uint32_t(bits); }
+  bool truth() const { return is_float() ? real != 0 : (bits & mask()) != 0; }
+  uint64_t mask() const { return size >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * size)) - 1; }
+  // Made to fit the type: an integer cut to its size and extended by its sign.
+  Value &fit() {
+    if (is_float()) {
+      if (size == 4)
+        real = static_cast<float>(real);
+      else if (size == 8)
+        real = static_cast<double>(real);
+      return *this;
+    }
+    if (is_generic()) {
+      bits = uint32_t(bits);
+      return *this;
+    }
+    bits &= mask();
+    if (is_signed() && size < 8 && (bits >> (8 * size - 1)) != 0)
+      bits |= ~mask();
+    return *this;
+  }
+  // The value's bytes as its type holds them.
+  std::vector<uint8_t> bytes() const {
+    std::vector<uint8_t> out(size == 0 ? 4 : size, 0);
+    if (is_float()) {
+      if (size == 4) {
+        const float f = static_cast<float>(real);
+        std::memcpy(out.data(), &f, 4);
+      } else if (size == 8) {
+        const double d = static_cast<double>(real);
+        std::memcpy(out.data(), &d, 8);
+      } else {
+        const long double e = real;
+        std::memcpy(out.data(), &e, std::min<size_t>(out.size(), 10));
+      }
+      return out;
+    }
+    for (size_t i = 0; i < out.size() && i < 8; ++i)
+      out[i] = static_cast<uint8_t>(bits >> (8 * i));
+    return out;
+  }
+  // A value of the type ENCODING and SIZE made of BYTES (as many as the type has).
+  static Value of_bytes(uint8_t encoding, uint8_t size, const uint8_t *bytes, size_t count) {
+    Value v;
+    v.encoding = encoding;
+    v.size = size;
+    if (encoding == ate_float) {
+      if (size == 4 && count >= 4) {
+        float f;
+        std::memcpy(&f, bytes, 4);
+        v.real = f;
+      } else if (size == 8 && count >= 8) {
+        double d;
+        std::memcpy(&d, bytes, 8);
+        v.real = d;
+      } else if (count >= 10) {
+        long double e = 0;
+        std::memcpy(&e, bytes, 10);
+        v.real = e;
+      }
+      return v;
+    }
+    for (size_t i = 0; i < count && i < 8; ++i)
+      v.bits |= uint64_t{bytes[i]} << (8 * i);
+    return v.fit();
+  }
+  // Converted to the type ENCODING and SIZE (0 and 4 the generic type).
+  Value converted(uint8_t to_encoding, uint8_t to_size) const {
+    Value v;
+    v.encoding = to_encoding;
+    v.size = to_encoding == 0 ? 4 : to_size;
+    if (v.is_float())
+      v.real = is_float()    ? real
+               : is_signed() ? static_cast<long double>(int64_t(bits))
+                             : static_cast<long double>(bits);
+    else
+      v.bits = is_float() ? static_cast<uint64_t>(static_cast<int64_t>(real)) : bits;
+    return v.fit();
+  }
 };
 
 // An expression stops when it runs longer than this: a branch may loop.
@@ -122,7 +236,7 @@ public:
   Machine(const uint8_t *operations, uint32_t length, Expression_Context &context)
       : begin_(operations), reader_{operations, operations + length}, context_(context) {}
 
-  std::vector<uint32_t> stack;
+  std::vector<Value> stack;
 
   // Runs to the end; location operations (registers, pieces, values) fill PIECES.
   bool run(std::vector<Location_Piece> *pieces) {
@@ -133,7 +247,7 @@ public:
         return false;
       const uint8_t op = *reader_.at++;
       if (op >= op_lit0 && op <= op_lit31) {
-        stack.push_back(op - op_lit0);
+        push(op - op_lit0);
         continue;
       }
       if (op >= op_reg0 && op <= op_reg31) {
@@ -148,38 +262,38 @@ public:
         uint32_t base = 0;
         if (reader_.failed || !context_.register_value(op - op_breg0, base))
           return false;
-        stack.push_back(base + static_cast<uint32_t>(offset));
+        push(base + static_cast<uint32_t>(offset));
         continue;
       }
       switch (op) {
       case op_addr:
-        stack.push_back(static_cast<uint32_t>(reader_.fixed(4)));
+        push(static_cast<uint32_t>(reader_.fixed(4)));
         break;
       case op_const1u:
-        stack.push_back(static_cast<uint32_t>(reader_.fixed(1)));
+        push(static_cast<uint32_t>(reader_.fixed(1)));
         break;
       case op_const1s:
-        stack.push_back(static_cast<uint32_t>(static_cast<int8_t>(reader_.fixed(1))));
+        push(static_cast<uint32_t>(static_cast<int8_t>(reader_.fixed(1))));
         break;
       case op_const2u:
-        stack.push_back(static_cast<uint32_t>(reader_.fixed(2)));
+        push(static_cast<uint32_t>(reader_.fixed(2)));
         break;
       case op_const2s:
-        stack.push_back(static_cast<uint32_t>(static_cast<int16_t>(reader_.fixed(2))));
+        push(static_cast<uint32_t>(static_cast<int16_t>(reader_.fixed(2))));
         break;
       case op_const4u:
       case op_const4s:
-        stack.push_back(static_cast<uint32_t>(reader_.fixed(4)));
+        push(static_cast<uint32_t>(reader_.fixed(4)));
         break;
       case op_const8u:
       case op_const8s:
-        stack.push_back(static_cast<uint32_t>(reader_.fixed(8)));
+        push(static_cast<uint32_t>(reader_.fixed(8)));
         break;
       case op_constu:
-        stack.push_back(static_cast<uint32_t>(reader_.uleb()));
+        push(static_cast<uint32_t>(reader_.uleb()));
         break;
       case op_consts:
-        stack.push_back(static_cast<uint32_t>(reader_.sleb()));
+        push(static_cast<uint32_t>(reader_.sleb()));
         break;
       case op_dup:
         if (!need(1))
@@ -212,45 +326,39 @@ public:
         if (!need(3))
           return false;
         const size_t n = stack.size();
-        const uint32_t top = stack[n - 1];
+        const Value top = stack[n - 1];
         stack[n - 1] = stack[n - 2];
         stack[n - 2] = stack[n - 3];
         stack[n - 3] = top;
         break;
       }
       case op_deref:
-      case op_deref_size: {
+      case op_deref_size:
+      case op_deref_type: {
         const uint32_t size = op == op_deref ? 4 : static_cast<uint32_t>(reader_.fixed(1));
-        if (!need(1) || size == 0 || size > 4)
+        uint8_t encoding = 0, type_size = 4;
+        if (op == op_deref_type && !type(encoding, type_size))
           return false;
-        uint8_t bytes[4] = {};
-        if (!context_.read_memory(stack.back(), size, bytes))
+        if (!need(1) || size == 0 || size > 16)
           return false;
-        uint32_t value = 0;
-        std::memcpy(&value, bytes, size);
-        stack.back() = value;
+        uint8_t bytes[16] = {};
+        if (!context_.read_memory(stack.back().word(), size, bytes))
+          return false;
+        stack.back() = op == op_deref_type ? Value::of_bytes(encoding, type_size, bytes, size)
+                                           : Value::generic(word_of(bytes, size));
         break;
       }
       case op_abs:
-        if (!need(1))
-          return false;
-        if (static_cast<int32_t>(stack.back()) < 0)
-          stack.back() = 0u - stack.back();
-        break;
       case op_neg:
-        if (!need(1))
-          return false;
-        stack.back() = 0u - stack.back();
-        break;
       case op_not:
-        if (!need(1))
+        if (!need(1) || !unary(op, stack.back()))
           return false;
-        stack.back() = ~stack.back();
         break;
       case op_plus_uconst:
-        if (!need(1))
+        if (!need(1) || stack.back().is_float())
           return false;
-        stack.back() += static_cast<uint32_t>(reader_.uleb());
+        stack.back().bits += reader_.uleb();
+        stack.back().fit();
         break;
       case op_and:
       case op_div:
@@ -279,7 +387,7 @@ public:
         if (op == op_bra) {
           if (!need(1))
             return false;
-          taken = stack.back() != 0;
+          taken = stack.back().truth();
           stack.pop_back();
         }
         if (taken) {
@@ -301,7 +409,7 @@ public:
         uint32_t base = 0;
         if (reader_.failed || !context_.frame_base(base))
           return false;
-        stack.push_back(base + static_cast<uint32_t>(offset));
+        push(base + static_cast<uint32_t>(offset));
         break;
       }
       case op_bregx: {
@@ -310,7 +418,47 @@ public:
         uint32_t base = 0;
         if (reader_.failed || !context_.register_value(number, base))
           return false;
-        stack.push_back(base + static_cast<uint32_t>(offset));
+        push(base + static_cast<uint32_t>(offset));
+        break;
+      }
+      case op_regval_type: {
+        const unsigned number = static_cast<unsigned>(reader_.uleb());
+        uint8_t encoding = 0, size = 4;
+        std::vector<uint8_t> bytes;
+        if (reader_.failed || !type(encoding, size) || !context_.register_bytes(number, bytes))
+          return false;
+        // An x87 register holds its value as 80 bits, whatever the type.
+        if (encoding == ate_float && bytes.size() == 10 && size != 10)
+          stack.push_back(
+              Value::of_bytes(ate_float, 10, bytes.data(), 10).converted(encoding, size));
+        else
+          stack.push_back(Value::of_bytes(encoding, size, bytes.data(), bytes.size()));
+        break;
+      }
+      case op_const_type: {
+        uint8_t encoding = 0, size = 4;
+        if (!type(encoding, size))
+          return false;
+        const uint64_t count = reader_.fixed(1);
+        if (reader_.failed || count > static_cast<uint64_t>(reader_.end - reader_.at))
+          return false;
+        stack.push_back(Value::of_bytes(encoding, size, reader_.at, count));
+        reader_.at += count;
+        break;
+      }
+      case op_convert:
+      case op_reinterpret: {
+        uint8_t encoding = 0, size = 4;
+        if (!need(1) || !type(encoding, size))
+          return false;
+        if (op == op_convert) {
+          stack.back() = stack.back().converted(encoding, size);
+        } else {
+          const std::vector<uint8_t> bytes = stack.back().bytes();
+          stack.back() = encoding == 0
+                             ? Value::generic(word_of(bytes.data(), bytes.size()))
+                             : Value::of_bytes(encoding, size, bytes.data(), bytes.size());
+        }
         break;
       }
       case op_piece:
@@ -327,7 +475,7 @@ public:
         Location_Piece piece = has_pending ? pending : Location_Piece{};
         if (!has_pending && !stack.empty()) {
           piece.kind = Location_Piece::memory;
-          piece.address = stack.back();
+          piece.address = stack.back().word();
           stack.pop_back();
         }
         piece.size = static_cast<uint32_t>(size);
@@ -342,7 +490,7 @@ public:
         uint32_t cfa = 0;
         if (!context_.frame_address(cfa))
           return false;
-        stack.push_back(cfa);
+        push(cfa);
         break;
       }
       case op_implicit_value: {
@@ -361,7 +509,9 @@ public:
           return false;
         pending = Location_Piece{};
         pending.kind = Location_Piece::computed;
-        pending.value = stack.back();
+        pending.value = stack.back().word();
+        if (!stack.back().is_generic())
+          pending.bytes = stack.back().bytes();
         has_pending = true;
         break;
       case op_entry_value: {
@@ -372,7 +522,7 @@ public:
         if (!context_.entry_value(reader_.at, static_cast<uint32_t>(size), value))
           return false;
         reader_.at += size;
-        stack.push_back(value);
+        push(value);
         break;
       }
       default:
@@ -390,7 +540,7 @@ public:
     } else if (pieces->empty() && !stack.empty()) {
       Location_Piece piece;
       piece.kind = Location_Piece::memory;
-      piece.address = stack.back();
+      piece.address = stack.back().word();
       pieces->push_back(std::move(piece));
     } else if (pieces->empty()) {
       pieces->push_back(Location_Piece{});
@@ -400,75 +550,177 @@ public:
 
 private:
   bool need(size_t count) const { return stack.size() >= count; }
+  void push(uint32_t word) { stack.push_back(Value::generic(word)); }
+
+  static uint32_t word_of(const uint8_t *bytes, size_t count) {
+    uint32_t word = 0;
+    std::memcpy(&word, bytes, std::min<size_t>(count, 4));
+    return word;
+  }
+
+  // A typed operation's base type, as the twin writes it: its encoding and size.
+  bool type(uint8_t &encoding, uint8_t &size) {
+    encoding = static_cast<uint8_t>(reader_.fixed(1));
+    size = static_cast<uint8_t>(reader_.fixed(1));
+    if (reader_.failed)
+      return false;
+    if (encoding == 0) {
+      size = 4;
+      return true;
+    }
+    const bool integral = encoding == ate_boolean || encoding == ate_signed ||
+                          encoding == ate_signed_char || encoding == ate_unsigned ||
+                          encoding == ate_unsigned_char;
+    return (integral && size >= 1 && size <= 8) ||
+           (encoding == ate_float &&
+            (size == 4 || size == 8 || size == 10 || size == 12 || size == 16));
+  }
+
+  static bool unary(uint8_t op, Value &v) {
+    if (v.is_float()) {
+      if (op == op_not)
+        return false;
+      v.real = op == op_neg ? -v.real : std::fabs(v.real);
+      v.fit();
+      return true;
+    }
+    const bool generic = v.is_generic();
+    const int64_t signed_bits = generic ? int64_t(int32_t(uint32_t(v.bits))) : int64_t(v.bits);
+    switch (op) {
+    case op_abs:
+      if (signed_bits < 0)
+        v.bits = uint64_t(-signed_bits);
+      break;
+    case op_neg:
+      v.bits = uint64_t(0) - v.bits;
+      break;
+    default:
+      v.bits = ~v.bits;
+      break;
+    }
+    v.fit();
+    return true;
+  }
 
   bool binary(uint8_t op) {
     if (!need(2))
       return false;
-    const uint32_t b = stack.back();
+    const Value b = stack.back();
     stack.pop_back();
-    const uint32_t a = stack.back();
-    const auto sa = static_cast<int32_t>(a), sb = static_cast<int32_t>(b);
-    uint32_t r = 0;
+    Value &a = stack.back();
+    // Shifts take any integer count; every other operation two values of one type.
+    const bool shift = op == op_shl || op == op_shr || op == op_shra;
+    if (!shift && (a.encoding != b.encoding || a.size != b.size) &&
+        !(a.is_generic() && b.is_generic()))
+      return false;
+    if (a.is_float() || b.is_float())
+      return floating(op, a, b);
+    // The generic type is signed, as a debugger takes it.
+    const bool is_signed = a.is_generic() || a.is_signed();
+    const unsigned width = a.is_generic() ? 32 : 8u * a.size;
+    const uint64_t mask = width >= 64 ? ~uint64_t{0} : (uint64_t{1} << width) - 1;
+    const uint64_t ua = a.bits & mask, ub = b.bits & mask;
+    auto as_signed = [&](uint64_t v) {
+      return width >= 64 ? int64_t(v) : (v >> (width - 1)) != 0 ? int64_t(v | ~mask) : int64_t(v);
+    };
+    const int64_t sa = as_signed(ua), sb = as_signed(ub);
+    uint64_t r = 0;
+    bool comparison = false;
     switch (op) {
     case op_and:
-      r = a & b;
+      r = ua & ub;
       break;
     case op_div:
-      if (b == 0 || (sa == INT32_MIN && sb == -1))
+      if (ub == 0 || (is_signed && sb == -1 && sa == as_signed(uint64_t{1} << (width - 1))))
         return false;
-      r = static_cast<uint32_t>(sa / sb);
+      r = is_signed ? uint64_t(sa / sb) : ua / ub;
       break;
     case op_minus:
-      r = a - b;
+      r = ua - ub;
       break;
     case op_mod:
-      if (b == 0)
+      if (ub == 0)
         return false;
-      r = a % b;
+      r = ua % ub;
       break;
     case op_mul:
-      r = a * b;
+      r = ua * ub;
       break;
     case op_or:
-      r = a | b;
+      r = ua | ub;
       break;
     case op_plus:
-      r = a + b;
+      r = ua + ub;
       break;
     case op_shl:
-      r = b >= 32 ? 0 : a << b;
+      r = b.bits >= width ? 0 : ua << b.bits;
       break;
     case op_shr:
-      r = b >= 32 ? 0 : a >> b;
+      r = b.bits >= width ? 0 : ua >> b.bits;
       break;
     case op_shra:
-      r = static_cast<uint32_t>(b >= 32 ? (sa < 0 ? -1 : 0) : sa >> b);
+      r = uint64_t(b.bits >= width ? (sa < 0 ? -1 : 0) : sa >> b.bits);
       break;
     case op_xor:
-      r = a ^ b;
+      r = ua ^ ub;
+      break;
+    default:
+      comparison = true;
+      r = compare(op, is_signed ? sa < sb : ua < ub, ua == ub);
+      break;
+    }
+    if (comparison) {
+      a = Value::generic(uint32_t(r));
+      return true;
+    }
+    a.bits = r;
+    a.fit();
+    return true;
+  }
+
+  static uint64_t compare(uint8_t op, bool less, bool equal) {
+    switch (op) {
+    case op_eq:
+      return equal;
+    case op_ne:
+      return !equal;
+    case op_lt:
+      return less;
+    case op_le:
+      return less || equal;
+    case op_gt:
+      return !less && !equal;
+    default: // op_ge
+      return !less;
+    }
+  }
+
+  bool floating(uint8_t op, Value &a, const Value &b) {
+    switch (op) {
+    case op_plus:
+      a.real += b.real;
+      break;
+    case op_minus:
+      a.real -= b.real;
+      break;
+    case op_mul:
+      a.real *= b.real;
+      break;
+    case op_div:
+      a.real /= b.real;
       break;
     case op_eq:
-      r = a == b;
-      break;
-    case op_ge:
-      r = sa >= sb;
-      break;
-    case op_gt:
-      r = sa > sb;
-      break;
-    case op_le:
-      r = sa <= sb;
-      break;
-    case op_lt:
-      r = sa < sb;
-      break;
     case op_ne:
-      r = a != b;
-      break;
+    case op_lt:
+    case op_le:
+    case op_gt:
+    case op_ge:
+      a = Value::generic(uint32_t(compare(op, a.real < b.real, a.real == b.real)));
+      return true;
     default:
       return false;
     }
-    stack.back() = r;
+    a.fit();
     return true;
   }
 
@@ -493,7 +745,8 @@ bool evaluate_value(const uint8_t *operations, uint32_t length, Expression_Conte
   if (operations == nullptr || length == 0)
     return false;
   Machine machine(operations, length, context);
-  machine.stack = pushed;
+  for (uint32_t word : pushed)
+    machine.stack.push_back(Value::generic(word));
   std::vector<Location_Piece> pieces;
   if (!machine.run(&pieces))
     return false;

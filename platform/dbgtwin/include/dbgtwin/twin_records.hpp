@@ -19,10 +19,13 @@
 //
 // An expression in a layout is a run of DWARF location operations as DWARF
 // 5 encodes them, with 4-byte addresses: DW_OP_GNU_entry_value written as
-// DW_OP_entry_value, indexed addresses and constants (DW_OP_addrx,
-// DW_OP_constx) written out, and the offsets of DW_OP_skip and DW_OP_bra
-// counted in the operations written. "expression" is its u16 length in
-// bytes, then its bytes.
+// DW_OP_entry_value (and the GNU extension's other codes as DWARF 5's),
+// the offsets of DW_OP_skip and DW_OP_bra counted in the operations
+// written, and the base type a typed operation (DW_OP_convert,
+// DW_OP_reinterpret, DW_OP_const_type, DW_OP_regval_type,
+// DW_OP_deref_type) names written as two bytes, its DW_ATE encoding and its
+// size (0 and 0 for the generic type), where DWARF has a reference to a
+// type entry. "expression" is its u16 length in bytes, then its bytes.
 #pragma once
 
 #include <cstdint>

@@ -164,6 +164,10 @@ public:
   uint32_t hidden_inlined();
   // Enters the outermost of them without running; false when there is none.
   bool enter_inlined();
+  // A breakpoint stopped the thread: of the inlined calls beginning where it
+  // stands, those inside the first of CALLS (a null call: a breakpoint on a
+  // line, which shows them all) are not entered yet, the others are.
+  void show_inlined_down_to(const std::vector<const Block_Record *> &calls);
   // The frames shown for stack frame INDEX, whose code address is CODE: the
   // code of each inlined call around it, then the function's own; in the
   // innermost stack frame without the calls not entered yet. One frame of no

@@ -20,6 +20,16 @@ public:
     (void)value;
     return false;
   }
+  // The bytes of a register of the frame, as wide as the register is
+  // (DW_OP_regval_type); false when the frame has no value for it.
+  virtual bool register_bytes(unsigned number, std::vector<uint8_t> &bytes) {
+    uint32_t value = 0;
+    if (!register_value(number, value))
+      return false;
+    bytes.assign(reinterpret_cast<const uint8_t *>(&value),
+                 reinterpret_cast<const uint8_t *>(&value) + 4);
+    return true;
+  }
   // The base DW_OP_fbreg counts from.
   virtual bool frame_base(uint32_t &value) {
     (void)value;
@@ -40,7 +50,7 @@ struct Location_Piece {
   enum Kind : uint8_t {
     memory,   // at ADDRESS
     reg,      // in the register NUMBER
-    computed, // the number VALUE (DW_OP_stack_value)
+    computed, // the number VALUE (DW_OP_stack_value); BYTES when a typed operation made it
     implicit, // the bytes BYTES (DW_OP_implicit_value)
     none,     // no value (a piece the compiler kept nowhere)
   };

@@ -107,9 +107,11 @@ bool live_register_bytes(Thread *thread, unsigned number, std::vector<uint8_t> &
   const HSL_Register *reg = live_register(thread, number);
   if (reg == nullptr)
     return false;
+  // An x87 register's tag (zero, special, empty) says nothing of its bits,
+  // which hold its value all the same.
   Unsigned_Bits value;
   uint8_t status = 0;
-  if (thread->get_register(value, *reg, status) != 0 || status != 0)
+  if (thread->get_register(value, *reg, status) != 0)
     return false;
   const uint32_t size = std::min<uint32_t>((reg->bit_size() + 7) / 8, value.byte_count());
   const auto *from = static_cast<const uint8_t *>(value.resolved());
@@ -175,7 +177,7 @@ public:
   // The bytes of a register of the frame: a general register as the frame
   // has it, any other as the thread does, which no call changes for a
   // debugger.
-  bool register_bytes(unsigned number, std::vector<uint8_t> &bytes) {
+  bool register_bytes(unsigned number, std::vector<uint8_t> &bytes) override {
     if (number <= dwarf_eip) {
       uint32_t word = 0;
       if (!register_value(number, word))
@@ -322,6 +324,11 @@ bool piece_bytes(const Location_Piece &piece, uint32_t size, Frame_Reads &frame,
     return true;
   }
   case Location_Piece::computed:
+    if (!piece.bytes.empty()) {
+      out = piece.bytes;
+      out.resize(size, 0);
+      return true;
+    }
     out.assign(size, 0);
     std::memcpy(out.data(), &piece.value, std::min<uint32_t>(size, 4));
     return true;

@@ -651,6 +651,31 @@ bool Program_Thread::shown_frame(uint32_t shown, uint32_t &index, Unsigned_Bits 
   return false;
 }
 
+void Program_Thread::show_inlined_down_to(const std::vector<const Block_Record *> &calls) {
+  if (thread_ == nullptr || process_ == nullptr)
+    return;
+  const Unsigned_Bits pc = thread_->current_pc();
+  std::vector<Module_Address> forms;
+  process_->to_module_address(forms, pc);
+  if (forms.empty())
+    return;
+  const std::vector<Inlined_Frame> frames = inlined_frames(scope_at(pc));
+  const uint32_t beginning = inlined_calls_beginning_at(frames, forms.front().section(),
+                                                        forms.front().offset().low_word());
+  uint32_t hidden = 0;
+  for (; hidden < beginning; ++hidden) {
+    const Block_Record *call = frames[hidden].inlined;
+    if (std::find(calls.begin(), calls.end(), nullptr) != calls.end() ||
+        std::find(calls.begin(), calls.end(), call) != calls.end())
+      break;
+  }
+  // Only a breakpoint of a call or a line changes what a stop shows.
+  if (hidden == beginning && std::find(calls.begin(), calls.end(), nullptr) == calls.end())
+    return;
+  hidden_inlined_ = hidden;
+  hidden_known_ = true;
+}
+
 bool Program_Thread::enter_inlined() {
   if (hidden_inlined() == 0)
     return false;
