@@ -245,7 +245,11 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
       last_source = source;
       last_file = known->second;
     }
-    rows_.add(static_cast<uint32_t>(address), static_cast<uint32_t>(number), last_file, statement);
+    unsigned int discriminator = 0;
+    if (dwarf_linediscriminator(line, &discriminator) != 0)
+      discriminator = 0;
+    rows_.add(static_cast<uint32_t>(address), static_cast<uint32_t>(number), last_file, statement,
+              discriminator);
     if (!statement)
       continue;
     unit_.add_line(static_cast<uint32_t>(address), static_cast<uint32_t>(number), last_file);
@@ -720,7 +724,21 @@ void Unit_Walker::enumerators(Dwarf_Die *die) {
 void Unit_Walker::label(Dwarf_Die *die) {
   const char *name = name_of(die);
   Dwarf_Addr address = 0;
-  if (name == nullptr || dwarf_lowpc(die, &address) != 0 || !fits_32(address))
+  if (name == nullptr)
+    return;
+  if (dwarf_lowpc(die, &address) != 0) {
+    // A label the compiler kept no code of: a debugger lists it with the
+    // locals, as having no value (a label has no type: an int never shown).
+    if (procedure_start_ != 0) {
+      Bytes &body = fresh_body();
+      put_var_be(body, primitive_long);
+      put8(body, no_register);
+      put_name(body, name);
+      unit_.add_symbol(register_code, body);
+    }
+    return;
+  }
+  if (!fits_32(address))
     return;
   Bytes &body = fresh_body();
   put32(body, static_cast<uint32_t>(address));
