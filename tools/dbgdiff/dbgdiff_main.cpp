@@ -36,6 +36,9 @@ constexpr const char *usage =
     "  --deliberate FILE  values the engine gives otherwise than gdb on purpose\n"
     "  --name NAME        the program's name in the tables (its file name)\n"
     "  --keep             keeps the run folders (their path is printed)\n"
+    "  --gone             every expression printed is one gdb has no value of\n"
+    "                     (<optimized out>): each must be that, and refused by the\n"
+    "                     engine as having no value\n"
     "Script lines: args WORD..., file NAME SOURCE (beside the script or the program),\n"
     "break FUNC|FILE:LINE [if CONDITION], delete FUNC|FILE:LINE,\n"
     "continue|step|next|finish [N], stop LABEL [in FUNC], locals, print EXPR,\n"
@@ -123,7 +126,7 @@ std::string run_folder(const std::filesystem::path &base, const std::string &nam
 int main(int argc, char **argv) {
   std::vector<std::string> positional;
   std::string known_path, deliberate_path, name;
-  bool keep = false;
+  bool keep = false, gone = false;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--help" || word == "-h") {
@@ -136,6 +139,8 @@ int main(int argc, char **argv) {
                                 : name) = argv[++i];
     } else if (word == "--keep") {
       keep = true;
+    } else if (word == "--gone") {
+      gone = true;
     } else if (word.rfind("-", 0) == 0 && word != "-") {
       const bool known = word == "--known" || word == "--deliberate" || word == "--name";
       std::cerr << "dbgdiff: " << (known ? "a value is needed after " : "unknown option ") << word
@@ -213,7 +218,15 @@ int main(int argc, char **argv) {
         status = 2;
       }
     }
-  const std::vector<Difference> differences = dbgdiff::compare_sessions(script, engine, gdb);
+  std::vector<Difference> differences = dbgdiff::compare_sessions(script, engine, gdb);
+  // A table of what gdb has no value of: gdb must have none of each, and the
+  // engine must say so (the comparison holds it to the text).
+  if (gone)
+    for (const auto &[label, stop] : gdb.stops)
+      for (const auto &[expression, value] : stop.prints)
+        if (!value.value.has("gone"))
+          differences.push_back({label, expression, "(a value gdb has none of, by the table)",
+                                 value.text, "gdb gives a value"});
   size_t unlisted = 0, known_count = 0, deliberate_count = 0;
   for (const Difference &d : differences) {
     if (Row *row = listed(deliberate, d)) {
@@ -243,6 +256,12 @@ int main(int argc, char **argv) {
   std::cout << name << ": " << stops << " stops, " << values << " values compared, " << unlisted
             << " differences, " << known_count << " known, " << deliberate_count << " deliberate, "
             << mended << " listed that no longer differ\n";
+  const dbgdiff::Figures figures = dbgdiff::count_figures(script, engine, gdb);
+  std::cout << name << ": values " << figures.equal << " equal, " << figures.both_none
+            << " without a value on both sides, " << figures.refused << " refused by the engine, "
+            << figures.different << " different; places " << figures.places_equal << " of "
+            << figures.places << " equal; backtraces " << figures.frames_equal << " of "
+            << figures.frames << " equal\n";
   if (keep)
     std::cout << "the run folders are in " << base.string() << "\n";
   else

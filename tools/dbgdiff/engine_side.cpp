@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -330,11 +331,15 @@ private:
       return fail("break " + where + ": " + message(reply));
     // A function inlined into others is a breakpoint at each copy: the
     // script's place names them all.
+    // The reply reports others changed too (those deleted before): only new ones are this place's.
     std::vector<uint32_t> &made = breakpoints_[where];
     for (const Bytes &packet : changes_[changed_breakpoints])
-      for (size_t item : items_of(packet))
-        if (std::find(made.begin(), made.end(), Reader(packet).u32(item)) == made.end())
-          made.push_back(Reader(packet).u32(item));
+      for (size_t item : items_of(packet)) {
+        const uint32_t identifier = Reader(packet).u32(item);
+        if (std::find(made.begin(), made.end(), identifier) == made.end() &&
+            deleted_.count(identifier) == 0)
+          made.push_back(identifier);
+      }
   }
 
   void clear_breakpoint(const std::string &where) {
@@ -345,6 +350,7 @@ private:
       Bytes reply = round_trip(epdc_client::word_request(32, identifier));
       if (Reader(reply).u32(4) != 0)
         fail("delete " + where + ": " + message(reply));
+      deleted_.insert(identifier);
     }
     breakpoints_.erase(found);
   }
@@ -704,6 +710,7 @@ private:
   std::map<uint16_t, std::string> part_files_;
   std::map<uint16_t, std::vector<std::string>> source_files_;
   std::map<std::string, std::vector<uint32_t>> breakpoints_; // by the script's place
+  std::set<uint32_t> deleted_;
   uint16_t part_ = 0;
   uint32_t file_ = 1; // the source file's number in the part
   uint32_t line_ = 0;
