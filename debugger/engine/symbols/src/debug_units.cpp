@@ -81,10 +81,6 @@ struct Record_Bytes {
   }
 };
 
-// The module index of the subsections that are the image's as a whole: the
-// CodeView globals, the twin's program tables.
-uint16_t program_module(Layout layout) { return layout == Layout::old ? 0 : 0xFFFF; }
-
 constexpr uint16_t style_cv = 0x5643;
 constexpr uint16_t style_hl = 0x4C48;
 
@@ -234,7 +230,7 @@ bool Module_Image::read_units() {
     entry.size = layout == Layout::old ? bytes::u16(block.get(), wanted, at + 8)
                                        : bytes::u32(block.get(), wanted, at + 8);
     bool names_module = entry.module != 0 && entry.offset != 0 && entry.size != 0 &&
-                        entry.module != program_module(layout);
+                        !(layout == Layout::codeview && entry.module == 0xFFFF);
     if (names_module)
       largest = std::max(largest, entry.module);
   }
@@ -243,7 +239,7 @@ bool Module_Image::read_units() {
   std::vector<uint32_t> numbers(largest, 0);
   for (const Directory_Entry &entry : entries)
     if (entry.module != 0 && entry.offset != 0 && entry.size != 0 &&
-        entry.module != program_module(layout))
+        !(layout == Layout::codeview && entry.module == 0xFFFF))
       numbers[entry.module - 1u] = 1;
   uint32_t unit_count = 0;
   for (uint32_t &number : numbers)

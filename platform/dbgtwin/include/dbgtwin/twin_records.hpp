@@ -15,7 +15,7 @@
 //   symbol records 0x37 to 0x3F      C++ scopes, members and names
 //   type records 0x44, 0x47, 0x4A to 0x4F   C++ types
 //   subsections 0x120 to 0x12F       tables beside a unit's symbols, and
-//                                    the program's (module 0xFFFF)
+//                                    the program's (module 0)
 //
 // An expression in a layout is a run of DWARF location operations as DWARF
 // 5 encodes them, with 4-byte addresses: DW_OP_GNU_entry_value written as
@@ -65,8 +65,8 @@ constexpr uint8_t placed_variable = 0x23;
 constexpr uint8_t call_site = 0x24;
 
 // The subsections of the program as a whole: a directory entry for one of
-// them names module 0xFFFF.
-constexpr uint16_t program_module = 0xFFFF;
+// them names module 0, which is no unit's (units are numbered from 1).
+constexpr uint16_t program_module = 0;
 
 // How each stretch of the program's code finds its caller's frame, from
 // the program's call-frame information (.debug_frame, else .eh_frame): the

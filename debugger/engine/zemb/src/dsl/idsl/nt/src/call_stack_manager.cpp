@@ -62,6 +62,14 @@ Program_Tables *tables_at(Address_Space *space, uint32_t address) {
   return image == nullptr ? nullptr : &image->program_tables();
 }
 
+// Whether the code at ADDRESS is the program's main function, as its symbol table names it.
+bool is_main(Address_Space *space, uint32_t address) {
+  Program_Tables *tables = tables_at(space, address);
+  const Code_Symbol *function =
+      tables == nullptr ? nullptr : tables->code_symbols().symbol_at(address);
+  return function != nullptr && (function->name == "main" || function->name == "MAIN");
+}
+
 // The registers and memory a rule of the call-frame information reads: the
 // callee's.
 class Rule_Context : public Expression_Context {
@@ -249,6 +257,11 @@ bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
       registers.cfa_known = true;
       frames_.back()->set_registers(registers);
     }
+    // The stack ends at the program's main, as a debugger lists it (the C
+    // library's start-up code that called it is not the program's); main's
+    // frame keeps its CFA.
+    if (is_main(space, looked_up))
+      break;
     // The outermost frame's return address is undefined; a caller whose stack
     // does not lie above its callee's is none.
     if (!caller.has(Frame_Registers::eip) || caller.value[Frame_Registers::eip] == 0 ||
