@@ -148,7 +148,6 @@ namespace {
 std::atomic<long> programRunning{0};
 std::atomic<long> forwardedEvent{-1};
 
-
 // An exit code that tells of an end by a stop signal (as a shell reports it, or the program's
 // own handler).
 bool endedByStopSignal(IPH_ULONG code) {
@@ -254,11 +253,12 @@ extern "C" IPH_ULONG IphRunProgramInGroup(const IString &program, const IString 
   // Set from before the start: a signal that comes while the program starts is passed on too.
   programRunning.store(1);
   // Not a group of its own: what ends the build's group (a terminal, a job runner, KILL) ends
-  // the program and all it started too.
-  if (!CreateProcessA(nullptr, const_cast<char *>(commandLine.data()), nullptr, nullptr, TRUE,
-                      NORMAL_PRIORITY_CLASS,
-                      environment.isEmpty() ? nullptr : const_cast<char *>(environment.data()),
-                      workingDirectory, &startup, &process)) {
+  // the program and all it started too. Tied to this thread, which waits for it: when this
+  // process alone ends, killed outright too, the program is told to stop as well.
+  if (!OrxCreateTiedProcessA(nullptr, const_cast<char *>(commandLine.data()), NORMAL_PRIORITY_CLASS,
+                             environment.isEmpty() ? nullptr
+                                                   : const_cast<char *>(environment.data()),
+                             workingDirectory, &startup, &process)) {
     programRunning.store(0);
     const DWORD code = GetLastError();
     trace.write("Error in CreateProcess.");

@@ -250,7 +250,10 @@ NewConsole::NewConsole(const std::string &title, bool shown,
     device_ = "/dev/null";
     return;
   }
-  char place[] = "/tmp/orx-console-XXXXXX";
+  const char *temporary = std::getenv("TMPDIR");
+  std::string made =
+      std::string(temporary && *temporary ? temporary : "/tmp") + "/orx-console-XXXXXX";
+  char *place = made.data();
   if (!::mkdtemp(place))
     return;
   const std::string fifo = std::string(place) + "/terminal";
