@@ -557,10 +557,14 @@ Figures count_figures(const Stop_Script &script, const Session_Result<Engine_Sto
     for (size_t i = 0; i < g.prints.size(); ++i)
       judge(g.prints[i].second,
             e != nullptr && i < e->prints.size() ? &e->prints[i].second : nullptr);
+    // The n-th local of a name (an inlined function's are listed twice) against the engine's
+    // n-th of that name.
+    std::map<std::string, size_t> seen;
     for (const auto &[name, value] : g.locals) {
       const Engine_Value *found = nullptr;
+      size_t skip = seen[name]++;
       for (size_t k = 0; e != nullptr && k < e->locals.size() && found == nullptr; ++k)
-        if (e->locals[k].first == name)
+        if (e->locals[k].first == name && skip-- == 0)
           found = &e->locals[k].second;
       judge(value, found);
     }

@@ -67,10 +67,12 @@ private:
   std::string data_;
 };
 
+// Both ends are sockets: one that the other side closed fails the write
+// (EPIPE), and raises no SIGPIPE that would end dbgdiff.
 bool write_all(int fd, const std::string &bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
     if (n <= 0)
       return false;
     done += size_t(n);

@@ -16,6 +16,9 @@ namespace dbgtwin {
 
 namespace {
 
+// Pieces of code, each [start, end).
+using Code_Pieces = std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>>;
+
 enum Symbol_Code : uint8_t {
   block_code = 0x00,
   procedure_code = 0x01,
@@ -142,7 +145,7 @@ private:
   void block(Dwarf_Die *die, const Frame_Base *frame);
   void inlined(Dwarf_Die *die, const Frame_Base *frame);
   uint16_t call_file(Dwarf_Die *die);
-  bool in_piece(Dwarf_Die *die);
+  Code_Pieces pieces_here(Dwarf_Die *die);
   void variable(Dwarf_Die *die, const Frame_Base *frame);
   // The variables of the function a copy or instance stands for that none of its own stands
   // for, listed with it as a debugger lists them.
@@ -393,8 +396,7 @@ void Unit_Walker::walk(Dwarf_Die *die, const Frame_Base *frame, Scope scope) {
       variable(&child, frame);
       break;
     case DW_TAG_lexical_block:
-      if (in_piece(&child))
-        block(&child, frame);
+      block(&child, frame);
       break;
     case DW_TAG_label:
       label(&child);
@@ -404,8 +406,7 @@ void Unit_Walker::walk(Dwarf_Die *die, const Frame_Base *frame, Scope scope) {
       call(&child);
       break;
     case DW_TAG_inlined_subroutine:
-      if (in_piece(&child))
-        inlined(&child, frame);
+      inlined(&child, frame);
       break;
     case DW_TAG_enumeration_type:
       named_type(&child);
@@ -488,11 +489,13 @@ void Unit_Walker::procedure(Dwarf_Die *die, Scope scope) {
   unit_.add_symbol(end_code, fresh_body());
 }
 
-// A lexical block: one record for each piece of its code, each with the
-// block's variables, so that they are seen wherever the block's code is.
-void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
+// The pieces of a scope's code (its low and high pc, or its ranges) that
+// lie in the piece of the enclosing scope being written, cut to it: a block
+// of several pieces inside another of several has in each of the other's
+// pieces those of its own that lie there.
+Code_Pieces Unit_Walker::pieces_here(Dwarf_Die *die) {
   Dwarf_Addr low = 0, high = 0;
-  std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> pieces;
+  Code_Pieces pieces;
   if (dwarf_lowpc(die, &low) == 0 && dwarf_highpc(die, &high) == 0) {
     if (high > low && fits_32(high - 1))
       pieces.emplace_back(low, high);
@@ -502,6 +505,25 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
       if (end > start && fits_32(end - 1))
         pieces.emplace_back(start, end);
   }
+  if (piece_end_ == 0 || pieces.empty())
+    return pieces;
+  Code_Pieces here;
+  for (const auto &[start, end] : pieces) {
+    const Dwarf_Addr from = std::max(start, piece_start_), to = std::min(end, piece_end_);
+    if (from < to)
+      here.emplace_back(from, to);
+  }
+  // None there: the scope is written with the enclosing scope's other pieces (an empty
+  // list would make it a scope without code of its own).
+  if (here.empty())
+    here.emplace_back(0, 0);
+  return here;
+}
+
+// A lexical block: one record for each piece of its code, each with the
+// block's variables, so that they are seen wherever the block's code is.
+void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
+  const Code_Pieces pieces = pieces_here(die);
   if (pieces.empty()) {
     // A block without code of its own: its contents belong to the enclosing scope.
     walk(die, frame, 0);
@@ -509,11 +531,13 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
   }
   const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
   for (const auto &[start, end] : pieces) {
+    if (end == 0)
+      continue;
     Bytes &body = fresh_body();
     put32(body, static_cast<uint32_t>(start));
     put32(body, static_cast<uint32_t>(end - start));
     unit_.add_symbol(block_code, body);
-    if (pieces.size() > 1) {
+    if (pieces.size() > 1 || outer_end != 0) {
       piece_start_ = start;
       piece_end_ = end;
     }
@@ -540,15 +564,6 @@ uint16_t Unit_Walker::call_file(Dwarf_Die *die) {
   return unit_.file_number(absolute(source, unit_folder(&cu_)));
 }
 
-bool Unit_Walker::in_piece(Dwarf_Die *die) {
-  if (piece_end_ == 0)
-    return true;
-  Dwarf_Addr base = 0, start = 0, end = 0;
-  if (dwarf_ranges(die, 0, &base, &start, &end) <= 0)
-    return true;
-  return start >= piece_start_ && start < piece_end_;
-}
-
 // An inlined call: one record for each piece of its code, each with the
 // call's parameters and locals, which live in the frame of the function the
 // call was inlined into.
@@ -563,13 +578,11 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
   }
   const uint16_t file = call_file(die);
   const char *name = name_of(die);
-  std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> pieces;
-  Dwarf_Addr base = 0, start = 0, end = 0;
-  for (ptrdiff_t offset = 0; (offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0;)
-    if (end > start && fits_32(end - 1))
-      pieces.emplace_back(start, end);
+  const Code_Pieces pieces = pieces_here(die);
   const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
   for (const auto &[low, high] : pieces) {
+    if (high == 0)
+      continue;
     Bytes &body = fresh_body();
     put32(body, static_cast<uint32_t>(low));
     put32(body, static_cast<uint32_t>(high - low));
@@ -577,7 +590,7 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
     put32(body, static_cast<uint32_t>(line));
     put_name(body, name == nullptr ? "?" : name);
     unit_.add_symbol(inlined_code, body);
-    if (pieces.size() > 1) {
+    if (pieces.size() > 1 || outer_end != 0) {
       piece_start_ = low;
       piece_end_ = high;
     }

@@ -332,12 +332,8 @@ TEST(Debug_Reader_Test, TheFunctionsPredefinedNameIsNotInternal) {
     uint8_t language;
     const char *name;
     uint32_t internal;
-  } cases[] = {{2, "__func__", 0},
-               {3, "__PRETTY_FUNCTION__", 0},
-               {2, "__func__x", 1},
-               {6, "__func__", 1},
-               {2, "__FUNCTION__", 0},
-               {6, "__FUNCTION__", 1}};
+  } cases[] = {{2, "__func__", 0}, {3, "__PRETTY_FUNCTION__", 0}, {2, "__func__x", 1},
+               {6, "__func__", 1}, {2, "__FUNCTION__", 0},        {6, "__FUNCTION__", 1}};
   for (const Case &c : cases) {
     Scripted_Reader reader;
     reader.language_code = c.language;

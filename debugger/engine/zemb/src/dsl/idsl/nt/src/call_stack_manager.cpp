@@ -182,6 +182,8 @@ bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
   registers.set(Frame_Registers::eip, eip);
   append_frame(registers.value[dwarf_ebp], eip, 0, esp);
   frames_.back()->set_registers(registers);
+  // The code and location addresses and the frame base of the last frame appended.
+  uint32_t code = eip, location = 0, base = esp;
   uint32_t pc = eip;
   for (uint32_t depth = 1; depth < most_frames; ++depth) {
     // An outer frame's code is the call it made, the instruction before its return address.
@@ -203,6 +205,18 @@ bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
       }
       registers.cfa = cfa;
       registers.cfa_known = true;
+      // A frame whose EBP points into no stack area of its own (code that
+      // keeps no frame pointer, or a prologue that has not yet set it up) has
+      // as first address where its frame pointer would point: the CFA less
+      // the return address and a saved EBP.
+      const bool frame_pointer = !row.cfa_by_expression && row.cfa_register == dwarf_ebp;
+      const uint32_t ebp = registers.value[dwarf_ebp];
+      if (!frame_pointer && !(registers.has(dwarf_ebp) && ebp >= base && ebp < cfa)) {
+        const uint32_t first = cfa - 8;
+        frames_.back()->set(space, Unsigned_Bits(first), Unsigned_Bits(code),
+                            Unsigned_Bits(location), Unsigned_Bits(base),
+                            first >= base ? first - base : 0, 1);
+      }
       frames_.back()->set_registers(registers);
       for (unsigned number = 0; number < Frame_Registers::count; ++number) {
         const Call_Frame_Rule &rule = row.rules[number];
@@ -285,8 +299,9 @@ bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
           jumped.cfa = registers.cfa;
           jumped.cfa_known = registers.cfa_known;
           jumped.tail_call = true;
-          append_frame(jumped.has(dwarf_ebp) ? jumped.value[dwarf_ebp] : 0,
-                       tail->return_address - 1, tail->return_address, registers.cfa - 4);
+          // It keeps no stack area of its own.
+          append_frame(registers.cfa - 4, tail->return_address - 1, tail->return_address,
+                       registers.cfa - 4);
           frames_.back()->set_registers(jumped);
         }
     }
@@ -296,6 +311,9 @@ bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
     append_frame(caller.has(dwarf_ebp) ? caller.value[dwarf_ebp] : 0, call_site, return_address,
                  caller.value[Frame_Registers::esp]);
     frames_.back()->set_registers(caller);
+    code = call_site;
+    location = return_address;
+    base = caller.value[Frame_Registers::esp];
     registers = caller;
     pc = return_address;
   }
