@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -61,6 +67,50 @@ TEST(StubRelay, ABlockTooShortForTheLayoutIsLeftAsItIs) {
   const dbgdiff::X87_Layout layout = dbgdiff::x87_layout(described);
   const std::string short_block = block(5).substr(0, 100);
   EXPECT_EQ(dbgdiff::stack_ordered_registers(short_block, layout), short_block);
+}
+
+int unix_socket(const std::string &path, bool listen_there) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  const auto *where = reinterpret_cast<const sockaddr *>(&address);
+  const bool ready = listen_there ? ::bind(fd, where, sizeof address) == 0 && ::listen(fd, 1) == 0
+                                  : ::connect(fd, where, sizeof address) == 0;
+  if (!ready)
+    ::close(fd);
+  return ready ? fd : -1;
+}
+
+// gdb stops reading (it ended) while the stub still answers: the relay's write fails, it ends
+// and closes the stub's side, and the process it runs in lives on (no SIGPIPE).
+TEST(StubRelay, ASideThatStoppedReadingEndsTheRelayAndNotTheProcess) {
+  const char *base = std::getenv("ORX_TEST_TMPDIR");
+  std::string folder = std::string(base != nullptr ? base : "/tmp") + "/relay-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string stub_path = folder + "/stub", relay_path = folder + "/relay";
+  const int stub = unix_socket(stub_path, true);
+  ASSERT_GE(stub, 0);
+  {
+    dbgdiff::Stub_Relay relay;
+    std::string error;
+    ASSERT_TRUE(relay.start(relay_path, stub_path, error)) << error;
+    const int gdb = unix_socket(relay_path, false);
+    ASSERT_GE(gdb, 0);
+    const int relayed = ::accept(stub, nullptr, nullptr);
+    ASSERT_GE(relayed, 0);
+    ASSERT_EQ(::shutdown(gdb, SHUT_RD), 0);
+    const std::string answer = "$OK#9a";
+    ASSERT_EQ(::write(relayed, answer.data(), answer.size()), ssize_t(answer.size()));
+    char byte = 0;
+    EXPECT_EQ(::read(relayed, &byte, 1), 0) << "the relay closes the stub's side";
+    ::close(relayed);
+    ::close(gdb);
+  }
+  ::close(stub);
+  ::unlink(stub_path.c_str());
+  ::unlink(relay_path.c_str());
+  ::rmdir(folder.c_str());
 }
 
 } // namespace
