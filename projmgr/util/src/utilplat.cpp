@@ -107,7 +107,8 @@ extern "C" IPH_ULONG IphStartProgram(const IString &title, const IString &progra
                                      const IString &parameters, IPH_ULONG sessionType,
                                      const IString &environment, IPH_BOOLEAN, IPH_BOOLEAN show,
                                      IPH_ULONG *exitCode, IPH_BOOLEAN inheritHandles, IPH_BOOLEAN,
-                                     IPH_BOOLEAN newConsole, const char *workingDirectory) {
+                                     IPH_BOOLEAN newConsole, const char *workingDirectory,
+                                     void **startedProcess) {
   IPHTrace trace("IphStartProgram(const IString&,const IString&,const IString&,IPH_ULONG,const "
                  "IString&,IPH_BOOLEAN,IPH_BOOLEAN,IPH_ULONG*,IPH_BOOLEAN,IPH_BOOLEAN,IPH_BOOLEAN)",
                  2, "IPH3UTIL");
@@ -139,7 +140,11 @@ extern "C" IPH_ULONG IphStartProgram(const IString &title, const IString &progra
   }
   const IPH_ULONG result = exitCode != nullptr ? waitForExit(process, exitCode) : 0;
   CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  // A caller that watches the program for its end keeps its handle.
+  if (startedProcess != nullptr && exitCode == nullptr)
+    *startedProcess = process.hProcess;
+  else
+    CloseHandle(process.hProcess);
   return result;
 }
 
