@@ -233,7 +233,7 @@ struct Reader {
 
 class Machine {
 public:
-  Machine(const uint8_t *operations, uint32_t length, Expression_Context &context)
+  Machine(const uint8_t *operations, uint32_t length, Dwarf_Context &context)
       : begin_(operations), reader_{operations, operations + length}, context_(context) {}
 
   std::vector<Value> stack;
@@ -726,12 +726,12 @@ private:
 
   const uint8_t *begin_;
   Reader reader_;
-  Expression_Context &context_;
+  Dwarf_Context &context_;
 };
 
 } // namespace
 
-bool evaluate_location(const uint8_t *operations, uint32_t length, Expression_Context &context,
+bool evaluate_location(const uint8_t *operations, uint32_t length, Dwarf_Context &context,
                        std::vector<Location_Piece> &pieces) {
   pieces.clear();
   if (operations == nullptr || length == 0)
@@ -740,7 +740,7 @@ bool evaluate_location(const uint8_t *operations, uint32_t length, Expression_Co
   return machine.run(&pieces);
 }
 
-bool evaluate_value(const uint8_t *operations, uint32_t length, Expression_Context &context,
+bool evaluate_value(const uint8_t *operations, uint32_t length, Dwarf_Context &context,
                     uint32_t &value, const std::vector<uint32_t> &pushed) {
   if (operations == nullptr || length == 0)
     return false;

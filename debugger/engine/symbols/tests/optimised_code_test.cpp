@@ -15,7 +15,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // A frame of registers, memory and addresses given by the test.
-class Frame : public Expression_Context {
+class Frame : public Dwarf_Context {
 public:
   std::map<unsigned, uint32_t> registers;
   std::map<uint32_t, uint8_t> memory;

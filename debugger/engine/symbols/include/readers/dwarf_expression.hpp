@@ -8,9 +8,9 @@
 #include <vector>
 
 // What an expression reads of the frame it is evaluated for.
-class Expression_Context {
+class Dwarf_Context {
 public:
-  virtual ~Expression_Context() = default;
+  virtual ~Dwarf_Context() = default;
   virtual bool read_memory(uint32_t address, uint32_t size, uint8_t *out) = 0;
   // A register of the frame (DWARF's i386 numbering) as a 32-bit word; false
   // when the frame has no value for it.
@@ -65,11 +65,11 @@ struct Location_Piece {
 // OPERATIONS as a location description: its pieces, in order; false when
 // they cannot be evaluated for the frame (a register or memory it has not, an
 // operation not known).
-bool evaluate_location(const uint8_t *operations, uint32_t length, Expression_Context &context,
+bool evaluate_location(const uint8_t *operations, uint32_t length, Dwarf_Context &context,
                        std::vector<Location_Piece> &pieces);
 
 // OPERATIONS as a DWARF expression: the value on top of its stack, the
 // stack starting with PUSHED (the CFA, for a rule of the call-frame
 // information); false when they cannot be evaluated.
-bool evaluate_value(const uint8_t *operations, uint32_t length, Expression_Context &context,
+bool evaluate_value(const uint8_t *operations, uint32_t length, Dwarf_Context &context,
                     uint32_t &value, const std::vector<uint32_t> &pushed = {});

@@ -135,7 +135,7 @@ bool function_start(DbgContext context, Scope_Node *scope, uint32_t &address, st
   return true;
 }
 
-class Frame_Reads : public Expression_Context {
+class Frame_Reads : public Dwarf_Context {
 public:
   Frame_Reads(DbgContext context, Thread_Call_Stack &stack, uint32_t entry,
               const uint8_t *frame_base, uint16_t frame_base_length, int depth)

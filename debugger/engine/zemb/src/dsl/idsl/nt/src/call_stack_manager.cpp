@@ -72,7 +72,7 @@ bool is_main(Address_Space *space, uint32_t address) {
 
 // The registers and memory a rule of the call-frame information reads: the
 // callee's.
-class Rule_Context : public Expression_Context {
+class Rule_Context : public Dwarf_Context {
 public:
   Rule_Context(Address_Space *space, const Frame_Registers &registers)
       : space_(space), registers_(registers) {}
