@@ -137,6 +137,14 @@ Frame_Base Storage_Reader::frame_base(Dwarf_Die *subprogram, Dwarf_Addr body) {
 std::optional<Storage> Storage_Reader::from_expression(const Dwarf_Op *ops, size_t count,
                                                        const Frame_Base *frame, const char *&why) {
   why = "variables at locations other than a frame offset, a register or an address";
+  // An object returned through the slot its caller passes: at the address a frame slot holds.
+  if (count == 2 && ops[0].atom == DW_OP_fbreg && ops[1].atom == DW_OP_deref && frame != nullptr &&
+      frame->known && !frame->indirect) {
+    int64_t offset = 0;
+    if (__builtin_add_overflow(frame->ebp_offset, static_cast<int64_t>(ops[0].number), &offset))
+      return std::nullopt;
+    return Storage{Storage::slot, offset};
+  }
   if (count != 1)
     return std::nullopt;
   const Dwarf_Op &op = ops[0];
@@ -182,10 +190,20 @@ std::optional<Storage> Storage_Reader::storage(Dwarf_Die *die, const Frame_Base 
     dropped_.note("variables without a location");
     return std::nullopt;
   }
-  Dwarf_Op single;
-  if (!single_operation(&attribute, single))
-    return std::nullopt;
   const char *why = nullptr;
+  Dwarf_Op single;
+  if (!single_operation(&attribute, single)) {
+    // An object returned through its caller's slot, in unoptimised code.
+    Dwarf_Op *ops = nullptr;
+    size_t count = 0;
+    std::optional<Storage> slot;
+    if (dwarf_whatform(&attribute) == DW_FORM_exprloc &&
+        dwarf_getlocation(&attribute, &ops, &count) == 0 && count == 2)
+      slot = from_expression(ops, count, frame, why);
+    if (slot && slot->kind == Storage::slot)
+      return slot;
+    return std::nullopt;
+  }
   std::optional<Storage> here = from_expression(&single, 1, frame, why);
   if (here && here->kind == Storage::reg)
     return std::nullopt;

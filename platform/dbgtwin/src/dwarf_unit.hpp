@@ -8,6 +8,7 @@
 #include "dwarf_call_sites.hpp"
 #include "dwarf_storage.hpp"
 #include "dwarf_types.hpp"
+#include "function_claims.hpp"
 #include "hll_unit.hpp"
 
 #include <elfutils/libdw.h>
@@ -24,12 +25,13 @@ namespace dbgtwin {
 bool written_by_backend(Dwarf_Die *cu);
 
 // The HLL unit of the compilation unit CU, or none when it holds neither
-// code nor data; the structures it only declares take their DEFINITIONS.
-// FUNCTIONS names the functions that calls made in the unit call.
+// code nor data; the structures it only declares take their DEFINITIONS;
+// the functions CLAIMS gives other units are left out. FUNCTIONS names the
+// functions that calls made in the unit call.
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
-                                              Dropped &dropped,
+                                              Dropped &dropped, const Function_Claims &claims,
                                               const Function_Addresses *functions = nullptr);
 
 // The one HLL unit of a back-end object's units CUS (one for each of its

@@ -60,6 +60,7 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
   Storage_Reader storage(program.dwarf(), program.elf(), dropped);
   const Function_Addresses functions(program);
   const Structure_Definitions definitions(program.dwarf());
+  const Function_Claims claims(program.dwarf());
   // The link runs the pieces of every back-end object together; with one
   // such object they are its units' (the back end writes a DWARF unit for
   // each code section; the types hold no mark of where an object's piece
@@ -106,7 +107,7 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
             ? &own_cu
             : &cu;
     std::optional<Hll_Subsections> translated =
-        translate_unit(read, sections, storage, definitions, dropped, &functions);
+        translate_unit(read, sections, storage, definitions, dropped, claims, &functions);
     if (translated)
       append(call_targets, translated->call_targets);
     if (translated && !directory.add_unit(*translated)) {

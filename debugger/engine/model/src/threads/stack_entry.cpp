@@ -37,7 +37,7 @@ const IString *Stack_Entry::function_name() {
     return &inlined_name_;
   }
   if (EPDC_Entry *entry = function())
-    return &entry->name();
+    return &entry->shown_name();
   if (!symbol_looked_up_) {
     symbol_looked_up_ = true;
     const Location *code = frame_.code_address();

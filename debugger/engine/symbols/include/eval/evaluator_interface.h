@@ -131,7 +131,7 @@ typedef struct DbgObjectLocation {
 } DbgObjectLocation;
 
 /* Where a variable whose place depends on where its function runs (symbol
-   kind 30) is, in the frame that holds it: not available here (class 0), in
+   kind 31) is, in the frame that holds it: not available here (class 0), in
    storage at ADDRESS (1), in the register REG (2), or the LENGTH bytes at
    VALUE (3), which stay as long as the stop. */
 typedef struct DbgVariablePlace {

@@ -120,8 +120,10 @@ enum Debug_Symbol_Kind : uint32_t {
   symbol_named_index_record = 27,
   symbol_pair_record = 28,
   symbol_procedure_2 = 29,
-  symbol_placed_variable = 30,
-  symbol_call_site = 31,
+  // A namespace a C++ unit's names are in (the twin's own record).
+  symbol_namespace = 30,
+  symbol_placed_variable = 31,
+  symbol_call_site = 32,
 };
 
 // Kind 0.
@@ -192,6 +194,15 @@ struct Constant_Record {
 };
 
 // Kinds 9 and 12.
+// The kind-mask bit of the symbol search that selects namespaces.
+constexpr uint32_t namespace_mask = 0x800000;
+
+// Kind 30: the namespace's qualified name ("outer::inner").
+struct Namespace_Record {
+  uint32_t kind = symbol_namespace;
+  const char *name = nullptr;
+};
+
 struct Named_Type_Record {
   uint32_t kind = symbol_typedef;
   const char *name = nullptr;
@@ -226,7 +237,7 @@ struct Chained_Block_Record {
   const void *next = nullptr; // the next record of the chain
 };
 
-// Kind 30: a variable whose place depends on where its function runs (the
+// Kind 31: a variable whose place depends on where its function runs (the
 // twin's placed-variable record): the frame base and the places, as the
 // record holds them, a copy kept by the reader.
 struct Placed_Variable_Record {
@@ -237,7 +248,7 @@ struct Placed_Variable_Record {
   uint32_t places_length = 0;
 };
 
-// Kind 31: a call made from the scope that holds the record (the twin's
+// Kind 32: a call made from the scope that holds the record (the twin's
 // call-site record), with its return address; the rest as the record holds it.
 struct Call_Site_Record {
   uint32_t kind = symbol_call_site;

@@ -44,7 +44,7 @@ uint32_t kind_bits(uint32_t kind) {
     return 0x20;
   case 6:
     return 0x40;
-  case 30:
+  case 31:
     // Frame or register variable as the stop has it.
     return 0x8 | 0x40;
   case 7:
@@ -73,6 +73,8 @@ uint32_t kind_bits(uint32_t kind) {
     return 0x100000;
   case 24:
     return 0x200000;
+  case 30:
+    return namespace_mask;
   default:
     return 0;
   }
