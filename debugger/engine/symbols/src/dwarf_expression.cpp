@@ -267,7 +267,7 @@ public:
       }
       switch (op) {
       case op_addr:
-        push(static_cast<uint32_t>(reader_.fixed(4)));
+        push(static_cast<uint32_t>(reader_.fixed(4)) + context_.link_distance());
         break;
       case op_const1u:
         push(static_cast<uint32_t>(reader_.fixed(1)));

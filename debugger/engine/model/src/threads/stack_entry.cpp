@@ -45,10 +45,10 @@ const IString *Stack_Entry::function_name() {
     Module *module = section == nullptr ? nullptr : section->module();
     Image_File *file = module == nullptr ? nullptr : module->image();
     Module_Image *image = file == nullptr ? nullptr : file->module_image();
-    const Code_Symbol *symbol =
-        image == nullptr
-            ? nullptr
-            : image->program_tables().code_symbols().symbol_at(code->address().low_word());
+    const Code_Symbol *symbol = image == nullptr
+                                    ? nullptr
+                                    : image->program_tables().code_symbols().symbol_at(
+                                          code->address().low_word() - module->link_distance());
     if (symbol != nullptr)
       symbol_name_ = IString(shown_symbol_name(symbol->name).c_str());
   }

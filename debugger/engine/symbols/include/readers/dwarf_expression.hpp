@@ -30,6 +30,9 @@ public:
                  reinterpret_cast<const uint8_t *>(&value) + 4);
     return true;
   }
+  // How far the program lies from the addresses its link gave it (a
+  // position-independent one is loaded elsewhere), which DW_OP_addr names.
+  virtual uint32_t link_distance() { return 0; }
   // The base DW_OP_fbreg counts from.
   virtual bool frame_base(uint32_t &value) {
     (void)value;

@@ -7,6 +7,9 @@
 #include "eval/scope_node.hpp"
 #include "eval/symbol_entry.hpp"
 #include "hsl/hsl_machine.hpp"
+#include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
+#include "idsl/section.hpp"
 #include "idsl/thread.hpp"
 #include "program/inlined_frames.hpp"
 #include "program/program_thread.hpp"
@@ -135,12 +138,22 @@ bool function_start(DbgContext context, Scope_Node *scope, uint32_t &address, st
   return true;
 }
 
+// How far the module whose code holds ADDRESS lies from the addresses its
+// link gave it, which the twin's flat addresses are.
+uint32_t link_distance_at(DbgContext context, uint32_t address) {
+  Address_Space *space = address_space_of(context);
+  Section *section = space == nullptr ? nullptr : space->find_section(Unsigned_Bits(address));
+  Module *module = section == nullptr ? nullptr : section->module();
+  return module == nullptr ? 0 : module->link_distance();
+}
+
 class Frame_Reads : public Dwarf_Context {
 public:
   Frame_Reads(DbgContext context, Thread_Call_Stack &stack, uint32_t entry,
               const uint8_t *frame_base, uint16_t frame_base_length, int depth)
       : context_(context), stack_(stack), entry_(*stack.frame_at(entry)), index_(entry),
-        frame_base_(frame_base), frame_base_length_(frame_base_length), depth_(depth) {}
+        frame_base_(frame_base), frame_base_length_(frame_base_length), depth_(depth),
+        distance_(link_distance_at(context, entry_.registers.value[dwarf_eip])) {}
 
   bool read_memory(uint32_t address, uint32_t size, uint8_t *out) override {
     uint32_t count = 0;
@@ -173,6 +186,7 @@ public:
     return found;
   }
   bool entry_value(const uint8_t *operations, uint32_t length, uint32_t &value) override;
+  uint32_t link_distance() override { return distance_; }
 
   // The bytes of a register of the frame: a general register as the frame
   // has it, any other as the thread does, which no call changes for a
@@ -198,6 +212,7 @@ private:
   const uint8_t *frame_base_;
   uint16_t frame_base_length_;
   int depth_;
+  uint32_t distance_;
   bool in_frame_base_ = false;
 };
 
@@ -248,7 +263,7 @@ bool Frame_Reads::entry_value(const uint8_t *operations, uint32_t length, uint32
     return false;
   switch (fields.u8()) {
   case 1:
-    if (fields.u32() != start)
+    if (fields.u32() + distance_ != start)
       return false;
     break;
   case 2: {
@@ -364,7 +379,9 @@ uint16_t locate_variable(DbgContext context, const void *record, uint32_t size,
   if (!entry.registers.has(dwarf_eip))
     return done;
   // An outer frame stands at its call, the instruction before its return address.
-  const uint32_t pc = entry.registers.value[dwarf_eip] - (entry.frame_index == 0 ? 0 : 1);
+  // The places' ranges are at the link's addresses.
+  const uint32_t pc = entry.registers.value[dwarf_eip] - (entry.frame_index == 0 ? 0 : 1) -
+                      link_distance_at(context, entry.registers.value[dwarf_eip]);
   Field_Reader fields{variable->places, variable->places + variable->places_length};
   uint16_t base_length = 0;
   const uint8_t *base = fields.expression(base_length);

@@ -42,31 +42,37 @@ constexpr uint32_t dwarf_registers[Frame_Registers::count] = {
     reg_EAX, reg_ECX, reg_EDX, reg_EBX, reg_ESP, reg_EBP, reg_ESI, reg_EDI, reg_EIP};
 constexpr unsigned dwarf_ebp = 5;
 
-// The call-frame table of the image whose code holds ADDRESS; null when it has none.
-const Call_Frame_Table *call_frames_at(Address_Space *space, uint32_t address) {
+// The program tables of the image whose code holds ADDRESS, and how far the
+// image lies from its link's addresses, which the tables hold.
+struct Tables_Here {
+  Program_Tables *tables = nullptr;
+  uint32_t distance = 0;
+  // ADDRESS as the tables have it.
+  uint32_t linked(uint32_t address) const { return address - distance; }
+};
+
+Tables_Here tables_at(Address_Space *space, uint32_t address) {
   Section *section = space->find_section(Unsigned_Bits(address));
   Module *module = section == nullptr ? nullptr : section->module();
   Image_File *file = module == nullptr ? nullptr : module->image();
   Module_Image *image = file == nullptr ? nullptr : file->module_image();
   if (image == nullptr)
-    return nullptr;
-  const Call_Frame_Table &table = image->program_tables().call_frames();
-  return table.empty() ? nullptr : &table;
+    return {};
+  return {&image->program_tables(), module->link_distance()};
 }
 
-Program_Tables *tables_at(Address_Space *space, uint32_t address) {
-  Section *section = space->find_section(Unsigned_Bits(address));
-  Module *module = section == nullptr ? nullptr : section->module();
-  Image_File *file = module == nullptr ? nullptr : module->image();
-  Module_Image *image = file == nullptr ? nullptr : file->module_image();
-  return image == nullptr ? nullptr : &image->program_tables();
+// The row of the call-frame table that covers the code at ADDRESS; false when none does.
+bool call_frame_row(Address_Space *space, uint32_t address, Call_Frame_Row &row) {
+  const Tables_Here here = tables_at(space, address);
+  return here.tables != nullptr && here.tables->call_frames().row_at(here.linked(address), row);
 }
 
 // Whether the code at ADDRESS is the program's main function, as its symbol table names it.
 bool is_main(Address_Space *space, uint32_t address) {
-  Program_Tables *tables = tables_at(space, address);
-  const Code_Symbol *function =
-      tables == nullptr ? nullptr : tables->code_symbols().symbol_at(address);
+  const Tables_Here here = tables_at(space, address);
+  const Code_Symbol *function = here.tables == nullptr
+                                    ? nullptr
+                                    : here.tables->code_symbols().symbol_at(here.linked(address));
   return function != nullptr && (function->name == "main" || function->name == "MAIN");
 }
 
@@ -170,9 +176,8 @@ bool Call_Stack_Manager::read_word(uint32_t address, uint32_t &word) {
 
 bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
   Address_Space *space = space_of(thread_);
-  const Call_Frame_Table *table = call_frames_at(space, eip);
   Call_Frame_Row row;
-  if (table == nullptr || !table->row_at(eip, row))
+  if (!call_frame_row(space, eip, row))
     return false;
   Frame_Registers registers;
   registers.unwound = true;
@@ -188,11 +193,10 @@ bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
   for (uint32_t depth = 1; depth < most_frames; ++depth) {
     // An outer frame's code is the call it made, the instruction before its return address.
     const uint32_t looked_up = depth == 1 ? pc : pc - 1;
-    const Call_Frame_Table *here = call_frames_at(space, looked_up);
     Rule_Context context(space, registers);
     Frame_Registers caller;
     caller.unwound = true;
-    if (here != nullptr && here->row_at(looked_up, row)) {
+    if (call_frame_row(space, looked_up, row)) {
       uint32_t cfa = 0;
       if (row.cfa_by_expression) {
         if (!evaluate_value(row.cfa_expression, row.cfa_length, context, cfa))
@@ -288,20 +292,20 @@ bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
     // Functions that ended in a jump to the one below left frames of no
     // return address of their own: they stand at their jumps, with their
     // caller's registers.
-    if (Program_Tables *tables = tables_at(space, looked_up)) {
-      const Code_Symbol *function = tables->code_symbols().symbol_at(looked_up);
+    if (const Tables_Here here = tables_at(space, looked_up); here.tables != nullptr) {
+      const Code_Symbol *function = here.tables->code_symbols().symbol_at(here.linked(looked_up));
       if (function != nullptr)
-        for (const Call_Target *tail :
-             tables->call_targets().tail_chain(return_address, function->address)) {
+        for (const Call_Target *tail : here.tables->call_targets().tail_chain(
+                 here.linked(return_address), function->address)) {
+          const uint32_t jump_return = tail->return_address + here.distance;
           Frame_Registers jumped = caller;
-          jumped.set(Frame_Registers::eip, tail->return_address);
+          jumped.set(Frame_Registers::eip, jump_return);
           jumped.set(Frame_Registers::esp, registers.cfa - 4);
           jumped.cfa = registers.cfa;
           jumped.cfa_known = registers.cfa_known;
           jumped.tail_call = true;
           // It keeps no stack area of its own.
-          append_frame(registers.cfa - 4, tail->return_address - 1, tail->return_address,
-                       registers.cfa - 4);
+          append_frame(registers.cfa - 4, jump_return - 1, jump_return, registers.cfa - 4);
           frames_.back()->set_registers(jumped);
         }
     }
