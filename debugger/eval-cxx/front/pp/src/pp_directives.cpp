@@ -9,7 +9,9 @@
 namespace orx::pp {
 namespace {
 
-std::string spelling(const PpTok &t) { return t.kind == PpTokKind::End ? std::string() : t.text.str(); }
+std::string spelling(const PpTok &t) {
+  return t.kind == PpTokKind::End ? std::string() : t.text.str();
+}
 
 std::string joinSpelling(const std::vector<PpTok> &toks, size_t from, size_t to) {
   std::string s;
@@ -198,7 +200,8 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
         t.stringizeOp = true;
       if (!t.stringizeOp) {
         // Only a parameter can be made a string: the operator goes, the token after it stays.
-        error(106, next ? next : &t, {PpArg(m.name), PpArg(next ? next->text.str() : std::string())});
+        error(106, next ? next : &t,
+              {PpArg(m.name), PpArg(next ? next->text.str() : std::string())});
         continue;
       }
     }
@@ -356,32 +359,26 @@ int Preprocessor::Impl::openInclude(const std::string &name, bool quoted, const 
     }
   }
   for (const std::string &candidate : candidates) {
-    // Skip a file already read when include-once is on or its guard macro is defined.
-    std::string key = candidate;
-    for (char &c : key)
-      if (c == '\\')
-        c = '/';
-    if (key.size() > 1 && key[1] == ':')
-      key.erase(0, 2); // one file tree behind every drive letter
-    if (char *real = realpath(key.c_str(), nullptr)) {
-      key = real;
-      std::free(real);
-    } else {
+    // Skip a file already read when include-once is on or its guard macro is defined. A file is
+    // known by its real path; the folder cache finds it without asking the system again about
+    // the folders of the search.
+    win32::FolderCache::File found;
+    bool judged = false;
+    if (!locate(candidate, found, judged))
       continue;
-    }
     bool skip = false;
-    PpIdent *seen = fileAlreadyRead(key);
+    PpIdent *seen = fileAlreadyRead(found.real);
     if (seen && options.includeOnce)
       skip = true;
     if (seen && !files[seen->fileIndex].guard.empty() && findMacro(files[seen->fileIndex].guard))
       skip = true;
     if (skip)
       return 2;
-    if (pushFile(candidate, &at, false)) {
+    if (pushFile(candidate, &at, false, judged ? &found : nullptr)) {
       if (options.includeOpened)
         options.includeOpened(candidate);
       if (!seen) {
-        PpIdent *k = idents.add(key);
+        PpIdent *k = idents.add(found.real);
         k->flags |= kPpIdentFileName;
         k->fileIndex = levels.back().file;
       }

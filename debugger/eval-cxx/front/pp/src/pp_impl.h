@@ -9,6 +9,8 @@
 #include "pp_lexer.h"
 #include "pp_services.h"
 
+#include "files/folder_cache.h"
+
 #include <cstring>
 #include <deque>
 #include <map>
@@ -119,7 +121,7 @@ struct PpMacro {
   bool pastes = false;
   std::vector<uint8_t> rawNeeded;
   std::vector<uint32_t> expandedUses; // at least kParamValuesInline values, for ParamValues
-  size_t firstExpanded = 0; // the parameter expanded first (params.size(): none)
+  size_t firstExpanded = 0;           // the parameter expanded first (params.size(): none)
   // In body order, the uses of parameters that are not operands of `#`, each with the count of
   // the other tokens placed before it since the previous use, and that count after the last.
   struct ParamUse {
@@ -137,10 +139,12 @@ struct PpMacro {
 void ppPrepareMacro(PpMacro &m);
 
 struct PpSourceFile {
-  std::string name;  // display name (the candidate as written)
-  std::string key;   // the file's full name on this system
-  std::string guard; // `#ifndef` guard of the whole text, once known
-  std::string timestamp;
+  std::string name;      // display name (the candidate as written)
+  std::string key;       // the file's full name on this system
+  std::string diskPath;  // the path it was read from, for messages (empty: a text)
+  std::string guard;     // `#ifndef` guard of the whole text, once known
+  std::string timestamp; // of a file: worked out the first time __TIMESTAMP__ asks
+  bool timestampKnown = true;
   bool included = false;    // opened by an include
   uint32_t includeFile = 0; // the includer and the line of the include
   uint32_t includeLine = 0;
@@ -231,6 +235,8 @@ struct Preprocessor::Impl {
   unsigned argumentDepth = 0; // argument expansions running inside each other
   size_t pendingFloor = 0;    // inside a list, the tokens below belong to enclosing lists
   std::string primaryDir;
+  // The include search's folders, each read once a run.
+  win32::FolderCache folders;
   std::string date;
   std::string time;
   // Line synchronisation: the head record and the records closed by includes.
@@ -249,7 +255,14 @@ struct Preprocessor::Impl {
   PpPosition position() const;
 
   // Input levels.
-  bool pushFile(const std::string &candidate, const PpTok *at, bool primary);
+  // Opens CANDIDATE as a new level; FOUND, when given, is where the folder cache found it.
+  bool pushFile(const std::string &candidate, const PpTok *at, bool primary,
+                const win32::FolderCache::File *found = nullptr);
+  // The file CANDIDATE names, by the folder cache, or by the system where the cache does not
+  // judge; false when there is none.
+  bool locate(const std::string &candidate, win32::FolderCache::File &found, bool &judged);
+  // What __TIMESTAMP__ gives in file INDEX: its file's time, read the first time it is asked.
+  const std::string &fileTimestamp(uint32_t index);
   void pushText(std::string_view text, const std::string &name);
   void pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name, bool fileLevel);
   void endLevel();
@@ -323,14 +336,13 @@ struct Preprocessor::Impl {
     size_t floor = 0; // the last argument's tokens lie above this index
   };
   bool scanPendingCall(const PpMacro &m, PendingCall &call);
-  void takePendingArguments(const PendingCall &call, PpArgLists &args,
-                            bool leaveLast);
+  void takePendingArguments(const PendingCall &call, PpArgLists &args, bool leaveLast);
   std::vector<PpTok> expandPending();
   [[noreturn]] void expansionTooLarge();
   std::vector<PpTok> expandPendingArgument(const PpMacro &m, const PpTok &at, size_t floor);
   // The replacement of a call of M, a macro without `##`, onto the pending tokens.
-  bool replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide,
-                           PpArgLists &args, PpArgLists &expanded, ParamValues<uint8_t> &done);
+  bool replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide, PpArgLists &args,
+                           PpArgLists &expanded, ParamValues<uint8_t> &done);
   PpTok emptyExpansion(const PpTok &t);
   // Whether a token of TOKS is a name a macro could replace.
   bool namesMacro(const std::vector<PpTok> &toks) const;

@@ -100,7 +100,7 @@ PpTok Preprocessor::Impl::builtinToken(const PpMacro &m, const PpTok &at) {
     t.text = "\"" + time + "\"";
     break;
   default:
-    t.text = "\"" + (file < files.size() ? files[file].timestamp : std::string()) + "\"";
+    t.text = "\"" + (file < files.size() ? fileTimestamp(file) : std::string()) + "\"";
     break;
   }
   return t;
@@ -354,8 +354,7 @@ std::vector<PpTok> Preprocessor::Impl::expandSimpleArgument(const std::vector<Pp
   for (const PpTok &x : arg) {
     if (x.kind == PpTokKind::Placemarker)
       continue;
-    const PpMacro *m =
-        x.kind == PpTokKind::Ident && !x.noExpand ? findMacro(x.text) : nullptr;
+    const PpMacro *m = x.kind == PpTokKind::Ident && !x.noExpand ? findMacro(x.text) : nullptr;
     if (!m) {
       out.push_back(x);
       continue;
