@@ -233,7 +233,17 @@ struct Preprocessor::Impl {
   }
   bool isolated = false;
   unsigned argumentDepth = 0; // argument expansions running inside each other
-  size_t pendingFloor = 0;    // inside a list, the tokens below belong to enclosing lists
+  // How many hide sets the table may hold before drain empties it (some hundreds of kilobytes).
+  static constexpr size_t kHideSetsKept = 4096;
+  // Between two tokens drain writes, with no token waiting and no call in progress, no token holds
+  // a hide set: a large table is emptied then, so that its memory does not grow with the input
+  // (new combinations of macros keep making sets).
+  void reclaimHideSets() {
+    if (hideSets.size() > kHideSetsKept && pending.empty() && callDepth == 0 &&
+        argumentDepth == 0 && !isolated)
+      hideSets.clear();
+  }
+  size_t pendingFloor = 0; // inside a list, the tokens below belong to enclosing lists
   std::string primaryDir;
   // The include search's folders, each read once a run.
   win32::FolderCache folders;
