@@ -45,7 +45,7 @@ bool Preprocessor::Impl::lineToken(PpTok &t) {
 }
 
 std::vector<PpTok> Preprocessor::Impl::restOfLine() {
-  std::vector<PpTok> toks;
+  std::vector<PpTok> toks = takeList(); // with the room a list given back had
   PpTok t;
   while (lineToken(t))
     toks.push_back(std::move(t));
@@ -109,6 +109,7 @@ void Preprocessor::Impl::directive(const PpTok &hash) {
 }
 
 bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> rest, bool byUser) {
+  GiveBack giveRest{*this, rest};
   PpIdent *entry = macroEntry(name.text);
   PpMacro *old = (entry->flags & kPpIdentDefined) ? entry->macro : nullptr;
   if ((entry->flags & kPpIdentKeyword) && enabled(72))
@@ -118,6 +119,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
     return false;
   }
   PpMacro m;
+  m.body.reserve(rest.size());
   m.name = name.text;
   m.file = name.file;
   m.line = name.line;
@@ -277,6 +279,7 @@ void Preprocessor::Impl::undefineEntry(PpIdent *e, const PpTok &name) {
 
 void Preprocessor::Impl::doInclude(const PpTok &at) {
   std::vector<PpTok> toks = restOfLine();
+  GiveBack giveToks{*this, toks};
   if (!toks.empty() && toks[0].kind != PpTokKind::String && !toks[0].is('<'))
     toks = expandList(std::move(toks));
   std::string name;
@@ -489,8 +492,10 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
     return name == "ifdef" ? def : !def;
   }
   std::vector<PpTok> raw = restOfLine();
+  GiveBack giveRaw{*this, raw};
   lexer().skipRestOfLine();
-  std::vector<PpTok> toks;
+  std::vector<PpTok> toks = takeList();
+  GiveBack giveToks{*this, toks};
   for (size_t i = 0; i < raw.size(); ++i) {
     const PpTok &t = raw[i];
     PpTok value = t;

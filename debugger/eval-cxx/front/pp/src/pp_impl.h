@@ -195,6 +195,12 @@ struct Preprocessor::Impl {
     spareLists.pop_back();
     return v;
   }
+  // V given back when the scope ends.
+  struct GiveBack {
+    Impl &im;
+    std::vector<PpTok> &v;
+    ~GiveBack() { im.giveList(v); }
+  };
   void giveList(std::vector<PpTok> &v) {
     if (v.capacity() == 0 || v.capacity() > kSpareRoom || spareLists.size() >= kSpareLists)
       return;

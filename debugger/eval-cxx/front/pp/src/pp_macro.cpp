@@ -11,7 +11,8 @@ void ppPrepareMacro(PpMacro &m) {
   const size_t params = m.params.size();
   m.pastes = false;
   m.rawNeeded.assign(params, 0);
-  m.expandedUses.assign(std::max(params, kParamValuesInline), 0);
+  // Only a call reads the counts (kParamValuesInline of them at least).
+  m.expandedUses.assign(m.funcLike ? std::max(params, kParamValuesInline) : 0, 0);
   m.firstExpanded = params;
   m.paramUses.clear();
   m.plainMarked = true;
