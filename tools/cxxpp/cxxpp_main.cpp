@@ -433,7 +433,7 @@ int main(int argc, char **argv) {
   orx::remove_pending_outputs_on_signals();
   try {
     int rc = run(argc, argv);
-    orx::pp::ppTerminate();
+    orx::pp::ppLeaveForExit();
     return rc;
   } catch (const orx::fe::FeStopException &) {
     std::fprintf(stderr, "cxxpp: stopped after an unrecoverable message\n");

@@ -38,9 +38,10 @@ bool sameBody(const PpMacro &a, const PpMacro &b) {
 } // namespace
 
 bool Preprocessor::Impl::lineToken(PpTok &t) {
-  if (lexer().atLineEnd())
+  PpLexer &lx = lexer();
+  if (lx.atLineEnd())
     return false;
-  t = lexer().next();
+  lx.next(t);
   return true;
 }
 
@@ -125,7 +126,13 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
   m.line = name.line;
   size_t i = 0;
   bool reject = false;
-  std::unordered_map<std::string, size_t> paramIndex; // a parameter's name to its place
+  // A parameter's place by its name: the few of a macro, looked through in turn.
+  auto paramOf = [&m](std::string_view text) -> int {
+    for (size_t k = 0; k < m.params.size(); ++k)
+      if (m.params[k] == text)
+        return static_cast<int>(k);
+    return -1;
+  };
   if (!rest.empty() && rest[0].is('(') && !rest[0].ws) {
     m.funcLike = true;
     i = 1;
@@ -147,9 +154,8 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
         return false;
       }
       // A duplicate is reported once, against the parameter's first place.
-      auto [first, added] = paramIndex.emplace(t.text, m.params.size());
-      if (!added) {
-        const PpTok &earlier = paramToks[first->second];
+      if (const int first = paramOf(t.text); first >= 0) {
+        const PpTok &earlier = paramToks[static_cast<size_t>(first)];
         error(12, &t, {PpArg(m.name), PpArg(t.text)});
         error(76, &t, {PpArg(t.text), PpArg::pair(earlier.file, earlier.line)});
         reject = true;
@@ -176,9 +182,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
     PpTok t = rest[i];
     t.fromMacro = true;
     if (t.kind == PpTokKind::Ident) {
-      auto param = paramIndex.find(t.text);
-      if (param != paramIndex.end())
-        t.param = static_cast<int>(param->second);
+      t.param = m.params.empty() ? -1 : paramOf(t.text);
     }
     // A comment written directly between two tokens pastes them.
     if (t.commentPaste && !m.body.empty()) {
@@ -198,7 +202,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
       }
     } else if (m.funcLike && (t.is('#') || t.is("%:") || t.is("%%"))) {
       const PpTok *next = i + 1 < rest.size() ? &rest[i + 1] : nullptr;
-      if (next && next->kind == PpTokKind::Ident && paramIndex.count(next->text) != 0)
+      if (next && next->kind == PpTokKind::Ident && paramOf(next->text) >= 0)
         t.stringizeOp = true;
       if (!t.stringizeOp) {
         // Only a parameter can be made a string: the operator goes, the token after it stays.
@@ -311,14 +315,24 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
   if (used < toks.size())
     error(23, &toks[used], {PpArg("include"), PpArg(toks[used].text)});
   lexer().skipRestOfLine();
-  if (openInclude(name, quoted, at) == 0)
+  if (openInclude(name, quoted, at, true) == 0)
     error(55, &at, {PpArg(quoted ? "\"" + name + "\"" : "<" + name + ">")});
 }
 
-int Preprocessor::Impl::openInclude(const std::string &name, bool quoted, const PpTok &at) {
+int Preprocessor::Impl::openInclude(const std::string &name, bool quoted, const PpTok &at,
+                                    bool directive) {
   if (static_cast<int>(levels.size()) >= options.nestingLimit && options.nestingLimit > 0) {
     error(53, &at, {PpArg(name), PpArg(static_cast<uint32_t>(options.nestingLimit))});
     return 2;
+  }
+  // A name searched for before: its answer, without the candidates or their folders again.
+  IncludeFound *known = nullptr;
+  if (directive) {
+    known = &includeSearches[(quoted ? "\"" : "<") + name];
+    if (known->found)
+      return openFound(known->candidate, known->file, known->judged, at);
+    if (!known->candidate.empty())
+      return 0; // searched for in vain
   }
   // The driver's include search when it installed one, else the built-in one.
   std::vector<std::string> candidates;
@@ -362,33 +376,49 @@ int Preprocessor::Impl::openInclude(const std::string &name, bool quoted, const 
     }
   }
   for (const std::string &candidate : candidates) {
-    // Skip a file already read when include-once is on or its guard macro is defined. A file is
-    // known by its real path; the folder cache finds it without asking the system again about
-    // the folders of the search.
     win32::FolderCache::File found;
     bool judged = false;
     if (!locate(candidate, found, judged))
       continue;
-    bool skip = false;
-    PpIdent *seen = fileAlreadyRead(found.real);
-    if (seen && options.includeOnce)
-      skip = true;
-    if (seen && !files[seen->fileIndex].guard.empty() && findMacro(files[seen->fileIndex].guard))
-      skip = true;
-    if (skip)
-      return 2;
-    if (pushFile(candidate, &at, false, judged ? &found : nullptr)) {
-      if (options.includeOpened)
-        options.includeOpened(candidate);
-      if (!seen) {
-        PpIdent *k = idents.add(found.real);
-        k->flags |= kPpIdentFileName;
-        k->fileIndex = levels.back().file;
-      }
-      return 1;
+    const int opened = openFound(candidate, found, judged, at);
+    if (opened == 0)
+      continue; // found but not opened: the next candidate
+    if (known) {
+      known->found = true;
+      known->judged = judged;
+      known->candidate = candidate;
+      known->file = std::move(found);
     }
+    return opened;
   }
+  if (known)
+    known->candidate = "-"; // none of them
   return 0;
+}
+
+int Preprocessor::Impl::openFound(const std::string &candidate,
+                                  const win32::FolderCache::File &found, bool judged,
+                                  const PpTok &at) {
+  // Skip a file already read when include-once is on or its guard macro is defined. A file is
+  // known by its real path.
+  bool skip = false;
+  PpIdent *seen = fileAlreadyRead(found.real);
+  if (seen && options.includeOnce)
+    skip = true;
+  if (seen && !files[seen->fileIndex].guard.empty() && findMacro(files[seen->fileIndex].guard))
+    skip = true;
+  if (skip)
+    return 2;
+  if (!pushFile(candidate, &at, false, judged ? &found : nullptr))
+    return 0;
+  if (options.includeOpened)
+    options.includeOpened(candidate);
+  if (!seen) {
+    PpIdent *k = idents.add(found.real);
+    k->flags |= kPpIdentFileName;
+    k->fileIndex = levels.back().file;
+  }
+  return 1;
 }
 
 void Preprocessor::Impl::doLine() {

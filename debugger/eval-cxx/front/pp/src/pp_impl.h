@@ -321,7 +321,22 @@ struct Preprocessor::Impl {
   void doInclude(const PpTok &at);
   // Opens an include file: 1 a level was pushed, 2 skipped (read before, or the nesting limit),
   // 0 no candidate could be opened.
-  int openInclude(const std::string &name, bool quoted, const PpTok &at);
+  // DIRECTIVE: an `#include` line, whose search is remembered for the run (a caller's named
+  // include may search elsewhere, as the object model's header does).
+  int openInclude(const std::string &name, bool quoted, const PpTok &at, bool directive = false);
+  // Where an `#include` name (its quote or `<` first) was found: the candidate and the file, or
+  // nothing when no candidate held it. The search's folders do not change during a run.
+  struct IncludeFound {
+    bool found = false;
+    bool judged = false; // found by the folder cache, not by the system
+    std::string candidate;
+    win32::FolderCache::File file;
+  };
+  std::unordered_map<std::string, IncludeFound> includeSearches;
+  // Opens (or, when include-once or its guard says so, skips: 2) a file the search found; 0 when
+  // it cannot be opened.
+  int openFound(const std::string &candidate, const win32::FolderCache::File &found, bool judged,
+                const PpTok &at);
   void doLine();
   void doIf(const std::string &name, const PpTok &at);
   void doElif(const PpTok &at);

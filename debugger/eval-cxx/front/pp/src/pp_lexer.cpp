@@ -795,6 +795,20 @@ void PpLexer::next(PpTok &t) {
 }
 
 bool PpLexer::atLineEnd() {
+  // Blanks, then a token or the line end, the usual case: without the long way.
+  size_t p = pos_;
+  const size_t n = text_.size();
+  while (p < n && (text_[p] == ' ' || text_[p] == '\t'))
+    ++p;
+  if (p < n && kSpace.kind[static_cast<unsigned char>(text_[p])] != 3) {
+    if (p > pos_) {
+      pos_ = p;
+      pendingOnlyComments_ = false;
+      pendingWs_ = true;
+      attention_ = true;
+    }
+    return text_[p] == '\n';
+  }
   bool onlyComments = false;
   bool sawNewline = false;
   if (skipSpace(onlyComments, sawNewline, true)) {
@@ -875,9 +889,14 @@ PpTok PpLexer::nextDirectiveInSkip() {
     if (!have(pos_))
       break;
     advanceNewline();
-    bool onlyComments = false;
-    bool sawNewline = false;
-    skipSpace(onlyComments, sawNewline, true);
+    // The line's blanks here; a comment or another space character the long way.
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t'))
+      ++pos_;
+    if (pos_ >= text_.size() || kSpace.kind[static_cast<unsigned char>(text_[pos_])] == 3) {
+      bool onlyComments = false;
+      bool sawNewline = false;
+      skipSpace(onlyComments, sawNewline, true);
+    }
     if (!have(pos_))
       break;
     bool hash = text_[pos_] == '#';
