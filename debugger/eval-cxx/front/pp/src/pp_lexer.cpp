@@ -733,8 +733,10 @@ void PpLexer::next(PpTok &t) {
     for (;;) { // the text at hand first, then what a refill brings
       const char *d = text_.data();
       const size_t n = text_.size();
-      while (pos_ < n && kIdentChar(d[pos_]))
-        ++pos_;
+      size_t p = pos_; // in a register: a store through D could not change it
+      while (p < n && kIdentChar(d[p]))
+        ++p;
+      pos_ = p;
       if (pos_ < n || !have(pos_))
         break;
     }
