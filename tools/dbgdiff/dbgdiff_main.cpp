@@ -113,6 +113,7 @@ std::string run_folder(const std::filesystem::path &base, const std::string &nam
     std::filesystem::path from = std::filesystem::path(script.folder) / source;
     if (std::filesystem::path(source).is_relative() && !std::filesystem::exists(from))
       from = std::filesystem::path(program).parent_path() / source;
+    std::filesystem::create_directories((folder / file).parent_path()); // NAME may hold folders
     std::filesystem::copy_file(from, folder / file);
   }
   return folder.string();
