@@ -217,7 +217,7 @@ def main():
     equal = True
     work = tempfile.mkdtemp(prefix="cxxpp-corpus-bench-")
     try:
-        cases = corpus_cases(options.corpus, work, cxxpp)
+        cases = [] if only == ["macros"] else corpus_cases(options.corpus, work, cxxpp)
         if options.macros:
             if os.path.exists(options.generator):
                 cases += macro_cases([int(m) for m in options.macros.split(",")],
