@@ -4,6 +4,8 @@
 #                   test (build/ and the i386 tree build/i386/), and the fuzz shards under the
 #                   sanitizers (build-fuzz-asan/)
 # ./build.sh asan   the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# ./build.sh fuzz   every fuzz target on a fresh seed under the sanitizers (FUZZ_RUNS runs
+#                   each, 2,000; FUZZ_TARGETS a list separated by commas, all)
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-all}
@@ -130,9 +132,8 @@ pliruntime;codegen;debugger/eval-cxx;tools/cxxpp;tools/cxxeval;tools/cxxparse;to
 projmgr;debugger/engine;debugger/eval-tov;tools/pefix;tools/symdump"
 sanitizer_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   "LSAN_OPTIONS=suppressions=$root/tools/sanitize/lsan.supp:print_suppressions=0")
-fuzz_asan() {
+fuzz_asan_build() {
   local dir=$fuzz_asan_tree targets
-  rm -f "$dir/budget.txt"
   # The programs at -O1 with line tables only, as the sanitizers want them, a third less to
   # compile; no test program replaces an archive member here, so the archives batch theirs.
   phase "$dir" configure configure "$dir" -DORX_SANITIZE=ON "-DORX_ONLY=$fuzz_asan_folders" \
@@ -141,8 +142,20 @@ fuzz_asan() {
   targets=$(cmake --build "$dir" --target help | sed -n 's/^\(fuzz_[a-z0-9_]*_tests\):.*/\1/p')
   # shellcheck disable=SC2086 # one word a target
   phase "$dir" build cmake --build "$dir" -j "$jobs" --target $targets
-  phase "$dir" test env "${sanitizer_env[@]}" ctest --test-dir "$dir" -R '^Fuzz/' \
-    -j "$((jobs + 2))" --output-on-failure --timeout 600
+}
+fuzz_asan() {
+  rm -f "$fuzz_asan_tree/budget.txt"
+  fuzz_asan_build
+  phase "$fuzz_asan_tree" test env "${sanitizer_env[@]}" ctest --test-dir "$fuzz_asan_tree" \
+    -R '^Fuzz/' -j "$((jobs + 2))" --output-on-failure --timeout 600
+}
+# Fresh fuzz seeds, apart from CI's fixed mutations: FUZZ_RUNS runs (2,000) of each target of
+# FUZZ_TARGETS (all), drawn seeds printed, under the sanitizers (tools/fuzz/README.md).
+fuzz_fresh() {
+  fuzz_asan_build
+  env "${sanitizer_env[@]}" /usr/bin/python3 tools/fuzz/fuzz.py fresh "${FUZZ_TARGETS:-all}" \
+    --bin "$fuzz_asan_tree/bin" --plugin "$fuzz_asan_tree/tools/ppdrive/tests/pptest.so" --slow \
+    --runs "${FUZZ_RUNS:-2000}" --jobs "$jobs"
 }
 
 case $mode in
@@ -161,6 +174,10 @@ case $mode in
     run_tests "$i386_tree"
     fuzz_asan
     ;;
+  fuzz)
+    install_packages
+    fuzz_fresh
+    ;;
   asan)
     install_packages
     configure_and_build build-asan -DORX_SANITIZE=ON
@@ -170,7 +187,7 @@ case $mode in
       LSAN_OPTIONS=suppressions=$root/tools/sanitize/lsan.supp:print_suppressions=0 run_tests build-asan
     ;;
   *)
-    echo "usage: $0 [test|asan]" >&2
+    echo "usage: $0 [test|asan|fuzz]" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,8 @@
 // dbgdiff: runs an i386 program once under the debugger engine and once under
 // gdb with the same stops, and prints every value the two show otherwise.
+#include "outfile.hpp"
+#include "workfolder.hpp"
+
 #include "compare.hpp"
 #include "engine_side.hpp"
 #include "gdb_side.hpp"
@@ -170,14 +173,16 @@ int main(int argc, char **argv) {
       (!deliberate_path.empty() && !read_table(deliberate_path, name, deliberate)))
     return 2;
 
-  // The engine's session keeps its own configuration and named objects.
-  const char *tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dbgdiff-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::cerr << "dbgdiff: cannot make a folder in " << pattern << "\n";
+  // The engine's session keeps its own configuration and named objects, in a work folder that
+  // ends with the run, by a signal too.
+  orx::remove_pending_outputs_on_signals();
+  orx::WorkFolder work;
+  if (const int e = work.make("dbgdiff-"); e != 0) {
+    std::cerr << "dbgdiff: cannot make a folder in " << orx::temporary_folder() << ": "
+              << std::strerror(e) << "\n";
     return 2;
   }
-  const std::filesystem::path base = pattern;
+  const std::filesystem::path base = work.path();
   std::filesystem::create_directories(base / "config");
   ::setenv("ORX_CONFIG_DIR", (base / "config").c_str(), 0);
   ::setenv("ORX_OBJECT_NAMESPACE", ("dbgdiff-" + std::to_string(::getpid())).c_str(), 0);
@@ -244,10 +249,10 @@ int main(int argc, char **argv) {
   std::cout << name << ": " << stops << " stops, " << values << " values compared, " << unlisted
             << " differences, " << known_count << " known, " << deliberate_count << " deliberate, "
             << mended << " listed that no longer differ\n";
-  if (keep)
+  if (keep) {
     std::cout << "the run folders are in " << base.string() << "\n";
-  else
-    std::filesystem::remove_all(base);
+    work.keep();
+  }
   if (status != 0)
     return status;
   return unlisted != 0 || mended != 0 ? 1 : 0;

@@ -287,8 +287,17 @@ struct CobAttributes {
   bool justified = false;
   bool not_justified = false;
   bool host = false;
+  // A condition name (level 88): the values of its item that make it true, each a literal as
+  // written ('A', 12, -1.5) or a range of two (LOW:HIGH).
+  bool condition = false;
+  std::vector<std::pair<std::string, std::string>> values;
 };
 CobAttributes cob_desc_attributes(const char *desc);
+// Whether a condition name's item holds one of its values (VALUE is a memory value of the
+// condition's item type).
+uint16_t cob_condition_truth(const CobValue &value, bool &truth);
+// Whether TYPE is the type of a condition name.
+bool cob_is_condition(DbgTypeId type);
 const char *cob_skip_attributes(const char *desc);
 int cob_desc_class(const char *desc);
 uint32_t cob_desc_number(const char *desc, int n);

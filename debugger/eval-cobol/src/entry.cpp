@@ -231,10 +231,14 @@ uint16_t test(ExprIntRep rep, DbgContext context) {
     CobExprNode *root = root_of(rep);
     if (!root->values.empty()) {
       const CobValue &value = root->values.front();
+      bool holds = false;
       if (is_primitive(value.type) && value.type.index == prim_truth && value.bytes.size() >= 4) {
         uint32_t truth = 0;
         std::memcpy(&truth, value.bytes.data(), 4);
         code = truth != 0 ? 8 : 9;
+      } else if (value.kind == cob_memory && value.refmod_length == 0 &&
+                 cob_is_condition(value.type) && cob_condition_truth(value, holds) == cob_ok) {
+        code = holds ? 8 : 9; // a condition name, as a condition
       }
     }
   } else if (status == 1 || status == 3) {

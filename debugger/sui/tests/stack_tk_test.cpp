@@ -101,6 +101,9 @@ TEST_F(StackRequests, TheRequestsGoThroughTheServicesTheBindingIsMadeWith) {
 TEST_F(StackRequests, AnEntrysViewIsConvertedToTheSourceView) {
   RecordingSessionServices services;
   services.handle = 4;
+  // The control object's wait takes each reply, so that what a query answers is read before
+  // the next completion is posted.
+  services.replyWaiter = &control_->services();
   StackTK binding(services);
   ASSERT_TRUE(tkfake::loadScript("answer dbs_stack_query_view 0 5 4660 2\n"
                                  "answer dbs_context_query_convert 0 5 17 1 0\n"));

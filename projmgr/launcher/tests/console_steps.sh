@@ -27,7 +27,9 @@ dismiss() {
 # than a row takes the rows it wraps onto (its text selected is one line).
 choose_line() {
   _console=$(xdotool search --name "^$1\$" | tail -1)
-  _row=$(console "$1" | python3 -c '
+  # Kept beside the screenshots, for a click that misses.
+  console "$1" >"$out/chosen-console.txt"
+  _row=$(python3 -c '
 import sys
 rows = 0
 for line in sys.stdin.read().split("\n"):
@@ -35,7 +37,7 @@ for line in sys.stdin.read().split("\n"):
         print(rows)
         break
     rows += max(1, -(-len(line) // 80))
-' "$2")
+' "$2" <"$out/chosen-console.txt")
   [ -n "$_row" ] || return 1
   eval "$(xwininfo -id "$_console" | awk '/Absolute upper-left X:/ {print "_cx=" $4}
     /Absolute upper-left Y:/ {print "_cy=" $4} /Height:/ {print "_ch=" $2}')"

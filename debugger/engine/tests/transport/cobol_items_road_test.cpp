@@ -139,7 +139,7 @@ Gdb_Items ask_gdb(const std::string &program) {
           "' -ex continue -ex 'echo NAME:\\n' -ex 'x/6xb &WS_NAME' -ex 'echo REC:\\n' "
           "-ex 'x/8xb &WS_REC' -ex 'echo TOTAL:\\n' -ex 'x/3xb &WS_TOTAL' -ex 'echo TABLE:\\n' "
           "-ex 'x/6xb &WS_TABLE' -ex 'echo CUST:\\n' -ex 'x/3xb &WS_CUST' -ex 'echo ORDER:\\n' "
-          "-ex 'x/5xb &WS_ORDER' -ex 'print *(int*)&WS_COUNT' -ex kill");
+          "-ex 'x/6xb &WS_ORDER' -ex 'print *(int*)&WS_COUNT' -ex kill");
   Gdb_Items items;
   items.name = bytes_after(gdb, "NAME");
   items.rec = bytes_after(gdb, "REC");
@@ -156,7 +156,7 @@ Gdb_Items ask_gdb(const std::string &program) {
   EXPECT_EQ(items.total.size(), 3u) << gdb;
   EXPECT_EQ(items.table.size(), 6u) << gdb;
   EXPECT_EQ(items.cust.size(), 3u) << gdb;
-  EXPECT_EQ(items.order.size(), 5u) << gdb;
+  EXPECT_EQ(items.order.size(), 6u) << gdb;
   return items;
 }
 
@@ -170,6 +170,7 @@ std::string number_text(long value, size_t digits) {
 }
 
 std::string quoted(const std::string &text) { return "\"" + text + "\""; }
+std::string truth(bool holds) { return holds ? "TRUE" : "FALSE"; }
 
 // At the stop on the MOVE, each data item, member, element and reference
 // modification shows what gdb reads in the same storage; what the
@@ -205,6 +206,11 @@ TEST_F(Cobol_Items_Road, CobolExpressionsHoldWhatGdbReads) {
       {"CUST-ID OF WS-CUST", number_text(zoned_value(g.cust, 0, 3), 3)},
       {"CUST-ID IN WS-ORDER", number_text(zoned_value(g.order, 2, 3), 3)},
       {"ORD-NO", number_text(zoned_value(g.order, 0, 2), 2)},
+      // Condition names (level 88): whether their item holds one of their values.
+      {"RUSH-KIND", truth(g.order[5] == 'R' || g.order[5] == 'U')},
+      {"RUSH-KIND OF WS-ORDER", truth(g.order[5] == 'R' || g.order[5] == 'U')},
+      {"OLD-ORDER", truth(zoned_value(g.order, 0, 2) >= 1 && zoned_value(g.order, 0, 2) <= 5)},
+      {"RUSH-NUMBER", truth(zoned_value(g.order, 0, 2) == 7)},
       // Refused, each with its cause: the name alone matches both members; LENGTH OF is no
       // part of the grammar (LENGTH is taken as a member of WS-NAME, which has none); an
       // arithmetic operator has no operation; a name that is no data item and no register is
@@ -359,6 +365,9 @@ const Relation relations[] = {
     {"WS-NAME = 'ALPHA'", [](const Gdb_Items &g) { return text_of(g.name, 0, 6) == "ALPHA "; }},
     {"WS-NAME(1:2) = 'AL'", [](const Gdb_Items &g) { return text_of(g.name, 0, 2) == "AL"; }},
     {"WS-C = 'XZ'", [](const Gdb_Items &g) { return text_of(g.rec, 6, 2) == "XZ"; }},
+    // Condition names, as conditions.
+    {"RUSH-KIND", [](const Gdb_Items &g) { return g.order[5] == 'R' || g.order[5] == 'U'; }},
+    {"OLD-ORDER", [](const Gdb_Items &g) { return zoned_value(g.order, 0, 2) <= 5; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Relations, Cobol_Relation_Road, ::testing::ValuesIn(relations),
