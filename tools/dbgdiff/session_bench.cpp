@@ -299,6 +299,8 @@ int main(int argc, char **argv) {
     std::filesystem::create_directories(to.parent_path()); // NAME may hold folders
     std::filesystem::copy_file(from, to);
   }
+  for (const std::string &made : bench.script.folders)
+    std::filesystem::create_directories(std::filesystem::path(bench.folder) / made);
   const std::string config = bench.base + "/config";
   std::filesystem::create_directories(config);
   int status = 0;
