@@ -80,8 +80,9 @@ TEST(FolderCache, FindsWhatCreateFileOpens) {
     FolderCache::File f;
     EXPECT_EQ(cache.find_file(c.name, f), c.lookup) << c.name;
     if (c.lookup != FolderCache::Lookup::Found) {
-      if (c.lookup == FolderCache::Lookup::Missing)
+      if (c.lookup == FolderCache::Lookup::Missing) {
         EXPECT_EQ(read_by_name(c.name), "") << c.name;
+      }
       continue;
     }
     EXPECT_EQ(f.path, c.path) << c.name;
