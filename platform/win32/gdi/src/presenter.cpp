@@ -680,11 +680,12 @@ bool awaits_focus(HWND window) {
   return it != screens().end() && it->second->awaitingFocus();
 }
 
-// Whether WINDOW is a visible top-level window whose screen window is not
-// shown yet (follow() has not seen it).
+// Whether WINDOW is a top-level window whose screen window is not shown yet:
+// one the program shows (follow() has not seen it), or one it made active
+// before showing it (a dialog is active as it is made, before it shows).
 bool to_be_shown(HWND window) {
   const auto s = shown(window);
-  if (!s || !s->topLevel || !s->visible)
+  if (!s || !s->topLevel)
     return false;
   auto it = screens().find(key(window));
   return it == screens().end() || !it->second->isVisible();
