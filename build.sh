@@ -96,7 +96,16 @@ run_tests() {
   fi
   # Two tests more than cores: some wait (locks with timeouts, displays, child
   # programs, the disk), and their cores would be idle (tools/ci-budget.md).
-  phase "$dir" test ctest --test-dir "$dir" -j "$((jobs + 2))" --output-on-failure --timeout 600
+  local rc=0
+  phase "$dir" test ctest --test-dir "$dir" -j "$((jobs + 2))" --output-on-failure --timeout 600 \
+    --output-junit Testing/ctest-junit.xml || rc=$?
+  list_skipped "$dir"
+  return $rc
+}
+
+# The tests a run skipped, each with its reason (CTest names them only).
+list_skipped() {
+  /usr/bin/python3 tools/ci/skipped.py "$1/Testing/ctest-junit.xml" || true
 }
 
 # The second tree: what compiled i386 programs link with (the run time and
@@ -141,8 +150,12 @@ fuzz_asan() {
   targets=$(cmake --build "$dir" --target help | sed -n 's/^\(fuzz_[a-z0-9_]*_tests\):.*/\1/p')
   # shellcheck disable=SC2086 # one word a target
   phase "$dir" build cmake --build "$dir" -j "$jobs" --target $targets
+  local rc=0
   phase "$dir" test env "${sanitizer_env[@]}" ctest --test-dir "$dir" -R '^Fuzz/' \
-    -j "$((jobs + 2))" --output-on-failure --timeout 600
+    -j "$((jobs + 2))" --output-on-failure --timeout 600 --output-junit Testing/ctest-junit.xml ||
+    rc=$?
+  list_skipped "$dir"
+  return $rc
 }
 
 case $mode in

@@ -38,7 +38,8 @@ fi
 
 # Every test whose archive lies outside the clone is skipped and names it.
 ctest --test-dir "$clone/build" -V -R '^dbgdiff\.(minigzip_|tinycc_)' >"$work/ctest.log" 2>&1 || true
-for test in dbgdiff.minigzip_compress dbgdiff.minigzip_decompress dbgdiff.tinycc_compile; do
+for test in dbgdiff.minigzip_compress dbgdiff.minigzip_decompress dbgdiff.tinycc_compile \
+  dbgdiff.tinycc_session; do
   if ! grep -Eq "Test +#[0-9]+: $test [.]+[*]+Skipped" "$work/ctest.log"; then
     echo "FAIL: $test is not reported skipped in the clone alone"
     fail=1
