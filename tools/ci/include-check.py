@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that every batched source compiles on its own: that it includes what it uses.
 
-usage: include-check.py BUILD_DIR [--shard K/N] [-j JOBS] [--list] [SOURCE...]
+usage: include-check.py BUILD_DIR [--shard K/N] [--except-in OTHER_BUILD] [-j JOBS] [--list]
+                        [SOURCE...]
 
 A unity batch (CMake's Unity/unity_*.cxx) includes its sources one after the other, so a
 source that uses a name it does not include compiles when a source before it in the batch
@@ -10,7 +11,9 @@ includes the header, and fails wherever it is built alone (another batch, a sani
 of the others is compiled here on its own with its batch's command (the same flags, the same
 precompiled header of standard headers) and -fsyntax-only. Generated sources (in the build
 folder) are left out. --shard K/N takes every Nth source from the Kth (K from 0), so that
-CTest runs the shards side by side; SOURCE names sources to check instead of all. The status
+CTest runs the shards side by side; --except-in leaves out what OTHER_BUILD compiles (its own
+check takes those: the i386 tree checks what the host tree does not build); SOURCE names
+sources to check instead of all. The status
 is 1 when a source does not compile alone, and its compiler's first lines are printed.
 See tools/ci-budget.md.
 """
@@ -43,6 +46,23 @@ def alone_command(entry, source):
             continue
         out.append(arg)
     return out + ["-fsyntax-only", source]
+
+
+def compiled_sources(build):
+    """Every source BUILD compiles, alone or in a batch (none when it is not configured)."""
+    path = os.path.join(build, "compile_commands.json")
+    if not os.path.exists(path):
+        return set()
+    with open(path) as f:
+        entries = json.load(f)
+    found = set()
+    for entry in entries:
+        if "/Unity/" not in entry["file"]:
+            found.add(os.path.realpath(entry["file"]))
+            continue
+        with open(entry["file"]) as f:
+            found.update(os.path.realpath(s) for s in UNITY_INCLUDE.findall(f.read()))
+    return found
 
 
 def batched_sources(build):
@@ -78,6 +98,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("build")
     parser.add_argument("--shard", default="0/1")
+    parser.add_argument("--except-in", metavar="OTHER_BUILD")
     parser.add_argument("-j", "--jobs", type=int, default=1)
     parser.add_argument("--list", action="store_true", help="list the sources, check none")
     parser.add_argument("sources", nargs="*")
@@ -87,6 +108,9 @@ def main():
         return 2
     index, count = (int(n) for n in args.shard.split("/"))
     items = batched_sources(args.build)
+    if args.except_in:
+        others = compiled_sources(args.except_in)
+        items = [i for i in items if os.path.realpath(i[0]) not in others]
     if args.sources:
         wanted = {os.path.realpath(s) for s in args.sources}
         items = [i for i in items if os.path.realpath(i[0]) in wanted]
