@@ -139,7 +139,7 @@ pliruntime;codegen;debugger/eval-cxx;tools/cxxpp;tools/cxxeval;tools/cxxparse;to
 projmgr;debugger/engine;debugger/eval-tov;tools/pefix;tools/symdump"
 sanitizer_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   "LSAN_OPTIONS=suppressions=$root/tools/sanitize/lsan.supp:print_suppressions=0")
-fuzz_asan() {
+fuzz_asan_build() {
   local dir=$fuzz_asan_tree targets
   rm -f "$dir/budget.txt"
   # The programs at -O1 with line tables only, as the sanitizers want them, a third less to
@@ -150,7 +150,9 @@ fuzz_asan() {
   targets=$(cmake --build "$dir" --target help | sed -n 's/^\(fuzz_[a-z0-9_]*_tests\):.*/\1/p')
   # shellcheck disable=SC2086 # one word a target
   phase "$dir" build cmake --build "$dir" -j "$jobs" --target $targets
-  local rc=0
+}
+fuzz_asan_test() {
+  local dir=$fuzz_asan_tree rc=0
   phase "$dir" test env "${sanitizer_env[@]}" ctest --test-dir "$dir" -R '^Fuzz/' \
     -j "$((jobs + 2))" --output-on-failure --timeout 600 --output-junit Testing/ctest-junit.xml ||
     rc=$?
@@ -170,9 +172,27 @@ case $mode in
     configure_and_build build
     configure_i386
     phase build examples run_examples
-    run_tests build
-    run_tests "$i386_tree"
-    fuzz_asan
+    # The fuzz tree builds beside the tests, its compiles taking the time the tests leave
+    # the cores idle (tests that wait on displays, child programs, the disk); in a process
+    # group of its own, ended with this script. Its tests run once the others have, and
+    # every tree's tests run whatever another's gave.
+    fuzz_log=$root/$fuzz_asan_tree.log
+    set -m
+    fuzz_asan_build >"$fuzz_log" 2>&1 &
+    fuzz_build=$!
+    set +m
+    trap 'kill -TERM -- "-$fuzz_build" 2>/dev/null || true' EXIT
+    rc=0
+    run_tests build || rc=1
+    run_tests "$i386_tree" || rc=1
+    if ! wait "$fuzz_build"; then
+      echo "The fuzz tree did not build; the end of $fuzz_log:"
+      tail -n 40 "$fuzz_log"
+      exit 1
+    fi
+    trap - EXIT
+    fuzz_asan_test || rc=1
+    exit $rc
     ;;
   asan)
     install_packages
