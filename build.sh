@@ -4,6 +4,8 @@
 #                   test (build/ and the i386 tree build/i386/), and the fuzz shards under the
 #                   sanitizers (build-fuzz-asan/)
 # ./build.sh asan   the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# ./build.sh fuzz   every fuzz target on a fresh seed under the sanitizers (FUZZ_RUNS runs
+#                   each, 2,000; FUZZ_TARGETS a list separated by commas, all)
 set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-all}
@@ -141,7 +143,6 @@ sanitizer_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt
   "LSAN_OPTIONS=suppressions=$root/tools/sanitize/lsan.supp:print_suppressions=0")
 fuzz_asan_build() {
   local dir=$fuzz_asan_tree targets
-  rm -f "$dir/budget.txt"
   # The programs at -O1 with line tables only, as the sanitizers want them, a third less to
   # compile; no test program replaces an archive member here, so the archives batch theirs.
   phase "$dir" configure configure "$dir" -DORX_SANITIZE=ON "-DORX_ONLY=$fuzz_asan_folders" \
@@ -158,6 +159,14 @@ fuzz_asan_test() {
     rc=$?
   list_skipped "$dir"
   return $rc
+}
+# Fresh fuzz seeds, apart from CI's fixed mutations: FUZZ_RUNS runs (2,000) of each target of
+# FUZZ_TARGETS (all), drawn seeds printed, under the sanitizers (tools/fuzz/README.md).
+fuzz_fresh() {
+  fuzz_asan_build
+  env "${sanitizer_env[@]}" /usr/bin/python3 tools/fuzz/fuzz.py fresh "${FUZZ_TARGETS:-all}" \
+    --bin "$fuzz_asan_tree/bin" --plugin "$fuzz_asan_tree/tools/ppdrive/tests/pptest.so" --slow \
+    --runs "${FUZZ_RUNS:-2000}" --jobs "$jobs"
 }
 
 case $mode in
@@ -177,6 +186,7 @@ case $mode in
     # group of its own, ended with this script. Its tests run once the others have, and
     # every tree's tests run whatever another's gave.
     fuzz_log=$root/$fuzz_asan_tree.log
+    rm -f "$fuzz_asan_tree/budget.txt"
     set -m
     fuzz_asan_build >"$fuzz_log" 2>&1 &
     fuzz_build=$!
@@ -194,6 +204,10 @@ case $mode in
     fuzz_asan_test || rc=1
     exit $rc
     ;;
+  fuzz)
+    install_packages
+    fuzz_fresh
+    ;;
   asan)
     install_packages
     configure_and_build build-asan -DORX_SANITIZE=ON
@@ -203,7 +217,7 @@ case $mode in
       LSAN_OPTIONS=suppressions=$root/tools/sanitize/lsan.supp:print_suppressions=0 run_tests build-asan
     ;;
   *)
-    echo "usage: $0 [test|asan]" >&2
+    echo "usage: $0 [test|asan|fuzz]" >&2
     exit 2
     ;;
 esac

@@ -184,13 +184,18 @@ function(orx_window_program target)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/platform/win32/mark/window_program.cpp)
 endfunction()
 
-# orx_resources(TARGET RC_FILE [NAME name])
+# orx_resources(TARGET RC_FILE [NAME name] [CODEPAGE number])
 # Compiles the resource script RC_FILE with llvm-rc into NAME.res beside the
 # programs (NAME defaults to TARGET), built before TARGET. llvm-rc takes any
 # argument starting with a slash for an option, so the script is named
 # relative to its folder, which is also where its includes are looked for.
+# A script with texts beyond ASCII names its code page (65001 for UTF-8).
 function(orx_resources target rc_file)
-  cmake_parse_arguments(R "" "NAME" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(R "" "NAME;CODEPAGE" "DEPENDS" ${ARGN})
+  set(code_page)
+  if(R_CODEPAGE)
+    set(code_page /C ${R_CODEPAGE})
+  endif()
   if(NOT R_NAME)
     set(R_NAME ${target})
   endif()
@@ -200,7 +205,7 @@ function(orx_resources target rc_file)
   set(output ${ORX_BIN_DIR}/${R_NAME}.res)
   add_custom_command(
     OUTPUT ${output}
-    COMMAND ${LLVM_RC} /FO ${output} ${rc_name}
+    COMMAND ${LLVM_RC} ${code_page} /FO ${output} ${rc_name}
     WORKING_DIRECTORY ${rc_dir}
     DEPENDS ${rc_file} ${R_DEPENDS}
     COMMENT "Compiling ${rc_name}")

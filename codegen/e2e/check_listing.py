@@ -2,8 +2,9 @@
 """The assembler listing of a unit against its ELF object: after
 listing_filter.py it assembles with llvm-ml, every name the assembled
 listing leaves undefined is one the object leaves undefined (or common)
-too, and each allocated data section of the object holds the bytes of the
-listing's segment of that name (relocated fields left out).
+too, and each allocated data section of the object relocates the fields the
+listing's segment of that name relocates, and holds its bytes (relocated
+fields left out).
   check_listing.py ELF_OBJECT LISTING WORK_PREFIX"""
 import os
 import re
@@ -71,6 +72,9 @@ def main():
         if listing_data.masked(a, fields) != listing_data.masked(b, fields):
             sys.exit("%s differs from the listing's %s:\n %s\n %s" % (name, segment, a.hex(),
                                                                     b.hex()))
+        differs = listing_data.same_relocations(elf, name, coff, segment)
+        if differs:
+            sys.exit(differs)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Compares a data section of the back end's ELF object with the segment of
-the same data in the object llvm-ml made from the listing; the bytes of
-relocated fields are left out on both sides.
+the same data in the object llvm-ml made from the listing: both relocate
+the same fields the same way, and the bytes of relocated fields are left
+out on both sides.
   listing_data.py ELF_OBJECT ELF_SECTION COFF_OBJECT COFF_SECTION"""
 import functools
 import re
@@ -9,7 +10,10 @@ import subprocess
 import sys
 
 RELOCATIONS_HEAD = re.compile(r"^RELOCATION RECORDS FOR \[(.*)\]:")
-RELOCATION_ROW = re.compile(r"^([0-9a-f]{8}) ")
+RELOCATION_ROW = re.compile(r"^([0-9a-f]{8}) (\S+)")
+# The same relocation in ELF and in COFF terms.
+KINDS = {"R_386_32": "32", "IMAGE_REL_I386_DIR32": "32", "R_386_PC32": "pc32",
+         "IMAGE_REL_I386_REL32": "pc32"}
 
 
 def run(*args):
@@ -31,9 +35,9 @@ def relocations(obj):
     return run("llvm-objdump-14", "-r", obj)
 
 
-def relocated(obj, section):
-    """Offsets of relocated fields of the section (llvm-objdump -r)."""
-    offsets = set()
+def relocation_kinds(obj, section):
+    """The relocated fields of the section (llvm-objdump -r): offset, kind."""
+    fields = {}
     inside = False
     for line in relocations(obj).splitlines():
         m = RELOCATIONS_HEAD.match(line)
@@ -42,8 +46,25 @@ def relocated(obj, section):
             continue
         m = RELOCATION_ROW.match(line)
         if inside and m:
-            offsets.add(int(m.group(1), 16))
-    return offsets
+            fields[int(m.group(1), 16)] = KINDS.get(m.group(2), m.group(2))
+    return fields
+
+
+def relocated(obj, section):
+    """Offsets of relocated fields of the section."""
+    return set(relocation_kinds(obj, section))
+
+
+def same_relocations(elf, elf_section, coff, coff_section):
+    """None when both sections relocate the same fields the same way, else
+    what differs."""
+    a = relocation_kinds(elf, elf_section)
+    b = relocation_kinds(coff, coff_section)
+    if a == b:
+        return None
+    show = lambda d: " ".join("%x:%s" % (o, k) for o, k in sorted(d.items())) or "none"
+    return "relocated fields of %s: %s; of the listing's %s: %s" % (elf_section, show(a),
+                                                                     coff_section, show(b))
 
 
 def masked(data, offsets):
@@ -62,6 +83,9 @@ def main():
         sys.exit("no bytes in %s of %s" % (elf_section, elf))
     if masked(a, fields) != masked(b, fields):
         sys.exit("%s %s: %s\n%s %s: %s" % (elf, elf_section, a.hex(), coff, coff_section, b.hex()))
+    differs = same_relocations(elf, elf_section, coff, coff_section)
+    if differs:
+        sys.exit(differs)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "control.h"
 #include "pli_files.h"
 
+#include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -158,41 +159,65 @@ bool after_call(const PLI_BLOCK_INFO *info, uintptr_t ret) {
 }
 
 // The words of the stack from `from` to its top, where the return addresses
-// into the active blocks are, the newest first.
+// into the active blocks are, the newest first. A message written on the
+// alternate stack of a processor exception reads that stack from `from`,
+// then the stack of the code the exception interrupted.
 class StackScan {
 public:
   explicit StackScan(const void *from) {
+    auto start = reinterpret_cast<uintptr_t>(from);
+    stack_t alternate;
+    if (sigaltstack(nullptr, &alternate) == 0 && !(alternate.ss_flags & SS_DISABLE)) {
+      auto base = reinterpret_cast<uintptr_t>(alternate.ss_sp);
+      if (start >= base && start - base < alternate.ss_size) {
+        add(start, base + alternate.ss_size);
+        start = reinterpret_cast<uintptr_t>(kbrInterruptedStack());
+      }
+    }
     pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0)
+    if (start == 0 || pthread_getattr_np(pthread_self(), &attr) != 0)
       return;
     void *base = nullptr;
     size_t size = 0;
     if (pthread_attr_getstack(&attr, &base, &size) == 0) {
-      auto start = reinterpret_cast<uintptr_t>(from);
-      start = (start + sizeof(uintptr_t) - 1) & ~(sizeof(uintptr_t) - 1);
       auto top = reinterpret_cast<uintptr_t>(base) + size;
-      if (start >= reinterpret_cast<uintptr_t>(base) && start < top) {
-        next_ = reinterpret_cast<const uintptr_t *>(start);
-        end_ = reinterpret_cast<const uintptr_t *>(top);
-      }
+      // The code a stack overflow interrupted ran just below the place
+      // where the thread's stack is said to begin, on storage that is there.
+      auto bottom = reinterpret_cast<uintptr_t>(base);
+      if (start < top)
+        add(start < bottom ? bottom : start, top);
     }
     pthread_attr_destroy(&attr);
   }
 
   // The next return address into the block, past the ones already found.
   std::optional<uintptr_t> return_into(const PLI_BLOCK_INFO *info) {
-    for (const uintptr_t *w = next_; w < end_; ++w) {
-      if (in_block(info, *w) && after_call(info, *w)) {
-        next_ = w + 1;
-        return *w;
+    for (size_t r = range_; r < count_; ++r) {
+      const uintptr_t *w = r == range_ ? next_ : ranges_[r].first;
+      for (; w < ranges_[r].second; ++w) {
+        if (in_block(info, *w) && after_call(info, *w)) {
+          range_ = r;
+          next_ = w + 1;
+          return *w;
+        }
       }
     }
     return std::nullopt;
   }
 
 private:
+  void add(uintptr_t from, uintptr_t top) {
+    from = (from + sizeof(uintptr_t) - 1) & ~(sizeof(uintptr_t) - 1);
+    if (count_ == 0)
+      next_ = reinterpret_cast<const uintptr_t *>(from);
+    ranges_[count_++] = {reinterpret_cast<const uintptr_t *>(from),
+                         reinterpret_cast<const uintptr_t *>(top)};
+  }
+
+  std::pair<const uintptr_t *, const uintptr_t *> ranges_[2]{};
+  size_t count_ = 0;
+  size_t range_ = 0;
   const uintptr_t *next_ = nullptr;
-  const uintptr_t *end_ = nullptr;
 };
 
 // The block's line: its offset where the condition occurred (the first

@@ -69,7 +69,21 @@ void call_entry(void *raw) {
     reinterpret_cast<OneArgument>(entry)(body.start.argument);
 }
 
+// The thread's own alternate stack for its processor exceptions (a stack
+// overflow among them), given back when the thread ends.
+#if defined(__i386__) && defined(__linux__)
+struct ExceptionStack {
+  ExceptionStack() { kbrInstallThreadStack(); }
+  ~ExceptionStack() { kbrRemoveThreadStack(); }
+  ExceptionStack(const ExceptionStack &) = delete;
+  ExceptionStack &operator=(const ExceptionStack &) = delete;
+};
+#else
+struct ExceptionStack {};
+#endif
+
 void run_body(void *raw, bool generic, const char *name) {
+  [[maybe_unused]] ExceptionStack exception_stack;
   PLI_THREAD_EXIT exit_label{1, nullptr};
   exit_label.buffer = &exit_label;
   Body body{*static_cast<const PLI_THREAD_START *>(raw), generic};

@@ -1,7 +1,8 @@
 """Writes the W-code units of the programs that print (put_list, put_edit,
 string_builtins, signal_onunit, record_file, zero_divide, fixed_overflow,
 invalid_address, signal_error, packed_sizes, decimal_wide, decimal_overflow,
-the decimal_zero_divide programs and onunit_goto) as compiled code would have them: the
+the decimal_zero_divide programs, onunit_goto, the stack_overflow programs and
+float_conditions) as compiled code would have them: the
 file declarations, request blocks, descriptors and frame records in static
 storage, each run-time call spelled out.
     make_units.py OUTPUT_DIR [NAME...]"""
@@ -140,8 +141,10 @@ class Unit:
         self.c(f"line/imm2 v1=0 v2={self.line}")
 
     def push(self, a):
-        kind, v = a
-        if kind == "addr":
+        kind, v = a[0], a[1]
+        if kind == "field":
+            self.field(v, a[2])
+        elif kind == "addr":
             self.c(f"addr/sym sym=${v}")
         elif kind == "load":
             self.c(f"load/sym sym=${v}")
@@ -1045,12 +1048,165 @@ def onunit_goto():
     return u
 
 
+def goto_unit(u):
+    """The declarations a block that GOes TO out of its ON-units needs: the
+    frame registration, the resumption point and ORXPEJMP."""
+    u.proc("register", "kbrRegisterFrame", typed=False)
+    u.proc("unregister", "kbrUnregisterFrame", typed=False)
+    u.proc("setjmp", "KBRSJMP")
+    u.returns_twice = "setjmp"
+    u.proc("gojump", "ORXPEJMP", typed=False)
+    u.data("handler", 20, 4, cls=6, name="ORX_HANDLER_DESCRIPTOR")
+    u.fixed("jv", 0)
+
+
+def put_text(u, texts, text, *values, skip=True):
+    sym = "text_" + text.replace(" ", "_").lower()
+    if text not in texts:
+        texts[text] = u.char(sym, text)
+    items = [(A(sym), A("type_char"), A(texts[text]))]
+    items += [(A(v), A("type_fixed_bin31"), A("no_string")) for v in values]
+    u.put_list(items, skip=skip)
+
+
+def oncode_goto_unit(u, texts, sym, text, target, value):
+    """An ON-unit that puts SKIP LIST (text, ONCODE()) and leaves by GO TO to
+    the label of value in the block whose frame record target points at."""
+    if not any('name="ORXPEOCD"' in x for x in u.decls):
+        u.proc("oncode_of", "ORXPEOCD")
+        u.data("oncode", 4, 4, dt=5)
+    u.begin_proc(sym, sym)
+    u.statement()
+    u.c("call/call callee=$oncode_of args=0")
+    u.c("const/value v1=65535 dtype=5 size=4")
+    u.c("and/plain")
+    u.c("store/sym sym=$oncode")
+    put_text(u, texts, text, "oncode")
+    u.statement()
+    u.call("gojump", [L(target), C(value)])
+    put_text(u, texts, "NOT HERE")
+    u.end_proc()
+
+
+def recursion(u):
+    """R: a procedure that calls itself without end, each frame holding 480
+    bytes: pad = depth; depth = depth + 1; CALL R; depth = depth - 1."""
+    u.fixed("depth", 0)
+    u.begin_proc("r", "R")
+    u.decls.append('declare sym=$pad class=1 dtype=13 size=480 align=4 owner=$r name="pad"')
+    u.statement()
+    u.field("pad", 0)
+    u.c("load/sym sym=$depth")
+    u.c("istore/typed dtype=2")
+    u.assign("depth", L("depth"), C(1), "add")
+    u.statement()
+    u.c("call/call callee=$r args=0")
+    u.c("eval/plain")
+    u.assign("depth", L("depth"), C(1), "sub")
+    u.end_proc()
+
+
+def stack_overflow():
+    u = Unit(["A stack overflow, handled on the alternate stack: the ERROR condition of a",
+              "processor exception the base library does not name (ONCODE 9999). MAIN",
+              "keeps its frame record in its frame and establishes ON ERROR (PUT SKIP",
+              "LIST ('STACK OVERFLOW', ONCODE()); GO TO M). PUT LIST ('BEFORE'); CALL R,",
+              "which calls itself without end; label M: rounds = rounds + 1; PUT SKIP",
+              "LIST ('AFTER', rounds); IF rounds < 2 THEN CALL R (the second overflow",
+              "finds the stack and the alternate stack free again)."])
+    goto_unit(u)
+    u.fixed("rounds", 0)
+    u.fixed("two", 2)
+    texts = {}
+    automatic_block(u, "main", "MAIN", [(11, "error_unit")])
+    put_text(u, texts, "BEFORE", skip=False)
+    resume_point(u, "main", 1)
+    u.statement()
+    u.c("call/call callee=$r args=0")
+    u.c("eval/plain")
+    put_text(u, texts, "NOT HERE")
+    u.c("label/labelref label=1")
+    u.assign("rounds", L("rounds"), C(1), "add")
+    put_text(u, texts, "AFTER", "rounds")
+    u.statement()
+    u.c("load/sym sym=$rounds")
+    u.c("load/sym sym=$two")
+    u.c("op22/plain")
+    u.c("jf/jump v1=2")
+    u.c("call/call callee=$r args=0")
+    u.c("eval/plain")
+    put_text(u, texts, "NOT HERE")
+    u.c("label/labelref label=2")
+    u.after_finish = ["addr/sym sym=$main_reg", "call/call callee=$unregister args=1",
+                      "eval/plain"]
+    u.begin_proc("main_end", "main_end")
+    u.end_proc()
+    oncode_goto_unit(u, texts, "error_unit", "STACK OVERFLOW", "main_fp", 7)
+    recursion(u)
+    return u
+
+
+def stack_overflow_unhandled():
+    u = Unit(["A stack overflow with no ON-unit established: PUT LIST ('BEFORE'); CALL R,",
+              "which calls itself without end; PUT SKIP LIST ('AFTER'). ERROR's system",
+              "action, on the alternate stack, writes its message (ONCODE 9999) with the",
+              "place in MAIN where it called R, and FINISH ends the program."])
+    texts = {}
+    register_frame(u, [])
+    put_text(u, texts, "BEFORE", skip=False)
+    u.statement()
+    u.c("call/call callee=$r args=0")
+    u.c("eval/plain")
+    put_text(u, texts, "AFTER")
+    recursion(u)
+    return u
+
+
+def float_conditions():
+    u = Unit(["Floating overflow and underflow as the processor reports them (natively: an",
+              "emulator leaves the x87 exceptions masked). MAIN keeps its frame record in",
+              "its frame and establishes ON UNDERFLOW (PUT SKIP LIST ('UNDERFLOW',",
+              "ONCODE()), a normal return) and ON OVERFLOW (PUT SKIP LIST ('OVERFLOW',",
+              "ONCODE()); GO TO M). PUT LIST ('BEFORE'); u = tiny * tiny (2**-530 squared,",
+              "too small for a normal double): resumed with the fixed-up result; PUT SKIP",
+              "LIST ('U', the two words of u, FIXED BINARY(31) items DEFINED on it); r =",
+              "big * big (1E300 squared); label M:",
+              "PUT SKIP LIST ('AFTER', jv)."])
+    goto_unit(u)
+    for sym, v in (("big", 1e300), ("tiny", 2.0**-530), ("r", 7.0), ("u", 7.0)):
+        u.data(sym, 8, 8, dt=11)
+        u.init.append(f"initial sym=${sym} length=8 offset=0 dtype=11 tail={hx(struct.pack('<d', v))}")
+    texts = {}
+    automatic_block(u, "main", "MAIN", [(6, "underflow_unit"), (5, "overflow_unit")])
+    put_text(u, texts, "BEFORE", skip=False)
+    resume_point(u, "main", 1)
+    u.assign("u", L("tiny"), L("tiny"), "mul")
+    # The two words of u, as FIXED BINARY(31) items DEFINED on it.
+    if "U" not in texts:
+        texts["U"] = u.char("text_u", "U")
+    u.put_list([(A("text_u"), A("type_char"), A(texts["U"]))] +
+               [(("field", "u", off), A("type_fixed_bin31"), A("no_string")) for off in (0, 4)],
+               skip=True)
+    u.assign("r", L("big"), L("big"), "mul")
+    put_text(u, texts, "NOT HERE")
+    u.c("label/labelref label=1")
+    put_text(u, texts, "AFTER", "jv")
+    u.after_finish = ["addr/sym sym=$main_reg", "call/call callee=$unregister args=1",
+                      "eval/plain"]
+    u.begin_proc("main_end", "main_end")
+    u.end_proc()
+    oncode_unit(u, "underflow_unit", "underflow_unit", "UNDERFLOW")
+    oncode_goto_unit(u, texts, "overflow_unit", "OVERFLOW", "main_fp", 7)
+    return u
+
+
 UNITS = {f.__name__: f for f in (put_list, put_edit, string_builtins, signal_onunit, record_file,
                                  zero_divide, fixed_overflow, invalid_address, signal_error,
                                  packed_sizes, decimal_wide, decimal_overflow,
                                  decimal_zero_divide31, decimal_zero_divide5,
                                  decimal_zero_divide31_unhandled, decimal_zero_divide5_unhandled,
-                                 onunit_goto)}
+                                 onunit_goto, stack_overflow, stack_overflow_unhandled,
+                                 float_conditions)}
 
 if __name__ == "__main__":
     for name in sys.argv[2:] or UNITS:

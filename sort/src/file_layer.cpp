@@ -4,7 +4,9 @@
 
 #include "leftovers.hpp"
 #include "outfile.hpp"
+#include "stop.hpp"
 
+#include <win32/crt.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -171,22 +173,28 @@ int setFileEnd(FileHandle handle, uint64_t size) {
 
 namespace {
 
-// Standard input and output may wait for their partner without end; a sort that has been
-// stopped (by a trapped signal, say) does not wait on them. False when it is stopped.
+// Standard input and output, FIFOs and devices may wait for their partner without end; a sort
+// that has been stopped (by a trapped signal, say) does not wait on them. False when it is
+// stopped.
 bool waitForStream(int fd, short events) {
   SortContext *context = boundValue();
   if (context == nullptr)
     return true;
-  for (;;) {
-    struct pollfd ready {
-      fd, events, 0
-    };
-    int n = ::poll(&ready, 1, 200);
-    if (n > 0 || (n < 0 && errno != EINTR))
-      return true; // the transfer itself answers
-    if (context->stopped())
-      return false;
-  }
+  return orx::wait_ready(fd, events, [context] { return context->stopped(); });
+}
+
+// A read of HANDLE that may wait (it is no regular file) waits first where a stop ends it.
+bool waitToRead(FileHandle handle) {
+  if (handle == standardHandle(0))
+    return waitForStream(0, POLLIN);
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
+  if (fd < 0)
+    return true;
+  struct stat st {};
+  const bool slow = ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode);
+  const bool go_on = !slow || waitForStream(fd, POLLIN);
+  ::close(fd);
+  return go_on;
 }
 
 } // namespace
@@ -197,7 +205,7 @@ int readFile(FileHandle handle, void *buffer, size_t size, size_t *read, uint32_
   *read = 0;
   // Standard input answers what one read gives: keep asking until the request is met.
   while (done < size) {
-    if (from_stdin && !waitForStream(0, POLLIN))
+    if (!waitToRead(handle))
       return boundValue()->currentReturnCode();
     DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, from_stdin ? 4096 : 1u << 30));
     DWORD got = 0;

@@ -1,5 +1,7 @@
 #include "engine.h"
 
+#include "workfolder.hpp"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -119,7 +121,9 @@ int GetProfileParms(SortContext &context) {
   std::string directory;
   if (rc == 1) {
     work.T2 = 4194304;
-    directory = ".";
+    // The system's temporary folder rather than the current one, which the user may not be
+    // able to write.
+    directory = orx::temporary_folder();
   } else if (rc != 0) {
     issueMessage(233, "The Velquin option file is invalid or has been corrupted");
     traceReturn();

@@ -27,7 +27,12 @@ int OutputSink::open() {
     // output that names an input, or a failing run, loses nothing; a device or FIFO is written
     // in place.
     file_ = std::make_unique<orx::OutputFile>();
-    if (const int error = file_->open(spec.output.name); error != 0) {
+    const int error = file_->open(spec.output.name, [this] { return context_.stopped(); });
+    if (error == EINTR && context_.stopped()) {
+      file_.reset();
+      return context_.currentReturnCode(); // stopped while the FIFO's reader was awaited
+    }
+    if (error != 0) {
       file_.reset();
       const uint32_t code = outputErrorCode(error);
       if (spec.callback != nullptr) {
@@ -244,6 +249,10 @@ int OutputSink::finish(int return_code) {
     std::unique_ptr<orx::OutputFile> file = std::move(file_);
     if (return_code != 0 && return_code != 1)
       return rc; // dropped: the old output stays
+    // From here a signal is too late: the output goes in place and the sort ends as it would.
+    int open = 0;
+    if (!context_.ending.compare_exchange_strong(open, 2))
+      return context_.currentReturnCode(); // a signal came first: the old output stays
     if (const int error = file->commit(); error != 0) {
       issueMessage(57, "Cannot open output file <%1$s>, rc=%2$d", 2, spec.output.name,
                    outputErrorCode(error));

@@ -1,15 +1,18 @@
 // The sort's signal traps.
 //
 // An interrupt, termination, hang-up or a closed pipe stops the sorts in progress: the handler only
-// marks them, and each sort winds down as after an error, removing its work files and its
-// unfinished output, and returns 255 with message 42; when the output's reader went away (a
-// write to a closed pipe raised SIGPIPE, or failed with EPIPE) the message is left out, as no one
-// reads it. A fault (illegal instruction, segment violation, abort, floating-point error) cannot
-// be wound down: the handler removes the work files and the unfinished outputs itself, with calls
-// that are safe in a handler, reports message 42 and ends the process with 255.
+// marks them and wakes their waits (a FIFO, a pipe, a terminal), and each sort winds down as after
+// an error, removing its work files and its unfinished output, and returns 255 with message 42;
+// a sort whose output is already complete and being put in place is not stopped; when the output's
+// reader went away (a write to a closed pipe raised SIGPIPE, or failed with EPIPE) the message is
+// left out, as no one reads it. A fault (illegal instruction, segment violation, abort,
+// floating-point error) cannot be wound down: the handler removes the work files and the unfinished
+// outputs itself, with calls that are safe in a handler, reports message 42 and ends the process
+// with 255.
 #include "engine.h"
 
 #include "outfile.hpp"
+#include "stop.hpp"
 
 #include <array>
 #include <atomic>
@@ -56,9 +59,13 @@ void passOn(int signal) {
   }
 }
 
-// Marks the sort stopped, unless it already stopped reporting (its first error stands).
+// Marks the sort stopped, unless it already stopped reporting (its first error stands) or its
+// output is complete and being put in place (the sort then ends as it would have).
 bool markTrapped(SortContext *context, int signal, bool reader_gone = false) {
   if (!context->reporting.load())
+    return false;
+  int open = 0;
+  if (!context->ending.compare_exchange_strong(open, 1) && open != 1)
     return false;
   context->reader_gone.store(reader_gone);
   context->trapped_signal.store(signal);
@@ -79,6 +86,8 @@ void stopSorts(int signal, bool reader_gone) {
   }
   if (!taken)
     passOn(signal);
+  else
+    orx::wake_waits(); // a sort waiting on a FIFO or a pipe sees the mark now
   errno = saved_errno;
 }
 

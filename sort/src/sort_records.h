@@ -292,6 +292,9 @@ public:
   std::atomic<int> trapped_signal{0};
   // The output's reader went away (a closed pipe): the sort stops without message 42.
   std::atomic<bool> reader_gone{false};
+  // Who came first at the end: a trapped signal (1), or the output, complete and being put in
+  // place (2), after which a signal is too late to stop the sort.
+  std::atomic<int> ending{0};
   bool traps_installed = false;
   char trap_message[512] = {};
   char trap_floating_message[512] = {}; // internal error 1026

@@ -125,7 +125,11 @@ TEST(OptionFile, VersionsTextsAndTrace) {
   std::string trace = readFile(dir + "/t0.txt");
   EXPECT_NE(trace.find("   T2=4194304\r\n"), std::string::npos) << trace;
   EXPECT_NE(trace.find("   T1=209715\r\n"), std::string::npos);
-  EXPECT_NE(trace.find("   tdir=<.>\r\n"), std::string::npos);
+  // Without an option file the work files go to the system's temporary folder, not the current
+  // one.
+  const char *temporary = std::getenv("TMPDIR");
+  const std::string system_folder = temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
+  EXPECT_NE(trace.find("   tdir=<" + system_folder + ">\r\n"), std::string::npos) << trace;
 
   useOptionFile(ini, "--version 1.2.0 --t2 10000000 --tdir '" + dir + "'");
   r = run(dir, "-x \"'trace " + dir + "/t1.txt'\"");

@@ -1,6 +1,7 @@
 #include "compare.hpp"
 #include "text.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -265,17 +266,18 @@ std::string frames_difference(const std::vector<Frame_Place> &engine,
 std::string engine_text(const Engine_Node &node) {
   if (node.tag == 3 || node.tag == 8)
     return node.text;
-  std::string out = node.tag == 4 ? "{" : "[";
+  const bool members = node.tag == 4 || node.tag == 11;
+  std::string out = members ? "{" : "[";
   for (const Engine_Node &child : node.children) {
     if (out.size() > 1)
       out += ", ";
-    if (node.tag == 4)
+    if (members)
       out += child.name + " = ";
     out += engine_text(child);
   }
   if (node.children.size() < node.count)
     out += out.size() > 1 ? ", ..." : "...";
-  return out + (node.tag == 4 ? "}" : "]");
+  return out + (members ? "}" : "]");
 }
 
 namespace {
@@ -294,7 +296,42 @@ void flatten_unnamed(const std::vector<Json> &members, std::vector<Json> &out) {
 
 } // namespace
 
-std::string compare_value(const Json &gdb, const Engine_Node &engine, const std::string &path) {
+namespace {
+
+// PATH with each element's index written "[]".
+std::string without_indices(const std::string &path) {
+  std::string out;
+  for (size_t i = 0; i < path.size(); ++i) {
+    out += path[i];
+    if (path[i] != '[')
+      continue;
+    while (i + 1 < path.size() && path[i + 1] != ']')
+      ++i;
+  }
+  return out;
+}
+
+bool left_out(const std::string &path, Unwritten *unwritten) {
+  if (unwritten == nullptr || path.empty())
+    return false;
+  const std::string plain = without_indices(path);
+  for (size_t i = 0; i < unwritten->paths.size(); ++i) {
+    const std::string &end = unwritten->paths[i];
+    if (plain.size() >= end.size() &&
+        plain.compare(plain.size() - end.size(), end.size(), end) == 0) {
+      ++unwritten->skipped[i];
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+std::string compare_value(const Json &gdb, const Engine_Node &engine, const std::string &path,
+                          Unwritten *unwritten) {
+  if (left_out(path, unwritten))
+    return {};
   const std::string at = path.empty() ? "" : path + ": ";
   // A variable the compiler kept nowhere: the engine says it has no value.
   if (gdb.has("gone"))
@@ -389,18 +426,22 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const std:
       return at + "the engine gives " + std::to_string(engine.children.size()) + " of " +
              std::to_string(items.size()) + " elements";
     for (size_t i = 0; i < items.size(); ++i) {
-      std::string d =
-          compare_value(items[i], engine.children[i], path + "[" + std::to_string(i) + "]");
+      std::string d = compare_value(items[i], engine.children[i],
+                                    path + "[" + std::to_string(i) + "]", unwritten);
       if (!d.empty())
         return d;
     }
     return {};
   }
   if (gdb.has("m")) {
-    if (engine.tag != 4)
+    if (engine.tag != 4 && engine.tag != 11)
       return at + "not a structure";
     std::vector<Json> members;
     flatten_unnamed(gdb["m"].items, members);
+    // A class node lists its members, then its base classes.
+    if (engine.tag == 11)
+      std::stable_partition(members.begin(), members.end(),
+                            [](const Json &member) { return member.items.size() < 3; });
     if (engine.count != members.size())
       return at + std::to_string(engine.count) + " members where gdb gives " +
              std::to_string(members.size());
@@ -412,7 +453,7 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const std:
       const std::string member = path + "." + (name.empty() ? "<unnamed>" : name);
       if (!name.empty() && engine.children[i].name != name)
         return member + ": the engine names it " + engine.children[i].name;
-      std::string d = compare_value(members[i].items[1], engine.children[i], member);
+      std::string d = compare_value(members[i].items[1], engine.children[i], member, unwritten);
       if (!d.empty())
         return d;
     }
@@ -423,7 +464,8 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const std:
 
 std::vector<Difference> compare_sessions(const Stop_Script &script,
                                          const Session_Result<Engine_Stop> &engine,
-                                         const Session_Result<Gdb_Stop> &gdb) {
+                                         const Session_Result<Gdb_Stop> &gdb,
+                                         Unwritten *unwritten) {
   std::vector<Difference> out;
   for (const std::string &failure : engine.failures) {
     const size_t colon = failure.find(": ", 8);
@@ -464,7 +506,7 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
         out.push_back({label, expression, "refused: " + shown.message, value.text, ""});
         continue;
       }
-      std::string d = compare_value(value.value, shown.node);
+      std::string d = compare_value(value.value, shown.node, "", unwritten);
       if (!d.empty())
         out.push_back({label, expression, engine_text(shown.node), value.text, d});
     }
@@ -490,7 +532,7 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
         continue;
       }
       used[found] = true;
-      std::string d = compare_value(value.value, e.locals[found].second.node);
+      std::string d = compare_value(value.value, e.locals[found].second.node, "", unwritten);
       if (!d.empty())
         out.push_back(
             {label, "local " + name, engine_text(e.locals[found].second.node), value.text, d});

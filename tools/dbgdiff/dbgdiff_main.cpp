@@ -1,5 +1,8 @@
 // dbgdiff: runs an i386 program once under the debugger engine and once under
 // gdb with the same stops, and prints every value the two show otherwise.
+#include "outfile.hpp"
+#include "workfolder.hpp"
+
 #include "compare.hpp"
 #include "engine_side.hpp"
 #include "gdb_side.hpp"
@@ -33,10 +36,13 @@ constexpr const char *usage =
     "Exits 1 on a difference not listed, or a listed one that no longer occurs; 2 when\n"
     "the run itself fails.\n"
     "  --known FILE       differences of faults still to mend: each must occur\n"
-    "  --deliberate FILE  values the engine gives otherwise than gdb on purpose\n"
+    "  --deliberate FILE  values the engine gives otherwise than gdb on purpose (a row\n"
+    "                     \"(part PATH)\" of every stop leaves out the parts of values\n"
+    "                     whose path ends in PATH, [] any element)\n"
     "  --name NAME        the program's name in the tables (its file name)\n"
     "  --keep             keeps the run folders (their path is printed)\n"
     "Script lines: args WORD..., file NAME SOURCE (beside the script or the program),\n"
+    "folder NAME,\n"
     "break FUNC|FILE:LINE [if CONDITION], delete FUNC|FILE:LINE,\n"
     "continue|step|next|finish [N], stop LABEL [in FUNC], locals, print EXPR,\n"
     "backtrace, frame N, steps next|step N LABEL;\n"
@@ -113,8 +119,11 @@ std::string run_folder(const std::filesystem::path &base, const std::string &nam
     std::filesystem::path from = std::filesystem::path(script.folder) / source;
     if (std::filesystem::path(source).is_relative() && !std::filesystem::exists(from))
       from = std::filesystem::path(program).parent_path() / source;
+    std::filesystem::create_directories((folder / file).parent_path());
     std::filesystem::copy_file(from, folder / file);
   }
+  for (const std::string &made : script.folders)
+    std::filesystem::create_directories(folder / made);
   return folder.string();
 }
 
@@ -169,17 +178,22 @@ int main(int argc, char **argv) {
       (!deliberate_path.empty() && !read_table(deliberate_path, name, deliberate)))
     return 2;
 
-  // The engine's session keeps its own configuration and named objects.
-  const char *tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dbgdiff-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::cerr << "dbgdiff: cannot make a folder in " << pattern << "\n";
+  // The engine's session keeps its own configuration and named objects, in a work folder that
+  // ends with the run, by a signal too.
+  orx::remove_pending_outputs_on_signals();
+  orx::WorkFolder work;
+  if (const int e = work.make("dbgdiff-"); e != 0) {
+    std::cerr << "dbgdiff: cannot make a folder in " << orx::temporary_folder() << ": "
+              << std::strerror(e) << "\n";
     return 2;
   }
-  const std::filesystem::path base = pattern;
+  const std::filesystem::path base = work.path();
   std::filesystem::create_directories(base / "config");
   ::setenv("ORX_CONFIG_DIR", (base / "config").c_str(), 0);
   ::setenv("ORX_OBJECT_NAMESPACE", ("dbgdiff-" + std::to_string(::getpid())).c_str(), 0);
+  // The emulator's random start-up bytes (the stack guard's) the same in both runs: what a
+  // program leaves of them on its stack reads the same on both sides.
+  ::setenv("QEMU_RAND_SEED", "1", 0);
 
   // Both run in the same folder, with the same arguments and environment, so
   // that the program's stack lies at the same addresses.
@@ -213,7 +227,15 @@ int main(int argc, char **argv) {
         status = 2;
       }
     }
-  const std::vector<Difference> differences = dbgdiff::compare_sessions(script, engine, gdb);
+  // Deliberate rows "(part PATH)" of any stop: parts of values left out of the comparison.
+  dbgdiff::Unwritten unwritten;
+  for (const Row &row : deliberate)
+    if (row.stop == "*" && row.key.rfind("(part ", 0) == 0 && row.key.back() == ')') {
+      unwritten.paths.push_back(row.key.substr(6, row.key.size() - 7));
+      unwritten.skipped.push_back(0);
+    }
+  const std::vector<Difference> differences =
+      dbgdiff::compare_sessions(script, engine, gdb, &unwritten);
   size_t unlisted = 0, known_count = 0, deliberate_count = 0;
   for (const Difference &d : differences) {
     if (Row *row = listed(deliberate, d)) {
@@ -243,10 +265,10 @@ int main(int argc, char **argv) {
   std::cout << name << ": " << stops << " stops, " << values << " values compared, " << unlisted
             << " differences, " << known_count << " known, " << deliberate_count << " deliberate, "
             << mended << " listed that no longer differ\n";
-  if (keep)
+  if (keep) {
     std::cout << "the run folders are in " << base.string() << "\n";
-  else
-    std::filesystem::remove_all(base);
+    work.keep();
+  }
   if (status != 0)
     return status;
   return unlisted != 0 || mended != 0 ? 1 : 0;

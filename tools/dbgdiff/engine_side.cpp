@@ -134,6 +134,10 @@ Node_Record read_record(const Reader &r, size_t record) {
     node.count = r.u32(part + 4);
     node.name = r.text(r.u32(part + 20));
     break;
+  case 11: // a class: its members, then its base classes
+    node.count = r.u32(part + 5);
+    node.name = r.text(r.u32(part + 9));
+    break;
   default:
     break;
   }
@@ -155,7 +159,7 @@ void walk(const Reader &r, size_t record, Engine_Node &into, Monitor_View &view,
   Node_Record here = read_record(r, record);
   into = here.node;
   ++view.nodes;
-  const bool aggregate = into.tag == 4 || into.tag == 5;
+  const bool aggregate = into.tag == 4 || into.tag == 5 || into.tag == 11;
   const uint32_t wanted = into.tag == 5 ? std::min(into.count, array_limit) : into.count;
   if (aggregate && here.built < wanted && view.unbuilt == 0 && view.nodes < node_limit &&
       depth < 8) {
@@ -311,34 +315,96 @@ private:
   void set_breakpoint(const std::string &where, const std::string &condition) {
     epdc_client::Breakpoint_Set set;
     set.condition = condition;
-    const size_t colon = where.rfind(':');
+    // FILE:LINE, not a qualified function name (ns::f).
+    size_t colon = where.rfind(':');
+    if (colon != std::string::npos &&
+        (colon == 0 || where[colon - 1] == ':' || colon + 1 == where.size() ||
+         where.find_first_not_of("0123456789", colon + 1) != std::string::npos))
+      colon = std::string::npos;
     if (colon == std::string::npos) {
       set.type = 2; // at the function's entry
       set.view = 1;
       set.texts[0] = where;
     } else {
+      // The part of that name, else each part, the file named in it (a header the part's units
+      // include, as a program view of the part shows it), until one holds code at the line.
       const std::string file = where.substr(0, colon);
+      set.line = uint32_t(std::stoul(where.substr(colon + 1)));
+      std::vector<std::pair<uint16_t, uint32_t>> places;
       for (const auto &[part, name] : part_files_)
         if (name == file)
-          set.part = part;
-      if (set.part == 0)
+          places.emplace_back(part, 1);
+      if (places.empty()) {
+        set.texts[3] = file;
+        for (const auto &[part, name] : part_files_)
+          places.emplace_back(part, 0);
+      }
+      if (places.empty())
         return fail("break " + where + ": no part of " + file);
-      set.line = uint32_t(std::stoul(where.substr(colon + 1)));
+      Bytes reply;
+      for (const auto &[part, number] : places) {
+        set.part = part;
+        set.file = number;
+        reply = round_trip(epdc_client::breakpoint_set_request(set));
+        if (Reader(reply).u32(4) == 0 || Reader(reply).u32(4) == ambiguous)
+          break;
+      }
+      if (Reader(reply).u32(4) == ambiguous)
+        return set_in_each_function(where, set);
+      if (Reader(reply).u32(4) != 0)
+        return fail("break " + where + ": " + message(reply));
+      note_breakpoint(where);
+      return;
     }
     Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
     if (Reader(reply).u32(4) != 0)
       return fail("break " + where + ": " + message(reply));
+    note_breakpoint(where);
+  }
+
+  static constexpr uint32_t ambiguous = 322;
+
+  void note_breakpoint(const std::string &where) {
     if (!changes_[changed_breakpoints].empty())
-      breakpoints_[where] = Reader(changes_[changed_breakpoints].back()).u32(20);
+      breakpoints_[where].push_back(Reader(changes_[changed_breakpoints].back()).u32(20));
+  }
+
+  // A line whose code lies in several functions (a template's member in each of its
+  // instances): one breakpoint in each, as the window program sets them from the functions the
+  // engine lists for the line.
+  void set_in_each_function(const std::string &where, epdc_client::Breakpoint_Set set) {
+    // A file named in the part: its number, now that the part, loaded, has listed its files.
+    if (set.file == 0)
+      if (auto files = source_files_.find(set.part); files != source_files_.end())
+        for (size_t i = 0; i < files->second.size() && set.file == 0; ++i)
+          if (files->second[i] == set.texts[3])
+            set.file = uint32_t(i + 1);
+    Bytes reply = round_trip(epdc_client::cxtentrys_request(set.part, 1, set.file, set.line));
+    Reader r(reply);
+    const uint32_t count = r.u32(24);
+    if (r.u32(4) != 0 || count == 0)
+      return fail("break " + where + ": " + message(reply));
+    std::vector<uint32_t> entries;
+    for (uint32_t i = 0; i < count && !r.overrun; ++i)
+      entries.push_back(r.u32(r.u32(28) + 4 * i));
+    for (uint32_t entry : entries) {
+      set.entry = entry;
+      reply = round_trip(epdc_client::breakpoint_set_request(set));
+      if (Reader(reply).u32(4) != 0)
+        return fail("break " + where + ": " + message(reply));
+      note_breakpoint(where);
+    }
   }
 
   void clear_breakpoint(const std::string &where) {
     auto found = breakpoints_.find(where);
     if (found == breakpoints_.end())
       return fail("delete " + where + ": no breakpoint there");
-    Bytes reply = round_trip(epdc_client::word_request(32, found->second));
-    if (Reader(reply).u32(4) != 0)
-      fail("delete " + where + ": " + message(reply));
+    for (uint32_t identifier : found->second) {
+      Bytes reply = round_trip(epdc_client::word_request(32, identifier));
+      if (Reader(reply).u32(4) != 0)
+        fail("delete " + where + ": " + message(reply));
+    }
     breakpoints_.erase(found);
   }
 
@@ -422,10 +488,7 @@ private:
     const uint32_t frames = r.u32(item + 4);
     for (uint32_t k = 0; k < frames; ++k) {
       const size_t record = frames > 1 ? r.u32(item + 16 + 4 * k) : item + 16;
-      std::string name = r.text(r.u32(record + 6));
-      // A decorated name: the function's name is what comes before its
-      // parameters.
-      rows.push_back({r.u16(record), name.substr(0, name.find('('))});
+      rows.push_back({r.u16(record), r.text(r.u32(record + 6))});
     }
     std::sort(rows.begin(), rows.end(),
               [](const Stack_Row &a, const Stack_Row &b) { return a.number > b.number; });
@@ -460,6 +523,11 @@ private:
     return true;
   }
 
+  // Whether a frame's function is main, as C or C++ names it ("main()").
+  static bool is_main(const std::string &function) {
+    return function == "main" || function.rfind("main(", 0) == 0;
+  }
+
   // Whether the innermost frame stands at a source line.
   bool at_a_line() {
     const std::vector<Stack_Row> rows = open_stack();
@@ -492,7 +560,7 @@ private:
     out.function = rows.front().function;
     for (const Stack_Row &row : rows) {
       ++out.depth;
-      if (row.function == "main")
+      if (is_main(row.function))
         break;
     }
     uint16_t part = 0;
@@ -520,7 +588,7 @@ private:
       uint32_t line = 0;
       entry_place(row.number, part, line);
       stop.frames.push_back({row.function, line});
-      if (row.function == "main")
+      if (is_main(row.function))
         break;
     }
     uint16_t part = 0;
@@ -695,7 +763,7 @@ private:
   std::map<uint32_t, std::vector<Bytes>> changes_;
   std::map<uint16_t, std::string> part_files_;
   std::map<uint16_t, std::vector<std::string>> source_files_;
-  std::map<std::string, uint32_t> breakpoints_; // by the script's place
+  std::map<std::string, std::vector<uint32_t>> breakpoints_; // by the script's place
   uint16_t part_ = 0;
   uint32_t file_ = 1; // the source file's number in the part
   uint32_t line_ = 0;
@@ -708,8 +776,7 @@ private:
 } // namespace
 
 Session_Result<Engine_Stop> run_under_engine(const std::string &program, const Stop_Script &script,
-                                             const std::string &folder,
-                                             bool with_environment) {
+                                             const std::string &folder, bool with_environment) {
   Session_Result<Engine_Stop> result;
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(folder);

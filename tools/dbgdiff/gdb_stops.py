@@ -10,7 +10,9 @@
 # char array, a character pointer's with "str" the bytes it points to up
 # to the NUL, {"arr": [...], "n": count} an array (one of no known bound,
 # a flexible array member, is its address), {"m": [[name, v]...]} a
-# structure or union, {"gone": true} a value the compiler kept nowhere (gdb's
+# structure, union or class (a base class's entry [name, v, true], among
+# them in gdb's order, a reference's value the object it refers to),
+# {"gone": true} a value the compiler kept nowhere (gdb's
 # <optimized out>), {"e": message} a value gdb cannot give; "t" beside is
 # print's text.
 import json
@@ -59,6 +61,10 @@ def value_of(v, depth=0):
             return {"gone": True}
         t = v.type.strip_typedefs()
         code = t.code
+        if code in (gdb.TYPE_CODE_REF, gdb.TYPE_CODE_RVALUE_REF):
+            if depth > 6:
+                return {"e": "a reference too deep"}
+            return value_of(v.referenced_value(), depth + 1)
         if code in (gdb.TYPE_CODE_INT, gdb.TYPE_CODE_CHAR, gdb.TYPE_CODE_BOOL):
             return {"i": int(v), "z": t.sizeof}
         if code == gdb.TYPE_CODE_ENUM:
@@ -97,7 +103,10 @@ def value_of(v, depth=0):
                 return {"m": []}
             members = []
             for f in t.fields():
-                members.append([f.name or "", value_of(v[f], depth + 1)])
+                if f.is_base_class:
+                    members.append([f.name or "", value_of(v[f], depth + 1), True])
+                else:
+                    members.append([f.name or "", value_of(v[f], depth + 1)])
             return {"m": members}
         return {"e": "a value of type code %d" % code}
     except gdb.error as error:
@@ -200,14 +209,23 @@ gdb.execute("set breakpoint pending on")
 # A loaded machine may keep the stub from answering for a while.
 gdb.execute("set remotetimeout 60")
 gdb.execute("target remote " + os.environ["DBGDIFF_SOCKET"])
+made = {}  # the breakpoints each break made, by its place
 with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
     for line in actions:
         line = line.rstrip("\n")
         word, _, rest = line.partition(" ")
         if word == "break":
-            emit({"break": rest, "error": run("break " + rest)})
+            before = {b.number for b in gdb.breakpoints()}
+            error = run("break " + rest)
+            # Deleted by their numbers: gdb may have moved a line's breakpoint to another line.
+            made.setdefault(rest, []).extend(
+                b.number for b in gdb.breakpoints() if b.number not in before)
+            emit({"break": rest, "error": error})
         elif word == "clear":
-            emit({"break": rest, "error": run("clear " + rest)})
+            numbers = made.pop(rest, [])
+            error = run("delete " + " ".join(str(n) for n in numbers)) if numbers else run(
+                "clear " + rest)
+            emit({"break": rest, "error": error})
         elif word in ("step", "next") and rest == "if-running":
             record = {"ran": word, "error": run(word) if running() else None}
             # Out of the code with lines (main has returned): where the step

@@ -45,6 +45,8 @@ Stop_Script read_stop_script(const std::string &path, std::string &error) {
         break;
       }
       script.files.emplace_back(name, source);
+    } else if (word == "folder" && !rest.empty()) {
+      script.folders.push_back(rest);
     } else if (word == "break" && !rest.empty()) {
       // Padded, so that an "if" at either end is found too.
       const std::string padded = " " + rest + " ";

@@ -4,8 +4,9 @@
 //   # a comment
 //   args WORD...        the program's arguments
 //   file NAME SOURCE    SOURCE copied as NAME into the folder the program runs
-//                       in; a relative SOURCE is beside the script, or else
-//                       beside the program
+//                       in (NAME's folders made); a relative SOURCE is beside
+//                       the script, or else beside the program
+//   folder NAME         an empty folder NAME made in that folder
 //   break FUNC          where gdb's "break FUNC" stops
 //   break FILE:LINE
 //   break WHERE if COND stops only when the expression COND is true there
@@ -51,15 +52,16 @@ struct Action {
     backtrace,
     frame
   } kind;
-  std::string text;          // the breakpoint's place, the stop's label, the expression, N
-  std::string function = {}; // of a stop: where gdb must be
+  std::string text;           // the breakpoint's place, the stop's label, the expression, N
+  std::string function = {};  // of a stop: where gdb must be
   std::string condition = {}; // of a breakpoint: when it stops
-  bool until_end = false;    // of a step of "steps": nothing once the program has ended
+  bool until_end = false;     // of a step of "steps": nothing once the program has ended
 };
 
 struct Stop_Script {
   std::vector<std::string> arguments;
   std::vector<std::pair<std::string, std::string>> files; // name, source path
+  std::vector<std::string> folders;
   std::vector<Action> actions;
   std::string folder; // the script's
 };

@@ -4,6 +4,8 @@
   fuzz.py run TARGET --bin DIR --source DIR --runs N [--first K] [--seed S] [--seconds T]
               [--plugin SO] [--slow]
   fuzz.py replay TARGET --bin DIR --source DIR [--plugin SO] [--slow]
+  fuzz.py fresh all|TARGET,... --bin DIR --source DIR --runs N [--jobs J] [--slice M]
+              [--seed S] [--plugin SO] [--slow]
   fuzz.py show CASE.json --source DIR
 
 A case (JSON, in tools/fuzz/seeds/TARGET and tools/fuzz/found/TARGET) names the program's
@@ -28,6 +30,10 @@ behind half-written. Failing cases are written below $ORX_TEST_TMPDIR (or the te
 for keeping in found/TARGET.
 
 replay: runs every kept case of TARGET and checks it the same way, and against its "expect".
+
+fresh: runs N mutations of each target named (all: every target) on a fuzz seed drawn for it
+(or S), in slices of --slice runs, --jobs harnesses side by side; prints a line per target (its
+runs, seed, failures, slowest run) and the failing cases.
 """
 import argparse
 import json
@@ -255,6 +261,7 @@ class Target:
 
     def __init__(self, ctx):
         self.ctx = ctx
+        self.last_cpu = 0.0  # CPU seconds of the last run
 
     def binary(self, part):
         return False
@@ -800,9 +807,40 @@ class Macro(PreprocessorTarget):
     SELF_NAMING = re.compile(
         rb"\b([A-Z_#@$][\w#@$]{0,30})\s{0,64}=\s{0,64}'[^'\n]{0,200}?\b\1\b", re.I)
     SELF_NAMING_USES = 1000
+    # A loop of the case's own (a GO TO, a DO) runs as often as its words say: a bound made a
+    # boundary integer (32768 and more) gives tens of thousands of steps, and each reference to
+    # a procedure that loops runs them again (10,257 references to one whose loop ran from
+    # -32768 to 0 took 64 s, some 0.2 microseconds a step, 0.7 under the sanitizers).
+    LOOP = re.compile(rb"\b(?:GO\s*TO|DO\s+(?:WHILE|UNTIL)\b|DO\s+[A-Z_#@$][\w#@$]*\s*=)", re.I)
+    LARGE_NUMBER = re.compile(rb"(?<![\w#@$.])\d{5,}")
+    PROCEDURE = re.compile(rb"%\s{0,64}([A-Z_#@$][\w#@$]{0,30})\s{0,64}:\s{0,64}PROC(?:EDURE)?\b",
+                           re.I)
+    END = re.compile(rb"%\s{0,64}END\b", re.I)
+    LOOPING_PROCEDURE_USES = 1000
+
+    @classmethod
+    def loops_long(cls, data):
+        if not cls.LOOP.search(data):
+            return False
+        if cls.LARGE_NUMBER.search(data):
+            return True
+        looping = set()
+        for m in cls.PROCEDURE.finditer(data):
+            # The body up to its %END (looked for over 20,000 bytes: unbounded, a long text
+            # without one would be searched once for each procedure).
+            end = cls.END.search(data, m.end(), m.end() + 20000)
+            if cls.LOOP.search(data, m.end(), end.start() if end else m.end() + 20000):
+                looping.add(m.group(1).upper())
+        for name in looping:
+            uses = re.finditer(rb"(?<![\w#@$])" + re.escape(name) + rb"(?![\w#@$])", data, re.I)
+            if sum(1 for _ in uses) >= cls.LOOPING_PROCEDURE_USES:
+                return True
+        return False
 
     def may_run_for_ever(self, case):
         for data in case.files.values():
+            if self.loops_long(data):
+                return True
             counts = {}
             for m in self.SELF_ASSIGNED.finditer(data):
                 name = m.group(1).upper()
@@ -1163,12 +1201,16 @@ def assemble(ctx, case, cwd):
     case.wcasm = {}
 
 
-def sanitizer_env(env):
-    """The options of an instrumented run: the memory bound, a stop at the first report."""
+def sanitizer_env(env, source):
+    """The options of an instrumented run: the memory bound, a stop at the first report, and
+    the leak checker's suppressions when the caller gave none (as ./build.sh gives them)."""
     def add(name, options):
         env[name] = ":".join(o for o in (env.get(name), options) if o)
     add("ASAN_OPTIONS", "hard_rss_limit_mb=%d" % (MEMORY_LIMIT >> 20))
     add("UBSAN_OPTIONS", "halt_on_error=1:print_stacktrace=1")
+    if "suppressions=" not in env.get("LSAN_OPTIONS", ""):
+        add("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0" %
+            os.path.join(source, "tools", "sanitize", "lsan.supp"))
 
 
 def limit_files(limit, memory=None):
@@ -1260,9 +1302,12 @@ def run_case(target, case, cwd):
     os.makedirs(env["ORX_CONFIG_DIR"], exist_ok=True)
     env.setdefault("LC_ALL", "C")
     if ctx.slow:
-        sanitizer_env(env)
+        sanitizer_env(env, ctx.source)
     target.prepare(case, cwd, env)
     limit = target.output_limit
+    # The CPU seconds of the run (and of the children it waited for), whatever else the machine
+    # does: how near a case comes to its time bound on a machine without other work.
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     proc = subprocess.Popen(target.command(case), cwd=cwd, env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             start_new_session=True,
@@ -1272,6 +1317,8 @@ def run_case(target, case, cwd):
     endless = target.may_run_for_ever(case)
     timeout = min(ctx.timeout, 3 if ctx.slow else 1) if endless else ctx.timeout
     out, err, why = collect(proc, case.stdin or b"", timeout, limit)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    target.last_cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     if why and why.startswith("no end") and endless:
         return None, None, out, err
     if why and " past " in why and not why.startswith("no end") and \
@@ -1336,20 +1383,42 @@ def fresh_dir(ctx, label):
     return d
 
 
+class Slowest:
+    """The run of the most wall seconds, and that of the most CPU seconds."""
+
+    def __init__(self):
+        self.wall = self.cpu = 0.0
+        self.wall_run = self.cpu_run = None
+
+    def add(self, run, wall, cpu):
+        if self.wall_run is None or wall > self.wall:
+            self.wall, self.wall_run = wall, run
+        if self.cpu_run is None or cpu > self.cpu:
+            self.cpu, self.cpu_run = cpu, run
+
+    def text(self):
+        return "slowest %.1f s (%s), most CPU %.1f s (%s)" % (self.wall, self.wall_run, self.cpu,
+                                                              self.cpu_run)
+
+
 def replay(target):
     ctx = target.ctx
     failures = 0
+    slowest = Slowest()
     cases = kept_cases(ctx, target.name)
     for label, case in cases:
         cwd = fresh_dir(ctx, label.replace("/", "_"))
+        start = time.monotonic()
         reason, rc, out, err = run_case(target, case, cwd)
+        slowest.add(label, time.monotonic() - start, target.last_cpu)
         reason = reason or check_expect(case, rc, out, err)
         if reason:
             failures += 1
             report(target, case, reason, rc, out, err, label.replace("/", "_"))
         else:
             shutil.rmtree(cwd, ignore_errors=True)
-    print("%s: %d kept cases, %d failures" % (target.name, len(cases), failures))
+    print("%s: %d kept cases, %d failures, %s" % (target.name, len(cases), failures,
+                                                  slowest.text()))
     return failures
 
 
@@ -1363,8 +1432,7 @@ def fuzz(target, runs, first, fuzz_seed=None, seconds=None):
     for i, seed in enumerate(seeds):
         target.build(seed, fresh_dir(ctx, "seed-%d" % i))
     failures = 0
-    slowest = 0.0
-    slowest_run = first
+    slowest = Slowest()
     statuses = {}
     end = time.monotonic() + seconds if seconds else None
     done = 0
@@ -1378,9 +1446,7 @@ def fuzz(target, runs, first, fuzz_seed=None, seconds=None):
         cwd = fresh_dir(ctx, "run-%d" % k)
         start = time.monotonic()
         reason, rc, out, err = run_case(target, case, cwd)
-        seconds = time.monotonic() - start
-        if seconds > slowest:
-            slowest, slowest_run = seconds, k
+        slowest.add("run %d" % k, time.monotonic() - start, target.last_cpu)
         statuses[rc] = statuses.get(rc, 0) + 1
         if reason:
             failures += 1
@@ -1388,17 +1454,71 @@ def fuzz(target, runs, first, fuzz_seed=None, seconds=None):
             print("  again: fuzz.py run %s --first %d --runs 1%s" %
                   (target.name, k, "" if fuzz_seed is None else " --seed %d" % fuzz_seed))
         shutil.rmtree(cwd, ignore_errors=True)
-    print("%s: %d runs from %d%s, %d failures, slowest %.1f s (run %d), exit statuses %s" %
+    print("%s: %d runs from %d%s, %d failures, %s, exit statuses %s" %
           (target.name, done, first, "" if fuzz_seed is None else " of seed %d" % fuzz_seed, failures,
-           slowest, slowest_run,
+           slowest.text(),
            ", ".join("%s: %d" % (k, v) for k, v in sorted(statuses.items(), key=str))))
     return failures
 
 
+SUMMARY = re.compile(r"^(\S+): (\d+) runs from \d+ of seed \d+, (\d+) failures, slowest ([\d.]+) s "
+                     r"\((run \d+)\), most CPU ([\d.]+) s \((run \d+)\)", re.M)
+
+
+def fresh(names, opts):
+    """Every target of NAMES on a fresh fuzz seed of its own (or --seed), its runs cut into
+    slices that --jobs harnesses run side by side; a line per target, and the cases that fail."""
+    import concurrent.futures
+    draw = random.SystemRandom()
+    seeds = {name: opts.seed if opts.seed is not None else draw.randrange(1 << 31)
+             for name in names}
+    size = max(1, min(opts.slice, opts.runs))
+    tasks = [(name, first, min(size, opts.runs - first))
+             for name in names for first in range(0, opts.runs, size)]
+    common = ["--bin", opts.bin, "--source", opts.source] + \
+        (["--plugin", opts.plugin] if opts.plugin else []) + (["--slow"] if opts.slow else [])
+
+    def run_slice(task):
+        name, first, runs = task
+        p = subprocess.run([sys.executable, os.path.abspath(__file__), "run", name, "--first",
+                            str(first), "--runs", str(runs), "--seed", str(seeds[name])] + common,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        return task, p.returncode, p.stdout.decode("latin-1", "replace")
+
+    totals = {name: {"runs": 0, "failures": 0, "slices": 0, "wall": (0.0, ""), "cpu": (0.0, "")}
+              for name in names}
+    broken = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, opts.jobs)) as pool:
+        for (name, first, runs), rc, text in pool.map(run_slice, tasks):
+            t = totals[name]
+            t["slices"] += 1
+            m = SUMMARY.search(text)
+            if not m:
+                broken.append(name)
+                t["failures"] += 1
+                print(text.rstrip(), flush=True)
+                continue
+            t["runs"] += int(m.group(2))
+            t["failures"] += int(m.group(3))
+            t["wall"] = max(t["wall"], (float(m.group(4)), m.group(5)))
+            t["cpu"] = max(t["cpu"], (float(m.group(6)), m.group(7)))
+            if int(m.group(3)) or rc:
+                print(text[:m.start()].rstrip(), flush=True)
+            if t["slices"] == sum(1 for task in tasks if task[0] == name):
+                print("%-9s %5d runs of seed %10d: %d failures, slowest %.1f s (%s), most CPU "
+                      "%.1f s (%s)" % (name, t["runs"], seeds[name], t["failures"], t["wall"][0],
+                                       t["wall"][1], t["cpu"][0], t["cpu"][1]), flush=True)
+    failed = sum(t["failures"] for t in totals.values())
+    print("%d targets, %d runs, %d failures%s" % (
+        len(names), sum(t["runs"] for t in totals.values()), failed,
+        "" if not broken else "; no summary from %s" % ", ".join(sorted(set(broken)))))
+    return 1 if failed else 0
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("mode", choices=["run", "replay", "show"])
-    parser.add_argument("target")
+    parser.add_argument("mode", choices=["run", "replay", "show", "fresh"])
+    parser.add_argument("target", help="a target; for fresh, targets separated by commas or all")
     parser.add_argument("--bin", default=".")
     parser.add_argument("--source", default=os.path.dirname(os.path.dirname(HERE)))
     parser.add_argument("--plugin")
@@ -1407,7 +1527,16 @@ def main(argv):
     parser.add_argument("--seed", type=int, help="the fuzz seed the runs' mutations come from")
     parser.add_argument("--seconds", type=float, help="no run starts after this many seconds")
     parser.add_argument("--slow", action="store_true", help="an instrumented build")
+    parser.add_argument("--jobs", type=int, default=2, help="fresh: harnesses side by side")
+    parser.add_argument("--slice", type=int, default=250, help="fresh: runs a harness takes")
     opts = parser.parse_args(argv[1:])
+    if opts.mode == "fresh":
+        names = sorted(TARGETS) if opts.target == "all" else opts.target.split(",")
+        unknown = [n for n in names if n not in TARGETS]
+        if unknown:
+            print("fuzz.py: unknown target %s" % unknown[0], file=sys.stderr)
+            return 2
+        return fresh(names, opts)
     if opts.mode == "show":
         case = Case.load(opts.target, opts.source, os.path.abspath(opts.bin))
         print("args:", [a.decode("latin-1") for a in case.args])

@@ -1,6 +1,7 @@
-// The fuzz harness on one family's programs: every kept case, then shards of seeded mutations.
-// Each shard draws a fresh fuzz seed, unless FUZZ_SEED gives one, and prints it: FUZZ_SEED=N
-// runs the same mutations again. A failing run prints the case; keep it in
+// The fuzz harness on one family's programs: every kept case, then shards of mutations. The
+// shards run the same mutations every time (those of each run's number), so that a verdict
+// depends on the programs alone; FUZZ_SEED=N runs the mutations of fuzz seed N instead. Fresh
+// seeds are a run of their own (tools/fuzz/README.md). A failing run prints the case; keep it in
 // tools/fuzz/found/TARGET as a regression case.
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <ostream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -72,23 +72,26 @@ void PrintTo(const Shard &s, std::ostream *os) { *os << s.target << " shard " <<
 
 class FuzzMutations : public testing::TestWithParam<Shard> {};
 
-// FUZZ_SEED, or a fresh one.
-unsigned long fuzz_seed() {
+// The harness's seed argument: FUZZ_SEED's, or none (the fixed mutations).
+std::string seed_argument() {
   const std::string given = env("FUZZ_SEED");
-  if (!given.empty())
-    return std::stoul(given);
-  return std::random_device()() & 0x7fffffff;
+  if (given.empty())
+    return "";
+  return " --seed " + std::to_string(std::stoul(given));
 }
 
 TEST_P(FuzzMutations, NoCrashHangOrStatusThatDisagrees) {
   const Shard &s = GetParam();
-  const unsigned long seed = fuzz_seed();
-  std::cout << "FUZZ_SEED=" << seed << std::endl;
+  const std::string seed = seed_argument();
+  std::cout << (seed.empty() ? "the fixed mutations" : "FUZZ_SEED=" + env("FUZZ_SEED"))
+            << std::endl;
   Output o = harness("run", s.target,
                      " --runs " + std::to_string(FUZZ_RUNS) + " --first " +
-                         std::to_string(s.index * FUZZ_RUNS) + " --seed " + std::to_string(seed));
-  EXPECT_EQ(o.status, 0) << "FUZZ_SEED=" << seed << "\n" << o.text;
+                         std::to_string(s.index * FUZZ_RUNS) + seed);
+  EXPECT_EQ(o.status, 0) << o.text;
   EXPECT_NE(o.text.find(std::to_string(FUZZ_RUNS) + " runs from"), std::string::npos) << o.text;
+  // Without FUZZ_SEED the harness drew nothing: the runs were those of their numbers.
+  EXPECT_EQ(o.text.find(" of seed ") == std::string::npos, seed.empty()) << o.text;
   EXPECT_NE(o.text.find(" 0 failures"), std::string::npos) << o.text;
 }
 

@@ -21,12 +21,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <sched.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -602,10 +605,11 @@ public:
     for (size_t at; (at = text.find("@SRC@")) != std::string::npos;)
       text.replace(at, 5, proj + "/Src");
     writeAll(proj + "/hello.pxp", text);
-    // The compiler: gcc, except that hold.c waits for the test while the hold FIFO is there.
+    // The compiler: gcc, except that hold.c waits for the test while the hold FIFO is there (in
+    // the shell itself, so that a signal to the compile ends its wait).
     const std::string hold = control() + "/hold.fifo";
     writeAll(control() + "/cc.sh", "#!/bin/sh\nfor a; do case \"$a\" in *hold.c) if [ -p '" + hold +
-                                       "' ]; then cat '" + hold +
+                                       "' ]; then read line < '" + hold +
                                        "' >/dev/null; fi;; esac; done\nexec gcc \"$@\"\n");
     fs::permissions(control() + "/cc.sh", fs::perms::owner_all);
     std::string solution = readAll(proj + "/Config/demo.slx");
@@ -851,5 +855,390 @@ TEST_P(Stopped, NothingOfTheRunIsLeftAndTheOldOutputIsWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Stopped, ::testing::ValuesIn(cases()),
                          [](const auto &info) { return caseName(info.param); });
+
+// ---------------------------------------------------------------------------------------------
+// Single runs as a user starts them: the test makes the run's folders, holds the run where it
+// must be and looks at what is left.
+class Road : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    std::signal(SIGPIPE, SIG_IGN);
+  }
+  void SetUp() override {
+    char pattern[] = "/tmp/orx.road_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    top = pattern;
+    for (const char *folder : {"/run", "/control", "/home", "/tmp"})
+      fs::create_directories(top + folder);
+  }
+  void TearDown() override {
+    for (const pid_t pid : aliveOfRun(-1)) {
+      ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+    }
+    waitFor([&] { return aliveOfRun(-1).empty(); }, 10);
+    std::error_code error;
+    fs::remove_all(top, error);
+  }
+  std::vector<std::string> env() const {
+    return {"HOME=" + top + "/home",
+            "ORX_CONFIG_DIR=" + top + "/home",
+            "TMPDIR=" + top + "/tmp",
+            "TMP=" + top + "/tmp",
+            "ORX_OBJECT_NAMESPACE=road-" + std::to_string(::getpid()),
+            "XDG_RUNTIME_DIR=" + top + "/home"};
+  }
+  // Runs ARGS in FOLDER to its end; standard output and error go to the control folder's log.
+  int run(const std::vector<std::string> &args, const std::string &folder) {
+    int log = openLog(top + "/control/log");
+    const pid_t pid = spawnJob(args, folder, env(), -1, log, log);
+    closeFd(log);
+    return pid > 0 ? finish(pid, [] {}) : -1;
+  }
+  std::string log() const { return readAll(top + "/control/log"); }
+  // True once a process of the run other than the test is left (the test reaps what ended).
+  bool runAlive() { return !aliveOfRun(-1).empty(); }
+
+  std::string top;
+};
+
+// True once process PID has FILE open, or one of its threads waits in an open(2) that has not
+// returned (what it opens then is a FIFO's end with no partner yet).
+bool opening(pid_t pid, const std::string &file) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::error_code error;
+  for (const auto &entry : fs::directory_iterator(proc + "/fd", error)) {
+    std::error_code bad;
+    if (fs::read_symlink(entry.path(), bad) == file)
+      return true;
+  }
+  for (const auto &task : fs::directory_iterator(proc + "/task", error)) {
+    const std::string call = readAll(task.path().string() + "/syscall");
+    if (call.rfind("257 ", 0) == 0 || call.rfind("2 ", 0) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The sort's input is a FIFO no one writes: a stop signal ends the sort at once, as a trapped
+// signal does (255 and message 42), and nothing of it is left.
+class SortFifo : public Road, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SortFifo, AStopSignalEndsTheSortWaitingOnIt) {
+  const int signo = GetParam();
+  const std::string dir = top + "/run";
+  writeAll(dir + "/out.txt", kOld);
+  ASSERT_EQ(::mkfifo((dir + "/in.fifo").c_str(), 0644), 0);
+  fs::create_directories(dir + "/T");
+  int err = openLog(top + "/control/stderr");
+  const pid_t pid =
+      spawnJob({bin("vlqnsort"), "-T", "T", "-o", "out.txt", "in.fifo"}, dir, env(), -1, -1, err);
+  closeFd(err);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(waitFor([&] { return opening(pid, dir + "/in.fifo"); }))
+      << "the sort did not reach its input:" << described({pid});
+  ASSERT_EQ(::kill(pid, signo), 0);
+  const int status = finish(pid, [] {});
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_EQ(readAll(top + "/control/stderr"),
+            "Velquin: 7731-042 Unexpected signal trapped by Velquin\n");
+  EXPECT_EQ(readAll(dir + "/out.txt"), kOld);
+  EXPECT_EQ(namesUnder(dir), (std::vector<std::string>{"T", "in.fifo", "out.txt"}));
+  EXPECT_EQ(namesUnder(top + "/tmp"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SortFifo, ::testing::Values(SIGTERM, SIGINT, SIGHUP), [](const auto &info) {
+      return std::string(info.param == SIGTERM ? "TERM" : info.param == SIGINT ? "INT" : "HUP");
+    });
+
+// The sort held under gdb at the rename that puts its output in place, its hidden temporary
+// already named beside it; then stopped by SIGKILL or SIGTERM.
+class SortRenameWindow : public Road, public ::testing::WithParamInterface<int> {
+protected:
+  struct Held {
+    pid_t gdb = -1;
+    pid_t sort = -1;
+    std::vector<std::string> named; // the run folder's names at the rename
+  };
+
+  Held holdAtRename() {
+    Held held;
+    const std::string dir = top + "/run", control = top + "/control";
+    writeAll(dir + "/out.txt", kOld);
+    writeAll(dir + "/in.txt", "c\nb\na\n");
+    fs::create_directories(dir + "/T");
+    EXPECT_EQ(::mkfifo((control + "/go.fifo").c_str(), 0600), 0);
+    const std::string py = "python open('" + control + "/";
+    const std::vector<std::string> args = {
+        "/usr/bin/gdb",
+        "-nx",
+        "-q",
+        "-batch",
+        "-ex",
+        "set breakpoint pending on",
+        "-ex",
+        "set confirm off",
+        "-ex",
+        "handle SIGTERM nostop noprint pass",
+        "-ex",
+        "break rename if $_streq((char *)$rsi, \"out.txt\")",
+        "-ex",
+        "run",
+        "-ex",
+        py + "pid','w').write('%d\\n' % gdb.selected_inferior().pid)",
+        "-ex",
+        "shell cat '" + control + "/go.fifo' >/dev/null",
+        "-ex",
+        "continue",
+        "-ex",
+        py + "end','w').write('%s %s' % (gdb.convenience_variable('_exitcode'), "
+             "gdb.convenience_variable('_exitsignal')))",
+        "--args",
+        bin("vlqnsort"),
+        "-T",
+        "T",
+        "-o",
+        "out.txt",
+        "in.txt"};
+    int log = openLog(control + "/gdb.log");
+    held.gdb = spawnJob(args, dir, env(), -1, log, log);
+    closeFd(log);
+    // Written whole once it ends with its line's end.
+    EXPECT_TRUE(waitFor([&] {
+      const std::string pid = readAll(control + "/pid");
+      return !pid.empty() && pid.back() == '\n';
+    })) << "the sort did not reach its rename:\n"
+        << readAll(control + "/gdb.log");
+    held.sort = std::atoi(readAll(control + "/pid").c_str());
+    held.named = namesUnder(dir);
+    return held;
+  }
+  // gdb lets the run go on; its end as gdb saw it: "CODE SIGNAL" (None for what does not apply).
+  std::string goOn(const Held &held) {
+    const std::string control = top + "/control";
+    int go = -1;
+    EXPECT_TRUE(waitFor([&] {
+      go = ::open((control + "/go.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return go >= 0;
+    }));
+    closeFd(go);
+    const int status = finish(held.gdb, [] {});
+    EXPECT_TRUE(WIFEXITED(status)) << readAll(control + "/gdb.log");
+    return readAll(control + "/end");
+  }
+  std::string hiddenOf(const std::vector<std::string> &names, pid_t sort) const {
+    const std::string prefix = ".out.txt.orx" + std::to_string(sort) + "_";
+    for (const std::string &name : names)
+      if (name.rfind(prefix, 0) == 0)
+        return name;
+    return {};
+  }
+};
+
+TEST_P(SortRenameWindow, TheOutputAndTheEndAgree) {
+  const int signo = GetParam();
+  const std::string dir = top + "/run";
+  const Held held = holdAtRename();
+  ASSERT_GT(held.sort, 0);
+  const std::string hidden = hiddenOf(held.named, held.sort);
+  EXPECT_FALSE(hidden.empty()) << "no hidden temporary at the rename";
+  EXPECT_EQ(readAll(dir + "/" + hidden), "a\nb\nc\n");
+  ASSERT_EQ(::kill(held.sort, signo), 0);
+  const std::string end = goOn(held);
+  if (signo == SIGKILL) {
+    EXPECT_FALSE(fs::exists("/proc/" + std::to_string(held.sort))) << "the sort runs on";
+    EXPECT_EQ(readAll(dir + "/out.txt"), kOld);
+    EXPECT_EQ(namesUnder(dir), held.named) << "the hidden temporary stays until a later run";
+    // A later run leaves nothing of the killed one.
+    writeAll(dir + "/in.txt", "2\n1\n");
+    ASSERT_EQ(run({bin("vlqnsort"), "-T", "T", "-o", "out.txt", "in.txt"}, dir), 0) << log();
+    EXPECT_EQ(readAll(dir + "/out.txt"), "1\n2\n");
+  } else {
+    // Too late to stop the sort: its output is complete and goes in place.
+    EXPECT_EQ(end, "0 None");
+    EXPECT_EQ(readAll(dir + "/out.txt"), "a\nb\nc\n");
+  }
+  EXPECT_EQ(namesUnder(dir), (std::vector<std::string>{"T", "in.txt", "out.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SortRenameWindow, ::testing::Values(SIGKILL, SIGTERM),
+                         [](const auto &info) {
+                           return std::string(info.param == SIGKILL ? "KILL" : "TERM");
+                         });
+
+// The build program alone is killed outright while make runs a compile: make and what it started
+// end with it, while the compile that waits is still held, and the old program stays.
+TEST_F(Road, AKilledBuildProgramEndsItsMake) {
+  BuildSubject build(top);
+  build.prepare();
+  if (HasFatalFailure())
+    return;
+  const std::string program = top + "/run/proj/Src/hello";
+  const std::string old = readAll(program);
+  const pid_t pid = build.start(Phase::Work, false);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(waitFor([&] { return build.reached(Phase::Work); }));
+  pid_t make = 0;
+  for (const pid_t process : aliveOfRun(pid))
+    if (readAll("/proc/" + std::to_string(process) + "/comm") == "make\n")
+      make = process;
+  ASSERT_GT(make, 0) << "no make below the build program:" << described(aliveOfRun(pid));
+  const auto killed = std::chrono::steady_clock::now();
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  // Orphaned, make may become the test's child: it has ended once it is a zombie or gone.
+  const bool ended = waitFor([&] {
+    const std::string stat = readAll("/proc/" + std::to_string(make) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || stat.substr(close + 2, 1) == "Z";
+  });
+  const auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - killed);
+  EXPECT_TRUE(ended) << "make runs on:" << described(aliveOfRun(pid));
+  std::cout << "make ended " << took.count() << " s after the build program\n";
+  // Nothing of the build is left, though the test still holds the waiting compile.
+  EXPECT_TRUE(waitFor([&] { return !runAlive(); }, 30)) << described(aliveOfRun(pid));
+  build.release();
+  EXPECT_EQ(readAll(program), old);
+  build.laterRun();
+}
+
+// lsdrive's work folder (a copy of its data file) while it waits on its script, a FIFO whose
+// writer says nothing: a stop signal ends it by that signal without the folder; SIGKILL leaves
+// the folder to the next run.
+class LsdriveWork : public Road, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LsdriveWork, TheWorkFolderEndsWithTheRun) {
+  const int signo = GetParam();
+  const std::string dir = top + "/run", tmp = top + "/tmp";
+  writeAll(dir + "/doc.pli", " A: PROC;\n END A;\n");
+  fs::copy_file(bin("qzkpprs.dat"), dir + "/data.dat");
+  ASSERT_EQ(::mkfifo((dir + "/script.fifo").c_str(), 0644), 0);
+  const std::vector<std::string> args = {bin("lsdrive"), "--lib",   "pliscan.so", "--doc",
+                                         "doc.pli",      "--data",  "data.dat",   "--dump",
+                                         "dump.txt",     "--script"};
+  std::vector<std::string> held = args;
+  held.push_back("script.fifo");
+  const pid_t pid = spawnJob(held, dir, env(), -1, -1, -1);
+  ASSERT_GT(pid, 0);
+  // The script's writer is there and says nothing: lsdrive reads on.
+  int writer = -1;
+  ASSERT_TRUE(waitFor([&] {
+    writer = ::open((dir + "/script.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return writer >= 0;
+  }));
+  const std::vector<std::string> work = namesUnder(tmp);
+  ASSERT_EQ(work.size(), 2u) << "the work folder and its data file";
+  EXPECT_EQ(work[0].rfind("lsdrive_" + std::to_string(pid) + "_", 0), 0u) << work[0];
+  ASSERT_EQ(::kill(pid, signo), 0);
+  const int status = finish(pid, [] {});
+  closeFd(writer);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), signo);
+  EXPECT_FALSE(fs::exists(dir + "/dump.txt"));
+  if (signo == SIGKILL) {
+    EXPECT_EQ(namesUnder(tmp), work);
+    std::vector<std::string> later = args;
+    writeAll(dir + "/script.txt", "init\nterm\n");
+    later.push_back("script.txt");
+    EXPECT_EQ(run(later, dir), 0) << log();
+    EXPECT_TRUE(fs::exists(dir + "/dump.txt"));
+  }
+  EXPECT_EQ(namesUnder(tmp), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, LsdriveWork, ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGKILL),
+                         [](const auto &info) {
+                           return std::string(info.param == SIGTERM  ? "TERM"
+                                              : info.param == SIGINT ? "INT"
+                                              : info.param == SIGHUP ? "HUP"
+                                                                     : "KILL");
+                         });
+
+// Runs ARGS in FOLDER, which the run cannot write: for root a read-only view of it (a bind mount
+// in a mount namespace of the run's own), for another user the folder without write permission.
+// TMPDIR is TEMPORARY and TMP is unset. The run's status; 77 when no such folder can be made.
+int runInClosedFolder(const std::string &folder, const std::vector<std::string> &args,
+                      const std::string &temporary, const std::string &log_path) {
+  const bool root = ::geteuid() == 0;
+  if (!root && ::chmod(folder.c_str(), 0555) != 0)
+    return 77;
+  int log = openLog(log_path);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (root &&
+        (::unshare(CLONE_NEWNS) != 0 ||
+         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+         ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0))
+      ::_exit(77);
+    if (::chdir(folder.c_str()) != 0 || ::dup2(log, 1) < 0 || ::dup2(log, 2) < 0)
+      ::_exit(78);
+    ::unsetenv("TMP");
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+      argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(79);
+  }
+  closeFd(log);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!root)
+    ::chmod(folder.c_str(), 0755);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+constexpr const char *kNoClosedFolder =
+    "no folder the run cannot write can be made here: root (as the tests run) writes any folder, "
+    "and no mount namespace of the run's own was to be had for a read-only view";
+
+// The back end run in a folder it cannot write, with TMPDIR writable and no TMP: its work files go
+// to TMPDIR and the listing is written.
+TEST_F(Road, TheBackEndsWorkFilesGoToTmpdirNotTheCurrentFolder) {
+  const std::string control = top + "/control", src = top + "/run/src", out = top + "/run/out";
+  fs::create_directories(src);
+  fs::create_directories(out);
+  std::string unit = "options lang=4 level=0\n"
+                     "declare sym=$main class=10 dtype=14 name=\"main\"\n"
+                     "entry sym=$main linkage=31\nfile w\nentry/sym sym=$main\n"
+                     "ret/plain\nexit/plain\n";
+  writeAll(control + "/u.txt", unit);
+  ASSERT_EQ(run({bin("wcasm"), "u.txt", "u"}, control), 0) << log();
+  for (const char *part : {".wh", ".wi", ".ws", ".w"})
+    fs::copy_file(control + "/u" + part, src + "/blk" + part);
+  // "out" and the object are the folder's names for files elsewhere, which the run may write.
+  fs::create_symlink(out + "/listing", src + "/out");
+  fs::create_symlink(out + "/blk.o", src + "/blk.o");
+  const int status =
+      runInClosedFolder(src, {bin("backend"), "-F", "blk", "-O", "blk.o", "-A", "out"},
+                        top + "/tmp", control + "/log");
+  if (status == 77)
+    GTEST_SKIP() << kNoClosedFolder;
+  EXPECT_EQ(status, 0) << readAll(control + "/log");
+  EXPECT_NE(readAll(out + "/listing").find("main\tproc"), std::string::npos);
+  EXPECT_TRUE(fs::is_regular_file(out + "/blk.o"));
+  EXPECT_EQ(namesUnder(top + "/tmp"), std::vector<std::string>{});
+}
+
+// The sort in a folder it cannot write, with no option file: its work folder goes to TMPDIR.
+TEST_F(Road, TheSortsWorkFolderGoesToTmpdirNotTheCurrentFolder) {
+  const std::string control = top + "/control", src = top + "/run/src", out = top + "/run/out";
+  fs::create_directories(src);
+  fs::create_directories(out);
+  writeAll(src + "/in.txt", "b\na\n");
+  const int status = runInClosedFolder(src, {bin("vlqnsort"), "-o", out + "/sorted", "in.txt"},
+                                       top + "/tmp", control + "/log");
+  if (status == 77)
+    GTEST_SKIP() << kNoClosedFolder;
+  EXPECT_EQ(status, 0) << readAll(control + "/log");
+  EXPECT_EQ(readAll(out + "/sorted"), "a\nb\n");
+  EXPECT_EQ(namesUnder(top + "/tmp"), std::vector<std::string>{});
+}
 
 } // namespace

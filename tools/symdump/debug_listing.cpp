@@ -55,6 +55,8 @@ public:
       return text(static_cast<const Single_Ref_Type *>(record)->target_type, depth + 1) + " &";
     case type_structure:
       return "struct " + shown(static_cast<const Structure_Type *>(record)->name);
+    case type_class_type:
+      return "class " + shown(static_cast<const Class_Type *>(record)->name);
     case type_enumeration: {
       // With its underlying type, in which its values compute.
       const auto *enumeration = static_cast<const Enumeration_Type *>(record);
@@ -104,6 +106,8 @@ public:
       return 4;
     case type_structure:
       return static_cast<const Structure_Type *>(record)->byte_size;
+    case type_class_type:
+      return static_cast<const Class_Type *>(record)->byte_size;
     case type_enumeration:
       return size(static_cast<const Enumeration_Type *>(record)->element_type, depth + 1);
     case type_user_type:
@@ -197,11 +201,28 @@ private:
     switch (kind_of(record)) {
     case symbol_procedure: {
       const auto *r = static_cast<const Procedure_Record *>(record);
-      std::printf("procedure %u 0x%x 0x%x 0x%x %s\n", unit_, flat(r->segment, r->offset), r->length,
-                  r->prologue_length, shown(r->name).c_str());
+      // With its name as shown where that is another (a C++ function's, with its parameters).
+      const std::string display = shown(r->display_name);
+      std::printf(
+          "procedure %u 0x%x 0x%x 0x%x %s%s\n", unit_, flat(r->segment, r->offset), r->length,
+          r->prologue_length, shown(r->name).c_str(),
+          r->display_name == nullptr || display == shown(r->name) ? "" : (" | " + display).c_str());
       walk(node->first_child(), shown(r->name));
       return;
     }
+    case symbol_method: {
+      // A member function, with its class and its name as shown.
+      const auto *r = static_cast<const Method_Record *>(record);
+      std::printf("method %u 0x%x 0x%x 0x%x %s %s | %s\n", unit_, flat(r->segment, r->offset),
+                  r->length, r->prologue_length, shown(r->name).c_str(),
+                  Type_Text::text(r->class_type).c_str(), shown(r->display_name).c_str());
+      walk(node->first_child(), shown(r->name));
+      return;
+    }
+    case symbol_namespace:
+      std::printf("namespace %u %s\n", unit_,
+                  shown(static_cast<const Namespace_Record *>(record)->name).c_str());
+      return;
     case symbol_block: {
       const auto *r = static_cast<const Block_Record *>(record);
       if (is_inlined_call(r))

@@ -4,7 +4,9 @@
 class Module_Image;
 
 // For each unit with a reader: "language U CODE", "file U N PATH",
-// "line U 0xADDR LINE N", "procedure U 0xADDR 0xLENGTH 0xPROLOGUE NAME",
+// "line U 0xADDR LINE N", "procedure U 0xADDR 0xLENGTH 0xPROLOGUE NAME" (and
+// " | SHOWN" where the name shown is another), "method U 0xADDR 0xLENGTH
+// 0xPROLOGUE NAME CLASS | SHOWN", "namespace U NAME",
 // "block U SCOPE 0xADDR 0xLENGTH", "frame U SCOPE NAME OFFSET SIZE TYPE",
 // "register U SCOPE NAME REGISTER SIZE TYPE", "static U SCOPE NAME 0xADDR SIZE TYPE",
 // "based U SCOPE NAME SLOT OFFSET SIZE TYPE", "label U SCOPE NAME 0xADDR" and

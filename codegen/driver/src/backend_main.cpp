@@ -18,6 +18,8 @@
 #include "wcode/reader.h"
 #include "wcode/statements.h"
 
+#include "workfolder.hpp"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -29,12 +31,14 @@ namespace {
 
 void *work_block = nullptr;
 
+// The work files go to TMP's folder; without one, to the system's temporary folder (TMPDIR, else
+// /tmp) rather than the current folder, which the user may not be able to write.
 void read_temp_directory() {
   const char *tmp = std::getenv("TMP");
   std::string dir;
   if (tmp != nullptr && !wcode_tmp_directory(tmp, dir))
     msg_fatal(msg_get(), MSG_BAD_TMP);
-  backend_files.temp_directory = dir.empty() ? "." : dir;
+  backend_files.temp_directory = dir.empty() ? orx::temporary_folder() : dir;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "select/source_lines.h"
 #include "symbols/symbol.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -58,6 +59,7 @@ struct Rel {
   // A label not placed yet when referred to: its section, and so the
   // section symbol, is known once it is placed.
   const IlSymbol *placed_later = nullptr;
+  int32_t held = 0; // what the writer added into the field
 };
 
 struct Patch {
@@ -76,7 +78,9 @@ struct Section {
   uint32_t header = 0;
   uint32_t symbol = 0;
   uint32_t rel_header = 0;
-  std::deque<Rel> rels; // grows without moving what it holds
+  std::deque<Rel> rels;      // grows without moving what it holds
+  uint32_t rel_end = 0;      // the end of the highest relocated field
+  bool rels_in_order = true; // rels by rising offset (code is)
   std::vector<Patch> patches;
   int state = 0;
   int32_t group = -1; // index into the writer's groups
@@ -173,6 +177,7 @@ public:
       repeat = 1;
     settle(s);
     uint64_t end = uint64_t(offset) + uint64_t(unit_size) * repeat;
+    release_fields(s, offset, end);
     if (end > s.data.size())
       s.data.resize(end, 0);
     for (uint32_t i = 0; i < repeat; ++i) {
@@ -597,12 +602,63 @@ private:
     return offset;
   }
 
+  void add_rel(Section &s, const Rel &rel) {
+    if (!s.rels.empty() && rel.offset < s.rels.back().offset)
+      s.rels_in_order = false;
+    s.rels.push_back(rel);
+    s.rel_end = std::max(s.rel_end, rel.offset + 4);
+  }
+
+  // Bytes written over a relocated field take the place of the address: its
+  // relocation goes, and what is left of the field holds the addend as it
+  // was given, as the listing shows it.
+  void release_fields(Section &s, uint32_t from, uint64_t to) {
+    if (from >= s.rel_end || to <= from)
+      return;
+    auto it = s.rels.begin();
+    if (s.rels_in_order)
+      it = std::lower_bound(s.rels.begin(), s.rels.end(), from < 3 ? 0 : from - 3,
+                            [](const Rel &r, uint32_t at) { return r.offset < at; });
+    while (it != s.rels.end()) {
+      if (it->offset >= to) {
+        if (s.rels_in_order)
+          break;
+        ++it;
+        continue;
+      }
+      if (it->offset + 4 <= from) {
+        ++it;
+        continue;
+      }
+      int32_t held = it->held;
+      if (const IlSymbol *late = it->placed_later) {
+        auto patch = std::find_if(s.patches.begin(), s.patches.end(), [&](const Patch &p) {
+          return p.position == it->offset && p.kind == 4 && p.target == late;
+        });
+        if (patch != s.patches.end())
+          s.patches.erase(patch);
+        else
+          held += late->offset; // the patch has been applied
+      }
+      field_add(s, it->offset, -held);
+      it = s.rels.erase(it);
+    }
+  }
+
+  static void field_add(Section &s, uint32_t offset, int32_t v) {
+    uint8_t *f = s.data.data() + offset;
+    uint32_t n = uint32_t(f[0]) | uint32_t(f[1]) << 8 | uint32_t(f[2]) << 16 | uint32_t(f[3]) << 24;
+    n += static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+      f[i] = uint8_t(n >> (8 * i));
+  }
+
   // An R_386_32 relocation of the field at `offset` against symbol entry
   // `symbol`.
   void relocate_32(int32_t section, uint32_t offset, uint32_t symbol) {
     Section &s = at(section);
     need_rel_section(s);
-    s.rels.push_back({offset, symbol, 1});
+    add_rel(s, {offset, symbol, 1});
   }
 
   void reference_at(int32_t section, uint32_t offset, uint8_t fixup_type, IlSymbol *target) {
@@ -628,13 +684,10 @@ private:
     need_rel_section(s);
     uint32_t symbol = 0;
     const IlSymbol *late = nullptr;
-    auto field_add = [&](int32_t v) {
-      uint8_t *f = s.data.data() + offset;
-      uint32_t old =
-          uint32_t(f[0]) | uint32_t(f[1]) << 8 | uint32_t(f[2]) << 16 | uint32_t(f[3]) << 24;
-      uint32_t n = old + static_cast<uint32_t>(v);
-      for (int i = 0; i < 4; ++i)
-        f[i] = uint8_t(n >> (8 * i));
+    int32_t held = 0;
+    auto hold = [&](int32_t v) {
+      field_add(s, offset, v);
+      held += v;
     };
     if (target != nullptr && target->writer_index != 0) {
       symbol = target->writer_index;
@@ -647,15 +700,15 @@ private:
         internal();
       symbol = sections_[static_cast<size_t>(seg)].symbol;
       if (target->flags & SYM_PLACED) {
-        field_add(target->offset);
+        hold(target->offset);
       } else {
         s.patches.push_back({offset, 4, target, 0});
         late = target;
       }
     }
     if (fixup_type == 6 && target != nullptr)
-      field_add(-4);
-    s.rels.push_back({offset, symbol, type, late});
+      hold(-4);
+    add_rel(s, {offset, symbol, type, late, held});
   }
 
   StagedFile file_;

@@ -21,15 +21,25 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
 
-std::unordered_map<const IlSymbol *, int64_t> g_labels;
+// Where each label of the procedure lies: its offset in the part of the
+// procedure's code it belongs to (the procedure's section, or a piece of
+// it). A label of another part than the one being laid out or encoded is
+// reached through a relocation.
+struct LabelPlace {
+  int64_t offset;
+  size_t part;
+};
+std::unordered_map<const IlSymbol *, LabelPlace> g_labels;
+size_t g_part = 0;
 
 int64_t label_offset(const IlSymbol *label) {
   auto it = g_labels.find(label);
-  return it == g_labels.end() ? -1 : it->second;
+  return it == g_labels.end() || it->second.part != g_part ? -1 : it->second.offset;
 }
 
 uint32_t alignment_before(const MachInsn *m) {
@@ -71,7 +81,7 @@ uint32_t place(Layout &l, uint32_t base) {
     l.padding[i] = static_cast<uint8_t>(n);
     l.offsets[i] = at;
     if (m->op == I_LAB || m->op == I_PLAB)
-      g_labels[static_cast<const IlSymbol *>(m->ref1)] = at;
+      g_labels[static_cast<const IlSymbol *>(m->ref1)] = {at, g_part};
     if (!l.sized || is_label_jump(m)) {
       EncodedInsn e;
       encode_insn(m, at, nullptr, e);
@@ -96,7 +106,6 @@ bool fits_short(const Layout &l, size_t i) {
 }
 
 void lay_out(Layout &l, uint32_t base) {
-  g_labels.clear();
   l.lengths.resize(l.insns.size());
   l.sized = false;
   for (MachInsn *m : l.insns)
@@ -189,23 +198,33 @@ bool own_section(const IlSymbol *p) {
 // fixups given relative to the record.
 class CodeSink {
 public:
-  CodeSink(ObjectWriter *w, IlSymbol *proc) : w_(w) {
-    if (!own_section(proc)) {
+  // `own`: the procedure (or the piece of an own section that `proc` names)
+  // has a section of its own.
+  CodeSink(ObjectWriter *w, IlSymbol *proc, bool own) : w_(w) {
+    if (!own) {
       section_ = proc != nullptr && proc->segment > 0 ? proc->segment : 1;
       return;
     }
     owner_ = proc;
     if (proc->writer_index == 0)
       w->declareSymbol(proc->storage_class == 12 ? 3 : 1, proc);
-    buffer_ = w->procedureBuffer(proc);
-    if (w->asOmfWriter() != nullptr) {
+    select();
+  }
+
+  // Makes the sink's section or record the one the writer fills (a writer
+  // of records fills one at a time).
+  void select() {
+    if (owner_ == nullptr)
+      return;
+    buffer_ = w_->procedureBuffer(owner_);
+    if (w_->asOmfWriter() != nullptr) {
       record_ = true;
       section_ = 0;
       return;
     }
     // A writer that gives the procedure a section of its own names it in
     // the procedure's segment.
-    section_ = proc->segment;
+    section_ = owner_->segment;
     buffer_ = nullptr;
   }
 
@@ -363,49 +382,154 @@ int32_t section_named(ObjectWriter *w, std::string_view want) {
   return -1;
 }
 
+// A label of a procedure's own section where a piece of the section starts
+// (its code goes to the section of the label's second symbol), or where a
+// piece ends (the code goes on in the procedure's section).
+IlSymbol *piece_started(const MachInsn *m) {
+  if (m->op != I_LAB || m->mem == nullptr || m->mem->sym == nullptr)
+    return nullptr;
+  const LabelExt *l = static_cast<const IlSymbol *>(m->ref1)->label();
+  return l != nullptr && l->starts_piece ? m->mem->sym : nullptr;
+}
+
+bool ends_piece(const IlSymbol *label) {
+  const LabelExt *l = label != nullptr ? label->label() : nullptr;
+  return l != nullptr && l->ends_piece;
+}
+
+// The parts of one procedure's code: the procedure's section (part 0) and
+// the pieces of it, one per second symbol, each laid out from where its
+// section stands.
+struct Parts {
+  std::vector<IlSymbol *> owners;
+  std::vector<Layout> layouts;
+  std::vector<long> part_of; // of each instruction of the run; -1: not written
+
+  size_t part_for(IlSymbol *owner) {
+    for (size_t p = 1; p < owners.size(); ++p)
+      if (owners[p] == owner)
+        return p;
+    owners.push_back(owner);
+    layouts.emplace_back();
+    return owners.size() - 1;
+  }
+};
+
+// Splits the run into its parts. In an own section, from a label that
+// starts a piece the code goes to the piece, until a label that ends it; a
+// jmp of the procedure's part to a label further on that ends a piece is not
+// written (the code after the piece follows in the procedure's section
+// where the piece began).
+Parts split_parts(std::vector<MachInsn *> &run, IlSymbol *proc) {
+  Parts parts;
+  parts.owners.push_back(proc);
+  parts.layouts.emplace_back();
+  parts.part_of.assign(run.size(), 0);
+  parts.layouts[0].insns.reserve(run.size());
+  bool own = own_section(proc);
+  size_t current = 0;
+  std::unordered_set<const IlSymbol *> met; // the labels before the instruction
+  for (size_t i = 0; i < run.size(); ++i) {
+    MachInsn *m = run[i];
+    if (own && m->op == I_LAB) {
+      if (IlSymbol *owner = piece_started(m))
+        current = parts.part_for(owner);
+      else if (current != 0 && ends_piece(static_cast<const IlSymbol *>(m->ref1)))
+        current = 0;
+      met.insert(static_cast<const IlSymbol *>(m->ref1));
+    }
+    const IlSymbol *target = m->mem != nullptr ? m->mem->sym : nullptr;
+    if (own && current == 0 && m->op == I_JMP && m->kind2 == K_LABEL && ends_piece(target) &&
+        met.count(target) == 0) {
+      parts.part_of[i] = -1;
+      continue;
+    }
+    parts.part_of[i] = static_cast<long>(current);
+    parts.layouts[current].insns.push_back(m);
+  }
+  return parts;
+}
+
 // Encodes the instructions of one procedure (from its proc to its endp).
 void emit_run(ObjectWriter *w, std::vector<MachInsn *> &run) {
   IlSymbol *proc = nullptr;
   if (!run.empty() && run.front()->op == I_PROC)
     proc = static_cast<IlSymbol *>(run.front()->ref1);
-  CodeSink sink(w, proc);
-  Layout l;
-  l.insns = run;
-  l.offsets.resize(run.size());
-  l.padding.resize(run.size());
-  uint32_t base = sink.offset();
-  lay_out(l, base);
+  Parts parts = split_parts(run, proc);
+  size_t count = parts.owners.size();
+  std::vector<CodeSink> sinks;
+  std::vector<uint32_t> at(count), start(count);
+  sinks.reserve(count);
+  g_labels.clear();
+  for (size_t p = 0; p < count; ++p) {
+    sinks.emplace_back(w, parts.owners[p], p == 0 ? own_section(proc) : true);
+    Layout &l = parts.layouts[p];
+    l.offsets.resize(l.insns.size());
+    l.padding.resize(l.insns.size());
+    start[p] = at[p] = sinks[p].offset();
+    g_part = p;
+    lay_out(l, at[p]);
+  }
   // The labels' final places, before any instruction refers to them: an
   // address of a label further on (mov eax, offset L) is relocated against
   // the label's section with the label's offset, not patched when the unit
   // ends, when the label is long gone. A label of a procedure with a record
-  // of its own is known through its procedure.
-  for (size_t i = 0; i < run.size(); ++i) {
-    if (run[i]->op != I_LAB && run[i]->op != I_PLAB)
-      continue;
-    auto *label = static_cast<IlSymbol *>(run[i]->ref1);
-    label->offset = static_cast<int32_t>(l.offsets[i]);
-    label->segment = static_cast<int16_t>(sink.section());
-    if (label->parent == nullptr)
-      label->parent = proc;
-    label->flags |= SYM_PLACED;
+  // of its own is known through its procedure, one of a piece through the
+  // piece's symbol, which lies where the piece starts.
+  for (size_t p = 0; p < count; ++p) {
+    const Layout &l = parts.layouts[p];
+    for (size_t i = 0; i < l.insns.size(); ++i) {
+      MachInsn *m = l.insns[i];
+      if (m->op != I_LAB && m->op != I_PLAB)
+        continue;
+      auto *label = static_cast<IlSymbol *>(m->ref1);
+      label->offset = static_cast<int32_t>(l.offsets[i]);
+      label->segment = static_cast<int16_t>(sinks[p].section());
+      if (p != 0)
+        label->parent = parts.owners[p];
+      else if (label->parent == nullptr)
+        label->parent = proc;
+      label->flags |= SYM_PLACED;
+      IlSymbol *owner = p != 0 ? piece_started(m) : nullptr;
+      if (owner != nullptr && !(owner->flags & SYM_PLACED)) {
+        owner->offset = label->offset;
+        owner->flags |= SYM_PLACED;
+      }
+    }
   }
-  uint32_t proc_start = base;
-  uint32_t at = base;
+  size_t p = 0;
+  if (count > 1)
+    sinks[0].select();
+  uint32_t proc_start = at[0];
   for (size_t i = 0; i < run.size(); ++i) {
     MachInsn *m = run[i];
     if (lst_active())
       lst_source_lines(m);
+    if (parts.part_of[i] < 0) {
+      // The jmp over a piece: its place holds the code after the piece.
+      if (lst_active()) {
+        lst_code_columns(at[p] - proc_start, 0, nullptr, m);
+        lst_instruction(m);
+      }
+      continue;
+    }
+    if (static_cast<size_t>(parts.part_of[i]) != p) {
+      p = static_cast<size_t>(parts.part_of[i]);
+      sinks[p].select();
+      proc_start = start[p];
+    }
+    g_part = p;
+    CodeSink &sink = sinks[p];
     uint8_t pad[64];
-    int n = encode_padding(at, alignment_before(m), multi_byte_padding(m), pad);
-    sink.put(at, pad, static_cast<uint32_t>(n));
-    at += static_cast<uint32_t>(n);
-    emit_note_line(m, at, sink.line_section(), sink.owner(), emits_bytes(m));
+    int n = encode_padding(at[p], alignment_before(m), multi_byte_padding(m), pad);
+    sink.put(at[p], pad, static_cast<uint32_t>(n));
+    at[p] += static_cast<uint32_t>(n);
+    emit_note_line(m, at[p], sink.line_section(), sink.owner(), emits_bytes(m));
     if (m->op == I_PROC && proc != nullptr) {
       if (lst_active())
-        lst_code_columns(at - proc_start, n, pad, m);
-      proc_start = at;
-      proc->offset = static_cast<int32_t>(at);
+        lst_code_columns(at[p] - proc_start, n, pad, m);
+      proc_start = start[p] = at[p];
+      proc->offset = static_cast<int32_t>(at[p]);
       if (!sink.in_record())
         proc->segment = static_cast<int16_t>(sink.section());
       proc->flags |= SYM_PLACED;
@@ -419,37 +543,45 @@ void emit_run(ObjectWriter *w, std::vector<MachInsn *> &run) {
       continue;
     }
     EncodedInsn e;
-    encode_insn(m, at, label_offset, e);
+    encode_insn(m, at[p], label_offset, e);
     for (int f = 0; f < e.fixup_count; ++f)
       static_declare_reference(e.fixups[f].target);
-    sink.put_fixed(at, e.bytes, e.length, e.fixups, e.fixup_count);
+    sink.put_fixed(at[p], e.bytes, e.length, e.fixups, e.fixup_count);
     uint8_t listed[16];
     std::memcpy(listed, e.bytes, sizeof listed);
     for (int f = 0; f < e.fixup_count; ++f)
       listed_field_as_written(listed + e.fixups[f].position, e.fixups[f]);
     if (lst_active() && m->op != I_ENDP) {
       if (m->op == I_LAB)
-        lst_code_columns(at - proc_start, n, pad, m);
+        lst_code_columns(at[p] - proc_start, n, pad, m);
       else
-        lst_code_columns(at - proc_start, e.length, listed, m);
+        lst_code_columns(at[p] - proc_start, e.length, listed, m);
       lst_instruction(m);
     }
-    at += e.length;
+    at[p] += e.length;
     if (m->op == I_ENDP && proc != nullptr) {
-      proc->later_word = at - proc_start;
-      uint32_t code_end = at;
+      proc->later_word = at[0] - start[0];
+      for (size_t q = 1; q < count; ++q)
+        parts.owners[q]->later_word = at[q] - start[q];
+      uint32_t code_end = at[p];
       std::vector<uint8_t> words;
-      at = emit_exception_words(sink, proc, at, words);
+      at[p] = emit_exception_words(sink, proc, at[p], words);
       if (lst_active()) {
         if (!words.empty())
           lst_note_exception_words(code_end - proc_start, words.data(),
                                    static_cast<int>(words.size()));
         lst_instruction(m);
       }
-      sink.flush();
+      for (size_t q = 0; q < count; ++q) {
+        if (q != p)
+          sinks[q].select();
+        sinks[q].flush();
+      }
+      if (count > 1)
+        sinks[p].select();
       emit_thunk_fixups(w, proc);
       if (backend_options.plix_except)
-        emit_plix_entry(w, proc, proc_start, at - 1, sink.owner() != nullptr);
+        emit_plix_entry(w, proc, start[0], at[0] - 1, sinks[0].owner() != nullptr);
     }
   }
 }
@@ -473,6 +605,8 @@ void emit_guard_call_returns() {
 }
 
 uint32_t emit_lay_out_procedure(uint32_t base) {
+  g_labels.clear();
+  g_part = 0;
   Layout l;
   for (MachInsn *m = proc_head; m != nullptr; m = m->next)
     l.insns.push_back(m);

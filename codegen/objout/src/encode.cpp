@@ -255,6 +255,10 @@ void Encoder::jump(uint8_t short_op, const uint8_t *near_op, int near_len) {
   }
   for (int i = 0; i < near_len; ++i)
     byte(near_op[i]);
+  // A label of another section (a piece of an own section and the rest of
+  // it) is reached through a self-relative relocation.
+  if (to < 0 && target != nullptr)
+    fixup(6, target);
   int64_t rel = to >= 0 ? to - (offset_ + near_len + 4) : 0;
   word(static_cast<uint32_t>(rel));
 }

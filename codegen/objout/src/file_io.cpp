@@ -104,24 +104,10 @@ namespace {
 // The process number in the name of a work file ("AS", "CD" or "BD", the number, "_" and six
 // letters or digits), or 0 when NAME is no such name.
 pid_t work_file_owner(const char *name) {
-  if (std::strncmp(name, "AS", 2) != 0 && std::strncmp(name, "CD", 2) != 0 &&
-      std::strncmp(name, "BD", 2) != 0)
-    return 0;
-  const char *p = name + 2;
-  long pid = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    pid = pid * 10 + (*p - '0');
-    if (pid > 0x3FFFFFFF)
-      return 0;
-  }
-  if (p == name + 2 || *p != '_')
-    return 0;
-  for (int k = 1; k <= 6; ++k) {
-    const char c = p[k];
-    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-      return 0;
-  }
-  return p[7] == '\0' ? static_cast<pid_t>(pid) : 0;
+  for (const char *tag : {"AS", "CD", "BD"})
+    if (const pid_t pid = orx::numbered_name_owner(name, tag); pid > 0)
+      return pid;
+  return 0;
 }
 
 } // namespace

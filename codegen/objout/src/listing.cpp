@@ -514,8 +514,8 @@ void lst_code_columns(uint32_t offset, int count, const uint8_t *bytes, const Ma
   if (count == 0) {
     if (m->op == I_LAB && m->imm != 0)
       lst_write_code_only(hex8(offset) + " " + std::string(24, ' '));
-    else if (m->op == I_LAB || m->op == I_PROC || m->op == I_ENDP)
-      lst_write_code_only(kBlanks34);
+    else if (m->op == I_LAB || m->op == I_PROC || m->op == I_ENDP || m->op == I_JMP)
+      lst_write_code_only(kBlanks34); // a jmp without bytes: the one over a piece
     return;
   }
   if (m->op == I_ENDP)
@@ -579,6 +579,12 @@ void lst_instruction(const MachInsn *m) {
     const IlSymbol *l = static_cast<const IlSymbol *>(m->ref1);
     if (m->imm != 0) {
       line("\talign " + lst_format_hex(static_cast<uint32_t>(m->imm)) + "\r\n");
+      lst_write_code_only(kBlanks34);
+    }
+    // A label that starts a piece of an own section names the piece's symbol.
+    const LabelExt *x = l != nullptr ? l->label() : nullptr;
+    if (x != nullptr && x->starts_piece && m->mem != nullptr && m->mem->sym != nullptr) {
+      line("\tpublic " + lst_symbol_name(m->mem->sym) + "\r\n");
       lst_write_code_only(kBlanks34);
     }
     line(lst_symbol_name(l) + ":\r\n");

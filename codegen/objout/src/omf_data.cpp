@@ -224,12 +224,14 @@ void omf_reference(OmfWriter::State &s, int32_t section, OmfCarrier &c, uint32_t
   // A target in this module: the linker adds its segment's (or its
   // procedure record's) place to the field, so the field holds the target's
   // offset there.
+  uint32_t held = 0;
   auto hold_offset = [&] {
     if (type < 1 || type > 6)
       return;
-    if (target->flags & SYM_PLACED)
-      add_into(c.data, at, type == 4 ? 2 : 4, static_cast<uint32_t>(target->offset));
-    else
+    if (target->flags & SYM_PLACED) {
+      held = static_cast<uint32_t>(target->offset);
+      add_into(c.data, at, type == 4 ? 2 : 4, held);
+    } else
       patches.push_back({uint8_t(type == 4 ? 2 : 4), c.offset + at, target, 0});
   };
   // A label of a procedure with a record of its own: reached through the
@@ -250,7 +252,7 @@ void omf_reference(OmfWriter::State &s, int32_t section, OmfCarrier &c, uint32_t
       inconsistent();
     hold_offset();
   }
-  OmfFixup f{at, omf::field_size(type), bits, {}};
+  OmfFixup f{at, omf::field_size(type), bits, {}, held, uint8_t(type == 4 ? 2 : 4)};
   uint8_t frame = type == 4 ? (external != 0 ? 0x20 : 0x80) : 0x90;
   std::vector<uint8_t> &r = f.rest;
   if (target == nullptr) {
@@ -397,6 +399,31 @@ bool OmfWriter::bytesWritten(uint8_t *position, OutBuffer *buffer) {
   return false;
 }
 
+namespace {
+
+// Bytes written over a fixed-up field of the open record take the place of
+// the address: its fixup goes, and what is left of the field holds the
+// addend as it was given.
+void release_fields(OmfSection &sec, uint32_t from, uint64_t to) {
+  std::vector<OmfFixup> &fixups = sec.open.fixups;
+  for (auto f = fixups.begin(); f != fixups.end();) {
+    if (f->at >= to || f->at + f->size <= from) {
+      ++f;
+      continue;
+    }
+    uint32_t place = sec.open.offset + f->at;
+    auto patch = std::find_if(sec.patches.begin(), sec.patches.end(),
+                              [&](const OmfPatch &p) { return p.offset == place; });
+    if (patch != sec.patches.end())
+      sec.patches.erase(patch);
+    if (f->held != 0)
+      add_into(sec.open.data, f->at, f->held_width, 0u - f->held);
+    f = fixups.erase(f);
+  }
+}
+
+} // namespace
+
 void OmfWriter::emitDataAt(int32_t section, uint32_t offset, uint32_t unit_size, uint32_t repeat,
                            const uint8_t *data, uint8_t fixup_type, IlSymbol *target) {
   State &s = *s_;
@@ -457,6 +484,8 @@ void OmfWriter::emitDataAt(int32_t section, uint32_t offset, uint32_t unit_size,
         at = 0;
       }
       std::vector<uint8_t> &d = sec.open.data;
+      if (at < d.size())
+        release_fields(sec, at, at + unit_size);
       if (at + unit_size > d.size())
         d.resize(at + unit_size);
       std::memcpy(d.data() + at, data, unit_size);

@@ -19,9 +19,9 @@ namespace omf {
 // Largest record, type byte through checksum.
 constexpr uint32_t RECORD_LIMIT = 1024;
 
-using le::put8;
 using le::put16;
 using le::put32;
+using le::put8;
 // An index of one byte below 128, else two with 0x80 in the first.
 void put_index(std::vector<uint8_t> &v, uint32_t index);
 uint32_t index_size(uint32_t index);
@@ -44,6 +44,8 @@ struct OmfFixup {
   uint32_t size;
   uint16_t locat_bits;
   std::vector<uint8_t> rest;
+  uint32_t held = 0; // what the writer added into the field's first held_width bytes
+  uint8_t held_width = 4;
 };
 
 // A place that waits for its target's offset; `offset` is where the field

@@ -2,8 +2,10 @@
 #include "select/insn.h"
 
 #include "select/decimal.h"
+#include "select/translate.h"
 
 #include "driver/messages.h"
+#include "driver/options.h"
 #include "machine/vreg.h"
 
 #include <memory>
@@ -274,10 +276,29 @@ MachInsn *mi_new(MachInsn *after, int16_t op) {
     m->line = m->next->line;
   else
     m->line = current_line_index;
-  if (insn_table[op].flags & 0x40)
+  if (insn_table[op].flags & 0x40) {
     ++block_x87_count;
+    if (sel_current_proc != nullptr && sel_current_proc->proc() != nullptr)
+      sel_current_proc->proc()->uses_fpu = true;
+  }
   return m;
 }
+
+namespace {
+
+// A PL/I procedure that has used the x87 unit waits for it before each call,
+// so that an exception of its last operation is reported in the procedure,
+// not somewhere in the callee (unless the unit option for extended floating
+// values is on).
+void wait_before_call(int16_t op) {
+  if (!insn_is_call(op) || backend_options.source_language != 3 ||
+      backend_options.fp_extended_folding || sel_current_proc == nullptr ||
+      sel_current_proc->proc() == nullptr || !sel_current_proc->proc()->uses_fpu)
+    return;
+  mi_append(I_FWAIT);
+}
+
+} // namespace
 
 MachInsn *mi_append(int16_t op) {
   if (dec_program_open && !dec_appending)
@@ -317,6 +338,7 @@ PseudoReg *mi_extra_vreg(const MachInsn *insn, int n) {
 }
 
 MachInsn *mi_append_vreg(int16_t op, PseudoReg *reg) {
+  wait_before_call(op);
   MachInsn *m = mi_append(op);
   m->kind2 = K_REG;
   m->ref2 = reg;
@@ -378,6 +400,7 @@ MachInsn *mi_append_mem(int16_t op, uint8_t kind, IlSymbol *sym, int32_t disp, P
     return mi_append_vreg(op, base);
   if (kind == K_IMM || kind == K_SYMADDR)
     return mi_append_const(op, disp, sym);
+  wait_before_call(op);
   MachInsn *m = mi_append(op);
   set_mem(m, kind, sym, disp, base, index, scale);
   m->dest = writes_operand(op) ? 1 : 0;

@@ -13,6 +13,7 @@
 #include "symbols/symbol.h"
 
 #include <cstring>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +51,11 @@ struct PendingFixup {
   uint8_t kind;
 };
 std::vector<PendingFixup> g_pending;
+// The fields of g_pending still waiting for their target, by section and
+// offset.
+std::map<std::pair<int16_t, uint32_t>, size_t> g_waiting;
+// The address fields written with their relocation: their addends.
+std::map<std::pair<int16_t, uint32_t>, int32_t> g_addresses;
 
 uint32_t rd32(const uint8_t *p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -65,12 +71,60 @@ uint8_t default_alignment(const IlSymbol *s) {
 
 bool read_only(const IlSymbol *s) { return (s->storage_attributes & 0x04000000) != 0; }
 
+// A value written over an address whose target is not placed yet takes the
+// field's place: the address is never written, and what is left of the
+// field holds its addend, as the listing shows it.
+void drop_waiting_fields(int16_t segment, uint32_t from, uint64_t to) {
+  if (g_waiting.empty())
+    return;
+  auto it = g_waiting.lower_bound({segment, from < 3 ? 0 : from - 3});
+  while (it != g_waiting.end() && it->first.first == segment && it->first.second < to) {
+    PendingFixup &f = g_pending[it->second];
+    if (f.offset + 4 <= from) {
+      ++it;
+      continue;
+    }
+    uint8_t bytes[4];
+    for (int i = 0; i < 4; ++i)
+      bytes[i] = uint8_t(static_cast<uint32_t>(f.addend) >> (8 * i));
+    object_writer->emitDataAt(f.segment, f.offset, 4, 1, bytes, 0, nullptr);
+    f.target = nullptr;
+    it = g_waiting.erase(it);
+  }
+}
+
+// A value written over part of an address field that has been written: the
+// rest of the field holds the addend, written plainly first (a writer whose
+// records a linker takes in order overwrites the relocated bytes with it).
+void release_addresses(int16_t segment, uint32_t from, uint64_t to) {
+  if (g_addresses.empty())
+    return;
+  auto it = g_addresses.lower_bound({segment, from < 3 ? 0 : from - 3});
+  while (it != g_addresses.end() && it->first.first == segment && it->first.second < to) {
+    uint32_t field = it->first.second;
+    if (field + 4 <= from) {
+      ++it;
+      continue;
+    }
+    if (field < from || field + 4 > to) {
+      uint8_t bytes[4];
+      for (int i = 0; i < 4; ++i)
+        bytes[i] = uint8_t(static_cast<uint32_t>(it->second) >> (8 * i));
+      object_writer->emitDataAt(segment, field, 4, 1, bytes, 0, nullptr);
+    }
+    it = g_addresses.erase(it);
+  }
+}
+
 void emit_data(IlSymbol *item, uint32_t offset, uint32_t len, uint32_t count, const uint8_t *value,
                uint8_t fixup, IlSymbol *target) {
   if (object_writer == nullptr || !backend_options.object_wanted)
     return;
   if (item->flags & SYM_COMMUNAL)
     return; // a communal item has no storage of its own
+  uint64_t end = uint64_t(offset) + uint64_t(len) * (count ? count : 1);
+  drop_waiting_fields(item->segment, offset, end);
+  release_addresses(item->segment, offset, end);
   object_writer->emitDataAt(item->segment, offset, len, count, value, fixup, target);
 }
 
@@ -270,13 +324,16 @@ void static_resolve_fixups(IlSymbol *target, int32_t) {
   for (PendingFixup &f : g_pending) {
     if (f.target != target)
       continue;
+    g_waiting.erase({f.segment, f.offset});
     static_declare_reference(target);
     uint8_t bytes[4];
     uint32_t v = static_cast<uint32_t>(f.addend);
     for (int i = 0; i < 4; ++i)
       bytes[i] = uint8_t(v >> (8 * i));
-    if (object_writer != nullptr && backend_options.object_wanted)
+    if (object_writer != nullptr && backend_options.object_wanted) {
       object_writer->emitDataAt(f.segment, f.offset, 4, 1, bytes, f.kind, target);
+      g_addresses[{f.segment, f.offset}] = f.addend;
+    }
     f.target = nullptr;
   }
 }
@@ -369,9 +426,13 @@ void static_item_init(IlSymbol *item, int32_t off, uint8_t type, uint32_t len, i
         (target->flags & SYM_PLACED) != 0 ||
         (target->storage_class != 4 && target->storage_class != 5 && target->storage_class != 7);
     if (!placed) {
-      for (int32_t i = 0; i < count; ++i)
-        g_pending.push_back(
-            {item, item->segment, at + 4u * static_cast<uint32_t>(i), target, addend, kind});
+      if (object_writer != nullptr && backend_options.object_wanted)
+        drop_waiting_fields(item->segment, at, at + 4ull * static_cast<uint32_t>(count));
+      for (int32_t i = 0; i < count; ++i) {
+        uint32_t field = at + 4u * static_cast<uint32_t>(i);
+        g_waiting[{item->segment, field}] = g_pending.size();
+        g_pending.push_back({item, item->segment, field, target, addend, kind});
+      }
       target->storage_attributes |= 0x2;
       return;
     }
@@ -379,8 +440,13 @@ void static_item_init(IlSymbol *item, int32_t off, uint8_t type, uint32_t len, i
     uint8_t bytes[4];
     for (int i = 0; i < 4; ++i)
       bytes[i] = uint8_t(static_cast<uint32_t>(addend) >> (8 * i));
-    for (int32_t i = 0; i < count; ++i)
-      emit_data(item, at + 4u * static_cast<uint32_t>(i), 4, 1, bytes, kind, target);
+    for (int32_t i = 0; i < count; ++i) {
+      uint32_t field = at + 4u * static_cast<uint32_t>(i);
+      emit_data(item, field, 4, 1, bytes, kind, target);
+      if (object_writer != nullptr && backend_options.object_wanted &&
+          !(item->flags & SYM_COMMUNAL))
+        g_addresses[{item->segment, field}] = addend;
+    }
     return;
   }
   case 20:
@@ -584,6 +650,8 @@ void static_reset() {
   g_strings.clear();
   g_const_highest = 0;
   g_pending.clear();
+  g_waiting.clear();
+  g_addresses.clear();
   g_window = BitWindow{};
   seg16_reset();
   user_segments_reset();

@@ -184,6 +184,10 @@ struct CobState {
   unsigned char dbcs_space[2] = {0x20, 0x20};
   std::string result_text;
   const void *update_register = nullptr;
+  // Why the latest request was refused, in words, and the status it goes with: the text is
+  // the refusal only when the request ends with that status.
+  std::string refusal;
+  uint16_t refusal_status = 0;
 };
 // The one evaluator state of the process.
 inline CobState cob_state;
@@ -191,6 +195,13 @@ inline CobState &cob() { return cob_state; }
 inline bool evaluating() { return cob().operation == 1; }
 inline bool validating() { return cob().operation == 2; }
 void cob_reset_default_reps();
+inline void cob_refuse(uint16_t status, std::string text) {
+  cob().refusal = std::move(text);
+  cob().refusal_status = status;
+}
+inline void cob_clear_refusal() { cob_refuse(0, {}); }
+// Why the latest request was refused, in words, or null.
+const char *cob_refusal_text();
 
 // Fills the entries of the evaluator table; answers DbgInitialize.
 DbgInitializeEntry cob_fill_table(DbgEvaluatorTable *table);
@@ -276,8 +287,17 @@ struct CobAttributes {
   bool justified = false;
   bool not_justified = false;
   bool host = false;
+  // A condition name (level 88): the values of its item that make it true, each a literal as
+  // written ('A', 12, -1.5) or a range of two (LOW:HIGH).
+  bool condition = false;
+  std::vector<std::pair<std::string, std::string>> values;
 };
 CobAttributes cob_desc_attributes(const char *desc);
+// Whether a condition name's item holds one of its values (VALUE is a memory value of the
+// condition's item type).
+uint16_t cob_condition_truth(const CobValue &value, bool &truth);
+// Whether TYPE is the type of a condition name.
+bool cob_is_condition(DbgTypeId type);
 const char *cob_skip_attributes(const char *desc);
 int cob_desc_class(const char *desc);
 uint32_t cob_desc_number(const char *desc, int n);

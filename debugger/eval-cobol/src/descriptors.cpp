@@ -18,11 +18,60 @@ const void *cob_entry(DbgTypeId type) {
   return cob_resolve_alias(type, &final_type);
 }
 
+namespace {
+
+// The end of a literal of a condition's value list that starts at P: past its closing quote
+// (a doubled quote stands for one), or at the next comma, colon or semicolon.
+const char *literal_end(const char *p) {
+  if (*p == '\'' || *p == '"') {
+    const char quote = *p++;
+    for (; *p != '\0'; ++p)
+      if (*p == quote) {
+        if (p[1] != quote)
+          return p + 1;
+        ++p;
+      }
+    return p;
+  }
+  while (*p != '\0' && *p != ',' && *p != ':' && *p != ';')
+    ++p;
+  return p;
+}
+
+// The value list of a condition name, "v" and its literals, up to the ';' that ends the
+// attributes; answers where the list ends.
+const char *condition_values(const char *p, CobAttributes &a) {
+  a.condition = true;
+  while (*p != '\0' && *p != ';') {
+    const char *end = literal_end(p);
+    std::string low(p, end), high;
+    p = end;
+    if (*p == ':') {
+      end = literal_end(++p);
+      high.assign(p, end);
+      p = end;
+    }
+    a.values.emplace_back(std::move(low), std::move(high));
+    if (*p == ',')
+      ++p;
+    else if (*p != ';')
+      break;
+  }
+  return p;
+}
+
+} // namespace
+
 CobAttributes cob_desc_attributes(const char *desc) {
   CobAttributes a;
   if (desc == nullptr || *desc != '@')
     return a;
   for (const char *p = desc + 1; *p != '\0' && *p != ';'; ++p) {
+    if (*p == 'v') {
+      // The value list ends the attributes: its literals are not attribute letters.
+      p = condition_values(p + 1, a);
+      break;
+    }
     if (*p == 'j') {
       a.justification_stated = true;
       if (p[1] == '1')
@@ -41,8 +90,11 @@ const char *cob_skip_attributes(const char *desc) {
     return "";
   if (*desc != '@')
     return desc;
-  const char *end = std::strchr(desc, ';');
-  return end == nullptr ? desc + std::strlen(desc) : end + 1;
+  // A condition's literals may hold a ';' of their own.
+  const char *p = desc + 1;
+  while (*p != '\0' && *p != ';')
+    p = *p == '\'' || *p == '"' ? literal_end(p) : p + 1;
+  return *p == ';' ? p + 1 : p;
 }
 
 int cob_desc_class(const char *desc) {

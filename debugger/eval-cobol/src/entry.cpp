@@ -77,6 +77,7 @@ uint16_t initialize(DbgEvaluatorTable *, DbgExprServiceTable *services) {
 
 // The prologue every run shares; false when the context mode is not known.
 bool prologue(ExprIntRep rep, DbgContext context, uint32_t operation) {
+  cob_clear_refusal();
   cob().context = context;
   cob().operation = operation;
   uint16_t mode = 0;
@@ -86,6 +87,12 @@ bool prologue(ExprIntRep rep, DbgContext context, uint32_t operation) {
   if (operation != 3 && mode == 1)
     cob().text_result = rep != nullptr && rep->root && rep->root->node_class == 2 ? 1 : 0;
   return true;
+}
+
+// A refusal's words hold only for the status the request ends with.
+void keep_refusal_of(uint16_t status) {
+  if (status == cob_ok || status != cob().refusal_status)
+    cob_clear_refusal();
 }
 
 CobExprNode *root_of(ExprIntRep rep) { return rep == nullptr ? nullptr : rep->root.get(); }
@@ -108,6 +115,7 @@ uint16_t validate(ExprIntRep rep, DbgContext context, TypeResultInfo *result) {
   if (!prologue(rep, context, 2))
     return 7;
   const uint16_t status = run_root(rep);
+  keep_refusal_of(status);
   uint16_t code = 7;
   CobExprNode *root = root_of(rep);
   if (status == cob_ok) {
@@ -195,6 +203,7 @@ uint16_t evaluate(ExprIntRep rep, DbgContext context, EvalResultInfo *result, co
   if (!prologue(rep, context, 1))
     return 33;
   const uint16_t status = run_root(rep);
+  keep_refusal_of(status);
   uint16_t code = 33;
   CobExprNode *root = root_of(rep);
   if (status == cob_ok)
@@ -215,16 +224,21 @@ uint16_t test(ExprIntRep rep, DbgContext context) {
   if (!prologue(rep, context, 3))
     return 11;
   const uint16_t status = run_root(rep);
+  keep_refusal_of(status);
   uint16_t code = 11;
   if (status == cob_ok) {
     code = 10;
     CobExprNode *root = root_of(rep);
     if (!root->values.empty()) {
       const CobValue &value = root->values.front();
+      bool holds = false;
       if (is_primitive(value.type) && value.type.index == prim_truth && value.bytes.size() >= 4) {
         uint32_t truth = 0;
         std::memcpy(&truth, value.bytes.data(), 4);
         code = truth != 0 ? 8 : 9;
+      } else if (value.kind == cob_memory && value.refmod_length == 0 &&
+                 cob_is_condition(value.type) && cob_condition_truth(value, holds) == cob_ok) {
+        code = holds ? 8 : 9; // a condition name, as a condition
       }
     }
   } else if (status == 1 || status == 3) {
@@ -241,6 +255,7 @@ uint16_t test(ExprIntRep rep, DbgContext context) {
 void reset(ExprIntRep rep) { release(rep); }
 
 uint16_t build(const char *text, DbgContext, uint32_t, uint32_t, ExprIntRep *result) {
+  cob_clear_refusal();
   return cob_build(text, result);
 }
 
@@ -377,10 +392,20 @@ uint16_t cob_run(CobExprNode *node) {
   case cobop_not_gt:
   case cobop_not_lt:
     return cob_compare(node, node->operation);
+  case cobop_add:
+  case cobop_subtract:
+  case cobop_multiply:
+  case cobop_divide:
+  case cobop_power:
+    cob_refuse(cob_unsupported, "The COBOL evaluator computes no arithmetic: an expression with "
+                                "+, -, *, / or ** is not evaluated.");
+    return cob_unsupported;
   default:
     return cob_unsupported;
   }
 }
+
+const char *cob_refusal_text() { return cob().refusal.empty() ? nullptr : cob().refusal.c_str(); }
 
 DbgInitializeEntry cob_fill_table(DbgEvaluatorTable *table) {
   table->DbgBuildExprIntRep = build;

@@ -370,6 +370,30 @@ uint16_t cob_search_members(DbgTypeId group, const std::string &name, uint32_t o
   return cob_ok;
 }
 
+// Where a data item the symbols name lies, as a qualified name: a member "NAME OF RECORD".
+std::string place_of(const void *symbol, int depth = 0) {
+  if (symbol == nullptr || depth > 32)
+    return "?";
+  switch (entry_kind(symbol)) {
+  case symbol_member_ref: {
+    const auto *s = static_cast<const Member_Ref_Record *>(symbol);
+    return std::string(s->name != nullptr ? s->name : "?") + " OF " +
+           place_of(s->target, depth + 1);
+  }
+  case symbol_frame_variable: {
+    const char *name = static_cast<const Frame_Variable_Record *>(symbol)->name;
+    return name != nullptr ? name : "?";
+  }
+  case symbol_static_variable: {
+    const auto *s = static_cast<const Static_Variable_Record *>(symbol);
+    const char *name = s->name != nullptr ? s->name : s->second_name;
+    return name != nullptr ? name : "?";
+  }
+  default:
+    return "?";
+  }
+}
+
 uint16_t cob_lookup_name(CobExprNode *node, const CobOperand &operand) {
   const char *name = operand.name.c_str();
   DbgContext context = cob().context;
@@ -428,8 +452,10 @@ uint16_t cob_lookup_name(CobExprNode *node, const CobOperand &operand) {
   }
   if (list == nullptr) {
     const void *reg = nullptr;
-    if (cob_find_register(name, &reg) != 0)
+    if (cob_find_register(name, &reg) != 0) {
+      cob_refuse(cob_not_data, "The name " + operand.name + " is not known here.");
       return cob_not_data;
+    }
     DbgTypeId reg_type;
     if (const uint16_t status = cob_register_type(reg, &reg_type); status != 0)
       return status;
@@ -479,7 +505,15 @@ uint16_t cob_lookup_name(CobExprNode *node, const CobOperand &operand) {
     node->values.clear();
     node->values.splice(node->values.end(), object_data);
   }
-  return node->values.size() > 1 ? cob_ambiguous : cob_ok;
+  if (node->values.size() > 1) {
+    std::string places;
+    for (const DbgSymbolChain *cell = list; cell != nullptr; cell = cell->next)
+      places += (places.empty() ? "" : ", ") + place_of(cell->record);
+    cob_refuse(cob_ambiguous, operand.name + " names more than one item (" + places +
+                                  "): qualify it with OF or IN.");
+    return cob_ambiguous;
+  }
+  return cob_ok;
 }
 
 uint16_t cob_literal_value(CobExprNode *node, const CobOperand &operand) {

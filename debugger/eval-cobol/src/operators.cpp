@@ -88,6 +88,19 @@ struct Finder {
   }
 };
 
+// The text of a qualifier as written: a name, or names joined by OF.
+std::string qualifier_text(const CobExprNode *node) {
+  if (node == nullptr)
+    return "?";
+  if (node->node_class == 2 && node->operand && node->operand->kind == 1)
+    return node->operand->name;
+  if (node->node_class == 1 && node->operation == cobop_qualify)
+    return qualifier_text(node->left.get()) + " OF " + qualifier_text(node->right.get());
+  if (node->node_class == 1 && node->operation == cobop_subscript)
+    return qualifier_text(node->left.get()) + "(...)";
+  return "?";
+}
+
 } // namespace
 
 uint16_t cob_qualify(CobExprNode *node) {
@@ -101,6 +114,8 @@ uint16_t cob_qualify(CobExprNode *node) {
   const uint16_t status = cob_run(node->right.get());
   if (status != 0 && status != cob_ambiguous)
     return status;
+  if (status == cob_ambiguous)
+    cob_clear_refusal(); // the qualification may narrow it
   if (node->right->values.empty())
     return cob_no_memory;
   CobValues found;
@@ -116,11 +131,18 @@ uint16_t cob_qualify(CobExprNode *node) {
       return s;
     found.splice(found.end(), finder.found);
   }
-  if (found.empty())
+  if (found.empty()) {
+    cob_refuse(cob_no_name,
+               name + " is not a member of " + qualifier_text(node->right.get()) + ".");
     return cob_no_name;
+  }
   const size_t count = found.size();
   node->values.splice(node->values.begin(), found);
-  return count == 1 ? cob_ok : cob_ambiguous;
+  if (count == 1)
+    return cob_ok;
+  cob_refuse(cob_ambiguous, name + " OF " + qualifier_text(node->right.get()) +
+                                " names more than one item: qualify it further with OF or IN.");
+  return cob_ambiguous;
 }
 
 uint16_t cob_subscript(CobExprNode *node) {
@@ -310,20 +332,11 @@ uint16_t prepare_left(const CobValue &left, CobItemDesc &desc, const unsigned ch
   return cob_unsupported;
 }
 
-} // namespace
-
-uint16_t cob_compare(CobExprNode *node, uint16_t code) {
-  if (const uint16_t status = run_children(node, true); status != 0)
-    return status;
-  const CobValue &left = node->left->values.front();
-  const CobValue &right = node->right->values.front();
-  if (right.kind != cob_register && right.kind != cob_bytes)
-    return cob_unsupported;
-  int32_t answer = 0;
-  if (validating()) {
-    if (const uint16_t status = cob_check_compare(left.type, right.type); status != 0)
-      return status;
-  } else {
+// The relation CODE between an item (or register) and a literal or register, 1 or 0.
+uint16_t compare_values(const CobValue &left, const CobValue &right, uint16_t code,
+                        int32_t &answer) {
+  answer = 0;
+  {
     CobItemDesc left_desc{};
     CobItemDesc right_desc{};
     const unsigned char *left_data = nullptr;
@@ -381,6 +394,99 @@ uint16_t cob_compare(CobExprNode *node, uint16_t code) {
     if (rc != 0)
       return cob_unsupported;
     answer = answer != 0 ? 1 : 0;
+  }
+  return cob_ok;
+}
+
+// The literal a condition's value list holds as written, as the scanner would take it.
+uint16_t literal_of(const std::string &text, CobValue &value) {
+  CobOperand operand;
+  operand.kind = 2;
+  if (!text.empty() && (text.front() == '\'' || text.front() == '"')) {
+    const char quote = text.front();
+    for (size_t i = 1; i < text.size(); ++i) {
+      if (text[i] == quote) {
+        if (i + 1 < text.size() && text[i + 1] == quote)
+          ++i;
+        else
+          break;
+      }
+      operand.text += text[i];
+    }
+    operand.literal_type = lit_text;
+    operand.integer = static_cast<int32_t>(operand.text.size());
+  } else if (text.find_first_of(".eE") != std::string::npos) {
+    operand.literal_type = lit_decimal;
+    operand.text = text;
+    operand.real = std::strtod(text.c_str(), nullptr);
+  } else {
+    operand.literal_type = lit_integer;
+    operand.text = text;
+  }
+  CobExprNode node;
+  if (const uint16_t status = cob_literal_value(&node, operand); status != 0)
+    return status;
+  if (node.values.empty())
+    return cob_no_memory;
+  value = std::move(node.values.front());
+  return cob_ok;
+}
+
+} // namespace
+
+bool cob_is_condition(DbgTypeId type) {
+  const void *entry = is_primitive(type) ? nullptr : cob_entry(type);
+  return entry != nullptr && entry_kind(entry) == entry_item &&
+         cob_desc_attributes(cob_item_text(entry).c_str()).condition;
+}
+
+uint16_t cob_condition_truth(const CobValue &value, bool &truth) {
+  truth = false;
+  const void *entry = is_primitive(value.type) ? nullptr : cob_entry(value.type);
+  if (entry == nullptr || entry_kind(entry) != entry_item)
+    return cob_wrong_kind;
+  const CobAttributes a = cob_desc_attributes(cob_item_text(entry).c_str());
+  if (!a.condition)
+    return cob_wrong_kind;
+  for (const auto &[low, high] : a.values) {
+    CobValue first, last;
+    if (const uint16_t status = literal_of(low, first); status != 0)
+      return status;
+    int32_t holds = 0;
+    if (high.empty()) {
+      if (const uint16_t status = compare_values(value, first, cobop_eq, holds); status != 0)
+        return status;
+    } else {
+      if (const uint16_t status = literal_of(high, last); status != 0)
+        return status;
+      int32_t above = 0, below = 0;
+      if (const uint16_t status = compare_values(value, first, cobop_ge, above); status != 0)
+        return status;
+      if (const uint16_t status = compare_values(value, last, cobop_le, below); status != 0)
+        return status;
+      holds = above != 0 && below != 0;
+    }
+    if (holds != 0) {
+      truth = true;
+      return cob_ok;
+    }
+  }
+  return cob_ok;
+}
+
+uint16_t cob_compare(CobExprNode *node, uint16_t code) {
+  if (const uint16_t status = run_children(node, true); status != 0)
+    return status;
+  const CobValue &left = node->left->values.front();
+  const CobValue &right = node->right->values.front();
+  if (right.kind != cob_register && right.kind != cob_bytes)
+    return cob_unsupported;
+  int32_t answer = 0;
+  if (validating()) {
+    if (const uint16_t status = cob_check_compare(left.type, right.type); status != 0)
+      return status;
+  } else if (const uint16_t status = compare_values(left, right, code, answer); status != 0) {
+    return status;
   }
   const std::string text =
       evaluating() ? left.name + relation_text(code) + right.name : std::string();

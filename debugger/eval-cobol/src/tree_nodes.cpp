@@ -348,6 +348,20 @@ uint16_t cob_format_tree_value(TreeNodeInfo node, uint16_t rep, EvalResultInfo i
   if (svc::context_mode(item->context, &mode) == 0)
     cob().mode = mode;
   uint32_t length = 0;
+  // A condition name shows whether it holds.
+  if (item->kind == cob_memory && item->length == 0 && cob_is_condition(node->type)) {
+    CobValue value;
+    value.kind = cob_memory;
+    value.address = address;
+    value.type = node->type;
+    bool truth = false;
+    if (cob_condition_truth(value, truth) != 0)
+      return 39;
+    const char *shown = truth ? "TRUE" : "FALSE";
+    std::copy(shown, shown + std::strlen(shown) + 1, value_buffer.begin());
+    *text = reinterpret_cast<const char *>(value_buffer.data());
+    return 38;
+  }
   switch (item->kind) {
   case cob_memory: {
     const uint32_t size = item->length != 0 ? item->length : cob_type_size(node->type);
@@ -427,6 +441,9 @@ uint16_t cob_format_tree_value(TreeNodeInfo node, uint16_t rep, EvalResultInfo i
 
 uint16_t cob_update_tree_value(DbgContext context, EvalResultInfo item, TreeNodeInfo node,
                                uint16_t rep, const char *text) {
+  // A condition name holds no storage of its own to be changed.
+  if (node != nullptr && cob_is_condition(node->type))
+    return 49;
   try {
     return update(context, item, node, rep, text);
   } catch (const std::bad_alloc &) {

@@ -17,6 +17,29 @@ struct DescRow {
   int cls;
 };
 
+// A condition name's value list: literals as written, ranges, quotes that hold the list's own
+// separators; the item's descriptor after it, as for any item.
+TEST(CobConditionValues, ListsTheValuesAndSkipsToTheItem) {
+  using Values = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char *desc;
+    Values values;
+    const char *item;
+  } rows[] = {
+      {"@v'R','U';Ca1", {{"'R'", ""}, {"'U'", ""}}, "Ca1"},
+      {"@v1:5,9;Ce2,0", {{"1", "5"}, {"9", ""}}, "Ce2,0"},
+      {"@Hv'A;B','C''D':'Z';Ca3", {{"'A;B'", ""}, {"'C''D'", "'Z'"}}, "Ca3"},
+      {"@vj1;Ca2", {{"j1", ""}}, "Ca2"},
+  };
+  for (const auto &r : rows) {
+    const CobAttributes a = cob_desc_attributes(r.desc);
+    EXPECT_EQ(a.condition, !r.values.empty()) << r.desc;
+    EXPECT_EQ(a.values, r.values) << r.desc;
+    EXPECT_FALSE(a.justified) << r.desc;
+    EXPECT_STREQ(cob_skip_attributes(r.desc), r.item) << r.desc;
+  }
+}
+
 class CobDescriptor : public ::testing::TestWithParam<DescRow> {};
 
 TEST_P(CobDescriptor, Decodes) {

@@ -513,12 +513,21 @@ void ORXQEXPE(TXT_NODE *tree, const CURRENT_BLK *block, EXP_OPERAND **result, ui
   top = 0;
   stackGeneration = poolGeneration();
   // Any condition ends the walk with no result; what the walk took from the
-  // keep pool goes back.
-  PliGuardedFrame frame("ORXQEXPE");
+  // keep pool goes back. A run-time condition of the arithmetic names its cause.
+  uint8_t raised = 0;
+  PliGuardedFrame frame(
+      "ORXQEXPE",
+      [](void *seen) {
+        const PLI_CONDITION_RECORD *handled = ORXPERNG()->next;
+        *static_cast<uint8_t *>(seen) = handled != nullptr ? handled->code : uint8_t{0};
+      },
+      &raised);
   const size_t mark = journalMark();
   if (frame.run([&] { WALK_TEXT(tree); }) != 0) {
     journalRollback(mark);
     top = 0;
+    if (lastRefusal() == 0)
+      setRefusal(conditionRefusal(raised));
     return;
   }
   journalCommit(mark);

@@ -23,7 +23,8 @@ public:
   Parser(const void *text, uint32_t length, const CURRENT_BLK *block)
       : text_(static_cast<const uint8_t *>(text)), length_(length), dropped_(reportCount(1008)) {
     setTables(block);
-    TXT_LEX_INIT(text, length);
+    mapNotSigns();
+    TXT_LEX_INIT(text_, length_);
     advance();
   }
 
@@ -61,6 +62,33 @@ private:
     const uint8_t *translation =
         block->block1 != nullptr ? block->block1->translation_table : nullptr;
     TXT_LEX_TABLES(translation, classes_.data());
+  }
+
+  // Texts come in UTF-8: a not sign U+00AC becomes the byte the program's class table makes
+  // its not sign (the code page's not sign where the table has it), so that it is the operator
+  // a compiled program's source has.
+  void mapNotSigns() {
+    static constexpr uint8_t lead = 0xC2, sign = 0xAC;
+    if (classes_[static_cast<uint8_t>('A')] == 0)
+      return; // the default tables have no not sign
+    int byte = -1;
+    for (int c = 0; c < 256 && byte != sign; ++c)
+      if (classes_[c] == not_class && (byte < 0x80 || c == sign))
+        byte = c;
+    if (byte < 0)
+      return;
+    const uint8_t *end = text_ + length_;
+    const uint8_t pair[] = {lead, sign};
+    if (std::search(text_, end, pair, pair + 2) == end)
+      return;
+    mapped_.reserve(length_);
+    for (const uint8_t *at = text_; at < end; ++at) {
+      const bool not_sign = *at == lead && at + 1 < end && at[1] == sign;
+      mapped_.push_back(not_sign ? static_cast<uint8_t>(byte) : *at);
+      at += not_sign ? 1 : 0;
+    }
+    text_ = mapped_.data();
+    length_ = static_cast<uint32_t>(mapped_.size());
   }
 
   uint16_t kind() const { return lookahead_->token.kind; }
@@ -407,8 +435,11 @@ private:
     return out;
   }
 
+  // The lexer's class of the not sign.
+  static constexpr uint8_t not_class = 2;
   const uint8_t *text_;
   uint32_t length_;
+  std::vector<uint8_t> mapped_; // the text with its not signs mapped, when it has any
   uint32_t dropped_;
   TXT_NODE *lookahead_ = nullptr;
   int depth_ = 0;

@@ -2,6 +2,7 @@
 // when it refuses an expression: the refusal of the latest request.
 #include "expression_entries.hpp"
 #include "pli_eval.hpp"
+#include "pli_types.h"
 
 #include <string>
 
@@ -18,6 +19,15 @@ constexpr FailureText kTexts[] = {
     {kNoSymbolTables, "The program carries no PL/I symbol tables at this location."},
     {kHeldInRegister, "%1 is held in a register at this line: its storage is not what the "
                       "program reads."},
+    {kZeroDivide, "The expression divides by zero (ZERODIVIDE)."},
+    {kFixedOverflow, "A fixed-point result has more digits than its precision allows "
+                     "(FIXEDOVERFLOW)."},
+    {kSize, "A value has more digits than the precision that holds it (SIZE)."},
+    {kConversion, "A character string does not hold a value of the type it is converted to "
+                  "(CONVERSION)."},
+    {kOverflow, "A floating-point result is too large to be held (OVERFLOW)."},
+    {kUnderflow, "A floating-point result is too small to be held (UNDERFLOW)."},
+    {kStringSize, "A string is longer than the string that holds it (STRINGSIZE)."},
     {1002, "The name %1 is not known here."},
     {1003, "The evaluator has no storage left."},
     {1007, "A name cannot begin with the character _."},
@@ -131,6 +141,27 @@ const char *failureText(int number) {
     if (t.number == number)
       return t.text;
   return nullptr;
+}
+
+int conditionRefusal(uint8_t code) {
+  switch (code) {
+  case PLI_ZERODIVIDE:
+    return kZeroDivide;
+  case PLI_FIXEDOVERFLOW:
+    return kFixedOverflow;
+  case PLI_SIZE:
+    return kSize;
+  case PLI_CONVERSION:
+    return kConversion;
+  case PLI_OVERFLOW:
+    return kOverflow;
+  case PLI_UNDERFLOW:
+    return kUnderflow;
+  case PLI_STRINGSIZE:
+    return kStringSize;
+  default:
+    return 0;
+  }
 }
 
 void clearRefusal() { refusal = 0; }

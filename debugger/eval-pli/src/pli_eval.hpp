@@ -130,6 +130,17 @@ std::string insertText(int n);
 // kHeldInRegister: an assignment whose variable the code keeps in a register.
 constexpr int kNoSymbolTables = 1;
 constexpr int kHeldInRegister = 2;
+// The run-time conditions an evaluation can raise, each with a text of its cause.
+constexpr int kZeroDivide = 3;
+constexpr int kFixedOverflow = 4;
+constexpr int kSize = 5;
+constexpr int kConversion = 6;
+constexpr int kOverflow = 7;
+constexpr int kUnderflow = 8;
+constexpr int kStringSize = 9;
+// The refusal of the run-time condition CODE (its code in the run time), 0 for one that names no
+// cause of its own (the evaluator's own escape).
+int conditionRefusal(uint8_t code);
 void clearRefusal();
 void setRefusal(int number);
 int lastRefusal();

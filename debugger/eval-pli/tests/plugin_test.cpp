@@ -91,7 +91,7 @@ protected:
   // blocks (and the program's symbol tables when given), visible in context.
   bool initializeOver(DbgEvaluatorTable &table, plifake::FakeServices &engine, DbgContext context,
                       DbgExprServiceTable &services, plisym::Program *program = nullptr,
-                      uint8_t option8 = 0x20) {
+                      uint8_t option8 = 0x20, const plisym::Table *program_classes = nullptr) {
     DbgInitializeEntry initialize = main_(&table);
     engine.stack = {{context, 0x00120000, 0x0011F000}};
     plisym::RuntimeImage image;
@@ -100,7 +100,7 @@ protected:
     plisym::Table classes{}; // the program's "or" and "not" characters
     classes['|'] = 1;
     classes['^'] = 2;
-    image.classes = classes;
+    image.classes = program_classes != nullptr ? *program_classes : classes;
     for (auto &segment : program != nullptr ? program->layout(image) : plisym::layout(image))
       engine.map(segment.address, segment.bytes);
     engine.symbol("_SFI", image.sfi_offset, {context});
@@ -318,6 +318,52 @@ TEST_F(Loaded, BuiltinsAsConditions) {
   EXPECT_EQ(test(nested(9)), 11);
   EXPECT_EQ(test("1+2 = 3"), 8);
   table.DbgTerminate();
+}
+
+// The not sign typed or pasted (UTF-8) and as the code page's byte is the operator the
+// program's ^ is: with a class table that has the Latin-1 not sign (a program built here) and
+// with one that has only ^.
+TEST_F(Loaded, NotSignsAreTheCaretForms) {
+  const plisym::Table built_here = plisym::programClasses();
+  plisym::Table caret_only{};
+  caret_only['|'] = 1;
+  caret_only['^'] = 2;
+  const struct {
+    const char *caret, *typed;
+  } cases[] = {
+      {"1 ^= 2", "1 \u00ac= 2"},     {"2 ^= 2", "2 \u00ac= 2"},
+      {"1 ^< 2", "1 \u00ac< 2"},     {"3 ^< 2", "3 \u00ac< 2"},
+      {"1 ^> 2", "1 \u00ac> 2"},     {"3 ^> 2", "3 \u00ac> 2"},
+      {"^'1'B", "\u00ac'1'B"},       {"^'0'B", "\u00ac'0'B"},
+      {"^(1 = 2)", "\u00ac(1 = 2)"}, {"'1'B & ^'0'B", "'1'B & \u00ac'0'B"},
+  };
+  for (const plisym::Table *classes :
+       {&built_here, static_cast<const plisym::Table *>(&caret_only)}) {
+    DbgEvaluatorTable table{};
+    plifake::FakeServices engine;
+    const DbgContext context = plifake::FakeServices::context(1);
+    DbgExprServiceTable services{};
+    ASSERT_TRUE(initializeOver(table, engine, context, services, nullptr, 0x20, classes));
+    auto test = [&](const std::string &text) {
+      ExprIntRep rep = nullptr;
+      if (table.DbgBuildExprIntRep(text.c_str(), context, 0, 0, &rep) != 0)
+        return uint16_t{0}; // refused
+      const uint16_t code = table.DbgTestExpr(rep, context);
+      table.DbgFreeExprIntRep(rep);
+      return code;
+    };
+    for (const auto &c : cases) {
+      const uint16_t caret = test(c.caret);
+      EXPECT_TRUE(caret == 8 || caret == 9) << c.caret << " " << caret;
+      EXPECT_EQ(test(c.typed), caret) << c.typed;
+      if (classes == &built_here) {
+        std::string byte = c.typed; // the code page's byte itself
+        byte.replace(byte.find("\u00ac"), 2, "\xac");
+        EXPECT_EQ(test(byte), caret) << c.caret << " as the byte 0xAC";
+      }
+    }
+    table.DbgTerminate();
+  }
 }
 
 } // namespace

@@ -57,6 +57,40 @@ TEST(Startup, LetterOfTheProcessLocale) {
   }
 }
 
+// The German library's texts keep their umlauts, read as the window core reads texts (one byte
+// a character, Latin-1), in its strings and its menus.
+TEST(Startup, TheGermanTextsHaveTheirUmlauts) {
+  HINSTANCE library = LoadLibraryA("ORXDRQG1");
+  ASSERT_NE(library, nullptr);
+  const std::pair<UINT, const char *> strings[] = {
+      {11331, "Zur\xFC"
+              "cksetzen"},
+      {11360, "H\xF6"
+              "chstzahl Nachrichten"},
+      {11335, "\xC4ndern"},
+      {11338, "L\xF6schen"},
+      {11845, "\xDC"
+              "berwachte Fenster"},
+      {1010, "Zu \xFC"
+             "berwachender Prozess:"},
+      {11305, "(Arbeitsoberfl\xE4"
+              "che)"},
+  };
+  for (const auto &[id, text] : strings) {
+    char buffer[256] = {};
+    EXPECT_GT(LoadStringA(library, id, buffer, sizeof buffer), 0) << id;
+    EXPECT_STREQ(buffer, text) << id;
+  }
+  HMENU menu = LoadMenuA(library, MAKEINTRESOURCEA(14500));
+  ASSERT_NE(menu, nullptr);
+  char title[64] = {};
+  EXPECT_GT(GetMenuStringA(menu, 1, title, sizeof title, MF_BYPOSITION), 0);
+  EXPECT_STREQ(title, "\xDC"
+                      "&berwachen");
+  DestroyMenu(menu);
+  FreeLibrary(library);
+}
+
 class Settings : public ::testing::Test {
 protected:
   void SetUp() override {

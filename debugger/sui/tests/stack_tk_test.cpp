@@ -96,4 +96,37 @@ TEST_F(StackRequests, TheRequestsGoThroughTheServicesTheBindingIsMadeWith) {
   EXPECT_TRUE(boxes().empty());
 }
 
+// An entry the engine places in another view (a frame without source lines, shown in the
+// disassembly view) is converted to the source view; one in the source view is not.
+TEST_F(StackRequests, AnEntrysViewIsConvertedToTheSourceView) {
+  RecordingSessionServices services;
+  services.handle = 4;
+  // The control object's wait takes each reply, so that what a query answers is read before
+  // the next completion is posted.
+  services.replyWaiter = &control_->services();
+  StackTK binding(services);
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_stack_query_view 0 5 4660 2\n"
+                                 "answer dbs_context_query_convert 0 5 17 1 0\n"));
+  tk_location where{};
+  ASSERT_TRUE(binding.buildView(7, 2, where));
+  EXPECT_EQ(callCount("dba_stack_build_view(handle=4, token=56, thread=7, entry=2)"), 1u);
+  EXPECT_EQ(callCount("dba_context_convert(handle=4, token=88, part=5, line=4660, view=2, word=0, "
+                      "target=1)"),
+            1u);
+  EXPECT_EQ(where.part, 5);
+  EXPECT_EQ(where.line, 17u);
+  EXPECT_EQ(where.view, 1);
+  EXPECT_EQ(services.calls(), (std::vector<std::string>{"waitForEngineReply(56,apply,message)",
+                                                        "waitForEngineReply(88,apply,quiet)"}));
+
+  services.clearCalls();
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_stack_query_view 0 5 17 1\n"));
+  where = {};
+  ASSERT_TRUE(binding.buildView(7, 3, where));
+  EXPECT_EQ(callCount("dba_context_convert("), 1u) << "no second conversion";
+  EXPECT_EQ(where.line, 17u);
+  EXPECT_EQ(where.view, 1);
+  EXPECT_TRUE(boxes().empty());
+}
+
 } // namespace

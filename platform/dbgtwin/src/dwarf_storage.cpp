@@ -139,6 +139,14 @@ Frame_Base Storage_Reader::frame_base(Dwarf_Die *subprogram, Dwarf_Addr body) {
 std::optional<Storage> Storage_Reader::from_expression(const Dwarf_Op *ops, size_t count,
                                                        const Frame_Base *frame, const char *&why) {
   why = "variables at locations other than a frame offset, a register or an address";
+  // An object returned through the slot its caller passes: at the address a frame slot holds.
+  if (count == 2 && ops[0].atom == DW_OP_fbreg && ops[1].atom == DW_OP_deref && frame != nullptr &&
+      frame->known && !frame->indirect) {
+    int64_t offset = 0;
+    if (__builtin_add_overflow(frame->ebp_offset, static_cast<int64_t>(ops[0].number), &offset))
+      return std::nullopt;
+    return Storage{Storage::slot, offset};
+  }
   if (count != 1)
     return std::nullopt;
   const Dwarf_Op &op = ops[0];

@@ -2,8 +2,9 @@
 // an offset from the frame pointer EBP, a register, a flat address, an
 // offset from the pointer a frame slot holds, an offset from the stack
 // pointer ESP (a main that realigns its stack and calls nothing keeps its
-// locals so), or nowhere (a local the compiler gave no place: it has no
-// value anywhere in its scope).
+// locals so), at the address a frame slot holds (an object a function
+// returns through its caller's slot), or nowhere (a local the compiler gave
+// no place: it has no value anywhere in its scope).
 #pragma once
 
 #include "dropped.hpp"
@@ -16,9 +17,9 @@
 namespace dbgtwin {
 
 struct Storage {
-  enum Kind { frame, reg, address, based, stack, nowhere } kind = frame;
+  enum Kind { frame, reg, address, based, stack, slot, nowhere } kind = frame;
   // EBP offset, DWARF register number, address, offset from the frame base's
-  // pointer, or ESP offset
+  // pointer, ESP offset, or the EBP offset of the slot holding the address
   int64_t value = 0;
 };
 

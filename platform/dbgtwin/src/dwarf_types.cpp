@@ -1,5 +1,7 @@
 #include "dwarf_types.hpp"
 
+#include "dwarf_attributes.hpp"
+
 #include <dwarf.h>
 
 #include <algorithm>
@@ -9,35 +11,6 @@
 namespace dbgtwin {
 
 namespace {
-
-enum Type_Code : uint8_t {
-  reference_code = 0x48,
-  procedure_code = 0x75,
-  sized_block_code = 0x55,
-  bit_field_code = 0x5C,
-  user_type_code = 0x5D,
-  subrange_code = 0x6F,
-  array_code = 0x78,
-  structure_code = 0x79,
-  pointer_code = 0x7A,
-  enumeration_code = 0x7B,
-  list_code = 0x7F,
-};
-
-// The qualifier bytes of a list's forms.
-enum List_Form : uint8_t { type_list = 1, member_names = 2, enumerators = 3, parameters = 4 };
-
-// Type chains deeper than this are cut: they only come from broken or hostile data.
-constexpr uint32_t deepest = 200;
-
-bool has_children(Dwarf_Die *die, Dwarf_Die *child) { return dwarf_child(die, child) == 0; }
-
-bool next_sibling(Dwarf_Die *die) { return dwarf_siblingof(die, die) == 0; }
-
-const char *name_of(Dwarf_Die *die) {
-  const char *name = dwarf_diename(die);
-  return name == nullptr ? "" : name;
-}
 
 bool unsigned_attribute(Dwarf_Die *die, unsigned name, Dwarf_Word &value) {
   Dwarf_Attribute attribute;
@@ -61,88 +34,6 @@ uint32_t integral_code(int size, bool unsigned_type) {
   default:
     return 0;
   }
-}
-
-// The attributes of an entry asked for many, read in one pass: what
-// dwarf_attr_integrate and dwarf_hasattr would find. An entry with an origin
-// or a specification, whose attributes integrate those of another, is asked
-// of the library.
-class Entry_Attributes {
-public:
-  explicit Entry_Attributes(Dwarf_Die *die) : die_(die) {
-    exact_ = dwarf_getattrs(die, &Entry_Attributes::keep, this, 0) == 1 && !to_library_;
-  }
-
-  bool has(unsigned name) const {
-    return exact_ ? find(name) != nullptr : dwarf_hasattr(die_, name) != 0;
-  }
-  Dwarf_Attribute *integrate(unsigned name, Dwarf_Attribute *out) const {
-    if (!exact_)
-      return dwarf_attr_integrate(die_, name, out);
-    const Dwarf_Attribute *found = find(name);
-    if (found == nullptr)
-      return nullptr;
-    *out = *found;
-    return out;
-  }
-  bool unsigned_value(unsigned name, Dwarf_Word &value) const {
-    Dwarf_Attribute attribute;
-    return integrate(name, &attribute) != nullptr && dwarf_formudata(&attribute, &value) == 0;
-  }
-  bool reference(unsigned name, Dwarf_Die *out) const {
-    Dwarf_Attribute attribute;
-    return integrate(name, &attribute) != nullptr && dwarf_formref_die(&attribute, out) != nullptr;
-  }
-  // As name_of.
-  const char *name() const {
-    Dwarf_Attribute attribute;
-    const char *text = dwarf_formstring(integrate(DW_AT_name, &attribute));
-    return text == nullptr ? "" : text;
-  }
-
-private:
-  static int keep(Dwarf_Attribute *attribute, void *self) {
-    auto *to = static_cast<Entry_Attributes *>(self);
-    const unsigned name = dwarf_whatattr(attribute);
-    // An entry of more attributes than are kept is asked of the library too.
-    if (name == DW_AT_abstract_origin || name == DW_AT_specification || to->count_ == slots)
-      to->to_library_ = true;
-    if (to->to_library_ || to->find(name) != nullptr) // the first of a name counts
-      return DWARF_CB_OK;
-    to->attributes_[to->count_++] = *attribute;
-    return DWARF_CB_OK;
-  }
-  const Dwarf_Attribute *find(unsigned name) const {
-    for (size_t i = 0; i < count_; ++i)
-      if (attributes_[i].code == name)
-        return &attributes_[i];
-    return nullptr;
-  }
-
-  static constexpr size_t slots = 16;
-  Dwarf_Die *die_;
-  Dwarf_Attribute attributes_[slots];
-  size_t count_ = 0;
-  bool to_library_ = false;
-  bool exact_ = false;
-};
-
-// The member offset of DW_AT_data_member_location: a constant, or the
-// DW_OP_plus_uconst expression of older producers.
-bool member_location(const Entry_Attributes &member, Dwarf_Word &offset) {
-  Dwarf_Attribute attribute;
-  offset = 0;
-  if (member.integrate(DW_AT_data_member_location, &attribute) == nullptr)
-    return true; // a union's members sit at 0
-  if (dwarf_formudata(&attribute, &offset) == 0)
-    return true;
-  Dwarf_Op *ops = nullptr;
-  size_t count = 0;
-  if (dwarf_getlocation(&attribute, &ops, &count) != 0 || count != 1 ||
-      ops[0].atom != DW_OP_plus_uconst)
-    return false;
-  offset = ops[0].number;
-  return true;
 }
 
 } // namespace
@@ -221,7 +112,7 @@ uint32_t Type_Translator::translate(Dwarf_Die *die) {
   case DW_TAG_structure_type:
   case DW_TAG_union_type:
   case DW_TAG_class_type:
-    return structure(die);
+    return names_.cplusplus() ? class_type(die) : structure(die);
   case DW_TAG_enumeration_type:
     return enumeration(die);
   case DW_TAG_array_type:
@@ -279,7 +170,7 @@ uint32_t Type_Translator::referring(Dwarf_Die *die, uint8_t code, uint8_t qualif
   Bytes &body = fresh_body();
   put_index(body, named_type);
   if (named)
-    put_name(body, name_of(die));
+    put_name(body, type_name(die));
   unit_.set_type(index, code, qualifier, body);
   return index;
 }
@@ -295,34 +186,6 @@ uint32_t Type_Translator::bit_field(Dwarf_Die *type, uint32_t bit_offset, uint32
   // Qualifier bit 8: the field's value is unsigned.
   return unit_.add_type(bit_field_code, unsigned_field ? 8 : 0, body);
 }
-
-namespace {
-
-// The structure or union an unnamed member's type (TYPE, null for none) is, through
-// qualifiers; false for other types.
-bool unnamed_aggregate(const Entry_Attributes &member, const Dwarf_Die *type,
-                       Dwarf_Die *aggregate) {
-  if (member.has(DW_AT_name) || type == nullptr)
-    return false;
-  *aggregate = *type;
-  for (int hops = 0; hops < 8; ++hops) {
-    switch (dwarf_tag(aggregate)) {
-    case DW_TAG_structure_type:
-    case DW_TAG_union_type:
-      return true;
-    case DW_TAG_const_type:
-    case DW_TAG_volatile_type:
-      if (!referenced_die(aggregate, DW_AT_type, aggregate))
-        return false;
-      break;
-    default:
-      return false;
-    }
-  }
-  return false;
-}
-
-} // namespace
 
 void Type_Translator::add_members(Dwarf_Die *die, Dwarf_Word base, Member_Lists &lists) {
   Dwarf_Die child;
@@ -411,33 +274,61 @@ size_t aggregate_kind(int tag) {
 Structure_Definitions::Structure_Definitions(Dwarf *dwarf) {
   Dwarf_CU *unit = nullptr;
   Dwarf_Die cu;
-  while (dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &cu, nullptr) == 0) {
-    Dwarf_Die child;
-    for (bool more = has_children(&cu, &child); more; more = next_sibling(&child)) {
-      const int tag = dwarf_tag(&child);
-      if (!is_aggregate_tag(tag) || !dwarf_hasattr(&child, DW_AT_name) ||
-          dwarf_hasattr(&child, DW_AT_declaration))
-        continue;
-      // The name stays in the program's sections as long as the handle.
-      Of_Name &of_name = by_name_[name_of(&child)];
-      const size_t kind = aggregate_kind(tag);
-      if (!of_name.known[kind]) { // the first unit's definition
-        of_name.definitions[kind] = child;
-        of_name.known[kind] = true;
-      }
+  while (dwarf_get_units(dwarf, unit, &unit, nullptr, nullptr, &cu, nullptr) == 0)
+    gather(&cu, is_cplusplus_unit(&cu) ? "::" : "", 0);
+}
+
+void Structure_Definitions::gather(Dwarf_Die *die, const std::string &prefix, int depth) {
+  // Namespaces and classes nested deeper than this come only from broken data.
+  constexpr int deepest_scope = 64;
+  const bool cplusplus = !prefix.empty();
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
+    const int tag = dwarf_tag(&child);
+    if (cplusplus && depth < deepest_scope &&
+        (tag == DW_TAG_namespace || (is_aggregate_tag(tag) && dwarf_hasattr(&child, DW_AT_name)))) {
+      // The unit's own prefix is "::", which names take without it.
+      const char *name = dwarf_diename(&child);
+      std::string inner = prefix == "::" ? std::string() : prefix;
+      if (name != nullptr)
+        inner.append(name).append("::");
+      gather(&child, inner.empty() ? "::" : inner, depth + 1);
+    }
+    if (!is_aggregate_tag(tag) || !dwarf_hasattr(&child, DW_AT_name) ||
+        dwarf_hasattr(&child, DW_AT_declaration))
+      continue;
+    std::string_view key = name_of(&child); // stays in the program's sections
+    if (cplusplus) {
+      std::string qualified = prefix == "::" ? std::string() : prefix;
+      qualified_names_.push_back(qualified.append(key));
+      key = qualified_names_.back();
+    }
+    Of_Name &of_name = by_name_[key];
+    const size_t kind = aggregate_kind(tag);
+    if (!of_name.known[kind]) { // the first unit's definition
+      of_name.definitions[kind] = child;
+      of_name.known[kind] = true;
     }
   }
 }
 
-bool Structure_Definitions::find(Dwarf_Die *declaration, Dwarf_Die *definition) const {
+bool Structure_Definitions::find(Dwarf_Die *declaration, const Scope_Names &names,
+                                 Dwarf_Die *definition) const {
   if (!dwarf_hasattr(declaration, DW_AT_declaration) || !dwarf_hasattr(declaration, DW_AT_name))
     return false;
-  auto found = by_name_.find(name_of(declaration));
+  const std::string name = names.qualified(declaration);
+  auto found = by_name_.find(name);
   const int tag = dwarf_tag(declaration);
-  if (found == by_name_.end() || !is_aggregate_tag(tag) ||
-      !found->second.known[aggregate_kind(tag)])
+  if (found == by_name_.end() || !is_aggregate_tag(tag))
     return false;
-  *definition = found->second.definitions[aggregate_kind(tag)];
+  // A class that one unit declares with "struct" may be defined with "class".
+  const Of_Name &of_name = found->second;
+  size_t kind = aggregate_kind(tag);
+  if (!of_name.known[kind] && tag != DW_TAG_union_type)
+    kind = kind == 0 ? 2 : 0;
+  if (!of_name.known[kind])
+    return false;
+  *definition = of_name.definitions[kind];
   return true;
 }
 
@@ -445,7 +336,7 @@ uint32_t Type_Translator::structure(Dwarf_Die *die) {
   uint32_t index = unit_.reserve_type();
   done_.emplace(dwarf_dieoffset(die), index);
   Dwarf_Die definition;
-  if (definitions_.find(die, &definition))
+  if (definitions_.find(die, names_, &definition))
     die = &definition; // an opaque type of this unit, defined in another
   Member_Lists lists;
   add_members(die, 0, lists);
@@ -456,7 +347,7 @@ uint32_t Type_Translator::structure(Dwarf_Die *die) {
   put16(body, lists.count);
   put_index(body, type_list_index);
   put_index(body, name_list_index);
-  put_name(body, name_of(die));
+  put_name(body, type_name(die));
   // Qualifier bit 1: a union, whose class key the evaluator checks.
   const uint8_t qualifier = dwarf_tag(die) == DW_TAG_union_type ? 2 : 0;
   unit_.set_type(index, structure_code, qualifier, body);
@@ -481,7 +372,7 @@ uint32_t Type_Translator::enumeration(Dwarf_Die *die) {
       dropped_.note("enumerators beyond 32 bits");
       continue;
     }
-    put_name(values, name_of(&child));
+    put_name(values, names_.enumerator(die, name_of(&child)));
     put_number(values, value);
     low = first ? value : std::min<int64_t>(low, value);
     high = first ? value : std::max<int64_t>(high, value);
@@ -500,7 +391,7 @@ uint32_t Type_Translator::enumeration(Dwarf_Die *die) {
   put_index(body, list);
   put_number(body, low);
   put_number(body, high);
-  put_name(body, name_of(die));
+  put_name(body, type_name(die));
   unit_.set_type(index, enumeration_code, 0, body);
   return index;
 }
@@ -574,6 +465,10 @@ uint32_t Type_Translator::procedure_record(Dwarf_Die *die, uint32_t return_type)
   put_index(body, return_type);
   put_index(body, parameter_list);
   return unit_.add_type(procedure_code, 0, body);
+}
+
+std::string Type_Translator::type_name(Dwarf_Die *die) const {
+  return names_.cplusplus() ? names_.qualified(die) : std::string(name_of(die));
 }
 
 uint32_t Type_Translator::subroutine(Dwarf_Die *die) { return procedure_record(die, type_of(die)); }

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "dropped.hpp"
+#include "dwarf_names.hpp"
 #include "hll_unit.hpp"
 
 #include <elfutils/libdw.h>
 
+#include <deque>
 #include <memory_resource>
 #include <string>
 #include <string_view>
@@ -32,15 +34,17 @@ enum Primitive : uint32_t {
 };
 
 // The structures, unions and classes the program's units define at file
-// scope, by tag and name: a unit that only declares one (an opaque type) is
-// given the definition another unit holds, as a debugger finds it by name.
+// scope (and, in C++, in namespaces and classes), by tag and qualified name:
+// a unit that only declares one (an opaque type) is given the definition
+// another unit holds, as a debugger finds it by name.
 class Structure_Definitions {
 public:
   // Gathers the definitions of every compilation unit of DWARF.
   explicit Structure_Definitions(Dwarf *dwarf);
 
-  // The definition of the structure, union or class DECLARATION names; false when none.
-  bool find(Dwarf_Die *declaration, Dwarf_Die *definition) const;
+  // The definition of the structure, union or class DECLARATION names, as
+  // NAMES names it; false when none.
+  bool find(Dwarf_Die *declaration, const Scope_Names &names, Dwarf_Die *definition) const;
 
 private:
   // By name: the first definition of a structure, a union and a class of that name.
@@ -48,13 +52,18 @@ private:
     Dwarf_Die definitions[3];
     bool known[3] = {false, false, false};
   };
+  // The definitions among DIE's children, each named with PREFIX before its
+  // name (empty for C, whose names stay in the program's sections).
+  void gather(Dwarf_Die *die, const std::string &prefix, int depth);
   std::unordered_map<std::string_view, Of_Name> by_name_;
+  std::deque<std::string> qualified_names_; // the keys made for C++ names
 };
 
 class Type_Translator {
 public:
-  Type_Translator(Hll_Unit &unit, Dropped &dropped, const Structure_Definitions &definitions)
-      : unit_(unit), dropped_(dropped), definitions_(definitions) {}
+  Type_Translator(Hll_Unit &unit, Dropped &dropped, const Structure_Definitions &definitions,
+                  const Scope_Names &names)
+      : unit_(unit), dropped_(dropped), definitions_(definitions), names_(names) {}
 
   // The index of a type entry; void for none.
   uint32_t index_of(Dwarf_Die *type);
@@ -62,6 +71,14 @@ public:
   uint32_t type_of(Dwarf_Die *die);
   // A procedure type of a subprogram's return type and parameters.
   uint32_t procedure_type(Dwarf_Die *subprogram);
+  // The member-function record of the member function DECLARATION of the
+  // class CLASS_DIE (translated when it is not yet); 0 when there is none.
+  uint32_t member_function(Dwarf_Die *class_die, Dwarf_Die *declaration);
+  // The name a type entry has in this unit's records.
+  std::string type_name(Dwarf_Die *die) const;
+  // The class records made, with their names: a unit names each of its classes, those it takes
+  // from another unit's records too.
+  const std::vector<std::pair<uint32_t, std::string>> &classes() const { return classes_; }
 
 private:
   uint32_t translate(Dwarf_Die *die);
@@ -69,6 +86,16 @@ private:
   // A record naming the type of DIE's DW_AT_type, and DIE's name when NAMED.
   uint32_t referring(Dwarf_Die *die, uint8_t code, uint8_t qualifier, bool named);
   uint32_t structure(Dwarf_Die *die);
+  // A C++ class, structure or union: its bases, members, member functions
+  // and nested types.
+  uint32_t class_type(Dwarf_Die *die);
+  struct Class_Items;
+  void add_class_items(Dwarf_Die *die, Dwarf_Word base, uint32_t index, bool is_class,
+                       Class_Items &items);
+  uint32_t base_class(Dwarf_Die *inheritance, bool is_class);
+  uint32_t data_member(Dwarf_Die *member, Dwarf_Word base, bool is_class);
+  uint32_t static_member(Dwarf_Die *member, bool is_class);
+  uint32_t member_function_record(Dwarf_Die *subprogram, bool is_class);
   // The member lists of a structure: the members of DIE at BASE bytes into
   // it, those of its unnamed structure and union members among them.
   struct Member_Lists {
@@ -95,9 +122,13 @@ private:
   Hll_Unit &unit_;
   Dropped &dropped_;
   const Structure_Definitions &definitions_;
+  const Scope_Names &names_;
   // The many nodes of a unit come from one arena, let go with it.
   std::pmr::monotonic_buffer_resource arena_;
   std::pmr::unordered_map<Dwarf_Off, uint32_t> done_{&arena_};
+  std::vector<std::pair<uint32_t, std::string>> classes_;
+  // Member-function records by their declarations.
+  std::pmr::unordered_map<Dwarf_Off, uint32_t> member_functions_{&arena_};
   Bytes body_;
   uint32_t depth_ = 0;
 };

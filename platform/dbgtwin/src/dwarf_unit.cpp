@@ -5,8 +5,8 @@
 #include <dwarf.h>
 
 #include <algorithm>
-#include <memory_resource>
 #include <string_view>
+#include <unordered_set>
 
 namespace dbgtwin {
 
@@ -23,13 +23,19 @@ enum Symbol_Code : uint8_t {
   register_code = 0x0D,
   constant_code = 0x0E,
   udt_code = 0x16,
+  method_code = 0x1A,
   based_code = 0x21,
   inlined_code = records::inlined_call,
+  signature_code = records::function_signature,
+  namespace_code = records::namespace_scope,
 };
 
 // The frame variable holding the pointer an indirect frame base is; a
 // leading "__" keeps it out of the lists of locals.
 constexpr const char *frame_base_name = "__frame_base";
+// Before a variable's name, the frame variable holding the address of an object a function
+// returns through its caller's slot.
+constexpr const char *slot_prefix = "__slot_";
 // The producer of the back end's unit entries.
 constexpr std::string_view backend_producer = "ORX Intel BE";
 constexpr uint32_t void_pointer = primitive_void | primitive_near_pointer;
@@ -112,34 +118,44 @@ bool code_range(Dwarf_Die *die, Dwarf_Addr &low, Dwarf_Addr &high, Dropped &drop
 
 class Unit_Walker {
 public:
-  Unit_Walker(Hll_Unit &unit, Type_Translator &types, Storage_Reader &storage, Dropped &dropped)
-      : unit_(unit), types_(types), storage_(storage), dropped_(dropped) {}
+  Unit_Walker(Hll_Unit &unit, Type_Translator &types, Storage_Reader &storage, Dropped &dropped,
+              const Scope_Names &names, const Function_Claims *claims = nullptr)
+      : unit_(unit), types_(types), storage_(storage), dropped_(dropped), names_(names),
+        claims_(claims) {}
 
+  // Claims the unit's functions; those another unit claimed first are foreign to this one, which
+  // leaves out their code's ranges, line rows and records.
+  void claim_functions(Dwarf_Die *die, int depth);
+  void set_unit(Dwarf_Die *cu) { cu_ = *cu; }
   void read_lines(Dwarf_Die *cu);
   void read_ranges(Dwarf_Die *cu);
-  // A scope that names its functions: 0 is the unit's, which adds nothing to a name.
-  using Scope = uint32_t;
-  void walk(Dwarf_Die *die, const Frame_Base *frame, Scope scope);
+  void walk(Dwarf_Die *die, const Frame_Base *frame);
+  // Names the classes the unit's types hold that no record of the unit names yet (those it
+  // only declares, whose definitions another unit gives, and the bases and members of those).
+  void name_classes();
   bool holds_statics() const { return statics_ != 0; }
   uint32_t first_static() const { return first_static_; }
 
 private:
-  void procedure(Dwarf_Die *die, Scope scope);
+  void procedure(Dwarf_Die *die);
+  // The class whose member function DIE defines, and its declaration there; false for
+  // other functions.
+  bool member_of(Dwarf_Die *die, Dwarf_Die *class_die, Dwarf_Die *declaration) const;
   void block(Dwarf_Die *die, const Frame_Base *frame);
   void inlined(Dwarf_Die *die, const Frame_Base *frame);
   uint16_t call_file(Dwarf_Die *die);
   bool in_piece(Dwarf_Die *die);
   void variable(Dwarf_Die *die, const Frame_Base *frame);
   void named_type(Dwarf_Die *die);
+  void named_namespace(Dwarf_Die *die);
   void enumerators(Dwarf_Die *die);
+  // The types a class declares, and the enumerators of its enumerations, and so on into its
+  // nested classes, named with their classes: found as Class::Type and Class::ENUMERATOR in
+  // whatever unit holds them (a unit holds of a class's nested types those it uses).
+  void nested_names(Dwarf_Die *die, int depth);
   void label(Dwarf_Die *die);
-  // The scope NAME opens in SCOPE.
-  Scope nested(Scope scope, const char *name);
-  void remember_declarations(Dwarf_Die *die, Scope scope);
-  // NAME in SCOPE ("outer::inner::name"), in name_.
-  void qualify(Scope scope, const char *name);
-  // The procedure's name, in name_.
-  const std::string &procedure_name(Dwarf_Die *die, Scope scope);
+  // The name of a function, or of a variable or type outside functions, in name_.
+  const std::string &unit_name(Dwarf_Die *die);
   uint32_t prologue(Dwarf_Addr low, Dwarf_Addr high) const;
   // The body of the symbol record being made, kept for the next: it is filled
   // and handed to the unit before another is begun.
@@ -154,23 +170,14 @@ private:
   Type_Translator &types_;
   Storage_Reader &storage_;
   Dropped &dropped_;
+  const Scope_Names &names_;
+  const Function_Claims *claims_;                          // null where the unit stands alone
+  std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> foreign_; // sorted code ranges
+  bool foreign(Dwarf_Addr address) const;
   std::vector<Dwarf_Addr> statements_; // sorted
-  // The scopes met: the scope each is in and its name.
-  struct Scope_Name {
-    Scope outer;
-    const char *name;
-  };
-  std::vector<Scope_Name> scopes_{Scope_Name{0, nullptr}};
-  std::vector<Scope> chain_; // of the name being qualified
   std::string name_;
-  // The functions that classes and namespaces declare, by their entries: their scopes and
-  // their names. The many nodes of a unit come from one arena, let go with it.
-  struct Declared {
-    Scope scope;
-    const char *name;
-  };
-  std::pmr::monotonic_buffer_resource arena_;
-  std::pmr::unordered_map<Dwarf_Off, Declared> declared_{&arena_};
+  std::unordered_set<std::string> namespaces_; // written
+  std::unordered_set<uint32_t> named_types_;   // the types UDT records name
   uint32_t statics_ = 0;
   uint32_t first_static_ = 0;
   uint32_t frame_base_record_ = 0; // of the procedure being walked, when its base is indirect
@@ -178,6 +185,29 @@ private:
   // and calls inside belong to the piece their code starts in.
   Dwarf_Addr piece_start_ = 0, piece_end_ = 0;
 };
+
+void Unit_Walker::claim_functions(Dwarf_Die *die, int depth) {
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child) && depth < 64; more; more = next_sibling(&child)) {
+    const int tag = dwarf_tag(&child);
+    Dwarf_Addr low = 0, high = 0;
+    if (tag == DW_TAG_namespace)
+      claim_functions(&child, depth + 1);
+    else if (tag == DW_TAG_subprogram && !dwarf_hasattr(&child, DW_AT_declaration) &&
+             dwarf_lowpc(&child, &low) == 0 && dwarf_highpc(&child, &high) == 0 && high > low &&
+             fits_32(high - 1) &&
+             !claims_->holds(dwarf_dieoffset(&cu_), static_cast<uint32_t>(low)))
+      foreign_.emplace_back(low, high);
+  }
+  if (depth == 0)
+    std::sort(foreign_.begin(), foreign_.end());
+}
+
+bool Unit_Walker::foreign(Dwarf_Addr address) const {
+  auto after = std::upper_bound(foreign_.begin(), foreign_.end(),
+                                std::pair<Dwarf_Addr, Dwarf_Addr>{address, ~Dwarf_Addr{0}});
+  return after != foreign_.begin() && address < (after - 1)->second;
+}
 
 void Unit_Walker::read_lines(Dwarf_Die *cu) {
   cu_ = *cu;
@@ -201,7 +231,7 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
       continue;
     }
     if (dwarf_linebeginstatement(line, &statement) != 0 || !statement ||
-        dwarf_lineno(line, &number) != 0 || number <= 0 || !fits_32(address))
+        dwarf_lineno(line, &number) != 0 || number <= 0 || !fits_32(address) || foreign(address))
       continue;
     // libdw joins the name to its include folder, which may itself be relative to the unit's
     // folder (gcc's "test" for test/minigzip.c).
@@ -226,9 +256,20 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
 void Unit_Walker::read_ranges(Dwarf_Die *cu) {
   Dwarf_Addr base = 0, start = 0, end = 0;
   ptrdiff_t offset = 0;
-  while ((offset = dwarf_ranges(cu, offset, &base, &start, &end)) > 0)
-    if (end > start && fits_32(end - 1))
+  while ((offset = dwarf_ranges(cu, offset, &base, &start, &end)) > 0) {
+    if (end <= start || !fits_32(end - 1))
+      continue;
+    // Without the foreign functions' code.
+    for (const auto &[low, high] : foreign_) {
+      if (high <= start || low >= end)
+        continue;
+      if (low > start)
+        unit_.add_range(static_cast<uint32_t>(start), static_cast<uint32_t>(low - start));
+      start = std::max(start, high);
+    }
+    if (end > start)
       unit_.add_range(static_cast<uint32_t>(start), static_cast<uint32_t>(end - start));
+  }
 }
 
 uint32_t Unit_Walker::prologue(Dwarf_Addr low, Dwarf_Addr high) const {
@@ -239,54 +280,38 @@ uint32_t Unit_Walker::prologue(Dwarf_Addr low, Dwarf_Addr high) const {
   return static_cast<uint32_t>(std::min<Dwarf_Addr>(*next - low, 0xFFFF));
 }
 
-Unit_Walker::Scope Unit_Walker::nested(Scope scope, const char *name) {
-  scopes_.push_back(Scope_Name{scope, name});
-  return static_cast<Scope>(scopes_.size() - 1);
-}
-
-void Unit_Walker::remember_declarations(Dwarf_Die *die, Scope scope) {
-  Dwarf_Die child;
-  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
-    const char *name = name_of(&child);
-    if (name == nullptr)
-      continue;
-    int tag = dwarf_tag(&child);
-    if (tag == DW_TAG_subprogram)
-      declared_.emplace(dwarf_dieoffset(&child), Declared{scope, name});
-    else if (tag == DW_TAG_structure_type || tag == DW_TAG_class_type || tag == DW_TAG_union_type)
-      remember_declarations(&child, nested(scope, name));
+const std::string &Unit_Walker::unit_name(Dwarf_Die *die) {
+  if (names_.cplusplus()) {
+    name_ = names_.qualified(die);
+  } else {
+    const char *name = name_of(die);
+    name_ = name == nullptr ? "" : name;
   }
-}
-
-void Unit_Walker::qualify(Scope scope, const char *name) {
-  chain_.clear();
-  for (; scope != 0; scope = scopes_[scope].outer)
-    chain_.push_back(scope);
-  name_.clear();
-  for (auto at = chain_.rbegin(); at != chain_.rend(); ++at)
-    name_.append(scopes_[*at].name).append("::");
-  name_.append(name == nullptr ? "" : name);
-}
-
-const std::string &Unit_Walker::procedure_name(Dwarf_Die *die, Scope scope) {
-  Dwarf_Die declaration;
-  if (referenced_die(die, DW_AT_specification, &declaration)) {
-    auto found = declared_.find(dwarf_dieoffset(&declaration));
-    if (found != declared_.end()) {
-      qualify(found->second.scope, found->second.name);
-      return name_;
-    }
-  }
-  qualify(scope, name_of(die));
   return name_;
 }
 
-void Unit_Walker::walk(Dwarf_Die *die, const Frame_Base *frame, Scope scope) {
+bool Unit_Walker::member_of(Dwarf_Die *die, Dwarf_Die *class_die, Dwarf_Die *declaration) const {
+  if (!names_.cplusplus())
+    return false;
+  // An instance of an abstract function is the abstract one's member.
+  Dwarf_Die at = *die;
+  for (int hops = 0; hops < 4; ++hops) {
+    Dwarf_Die next;
+    if (referenced_die(&at, DW_AT_specification, declaration))
+      return names_.enclosing_class(declaration, class_die);
+    if (!referenced_die(&at, DW_AT_abstract_origin, &next))
+      return false;
+    at = next;
+  }
+  return false;
+}
+
+void Unit_Walker::walk(Dwarf_Die *die, const Frame_Base *frame) {
   Dwarf_Die child;
   for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
     switch (dwarf_tag(&child)) {
     case DW_TAG_subprogram:
-      procedure(&child, scope);
+      procedure(&child);
       break;
     case DW_TAG_variable:
     case DW_TAG_formal_parameter:
@@ -308,53 +333,71 @@ void Unit_Walker::walk(Dwarf_Die *die, const Frame_Base *frame, Scope scope) {
       enumerators(&child);
       break;
     case DW_TAG_typedef:
+      named_type(&child);
+      break;
     case DW_TAG_structure_type:
     case DW_TAG_union_type:
-      named_type(&child);
-      break;
     case DW_TAG_class_type:
       named_type(&child);
-      if (const char *name = name_of(&child))
-        remember_declarations(&child, nested(scope, name));
+      if (names_.cplusplus())
+        nested_names(&child, 0);
       break;
-    case DW_TAG_namespace: {
-      const char *name = name_of(&child);
-      const Scope inner = name == nullptr ? scope : nested(scope, name);
-      remember_declarations(&child, inner);
-      walk(&child, frame, inner);
+    case DW_TAG_namespace:
+      named_namespace(&child);
+      walk(&child, frame);
       break;
-    }
     default:
       break;
     }
   }
 }
 
-void Unit_Walker::procedure(Dwarf_Die *die, Scope scope) {
+void Unit_Walker::procedure(Dwarf_Die *die) {
   if (dwarf_hasattr(die, DW_AT_declaration))
     return;
   Dwarf_Addr low = 0, high = 0;
   if (!code_range(die, low, high, dropped_, "procedures in more than one piece"))
     return; // an abstract or declared-only function has no code here
-  // Used before the walk below, which names the procedures inside.
-  const std::string &name = procedure_name(die, scope);
+  if (foreign(low))
+    return; // another unit's
   uint32_t length = static_cast<uint32_t>(high - low);
   uint32_t entry_code = prologue(low, high);
   Frame_Base frame = storage_.frame_base(die, low + entry_code);
-  uint32_t type = types_.procedure_type(die);
+  // A member function is a method of its class, whose record says whether it is static.
+  Dwarf_Die class_die, declaration;
+  const bool method = member_of(die, &class_die, &declaration);
+  uint32_t class_type = 0;
+  const uint32_t type =
+      method ? types_.member_function(&class_die, &declaration) : types_.procedure_type(die);
+  if (method)
+    class_type = types_.index_of(&class_die);
+  const std::string name = unit_name(die); // the walk below names the procedures inside
   Bytes &body = fresh_body();
   put32(body, static_cast<uint32_t>(low));
   put_var_be(body, type);
   put32(body, length);
   put16(body, static_cast<uint16_t>(entry_code));
   put32(body, length - entry_code);
-  put8(body, 0); // flags
-  put8(body, 0);
-  put8(body, 0);
+  if (method) {
+    put_var_be(body, class_type);
+    put8(body, 0); // flags
+  } else {
+    put8(body, 0); // flags
+    put8(body, 0);
+    put8(body, 0);
+  }
   put_name(body, name);
-  unit_.add_symbol(procedure_code, body);
+  unit_.add_symbol(method ? method_code : procedure_code, body);
   if (dwarf_hasattr(die, DW_AT_external))
     unit_.add_public(static_cast<uint32_t>(low), name);
+  if (names_.cplusplus()) {
+    const std::string signature = function_signature(die, names_);
+    if (!signature.empty() && signature != name) {
+      Bytes &full = fresh_body();
+      put_name(full, signature);
+      unit_.add_symbol(signature_code, full);
+    }
+  }
   // The parameters and locals sit in a block of the body after the entry
   // code, as the engine's readers and evaluators expect a procedure's
   // frame-relative items: a search from an inner block climbs to the body's
@@ -371,7 +414,7 @@ void Unit_Walker::procedure(Dwarf_Die *die, Scope scope) {
     put_name(slot, frame_base_name);
     frame_base_record_ = unit_.add_symbol(frame_code, slot);
   }
-  walk(die, &frame, scope);
+  walk(die, &frame);
   frame_base_record_ = outer_base;
   unit_.add_symbol(end_code, fresh_body());
   unit_.add_symbol(end_code, fresh_body());
@@ -393,7 +436,7 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
   }
   if (pieces.empty()) {
     // A block without code of its own: its contents belong to the enclosing scope.
-    walk(die, frame, 0);
+    walk(die, frame);
     return;
   }
   const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
@@ -406,7 +449,7 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
       piece_start_ = start;
       piece_end_ = end;
     }
-    walk(die, frame, 0);
+    walk(die, frame);
     unit_.add_symbol(end_code, fresh_body());
   }
   piece_start_ = outer_start;
@@ -470,7 +513,7 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
       piece_start_ = low;
       piece_end_ = high;
     }
-    walk(die, frame, 0);
+    walk(die, frame);
     unit_.add_symbol(end_code, fresh_body());
   }
   piece_start_ = outer_start;
@@ -478,7 +521,7 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
   const bool any = !pieces.empty();
   // An inlined call without code of its own: its contents belong to the enclosing scope.
   if (!any)
-    walk(die, frame, 0);
+    walk(die, frame);
 }
 
 void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
@@ -516,6 +559,22 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
     put_name(body, name);
     unit_.add_symbol(based_code, body);
     return;
+  case Storage::slot: {
+    if (where->value < INT32_MIN || where->value > INT32_MAX)
+      return;
+    // The slot, hidden from the locals by its name, and the object where it points.
+    put32(body, static_cast<uint32_t>(where->value));
+    put_var_be(body, void_pointer);
+    put_name(body, std::string(slot_prefix) + name);
+    const uint32_t slot = unit_.add_symbol(frame_code, body);
+    body.clear();
+    put32(body, slot);
+    put_var_be(body, type);
+    put32(body, 0);
+    put_name(body, name);
+    unit_.add_symbol(based_code, body);
+    return;
+  }
   case Storage::reg:
     put_var_be(body, type);
     put8(body, static_cast<uint8_t>(first_32_bit_register + where->value));
@@ -532,13 +591,15 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
     if (!fits_32(static_cast<Dwarf_Addr>(where->value)))
       return;
     uint32_t address = static_cast<uint32_t>(where->value);
+    // Outside functions a C++ variable is named with its namespaces and class.
+    const std::string_view named = frame == nullptr ? std::string_view(unit_name(die)) : name;
     put32(body, address);
     put16(body, 0); // the section comes from the flat address
     put_var_be(body, type);
-    put_name(body, name);
+    put_name(body, named);
     unit_.add_symbol(static_code, body);
     if (frame == nullptr && dwarf_hasattr(die, DW_AT_external))
-      unit_.add_public(address, name);
+      unit_.add_public(address, named);
     if (statics_++ == 0)
       first_static_ = address;
     return;
@@ -551,10 +612,37 @@ void Unit_Walker::named_type(Dwarf_Die *die) {
   if (name == nullptr)
     return;
   const uint32_t type = types_.index_of(die);
+  const std::string named = types_.type_name(die);
   Bytes &body = fresh_body();
   put_var_be(body, type);
-  put_name(body, name);
+  put_name(body, named);
   unit_.add_symbol(udt_code, body);
+  named_types_.insert(type);
+}
+
+void Unit_Walker::name_classes() {
+  // Indexed: naming a class translates nothing more.
+  const std::vector<std::pair<uint32_t, std::string>> &classes = types_.classes();
+  for (size_t i = 0; i < classes.size(); ++i) {
+    const auto &[type, name] = classes[i];
+    if (!named_types_.insert(type).second)
+      continue;
+    Bytes &body = fresh_body();
+    put_var_be(body, type);
+    put_name(body, name);
+    unit_.add_symbol(udt_code, body);
+  }
+}
+
+void Unit_Walker::named_namespace(Dwarf_Die *die) {
+  if (dwarf_diename(die) == nullptr)
+    return; // an unnamed namespace's names are its outer scope's
+  const std::string &name = unit_name(die);
+  if (!namespaces_.insert(name).second)
+    return;
+  Bytes &body = fresh_body();
+  put_name(body, name);
+  unit_.add_symbol(namespace_code, body);
 }
 
 // Each enumerator a constant of its enumeration in the scope that declares it, so that it is
@@ -577,8 +665,28 @@ void Unit_Walker::enumerators(Dwarf_Die *die) {
     put8(body, static_cast<uint8_t>(size));
     for (Dwarf_Word i = 0; i < size; ++i)
       put8(body, static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i)));
-    put_name(body, name);
+    put_name(body, names_.enumerator(die, name));
     unit_.add_symbol(constant_code, body);
+  }
+}
+
+void Unit_Walker::nested_names(Dwarf_Die *die, int depth) {
+  // Classes nested deeper than this come only from broken data.
+  if (depth > 32 || dwarf_hasattr(die, DW_AT_declaration))
+    return;
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
+    const int tag = dwarf_tag(&child);
+    if (tag == DW_TAG_enumeration_type) {
+      named_type(&child);
+      enumerators(&child);
+    } else if (tag == DW_TAG_typedef) {
+      named_type(&child);
+    } else if (tag == DW_TAG_structure_type || tag == DW_TAG_class_type ||
+               tag == DW_TAG_union_type) {
+      named_type(&child);
+      nested_names(&child, depth + 1);
+    }
   }
 }
 
@@ -613,18 +721,23 @@ bool written_by_backend(Dwarf_Die *cu) {
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
-                                              Dropped &dropped) {
+                                              Dropped &dropped, const Function_Claims &claims) {
   const char *folder = unit_folder(cu);
   const char *name = name_of(cu);
   // A unit without a name would be dropped by the reader.
   Hll_Unit unit(sections, name == nullptr || *name == '\0' ? "?" : name, language_byte(cu));
   if (name != nullptr)
     unit.file_number(absolute(name, folder)); // the unit's own source comes first
-  Type_Translator types(unit, dropped, definitions);
-  Unit_Walker walker(unit, types, storage, dropped);
+  const Scope_Names names(cu);
+  Type_Translator types(unit, dropped, definitions, names);
+  Unit_Walker walker(unit, types, storage, dropped, names, &claims);
+  walker.set_unit(cu);
+  walker.claim_functions(cu, 0);
   walker.read_lines(cu);
   walker.read_ranges(cu);
-  walker.walk(cu, nullptr, 0);
+  walker.walk(cu, nullptr);
+  if (names.cplusplus())
+    walker.name_classes();
   if (!unit.has_ranges()) {
     if (!walker.holds_statics())
       return std::nullopt;
@@ -659,8 +772,9 @@ translate_backend_units(const std::vector<Dwarf_Die> &cus, const Section_Map &se
   }
   for (const Bytes &record : *types)
     unit.add_type_record(record);
-  Type_Translator translator(unit, dropped, definitions);
-  Unit_Walker walker(unit, translator, storage, dropped);
+  const Scope_Names names(&first);
+  Type_Translator translator(unit, dropped, definitions, names);
+  Unit_Walker walker(unit, translator, storage, dropped, names);
   std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> code;
   for (Dwarf_Die cu : cus) {
     walker.read_lines(&cu);

@@ -7,6 +7,7 @@
 #include "dropped.hpp"
 #include "dwarf_storage.hpp"
 #include "dwarf_types.hpp"
+#include "function_claims.hpp"
 #include "hll_unit.hpp"
 
 #include <elfutils/libdw.h>
@@ -23,11 +24,12 @@ namespace dbgtwin {
 bool written_by_backend(Dwarf_Die *cu);
 
 // The HLL unit of the compilation unit CU, or none when it holds neither
-// code nor data; the structures it only declares take their DEFINITIONS.
+// code nor data; the structures it only declares take their DEFINITIONS;
+// the functions CLAIMS gives other units are left out.
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
-                                              Dropped &dropped);
+                                              Dropped &dropped, const Function_Claims &claims);
 
 // The one HLL unit of a back-end object's units CUS (one for each of its
 // code sections): their lines and code, and the language, types and symbols

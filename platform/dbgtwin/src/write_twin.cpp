@@ -55,6 +55,7 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
   Section_Map sections(twin_sections(program));
   Storage_Reader storage(program.dwarf(), program.elf(), dropped);
   const Structure_Definitions definitions(program.dwarf());
+  const Function_Claims claims(program.dwarf());
   // The link runs the pieces of every back-end object together; with one
   // such object they are its units' (the back end writes a DWARF unit for
   // each code section; the types hold no mark of where an object's piece
@@ -101,7 +102,7 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
                           ? &own_cu
                           : &cu;
     std::optional<Hll_Subsections> translated =
-        translate_unit(read, sections, storage, definitions, dropped);
+        translate_unit(read, sections, storage, definitions, dropped, claims);
     if (translated && !directory.add_unit(*translated)) {
       dropped.note("units beyond the 65535th");
       break;

@@ -1,7 +1,11 @@
 // The one way the programs write an output file. The new output is written whole to a temporary
 // file first, so that a failure, a discard or a signal (through remove_pending_outputs) removes
 // it and leaves the old output as it was; where the file system can, the temporary has no name
-// until the commit, so that a writer killed outright leaves nothing. Then:
+// until the commit (a new output gets its own name at once), so that a writer killed outright
+// leaves nothing. A temporary that has a name is ".NAME.orx<pid>_XXXXXX", locked while its writer
+// lives: the next output written in that folder removes those of writers killed outright. A
+// commit is whole or not at all: the stop signals wait until it is through, and a handler that
+// ends the process (remove_pending_outputs) waits for the commits of other threads. Then:
 // - a regular file, or one that does not exist yet, is replaced by renaming the temporary over
 //   it, with the old file's mode, owner and group;
 // - where a rename cannot keep what the file is (a second hard link, a folder the process cannot
@@ -11,6 +15,8 @@
 // - a symbolic link is followed and its final target written so;
 // - a device, FIFO or socket (or a /dev/stdout that is one) is written directly, never replaced.
 #pragma once
+
+#include "stop.hpp"
 
 #include <cstddef>
 #include <string>
@@ -24,8 +30,9 @@ public:
   OutputFile(const OutputFile &) = delete;
   OutputFile &operator=(const OutputFile &) = delete;
 
-  // 0, or the errno value that stops it (EISDIR for a folder).
-  int open(const std::string &path);
+  // 0, or the errno value that stops it (EISDIR for a folder). A FIFO with no reader yet is
+  // waited for as STOPPED allows (EINTR once it says stop).
+  int open(const std::string &path, const Stopped &stopped = {});
   // 0, or the errno value of the failed write (ENOSPC when nothing could be written).
   int write(const void *data, size_t count);
   // Writes COUNT bytes at OFFSET over what was written, the writes after going on where they
@@ -49,7 +56,7 @@ public:
   const std::string &temporary() const { return temporary_; }
 
 private:
-  int open_direct(const std::string &path);
+  int open_direct(const std::string &path, const Stopped &stopped);
   int open_temporary(const std::string &folder);
   std::string temporary_name(const std::string &folder) const;
   int name_temporary();
@@ -63,14 +70,16 @@ private:
   int slot_ = -1;
   bool direct_ = false;
   bool keep_mode_ = false;
+  bool fresh_ = false; // no file had the name at the open
   unsigned mode_ = 0;
 };
 
 // PATH written whole through an OutputFile: 0, or the errno value (the old output then stays).
 int write_file(const std::string &path, const void *data, size_t count);
 
-// Removes the temporary file of every output of the process not yet committed; only
-// async-signal-safe calls, for a signal handler that ends the program.
+// Removes the temporary file of every output of the process not yet committed, and every work
+// folder (workfolder.hpp), once the commits under way on other threads are through; no commit
+// begins after it. Only async-signal-safe calls, for a signal handler that ends the program.
 void remove_pending_outputs() noexcept;
 
 // For a program with no signal handling of its own: a hang-up, an interrupt or a request to

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,8 +17,29 @@ bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 } // namespace
 
-void remove_leftovers(const std::string &folder, mode_t kind, Leftover_Owner owner,
-                      Leftover_Remover remove) {
+pid_t numbered_name_owner(const char *name, const char *prefix) {
+  const size_t length = std::strlen(prefix);
+  if (std::strncmp(name, prefix, length) != 0)
+    return 0;
+  const char *p = name + length;
+  long pid = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    pid = pid * 10 + (*p - '0');
+    if (pid > 0x3FFFFFFF)
+      return 0;
+  }
+  if (p == name + length || *p != '_')
+    return 0;
+  for (int k = 1; k <= 6; ++k) {
+    const char c = p[k];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+      return 0;
+  }
+  return p[7] == '\0' ? static_cast<pid_t>(pid) : 0;
+}
+
+void remove_leftovers(const std::string &folder, mode_t kind, const Leftover_Owner &owner,
+                      const Leftover_Remover &remove) {
   DIR *listing = ::opendir(folder.empty() ? "." : folder.c_str());
   if (listing == nullptr)
     return;

@@ -1,5 +1,10 @@
 #include "outfile.hpp"
 
+#include "leftovers.hpp"
+#include "pending.hpp"
+#include "stop.hpp"
+#include "workfolder.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -7,41 +12,134 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace orx {
 
 namespace {
 
-// The temporary files not yet committed, for a signal handler to remove: a fixed table, as a
-// handler may not allocate.
-constexpr int pending_slots = 32;
+// The temporary files not yet committed and the work folders, for a signal handler to remove:
+// a fixed table, as a handler may not allocate.
+constexpr int pending_slots = 48;
 struct Pending {
-  std::atomic<int> state{0}; // 0 free, 1 being filled, 2 holds a name
+  std::atomic<int> state{0}; // 0 free, 1 being filled, 2 a file's name, 3 a folder's name
   char name[PATH_MAX];
 };
 Pending pending[pending_slots];
 
-int claim(const std::string &name) {
+// The threads now in a commit: a handler that ends the process waits until they are through,
+// so that an output is either put in place whole or left as it was.
+constexpr int committer_slots = 32;
+std::atomic<pid_t> committers[committer_slots];
+// Set once a handler has begun to end the process: no commit begins after it.
+std::atomic<bool> ending{false};
+
+pid_t own_thread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+int claim_name(const std::string &name, int kind) {
   if (name.size() >= PATH_MAX)
     return -1;
   for (int i = 0; i < pending_slots; ++i) {
     int expected = 0;
     if (pending[i].state.compare_exchange_strong(expected, 1)) {
       std::memcpy(pending[i].name, name.c_str(), name.size() + 1);
-      pending[i].state.store(2);
+      pending[i].state.store(kind);
       return i;
     }
   }
   return -1;
 }
 
+int claim(const std::string &name) { return claim_name(name, 2); }
+
 void release(int slot) {
   if (slot >= 0)
     pending[slot].state.store(0);
+}
+
+// Everything under the entry NAME of PARENT, and the entry; only system calls.
+void remove_tree_at(int parent, const char *name, int depth) noexcept {
+  if (::unlinkat(parent, name, 0) == 0 || (errno != EISDIR && errno != EPERM) || depth > 8)
+    return;
+  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  alignas(8) char buffer[2048];
+  for (bool removed = true; removed;) {
+    removed = false;
+    ::lseek(fd, 0, SEEK_SET);
+    for (long n; (n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer)) > 0;) {
+      for (long at = 0; at < n;) {
+        // struct linux_dirent64: inode, offset, record length, type, name.
+        unsigned short length;
+        std::memcpy(&length, buffer + at + 16, sizeof length);
+        const char *entry = buffer + at + 19;
+        if (std::strcmp(entry, ".") != 0 && std::strcmp(entry, "..") != 0) {
+          remove_tree_at(fd, entry, depth + 1);
+          removed = true;
+        }
+        at += length;
+      }
+    }
+  }
+  ::close(fd);
+  ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+// A commit under way on this thread: the stop signals wait until it is through, and a handler on
+// another thread waits for it.
+class CommitGuard {
+public:
+  CommitGuard() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM})
+      sigaddset(&stops, signal);
+    ::pthread_sigmask(SIG_BLOCK, &stops, &before_);
+    const pid_t self = own_thread();
+    for (int i = 0; i < committer_slots && slot_ < 0; ++i) {
+      pid_t none = 0;
+      if (committers[i].compare_exchange_strong(none, self))
+        slot_ = i;
+    }
+  }
+  ~CommitGuard() {
+    if (slot_ >= 0)
+      committers[slot_].store(0);
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+  }
+  CommitGuard(const CommitGuard &) = delete;
+  CommitGuard &operator=(const CommitGuard &) = delete;
+  // False once the process is being ended: the commit is given up.
+  bool may_go_on() const { return !ending.load(); }
+
+private:
+  sigset_t before_{};
+  int slot_ = -1;
+};
+
+// Waits, for at most about ten seconds, until the commits of other threads are through.
+void await_other_commits() noexcept {
+  const pid_t self = own_thread();
+  for (int round = 0; round < 10000; ++round) {
+    bool busy = false;
+    for (const std::atomic<pid_t> &committer : committers) {
+      const pid_t thread = committer.load();
+      busy = busy || (thread != 0 && thread != self);
+    }
+    if (!busy)
+      return;
+    const struct timespec pause = {0, 1000000};
+    ::nanosleep(&pause, nullptr);
+  }
 }
 
 std::string folder_of(const std::string &path) {
@@ -100,6 +198,8 @@ int stream_of(const std::string &path) {
   return -1;
 }
 
+} // namespace
+
 std::string random_suffix() {
   static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   static std::atomic<unsigned> counter{0};
@@ -115,13 +215,10 @@ std::string random_suffix() {
   return suffix;
 }
 
+namespace {
+
 // The errors of a temporary that say the folder is closed to the process, not the disk full.
 bool closed_folder(int error) { return error == EACCES || error == EPERM || error == EROFS; }
-
-std::string temporary_folder() {
-  const char *dir = std::getenv("TMPDIR");
-  return dir != nullptr && *dir != '\0' ? dir : "/tmp";
-}
 
 // COUNT bytes of DATA at OFFSET of FD: 0, or the errno value.
 int write_all_at(int fd, const char *data, size_t count, off_t offset) {
@@ -170,7 +267,29 @@ int open_unnamed(const std::string &folder, mode_t mode) {
     ::close(fd);
     return -1;
   }
+  // Held until the file is closed: the name it gets at the commit is never taken for a
+  // leftover while this run lives.
+  ::flock(fd, LOCK_EX | LOCK_NB);
   return fd;
+}
+
+// The temporaries are named ".NAME.orx<pid>_XXXXXX": the number of the process that made one.
+pid_t temporary_owner(const char *name) {
+  if (name[0] != '.')
+    return 0;
+  const char *tag = std::strstr(name + 1, ".orx");
+  pid_t owner = 0;
+  // The name of the output may hold the tag too: the last one that parses is the temporary's.
+  for (; tag != nullptr; tag = std::strstr(tag + 1, ".orx"))
+    if (const pid_t pid = numbered_name_owner(tag, ".orx"); pid > 0)
+      owner = pid;
+  return owner;
+}
+
+// Temporaries in FOLDER of writers that were killed between naming one and renaming it.
+void remove_dead_temporaries(const std::string &folder) {
+  remove_leftovers(folder, S_IFREG, temporary_owner,
+                   [](int at, const char *name, int) { ::unlinkat(at, name, 0); });
 }
 
 extern "C" void end_by_signal(int signal) {
@@ -182,10 +301,22 @@ extern "C" void end_by_signal(int signal) {
 
 } // namespace
 
+int claim_pending_folder(const std::string &path) { return claim_name(path, 3); }
+void release_pending(int slot) { release(slot); }
+void remove_tree(int parent, const char *name) noexcept { remove_tree_at(parent, name, 0); }
+
 void remove_pending_outputs() noexcept {
-  for (Pending &p : pending)
-    if (p.state.load() == 2)
+  const int saved = errno;
+  ending.store(true);
+  await_other_commits();
+  for (Pending &p : pending) {
+    const int state = p.state.load();
+    if (state == 2)
       ::unlink(p.name);
+    else if (state == 3)
+      remove_tree(AT_FDCWD, p.name);
+  }
+  errno = saved;
 }
 
 void remove_pending_outputs_on_signals() {
@@ -216,10 +347,11 @@ int write_file(const std::string &path, const void *data, size_t count) {
   return out.commit();
 }
 
-int OutputFile::open(const std::string &path) {
+int OutputFile::open(const std::string &path, const Stopped &stopped) {
   discard();
   direct_ = false;
   keep_mode_ = false;
+  fresh_ = false;
   target_ = path;
   if (path.empty())
     return ENOENT;
@@ -230,12 +362,13 @@ int OutputFile::open(const std::string &path) {
     if (const int e = follow_links(path, target_))
       return e;
     // A new file: the temporary is made with the mode the umask gives it.
+    fresh_ = true;
     return open_temporary(folder_of(target_));
   }
   if (S_ISDIR(st.st_mode))
     return EISDIR;
   if (!S_ISREG(st.st_mode))
-    return open_direct(path);
+    return open_direct(path, stopped);
 
   bool through_proc = false;
   if (const int e = follow(path, target_, through_proc))
@@ -270,11 +403,11 @@ int OutputFile::open(const std::string &path) {
   return 0;
 }
 
-int OutputFile::open_direct(const std::string &path) {
+int OutputFile::open_direct(const std::string &path, const Stopped &stopped) {
   bool through_proc = false;
   if (follow(path, target_, through_proc) != 0 || through_proc)
     target_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  fd_ = open_waiting(path, O_WRONLY | O_CLOEXEC | O_NOCTTY, 0, stopped);
   if (fd_ < 0) {
     // A socket cannot be opened by name: a standard stream that is one is written as it is.
     const int e = errno;
@@ -289,6 +422,7 @@ int OutputFile::open_direct(const std::string &path) {
 }
 
 int OutputFile::open_temporary(const std::string &folder) {
+  remove_dead_temporaries(folder);
   // The mode of an existing file is set at the commit; the temporary stays private till then.
   const mode_t mode = keep_mode_ ? 0600 : 0666;
   // Unnamed until the commit, a temporary that a killed process leaves behind is no file at all.
@@ -310,6 +444,7 @@ int OutputFile::open_temporary(const std::string &folder) {
         continue;
       return e;
     }
+    ::flock(fd, LOCK_EX | LOCK_NB);
     fd_ = fd;
     temporary_ = std::move(name);
     slot_ = slot;
@@ -318,12 +453,13 @@ int OutputFile::open_temporary(const std::string &folder) {
   return EEXIST;
 }
 
-// A name in FOLDER for the temporary of the target: ".NAME.XXXXXX".
+// A name in FOLDER for the temporary of the target: ".NAME.orx<pid>_XXXXXX".
 std::string OutputFile::temporary_name(const std::string &folder) const {
   std::string base = target_.substr(target_.rfind('/') + 1);
   if (base.size() > 200)
     base.resize(200); // room for the dot and the suffix within a name's length
-  return in_folder(folder, "." + base + "." + random_suffix());
+  return in_folder(folder,
+                   "." + base + ".orx" + std::to_string(::getpid()) + "_" + random_suffix());
 }
 
 // Gives the unnamed temporary its name beside the target, for the rename: 0, or the errno value.
@@ -406,13 +542,28 @@ int OutputFile::commit() {
     fd_ = -1;
     return e;
   }
+  const CommitGuard guard;
   const bool in_place = place_fd_ >= 0;
-  if (in_place)
+  if (!guard.may_go_on())
+    e = ECANCELED;
+  else if (in_place)
     e = copy_in();
   else if (keep_mode_ && ::fchmod(fd_, mode_) != 0)
     e = errno;
-  if (!in_place && e == 0 && temporary_.empty())
+  bool linked = false;
+  // A new output gets its name at once: no name of a temporary ever shows.
+  if (!in_place && e == 0 && temporary_.empty() && fresh_) {
+    const std::string source = "/proc/self/fd/" + std::to_string(fd_);
+    linked = ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!linked && errno != EEXIST)
+      e = errno;
+  }
+  if (!in_place && !linked && e == 0 && temporary_.empty())
     e = name_temporary();
+  // Renamed while still open, and so locked: a later run takes the name for a leftover only
+  // once this one is gone.
+  if (!in_place && !linked && e == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0)
+    e = errno;
   if (::close(fd_) != 0 && e == 0)
     e = errno;
   fd_ = -1;
@@ -420,8 +571,6 @@ int OutputFile::commit() {
     if (::close(place_fd_) != 0 && e == 0)
       e = errno;
     place_fd_ = -1;
-  } else if (e == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    e = errno;
   }
   if ((in_place || e != 0) && !temporary_.empty())
     ::unlink(temporary_.c_str());

@@ -1,9 +1,13 @@
 #include "outfile.hpp"
+#include "stop.hpp"
+#include "workfolder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -11,9 +15,11 @@
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
+#include <poll.h>
 #include <sched.h>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -447,6 +453,195 @@ TEST_F(Output, AKilledWriterLeavesNothingBehind) {
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(read(path("out")), "old bytes");
   EXPECT_EQ(names(), (std::vector<std::string>{"out"}));
+}
+
+// A process number no process has now: a child that has ended and been reaped.
+pid_t deadProcess() {
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+// What a writer killed outright between naming its temporary and renaming it leaves is taken
+// away by the next output written in that folder; what a live writer holds, or a file of another
+// form, stays.
+TEST_F(Output, TheNextOutputRemovesTheTemporariesOfKilledWriters) {
+  put(path("out"), "old bytes");
+  const std::string dead = std::to_string(deadProcess());
+  const std::string left = ".out.orx" + dead + "_a1B2c3";
+  const std::string other_output = ".other.orx" + dead + "_zzzzzz";
+  const std::string not_ours = ".out.orx" + dead + "_toolong7";
+  const std::string a_users = ".out." + dead + "_abcdef";
+  for (const std::string &name : {left, other_output, not_ours, a_users})
+    put(path(name), "whole new output");
+  // One whose writer lives: its lock is held.
+  const std::string held = ".out.orx" + std::to_string(deadProcess()) + "_heldxx";
+  put(path(held), "being written");
+  const int lock = ::open(path(held).c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+  EXPECT_EQ(write_all(path("out"), "new"), 0);
+  EXPECT_EQ(read(path("out")), "new");
+  std::vector<std::string> kept = {a_users, held, not_ours, "out"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names(), kept);
+  ::close(lock);
+  EXPECT_EQ(write_all(path("new"), "n"), 0);
+  kept = {a_users, not_ours, "new", "out"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(names(), kept);
+}
+
+// A new output is given its own name at the commit: no temporary's name shows at any moment.
+TEST_F(Output, ANewOutputNeverShowsATemporaryName) {
+  orx::OutputFile out;
+  ASSERT_EQ(out.open(path("fresh")), 0);
+  ASSERT_EQ(out.write("bytes", 5), 0);
+  EXPECT_TRUE(out.temporary().empty());
+  EXPECT_EQ(names(), std::vector<std::string>{});
+  ASSERT_EQ(out.commit(), 0);
+  EXPECT_EQ(read(path("fresh")), "bytes");
+  EXPECT_EQ(names(), std::vector<std::string>{"fresh"});
+}
+
+// A handler that ends the process on another thread while a commit is under way waits for it:
+// the output is then whole, new or old, and no commit begins after the handler.
+TEST_F(Output, NoCommitBeginsOnceTheProcessIsBeingEnded) {
+  put(path("out"), "old bytes");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    orx::OutputFile out;
+    if (out.open(path("out")) != 0 || out.write("new bytes", 9) != 0)
+      ::_exit(1);
+    std::thread([] { orx::remove_pending_outputs(); }).join();
+    ::_exit(out.commit() == ECANCELED ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(read(path("out")), "old bytes");
+  EXPECT_EQ(names(), std::vector<std::string>{"out"});
+}
+
+class Folder : public Output {};
+
+// A work folder lies in TMPDIR, goes with the object, with a signal's handler, and, left by a
+// run killed outright, with the next run that makes one of its prefix.
+TEST_F(Folder, AWorkFolderEndsWithItsRunHoweverItEnds) {
+  ASSERT_EQ(::setenv("TMPDIR", dir.c_str(), 1), 0);
+  {
+    orx::WorkFolder work;
+    ASSERT_EQ(work.make("tool_"), 0);
+    EXPECT_EQ(work.path().rfind(dir + "/tool_" + std::to_string(::getpid()) + "_", 0), 0u);
+    ::mkdir((work.path() + "/sub").c_str(), 0700);
+    put(work.path() + "/sub/file", "x");
+    put(work.path() + "/file", "x");
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{});
+
+  // Ended by a signal: the handler takes the folder away.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    orx::remove_pending_outputs_on_signals();
+    orx::WorkFolder work;
+    if (work.make("tool_") != 0)
+      ::_exit(1);
+    put(work.path() + "/file", "x");
+    (void)!::write(ready[1], "w", 1);
+    for (;;)
+      ::pause();
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_EQ(names().size(), 1u);
+  ASSERT_EQ(::kill(child, SIGTERM), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(names(), std::vector<std::string>{});
+
+  // Killed outright: the folder stays until the next run of that prefix.
+  child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    orx::WorkFolder work;
+    if (work.make("tool_") != 0)
+      ::_exit(1);
+    put(work.path() + "/file", "x");
+    (void)!::write(ready[1], "w", 1);
+    for (;;)
+      ::pause();
+  }
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ASSERT_EQ(::kill(child, SIGKILL), 0);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  const std::vector<std::string> left = names();
+  ASSERT_EQ(left.size(), 1u);
+  ::mkdir(path("other_" + std::to_string(child) + "_abcdef").c_str(), 0700);
+  {
+    orx::WorkFolder work;
+    ASSERT_EQ(work.make("tool_"), 0);
+    const std::vector<std::string> now = names();
+    EXPECT_EQ(now.size(), 2u) << "the killed run's folder is gone, the new one there";
+    EXPECT_EQ(std::count(now.begin(), now.end(), left[0]), 0);
+  }
+  EXPECT_EQ(names(), std::vector<std::string>{"other_" + std::to_string(child) + "_abcdef"});
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::unsetenv("TMPDIR");
+}
+
+// A wait on a FIFO that no one writes ends once the run is stopped and the waits are woken; one
+// whose writer writes goes on.
+TEST_F(Output, AWaitOnAFifoEndsWhenTheRunIsStopped) {
+  ASSERT_EQ(::mkfifo(path("in").c_str(), 0600), 0);
+  std::atomic<bool> stopped{false};
+  const orx::Stopped check = [&] { return stopped.load(); };
+  std::thread stopper([&] {
+    // Stopped once the wait has the FIFO open (a writer's open then finds a reader).
+    int fd;
+    while ((fd = ::open(path("in").c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    stopped = true;
+    orx::wake_waits();
+    ::close(fd);
+  });
+  errno = 0;
+  EXPECT_EQ(orx::open_waiting(path("in"), O_RDONLY, 0, check), -1);
+  EXPECT_EQ(errno, EINTR);
+  stopper.join();
+
+  stopped = false;
+  std::thread writer([&] {
+    int fd;
+    while ((fd = ::open(path("in").c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    (void)!::write(fd, "abc", 3);
+    ::close(fd);
+  });
+  const int fd = orx::open_waiting(path("in"), O_RDONLY, 0, check);
+  ASSERT_GE(fd, 0);
+  writer.join();
+  char bytes[8] = {};
+  EXPECT_EQ(::read(fd, bytes, sizeof bytes), 3);
+  EXPECT_EQ(::read(fd, bytes, sizeof bytes), 0) << "the writer's end";
+  ::close(fd);
+
+  // A FIFO with no reader, as an output: the open ends with the stop too.
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stopped = true;
+    orx::wake_waits();
+  });
+  orx::OutputFile out;
+  EXPECT_EQ(out.open(path("in"), check), EINTR);
+  later.join();
 }
 
 } // namespace

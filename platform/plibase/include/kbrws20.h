@@ -78,11 +78,22 @@ void kbrSignalException(const void *token, uintptr_t failing_address, void *cont
 [[noreturn]] void kbrEndProgram();
 
 // The i386 build: installs the signal handlers that turn the processor
-// exceptions of the process (SIGFPE, SIGSEGV, SIGBUS) into conditions. A
-// compiled program's run time calls it when the main program starts.
+// exceptions of the process (SIGFPE, SIGSEGV, SIGBUS) into conditions, on an
+// alternate stack of the calling thread, and unmasks the x87 overflow and
+// underflow exceptions. A compiled program's run time calls it when the main
+// program starts. A thread the run time starts gets an alternate stack of its
+// own (kbrInstallThreadStack) and gives it back when it ends
+// (kbrRemoveThreadStack).
 #if defined(__i386__) && defined(__linux__)
 void kbrInstallExceptionHandlers();
+void kbrInstallThreadStack();
+void kbrRemoveThreadStack();
 #endif
+
+// While a processor exception is handled on the alternate stack: the stack
+// pointer of the code it interrupted (the stack a traceback reads); null
+// when none.
+const void *kbrInterruptedStack();
 
 // Nested handler calls of the thread.
 int32_t kbrCondHandRecursionCountQuery();
@@ -94,22 +105,21 @@ void kbrCondHandRecursionCountDecrement(KBR_REGISTRATION *registration);
 // (like setjmp; the frames between are dropped without running destructors,
 // and their registrations leave the chain).
 // kbrRunUnderResumePoint runs the body under the point named by buffer (only
-// its address counts; it is neither read nor written): the result is 0 when the body returns and the
-// delivered value when a jump aimed at buffer arrives; the frames between
-// are unwound as by a C++ exception, and jumps aimed elsewhere pass on.
+// its address counts; it is neither read nor written): the result is 0 when the body returns and
+// the delivered value when a jump aimed at buffer arrives; the frames between are unwound as by a
+// C++ exception, and jumps aimed elsewhere pass on.
 enum { KBR_RESUME_WORDS = 10 };
 typedef void (*KBR_BODY)(void *context);
 __attribute__((returns_twice)) intptr_t KBRSJMP(void *buffer);
 intptr_t kbrRunUnderResumePoint(void *buffer, KBR_BODY body, void *context);
 [[noreturn]] void KBRLJMP(void *target, intptr_t value);
 
-// The underflow fix-up: where a floating-point underflow is a processor
-// exception, it changes the underflowed result in the saved context before
-// the instruction is resumed. The run time leaves the floating-point
-// exceptions masked, so an underflow yields its result without trapping and
-// UNDERFLOW reaches the frames only by a call (SIGNAL, the run time's
-// raisers, KBRSGL), whose caller holds its own result: there is nothing to
-// change and the call does nothing.
+// The underflow fix-up: for an underflow the processor reported (an x87
+// store to memory that the unmasked exception stopped), the masked result
+// (denormal or zero) is stored and the register popped as the store would
+// have, in the saved context, before the program resumes. An UNDERFLOW
+// raised by a call (SIGNAL, the run time's raisers, KBRSGL) has no saved
+// context: its caller holds its own result, and the call does nothing.
 void kbrFixupUFLonIntel(KBR_CONDITION_INFO *info);
 
 // The handler an operating system's exception dispatcher calls with a

@@ -124,7 +124,11 @@ void kbrCondHandRecursionCountDecrement(KBR_REGISTRATION *) {
     --g_thread.nested_calls;
 }
 
-// No saved context holds an underflowed result (see the header).
-void kbrFixupUFLonIntel(KBR_CONDITION_INFO *) {}
+void kbrFixupUFLonIntel(KBR_CONDITION_INFO *info) {
+  if (info != nullptr)
+    kbr::fix_up_underflow(info->context);
+}
+
+const void *kbrInterruptedStack() { return kbr::interrupted_stack(); }
 
 } // extern "C"

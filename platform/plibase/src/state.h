@@ -20,4 +20,10 @@ struct ThreadState {
 
 extern thread_local ThreadState g_thread;
 
+// The underflow fix-up of a processor exception's saved context (i386).
+void fix_up_underflow(void *context);
+// The stack pointer of the code the thread's newest processor exception
+// interrupted, outside the alternate stack; null when there is none.
+const void *interrupted_stack();
+
 } // namespace kbr

@@ -417,8 +417,10 @@ void discardProcedure(uint8_t *e) {
     store<int16_t>(e + field, 0);
 }
 
+// A parameter's or a key default's name: the name entry on top takes KIND. A statement in error
+// pushes no names, and then the top is some other entry, which keeps its own.
 void relabelTop(int16_t kind) {
-  if (topEntry() >= 0)
+  if (entryKind(topEntry()) == PE_NAME)
     store<int16_t>(entryAt(topEntry()), kind);
 }
 

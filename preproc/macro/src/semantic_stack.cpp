@@ -86,11 +86,15 @@ int32_t removeEntries(int32_t from, int32_t end) {
   return end - from;
 }
 
+// An entry too short for a name holds none: its fields are read no further than it goes.
 std::string entryName(int32_t offset) {
   const uint8_t *e = entryAt(offset);
-  return std::string(
-      reinterpret_cast<const char *>(e + SN_TEXT),
-      static_cast<size_t>(std::clamp<int16_t>(load<int16_t>(e + SN_LENGTH), 0, 100)));
+  const int32_t room = load<int16_t>(e + SE_LENGTH) - SN_TEXT;
+  if (room < 0)
+    return std::string();
+  const int32_t length = std::clamp<int32_t>(load<int16_t>(e + SN_LENGTH), 0, 100);
+  return std::string(reinterpret_cast<const char *>(e + SN_TEXT),
+                     static_cast<size_t>(std::min(length, room)));
 }
 
 } // namespace pp::macro

@@ -683,6 +683,32 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// In a statement in error the names push no entries: a key default's name (279) then finds a
+// key's end (438) on top, which it must not take for a name, nor the error after it read as one
+// (it read past the 6-byte entry, past the end of the stack's table when it ended there).
+TEST_F(ProcedureStatement, ADefaultNameInAStatementInErrorLeavesTheEntryBelowAlone) {
+  labels({"K"});
+  ZAMKDEF(441);
+  pp::macro::pushEntry(438, 6);
+  const int32_t top = pp::macro::topEntry();
+  ZAMKDEF(279);
+  EXPECT_EQ(pp::macro::entryKind(top), 438);
+  ZAMKDEF(72);
+  ZAMKERPT();
+  ASSERT_EQ(compiler_.messages().size(), 1u);
+  EXPECT_EQ(compiler_.messages()[0].number, 8696);
+}
+
+// A name is read no further than its entry goes: an entry shorter than a name's holds none.
+TEST_F(ProcedureStatement, AnEntryTooShortForANameHoldsNone) {
+  const int32_t at = pp::macro::pushEntry(SE_NAME, 6);
+  EXPECT_EQ(pp::macro::entryName(at), "");
+  const int32_t longer = pp::macro::pushEntry(SE_NAME, 12);
+  pp::macro::store<int16_t>(pp::macro::entryAt(longer) + SN_LENGTH, 100);
+  std::memcpy(pp::macro::entryAt(longer) + SN_TEXT, "ABCD", 4);
+  EXPECT_EQ(pp::macro::entryName(longer), "ABCD");
+}
+
 struct FinishCase {
   const char *name;
   int16_t mode;

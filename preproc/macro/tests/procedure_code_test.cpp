@@ -890,6 +890,24 @@ TEST_P(ProcedureStatementErrors, AreReportedOnce) {
   EXPECT_EQ(numbers_, GetParam().messages);
 }
 
+// Once the statement went wrong its names push no entries: a later key default's error finds no
+// key's name on top and names none (it took the 6-byte entry of a key's end for a name, and read
+// past it: past the stack's table when the entry ended it).
+TEST_F(ProcedureCode, AKeyErrorAfterTheStatementWentWrongNamesNoKey) {
+  EXPECT_EQ(runEndsWith([&] {
+              compile({" %P: PROC KEYS(1:2(E, F, H)", ") C KEYS(1:2(E, F, H)",
+                       ") C KEYS(1:2(E, F, H)", ") C KEYS(;", " %END;"});
+            }),
+            9401);
+  pp::macro::endAbruptly(true);
+  binding_.reset();
+  compiler_.finishRun();
+  Numbers numbers;
+  for (const auto &m : compiler_.messages())
+    numbers.push_back(m.number);
+  EXPECT_EQ(numbers, (Numbers{8351, 8351, 8693, 8696, 9301}));
+}
+
 TEST_F(ProcedureCode, AKeyErrorNamesTheKey) {
   compile({" %P: PROC KEYS(K1, K2 =);", " %END;"});
   ASSERT_EQ(compiler_.messages().size(), 1u);

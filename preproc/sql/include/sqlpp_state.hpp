@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+namespace orx {
+class OutputFile;
+}
+
 namespace sqlpp {
 
 // Run flags.
@@ -270,7 +274,7 @@ struct SQLPP_STATE {
   std::vector<LobType> lob_types;
   bool lob_pending[LOB_ALIASES] = {}, lob_done[LOB_ALIASES] = {};
   FILE *lob_file = nullptr;
-  std::string lob_temporary;
+  std::shared_ptr<orx::OutputFile> lob_output; // what lob_file writes, put in place at the end
   bool lob_failed = false;
   // Declarations read ahead of the translation (a declare section in one pass).
   bool declaration_lookahead = false;

@@ -1,8 +1,12 @@
 // LOB types: one structure per BLOB, CLOB or DBCLOB type in the LOB include file, and the
 // locator aliases and file structures in the output, each at most once per run. The include
-// file is written beside its final name and renamed into place at the end of the run, so a
-// reader never sees half of it.
+// file is written through the output routine and put in place at the end of the run, so a
+// reader never sees half of it and a run that fails or is stopped leaves the old one.
 #include "sqlpp_state.hpp"
+
+#include "outfile.hpp"
+
+#include <fcntl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,24 +32,16 @@ void writeInclude(SQLPP_STATE &s, const std::string &line) {
 }
 
 bool openInclude(SQLPP_STATE &s) {
-  std::string pattern = std::string(kLobInclude) + ".XXXXXX";
-  const int fd = ::mkstemp(pattern.data());
-  if (fd < 0) {
-    issueCode(s, -32);
-    return false;
-  }
-  // The permissions of an ordinary new file, not those of a private temporary one.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  (void)::fchmod(fd, 0666 & ~mask);
-  s.lob_file = ::fdopen(fd, "w");
+  auto output = std::make_shared<orx::OutputFile>();
+  const int fd = output->open(kLobInclude) == 0 ? ::fcntl(output->fd(), F_DUPFD_CLOEXEC, 0) : -1;
+  s.lob_file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
   if (!s.lob_file) {
-    ::close(fd);
-    ::unlink(pattern.c_str());
+    if (fd >= 0)
+      ::close(fd);
     issueCode(s, -32);
     return false;
   }
-  s.lob_temporary = pattern;
+  s.lob_output = std::move(output);
   s.lob_failed = false;
   return true;
 }
@@ -107,11 +103,11 @@ void finishLobTypes(SQLPP_STATE &s) {
   if (s.lob_file) {
     const bool closed = std::fclose(s.lob_file) == 0;
     s.lob_file = nullptr;
-    if (!closed || s.lob_failed || std::rename(s.lob_temporary.c_str(), kLobInclude) != 0) {
-      ::unlink(s.lob_temporary.c_str());
+    const std::shared_ptr<orx::OutputFile> output = std::move(s.lob_output);
+    if (!closed || s.lob_failed || output->commit() != 0) {
+      output->discard();
       issueCode(s, -32);
     }
-    s.lob_temporary.clear();
   }
   for (const LobType &t : s.lob_types)
     freeStorage(s, t.block, kLobTypeSize);

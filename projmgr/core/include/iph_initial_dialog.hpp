@@ -38,10 +38,18 @@ public:
 
   bool dispatchHandlerEvent(IEvent &event) override;
 
+  // The project file of a project window just opened: Open starts in its folder (a name
+  // without one: in the folder the manager was started in).
+  static void rememberProject(const IString &projectFile);
+  // The folder Open starts in: the last project's, else the one the manager was started in.
+  static std::string openFolder();
+
 private:
   unsigned long nextId() { return idCounter_++; }
   // Ends the manager when the dialog goes and no project is open.
   void endIfNothingOpen();
+  // Shows the dialog again once nothing else shows the manager.
+  void showWhenAlone();
 
   unsigned long idCounter_ = 7500;
   // The project file being opened, for telling a bad environment apart.

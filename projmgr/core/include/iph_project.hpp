@@ -152,6 +152,9 @@ public:
   void deleteFile(IPHFile *file);
   void openWindow();
   void windowClosed();
+  // An action of this project started PROCESS (its handle, which this takes over): the project's
+  // window, when one is open, learns of its end.
+  void actionStarted(const IString &actionName, bool isBuild, void *process);
   void refreshView();
   void setSoln(IPHSolutionConfig *solution);
 

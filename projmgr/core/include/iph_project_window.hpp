@@ -25,6 +25,7 @@
 #include <vector>
 
 struct HMENU__;
+class IAccelerator;
 class IComboBox;
 class IDynamicLinkLibrary;
 class IFlyOverHelpHandler;
@@ -216,6 +217,13 @@ public:
   bool command(unsigned long id);
   bool handleEvent(unsigned long id);
   void handleToolAccelerator(unsigned long id);
+  // An action of the project started PROCESS (its handle, taken over): its end refreshes the
+  // list, and a build's end is told in the info line.
+  void watchAction(const IString &actionName, bool isBuild, void *process);
+  // The event the window gets when such a program ended: first parameter its exit code,
+  // second 1 for a build.
+  static constexpr unsigned long actionEndedEvent = 0x8001;
+  void actionEnded(unsigned long code, bool isBuild);
   // The system menu's commands; true for Close, refused while busy.
   bool systemCommand(unsigned long command);
   // Enter on a record opens its file.
@@ -369,6 +377,7 @@ private:
   std::unique_ptr<IPHToolBarCfg> toolBarCfg_;
   std::unique_ptr<IPHProjPopUpCfg> popUpCfg_;
   std::unique_ptr<IPHProjectMenuCfg> projectMenu_;
+  std::unique_ptr<IAccelerator> accelerators_;
   IPHSolutionConfig *solution_ = nullptr;
   bool showInfoLine_ = true, showToolbar_ = true, showHoverHelp_ = true;
   int toolbarStyle_ = 0;

@@ -57,7 +57,9 @@ public:
   void addToolBarDesc(const IPHTool &tool);
   void delToolBarDesc(const IString &tool);
   void deleteTool(const IString &tool);
-  void runCreateProject() const;
+  // Starts the solution's CreateProject action; STARTED, when given, receives the handle of its
+  // process, which the caller closes.
+  void runCreateProject(void **started = nullptr) const;
   void debug() const;
   static void debugAll();
 

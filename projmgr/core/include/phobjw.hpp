@@ -19,8 +19,17 @@ public:
 
   static IPHInitialDialog *xinitDlg;
 
+  // The event with which the manager learns that a window of its own may be gone with nothing
+  // shown in its place (a project window closed, the project guide ended): the initial dialog
+  // then shows that the manager runs.
+  static constexpr unsigned long aloneEvent = 30005;
+  // Posts aloneEvent to the object window once PROCESS (a program the manager started in place
+  // of a window, the project guide) has ended; the handle is closed then.
+  static void watchUntilEnd(void *process);
+
 private:
   void request(unsigned long handle, unsigned long senderPid);
+  void showWhenAlone();
   void waitForStartup(unsigned long handle);
   void showInitialDialog();
   PHObjectWindow *owner_;

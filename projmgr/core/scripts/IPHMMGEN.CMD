@@ -18,7 +18,10 @@
 /* also write the headers they read (-MMD) to "<target>.d", which the     */
 /* dependency output includes; make then rebuilds what includes a header. */
 /* A target whose "<target>.d" is missing (made by hand, say) is made      */
-/* again, since nothing tells which headers it read.                      */
+/* again, since nothing tells which headers it read; a "<target>.d" that  */
+/* is there is only read (clang writes it after the target). Of another   */
+/* compiler of such sources the makefile says, once a run of make, that a */
+/* changed header does not make again what includes it.                   */
 if arg() = 1 then parse arg records makefile depfile .
 else do
   records = arg(1); makefile = arg(2); depfile = ''
@@ -60,6 +63,8 @@ targets = ''; deps = ''; recipe.0 = 0; isRule = 0; ruleHead = ''
 headed. = 0       /* the sources whose pattern rule writes its headers */
 inline.0 = 0      /* the variables of inline files, make's text */
 inlines = 0; inlineText = ''; inlineCommand = ''
+unread = 0        /* whether the target that marks unread headers is declared */
+nodeps = ''       /* the compilers of C-family sources that list no headers */
 /* Read whole, then taken a line at a time: a line at a time from the   */
 /* file costs a seek and a read each.                                    */
 text = charin(records, 1, chars(records))
@@ -113,6 +118,10 @@ do while at <= length(text)
   end
 end
 call flush
+do i = 1 to words(nodeps)
+  call emit 'out', '$(info The compiler' change(word(nodeps, i), '$', '$$'),
+    'lists no headers it reads: a changed header does not make again what includes it.)'
+end
 
 if inline.0 > 0 then do
   /* the variables go before the rules that use them */
@@ -175,7 +184,7 @@ rulehead: procedure expose ruleHead ruleDir ruleSrc
 
 /* Writes the record gathered so far.                                     */
 flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead ruleDir ruleSrc,
-  depfile headed.
+  depfile headed. unread nodeps
   select
     when isRule then do
       call emit 'out', ruleHead
@@ -221,12 +230,15 @@ flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead rul
 
 /* The headers TARGET read, from its "<target>.d"; without that file the  */
 /* target is made again.                                                  */
-readheaders: procedure expose dep.
+readheaders: procedure expose dep. unread
   parse arg target
   name = makename(slashes(target)); list = makename(slashes(target)'.d')
+  if \ unread then do
+    call emit 'dep', '.PHONY: orx_headers_unread'
+    unread = 1
+  end
   call emit 'dep', '-include' list
-  call emit 'dep', name':' list
-  call emit 'dep', list': ;'
+  call emit 'dep', name': $(if $(wildcard' list'),,orx_headers_unread)'
   return
 
 /* "{dir;dir}name": the name in the first folder that holds it, else in   */
@@ -300,12 +312,17 @@ cfamily: procedure
 /* A compile by gcc or clang (any prefix or version) that writes no       */
 /* dependencies yet, with the options that write the headers it reads to  */
 /* TARGET.d, named for make as TARGET.                                    */
-headers: procedure
+headers: procedure expose nodeps
   parse arg line, target
   program = strip(word(line, 1), 'B', '"')
   program = substr(program, lastpos('/', program) + 1)
-  if \ (wordpos('-c', line) > 0 & isgcc(program)) then return line
   if pos(' -M', line) > 0 then return line
+  if \ isgcc(program) then do
+    if program <> '' & left(program, 1) <> '$' & left(program, 1) <> '@' then
+      if wordpos(program, nodeps) = 0 then nodeps = nodeps program
+    return line
+  end
+  if wordpos('-c', line) = 0 then return line
   return line '-MMD -MF "'target'.d" -MQ "'target'"'
 
 isgcc: procedure

@@ -120,8 +120,12 @@ void KenGuideBook::projectChanged(Project kind) {
 }
 
 void KenGuideBook::setProjectTitle(Project kind) {
+  // A project of one of the installation's solutions is named as the list names it.
+  const ProjectPage *page = projectHolder_.pageIfAny();
+  const InstalledSolution *solution = page != nullptr ? page->chosenSolution() : nullptr;
   if (kind <= ZOQ_Local)
-    viewText_ = guideText(5041 + kind) + " " + " (" + IString(pageCount()) + guideText(9100) + ")";
+    viewText_ = (solution != nullptr ? page->chosenText() : guideText(5041 + kind)) + " " + " (" +
+                IString(pageCount()) + guideText(9100) + ")";
   setTitle(viewText_.isEmpty() ? guideText(1501) : guideText(1501) + " - " + viewText_);
 }
 

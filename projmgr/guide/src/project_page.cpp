@@ -47,10 +47,55 @@ std::string wrapped(const std::string &text, const IFont &font, long width) {
 }
 } // namespace
 
-void ProjectPage::showDescription(unsigned long id) {
+void ProjectPage::showDescription(unsigned long id) { showDescription(guideText(id).str()); }
+
+void ProjectPage::showDescription(const std::string &text) {
   const long width = std::max(kindText.size().width(), kindText.minimumSize().width()) -
                      2 * IMultiLineEdit::textIndent - 2;
-  kindText.setText(wrapped(guideText(id).str(), kindText.font(), width).c_str());
+  kindText.setText(wrapped(text, kindText.font(), width).c_str());
+}
+
+namespace {
+// TEXT with %1 and %2 in place of FIRST and SECOND.
+std::string withInserts(const IString &text, const std::string &first, const std::string &second) {
+  std::string result = text.str();
+  for (const auto &[mark, value] : {std::pair{"%1", first}, std::pair{"%2", second}})
+    for (size_t at = result.find(mark); at != std::string::npos;
+         at = result.find(mark, at + value.size()))
+      result.replace(at, 2, value);
+  return result;
+}
+
+// The solution files the listed kinds are made of: the list offers them as those kinds.
+const std::vector<std::string> kKindSolutions = {"DRPLI.SLX",    "DRPLIRDV.SLX", "ZOQPLIM.SLX",
+                                                 "ZOQPLIMR.SLX", "ZOQPLIL.SLX",  "ZOQPLILR.SLX"};
+} // namespace
+
+const InstalledSolution *ProjectPage::chosenSolution() const {
+  if (kinds.selection() == IListBox::noSelection)
+    return nullptr;
+  const IString text(kinds.itemText(static_cast<unsigned long>(kinds.selection())));
+  for (const InstalledSolution &solution : solutions_)
+    if (text == IString(withInserts(guideText(5086), solution.name, solution.file).c_str()))
+      return &solution;
+  return nullptr;
+}
+
+IString ProjectPage::chosenText() const {
+  if (kinds.selection() == IListBox::noSelection)
+    return IString();
+  return IString(kinds.itemText(static_cast<unsigned long>(kinds.selection())));
+}
+
+bool ProjectPage::usesConfigFile() const {
+  return fileChoice.isSelected() || chosenSolution() != nullptr;
+}
+
+IString ProjectPage::configFileName() const {
+  if (!fileChoice.isSelected())
+    if (const InstalledSolution *solution = chosenSolution())
+      return IString(solution->file.c_str());
+  return IString(fileField.text());
 }
 
 ProjectPage::ProjectPage(unsigned long id, KenGuideBook *book, INotebook *notebook)
@@ -59,7 +104,8 @@ ProjectPage::ProjectPage(unsigned long id, KenGuideBook *book, INotebook *notebo
       fileLabel(fileLabelId, &client, &client), fileField(fileFieldId, &client, &client),
       browseButton(browseId, &client, &client), listLabel(listLabelId, &client, &client),
       kinds(kindListId, &client, &client), descriptionLabel(descriptionLabelId, &client, &client),
-      kindText(kindDescriptionId, &client, &client) {
+      // Read only and no tab stop: it tells of the kind chosen, and Enter goes on to Next.
+      kindText(kindDescriptionId, &client, &client, IRectangle(), IMultiLineEdit::readOnly) {
   setTitle(5036);
   setDescription(5037);
   // The labels on the page's grey, not on strips of their own.
@@ -112,6 +158,12 @@ bool ProjectPage::fillProjectList() {
   // In the order inserting each of 5043, 5044, 5041 at the front gives.
   for (unsigned long text : {5041ul, 5044ul, 5043ul})
     kinds.addAsLast(guideText(text));
+  // Then the projects of the other solutions the installation holds (the C solution, say),
+  // so that none has to be named.
+  const char *path = readenv("CONFIG_PATH", "Plexhall");
+  solutions_ = installedSolutions(path != nullptr ? path : "", kKindSolutions);
+  for (const InstalledSolution &solution : solutions_)
+    kinds.addAsLast(IString(withInserts(guideText(5086), solution.name, solution.file).c_str()));
   kinds.select(0);
   kinds.setTop(0);
   showDescription(5063);
@@ -178,6 +230,10 @@ bool ProjectPage::selected(ISelectEvent &event) {
     for (const Kind &kind : kKinds)
       if (text == guideText(kind.text))
         showDescription(kind.description);
+    if (const InstalledSolution *solution = chosenSolution())
+      showDescription(solution->description.empty()
+                          ? withInserts(guideText(5087), solution->file, std::string())
+                          : solution->description);
   }
   if (book_ != nullptr)
     book_->projectChanged(selectedProject());

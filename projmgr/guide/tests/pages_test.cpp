@@ -108,6 +108,51 @@ TEST_F(PagesTest, KindDescriptionFollowsTheSelection) {
   EXPECT_EQ(page.kindDescription().text(), text(5063)) << "unchanged";
 }
 
+// After the kinds, the list offers a project of each other solution along CONFIG_PATH, named
+// and described by its file; one of those chosen is the solution Finish uses. The description
+// box is for reading only: no key of a person's changes it.
+TEST_F(PagesTest, TheInstallationsSolutionsAreListedAfterTheKinds) {
+  const std::string first = dir + "/one", second = dir + "/two";
+  std::filesystem::create_directories(first);
+  std::filesystem::create_directories(second);
+  writeBytes(first + "/drpli.slx", "-Info\r\n+name=PL/I\r\n");
+  writeBytes(first + "/drc.slx", "* The C solution: projects of C\r\n* sources.\r\n-Info\r\n"
+                                 "+name=C\r\n+version=1.0\r\n-Types::C\r\n+name=not this\r\n");
+  writeBytes(first + "/notes.txt", "no solution");
+  writeBytes(second + "/DRC.SLX", "-Info\r\n+name=Another C\r\n");
+  writeBytes(second + "/plain.SLX", "-Types::X\r\n+mask=*.x\r\n");
+  ::setenv("CONFIG_PATH", (first + ";" + second).c_str(), 1);
+  ProjectPage page(1505, nullptr, notebook.get());
+  IListBox &list = page.kindList();
+  ASSERT_EQ(list.count(), 5u);
+  EXPECT_EQ(list.itemText(0), text(5041));
+  EXPECT_EQ(list.itemText(3), "C project (drc.slx)");
+  EXPECT_EQ(list.itemText(4), "plain.SLX project (plain.SLX)");
+  EXPECT_FALSE(page.usesConfigFile());
+  list.select(3);
+  EXPECT_TRUE(page.usesConfigFile());
+  EXPECT_EQ(page.configFileName().str(), "drc.slx");
+  std::string shown = page.kindDescription().text();
+  for (size_t at; (at = shown.find("\r\n")) != std::string::npos;)
+    shown.replace(at, 2, " ");
+  EXPECT_EQ(shown, "The C solution: projects of C sources.");
+  EXPECT_EQ(page.selectedProject(), Empty);
+  list.select(4);
+  EXPECT_EQ(page.configFileName().str(), "plain.SLX");
+  EXPECT_EQ(page.kindDescription().text(), "A project of the solution plain.SLX.");
+  list.select(0);
+  EXPECT_FALSE(page.usesConfigFile());
+
+  IMultiLineEdit &box = page.kindDescription();
+  EXPECT_TRUE(box.isReadOnly());
+  EXPECT_FALSE(box.isTabStop());
+  const std::string before = box.text();
+  SendMessageA(box.handle(), WM_CHAR, 'x', 0);
+  SendMessageA(box.handle(), WM_KEYDOWN, VK_RETURN, 0);
+  SendMessageA(box.handle(), WM_CHAR, '\r', 0);
+  EXPECT_EQ(box.text(), before);
+}
+
 namespace {
 // Answers file dialogs with CHOSEN (OK) or Cancel when empty; keeps the initial name.
 struct FileScript {

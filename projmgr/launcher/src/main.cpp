@@ -7,15 +7,32 @@
 #include <iphtrace.hpp>
 #include <phobjw.hpp>
 
+#include <win32/console.h>
 #include <windows.h>
 
+#include <atomic>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+std::atomic<DWORD> mainThread{0};
+std::atomic<int> endingSignal{0};
+
+// A signal that ends the manager (a terminal's close, Ctrl+C, kill) ends its message loop, so
+// that it ends as its last window ends it: its shared memory and named objects go with it.
+BOOL WINAPI endManager(DWORD event) {
+  endingSignal.store(event == CTRL_C_EVENT       ? SIGINT
+                     : event == CTRL_BREAK_EVENT ? SIGQUIT
+                     : event == CTRL_CLOSE_EVENT ? SIGHUP
+                                                 : SIGTERM);
+  PostThreadMessageA(mainThread.load(), WM_QUIT, 0, 0);
+  return TRUE;
+}
+
 // The consoles of this manager's actions open the file of a compiler's
 // message at its line when a person chooses the message: the program that
 // does it is the one beside this one.
@@ -47,6 +64,8 @@ void keepTheStartFolder() {
 } // namespace
 
 int main(int argc, char **argv) {
+  mainThread.store(GetCurrentThreadId());
+  SetConsoleCtrlHandler(endManager, TRUE); // before any other thread starts
   IPHTrace trace("main(int,char**)", 2, "");
   std::setlocale(LC_ALL, "");
   chooseLinesWithTheEditor();
@@ -69,6 +88,8 @@ int main(int argc, char **argv) {
   delete phprepState().activeRecord;
   delete phprepState().launchLock;
   // The exit status is phprep's result (255 for -1), but a shell's: 0 for a help request and
-  // 2 for a refused command line.
+  // 2 for a refused command line, and a signal's as a shell tells it.
+  if (const int signo = endingSignal.load(); signo != 0)
+    return 128 + signo;
   return phprepState().commandLineStatus.value_or(result);
 }

@@ -27,15 +27,22 @@ dismiss() {
 # than a row takes the rows it wraps onto (its text selected is one line).
 choose_line() {
   _console=$(xdotool search --name "^$1\$" | tail -1)
-  _row=$(console "$1" | python3 -c '
+  # Kept beside the screenshots, for a click that misses.
+  console "$1" >"$out/chosen-console.txt"
+  # The selection may hold rows that scrolled off the top (the text ends at
+  # the screen's last row, the cursor's): those are not on the screen.
+  _row=$(python3 -c '
 import sys
-rows = 0
-for line in sys.stdin.read().split("\n"):
+lines = sys.stdin.read().split("\n")
+rows = [max(1, -(-len(line) // 80)) for line in lines]
+above = max(0, sum(rows) - 24)
+for at, line in enumerate(lines):
     if sys.argv[1] in line:
-        print(rows)
+        row = sum(rows[:at]) - above
+        if row >= 0:
+            print(row)
         break
-    rows += max(1, -(-len(line) // 80))
-' "$2")
+' "$2" <"$out/chosen-console.txt")
   [ -n "$_row" ] || return 1
   eval "$(xwininfo -id "$_console" | awk '/Absolute upper-left X:/ {print "_cx=" $4}
     /Absolute upper-left Y:/ {print "_cy=" $4} /Height:/ {print "_ch=" $2}')"

@@ -7,7 +7,8 @@
 # Enter open the project); of the project window Selected > Copy..., Move...
 # and Rename... (Esc; Enter on a typed name copies the file), the settings
 # notebook (Esc, Enter) and the product information (one button: Enter and
-# Esc). Screenshots of each step go to OUT.
+# Esc). Close project brings the first dialog back, whose Esc ends the
+# manager. Screenshots of each step go to OUT.
 # dialog_keys_on_display.sh PHPREP EXAMPLE OUT
 set -u
 phprep=$1 example=$2 out=$3
@@ -103,5 +104,9 @@ menu_key h p
 check_dialog_keys "Product Information" 13_information-esc Escape notab
 
 menu_key p c
-program_ends "Close project"
+first=$(window Plexhall 20) || fail "Close project of the last window showed no first dialog"
+managed || xdotool windowfocus --sync "$first"
+await 50 has_focus "$first" || fail "the first dialog after Close project has not the keys"
+xdotool key Escape
+program_ends "Esc in the first dialog after Close project"
 echo "passed; screenshots in $run_place/last"

@@ -269,8 +269,47 @@ TEST_F(RequestHandling, ProjectThatCannotBeLoadedShowsTheInitialDialog) {
   EXPECT_EQ(boxes()[0].text, IPHMessageText(16414, missing.c_str()).data());
 }
 
+// A window of the manager's gone with nothing in its place: the initial dialog shows that the
+// manager runs; while a project window is open, it does not.
+TEST_F(RequestHandling, AloneTheManagerShowsTheInitialDialog) {
+  ProjectFixture fixture;
+  sendRequest({fixture.project + ";", "", std::nullopt});
+  ASSERT_EQ(opened(), 1);
+  SendMessageA(hwndPHObject, PHObjectHandler::aloneEvent, 0, 0);
+  EXPECT_EQ(PHObjectHandler::xinitDlg, nullptr);
+  IPHProject::deleteAllProjects();
+  SendMessageA(hwndPHObject, PHObjectHandler::aloneEvent, 0, 0);
+  ASSERT_NE(PHObjectHandler::xinitDlg, nullptr);
+  EXPECT_TRUE(PHObjectHandler::xinitDlg->isVisible());
+  // A project that opens then (the guide's) hides it again.
+  ProjectFixture made({}, folder() + "/made");
+  sendRequest({made.project + ";", "", std::nullopt});
+  EXPECT_FALSE(PHObjectHandler::xinitDlg->isVisible());
+}
+
+// A program that stands in for a window (the project guide) shows the initial dialog again when
+// it ends: the object window gets the event then.
+TEST_F(RequestHandling, TheWatchedGuidesEndShowsTheInitialDialog) {
+  PROCESS_INFORMATION guide{};
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  char line[] = "sh -c true";
+  ASSERT_TRUE(CreateProcessA(nullptr, line, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                             &guide));
+  CloseHandle(guide.hThread);
+  PHObjectHandler::watchUntilEnd(guide.hProcess);
+  MSG message{};
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    DispatchMessageA(&message);
+    if (message.message == PHObjectHandler::aloneEvent)
+      break;
+  }
+  ASSERT_NE(PHObjectHandler::xinitDlg, nullptr);
+  EXPECT_TRUE(PHObjectHandler::xinitDlg->isVisible());
+}
+
 TEST_F(RequestHandling, OtherEventsAreLeftToOtherHandlers) {
-  IEvent event(window_.get(), 30005, 0, 0);
+  IEvent event(window_.get(), 30006, 0, 0);
   EXPECT_FALSE(window_->dispatchHandlerEvent(event));
   IEvent probe(window_.get(), 30001, 0, 0);
   EXPECT_TRUE(window_->dispatchHandlerEvent(probe));

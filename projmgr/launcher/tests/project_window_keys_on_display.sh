@@ -9,8 +9,9 @@
 # under it. The product information box closes with OK, Enter and Esc. The
 # settings notebook shows all six tabs. Under a window manager the window
 # minimised from its title bar comes back from the manager. Project >
-# Close project ends the manager (its last window). Started without a
-# project, the manager's first dialog takes keys: Enter opens a project.
+# Close project closes the manager's last window: its first dialog shows
+# that it runs, and Esc there ends it. Started without a project, the
+# manager's first dialog takes keys: Enter opens a project.
 # Screenshots go to OUTDIR.
 # Usage: project_window_keys_on_display.sh PHPREP EXAMPLE OUTDIR
 set -u
@@ -200,10 +201,15 @@ if managed; then
   shot 13-back
 fi
 
-# Project > Close project: the manager's last window goes, and the manager
-# with it.
+# Project > Close project: the manager's last window goes, its first dialog
+# comes, and Esc there ends the manager.
 menu_key p c
-program_ends "Close project"
+first=$(window "Plexhall" 20) || fail "Close project of the last window showed no first dialog"
+await 50 unlisted "Project - Hello" || fail "Close project left the project window"
+managed || xdotool windowfocus --sync "$first"
+await 50 has_focus "$first" || fail "the first dialog after Close project has not the keys"
+xdotool key Escape
+program_ends "Esc in the first dialog after Close project"
 
 # Started without a project, the manager's first dialog takes the keys:
 # Enter presses Open, whose file dialog takes the project's name.
@@ -225,5 +231,9 @@ await 100 listed "Project - Hello" || fail "the first dialog's Open opened no pr
 shot 15-opened
 main=$(window "Project - Hello")
 menu_key p c
-program_ends "Close project"
+first=$(window "Plexhall" 20) || fail "Close project showed no first dialog"
+managed || xdotool windowfocus --sync "$first"
+await 50 has_focus "$first" || fail "the first dialog after Close project has not the keys"
+xdotool key Escape
+program_ends "Esc in the first dialog after Close project"
 echo "passed; screenshots in $run_place/last"

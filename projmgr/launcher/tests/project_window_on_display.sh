@@ -8,8 +8,9 @@
 # the window manager leaves alone, the dialog is transient for the window; a
 # resize of the window lays it out again. Under a window manager, the
 # dialog closed by its close button leaves the window taking clicks, and
-# the window closed so goes as by its own Close, ending the manager (exit
-# status 0). Screenshots of each step go to OUTDIR.
+# the window closed so goes as by its own Close: the manager's first dialog
+# shows that it runs, and Esc there ends it (exit status 0). Screenshots of
+# each step go to OUTDIR.
 # Usage: project_window_on_display.sh PHPREP EXAMPLE OUTDIR
 set -u
 phprep=$1
@@ -119,11 +120,16 @@ if managed; then
   xdotool key Escape
   await 50 no_menu || fail "Esc left the pull-down open"
   # The window closed by the window manager goes as Project > Close makes
-  # it go; the manager's last window gone, the manager ends.
+  # it go; the manager's last window gone, its first dialog shows, whose
+  # Esc ends the manager.
   wm_close "$main"
   await 50 unlisted "Project - Hello" || fail "the window manager's close left the window open"
+  first=$(window Plexhall 20) || fail "the last window's close showed no first dialog"
   shot 13-window-closed
-  program_ends "the window manager's close"
+  xdotool windowactivate --sync "$first"
+  await 50 has_focus "$first" || fail "the first dialog after the close has not the keys"
+  xdotool key Escape
+  program_ends "Esc in the first dialog after the window manager's close"
   echo "passed; screenshots in $run_place/last"
   exit 0
 fi

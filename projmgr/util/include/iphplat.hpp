@@ -10,11 +10,13 @@
 inline constexpr const char *kIphProjectManagerProgram = "phprep";
 
 extern "C" {
+// Starts PROGRAM; waits for its end when EXITCODE is given. STARTEDPROCESS, when given and the
+// program is not waited for, receives the process's handle, which the caller closes.
 IPH_ULONG IphStartProgram(const IString &title, const IString &program, const IString &parameters,
                           IPH_ULONG sessionType, const IString &environment, IPH_BOOLEAN unused1,
                           IPH_BOOLEAN show, IPH_ULONG *exitCode, IPH_BOOLEAN inheritHandles,
                           IPH_BOOLEAN unused2, IPH_BOOLEAN newConsole,
-                          const char *workingDirectory = nullptr);
+                          const char *workingDirectory = nullptr, void **startedProcess = nullptr);
 // Runs PROGRAM with PARAMETERS and waits for it, as IphStartProgram does, in this process's
 // process group, so that what ends the group ends the program and what it started too. A console
 // control event that reaches this process meanwhile (a signal) is passed on to every process

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <malloc.h>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -178,10 +179,15 @@ bool IPHCommandParser::optionAndParameterSet(const IString &name, unsigned short
   // The count is 16 bits wide: a further parameter is refused by that limit.
   if (count == std::numeric_limits<unsigned short>::max())
     error(10017, const_cast<char *>(name.data()));
-  void *grown = std::realloc(parameters, sizeof(char *) * (count + 1u));
-  if (grown == nullptr)
-    error(10014, const_cast<char *>(name.data()));
-  parameters = static_cast<char **>(grown);
+  // The array grows by half again when full, not by a slot a parameter: forty thousand of them
+  // moved the whole array each time, 16 s under the sanitizers, whose realloc always moves.
+  const size_t needed = sizeof(char *) * (count + 1u);
+  if (parameters == nullptr || malloc_usable_size(parameters) < needed) {
+    void *grown = std::realloc(parameters, needed + needed / 2);
+    if (grown == nullptr)
+      error(10014, const_cast<char *>(name.data()));
+    parameters = static_cast<char **>(grown);
+  }
   ++count;
   parameters[count - 1] = words_[current_].data();
   if (isOptionWord(parameters[count - 1])) {

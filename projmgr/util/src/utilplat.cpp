@@ -107,7 +107,8 @@ extern "C" IPH_ULONG IphStartProgram(const IString &title, const IString &progra
                                      const IString &parameters, IPH_ULONG sessionType,
                                      const IString &environment, IPH_BOOLEAN, IPH_BOOLEAN show,
                                      IPH_ULONG *exitCode, IPH_BOOLEAN inheritHandles, IPH_BOOLEAN,
-                                     IPH_BOOLEAN newConsole, const char *workingDirectory) {
+                                     IPH_BOOLEAN newConsole, const char *workingDirectory,
+                                     void **startedProcess) {
   IPHTrace trace("IphStartProgram(const IString&,const IString&,const IString&,IPH_ULONG,const "
                  "IString&,IPH_BOOLEAN,IPH_BOOLEAN,IPH_ULONG*,IPH_BOOLEAN,IPH_BOOLEAN,IPH_BOOLEAN)",
                  2, "IPH3UTIL");
@@ -139,7 +140,11 @@ extern "C" IPH_ULONG IphStartProgram(const IString &title, const IString &progra
   }
   const IPH_ULONG result = exitCode != nullptr ? waitForExit(process, exitCode) : 0;
   CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  // A caller that watches the program for its end keeps its handle.
+  if (startedProcess != nullptr && exitCode == nullptr)
+    *startedProcess = process.hProcess;
+  else
+    CloseHandle(process.hProcess);
   return result;
 }
 
@@ -147,7 +152,6 @@ namespace {
 
 std::atomic<long> programRunning{0};
 std::atomic<long> forwardedEvent{-1};
-
 
 // An exit code that tells of an end by a stop signal (as a shell reports it, or the program's
 // own handler).
@@ -254,11 +258,12 @@ extern "C" IPH_ULONG IphRunProgramInGroup(const IString &program, const IString 
   // Set from before the start: a signal that comes while the program starts is passed on too.
   programRunning.store(1);
   // Not a group of its own: what ends the build's group (a terminal, a job runner, KILL) ends
-  // the program and all it started too.
-  if (!CreateProcessA(nullptr, const_cast<char *>(commandLine.data()), nullptr, nullptr, TRUE,
-                      NORMAL_PRIORITY_CLASS,
-                      environment.isEmpty() ? nullptr : const_cast<char *>(environment.data()),
-                      workingDirectory, &startup, &process)) {
+  // the program and all it started too. Tied to this thread, which waits for it: when this
+  // process alone ends, killed outright too, the program is told to stop as well.
+  if (!OrxCreateTiedProcessA(nullptr, const_cast<char *>(commandLine.data()), NORMAL_PRIORITY_CLASS,
+                             environment.isEmpty() ? nullptr
+                                                   : const_cast<char *>(environment.data()),
+                             workingDirectory, &startup, &process)) {
     programRunning.store(0);
     const DWORD code = GetLastError();
     trace.write("Error in CreateProcess.");

@@ -1,5 +1,5 @@
-// cxxnames_growth_bench with few names: cxxnames ends well on both sizes and the benchmark
-// prints its line; a bad argument is refused.
+// cxxnames_growth_bench with few names: cxxnames ends well on every size and the benchmark
+// prints its lines; a bad argument is refused.
 #include "tool_output.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(CxxnamesGrowthBench, ASmallRunPrintsItsLine) {
+TEST(CxxnamesGrowthBench, ASmallRunPrintsItsLines) {
   int status = 0;
   const std::string text =
       tool_output(std::string(CXXNAMES_GROWTH_BENCH) + " --scale 0.0125 --tries 1 2>&1", &status);
@@ -19,6 +19,10 @@ TEST(CxxnamesGrowthBench, ASmallRunPrintsItsLine) {
   EXPECT_NE(text.find("     500: "), std::string::npos) << text;
   EXPECT_NE(text.find("    1000: "), std::string::npos) << text;
   EXPECT_NE(text.find("time ratio "), std::string::npos) << text;
+  // The repeated qualifier's three doublings, the first at 16,000 qualifiers scaled down.
+  EXPECT_NE(text.find("\nrepeated qualifier "), std::string::npos) << text;
+  EXPECT_NE(text.find("     200: "), std::string::npos) << text;
+  EXPECT_NE(text.find("    1600: "), std::string::npos) << text;
 }
 
 TEST(CxxnamesGrowthBench, ABadArgumentGivesTheUsageAndStatusTwo) {

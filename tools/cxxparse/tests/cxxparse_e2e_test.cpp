@@ -167,7 +167,6 @@ TEST(CxxparseSyntax, FailuresReportTheFurthestCandidate) {
       {"a ? b", "3090 [:] [end of input]"},
       {"(a", "3090 [)] [end of input]"},
       {"a +", "3090 [expression] [end of input]"},
-      {"static_cast<int>(a)", "3090 [expression] [static_cast]"},
       {"new () int", "3673 [int]"},
       {"{ {} }", "3090 [expression] [{]"}, // a brace list is no expression here
   };
@@ -209,6 +208,11 @@ TEST(CxxparseSyntax, KeywordForms) {
       {"__offsetof(Foo m)", "error\n", "3090 [,] [m]\n"},
       {"dynamic_cast<Foo *>(ps)", "(dynamic_cast<Foo*>(ps))\n", ""},
       {"dynamic_cast<Foo *>ps", "error\n", "3090 [(] [ps]\n"},
+      // static_cast, const_cast and reinterpret_cast are explicit conversions.
+      {"static_cast<int>(a)", "((int) a)\n", ""},
+      {"const_cast<Foo *>(ps)", "((Foo*) ps)\n", ""},
+      {"reinterpret_cast<char *>(ps)", "((char*) ps)\n", ""},
+      {"static_cast<int>ps", "error\n", "3090 [(] [ps]\n"},
       {"typeid(int)", "(typeid(int))\n", ""},
       {"typeid(a + 1)", "(typeid((a + 1)))\n", ""},
       {"throw", "(throw)\n", ""},

@@ -239,6 +239,21 @@ TEST(CxxppListing, FunctionsAndTypedefNamesStandInTheFullCrossReference) {
   EXPECT_EQ(crossReference(full.lines), expected);
 }
 
+// A missing catalog is reported once, and the listing is written without its captions: the
+// report of the first missing caption, which itself lists source lines under captions, once
+// waited for ever on the captions' lock.
+TEST(CxxppListing, WithoutItsCatalogTheRunReportsItAndEnds) {
+  const fs::path dir = folder("no-catalog");
+  write(dir / "f.c", "int first;\nint second;\n");
+  fs::copy_file(cxxpp(), dir / "cxxpp", fs::copy_options::overwrite_existing);
+  const auto o =
+      capture("cd " + dir.string() + " && ./cxxpp --listing out.lst --xref-full f.c 2>&1");
+  EXPECT_EQ(o.status, 1) << o.text;
+  EXPECT_NE(o.text.find("cxxpp: 3000 [zkpwmsg.dll]"), std::string::npos) << o.text;
+  const std::vector<std::string> lines = linesOf(dir / "out.lst");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "                      0:2   ()"), lines.end());
+}
+
 TEST(CxxppListing, WithoutTheSwitchNoListingIsMade) {
   const fs::path dir = folder("none");
   write(dir / "f.c", "#include \"b.h\"\nint x;\n#bogus\n");

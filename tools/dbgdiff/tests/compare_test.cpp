@@ -192,6 +192,49 @@ TEST(DbgdiffCompare, LocalsAreListedInGdbsOrder) {
       << "a name left out is no difference of order";
 }
 
+// A class node (tag 11) lists its members, then its base classes, where gdb gives the bases
+// first; each is judged by its name and value. A structure node keeps gdb's order.
+TEST(DbgdiffCompare, AClassListsItsMembersThenItsBases) {
+  const char *gdb = R"({"m": [["zoo::Named", {"m": [["legs", {"i": 4, "z": 4}]]}, true],
+                             ["serial", {"i": 2, "z": 4}], ["size", {"i": 1, "z": 4}]]})";
+  const auto base = [](const char *legs) { return aggregate(11, {{"legs", value(legs)}}); };
+  const Case cases[] = {
+      {gdb,
+       aggregate(11, {{"serial", value("2")}, {"size", value("1")}, {"zoo::Named", base("4")}}),
+       true},
+      {gdb,
+       aggregate(11, {{"serial", value("2")}, {"size", value("1")}, {"zoo::Named", base("5")}}),
+       false},
+      {gdb,
+       aggregate(11, {{"zoo::Named", base("4")}, {"serial", value("2")}, {"size", value("1")}}),
+       false},
+      {gdb, aggregate(4, {{"zoo::Named", base("4")}, {"serial", value("2")}, {"size", value("1")}}),
+       true},
+      {gdb, aggregate(11, {{"serial", value("2")}, {"size", value("1")}}), false},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(compare_value(parse_json(c.gdb), c.engine).empty(), c.same)
+        << c.gdb << " | " << engine_text(c.engine);
+}
+
+// Parts left out of the comparison: those whose path ends in a listed path, any element's
+// index as "[]"; each counted.
+TEST(DbgdiffCompare, PartsLeftOutByTheEndOfTheirPath) {
+  const auto parsed =
+      parse_json(R"({"m": [["_size", {"i": 1, "z": 4}], ["_pool", {"arr": [{"i": 7, "z": 4},
+                                       {"i": 8, "z": 4}], "n": 2}]]})");
+  const Engine_Node engine =
+      aggregate(4, {{"_size", value("1")},
+                    {"_pool", aggregate(5, {{"", value("7")}, {"", value("-1234567")}})}});
+  EXPECT_FALSE(compare_value(parsed, engine).empty()) << "the unwritten element differs";
+  dbgdiff::Unwritten unwritten{{"._pool[]"}, {0}};
+  EXPECT_EQ(compare_value(parsed, engine, "", &unwritten), "");
+  EXPECT_EQ(unwritten.skipped[0], 2u);
+  dbgdiff::Unwritten other{{"._stack[]"}, {0}};
+  EXPECT_FALSE(compare_value(parsed, engine, "", &other).empty());
+  EXPECT_EQ(other.skipped[0], 0u);
+}
+
 TEST(DbgdiffCompare, JsonNumbersKeepTheirBitsPastTheSignedRange) {
   EXPECT_EQ(parse_json(R"({"i": 18446744073709551615})")["i"].number, -1);
   EXPECT_EQ(parse_json(R"({"i": -9223372036854775808})")["i"].number, INT64_MIN);

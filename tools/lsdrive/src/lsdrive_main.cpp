@@ -3,6 +3,7 @@
 #include "outfile.hpp"
 #include "pliscan.h"
 #include "tessel_driver.h"
+#include "workfolder.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -220,15 +221,19 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  // The data file is looked for as qzkpprs.dat: a given one is copied into a folder of its own.
-  std::filesystem::path work;
+  // The data file is looked for as qzkpprs.dat: a given one is copied into a work folder of its
+  // own, which ends with the run however it ends.
+  orx::WorkFolder work;
   if (!dataPath.empty()) {
-    work = std::filesystem::temp_directory_path() / ("lsdrive_" + std::to_string(getpid()));
-    std::filesystem::create_directories(work);
+    if (const int e = work.make("lsdrive_"); e != 0) {
+      std::cerr << "lsdrive: cannot make a work folder in " << orx::temporary_folder() << ": "
+                << std::strerror(e) << "\n";
+      return 1;
+    }
     std::error_code ec;
-    std::filesystem::copy_file(dataPath, work / "qzkpprs.dat",
+    std::filesystem::copy_file(dataPath, std::filesystem::path(work.path()) / "qzkpprs.dat",
                                std::filesystem::copy_options::overwrite_existing, ec);
-    tessel::setSearchPath({work.string()});
+    tessel::setSearchPath({work.path()});
   } else {
     tessel::setSearchPath({programFolder()});
   }
@@ -277,10 +282,7 @@ int main(int argc, char **argv) {
     write(logPath, log);
   }
   tessel::closeDocument(d.doc);
-  if (!work.empty()) {
-    std::error_code ec;
-    std::filesystem::remove_all(work, ec);
-  }
+  work.remove();
   dlclose(handle);
   return rc;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -120,8 +121,14 @@ public:
   void term(PP_TERM_REQUEST &request, int32_t &rc, int32_t &reason);
 
 private:
-  struct OpenFile {
+  // A member's records, read once a run and shared by each of its includes, with the place of
+  // its first record too long to pass.
+  struct Member {
     std::vector<std::string> records;
+    std::optional<size_t> overlong;
+  };
+  struct OpenFile {
+    std::shared_ptr<const Member> file;
     size_t next = 0;
     int32_t number = 0;
   };
@@ -134,7 +141,8 @@ private:
   void log(const std::string &line, int32_t rc, int32_t reason);
   void checkLength(const char *service, int32_t length, int32_t expected);
   void finding(std::string text) { findings_.push_back(std::move(text)); }
-  std::optional<std::vector<std::string>> findMember(const std::string &name) const;
+  std::shared_ptr<const Member> findMember(const std::string &name);
+  std::optional<std::vector<std::string>> readMember(const std::string &name) const;
 
   PP_CONTROL_BLOCK control_{};
   PP_OPTION_BLOCK options_{};
@@ -147,6 +155,7 @@ private:
 
   std::vector<std::string> source_;
   std::map<std::string, std::vector<std::string>> members_;
+  std::map<std::string, std::shared_ptr<const Member>> found_members_;
   std::filesystem::path member_folder_;
   std::vector<OpenFile> open_;
   bool input_started_ = false;

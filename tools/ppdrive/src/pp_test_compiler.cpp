@@ -153,6 +153,7 @@ void PpTestCompiler::setSourceName(std::string name) {
 void PpTestCompiler::setSource(std::vector<std::string> records) { source_ = std::move(records); }
 
 void PpTestCompiler::addMember(std::string name, std::vector<std::string> records) {
+  found_members_.erase(name);
   members_[std::move(name)] = std::move(records);
 }
 
@@ -188,9 +189,26 @@ void PpTestCompiler::checkLength(const char *service, int32_t length, int32_t ex
             std::to_string(expected));
 }
 
-std::optional<std::vector<std::string>> PpTestCompiler::findMember(const std::string &name) const {
-  if (const auto it = members_.find(name); it != members_.end())
+// A member is read at its first include; later includes of it share those records (a script of
+// a thousand includes of one member held a thousand copies of it).
+std::shared_ptr<const PpTestCompiler::Member> PpTestCompiler::findMember(const std::string &name) {
+  if (const auto it = found_members_.find(name); it != found_members_.end())
     return it->second;
+  std::optional<std::vector<std::string>> records;
+  if (const auto it = members_.find(name); it != members_.end())
+    records = it->second;
+  else
+    records = readMember(name);
+  if (!records)
+    return nullptr;
+  auto member = std::make_shared<Member>();
+  member->records = std::move(*records);
+  member->overlong = overlongRecord(member->records);
+  found_members_.emplace(name, member);
+  return member;
+}
+
+std::optional<std::vector<std::string>> PpTestCompiler::readMember(const std::string &name) const {
   if (member_folder_.empty())
     return std::nullopt;
   std::filesystem::path path = member_folder_;
@@ -219,33 +237,37 @@ void PpTestCompiler::input(PP_INPUT_REQUEST &request, int32_t &rc, int32_t &reas
   if (!input_started_) {
     input_started_ = true;
     // A source with a record too long to pass is refused whole: the preprocessor sees no input.
-    const auto overlong = overlongRecord(source_);
-    if (overlong)
+    auto source = std::make_shared<Member>();
+    if (const auto overlong = overlongRecord(source_))
       finding(overlongText(source_name_, source_, *overlong));
-    open_.push_back(OpenFile{overlong ? std::vector<std::string>() : source_, 0, 0});
+    else
+      source->records = source_;
+    open_.push_back(OpenFile{std::move(source), 0, 0});
   }
   if (request.function == PP_INPUT_INCLUDE) {
     const std::string name = text(request.member_name, request.significant_length);
     const std::string logged = "INPUT fn=2 member='" + name + "'";
     if (scripted(Service::Input, logged, rc, reason))
       return;
-    auto records = findMember(name);
-    if (!records) {
+    std::shared_ptr<const Member> member = findMember(name);
+    if (!member) {
       rc = 12;
       log(logged + " not found", rc, reason);
       return;
     }
-    if (const auto overlong = overlongRecord(*records)) {
+    if (member->overlong) {
       rc = 16;
-      finding(overlongText("member " + name, *records, *overlong));
+      finding(overlongText("member " + name, member->records, *member->overlong));
       log(logged + " record too long", rc, reason);
       return;
     }
-    open_.push_back(OpenFile{std::move(*records), 0, ++files_opened_});
+    open_.push_back(OpenFile{std::move(member), 0, ++files_opened_});
     log(logged + " -> file=" + std::to_string(files_opened_), rc, reason);
     return;
   }
-  const std::string logged = "INPUT fn=" + std::to_string(request.function);
+  // The call log's texts are made only when it is kept: a record read costs little else.
+  const std::string logged =
+      keep_calls_ ? "INPUT fn=" + std::to_string(request.function) : std::string();
   if (scripted(Service::Input, logged, rc, reason))
     return;
   if (request.function != PP_INPUT_NEXT) {
@@ -256,8 +278,8 @@ void PpTestCompiler::input(PP_INPUT_REQUEST &request, int32_t &rc, int32_t &reas
   }
   while (!open_.empty()) {
     OpenFile &file = open_.back();
-    if (file.next < file.records.size()) {
-      record_ = file.records[file.next++];
+    if (file.next < file.file->records.size()) {
+      record_ = file.file->records[file.next++];
       request.text = record_.data();
       request.text_length = static_cast<int16_t>(record_.size());
       const auto end = record_.find_last_not_of(' ');
@@ -266,9 +288,10 @@ void PpTestCompiler::input(PP_INPUT_REQUEST &request, int32_t &rc, int32_t &reas
       request.word12 = 0;
       request.file = file.number;
       request.line = static_cast<int32_t>(file.next);
-      log(logged + " -> file=" + std::to_string(request.file) +
-              " line=" + std::to_string(request.line) + " '" + record_ + "'",
-          rc, reason);
+      if (keep_calls_)
+        log(logged + " -> file=" + std::to_string(request.file) +
+                " line=" + std::to_string(request.line) + " '" + record_ + "'",
+            rc, reason);
       return;
     }
     if (open_.size() == 1)
@@ -286,8 +309,10 @@ void PpTestCompiler::output(PP_OUTPUT_REQUEST &request, int32_t &rc, int32_t &re
   checkLength("OUTPUT", request.length, PP_LEN_OUTPUT);
   const std::string record = text(request.text, request.text_length);
   const std::string logged =
-      "OUTPUT len=" + std::to_string(request.text_length) + " flags=" + hex2(request.flags) +
-      " file=" + std::to_string(request.file) + " line=" + std::to_string(request.line);
+      keep_calls_
+          ? "OUTPUT len=" + std::to_string(request.text_length) + " flags=" + hex2(request.flags) +
+                " file=" + std::to_string(request.file) + " line=" + std::to_string(request.line)
+          : std::string();
   if (scripted(Service::Output, logged, rc, reason))
     return;
   output_bytes_ += record.size();

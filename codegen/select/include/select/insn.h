@@ -159,6 +159,7 @@ enum InsnOp : int16_t {
   I_SUB = 259,
   I_JMP_PROC = 260,
   I_TEST = 261,
+  I_FWAIT = 262,
   I_XCHG = 265,
   I_XOR = 266,
   I_BEGEPIL = 267,

@@ -40,6 +40,11 @@ struct LabelExt {
   uint32_t codegen[3];
   uint32_t label_flags;
   struct IlNode *statement; // the label statement that names it
+  // In a procedure's own section: the label starts a piece of the section
+  // (the section of the `lab` instruction's second symbol), or the piece
+  // ends at it and the code goes on in the procedure's section.
+  bool starts_piece;
+  bool ends_piece;
 };
 
 struct ParamExt {
@@ -84,7 +89,8 @@ struct ProcExt {
   uint32_t storage_flags;
   int32_t call_count;
   KeptProc *kept;
-  bool leaf; // its emitted code calls nothing (level 3)
+  bool leaf;     // its emitted code calls nothing (level 3)
+  bool uses_fpu; // selection gave it an x87 instruction
   // Source language 8: the exception descriptor that the words after the
   // procedure's code name (W-code operator 99): the item, the offset in it,
   // its flags word and the base offset added for flagged descriptors.

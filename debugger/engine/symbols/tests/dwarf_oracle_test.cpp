@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -61,14 +62,17 @@ TEST_P(Dwarf_Oracle, SymdumpOfTheTwinAgreesWithTheToolsReadingTheProgram) {
   EXPECT_GE(std::stoi(m[6]), 1) << "types";
   // records.c declares an enumeration of four, one of them negative (int); values.c one of
   // none negative (unsigned int).
-  if (std::string(GetParam()).rfind("records", 0) == 0)
+  if (std::string(GetParam()).rfind("records", 0) == 0) {
     EXPECT_GE(std::stoi(m[7]), 4) << "enumerators";
+  }
   // leaf_main.c inlines three calls, one inside another, into a block of main.
-  if (std::string(GetParam()) == "leaf_main_O0")
+  if (std::string(GetParam()) == "leaf_main_O0") {
     EXPECT_EQ(std::stoi(m[8]), 3) << "inlined calls";
+  }
   if (std::string(GetParam()).rfind("records", 0) == 0 ||
-      std::string(GetParam()).rfind("values", 0) == 0)
+      std::string(GetParam()).rfind("values", 0) == 0) {
     EXPECT_GE(std::stoi(m[9]), 1) << "underlying types";
+  }
 }
 
 std::string output_of(const std::string &command) {
@@ -114,6 +118,77 @@ TEST(Dwarf_Oracle_Files, ASourceInASubFolderIsNamedByItsWholePath) {
   }
   EXPECT_EQ(files, 1) << dump;
   fs::remove_all(folder);
+}
+
+// Whether nm's demangled NAME is the function SHOWN: the same, or after a template function's
+// return type, which the demangler gives and gdb does not.
+bool names_function(const std::string &name, const std::string &shown) {
+  return name == shown || (name.size() > shown.size() + 1 &&
+                           name.compare(name.size() - shown.size(), shown.size(), shown) == 0 &&
+                           name[name.size() - shown.size() - 1] == ' ');
+}
+
+// The functions of a C++ program as the twin names them (a procedure or a member function,
+// with its name as gdb shows it) against nm's demangled symbols at the same addresses, both
+// ways; a member function's class is the one its name gives; the namespaces are listed.
+TEST(Dwarf_Oracle_Cxx, FunctionsAreNamedAsTheDemanglerNamesTheirSymbols) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "oracle_classes";
+  fs::create_directories(folder);
+  const std::string program = std::string(ORX_DWARF_CORPUS_DIR) + "/classes_O0";
+  const std::string twin = (folder / "classes.exe").string();
+  ASSERT_EQ(std::system(("'" DBGTWIN "' '" + program + "' '" + twin + "' 2>/dev/null").c_str()), 0);
+  const std::string dump = output_of("'" SYMDUMP "' '" + twin + "'");
+  fs::remove_all(folder);
+
+  // nm's text symbols: address -> demangled names.
+  std::multimap<uint32_t, std::string> symbols;
+  const std::string nm = output_of("nm -C --defined-only '" + program + "'");
+  const std::regex symbol(R"(^([0-9a-f]+) [TtWw] (.*)$)", std::regex::multiline);
+  for (auto it = std::sregex_iterator(nm.begin(), nm.end(), symbol); it != std::sregex_iterator();
+       ++it)
+    symbols.emplace(static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)), (*it)[2]);
+  ASSERT_GT(symbols.size(), 20u) << nm;
+
+  // "procedure U 0xADDR 0xLEN 0xPRO NAME[ | SHOWN]", "method U 0xADDR 0xLEN 0xPRO NAME class
+  // CLASS | SHOWN".
+  const std::regex function(
+      R"(^(procedure|method) \d+ 0x([0-9a-f]+) 0x[0-9a-f]+ 0x[0-9a-f]+ ([^|]*?)(?: class ([^|]*?))?(?: \| (.*))?$)",
+      std::regex::multiline);
+  std::multimap<uint32_t, std::string> records;
+  int methods = 0;
+  for (auto it = std::sregex_iterator(dump.begin(), dump.end(), function);
+       it != std::sregex_iterator(); ++it) {
+    const auto &m = *it;
+    const uint32_t address = static_cast<uint32_t>(std::stoul(m[2].str(), nullptr, 16));
+    const std::string shown = m[5].matched ? m[5].str() : m[3].str();
+    records.emplace(address, shown);
+    if (m[1] == "method") {
+      ++methods;
+      EXPECT_EQ(shown.rfind(m[4].str() + "::", 0), 0u) << "the class of " << shown;
+    }
+    if (shown == "main()")
+      continue; // nm gives main unmangled
+    bool found = false;
+    for (auto [at, end] = symbols.equal_range(address); at != end && !found; ++at)
+      found = names_function(at->second, shown);
+    EXPECT_TRUE(found) << shown << " at 0x" << std::hex << address;
+  }
+  EXPECT_GE(methods, 20) << dump;
+  EXPECT_EQ(records.count(0), 0u);
+  for (const auto &[address, name] : symbols) {
+    // The program's own functions; thunks have no debug data.
+    if (name.find("thunk to ") != std::string::npos ||
+        (name.rfind("ark::", 0) != 0 && name.rfind("(anonymous namespace)::", 0) != 0 &&
+         name.find(" ark::") == std::string::npos))
+      continue;
+    bool found = false;
+    for (auto [at, end] = records.equal_range(address); at != end && !found; ++at)
+      found = names_function(name, at->second);
+    EXPECT_TRUE(found) << name << " at 0x" << std::hex << address;
+  }
+  for (const char *name : {"ark", "ark::inner"})
+    EXPECT_NE(dump.find(std::string("\nnamespace 1 ") + name + "\n"), std::string::npos) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, Dwarf_Oracle,

@@ -332,4 +332,76 @@ TEST_F(HLL_Symbols_Test, SameTreeAtEveryLevel) {
   EXPECT_EQ(trees[2], trees[0]);
 }
 
+Bytes function_signature(uint16_t level, const std::string &name) {
+  return hll::symbol_record(level, 0x37, hll::name(level, 1, name));
+}
+
+Bytes method_record(uint16_t level, uint32_t offset, const std::string &name) {
+  return hll::symbol_record(
+      level, 0x1A,
+      hll::join({u32_bytes(offset), hll::type_index(level, hll::Index_Form::symbol, 0),
+                 u32_bytes(4), u16_bytes(0), u32_bytes(0),
+                 hll::type_index(level, hll::Index_Form::symbol, 0), Bytes{0},
+                 hll::name(level, 6, name)}));
+}
+
+// A function-signature record right after a procedure or method gives it the name with its
+// parameter types, as the call stack and the entries show it, and is no node of its own; one
+// elsewhere names nothing. A namespace record is a node with its qualified name.
+TEST_F(HLL_Symbols_Test, SignaturesNameTheFunctionBeforeThemAndNamespacesAreNodes) {
+  const uint16_t level = 6;
+  Bytes symbols = hll::join({
+      segment_change(level, 1),
+      hll::symbol_record(level, 0x38, hll::name(level, 1, "ark::inner")),
+      hll::procedure(level, 0x01, 0x10, 4, "ark::inner::f"),
+      function_signature(level, "ark::inner::f(int, char const*)"),
+      frame_variable(level, "x"),
+      function_signature(level, "not(a, function)"),
+      end_of_scope(level),
+      method_record(level, 0x20, "ark::Box::area"),
+      function_signature(level, "ark::Box::area() const"),
+      end_of_scope(level),
+      hll::procedure(level, 0x01, 0x30, 4, "main"),
+      end_of_scope(level),
+  });
+  Module_Image *module =
+      image_with_items({module_record(level, {{1, 0, 0x80}}), {0x104, 1, symbols}});
+  ASSERT_NE(module, nullptr);
+  ASSERT_EQ(module->debug_units().count(), 1u);
+  Debug_Reader *reader = static_cast<Debug_Info *>(module->debug_units().at(0))->choose_reader();
+  ASSERT_NE(reader, nullptr);
+  Symbol_Node *node = reader->global_symbols();
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(kind_of(node), uint32_t{symbol_namespace});
+  EXPECT_STREQ(static_cast<Namespace_Record *>(node->record())->name, "ark::inner");
+  node = node->next_sibling();
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(kind_of(node), uint32_t{symbol_procedure});
+  const auto *f = static_cast<Procedure_Record *>(node->record());
+  EXPECT_STREQ(f->name, "ark::inner::f");
+  EXPECT_EQ(text(f->display_name), "ark::inner::f(int, char const*)");
+  std::vector<std::string> members;
+  walk(node->first_child(), 0, members);
+  EXPECT_EQ(members, (std::vector<std::string>{"2 x"})) << "the signatures are no members";
+  node = node->next_sibling();
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(kind_of(node), uint32_t{symbol_method});
+  EXPECT_EQ(text(static_cast<Method_Record *>(node->record())->display_name),
+            "ark::Box::area() const");
+  node = node->next_sibling();
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(kind_of(node), uint32_t{symbol_procedure});
+  const auto *plain = static_cast<Procedure_Record *>(node->record());
+  EXPECT_NE(text(plain->display_name), "not(a, function)");
+  EXPECT_EQ(node->next_sibling(), nullptr);
+
+  CUL_Pointer_List<Entry_Record> &entries = reader->entries(module->sections());
+  std::vector<std::string> shown;
+  for (uint32_t i = 0; i < entries.count(); ++i)
+    shown.push_back(entries.at(i)->stored_name.str() + " | " + entries.at(i)->display_name.str());
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"ark::inner::f | ark::inner::f(int, char const*)",
+                                      "ark::Box::area | ark::Box::area() const", "main | main"}));
+}
+
 } // namespace

@@ -332,6 +332,36 @@ TEST_F(HLL_Types_Test, FixUpsAndNestedNames) {
   EXPECT_EQ(reader->type_name({reader->type_table(), 517}), nullptr) << "asked again, still none";
 }
 
+// A virtual base found through the virtual table: virtual, through the table, its access and
+// the distance before where the table pointer points as its offset.
+TEST_F(HLL_Types_Test, VirtualBasesFoundThroughTheVirtualTable) {
+  uint16_t level = 6;
+  auto plain = [&](uint32_t i) { return hll::type_index(level, Index_Form::plain, i); };
+  std::vector<Bytes> types{
+      hll::type_record(
+          level, 0x40, 0,
+          hll::join({u32_bytes(4), u16_bytes(0), plain(0), hll::name(level, 5, "Base")})), // 512
+      hll::type_record(level, 0x44, 0, hll::join({Bytes{2}, plain(512), hll::number(0x8B, 12)})),
+      hll::type_record(level, 0x44, 0, hll::join({Bytes{1}, plain(512), hll::number(0x8B, 0)})),
+      hll::type_record(level, 0x41, 0, hll::join({Bytes{2}, plain(512), hll::number(0x8B, 8)})),
+  };
+  HLL_Reader *reader = reader_of(level, types);
+  ASSERT_NE(reader, nullptr);
+  struct Case {
+    uint32_t index, flags, offset, form;
+  };
+  for (const Case &c : {Case{513, base_virtual | base_through_table, 12, 2},
+                        Case{514, base_virtual | base_through_table, 0, 1}, Case{515, 0, 8, 2}}) {
+    SCOPED_TRACE(c.index);
+    auto *base = type<Base_Class_Type>(reader, c.index, type_base_class);
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->flags, c.flags);
+    EXPECT_EQ(base->offset.value, c.offset);
+    EXPECT_EQ(base->form, c.form);
+    EXPECT_EQ(base->base_type.index, 512u);
+  }
+}
+
 Bytes method(uint16_t level, uint32_t function_type, uint32_t class_type, const std::string &name) {
   Bytes body = hll::join(
       {u32_bytes(0x10), hll::type_index(level, Index_Form::symbol, function_type), u32_bytes(4),

@@ -370,6 +370,27 @@ TEST_F(Program_Model_Test, LineAddressMovesToTheFunctionStart) {
   EXPECT_EQ(scope_->line_address(*location(12)), nullptr) << "ambiguous";
 }
 
+// A function all on one line: a breakpoint on the line stops past its entry code (where its
+// frame can be read); on the first line of one of several lines (beta) it stays at the start.
+TEST_F(Program_Model_Test, LineAddressOfAFunctionOnOneLineIsPastItsEntryCode) {
+  reader_.add_top(procedure("zeta", 1, 0x80, 0x10, 3));
+  lines_.push_back(std::make_unique<Line_Record>(Line_Record{&nodes_[0], 40, text_, 0x80}));
+  reader_.lines.append(lines_.back().get());
+  model_ = std::make_unique<Module_Debug_Model>(
+      std::make_unique<Image_File>(path, "", &services_, nullptr), &image_, nullptr, nullptr,
+      nullptr, &contexts_);
+  unit_model_ = model_->unit_for(&unit_);
+  ASSERT_NE(unit_model_, nullptr);
+  scope_ = unit_model_->machine();
+  std::unique_ptr<Module_Address> zeta = scope_->line_address(*location(40));
+  ASSERT_NE(zeta, nullptr);
+  EXPECT_EQ(zeta->offset().low_word(), 0x83u);
+  std::unique_ptr<Module_Address> beta = scope_->line_address(*location(20));
+  ASSERT_NE(beta, nullptr);
+  EXPECT_EQ(beta->offset().low_word(), 0x30u);
+  EXPECT_EQ(scope_->line_address(*location(39)), nullptr) << "no code on the line";
+}
+
 TEST_F(Program_Model_Test, ContextsOfLocations) {
   Procedure_Contexts::Context *beta =
       static_cast<Procedure_Contexts::Context *>(location(20)->context());

@@ -128,7 +128,7 @@ protected:
 
 // What gdb reads at the stop on the MOVE: the items' bytes.
 struct Gdb_Items {
-  std::vector<unsigned> name, rec, total, table;
+  std::vector<unsigned> name, rec, total, table, cust, order;
   long count = 0;
 };
 
@@ -138,12 +138,15 @@ Gdb_Items ask_gdb(const std::string &program) {
       "-ex 'break items.cbl:" + std::to_string(move_line) +
           "' -ex continue -ex 'echo NAME:\\n' -ex 'x/6xb &WS_NAME' -ex 'echo REC:\\n' "
           "-ex 'x/8xb &WS_REC' -ex 'echo TOTAL:\\n' -ex 'x/3xb &WS_TOTAL' -ex 'echo TABLE:\\n' "
-          "-ex 'x/6xb &WS_TABLE' -ex 'print *(int*)&WS_COUNT' -ex kill");
+          "-ex 'x/6xb &WS_TABLE' -ex 'echo CUST:\\n' -ex 'x/3xb &WS_CUST' -ex 'echo ORDER:\\n' "
+          "-ex 'x/6xb &WS_ORDER' -ex 'print *(int*)&WS_COUNT' -ex kill");
   Gdb_Items items;
   items.name = bytes_after(gdb, "NAME");
   items.rec = bytes_after(gdb, "REC");
   items.total = bytes_after(gdb, "TOTAL");
   items.table = bytes_after(gdb, "TABLE");
+  items.cust = bytes_after(gdb, "CUST");
+  items.order = bytes_after(gdb, "ORDER");
   std::smatch m;
   EXPECT_TRUE(std::regex_search(gdb, m, std::regex(R"(\$1 = (-?\d+))"))) << gdb;
   if (!m.empty())
@@ -152,6 +155,8 @@ Gdb_Items ask_gdb(const std::string &program) {
   EXPECT_EQ(items.rec.size(), 8u) << gdb;
   EXPECT_EQ(items.total.size(), 3u) << gdb;
   EXPECT_EQ(items.table.size(), 6u) << gdb;
+  EXPECT_EQ(items.cust.size(), 3u) << gdb;
+  EXPECT_EQ(items.order.size(), 6u) << gdb;
   return items;
 }
 
@@ -165,6 +170,7 @@ std::string number_text(long value, size_t digits) {
 }
 
 std::string quoted(const std::string &text) { return "\"" + text + "\""; }
+std::string truth(bool holds) { return holds ? "TRUE" : "FALSE"; }
 
 // At the stop on the MOVE, each data item, member, element and reference
 // modification shows what gdb reads in the same storage; what the
@@ -178,6 +184,8 @@ TEST_F(Cobol_Items_Road, CobolExpressionsHoldWhatGdbReads) {
   Bytes reply;
   ASSERT_NO_FATAL_FAILURE(run_to_breakpoint(part_, move_line, reply));
   const std::string name = text_of(g.name, 0, 6);
+  const std::string no_arithmetic = "The COBOL evaluator computes no arithmetic: an expression "
+                                    "with +, -, *, / or ** is not evaluated.";
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"WS-NAME", quoted(name)},
       {"WS-NAME(2:3)", quoted(name.substr(1, 3))},
@@ -194,17 +202,28 @@ TEST_F(Cobol_Items_Road, CobolExpressionsHoldWhatGdbReads) {
       {"WS-TAB(1)", number_text(zoned_value(g.table, 0, 2), 2)},
       {"WS-TAB(2)", number_text(zoned_value(g.table, 2, 2), 2)},
       {"WS-TAB OF WS-TABLE(3)", number_text(zoned_value(g.table, 4, 2), 2)},
-      // Refused as the evaluator answers: LENGTH OF is no part of its grammar
-      // (LENGTH is taken as a member of WS-NAME, which has none); an
-      // arithmetic operator has no operation (the engine words that answer
-      // as an unknown name); a name that is no data item and no register is
-      // not data; a truth value has no representation to be shown in.
-      {"LENGTH OF WS-NAME", "refused: The expression is not valid."},
-      {"2 + 3", "refused: The expression uses a name that is not known here."},
-      {"WS-TOTAL + 1", "refused: The expression uses a name that is not known here."},
-      {"WS-A * 2", "refused: The expression uses a name that is not known here."},
-      {"WS-B - WS-A", "refused: The expression uses a name that is not known here."},
-      {"WS-X", "refused: The expression is not supported here."},
+      // A member of the same name in two records, by its record.
+      {"CUST-ID OF WS-CUST", number_text(zoned_value(g.cust, 0, 3), 3)},
+      {"CUST-ID IN WS-ORDER", number_text(zoned_value(g.order, 2, 3), 3)},
+      {"ORD-NO", number_text(zoned_value(g.order, 0, 2), 2)},
+      // Condition names (level 88): whether their item holds one of their values.
+      {"RUSH-KIND", truth(g.order[5] == 'R' || g.order[5] == 'U')},
+      {"RUSH-KIND OF WS-ORDER", truth(g.order[5] == 'R' || g.order[5] == 'U')},
+      {"OLD-ORDER", truth(zoned_value(g.order, 0, 2) >= 1 && zoned_value(g.order, 0, 2) <= 5)},
+      {"RUSH-NUMBER", truth(zoned_value(g.order, 0, 2) == 7)},
+      // Refused, each with its cause: the name alone matches both members; LENGTH OF is no
+      // part of the grammar (LENGTH is taken as a member of WS-NAME, which has none); an
+      // arithmetic operator has no operation; a name that is no data item and no register is
+      // not known; a truth value has no representation to be shown in.
+      {"CUST-ID", "refused: CUST-ID names more than one item (CUST-ID OF WS-CUST, CUST-ID OF "
+                  "WS-ORDER): qualify it with OF or IN."},
+      {"LENGTH OF WS-NAME", "refused: LENGTH is not a member of WS-NAME."},
+      {"CUST-ID OF WS-REC", "refused: CUST-ID is not a member of WS-REC."},
+      {"2 + 3", "refused: " + no_arithmetic},
+      {"WS-TOTAL + 1", "refused: " + no_arithmetic},
+      {"WS-A * 2", "refused: " + no_arithmetic},
+      {"WS-B - WS-A", "refused: " + no_arithmetic},
+      {"WS-X", "refused: The name WS-X is not known here."},
       {"WS-TOTAL = 14", "No value is available."},
   };
   for (const auto &[expression, value] : expected) {
@@ -279,7 +298,8 @@ TEST_F(Cobol_Items_Road, TheTwinListsEachItemOnceAtItsSymbol) {
   EXPECT_EQ(blocks, 1) << dump;
   const std::map<std::string, std::string> symbols = {
       {"WS-NAME", "WS_NAME"},   {"WS-REC", "WS_REC"},     {"WS-TOTAL", "WS_TOTAL"},
-      {"WS-COUNT", "WS_COUNT"}, {"WS-TABLE", "WS_TABLE"},
+      {"WS-COUNT", "WS_COUNT"}, {"WS-TABLE", "WS_TABLE"}, {"WS-CUST", "WS_CUST"},
+      {"WS-ORDER", "WS_ORDER"},
   };
   EXPECT_EQ(statics.size(), symbols.size()) << dump;
   for (const auto &[name, symbol] : symbols) {
@@ -345,6 +365,9 @@ const Relation relations[] = {
     {"WS-NAME = 'ALPHA'", [](const Gdb_Items &g) { return text_of(g.name, 0, 6) == "ALPHA "; }},
     {"WS-NAME(1:2) = 'AL'", [](const Gdb_Items &g) { return text_of(g.name, 0, 2) == "AL"; }},
     {"WS-C = 'XZ'", [](const Gdb_Items &g) { return text_of(g.rec, 6, 2) == "XZ"; }},
+    // Condition names, as conditions.
+    {"RUSH-KIND", [](const Gdb_Items &g) { return g.order[5] == 'R' || g.order[5] == 'U'; }},
+    {"OLD-ORDER", [](const Gdb_Items &g) { return zoned_value(g.order, 0, 2) <= 5; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Relations, Cobol_Relation_Road, ::testing::ValuesIn(relations),

@@ -418,6 +418,14 @@ std::vector<Case> cases() {
       {main_line, "N ^> 2", [](const Facts &f) { return bit(!(i(f, "N") > 2)); }},
       {main_line, "N ^< 3", [](const Facts &f) { return bit(!(i(f, "N") < 3)); }},
       {main_line, "N ^> 1", [](const Facts &f) { return bit(!(i(f, "N") > 1)); }},
+      // The not sign as the program views send a typed one (Latin-1), which the engine hands the
+      // evaluator in UTF-8.
+      {main_line, "N \xAC= 2", [](const Facts &f) { return bit(i(f, "N") != 2); }},
+      {main_line, "\xAC(N = 2)", [](const Facts &f) { return bit(!(i(f, "N") == 2)); }},
+      {main_line, "N \xAC< 3", [](const Facts &f) { return bit(!(i(f, "N") < 3)); }},
+      {main_line, "N \xAC> 1", [](const Facts &f) { return bit(!(i(f, "N") > 1)); }},
+      {main_line, "CODE \xAC= 'ABCE'",
+       [](const Facts &f) { return bit(get(f, "CODE") != "ABCE"); }},
       {main_line, "N ~= 2", [](const Facts &f) { return bit(i(f, "N") != 2); }},
       {main_line, "~(N = 2)", [](const Facts &f) { return bit(i(f, "N") != 2); }},
       {main_line, "N < V(1)", [](const Facts &f) { return bit(i(f, "N") < i(f, "V(1)")); }},
@@ -616,6 +624,13 @@ TEST_P(Pli_Blocks_Road, RefusalsSayWhy) {
       {"HBOUND(V, 2)", "The dimension number is above the number of dimensions."},
       {"HBOUND(V, 0)", "The dimension number is below 1."},
       {"HBOUND(N, 1)", "The first argument of a bound function must be an array."},
+      // A condition the arithmetic raises names its cause.
+      {"N / 0", "The expression divides by zero (ZERODIVIDE)."},
+      {"9999999999999999999999999999999 + 1",
+       "A fixed-point result has more digits than its precision allows (FIXEDOVERFLOW)."},
+      {"LIMIT * 2147483647 * 2147483647",
+       "A fixed-point result has more digits than its precision allows (FIXEDOVERFLOW)."},
+      {"AMOUNT / 0", "The expression divides by zero (ZERODIVIDE)."},
       // The parser names no cause: the engine's own word.
       {"2 ** 3", "The expression is not valid."},
       {"(N", "The expression is not valid."},
@@ -624,6 +639,22 @@ TEST_P(Pli_Blocks_Road, RefusalsSayWhy) {
     SCOPED_TRACE(r.expression);
     EXPECT_EQ(value_of(r.expression, main_line), std::string("refused: ") + r.message);
   }
+  run_to_end();
+}
+
+// A monitor whose expression divides by zero at a later stop says so there, in the
+// evaluator's words.
+TEST_P(Pli_Blocks_Road, AMonitorThatLaterDividesByZeroSaysWhy) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_NO_FATAL_FAILURE(run_to(main_line));
+  EXPECT_EQ(value_of("LIMIT / (3 - N)", main_line), "7"); // N = 2 here
+  // BUMP has added one to N when the program's last line is reached.
+  ASSERT_NO_FATAL_FAILURE(run_to(24));
+  std::vector<Monitor_Item> changed = road_test::monitors_of(last_changes[changed_monitors]);
+  ASSERT_FALSE(changed.empty());
+  ASSERT_FALSE(changed.back().nodes.empty());
+  EXPECT_EQ(trimmed(changed.back().nodes.front().value),
+            "The expression divides by zero (ZERODIVIDE).");
   run_to_end();
 }
 

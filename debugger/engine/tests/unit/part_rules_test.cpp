@@ -116,6 +116,36 @@ TEST(Part_Rules, EntriesByName) {
         << c.name << " " << c.case_sensitive;
 }
 
+// C++ functions, whose short names carry their namespaces and classes: named without some of
+// them, as gdb takes a name.
+TEST(Part_Rules, QualifiedEntriesByTheirLastNames) {
+  const std::vector<Entry_Names> entries = {
+      {"ns::Node::Insert", "ns::Node::Insert(ns::Node*)"},           // 0
+      {"ns::Element::Find", "ns::Element::Find(char const*) const"}, // 1
+      {"ns::Element::Find", "ns::Element::Find(int) const"},         // 2
+      {"other::Find", "other::Find(char const*)"},                   // 3
+      {"ns::Refind", "ns::Refind()"},                                // 4
+  };
+  using V = std::vector<size_t>;
+  struct Case {
+    const char *name;
+    V positions;
+  };
+  const Case cases[] = {
+      {"ns::Node::Insert", V{0}},
+      {"Node::Insert", V{0}},
+      {"Insert", V{0}},
+      {"Element::Find", V{1, 2}},
+      {"Find", V{1, 2, 3}}, // not Refind: only after "::"
+      {"Find(char const*)", V{3}},
+      {"Element::Find(int) const", V{2}},
+      {"ode::Insert", V{}},
+      {"::Insert", V{}},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(found(entries, c.name, true), c.positions) << c.name;
+}
+
 TEST(Part_Rules, EntryHoldingAnOffset) {
   const std::vector<Entry_Extent> entries = {
       {1, 0x100, 0x20},

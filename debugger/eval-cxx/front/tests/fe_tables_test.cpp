@@ -7,20 +7,22 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace orx::fe;
 
 namespace {
 
-// Two distinct spellings of one bucket of a 256-bucket table.
-std::pair<std::string, std::string> sameBucketPair() {
+// Two distinct spellings of one bucket of a table of BUCKETS buckets.
+std::pair<std::string, std::string> sameBucketPair(uint32_t buckets = 256) {
   const std::string first = "a0";
-  for (char c1 = 'a'; c1 <= 'z'; ++c1)
-    for (char c2 = '0'; c2 <= 'z'; ++c2) {
-      std::string s{c1, c2};
-      if (s != first && (feHash(s) & 255) == (feHash(first) & 255))
-        return {first, s};
-    }
+  for (const std::string lead : {"", "a", "b"})
+    for (char c1 = 'a'; c1 <= 'z'; ++c1)
+      for (char c2 = '0'; c2 <= 'z'; ++c2) {
+        const std::string s = lead + std::string{c1, c2};
+        if (s != first && (feHash(s) & (buckets - 1)) == (feHash(first) & (buckets - 1)))
+          return {first, s};
+      }
   return {};
 }
 
@@ -55,6 +57,32 @@ TEST(FeTablesTest, SameBucketKeepsBothOlderFirst) {
   EXPECT_EQ(a->next, b); // new entries go to the end of the chain
   EXPECT_EQ(identLookup(second.c_str(), -1, false), b);
   EXPECT_EQ(identLookup(first.c_str(), -1, false), a);
+}
+
+// A long source's names: the table doubles its buckets as it fills, so that a chain stays short,
+// and every name is still its one entry; names of one chain keep their order.
+TEST(FeTablesTest, ManyNamesDoubleTheBucketsAndStayFound) {
+  orx::fe::testing::ScopedIdentTables t;
+  const auto [first, second] = sameBucketPair(1024);
+  ASSERT_FALSE(second.empty());
+  FeIdent *a = identLookup(first.c_str(), -1, true);
+  FeIdent *b = identLookup(second.c_str(), -1, true);
+  ASSERT_EQ(a->next, b);
+  std::vector<FeIdent *> made;
+  for (int i = 0; i < 2000; ++i)
+    made.push_back(identLookup(("name" + std::to_string(i)).c_str(), -1, true));
+  // 2,002 entries in 256 buckets would be chains of eight; doubled twice, two.
+  EXPECT_EQ(t.tables.idents.bucketCount(), 1024u);
+  EXPECT_EQ(t.identCount(), 2002u);
+  for (int i = 0; i < 2000; ++i)
+    EXPECT_EQ(identLookup(("name" + std::to_string(i)).c_str(), -1, false), made[i]) << i;
+  EXPECT_EQ(identLookup(first.c_str(), -1, false), a);
+  EXPECT_EQ(identLookup(second.c_str(), -1, false), b);
+  // Still one chain, the older first.
+  const FeTableEntry *e = a->next;
+  while (e && e != b)
+    e = e->next;
+  EXPECT_EQ(e, b);
 }
 
 TEST(FeTablesTest, LookupWithoutCopyKeepsTheCallersText) {

@@ -255,3 +255,19 @@ TEST(FeTokenTest, AlternativeSpellingsAndLineCaptions) {
   EXPECT_EQ(tokenSpelling(217, false), "##");
   feSetMessageTextSource(previous);
 }
+
+// A source that finds a text missing reports it, and the report asks for captions of its own
+// (a listing's headings): the caption asked for meanwhile is fetched, and both are kept.
+TEST(FeTokenTest, ACaptionSourceMayAskForOtherCaptions) {
+  int asked = 0;
+  const auto previous = feSetMessageTextSource([&asked](int n) {
+    ++asked;
+    if (n == 3017)
+      return std::string("end, after ") + feMessageText(3016);
+    return "caption " + std::to_string(n);
+  });
+  EXPECT_STREQ(feMessageText(3017), "end, after caption 3016");
+  EXPECT_STREQ(feMessageText(3016), "caption 3016");
+  EXPECT_EQ(asked, 2);
+  feSetMessageTextSource(previous);
+}

@@ -15,7 +15,9 @@ namespace orx::cx {
 struct EvalScope;
 
 // One direct base of a class: its scope, its offset in the object (for a virtual base: the
-// offset of the virtual-base pointer member) and whether it is virtual.
+// offset of the virtual-base pointer member, or for one found through the object's virtual
+// table the distance before where the table pointer points) and whether it is virtual (bit 0;
+// bit 2 through the table).
 struct CxBaseClass {
   EvalScope *scope = nullptr;
   uint32_t offset = 0;
@@ -50,6 +52,9 @@ struct CxEnumInfo {
 // A symbol found in the debuggee.
 struct CxSymbol {
   std::string name;
+  // The name the engine knows it by, where that is not NAME: a name found in a namespace
+  // ("zoo::small" for small).
+  std::string engineName;
   std::string typeText;
   DbgTypeId typeId;
   DbgTypeId memberId;   // the member's entry for a class member
@@ -76,6 +81,9 @@ struct EvalScope {
   uint32_t isMemberFunction = 0;
   uint32_t isStatic = 0;
   std::unique_ptr<char[]> className;
+  // A namespace's scope: its qualified name; its names are the engine's with that name and "::"
+  // before them, searched in CONTEXT, the file scope's.
+  std::string namespaceName;
   CxClassInfo *classInfo = nullptr; // attached by the symbol search
   std::vector<std::unique_ptr<CxClassInfo>> auxList;
 };
@@ -115,6 +123,9 @@ CxSymbol *symFindType(const char *name, EvalScope *scope);
 // The first type name NAME of type TYPE from SCOPE outwards to the file scope.
 CxSymbol *symFindTypeInScopes(const char *name, EvalScope *scope, DbgTypeId type);
 CxSymbolInfo *symInfo(CxSymbol *symbol);
+// Whether a type-name symbol names a namespace, which the front end takes as a class whose
+// names are all static.
+bool symIsNamespace(const CxSymbol *symbol);
 CxEnumInfo *typeEnumInfo(CxSymbol *symbol);
 // The class information of the class scope SCOPE, made on first use; null when it has none.
 CxClassInfo *typeClassInfo(EvalScope *scope);

@@ -30,9 +30,12 @@ struct DbgTreeNodeData {
   std::unique_ptr<MemberRecord> memberList;
   bool listed = false; // the class lists were made
   uint32_t offset = 0; // of the node's object inside its parent's
-  uint32_t index = 0;  // element number from 1; virtual bases: offset of the base pointer
+  // Element number from 1; virtual bases: offset of the base pointer, or for one found through
+  // the object's virtual table the distance before where the table pointer points.
+  uint32_t index = 0;
   DbgTypeId typeId;
   uint8_t viaBasePointer = 0;
+  uint8_t viaVirtualTable = 0; // a virtual base whose offset the object's virtual table holds
   uint8_t throughReference = 0;
   uint8_t objectModelClass = 0;
   uint8_t objectModelBase = 0;

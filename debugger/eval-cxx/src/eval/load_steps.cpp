@@ -322,7 +322,7 @@ uint16_t symLocate(CxSymbol &symbol, uint32_t *address, uint32_t *valueClass, co
   // procedures.
   uint32_t mask = 600 | 0x2 | basedVariableMask;
   const bool member = isSet(symbol.memberId);
-  const char *name = symbol.name.c_str();
+  const char *name = symbol.engineName.empty() ? symbol.name.c_str() : symbol.engineName.c_str();
   if (member && symbol.isStaticMember != 0) {
     const void *entry = resolveTypeEntry(context, symbol.memberId);
     if (entry == nullptr || entryKind(entry) != type_data_member ||

@@ -3,6 +3,7 @@
 #include "eval/eval_scope.h"
 #include "eval/eval_services.h"
 #include "eval/eval_state.h"
+#include "eval/qualified_names.h"
 #include "readers/type_records.hpp"
 
 #include <cctype>
@@ -88,6 +89,9 @@ int needsScopeMark(Mangling &m, DbgTypeId type) {
   const char *name = entry != nullptr ? classNameOf(entry) : nullptr;
   if (name == nullptr || *name == 0)
     return 1;
+  // A name with its namespaces or classes before it is found from the file scope through them.
+  if (lastScopeSeparator(name) != std::string_view::npos)
+    return 0;
   const EvalScope *file = scopeFilescope();
   const DbgContext at = file != nullptr && file->context != nullptr ? file->context : m.context;
   const void *symbol = nullptr;

@@ -4,6 +4,7 @@
 #include "eval/eval_services.h"
 #include "eval/load_steps.h"
 #include "eval/operators.h"
+#include "eval/qualified_names.h"
 #include "eval/value_conversion.h"
 #include "item_numbers.h"
 #include "readers/type_records.hpp"
@@ -41,6 +42,11 @@ CxSymbol *keep(SymbolPtr symbol, EvalScope &scope) {
   return raw;
 }
 
+bool isNamespace(const CxSymbol &s) {
+  return s.isType != 0 && s.scope != nullptr && !s.scope->namespaceName.empty() &&
+         !isSet(s.typeId) && !isSet(s.declTypeId);
+}
+
 SymbolPtr newSymbol(const char *name, EvalScope *scope) {
   SymbolPtr s(new (std::nothrow) CxSymbol);
   if (s) {
@@ -65,13 +71,79 @@ uint32_t frameAddress(CxSymbol &symbol) {
 // procedures (a function designator, used through its address).
 constexpr uint32_t variableKinds = 0x60258 | 0x80 | 0x2;
 
+// The qualified name of the function whose context CONTEXT is; empty when it has none.
+std::string functionNameOf(DbgContext context) {
+  const void *symbol = nullptr;
+  if (context == nullptr || DbgExprGetContextSymbol(context, &symbol) != 0 || symbol == nullptr)
+    return {};
+  const char *name = nullptr;
+  switch (entryKind(symbol)) {
+  case symbol_procedure:
+  case symbol_entry_point:
+    name = static_cast<const Procedure_Record *>(symbol)->second_name;
+    break;
+  case symbol_method:
+    name = static_cast<const Method_Record *>(symbol)->second_name;
+    break;
+  case symbol_procedure_2:
+    name = static_cast<const Procedure_2_Record *>(symbol)->second_name;
+    break;
+  default:
+    break;
+  }
+  return name != nullptr ? name : "";
+}
+
+// The namespaces and classes a name written in the file scope's function may be in, innermost
+// first: "a::B::" and "a::" in a::B::f, as C++ looks names up outward from a function.
+std::vector<std::string> functionScopes(const EvalScope &scope) {
+  // The file scope's context is the unit's: the function is that of the innermost context
+  // of the request (a block's is its function's).
+  DbgContext context = evalState().currentContext;
+  for (int depth = 0; context != nullptr && depth < 64; ++depth) {
+    std::string name = functionNameOf(context);
+    if (!name.empty())
+      return enclosingScopes(name);
+    uint16_t type = 0;
+    DbgContext outer = nullptr;
+    uint32_t isModule = 0;
+    if (DbgExprGetContextType(context, &type) != 0 || type == 1 ||
+        DbgExprGetContainingContextInfo(context, &outer, &isModule) != 0)
+      break;
+    context = outer;
+  }
+  return enclosingScopes(functionNameOf(scope.context));
+}
+
+SymbolPtr variableFrom(const void *record, const char *name, EvalScope &scope);
+
+// The variable the engine knows as FULL, searched in SCOPE's context, named NAME.
+SymbolPtr qualifiedVariable(const std::string &full, const char *name, EvalScope &scope) {
+  const void *record = nullptr;
+  if (DbgExprSearchForSymbolEntry(scope.context, full.c_str(), 1, variableKinds | basedVariableMask,
+                                  &record) != 0 ||
+      record == nullptr)
+    return nullptr;
+  SymbolPtr s = variableFrom(record, name, scope);
+  if (s)
+    s->engineName = full;
+  return s;
+}
+
 SymbolPtr blockVariable(const char *name, EvalScope &scope) {
+  if (!scope.namespaceName.empty())
+    return qualifiedVariable(scope.namespaceName + "::" + name, name, scope);
   const void *record = nullptr;
   if (DbgExprSearchForSymbolEntry(scope.context, name, 1, variableKinds | basedVariableMask,
                                   &record) != 0 ||
       record == nullptr) {
     if (scope.context == nullptr || &scope != scopeFilescope())
       return nullptr;
+    // A function in a namespace or class sees the names declared there (an enumerator named
+    // with its enumeration too, "Mood::calm").
+    for (const std::string &outer : functionScopes(scope))
+      if (SymbolPtr s = qualifiedVariable(outer + name, name, scope))
+        return s;
     // At file scope a name may be a register of the debuggee's processor, unless it is a type.
     const void *type = nullptr;
     if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x9100, &type) == 0 && type != nullptr)
@@ -90,6 +162,10 @@ SymbolPtr blockVariable(const char *name, EvalScope &scope) {
     }
     return s;
   }
+  return variableFrom(record, name, scope);
+}
+
+SymbolPtr variableFrom(const void *record, const char *name, EvalScope &scope) {
   SymbolPtr s = newSymbol(name, &scope);
   if (!s)
     return nullptr;
@@ -167,7 +243,7 @@ SymbolPtr blockVariable(const char *name, EvalScope &scope) {
 // An enumerator named NAME of the enumeration ENTRY, as a constant symbol; false when there is
 // none.
 bool enumeratorConstant(const void *entry, const char *name, EvalScope &scope, SymbolPtr *out,
-                        DbgContext context) {
+                        DbgContext context, DbgTypeId enumeration = {}) {
   const auto *e = static_cast<const Enumeration_Type *>(entry);
   const void *list = nullptr;
   if (DbgExprGetTypeEntry(context, e->enumerator_list, &list) != 0 || list == nullptr ||
@@ -176,7 +252,7 @@ bool enumeratorConstant(const void *entry, const char *name, EvalScope &scope, S
   for (auto *n =
            static_cast<const Value_List_Element *>(static_cast<const List_Type *>(list)->first);
        n != nullptr; n = n->next) {
-    if (n->name == nullptr || std::strcmp(n->name, name) != 0)
+    if (n->name == nullptr || !namesMember(n->name, name))
       continue;
     const uint32_t code =
         e->element_type.index == codeWideString ? codeUShort : e->element_type.index;
@@ -186,7 +262,9 @@ bool enumeratorConstant(const void *entry, const char *name, EvalScope &scope, S
     SymbolPtr s = newSymbol(name, &scope);
     if (!s)
       return false;
-    s->typeId = primitiveType(e->element_type.index);
+    // Of its enumeration, when the caller knows it: its value shows its name, and computes as
+    // the enumeration's base type does.
+    s->typeId = isSet(enumeration) ? enumeration : primitiveType(e->element_type.index);
     s->locKind = 3;
     s->constant.resize(size);
     const uint64_t v =
@@ -283,13 +361,47 @@ SymbolPtr classVariable(const char *name, EvalScope &scope) {
     if (DbgExprGetTypeEntry(scope.context, m->member_type, &memberType) == 0 &&
         memberType != nullptr && entryKind(memberType) == type_enumeration) {
       SymbolPtr constant;
-      if (enumeratorConstant(memberType, name, scope, &constant, scope.context)) {
+      if (enumeratorConstant(memberType, name, scope, &constant, scope.context, m->member_type)) {
         trace("Variable is an enumerated type\n");
         return constant;
       }
     }
   }
-  return nullptr;
+  // An enumerator of an enumeration the class declares (Class::ENUMERATOR), unnamed ones too.
+  for (auto *e =
+           static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
+       e != nullptr; e = e->next) {
+    const void *member = nullptr;
+    if (DbgExprGetTypeEntry(scope.context, e->type, &member) != 0 || member == nullptr ||
+        entryKind(member) != type_nested_type)
+      continue;
+    const DbgTypeId nested = static_cast<const Nested_Type *>(member)->member_type;
+    const void *enumeration = nullptr;
+    SymbolPtr constant;
+
+    if (DbgExprGetTypeEntry(scope.context, nested, &enumeration) == 0 && enumeration != nullptr &&
+        entryKind(enumeration) == type_enumeration &&
+        enumeratorConstant(enumeration, name, scope, &constant, scope.context, nested))
+      return constant;
+  }
+  // The class's name before NAME: an enumerator or a static member of the class that another
+  // unit's records of it declare, as the program's constants and statics give it.
+  const char *className = static_cast<const Class_Type *>(entry)->name;
+  if (className == nullptr)
+    return nullptr;
+  const void *record = nullptr;
+  const std::string full = std::string(className) + "::" + name;
+  if (DbgExprSearchForSymbolEntry(scope.context, full.c_str(), 1, 0x80 | 0x10 | 0x200, &record) !=
+          0 ||
+      record == nullptr)
+    return nullptr;
+  SymbolPtr s = variableFrom(record, name, scope);
+  if (s) {
+    s->engineName = full;
+    const uint32_t kind = entryKind(record);
+    s->isStaticMember = kind == symbol_static_variable || kind == symbol_public ? 1 : 0;
+  }
+  return s;
 }
 
 // The scope of the class TYPE inside SCOPE: the one already made for it, or a new one.
@@ -320,7 +432,7 @@ bool hasEnumerator(const void *enumeration, const char *name, DbgContext context
   for (auto *n =
            static_cast<const Value_List_Element *>(static_cast<const List_Type *>(list)->first);
        n != nullptr; n = n->next)
-    if (n->name != nullptr && std::strcmp(n->name, name) == 0)
+    if (n->name != nullptr && namesMember(n->name, name))
       return true;
   return false;
 }
@@ -362,17 +474,17 @@ SymbolPtr classType(const char *name, EvalScope &scope) {
     switch (entryKind(t)) {
     case type_class_type:
       match = static_cast<const Class_Type *>(t)->name != nullptr &&
-              std::strcmp(static_cast<const Class_Type *>(t)->name, name) == 0;
+              namesMember(static_cast<const Class_Type *>(t)->name, name);
       isClass = true;
       break;
     case type_enumeration:
       match = (static_cast<const Enumeration_Type *>(t)->name != nullptr &&
-               std::strcmp(static_cast<const Enumeration_Type *>(t)->name, name) == 0) ||
+               namesMember(static_cast<const Enumeration_Type *>(t)->name, name)) ||
               hasEnumerator(t, name, scope.context);
       break;
     case type_user_type: {
       const auto *u = static_cast<const User_Type *>(t);
-      match = u->name != nullptr && std::strcmp(u->name, name) == 0;
+      match = u->name != nullptr && namesMember(u->name, name);
       const void *under = nullptr;
       if (match && DbgExprGetTypeEntry(scope.context, u->target_type, &under) == 0 &&
           under != nullptr && entryKind(under) == type_class_type) {
@@ -396,15 +508,112 @@ SymbolPtr classType(const char *name, EvalScope &scope) {
       return nullptr;
     return s;
   }
+  // A base class by its own name, as the class sees it (Base::member).
+  for (auto *e =
+           static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
+       e != nullptr; e = e->next) {
+    const void *element = nullptr;
+    if (DbgExprGetTypeEntry(scope.context, e->type, &element) != 0 || element == nullptr ||
+        entryKind(element) != type_base_class)
+      continue;
+    const DbgTypeId base = static_cast<const Base_Class_Type *>(element)->base_type;
+    DbgTypeId resolved;
+    const void *cls = resolveTypeIdOut(&resolved, scope.context, base);
+    if (cls == nullptr || entryKind(cls) != type_class_type ||
+        static_cast<const Class_Type *>(cls)->name == nullptr ||
+        !namesMember(static_cast<const Class_Type *>(cls)->name, name))
+      continue;
+    SymbolPtr s = newSymbol(name, &scope);
+    if (!s)
+      return nullptr;
+    s->typeId = resolved;
+    s->declTypeId = base;
+    s->locKind = 1;
+    s->scope = findScopeForClass(resolved);
+    if (s->scope == nullptr)
+      s->scope = classScopeFor(resolved, scope);
+    return s->scope != nullptr ? std::move(s) : nullptr;
+  }
   return nullptr;
+}
+
+SymbolPtr typeFrom(const void *record, const char *name, EvalScope &scope);
+
+// A namespace's scope, made once a request.
+EvalScope *namespaceScope(const std::string &qualified, EvalScope &scope) {
+  for (EvalScope *s = scopeState().chain.get(); s != nullptr; s = s->nextInChain.get())
+    if (s->namespaceName == qualified)
+      return s;
+  std::unique_ptr<EvalScope> made(new (std::nothrow) EvalScope);
+  if (!made)
+    return nullptr;
+  made->context = scope.context;
+  made->namespaceName = qualified;
+  made->container = &scope;
+  EvalScope *ns = made.get();
+  addScopeToChain(std::move(made));
+  return ns;
+}
+
+// The type or namespace the engine knows as FULL, searched in SCOPE's context, named NAME.
+SymbolPtr qualifiedType(const std::string &full, const char *name, EvalScope &scope) {
+  const void *record = nullptr;
+  if (DbgExprSearchForSymbolEntry(scope.context, full.c_str(), 1, 0x9100, &record) == 0 &&
+      record != nullptr)
+    return typeFrom(record, name, scope);
+  if (DbgExprSearchForSymbolEntry(scope.context, full.c_str(), 1, namespace_mask, &record) != 0 ||
+      record == nullptr)
+    return nullptr;
+  // A namespace is a scope of names, as a class is to the front end.
+  SymbolPtr s = newSymbol(name, &scope);
+  if (!s)
+    return nullptr;
+  s->locKind = 1;
+  s->typeText = mangledName(full.c_str());
+  s->scope = namespaceScope(full, scope);
+  return s->scope != nullptr ? std::move(s) : nullptr;
+}
+
+// A qualified type name the engine has no record of: a type nested in the class its scopes
+// name ("zoo::Animal::Diet" inside zoo::Animal).
+SymbolPtr nestedType(const char *name, EvalScope &scope) {
+  const std::string_view text(name);
+  const size_t at = lastScopeSeparator(text);
+  if (at == std::string_view::npos)
+    return nullptr;
+  const std::string outer(text.substr(0, at));
+  CxSymbol *holder = symFindType(outer.c_str(), &scope);
+  if (holder == nullptr || holder->scope == nullptr || !isSet(holder->scope->classTypeId))
+    return nullptr;
+  const std::string last(text.substr(at + 2));
+  SymbolPtr s = classType(last.c_str(), *holder->scope);
+  if (s)
+    s->name = name;
+  return s;
 }
 
 SymbolPtr blockType(const char *name, EvalScope &scope) {
   trace("SearchBlockScopeForType\n");
+  if (!scope.namespaceName.empty())
+    return qualifiedType(scope.namespaceName + "::" + name, name, scope);
   const void *record = nullptr;
   if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x9100, &record) != 0 ||
-      record == nullptr)
+      record == nullptr) {
+    if (&scope != scopeFilescope())
+      return nullptr;
+    if (SymbolPtr s = qualifiedType(name, name, scope))
+      return s;
+    if (std::strstr(name, "::") != nullptr)
+      return nestedType(name, scope);
+    for (const std::string &outer : functionScopes(scope))
+      if (SymbolPtr s = qualifiedType(outer + name, name, scope))
+        return s;
     return nullptr;
+  }
+  return typeFrom(record, name, scope);
+}
+
+SymbolPtr typeFrom(const void *record, const char *name, EvalScope &scope) {
   SymbolPtr s = newSymbol(name, &scope);
   if (!s)
     return nullptr;
@@ -478,6 +687,8 @@ CxSymbol *symFindType(const char *name, EvalScope *scope) {
   if (!found)
     return nullptr;
   found->isType = 1;
+  if (isNamespace(*found))
+    return keep(std::move(found), *scope);
   if (cacheFoundSymbols()) {
     std::string text;
     if (start_mangled_type(0, &text, scope->context, found->declTypeId) != 0)
@@ -499,6 +710,8 @@ CxSymbol *symFindTypeInScopes(const char *name, EvalScope *scope, DbgTypeId type
   return nullptr;
 }
 
+bool symIsNamespace(const CxSymbol *symbol) { return symbol != nullptr && isNamespace(*symbol); }
+
 CxSymbolInfo *symInfo(CxSymbol *symbol) {
   if (symbol == nullptr)
     return nullptr;
@@ -514,6 +727,9 @@ CxSymbolInfo *symInfo(CxSymbol *symbol) {
   resolveTypeId(&resolved, symbol->typeId, currentScopeContext());
   evalError() = saved;
   symbol->info->size = typeSize(0, currentScopeContext(), resolved);
+  // What a namespace holds is found without an object, as a class's static members are.
+  if (symbol->scope != nullptr && !symbol->scope->namespaceName.empty() && symbol->isType == 0)
+    symbol->info->flags = 1;
   if (symbol->scope != nullptr && isSet(symbol->scope->classTypeId)) {
     symbol->info->offset = symbol->address;
     const void *member = nullptr;
@@ -521,6 +737,8 @@ CxSymbolInfo *symInfo(CxSymbol *symbol) {
         DbgExprGetTypeEntry(symbol->scope->context, symbol->memberId, &member) == 0 &&
         member != nullptr && entryKind(member) == type_data_member)
       symbol->info->flags = static_cast<const Data_Member_Type *>(member)->flags & 1;
+    else if (!isSet(symbol->memberId) && symbol->isStaticMember != 0)
+      symbol->info->flags = 1; // a static member known by its storage alone
   }
   traceVerbose("  %s  offset %u  static %u\n", symbol->name.c_str(), symbol->info->offset,
                symbol->info->flags);
@@ -603,7 +821,11 @@ CxClassInfo *typeClassInfo(EvalScope *scope) {
       const auto *b = static_cast<const Base_Class_Type *>(element);
       CxBaseClass base;
       base.scope = BuildUpClassScopeChain(b->base_type);
-      if ((b->flags & 1) != 0) {
+      if ((b->flags & base_through_table) != 0) {
+        // Its offset in the object is read through the object's virtual table.
+        base.isVirtual = 1 | base_through_table;
+        base.offset = b->offset.value;
+      } else if ((b->flags & 1) != 0) {
         base.isVirtual = 1;
         std::string text;
         if (start_mangled_type(0, &text, scope->context, b->base_type) != 0)

@@ -28,6 +28,10 @@ const void *resolvedEntry(const CxSymbol &symbol) {
 fe::FeClassSummary classSummary(fe::FeSymbol *symbol) {
   fe::FeClassSummary summary;
   CxSymbol *s = cx(symbol);
+  if (symIsNamespace(s)) {
+    summary.flags = 4;
+    return summary;
+  }
   CxClassInfo *info = s != nullptr && s->scope != nullptr && isSet(s->scope->classTypeId)
                           ? typeClassInfo(s->scope)
                           : nullptr;
@@ -83,6 +87,8 @@ void installSymbolServices() {
   };
   s.typeKind = [](fe::FeSymbol *symbol) {
     CxSymbol *c = cx(symbol);
+    if (symIsNamespace(c))
+      return static_cast<int>(fe::kFeSymClass);
     const void *entry = c != nullptr ? resolvedEntry(*c) : nullptr;
     if (entry == nullptr)
       return static_cast<int>(fe::kFeSymOther);

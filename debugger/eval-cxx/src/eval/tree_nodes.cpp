@@ -454,6 +454,9 @@ uint16_t DbgQueryClassBaseClassInfo(TypeResultInfo info, TreeNodeInfo node, uint
   if ((c->flags & 2) != 0) {
     child->objectModelBase = 1;
     child->objectModelClass = 1;
+  } else if ((b->flags & base_through_table) != 0) {
+    child->viaVirtualTable = 1;
+    child->index = b->offset.value;
   } else if ((b->flags & 1) != 0) {
     child->viaBasePointer = 1;
     child->index = record->pointerOffset;

@@ -218,7 +218,15 @@ bool nodeAddress(const TreeNode *node, const ValueStackItem &item, DbgContext co
   if (node->parent != nullptr && !nodeAddress(node->parent, item, context, &base))
     return false;
   uint32_t at = 0;
-  if (node->viaBasePointer != 0) {
+  if (node->viaVirtualTable != 0) {
+    // The object's table pointer, and the base's offset in the object the table keeps before
+    // where it points.
+    uint32_t table = 0, offset = 0;
+    if (!readAddressWord(context, base, &table) ||
+        !readAddressWord(context, table - node->index, &offset))
+      return false;
+    at = base + offset;
+  } else if (node->viaBasePointer != 0) {
     if (!readAddressWord(context, base + node->index, &at))
       return false;
   } else if (isSet(node->staticMember)) {
@@ -270,7 +278,7 @@ uint16_t DbgQueryResultType(TypeResultInfo info, TreeNodeInfo node, uint16_t *co
   } else if (!node->dimsText.empty()) {
     // "A0_...": a dimension of no known count.
     offerArray(o, isCharCode(item->typeId), node->dimsText.rfind("A0_", 0) != 0);
-  } else if (node->viaBasePointer != 0) {
+  } else if (node->viaBasePointer != 0 || node->viaVirtualTable != 0) {
     o.add(4, 0);
   } else if (node->isAddressValue != 0 && !(item->typeText && item->typeText.get()[0] == 'A')) {
     const void *entry = resolveTypeEntry(context, node->typeId);

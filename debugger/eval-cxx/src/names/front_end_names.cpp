@@ -164,12 +164,13 @@ std::string letters(std::string_view t, int depth) {
   return marks + out;
 }
 
+// The components come innermost first and are written outermost first: taken from the last,
+// each is appended once (putting each in front would move the text for every component).
 std::string qualifierText(const MS_Qualifier &q) {
   std::string gathered;
-  for (int32_t i = 0; i < q.count(); ++i) {
+  for (int32_t i = q.count() - 1; i >= 0; --i) {
     std::string_view full = q.full(i);
-    std::string form = full == q.bare(i) ? counted(full) : templateName(full);
-    gathered = form + gathered;
+    gathered += full == q.bare(i) ? counted(full) : templateName(full);
   }
   if (q.count() > 1)
     return "Q" + std::to_string(q.count()) + "_" + gathered;

@@ -304,6 +304,77 @@ TEST_F(CxRequests, EnumerationOfABlock) {
   }
 }
 
+// An enumerator named with its enumeration (a scoped one's, as the debug records name it
+// beside the enumeration), at the unit's level or from a function of the enumeration's
+// namespace; not from outside that namespace.
+TEST_F(CxRequests, AnEnumeratorNamedWithItsEnumeration) {
+  static Value_List_Element cross{"cross", {1, 1}, nullptr};
+  static Value_List_Element calm{"calm", {0, 1}, &cross};
+  List_Type names;
+  names.form = 2;
+  names.first = &calm;
+  const DbgTypeId list = engine.addType(names);
+  auto enumeration = [&](const std::string &name) {
+    Enumeration_Type e;
+    e.element_type = primitiveType(codeLong);
+    e.name = engine.text(name);
+    e.enumerator_list = list;
+    const DbgTypeId type = engine.addType(e);
+    Named_Type_Record udt;
+    udt.kind = symbol_udt;
+    udt.type = type;
+    udt.name = engine.text(name);
+    engine.declare(context(), name, udt);
+    for (const auto &[enumerator, value] :
+         {std::pair{"::calm", "\0\0\0\0"}, std::pair{"::cross", "\x01\0\0\0"}}) {
+      Constant_Record k;
+      k.name = engine.text(name + enumerator);
+      k.type = type;
+      k.value = engine.text(std::string(value, 4));
+      engine.declare(context(), name + enumerator, k);
+    }
+    return type;
+  };
+  Static_Variable_Record now;
+  now.segment = 1;
+  now.offset = 16;
+  now.type = enumeration("Mood");
+  engine.declare(context(), "now", now);
+  engine.poke(0x2010, {1, 0, 0, 0});
+  enumeration("zoo::Weather");
+  Procedure_Record feed;
+  feed.second_name = engine.text("zoo::feed");
+  feed.name = engine.text("zoo::feed");
+  DbgContext inside = engine.addContext(2, context(), engine.addSymbol("zoo::feed", feed));
+  struct Case {
+    DbgContext at;
+    const char *text;
+    int32_t value;
+  };
+  for (const Case &c :
+       {Case{context(), "Mood::cross", 1}, Case{context(), "Mood::calm", 0},
+        Case{context(), "now == Mood::cross", 1}, Case{context(), "(int)Mood::cross + 1", 2},
+        Case{inside, "Weather::cross", 1}, Case{inside, "Weather::calm + 3", 3}}) {
+    SCOPED_TRACE(c.text);
+    ExprIntRep r = nullptr;
+    ASSERT_EQ(DbgBuildExprIntRep(c.text, c.at, 2, 0, &r), 0);
+    reps.push_back(r);
+    TypeResultInfo type = nullptr;
+    ASSERT_EQ(DbgValidateExpr(r, c.at, &type), 2);
+    DbgFreeTypeResultInfo(type);
+    EvalResultInfo info = nullptr;
+    const char *shown = nullptr;
+    ASSERT_EQ(DbgEvaluateExpr(r, c.at, &info, &shown), 32);
+    auto *it = reinterpret_cast<ValueStackItem *>(info);
+    ASSERT_NE(it, nullptr);
+    ASSERT_NE(it->value, nullptr);
+    EXPECT_EQ(valueOf<int32_t>(*it), c.value);
+    DbgFreeEvalResultInfo(info);
+  }
+  EXPECT_NE(validate(build("Weather::cross")), 2) << "outside the namespace";
+  EXPECT_NE(validate(build("Mood::sunny")), 2) << "no such enumerator";
+}
+
 // A function's name is its address, and so is its address; a pointer to a function compares
 // with it by address. Nothing reads the function's code.
 TEST_F(CxRequests, FunctionDesignatorIsItsAddress) {

@@ -155,6 +155,75 @@ TEST_F(CxSymbols, ClassMembersStaticAndNot) {
   EXPECT_EQ(symFindVar("y", cls), nullptr);
 }
 
+// A static member that this unit's records of the class leave out, which another unit
+// defines: found by its storage under the class's name, and static.
+TEST_F(CxSymbols, AStaticMemberKnownByItsStorageAloneIsStatic) {
+  Data_Member_Type serial;
+  serial.member_type = primitiveType(130);
+  serial.second_name = engine.text("serial");
+  static Type_List_Element only;
+  only.type = engine.addType(serial);
+  Class_Type c;
+  c.name = engine.text("zoo::Counted");
+  c.byte_size = 4;
+  c.item_list = list(3, &only);
+  const DbgTypeId counted = engine.addType(c);
+  Static_Variable_Record storage;
+  storage.segment = 2;
+  storage.offset = 0x40;
+  storage.type = primitiveType(130);
+  engine.declare(context(), "zoo::Counted::made", storage);
+  engine.sections[2] = 0x4000;
+  file();
+  EvalScope *cls = classScope(counted);
+  CxSymbol *made = symFindVar("made", cls);
+  ASSERT_NE(made, nullptr) << evalError();
+  EXPECT_EQ(made->address, 0x4040u);
+  ASSERT_NE(symInfo(made), nullptr);
+  EXPECT_EQ(symInfo(made)->flags, 1u) << "static: no object needed";
+  CxSymbol *own = symFindVar("serial", cls);
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(symInfo(own)->flags, 0u);
+}
+
+// A block of a function in a namespace sees the namespace's names (an enumerator, a type), as
+// the function's own scope does: the function is the one the block's context lies in.
+TEST_F(CxSymbols, ABlockOfAFunctionInANamespaceSeesTheNamespacesNames) {
+  Procedure_Record born;
+  born.second_name = engine.text("zoo::born");
+  born.name = engine.text("zoo::born");
+  const Procedure_Record *kept = engine.addSymbol("zoo::born", born);
+  DbgContext function = engine.addContext(2, context(), kept);
+  DbgContext block = engine.addContext(2, function);
+  Enumeration_Type e;
+  e.element_type = primitiveType(130);
+  e.name = engine.text("zoo::Size");
+  e.enumerator_list = list(2, nullptr);
+  const DbgTypeId size = engine.addType(e);
+  Constant_Record k;
+  k.name = engine.text("zoo::small");
+  k.type = size;
+  k.value = engine.text(std::string("\x01\0\0\0", 4));
+  engine.declare(context(), "zoo::small", k);
+  Named_Type_Record named;
+  named.kind = symbol_udt;
+  named.name = engine.text("zoo::Size");
+  named.type = size;
+  engine.declare(context(), "zoo::Size", named);
+  EvalScope *start = nullptr;
+  ASSERT_EQ(makeStartScope(block, &start), 0);
+  EvalScope *outermost = scopeFilescope();
+  ASSERT_NE(outermost, nullptr);
+  CxSymbol *small = symFindVar("small", outermost);
+  ASSERT_NE(small, nullptr) << evalError();
+  EXPECT_EQ(small->locKind, 3u);
+  EXPECT_TRUE(sameType(small->typeId, size));
+  CxSymbol *type = symFindType("Size", outermost);
+  ASSERT_NE(type, nullptr) << evalError();
+  EXPECT_TRUE(sameType(type->typeId, size));
+  EXPECT_EQ(symFindVar("large", outermost), nullptr);
+}
+
 // An enumerator of a block is a constant record: found as a constant of its enumeration's type.
 TEST_F(CxSymbols, EnumeratorOfABlockIsAConstantOfItsEnumeration) {
   Enumeration_Type e;

@@ -33,4 +33,25 @@ constexpr uint8_t stack_variable = 0x20;
 //   (1-based, 0 when unknown); u32 line of the call; name of the function
 constexpr uint8_t inlined_call = 0x36;
 
+// A function's name as its language prints it, with its parameter types
+// ("tinyxml2::XMLNode::InsertEndChild(tinyxml2::XMLNode*)", "main()"): the
+// display name of the procedure or method record just before it, whose own
+// name is the function's qualified name alone. It is the first record of
+// that function's scope.
+//   name
+constexpr uint8_t function_signature = 0x37;
+
+// A namespace the unit's names are in, by its qualified name ("outer::inner"),
+// once a unit: the names inside it are written with that name before theirs.
+//   name
+constexpr uint8_t namespace_scope = 0x38;
+
+// A base class the object finds through its virtual table, as g++ lays out
+// a virtual base: the virtual-table pointer at the start of the object
+// points DISTANCE bytes past a 32-bit word that holds the base's offset in
+// the object.
+//   u8 qualifier, 0; u8 access (0 private, 1 protected, 2 public);
+//   index base class; number distance
+constexpr uint8_t virtual_base = 0x44;
+
 } // namespace dbgtwin::records

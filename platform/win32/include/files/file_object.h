@@ -16,17 +16,19 @@ public:
   int fd() const { return fd_; }
   // A regular file answers every read in full up to its end; others answer what they have.
   bool regular() const { return regular_; }
+  bool fifo() const { return fifo_; }
 
 private:
   int fd_;
   bool owns_fd_;
   bool regular_;
+  bool fifo_;
 };
 
 // Opens PATH (already resolved) as CreateFileA does; answers the descriptor,
 // or -1 with the last error set. *EXISTED tells whether the file was there.
-int open_file(const std::string &path, DWORD access, DWORD share_mode,
-              DWORD disposition, DWORD flags_and_attributes, bool *existed);
+int open_file(const std::string &path, DWORD access, DWORD share_mode, DWORD disposition,
+              DWORD flags_and_attributes, bool *existed);
 
 // The share-mode protocol on an open, readable descriptor.
 bool share_lock(int fd, DWORD access, DWORD share_mode);

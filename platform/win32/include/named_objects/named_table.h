@@ -38,6 +38,10 @@ struct NamedEntry {
 // segments of the namespace add a suffix to it.
 std::string namespace_segment_name();
 
+// Whether a process other than this one has the shared-memory segment NAME
+// (with its leading "/") mapped; true when that cannot be told.
+bool segment_mapped_elsewhere(const std::string &name);
+
 class NamedTable final : public Domain {
 public:
   // The table of the current namespace, attached (and created) on demand;
@@ -74,6 +78,8 @@ private:
   struct Image;
   NamedTable(Image *image, std::string name);
   void purge(NamedEntry &entry);
+  // Purges every entry.
+  void purge_all();
   void free_entry(NamedEntry &entry);
   bool in_use(const NamedEntry &entry) const;
   // Marks the table dead and removes its name when no entry is in use.

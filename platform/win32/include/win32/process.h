@@ -89,6 +89,14 @@ WINBASEAPI BOOL WINAPI CreateProcessA(LPCSTR application_name, LPSTR command_lin
                                       DWORD creation_flags, LPVOID environment,
                                       LPCSTR current_directory, LPSTARTUPINFOA startup_info,
                                       LPPROCESS_INFORMATION process_information);
+// CreateProcessA for a native program that must not outlive the thread that starts it and waits
+// for it: the program is sent SIGTERM when that thread ends, however its process ends (killed
+// outright too), as a build program's job ends the build's processes with it. Takes FLAGS'
+// CREATE_NEW_PROCESS_GROUP; no console of its own.
+WINBASEAPI BOOL WINAPI OrxCreateTiedProcessA(LPCSTR application_name, LPSTR command_line,
+                                             DWORD flags, LPVOID environment,
+                                             LPCSTR current_directory, LPSTARTUPINFOA startup_info,
+                                             LPPROCESS_INFORMATION information);
 WINBASEAPI BOOL WINAPI GetExitCodeProcess(HANDLE process, LPDWORD exit_code);
 WINBASEAPI BOOL WINAPI TerminateProcess(HANDLE process, UINT exit_code);
 // Ends the process at once (no clean-up); the system keeps the low 8 bits.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <poll.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,9 @@ namespace win32 {
 
 FileObject::FileObject(int fd, bool owns_fd) : fd_(fd), owns_fd_(owns_fd) {
   struct stat st {};
-  regular_ = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const bool known = ::fstat(fd, &st) == 0;
+  regular_ = known && S_ISREG(st.st_mode);
+  fifo_ = known && S_ISFIFO(st.st_mode);
 }
 
 FileObject::~FileObject() {
@@ -25,8 +28,8 @@ FileObject::~FileObject() {
     ::close(fd_);
 }
 
-int open_file(const std::string &path, DWORD access, DWORD share_mode,
-              DWORD disposition, DWORD flags_and_attributes, bool *existed) {
+int open_file(const std::string &path, DWORD access, DWORD share_mode, DWORD disposition,
+              DWORD flags_and_attributes, bool *existed) {
   const bool reads = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
   const bool writes = (access & (GENERIC_WRITE | GENERIC_ALL)) != 0;
   int flags = O_CLOEXEC;
@@ -45,8 +48,7 @@ int open_file(const std::string &path, DWORD access, DWORD share_mode,
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
-  const bool truncates =
-      disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+  const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
   if (disposition == TRUNCATE_EXISTING && !writes) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
@@ -60,8 +62,7 @@ int open_file(const std::string &path, DWORD access, DWORD share_mode,
     SetLastError(ERROR_ACCESS_DENIED);
     return -1;
   }
-  const mode_t mode =
-      (flags_and_attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  const mode_t mode = (flags_and_attributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   // Writers open for reading too, where they may, so they can carry share
   // locks.
   int fd = -1;
@@ -72,6 +73,11 @@ int open_file(const std::string &path, DWORD access, DWORD share_mode,
       fd = ::open(path.c_str(), flags | O_WRONLY, mode);
       write_only = true;
     }
+  } else if (was_there && S_ISFIFO(before.st_mode)) {
+    // A pipe's open does not wait for its writer: ReadFile does, as it waits for the bytes.
+    fd = ::open(path.c_str(), flags | O_RDONLY | O_NONBLOCK, mode);
+    if (fd >= 0)
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   } else {
     fd = ::open(path.c_str(), flags | O_RDONLY, mode);
   }
@@ -107,9 +113,7 @@ int open_file(const std::string &path, DWORD access, DWORD share_mode,
 
 namespace {
 
-std::shared_ptr<FileObject> file_of(HANDLE handle) {
-  return lookup_handle_as<FileObject>(handle);
-}
+std::shared_ptr<FileObject> file_of(HANDLE handle) { return lookup_handle_as<FileObject>(handle); }
 
 } // namespace
 } // namespace win32
@@ -142,17 +146,15 @@ HANDLE open_console(DWORD access) {
 
 } // namespace
 
-extern "C" HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share_mode,
-                              LPSECURITY_ATTRIBUTES, DWORD disposition,
-                              DWORD flags_and_attributes, HANDLE) {
+extern "C" HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share_mode, LPSECURITY_ATTRIBUTES,
+                              DWORD disposition, DWORD flags_and_attributes, HANDLE) {
   if (is_console_name(name))
     return open_console(access);
   std::string path;
   if (!resolve_name(name, path))
     return INVALID_HANDLE_VALUE;
   bool existed = false;
-  const int fd = open_file(path, access, share_mode, disposition,
-                           flags_and_attributes, &existed);
+  const int fd = open_file(path, access, share_mode, disposition, flags_and_attributes, &existed);
   if (fd < 0)
     return INVALID_HANDLE_VALUE;
   HANDLE handle = insert_handle(std::make_shared<FileObject>(fd, true));
@@ -164,8 +166,7 @@ extern "C" HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share_mode,
   return handle;
 }
 
-extern "C" BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read,
-                         LPOVERLAPPED) {
+extern "C" BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED) {
   if (read != nullptr)
     *read = 0;
   auto object = file_of(file);
@@ -178,6 +179,15 @@ extern "C" BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read,
   const bool whole = object->regular();
   auto *bytes = static_cast<char *>(buffer);
   DWORD done = 0;
+  // A pipe opened before its writer came reads as ended until one has: wait for the first bytes
+  // or for the writer's end.
+  if (object->fifo() && count > 0) {
+    struct pollfd ready {
+      object->fd(), POLLIN, 0
+    };
+    while (::poll(&ready, 1, -1) < 0 && errno == EINTR) {
+    }
+  }
   while (done < count) {
     const ssize_t n = ::read(object->fd(), bytes + done, count - done);
     if (n < 0) {
@@ -198,8 +208,7 @@ extern "C" BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD read,
   return TRUE;
 }
 
-extern "C" BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count,
-                          LPDWORD written, LPOVERLAPPED) {
+extern "C" BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED) {
   if (written != nullptr)
     *written = 0;
   auto object = file_of(file);
@@ -214,8 +223,7 @@ extern "C" BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count,
         continue;
       if (written != nullptr)
         *written = done;
-      SetLastError(errno == EBADF ? ERROR_ACCESS_DENIED
-                                  : error_from_errno(errno));
+      SetLastError(errno == EBADF ? ERROR_ACCESS_DENIED : error_from_errno(errno));
       return FALSE;
     }
     done += static_cast<DWORD>(n);
@@ -225,16 +233,15 @@ extern "C" BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count,
   return TRUE;
 }
 
-extern "C" DWORD SetFilePointer(HANDLE file, LONG distance,
-                                LPLONG distance_high, DWORD method) {
+extern "C" DWORD SetFilePointer(HANDLE file, LONG distance, LPLONG distance_high, DWORD method) {
   auto object = file_of(file);
   if (!object)
     return INVALID_SET_FILE_POINTER;
   int64_t offset = distance;
   if (distance_high != nullptr)
-    offset = static_cast<int64_t>(
-        (static_cast<uint64_t>(static_cast<uint32_t>(*distance_high)) << 32) |
-        static_cast<uint32_t>(distance));
+    offset =
+        static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distance_high)) << 32) |
+                             static_cast<uint32_t>(distance));
   int whence = SEEK_SET;
   if (method == FILE_CURRENT)
     whence = SEEK_CUR;
@@ -265,8 +272,7 @@ extern "C" DWORD SetFilePointer(HANDLE file, LONG distance,
     if (errno == EINVAL && offset < 0 && object->regular())
       SetLastError(ERROR_NEGATIVE_SEEK);
     else
-      SetLastError(errno == ESPIPE ? ERROR_INVALID_FUNCTION
-                                   : error_from_errno(errno));
+      SetLastError(errno == ESPIPE ? ERROR_INVALID_FUNCTION : error_from_errno(errno));
     return INVALID_SET_FILE_POINTER;
   }
   if (distance_high != nullptr)
@@ -304,8 +310,7 @@ extern "C" BOOL SetEndOfFile(HANDLE file) {
   }
   if (::ftruncate(fd, position) != 0) {
     const int err = errno;
-    SetLastError(err == EINVAL || err == EBADF ? ERROR_ACCESS_DENIED
-                                               : error_from_errno(err));
+    SetLastError(err == EINVAL || err == EBADF ? ERROR_ACCESS_DENIED : error_from_errno(err));
     return FALSE;
   }
   return TRUE;
@@ -365,8 +370,7 @@ extern "C" HANDLE GetStdHandle(DWORD which) {
   return handles[fd];
 }
 
-extern "C" BOOL GetFileInformationByHandle(HANDLE file,
-                                           LPBY_HANDLE_FILE_INFORMATION info) {
+extern "C" BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info) {
   auto object = file_of(file);
   if (!object)
     return FALSE;
@@ -375,27 +379,22 @@ extern "C" BOOL GetFileInformationByHandle(HANDLE file,
     SetLastError(error_from_errno(errno));
     return FALSE;
   }
-  DWORD attributes =
-      S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
   if (!(st.st_mode & S_IWUSR))
     attributes |= FILE_ATTRIBUTE_READONLY;
   auto ft = [](const timespec &ts) {
-    return make_filetime(unix_ms_to_filetime(
-        static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000));
+    return make_filetime(
+        unix_ms_to_filetime(static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000));
   };
   info->dwFileAttributes = attributes;
   info->ftCreationTime = ft(st.st_ctim);
   info->ftLastAccessTime = ft(st.st_atim);
   info->ftLastWriteTime = ft(st.st_mtim);
   info->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
-  info->nFileSizeHigh =
-      static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
-  info->nFileSizeLow =
-      static_cast<DWORD>(static_cast<uint64_t>(st.st_size) & 0xFFFFFFFFu);
+  info->nFileSizeHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) >> 32);
+  info->nFileSizeLow = static_cast<DWORD>(static_cast<uint64_t>(st.st_size) & 0xFFFFFFFFu);
   info->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
-  info->nFileIndexHigh =
-      static_cast<DWORD>(static_cast<uint64_t>(st.st_ino) >> 32);
-  info->nFileIndexLow =
-      static_cast<DWORD>(static_cast<uint64_t>(st.st_ino) & 0xFFFFFFFFu);
+  info->nFileIndexHigh = static_cast<DWORD>(static_cast<uint64_t>(st.st_ino) >> 32);
+  info->nFileIndexLow = static_cast<DWORD>(static_cast<uint64_t>(st.st_ino) & 0xFFFFFFFFu);
   return TRUE;
 }

@@ -40,10 +40,8 @@ std::string namespace_segment() {
 
 std::string namespace_segment_name() { return namespace_segment(); }
 
-namespace {
-
 // Whether another process has the shared-memory segment NAME mapped.
-bool mapped_elsewhere(const std::string &name) {
+bool segment_mapped_elsewhere(const std::string &name) {
   const std::string path = "/dev/shm" + name;
   const std::string self = std::to_string(::getpid());
   DIR *dir = ::opendir("/proc");
@@ -65,8 +63,6 @@ bool mapped_elsewhere(const std::string &name) {
   ::closedir(dir);
   return found;
 }
-
-} // namespace
 
 struct NamedTable::Image {
   std::atomic<uint32_t> magic;
@@ -166,7 +162,7 @@ std::shared_ptr<NamedTable> NamedTable::attach() {
         ::munmap(memory, size);
         // A table of another layout is refused while a process uses it; one
         // left by processes that are gone is replaced.
-        if (!stale && mapped_elsewhere(name))
+        if (!stale && segment_mapped_elsewhere(name))
           return give_up(EACCES);
         ::shm_unlink(name.c_str());
         continue;
@@ -182,6 +178,11 @@ std::shared_ptr<NamedTable> NamedTable::attach() {
       ::munmap(memory, size);
       continue;
     }
+    // What processes that were killed held goes now, their mappings' memory with it: no
+    // later call may look their names up again.
+    table->lock();
+    table->purge_all();
+    table->unlock();
     attached()[name] = table;
     static std::once_flag at_exit;
     std::call_once(at_exit, [] { std::atexit(NamedTable::release_process); });
@@ -298,6 +299,12 @@ void NamedTable::purge(NamedEntry &entry) {
   }
   if (!in_use(entry))
     free_entry(entry);
+}
+
+void NamedTable::purge_all() {
+  for (auto &entry : image_->entries)
+    if (entry.state.kind != SyncKind::None)
+      purge(entry);
 }
 
 void NamedTable::free_entry(NamedEntry &entry) {

@@ -101,9 +101,20 @@ pid_t start_terminal(const std::string &title, const std::string &fifo,
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   // A session of its own: what ends this process's group (Ctrl+C in its
   // terminal) leaves the console, as on Windows.
+  // The signals this process takes on a thread of its own (blocked in its
+  // others) reach the terminal as any signal does: its close by the watcher
+  // is a SIGTERM.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  sigset_t none, stops;
+  sigemptyset(&none);
+  sigemptyset(&stops);
+  for (int signo : {SIGINT, SIGQUIT, SIGHUP, SIGTERM})
+    sigaddset(&stops, signo);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &stops);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
+                                            POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, "xterm", &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
@@ -250,7 +261,10 @@ NewConsole::NewConsole(const std::string &title, bool shown,
     device_ = "/dev/null";
     return;
   }
-  char place[] = "/tmp/orx-console-XXXXXX";
+  const char *temporary = std::getenv("TMPDIR");
+  std::string made =
+      std::string(temporary && *temporary ? temporary : "/tmp") + "/orx-console-XXXXXX";
+  char *place = made.data();
   if (!::mkdtemp(place))
     return;
   const std::string fifo = std::string(place) + "/terminal";

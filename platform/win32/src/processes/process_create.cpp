@@ -11,7 +11,11 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -152,6 +156,193 @@ BOOL spawn_native(const std::string &program, std::vector<std::string> &argument
   return watched_child(pid, information, console);
 }
 
+// "/proc/PID/TAIL" into BUFFER, with no call that a forked child of a threaded process may not
+// make.
+void proc_path(char *buffer, long pid, const char *tail) {
+  char digits[24];
+  int n = 0;
+  do
+    digits[n++] = static_cast<char>('0' + pid % 10);
+  while ((pid /= 10) > 0);
+  char *out = buffer;
+  for (const char *p = "/proc/"; *p;)
+    *out++ = *p++;
+  while (n > 0)
+    *out++ = digits[--n];
+  *out++ = '/';
+  while (*tail)
+    *out++ = *tail++;
+  *out = '\0';
+}
+
+// Sends SIGNO to every process below ROOT, as /proc lists each one's children. ROOT is their
+// subreaper, so that an orphan of the tree stays below it.
+void signal_tree(pid_t root, int signo) {
+  pid_t stack[512];
+  int depth = 0;
+  stack[depth++] = root;
+  while (depth > 0) {
+    const pid_t pid = stack[--depth];
+    if (pid != root)
+      ::kill(pid, signo);
+    char path[96];
+    proc_path(path, pid, "task");
+    const int tasks = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (tasks < 0)
+      continue;
+    alignas(8) char entries[1024];
+    for (long n; (n = ::syscall(SYS_getdents64, tasks, entries, sizeof entries)) > 0;) {
+      for (long at = 0; at < n;) {
+        unsigned short length;
+        std::memcpy(&length, entries + at + 16, sizeof length);
+        const char *tid = entries + at + 19;
+        at += length;
+        if (*tid < '0' || *tid > '9')
+          continue;
+        char children[96];
+        proc_path(children, pid, "task/");
+        std::strncat(children, tid, sizeof children - std::strlen(children) - 10);
+        std::strcat(children, "/children");
+        const int list = ::open(children, O_RDONLY | O_CLOEXEC);
+        if (list < 0)
+          continue;
+        char text[2048];
+        const ssize_t got = ::read(list, text, sizeof text - 1);
+        ::close(list);
+        long child = -1;
+        for (ssize_t k = 0; k < got; ++k) {
+          if (text[k] >= '0' && text[k] <= '9') {
+            child = (child < 0 ? 0 : child * 10) + (text[k] - '0');
+          } else if (child > 0) {
+            if (depth < 512)
+              stack[depth++] = static_cast<pid_t>(child);
+            child = -1;
+          }
+        }
+      }
+    }
+    ::close(tasks);
+  }
+}
+
+// The tied program's guard, a child of the starting thread: it runs the program below itself,
+// ends the program and all the program started (a signal sent to the guard, or the starting
+// thread's end, goes to each of them), and ends as the program ended. Only calls that a forked
+// child of a threaded process may make; a failure to start is reported through REPORT as the
+// errno.
+[[noreturn]] void run_tied_child(const char *program, char *const *argv, char *const *envp,
+                                 const char *folder, bool own_group, pid_t parent, int report) {
+  auto fail = [report](int error) {
+    (void)!::write(report, &error, sizeof error);
+    ::_exit(127);
+  };
+  // Told when the starting thread ends, killed outright too; started after it ended, at once.
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != parent)
+    ::_exit(128 + SIGTERM);
+  if (own_group)
+    ::setpgid(0, 0);
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  for (int signal = 1; signal < NSIG; ++signal)
+    ::sigaction(signal, &standard, nullptr);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &all, nullptr); // taken below, one at a time
+  const pid_t guard = ::getpid();
+  const pid_t child = ::fork();
+  if (child < 0)
+    fail(errno);
+  if (child == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != guard)
+      ::_exit(128 + SIGTERM);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (*folder && ::chdir(folder) != 0)
+      fail(errno);
+    ::execve(program, argv, envp);
+    fail(errno);
+  }
+  ::close(report);
+  for (;;) {
+    siginfo_t info{};
+    const int signal = ::sigwaitinfo(&all, &info);
+    if (signal < 0)
+      continue;
+    if (signal != SIGCHLD) {
+      signal_tree(guard, signal);
+      continue;
+    }
+    // Orphans of the tree come here too: only the program's end counts.
+    int status = 0;
+    bool ended = false;
+    for (int any = 0;;) {
+      const pid_t gone = ::waitpid(-1, &any, WNOHANG);
+      if (gone <= 0)
+        break;
+      if (gone == child) {
+        status = any;
+        ended = true;
+      }
+    }
+    if (!ended)
+      continue;
+    // What the program left running goes with it.
+    signal_tree(guard, SIGTERM);
+    if (WIFEXITED(status))
+      ::_exit(WEXITSTATUS(status));
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::kill(guard, WTERMSIG(status));
+    ::_exit(128 + WTERMSIG(status));
+  }
+}
+
+// A native program that ends with the calling thread (see OrxCreateTiedProcessA).
+BOOL spawn_tied(const std::string &program, std::vector<std::string> &arguments, LPVOID environment,
+                const std::string &folder, bool own_group, LPPROCESS_INFORMATION information) {
+  std::vector<std::string> variables;
+  char **envp = environ;
+  std::vector<char *> variable_pointers;
+  if (environment) {
+    variables = block_entries(static_cast<const char *>(environment));
+    variable_pointers = pointers_to(variables);
+    envp = variable_pointers.data();
+  }
+  std::vector<char *> argv = pointers_to(arguments);
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    SetLastError(error_of_spawn(errno));
+    return FALSE;
+  }
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0)
+    run_tied_child(program.c_str(), argv.data(), envp, folder.c_str(), own_group, parent,
+                   report[1]);
+  ::close(report[1]);
+  if (pid < 0) {
+    ::close(report[0]);
+    SetLastError(error_of_spawn(errno));
+    return FALSE;
+  }
+  int error = 0;
+  ssize_t n;
+  do
+    n = ::read(report[0], &error, sizeof error);
+  while (n < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (n == static_cast<ssize_t>(sizeof error)) {
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    SetLastError(error_of_spawn(error));
+    return FALSE;
+  }
+  return watched_child(pid, information);
+}
+
 // An i386 program under qemu-i386: debugged (events to the calling thread)
 // or not (watched as a child).
 BOOL start_under_qemu(const std::string &elf, const std::string &image_file,
@@ -195,7 +386,7 @@ bool hidden(LPSTARTUPINFOA startup) {
 
 BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD flags, LPVOID environment,
                     LPCSTR current_directory, LPSTARTUPINFOA startup,
-                    LPPROCESS_INFORMATION information) {
+                    LPPROCESS_INFORMATION information, bool tied = false) {
   if (!information || ((!application_name || !*application_name) && !command_line)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -251,6 +442,9 @@ BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD flags, LP
   case ProgramKind::Other: {
     if (debugged || program.empty())
       break;
+    if (tied)
+      return spawn_tied(program, arguments, environment, folder,
+                        (flags & CREATE_NEW_PROCESS_GROUP) != 0, information);
     // A window program gets no console, as on Windows.
     std::optional<NewConsole> console;
     const bool window = window_program(program);
@@ -289,6 +483,22 @@ extern "C" BOOL CreateProcessA(LPCSTR application_name, LPSTR command_line, LPSE
                    {"command_line", command_line ? command_line : ""},
                    {"flags", debug::log_hex(flags)},
                    {"cb", startup_info ? debug::log_decimal(startup_info->cb) : ""},
+                   {"environment", logged_environment(environment)},
+                   {"current_directory", current_directory ? current_directory : ""}},
+                  done);
+  return done;
+}
+
+extern "C" BOOL OrxCreateTiedProcessA(LPCSTR application_name, LPSTR command_line, DWORD flags,
+                                      LPVOID environment, LPCSTR current_directory,
+                                      LPSTARTUPINFOA startup_info,
+                                      LPPROCESS_INFORMATION information) {
+  BOOL done = create_process(application_name, command_line, flags, environment, current_directory,
+                             startup_info, information, true);
+  debug::log_call("OrxCreateTiedProcessA",
+                  {{"application", application_name ? application_name : ""},
+                   {"command_line", command_line ? command_line : ""},
+                   {"flags", debug::log_hex(flags)},
                    {"environment", logged_environment(environment)},
                    {"current_directory", current_directory ? current_directory : ""}},
                   done);

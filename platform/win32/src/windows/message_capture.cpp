@@ -67,7 +67,11 @@ Table *mapped = nullptr;
 std::string mapped_name;
 
 void detach() {
-  if (mapped && mapped->users.fetch_sub(1) == 1)
+  if (!mapped)
+    return;
+  // A process that was killed counts as a user for ever: no other mapping
+  // left means none.
+  if (mapped->users.fetch_sub(1) == 1 || !segment_mapped_elsewhere(mapped_name))
     ::shm_unlink(mapped_name.c_str());
 }
 

@@ -35,7 +35,11 @@ Shared *attached = nullptr;
 // The last process to leave removes the segment (one that crashed leaves it
 // to the next process of the namespace).
 void detach() {
-  if (attached && attached->users.fetch_sub(1) == 1)
+  if (!attached)
+    return;
+  // A process that was killed counts as a user for ever: no other mapping
+  // left means none.
+  if (attached->users.fetch_sub(1) == 1 || !win32::segment_mapped_elsewhere(segment_name()))
     ::shm_unlink(segment_name().c_str());
 }
 

@@ -50,7 +50,11 @@ std::string &segment_name() {
 Table *attached = nullptr;
 
 void detach() {
-  if (attached && attached->users.fetch_sub(1) == 1)
+  if (!attached)
+    return;
+  // A process that was killed counts as a user for ever: no other mapping
+  // left means none.
+  if (attached->users.fetch_sub(1) == 1 || !win32::segment_mapped_elsewhere(segment_name()))
     ::shm_unlink(segment_name().c_str());
 }
 

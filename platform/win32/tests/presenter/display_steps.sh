@@ -415,11 +415,13 @@ sys.exit(1)
 
 # The text that terminal window ID shows, as a person takes it: the mouse
 # dragged from its top left corner to its bottom right one selects it all,
-# and the selection is read (xclip). Empty when the window is gone.
+# and the selection is read (xclip). Empty when the window is gone. The drag
+# starts and ends inside the first and the last row: on the border above
+# the text the terminal would take the rows scrolled out above it too.
 console_text() {
   _place=$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X:/ {x = $4}
     /Absolute upper-left Y:/ {y = $4} /Width:/ {w = $2} /Height:/ {h = $2}
-    END {if (w) print x + 2, y + 2, x + w - 3, y + h - 3}')
+    END {if (w) print x + 2, y + 8, x + w - 3, y + h - 8}')
   [ -n "$_place" ] || return 0
   # On top first, as a person brings it there, so that no other window
   # takes the drag (without a window manager the raise is done before the

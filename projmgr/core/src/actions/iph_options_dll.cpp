@@ -7,6 +7,7 @@
 #include <iphtrace.hpp>
 #include <iwindow.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -119,9 +120,12 @@ void IPHOptionsDll::showDialog(IWindow *parent, const IPHTool &action, IPHProjec
       module_->procAddress(entryName("IPHQUERY%sOPTIONS", entryPoint_).c_str()));
   const bool file = action.type() == IPHTool::fileTool;
   std::string title = IDynamicLinkLibrary(resourceFileName()).loadString(file ? 43 : 42).str();
+  // The title as a window title shows it: without the menu's mnemonic mark.
+  std::string shown = action.title().str();
+  shown.erase(std::remove(shown.begin(), shown.end(), '&'), shown.end());
   for (size_t at = title.find("%1"); at != std::string::npos;
-       at = title.find("%1", at + action.title().length()))
-    title.replace(at, 2, action.title().str());
+       at = title.find("%1", at + shown.size()))
+    title.replace(at, 2, shown);
   IPHActionRecord record(action);
   Buf buf(storedBlock(*project, action));
   IString projectFile = project->projectFile();

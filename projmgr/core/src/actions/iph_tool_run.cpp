@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -275,10 +276,15 @@ void IPHTool::run(const IPHProject::Ptr &project, const IString &fileName, LIST_
   IString block;
   if (name_ != "Start Monitor" && setenv_)
     GetEnviroment(project, block, title);
+  void *started = nullptr;
   const IPH_ULONG rc = IphStartProgram(title, program, expanded, type, block, foreground_, 1,
-                                       waitForEnd_ ? &returnCode_ : nullptr, 1, 0, 1);
+                                       waitForEnd_ ? &returnCode_ : nullptr, 1, 0, 1, nullptr,
+                                       waitForEnd_ ? nullptr : &started);
   if (rc != 0)
     fail(kRun, 16411, program.data(), IString(rc).data());
+  // The project's window tells how a build ended, and shows what an action made.
+  if (started != nullptr)
+    project->actionStarted(name_, strcasecmp(entryPoint_.data(), "BUILD") == 0, started);
 }
 
 void IPHFileTool::run(const IPHProject::Ptr &project, const IPHFile &file,

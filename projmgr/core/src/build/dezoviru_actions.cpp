@@ -62,6 +62,14 @@ size_t firstDotOfName(const std::string &path) {
   return path.find('.', slash == std::string::npos ? 0 : slash + 1);
 }
 
+// The records file of the makefile whose name without its extension is BASE: beside it, its
+// name hidden (a dot in front), so that it is none of the files a project lists.
+std::string hiddenRecords(const std::string &base, const char *suffix) {
+  const size_t slash = base.find_last_of("\\/");
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return base.substr(0, name) + "." + base.substr(name) + suffix;
+}
+
 // Sets the makefile, dependency-file and records-file names; false when one
 // would not fit its field.
 bool setFileNames(const std::string &makefileSetting) {
@@ -74,7 +82,7 @@ bool setFileNames(const std::string &makefileSetting) {
     dependency.pop_back();
   const char *suffix =
       *dezoviruGlobal.recordExtension != '\0' ? dezoviruGlobal.recordExtension : ".$mm";
-  const std::string records = base + suffix;
+  const std::string records = hiddenRecords(base, suffix);
   if (strcasecmp(dependency.c_str(), makefile.c_str()) == 0) {
     const size_t dot = firstDotOfName(makefile);
     const bool isDep = dot != std::string::npos && strcasecmp(makefile.c_str() + dot, ".dep") == 0;

@@ -3,6 +3,9 @@
 
 #include "iph_action_environment.hpp"
 #include "iph_file.hpp"
+#include "iph_project.hpp"
+#include "iph_solution.hpp"
+#include "iph_tool.hpp"
 #include "makefile_inputs.hpp"
 #include "mmake_options.hpp"
 
@@ -15,8 +18,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
+#include <strings.h>
+#include <utility>
 #include <vector>
 #include <windows.h>
 
@@ -98,6 +105,43 @@ const char *signalNameOf(long event) {
   default:
     return "SIGTERM";
   }
+}
+
+// The file actions the build's OPTIONS choose (all that make files when they name none) whose
+// program this system does not have, with the project's files they would take: each pair the
+// program and the action's title, once.
+std::vector<std::pair<IString, IString>> missingPrograms(IPHProjectFile &project,
+                                                         const IPHBuildOptions &options) {
+  std::vector<std::pair<IString, IString>> missing;
+  IPHSolutionConfig *solution = project.project()->solution();
+  IPHToolSet *tools = solution != nullptr ? solution->toolSet() : nullptr;
+  if (tools == nullptr)
+    return missing;
+  std::vector<IPHFile *> known;
+  project.project()->files(known);
+  std::vector<std::string> files;
+  for (const IPHFile *file : known)
+    files.push_back(file->fullName().str());
+  for (IPH_ULONG i = 1; i <= tools->numberOfFileTools(); ++i) {
+    const IPHFileTool &tool = tools->fileToolList().element(i);
+    bool chosen = options.actionCount == 0 && !tool.targetTypes().isEmpty();
+    for (uint16_t a = 0; a < options.actionCount && !chosen; ++a)
+      chosen = strcasecmp(tool.name().data(), options.actions[a]) == 0;
+    IString found;
+    if (!chosen || tool.program() == "*" ||
+        IphGetFullName(tool.program(), found, const_cast<char *>("PATH")) == 0)
+      continue;
+    char *name = strdup(tool.name().data());
+    IPHMMakeOptions one = IPHMMakeOptionsMgr::null();
+    one.actionCount = 1;
+    one.actionNames = &name;
+    const bool takesFiles = !makefile_inputs::sourceFiles(project, one, files).empty();
+    std::free(name);
+    if (takesFiles && std::none_of(missing.begin(), missing.end(),
+                                   [&](const auto &pair) { return pair.first == tool.program(); }))
+      missing.emplace_back(tool.program(), tool.title());
+  }
+  return missing;
 }
 
 // Whatever goes wrong in the comparison, the generator runs as it always did.
@@ -276,9 +320,23 @@ int doBuild(IPHProjectFile &project, const IPHBuildOptionsMgr &manager,
       sayError(12099, home);
     } else {
       std::cout << command.str() << std::endl;
-      rc = guarded([&] { return IphSystemInGroup(project.qualifiedName(), command, home.data()); });
-      if (!stoppedBySignal(rc) && rc != 0)
-        sayError(12100, IString(rc));
+      const std::string program = command.str().substr(0, command.str().find(' '));
+      IString make;
+      if (!program.empty() &&
+          IphGetFullName(IString(program.c_str()), make, const_cast<char *>("PATH")) != 0) {
+        // Nothing runs a make command that is not there.
+        rc = 127;
+        sayError(12105, IString(program.c_str()));
+      } else {
+        rc = guarded(
+            [&] { return IphSystemInGroup(project.qualifiedName(), command, home.data()); });
+        if (!stoppedBySignal(rc) && rc != 0) {
+          sayError(12100, IString(rc));
+          // What this system cannot make: the programs it has not.
+          for (const auto &[program, action] : missingPrograms(project, options))
+            say(std::cerr, 12104, program.data(), action.data());
+        }
+      }
     }
   }
   if (locking) {

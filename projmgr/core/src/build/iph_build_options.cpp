@@ -62,6 +62,22 @@ IString onOff(IPHCommandOption value, const char *name) {
 bool isNothingStored(const IException &error, const IPHProject &project) {
   return IString(error.text()) == IPHMessageText(16398, project.optionFileName().data());
 }
+
+// The make commands the notebook stored before this system's make was GNU make's: each is
+// read as the command it stood for, so that an older options file builds as it did.
+void takeGnuMake(IPHBuildOptions &options) {
+  if (options.makeCommand == nullptr)
+    return;
+  const IString given = IString::upperCase(IString(options.makeCommand).strip());
+  const char *gnu = given == "NMAKE /F %MAKEFILE%"      ? "make -f %makefile%"
+                    : given == "NMAKE /A /F %MAKEFILE%" ? "make -B -f %makefile%"
+                                                        : nullptr;
+  if (gnu == nullptr)
+    return;
+  char *replacement = duplicate(gnu);
+  std::free(options.makeCommand);
+  options.makeCommand = replacement;
+}
 } // namespace
 
 IPHBuildOptionsMgr::IPHBuildOptionsMgr(const IString &project, const IString &toolName,
@@ -87,8 +103,9 @@ IPHBuildOptions IPHBuildOptionsMgr::defaults() const {
   IPHTrace trace("IPHBuildOptionsMgr::defaults() const", 2, "");
   static char depFileExtension[] = ".DEP";
   static char genScript[] = "IPHMMGEN.CMD";
-  static char normalMake[] = "NMAKE /f %makefile%";
-  static char rebuildMake[] = "NMAKE /a /f %makefile%";
+  // GNU make is this system's make, as its makefile generator writes for it.
+  static char normalMake[] = "make -f %makefile%";
+  static char rebuildMake[] = "make -B -f %makefile%";
   const bool rebuild =
       projectIsSet() != 0 && IString::upperCase(tool) == IString::upperCase(IString(rebuildAll));
   return IPHBuildOptions{IPHOptionOn,
@@ -125,6 +142,7 @@ IPHBuildOptions IPHBuildOptionsMgr::get(IPH_BOOLEAN kenning) {
     }
     fresh = uncompress(stored);
     try {
+      takeGnuMake(fresh);
       plus(fresh, defaults());
     } catch (...) {
       freeOptions(fresh);

@@ -191,8 +191,9 @@ std::string makefilePath(IPHProjectFile &project) {
 std::string recordFilePath(IPHProjectFile &project) {
   const std::string makefile = makefilePath(project);
   const size_t slash = makefile.rfind('/');
-  const size_t dot = makefile.find('.', slash == std::string::npos ? 0 : slash + 1);
-  return makefile.substr(0, dot) + ".$mm";
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = makefile.find('.', name);
+  return makefile.substr(0, name) + "." + makefile.substr(name, dot - name) + ".$mm";
 }
 
 std::set<std::string> targetsOf(std::string_view records, const std::string &home) {
@@ -269,7 +270,9 @@ bool makefileIsCurrent(IPHProjectFile &project, const IPHMMakeOptions &given) {
     IPHMMakeOptions &options;
     ~Release() { IPHMMakeOptionsMgr::freeOptions(options); }
   } release{options};
-  if (options.genMakeFile != IPHOptionOn || options.actionCount == 0)
+  // Asked to make it even when unchanged, the generator always runs.
+  if (options.genMakeFile != IPHOptionOn || options.genForce == IPHOptionOn ||
+      options.actionCount == 0)
     return false;
   const std::string makefile = makefilePath(project);
   const IPHMeam state(project.qualifiedName());

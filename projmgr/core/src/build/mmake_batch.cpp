@@ -16,6 +16,7 @@
 
 #include <iexcept.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -308,6 +309,26 @@ int32_t IPHMMake::startOrlop() {
   return startOrlopThread(orlop.get());
 }
 
+namespace {
+// The records file an older run left beside the makefile under a name the project lists
+// ("calc.$mm" where ".calc.$mm" now is), when it holds records.
+void removeOlderRecords(const char *hidden) {
+  std::string older = hidden;
+  const size_t slash = older.find_last_of("\\/");
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  if (older.compare(name, 1, ".") != 0)
+    return;
+  older.erase(name, 1);
+  std::replace(older.begin(), older.end(), '\\', '/');
+  std::ifstream in(older, std::ios::binary);
+  std::string first;
+  if (in && std::getline(in, first) && first.rfind(":TARGET.", 0) == 0) {
+    in.close();
+    std::remove(older.c_str());
+  }
+}
+} // namespace
+
 int32_t IPHMMake::saveFiles() {
   IPHTrace trace("IPHMMake::saveFiles()", 2, "");
   _DEZOVIRU_GLOBAL &g = dezoviruGlobal;
@@ -327,10 +348,14 @@ int32_t IPHMMake::saveFiles() {
       return rc;
     }
   }
-  const int rc = output->writeFile(g.recordFileName, output->recordText);
+  // Kept with the paths as Linux names them, as the makefile's generator reads them.
+  std::string records = output->recordText.str();
+  std::replace(records.begin(), records.end(), '\\', '/');
+  const int rc = output->writeFile(g.recordFileName, IString(records));
   sendFileChangedMsg(g.recordFileName);
   if (rc != 0)
     return rc;
+  removeOlderRecords(g.recordFileName);
   // The sources a later build finds newer than this run run it again.
   if (!inputsLine_.empty())
     makefile_inputs::markRecordFile(g.recordFileName);

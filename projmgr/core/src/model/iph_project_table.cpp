@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <win32/crt.h>
+#include <windows.h>
 
 namespace {
 constexpr const char *kProjectTableComponent = "IPH3Prj";
@@ -276,6 +277,13 @@ void IPHProject::windowClosed() {
   if (window_ == nullptr)
     trace.write("Got a window closed request but no window was open.");
   window_ = nullptr;
+}
+
+void IPHProject::actionStarted(const IString &actionName, bool isBuild, void *process) {
+  if (window_ != nullptr)
+    window_->watchAction(actionName, isBuild, process);
+  else
+    CloseHandle(process);
 }
 
 void IPHProject::refreshView() {

@@ -399,14 +399,14 @@ void IPHSolutionConfig::deleteTool(const IString &tool) {
   delToolBarDesc(tool);
 }
 
-void IPHSolutionConfig::runCreateProject() const {
+void IPHSolutionConfig::runCreateProject(void **started) const {
   IPHTrace trace("IPHSolutionConfig::runCreateProject() const", 3, kSolutionComponent);
   const IPHTool *tool =
       toolSet_ ? toolSet_->find(IString("CreateProject"), IPHTool::projectTool) : nullptr;
   if (tool == nullptr)
     ITHROW(IPHNotFoundError(IPHMessageText(16410).data(), 0));
   const IPH_ULONG rc = IphStartProgram(tool->name(), tool->program(), IString(), 4, IString(), 0, 1,
-                                       nullptr, 1, 0, 1);
+                                       nullptr, 1, 0, 1, nullptr, started);
   if (rc != 0) {
     const IPHUtilErrorInfo error(rc, nullptr);
     ITHROW(IPHError(IPHMessageText(16411, tool->program().data(), error.text()).data(), 0));

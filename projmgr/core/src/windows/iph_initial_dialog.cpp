@@ -19,6 +19,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -34,6 +35,7 @@ constexpr unsigned long kInitialTitleString = 1, kCancelString = 25, kFileDialog
 constexpr unsigned long kFrameResource = 5, kImageResource = 4;
 
 bool projectOpenedHere = false;
+std::string lastProjectFolder;
 
 } // namespace
 
@@ -123,6 +125,22 @@ void IPHInitialDialog::close() {
 
 bool IPHInitialDialog::projectOpened() { return projectOpenedHere; }
 
+void IPHInitialDialog::rememberProject(const IString &projectFile) {
+  std::string folder = projectFile.str();
+  std::replace(folder.begin(), folder.end(), '\\', '/');
+  const size_t slash = folder.rfind('/');
+  lastProjectFolder = slash == std::string::npos ? std::string()
+                      : slash == 0               ? "/"
+                                                 : folder.substr(0, slash);
+}
+
+std::string IPHInitialDialog::openFolder() {
+  if (!lastProjectFolder.empty())
+    return lastProjectFolder;
+  const char *start = std::getenv("PWD");
+  return start != nullptr && start[0] == '/' ? start : std::string();
+}
+
 bool IPHInitialDialog::dispatchHandlerEvent(IEvent &event) {
   if (event.eventId() == WM_KEYDOWN && event.parameter1() == VK_ESCAPE) {
     handleCancel();
@@ -157,6 +175,8 @@ bool IPHInitialDialog::command(unsigned long id) {
   } catch (const IException &exception) {
     if (!phIsBadEnvironment(exception, opening_)) {
       IphShowException(exception, this);
+      // Hidden by the choice that failed, the dialog is all that shows the manager.
+      showWhenAlone();
       return true;
     }
     IPHTrace error(scope, 1, "IPH3PWIN");
@@ -182,7 +202,9 @@ bool IPHInitialDialog::systemCommand(unsigned long id) {
 bool IPHInitialDialog::handleOpen() {
   IPHTrace trace("IPHInitialDialog::handleOpen()", 2, kInitialDialogComponent);
   IFileDialog::Settings settings;
-  settings.setTitle(resources_->loadString(kFileDialogTitle).data()).setFileName("*.pxp");
+  const std::string folder = openFolder();
+  settings.setTitle(resources_->loadString(kFileDialogTitle).data())
+      .setFileName(folder.empty() ? "*.pxp" : (folder == "/" ? "" : folder) + "/*.pxp");
   IFileDialog dialog(IWindow::desktopWindow(), this, settings);
   hide();
   if (!dialog.pressedOK()) {
@@ -207,7 +229,11 @@ bool IPHInitialDialog::handleNew() {
   IPHTrace trace("IPHInitialDialog::handleNew()", 2, kInitialDialogComponent);
   hide();
   opening_.clear();
-  IPHSolutionConfig::find(IphSolutionFile)->runCreateProject();
+  void *guide = nullptr;
+  IPHSolutionConfig::find(IphSolutionFile)->runCreateProject(&guide);
+  // The guide stands in for this dialog while it runs; when it ends without a project
+  // opened, the dialog shows again.
+  PHObjectHandler::watchUntilEnd(guide);
   return true;
 }
 
@@ -216,6 +242,11 @@ bool IPHInitialDialog::handleCancel() {
   hide();
   endIfNothingOpen();
   return true;
+}
+
+void IPHInitialDialog::showWhenAlone() {
+  if (PHObjectWindow *objects = PHObjectWindow::getObjectWindow())
+    objects->postEvent(PHObjectHandler::aloneEvent);
 }
 
 void IPHInitialDialog::endIfNothingOpen() {

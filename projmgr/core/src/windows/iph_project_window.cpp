@@ -9,10 +9,12 @@
 #include "phobjw.hpp"
 
 #include <iphfsys.hpp>
+#include <iphmsg.hpp>
 #include <iphplat.hpp>
 #include <iphshow.hpp>
 #include <iphtrace.hpp>
 
+#include <iaccel.hpp>
 #include <icanvas.hpp>
 #include <icontrol.hpp>
 #include <idll.hpp>
@@ -26,14 +28,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
 constexpr const char *kProjectWindowComponent = "IPHPWin";
 
 // Ids of the window and its parts.
+constexpr unsigned long kAcceleratorTable = 1;
 constexpr unsigned long kProjectFrameId = 20000, kMenuBarId = 20000, kProjectCanvasId = 2000,
                         kContainerId = 2001, kFilterBarId = 2002, kFilterBoxId = 2003,
                         kActionsBarId = 2004, kProjectBarId = 2034, kBuildKenningButton = 2035,
@@ -49,7 +54,6 @@ constexpr unsigned long kFrameIcon = 4, kClosedFolderIcon = 2, kOpenFolderIcon =
 constexpr unsigned long kDeleteEvent = 0x7F10;
 // The object window closes every project on this message and, with none
 // left, ends the manager.
-constexpr unsigned int kEndManagerMessage = 30002;
 
 // Whether a project window or the initial dialog is still shown (the
 // initial dialog stays, hidden, once it has opened a project).
@@ -102,8 +106,15 @@ IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr &project)
   IPHTrace("IPHProjectWindow::IPHProjectWindow(const IPHProject::Ptr&)", 1, kProjectWindowComponent)
       .write(("opened " + project->projectFile().str()).c_str());
   IPHResource &resources = *resourceLib();
+  IPHInitialDialog::rememberProject(project->projectFile());
   setTitle((resources.loadString(2) + " - " + project->name()).data());
   menuBar_ = std::make_unique<IMenuBar>(kMenuBarId, this, &resources);
+  // Ctrl and a letter runs the action of that accelerator.
+  try {
+    accelerators_ = std::make_unique<IAccelerator>(kAcceleratorTable, this, &resources);
+  } catch (const IException &) {
+    trace.write("No accelerator table");
+  }
   canvas_ = std::make_unique<IMultiCellCanvas>(kProjectCanvasId, this, this);
   container_ = std::make_unique<IContainerControl>(
       kContainerId, canvas_.get(), canvas_.get(), IRectangle(),
@@ -249,6 +260,34 @@ IPHProjectWindow::~IPHProjectWindow() {
   flyOver_.reset();
   flyText_.reset();
   project_->windowClosed();
+}
+
+void IPHProjectWindow::watchAction(const IString &actionName, bool isBuild, void *process) {
+  IPHTrace trace("IPHProjectWindow::watchAction(const IString&,bool,void*)", 2,
+                 kProjectWindowComponent);
+  trace.write(("watching " + actionName.str()).c_str());
+  HWND__ *window = handle();
+  std::thread([window, isBuild, process] {
+    WaitForSingleObject(process, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    // A window closed meanwhile takes no message.
+    PostMessageA(window, actionEndedEvent, code, isBuild ? 1 : 0);
+  }).detach();
+}
+
+void IPHProjectWindow::actionEnded(unsigned long code, bool isBuild) {
+  IPHTrace trace("IPHProjectWindow::actionEnded(unsigned long,bool)", 2, kProjectWindowComponent);
+  // What the action made or changed shows (a new source, the build's objects).
+  refreshView(true, false);
+  if (!isBuild)
+    return;
+  const bool stopped = code == 128 + SIGINT || code == 128 + SIGQUIT || code == 128 + SIGHUP ||
+                       code == 128 + SIGTERM || code == 128 + SIGKILL;
+  const unsigned long message = code == 0 ? 12090 : stopped ? 12103 : 12091;
+  infoLine_->setText(IPHMessageText(message).data());
+  trace.write(IPHMessageText(message).data());
 }
 
 IPHResource *IPHProjectWindow::resourceLib() {
@@ -525,11 +564,11 @@ bool IPHProjectWindow::CloseHandler::dispatchHandlerEvent(IEvent &event) {
     return IFrameHandler::dispatchHandlerEvent(event);
   // Nothing of the window is touched after this.
   delete &window_;
-  // The manager's last window gone, nothing is left to reach it: it ends as
-  // Exit ends it (posted, so the close that led here returns first).
+  // The manager's last window gone, the initial dialog shows that it runs, to open a project
+  // again or end it (posted, so the close that led here returns first).
   if (PHObjectWindow *objectWindow = PHObjectWindow::getObjectWindow();
       objectWindow != nullptr && !anyWindowShown())
-    PostMessageA(objectWindow->handle(), kEndManagerMessage, 0, 0);
+    PostMessageA(objectWindow->handle(), PHObjectHandler::aloneEvent, 0, 0);
   return true;
 }
 

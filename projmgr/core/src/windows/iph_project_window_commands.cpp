@@ -42,6 +42,10 @@ IPH_HANDLE handleOf(const IWindow &window) { return reinterpret_cast<IPH_HANDLE>
 } // namespace
 
 bool IPHProjectWindow::CommandHdr::dispatchHandlerEvent(IEvent &event) {
+  if (event.eventId() == actionEndedEvent) {
+    window_.actionEnded(event.parameter1(), event.parameter2() != 0);
+    return true;
+  }
   if (event.eventId() == WM_COMMAND)
     return window_.command(event.parameter1() & 0xFFFF);
   if (event.eventId() == WM_SYSCOMMAND && (event.parameter1() & 0xFFF0) == ISystemMenu::idClose) {

@@ -1,5 +1,6 @@
 // The object window and its handler: requests of launchers (30000), the
-// startup lock probe (30001), and the window's own events 30002 to 30004.
+// startup lock probe (30001), the window's own events 30002 to 30004, and
+// the end of a window of the manager's (30005).
 #include "phobjw.hpp"
 
 #include "iph_initial_dialog.hpp"
@@ -30,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <thread>
 #include <vector>
 
 PHObjectWindow *pPHObjectWindow = nullptr;
@@ -42,6 +44,8 @@ namespace {
 constexpr const char *kPhobjwComponent = "IPH3Main";
 constexpr unsigned long kFileMapAllAccess = 0xF001F;
 bool firstProjectFound = false;
+// The programs started in place of a window (the project guide) that still run.
+std::atomic<int> guidesRunning{0};
 
 void traceObjects(int level, const char *scope, const std::string &text) {
   IPHTrace(scope, level, kPhobjwComponent).write(text.c_str());
@@ -201,6 +205,10 @@ bool PHObjectHandler::dispatchHandlerEvent(IEvent &event) {
     waitForStartup(event.parameter1());
     event.setResult(1);
     return true;
+  case aloneEvent:
+    showWhenAlone();
+    event.setResult(1);
+    return true;
   case 30002:
   case 30003:
   case 30004: {
@@ -308,6 +316,35 @@ void PHObjectHandler::showInitialDialog() {
   xinitDlg->show();
 }
 
+static bool anyWindowShown() {
+  if (PHObjectWindow::xinitDlg != nullptr && PHObjectWindow::xinitDlg->isVisible())
+    return true;
+  for (IPHProject *project : IPHProject::openProjects())
+    if (project->window() != nullptr)
+      return true;
+  return false;
+}
+
+void PHObjectHandler::showWhenAlone() {
+  IPHTrace trace("PHObjectHandler::showWhenAlone()", 3, kPhobjwComponent);
+  if (guidesRunning.load() > 0 || anyWindowShown())
+    return;
+  showInitialDialog();
+}
+
+void PHObjectHandler::watchUntilEnd(void *process) {
+  if (process == nullptr)
+    return;
+  guidesRunning.fetch_add(1);
+  std::thread([process] {
+    WaitForSingleObject(process, INFINITE);
+    CloseHandle(process);
+    guidesRunning.fetch_sub(1);
+    if (HWND__ *window = hwndPHObject)
+      PostMessageA(window, aloneEvent, 0, 0);
+  }).detach();
+}
+
 void PHObjectHandler::addProjects(IString &list) {
   const char *scope = "PHObjectHandler::addProjects(IString&)";
   IPHTrace trace(scope, 3, kPhobjwComponent);
@@ -323,6 +360,9 @@ void PHObjectHandler::addProjects(IString &list) {
         firstProjectFound = true;
       }
       project->openWindow();
+      // The project's window shows the manager now (a project the guide made, say).
+      if (xinitDlg != nullptr && xinitDlg->isVisible())
+        xinitDlg->hide();
     } catch (const IPHFoundCPPSLX &) {
       traceObjects(1, scope, "Handled C++ Project file " + name);
     } catch (const IException &exception) {

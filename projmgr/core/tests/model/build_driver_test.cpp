@@ -189,6 +189,11 @@ TEST(BuildDriver, PlaceholdersAndTheHomeDirectory) {
   const auto empty = tree.build("");
   EXPECT_EQ(empty.rc, 87);
   EXPECT_TRUE(has(empty.err, line(12100, "87"))) << empty.err;
+
+  // A make program this system does not have is named, and nothing is run.
+  const auto missing = tree.build("no-such-make -f %makefile%");
+  EXPECT_EQ(missing.rc, 127);
+  EXPECT_TRUE(has(missing.err, line(12105, "no-such-make"))) << missing.err;
 }
 
 TEST(BuildDriver, DezoViruRunsUnderTheProjectLockBeforeMake) {

@@ -301,7 +301,7 @@ TEST(BuildNotebook, PageDefaultsAndUndoChangeOnlyWhatTheyShow) {
   script.steps.checks = {
       [](IWindow *nb) {
         EXPECT_TRUE(control<ICheckBox>(nb, 6021).isSelected());
-        EXPECT_EQ(control<IEntryField>(nb, 6029).text(), "NMAKE /f %makefile%");
+        EXPECT_EQ(control<IEntryField>(nb, 6029).text(), "make -f %makefile%");
         // Other pages keep what they show.
         EXPECT_FALSE(control<ICheckBox>(nb, 6046).isSelected());
         EXPECT_TRUE(control<ICheckBox>(nb, 6053).isSelected());
@@ -333,7 +333,7 @@ TEST(BuildNotebook, PageDefaultsAndUndoChangeOnlyWhatTheyShow) {
   EXPECT_TRUE(notebookActionsOf(options).empty()) << text;
   EXPECT_EQ(options.checkTargets, IPHOptionOn) << text;
   EXPECT_EQ(options.display, IPHOptionOff) << text;
-  EXPECT_STREQ(options.makeCommand, "NMAKE /f %makefile%");
+  EXPECT_STREQ(options.makeCommand, "make -f %makefile%");
   IPHBuildOptionsMgr::freeOptions(options);
 }
 
@@ -343,7 +343,7 @@ TEST(BuildNotebook, UseDefaultsOpensOnTheDefaults) {
   script.edit = [](IWindow *nb) {
     EXPECT_EQ(items(control<IListBox>(nb, 6012)),
               (std::vector<std::string>{"Compile C", "Link it"}));
-    EXPECT_EQ(control<IEntryField>(nb, 6029).text(), "NMAKE /f %makefile%");
+    EXPECT_EQ(control<IEntryField>(nb, 6029).text(), "make -f %makefile%");
     EXPECT_FALSE(control<ICheckBox>(nb, 6053).isSelected());
   };
   script.actions = {6005};

@@ -197,7 +197,8 @@ TEST(BuildOptions, DefaultsNullAndAllSet) {
   EXPECT_EQ(switchesOf(d), "1110011110");
   EXPECT_EQ(textOf(d.depFileExtension), ".DEP");
   EXPECT_EQ(textOf(d.genScript), "IPHMMGEN.CMD");
-  EXPECT_EQ(textOf(d.makeCommand), "NMAKE /f %makefile%");
+  // GNU make is this system's make.
+  EXPECT_EQ(textOf(d.makeCommand), "make -f %makefile%");
   EXPECT_EQ(d.actionCount, 0);
   EXPECT_EQ(fromRecord.toolName().str(), "Build normal");
   EXPECT_TRUE(IPHBuildOptionsMgr(d).optionsAllSet());
@@ -279,12 +280,12 @@ TEST_F(BuildOptionsProject, StoredOptionsCompletedFromTheDefaults) {
   {
     IPHBuildOptionsMgr nothingStored(fixture.project.c_str(), "Build normal", 1);
     EXPECT_EQ(switchesOf(nothingStored.options()), "1110011110");
-    EXPECT_EQ(textOf(nothingStored.options().makeCommand), "NMAKE /f %makefile%");
+    EXPECT_EQ(textOf(nothingStored.options().makeCommand), "make -f %makefile%");
     EXPECT_TRUE(nothingStored.optionsAllSet());
   }
   for (const char *tool : {"REBUILD ALL", "rebuild ALL", "Rebuild all"}) {
     IPHBuildOptionsMgr rebuild(fixture.project.c_str(), tool, 0);
-    EXPECT_EQ(textOf(rebuild.options().makeCommand), "NMAKE /a /f %makefile%") << tool;
+    EXPECT_EQ(textOf(rebuild.options().makeCommand), "make -B -f %makefile%") << tool;
   }
   // Stored under the tool name: what is stored wins, the rest is default;
   // an extension written without genDepFile is not stored.
@@ -319,6 +320,28 @@ TEST_F(BuildOptionsProject, StoredOptionsCompletedFromTheDefaults) {
   // Another tool's options are its own.
   IPHBuildOptionsMgr other(fixture.project.c_str(), "Build debug", 0);
   EXPECT_EQ(switchesOf(other.options()), "1110011110");
+}
+
+// The two make commands an older notebook stored, in any case, are read as GNU make's (shown and
+// built so); any other command stays as it was stored.
+TEST_F(BuildOptionsProject, AnOlderOptionsFilesNmakeIsReadAsGnuMake) {
+  IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
+  const struct {
+    const char *stored, *read;
+  } cases[] = {{"NMAKE /f %makefile%", "make -f %makefile%"},
+               {"nmake /A /F %MAKEFILE%", "make -B -f %makefile%"},
+               {"NMAKE /f other.mak", "NMAKE /f other.mak"},
+               {"gmake -j2 -f %makefile%", "gmake -j2 -f %makefile%"}};
+  for (const auto &c : cases) {
+    project->setOptions("Build normal", IPHProject::projectScope,
+                        IString("/make \"") + c.stored + "\"");
+    IPHBuildOptionsMgr read(fixture.project.c_str(), "Build normal", 0);
+    EXPECT_EQ(textOf(read.options().makeCommand), c.read) << c.stored;
+    IString saved;
+    read.save(saved);
+    EXPECT_NE(saved.str().find(std::string("/make \"") + c.read + "\""), std::string::npos)
+        << saved.str();
+  }
 }
 
 TEST_F(BuildOptionsProject, BadStoredTextAndMissingProject) {

@@ -101,17 +101,17 @@ TEST_F(Catalogue, FileNamesTable) {
     const char *makefile, *depFileExt;
     const char *makefileName, *dependency, *records, *extensionAfter;
   } rows[] = {
-      {"", ".DEP", "makefile", "makefile.DEP", "makefile.$mm", ".DEP"},
-      {"build.mak", ".DEP", "build.mak", "build.DEP", "build.$mm", ".DEP"},
-      {"proj.dep", ".DEP", "proj.dep", "proj.ddp", "proj.$mm", ".ddp"},
-      {"proj", "", "proj", "proj.dep", "proj.$mm", ".dep"},
-      {"proj", nullptr, "proj", "proj.dep", "proj.$mm", ".dep"},
+      {"", ".DEP", "makefile", "makefile.DEP", ".makefile.$mm", ".DEP"},
+      {"build.mak", ".DEP", "build.mak", "build.DEP", ".build.$mm", ".DEP"},
+      {"proj.dep", ".DEP", "proj.dep", "proj.ddp", ".proj.$mm", ".ddp"},
+      {"proj", "", "proj", "proj.dep", ".proj.$mm", ".dep"},
+      {"proj", nullptr, "proj", "proj.dep", ".proj.$mm", ".dep"},
       // A lone "." after the base is dropped.
-      {"x.mak", ".", "x.mak", "x", "x.$mm", "."},
-      {"a.b.c", ".DEP", "a.b.c", "a.DEP", "a.$mm", ".DEP"},
+      {"x.mak", ".", "x.mak", "x", ".x.$mm", "."},
+      {"a.b.c", ".DEP", "a.b.c", "a.DEP", ".a.$mm", ".DEP"},
       // Dots of a folder are not the name's.
-      {"sub.d\\real.mak", ".DEP", "sub.d\\real.mak", "sub.d\\real.DEP", "sub.d\\real.$mm", ".DEP"},
-      {"sub.d/proj.dep", ".DEP", "sub.d/proj.dep", "sub.d/proj.ddp", "sub.d/proj.$mm", ".ddp"},
+      {"sub.d\\real.mak", ".DEP", "sub.d\\real.mak", "sub.d\\real.DEP", "sub.d\\.real.$mm", ".DEP"},
+      {"sub.d/proj.dep", ".DEP", "sub.d/proj.dep", "sub.d/proj.ddp", "sub.d/.proj.$mm", ".ddp"},
   };
   openDefault();
   for (const auto &row : rows) {

@@ -5,7 +5,9 @@
 #include "test_support.h"
 
 #include <dezoviru_meam.hpp>
+#include <iph_file.hpp>
 #include <iph_output.hpp>
+#include <iph_project.hpp>
 #include <iph_project_file.hpp>
 #include <mmake_batch.hpp>
 #include <oprofile.hpp>
@@ -403,6 +405,28 @@ time_t modified(const std::string &path) {
   return info.st_mtime;
 }
 
+// The records go beside the makefile under a hidden name (no file the project lists), with the
+// paths as Linux names them; the records file an older run left under the listed name goes.
+TEST_F(Opened, TheRecordsFileIsHiddenWithLinuxPaths) {
+  open();
+  IPHOutput &output = *dezoviruGlobal.output;
+  output.recordText = ":TARGET..\\pay\n:DEPENDENCY.\nsub\\a.o\n";
+  writeBytes(src + "/pay.$mm", ":TARGET.old\n");
+  writeBytes(src + "/keep.$mm", "not records\n");
+  batch->setGenMakeFile(IPHOptionNotGiven);
+  ASSERT_EQ(batch->saveFiles(), 0);
+  EXPECT_EQ(readBytes(src + "/.pay.$mm"), ":TARGET../pay\n:DEPENDENCY.\nsub/a.o\n");
+  EXPECT_FALSE(std::filesystem::exists(src + "/pay.$mm"));
+  EXPECT_TRUE(std::filesystem::exists(src + "/keep.$mm"));
+  // The walk over the project's folders leaves it out, as any hidden file.
+  IPHProject::Ptr project = IPHProject::find(IString(fixture.project.c_str()));
+  project->refreshAllFiles();
+  std::vector<IPHFile *> files;
+  project->files(files);
+  for (const IPHFile *file : files)
+    EXPECT_EQ(file->fullName().str().find(".pay.$mm"), std::string::npos) << file->fullName();
+}
+
 TEST_F(Opened, SavingWritesTheFilesAndTheSelection) {
   open();
   IPHOutput &output = *dezoviruGlobal.output;
@@ -417,7 +441,7 @@ TEST_F(Opened, SavingWritesTheFilesAndTheSelection) {
   ASSERT_EQ(batch->saveFiles(), 0);
   EXPECT_FALSE(std::filesystem::exists(src + "/pay.mak"));
   EXPECT_FALSE(std::filesystem::exists(src + "/pay.DEP"));
-  EXPECT_EQ(readBytes(src + "/pay.$mm"), "records\n");
+  EXPECT_EQ(readBytes(src + "/.pay.$mm"), "records\n");
   EXPECT_EQ(dezoviruGlobal.meam->getTimestamp(), 0u);
   EXPECT_EQ(output.saved, 1);
   EXPECT_EQ(batch->status.back(), "2: ");

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +57,26 @@ int productCalls = 0;
 void countProductInformation(const char *, const char *, const char *, int, IPH_HANDLE) {
   ++productCalls;
 }
+
+// The variable NAME set to VALUE for a scope.
+class ScopedEnvironment {
+public:
+  ScopedEnvironment(const char *name, const char *value) : name_(name) {
+    if (const char *old = std::getenv(name))
+      old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_)
+      ::setenv(name_.c_str(), old_->c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
+  }
+
+private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
 
 long countOf(const std::vector<std::string> &lines, const std::string &text) {
   return std::count(lines.begin(), lines.end(), text);
@@ -154,16 +175,32 @@ TEST_F(InitialDialog, IsBuiltHiddenWithItsPictureAndThreeButtons) {
 
 TEST_F(InitialDialog, CancelledFileDialogHidesAndOpensNothing) {
   const bool openedBefore = IPHInitialDialog::projectOpened();
+  // No project window opened yet: Open starts in the folder the manager was started in.
+  IPHInitialDialog::rememberProject(IString());
+  const std::string started = fixture.dir + "/started";
+  ScopedEnvironment pwd("PWD", started.c_str());
   dialog->show();
   press(2039);
   EXPECT_FALSE(dialog->isVisible());
   ASSERT_EQ(script.captions.size(), 1u);
   EXPECT_EQ(script.captions[0], IDynamicLinkLibrary(resourceFileName()).loadString(28).str());
-  EXPECT_EQ(script.texts[0], "*.pxp");
+  EXPECT_EQ(script.texts[0], started + "/*.pxp");
   EXPECT_EQ(script.owners[0], dialog->handle());
   EXPECT_EQ(openWindows(), 0);
   EXPECT_EQ(productCalls, 0);
   EXPECT_EQ(IPHInitialDialog::projectOpened(), openedBefore);
+}
+
+// After a project window opened, Open starts in that project's folder (a person who closed it
+// opens it again from there).
+TEST_F(InitialDialog, OpenStartsInTheLastProjectsFolder) {
+  ScopedEnvironment pwd("PWD", "/");
+  IPHProject::find(fixture.project.c_str())->openWindow();
+  dialog->show();
+  press(2039);
+  ASSERT_EQ(script.texts.size(), 1u);
+  const std::string folder = fixture.project.substr(0, fixture.project.rfind('/'));
+  EXPECT_EQ(script.texts[0], folder + "/*.pxp");
 }
 
 TEST_F(InitialDialog, SecondOpenedProjectLeavesTheEnvironmentAndProductInformation) {

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -729,6 +730,74 @@ TEST_F(ProjectWindows, AcceleratorARunsTheFileActionOnBothSelectedFilesInTheDefa
   window.container().setSelected(records[0], false).setSelected(records[1], false);
   EXPECT_TRUE(window.command(20033));
   EXPECT_EQ(report(build.program()).argv, (std::vector<std::string>{build.program(), "-all"}));
+}
+
+// Ctrl and an action's letter, as a person presses them, run it: the accelerator table.
+TEST_F(ProjectWindows, CtrlAndTheAcceleratorsLetterRunsTheProjectAction) {
+  const ArgDump build(fixture.dir + "/bin", "BUILD.EXE");
+  writeBytes(fixture.dir + "/Config/proj.slx",
+             sectionKeyText(minimalSolution({{"Types::Cobol", {{"mask", "*.cbl"}}},
+                                             {"ProjectTools::Build",
+                                              {{"title", "&Build"},
+                                               {"program", build.program()},
+                                               {"parm", "-b"},
+                                               {"accelerator", "B"}}}})));
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  HWND frame = window.handle();
+  const ORX_INPUT keys[] = {{ORX_INPUT_KEY_DOWN, frame, 0, 0, 0, VK_CONTROL},
+                            {ORX_INPUT_KEY_DOWN, frame, 0, 0, 0, 'B'},
+                            {ORX_INPUT_KEY_UP, frame, 0, 0, 0, 'B'},
+                            {ORX_INPUT_KEY_UP, frame, 0, 0, 0, VK_CONTROL}};
+  OrxSendInput(4, keys);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  EXPECT_EQ(report(build.program()).argv, (std::vector<std::string>{build.program(), "-b"}));
+}
+
+// A project action's end shows what it made in the list; a build's end is told in the info
+// line, as it ended.
+TEST_F(ProjectWindows, AnActionsEndRefreshesTheListAndABuildsEndIsToldInTheInfoLine) {
+  const std::string src = fixture.dir + "/Mixed/Src";
+  const std::string program = fixture.dir + "/bin/MAKE.EXE";
+  std::filesystem::create_directories(fixture.dir + "/bin");
+  writeBytes(program, "#!/bin/sh\necho made > made.cbl\n");
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  writeBytes(fixture.dir + "/Config/proj.slx",
+             sectionKeyText(minimalSolution(
+                 {{"Types::Cobol", {{"mask", "*.cbl"}}},
+                  {"ProjectTools::Make",
+                   {{"title", "Make"}, {"program", program}, {"accelerator", "M"}}}})));
+  IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl"});
+  ASSERT_EQ(window.container().childObjects().size(), 1u);
+  EXPECT_TRUE(window.command(20033 + ('M' - 'A')));
+  MSG message{};
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    DispatchMessageA(&message);
+    if (message.message == IPHProjectWindow::actionEndedEvent)
+      break;
+  }
+  EXPECT_TRUE(std::filesystem::exists(src + "/made.cbl"));
+  EXPECT_EQ(window.container().childObjects().size(), 2u);
+  // Not a build: the info line tells nothing of it.
+  EXPECT_EQ(window.infoLine().text(), "");
+
+  const struct {
+    unsigned long code;
+    unsigned long message;
+  } ends[] = {{0, 12090},
+              {2, 12091},
+              {31, 12091},
+              {128 + SIGINT, 12103},
+              {128 + SIGHUP, 12103},
+              {128 + SIGTERM, 12103},
+              {128 + SIGKILL, 12103}};
+  for (const auto &end : ends) {
+    window.actionEnded(end.code, true);
+    EXPECT_EQ(window.infoLine().text(), IPHMessageText(end.message).str()) << end.code;
+  }
 }
 
 TEST_F(ProjectWindows, EnterInTheFilterBoxStoresTheFilterAndShowsOnlyItsFiles) {

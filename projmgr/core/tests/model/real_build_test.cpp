@@ -95,7 +95,7 @@ TEST_F(RealBuild, MakeBuildsTheProgramThenOnlyWhatChanged) {
   EXPECT_EQ(shellIn(src, "make -s -n -f real.mak").output, "");
 
   // Saved: the three files, the makefile's time stamp and the selection.
-  for (const char *name : {"real.mak", "real.DEP", "real.$mm"})
+  for (const char *name : {"real.mak", "real.DEP", ".real.$mm"})
     EXPECT_TRUE(std::filesystem::exists(src + "/" + name)) << name;
   struct stat info {};
   ASSERT_EQ(::stat((src + "/real.mak").c_str(), &info), 0);

@@ -21,6 +21,9 @@ public:
   virtual EPDC_Part *part() = 0;
   virtual uint32_t identifier() = 0;
   virtual const IString &name() = 0;
+  // The name a call stack shows: the function's name with its parameter
+  // types where the debug data gives them, else its name.
+  virtual const IString &shown_name() { return name(); }
 };
 
 class EPDC_Part {

@@ -12,6 +12,8 @@ class Entry_Function {
 public:
   virtual ~Entry_Function() = default;
   virtual const IString &name() = 0;
+  // As EPDC_Entry's.
+  virtual const IString &shown_name() { return name(); }
   virtual uint32_t size() = 0;
   // The debuggee address of the start, or of the debug start; false unless
   // the address service answers exactly one.
@@ -29,6 +31,7 @@ public:
   EPDC_Part *part() override { return part_; }
   uint32_t identifier() override { return number_; }
   const IString &name() override { return function_->name(); }
+  const IString &shown_name() override { return function_->shown_name(); }
   Entry_Function &function() { return *function_; }
 
   // The function's debuggee address, looked up until found.

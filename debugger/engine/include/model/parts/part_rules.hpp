@@ -31,7 +31,9 @@ struct Entry_Names {
   IString full_name;
 };
 // The positions of the entries a name finds: those of that short name, and
-// only when there are none, those whose full name or name and parameters fit.
+// only when there are none, those whose full name or name and parameters fit,
+// and only when there are none of those either, those whose short name ends
+// in the name after "::" (with the parameters, when given, fitting).
 std::vector<size_t> entries_named(const std::vector<Entry_Names> &entries, const IString &name,
                                   bool case_sensitive);
 

@@ -112,6 +112,23 @@ std::vector<size_t> entries_named(const std::vector<Entry_Names> &entries, const
              full.compare(own_open, std::string::npos, arguments) == 0)
       out.push_back(i);
   }
+  if (!out.empty() || wanted.empty())
+    return out;
+  // A C++ function named without the namespaces and classes its name begins with
+  // ("FindAttribute", "XMLElement::FindAttribute" for tinyxml2::XMLElement::FindAttribute).
+  const std::string tail = "::" + (open == std::string::npos ? wanted : base);
+  auto ends_with = [](const std::string &text, const std::string &end) {
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!ends_with(folded(entries[i].short_name, case_sensitive), tail))
+      continue;
+    const std::string full = folded(entries[i].full_name, case_sensitive);
+    const size_t own_open = full.find('(');
+    if (open == std::string::npos || (own_open != std::string::npos &&
+                                      full.compare(own_open, std::string::npos, arguments) == 0))
+      out.push_back(i);
+  }
   return out;
 }
 

@@ -24,6 +24,20 @@ public:
   Symbol_Function(Unit_Part &part, Symbol_Address &symbol) : part_(part), symbol_(symbol) {}
 
   const IString &name() override { return symbol_.entry()->name; }
+  // The display name where it is the name with a parameter list (a C++ function's, which
+  // names the anonymous namespaces the name leaves out).
+  const IString &shown_name() override {
+    const Entry_Record *entry = symbol_.entry();
+    const std::string &name = entry->name.str();
+    std::string full = entry->display_name.str();
+    static const std::string anonymous = "(anonymous namespace)::";
+    for (size_t at; (at = full.find(anonymous)) != std::string::npos;)
+      full.erase(at, anonymous.size());
+    const bool with_parameters = full.size() > name.size() &&
+                                 full.compare(0, name.size(), name) == 0 &&
+                                 full[name.size()] == '(';
+    return with_parameters ? entry->display_name : entry->name;
+  }
   uint32_t size() override { return symbol_.length().low_word(); }
   bool debuggee_address(bool debug_start, uint32_t &address) override {
     std::vector<uint32_t> found = part_.machine_of(start(debug_start));

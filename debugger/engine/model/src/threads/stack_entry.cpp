@@ -34,7 +34,7 @@ const IString *Stack_Entry::function_name() {
     return &inlined_name_;
   }
   EPDC_Entry *entry = function();
-  return entry != nullptr ? &entry->name() : nullptr;
+  return entry != nullptr ? &entry->shown_name() : nullptr;
 }
 
 IString &Stack_Entry::name_of(IString &text) {

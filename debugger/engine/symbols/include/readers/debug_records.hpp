@@ -120,6 +120,8 @@ enum Debug_Symbol_Kind : uint32_t {
   symbol_named_index_record = 27,
   symbol_pair_record = 28,
   symbol_procedure_2 = 29,
+  // A namespace a C++ unit's names are in (the twin's own record).
+  symbol_namespace = 30,
 };
 
 // Kind 0.
@@ -190,6 +192,15 @@ struct Constant_Record {
 };
 
 // Kinds 9 and 12.
+// The kind-mask bit of the symbol search that selects namespaces.
+constexpr uint32_t namespace_mask = 0x800000;
+
+// Kind 30: the namespace's qualified name ("outer::inner").
+struct Namespace_Record {
+  uint32_t kind = symbol_namespace;
+  const char *name = nullptr;
+};
+
 struct Named_Type_Record {
   uint32_t kind = symbol_typedef;
   const char *name = nullptr;

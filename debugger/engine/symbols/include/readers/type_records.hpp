@@ -61,6 +61,11 @@ struct Array_Type {
   const char *name = nullptr;
 };
 
+// Base-class flags: a virtual base; an object-model base; a virtual base whose
+// offset in the object is read through the object's virtual table, OFFSET
+// bytes before where its table pointer (at the object's start) points.
+enum : uint32_t { base_virtual = 1, base_object_model = 2, base_through_table = 4 };
+
 struct Base_Class_Type {
   uint32_t kind = type_base_class;
   uint32_t flags = 0;

@@ -161,9 +161,15 @@ void Engine_Evaluated_Expression::run_evaluation() {
     message_ = IString();
   } else {
     evaluator_text_ = text_;
-    if (code != status_) {
+    // The evaluator's own word on why, where it says one (a division by zero), else the
+    // engine's for the code.
+    IString why = proxy_ != nullptr ? proxy_->refusal_text() : IString();
+    if (code != status_ || why.length() != 0) {
       status_ = code;
-      message(message_, failure_message(code));
+      if (why.length() != 0)
+        message_ = why;
+      else
+        message(message_, failure_message(code));
     }
   }
   if (tree_ != nullptr) {

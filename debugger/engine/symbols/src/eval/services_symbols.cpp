@@ -70,6 +70,8 @@ uint32_t kind_bits(uint32_t kind) {
     return 0x100000;
   case 24:
     return 0x200000;
+  case 30:
+    return namespace_mask;
   default:
     return 0;
   }

@@ -1,4 +1,5 @@
 #include "hll_reader.hpp"
+#include "dbgtwin/twin_records.hpp"
 
 #include "images/executable_image.hpp"
 #include "images/file_region.hpp"
@@ -61,6 +62,18 @@ void HLL_Reader::display_forms(const char *name, const char *&first, const char 
     first = pool_text(one);
   if (!two.isEmpty())
     second = pool_text(two);
+}
+
+const char *HLL_Reader::signature_at(const Bytes_View &view, uint32_t position) {
+  uint32_t length = 0;
+  if (fields_.symbol_length(view.bytes, view.length, position, length) != 0 || length < 2 ||
+      uint64_t{position} + length > view.length ||
+      view.bytes[position] != dbgtwin::records::function_signature)
+    return nullptr;
+  HLL_Cursor cursor{view.bytes, position + 1, position + length};
+  const char *name = nullptr;
+  fields_.name(cursor, 1, name);
+  return cursor.position == cursor.end ? name : nullptr;
 }
 
 const Section_List &HLL_Reader::image_sections() {
@@ -304,6 +317,8 @@ void HLL_Reader::walk_entries(const Section_List &sections) {
       continue;
     const char *first, *second;
     display_forms(fields.name, first, second);
+    if (const char *signature = signature_at(view, position + length))
+      first = signature;
     auto entry = std::make_unique<Entry_Record>();
     entry->stored_name = text_of(fields.name);
     entry->display_name = text_of(first);

@@ -65,6 +65,9 @@ private:
   static void give_back(File_Region *region);
 
   void display_forms(const char *name, const char *&first, const char *&second);
+  // The name of the function-signature record at POSITION, which gives the
+  // procedure record before it its display name; null when there is none.
+  const char *signature_at(const Bytes_View &view, uint32_t position);
   const char *pool_text(const IString &text);
   // {section number, offset} of a flat address through the image's sections; {0, 0} outside all.
   void map_flat(uint32_t address, uint32_t &section, uint32_t &offset);

@@ -56,6 +56,24 @@ uint32_t scope_segment(Reader_Symbol_Node *node) {
   }
 }
 
+// A procedure-like record's display name, given by the record after it.
+void set_display_name(Reader_Symbol_Node *node, const char *name) {
+  void *record = node->record();
+  switch (record_kind(node)) {
+  case symbol_procedure:
+    static_cast<Procedure_Record *>(record)->display_name = name;
+    break;
+  case symbol_method:
+    static_cast<Method_Record *>(record)->display_name = name;
+    break;
+  case symbol_procedure_2:
+    static_cast<Procedure_2_Record *>(record)->display_name = name;
+    break;
+  default:
+    break;
+  }
+}
+
 } // namespace
 
 Type_Ref HLL_Reader::type_ref(uint32_t index) {
@@ -153,6 +171,11 @@ Reader_Symbol_Node *HLL_Reader::build_symbol(uint8_t code, HLL_Cursor &cursor, u
     r.proc_byte = p.proc_byte;
     // An entry record opens no scope, so it has no members to read.
     return make_node(r, position, code != 0x0F);
+  }
+  case dbgtwin::records::namespace_scope: {
+    Namespace_Record r;
+    f.name(cursor, 1, r.name);
+    return accepted() && r.name != nullptr ? make_node(r, position, false) : nullptr;
   }
   case 0x04:
   case dbgtwin::records::stack_variable: {
@@ -371,6 +394,8 @@ Reader_Symbol_Node *HLL_Reader::read_symbols(Reader_Symbol_Node *parent, uint32_
         break;
       default:
         if (Reader_Symbol_Node *node = build_symbol(code, cursor, record, segment)) {
+          if (const char *signature = signature_at(view, end))
+            set_display_name(node, signature);
           if (record_kind(node) == symbol_method)
             match_member_function(node);
           if (first == nullptr) {

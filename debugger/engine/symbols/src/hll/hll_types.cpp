@@ -1,4 +1,5 @@
 // The type records of an HLL unit, read one index at a time.
+#include "dbgtwin/twin_records.hpp"
 #include "hll_reader.hpp"
 #include "images/file_region.hpp"
 #include "readers/debug_info.hpp"
@@ -182,6 +183,18 @@ std::unique_ptr<Type_Record_Holder> HLL_Reader::build_type(uint8_t code, HLL_Cur
     Base_Class_Type r;
     f.u8(cursor, q);
     r.flags = bits(q, 1);
+    form_byte(r.form);
+    plain(r.base_type);
+    f.number(cursor, number);
+    r.offset = number_of(number);
+    return accepted() ? holder_of(r) : nullptr;
+  }
+  case dbgtwin::records::virtual_base: {
+    // A virtual base found through the object's virtual table: its offset
+    // field holds the distance before where the table pointer points.
+    Base_Class_Type r;
+    f.skip(cursor, 1);
+    r.flags = base_virtual | base_through_table;
     form_byte(r.form);
     plain(r.base_type);
     f.number(cursor, number);

@@ -183,10 +183,26 @@ std::unique_ptr<Module_Address> Unit_Scope::line_address(Program_Location &locat
   std::vector<Code_Range> codes = line_code(location, false);
   if (codes.empty())
     return nullptr;
+  std::vector<std::unique_ptr<Module_Address>> adjusted;
   auto address = std::make_unique<Module_Address>(
       owner_->module_name(), number_of(codes.front().section), codes.front().offset);
   const Entry_Record *entry = symbol_at(*address);
   if (entry != nullptr && entry->offset == codes.front().offset) {
+    // A function all on one line (its last instruction's line the first's): the line's code
+    // after the function's entry code, where its frame and this can be read.
+    Location_List last;
+    if (entry->length > 1)
+      locations_at(last, Module_Address(owner_->module_name(), number_of(codes.front().section),
+                                        entry->offset + entry->length - 1));
+    if (!last.empty() && last.front()->line() == location.line()) {
+      location.code_addresses(adjusted, true);
+      Location_List past;
+      if (!adjusted.empty() && adjusted.front() != nullptr)
+        locations_at(past, *adjusted.front());
+      if (!past.empty() && past.front()->line() == location.line() &&
+          adjusted.front()->offset().low_word() != codes.front().offset)
+        return std::move(adjusted.front());
+    }
     Location_List found;
     locations_at(found, *address);
     if (!found.empty())

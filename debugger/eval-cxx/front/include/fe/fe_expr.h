@@ -168,8 +168,8 @@ enum : uint32_t {
 
 // The operations in the order of the node classes' dispatch table (slot: operation):
 //   0 designatedNode, 1 pointerOrReference, 2 needsTemporary (and memberPointerHook),
-//   3 markAddressTaken, 4 operandFlagTest, 6 visitOperands, 7 rewriteOnce, 8 markUsed, 9 typeOf, 10 replaceIn,
-//   11 objectType, 12 forwardQuery, 13 check, 14 typeidOperandHook, 15 convertOperands,
+//   3 markAddressTaken, 4 operandFlagTest, 6 visitOperands, 7 rewriteOnce, 8 markUsed, 9 typeOf, 10
+//   replaceIn, 11 objectType, 12 forwardQuery, 13 check, 14 typeidOperandHook, 15 convertOperands,
 //   16 operatorIdent, 17 hasTwoForms, 18 operatorToken, 19 operatorText, 20 hoistPass,
 //   21 generate, 24 setUpOperands, 25 integerValue, 26 floatingValue, 27 constantBits,
 //   28 copyPosition (moveTo over a tree), 29 finishHook, 30 clone, 31 clearCloneMarks,
@@ -630,8 +630,7 @@ FE_EXPR_CLASS(FeIndirectExpr, FeOperandExpr, 30, 163,
               bool check(uint32_t mode, FeExpr *&holder) override;
               // The object is a temporary: the one the operand (through commas) takes the
               // address of, or the one the node was built on.
-              bool needsTemporary() override;
-              void generate(uint32_t mode) override;
+              bool needsTemporary() override; void generate(uint32_t mode) override;
               // The identity of the object the operand points to.
               void generateClassIdentity() override;
               // The element's descriptor, located by the operand's.
@@ -677,19 +676,17 @@ FE_EXPR_CONCRETE(FePreIncrementExpr, FePreIncDecExpr, 32, 179);
 FE_EXPR_CONCRETE(FePreDecrementExpr, FePreIncDecExpr, 33, 180);
 FE_EXPR_CONCRETE(FePostIncrementExpr, FePostIncDecExpr, 34, 179);
 FE_EXPR_CONCRETE(FePostDecrementExpr, FePostIncDecExpr, 35, 180);
-FE_EXPR_CLASS(FeSubscriptExpr, FeBinaryExpr, 36, 202,
-              bool check(uint32_t mode, FeExpr *&holder) override;
-              // A store into an element of an object-model attribute goes through its accessor.
-              bool storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra,
-                                FeExpr *store) override;
-              void generate(uint32_t mode) override;
-              // Asked of the array or pointer operand's type.
-              void generateClassIdentity() override;
-              // The element's descriptor, located by the operand's.
-              void setUpOperands() override;
-              // The readings pointer[integral] and integral[pointer].
-              bool convertOperands(FeRankPair *ranks = nullptr,
-                                   FeConversionDetail *detail = nullptr));
+FE_EXPR_CLASS(
+    FeSubscriptExpr, FeBinaryExpr, 36, 202, bool check(uint32_t mode, FeExpr *&holder) override;
+    // A store into an element of an object-model attribute goes through its accessor.
+    bool storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra, FeExpr *store) override;
+    void generate(uint32_t mode) override;
+    // Asked of the array or pointer operand's type.
+    void generateClassIdentity() override;
+    // The element's descriptor, located by the operand's.
+    void setUpOperands() override;
+    // The readings pointer[integral] and integral[pointer].
+    bool convertOperands(FeRankPair *ranks = nullptr, FeConversionDetail *detail = nullptr));
 
 class FeCallExpr : public FeOperandExpr {
 public:
@@ -792,8 +789,8 @@ FE_EXPR_CLASS(FeArrowExpr, FeMemberAccessExpr, 43, 178,
 FE_EXPR_CLASS(FeDotExpr, FeMemberAccessExpr, 44, 212,
               bool check(uint32_t mode, FeExpr *&holder) override;
               // A store into an object-model attribute becomes the call of its set accessor.
-              bool storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra,
-                                FeExpr *store) override;
+              bool storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra, FeExpr *store)
+                  override;
               void generate(uint32_t mode) override;
               // The member's descriptor, located inside the object's.
               void setUpOperands());
@@ -927,6 +924,12 @@ public:
   // followed first (0: none).
   uint32_t offset = 0;
   uint32_t pointerDisplacement = 0;
+  // A virtual base found through the virtual table of the subobject at TABLEHOLDER, which
+  // keeps the base's offset TABLEDISTANCE bytes before where it points; OFFSET is then the
+  // base's offset inside that virtual base.
+  bool throughTable = false;
+  uint32_t tableHolder = 0;
+  uint32_t tableDistance = 0;
   // The pointer moved to the base; generated only where it cannot be null.
   void generate(uint32_t mode) override;
   // The operand's descriptor, its adjustment moved by the base's offset.

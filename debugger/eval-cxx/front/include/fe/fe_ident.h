@@ -64,9 +64,10 @@ struct FeTextEntry : FeTableEntry {
 // x33 hash of a spelling, in 32-bit arithmetic.
 uint32_t feHash(std::string_view text);
 
-// A chained hash table of a fixed power-of-two bucket count; new entries go to the end of their
-// chain, so older names are found first. The bucket array and its count are the table's state,
-// which the evaluator exchanges per compiled expression.
+// A chained hash table of a power-of-two bucket count, doubled when it holds twice as many
+// entries as buckets, so that chains stay short however many names a source declares; new
+// entries go to the end of their chain, so older names are found first. The bucket array and its
+// count are the table's state, which the evaluator exchanges per compiled expression.
 class FeTable {
 public:
   explicit FeTable(uint32_t count);
@@ -83,6 +84,7 @@ public:
   struct State {
     uint32_t count = 0;
     FeTableEntry **buckets = nullptr;
+    uint32_t added = 0; // entries added since the state was made or installed: when to double
   };
   // Installs STATE and answers the one it replaces (the caller then owns that one).
   State exchangeState(State state);
@@ -95,6 +97,8 @@ protected:
   virtual FeTableEntry *createEntry(const char *text, uint32_t length) = 0;
 
 private:
+  void doubleBuckets();
+
   State state_;
 };
 

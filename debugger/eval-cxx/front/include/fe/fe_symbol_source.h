@@ -24,7 +24,8 @@ struct FeMemberLocation {
   bool bitUnsigned = false;
 };
 
-// What the debug information says of a class: its direct bases (flags bit 0 virtual), its size
+// What the debug information says of a class: its direct bases (flags bit 0 virtual, bit 2
+// found through the object's virtual table, OFFSET bytes before where its pointer points), its size
 // and its flags (bit 0 struct, bit 2 class, bit 3 a layout flag).
 struct FeBaseSummary {
   FeSymbol *base = nullptr;

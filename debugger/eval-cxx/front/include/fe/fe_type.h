@@ -542,9 +542,13 @@ FeType *feBitFieldPromotion(int width, FeType *type, const FeSrcPos &position);
 struct FeBaseEntry {
   FeClassType *base = nullptr;
   uint32_t offset = 0;
-  uint32_t flags = 0; // bit 0: virtual, bit 1: not public
+  uint32_t flags = 0; // bit 0: virtual, bit 1: not public, bit 2: through the virtual table
   static constexpr uint32_t kNotPublic = 0x2;
+  // A virtual base whose offset in the object the object's virtual table holds, OFFSET bytes
+  // before where the table pointer at the object's start points (g++'s layout).
+  static constexpr uint32_t kThroughTable = 0x4;
   bool isVirtual() const { return flags & 1; }
+  bool throughTable() const { return flags & kThroughTable; }
   bool isPublic() const { return !(flags & kNotPublic); }
 };
 
@@ -745,6 +749,15 @@ public:
   // BASE is not a base.
   bool baseOffset(const FeClassType *base, uint32_t &offset, uint32_t &virtualOffset,
                   bool &throughVirtual) const;
+  // The way to BASE through a virtual base found through the virtual table (g++'s layout): the
+  // offset of the subobject whose table finds it (HOLDER), the table's distance and BASE's offset
+  // inside that virtual base (INSIDE). False when BASE is not reached so.
+  struct TablePath {
+    uint32_t holder = 0;
+    uint32_t distance = 0;
+    uint32_t inside = 0;
+  };
+  bool virtualTablePath(const FeClassType *base, TablePath &path) const;
 
   // The finishing of a class definition: the members of the direct bases become visible as
   // inherited bindings (ambiguous where reached along several ways), then the finished class is

@@ -179,14 +179,22 @@ bool FeBasePathConvertExpr::check(uint32_t mode, FeExpr *&holder) {
   bool throughVirtual = false;
   offset = 0;
   pointerDisplacement = 0;
+  throughTable = false;
+  FeClassType::TablePath table;
   if (!feTovClassData(*c.source) &&
-      c.source->baseOffset(c.target, offset, virtualOffset, throughVirtual) && throughVirtual) {
+      c.source->baseOffset(c.target, offset, virtualOffset, throughVirtual) && throughVirtual &&
+      c.source->virtualTablePath(c.target, table)) {
+    throughTable = true;
+    tableHolder = table.holder;
+    tableDistance = table.distance;
+    offset = table.inside;
+  } else if (throughVirtual) {
     // The virtual base is found through its pointer; the offset is the one inside it.
     const FeClassType *vbase = nullptr;
     c.source->findBasePath(c.target, nullptr, nullptr, nullptr, true, &vbase);
     pointerDisplacement = feVirtualBasePointerOf(*c.source, vbase ? *vbase : *c.target);
   }
-  return finishClassConversion(*this, holder, offset != 0 || throughVirtual, c.ok);
+  return finishClassConversion(*this, holder, offset != 0 || throughVirtual || throughTable, c.ok);
 }
 
 bool FeReversePathConvertExpr::check(uint32_t mode, FeExpr *&holder) {
@@ -270,9 +278,35 @@ void generateMoved(FeOperandExpr &node, uint32_t mode, int64_t delta) {
 
 } // namespace
 
+namespace {
+
+// The pointer on the stack moved by DELTA bytes.
+void moveBy(FeEvalSteps &s, int64_t delta) {
+  if (delta == 0)
+    return;
+  const auto bits = static_cast<uint64_t>(delta);
+  s.genLoadIntegralConstant(static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32),
+                            feBuiltinType('i'), 4);
+  s.genPointerAdd();
+}
+
+} // namespace
+
 void FeBasePathConvertExpr::generate(uint32_t mode) {
-  // A virtual base is found through its pointer at run time: not generated here.
-  if (pointerDisplacement || word) {
+  if (throughTable && mode != 0 && operand) {
+    // The subobject's table pointer, and the base's offset the table keeps before where it points.
+    operand->generate(1);
+    if (FeEvalSteps *s = feEvalSteps()) {
+      moveBy(*s, tableHolder);
+      s->genDupValue();
+      s->genLoadIndirect(0, feBuiltinType('i'));
+      moveBy(*s, -int64_t(tableDistance));
+      s->genLoadIndirect(0, feBuiltinType('i'));
+      s->genPointerAdd();
+      moveBy(*s, offset);
+    }
+  } else if (pointerDisplacement || word || throughTable) {
+    // A virtual base found through its pointer at run time: not generated here.
     if (mode == 0 && operand)
       operand->generate(0);
   } else {

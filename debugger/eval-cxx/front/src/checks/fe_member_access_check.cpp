@@ -233,6 +233,24 @@ bool feMemberLookup(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder, Fe
   bool throughVirtual = false;
   if (named && cls->baseOffset(named, baseOffset, virtualOffset, throughVirtual) && !throughVirtual)
     name->word += baseOffset;
+  // A member of a virtual base lies where the object finds that base at run time: the object's
+  // address is converted to the member's class, whose member it then is.
+  FeClassType *owner =
+      member->scope() && member->scope()->isClassScope() ? member->scope()->classType() : nullptr;
+  if (!function && owner && owner != cls &&
+      cls->baseOffset(owner, baseOffset, virtualOffset, throughVirtual) && throughVirtual) {
+    FeExprRef self(&node);
+    FeExpr *object = dynamic_cast<FeArrowExpr *>(&node) != nullptr
+                         ? node.left
+                         : makeAddressOfExpr(node.scope, node.position, node.left);
+    FeExpr *moved = makeBasePathConvertExpr(node.scope, node.position,
+                                            FeType::pointerTo(owner, nullptr), object, 0, nullptr);
+    static_cast<FeBasePathConvertExpr *>(moved)->word = 1;
+    FeExpr *own = makeDeclRefExpr(node.scope, node.position, nullptr, nullptr, member);
+    static_cast<FeNameExpr *>(own)->word = member->memberOffset();
+    feStoreExpr(holder, keepMarks(makeArrowExpr(node.scope, node.position, moved, own), node));
+    return holder->check(mode, holder);
+  }
 
   node.flags |= node.left->flags & kFeExprSideEffects;
   if (objectLvalue)

@@ -42,6 +42,10 @@ bool feNonStaticMemberUse(FeNameExpr &n, uint32_t mode, FeExpr *&holder) {
       (name->flags & ~kFeExprGenerated) | (n.flags & (kFeNameQualified | kFeExprGenerated));
   if (n.qualifyingScope)
     feStoreCounted(name->qualifyingScope, n.qualifyingScope);
+  else
+    // Named through the class that declares it, whose place in the object the access adds: the
+    // member's own offset there, not the one the lookup in a derived class gave.
+    name->word = d->memberOffset();
   FeExpr *access = makeArrowExpr(n.scope, n.position, makeThisExpr(n.scope, n.position), member);
   access->flags = (access->flags & ~kFeExprGenerated) | (n.flags & kFeExprGenerated);
   feStoreExpr(holder, access);

@@ -69,8 +69,7 @@ bool FeCastBaseExpr::applyExplicitConversion(uint32_t mode, FeExpr *&holder) {
     operand->type = nullptr;
     return false;
   }
-  if (FeClassType *cls = feClassOf(t1);
-      cls && cls->abstractMark) {
+  if (FeClassType *cls = feClassOf(t1); cls && cls->abstractMark) {
     feReportAtNode(*operand, 3175, t->declText());
     cls->reportAbstract();
     cls->abstractMark = false; // listed once
@@ -138,6 +137,20 @@ bool FeCastExpr::checkOperand(uint32_t mode, FeExpr *&holder) {
   bool ok = operand->check(mode & ~kFeModeCondition, operand);
   if (!operand->type || !target)
     return false;
+  // `(T &)object` of a class object that is an lvalue is `*(T *)&object`: the object itself seen
+  // as a T (a base class's part of it, found as the pointer conversion finds it).
+  if (FeType *t = feUnqualified(target); t->isReference() && (operand->flags & kFeExprLvalue) &&
+                                         feUnqualified(operand->type)->isClass()) {
+    FeType *referent = static_cast<FeDerivedType *>(t)->base;
+    if (referent && feUnqualified(referent)->isClass()) {
+      FeExprRef self(this);
+      FeExpr *address = makeAddressOfExpr(scope, position, operand);
+      FeExpr *pointer =
+          makeCastExpr(scope, position, FeType::pointerTo(referent, nullptr), address);
+      feStoreExpr(holder, makeIndirectExpr(scope, position, pointer));
+      return holder->check(mode, holder) && ok;
+    }
+  }
   flags |= operand->flags & (kFeExprSideEffects | kFeExprAccessor | kFeExprCopiedMark);
   if (!(operand->flags & kFeExprInherit))
     flags &= ~kFeExprInherit;

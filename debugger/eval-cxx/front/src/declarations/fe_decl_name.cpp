@@ -25,6 +25,26 @@ void takePosition(FeQualifiedName &r, const FeToken &t) {
     r.flags |= FeQualifiedName::kGenerated;
 }
 
+// An enumerator named with its enumeration (E::e), the cursor after E: the name "E::e",
+// under which the debug records hold it beside the enumeration, the cursor after e.
+FeIdent *scopedEnumerator(FeIdent *enumeration, bool qualified) {
+  FeToken *colons = feCurrentToken();
+  if (!enumeration || !colons || colons->kind != 214 || !colons->next ||
+      colons->next->kind != kFeIdentifier)
+    return nullptr;
+  FeScope *scope = feParserContext().currentScope;
+  FeBinding *b = qualified ? enumeration->findTag(scope) : enumeration->lookupTagOutward(scope);
+  if (!b || !b->decl || !b->decl->type || !b->decl->type->unqualified()->isEnum())
+    return nullptr;
+  FeIdent *member = static_cast<FeIdentToken *>(colons->next)->ident();
+  if (!member || !member->text || !enumeration->text)
+    return nullptr;
+  const std::string text = std::string(enumeration->text) + "::" + member->text;
+  feAdvanceToken();
+  feAdvanceToken();
+  return identLookup(text.c_str(), static_cast<int32_t>(text.size()), true);
+}
+
 } // namespace
 
 uint8_t feParseOperatorFunctionId(FeType **operatorType, FeDecl **operatorDecl,
@@ -108,6 +128,8 @@ bool feParseQualifiedName(FeQualifiedName &r, bool declaratorContext, bool quali
     r.ident = static_cast<FeIdentToken *>(t)->ident();
     takePosition(r, *t);
     feAdvanceToken();
+    if (FeIdent *enumerator = scopedEnumerator(r.ident, isQualified))
+      r.ident = enumerator;
     break;
   case 88: {
     takePosition(r, *t);

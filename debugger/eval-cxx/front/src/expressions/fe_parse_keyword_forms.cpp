@@ -1,5 +1,6 @@
-// The operands that begin with a keyword: `offsetof`, `dynamic_cast`, `typeid`, `__isQVDClass`,
-// `va_start`, `va_arg` and `throw`; and the brace initializer lists of declarations.
+// The operands that begin with a keyword: `offsetof`, `dynamic_cast`, `static_cast`,
+// `const_cast`, `reinterpret_cast`, `typeid`, `__isQVDClass`, `va_start`, `va_arg` and `throw`;
+// and the brace initializer lists of declarations.
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_ident.h"
@@ -130,6 +131,27 @@ FeExpr *parseDynamicCast() {
   return nullptr;
 }
 
+// `static_cast<T>(e)`, `const_cast<T>(e)` and `reinterpret_cast<T>(e)`: the explicit conversion
+// `(T)(e)`, which converts as each of them may (a class pointer to its base's, a pointer to
+// another, qualifiers away).
+FeExpr *parseNamedCast() {
+  FeToken *kw = feCurrentToken();
+  auto n = std::make_unique<FeCastExpr>(scope(), feTokenPosition(*kw));
+  feAdvanceToken();
+  FeType *type = nullptr;
+  FeExpr *operand = nullptr;
+  if (expect(kLess) && (type = typeId()) && expect(kGreater) && expect(kOpenParen) &&
+      (operand = feParseExpression(0))) {
+    feStoreExpr(n->operand, operand);
+    if (expect(kCloseParen)) {
+      n->target = type;
+      return n.release();
+    }
+  }
+  feSetCurrentToken(kw);
+  return nullptr;
+}
+
 // `( type-id )` or `( expression )` after the keyword.
 bool parseTypeOrExpression(FeExpr *&expression, FeType *&type) {
   FeToken *kw = feCurrentToken();
@@ -210,6 +232,10 @@ FeExpr *feParseKeywordForm() {
     return parseThrow();
   case 106:
     return parseDynamicCast();
+  case 107:
+  case 108:
+  case 109:
+    return parseNamedCast();
   case 110:
     return parseTypeQuery<FeTypeidExpr>();
   case 158:
@@ -220,7 +246,7 @@ FeExpr *feParseKeywordForm() {
 }
 
 bool feIsKeywordFormStart(int kind) {
-  return kind == 101 || kind == 102 || kind == 103 || kind == 47 || kind == 106 || kind == 110 ||
+  return kind == 101 || kind == 102 || kind == 103 || kind == 47 || (kind >= 106 && kind <= 110) ||
          kind == 158;
 }
 

@@ -57,7 +57,10 @@ FeDecl *feDeclareVirtualBasePointer(FeClassType &baseClass, FeClassType &derived
 void feDeclareBaseMembers(const FeBaseEntry &entry, FeClassType &derived) {
   if (!entry.base || feTovClassData(derived))
     return;
-  if (entry.isVirtual()) {
+  if (entry.throughTable()) {
+    // The object holds no pointer to it: its place is read through the virtual table.
+    feDeclareVirtualBaseMember(*entry.base, derived)->setMemberOffset(0);
+  } else if (entry.isVirtual()) {
     feDeclareVirtualBaseMember(*entry.base, derived)->setMemberOffset(entry.offset);
     feDeclareVirtualBasePointer(*entry.base, derived)->setMemberOffset(entry.offset);
   } else {

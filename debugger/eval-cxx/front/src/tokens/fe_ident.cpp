@@ -11,6 +11,9 @@
 namespace orx::fe {
 namespace {
 
+// Past this the chains grow longer instead (2**26 buckets hold 2**27 names).
+constexpr uint32_t kMaxBuckets = 1u << 26;
+
 FeIdentTables *gTables = nullptr;
 std::unique_ptr<FeIdentTables> gProcessTables;
 
@@ -101,8 +104,31 @@ FeTableEntry *FeTable::findOrAdd(const char *text, uint32_t length, uint32_t has
     c[length] = 0;
     text = c;
   }
-  *link = createEntry(text, length);
-  return *link;
+  FeTableEntry *made = createEntry(text, length);
+  *link = made;
+  if (++state_.added / 2 >= state_.count && state_.count <= kMaxBuckets / 2)
+    doubleBuckets();
+  return made;
+}
+
+// Every chain of the doubled table takes its entries from one chain of the old, in their order.
+void FeTable::doubleBuckets() {
+  State grown = newState(state_.count * 2);
+  grown.added = state_.added;
+  std::unique_ptr<FeTableEntry **[]> tails = std::make_unique<FeTableEntry **[]>(grown.count);
+  for (uint32_t i = 0; i < grown.count; ++i)
+    tails[i] = &grown.buckets[i];
+  for (uint32_t i = 0; i < state_.count; ++i)
+    for (FeTableEntry *e = state_.buckets[i]; e;) {
+      FeTableEntry *next = e->next;
+      const uint32_t to = feHash(e->spelling()) & (grown.count - 1);
+      e->next = nullptr;
+      *tails[to] = e;
+      tails[to] = &e->next;
+      e = next;
+    }
+  std::unique_ptr<FeTableEntry *[]> old(state_.buckets);
+  state_ = grown;
 }
 
 size_t FeTable::entryCount() const {

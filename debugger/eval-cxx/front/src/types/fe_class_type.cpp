@@ -121,6 +121,32 @@ std::vector<const FeBaseEntry *> FeClassType::virtualBases() const {
   return out;
 }
 
+namespace {
+
+bool tablePath(const FeClassType &cls, const FeClassType *base, uint32_t holder,
+               FeClassType::TablePath &path, int depth) {
+  if (depth > 256)
+    return false;
+  for (const FeBaseEntry &e : cls.bases) {
+    if (!e.base)
+      continue;
+    uint32_t inside = 0;
+    if (e.throughTable() && (e.base == base || nonVirtualOffset(*e.base, base, inside, 0))) {
+      path = FeClassType::TablePath{holder, e.offset, inside};
+      return true;
+    }
+    if (!e.isVirtual() && tablePath(*e.base, base, holder + e.offset, path, depth + 1))
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool FeClassType::virtualTablePath(const FeClassType *base, TablePath &path) const {
+  return base != nullptr && tablePath(*this, base, 0, path, 0);
+}
+
 bool FeClassType::baseOffset(const FeClassType *base, uint32_t &offset, uint32_t &virtualOffset,
                              bool &throughVirtual) const {
   offset = 0;

@@ -383,7 +383,8 @@ FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
   for (const FeBaseSummary &entry : summary.bases)
     if (FeClassType *base = feClassTypeFromSymbol(entry.base, nullptr))
       if (!isOrDerivesFrom(base, cls))
-        bases.push_back(FeBaseEntry{base, entry.offset, entry.flags & 1});
+        bases.push_back(
+            FeBaseEntry{base, entry.offset, entry.flags & (1 | FeBaseEntry::kThroughTable)});
   feLayoutBaseList(*cls, bases);
   if (summary.bases.size() > 1)
     cls->classFlags |= 0x40000000;

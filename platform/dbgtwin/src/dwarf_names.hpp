@@ -1,0 +1,78 @@
+// The names a C++ unit's entries have as its programmer writes them: an
+// entry inside namespaces and classes is named with their names before its
+// own ("tinyxml2::XMLNode::InsertEndChild"), as gdb names it. A C unit's
+// names are its entries' own.
+#pragma once
+
+#include <elfutils/libdw.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dbgtwin {
+
+class Scope_Names {
+public:
+  // The namespaces and classes of CU, when it is a C++ unit; another unit's
+  // (whose entries a type of CU may name, a class it only declares defined
+  // there) are gathered when first asked of.
+  explicit Scope_Names(Dwarf_Die *cu);
+  ~Scope_Names();
+  Scope_Names(const Scope_Names &) = delete;
+  Scope_Names &operator=(const Scope_Names &) = delete;
+
+  bool cplusplus() const { return own_.cplusplus; }
+  // The names of the namespaces and classes around DIE, each followed by
+  // "::"; empty at the unit's level (and in a C unit).
+  std::string_view prefix(Dwarf_Die *die) const;
+  // DIE's name with that prefix; empty when DIE has no name.
+  std::string qualified(Dwarf_Die *die) const;
+  // The same as gdb shows it, with the anonymous namespaces around it
+  // ("(anonymous namespace)::hidden").
+  std::string shown(Dwarf_Die *die) const;
+  // The enumerator NAME of ENUMERATION as gdb shows a value: in the scope
+  // around the enumeration, or in the enumeration's own for a scoped one
+  // ("zoo::small", "zoo::Mood::calm").
+  std::string enumerator(Dwarf_Die *enumeration, const char *name) const;
+  // The class, structure or union around DIE; false when it is not inside one.
+  bool enclosing_class(Dwarf_Die *die, Dwarf_Die *out) const;
+
+private:
+  // A namespace or class: the entries from its own offset up to END lie inside it.
+  struct Scope {
+    Dwarf_Off start = 0, end = 0;
+    uint32_t outer = 0; // the scope around it; 0 is the unit
+    Dwarf_Die die{};
+    std::string prefix; // its name and those around it, each with "::"
+    std::string shown;  // the same with "(anonymous namespace)" for each unnamed one
+  };
+  struct Unit {
+    bool cplusplus = false;
+    std::vector<Scope> scopes; // by start; scopes[0] the unit
+  };
+  static void gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off end, int depth);
+  static void make(Unit &unit, Dwarf_Die *cu);
+  // The scopes of DIE's unit.
+  const Unit &unit_of(Dwarf_Die *die) const;
+  // The innermost scope of UNIT holding the entry at OFFSET.
+  static uint32_t scope_of(const Unit &unit, Dwarf_Off offset);
+  // The scope DIE's name is in: where it was declared, for a definition made elsewhere.
+  const Scope &scope_around(Dwarf_Die *die) const;
+
+  Unit own_;
+  Dwarf_CU *own_cu_;
+  mutable std::vector<std::pair<Dwarf_CU *, Unit>> others_;
+};
+
+// Whether the unit CU is written in C++.
+bool is_cplusplus_unit(Dwarf_Die *cu);
+
+// The function DIE's name as gdb prints it for a C++ function: its
+// qualified name with its parameter types, "ns::Class::method(int) const"
+// ("main()"); from its linkage name where it has one. Empty when it has none
+// that can be told.
+std::string function_signature(Dwarf_Die *die, const Scope_Names &names);
+
+} // namespace dbgtwin
