@@ -185,7 +185,8 @@ case $mode in
     # the cores idle (tests that wait on displays, child programs, the disk); in a process
     # group of its own, ended with this script. Its tests run once the others have, and
     # every tree's tests run whatever another's gave.
-    fuzz_log=$root/$fuzz_asan_tree.log
+    mkdir -p "$fuzz_asan_tree"
+    fuzz_log=$root/$fuzz_asan_tree/build.log
     rm -f "$fuzz_asan_tree/budget.txt"
     set -m
     fuzz_asan_build >"$fuzz_log" 2>&1 &
