@@ -272,25 +272,7 @@ uint32_t Type_Translator::data_member(Dwarf_Die *die, Dwarf_Word base, bool is_c
   offset += base;
   Dwarf_Die type_die;
   Dwarf_Die *type = member.reference(DW_AT_type, &type_die) ? &type_die : nullptr;
-  uint32_t member_type;
-  Dwarf_Word bit_size = 0;
-  if (member.unsigned_value(DW_AT_bit_size, bit_size) && bit_size != 0) {
-    Dwarf_Word first_bit = 0;
-    if (member.unsigned_value(DW_AT_data_bit_offset, first_bit)) {
-      first_bit += base * 8; // counted from the member's class start
-    } else {
-      Dwarf_Word big_endian_offset = 0, storage = 0;
-      member.unsigned_value(DW_AT_bit_offset, big_endian_offset);
-      if (!member.unsigned_value(DW_AT_byte_size, storage))
-        storage = type != nullptr ? type_size(type) : 0;
-      first_bit = offset * 8 + storage * 8 - big_endian_offset - bit_size;
-    }
-    offset = first_bit / 8;
-    member_type =
-        bit_field(type, static_cast<uint32_t>(first_bit % 8), static_cast<uint32_t>(bit_size));
-  } else {
-    member_type = type != nullptr ? index_of(type) : uint32_t{primitive_void};
-  }
+  const uint32_t member_type = this->member_type(member, type, base, offset);
   if (offset > 0xFFFFFFFF) {
     dropped_.note("members beyond the readers' limits");
     return 0;

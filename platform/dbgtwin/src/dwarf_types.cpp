@@ -175,6 +175,26 @@ uint32_t Type_Translator::referring(Dwarf_Die *die, uint8_t code, uint8_t qualif
   return index;
 }
 
+uint32_t Type_Translator::member_type(const Entry_Attributes &member, Dwarf_Die *type,
+                                      Dwarf_Word base, Dwarf_Word &offset) {
+  Dwarf_Word bit_size = 0;
+  if (!member.unsigned_value(DW_AT_bit_size, bit_size) || bit_size == 0)
+    return type != nullptr ? index_of(type) : uint32_t{primitive_void};
+  Dwarf_Word first_bit = 0;
+  if (member.unsigned_value(DW_AT_data_bit_offset, first_bit)) {
+    // Counted from the member's aggregate start, least significant bit first.
+    first_bit += base * 8;
+  } else {
+    Dwarf_Word big_endian_offset = 0, storage = 0;
+    member.unsigned_value(DW_AT_bit_offset, big_endian_offset);
+    if (!member.unsigned_value(DW_AT_byte_size, storage))
+      storage = type != nullptr ? type_size(type) : 0;
+    first_bit = offset * 8 + storage * 8 - big_endian_offset - bit_size;
+  }
+  offset = first_bit / 8;
+  return bit_field(type, static_cast<uint32_t>(first_bit % 8), static_cast<uint32_t>(bit_size));
+}
+
 uint32_t Type_Translator::bit_field(Dwarf_Die *type, uint32_t bit_offset, uint32_t bit_size) {
   bool unsigned_field = type != nullptr && is_unsigned(type);
   // The field's own type, so that a field of an enumeration shows its enumerators.
@@ -226,27 +246,7 @@ void Type_Translator::add_members(Dwarf_Die *die, Dwarf_Word base, Member_Lists 
       --depth_;
       continue;
     }
-    uint32_t member_type;
-    Dwarf_Word bit_size = 0;
-    if (member.unsigned_value(DW_AT_bit_size, bit_size) && bit_size != 0) {
-      Dwarf_Word first_bit = 0;
-      Dwarf_Word storage = 0;
-      if (member.unsigned_value(DW_AT_data_bit_offset, first_bit)) {
-        // Counted from the member's structure start, least significant bit first.
-        first_bit += base * 8;
-      } else {
-        Dwarf_Word big_endian_offset = 0;
-        member.unsigned_value(DW_AT_bit_offset, big_endian_offset);
-        if (!member.unsigned_value(DW_AT_byte_size, storage))
-          storage = type != nullptr ? type_size(type) : 0;
-        first_bit = offset * 8 + storage * 8 - big_endian_offset - bit_size;
-      }
-      offset = first_bit / 8;
-      member_type =
-          bit_field(type, static_cast<uint32_t>(first_bit % 8), static_cast<uint32_t>(bit_size));
-    } else {
-      member_type = type != nullptr ? index_of(type) : uint32_t{primitive_void};
-    }
+    const uint32_t member_type = this->member_type(member, type, base, offset);
     if (lists.count == 0xFFFF || offset > 0xFFFFFFFF) {
       dropped_.note("members beyond the readers' limits");
       continue;

@@ -59,6 +59,8 @@ private:
   std::deque<std::string> qualified_names_; // the keys made for C++ names
 };
 
+class Entry_Attributes;
+
 class Type_Translator {
 public:
   Type_Translator(Hll_Unit &unit, Dropped &dropped, const Structure_Definitions &definitions,
@@ -111,6 +113,11 @@ private:
   uint32_t procedure_record(Dwarf_Die *die, uint32_t return_type);
   // A bit field of the type TYPE (null for none).
   uint32_t bit_field(Dwarf_Die *type, uint32_t bit_offset, uint32_t bit_size);
+  // The type of MEMBER of the type TYPE (null for none) at OFFSET, its byte
+  // counted from the start of the aggregate at BASE; a bit field's OFFSET
+  // becomes the byte its first bit lies in.
+  uint32_t member_type(const Entry_Attributes &member, Dwarf_Die *type, Dwarf_Word base,
+                       Dwarf_Word &offset);
 
   // The body of the record being made, kept for the next: it is filled and
   // handed to the unit with no other type made in between.

@@ -58,12 +58,7 @@ void WorkFolder::remove() {
   if (path_.empty())
     return;
   remove_tree(AT_FDCWD, path_.c_str());
-  if (fd_ >= 0)
-    ::close(fd_);
-  fd_ = -1;
-  release_pending(slot_);
-  slot_ = -1;
-  path_.clear();
+  keep(); // nothing is left to keep: this lets go of the lock and the record
 }
 
 } // namespace orx

@@ -148,8 +148,9 @@ TEST(PathRules, LongPathNamesAreTheFileSystems) {
     char buffer[MAX_PATH] = {};
     const DWORD n = GetLongPathNameA(c.name.c_str(), buffer, sizeof buffer);
     EXPECT_EQ(std::string(buffer, n), c.expected) << c.name;
-    if (c.expected.empty())
+    if (c.expected.empty()) {
       EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << c.name;
+    }
   }
   char small[4];
   EXPECT_EQ(GetLongPathNameA(dir.c_str(), small, sizeof small), dir.size() + 1);

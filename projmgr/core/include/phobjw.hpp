@@ -26,6 +26,9 @@ public:
   // Posts aloneEvent to the object window once PROCESS (a program the manager started in place
   // of a window, the project guide) has ended; the handle is closed then.
   static void watchUntilEnd(void *process);
+  // Whether a project window or the initial dialog is still shown (the initial dialog stays,
+  // hidden, once it has opened a project).
+  static bool anyWindowShown();
 
 private:
   void request(unsigned long handle, unsigned long senderPid);

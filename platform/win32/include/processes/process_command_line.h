@@ -3,6 +3,8 @@
 
 #include "win32/base.h"
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,13 @@ std::string elf_twin(const std::string &pe_path);
 
 // The Win32 error of a failed program start (errno of spawn, fork or exec).
 DWORD error_of_spawn(int error);
+
+// Whether the child PID forked with the report pipe REPORT (its read side; the
+// write side closed in the parent, close-on-exec in the child) started its
+// program: true when the pipe ended without the errno of a failed exec; else
+// the child is reaped, the last error set from that errno, and false. A PID
+// below 0 is a failed fork. REPORT is closed.
+bool started_child(pid_t pid, int report);
 
 // Pointers to TEXTS followed by a null, as argv and envp take them.
 std::vector<char *> pointers_to(std::vector<std::string> &texts);

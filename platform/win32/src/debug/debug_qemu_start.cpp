@@ -119,24 +119,8 @@ pid_t spawn_qemu(const std::string &program, std::vector<std::string> arguments,
     run_child(program.c_str(), argv.data(), envp.data(), request.current_directory.c_str(),
               request.console_file.c_str(), tied, parent, report[1]);
   ::close(report[1]);
-  if (pid < 0) {
-    ::close(report[0]);
-    SetLastError(error_of_spawn(errno));
+  if (!started_child(pid, report[0]))
     return -1;
-  }
-  int error = 0;
-  ssize_t n;
-  do
-    n = ::read(report[0], &error, sizeof error);
-  while (n < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (n == static_cast<ssize_t>(sizeof error)) {
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    SetLastError(error_of_spawn(error));
-    return -1;
-  }
   return pid;
 }
 

@@ -3,6 +3,9 @@
 
 #include "win32/command_line.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace win32 {
@@ -119,6 +122,28 @@ DWORD error_of_spawn(int error) {
   default:
     return ERROR_INVALID_FUNCTION;
   }
+}
+
+bool started_child(pid_t pid, int report) {
+  if (pid < 0) {
+    const int error = errno;
+    ::close(report);
+    SetLastError(error_of_spawn(error));
+    return false;
+  }
+  int error = 0;
+  ssize_t n;
+  do
+    n = ::read(report, &error, sizeof error);
+  while (n < 0 && errno == EINTR);
+  ::close(report);
+  if (n != static_cast<ssize_t>(sizeof error))
+    return true;
+  int status;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  SetLastError(error_of_spawn(error));
+  return false;
 }
 
 std::vector<char *> pointers_to(std::vector<std::string> &texts) {

@@ -322,24 +322,8 @@ BOOL spawn_tied(const std::string &program, std::vector<std::string> &arguments,
     run_tied_child(program.c_str(), argv.data(), envp, folder.c_str(), own_group, parent,
                    report[1]);
   ::close(report[1]);
-  if (pid < 0) {
-    ::close(report[0]);
-    SetLastError(error_of_spawn(errno));
+  if (!started_child(pid, report[0]))
     return FALSE;
-  }
-  int error = 0;
-  ssize_t n;
-  do
-    n = ::read(report[0], &error, sizeof error);
-  while (n < 0 && errno == EINTR);
-  ::close(report[0]);
-  if (n == static_cast<ssize_t>(sizeof error)) {
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    SetLastError(error_of_spawn(error));
-    return FALSE;
-  }
   return watched_child(pid, information);
 }
 

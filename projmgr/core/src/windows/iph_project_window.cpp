@@ -55,17 +55,6 @@ constexpr unsigned long kDeleteEvent = 0x7F10;
 // The object window closes every project on this message and, with none
 // left, ends the manager.
 
-// Whether a project window or the initial dialog is still shown (the
-// initial dialog stays, hidden, once it has opened a project).
-bool anyWindowShown() {
-  if (PHObjectWindow::xinitDlg != nullptr && PHObjectWindow::xinitDlg->isVisible())
-    return true;
-  for (IPHProject *project : IPHProject::openProjects())
-    if (project->window() != nullptr)
-      return true;
-  return false;
-}
-
 std::string windowUpper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -567,7 +556,7 @@ bool IPHProjectWindow::CloseHandler::dispatchHandlerEvent(IEvent &event) {
   // The manager's last window gone, the initial dialog shows that it runs, to open a project
   // again or end it (posted, so the close that led here returns first).
   if (PHObjectWindow *objectWindow = PHObjectWindow::getObjectWindow();
-      objectWindow != nullptr && !anyWindowShown())
+      objectWindow != nullptr && !PHObjectHandler::anyWindowShown())
     PostMessageA(objectWindow->handle(), PHObjectHandler::aloneEvent, 0, 0);
   return true;
 }

@@ -316,7 +316,7 @@ void PHObjectHandler::showInitialDialog() {
   xinitDlg->show();
 }
 
-static bool anyWindowShown() {
+bool PHObjectHandler::anyWindowShown() {
   if (PHObjectWindow::xinitDlg != nullptr && PHObjectWindow::xinitDlg->isVisible())
     return true;
   for (IPHProject *project : IPHProject::openProjects())

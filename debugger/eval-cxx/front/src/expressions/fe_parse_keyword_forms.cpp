@@ -113,9 +113,10 @@ FeExpr *parseOffsetof() {
   return n.release();
 }
 
-FeExpr *parseDynamicCast() {
+// `KEYWORD<T>(e)`, read into a node of the kind CAST.
+template <class Cast> FeExpr *parseCastForm() {
   FeToken *kw = feCurrentToken();
-  auto n = std::make_unique<FeDynamicCastExpr>(scope(), feTokenPosition(*kw));
+  auto n = std::make_unique<Cast>(scope(), feTokenPosition(*kw));
   feAdvanceToken();
   FeType *type = nullptr;
   FeExpr *operand = nullptr;
@@ -131,26 +132,12 @@ FeExpr *parseDynamicCast() {
   return nullptr;
 }
 
+FeExpr *parseDynamicCast() { return parseCastForm<FeDynamicCastExpr>(); }
+
 // `static_cast<T>(e)`, `const_cast<T>(e)` and `reinterpret_cast<T>(e)`: the explicit conversion
 // `(T)(e)`, which converts as each of them may (a class pointer to its base's, a pointer to
 // another, qualifiers away).
-FeExpr *parseNamedCast() {
-  FeToken *kw = feCurrentToken();
-  auto n = std::make_unique<FeCastExpr>(scope(), feTokenPosition(*kw));
-  feAdvanceToken();
-  FeType *type = nullptr;
-  FeExpr *operand = nullptr;
-  if (expect(kLess) && (type = typeId()) && expect(kGreater) && expect(kOpenParen) &&
-      (operand = feParseExpression(0))) {
-    feStoreExpr(n->operand, operand);
-    if (expect(kCloseParen)) {
-      n->target = type;
-      return n.release();
-    }
-  }
-  feSetCurrentToken(kw);
-  return nullptr;
-}
+FeExpr *parseNamedCast() { return parseCastForm<FeCastExpr>(); }
 
 // `( type-id )` or `( expression )` after the keyword.
 bool parseTypeOrExpression(FeExpr *&expression, FeType *&type) {
