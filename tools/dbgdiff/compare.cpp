@@ -335,7 +335,7 @@ std::string compare_value(const Json &gdb, const Engine_Node &engine, const std:
   const std::string at = path.empty() ? "" : path + ": ";
   // A variable the compiler kept nowhere: the engine says it has no value.
   if (gdb.has("gone"))
-    return engine.tag == 3 && engine.text == "No value is available."
+    return (engine.tag == 3 || engine.tag == 8) && engine.text == "No value is available."
                ? ""
                : at + "a value where gdb gives none (optimized out)";
   if (gdb.has("e"))
@@ -559,6 +559,59 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
       out.push_back({label, "locals order", engine_order, gdb_order, ""});
   }
   return out;
+}
+
+Figures count_figures(const Stop_Script &script, const Session_Result<Engine_Stop> &engine,
+                      const Session_Result<Gdb_Stop> &gdb) {
+  Figures figures;
+  auto judge = [&](const Gdb_Value &theirs, const Engine_Value *ours) {
+    if (ours == nullptr || ours->refused) {
+      ++(ours != nullptr && theirs.value.has("gone") ? figures.both_none : figures.refused);
+      return;
+    }
+    if (!compare_value(theirs.value, ours->node).empty())
+      ++figures.different;
+    else if (theirs.value.has("gone"))
+      ++figures.both_none;
+    else
+      ++figures.equal;
+  };
+  for (const Action &action : script.actions) {
+    if (action.kind != Action::Kind::stop)
+      continue;
+    auto theirs = gdb.stops.find(action.text);
+    if (theirs == gdb.stops.end())
+      continue;
+    const Gdb_Stop &g = theirs->second;
+    auto ours = engine.stops.find(action.text);
+    const Engine_Stop *e = ours == engine.stops.end() ? nullptr : &ours->second;
+    ++figures.places;
+    if (e != nullptr && e->place.exited == g.place.exited &&
+        (g.place.exited || (e->place.function == g.place.function &&
+                            e->place.line == g.place.line && e->place.pc == g.place.pc &&
+                            e->place.depth == g.place.depth && e->place.file == g.place.file)))
+      ++figures.places_equal;
+    if (g.frames_asked) {
+      ++figures.frames;
+      if (e != nullptr && frames_difference(e->frames, g.frames).empty())
+        ++figures.frames_equal;
+    }
+    for (size_t i = 0; i < g.prints.size(); ++i)
+      judge(g.prints[i].second,
+            e != nullptr && i < e->prints.size() ? &e->prints[i].second : nullptr);
+    // The n-th local of a name (an inlined function's are listed twice) against the engine's
+    // n-th of that name.
+    std::map<std::string, size_t> seen;
+    for (const auto &[name, value] : g.locals) {
+      const Engine_Value *found = nullptr;
+      size_t skip = seen[name]++;
+      for (size_t k = 0; e != nullptr && k < e->locals.size() && found == nullptr; ++k)
+        if (e->locals[k].first == name && skip-- == 0)
+          found = &e->locals[k].second;
+      judge(value, found);
+    }
+  }
+  return figures;
 }
 
 } // namespace dbgdiff

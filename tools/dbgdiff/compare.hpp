@@ -31,6 +31,16 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
                                          const Session_Result<Gdb_Stop> &gdb,
                                          Unwritten *unwritten = nullptr);
 
+// How much of a session the two sides agree on: the values printed and
+// listed (both with the same value, both without one, refused by the engine
+// where gdb has one, otherwise different), the stops' places and backtraces.
+struct Figures {
+  size_t equal = 0, both_none = 0, refused = 0, different = 0;
+  size_t places = 0, places_equal = 0, frames = 0, frames_equal = 0;
+};
+Figures count_figures(const Stop_Script &script, const Session_Result<Engine_Stop> &engine,
+                      const Session_Result<Gdb_Stop> &gdb);
+
 // Empty when the engine's value is gdb's; else how they differ.
 std::string compare_value(const Json &gdb, const Engine_Node &engine, const std::string &path = "",
                           Unwritten *unwritten = nullptr);

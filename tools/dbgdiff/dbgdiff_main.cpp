@@ -41,6 +41,9 @@ constexpr const char *usage =
     "                     whose path ends in PATH, [] any element)\n"
     "  --name NAME        the program's name in the tables (its file name)\n"
     "  --keep             keeps the run folders (their path is printed)\n"
+    "  --gone             every expression printed is one gdb has no value of\n"
+    "                     (<optimized out>): each must be that, and refused by the\n"
+    "                     engine as having no value\n"
     "Script lines: args WORD..., file NAME SOURCE (beside the script or the program),\n"
     "folder NAME,\n"
     "break FUNC|FILE:LINE [if CONDITION], delete FUNC|FILE:LINE,\n"
@@ -132,7 +135,7 @@ std::string run_folder(const std::filesystem::path &base, const std::string &nam
 int main(int argc, char **argv) {
   std::vector<std::string> positional;
   std::string known_path, deliberate_path, name;
-  bool keep = false;
+  bool keep = false, gone = false;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--help" || word == "-h") {
@@ -145,6 +148,8 @@ int main(int argc, char **argv) {
                                 : name) = argv[++i];
     } else if (word == "--keep") {
       keep = true;
+    } else if (word == "--gone") {
+      gone = true;
     } else if (word.rfind("-", 0) == 0 && word != "-") {
       const bool known = word == "--known" || word == "--deliberate" || word == "--name";
       std::cerr << "dbgdiff: " << (known ? "a value is needed after " : "unknown option ") << word
@@ -234,8 +239,16 @@ int main(int argc, char **argv) {
       unwritten.paths.push_back(row.key.substr(6, row.key.size() - 7));
       unwritten.skipped.push_back(0);
     }
-  const std::vector<Difference> differences =
+  std::vector<Difference> differences =
       dbgdiff::compare_sessions(script, engine, gdb, &unwritten);
+  // A table of what gdb has no value of: gdb must have none of each, and the
+  // engine must say so (the comparison holds it to the text).
+  if (gone)
+    for (const auto &[label, stop] : gdb.stops)
+      for (const auto &[expression, value] : stop.prints)
+        if (!value.value.has("gone"))
+          differences.push_back({label, expression, "(a value gdb has none of, by the table)",
+                                 value.text, "gdb gives a value"});
   size_t unlisted = 0, known_count = 0, deliberate_count = 0;
   for (const Difference &d : differences) {
     if (Row *row = listed(deliberate, d)) {
@@ -265,6 +278,12 @@ int main(int argc, char **argv) {
   std::cout << name << ": " << stops << " stops, " << values << " values compared, " << unlisted
             << " differences, " << known_count << " known, " << deliberate_count << " deliberate, "
             << mended << " listed that no longer differ\n";
+  const dbgdiff::Figures figures = dbgdiff::count_figures(script, engine, gdb);
+  std::cout << name << ": values " << figures.equal << " equal, " << figures.both_none
+            << " without a value on both sides, " << figures.refused << " refused by the engine, "
+            << figures.different << " different; places " << figures.places_equal << " of "
+            << figures.places << " equal; backtraces " << figures.frames_equal << " of "
+            << figures.frames << " equal\n";
   if (keep) {
     std::cout << "the run folders are in " << base.string() << "\n";
     work.keep();

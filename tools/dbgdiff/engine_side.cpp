@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -364,9 +365,18 @@ private:
 
   static constexpr uint32_t ambiguous = 322;
 
+  // The breakpoints the request made, all that the reply reports changed and are new (it
+  // reports others too, those deleted before): a function inlined into others is one at each
+  // copy.
   void note_breakpoint(const std::string &where) {
-    if (!changes_[changed_breakpoints].empty())
-      breakpoints_[where].push_back(Reader(changes_[changed_breakpoints].back()).u32(20));
+    std::vector<uint32_t> &made = breakpoints_[where];
+    for (const Bytes &packet : changes_[changed_breakpoints])
+      for (size_t item : items_of(packet)) {
+        const uint32_t identifier = Reader(packet).u32(item);
+        if (std::find(made.begin(), made.end(), identifier) == made.end() &&
+            deleted_.count(identifier) == 0)
+          made.push_back(identifier);
+      }
   }
 
   // A line whose code lies in several functions (a template's member in each of its
@@ -398,24 +408,26 @@ private:
 
   void clear_breakpoint(const std::string &where) {
     auto found = breakpoints_.find(where);
-    if (found == breakpoints_.end())
+    if (found == breakpoints_.end() || found->second.empty())
       return fail("delete " + where + ": no breakpoint there");
     for (uint32_t identifier : found->second) {
       Bytes reply = round_trip(epdc_client::word_request(32, identifier));
       if (Reader(reply).u32(4) != 0)
         fail("delete " + where + ": " + message(reply));
+      deleted_.insert(identifier);
     }
     breakpoints_.erase(found);
   }
 
   bool go(Action::Kind kind) {
     epdc_client::Step step;
-    // A step return (4) goes out of one frame.
+    // A step return (4) goes out of the frame gone to, as gdb's finish does:
+    // the frames up to it and it.
     step.type = kind == Action::Kind::run      ? 5
                 : kind == Action::Kind::step   ? 1
                 : kind == Action::Kind::finish ? 4
                                                : 2;
-    step.word = kind == Action::Kind::finish ? 1 : 0;
+    step.word = kind == Action::Kind::finish ? uint32_t(selected_ + 1) : 0;
     step.view = 1;
     Bytes reply = round_trip(epdc_client::step_request(step));
     if (reply.empty()) {
@@ -764,6 +776,7 @@ private:
   std::map<uint16_t, std::string> part_files_;
   std::map<uint16_t, std::vector<std::string>> source_files_;
   std::map<std::string, std::vector<uint32_t>> breakpoints_; // by the script's place
+  std::set<uint32_t> deleted_;
   uint16_t part_ = 0;
   uint32_t file_ = 1; // the source file's number in the part
   uint32_t line_ = 0;

@@ -1,4 +1,5 @@
 #include "gdb_side.hpp"
+#include "stub_relay.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -142,6 +143,7 @@ Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Sc
   std::filesystem::create_directories(base);
   const Socket_Folder sockets(base);
   const std::string socket = (sockets.folder / "gdb.socket").string();
+  const std::string stub = (sockets.folder / "qemu.socket").string();
   const std::string actions = (base / "gdb.actions").string();
   const std::string output = (base / "gdb.out").string();
   {
@@ -152,20 +154,32 @@ Session_Result<Gdb_Stop> run_under_gdb(const std::string &program, const Stop_Sc
           << (action.until_end ? " if-running" : "") << "\n";
   }
   std::string error;
-  const pid_t emulator = start_under_stub(program, script.arguments, folder, socket,
+  const pid_t emulator = start_under_stub(program, script.arguments, folder, stub,
                                           (base / "gdb.console").string(), environment, error);
   if (emulator == 0) {
     result.failures.push_back("gdb: " + error);
     return result;
   }
-  const std::string command = "cd " + quoted(folder) + " && DBGDIFF_SOCKET=" + quoted(socket) +
-                              " DBGDIFF_ACTIONS=" + quoted(actions) +
-                              " DBGDIFF_GDB_OUT=" + quoted(output) + " gdb -batch -nx -x " +
-                              quoted(helper) + " " + quoted(program) + " </dev/null >" +
-                              quoted((base / "gdb.log").string()) + " 2>&1";
-  const int status = std::system(command.c_str());
-  ::kill(emulator, SIGKILL);
-  ::waitpid(emulator, nullptr, 0);
+  // gdb reads the stub's registers through the relay, which gives the x87
+  // registers in the order gdb takes them.
+  int status = 0;
+  {
+    Stub_Relay relay;
+    if (!relay.start(socket, stub, error)) {
+      ::kill(emulator, SIGKILL);
+      ::waitpid(emulator, nullptr, 0);
+      result.failures.push_back("gdb: " + error);
+      return result;
+    }
+    const std::string command = "cd " + quoted(folder) + " && DBGDIFF_SOCKET=" + quoted(socket) +
+                                " DBGDIFF_ACTIONS=" + quoted(actions) +
+                                " DBGDIFF_GDB_OUT=" + quoted(output) + " gdb -batch -nx -x " +
+                                quoted(helper) + " " + quoted(program) + " </dev/null >" +
+                                quoted((base / "gdb.log").string()) + " 2>&1";
+    status = std::system(command.c_str());
+    ::kill(emulator, SIGKILL);
+    ::waitpid(emulator, nullptr, 0);
+  }
   if (status != 0)
     result.failures.push_back("gdb: ended with status " + std::to_string(status) + ", see " +
                               (base / "gdb.log").string());

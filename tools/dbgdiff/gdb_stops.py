@@ -145,7 +145,8 @@ def where():
             break
         outer = outer.older()
     return {
-        "function": function.name if function else "",
+        # Code without debug data: the name of its symbol, as gdb shows the stop.
+        "function": function.name if function else (frame.name() or ""),
         "file": os.path.basename(sal.symtab.filename) if sal.symtab else "",
         "line": sal.line,
         "pc": frame.pc(),
@@ -153,14 +154,23 @@ def where():
     }
 
 
+def is_enumerator(symbol):
+    """Whether SYMBOL is an enumerator its block's enumeration declares, not a variable."""
+    t = symbol.type.strip_typedefs() if symbol.type is not None else None
+    return t is not None and t.code == gdb.TYPE_CODE_ENUM and any(
+        f.name == symbol.name for f in t.fields())
+
+
 def frame_variables():
-    """What info args and info locals list: the innermost block's names out to the function's."""
+    """What info args and info locals list: the innermost block's names out to the function's,
+    the variables the compiler made constants among them, the enumerators not."""
     frame = gdb.selected_frame()
     block = frame.block()
     found = []
     while block is not None:
         for symbol in block:
-            if symbol.is_argument or symbol.is_variable:
+            constant = symbol.addr_class == gdb.SYMBOL_LOC_CONST and not is_enumerator(symbol)
+            if symbol.is_argument or symbol.is_variable or constant:
                 try:
                     v = symbol.value(frame)
                     v.fetch_lazy()

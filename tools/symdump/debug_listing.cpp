@@ -191,6 +191,39 @@ private:
     return name;
   }
 
+  // The places of a placed variable (twin_records.hpp): the frame base's
+  // expression, then each place's start, length and expression.
+  void list_places(const Placed_Variable_Record *r, const std::string &scope) {
+    const uint8_t *at = r->places;
+    const uint8_t *end = r->places + r->places_length;
+    auto take = [&](size_t size, uint32_t &value) {
+      value = 0;
+      if (static_cast<size_t>(end - at) < size)
+        return false;
+      for (size_t i = 0; i < size; ++i)
+        value |= uint32_t{at[i]} << (8 * i);
+      at += size;
+      return true;
+    };
+    uint32_t length = 0;
+    uint32_t count = 0;
+    if (at == nullptr || !take(2, length) || static_cast<size_t>(end - at) < length)
+      return;
+    at += length;
+    if (!take(2, count))
+      return;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t start = 0;
+      uint32_t span = 0;
+      if (!take(4, start) || !take(4, span) || !take(2, length) ||
+          static_cast<size_t>(end - at) < length)
+        return;
+      std::printf("place %u %s %s 0x%x 0x%x %u\n", unit_, scope.c_str(), shown(r->name).c_str(),
+                  start, span, length);
+      at += length;
+    }
+  }
+
   void walk(Symbol_Node *node, const std::string &scope) {
     for (; node != nullptr; node = node->next_sibling())
       item(node, scope);
@@ -261,6 +294,14 @@ private:
       std::printf("register %u %s %s %s %u %s\n", unit_, scope.c_str(), shown(r->name).c_str(),
                   shown(r->register_name).c_str(), Type_Text::size(r->type),
                   Type_Text::text(r->type).c_str());
+      return;
+    }
+    case symbol_placed_variable: {
+      // Its places as address ranges (0x0 0x0: the whole scope), one line each.
+      const auto *r = static_cast<const Placed_Variable_Record *>(record);
+      std::printf("placed %u %s %s %u %s\n", unit_, scope.c_str(), shown(r->name).c_str(),
+                  Type_Text::size(r->type), Type_Text::text(r->type).c_str());
+      list_places(r, scope);
       return;
     }
     case symbol_static_variable: {

@@ -14,8 +14,6 @@ constexpr unsigned esp = 4;
 constexpr unsigned ebp = 5;
 constexpr unsigned last_general_register = 7;
 
-bool same(const Storage &a, const Storage &b) { return a.kind == b.kind && a.value == b.value; }
-
 bool read_uleb(const uint8_t *&at, const uint8_t *end, uint64_t &value) {
   value = 0;
   for (unsigned shift = 0; at != end && shift < 64; shift += 7) {
@@ -60,8 +58,8 @@ bool single_operation(Dwarf_Attribute *attribute, Dwarf_Op &op) {
     // The units read have 4-byte addresses.
     if (end - at < 4)
       return false;
-    op.number = uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 |
-                uint32_t{at[3]} << 24;
+    op.number =
+        uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
     at += 4;
   } else if (op.atom == DW_OP_fbreg || (op.atom >= DW_OP_breg0 && op.atom <= DW_OP_breg31)) {
     int64_t offset = 0;
@@ -183,52 +181,33 @@ std::optional<Storage> Storage_Reader::from_expression(const Dwarf_Op *ops, size
 }
 
 std::optional<Storage> Storage_Reader::storage(Dwarf_Die *die, const Frame_Base *frame) {
-  // A local without a location is still one of its function's: it is
-  // listed, with no value.
-  auto without_location = [&]() -> std::optional<Storage> {
+  Dwarf_Attribute attribute;
+  if (dwarf_attr_integrate(die, DW_AT_location, &attribute) == nullptr) {
+    // A local without a location is still one of its function's: it is
+    // listed, with no value.
     if (frame != nullptr)
       return Storage{Storage::nowhere, 0};
     dropped_.note("variables without a location");
     return std::nullopt;
-  };
-  Dwarf_Attribute attribute;
-  if (dwarf_attr_integrate(die, DW_AT_location, &attribute) == nullptr)
-    return without_location();
+  }
   const char *why = nullptr;
-  if (Dwarf_Op single; single_operation(&attribute, single)) {
-    std::optional<Storage> here = from_expression(&single, 1, frame, why);
-    if (!here)
-      dropped_.note(why);
-    return here;
-  }
-  // Every range of a location list must say the same; ranges with no
-  // location (the value is gone there) say nothing.
-  std::optional<Storage> found;
-  Dwarf_Addr base = 0, start = 0, end = 0;
-  Dwarf_Op *ops = nullptr;
-  size_t count = 0;
-  ptrdiff_t offset = 0;
-  bool any = false;
-  while ((offset = dwarf_getlocations(&attribute, offset, &base, &start, &end, &ops, &count)) > 0) {
-    if (count == 0)
-      continue;
-    any = true;
-    std::optional<Storage> here = from_expression(ops, count, frame, why);
-    if (!here) {
-      dropped_.note(why);
-      return std::nullopt;
-    }
-    if (found && !same(*found, *here)) {
-      dropped_.note("variables whose location changes within their scope");
-      return std::nullopt;
-    }
-    found = here;
-  }
-  if (offset < 0) {
-    dropped_.note("variables without a location");
+  Dwarf_Op single;
+  if (!single_operation(&attribute, single)) {
+    // An object returned through its caller's slot, in unoptimised code.
+    Dwarf_Op *ops = nullptr;
+    size_t count = 0;
+    std::optional<Storage> slot;
+    if (dwarf_whatform(&attribute) == DW_FORM_exprloc &&
+        dwarf_getlocation(&attribute, &ops, &count) == 0 && count == 2)
+      slot = from_expression(ops, count, frame, why);
+    if (slot && slot->kind == Storage::slot)
+      return slot;
     return std::nullopt;
   }
-  return any ? found : without_location();
+  std::optional<Storage> here = from_expression(&single, 1, frame, why);
+  if (here && here->kind == Storage::reg)
+    return std::nullopt;
+  return here;
 }
 
 } // namespace dbgtwin

@@ -41,8 +41,10 @@ public:
 
   // The frame base of SUBPROGRAM as its body at BODY sees it.
   Frame_Base frame_base(Dwarf_Die *subprogram, Dwarf_Addr body);
-  // Where DIE's DW_AT_location puts it; none (noted) when the twin cannot say.
-  // FRAME is null outside a function.
+  // Where DIE's DW_AT_location puts it when that is one place for the whole
+  // of its scope, other than a register; none when it is not: a location
+  // list, a register, or a place only the stop can say (a frame base that is
+  // not EBP), which a variable's places give. FRAME is null outside a function.
   std::optional<Storage> storage(Dwarf_Die *die, const Frame_Base *frame);
 
 private:

@@ -1,6 +1,10 @@
 #include "dwarf_unit.hpp"
 
 #include "dbgtwin/twin_records.hpp"
+#include "dwarf_call_sites.hpp"
+#include "dwarf_locations.hpp"
+#include "dwarf_places.hpp"
+#include "line_rows.hpp"
 
 #include <dwarf.h>
 
@@ -11,6 +15,9 @@
 namespace dbgtwin {
 
 namespace {
+
+// Pieces of code, each [start, end).
+using Code_Pieces = std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>>;
 
 enum Symbol_Code : uint8_t {
   block_code = 0x00,
@@ -26,6 +33,8 @@ enum Symbol_Code : uint8_t {
   method_code = 0x1A,
   based_code = 0x21,
   inlined_code = records::inlined_call,
+  placed_code = records::placed_variable,
+  call_site_code = records::call_site,
   signature_code = records::function_signature,
   namespace_code = records::namespace_scope,
 };
@@ -129,11 +138,19 @@ public:
   void set_unit(Dwarf_Die *cu) { cu_ = *cu; }
   void read_lines(Dwarf_Die *cu);
   void read_ranges(Dwarf_Die *cu);
+  // Whether the unit's variables have location lists (optimised code) and a
+  // compiler that says where they are at every instruction wrote it.
+  void read_optimisation(Dwarf_Die *cu);
   void walk(Dwarf_Die *die, const Frame_Base *frame);
   // Names the classes the unit's types hold that no record of the unit names yet (those it
   // only declares, whose definitions another unit gives, and the bases and members of those).
   void name_classes();
   bool holds_statics() const { return statics_ != 0; }
+  // The table of every line row, when the unit has rows that begin no statement.
+  Bytes line_rows() { return rows_.finish(); }
+  void set_functions(const Function_Addresses *functions) { functions_ = functions; }
+  // The rows of the program's table of calls for the unit's calls.
+  Bytes call_targets() { return std::move(call_targets_); }
   uint32_t first_static() const { return first_static_; }
 
 private:
@@ -144,8 +161,12 @@ private:
   void block(Dwarf_Die *die, const Frame_Base *frame);
   void inlined(Dwarf_Die *die, const Frame_Base *frame);
   uint16_t call_file(Dwarf_Die *die);
-  bool in_piece(Dwarf_Die *die);
+  Code_Pieces pieces_here(Dwarf_Die *die);
   void variable(Dwarf_Die *die, const Frame_Base *frame);
+  // The variables of the function a copy or instance stands for that none of its own stands
+  // for, listed with it as a debugger lists them.
+  void inherit(Dwarf_Die *die, const Frame_Base *frame);
+  void call(Dwarf_Die *die);
   void named_type(Dwarf_Die *die);
   void named_namespace(Dwarf_Die *die);
   void enumerators(Dwarf_Die *die);
@@ -175,12 +196,20 @@ private:
   std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> foreign_; // sorted code ranges
   bool foreign(Dwarf_Addr address) const;
   std::vector<Dwarf_Addr> statements_; // sorted
+  Line_Rows rows_;
   std::string name_;
   std::unordered_set<std::string> namespaces_; // written
   std::unordered_set<uint32_t> named_types_;   // the types UDT records name
   uint32_t statics_ = 0;
   uint32_t first_static_ = 0;
   uint32_t frame_base_record_ = 0; // of the procedure being walked, when its base is indirect
+  Bytes frame_base_operations_;    // the procedure's DW_AT_frame_base, for its placed variables
+  uint32_t procedure_start_ = 0;   // of the procedure being walked
+  const Function_Addresses *functions_ = nullptr;
+  Bytes call_targets_;
+  // Whether an entry breakpoint stops at a function's first instruction, as
+  // a debugger has it in units whose variables have location lists.
+  bool entry_at_start_ = false;
   // The piece of an inlined call in several pieces being walked: the blocks
   // and calls inside belong to the piece their code starts in.
   Dwarf_Addr piece_start_ = 0, piece_end_ = 0;
@@ -228,10 +257,12 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
       continue;
     if (dwarf_lineendsequence(line, &end) == 0 && end) {
       unit_.end_sequence();
+      if (fits_32(address))
+        rows_.end_sequence(static_cast<uint32_t>(address));
       continue;
     }
-    if (dwarf_linebeginstatement(line, &statement) != 0 || !statement ||
-        dwarf_lineno(line, &number) != 0 || number <= 0 || !fits_32(address) || foreign(address))
+    if (dwarf_linebeginstatement(line, &statement) != 0 || dwarf_lineno(line, &number) != 0 ||
+        number <= 0 || !fits_32(address) || foreign(address))
       continue;
     // libdw joins the name to its include folder, which may itself be relative to the unit's
     // folder (gcc's "test" for test/minigzip.c).
@@ -247,6 +278,13 @@ void Unit_Walker::read_lines(Dwarf_Die *cu) {
       last_source = source;
       last_file = known->second;
     }
+    unsigned int discriminator = 0;
+    if (dwarf_linediscriminator(line, &discriminator) != 0)
+      discriminator = 0;
+    rows_.add(static_cast<uint32_t>(address), static_cast<uint32_t>(number), last_file, statement,
+              discriminator);
+    if (!statement)
+      continue;
     unit_.add_line(static_cast<uint32_t>(address), static_cast<uint32_t>(number), last_file);
     statements_.push_back(address);
   }
@@ -272,7 +310,72 @@ void Unit_Walker::read_ranges(Dwarf_Die *cu) {
   }
 }
 
+namespace {
+
+// Whether a DW_AT_location attribute is a location list.
+bool is_location_list(Dwarf_Attribute *attribute) {
+  switch (dwarf_whatform(attribute)) {
+  case DW_FORM_sec_offset:
+  case DW_FORM_loclistx:
+  case DW_FORM_data4:
+  case DW_FORM_data8:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool has_location_list(Dwarf_Die *die) {
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
+    const int tag = dwarf_tag(&child);
+    Dwarf_Attribute attribute;
+    if ((tag == DW_TAG_variable || tag == DW_TAG_formal_parameter) &&
+        dwarf_attr(&child, DW_AT_location, &attribute) != nullptr && is_location_list(&attribute))
+      return true;
+    if (has_location_list(&child))
+      return true;
+  }
+  return false;
+}
+
+// Whether the producer is gcc 4.5 or later, whose location lists cover every
+// instruction of their scope.
+bool from_recent_gcc(Dwarf_Die *cu) {
+  Dwarf_Attribute attribute;
+  const char *producer = dwarf_attr(cu, DW_AT_producer, &attribute) == nullptr
+                             ? nullptr
+                             : dwarf_formstring(&attribute);
+  if (producer == nullptr)
+    return false;
+  std::string_view text(producer);
+  for (std::string_view prefix : {"GNU C", "GNU Fortran", "GNU Ada", "GNU Go", "GNU D"})
+    if (text.rfind(prefix, 0) == 0) {
+      // "GNU C17 12.2.0 -m32 ...": the version is the word after the language's.
+      const size_t blank = text.find(' ', prefix.size());
+      if (blank == std::string_view::npos)
+        return false;
+      unsigned major = 0, minor = 0;
+      size_t at = blank + 1;
+      for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        major = major * 10 + unsigned(text[at] - '0');
+      if (at < text.size() && text[at] == '.')
+        for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+          minor = minor * 10 + unsigned(text[at] - '0');
+      return major > 4 || (major == 4 && minor >= 5);
+    }
+  return false;
+}
+
+} // namespace
+
+void Unit_Walker::read_optimisation(Dwarf_Die *cu) {
+  entry_at_start_ = from_recent_gcc(cu) && has_location_list(cu);
+}
+
 uint32_t Unit_Walker::prologue(Dwarf_Addr low, Dwarf_Addr high) const {
+  if (entry_at_start_)
+    return 0;
   // The code before the function's second statement row sets up its frame.
   auto next = std::upper_bound(statements_.begin(), statements_.end(), low);
   if (next == statements_.end() || *next >= high)
@@ -318,15 +421,17 @@ void Unit_Walker::walk(Dwarf_Die *die, const Frame_Base *frame) {
       variable(&child, frame);
       break;
     case DW_TAG_lexical_block:
-      if (in_piece(&child))
-        block(&child, frame);
+      block(&child, frame);
       break;
     case DW_TAG_label:
       label(&child);
       break;
+    case DW_TAG_call_site:
+    case 0x4109: // DW_TAG_GNU_call_site
+      call(&child);
+      break;
     case DW_TAG_inlined_subroutine:
-      if (in_piece(&child))
-        inlined(&child, frame);
+      inlined(&child, frame);
       break;
     case DW_TAG_enumeration_type:
       named_type(&child);
@@ -363,6 +468,10 @@ void Unit_Walker::procedure(Dwarf_Die *die) {
   uint32_t length = static_cast<uint32_t>(high - low);
   uint32_t entry_code = prologue(low, high);
   Frame_Base frame = storage_.frame_base(die, low + entry_code);
+  const Bytes outer_operations = std::move(frame_base_operations_);
+  frame_base_operations_ = expression_at(die, DW_AT_frame_base, low).value_or(Bytes{});
+  const uint32_t outer_start = procedure_start_;
+  procedure_start_ = static_cast<uint32_t>(low);
   // A member function is a method of its class, whose record says whether it is static.
   Dwarf_Die class_die, declaration;
   const bool method = member_of(die, &class_die, &declaration);
@@ -415,16 +524,21 @@ void Unit_Walker::procedure(Dwarf_Die *die) {
     frame_base_record_ = unit_.add_symbol(frame_code, slot);
   }
   walk(die, &frame);
+  inherit(die, &frame);
   frame_base_record_ = outer_base;
+  frame_base_operations_ = outer_operations;
+  procedure_start_ = outer_start;
   unit_.add_symbol(end_code, fresh_body());
   unit_.add_symbol(end_code, fresh_body());
 }
 
-// A lexical block: one record for each piece of its code, each with the
-// block's variables, so that they are seen wherever the block's code is.
-void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
+// The pieces of a scope's code (its low and high pc, or its ranges) that
+// lie in the piece of the enclosing scope being written, cut to it: a block
+// of several pieces inside another of several has in each of the other's
+// pieces those of its own that lie there.
+Code_Pieces Unit_Walker::pieces_here(Dwarf_Die *die) {
   Dwarf_Addr low = 0, high = 0;
-  std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> pieces;
+  Code_Pieces pieces;
   if (dwarf_lowpc(die, &low) == 0 && dwarf_highpc(die, &high) == 0) {
     if (high > low && fits_32(high - 1))
       pieces.emplace_back(low, high);
@@ -434,6 +548,25 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
       if (end > start && fits_32(end - 1))
         pieces.emplace_back(start, end);
   }
+  if (piece_end_ == 0 || pieces.empty())
+    return pieces;
+  Code_Pieces here;
+  for (const auto &[start, end] : pieces) {
+    const Dwarf_Addr from = std::max(start, piece_start_), to = std::min(end, piece_end_);
+    if (from < to)
+      here.emplace_back(from, to);
+  }
+  // None there: the scope is written with the enclosing scope's other pieces (an empty
+  // list would make it a scope without code of its own).
+  if (here.empty())
+    here.emplace_back(0, 0);
+  return here;
+}
+
+// A lexical block: one record for each piece of its code, each with the
+// block's variables, so that they are seen wherever the block's code is.
+void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
+  const Code_Pieces pieces = pieces_here(die);
   if (pieces.empty()) {
     // A block without code of its own: its contents belong to the enclosing scope.
     walk(die, frame);
@@ -441,11 +574,13 @@ void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
   }
   const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
   for (const auto &[start, end] : pieces) {
+    if (end == 0)
+      continue;
     Bytes &body = fresh_body();
     put32(body, static_cast<uint32_t>(start));
     put32(body, static_cast<uint32_t>(end - start));
     unit_.add_symbol(block_code, body);
-    if (pieces.size() > 1) {
+    if (pieces.size() > 1 || outer_end != 0) {
       piece_start_ = start;
       piece_end_ = end;
     }
@@ -472,15 +607,6 @@ uint16_t Unit_Walker::call_file(Dwarf_Die *die) {
   return unit_.file_number(absolute(source, unit_folder(&cu_)));
 }
 
-bool Unit_Walker::in_piece(Dwarf_Die *die) {
-  if (piece_end_ == 0)
-    return true;
-  Dwarf_Addr base = 0, start = 0, end = 0;
-  if (dwarf_ranges(die, 0, &base, &start, &end) <= 0)
-    return true;
-  return start >= piece_start_ && start < piece_end_;
-}
-
 // An inlined call: one record for each piece of its code, each with the
 // call's parameters and locals, which live in the frame of the function the
 // call was inlined into.
@@ -495,13 +621,11 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
   }
   const uint16_t file = call_file(die);
   const char *name = name_of(die);
-  std::vector<std::pair<Dwarf_Addr, Dwarf_Addr>> pieces;
-  Dwarf_Addr base = 0, start = 0, end = 0;
-  for (ptrdiff_t offset = 0; (offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0;)
-    if (end > start && fits_32(end - 1))
-      pieces.emplace_back(start, end);
+  const Code_Pieces pieces = pieces_here(die);
   const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
   for (const auto &[low, high] : pieces) {
+    if (high == 0)
+      continue;
     Bytes &body = fresh_body();
     put32(body, static_cast<uint32_t>(low));
     put32(body, static_cast<uint32_t>(high - low));
@@ -509,11 +633,12 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
     put32(body, static_cast<uint32_t>(line));
     put_name(body, name == nullptr ? "?" : name);
     unit_.add_symbol(inlined_code, body);
-    if (pieces.size() > 1) {
+    if (pieces.size() > 1 || outer_end != 0) {
       piece_start_ = low;
       piece_end_ = high;
     }
     walk(die, frame);
+    inherit(die, frame);
     unit_.add_symbol(end_code, fresh_body());
   }
   piece_start_ = outer_start;
@@ -528,10 +653,25 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
   const char *name = name_of(die);
   if (name == nullptr || dwarf_hasattr(die, DW_AT_declaration))
     return;
-  std::optional<Storage> where = storage_.storage(die, frame);
-  if (!where)
-    return;
   uint32_t type = types_.type_of(die);
+  if (dwarf_hasattr(die, DW_AT_const_value) && !dwarf_hasattr(die, DW_AT_location)) {
+    // A value the compiler folded into the code: a constant of its type.
+    if (std::optional<Bytes> constant = constant_variable(die, type, name))
+      unit_.add_symbol(constant_code, *constant);
+    else
+      dropped_.note("constants of more than 8 bytes");
+    return;
+  }
+  std::optional<Storage> where = storage_.storage(die, frame);
+  if (!where) {
+    // Its places as the code runs, each where it holds.
+    if (!dwarf_hasattr(die, DW_AT_location))
+      return;
+    if (std::optional<Bytes> placed =
+            placed_variable(die, type, name, frame_base_operations_, dropped_))
+      unit_.add_symbol(placed_code, *placed);
+    return;
+  }
   Bytes &body = fresh_body();
   switch (where->kind) {
   case Storage::frame:
@@ -605,6 +745,18 @@ void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
     return;
   }
   }
+}
+
+void Unit_Walker::inherit(Dwarf_Die *die, const Frame_Base *frame) {
+  for (Dwarf_Die variable_die : inherited_variables(die))
+    variable(&variable_die, frame);
+}
+
+void Unit_Walker::call(Dwarf_Die *die) {
+  if (std::optional<Bytes> site = call_site(die, frame_base_operations_))
+    unit_.add_symbol(call_site_code, *site);
+  if (procedure_start_ != 0)
+    add_call_target(call_targets_, die, procedure_start_, functions_);
 }
 
 void Unit_Walker::named_type(Dwarf_Die *die) {
@@ -693,7 +845,21 @@ void Unit_Walker::nested_names(Dwarf_Die *die, int depth) {
 void Unit_Walker::label(Dwarf_Die *die) {
   const char *name = name_of(die);
   Dwarf_Addr address = 0;
-  if (name == nullptr || dwarf_lowpc(die, &address) != 0 || !fits_32(address))
+  if (name == nullptr)
+    return;
+  if (dwarf_lowpc(die, &address) != 0) {
+    // A label the compiler kept no code of: a debugger lists it with the
+    // locals, as having no value (a label has no type: an int never shown).
+    if (procedure_start_ != 0) {
+      Bytes &body = fresh_body();
+      put_var_be(body, primitive_long);
+      put8(body, no_register);
+      put_name(body, name);
+      unit_.add_symbol(register_code, body);
+    }
+    return;
+  }
+  if (!fits_32(address))
     return;
   Bytes &body = fresh_body();
   put32(body, static_cast<uint32_t>(address));
@@ -721,7 +887,8 @@ bool written_by_backend(Dwarf_Die *cu) {
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
-                                              Dropped &dropped, const Function_Claims &claims) {
+                                              Dropped &dropped, const Function_Claims &claims,
+                                              const Function_Addresses *functions) {
   const char *folder = unit_folder(cu);
   const char *name = name_of(cu);
   // A unit without a name would be dropped by the reader.
@@ -732,9 +899,11 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
   Type_Translator types(unit, dropped, definitions, names);
   Unit_Walker walker(unit, types, storage, dropped, names, &claims);
   walker.set_unit(cu);
+  walker.set_functions(functions);
   walker.claim_functions(cu, 0);
   walker.read_lines(cu);
   walker.read_ranges(cu);
+  walker.read_optimisation(cu);
   walker.walk(cu, nullptr);
   if (names.cplusplus())
     walker.name_classes();
@@ -743,7 +912,10 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
       return std::nullopt;
     unit.add_empty_range(walker.first_static());
   }
-  return unit.finish();
+  Hll_Subsections out = unit.finish();
+  out.line_rows = walker.line_rows();
+  out.call_targets = walker.call_targets();
+  return out;
 }
 
 } // namespace dbgtwin

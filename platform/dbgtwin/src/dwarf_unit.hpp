@@ -5,6 +5,7 @@
 
 #include "backend_records.hpp"
 #include "dropped.hpp"
+#include "dwarf_call_sites.hpp"
 #include "dwarf_storage.hpp"
 #include "dwarf_types.hpp"
 #include "function_claims.hpp"
@@ -25,11 +26,13 @@ bool written_by_backend(Dwarf_Die *cu);
 
 // The HLL unit of the compilation unit CU, or none when it holds neither
 // code nor data; the structures it only declares take their DEFINITIONS;
-// the functions CLAIMS gives other units are left out.
+// the functions CLAIMS gives other units are left out. FUNCTIONS names the
+// functions that calls made in the unit call.
 std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
                                               Storage_Reader &storage,
                                               const Structure_Definitions &definitions,
-                                              Dropped &dropped, const Function_Claims &claims);
+                                              Dropped &dropped, const Function_Claims &claims,
+                                              const Function_Addresses *functions = nullptr);
 
 // The one HLL unit of a back-end object's units CUS (one for each of its
 // code sections): their lines and code, and the language, types and symbols

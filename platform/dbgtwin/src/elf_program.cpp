@@ -168,7 +168,7 @@ void Elf_Program::read_symbols() {
           symbol.st_shndx == SHN_UNDEF || symbol.st_shndx >= SHN_LORESERVE)
         continue;
       int type = GELF_ST_TYPE(symbol.st_info);
-      if (type != STT_FUNC && type != STT_OBJECT)
+      if (type != STT_FUNC && type != STT_GNU_IFUNC && type != STT_OBJECT)
         continue;
       const char *name = elf_strptr(elf_, header.sh_link, symbol.st_name);
       if (name == nullptr || *name == '\0')
@@ -176,7 +176,8 @@ void Elf_Program::read_symbols() {
       Elf_Symbol out;
       out.name = name;
       out.address = static_cast<uint32_t>(symbol.st_value);
-      out.function = type == STT_FUNC;
+      out.size = static_cast<uint32_t>(symbol.st_size);
+      out.function = type != STT_OBJECT;
       out.global = GELF_ST_BIND(symbol.st_info) != STB_LOCAL;
       symbols_.push_back(std::move(out));
     }

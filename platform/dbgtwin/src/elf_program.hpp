@@ -26,6 +26,7 @@ struct Elf_Section {
 struct Elf_Symbol {
   std::string_view name; // in the program's string table
   uint32_t address = 0;
+  uint32_t size = 0;
   bool function = false;
   bool global = false;
 };

@@ -1,5 +1,7 @@
 #include "hll_directory.hpp"
 
+#include "dbgtwin/twin_records.hpp"
+
 namespace dbgtwin {
 
 namespace {
@@ -22,11 +24,11 @@ Hll_Directory::Hll_Directory(Twin_Output &out) : out_(out), start_(out.position(
   out_.write(Bytes{'N', 'B', '0', '4', 0, 0, 0, 0});
 }
 
-void Hll_Directory::add(uint16_t type, const Bytes &data) {
+void Hll_Directory::add(uint16_t type, const Bytes &data, uint16_t module) {
   if (data.empty())
     return;
   entries_.push_back(
-      Entry{type, units_, static_cast<uint32_t>(size()), static_cast<uint32_t>(data.size())});
+      Entry{type, module, static_cast<uint32_t>(size()), static_cast<uint32_t>(data.size())});
   out_.write(data);
   out_.zeros((4 - data.size() % 4) % 4);
 }
@@ -35,12 +37,17 @@ bool Hll_Directory::add_unit(const Hll_Subsections &unit) {
   if (units_ == 0xFFFF)
     return false;
   ++units_;
-  add(module_type, unit.module);
-  add(publics_type, unit.publics);
-  add(types_type, unit.types);
-  add(symbols_type, unit.symbols);
-  add(lines_type, unit.lines);
+  add(module_type, unit.module, units_);
+  add(publics_type, unit.publics, units_);
+  add(types_type, unit.types, units_);
+  add(symbols_type, unit.symbols, units_);
+  add(lines_type, unit.lines, units_);
+  add(records::line_rows, unit.line_rows, units_);
   return true;
+}
+
+void Hll_Directory::add_program_table(uint16_t type, const Bytes &data) {
+  add(type, data, records::program_module);
 }
 
 uint64_t Hll_Directory::finish() {

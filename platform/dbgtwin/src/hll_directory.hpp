@@ -16,6 +16,8 @@ public:
   explicit Hll_Directory(Twin_Output &out);
   // Writes a unit's subsections; false when the block has no room for more units.
   bool add_unit(const Hll_Subsections &unit);
+  // Writes a subsection of the program as a whole (twin_records.hpp), named by module 0.
+  void add_program_table(uint16_t type, const Bytes &data);
   uint32_t unit_count() const { return units_; }
   // The bytes of the block so far.
   uint64_t size() const { return out_.position() - start_; }
@@ -29,7 +31,7 @@ private:
     uint32_t offset;
     uint32_t size;
   };
-  void add(uint16_t type, const Bytes &data);
+  void add(uint16_t type, const Bytes &data, uint16_t module);
 
   Twin_Output &out_;
   uint64_t start_;

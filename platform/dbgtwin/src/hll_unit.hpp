@@ -33,6 +33,9 @@ private:
 // The subsections of a unit, as the directory names them.
 struct Hll_Subsections {
   Bytes module, publics, types, symbols, lines;
+  Bytes line_rows; // the twin's table of every line row (twin_records.hpp), or empty
+  // Rows of the program's table of calls (twin_records.hpp, call_targets), without its count.
+  Bytes call_targets;
 };
 
 class Hll_Unit {

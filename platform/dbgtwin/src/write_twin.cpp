@@ -10,7 +10,10 @@
 // addresses, 31-bit lengths and type indices and names of any length, and C
 // structures with member names, offsets and bit fields, where the CodeView
 // reader keeps a unit's global data only when it lies in the unit's code.
+#include "call_frames.hpp"
+#include "code_symbols.hpp"
 #include "dbgtwin.hpp"
+#include "dbgtwin/twin_records.hpp"
 #include "dropped.hpp"
 #include "dwarf_unit.hpp"
 #include "elf_program.hpp"
@@ -49,11 +52,13 @@ struct Own_Dwarf {
   Dwarf *dwarf;
 };
 
-// The HLL block of every compilation unit; false with ERROR set when the DWARF breaks off.
+// The HLL block of every compilation unit, and the rows of the program's table of calls
+// in CALL_TARGETS; false with ERROR set when the DWARF breaks off.
 bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropped &dropped,
-                     std::string &error) {
+                     Bytes &call_targets, std::string &error) {
   Section_Map sections(twin_sections(program));
   Storage_Reader storage(program.dwarf(), program.elf(), dropped);
+  const Function_Addresses functions(program);
   const Structure_Definitions definitions(program.dwarf());
   const Function_Claims claims(program.dwarf());
   // The link runs the pieces of every back-end object together; with one
@@ -97,12 +102,14 @@ bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropp
     // through one of its own, ended with the unit.
     Own_Dwarf own(program.elf());
     Dwarf_Die own_cu;
-    Dwarf_Die *read = own.dwarf != nullptr &&
-                              dwarf_offdie(own.dwarf, dwarf_dieoffset(&cu), &own_cu) != nullptr
-                          ? &own_cu
-                          : &cu;
+    Dwarf_Die *read =
+        own.dwarf != nullptr && dwarf_offdie(own.dwarf, dwarf_dieoffset(&cu), &own_cu) != nullptr
+            ? &own_cu
+            : &cu;
     std::optional<Hll_Subsections> translated =
-        translate_unit(read, sections, storage, definitions, dropped, claims);
+        translate_unit(read, sections, storage, definitions, dropped, claims, &functions);
+    if (translated)
+      append(call_targets, translated->call_targets);
     if (translated && !directory.add_unit(*translated)) {
       dropped.note("units beyond the 65535th");
       break;
@@ -167,10 +174,20 @@ Report write_twin(const std::string &program_path, const std::string &output,
   uint64_t debug_size = 0;
   if (with_debug_data) {
     Hll_Directory directory(out);
-    if (!translate_units(*program, directory, dropped, error)) {
+    Bytes call_targets;
+    if (!translate_units(*program, directory, dropped, call_targets, error)) {
       report.error = program_path + ": " + error;
       return report;
     }
+    if (!call_targets.empty()) {
+      Bytes table;
+      put32(table, static_cast<uint32_t>(call_targets.size() / 13));
+      append(table, call_targets);
+      directory.add_program_table(records::call_targets, table);
+    }
+    // The stack is walked through code of every unit, and of none.
+    directory.add_program_table(records::call_frames, call_frame_table(*program, dropped));
+    directory.add_program_table(records::code_symbols, code_symbol_table(*program));
     debug_size = directory.finish();
   }
   if (!image.finish(out, debug_size, error)) {

@@ -154,30 +154,55 @@ TEST_F(Dbgtwin_Test, ATwinThroughAPipeIsTheTwinOfAFile) {
     ASSERT_GT(file.size(), 4096u);
     const Outcome piped = dbgtwin(quoted(program) + " /dev/stdout", folder_);
     EXPECT_EQ(piped.status, 0) << piped.err;
-    EXPECT_TRUE(piped.out == file) << "piped " << piped.out.size() << " bytes, the file "
-                                   << file.size();
+    EXPECT_TRUE(piped.out == file)
+        << "piped " << piped.out.size() << " bytes, the file " << file.size();
   }
 }
 
 // Each kind of DWARF the twin leaves out is said once, with its count, and
 // the twin is written all the same.
-TEST_F(Dbgtwin_Test, WhatIsNotCarriedIsOneWarningLineAKind) {
-  const std::string program = copy_of("records_O1");
-  Outcome run = dbgtwin(quoted(program), folder_);
-  ASSERT_EQ(run.status, 0);
+// The kinds of DWARF of PROGRAM the twin leaves out, each said once, the twin written all the
+// same.
+std::set<std::string> warned_kinds(const std::string &program, const std::string &folder,
+                                   size_t &count) {
+  Outcome run = dbgtwin(quoted(program), folder);
+  EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(fs::is_regular_file(program + ".exe"));
   std::istringstream lines(run.err);
   std::set<std::string> kinds;
   std::regex warning("^dbgtwin: warning: " + program + R"(: (.+) are not carried \(\d+\)$)");
-  size_t count = 0;
+  count = 0;
   for (std::string line; std::getline(lines, line); ++count) {
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(line, m, warning)) << line;
+    EXPECT_TRUE(std::regex_match(line, m, warning)) << line;
     EXPECT_TRUE(kinds.insert(m[1]).second) << "said twice: " << line;
   }
+  return kinds;
+}
+
+TEST_F(Dbgtwin_Test, WhatIsNotCarriedIsOneWarningLineAKind) {
+  size_t count = 0;
+  const std::set<std::string> kinds = warned_kinds(copy_of("shapes_O1"), folder_, count);
   EXPECT_GE(count, 2u);
-  EXPECT_TRUE(kinds.count("variables relative to a frame base that is not EBP"));
+  EXPECT_TRUE(kinds.count("variables without a location"));
+  // A location list libdw cannot read (gcc's DW_OP_GNU_uninit in it).
+  EXPECT_TRUE(kinds.count("variables whose location list cannot be read"));
+}
+
+// Optimised code's variables are carried with their places: those whose place changes, those
+// relative to a frame base that is no fixed distance from EBP.
+TEST_F(Dbgtwin_Test, OptimisedCodesVariablesAreCarried) {
+  size_t count = 0;
+  const std::set<std::string> kinds = warned_kinds(copy_of("records_O1"), folder_, count);
   EXPECT_TRUE(kinds.count("const, volatile and restrict qualifiers"));
+  for (const char *carried :
+       {"variables relative to a frame base that is not EBP",
+        "variables whose location changes within their scope",
+        "variables in floating-point and vector registers",
+        "variables relative to registers other than EBP",
+        "variables at locations other than a frame offset, a register or an address",
+        "places of variables computed by operations the twin does not carry"})
+    EXPECT_FALSE(kinds.count(carried)) << carried;
 }
 
 TEST_F(Dbgtwin_Test, UsageOnHelpAndOnWrongArguments) {

@@ -118,11 +118,14 @@ TEST(DbgdiffCompare, TheEnginesTextFormsAreJudgedByTheirValues) {
        aggregate(4, {{"k", value("1")}, {"v", value("2")}}), false},
       {R"({"m": [["k", {"i": 1, "z": 4}], ["", {"m": [["w", {"i": 2, "z": 4}]]}]]})",
        aggregate(4, {{"k", value("1")}}), false},
-      // A variable kept nowhere: the engine's "no value" only.
+      // A variable kept nowhere: the engine's "no value" only, of a value or of a pointer (whose
+      // node the engine shows as a pointer's all the same).
       {R"({"gone": true})", value("No value is available."), true},
       {R"({"gone": true})", value("The value cannot be read."), false},
       {R"({"gone": true})", value("0"), false},
-      {R"({"gone": true})", value("No value is available.", 8), false},
+      {R"({"gone": true})", value("No value is available.", 8), true},
+      {R"({"gone": true})", value("0x00000000", 8), false},
+      {R"({"gone": true})", value("No value is available.", 4), false},
       {R"({"i": 0, "z": 4})", value("No value is available."), false},
       // What gdb cannot give is never the same.
       {R"({"e": "No symbol \"b\" in current context."})", value("0"), false},

@@ -350,8 +350,7 @@ uint32_t Debug_Reader::is_internal_name(const char *name) {
   case 2:
   case 3:
     // The function's own name is the language's, not the compiler's: its program reads it.
-    // (__FUNCTION__ stays hidden: in an expression the evaluator names no function by it.)
-    for (const char *named : {"__func__", "__PRETTY_FUNCTION__"})
+    for (const char *named : {"__func__", "__FUNCTION__", "__PRETTY_FUNCTION__"})
       if (std::strcmp(name, named) == 0)
         return 0;
     return name[0] == '_' && name[1] == '_' ? 1 : 0;

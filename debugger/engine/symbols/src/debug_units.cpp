@@ -1,6 +1,7 @@
 // The debug data's directory: one unit per module it names, with the module
 // records read and the subsections handed out as regions.
 #include "byte_reader.hpp"
+#include "dbgtwin/twin_records.hpp"
 #include "images/module_image.hpp"
 #include "images/pe_image_file.hpp"
 #include "readers/debug_info.hpp"
@@ -259,6 +260,15 @@ bool Module_Image::read_units() {
     auto region = [&] {
       return std::make_unique<File_Region>(file, debug_base_ + entry.offset, entry.size);
     };
+    if (layout == Layout::hll && entry.module == dbgtwin::records::program_module) {
+      if (entry.type == dbgtwin::records::call_frames)
+        program_tables_.call_frames_region = region();
+      else if (entry.type == dbgtwin::records::code_symbols)
+        program_tables_.code_symbols_region = region();
+      else if (entry.type == dbgtwin::records::call_targets)
+        program_tables_.call_targets_region = region();
+      continue;
+    }
     if (layout == Layout::codeview && entry.module == 0xFFFF) {
       if (entry.type == 0x129)
         globals_->global_symbols = region();
@@ -300,6 +310,8 @@ bool Module_Image::read_units() {
         unit.set_symbols_region(region());
       else if (entry.type == 0x109 || entry.type == 0x10B)
         unit.set_lines_region(region());
+      else if (entry.type == dbgtwin::records::line_rows)
+        unit.set_line_rows_region(region());
       break;
     case Layout::old:
       if (entry.type == 0x101)

@@ -36,6 +36,7 @@ Stack_Frame &Stack_Frame::operator=(const Stack_Frame &other) {
   function_entry_ = other.function_entry_;
   debug_module_ = other.debug_module_;
   known_ = other.known_;
+  registers_ = other.registers_;
   return *this;
 }
 
@@ -53,6 +54,7 @@ void Stack_Frame::set(Address_Space *address_space, const Unsigned_Bits &first,
   function_entry_ = nullptr;
   debug_module_ = nullptr;
   known_ = 0;
+  registers_ = Frame_Registers{};
 }
 
 void Stack_Frame::fill(Address_Space *address_space, const Unsigned_Bits &first,

@@ -325,18 +325,15 @@ TEST(Debug_Reader_Test, InternalNames) {
   }
 }
 
-// The function's own name that C and C++ predefine is the program's, shown with its locals;
-// its older spelling stays hidden, as the evaluator's own keyword reads it as no function's.
+// The function's own names that C and C++ predefine are the program's, shown with its locals
+// (the evaluator reads __FUNCTION__ as the name of the function it evaluates in).
 TEST(Debug_Reader_Test, TheFunctionsPredefinedNameIsNotInternal) {
   struct Case {
     uint8_t language;
     const char *name;
     uint32_t internal;
-  } cases[] = {{2, "__func__", 0},
-               {3, "__PRETTY_FUNCTION__", 0},
-               {2, "__func__x", 1},
-               {6, "__func__", 1},
-               {2, "__FUNCTION__", 1}};
+  } cases[] = {{2, "__func__", 0}, {3, "__PRETTY_FUNCTION__", 0}, {2, "__func__x", 1},
+               {6, "__func__", 1}, {2, "__FUNCTION__", 0},        {6, "__FUNCTION__", 1}};
   for (const Case &c : cases) {
     Scripted_Reader reader;
     reader.language_code = c.language;

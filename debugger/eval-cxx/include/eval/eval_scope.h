@@ -60,7 +60,9 @@ struct CxSymbol {
   DbgTypeId memberId;   // the member's entry for a class member
   DbgTypeId declTypeId; // the type a type-name symbol declares
   EvalScope *scope = nullptr;
-  uint32_t locKind = 0; // 1 storage, 2 register, 3 constant
+  // 1 storage, 2 register, 3 constant, 4 a place the stop says (storage, a
+  // register, a value or none, as the frame that holds it stands)
+  uint32_t locKind = 0;
   const void *registerDesc = nullptr;
   uint32_t address = 0;
   std::vector<unsigned char> constant; // the bytes of a constant

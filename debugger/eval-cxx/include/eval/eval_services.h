@@ -48,6 +48,8 @@ uint16_t DbgExprTovGetClass(DbgContext context, uint32_t address, const DbgObjec
                             uint32_t *displacement);
 uint16_t DbgExprTovClassType(DbgContext context, uint32_t first, uint32_t second, uint32_t third);
 uint16_t DbgExprGetModuleBase(DbgContext context, uint32_t *base);
+uint16_t DbgExprLocateVariable(DbgContext context, const void *record, uint32_t size,
+                               DbgVariablePlace *place);
 
 // The displacement of the data of the object-model class CLASS_TYPE inside the object at
 // ADDRESS: its location first, then the object-model evaluator's answer for it.

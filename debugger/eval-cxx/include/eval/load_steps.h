@@ -31,6 +31,9 @@ constexpr uint32_t basedVariableMask = 0x800;
 
 // Where a storage symbol lives now: 0, or the step's code.
 uint16_t symLocate(CxSymbol &symbol, uint32_t *address, uint32_t *valueClass, const void **reg);
+// Whether a variable whose place the stop says (location kind 4) is in storage now, and is
+// loaded through its address; false for any other symbol.
+bool placedInStorage(CxSymbol &symbol);
 
 // Where the function of a procedure record (kind 1 or 29) is, and its type.
 struct ProcedurePlace {

@@ -156,6 +156,11 @@ uint16_t DbgExprGetModuleBase(DbgContext context, uint32_t *base) {
   return call(table().DbgExprGetModuleBase, context, base);
 }
 
+uint16_t DbgExprLocateVariable(DbgContext context, const void *record, uint32_t size,
+                               DbgVariablePlace *place) {
+  return call(table().DbgExprLocateVariable, context, record, size, place);
+}
+
 uint16_t objectClassDisplacement(DbgContext context, uint32_t address, DbgTypeId classType,
                                  uint32_t *displacement) {
   DbgObjectLocation location{};

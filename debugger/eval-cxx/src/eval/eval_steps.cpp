@@ -39,8 +39,11 @@ bool EvalSteps::valueOnStackIsZero() { return ValueOnStackIsZero(); }
 
 void EvalSteps::genLoadDecl(const fe::FeDecl &decl, fe::FeType *type) {
   CxSymbol *symbol = symbolForDecl(decl);
-  // A register or a constant (an enumerator) has no address: its value is loaded as it is.
-  if (symbol == nullptr || (symbol->locKind != 2 && symbol->locKind != 3)) {
+  // A register or a constant (an enumerator) has no address: its value is loaded as it is; so
+  // is a variable whose place the stop says, unless that place is storage.
+  const bool by_value = symbol != nullptr && (symbol->locKind == 2 || symbol->locKind == 3 ||
+                                              (symbol->locKind == 4 && !placedInStorage(*symbol)));
+  if (!by_value) {
     genObjectAddress(decl);
     // An array used as a pointer is its address: nothing is loaded from it.
     if (decl.type != nullptr && decl.type->isArray() && type != nullptr && type->isPointer()) {

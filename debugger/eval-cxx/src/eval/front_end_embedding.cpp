@@ -6,6 +6,7 @@
 #include "driver/fe_listing.h"
 #include "driver/fe_messages.h"
 #include "eval/eval_scope.h"
+#include "eval/eval_services.h"
 #include "eval/eval_steps.h"
 #include "eval/requests.h"
 #include "fe/fe_block_scope.h"
@@ -23,6 +24,7 @@
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 #include "pp/pp_input.h"
+#include "readers/debug_records.hpp"
 
 #include <cctype>
 #include <clocale>
@@ -183,6 +185,38 @@ void feSetLanguage(uint32_t cplusplus) {
   f->keywordMode = mode;
 }
 
+namespace {
+
+// The name of the function (or the inlined copy of one) whose code the context is a scope of;
+// empty outside every function.
+std::string functionOf(DbgContext context) {
+  for (DbgContext at = context; at != nullptr;) {
+    const void *record = nullptr;
+    if (DbgExprGetContextSymbol(at, &record) == 0 && record != nullptr) {
+      const uint32_t kind = *static_cast<const uint32_t *>(record);
+      if (kind == symbol_procedure || kind == symbol_method || kind == symbol_procedure_2 ||
+          is_inlined_call(record)) {
+        const char *name =
+            kind == symbol_procedure_2 ? static_cast<const Procedure_2_Record *>(record)->name
+            : kind == symbol_method    ? static_cast<const Method_Record *>(record)->name
+            : kind == symbol_procedure ? static_cast<const Procedure_Record *>(record)->name
+                                       : static_cast<const Block_Record *>(record)->name;
+        return name == nullptr ? "" : name;
+      }
+    }
+    uint16_t type = 0;
+    DbgContext outer = nullptr;
+    uint32_t module = 0;
+    if (DbgExprGetContextType(at, &type) != 0 || type == 1 ||
+        DbgExprGetContainingContextInfo(at, &outer, &module) != 0)
+      break;
+    at = outer;
+  }
+  return {};
+}
+
+} // namespace
+
 const char *compileExpression(const char *text, EvalScope *start, uint8_t *flag,
                               FeCompilation &comp) {
   if (flag)
@@ -201,6 +235,7 @@ const char *compileExpression(const char *text, EvalScope *start, uint8_t *flag,
     comp.feScope = feScopeForEvalScope(start);
     fe::feRetain(comp.feScope);
     fe::feParserContext().currentScope = comp.feScope;
+    fe::feParserContext().functionName = functionOf(start != nullptr ? start->context : nullptr);
     pp::ppPrimeTokenizer();
     pp::ppInsertText("\n");
     pp::ppInsertText(text);

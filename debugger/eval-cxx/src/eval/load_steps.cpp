@@ -398,6 +398,32 @@ uint16_t symLocate(CxSymbol &symbol, uint32_t *address, uint32_t *valueClass, co
       return 1;
     break;
   }
+  case symbol_placed_variable: {
+    // Where the frame that holds it stands: storage, a register, a value the
+    // engine computed (value class 3, its bytes the symbol's), or nowhere.
+    DbgVariablePlace place{};
+    const uint32_t size = typeSize(0, context, symbol.typeId);
+    if (DbgExprLocateVariable(found, record, size, &place) != 0)
+      return 9;
+    *address = 0;
+    switch (place.value_class) {
+    case 1:
+      *address = place.address;
+      *valueClass = 1;
+      break;
+    case 2:
+      *reg = place.reg;
+      *valueClass = 2;
+      break;
+    case 3:
+      symbol.constant.assign(place.value, place.value + place.length);
+      *valueClass = 3;
+      return 0;
+    default:
+      return errNotSupported; // no value at this place
+    }
+    break;
+  }
   default:
     return 1;
   }
@@ -481,6 +507,53 @@ void widenSegmentedPointer(ValueStackItem &item, DbgContext context) {
 
 } // namespace
 
+namespace {
+
+// A variable whose place the stop says, loaded as that place holds it; it
+// stays one whose place is asked again at the next load.
+void loadPlaced(CxSymbol &symbol, DbgContext context) {
+  const char *name = "genLoad";
+  if (validating()) {
+    ItemPtr item = stackItemNew(0);
+    if (!item)
+      return;
+    if (!itemType(symbol.typeId, context, &item->typeId)) {
+      trace("%s E11\n", name);
+      return;
+    }
+    item->valueClass = 1;
+    item->scope = symbol.scope;
+    stackPush(std::move(item));
+    return;
+  }
+  uint32_t address = 0, valueClass = 1;
+  const void *reg = nullptr;
+  if (const uint16_t code = symLocate(symbol, &address, &valueClass, &reg); code != 0) {
+    fail(code, name, 12);
+    return;
+  }
+  symbol.locKind = valueClass == 1 ? 1 : valueClass == 2 ? 2 : 3;
+  symbol.address = address;
+  symbol.registerDesc = reg;
+  genLoad(&symbol);
+  symbol.locKind = 4;
+  symbol.address = 0;
+  symbol.registerDesc = nullptr;
+}
+
+} // namespace
+
+bool placedInStorage(CxSymbol &symbol) {
+  if (symbol.locKind != 4 || validating())
+    return symbol.locKind == 4;
+  uint32_t address = 0, valueClass = 1;
+  const void *reg = nullptr;
+  const uint32_t saved = evalError();
+  const uint16_t code = symLocate(symbol, &address, &valueClass, &reg);
+  evalError() = saved;
+  return code == 0 && valueClass == 1;
+}
+
 void genLoad(CxSymbol *symbol) {
   const char *name = "genLoad";
   if (!enter(name) || symbol == nullptr)
@@ -525,6 +598,10 @@ void genLoad(CxSymbol *symbol) {
     item->valueClass = 1;
     item->scope = symbol->scope;
     stackPush(std::move(item));
+    return;
+  }
+  if (symbol->locKind == 4) {
+    loadPlaced(*symbol, context);
     return;
   }
   if (symbol->locKind == 2 && symbol->registerDesc == nullptr) {
@@ -758,7 +835,8 @@ void genLoadAddress(CxSymbol *symbol) {
   const char *name = "genLoadAddress";
   if (!enter(name) || symbol == nullptr)
     return;
-  if (symbol->locKind != 1) {
+  const bool placed = symbol->locKind == 4;
+  if (symbol->locKind != 1 && !placed) {
     fail(errNotSupported, name, 2);
     return;
   }
@@ -770,9 +848,16 @@ void genLoadAddress(CxSymbol *symbol) {
       fail(code, name, 3);
       return;
     }
+    // A register or a computed value has no address.
+    if (placed && valueClass != 1) {
+      fail(errNotSupported, name, 4);
+      return;
+    }
     symbol->address = address;
-    symbol->locKind = valueClass == 2 ? 2 : 1;
-    symbol->registerDesc = reg;
+    if (!placed) {
+      symbol->locKind = valueClass == 2 ? 2 : 1;
+      symbol->registerDesc = reg;
+    }
   }
   const bool located = symbol->address != 0;
   ItemPtr item = stackItemNew(located ? 4 : 0);
@@ -790,6 +875,8 @@ void genLoadAddress(CxSymbol *symbol) {
   item->typeId = symbol->typeId;
   item->isAddressValue = 1;
   item->scope = symbol->scope;
+  if (placed)
+    symbol->address = 0;
   stackPush(std::move(item));
 }
 

@@ -211,6 +211,11 @@ SymbolPtr variableFrom(const void *record, const char *name, EvalScope &scope) {
     s->address = base + v->offset;
     break;
   }
+  case symbol_placed_variable:
+    // Where it is is asked of the engine when it is loaded.
+    s->typeId = static_cast<const Placed_Variable_Record *>(record)->type;
+    s->locKind = 4;
+    break;
   case symbol_register_variable: {
     const auto *r = static_cast<const Register_Variable_Record *>(record);
     s->typeId = r->type;

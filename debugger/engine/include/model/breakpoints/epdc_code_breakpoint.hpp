@@ -63,6 +63,9 @@ private:
   // disabled.
   void settle(Program_Event_Location *location);
   // One more breakpoint for each further match.
+  // A breakpoint for each entry after the first, each at that entry (the
+  // copies of a function inlined into others).
+  void add_copies(const std::vector<EPDC_Entry *> &copies);
   void add_other_matches(const std::vector<EPDC_Entry *> &matches);
   void wait() { set_deferral(0x4000); }
 

@@ -49,6 +49,14 @@ public:
                             uint32_t case_flag) = 0;
   // Parts without debug information: whether they have an entry of the name.
   virtual bool has_entry(const IString &name, uint32_t case_flag) = 0;
+  // An entry for each copy of the function of the name inlined into the
+  // part's code, at the start of the copy's code; none by default.
+  virtual void find_inlined_copies(std::vector<EPDC_Entry *> &out, const IString &name,
+                                   uint32_t case_flag) {
+    (void)out;
+    (void)name;
+    (void)case_flag;
+  }
   // Among the entries built so far.
   virtual EPDC_Entry *entry_by_id(uint32_t identifier) = 0;
   // The addresses of a line in a view (1 source, 2 disassembly, 3 mixed) and

@@ -63,6 +63,8 @@ public:
   EPDC_Module *find_module_by_second_name(const IString &name);
   EPDC_Part *find_part_by_id(uint32_t identifier);
   void find_entries(std::vector<EPDC_Entry *> &out, const IString &name, uint32_t case_flag);
+  // The inlined copies of the function of the name in every part (EPDC_Part::find_inlined_copies).
+  void find_inlined_copies(std::vector<EPDC_Entry *> &out, const IString &name, uint32_t case_flag);
   EPDC_Entry *find_entry(uint32_t identifier);
   EPDC_Entry *find_located_entry(uint32_t key);
   // The newest file time of the modules, or none.

@@ -28,6 +28,12 @@ class Symbol_Node;
 class Unit_Debug_Model;
 class Unit_Module;
 
+struct Block_Record;
+
+// The inlined call whose copy of a function the entry starts, or null for an
+// entry of any other kind.
+const Block_Record *inlined_call_of(EPDC_Entry *entry);
+
 class Unit_Part : public EPDC_Part,
                   public EPDC_Part_Contents,
                   public Part_Places,
@@ -53,6 +59,9 @@ public:
   void find_entries(std::vector<EPDC_Entry *> &out, const IString &name,
                     uint32_t case_flag) override;
   bool has_entry(const IString &name, uint32_t case_flag) override;
+  void find_inlined_copies(std::vector<EPDC_Entry *> &out, const IString &name,
+                           uint32_t case_flag) override;
+  class Inlined_Copy;
   EPDC_Entry *entry_by_id(uint32_t identifier) override;
   bool line_addresses(uint32_t view, uint32_t file, uint32_t line,
                       std::vector<Unsigned_Bits> &out) override;
@@ -157,6 +166,8 @@ protected:
 
 private:
   class Symbol_Function;
+  // An entry for each inlined call of the unit's code, made on first use.
+  void make_inlined_copies();
   void make_sources();
   std::vector<Part_Entries::Function_Facts> function_facts();
   // The machine addresses of a module address.
@@ -184,4 +195,6 @@ private:
   std::vector<std::unique_ptr<Node_Source_Facts>> facts_;
   Part_Sources sources_;
   Part_Entries entries_;
+  std::vector<std::unique_ptr<Function_Entry>> inlined_copies_;
+  bool inlined_copies_made_ = false;
 };

@@ -23,6 +23,8 @@ class Program_Thread;
 class Unsigned_Bits;
 struct Location_Record;
 
+struct Block_Record;
+
 class EPDC_Program : public Stop_Listener, public Temporary_Breakpoint_Listener {
 public:
   explicit EPDC_Program(EPDC_Model *model);
@@ -84,6 +86,11 @@ public:
   // The stop handler: runs the follow-up script, or reports the stop.
   void stopped(const IString &text, uint8_t event_kind);
   void breakpoint_hit_during_step(EPDC_Breakpoint *breakpoint);
+  // A breakpoint of the stop under way was set at CALL, the start of an
+  // inlined copy of a function, or at a line (null): the frames of the
+  // inlined calls beginning where the thread stopped are shown down to it,
+  // as a debugger shows the function the breakpoint is in.
+  void note_stop_in_inlined(const Block_Record *call);
   // A temporary return breakpoint was hit.
   void breakpoint_hit(Temporary_Breakpoint *breakpoint) override;
   void update_thread_location(EPDC_Thread *thread);
@@ -179,4 +186,7 @@ private:
   std::vector<EPDC_Thread *> stopped_threads_;
   uint32_t thread_views_refresh_ = 1;
   std::vector<std::unique_ptr<EPDC_Thread>> threads_;
+  // The breakpoints of the stop under way that show inlined frames (note_stop_in_inlined).
+  std::vector<const Block_Record *> inlined_stops_;
+  bool inlined_stop_noted_ = false;
 };

@@ -27,7 +27,8 @@ public:
   EPDC_Part *part();
   // The function of the part that holds the code; null without one.
   EPDC_Entry *function();
-  // The function's name, or null.
+  // The function's name, or null; code without debug data is named by the
+  // program's symbol table.
   const IString *function_name();
   // The part's name; without a part the text stays as it was.
   IString &name_of(IString &text);
@@ -49,6 +50,8 @@ private:
   EPDC_Part *part_ = nullptr;
   EPDC_Entry *function_ = nullptr;
   IString inlined_name_;
+  IString symbol_name_;
+  bool symbol_looked_up_ = false;
   bool located_ = false;
   uint32_t level_ = 0;
   EPDC_Stack *stack_;

@@ -1,5 +1,8 @@
 #include "model/breakpoints/epdc_breakpoint_table.hpp"
 
+#include "model/breakpoints/epdc_line_breakpoint.hpp"
+#include "model/parts/unit_part.hpp"
+
 #include "cul/unsigned_bits.hpp"
 #include "epdc/session/engine_capabilities.hpp"
 #include "epdc/session/epdc_command.hpp"
@@ -238,6 +241,13 @@ void EPDC_Breakpoint_Table::breakpoint_hit(EPDC_Breakpoint *breakpoint) {
   }
   program->set_step(0, 0, nullptr);
   program->set_script(breakpoint->actions());
+  // A line's breakpoint stops in the innermost function there, one on an
+  // inlined copy in that copy; a function's in the function, around the
+  // inlined calls it begins with.
+  if (dynamic_cast<EPDC_Line_Breakpoint *>(breakpoint) != nullptr)
+    program->note_stop_in_inlined(nullptr);
+  else if (const Block_Record *call = inlined_call_of(breakpoint->entry()))
+    program->note_stop_in_inlined(call);
   if (!breakpoint->actions().empty()) {
     if (breakpoint == dmle_breakpoint_) {
       IString text;

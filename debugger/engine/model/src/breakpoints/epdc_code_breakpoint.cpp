@@ -80,17 +80,26 @@ EPDC_Code_Breakpoint::EPDC_Code_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
     return;
   }
   EPDC_Entry *entry = nullptr;
+  // The copies of the function inlined into others, each a breakpoint of its
+  // own after the first, as a debugger stops at each.
+  std::vector<EPDC_Entry *> copies;
   if (request_->entry_id != 0) {
     entry = model_->part_table()->find_entry(request_->entry_id);
   } else {
     std::vector<EPDC_Entry *> matches;
     model_->part_table()->find_entries(matches, request_->text_1, Breakpoint_Request::name_search);
+    model_->part_table()->find_inlined_copies(copies, request_->text_1,
+                                              Breakpoint_Request::name_search);
     if (matches.size() == 1)
       entry = matches.front();
     else if (matches.size() > 1)
       result_ = EPDC_RC_AMBIGUOUS;
+    else if (!copies.empty())
+      entry = copies.front();
     else if (deferral() == 0)
       result_ = EPDC_RC_NO_ENTRY;
+    if (entry != nullptr && (copies.empty() || entry != copies.front()))
+      copies.insert(copies.begin(), entry);
   }
   if (entry == nullptr)
     return;
@@ -112,6 +121,22 @@ EPDC_Code_Breakpoint::EPDC_Code_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
       request_->text_2 = where->module()->name();
   }
   settle(planted);
+  add_copies(copies);
+}
+
+void EPDC_Code_Breakpoint::add_copies(const std::vector<EPDC_Entry *> &copies) {
+  for (size_t i = 1; i < copies.size(); ++i) {
+    auto copy = std::make_unique<Copied_Request>(*request_);
+    copy->attributes &= ~uint16_t(Breakpoint_Request::module_qualified);
+    copy->entry_id = copies[i]->identifier();
+    copy->text_1 = copies[i]->name();
+    // This breakpoint joins the table after them, with the identifier it has.
+    auto made = std::make_unique<EPDC_Code_Breakpoint>(std::move(copy), identifier() + uint32_t(i),
+                                                       table(), model_, nullptr);
+    if (made->result() != 0)
+      continue;
+    table()->add_or_replace(std::move(made));
+  }
 }
 
 EPDC_Code_Breakpoint::~EPDC_Code_Breakpoint() {

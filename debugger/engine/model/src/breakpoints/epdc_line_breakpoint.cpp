@@ -1,6 +1,8 @@
 #include "model/breakpoints/epdc_line_breakpoint.hpp"
 
 #include "eval/evaluated_expression.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/scope_node.hpp"
 #include "host/cul_os_services.hpp"
 #include "idsl/location.hpp"
 #include "idsl/module_address.hpp"
@@ -20,14 +22,57 @@
 #include "model/views/node_source_facts.hpp"
 #include "program/code_event.hpp"
 #include "program/debuggee_program.hpp"
+#include "program/inlined_frames.hpp"
 #include "program/program_location.hpp"
 #include "program/program_process.hpp"
 #include "program/unit_debug_model.hpp"
 #include "program/unit_scope.hpp"
+#include "readers/debug_records.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
+
+// The inlined call whose code holds ADDRESS, innermost; null in a function's own code.
+const Block_Record *inlined_call_at(Unit_Scope &unit, const Module_Address &address) {
+  Evaluation_Context *context = unit.owner_lookup(address);
+  Scope_Node *scope = function_scope(context == nullptr ? nullptr : context->scope());
+  return is_inlined_scope(scope) ? static_cast<const Block_Record *>(scope->symbol()) : nullptr;
+}
+
+// Whether two blocks are pieces of one inlined call.
+bool same_call(const Block_Record &one, const Block_Record &other) {
+  return one.call_file == other.call_file && one.call_line == other.call_line &&
+         one.name != nullptr && other.name != nullptr && std::strcmp(one.name, other.name) == 0;
+}
+
+// A line of a function inlined in several places is a breakpoint in each copy, as a
+// debugger sets one there: the line's first address in every copy other than the ones
+// ADDRESSES are in.
+void add_inlined_copies(Program_Location &location, Address_List &addresses) {
+  Unit_Scope *unit = location.owner();
+  if (unit == nullptr || addresses.empty())
+    return;
+  std::vector<const Block_Record *> calls;
+  for (const std::unique_ptr<Module_Address> &address : addresses)
+    if (const Block_Record *call = inlined_call_at(*unit, *address))
+      calls.push_back(call);
+  if (calls.empty())
+    return;
+  Address_List candidates;
+  unit->line_addresses(candidates, location);
+  for (std::unique_ptr<Module_Address> &candidate : candidates) {
+    const Block_Record *call = inlined_call_at(*unit, *candidate);
+    if (call == nullptr || std::any_of(calls.begin(), calls.end(), [&](const Block_Record *seen) {
+          return same_call(*seen, *call);
+        }))
+      continue;
+    calls.push_back(call);
+    addresses.push_back(std::move(candidate));
+  }
+}
 
 // A copy of a request for one more breakpoint of a split line.
 class Split_Request : public Engine_Breakpoint_Request {
@@ -202,6 +247,7 @@ Trigger *EPDC_Line_Breakpoint::add_event(Program_Location &location, Program_Thr
   at = *single;
   Address_List one;
   one.push_back(std::move(single));
+  add_inlined_copies(location, one);
   Engine_Breakpoint_Request &r = *request();
   return program->add_code_event(one, nullptr, debuggee, thread, condition(), r.reserved_2,
                                  r.hit_from, r.hit_to, r.hit_every);

@@ -241,6 +241,14 @@ void EPDC_Part_Table::find_entries(std::vector<EPDC_Entry *> &out, const IString
     }
 }
 
+void EPDC_Part_Table::find_inlined_copies(std::vector<EPDC_Entry *> &out, const IString &name,
+                                          uint32_t case_flag) {
+  for (const auto &module : modules_)
+    for (EPDC_Part *part : module->parts())
+      if ((part->flags() & EPDC_Part::has_debug_info) != 0)
+        part->find_inlined_copies(out, name, case_flag);
+}
+
 EPDC_Entry *EPDC_Part_Table::find_entry(uint32_t identifier) {
   for (const auto &module : modules_)
     for (EPDC_Part *part : module->parts())

@@ -50,6 +50,7 @@ bool is_data(const void *record) {
   case symbol_frame_variable:
   case symbol_static_variable:
   case symbol_register_variable:
+  case symbol_placed_variable:
   case symbol_linked_variable:
   case symbol_offset_variable:
     return record != nullptr;

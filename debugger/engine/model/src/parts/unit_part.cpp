@@ -2,21 +2,27 @@
 
 #include "cul/cul_buffer.hpp"
 #include "epdc/session/engine_session.hpp"
+#include "eval/evaluation_context.hpp"
+#include "eval/scope_node.hpp"
 #include "host/cul_os_services.hpp"
 #include "idsl/module_address.hpp"
 #include "model/parts/epdc_part_table.hpp"
 #include "model/parts/module_code_service.hpp"
 #include "model/parts/part_rules.hpp"
 #include "model/parts/unit_module.hpp"
+#include "program/inlined_frames.hpp"
 #include "program/module_debug_model.hpp"
 #include "program/module_unit_table.hpp"
 #include "program/program_location.hpp"
 #include "program/source_file_node.hpp"
 #include "program/unit_debug_model.hpp"
+#include "program/unit_scope.hpp"
 #include "readers/debug_module.hpp"
+#include "readers/debug_records.hpp"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 // The function of an entry as the unit model gives it.
 class Unit_Part::Symbol_Function : public Entry_Function {
@@ -69,6 +75,94 @@ private:
   Unit_Part &part_;
   Symbol_Address &symbol_;
 };
+
+// A copy of a function inlined into the unit's code: its entry is the start
+// of the copy's code, where a debugger stops at a breakpoint on the function.
+class Unit_Part::Inlined_Copy : public Entry_Function {
+public:
+  Inlined_Copy(Unit_Part &part, const Block_Record &call, const IString &module_name)
+      : part_(part), call_(call), name_(call.name != nullptr ? call.name : ""),
+        start_(module_name, call.segment, Unsigned_Bits(call.offset)) {}
+
+  const IString &name() override { return name_; }
+  uint32_t size() override { return call_.length; }
+  bool debuggee_address(bool, uint32_t &address) override {
+    std::vector<uint32_t> found = part_.machine_of(start_);
+    if (found.size() != 1)
+      return false;
+    address = found.front();
+    return true;
+  }
+  bool source_place(bool, uint32_t &file, uint32_t &line) override {
+    Unit_Debug_Model *unit = part_.debug_module();
+    if (unit == nullptr)
+      return false;
+    Location_List found;
+    unit->locations_at(found, start_);
+    if (found.size() != 1)
+      return false;
+    file = part_.file_number_of_node(found.front()->source());
+    line = found.front()->line();
+    return true;
+  }
+  const Block_Record &call() const { return call_; }
+
+private:
+  Unit_Part &part_;
+  const Block_Record &call_;
+  IString name_;
+  Module_Address start_;
+};
+
+const Block_Record *inlined_call_of(EPDC_Entry *entry) {
+  auto *function = dynamic_cast<Function_Entry *>(entry);
+  auto *copy = function == nullptr ? nullptr
+                                   : dynamic_cast<Unit_Part::Inlined_Copy *>(&function->function());
+  return copy == nullptr ? nullptr : &copy->call();
+}
+
+void Unit_Part::make_inlined_copies() {
+  if (inlined_copies_made_)
+    return;
+  inlined_copies_made_ = true;
+  Unit_Debug_Model *unit = debug_module();
+  Evaluation_Context *top = unit == nullptr ? nullptr : unit->machine()->default_context();
+  Scope_Node *root = top == nullptr ? nullptr : top->scope();
+  if (root == nullptr)
+    return;
+  uint32_t scratch = 0;
+  uint32_t &counter = table_ != nullptr ? table_->entry_counter() : scratch;
+  // The pieces of one call's code are blocks one after the other: the first is its start.
+  const Block_Record *last = nullptr;
+  Scope_Node *end = root->next_sibling();
+  for (Scope_Node *scope = root; scope != nullptr && scope != end; scope = scope->next_in_tree()) {
+    const void *record = scope->symbol();
+    if (!is_inlined_call(record))
+      continue;
+    const auto *call = static_cast<const Block_Record *>(record);
+    const bool piece = last != nullptr && call->call_line == last->call_line &&
+                       call->call_file == last->call_file && call->name != nullptr &&
+                       last->name != nullptr && std::strcmp(call->name, last->name) == 0 &&
+                       scope->parent() != nullptr && scope->previous_sibling() != nullptr &&
+                       scope->previous_sibling()->symbol() == last;
+    last = call;
+    if (piece)
+      continue;
+    inlined_copies_.push_back(std::make_unique<Function_Entry>(
+        ++counter, std::make_unique<Inlined_Copy>(*this, *call, module_->name()), this, *this));
+  }
+}
+
+void Unit_Part::find_inlined_copies(std::vector<EPDC_Entry *> &out, const IString &name,
+                                    uint32_t case_flag) {
+  load();
+  make_inlined_copies();
+  for (const std::unique_ptr<Function_Entry> &copy : inlined_copies_) {
+    const IString &called = copy->name();
+    if (case_flag == 0 ? called == name : IString::upperCase(called) == IString::upperCase(name))
+      out.push_back(copy.get());
+  }
+}
 
 Unit_Part::Unit_Part(Debug_Module *unit, Unit_Module *module, uint32_t identifier,
                      EPDC_Part_Table *table)
@@ -285,7 +379,14 @@ bool Unit_Part::has_entry(const IString &name, uint32_t case_flag) {
   return !found.empty();
 }
 
-EPDC_Entry *Unit_Part::entry_by_id(uint32_t identifier) { return entries_.by_id(identifier); }
+EPDC_Entry *Unit_Part::entry_by_id(uint32_t identifier) {
+  if (EPDC_Entry *entry = entries_.by_id(identifier))
+    return entry;
+  for (const std::unique_ptr<Function_Entry> &copy : inlined_copies_)
+    if (copy->identifier() == identifier)
+      return copy.get();
+  return nullptr;
+}
 
 EPDC_Entry *Unit_Part::located_entry(uint32_t key) { return entries_.by_id(key); }
 

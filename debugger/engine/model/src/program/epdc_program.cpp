@@ -340,8 +340,15 @@ void EPDC_Program::stop_in_place(EPDC_Thread *thread) {
   stopped(IString(), 0);
 }
 
+void EPDC_Program::note_stop_in_inlined(const Block_Record *call) {
+  inlined_stop_noted_ = true;
+  inlined_stops_.push_back(call);
+}
+
 void EPDC_Program::update_thread_location(EPDC_Thread *thread) {
   Program_Thread *controller = thread->controller();
+  if (inlined_stop_noted_ && thread == current_thread_)
+    controller->show_inlined_down_to(inlined_stops_);
   Location_Record &record = thread->location();
   location_of_address(record, controller->current_address(), thread);
   // Stopped where inlined calls begin that it has not entered, the thread
@@ -553,6 +560,8 @@ void EPDC_Program::stopped(const IString &text, uint8_t event_kind) {
     if (stop_reason_ != 10)
       note_thread_change(thread);
   }
+  inlined_stops_.clear();
+  inlined_stop_noted_ = false;
   model_->part_table()->apply_module_changes();
 
   if (thread_views_refresh_ != 0 && collecting_) {

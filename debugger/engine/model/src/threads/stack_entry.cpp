@@ -1,6 +1,10 @@
 #include "model/threads/stack_entry.hpp"
 
 #include "idsl/location.hpp"
+#include "idsl/module.hpp"
+#include "idsl/section.hpp"
+#include "images/image_file.hpp"
+#include "images/module_image.hpp"
 #include "model/parts/epdc_part.hpp"
 #include "model/parts/epdc_part_table.hpp"
 #include "model/program/epdc_model.hpp"
@@ -33,8 +37,23 @@ const IString *Stack_Entry::function_name() {
       inlined_name_ = IString(shown_.inlined->name != nullptr ? shown_.inlined->name : "?");
     return &inlined_name_;
   }
-  EPDC_Entry *entry = function();
-  return entry != nullptr ? &entry->shown_name() : nullptr;
+  if (EPDC_Entry *entry = function())
+    return &entry->shown_name();
+  if (!symbol_looked_up_) {
+    symbol_looked_up_ = true;
+    const Location *code = frame_.code_address();
+    Section *section = code == nullptr ? nullptr : const_cast<Location *>(code)->section();
+    Module *module = section == nullptr ? nullptr : section->module();
+    Image_File *file = module == nullptr ? nullptr : module->image();
+    Module_Image *image = file == nullptr ? nullptr : file->module_image();
+    const Code_Symbol *symbol = image == nullptr
+                                    ? nullptr
+                                    : image->program_tables().code_symbols().symbol_at(
+                                          code->address().low_word() - module->link_distance());
+    if (symbol != nullptr)
+      symbol_name_ = IString(shown_symbol_name(symbol->name).c_str());
+  }
+  return symbol_name_.isEmpty() ? nullptr : &symbol_name_;
 }
 
 IString &Stack_Entry::name_of(IString &text) {

@@ -3,6 +3,8 @@
 // and dropped when the thread or its process changes.
 #pragma once
 
+#include "program/stack_frame.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,7 +14,6 @@ class Evaluation_Context;
 class Program_Process;
 class Program_Thread;
 class Scope_Node;
-class Stack_Frame;
 
 // One call-stack item: the context of the scope holding the frame's code (null
 // when none does) and the frame's first address and frame base.
@@ -20,6 +21,12 @@ struct Call_Stack_Entry {
   std::unique_ptr<Evaluation_Context> context;
   uint32_t first_address = 0;
   uint32_t frame_base = 0;
+  // The stack frame the entry shows (the entries of the inlined calls in a
+  // frame show that frame too), 0 the innermost, and its registers.
+  uint32_t frame_index = 0;
+  Frame_Registers registers;
+  // The values of variables read in the frame, kept as long as the entry.
+  std::vector<std::vector<uint8_t>> values;
 };
 
 // What the cache asks of the debuggee and the program model.

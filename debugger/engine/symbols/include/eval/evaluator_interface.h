@@ -130,6 +130,18 @@ typedef struct DbgObjectLocation {
   uint32_t value;
 } DbgObjectLocation;
 
+/* Where a variable whose place depends on where its function runs (symbol
+   kind 31) is, in the frame that holds it: not available here (class 0), in
+   storage at ADDRESS (1), in the register REG (2), or the LENGTH bytes at
+   VALUE (3), which stay as long as the stop. */
+typedef struct DbgVariablePlace {
+  uint16_t value_class;
+  uint32_t address;
+  const void *reg;
+  uint32_t length;
+  const unsigned char *value;
+} DbgVariablePlace;
+
 /* The engine's service routines; every one answers a 16-bit code. */
 typedef struct DbgExprServiceTable {
   uint16_t (*DbgExprGetTypeEntry)(DbgContext context, DbgTypeId type, const void **record);
@@ -182,6 +194,10 @@ typedef struct DbgExprServiceTable {
   uint16_t (*DbgExprGetModuleBase)(DbgContext context, uint32_t *base);
   uint16_t (*DbgExprSearchSymbolByAddress)(DbgContext context, uint32_t key1, uint32_t key2,
                                            uint32_t kind_mask, const void **record);
+  /* The place of the variable RECORD, of SIZE bytes, found in CONTEXT, in
+     the frame of the context's call stack that holds it. */
+  uint16_t (*DbgExprLocateVariable)(DbgContext context, const void *record, uint32_t size,
+                                    DbgVariablePlace *place);
 } DbgExprServiceTable;
 
 /* The block handed to DbgInitialize: the routines, then the engine's five

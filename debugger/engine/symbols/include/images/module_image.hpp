@@ -4,6 +4,7 @@
 
 #include "images/executable_image.hpp"
 #include "readers/codeview_globals.hpp"
+#include "readers/program_tables.hpp"
 
 #include <array>
 #include <memory>
@@ -36,6 +37,12 @@ public:
   // 0 without debug data; bit 31 set addresses the companion file.
   uint32_t debug_base() const { return debug_base_; }
   CodeView_Globals *codeview_globals() const { return globals_.get(); }
+  // The twin's tables of the program as a whole (its call frames, its
+  // functions' names); empty ones when the debug data has none.
+  Program_Tables &program_tables() {
+    debug_units();
+    return program_tables_;
+  }
   uint32_t image_base() const { return image_base_; }
 
 private:
@@ -67,4 +74,5 @@ private:
   uint32_t debug_directory_rva_ = 0;
   uint32_t debug_directory_size_ = 0;
   std::unique_ptr<CodeView_Globals> globals_;
+  Program_Tables program_tables_;
 };

@@ -2,6 +2,8 @@
 // uses it: stepping, its position and the source location of an address.
 #pragma once
 
+#include "program/unit_scope.hpp"
+
 #include "cul/unsigned_bits.hpp"
 #include "idsl/thread_listeners.hpp"
 #include "program/inlined_frames.hpp"
@@ -162,6 +164,10 @@ public:
   uint32_t hidden_inlined();
   // Enters the outermost of them without running; false when there is none.
   bool enter_inlined();
+  // A breakpoint stopped the thread: of the inlined calls beginning where it
+  // stands, those inside the first of CALLS (a null call: a breakpoint on a
+  // line, which shows them all) are not entered yet, the others are.
+  void show_inlined_down_to(const std::vector<const Block_Record *> &calls);
   // The frames shown for stack frame INDEX, whose code address is CODE: the
   // code of each inlined call around it, then the function's own; in the
   // innermost stack frame without the calls not entered yet. One frame of no
@@ -177,6 +183,15 @@ public:
 
 private:
   int step_from_location(const Program_Location &location, uint8_t kind);
+  // The line-table row of the code at the address in a unit whose every row
+  // the reader has (optimised code); false elsewhere.
+  bool row_span_at(const Unsigned_Bits &address, Unit_Scope::Row_Span &out);
+  // Runs the thread in the code of the row at the current address, as a
+  // debugger steps optimised code; false when there is none.
+  bool step_in_row(uint8_t kind);
+  // A line step's rules by the rows of the line table; 1 when the thread
+  // runs on, 0 when the step ends here.
+  uint32_t continue_step_by_rows();
   void step_here(uint8_t kind);
   // Notes a line step from the location in the mode, or none, for continue_step.
   void begin_line_step(const Program_Location *location, uint8_t mode);
@@ -201,6 +216,10 @@ private:
     uint32_t depth = 0;
     // The inlined calls holding the code the step started in that the thread had entered.
     uint32_t inlined_depth = 0;
+    // Stepped row by row of the line table (optimised code): the line is the
+    // one a debugger stands at, which rows that begin no statement do not
+    // change.
+    bool by_rows = false;
   } line_step_;
   Program_Process *process_;
   uint32_t hidden_inlined_ = 0;

@@ -78,6 +78,17 @@ public:
   virtual void ranges_of_scopes(Range_List &out, const Source_Position &position);
   virtual void ranges_of_location(Range_List &out, const Program_Location &location);
   virtual void locations_at(Location_List &out, const Module_Address &address);
+  // The line-table row that holds the address, as a debugger steps by it in
+  // optimised code: its source and line (none between sequences), its code
+  // and whether it begins a statement; false where the unit's reader has
+  // only the rows that begin statements.
+  struct Row_Span {
+    Source_File_Node *source = nullptr;
+    uint32_t line = 0;
+    std::unique_ptr<Module_Range> code;
+    bool statement = false;
+  };
+  bool row_span_at(const Module_Address &address, Row_Span &out);
   // The evaluation context at the address; null without a context source.
   virtual Evaluation_Context *owner_lookup(const Module_Address &address);
   // The first item with the key, searched as the support's tree is walked.

@@ -35,6 +35,8 @@ public:
   File_Region *symbols_region() const { return symbols_region_.get(); }
   File_Region *types_region() const { return types_region_.get(); }
   File_Region *lines_region() const { return lines_region_.get(); }
+  // The twin's table of every line row (its own record), or null.
+  File_Region *line_rows_region() const { return line_rows_region_.get(); }
 
   // Filled by the image from the unit's module record and subsections.
   void set_kind(uint8_t kind, uint16_t version) {
@@ -51,6 +53,9 @@ public:
   }
   void set_types_region(std::unique_ptr<File_Region> region) { types_region_ = std::move(region); }
   void set_lines_region(std::unique_ptr<File_Region> region) { lines_region_ = std::move(region); }
+  void set_line_rows_region(std::unique_ptr<File_Region> region) {
+    line_rows_region_ = std::move(region);
+  }
 
 private:
   static bool counts(const File_Region *region) {
@@ -75,4 +80,5 @@ private:
   std::unique_ptr<File_Region> symbols_region_;
   std::unique_ptr<File_Region> types_region_;
   std::unique_ptr<File_Region> lines_region_;
+  std::unique_ptr<File_Region> line_rows_region_;
 };

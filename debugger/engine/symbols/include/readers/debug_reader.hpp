@@ -27,6 +27,16 @@ struct Section_Address {
   uint32_t offset = 0;
 };
 
+// The code of one row of a line table, as a debugger steps by it: from the
+// row's address up to the next row's, and whether the row begins a
+// statement. A row of no line (code between sequences) has no record.
+struct Line_Span {
+  const Line_Record *record = nullptr;
+  uint32_t start = 0; // offsets in the row's section
+  uint32_t end = 0;
+  bool statement = false;
+};
+
 class Debug_Reader {
 public:
   explicit Debug_Reader(const Language_Handler_List *handlers);
@@ -55,6 +65,14 @@ public:
   virtual void address_code_ranges(std::vector<std::unique_ptr<Code_Range>> &out,
                                    const Section_Address &address);
   virtual void address_lines(CUL_Pointer_List<Line_Record> &out, const Section_Address &address);
+  // The span of the row that holds the address where the reader has every
+  // row of the line table (optimised code); false where it has only the
+  // rows that begin statements, whose lines are stepped by.
+  virtual bool line_span_at(const Section_Address &address, Line_Span &out) {
+    (void)address;
+    (void)out;
+    return false;
+  }
   // 1 when the address lies in the prologue of a top-level procedure; the
   // output holds the last candidate looked at.
   virtual uint32_t prologue_range(Code_Range &out, const Section_Address &address);

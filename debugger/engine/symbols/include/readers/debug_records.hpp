@@ -122,6 +122,8 @@ enum Debug_Symbol_Kind : uint32_t {
   symbol_procedure_2 = 29,
   // A namespace a C++ unit's names are in (the twin's own record).
   symbol_namespace = 30,
+  symbol_placed_variable = 31,
+  symbol_call_site = 32,
 };
 
 // Kind 0.
@@ -233,6 +235,28 @@ struct Chained_Block_Record {
   uint32_t reserved = 0;
   uint32_t start = 0;         // the first line of the block
   const void *next = nullptr; // the next record of the chain
+};
+
+// Kind 31: a variable whose place depends on where its function runs (the
+// twin's placed-variable record): the frame base and the places, as the
+// record holds them, a copy kept by the reader.
+struct Placed_Variable_Record {
+  uint32_t kind = symbol_placed_variable;
+  const char *name = nullptr;
+  Type_Ref type;
+  const uint8_t *places = nullptr;
+  uint32_t places_length = 0;
+};
+
+// Kind 32: a call made from the scope that holds the record (the twin's
+// call-site record), with its return address; the rest as the record holds it.
+struct Call_Site_Record {
+  uint32_t kind = symbol_call_site;
+  const char *name = nullptr; // none: the text after the kind, as every record keeps
+  uint32_t segment = 0;
+  uint32_t offset = 0; // the return address
+  const uint8_t *data = nullptr;
+  uint32_t length = 0;
 };
 
 // Kind 23.

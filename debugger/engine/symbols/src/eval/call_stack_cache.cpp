@@ -67,6 +67,16 @@ void Thread_Call_Stack::add_frames(const Stack_Frame &frame, uint32_t index) {
       entry->context = source_->context_around(*thread_, *innermost, level.scope);
     entry->first_address = first;
     entry->frame_base = base;
+    entry->frame_index = index;
+    entry->registers = frame.registers();
+    if (!entry->registers.unwound) {
+      // A frame of the chain of saved frame pointers: what the chain tells.
+      entry->registers.set(5, first);
+      entry->registers.set(Frame_Registers::esp, base);
+      const Location *at = index == 0 ? frame.code_address() : frame.location_address();
+      if (at != nullptr)
+        entry->registers.set(Frame_Registers::eip, at->address().low_word());
+    }
     entries_.push_back(std::move(entry));
   }
 }

@@ -205,6 +205,7 @@ Evaluator_Services::Evaluator_Services(Evaluator_Manager *manager, void *program
   r.DbgExprGetBlockEntry = get_block_entry;
   r.DbgExprGetModuleBase = get_module_base;
   r.DbgExprSearchSymbolByAddress = search_symbol_by_address;
+  r.DbgExprLocateVariable = locate_variable;
   Services_Listeners &held = listeners();
   block_.listeners[0] = &held.thread_dropper;
   block_.listeners[1] = &held.process_dropper;

@@ -151,8 +151,6 @@ uint16_t get_block_entry(DbgContext context, const void *function, DbgContext *s
   return done;
 }
 
-namespace {
-
 // The frame a context's entries are counted from: the one the front end went
 // to last, for a context in that frame's function, as that frame is then the
 // current one; the innermost for any other.
@@ -167,8 +165,6 @@ uint32_t first_frame(DbgContext context, Program_Thread &thread) {
   Scope_Node *function = function_scope(entry->context->scope());
   return function != nullptr && function == function_scope(scope_of(context)) ? selected : 0;
 }
-
-} // namespace
 
 uint16_t get_call_stack_count(DbgContext context, uint16_t *count) {
   Program_Thread *thread = context == nullptr ? nullptr : context->thread_object();

@@ -8,6 +8,7 @@
 
 class Address_Space;
 class Evaluator_Manager;
+class Program_Thread;
 class Reader_Type_Table;
 class Scope_Node;
 class Thread;
@@ -86,5 +87,10 @@ uint16_t get_block_entry(DbgContext context, const void *function, DbgContext *s
 uint16_t get_module_base(DbgContext context, uint32_t *base);
 uint16_t search_symbol_by_address(DbgContext context, uint32_t key1, uint32_t key2,
                                   uint32_t kind_mask, const void **record);
+uint16_t locate_variable(DbgContext context, const void *record, uint32_t size,
+                         DbgVariablePlace *place);
+
+// The entry of the thread's call stack the context's entries are counted from.
+uint32_t first_frame(DbgContext context, Program_Thread &thread);
 
 } // namespace services

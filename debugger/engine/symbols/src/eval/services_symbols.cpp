@@ -44,6 +44,9 @@ uint32_t kind_bits(uint32_t kind) {
     return 0x20;
   case 6:
     return 0x40;
+  case 31:
+    // Frame or register variable as the stop has it.
+    return 0x8 | 0x40;
   case 7:
     return 0x80;
   case 9:

@@ -52,6 +52,11 @@ public:
   uint32_t publics(CUL_Pointer_List<Entry_Record> &out, const Section_List &sections) override;
   CUL_Pointer_List<Line_Record> &line_records() override;
   CUL_Pointer_List<Segment_Range> &address_ranges() override;
+  // The line of the address as a debugger finds it: from every row of the
+  // line table where the twin gives them (optimised code), else from the
+  // rows that begin statements.
+  void address_lines(CUL_Pointer_List<Line_Record> &out, const Section_Address &address) override;
+  bool line_span_at(const Section_Address &address, Line_Span &out) override;
 
   uint16_t level() const { return level_; }
   // Reads a procedure-like record's fields after its code; true when the
@@ -163,4 +168,18 @@ private:
   uint32_t qualify_depth_ = 0;
   // Records named by position, and the nodes that name them, until the next linking pass.
   std::vector<std::pair<uint32_t, Reader_Symbol_Node *>> pending_;
+
+  // Every row of the line table, by section and offset, read on first use.
+  struct Line_Row {
+    Line_Record record; // line 0: the end of a sequence
+    uint32_t section = 0;
+    bool statement = false;
+  };
+  void read_line_rows();
+  // The row a debugger takes for the address: the last at the greatest
+  // address not above it, or the one before it at that address that begins
+  // a statement when the last does not; end when none holds the address.
+  std::vector<Line_Row>::const_iterator row_at(const Section_Address &address);
+  std::vector<Line_Row> line_rows_;
+  bool line_rows_read_ = false;
 };

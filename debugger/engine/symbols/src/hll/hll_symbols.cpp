@@ -235,6 +235,29 @@ Reader_Symbol_Node *HLL_Reader::build_symbol(uint8_t code, HLL_Cursor &cursor, u
     r.register_name = register_name(number);
     return accepted() ? make_node(r, position, false) : nullptr;
   }
+  case dbgtwin::records::placed_variable: {
+    Placed_Variable_Record r;
+    f.type_index(cursor, HLL_Index_Form::symbol, index);
+    r.type = type_ref(index);
+    f.name(cursor, 1, r.name);
+    // The frame base and the places stay as they are, read when the variable is.
+    if (r.name == nullptr || cursor.position > cursor.end)
+      return nullptr;
+    r.places_length = cursor.end - cursor.position;
+    r.places = reinterpret_cast<const uint8_t *>(
+        pool_.copy(cursor.bytes + cursor.position, r.places_length));
+    return make_node(r, position, false);
+  }
+  case dbgtwin::records::call_site: {
+    Call_Site_Record r;
+    read_address(cursor, segment, r.segment, r.offset);
+    if (cursor.position > cursor.end)
+      return nullptr;
+    r.length = cursor.end - cursor.position;
+    r.data =
+        reinterpret_cast<const uint8_t *>(pool_.copy(cursor.bytes + cursor.position, r.length));
+    return make_node(r, position, false);
+  }
   case 0x0E: {
     Constant_Record r;
     f.type_index(cursor, HLL_Index_Form::symbol, index);

@@ -58,6 +58,8 @@ Program_Thread::~Program_Thread() {
 }
 
 int Program_Thread::step_from_location(const Program_Location &location, uint8_t kind) {
+  if (line_step_.active && line_step_.by_rows)
+    return step_in_row(kind) ? 1 : 0;
   Range_List module_ranges;
   if (module_cache_ != nullptr)
     module_cache_->location_code_ranges(module_ranges, location);
@@ -307,6 +309,77 @@ void Program_Thread::begin_line_step(const Program_Location *location, uint8_t m
       line_step_.source = file;
       line_step_.line = here.calling->call_line;
     }
+  Unit_Scope::Row_Span span;
+  line_step_.by_rows = row_span_at(thread_->current_pc(), span);
+}
+
+bool Program_Thread::row_span_at(const Unsigned_Bits &address, Unit_Scope::Row_Span &out) {
+  if (thread_ == nullptr || thread_->process() == nullptr || process_ == nullptr)
+    return false;
+  std::unique_ptr<Address_Location> at =
+      thread_->process()->address_space()->make_location(address);
+  std::vector<Module_Address> forms;
+  process_->to_module_address(forms, address);
+  Module_Debug_Model *module = at != nullptr ? module_for(*at) : nullptr;
+  Unit_Debug_Model *unit =
+      forms.empty() || module == nullptr ? nullptr : module->unit_at(forms.front());
+  return unit != nullptr && unit->machine()->row_span_at(forms.front(), out);
+}
+
+bool Program_Thread::step_in_row(uint8_t kind) {
+  Unit_Scope::Row_Span span;
+  if (!row_span_at(thread_->current_pc(), span) || span.code == nullptr)
+    return false;
+  std::vector<std::unique_ptr<Location_Range>> machine_ranges;
+  process_->to_machine_ranges(machine_ranges, *span.code);
+  if (machine_ranges.empty())
+    return false;
+  thread_->run_in_ranges(views(machine_ranges), kind, 0);
+  return true;
+}
+
+// Where a debugger's step through optimised code stops: at the start of a row
+// of another line that begins a statement, or in a function the step went
+// into. In the middle of a row (a return into the caller's line, a jump into
+// a loop's) the step takes that row's line as the one it stands in and runs
+// on; at the start of a row of another line that begins no statement it runs
+// on in the line it had.
+uint32_t Program_Thread::continue_step_by_rows() {
+  const Unsigned_Bits pc = thread_->current_pc();
+  Unit_Scope::Row_Span span;
+  std::vector<Module_Address> forms;
+  process_->to_module_address(forms, pc);
+  if (forms.empty() || !row_span_at(pc, span) || span.source == nullptr || span.code == nullptr) {
+    line_step_ = Line_Step();
+    return 0;
+  }
+  const uint32_t depth = thread_->frame_count();
+  if (depth > line_step_.depth) {
+    line_step_ = Line_Step();
+    return 0;
+  }
+  bool refresh = true;
+  const bool at_start = span.code->offset() == forms.front().offset();
+  if (at_start && (span.source != line_step_.source || span.line != line_step_.line)) {
+    if (span.statement) {
+      line_step_ = Line_Step();
+      return 0;
+    }
+    if (depth == line_step_.depth)
+      refresh = false;
+    else
+      span.line = 0; // another frame: no line of it counts as the one stood in
+  }
+  if (refresh) {
+    line_step_.source = span.source;
+    line_step_.line = span.line;
+    line_step_.depth = depth;
+  }
+  if (!step_in_row(line_step_.mode)) {
+    line_step_ = Line_Step();
+    return 0;
+  }
+  return 1;
 }
 
 bool Program_Thread::run_through(const Inlined_Frame &frame, uint8_t mode) {
@@ -392,6 +465,8 @@ uint32_t Program_Thread::continue_step() {
       line_step_ = Line_Step();
     return uint32_t(inlined);
   }
+  if (line_step_.by_rows)
+    return continue_step_by_rows();
   // The start of another line ends the step, and so does the start of a
   // line in a function the step went into. Inside a line (a return into the
   // middle of the caller's line, a jump into the middle of a loop's line),
@@ -463,6 +538,11 @@ uint16_t Program_Thread::step_with_word(uint32_t word) {
     return thread_->step_return(word);
   if (index == 0 && shown_frame(word - 1, inner_index, code, leaving) && run_through(leaving, 3))
     return 0;
+  // A function that ended in a jump to its callee is never returned to: the
+  // step goes back to the frame that called it.
+  Stack_Frame stack;
+  while (index != 0 && thread_->get_frame(stack, index) == 0 && stack.registers().tail_call)
+    ++index;
   return thread_->step_return(index == 0 ? word : index);
 }
 
@@ -569,6 +649,31 @@ bool Program_Thread::shown_frame(uint32_t shown, uint32_t &index, Unsigned_Bits 
     shown -= uint32_t(frames.size());
   }
   return false;
+}
+
+void Program_Thread::show_inlined_down_to(const std::vector<const Block_Record *> &calls) {
+  if (thread_ == nullptr || process_ == nullptr)
+    return;
+  const Unsigned_Bits pc = thread_->current_pc();
+  std::vector<Module_Address> forms;
+  process_->to_module_address(forms, pc);
+  if (forms.empty())
+    return;
+  const std::vector<Inlined_Frame> frames = inlined_frames(scope_at(pc));
+  const uint32_t beginning = inlined_calls_beginning_at(frames, forms.front().section(),
+                                                        forms.front().offset().low_word());
+  uint32_t hidden = 0;
+  for (; hidden < beginning; ++hidden) {
+    const Block_Record *call = frames[hidden].inlined;
+    if (std::find(calls.begin(), calls.end(), nullptr) != calls.end() ||
+        std::find(calls.begin(), calls.end(), call) != calls.end())
+      break;
+  }
+  // Only a breakpoint of a call or a line changes what a stop shows.
+  if (hidden == beginning && std::find(calls.begin(), calls.end(), nullptr) == calls.end())
+    return;
+  hidden_inlined_ = hidden;
+  hidden_known_ = true;
 }
 
 bool Program_Thread::enter_inlined() {

@@ -248,6 +248,22 @@ void Unit_Scope::locations_at(Location_List &out, const Module_Address &address)
   }
 }
 
+bool Unit_Scope::row_span_at(const Module_Address &address, Row_Span &out) {
+  const Image_Section *section = owner_->find_section(address.section());
+  Debug_Reader *reader = unit_record();
+  Line_Span span;
+  if (section == nullptr || reader == nullptr ||
+      !reader->line_span_at({section, address.offset().low_word()}, span))
+    return false;
+  out.source = span.record == nullptr ? nullptr : node_for(span.record->source);
+  out.line = out.source == nullptr ? 0 : span.record->line;
+  out.statement = span.statement;
+  out.code = std::make_unique<Module_Range>(owner_->module_name(), address.section(),
+                                            Unsigned_Bits(span.start),
+                                            Unsigned_Bits(span.end - span.start));
+  return true;
+}
+
 Evaluation_Context *Unit_Scope::default_context() {
   Evaluation_Context_Source *source = owner_->context_source();
   return source == nullptr ? nullptr : source->unit_context(*this);

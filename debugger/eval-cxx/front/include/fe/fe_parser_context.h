@@ -2,6 +2,8 @@
 // is marked; and the type correspondence test.
 #pragma once
 
+#include <string>
+
 namespace orx::fe {
 
 class FeDecl;
@@ -19,6 +21,8 @@ struct FeParserContext {
   FeTokenList *tokens = nullptr;
   // Set while the middle operand of a conditional is read: `:` ends an expression.
   bool inConditional = false;
+  // The function an expression is read in, which `__FUNCTION__` names; empty outside one.
+  std::string functionName;
 };
 FeParserContext &feParserContext();
 

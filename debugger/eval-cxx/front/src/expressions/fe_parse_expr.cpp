@@ -322,6 +322,7 @@ FeExpr *parseLiteral(FeToken &t, const FeSrcPos &p) {
       spelling += (spelling.empty() ? "" : " ") + (s->spelling ? s->spelling : s->text());
     n->spelling = feTextLookup(spelling.data(), static_cast<int32_t>(spelling.size()), true)->text;
     FeJoinContext context;
+    context.function = feParserContext().functionName;
     n->text = feJoinStringLiterals(*feParserContext().tokens, context);
     markGenerated(n.get(), t);
     feAdvanceToken();

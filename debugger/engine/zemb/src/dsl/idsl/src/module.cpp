@@ -28,6 +28,11 @@ Module::~Module() {
     delete sections_.at(i);
 }
 
+uint32_t Module::link_distance() const {
+  Module_Image *symbols = image_ == nullptr ? nullptr : image_->module_image();
+  return symbols == nullptr ? 0 : load_base_ - symbols->image_base();
+}
+
 void Module::add_section(Section *section) {
   sections_.append(section);
   section->set_module(this);

@@ -30,6 +30,10 @@ public:
   virtual uint32_t is_nostep();
 
   Image_File *image() const { return image_; }
+  // How far the image lies from the addresses its link gave it (a
+  // position-independent program is loaded elsewhere): what the flat
+  // addresses of its debug data's program tables are moved by.
+  uint32_t link_distance() const;
   // 1 when one of the image's units has debug data; asked once.
   uint32_t has_debug_info();
   // Takes the section.

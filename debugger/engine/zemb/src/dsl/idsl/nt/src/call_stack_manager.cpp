@@ -1,18 +1,28 @@
-// The walk of a thread's i386 stack: the chain of saved frame pointers, or,
+// The walk of a thread's i386 stack: by the program's call-frame
+// information where its code has it, which restores each caller's registers
+// as its callee saved them; else the chain of saved frame pointers, or,
 // where the innermost function keeps no usable frame pointer, a search of
 // the stack for a return address after a call of that function.
 #include "nt/call_stack_manager.hpp"
 
+#include "cul/cul_buffer.hpp"
 #include "cul/cul_exception.hpp"
 #include "cul/unsigned_bits.hpp"
 #include "hsl/hsl_machine.hpp"
 #include "idsl/address_space.hpp"
+#include "idsl/module.hpp"
 #include "idsl/process.hpp"
 #include "idsl/section.hpp"
+#include "images/image_file.hpp"
+#include "images/module_image.hpp"
 #include "model/registers/intel_registers.hpp"
 #include "nt/nt_thread.hpp"
 #include "program/stack_frame.hpp"
 #include "readers/debug_reader.hpp"
+#include "readers/dwarf_expression.hpp"
+#include "readers/program_tables.hpp"
+
+#include <cstring>
 
 namespace {
 
@@ -24,6 +34,72 @@ constexpr uint32_t tib_stack_base = 4;
 constexpr uint32_t tib_stack_limit = 8;
 
 Address_Space *space_of(NT_Thread *thread) { return thread->process()->address_space(); }
+
+// The most frames a walk gives: a stack that loops would not end.
+constexpr uint32_t most_frames = 10000;
+// DWARF's i386 registers in the thread's numbering: EAX, ECX, EDX, EBX, ESP, EBP, ESI, EDI, EIP.
+constexpr uint32_t dwarf_registers[Frame_Registers::count] = {
+    reg_EAX, reg_ECX, reg_EDX, reg_EBX, reg_ESP, reg_EBP, reg_ESI, reg_EDI, reg_EIP};
+constexpr unsigned dwarf_ebp = 5;
+
+// The program tables of the image whose code holds ADDRESS, and how far the
+// image lies from its link's addresses, which the tables hold.
+struct Tables_Here {
+  Program_Tables *tables = nullptr;
+  uint32_t distance = 0;
+  // ADDRESS as the tables have it.
+  uint32_t linked(uint32_t address) const { return address - distance; }
+};
+
+Tables_Here tables_at(Address_Space *space, uint32_t address) {
+  Section *section = space->find_section(Unsigned_Bits(address));
+  Module *module = section == nullptr ? nullptr : section->module();
+  Image_File *file = module == nullptr ? nullptr : module->image();
+  Module_Image *image = file == nullptr ? nullptr : file->module_image();
+  if (image == nullptr)
+    return {};
+  return {&image->program_tables(), module->link_distance()};
+}
+
+// The row of the call-frame table that covers the code at ADDRESS; false when none does.
+bool call_frame_row(Address_Space *space, uint32_t address, Call_Frame_Row &row) {
+  const Tables_Here here = tables_at(space, address);
+  return here.tables != nullptr && here.tables->call_frames().row_at(here.linked(address), row);
+}
+
+// Whether the code at ADDRESS is the program's main function, as its symbol table names it.
+bool is_main(Address_Space *space, uint32_t address) {
+  const Tables_Here here = tables_at(space, address);
+  const Code_Symbol *function = here.tables == nullptr
+                                    ? nullptr
+                                    : here.tables->code_symbols().symbol_at(here.linked(address));
+  return function != nullptr && (function->name == "main" || function->name == "MAIN");
+}
+
+// The registers and memory a rule of the call-frame information reads: the
+// callee's.
+class Rule_Context : public Dwarf_Context {
+public:
+  Rule_Context(Address_Space *space, const Frame_Registers &registers)
+      : space_(space), registers_(registers) {}
+  bool read_memory(uint32_t address, uint32_t size, uint8_t *out) override {
+    CUL_Buffer bytes;
+    if (space_->read(bytes, Unsigned_Bits(address), size) != size)
+      return false;
+    std::memcpy(out, bytes.bytes(), size);
+    return true;
+  }
+  bool register_value(unsigned number, uint32_t &value) override {
+    if (!registers_.has(number))
+      return false;
+    value = registers_.value[number];
+    return true;
+  }
+
+private:
+  Address_Space *space_;
+  const Frame_Registers &registers_;
+};
 
 } // namespace
 
@@ -90,10 +166,170 @@ void Call_Stack_Manager::append_frame(uint32_t first, uint32_t code_address,
   frames_.push_back(std::move(frame));
 }
 
+bool Call_Stack_Manager::read_word(uint32_t address, uint32_t &word) {
+  CUL_Buffer bytes;
+  if (space_of(thread_)->read(bytes, Unsigned_Bits(address), 4) != 4)
+    return false;
+  std::memcpy(&word, bytes.bytes(), 4);
+  return true;
+}
+
+bool Call_Stack_Manager::walk_call_frames(uint32_t eip, uint32_t esp) {
+  Address_Space *space = space_of(thread_);
+  Call_Frame_Row row;
+  if (!call_frame_row(space, eip, row))
+    return false;
+  Frame_Registers registers;
+  registers.unwound = true;
+  for (unsigned number = 0; number < Frame_Registers::count; ++number)
+    registers.set(number, read_register(dwarf_registers[number], 49));
+  registers.set(Frame_Registers::esp, esp);
+  registers.set(Frame_Registers::eip, eip);
+  append_frame(registers.value[dwarf_ebp], eip, 0, esp);
+  frames_.back()->set_registers(registers);
+  // The code and location addresses and the frame base of the last frame appended.
+  uint32_t code = eip, location = 0, base = esp;
+  uint32_t pc = eip;
+  for (uint32_t depth = 1; depth < most_frames; ++depth) {
+    // An outer frame's code is the call it made, the instruction before its return address.
+    const uint32_t looked_up = depth == 1 ? pc : pc - 1;
+    Rule_Context context(space, registers);
+    Frame_Registers caller;
+    caller.unwound = true;
+    if (call_frame_row(space, looked_up, row)) {
+      uint32_t cfa = 0;
+      if (row.cfa_by_expression) {
+        if (!evaluate_value(row.cfa_expression, row.cfa_length, context, cfa))
+          break;
+      } else {
+        uint32_t base = 0;
+        if (!context.register_value(row.cfa_register, base))
+          break;
+        cfa = base + static_cast<uint32_t>(row.cfa_offset);
+      }
+      registers.cfa = cfa;
+      registers.cfa_known = true;
+      // A frame whose EBP points into no stack area of its own (code that
+      // keeps no frame pointer, or a prologue that has not yet set it up) has
+      // as first address where its frame pointer would point: the CFA less
+      // the return address and a saved EBP.
+      const bool frame_pointer = !row.cfa_by_expression && row.cfa_register == dwarf_ebp;
+      const uint32_t ebp = registers.value[dwarf_ebp];
+      if (!frame_pointer && !(registers.has(dwarf_ebp) && ebp >= base && ebp < cfa)) {
+        const uint32_t first = cfa - 8;
+        frames_.back()->set(space, Unsigned_Bits(first), Unsigned_Bits(code),
+                            Unsigned_Bits(location), Unsigned_Bits(base),
+                            first >= base ? first - base : 0, 1);
+      }
+      frames_.back()->set_registers(registers);
+      for (unsigned number = 0; number < Frame_Registers::count; ++number) {
+        const Call_Frame_Rule &rule = row.rules[number];
+        uint32_t value = 0;
+        switch (rule.kind) {
+        case Call_Frame_Rule::undefined:
+          continue;
+        case Call_Frame_Rule::same_value:
+          if (!registers.has(number) || number == Frame_Registers::eip)
+            continue;
+          value = registers.value[number];
+          break;
+        case Call_Frame_Rule::at_cfa:
+          if (!read_word(cfa + static_cast<uint32_t>(rule.offset), value))
+            continue;
+          break;
+        case Call_Frame_Rule::value_cfa:
+          value = cfa + static_cast<uint32_t>(rule.offset);
+          break;
+        case Call_Frame_Rule::in_register:
+          if (!context.register_value(rule.reg, value))
+            continue;
+          break;
+        case Call_Frame_Rule::at_expression:
+        case Call_Frame_Rule::value_expression: {
+          uint32_t computed = 0;
+          if (!evaluate_value(rule.expression, rule.length, context, computed, {cfa}))
+            continue;
+          if (rule.kind == Call_Frame_Rule::value_expression)
+            value = computed;
+          else if (!read_word(computed, value))
+            continue;
+          break;
+        }
+        }
+        caller.set(number, value);
+      }
+      caller.set(Frame_Registers::esp, cfa);
+    } else {
+      // Code without call-frame information: a frame of saved frame pointers, as its
+      // prologue would have made it.
+      const uint32_t ebp = registers.value[dwarf_ebp];
+      uint32_t saved = 0, return_address = 0;
+      if (!registers.has(dwarf_ebp) || ebp == 0 || ebp < registers.value[Frame_Registers::esp] ||
+          !read_word(ebp, saved) || !read_word(ebp + 4, return_address))
+        break;
+      caller = registers;
+      caller.set(dwarf_ebp, saved);
+      caller.set(Frame_Registers::esp, ebp + 8);
+      caller.set(Frame_Registers::eip, return_address);
+      registers.cfa = ebp + 8;
+      registers.cfa_known = true;
+      frames_.back()->set_registers(registers);
+    }
+    // The stack ends at the program's main, as a debugger lists it (the C
+    // library's start-up code that called it is not the program's); main's
+    // frame keeps its CFA.
+    if (is_main(space, looked_up))
+      break;
+    // The outermost frame's return address is undefined; a caller whose stack
+    // does not lie above its callee's is none.
+    if (!caller.has(Frame_Registers::eip) || caller.value[Frame_Registers::eip] == 0 ||
+        caller.value[Frame_Registers::esp] <= registers.value[Frame_Registers::esp])
+      break;
+    const uint32_t return_address = caller.value[Frame_Registers::eip];
+    Section *section = space->find_section(Unsigned_Bits(return_address));
+    if (section == nullptr || section->is_code() == 0)
+      break;
+    // Functions that ended in a jump to the one below left frames of no
+    // return address of their own: they stand at their jumps, with their
+    // caller's registers.
+    if (const Tables_Here here = tables_at(space, looked_up); here.tables != nullptr) {
+      const Code_Symbol *function = here.tables->code_symbols().symbol_at(here.linked(looked_up));
+      if (function != nullptr)
+        for (const Call_Target *tail : here.tables->call_targets().tail_chain(
+                 here.linked(return_address), function->address)) {
+          const uint32_t jump_return = tail->return_address + here.distance;
+          Frame_Registers jumped = caller;
+          jumped.set(Frame_Registers::eip, jump_return);
+          jumped.set(Frame_Registers::esp, registers.cfa - 4);
+          jumped.cfa = registers.cfa;
+          jumped.cfa_known = registers.cfa_known;
+          jumped.tail_call = true;
+          // It keeps no stack area of its own.
+          append_frame(registers.cfa - 4, jump_return - 1, jump_return, registers.cfa - 4);
+          frames_.back()->set_registers(jumped);
+        }
+    }
+    uint32_t call_site = 0;
+    if (readers_.front()->call_site_before(return_address, call_site) != 1)
+      call_site = return_address - 1;
+    append_frame(caller.has(dwarf_ebp) ? caller.value[dwarf_ebp] : 0, call_site, return_address,
+                 caller.value[Frame_Registers::esp]);
+    frames_.back()->set_registers(caller);
+    code = call_site;
+    location = return_address;
+    base = caller.value[Frame_Registers::esp];
+    registers = caller;
+    pc = return_address;
+  }
+  return true;
+}
+
 void Call_Stack_Manager::walk() {
   const uint32_t ebp = frame_pointer();
   const uint32_t esp = stack_base() + stack_pointer();
   const uint32_t eip = code_base() + instruction_pointer();
+  if (walk_call_frames(eip, esp))
+    return;
   if (ebp == 0) {
     // The outermost chain ends with EBP 0 (the program's start clears it), so
     // a function at its first instructions, before its prologue sets EBP up,

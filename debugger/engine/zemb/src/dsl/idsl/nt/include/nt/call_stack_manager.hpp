@@ -47,6 +47,9 @@ public:
 
 private:
   void walk();
+  // The walk by the program's call-frame information, each caller's
+  // registers restored; false when the innermost frame's code has none.
+  bool walk_call_frames(uint32_t eip, uint32_t esp);
   std::optional<Frame_Record> next_record(uint32_t frame_pointer);
   std::optional<Frame_Record> first_caller(uint32_t eip, uint32_t ebp, uint32_t esp);
   uint32_t in_debug_unit(uint32_t eip);
@@ -54,6 +57,7 @@ private:
   uint32_t selector_base(uint32_t number, uint32_t read_line, uint32_t selector_line);
   void append_frame(uint32_t first, uint32_t code_address, uint32_t location_address,
                     uint32_t frame_base);
+  bool read_word(uint32_t address, uint32_t &word);
 
   uint32_t stale_ = 0;
   HSL_Machine *machine_description_;
