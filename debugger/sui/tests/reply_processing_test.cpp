@@ -194,11 +194,25 @@ TEST_F(Replies, MessagesAreShownOnlyWhenAskedForAndOnce) {
   EXPECT_EQ(boxes()[0].text, "2" + resourceText(15100));
   ASSERT_TRUE(tkfake::loadScript("answer dbs_get_msg 0 \"Not now.\"\n"));
   OrxResetMessageBoxes();
-  reply(REQ_EXECUTE, 0, 0, 0, 4, 1, 0);
+  reply(REQ_STORAGE_RANGE, 0, 0, 0, 4, 1, 0);
   EXPECT_TRUE(boxes().empty());
-  reply(REQ_EXECUTE, 0, 0, 0, 4, 1, 1);
+  reply(REQ_STORAGE_RANGE, 0, 0, 0, 4, 1, 1);
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, std::string("Not now."));
+}
+
+TEST_F(Replies, WhatARunOrStepThatWasDoneSaysIsToldWithoutABox) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_get_msg 0 \"The program stopped.\"\n"));
+  for (int code : {REQ_EXECUTE, REQ_START_PROGRAM}) {
+    SCOPED_TRACE(code);
+    OrxResetMessageBoxes();
+    reply(code, 0, 0, 0, 4, 1, 1);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(control_->eventText(), "The program stopped.");
+  }
+  // One that failed is boxed.
+  reply(REQ_EXECUTE, 0, 0, 264, 4, 1, 1);
+  EXPECT_EQ(boxes().size(), 1u);
 }
 
 TEST_F(Replies, TheExceptionDialogAnswersBecomeEvents) {

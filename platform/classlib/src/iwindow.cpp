@@ -107,8 +107,17 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
                             static_cast<long>(lparam)))
     return 0;
   IEvent event(owner, id, p1, p2);
-  if (message == WM_MOUSEMOVE)
-    note_pointer(window, owner);
+  if (message == WM_MOUSEMOVE) {
+    // A disabled child gets no pointer moves; its parent does, and the
+    // frame hears of the child all the same (its fly-over help shows).
+    IWindow *over = owner;
+    const POINT at{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+    if (HWND child = ChildWindowFromPointEx(window, at, CWP_SKIPINVISIBLE);
+        child && child != window && !IsWindowEnabled(child))
+      if (IWindow *disabled = IWindow::windowWithHandle(child))
+        over = disabled;
+    note_pointer(window, over);
+  }
   // A control draws whether it has the focus.
   if ((message == WM_SETFOCUS || message == WM_KILLFOCUS) &&
       (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))

@@ -364,4 +364,54 @@ TEST(QemuEmulate, ALoadThatCannotBeReadLeavesTheStepToTheProcessor) {
   EXPECT_EQ(store->store_address, kHole + 0x8);
 }
 
+TEST(QemuEmulate, TheAccessThatFaultedIsTheFirstUnreadableLoadOrTheStore) {
+  EmulatedRegisters regs = start_registers();
+  regs.r[eax] = kHole + 0x40;
+  struct Case {
+    const char *text;
+    std::vector<uint8_t> code;
+    std::optional<FaultingAccess> access;
+  };
+  const Case cases[] = {
+      {"movl $0x1,(%eax)",
+       {0xC7, 0x00, 0x01, 0x00, 0x00, 0x00},
+       FaultingAccess{kHole + 0x40, true}},
+      {"mov (%eax),%eax", {0x8B, 0x00}, FaultingAccess{kHole + 0x40, false}},
+      {"addl $0x1,0x4(%eax)", {0x83, 0x40, 0x04, 0x01}, FaultingAccess{kHole + 0x44, false}},
+      {"mov %ecx,0x10(%ebx)", {0x89, 0x4B, 0x10}, FaultingAccess{0x3010, true}},
+      {"mov %ecx,%edx", {0x89, 0xCA}, std::nullopt},
+      {"ud2", {0x0F, 0x0B}, std::nullopt},
+  };
+  for (const auto &c : cases) {
+    auto access = faulting_access(c.code, regs, memory);
+    ASSERT_EQ(access.has_value(), c.access.has_value()) << c.text;
+    if (!access)
+      continue;
+    EXPECT_EQ(access->address, c.access->address) << c.text;
+    EXPECT_EQ(access->write, c.access->write) << c.text;
+  }
+}
+
+TEST(QemuEmulate, TheDivisorOfADivideOfEachWidth) {
+  EmulatedRegisters regs = start_registers();
+  regs.r[ecx] = 0x1234FF00;
+  struct Case {
+    const char *text;
+    std::vector<uint8_t> code;
+    std::optional<uint32_t> divisor;
+  };
+  const Case cases[] = {
+      {"idiv %ecx", {0xF7, 0xF9}, 0x1234FF00},
+      {"div %ecx", {0xF7, 0xF1}, 0x1234FF00},
+      {"idiv %cx", {0x66, 0xF7, 0xF9}, 0xFF00},
+      {"idiv %cl", {0xF6, 0xF9}, 0x00},
+      {"idivl 0x8(%ebx)", {0xF7, 0x7B, 0x08}, word_at(0x3008)},
+      {"idivl (kHole)", {0xF7, 0x3D, 0x00, 0x60, 0x00, 0x00}, std::nullopt},
+      {"neg %ecx", {0xF7, 0xD9}, std::nullopt},
+      {"mov %ecx,%edx", {0x89, 0xCA}, std::nullopt},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(divisor(c.code, regs, memory), c.divisor) << c.text;
+}
+
 } // namespace emulate_test

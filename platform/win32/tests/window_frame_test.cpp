@@ -143,6 +143,23 @@ TEST(WindowFrame, SetMenuTakesTheBarFromTheClient) {
   DestroyWindow(window);
 }
 
+// A window that draws its own frame draws its menu bar as it paints: a
+// title greyed or enabled is shown once DrawMenuBar makes it paint again.
+TEST(WindowFrame, DrawMenuBarPaintsAWindowThatDrawsItsOwnFrame) {
+  window_test::clear();
+  HMENU bar = bar_with_file();
+  HWND window = CreateWindowExA(0, own_frame_class(), "Own frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                0, 0, 200, 100, nullptr, bar, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  pump();
+  ASSERT_TRUE(ValidateRect(window, nullptr));
+  ASSERT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+  EnableMenuItem(bar, 0, MF_BYPOSITION | MF_GRAYED);
+  ASSERT_TRUE(DrawMenuBar(window));
+  EXPECT_TRUE(GetUpdateRect(window, nullptr, FALSE)) << "the bar's new state is never drawn";
+  DestroyWindow(window);
+}
+
 // The parts of a 200 x 100 frame with a menu at 100, 100: sizing border 3
 // whose corners reach 19 along the sides, title bar 19 with buttons 15
 // square 2 from its top and ends, menu bar 19. A border that does not size

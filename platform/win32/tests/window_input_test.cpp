@@ -118,6 +118,24 @@ TEST_F(Input, DisabledWindowsGetNoInput) {
   pump();
 }
 
+TEST_F(Input, APointerMoveOverADisabledChildGoesToItsParent) {
+  EnableWindow(child, FALSE);
+  ORX_INPUT move = mouse(ORX_INPUT_MOUSE_MOVE, frame, 55, 25);
+  EXPECT_EQ(OrxSendInput(1, &move), 1u);
+  EXPECT_EQ(pump(), (std::vector<Seen>{{frame, WM_MOUSEMOVE, 0, MAKELPARAM(55, 25)}}));
+  // The parent finds the child under the point, disabled or not.
+  EXPECT_EQ(ChildWindowFromPoint(frame, POINT{55, 25}), child);
+  EXPECT_EQ(ChildWindowFromPointEx(frame, POINT{55, 25}, CWP_SKIPDISABLED), frame);
+  EXPECT_EQ(ChildWindowFromPoint(frame, POINT{5, 6}), frame);
+  EXPECT_EQ(ChildWindowFromPoint(frame, POINT{5000, 6}), nullptr);
+  ShowWindow(child, SW_HIDE);
+  EXPECT_EQ(ChildWindowFromPoint(frame, POINT{55, 25}), child);
+  EXPECT_EQ(ChildWindowFromPointEx(frame, POINT{55, 25}, CWP_SKIPINVISIBLE), frame);
+  ShowWindow(child, SW_SHOW);
+  EnableWindow(child, TRUE);
+  pump();
+}
+
 TEST_F(Input, KeysGoToTheFocusWithCharactersAndSystemKeys) {
   SetFocus(child);
   pump();
@@ -406,7 +424,8 @@ TEST_F(Input, AKeyGivenWhereTheFocusWasGoesToTheFocusTheProgramMovedToAnotherWin
   SetFocus(field);
   pump();
   seen.clear();
-  const ORX_INPUT typed[] = {key(ORX_INPUT_KEY_DOWN, frame, 'V'), key(ORX_INPUT_KEY_UP, frame, 'V')};
+  const ORX_INPUT typed[] = {key(ORX_INPUT_KEY_DOWN, frame, 'V'),
+                             key(ORX_INPUT_KEY_UP, frame, 'V')};
   ASSERT_EQ(OrxSendInput(2, typed), 2u);
   pump();
   EXPECT_EQ(keys_of(field), (std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
@@ -474,7 +493,8 @@ TEST_F(Input, APressAfterALostReleaseGoesToTheFocusMovedToAnotherWindow) {
   SetFocus(child);
   pump();
   seen.clear();
-  const ORX_INPUT typed[] = {key(ORX_INPUT_KEY_DOWN, frame, 'V'), key(ORX_INPUT_KEY_UP, frame, 'V')};
+  const ORX_INPUT typed[] = {key(ORX_INPUT_KEY_DOWN, frame, 'V'),
+                             key(ORX_INPUT_KEY_UP, frame, 'V')};
   ASSERT_EQ(OrxSendInput(2, typed), 2u);
   SetFocus(field);
   pump();

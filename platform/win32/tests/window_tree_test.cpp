@@ -253,6 +253,38 @@ TEST(WindowTree, FocusAndActivation) {
   DestroyWindow(second);
 }
 
+TEST(WindowTree, TheOwnerIsActiveWhenItsActiveDialogEnds) {
+  clear();
+  HWND owner = make_window("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
+  HWND other = make_window("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100);
+  SetActiveWindow(owner);
+  HWND dialog = make_window("", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 50, 50, owner);
+  EXPECT_EQ(GetActiveWindow(), dialog);
+  // Destroyed, the dialog gives the activation and the keys to its owner
+  // (DefWindowProc's WM_ACTIVATE gives them to the owner itself).
+  DestroyWindow(dialog);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_EQ(GetFocus(), owner);
+  // Hidden, as well.
+  dialog = make_window("", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 50, 50, owner);
+  EXPECT_EQ(GetActiveWindow(), dialog);
+  ShowWindow(dialog, SW_HIDE);
+  EXPECT_EQ(GetActiveWindow(), owner);
+  // Not when it was not active, nor to an owner that is hidden or disabled.
+  ShowWindow(dialog, SW_SHOWNOACTIVATE);
+  SetActiveWindow(other);
+  DestroyWindow(dialog);
+  EXPECT_EQ(GetActiveWindow(), other);
+  dialog = make_window("", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 50, 50, owner);
+  EnableWindow(owner, FALSE);
+  DestroyWindow(dialog);
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EnableWindow(owner, TRUE);
+  clear();
+  DestroyWindow(other);
+  DestroyWindow(owner);
+}
+
 TEST(WindowTree, WindowTextThroughMessages) {
   HWND window = make_window("Start", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10);
   char text[8];

@@ -12,6 +12,7 @@
 #include "epdc/session/epdc_dispatcher.hpp"
 #include "epdc/session/program_model_root.hpp"
 #include "host/engine_host_services.hpp"
+#include "idsl/exception_kind.hpp"
 #include "idsl/location.hpp"
 #include "idsl/module_address.hpp"
 #include "idsl/process.hpp"
@@ -433,6 +434,10 @@ public:
   void set_exception_action(uint32_t code, uint32_t action) override {
     actions.emplace_back(code, action);
   }
+  void set_exception_action(const Exception_Kind *kind, uint32_t action) override {
+    actions.emplace_back(kind->code(), action);
+    kind_actions.emplace_back(kind, action);
+  }
   void apply_settings(uint32_t first, uint32_t second, uint32_t third) override {
     settings = {first, second, third};
   }
@@ -487,6 +492,7 @@ public:
   std::vector<Program_Process_Listener *> listeners;
   std::vector<Stop_Listener *> state_listeners;
   std::vector<std::pair<uint32_t, uint32_t>> actions;
+  std::vector<std::pair<const Exception_Kind *, uint32_t>> kind_actions;
   std::vector<uint32_t> settings;
   std::vector<std::pair<std::string, uint32_t>> queries;
   uint16_t run_answer = 0;

@@ -90,7 +90,7 @@ TEST_F(Machine_Level_Road, AProgramWithoutDwarfStopsAtItsEntryAndRunsToItsEnd) {
   Reader ended(reply);
   EXPECT_EQ(ended.u32(4), 0u);
   EXPECT_EQ(ended.u16(28), 3u);
-  EXPECT_EQ(ended.text(ended.u32(12)), "The program has ended.");
+  EXPECT_EQ(ended.text(ended.u32(12)), "The program has ended with exit code 0.");
 }
 
 } // namespace machine_level_road

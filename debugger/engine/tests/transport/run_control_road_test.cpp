@@ -122,7 +122,7 @@ protected:
     EXPECT_EQ(r.u32(30), 0u);
     EXPECT_EQ(r.u32(34), 0u);
     EXPECT_EQ(r.u32(12), 38u);
-    EXPECT_EQ(r.text(38), "The program has ended.");
+    EXPECT_EQ(r.text(38), "The program has ended with exit code 7.");
     EXPECT_EQ(reply.size(), 40 + r.text(38).size());
     EXPECT_FALSE(r.overrun);
   }
@@ -305,8 +305,8 @@ TEST_F(Run_Control_Road, StorageOverRodataShowsWhatObjcopyTakesOut) {
                                       std::istreambuf_iterator<char>());
   ASSERT_EQ(expected.size(), size);
   prepare(debuggee("dbg_basic.exe"));
-  Bytes reply =
-      round_trip(epdc_client::storage_open2_request(0, int32_t((size + 15) / 16) - 1, hex_address(address)));
+  Bytes reply = round_trip(
+      epdc_client::storage_open2_request(0, int32_t((size + 15) / 16) - 1, hex_address(address)));
   ASSERT_EQ(Reader(reply).u32(4), 0u);
   ASSERT_EQ(last_changes[changed_storage].size(), 1u);
   std::vector<uint8_t> shown = storage_bytes(last_changes[changed_storage][0]);

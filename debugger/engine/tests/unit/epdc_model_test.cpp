@@ -167,6 +167,21 @@ TEST_F(EPDC_Model_Test, SetDebuggeeAppliesFiltersHeapCheckAndSettings) {
   }
 }
 
+TEST_F(EPDC_Model_Test, TheStatesOfBothChancesOfACodeGoToTheirOwnKinds) {
+  Exception_Kind first(IString("V"), 0xC0000005, 0, 2, bytes({2, 5}));
+  Exception_Kind last(IString("V (last chance)"), 0xC0000005, 1, 5, bytes({2, 5}));
+  Fake_Debuggee_OS system;
+  system.kinds = {&first, &last};
+  session->capabilities()->set_exception_filters(&system);
+  Fake_Program_Process debuggee;
+  model->set_debuggee(&debuggee);
+  debuggee.kind_actions.clear();
+  model->set_exception_states({1, 0});
+  using Actions = std::vector<std::pair<const Exception_Kind *, uint32_t>>;
+  EXPECT_EQ(debuggee.kind_actions, (Actions{{&first, 5}, {&last, 2}}));
+  model->set_debuggee(nullptr);
+}
+
 TEST_F(EPDC_Model_Test, ExceptionStatesApplyUpToTheCodesAndAreKeptWhole) {
   Exception_Kind a(IString("A"), 0xA, 0, 2, bytes({2, 5}));
   Fake_Debuggee_OS system;

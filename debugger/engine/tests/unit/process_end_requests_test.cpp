@@ -33,7 +33,7 @@ TEST_F(Process_End_Test, ARunIsAnsweredWithoutChangesAndTheNextRequestFindsAFres
   EXPECT_EQ(half(bytes, 28), 3u);
   EXPECT_EQ(epdc_word(bytes, 34), 0u);
   EXPECT_EQ(epdc_word(bytes, 12), 38u);
-  EXPECT_EQ(epdc_text_at(bytes, 38), message(128));
+  EXPECT_EQ(epdc_text_at(bytes, 38), "The program has ended with exit code 0.");
   // The reply left a fresh model: no process, no threads, waiting for a
   // prepare.
   EPDC_Model *fresh = session->model();

@@ -59,12 +59,19 @@ TEST_F(Loader_Test, AttachingToADebuggedProcessSwitchesModelsAndAnswersAtOnce) {
   EXPECT_EQ(loader->record_for(&seven)->model(), model);
 }
 
+TEST_F(Loader_Test, TheEndTellsTheExitCode) {
+  attach_to_seven();
+  seven.set_exit_code(3);
+  starter.process_ended(&seven, 0);
+  EXPECT_EQ(program_of_session()->stop_text().str(), "The program has ended with exit code 3.");
+}
+
 TEST_F(Loader_Test, EndOfTheOnlyAttachedProcess) {
   attach_to_seven();
   starter.process_ended(&seven, 0);
   EPDC_Program *stopped = program_of_session();
   EXPECT_EQ(stopped->stop_reason(), 3u);
-  EXPECT_EQ(stopped->stop_text().str(), message(128));
+  EXPECT_EQ(stopped->stop_text().str(), "The program has ended with exit code 0.");
   EXPECT_TRUE(model->start_failed());
   EXPECT_EQ(loader->records().size(), 0u);
   EXPECT_EQ(loader->current_record(), nullptr);
@@ -109,7 +116,7 @@ TEST_F(Loader_Test, StartWithoutPathListThenEndsOfTheCurrentAndAnotherProcess) {
 
   starter.process_ended(&seven, 0);
   EXPECT_EQ(program_of_session()->stop_reason(), 13u);
-  EXPECT_EQ(program_of_session()->stop_text().str(), message(128));
+  EXPECT_EQ(program_of_session()->stop_text().str(), "The program has ended with exit code 0.");
 
   program_of_session()->clear_stop_info();
   starter.process_ended(&eight, 0);
@@ -179,7 +186,8 @@ TEST_F(Loader_Test, EndsAfterAStartWithAPathList) {
       starter.process_added(&second, 0, 0);
     starter.process_ended(&first, 0);
     EXPECT_EQ(program_of_session()->stop_reason(), c.reason);
-    EXPECT_EQ(program_of_session()->stop_text().str(), message(c.message));
+    EXPECT_EQ(program_of_session()->stop_text().str(),
+              c.message == 128 ? "The program has ended with exit code 0." : message(c.message));
     EXPECT_EQ(model->start_failed(), c.records == 1);
     TearDown();
   }

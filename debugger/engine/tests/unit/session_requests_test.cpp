@@ -147,7 +147,8 @@ TEST_F(Session_Request_Test, CloseEndsEveryProcessAndAnswersAfterTheLastEnd) {
   log.clear();
   dispatch(EPDC_Request_Builder(EPDC_CLOSE).done());
   EXPECT_TRUE(logged("terminate 7"));
-  EXPECT_TRUE(logged("let go 0042"));
+  EXPECT_TRUE(logged("terminate 0042")) << "a started program ends with the session too";
+  EXPECT_FALSE(logged("let go 0042"));
   EXPECT_EQ(loader->pending_ends(), 2u);
   EXPECT_FALSE(answered());
   starter.process_ended(&eight, 0);

@@ -4,6 +4,7 @@
 
 #include "change_item_fakes.hpp"
 #include "host/cul_os_services.hpp"
+#include "idsl/exception_kind.hpp"
 #include "model/program/epdc_program.hpp"
 #include "model/threads/epdc_thread.hpp"
 #include "model_fixture.hpp"
@@ -47,8 +48,7 @@ TEST_F(Listener_Test, EachNoticeReachesItsHandler) {
   const Case cases[] = {
       {"stopped with", [&] { controller.stopped_with(&debuggee, 0); }, 16},
       {"stopped", [&] { controller.stopped(&debuggee); }, 15},
-      {"signaled with a flag", [&] { controller.signaled(&debuggee, 1, 0); }, 5},
-      {"signaled without", [&] { controller.signaled(&debuggee, 0, 7); }, 6},
+      {"signaled, a kind not known", [&] { controller.signaled(&debuggee, 1, 0); }, 5},
       {"stopped for report", [&] { controller.stopped_for_report(&debuggee); }, 1},
   };
   for (const Case &c : cases) {
@@ -59,6 +59,72 @@ TEST_F(Listener_Test, EachNoticeReachesItsHandler) {
   }
   // No program event fired: the program says it stopped.
   EXPECT_EQ(model->program()->stop_text().str(), message(149));
+}
+
+namespace {
+
+// A program thread whose exception kinds and place are given.
+class Excepting_Program_Thread : public Item_Program_Thread {
+public:
+  using Item_Program_Thread::Item_Program_Thread;
+  const Exception_Kind *exception_kind(uint32_t number) const override {
+    return number < kinds.size() ? kinds[number] : nullptr;
+  }
+  bool exception_place(Thread::Exception_Place &out) const override {
+    out = place;
+    return true;
+  }
+  std::vector<const Exception_Kind *> kinds;
+  Thread::Exception_Place place;
+};
+
+CUL_Byte_List actions(std::initializer_list<uint8_t> bytes) {
+  CUL_Byte_List list;
+  for (uint8_t byte : bytes)
+    list.append(byte);
+  return list;
+}
+
+} // namespace
+
+TEST_F(Listener_Test, AnExceptionIsDescribedByItsKindItsPlaceAndWhatItTouched) {
+  Item_Thread debuggee2{"2"};
+  Excepting_Program_Thread source{&debuggee2};
+  EPDC_Thread excepting(&source, 4, model);
+  const Exception_Kind first(IString("Access violation"), 0xC0000005, 0, 2, actions({2, 5}));
+  const Exception_Kind last(IString("Access violation (last chance)"), 0xC0000005, 1, 5,
+                            actions({2, 5}));
+  source.kinds = {&first, &last};
+  struct Case {
+    uint32_t number;
+    Thread::Exception_Place place;
+    uint16_t reason;
+    std::string text;
+  };
+  const Case cases[] = {
+      {0,
+       {0x0804918F, true, 1, 0},
+       5,
+       "Access violation at 0804918F: the instruction wrote to address 00000000."},
+      {1,
+       {0x0804918F, true, 0, 0x10},
+       6,
+       "Access violation (last chance) at 0804918F: the instruction read from address "
+       "00000010."},
+      {1,
+       {0x00000000, true, 8, 0},
+       6,
+       "Access violation (last chance) at 00000000: there is no code to run at that address."},
+      {0, {0x08049200, false, 0, 0}, 5, "Access violation at 08049200."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    source.place = c.place;
+    source.signaled(&debuggee2, c.number, 0);
+    EXPECT_EQ(model->program()->stop_reason(), c.reason);
+    EXPECT_EQ(model->program()->second_stop_text().str(), c.text);
+    EXPECT_EQ(model->program()->exception_text().str(), c.text);
+  }
 }
 
 TEST_F(Listener_Test, AProcessStopGivesTheThreadItsStateAndMakesItCurrent) {

@@ -18,6 +18,9 @@ public:
 
   static constexpr uint16_t setToken = 41, replaceToken = 35;
 
+  // The number of breakpoints the last stop was at.
+  uint32_t stoppedBreakpointCount() const;
+
   // Answers of a set or replace.
   enum Result : uint8_t { done = 0, refused = 1, refused255 = 2, refused273 = 3 };
   static uint8_t resultOf(uint16_t rc);

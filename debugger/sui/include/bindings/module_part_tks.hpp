@@ -50,7 +50,7 @@ public:
     uint32_t word = 0;
   };
   static constexpr uint8_t removedFlag = 0x10;
-  static constexpr uint16_t entriesToken = 46;
+  static constexpr uint16_t entriesToken = 46, lineNumbersToken = 47;
   Changed nextChangedPart(uint16_t after);
 
   std::string partName(uint16_t partId);
@@ -78,8 +78,12 @@ public:
   uint32_t nextPartEntry(uint16_t partId, uint32_t after);
   std::string entryName(uint32_t entryId);
   std::string entryBaseName(uint32_t entryId);
-  // The source file index and line of the entry in VIEWNUMBER.
+  // The source file index (counted from 0) and line of the entry in VIEWNUMBER.
   void entryFileContext(uint32_t entryId, uint16_t viewNumber, uint32_t &fileIndex, uint32_t &line);
+  // The same from the entry's line location in VIEWNUMBER (fetched from the
+  // engine and waited for when the toolkit holds none yet); both 0 when it
+  // has none there.
+  void entryLineInfo(uint32_t entryId, uint16_t viewNumber, uint32_t &fileIndex, uint32_t &line);
 
 private:
   int16_t handle() const;

@@ -1,8 +1,8 @@
 // LineBreakpointDialog: sets a line breakpoint, or changes one. It registers
 // with the dialog manager and runs modally in its constructor. A new one
-// asks for the line of the preset part, file and view and sets the
-// breakpoint for every thread; the breakpoints window kind brings the
-// changing one.
+// asks for a line of the preset part, file and view, or for a file of the
+// program and its line ("second.c:7"), and sets the breakpoint for every
+// thread; the breakpoints window kind brings the changing one.
 #pragma once
 
 #include "breakpoints/name_field_form.hpp"
@@ -30,7 +30,7 @@ struct LineBreakpointPreset {
 class LineBreakpointDialog : public DebuggerDialog {
 public:
   static constexpr unsigned long dialogId = 16040, labelId = 16051, lineFieldId = 16052,
-                                 lineLimit = 10;
+                                 lineLimit = 260;
   // Changes BREAKPOINT of PROCESS.
   LineBreakpointDialog(LineBreakpointRecord &breakpoint, IWindow *owner, DebuggeeProcess *process,
                        DialogManager &manager);

@@ -161,6 +161,13 @@ public:
   void applyChangeLists(uint16_t rc, void *target);
   void updateProcessesAfterReply(int code, uint32_t status);
   void handleStopReason(int code);
+  // What the reply of the run, step or start CODE tells a person of the
+  // stop REASON: the engine's text, the exception, a breakpoint or a step's
+  // end where it stands.
+  void tellStop(int code, uint8_t reason);
+  // TEXT in the info area of every window, and in those made after.
+  void tellEvent(const std::string &text);
+  const std::string &eventText() const { return eventText_; }
   // The message of the current request: the engine's text for MESSAGE, or
   // the request code with a text of its own when there is none.
   void composeReplyMessage(uint16_t message, uint16_t rc);
@@ -300,6 +307,11 @@ private:
   void shutDown();
   void step(int stepKind, unsigned long threadId, unsigned long view);
   void showRunningState();
+
+  // The kind of the execution under way, for the text of its stop.
+  enum class Execution { run, step, location };
+  Execution execution_ = Execution::run;
+  std::string eventText_;
 
   SessionPartMaker &parts_;
   std::unique_ptr<EngineTK> engineBinding_;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 class DebuggeeProcess;
 class DebuggeePart;
@@ -80,6 +81,13 @@ public:
   // Asks the engine for the stop part when it is not known yet, then shows
   // that part.
   void showCurrentLocation();
+  // Where the thread stopped, as a person reads it: the line and file of
+  // the first view kind that knows a line there ("line 7 of second.c"), the
+  // part's name when none does; empty without a stop part.
+  std::string stopPlace();
+  // The source line the thread stopped at (of the first view kind); 0 when
+  // it knows none there.
+  uint32_t stopLine();
   // Opens (or reuses) a view of PARTID and positions it from CACHE.
   void showPartInView(uint16_t partId, const std::map<uint16_t, ThreadViewLocation> *cache);
   // A view of PARTID's ENTRYID in VIEWNUMBER (-1: the set chooses).
@@ -149,6 +157,9 @@ public:
   uint32_t stopReason15Mark = 0, stopReason16Mark = 0;
 
 private:
+  // The stop location of the first view kind that knows a line there, and
+  // that kind's place in the view order; none without one.
+  const ThreadViewLocation *stopLocation(size_t &kindIndex);
   void readInfo();
 
   PartTK partTK_;

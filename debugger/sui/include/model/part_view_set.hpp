@@ -30,6 +30,8 @@ public:
   virtual bool isVisible() const = 0;
   virtual bool isMinimized() const { return false; }
   virtual IRectangle rect() const { return {}; }
+  // The view's window, the owner of what it says; none without one.
+  virtual IWindow *frameWindow() { return nullptr; }
   virtual IRectangle restoredRect() const { return rect(); }
   virtual void show() = 0;
   virtual void hide() = 0;

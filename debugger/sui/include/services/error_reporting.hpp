@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 class ControlObjectWindow;
@@ -51,3 +52,5 @@ void forgetProgramEnd();
 // The resource text NUMBER of the control object's resource library; empty
 // when there is none.
 std::string resourceText(int number);
+// TEXT with %1, %2 ... replaced by INSERTS in their order.
+std::string withInserts(std::string text, std::initializer_list<std::string> inserts);

@@ -97,6 +97,8 @@ public:
   virtual void hideInfoAreaInAllWindows() = 0;
   // Every window of the list that has a tool bar disables its buttons.
   virtual void disableToolBarsInAllWindows() = 0;
+  // What happened last in the session, as the info areas tell it.
+  virtual std::string eventText() const { return std::string(); }
   // The session window's rectangle goes into the settings, and a record of
   // them into PROFILE.
   virtual void saveSessionWindowProfile(ProfileManager &profile) = 0;

@@ -50,6 +50,11 @@ private:
   DebuggeeThread &thread_;
   SessionServices &services_;
   std::unique_ptr<StackWindow> window_;
+  // The row of the innermost frame, whose place the engine leaves blank
+  // and this shows: where the thread stopped. None when no row is so.
+  StackEntryRow *stopRow_ = nullptr;
+  // Shows the thread's stop line in the stop row.
+  void showStopLine();
   std::optional<Restore> restore_;
 };
 

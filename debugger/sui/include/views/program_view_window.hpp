@@ -163,6 +163,7 @@ public:
   bool isVisible() const override { return IWindow::isVisible(); }
   bool isMinimized() const override { return IFrameWindow::isMinimized(); }
   IRectangle rect() const override { return IFrameWindow::rect(); }
+  IWindow *frameWindow() override { return this; }
   IRectangle restoredRect() const override { return IFrameWindow::restoreRect(); }
   void show() override;
   void hide() override;

@@ -83,6 +83,9 @@ public:
 
   void showInfoArea(unsigned long id);
   void hideInfoArea();
+  // What happened last in the session: the info area's text while the
+  // pointer is over nothing it describes (virtual so that a test can watch).
+  virtual void showEventText(const std::string &text);
   void enableFlyOverHelp(unsigned long id);
   void disableFlyOverHelp(int clearFlag);
 

@@ -141,3 +141,13 @@ uint8_t BreakpointTK::submitBreakpoint(const EntryBreakpointRecord &record, uint
   fillDefinition(record, block, thread);
   return setOrReplace(existingId, thread, block, extension, showMessage);
 }
+
+uint32_t BreakpointTK::stoppedBreakpointCount() const {
+  uint32_t count = 0;
+  uint32_t *ids = nullptr;
+  if (dbs_bkpt_get_stopped_bpids(services_.toolkitHandle(), &count, &ids) != 0) {
+    services_.reportToolkitFailure("BPTK1.20");
+    return 0;
+  }
+  return count;
+}

@@ -239,4 +239,22 @@ void PartTK::entryFileContext(uint32_t entryId, uint16_t viewNumber, uint32_t &f
                               uint32_t &line) {
   if (dbs_entry_get_file_context(handle(), entryId, viewNumber, &fileIndex, &line) != 0)
     services_->reportToolkitFailure("PTK1.11.1");
+  // The entry's location numbers its source files from 1, as the engine
+  // does; the views count them from 0, as the threads' locations do.
+  if (fileIndex != 0)
+    --fileIndex;
+}
+
+void PartTK::entryLineInfo(uint32_t entryId, uint16_t viewNumber, uint32_t &fileIndex,
+                           uint32_t &line) {
+  // A view the entry has no line location in is no failure.
+  fileIndex = line = 0;
+  if (dbs_entry_get_line_info(handle(), entryId, viewNumber, &fileIndex, &line) == 0)
+    return;
+  // The entry's line locations are fetched once, when first asked for.
+  if (services_->isRequestPending() ||
+      dba_entry_get_line_number(handle(), lineNumbersToken, entryId) != 0 ||
+      services_->waitForEngineReply(lineNumbersToken, nullptr) != 0 ||
+      dbs_entry_get_line_info(handle(), entryId, viewNumber, &fileIndex, &line) != 0)
+    fileIndex = line = 0;
 }

@@ -35,6 +35,7 @@ void ControlObjectWindow::showRunningState() {
 }
 
 void ControlObjectWindow::step(int stepKind, unsigned long threadId, unsigned long view) {
+  execution_ = Execution::step;
   startStepTimer();
   if (application_ != nullptr)
     application_->step(stepKind, threadId, view, 1);

@@ -79,6 +79,16 @@ std::string resourceText(int number) {
   }
 }
 
+std::string withInserts(std::string text, std::initializer_list<std::string> inserts) {
+  int number = 1;
+  for (const std::string &insert : inserts) {
+    const std::string mark = "%" + std::to_string(number++);
+    if (const size_t at = text.find(mark); at != std::string::npos)
+      text.replace(at, mark.size(), insert);
+  }
+  return text;
+}
+
 void requestProgramEnd(int code) {
   endRequested = true;
   endCode = std::max(endCode, code);

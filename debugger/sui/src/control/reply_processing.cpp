@@ -2,13 +2,17 @@
 // the stop reasons and their dialogs, and the follow-up events.
 #include "control/control_object.hpp"
 
+#include "bindings/breakpoint_tk.hpp"
 #include "bindings/engine_tk.hpp"
 #include "control/session_parts.hpp"
 #include "model/application.hpp"
+#include "model/debuggee_process.hpp"
+#include "model/debuggee_thread.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_control_window.hpp"
 #include "services/ui_events.hpp"
 #include "settings/startup_settings.hpp"
+#include "windows/debugger_frame_window.hpp"
 #include "windows/window_services.hpp"
 
 #include <cstdlib>
@@ -55,9 +59,10 @@ void ControlObjectWindow::processReply(int applyChanges, int showMessage, int co
   composeReplyMessage(message, rc);
   if (reason == kProgramEnded)
     windows().disableAllToolBars();
-  // A start that stops where starts stop tells the person nothing new: its
-  // text is not boxed.
-  if (code == REQ_START_PROGRAM && rc == 0 && reason == kStopped)
+  // A run, step or start that did what it was asked tells what happened in
+  // the windows' info areas, not in a box.
+  const bool told = (code == REQ_EXECUTE || code == REQ_START_PROGRAM) && rc == 0;
+  if (told)
     pendingMessageShown = 1;
   if (message != 0 && showMessage != 0)
     showPendingMessage();
@@ -70,6 +75,8 @@ void ControlObjectWindow::processReply(int applyChanges, int showMessage, int co
   requestPending = 0;
   if (applyChanges != 0 && application_ != nullptr)
     applyChangeLists(rc, target);
+  if (told)
+    tellStop(code, reason);
   handleStopReason(code);
   if (endsProcess(reason, code))
     sendEvent(UIEV_PROCESS_ENDED);
@@ -77,6 +84,38 @@ void ControlObjectWindow::processReply(int applyChanges, int showMessage, int co
     sendEvent(UIEV_RESTART_PROGRAM);
   else if (reason == kEndDebugger)
     sendEvent(UIEV_EXIT_NO_CONFIRM);
+}
+
+void ControlObjectWindow::tellStop(int code, uint8_t reason) {
+  constexpr int kBreakpointAt = 17170, kStepEndedAt = 17171, kStoppedAt = 17172, kStartedAt = 17173;
+  std::string text;
+  if (reason >= kFirstException && reason <= kLastException) {
+    engineBinding()->exceptionMessage(text);
+  } else if (endsProcess(reason, code) || reason == kRestart || reason == kEndDebugger ||
+             !pendingMessage.empty()) {
+    text = pendingMessage;
+  } else if (application_ != nullptr) {
+    const auto &processes = application_->processes();
+    DebuggeeProcess *process = processes.empty() ? nullptr : processes.begin()->second;
+    DebuggeeThread *thread =
+        process != nullptr ? process->findThread(process->currentThreadId()) : nullptr;
+    const std::string place = thread != nullptr ? thread->stopPlace() : std::string();
+    if (place.empty())
+      return;
+    const int form = BreakpointTK(services()).stoppedBreakpointCount() != 0 ? kBreakpointAt
+                     : code == REQ_START_PROGRAM                            ? kStartedAt
+                     : execution_ == Execution::step                        ? kStepEndedAt
+                                                                            : kStoppedAt;
+    text = withInserts(resourceText(form), {place});
+  }
+  if (!text.empty())
+    tellEvent(text);
+}
+
+void ControlObjectWindow::tellEvent(const std::string &text) {
+  eventText_ = text;
+  for (DebuggerFrameWindow *window : windowList)
+    window->showEventText(text);
 }
 
 void ControlObjectWindow::applyChangeLists(uint16_t rc, void *) {

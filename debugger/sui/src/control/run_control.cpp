@@ -74,18 +74,21 @@ template <typename Run> void execute(ControlObjectWindow &control, int runFlag, 
 void ControlObjectWindow::runCommand() {
   if (application_ == nullptr)
     return;
+  execution_ = Execution::run;
   execute(*this, 1, [this] { application_->run(); });
 }
 
 void ControlObjectWindow::runToLocation(unsigned long threadId, unsigned long view) {
   if (application_ == nullptr)
     return;
+  execution_ = Execution::location;
   execute(*this, 1, [this, threadId, view] { application_->runToLocation(threadId, view); });
 }
 
 void ControlObjectWindow::runOn(unsigned long threadId, unsigned long value) {
   if (application_ == nullptr)
     return;
+  execution_ = Execution::run;
   execute(*this, 0, [this, threadId, value] {
     application_->step(static_cast<int>(value & 0xFF), threadId, 0, 1);
   });

@@ -147,6 +147,7 @@ public:
     return control_ ? control_->sessionWindow : nullptr;
   }
   Application *application() const override { return control_ ? control_->application() : nullptr; }
+  std::string eventText() const override { return control_->eventText(); }
   void disableToolBarsInAllWindows() override {
     if (control_)
       control_->disableToolBarsInAllWindows();

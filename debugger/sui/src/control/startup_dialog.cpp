@@ -10,6 +10,7 @@
 #include "services/engine_capabilities.hpp"
 #include "services/engine_features.hpp"
 #include "services/error_reporting.hpp"
+#include "services/session_control_window.hpp"
 #include "services/ui_events.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
@@ -341,7 +342,14 @@ void StartupDialog::reshow() {
 void StartupDialog::takeAskerAsOwner(HWND asker) {
   if (isVisible())
     return;
+  // The window that asked, else the session window: one the person sees,
+  // which the window manager keeps it above (a view that asked may be gone,
+  // as after the program's end).
   HWND owner = controlObject_.handle();
+  if (SessionControlWindow *session = controlObject_.sessionWindow;
+      session != nullptr && session->frameWindow() != nullptr &&
+      IsWindowVisible(session->frameWindow()->handle()))
+    owner = session->frameWindow()->handle();
   for (DebuggerFrameWindow *window : controlObject_.windowList)
     if (asker != nullptr && window != nullptr && window->handle() == asker)
       owner = asker;

@@ -14,6 +14,7 @@
 
 #include <icnrobj.hpp>
 #include <isysmenu.hpp>
+#include <windows.h>
 
 #include <algorithm>
 #include <iterator>
@@ -80,7 +81,10 @@ ExceptionOccurredDialog::ExceptionOccurredDialog(IWindow *owner, unsigned char r
   messageField_->setLimit(kMessageLimit);
   messageField_->setForegroundColor(IColor(IColor::blue));
   messageField_->setReadOnly();
-  messageField_->setMinimumSize(ISize(300, 20));
+  // As wide as the message, within the screen.
+  const long wanted = messageField_->font().textWidth(message) + 16;
+  const long widest = std::max(300L, GetSystemMetrics(SM_CXSCREEN) - 200L);
+  messageField_->setMinimumSize(ISize(std::clamp(wanted, 300L, widest), 20));
   messageField_->setText(message.c_str());
 
   std::vector<unsigned long> list;
@@ -157,6 +161,13 @@ ExceptionHandlingDialog::ExceptionHandlingDialog(IWindow *parent, IWindow *owner
   exceptionList_->showTreeView();
   grid.addToCell(exceptionList_.get(), 3, 4, 37, 21);
   fillList();
+  // Wide enough for the longest name beside the scroll bar, tall enough for
+  // a dozen of them.
+  long widest = 0;
+  for (IContainerObject *object : listObjects_)
+    widest = std::max(widest, exceptionList_->font().textWidth(object->iconText()));
+  exceptionList_->setMinimumSize(
+      ISize(std::max(300L, widest + 48), std::max(200L, 12 * exceptionList_->font().charHeight())));
   grid.setColumnWidth(5, IMultiCellCanvas::defaultCell().width(), false);
   showStatuses(storedExceptionSettings(services_));
   positionOverOwner(clientCanvas(), owner, 0);

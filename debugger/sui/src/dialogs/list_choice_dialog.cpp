@@ -1,6 +1,7 @@
 // The list dialogs' common frame.
 #include "dialogs/list_choice_dialog.hpp"
 
+#include <algorithm>
 #include <set>
 
 std::vector<uint32_t> ListChoiceDialog::walkOnce(const std::function<uint32_t(uint32_t)> &next) {
@@ -14,8 +15,15 @@ std::vector<uint32_t> ListChoiceDialog::walkOnce(const std::function<uint32_t(ui
 void ListChoiceDialog::buildList(unsigned long listId, const std::vector<std::string> &lines) {
   list_ = std::make_unique<IListBox>(listId, &client(), &client(),
                                      IRectangle(IPoint(0, 0), IPoint(300, 160)));
-  for (const std::string &line : lines)
+  // Wide enough for its longest line and tall enough for several: the cell
+  // gives a control its minimum size.
+  const IFont font = list_->font();
+  long widest = 0;
+  for (const std::string &line : lines) {
     list_->addAsLast(line.c_str());
+    widest = std::max(widest, font.textWidth(line));
+  }
+  list_->setMinimumSize(ISize(std::max(300L, widest + 40), std::max(160L, 8 * font.charHeight())));
   if (list_->count() != 0)
     list_->select(0);
   client().addToCell(list_.get(), 2, 2);

@@ -152,7 +152,9 @@ void ProcessAttachDialog::loadColumns() {
     columns_[i] = std::make_unique<IContainerColumn>(static_cast<unsigned long>(i),
                                                      columnAlignmentStyle(headingStyles_[i]),
                                                      columnAlignmentStyle(dataStyles_[i]));
-    columns_[i]->setHeadingText(headings_[i]);
+    // As wide as its heading and its longest text: a program's name is
+    // read whole.
+    columns_[i]->setHeadingText(headings_[i]).setFitToContents();
   }
 }
 

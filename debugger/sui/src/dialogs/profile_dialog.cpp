@@ -11,6 +11,8 @@
 
 #include <icnrobj.hpp>
 
+#include <algorithm>
+
 namespace {
 
 struct Item {
@@ -68,6 +70,10 @@ ProfileDialog::ProfileDialog(IWindow *owner, DialogManager &manager)
     items_[i] = list_->addObject(
         std::make_unique<IContainerObject>(resourceText(static_cast<int>(item.textId)).c_str()));
   }
+  // The group's frame, around the list, leaves room for the whole title.
+  const long title = groupBox_->font().textWidth(groupBox_->text());
+  const ISize least = list_->minimumSize();
+  list_->setMinimumSize(ISize(std::max(least.width(), title + 24), std::max(least.height(), 160L)));
   list_->refresh();
   if (const ProcessSettings *settings = currentSettings(services_))
     showSettings(*settings);

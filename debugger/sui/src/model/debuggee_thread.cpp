@@ -2,6 +2,8 @@
 // toolkit's thread change list through its process.
 #include "model/debuggee_thread.hpp"
 
+#include "bindings/view_kind.hpp"
+#include "bindings/view_tk.hpp"
 #include "iframe.hpp"
 #include "model/debuggee_part.hpp"
 #include "model/debuggee_process.hpp"
@@ -10,6 +12,7 @@
 #include "model/thread_reg_hook.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"
+#include "services/shown_path.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "windows/debugger_frame_window.hpp"
@@ -112,6 +115,51 @@ void DebuggeeThread::showCurrentLocation() {
     stopPart_ = threadTK_.wherePart(process_.viewKindsInOrder(), threadId_, locationCache_, true);
   if (stopPart_ != 0)
     showPartInView(stopPart_, &locationCache_);
+}
+
+const ThreadViewLocation *DebuggeeThread::stopLocation(size_t &kindIndex) {
+  if (stopPart_ == 0)
+    stopPart_ = threadTK_.wherePart(process_.viewKindsInOrder(), threadId_, locationCache_, false);
+  if (stopPart_ == 0)
+    return nullptr;
+  const std::vector<ViewKind *> kinds = process_.viewKindsInOrder();
+  for (kindIndex = 0; kindIndex < kinds.size(); ++kindIndex) {
+    const auto found = locationCache_.find(kinds[kindIndex]->viewNumber);
+    if (found != locationCache_.end() && found->second.line != 0 &&
+        ViewTK(process_.services()).isViewValid(stopPart_, kinds[kindIndex]->viewNumber))
+      return &found->second;
+  }
+  return nullptr;
+}
+
+uint32_t DebuggeeThread::stopLine() {
+  size_t kind = 0;
+  const ThreadViewLocation *where = stopLocation(kind);
+  // A line of another kind (an instruction of a disassembly) is no line of
+  // the program.
+  return where != nullptr && kind == 0 ? where->line : 0;
+}
+
+std::string DebuggeeThread::stopPlace() {
+  constexpr int kLineOfFile = 17176, kLineOfFileInView = 17177, kInPart = 17178;
+  size_t kind = 0;
+  const ThreadViewLocation *where = stopLocation(kind);
+  if (stopPart_ == 0)
+    return std::string();
+  if (where == nullptr)
+    return withInserts(resourceText(kInPart), {process_.partFor(stopPart_).name()});
+  // The file's own name, as the file system has it.
+  std::string file = shownPath(ViewTK(process_.services())
+                                   .fileName({stopPart_, where->fileIndex, where->viewNumber})
+                                   .fileName);
+  if (file.empty())
+    file = process_.partFor(stopPart_).name();
+  if (const size_t slash = file.find_last_of("/\\"); slash != std::string::npos)
+    file.erase(0, slash + 1);
+  if (kind == 0)
+    return withInserts(resourceText(kLineOfFile), {std::to_string(where->line), file});
+  return withInserts(resourceText(kLineOfFileInView),
+                     {std::to_string(where->line), file, process_.viewKindsInOrder()[kind]->name});
 }
 
 void DebuggeeThread::showPartInView(uint16_t partId,

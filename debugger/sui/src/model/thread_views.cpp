@@ -18,9 +18,13 @@ void DebuggeeThread::showEntry(uint16_t partId, uint32_t entryId, int viewNumber
   ThreadViewLocation where;
   where.viewNumber = shown->viewNumber();
   partTK_.entryFileContext(entryId, where.viewNumber, where.fileIndex, where.line);
+  // An entry placed in another view (one without source shows in its
+  // disassembly) has its line in this one among its line locations.
+  if (where.line == 0)
+    partTK_.entryLineInfo(entryId, where.viewNumber, where.fileIndex, where.line);
   shown->bringToFront();
   if (!shown->showLocation(&where))
-    showWarningMessage(17601, nullptr, false);
+    showWarningMessage(17601, shown->frameWindow(), false);
 }
 
 void DebuggeeThread::showLocation(uint16_t partId, uint32_t fileIndex, uint32_t line,
@@ -37,7 +41,7 @@ void DebuggeeThread::showLocation(uint16_t partId, uint32_t fileIndex, uint32_t 
   if (shown->showLocation(&where))
     shown->bringToFront();
   else
-    showWarningMessage(17601, nullptr, false);
+    showWarningMessage(17601, shown->frameWindow(), false);
 }
 
 void DebuggeeThread::showPart(uint16_t partId) {

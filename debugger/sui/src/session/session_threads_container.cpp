@@ -1,6 +1,8 @@
 // The session window's threads tree: its rows, texts and order, kept in step with thread changes.
 #include "session/session_threads_container.hpp"
 
+#include "model/application.hpp"
+#include "model/debuggee_process.hpp"
 #include "services/engine_capabilities.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"
@@ -358,7 +360,29 @@ ThreadRow *SessionThreadsContainer::selectedOrFirstThreadRow() const {
     if (!children.empty() && rowOf(children.front())->kind() == ThreadsContainerRow::threadKind)
       return static_cast<ThreadRow *>(children.front());
   }
-  return nullptr;
+  // With no row chosen, the thread of the last stop, else the first one
+  // listed: a person need not choose among the one or few there are.
+  ThreadRow *first = nullptr;
+  Application *application = services_.application();
+  const DebuggeeProcess *current =
+      application != nullptr && application->hasProcess(0) ? application->process(0) : nullptr;
+  const uint32_t stopped = current != nullptr ? current->currentThreadId() : 0;
+  std::vector<IContainerObject *> rows = childObjects();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rowOf(rows[i])->kind() == ThreadsContainerRow::processKind) {
+      for (IContainerObject *child : childObjects(rows[i]))
+        rows.push_back(child);
+      continue;
+    }
+    if (rowOf(rows[i])->kind() != ThreadsContainerRow::threadKind)
+      continue;
+    auto *thread = static_cast<ThreadRow *>(rows[i]);
+    if (thread->threadId() == stopped)
+      return thread;
+    if (first == nullptr)
+      first = thread;
+  }
+  return first;
 }
 
 uint32_t SessionThreadsContainer::selectedThreadId() const {

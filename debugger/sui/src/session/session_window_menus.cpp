@@ -21,6 +21,7 @@
 #include "settings/settings_manager.hpp"
 
 #include <imenu.hpp>
+#include <windows.h>
 
 namespace {
 
@@ -88,6 +89,8 @@ void SessionControlFrame::enableMainMenus() {
   enableIf(*menuBar_, 1200, withApplication && EngineCapabilities().canShowStatusInfo() == 0);
   for (const unsigned long submenu : {1300ul, 1400ul, 1500ul})
     enableIf(*menuBar_, submenu, withApplication);
+  // The bar shows its titles' new state only once it is drawn again.
+  DrawMenuBar(handle());
 }
 
 void SessionControlFrame::prepareSubmenu(IMenu &menu, unsigned long id) {

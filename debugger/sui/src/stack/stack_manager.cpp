@@ -6,6 +6,8 @@
 #include "profile/window_profile_records.hpp"
 
 #include "bindings/neighbour_tks.hpp"
+#include "model/debuggee_thread.hpp"
+#include "services/error_reporting.hpp"
 #include "services/session_services.hpp"
 #include "services/shown_path.hpp"
 #include "settings/settings_manager.hpp"
@@ -18,8 +20,9 @@
 
 namespace {
 
-// The row's text of the entry's module: a path.
-constexpr unsigned long kModuleField = 2;
+// The row's text of the entry's module: a path; of its place.
+constexpr unsigned long kModuleField = 2, kLocationField = 3;
+constexpr int kLineText = 17179;
 
 } // namespace
 
@@ -47,6 +50,7 @@ void StackManager::takeStackChange(uint32_t entryCount, uint32_t firstEntry, uin
       services_.reportFatalError("STACK 1.O", 0);
       return;
     }
+    stopRow_ = nullptr;
     window_.reset();
     return;
   }
@@ -54,6 +58,7 @@ void StackManager::takeStackChange(uint32_t entryCount, uint32_t firstEntry, uin
     if (restore_) {
       const Restore restore = *restore_;
       restore_.reset();
+      stopRow_ = nullptr;
       window_ = std::make_unique<StackWindow>(services_, thread_.threadId(), restore.settings,
                                               nullptr, &restore.settings.windowRect());
       window_->setThread(&thread_);
@@ -72,6 +77,7 @@ void StackManager::takeStackChange(uint32_t entryCount, uint32_t firstEntry, uin
     // The settings' rectangle, as a restored window has its record's.
     const IRectangle &rect = chosen.windowRect();
     const bool sized = rect.size().width() > 0 && rect.size().height() > 0;
+    stopRow_ = nullptr;
     window_ = std::make_unique<StackWindow>(services_, thread_.threadId(), chosen, nullptr,
                                             sized ? &rect : nullptr);
     window_->setThread(&thread_);
@@ -94,8 +100,11 @@ void StackManager::fillRows(uint32_t entryCount, uint32_t firstEntry) {
   for (IContainerObject *row : container.rows())
     if (static_cast<StackEntryRow *>(row)->entry() >= firstEntry)
       doomed.push_back(row);
-  for (IContainerObject *row : doomed)
+  for (IContainerObject *row : doomed) {
+    if (row == stopRow_)
+      stopRow_ = nullptr;
     container.removeObject(row);
+  }
   const int16_t handle = services_.toolkitHandle();
   for (uint32_t entry = firstEntry; entry <= entryCount; ++entry) {
     uint32_t id = 0, locationCount = 0;
@@ -110,6 +119,13 @@ void StackManager::fillRows(uint32_t entryCount, uint32_t firstEntry) {
     for (unsigned long field = 0; field < 10; ++field)
       if (texts[field] != nullptr)
         row.setFieldText(field, field == kModuleField ? shownPath(texts[field]) : texts[field]);
+    // The engine leaves the innermost frame's place blank: it is where the
+    // thread stopped.
+    if (texts[kLocationField] == nullptr ||
+        std::string(texts[kLocationField]).find_first_not_of(' ') == std::string::npos) {
+      stopRow_ = &row;
+      showStopLine();
+    }
     // Only a shortened text 2 is the caller's.
     if (texts[1] != nullptr && std::string(texts[1]).size() > 250)
       std::free(texts[1]);
@@ -167,6 +183,19 @@ void StackManager::executionStarting(int hide, int) {
 void StackManager::executionEnded(int show, int) {
   if (window_ && show != 0)
     window_->show();
+  // A stop in the same frame changes no entry: its line is shown anew.
+  if (window_)
+    showStopLine();
+}
+
+void StackManager::showStopLine() {
+  if (!window_ || stopRow_ == nullptr)
+    return;
+  const uint32_t line = thread_.stopLine();
+  stopRow_->setFieldText(kLocationField, line == 0 ? std::string("  ")
+                                                   : withInserts(services_.resourceText(kLineText),
+                                                                 {std::to_string(line)}));
+  window_->container().refresh();
 }
 
 void StackManager::saveToProfile() {

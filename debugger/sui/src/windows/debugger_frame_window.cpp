@@ -223,9 +223,14 @@ void DebuggerFrameWindow::showInfoArea(unsigned long id) {
   infoAreaId = id;
   infoArea_ = std::make_unique<IInfoArea>(this, frameServices_.resourceLibrary(), id);
   infoArea_->setStringTableOffset(infoAreaTextOffset);
-  infoArea_->setInactiveText("");
+  infoArea_->setInactiveText(frameServices_.eventText().c_str());
   if (hadFlyOver)
     enableFlyOverHelp(flyTextId);
+}
+
+void DebuggerFrameWindow::showEventText(const std::string &text) {
+  if (infoArea_)
+    infoArea_->setInactiveText(text.c_str());
 }
 
 void DebuggerFrameWindow::hideInfoArea() {

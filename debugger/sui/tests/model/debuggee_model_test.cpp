@@ -373,7 +373,7 @@ TEST_F(Model, ModuleAndPartQueries) {
   EXPECT_EQ(modules.partIds(4), (std::vector<uint16_t>{7, 8, 9}));
   uint32_t file = 0, line = 0;
   PartTK(control_->services()).entryFileContext(31, 2, file, line);
-  EXPECT_EQ(file, 2u);
+  EXPECT_EQ(file, 1u) << "the entry's second file, counted from 0";
   EXPECT_EQ(line, 40u);
   modules.removeModule(4);
   EXPECT_EQ(callCount("dba_module_remove(handle=0, token=71, module=4)"), 1u);

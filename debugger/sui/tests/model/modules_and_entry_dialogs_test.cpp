@@ -72,7 +72,9 @@ TEST_F(ListDialogs, TheModulesDialogListsEveryModuleOnce) {
                                  "once dbs_mod_get_next_module 0 7 1\n"
                                  "once dbs_mod_get_next_module 0 0 0\n"
                                  "once dbs_mod_get_module_designation 0 \"PROG.EXE\"\n"
-                                 "once dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"));
+                                 "once dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
+                                 "once dbs_mod_get_module_location 0 \"/work/prog.exe\"\n"
+                                 "once dbs_mod_get_module_location 0 \"/work/other.dll\"\n"));
   std::vector<std::string> listed;
   std::string shownTitle;
   bool focused = false;
@@ -87,7 +89,8 @@ TEST_F(ListDialogs, TheModulesDialogListsEveryModuleOnce) {
     return ORX_MODAL_PENDING;
   };
   { ModulesDialog dialog(nullptr, &thread(), manager_); }
-  EXPECT_EQ(listed, (std::vector<std::string>{"PROG.EXE", "LIB.DLL"}));
+  // Each as the file system spells it where its file bears its name.
+  EXPECT_EQ(listed, (std::vector<std::string>{"prog.exe", "LIB.DLL"}));
   EXPECT_EQ(shownTitle, resourceText(16240));
   EXPECT_TRUE(focused);
   EXPECT_EQ(selected, 0);
@@ -96,7 +99,8 @@ TEST_F(ListDialogs, TheModulesDialogListsEveryModuleOnce) {
   EXPECT_EQ(callCount("dbs_mod_get_next_module(handle=0, module=4)"), 1u) << "walked on from 4";
   // A toolkit that keeps answering the same module ends the walk there.
   ASSERT_TRUE(tkfake::loadScript("answer dbs_mod_get_next_module 0 4 1\n"
-                                 "answer dbs_mod_get_module_designation 0 \"PROG.EXE\"\n"));
+                                 "answer dbs_mod_get_module_designation 0 \"PROG.EXE\"\n"
+                                 "answer dbs_mod_get_module_location 0 \"\"\n"));
   modal::driver() = [&](HWND window) {
     listed = lines(modal::dialogOf<ModulesDialog>(window).list());
     modal::command(window, 2);

@@ -405,6 +405,27 @@ TEST_F(ViewSets, TheThreadShowsALocationAnEntryAndAPart) {
   EXPECT_EQ(log, (std::vector<std::string>{"1 activate", "1 show", "1 front", "1 show at 40"}))
       << "the held view, shown, then positioned";
   log.clear();
+  // An entry placed in another view: its line location in this one.
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"
+                                 "answer dbs_entry_verify_part_get_entrys 0 1\n"
+                                 "answer dbs_entry_get_file_context 0 0 0\n"
+                                 "answer dbs_entry_get_line_info 0 0 25\n"));
+  thread(1).showEntry(5, 78, 1);
+  EXPECT_EQ(callCount("dbs_entry_get_line_info(handle=0, entry=78, view=1"), 1u);
+  EXPECT_EQ(log, (std::vector<std::string>{"1 front", "1 show at 25"})) << "the view already shown";
+  log.clear();
+  // Its line locations not held yet: fetched from the engine, waited for.
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"
+                                 "answer dbs_entry_verify_part_get_entrys 0 1\n"
+                                 "answer dbs_entry_get_file_context 0 0 0\n"
+                                 "once dbs_entry_get_line_info 205 0 0\n"
+                                 "answer dbs_entry_get_line_info 0 0 9\n"
+                                 "call dba_entry_get_line_number\n"));
+  thread(1).showEntry(5, 79, 1);
+  EXPECT_EQ(callCount("dba_entry_get_line_number(handle=0, token=47, entry=79"), 1u);
+  EXPECT_EQ(callCount("dbs_entry_get_line_info(handle=0, entry=79, view=1"), 2u);
+  EXPECT_EQ(log, (std::vector<std::string>{"1 front", "1 show at 9"}));
+  log.clear();
   // A part: its set opens the kind it chooses, positioned nowhere.
   thread(2).showPart(5);
   EXPECT_EQ(set(2).views().size(), 1u);

@@ -79,7 +79,8 @@ protected:
     for (const Entry &e : entries) {
       script += "once dbs_entry_get_next_part_entry 0 " + std::to_string(e.id) + "\n";
       if (withFiles)
-        script += "once dbs_entry_get_file_context 0 " + std::to_string(e.file) + " 1\n";
+        // The toolkit numbers the entry's source file from 1.
+        script += "once dbs_entry_get_file_context 0 " + std::to_string(e.file + 1) + " 1\n";
       script += "once dbs_entry_get_name 0 \"" + e.name + "\"\n";
     }
     return script + "once dbs_entry_get_next_part_entry 0 0\n";

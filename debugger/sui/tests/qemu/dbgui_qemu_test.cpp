@@ -295,11 +295,11 @@ TEST(DbguiOnQemu, RunToTheEndShowsThatTheProgramHasEnded) {
   OrxResetMessageBoxes();
   control->sendEvent(UIEV_RUN, process->currentThreadId(), 0);
   pump();
-  const std::string boxes = shownBoxes();
-  EXPECT_NE(boxes.find("The program has ended."), std::string::npos) << boxes;
-  EXPECT_EQ(boxes.find("The program stopped."), std::string::npos) << boxes;
+  // The end is told, with the program's exit code, and no box asks for an
+  // answer: the start-up dialog alone asks for the next program.
+  EXPECT_EQ(shownBoxes(), "");
+  EXPECT_EQ(control->eventText(), "The program has ended with exit code 7.");
   EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty()) << "the program ended";
-  // The start-up dialog asks for the next program.
   ASSERT_NE(control->dialogManager(), nullptr);
   EXPECT_TRUE(control->dialogManager()->isModalDialogOpen());
   control.reset();
@@ -474,7 +474,9 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
   pump();
   control->sendEvent(UIEV_RUN, process->currentThreadId(), 0);
   pump();
-  EXPECT_NE(shownBoxes().find("The program has ended."), std::string::npos) << shownBoxes();
+  EXPECT_EQ(shownBoxes().find("The program has ended"), std::string::npos) << shownBoxes();
+  EXPECT_EQ(control->eventText().rfind("The program has ended with exit code ", 0), 0u)
+      << control->eventText();
   EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty());
   // The start-up dialog asks for the next program; the user cancels it and
   // exits: the program ends with 0.

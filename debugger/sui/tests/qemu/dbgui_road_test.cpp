@@ -281,12 +281,13 @@ TEST(DbguiProgramRoad, TheCProgramFromItsFirstStartToItsEndAndASecondSession) {
   EXPECT_TRUE(has(fromMenu, fixedTitle)) << fixedTitle << "\n" << fromMenu;
   EXPECT_TRUE(has(fromMenu, counterRow)) << counterRow << "\n" << fromMenu;
   // The storage windows closed on their close command (the script waited
-  // for them to go); run to the end: the program has ended.
-  EXPECT_TRUE(has(first.boxes, "\tThe program has ended.")) << first.boxes;
-  EXPECT_TRUE(has(first.errors, "The program has ended.\n")) << first.errors;
-  // Both stops at the breakpoint and the step from it came without a box:
-  // the end's is the session's only one.
-  EXPECT_EQ(countOf(first.boxes, "\tDebug engine\t"), 1u) << first.boxes;
+  // for them to go); run to the end: the program has ended, as the session
+  // window says with the exit code.
+  const std::string ended = stepDump(at, "08c_ended", false);
+  EXPECT_TRUE(has(ended, "text=\"The program has ended with exit code 0.\"")) << ended;
+  // The stops at the breakpoint, the step from it and the end came without
+  // a box.
+  EXPECT_EQ(countOf(first.boxes, "\tDebug engine\t"), 0u) << first.boxes;
   if (HasFailure())
     return;
 
@@ -378,16 +379,20 @@ TEST(DbguiProgramRoad, AProgramWithoutDwarfOpensAtMachineLevelAndSaysWhyOnce) {
 }
 
 // Run plainly from the first stop, no breakpoint: the program has ended,
-// and nothing said that it stopped: a start stops where starts stop.
+// said with its exit code in the session window, and no box asks for an
+// answer: the start-up dialog alone comes.
 TEST(DbguiProgramRoad, APlainRunToTheEndSaysThatTheProgramHasEnded) {
   const fs::path folder = roadFolder("plain");
   fs::remove_all(folder);
   const SessionRun run =
       runDbgui(folder, {"dbg_basic.exe"}, "plain.script", "default.answers", folder / "config");
   EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_TRUE(has(run.errors, "The program has ended.\n")) << run.errors;
   EXPECT_EQ(countOf(run.boxes, "\tThe program stopped."), 0u) << run.boxes;
-  EXPECT_EQ(countOf(run.boxes, "\tThe program has ended."), 1u) << run.boxes;
+  EXPECT_EQ(countOf(run.boxes, "\tThe program has ended"), 0u) << run.boxes;
+  const std::string ended = stepDump(folder, "ended", false);
+  EXPECT_TRUE(has(ended, "IInfoArea id=17812") &&
+              has(ended, "text=\"The program has ended with exit code 7.\""))
+      << ended;
 }
 
 // Every dialog the menus open at the first stop (and the session control

@@ -86,6 +86,11 @@ public:
     addToolBarButton(2950, 0, 3002, 26002);
   }
   void setWindowFont(const IFont &) override {}
+  void showEventText(const std::string &text) override {
+    if (told)
+      told(text);
+  }
+  std::function<void(const std::string &)> told;
   bool anyButtonEnabled() const {
     bool any = IsWindowEnabled(runButton->handle()) != FALSE;
     for (IToolBarButton *button : toolBarButtons)
@@ -279,8 +284,8 @@ TEST_F(SessionServices, SavedBreakpointOptionsReachTheEngineAtTheNextStart) {
 }
 
 // The session ends with the program (the engine offers no new start), so
-// the run goes in a child; what the box "The program has ended." saw goes to
-// its standard error.
+// the run goes in a child; what the windows were when the end was told goes
+// to its standard error. No box asks for an answer.
 TEST_F(SessionServices, AtProgramEndTheToolBarsAreDisabledAndNoProcessRemains) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto runToTheEnd = [this] {
@@ -294,18 +299,21 @@ TEST_F(SessionServices, AtProgramEndTheToolBarsAreDisabledAndNoProcessRemains) {
     if (!frame->anyButtonEnabled())
       std::exit(4);
     drivers().push_back([&](const ORX_MODAL_INFO &info) {
-      std::fprintf(stderr, "[%s] tool bars %s, %s\n", info.text != nullptr ? info.text : "",
-                   frame->anyButtonEnabled() ? "on" : "off",
-                   engineHasProcesses(control_->services()) ? "a process remains" : "no process");
+      std::fprintf(stderr, "a box: %s\n", info.text != nullptr ? info.text : "");
       return IDOK;
     });
+    frame->told = [&](const std::string &text) {
+      std::fprintf(stderr, "[%s] tool bars %s, %s\n", text.c_str(),
+                   frame->anyButtonEnabled() ? "on" : "off",
+                   engineHasProcesses(control_->services()) ? "a process remains" : "no process");
+    };
     control_->sendEvent(UIEV_RUN, process->currentThreadId(), 0);
     pumpMessages();
     frame.reset();
     std::exit(0);
   };
   EXPECT_EXIT(runToTheEnd(), ::testing::ExitedWithCode(0),
-              "\\[The program has ended.\\] tool bars off, no process");
+              "^\\[The program has ended with exit code 7.\\] tool bars off, no process\n$");
 }
 
 } // namespace session_services

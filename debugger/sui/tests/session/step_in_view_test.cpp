@@ -101,6 +101,8 @@ protected:
         threads + "\n" + threadWalk(4) + threadWalk(4) +
         "answer dbs_thrd_where_part 0 5\n"
         "answer dbs_thrd_where_line 0 12 0\n"
+        "answer dbs_bkpt_get_stopped_bpids 0\n"
+        "answer dbs_view_get_filename 0 \"P.C\" \"/src/P.C\"\n"
         "answer dbs_mod_get_part_module 0 9\n"
         "answer dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
         "answer dbs_part_name_from_id 0 \"P\"\n"
@@ -177,6 +179,8 @@ TEST_F(StepInView, AStepChosenInTheViewRepaintsTheExecutionLine) {
   EXPECT_EQ(control.layout().cursorLine, 13);
   EXPECT_EQ(rowColours(control, {12, 13}), (std::vector<std::string>{plain, execution}));
   EXPECT_TRUE(boxes().empty());
+  // The step's end is told, in the view's info area too.
+  EXPECT_EQ(control_->eventText(), "The step ended at line 13 of P.C.");
 }
 
 TEST_F(StepInView, TheMenuBarCarriesTheCommandsAndTheLettersStep) {

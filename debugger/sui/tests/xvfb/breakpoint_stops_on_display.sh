@@ -2,13 +2,16 @@
 # A line breakpoint in a loop, on a virtual X display, as a person runs to
 # it: three presses of r stop three times at its line, each without a box
 # (the window list holds no "Debug engine" at any stop), and the view shows
-# the line each time; the input script sets the breakpoint (Go to line, then
-# the toggle) and dumps the view at each stop. A fourth r runs the program
-# to its end: the box that says so is transient for the view, where r was
-# pressed, and under a window manager a click on the view's title leaves it
-# above the view in the manager's stacking order. Return answers it, the
-# start-up dialog for the next program is cancelled and dbgui ends with
-# status 0. Screenshots go to OUT.
+# the line each time, its info area telling the stop; the input script sets
+# the breakpoint (Go to line, then the toggle) and dumps the view at each
+# stop. A fourth r runs the program to its end, which no box tells: the
+# session window's info area says it with the exit code, and the one dialog
+# that asks, the start-up dialog for the next program, is transient for the
+# session window (its owner); under a window manager a click on the session
+# window's title leaves the dialog above it in the manager's stacking order.
+# Escape cancels the dialog, which gives the keys back to the session
+# window, and its File > Exit ends dbgui with status 0. Screenshots go to
+# OUT.
 # breakpoint_stops_on_display.sh DBGUI PROGRAM SOURCE OUT
 set -u
 dbgui=$1 program=$2 source=$3 out=$4
@@ -45,9 +48,7 @@ STEPS
   done
   cat <<STEPS
 wait "Start the program" 120
-command "Start the program" 2
-gone "Start the program"
-command "Debug session control" 1108
+dump "Debug session control" ended.txt
 STEPS
 } >"$out/stops.script"
 
@@ -74,17 +75,26 @@ for stop in 1 2 3; do
   ! listed "Debug engine" || fail "a message box at stop $stop: $(grep 'Debug engine' "$log")"
   grep -q "item \"execution line $line\"" "$out/stop$stop.txt" ||
     fail "stop $stop is not at line $line: $(grep 'item "execution' "$out/stop$stop.txt")"
+  grep -q "IInfoArea .*text=\"Breakpoint at line $line of breakpoint_loop.c.\"" "$out/stop$stop.txt" ||
+    fail "the view does not tell stop $stop: $(grep IInfoArea "$out/stop$stop.txt")"
   shot "0$((stop + 1))_stop$stop"
   await 50 has_focus "$view" || fail "the view lost the keys at stop $stop"
 done
 ! grep -q "Debug engine" "$log" || fail "a box was shown: $(grep 'Debug engine' "$log")"
 
-# The fourth runs to the end: the engine's box belongs to the view.
+# The fourth runs to the end: no box, the start-up dialog belongs to the
+# session window.
 xdotool key r
-box=$(window "Debug engine" 60) || fail "no box at the program's end: $(tail -3 "$log")"
+start=$(window "Start the program" 60) || fail "no start-up dialog at the program's end: $(tail -3 "$log")"
+session=$(window "Debug session control" 60) || fail "no session window"
+sleep 0.5
 shot 05_ended
-is_transient_for "$box" "$view" ||
-  fail "the box is transient for '$(transient_for "$box")', not the view $(printf '0x%x' "$view")"
+! listed "Debug engine" || fail "a box at the program's end: $(grep 'Debug engine' "$log")"
+is_transient_for "$start" "$session" ||
+  fail "the start-up dialog is transient for '$(transient_for "$start")', not the session window $(printf '0x%x' "$session")"
+await 100 test -s "$out/ended.txt" || fail "the script dumped no session window at the end"
+grep -q 'IInfoArea .*text="The program has ended with exit code [0-9A-F]*."' "$out/ended.txt" ||
+  fail "the session window does not tell the end: $(grep IInfoArea "$out/ended.txt")"
 # The window manager's stacking, bottom first: whether A lies above B.
 stacked_above() {
   order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
@@ -97,22 +107,34 @@ stacked_above() {
   [ "$at_a" -gt "$at_b" ] && [ "$at_b" -ge 0 ]
 }
 if managed; then
-  await 50 stacked_above "$box" "$view" || fail "the box opened below the view"
-  # The manager's title bar, above the view's screen window.
-  top=$(xwininfo -id "$view" | awk '/Absolute upper-left Y:/ {print $4}')
-  xdotool mousemove $((vx + vw / 2)) $((top - 10)) click 1
+  await 50 stacked_above "$start" "$session" || fail "the start-up dialog opened below the session window"
+  # The manager's title bar, above the session window's screen window.
+  eval "$(geometry_shell "$session")"
+  top=$(xwininfo -id "$session" | awk '/Absolute upper-left Y:/ {print $4}')
+  xdotool mousemove $((X + WIDTH / 2)) $((top - 10)) click 1
   sleep 0.5
   shot 06_title_clicked
-  await 50 stacked_above "$box" "$view" ||
-    fail "a click on the view's title put it above its box: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+  await 50 stacked_above "$start" "$session" ||
+    fail "a click on the session window's title put it above its dialog: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+  # The keys back to the dialog: a click on its title.
+  eval "$(geometry_shell "$start")"
+  top=$(xwininfo -id "$start" | awk '/Absolute upper-left Y:/ {print $4}')
+  xdotool mousemove $((X + WIDTH / 2)) $((top - 10)) click 1
+else
+  xdotool windowfocus --sync "$start"
 fi
-xdotool windowfocus "$box" 2>/dev/null
-xdotool key Return
-await 100 unlisted "Debug engine" || fail "Return left the box open"
-await 300 ended || fail "dbgui did not end after the start-up dialog was cancelled"
-wait "$pid"
-status=$?
-[ "$status" = 0 ] || fail "dbgui ended with status $status"
-[ "$(grep -c '^Debug engine: ' "$log")" = 1 ] || fail "boxes: $(grep 'Debug engine' "$log")"
+await 100 keys_still || true
+[ "$(keys_window)" = "$(printf '0x%x' "$start")" ] || fail "the start-up dialog does not have the keys"
+xdotool key Escape
+await 100 unlisted "Start the program" || fail "Escape left the start-up dialog open"
+# The keys are back with the session window, the dialog's owner.
+await 100 keys_still || true
+[ "$(keys_window)" = "$(printf '0x%x' "$session")" ] ||
+  fail "the keys are with '$(xdotool getwindowname "$(keys_window)" 2>/dev/null)', not the session window"
+xdotool keydown alt key f keyup alt
+await 50 menu_open || fail "Alt+F opened no pull-down in the session window"
+xdotool key x
+program_ends "File > Exit"
+! grep -q '^Debug engine: ' "$log" || fail "boxes: $(grep 'Debug engine' "$log")"
 echo "passed"
 exit 0

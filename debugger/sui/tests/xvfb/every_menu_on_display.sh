@@ -131,14 +131,32 @@ echo "$windows" | while IFS='|' read -r name pattern; do
     xdotool keydown alt key "$letter" keyup alt
     await 50 menu_open || fail "Alt+$letter opened no pull-down $item of the $name window"
     below_bar_of "$id" || fail "Alt+$letter of the $name window opened a pull-down at $(menu_place)"
-    set -- $(menu_place)
-    mx=$1 my=$2
+    set -- $(geometry_of '^ *0x[0-9a-f]* "orx": ("orx" "orx") ')
+    mw=$1 mx=$3 my=$4
     shot "$(echo "$name-$item" | tr -c 'A-Za-z0-9\n' _)_alt"
     xdotool key Escape
     await 50 no_menu || fail "Esc left $item of the $name window open"
     alive
-    # Its bar item lies just above the pull-down's left edge.
-    xdotool mousemove $((mx + 8)) $((my - 9)) click 1
+    # Its bar item lies just above the pull-down's left edge, unless the
+    # pull-down was moved left to stay on the screen: then the item lies
+    # further right on the bar, and the clicks along it find the one that
+    # opens the same pull-down.
+    bx=$((mx + 8))
+    if [ $((mx + mw)) -ge "${screen%x*}" ]; then
+      eval "$(geometry_shell "$id")"
+      while [ "$bx" -lt $((X + WIDTH)) ]; do
+        xdotool mousemove "$bx" $((my - 9)) click 1
+        await 50 menu_open || fail "a click on the bar of the $name window at $bx opened no pull-down"
+        [ "$(menu_place)" = "$mx $my" ] && break
+        xdotool key Escape
+        await 50 no_menu || fail "Esc left a pull-down of the $name window open"
+        bx=$((bx + 10))
+      done
+      xdotool key Escape
+      await 50 no_menu || fail "Esc left $item of the $name window open"
+      alive
+    fi
+    xdotool mousemove "$bx" $((my - 9)) click 1
     await 50 menu_open || fail "a click on $item of the $name window opened no pull-down"
     [ "$(menu_place)" = "$mx $my" ] ||
       fail "the click on $item of the $name window opened a pull-down at $(menu_place), not $mx $my"

@@ -6,9 +6,10 @@
 # variables, a step over, Run to the line breakpoint (sum changed from 0 to
 # 6), an expression monitored and a storage window over stock from one
 # expression dialog, the registers and the call stack from the tool bar,
-# Run to the end, the box that says the program has ended, and Enter in the
-# dialog Start the program that the end opens (the newest window has the
-# keys: Enter goes to whatever has them once they are still), which starts
+# Run to the end, which the session window's info area tells (no box), and
+# Enter in the dialog Start the program that the end opens (the newest
+# window has the keys: Enter goes to whatever has them once they are
+# still), which starts
 # the program again with its breakpoints, its program
 # monitor and its local variables, the monitor's value read from the new
 # process (the loop counts stock up, so the first process's value differs):
@@ -93,9 +94,8 @@ dump "Call Stack" stack.txt
 dump "Registers*" registers.txt
 dump "Program Monitor" monitor.txt
 dump "&stock*" storage.txt
-wait "Debug engine" 300
-gone "Debug engine" 120
-wait "Start the program" 120
+wait "Start the program" 300
+dump "Debug session control" ended.txt
 gone "Start the program" 120
 wait "Source: *" 120
 wait "Debug session control"/"Ready" 120
@@ -120,6 +120,12 @@ act() {
 dump_of() { await 150 test -s "$out/$1" || fail "the window core wrote no $1"; }
 execution_of() { sed -n 's/.*item "execution line \([0-9]*\)".*/\1/p' "$out/$1" | head -1; }
 alive() { kill -0 "$pid" 2>/dev/null || fail "dbgui ended after $1"; }
+# The keys go where the person looks: to window TITLE once they are still.
+keys_to() {
+  await 100 keys_still || true
+  [ "$(keys_window)" = "$(printf '0x%x' "$(window "$1" 60)")" ] ||
+    fail "the keys are with \"$(xdotool getwindowname "$(keys_window)" 2>/dev/null)\", not \"$1\""
+}
 # No window without a title of its own on the screen at STEP.
 all_titled() {
   untitled=$(untitled_windows)
@@ -153,7 +159,7 @@ act keydown alt key b keyup alt
 await 50 menu_open || fail "Alt+B opened no pull-down"
 act key a
 wait_for '"Address breakpoint"' || fail "Alt+B, A opened no address dialog"
-sleep 0.3
+keys_to "Address breakpoint"
 act type "$address"
 act key Return
 await 50 unlisted "Address breakpoint" || fail "Enter left the address dialog open"
@@ -183,11 +189,11 @@ dump_of locals.txt
 grep -q "item \"sum ${tab}6 " "$out/locals.txt" ||
   fail "the locals do not show sum changed to 6: $(grep item "$out/locals.txt")"
 shot 03_changed
-sleep 0.3
+keys_to "Monitor Expression"
 act type "stock[1].count"
 act keydown alt key m keyup alt
 wait_for '"Program Monitor"' || fail "Monitor put no program monitor up"
-sleep 0.5
+keys_to "Monitor Expression"
 act key ctrl+a
 act type "&stock"
 act keydown alt key s keyup alt
@@ -216,10 +222,11 @@ grep -q "item \"$stock${tab}$word${tab}" "$out/storage.txt" ||
 all_titled "the data windows"
 # Run to the end.
 button $run
-wait_for '"Debug engine"' || fail "no box said that the program has ended"
+dump_of ended.txt
+grep -q 'IInfoArea .*text="The program has ended with exit code 0."' "$out/ended.txt" ||
+  fail "the session window does not tell the end: $(grep IInfoArea "$out/ended.txt")"
+! listed "Debug engine" || fail "a box at the program's end"
 shot 05_ended
-act key Return
-await 50 unlisted "Debug engine" || fail "Enter left the box open"
 # Start again: Enter in the dialog Start the program, which the end opens,
 # with the same program. A person presses it once the windows are still,
 # into whatever has the keys then: no window is chosen for it.
@@ -255,12 +262,10 @@ echo "$actions actions"
 
 # File > Exit (the session's end, not counted).
 xdotool mousemove $((vx + 400)) $((vy + 300)) click 1
-sleep 0.3
+await 100 keys_still || true
 xdotool keydown alt key f keyup alt
 await 50 menu_open || fail "Alt+F opened no pull-down"
 xdotool key x
-sleep 1
-listed "Debug engine" && xdotool key Return
 program_ends "File > Exit"
 echo "passed"
 exit 0

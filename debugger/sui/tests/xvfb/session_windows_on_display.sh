@@ -3,7 +3,8 @@
 # works: the first stop opens the program view with no box; the cursor four
 # lines up and Alt+R, L run to the innermost call of a recursion five calls
 # deep, with no box either; Alt+M, C shows the call stack: every frame with its function, the
-# callers with the line they call from, the innermost with none, under
+# callers with the line they call from, the innermost with the line it
+# stopped on, under
 # headings that name the columns; Enter on main's row shows main's source at
 # its line. Monitors > Expression... puts a long, a double, a string of 60
 # characters and a local in the program monitor, which shows every value
@@ -142,8 +143,8 @@ tab=$(printf '\t')
   fail "the stack lists not five frames of depth: $(grep item "$out/stack.txt")"
 [ "$(grep -c "item \"[0-9]*${tab}depth${tab}[^$tab]*${tab}Line $caller${tab}" "$out/stack.txt")" = 4 ] ||
   fail "the callers do not say line $caller: $(grep item "$out/stack.txt")"
-grep -q "item \"6${tab}depth${tab}[^$tab]*${tab}  ${tab}4${tab}" "$out/stack.txt" ||
-  fail "the innermost frame has a location or no recursion level 4"
+grep -q "item \"6${tab}depth${tab}[^$tab]*${tab}Line $inner${tab}4${tab}" "$out/stack.txt" ||
+  fail "the innermost frame does not show its stop on line $inner or no recursion level 4"
 grep -q "item \"1${tab}main${tab}[^$tab]*${tab}Line $call${tab}" "$out/stack.txt" ||
   fail "main's frame does not say line $call"
 # The headings: the strip above the rows, as drawn.

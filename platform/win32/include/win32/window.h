@@ -592,6 +592,16 @@ WINBASEAPI BOOL WINAPI EnableWindow(HWND window, BOOL enable);
 WINBASEAPI BOOL WINAPI IsWindowEnabled(HWND window);
 WINBASEAPI BOOL WINAPI IsChild(HWND parent, HWND window);
 WINBASEAPI HWND WINAPI GetWindow(HWND window, UINT command);
+// The child of PARENT (itself when none) whose rectangle holds POINT, in
+// PARENT's client coordinates; NULL when POINT lies outside its client
+// area. The newest child first; CWP_ flags pass over hidden, disabled or
+// transparent children (ChildWindowFromPoint: none).
+#define CWP_ALL 0x0000
+#define CWP_SKIPINVISIBLE 0x0001
+#define CWP_SKIPDISABLED 0x0002
+#define CWP_SKIPTRANSPARENT 0x0004
+WINBASEAPI HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT point, UINT flags);
+WINBASEAPI HWND WINAPI ChildWindowFromPoint(HWND parent, POINT point);
 
 // Windows of every process of the named-object namespace that runs on this
 // window core (message-only windows excluded), in creation order.

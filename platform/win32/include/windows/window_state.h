@@ -214,6 +214,10 @@ std::vector<std::shared_ptr<Window>> children_locked(HWND parent);
 LRESULT send_now(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Clears focus, activation and capture that name WINDOW (under the mutex).
 void forget_window_locked(HWND window);
+// Under the mutex, before WINDOW is hidden or destroyed: its owner when
+// WINDOW is the calling thread's active window and the owner can be active
+// (shown, enabled, not going), which Windows then activates; else null.
+HWND owner_taking_activation_locked(HWND window);
 // The queued input that asks the thread to activate the window's top-level
 // window (ORX_INPUT_ACTIVATE), wParam the thread's active window when it
 // came; never handed to the program.

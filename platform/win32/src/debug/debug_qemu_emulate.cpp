@@ -431,4 +431,48 @@ std::optional<EmulatedEffect> emulate(std::span<const uint8_t> code,
   return std::nullopt;
 }
 
+std::optional<FaultingAccess> faulting_access(std::span<const uint8_t> code,
+                                              const EmulatedRegisters &registers,
+                                              const EmulatedMemory &memory) {
+  std::optional<FaultingAccess> refused;
+  auto recording = [&](uint32_t address, uint32_t size) -> std::optional<std::vector<uint8_t>> {
+    auto bytes = memory(address, size);
+    if (!bytes && !refused)
+      refused = FaultingAccess{address, false};
+    return bytes;
+  };
+  auto effect = emulate(code, registers, recording);
+  if (refused)
+    return refused;
+  if (effect && !effect->store.empty())
+    return FaultingAccess{effect->store_address, true};
+  return std::nullopt;
+}
+
+std::optional<uint32_t> divisor(std::span<const uint8_t> code, const EmulatedRegisters &registers,
+                                const EmulatedMemory &memory) {
+  Cursor cursor(code);
+  uint8_t op;
+  uint32_t width = 4;
+  if (!cursor.take(op))
+    return std::nullopt;
+  if (op == 0x66) {
+    width = 2;
+    if (!cursor.take(op))
+      return std::nullopt;
+  }
+  if (op != 0xF6 && op != 0xF7)
+    return std::nullopt;
+  if (op == 0xF6)
+    width = 1;
+  int reg = 0;
+  Operand rm;
+  if (!take_modrm(cursor, reg, rm) || (reg != 6 && reg != 7))
+    return std::nullopt;
+  if (rm.is_register)
+    return width == 1 ? byte_register(registers, rm.reg)
+                      : registers.r[rm.reg] & (width == 2 ? 0xFFFFu : 0xFFFFFFFFu);
+  return load(memory, address_of(rm, registers), width);
+}
+
 } // namespace win32::debug

@@ -41,4 +41,20 @@ std::optional<EmulatedEffect> emulate(std::span<const uint8_t> code,
                                       const EmulatedRegisters &registers,
                                       const EmulatedMemory &memory);
 
+// The memory access that made the instruction at the start of CODE fault,
+// when it is one of the forms above: the first of its loads that MEMORY
+// cannot read, or else its store.
+struct FaultingAccess {
+  uint32_t address = 0;
+  bool write = false;
+};
+std::optional<FaultingAccess> faulting_access(std::span<const uint8_t> code,
+                                              const EmulatedRegisters &registers,
+                                              const EmulatedMemory &memory);
+
+// The divisor of the div or idiv at the start of CODE, of the operand's
+// width; nullopt for any other instruction or an operand MEMORY cannot read.
+std::optional<uint32_t> divisor(std::span<const uint8_t> code, const EmulatedRegisters &registers,
+                                const EmulatedMemory &memory);
+
 } // namespace win32::debug

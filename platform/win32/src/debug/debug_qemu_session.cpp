@@ -46,8 +46,9 @@ int host_signal(int stub) {
 uint32_t exception_for(int signal) {
   switch (signal) {
   case SIGSEGV:
-  case SIGBUS:
     return EXCEPTION_ACCESS_VIOLATION;
+  case SIGBUS: // a page that cannot be brought in: a mapping past its file's end
+    return EXCEPTION_IN_PAGE_ERROR;
   case SIGFPE:
     return EXCEPTION_INT_DIVIDE_BY_ZERO;
   case SIGILL:
@@ -283,6 +284,147 @@ QemuTarget::Pending QemuTarget::exception_event(DWORD tid, uint32_t code, uint32
   return pending;
 }
 
+QemuTarget::Pending QemuTarget::signal_event(DWORD tid, int signal) {
+  uint32_t pc = program_counter(tid).value_or(0);
+  uint32_t code = exception_for(host_signal(signal));
+  RegisterCache *cache = registers(tid);
+  auto instruction = read_stub(pc, kLongestInstruction);
+  if (!instruction) // a shorter one at the end of a page
+    instruction = read_stub(pc, 1);
+  EmulatedRegisters regs;
+  if (cache) {
+    for (int n = 0; n < 8; ++n)
+      regs.r[n] = layout_.value(cache->edited, RegisterLayout::general(n));
+    regs.eip = pc;
+    regs.eflags = layout_.value(cache->edited, RegisterLayout::Known::eflags);
+  }
+  auto memory = [this](uint32_t address, uint32_t size) -> std::optional<std::vector<uint8_t>> {
+    if (uint64_t{address} + size > 0x100000000ull)
+      return std::nullopt;
+    return read_stub(address, size);
+  };
+  // A divide whose divisor is not 0 faults for a quotient too large.
+  if (code == EXCEPTION_INT_DIVIDE_BY_ZERO && instruction && cache)
+    if (auto by = divisor(*instruction, regs, memory); by && *by != 0)
+      code = EXCEPTION_INT_OVERFLOW;
+  Pending pending = exception_event(tid, code, pc, signal);
+  if (code != EXCEPTION_ACCESS_VIOLATION && code != EXCEPTION_IN_PAGE_ERROR)
+    return pending;
+  // What was read or written, where the faulting instruction tells: the
+  // stub names no address.
+  EXCEPTION_RECORD &record = pending.event.u.Exception.ExceptionRecord;
+  std::optional<FaultingAccess> access;
+  if (!instruction)
+    access = FaultingAccess{pc, false}; // its code cannot be read: run where none is
+  else if (cache)
+    access = faulting_access(*instruction, regs, memory);
+  if (access) {
+    record.NumberParameters = 2;
+    record.ExceptionInformation[0] = !instruction ? 8 : access->write ? 1 : 0;
+    record.ExceptionInformation[1] = access->address;
+  }
+  return pending;
+}
+
+std::optional<uint32_t> QemuTarget::system_call_gate(std::span<const uint8_t> block) {
+  static constexpr uint8_t kGate[] = {0xCD, 0x80, 0xC3}; // int $0x80; ret
+  auto is_gate = [](std::span<const uint8_t> bytes) {
+    return bytes.size() >= 3 && std::equal(std::begin(kGate), std::end(kGate), bytes.begin());
+  };
+  if (gate_ && is_gate(read_stub(*gate_, 3).value_or(std::vector<uint8_t>())))
+    return gate_;
+  gate_.reset();
+  // The C library's threads keep the address of their system-call gate in
+  // their control block, at %gs:0x10.
+  if (auto gs = layout_.value(block, "gs_base"); gs && *gs != 0)
+    if (auto word = read_stub(*gs + 0x10, 4); word && word->size() == 4) {
+      uint32_t at = (*word)[0] | (*word)[1] << 8 | (*word)[2] << 16 | uint32_t{(*word)[3]} << 24;
+      if (is_gate(read_stub(at, 3).value_or(std::vector<uint8_t>())))
+        return gate_ = at;
+    }
+  // Otherwise one in the program's own code, as its file holds it.
+  for (const auto &range : fixed_in_file_) {
+    std::vector<uint8_t> bytes(range.size);
+    if (elf_fd_ < 0 || ::pread(elf_fd_, bytes.data(), bytes.size(), range.offset) !=
+                           static_cast<ssize_t>(bytes.size()))
+      continue;
+    auto found = std::search(bytes.begin(), bytes.end(), std::begin(kGate), std::end(kGate));
+    if (found != bytes.end())
+      return gate_ = range.start + static_cast<uint32_t>(found - bytes.begin());
+  }
+  return std::nullopt;
+}
+
+bool QemuTarget::signal_handled(DWORD tid, int signal) {
+  using Known = RegisterLayout::Known;
+  RegisterCache *cache = registers(tid);
+  if (!cache)
+    return false;
+  const std::vector<uint8_t> saved = cache->edited;
+  auto gate = system_call_gate(saved);
+  if (!gate)
+    return false;
+  // The program asks for its own action of the signal, rt_sigaction (SIGNAL,
+  // none, AREA + 16, 8), through its gate; the gate's ret goes back to the
+  // gate from AREA, below its stack. Its registers and those bytes are
+  // restored afterwards.
+  constexpr uint32_t kRtSigaction = 174;
+  constexpr uint32_t kAreaSize = 48;
+  const uint32_t area = (layout_.value(saved, Known::esp) - 512) & ~15u;
+  auto before = read_stub(area, kAreaSize);
+  const std::vector<uint8_t> back = {static_cast<uint8_t>(*gate), static_cast<uint8_t>(*gate >> 8),
+                                     static_cast<uint8_t>(*gate >> 16),
+                                     static_cast<uint8_t>(*gate >> 24)};
+  if (!before || !write_stub(area, back))
+    return false;
+  const std::pair<Known, uint32_t> call[] = {
+      {Known::eax, kRtSigaction},
+      {Known::ebx, static_cast<uint32_t>(host_signal(signal))},
+      {Known::ecx, 0},
+      {Known::edx, area + 16},
+      {Known::esi, 8},
+      {Known::esp, area},
+      {Known::eip, *gate}};
+  for (const auto &[reg, value] : call)
+    layout_.set_value(cache->edited, reg, value);
+  std::optional<std::string> packet;
+  if (flush_registers() && link_->send("vCont;s:" + thread_id(tid)))
+    packet = link_->receive();
+  caches_.clear();
+  forget_changing_memory();
+  if (!packet) {
+    link_lost_ = true;
+    return false;
+  }
+  char kind = packet->empty() ? 0 : (*packet)[0];
+  if (kind == 'W' || kind == 'X') {
+    handle_reply(*packet);
+    return false;
+  }
+  int stopped = static_cast<int>(hex_number(std::string_view(*packet).substr(1, 2)).value_or(0));
+  if (stopped == kStubInterrupt && interrupts_ > 0)
+    --interrupts_;
+  // Another thread's stop comes again once the program runs on.
+  bool answered = false;
+  uint32_t handler = 0;
+  if (RegisterCache *after = registers(tid); after && stopped == kStubTrap) {
+    auto action = read_stub(area + 16, 4);
+    answered = layout_.value(after->stub, Known::eax) == 0 && action && action->size() == 4;
+    if (answered)
+      handler =
+          (*action)[0] | (*action)[1] << 8 | (*action)[2] << 16 | uint32_t{(*action)[3]} << 24;
+  }
+  (void)write_stub(area, *before);
+  if (RegisterCache *after = registers(tid))
+    after->edited = saved;
+  if (!answered)
+    return false;
+  // SIG_DFL 0, SIG_IGN 1; a fault ignored ends the program as one not handled.
+  const int host = host_signal(signal);
+  const bool fault = host == SIGSEGV || host == SIGBUS || host == SIGFPE || host == SIGILL;
+  return handler > 1 || (handler == 1 && !fault);
+}
+
 void QemuTarget::handle_reply(const std::string &packet) {
   char kind = packet.empty() ? 0 : packet[0];
   // A stop waits for the next request; anything else goes on at once.
@@ -296,7 +438,11 @@ void QemuTarget::handle_reply(const std::string &packet) {
     value.remove_prefix(1);
     value = value.substr(0, value.find(';'));
     uint32_t number = hex_number(value).value_or(0);
-    process_ended(kind == 'W' ? number : exception_for(host_signal(static_cast<int>(number))));
+    // Death by a signal passed on: the code of its exception.
+    uint32_t code = exception_for(host_signal(static_cast<int>(number)));
+    if (delivered_ && static_cast<uint32_t>(delivered_->first) == number)
+      code = delivered_->second;
+    process_ended(kind == 'W' ? number : code);
     return;
   }
   if ((kind != 'T' && kind != 'S') || packet.size() < 3)
@@ -346,8 +492,7 @@ void QemuTarget::handle_reply(const std::string &packet) {
   if (signal == kStubTrap) {
     event = classify_trap(tid, step);
   } else {
-    uint32_t pc = program_counter(tid).value_or(0);
-    event = exception_event(tid, exception_for(host_signal(signal)), pc, signal);
+    event = signal_event(tid, signal);
   }
   if (!event) {
     watch_fresh_ = true; // a watch step that changed nothing
@@ -460,10 +605,32 @@ void QemuTarget::resume_stub() {
   std::vector<WriteWatch> watches;
   DWORD watch_tid = 0;
   int signal;
+  std::optional<Pending> passed;
   {
     std::lock_guard guard(mutex_);
     signal = resume_signal_;
     resume_signal_ = 0;
+    if (signal)
+      delivered_ = {signal, resume_code_};
+    passed = std::move(passed_);
+    passed_.reset();
+  }
+  // A first-chance exception passed on: the program's handler of its signal
+  // takes it, or it comes again at its last chance.
+  if (passed) {
+    if (!signal_handled(passed->event.dwThreadId, passed->signal)) {
+      std::lock_guard guard(mutex_);
+      if (link_lost_ || gone_)
+        return;
+      passed->event.u.Exception.dwFirstChance = 0;
+      pending_.push_back(*passed);
+      return;
+    }
+    signal = passed->signal;
+    delivered_ = {signal, passed->event.u.Exception.ExceptionRecord.ExceptionCode};
+  }
+  {
+    std::lock_guard guard(mutex_);
     auto stopped = threads_.find(stop_tid_);
     if (stopped != threads_.end() && stopped->second.step) {
       step_tid = stop_tid_;
@@ -1114,6 +1281,9 @@ void QemuTarget::post_next_locked() {
   held_ = true;
   held_code_ = event.dwDebugEventCode;
   held_signal_ = next.signal;
+  held_first_chance_ = event.dwDebugEventCode == EXCEPTION_DEBUG_EVENT && next.signal != 0 &&
+                       event.u.Exception.dwFirstChance != 0;
+  held_exception_ = next;
   watch_fresh_ = false;
   auto port = port_.lock();
   if (port) {

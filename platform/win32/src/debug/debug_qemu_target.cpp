@@ -143,8 +143,13 @@ bool QemuTarget::continue_event(DWORD, DWORD status) {
     held_ = false;
     if (held_code_ == EXIT_PROCESS_DEBUG_EVENT)
       finished_ = true;
-    else if (held_code_ == EXCEPTION_DEBUG_EVENT && status == DBG_EXCEPTION_NOT_HANDLED)
+    else if (held_code_ == EXCEPTION_DEBUG_EVENT && status == DBG_EXCEPTION_NOT_HANDLED &&
+             held_first_chance_)
+      passed_ = held_exception_;
+    else if (held_code_ == EXCEPTION_DEBUG_EVENT && status == DBG_EXCEPTION_NOT_HANDLED) {
       resume_signal_ = held_signal_;
+      resume_code_ = held_exception_.event.u.Exception.ExceptionRecord.ExceptionCode;
+    }
     in_place = serving_ && !finished_ && !gone_ && !terminate_code_;
   }
   if (!in_place || settle_in_place())

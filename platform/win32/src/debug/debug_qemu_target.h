@@ -168,6 +168,14 @@ private:
   // a first-chance exception.
   Pending event_of(DWORD kind, DWORD tid, DWORD exit_code = 0) const;
   Pending exception_event(DWORD tid, uint32_t code, uint32_t address, int signal) const;
+  // The first-chance exception of a stop by the stub's SIGNAL, with the
+  // access that faulted where the instruction tells it.
+  Pending signal_event(DWORD tid, int signal);
+  // Whether the program has a handler of the stub's SIGNAL, asked of the
+  // program itself on TID (one step); false when it cannot be told.
+  bool signal_handled(DWORD tid, int signal);
+  // Where the program can make a system call and return: int $0x80; ret.
+  std::optional<uint32_t> system_call_gate(std::span<const uint8_t> block);
   std::string thread_id(DWORD tid) const;
   // exchange; a failure marks the link lost.
   std::optional<std::string> ask(std::string_view packet);
@@ -206,7 +214,7 @@ private:
   const std::string stub_process_;
   const std::vector<std::pair<uint32_t, uint32_t>> fixed_memory_;
   const std::vector<QemuSession::FileBytes> fixed_in_file_;
-  int elf_fd_ = -1;            // the program's file, for read_file
+  int elf_fd_ = -1;             // the program's file, for read_file
   struct timespec elf_time_ {}; // its modification time at the start
   off_t elf_size_ = 0;
   std::weak_ptr<DebugPort> port_;
@@ -227,9 +235,15 @@ private:
   bool held_ = false; // an event is out
   DWORD held_code_ = 0;
   int held_signal_ = 0;
-  int resume_signal_ = 0; // to pass at the next resume
-  bool gone_ = false;     // the process has ended
-  bool finished_ = false; // EXIT_PROCESS continued, or detached
+  bool held_first_chance_ = false; // the event out is a first-chance signal
+  Pending held_exception_;
+  // That event, continued as not handled: the program's handler takes it or
+  // it comes again at its last chance.
+  std::optional<Pending> passed_;
+  int resume_signal_ = 0;    // to pass at the next resume
+  uint32_t resume_code_ = 0; // the exception it stands for
+  bool gone_ = false;        // the process has ended
+  bool finished_ = false;    // EXIT_PROCESS continued, or detached
   bool reaped_ = false;
   bool serving_ = false; // the connection thread takes commands
   std::optional<DWORD> terminate_code_;
@@ -244,9 +258,9 @@ private:
   // The stub's memory as read or written since the last stop (fixed memory
   // since it was read or written): start address, bytes.
   std::map<uint32_t, std::vector<uint8_t>> memory_;
-  std::set<uint32_t> read_only_pages_; // where the stub refused a write
+  std::set<uint32_t> read_only_pages_;     // where the stub refused a write
   std::set<uint32_t> written_fixed_pages_; // pages a write went to: not read from the file
-  std::map<uint32_t, uint8_t> lifted_; // original bytes of lifted breakpoints there
+  std::map<uint32_t, uint8_t> lifted_;     // original bytes of lifted breakpoints there
   // Lifted breakpoints the stub still has: a step from one passes it by
   // itself, and one in fixed memory may stay for a continue, which passes it
   // by when the stub stops there; z0 goes when the program is to run on
@@ -264,6 +278,9 @@ private:
   DWORD step_tid_ = 0;
   uint32_t step_from_ = 0;
   std::set<uint32_t> ahead_missed_; // where a step ahead found no breakpoint
+  std::optional<uint32_t> gate_;    // the system-call gate found last
+  // The stub's signal passed at the last resume, and its exception's code.
+  std::optional<std::pair<int, uint32_t>> delivered_;
   WatchSnapshot watch_;
   bool watch_fresh_ = false; // the snapshot follows the last step
   bool link_lost_ = false;   // a packet exchange failed

@@ -3,6 +3,7 @@
 
 #include "windows/window_state.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
@@ -20,6 +21,7 @@ struct OpenMenu {
   int highlighted = -1;
   int chosen = 0;
   MenuExit exit = MenuExit::Cancelled;
+  bool leftward = false; // placed on the left of its parent menu
 };
 
 std::mutex open_lock;
@@ -127,7 +129,7 @@ void choose(HWND window, OpenMenu &open, int position, bool fromKeyboard) {
   MenuExit exit = MenuExit::Cancelled;
   const int chosen =
       run_menu(cascade, open.owner, r.right - 2, r.top + row_top(open.menu, position), open.flags,
-               position, exit, fromKeyboard);
+               position, exit, fromKeyboard, r.left + 2, open.leftward);
   if (exit == MenuExit::Chosen) {
     open.chosen = chosen;
     end(window, open, MenuExit::Chosen);
@@ -277,12 +279,22 @@ int menu_item_height() { return metric(SM_CYMENU); }
 int menu_separator_height() { return 9; }
 
 int run_menu(HMENU menu, HWND owner, int x, int y, UINT flags, int position, MenuExit &exit,
-             bool firstHighlighted) {
+             bool firstHighlighted, int leftOf, bool preferLeft) {
   SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(position, 0));
   const SIZE size = measure_menu(menu);
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  bool leftward = false;
+  if (leftOf >= 0 && ((preferLeft && leftOf - size.cx >= 0) || x + size.cx > screenWidth)) {
+    x = leftOf - size.cx;
+    leftward = true;
+  }
+  x = std::max(0, std::min(x, screenWidth - static_cast<int>(size.cx)));
+  y = std::max(0, std::min(y, screenHeight - static_cast<int>(size.cy)));
   HWND window = CreateWindowExA(WS_EX_NOACTIVATE, menu_class(), "", WS_POPUP, x, y, size.cx,
                                 size.cy, owner, nullptr, nullptr, nullptr);
   OpenMenu open{menu, owner, flags};
+  open.leftward = leftward;
   std::pair<HWND, HWND> before{};
   if (window) {
     {

@@ -1,6 +1,6 @@
 // Headless windows: creation, destruction and window data.
-#include "windows/window_remote.h"
 #include "window_input_script.h"
+#include "windows/window_remote.h"
 #include "windows/window_state.h"
 
 #include <algorithm>
@@ -138,6 +138,7 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR
 
 extern "C" BOOL WINAPI DestroyWindow(HWND handle) {
   std::vector<HWND> dependents;
+  HWND heir;
   {
     std::lock_guard lock(state().mutex);
     auto window = find_window_locked(handle);
@@ -153,6 +154,7 @@ extern "C" BOOL WINAPI DestroyWindow(HWND handle) {
     for (const auto &[k, other] : state().windows)
       if (other->owner == handle && !other->destroying)
         dependents.push_back(other->handle);
+    heir = owner_taking_activation_locked(handle);
     forget_window_locked(handle);
   }
   // Owned windows go first, children after their parent's WM_DESTROY.
@@ -170,6 +172,10 @@ extern "C" BOOL WINAPI DestroyWindow(HWND handle) {
   remove_window(handle);
   remote_stop(handle);
   notify_changed(handle);
+  // The active window gone, its owner is active (as on Windows), and takes
+  // the keys: a dialog's end gives them back to the window it asked for.
+  if (heir && IsWindow(heir) && !GetActiveWindow())
+    SetActiveWindow(heir);
   return TRUE;
 }
 

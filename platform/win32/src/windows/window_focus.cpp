@@ -18,6 +18,17 @@ void forget_window_locked(HWND window) {
   }
 }
 
+HWND owner_taking_activation_locked(HWND handle) {
+  auto window = find_window_locked(handle);
+  if (!window || window->parent || !window->owner || current_queue()->active != handle)
+    return nullptr;
+  auto owner = find_window_locked(window->owner);
+  if (!owner || owner->destroying || owner->messageOnly || !owner->visible || !owner->enabled ||
+      owner->thread != window->thread)
+    return nullptr;
+  return owner->handle;
+}
+
 void send_help(HWND handle) {
   HELPINFO info{};
   {

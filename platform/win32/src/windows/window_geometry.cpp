@@ -418,6 +418,7 @@ extern "C" BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int heig
 extern "C" BOOL WINAPI ShowWindow(HWND handle, int command) {
   bool before, after = command != SW_HIDE;
   bool topLevel;
+  HWND heir = nullptr;
   {
     std::lock_guard lock(state().mutex);
     auto window = find_window_locked(handle);
@@ -428,9 +429,10 @@ extern "C" BOOL WINAPI ShowWindow(HWND handle, int command) {
     if (before == after)
       return before;
     window->visible = after;
-    if (!after)
+    if (!after) {
+      heir = owner_taking_activation_locked(handle);
       forget_window_locked(handle);
-    else
+    } else
       note_input_script_change_locked(window->thread);
   }
   SendMessageA(handle, WM_SHOWWINDOW, after ? TRUE : FALSE, 0);
@@ -439,6 +441,9 @@ extern "C" BOOL WINAPI ShowWindow(HWND handle, int command) {
   if (!after)
     if (HWND focus = GetFocus(); focus && IsChild(handle, focus))
       SetFocus(nullptr);
+  // The active window hidden, its owner is active (as on Windows).
+  if (heir && IsWindow(heir) && !GetActiveWindow())
+    SetActiveWindow(heir);
   if (after) {
     if (topLevel && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
         command != SW_SHOWMINIMIZED && command != SW_MINIMIZE)
@@ -546,6 +551,32 @@ extern "C" HWND WINAPI GetWindow(HWND handle, UINT command) {
   }
   SetLastError(ERROR_INVALID_PARAMETER);
   return nullptr;
+}
+
+extern "C" HWND WINAPI ChildWindowFromPointEx(HWND parent, POINT point, UINT flags) {
+  RECT client;
+  if (!GetClientRect(parent, &client))
+    return nullptr;
+  if (point.x < client.left || point.x >= client.right || point.y < client.top ||
+      point.y >= client.bottom)
+    return nullptr;
+  std::lock_guard lock(state().mutex);
+  auto children = children_locked(parent);
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    const Window &child = **it;
+    if (((flags & CWP_SKIPINVISIBLE) && !child.visible) ||
+        ((flags & CWP_SKIPDISABLED) && !child.enabled) ||
+        ((flags & CWP_SKIPTRANSPARENT) && (child.exStyle & WS_EX_TRANSPARENT)))
+      continue;
+    if (point.x >= child.rect.left && point.x < child.rect.right && point.y >= child.rect.top &&
+        point.y < child.rect.bottom)
+      return child.handle;
+  }
+  return parent;
+}
+
+extern "C" HWND WINAPI ChildWindowFromPoint(HWND parent, POINT point) {
+  return ChildWindowFromPointEx(parent, point, CWP_ALL);
 }
 
 extern "C" int WINAPI GetDlgCtrlID(HWND handle) {

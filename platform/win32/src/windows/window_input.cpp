@@ -111,7 +111,6 @@ std::shared_ptr<Window> hit_locked(std::shared_ptr<Window> window, POINT &p) {
   }
 }
 
-
 // Whether the top-level window OWNER owns TOP, itself or through others.
 bool owns_locked(const std::shared_ptr<Window> &owner, std::shared_ptr<Window> top) {
   for (int depth = 0; top && depth < 64; ++depth) {
@@ -121,7 +120,6 @@ bool owns_locked(const std::shared_ptr<Window> &owner, std::shared_ptr<Window> t
   }
   return false;
 }
-
 
 // The window an event names and the queue of its thread; false when either
 // is gone.
@@ -195,6 +193,17 @@ bool mouse_event_locked(const ORX_INPUT &input) {
     p.y += screen.y - origin.y;
   } else {
     target = hit_locked(given, p);
+    // The pointer moving over a disabled child is told to its nearest
+    // enabled parent (as on Windows), which can tell what it is over: the
+    // fly-over help of a disabled tool-bar button.
+    while (pointerOnly && !target->enabled && target->parent && (target->style & WS_CHILD))
+      if (auto parent = find_window_locked(target->parent)) {
+        p.x += target->rect.left;
+        p.y += target->rect.top;
+        target = parent;
+      } else {
+        break;
+      }
     if (!enabled_chain_locked(target))
       return false;
   }

@@ -455,7 +455,17 @@ extern "C" BOOL WINAPI SetMenu(HWND window, HMENU menu) {
 extern "C" BOOL WINAPI DrawMenuBar(HWND window) {
   if (!IsWindow(window))
     return FALSE;
-  win32::window::paint_frame(window);
+  // A window that draws its own frame draws its bar as it paints.
+  bool ownFrame = false;
+  {
+    std::lock_guard lock(win32::window::state().mutex);
+    auto found = win32::window::find_window_locked(window);
+    ownFrame = found && found->windowClass && (found->windowClass->style & ORX_CS_OWNFRAME);
+  }
+  if (ownFrame)
+    InvalidateRect(window, nullptr, FALSE);
+  else
+    win32::window::paint_frame(window);
   return TRUE;
 }
 

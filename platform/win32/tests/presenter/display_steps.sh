@@ -149,6 +149,15 @@ wait_for() {
 listed() { xwininfo -root -tree | grep -q "\"$1\""; }
 
 shot() { import -window root "$out/$1.png"; }
+# The screen's picture NAME once it is drawn whole: two looks in a row
+# alike but for a caret (the last one taken when it never comes to rest).
+screen_still() {
+  import -window root "$1.a.png" && import -window root "$1" && same_but_caret "$1.a.png" "$1"
+}
+still_shot() {
+  await 50 screen_still "$out/$1.png" || true
+  rm -f "$out/$1.png.a.png"
+}
 
 # The "LEFT TOP RIGHT BOTTOM" of the program's own frame that screen window
 # ID leaves out (under a window manager, which draws its own): 0 0 0 0 for
@@ -273,6 +282,19 @@ menu_place() {
 }
 menu_open() { [ -n "$(menu_place)" ]; }
 no_menu() { [ -z "$(menu_place)" ]; }
+# The open menus and submenus (shown top-level windows without a title,
+# named after the program), "WIDTH HEIGHT X Y" a line, the topmost (the
+# newest) first; menus_open N: whether N are open.
+menus() {
+  for _menu in $(xwininfo -root -children 2>/dev/null |
+    sed -n 's/^ *\(0x[0-9a-f]*\) "orx": ("orx" "orx") .*/\1/p'); do
+    xwininfo -id "$_menu" 2>/dev/null | awk '
+      /Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+      /Width:/ { w = $2 } /Height:/ { h = $2 } /Map State: IsViewable/ { shown = 1 }
+      END { if (shown) print w, h, x, y }'
+  done
+}
+menus_open() { [ "$(menus | wc -l)" = "$1" ]; }
 
 # The mapped top-level windows that show no title of their own, "ID NAME" a
 # line: one with no name, or with the one Qt gives a window whose program

@@ -224,12 +224,16 @@ TEST(QemuGaps, FaultsAndTheirEnds) {
     const char *function;
     const char *mnemonic; // the faulting instruction in FUNCTION
     uint32_t code;
+    uint32_t parameters; // of the record: an access, read (0) or written (1) at 0
+    uint32_t access;
   };
   const Case cases[] = {
-      {"null", "fault_null", "movl   $0x1,(%eax)", EXCEPTION_ACCESS_VIOLATION},
-      {"divide", "fault_divide", "idiv", EXCEPTION_INT_DIVIDE_BY_ZERO},
-      {"ud2", "fault_ud2", "ud2", EXCEPTION_ILLEGAL_INSTRUCTION},
-      {"int3", "fault_int3", "int3", EXCEPTION_BREAKPOINT},
+      {"null", "fault_null", "movl   $0x1,(%eax)", EXCEPTION_ACCESS_VIOLATION, 2, 1},
+      {"read", "fault_read", "mov    (%eax),%eax", EXCEPTION_ACCESS_VIOLATION, 2, 0},
+      {"divide", "fault_divide", "idiv", EXCEPTION_INT_DIVIDE_BY_ZERO, 0, 0},
+      {"overflow", "fault_overflow", "idiv", EXCEPTION_INT_OVERFLOW, 0, 0},
+      {"ud2", "fault_ud2", "ud2", EXCEPTION_ILLEGAL_INSTRUCTION, 0, 0},
+      {"int3", "fault_int3", "int3", EXCEPTION_BREAKPOINT, 0, 0},
   };
   for (const auto &c : cases) {
     uint32_t at = 0;
@@ -242,15 +246,73 @@ TEST(QemuGaps, FaultsAndTheirEnds) {
     ASSERT_EQ(exception_code(event), c.code) << c.mode;
     EXPECT_EQ(exception_address(event), at) << c.mode;
     EXPECT_EQ(event.u.Exception.dwFirstChance, 1u) << c.mode;
-    EXPECT_EQ(event.u.Exception.ExceptionRecord.NumberParameters, 0u) << c.mode;
-    EXPECT_EQ(run.debuggee.context(run.tid).Eip, c.code == EXCEPTION_BREAKPOINT ? at + 1 : at)
-        << c.mode;
-    // Not handled: the program gets the signal and dies of it.
+    const EXCEPTION_RECORD &record = event.u.Exception.ExceptionRecord;
+    ASSERT_EQ(record.NumberParameters, c.parameters) << c.mode;
+    if (c.parameters == 2) {
+      EXPECT_EQ(record.ExceptionInformation[0], c.access) << c.mode;
+      EXPECT_EQ(record.ExceptionInformation[1], 0u) << c.mode; // the null pointer
+    }
+    const uint32_t eip = c.code == EXCEPTION_BREAKPOINT ? at + 1 : at;
+    EXPECT_EQ(run.debuggee.context(run.tid).Eip, eip) << c.mode;
+    // Not handled: the program has no handler of the signal, so the same
+    // exception comes at its last chance, in the same place.
+    event = run.debuggee.go(DBG_EXCEPTION_NOT_HANDLED);
+    ASSERT_EQ(exception_code(event), c.code) << c.mode;
+    EXPECT_EQ(exception_address(event), at) << c.mode;
+    EXPECT_EQ(event.u.Exception.dwFirstChance, 0u) << c.mode;
+    EXPECT_EQ(run.debuggee.context(run.tid).Eip, eip) << c.mode;
+    // Not handled again: the program gets the signal and dies of it.
     event = run.debuggee.go(DBG_EXCEPTION_NOT_HANDLED);
     ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT)) << c.mode;
     EXPECT_EQ(event.u.ExitProcess.dwExitCode, c.code) << c.mode;
     EXPECT_TRUE(run.debuggee.resume());
   }
+}
+
+TEST(QemuGaps, ASignalTheProgramHandlesHasNoLastChance) {
+  Started run("dbg_fault", "handled");
+  DEBUG_EVENT event = run.debuggee.go();
+  ASSERT_EQ(exception_code(event), EXCEPTION_ACCESS_VIOLATION);
+  EXPECT_EQ(event.u.Exception.dwFirstChance, 1u);
+  event = run.debuggee.go(DBG_EXCEPTION_NOT_HANDLED);
+  ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT));
+  EXPECT_EQ(event.u.ExitProcess.dwExitCode, 7u); // its handler's
+  EXPECT_TRUE(run.debuggee.resume());
+  EXPECT_NE(read_text(run.folder.path() + "/console").find("handled"), std::string::npos);
+}
+
+TEST(QemuGaps, AbortIsTheHostSignalsException) {
+  Started run("dbg_fault", "abort");
+  DEBUG_EVENT event = run.debuggee.go();
+  ASSERT_EQ(exception_code(event), EXCEPTION_HOST_SIGNAL_BASE + SIGABRT);
+  EXPECT_EQ(event.u.Exception.dwFirstChance, 1u);
+  const uint32_t at = exception_address(event);
+  event = run.debuggee.go(DBG_EXCEPTION_NOT_HANDLED);
+  ASSERT_EQ(exception_code(event), EXCEPTION_HOST_SIGNAL_BASE + SIGABRT);
+  EXPECT_EQ(event.u.Exception.dwFirstChance, 0u);
+  EXPECT_EQ(exception_address(event), at);
+  event = run.debuggee.go(DBG_EXCEPTION_NOT_HANDLED);
+  ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT));
+  EXPECT_EQ(event.u.ExitProcess.dwExitCode, EXCEPTION_HOST_SIGNAL_BASE + SIGABRT);
+  EXPECT_TRUE(run.debuggee.resume());
+}
+
+TEST(QemuGaps, ALastChanceContinuedAsHandledFaultsAgain) {
+  Started run("dbg_fault", "null");
+  DEBUG_EVENT event = run.debuggee.go();
+  ASSERT_EQ(exception_code(event), EXCEPTION_ACCESS_VIOLATION);
+  const uint32_t at = exception_address(event);
+  event = run.debuggee.go(DBG_EXCEPTION_NOT_HANDLED);
+  ASSERT_EQ(event.u.Exception.dwFirstChance, 0u);
+  // Handled: the instruction runs again, and faults again.
+  event = run.debuggee.go();
+  ASSERT_EQ(exception_code(event), EXCEPTION_ACCESS_VIOLATION);
+  EXPECT_EQ(exception_address(event), at);
+  EXPECT_EQ(event.u.Exception.dwFirstChance, 1u);
+  ASSERT_TRUE(TerminateProcess(run.debuggee.process(), 2));
+  event = run.debuggee.go();
+  ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT));
+  EXPECT_TRUE(run.debuggee.resume());
 }
 
 TEST(QemuGaps, OwnInt3ContinuesPastIt) {

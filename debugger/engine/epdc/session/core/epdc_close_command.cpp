@@ -9,9 +9,10 @@
 
 EPDC_Close_Command::EPDC_Close_Command(EPDC_Model *model) : EPDC_Command(model, EPDC_CLOSE) {
   // Ending the processes posts the reply once the last one has gone, or at
-  // once when there are none.
+  // once when there are none. A program the session started ends too: let
+  // go, it would run on after the debugger, and the reply wait for its end.
   if (Program_Loader *loader = session()->program_loader())
-    loader->end_all();
+    loader->end_all(true);
   else
     finish();
 }

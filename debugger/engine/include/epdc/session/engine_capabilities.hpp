@@ -56,6 +56,7 @@ public:
   std::vector<uint32_t> &exception_states() { return exception_states_; }
   // The code of each exception filter, in filter order.
   std::vector<uint32_t> exception_codes() const;
+  const std::vector<Exception_Kind *> &exception_filters() const { return exception_filters_; }
 
 private:
   Engine_Session *session_;

@@ -62,6 +62,8 @@ public:
   void set_stop_reason(uint16_t reason) { stop_reason_ = reason; }
   uint16_t stop_reason() const { return stop_reason_; }
   void set_stop_text(const IString &text) { stop_text_ = text; }
+  // The description of the last exception event; kept over the next request.
+  const IString &exception_text() const { return exception_text_; }
   void set_stop_text_if_empty(const IString &text);
   void set_second_stop_text_if_empty(const IString &text);
   IString stop_text() const { return stop_text_; }
@@ -163,6 +165,7 @@ private:
   bool collecting_ = true;
   IString stop_text_;
   uint32_t action_type_ = 5;
+  IString exception_text_;
   uint32_t step_start_depth_ = 0;
   Program_Thread *action_thread_ = nullptr;
   uint32_t monitor_refresh_ = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class Debuggee_OS;
+class CUL_OS_Services;
 class Loader_Process_Record;
 class Loader_Starter_Listener;
 class Model_Session;
@@ -96,6 +97,8 @@ private:
   uint32_t request_under_way() const;
   // The stop text and reason of an ended process when none is pending.
   void note_process_end(bool current, const Process *process);
+  // The stop text of the end of PROCESS, with its exit code.
+  void end_text(const Process &process, CUL_OS_Services &os);
   // Hands the stop text and code to the program of the session's model.
   void report_stop();
   Program_Model *program_model() const;

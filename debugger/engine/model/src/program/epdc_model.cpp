@@ -110,10 +110,12 @@ void EPDC_Model::apply_exception_states(const std::vector<uint32_t> &states) {
   Engine_Capabilities *capabilities = session_->capabilities();
   if (capabilities == nullptr)
     return;
-  std::vector<uint32_t> codes = capabilities->exception_codes();
-  size_t n = std::min(codes.size(), states.size());
+  // By filter: a code has a first- and a last-chance filter, each with its
+  // own state.
+  const std::vector<Exception_Kind *> &filters = capabilities->exception_filters();
+  size_t n = std::min(filters.size(), states.size());
   for (size_t i = 0; i < n; ++i)
-    debuggee_->set_exception_action(codes[i], states[i] != 0 ? 5 : 2);
+    debuggee_->set_exception_action(filters[i], states[i] != 0 ? 5 : 2);
 }
 
 void EPDC_Model::set_debuggee(Program_Process *debuggee) {

@@ -272,6 +272,7 @@ void EPDC_Program::event_exception(EPDC_Thread *, const IString &description, ui
   script_.clear();
   stop_reason_ = flag != 0 ? 5 : 6;
   second_stop_text_ = description;
+  exception_text_ = description;
 }
 
 void EPDC_Program::event_stop_kind15(EPDC_Thread *) {

@@ -1,6 +1,7 @@
 #include "model/program/epdc_run_action.hpp"
 
 #include "codec/epdc_return_codes.hpp"
+#include "idsl/thread.hpp"
 #include "model/parts/epdc_part.hpp"
 #include "model/parts/epdc_part_table.hpp"
 #include "model/program/epdc_model.hpp"
@@ -12,6 +13,9 @@
 namespace {
 
 bool runnable(uint8_t state) { return state == 1 || state == 2 || state == 5; }
+
+// The action type of the exception dialog's answer that examines.
+constexpr uint32_t examine_type = 11;
 
 } // namespace
 
@@ -145,6 +149,16 @@ void Run_All_Action::perform() {
   result_ = EPDC_RC_OK;
   if (!check_run())
     return;
+  // The answer that examines an exception keeps the thread where the
+  // exception stopped it, the exception still to be passed on when it runs.
+  Thread::Exception_Place place;
+  if (program_->action_type() == examine_type && thread_->thread() != nullptr &&
+      thread_->thread()->exception_place(place)) {
+    done_in_place_ = true;
+    program_->set_stop_text(program_->exception_text());
+    program_->stop_in_place(program_->thread_of_controller(thread_));
+    return;
+  }
   Program_Process *process = thread_->process();
   if (process != nullptr)
     take_answer(process->run_all());

@@ -1,5 +1,6 @@
 #include "model/program/program_loader.hpp"
 
+#include "cul/unsigned_bits.hpp"
 #include "epdc/session/epdc_command.hpp"
 #include "epdc/session/epdc_dispatcher.hpp"
 #include "epdc/session/loader_process_record.hpp"
@@ -23,6 +24,9 @@
 #include <charconv>
 
 namespace {
+
+// Texts of a program's end.
+constexpr uint32_t ended_with_code_message = 264, ended_by_exception_message = 265;
 
 // An exit of a process the engine does not work on now, handled after the
 // request under way. A loader that is gone by then leaves it undone.
@@ -311,8 +315,28 @@ void Program_Loader::note_process_end(bool current, const Process *process) {
   }
   if (message == 128 && model != nullptr)
     model->set_start_failed(true);
-  if (message != 0 && os != nullptr)
+  if (message == 128 && os != nullptr && process != nullptr)
+    end_text(*process, *os);
+  else if (message != 0 && os != nullptr)
     os->message_text(stop_text_, message);
+}
+
+void Program_Loader::end_text(const Process &process, CUL_OS_Services &os) {
+  // A process ended by an exception has its code for exit code.
+  const uint32_t code = process.exit_code();
+  const Exception_Kind *kind = nullptr;
+  if (process.os() != nullptr && code != 0) {
+    const CUL_Pointer_List<Exception_Kind> &kinds = process.os()->exception_kinds();
+    for (uint32_t i = 0; i < kinds.count() && kind == nullptr; ++i)
+      if (kinds.at(i)->code() == code && kinds.at(i)->chance() == 0)
+        kind = kinds.at(i);
+  }
+  if (kind != nullptr)
+    os.message_text_with_inserts(stop_text_, ended_by_exception_message,
+                                 {kind->name(), Unsigned_Bits(code).to_hex_string()});
+  else
+    os.message_text_with_inserts(stop_text_, ended_with_code_message,
+                                 {IString(std::to_string(code))});
 }
 
 void Program_Loader::report_stop() {

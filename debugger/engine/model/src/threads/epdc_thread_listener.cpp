@@ -1,7 +1,12 @@
 #include "model/threads/epdc_thread_listener.hpp"
 
+#include "cul/unsigned_bits.hpp"
+#include "host/cul_os_services.hpp"
+#include "idsl/exception_kind.hpp"
+#include "idsl/thread.hpp"
 #include "model/program/epdc_model.hpp"
 #include "model/program/epdc_program.hpp"
+#include "model/program/model_session.hpp"
 #include "model/threads/epdc_thread.hpp"
 #include "program/debuggee_program.hpp"
 #include "program/program_process.hpp"
@@ -31,8 +36,38 @@ void EPDC_Thread_Listener::note_1(Program_Thread *) {
   model_->program()->event_stop_kind15(thread_);
 }
 
-void EPDC_Thread_Listener::signaled(Program_Thread *, uint32_t first, uint32_t) {
-  model_->program()->event_exception(thread_, IString(), first);
+namespace {
+
+// Texts of an exception's description: where it arose, and what it read or
+// wrote there.
+constexpr uint32_t exception_at_message = 260, exception_read_message = 261,
+                   exception_wrote_message = 262, exception_ran_message = 263;
+
+IString hex(uint32_t value) { return Unsigned_Bits(value).to_hex_string(); }
+
+} // namespace
+
+void EPDC_Thread_Listener::signaled(Program_Thread *source, uint32_t first, uint32_t) {
+  // FIRST is the kind's number in the registry: its name and its chance.
+  const Exception_Kind *kind = source != nullptr ? source->exception_kind(first) : nullptr;
+  IString description;
+  Thread::Exception_Place place;
+  CUL_OS_Services *os = model_->session() != nullptr ? model_->session()->os_services() : nullptr;
+  if (kind != nullptr && os != nullptr && source->exception_place(place)) {
+    uint32_t message = exception_at_message;
+    std::vector<IString> inserts{kind->name(), hex(place.instruction)};
+    if (place.has_access) {
+      message = place.access_kind == 1   ? exception_wrote_message
+                : place.access_kind == 8 ? exception_ran_message
+                                         : exception_read_message;
+      inserts.push_back(hex(place.accessed));
+    }
+    os->message_text_with_inserts(description, message, inserts);
+  } else if (kind != nullptr) {
+    description = kind->name();
+  }
+  // The first chance, when the program may still handle it, is reason 5.
+  model_->program()->event_exception(thread_, description, kind == nullptr || kind->chance() == 0);
 }
 
 void EPDC_Thread_Listener::note_3(Program_Thread *source) { thread_->update_state(source); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 class Debuggee_Program;
+class Exception_Kind;
 class Address_Space;
 class Location;
 class Location_Range;
@@ -131,6 +132,8 @@ public:
   virtual uint32_t program_status();
   // Action 5 stop, 2 pass.
   virtual void set_exception_action(uint32_t code, uint32_t action);
+  // The same for one kind, of one chance.
+  virtual void set_exception_action(const Exception_Kind *kind, uint32_t action);
   virtual void apply_settings(uint32_t first, uint32_t second, uint32_t third);
   // A temporary breakpoint at the return address for the thread, or none.
   virtual Temporary_Breakpoint *return_breakpoint(const Unsigned_Bits &address,

@@ -5,6 +5,7 @@
 #include "program/unit_scope.hpp"
 
 #include "cul/unsigned_bits.hpp"
+#include "idsl/thread.hpp"
 #include "idsl/thread_listeners.hpp"
 #include "program/inlined_frames.hpp"
 #include "program/program_model_bases.hpp"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class Exception_Kind;
 class HSL_Register;
 class Location;
 class Module_Debug_Model;
@@ -73,6 +75,10 @@ public:
 
   Program_Process *process() const override { return process_; }
   Thread *thread() const { return thread_; }
+  // The exception kind of NUMBER in the thread's registry, or none.
+  virtual const Exception_Kind *exception_kind(uint32_t number) const;
+  // Where the exception the thread stands at arose; false at none.
+  virtual bool exception_place(Thread::Exception_Place &place) const;
 
   void step_0() override;
   int step_0_from(const Program_Location &location) override;

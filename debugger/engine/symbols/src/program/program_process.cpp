@@ -332,6 +332,11 @@ void Program_Process::set_exception_action(uint32_t code, uint32_t action) {
     }
 }
 
+void Program_Process::set_exception_action(const Exception_Kind *kind, uint32_t action) {
+  if (process_ != nullptr && kind != nullptr)
+    process_->set_exception_action(kind, static_cast<uint8_t>(action));
+}
+
 void Program_Process::apply_settings(uint32_t, uint32_t, uint32_t) {}
 
 Temporary_Breakpoint *Program_Process::return_breakpoint(const Unsigned_Bits &address,

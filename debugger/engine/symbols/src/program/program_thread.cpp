@@ -3,6 +3,7 @@
 #include "eval/evaluation_context.hpp"
 #include "eval/scope_node.hpp"
 #include "idsl/address_space.hpp"
+#include "idsl/exception_registry.hpp"
 #include "idsl/instruction_info.hpp"
 #include "idsl/location.hpp"
 #include "idsl/module.hpp"
@@ -199,6 +200,17 @@ int Program_Thread::is_for(Thread *thread) {
   if (thread == nullptr || thread_ == nullptr)
     return thread == thread_ ? 1 : 0;
   return thread->name() == thread_->name() ? 1 : 0;
+}
+
+const Exception_Kind *Program_Thread::exception_kind(uint32_t number) const {
+  Exception_Registry *registry = thread_ != nullptr ? thread_->exception_registry() : nullptr;
+  if (registry == nullptr || number >= registry->kind_count())
+    return nullptr;
+  return registry->kind_at(number);
+}
+
+bool Program_Thread::exception_place(Thread::Exception_Place &place) const {
+  return thread_ != nullptr && thread_->exception_place(place);
 }
 
 void Program_Thread::add_listener(Program_Thread_Listener *listener) {

@@ -63,6 +63,9 @@ public:
     return run();
   }
   uint32_t was_let_go() const { return let_go_; }
+  // The exit code its end reported; 0 before.
+  uint32_t exit_code() const { return exit_code_; }
+  void set_exit_code(uint32_t code) { exit_code_ = code; }
   // Without a heap-check function: a stop with message 119.
   virtual void heap_check();
   uint32_t has_pending_command() const { return pending_command_ != nullptr; }
@@ -186,6 +189,7 @@ private:
   CUL_Pointer_List<Thread> threads_;
   Thread_Command *pending_command_ = nullptr;
   uint32_t let_go_ = 0;
+  uint32_t exit_code_ = 0;
   std::unique_ptr<CmdT_Heap_Check> heap_check_command_;
   std::unique_ptr<CmdT_Step> step_command_;
   std::unique_ptr<Debuggee_Call> active_call_;

@@ -194,6 +194,16 @@ public:
   virtual uint32_t heap_check_report(const Unsigned_Bits &address);
   // Keeps the exception a stop came with; nothing here.
   virtual void record_stop(const Exception_Info &) {}
+  // Where the exception the thread stands at arose: its instruction and,
+  // when the exception names one, the access that faulted (kind 0 read,
+  // 1 write, 8 execute). False when it stands at none.
+  struct Exception_Place {
+    uint32_t instruction = 0;
+    bool has_access = false;
+    uint32_t access_kind = 0;
+    uint32_t accessed = 0;
+  };
+  virtual bool exception_place(Exception_Place &) const { return false; }
   // Hands the stop back to the process's pending command, as the end of a
   // single step.
   virtual void resume_pending_command();

@@ -125,8 +125,10 @@ void Exit_Thread_Item::execute() {
 }
 
 void Exit_Process_Item::execute() {
-  if (NT_Process *process = event_process())
+  if (NT_Process *process = event_process()) {
+    process->set_exit_code(exit_code());
     services()->remove_process(process, process->is_terminated() != 0 ? 2 : 1);
+  }
   // The process object and its GO handle are gone: signal the event by name.
   signal_go(process_id());
 }

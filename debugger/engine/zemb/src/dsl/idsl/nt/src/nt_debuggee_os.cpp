@@ -1,6 +1,7 @@
 #include "nt/nt_debuggee_os.hpp"
 
 #include "cul/cul_exception.hpp"
+#include "host/cul_os_services.hpp"
 #include "idsl/exception_kind.hpp"
 #include "idsl/exception_registry.hpp"
 #include "nt/nt_debug_thread.hpp"
@@ -10,7 +11,9 @@
 #include <win32/process.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -59,6 +62,7 @@ constexpr std::array<Exception_Row, 27> exception_table{{
 // Message texts of the kind names.
 constexpr uint32_t last_chance_suffix = 37;
 constexpr uint32_t added_kind_name = 233;
+constexpr uint32_t host_signal_kind_name = 266;
 
 // The exit code of an engine termination; its exit event removes the process
 // with reason 2.
@@ -133,6 +137,14 @@ Exception_Kind *NT_Debuggee_OS::add_exception_kind(uint32_t code, uint32_t chanc
   IString text;
   message_text(text, added_kind_name);
   IString first_name(text.str() + " " + hex);
+  // A stop by a host signal that Win32 has no code for is named after it.
+  const uint32_t signal = code - EXCEPTION_HOST_SIGNAL_BASE;
+  if (code > EXCEPTION_HOST_SIGNAL_BASE && signal < 65 && sigabbrev_np(static_cast<int>(signal)) &&
+      name_source() != nullptr)
+    name_source()->message_text_with_inserts(
+        first_name, host_signal_kind_name,
+        {IString(std::string("SIG") + sigabbrev_np(static_cast<int>(signal))),
+         IString(sigdescr_np(static_cast<int>(signal)))});
   IString suffix;
   message_text(suffix, last_chance_suffix);
   IString last_name(first_name.str() + " " + suffix.str());

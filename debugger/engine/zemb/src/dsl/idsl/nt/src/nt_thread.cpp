@@ -132,6 +132,22 @@ void NT_Thread::record_stop(const EXCEPTION_DEBUG_INFO &exception) {
   exception_handler_ = exception.dwFirstChance == 0 ? 0 : first_exception_handler();
 }
 
+bool NT_Thread::exception_place(Exception_Place &place) const {
+  if (exception_pending_ == 0)
+    return false;
+  const EXCEPTION_RECORD &record = exception_record_.ExceptionRecord;
+  place = Exception_Place{};
+  place.instruction = record.ExceptionAddress;
+  const bool names_access = record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION ||
+                            record.ExceptionCode == EXCEPTION_IN_PAGE_ERROR;
+  if (names_access && record.NumberParameters >= 2) {
+    place.has_access = true;
+    place.access_kind = record.ExceptionInformation[0];
+    place.accessed = record.ExceptionInformation[1];
+  }
+  return true;
+}
+
 bool NT_Thread::read_word(uint32_t address, uint32_t &word) {
   Address_Space *space = process()->address_space();
   CUL_Buffer bytes;

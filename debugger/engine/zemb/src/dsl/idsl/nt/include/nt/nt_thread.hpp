@@ -51,6 +51,9 @@ public:
   void record_stop(const EXCEPTION_DEBUG_INFO &exception);
   // The record of a Win32 exception event.
   void record_stop(const Exception_Info &exception) override;
+  // From the kept record while the exception is pending; an access violation
+  // and an in-page error name their access.
+  bool exception_place(Exception_Place &place) const override;
   // Three breakpoint bytes at the address with a marked report block at
   // EAX, ECX and EDX: the thread goes on after them and the stop is
   // reported with the block's texts.
