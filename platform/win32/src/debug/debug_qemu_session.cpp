@@ -298,8 +298,12 @@ QemuTarget::Pending QemuTarget::signal_event(DWORD tid, int signal) {
     regs.eip = pc;
     regs.eflags = layout_.value(cache->edited, RegisterLayout::Known::eflags);
   }
-  auto memory = [this](uint32_t address, uint32_t size) -> std::optional<std::vector<uint8_t>> {
-    if (uint64_t{address} + size > 0x100000000ull)
+  // A page that cannot be brought in ends the stub too when it reads it: of
+  // an in-page error the first data read is taken as the faulting one, unread.
+  const bool unreadable = code == EXCEPTION_IN_PAGE_ERROR;
+  auto memory = [this, unreadable](uint32_t address,
+                                   uint32_t size) -> std::optional<std::vector<uint8_t>> {
+    if (unreadable || uint64_t{address} + size > 0x100000000ull)
       return std::nullopt;
     return read_stub(address, size);
   };

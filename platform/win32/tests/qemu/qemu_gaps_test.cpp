@@ -269,6 +269,35 @@ TEST(QemuGaps, FaultsAndTheirEnds) {
   }
 }
 
+// SIGBUS, a read of a mapped page its file no longer holds: an in-page error
+// at the read, with the address read, then the program's death of it. The
+// stub ends when it reads such a page, so the stop must not read it.
+TEST(QemuGaps, ABusErrorIsAnInPageError) {
+  Started run("dbg_fault", "bus");
+  DEBUG_EVENT event = run.debuggee.go();
+  ASSERT_EQ(exception_code(event), EXCEPTION_IN_PAGE_ERROR) << "event " << event.dwDebugEventCode;
+  EXPECT_EQ(event.u.Exception.dwFirstChance, 1u);
+  const EXCEPTION_RECORD &record = event.u.Exception.ExceptionRecord;
+  ASSERT_EQ(record.NumberParameters, 2u);
+  EXPECT_EQ(record.ExceptionInformation[0], 0u); // a read
+  const uint32_t page = static_cast<uint32_t>(record.ExceptionInformation[1]);
+  EXPECT_NE(page, 0u);
+  EXPECT_EQ(page % 4096, 0u); // the page's first word
+  const uint32_t at = exception_address(event);
+  // In fault_bus, which the one after it in the source follows.
+  EXPECT_GT(at, symbols("dbg_fault").at("fault_bus")) << std::hex << at;
+  EXPECT_LT(at, symbols("dbg_fault").at("fault_ud2")) << std::hex << at;
+  EXPECT_EQ(run.debuggee.context(run.tid).Eip, at);
+  event = run.debuggee.go(DBG_EXCEPTION_NOT_HANDLED);
+  ASSERT_EQ(exception_code(event), EXCEPTION_IN_PAGE_ERROR);
+  EXPECT_EQ(event.u.Exception.dwFirstChance, 0u);
+  EXPECT_EQ(exception_address(event), at);
+  event = run.debuggee.go(DBG_EXCEPTION_NOT_HANDLED);
+  ASSERT_EQ(event.dwDebugEventCode, static_cast<DWORD>(EXIT_PROCESS_DEBUG_EVENT));
+  EXPECT_EQ(event.u.ExitProcess.dwExitCode, static_cast<DWORD>(EXCEPTION_IN_PAGE_ERROR));
+  EXPECT_TRUE(run.debuggee.resume());
+}
+
 TEST(QemuGaps, ASignalTheProgramHandlesHasNoLastChance) {
   Started run("dbg_fault", "handled");
   DEBUG_EVENT event = run.debuggee.go();
