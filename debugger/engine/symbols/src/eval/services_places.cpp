@@ -11,6 +11,7 @@
 #include "idsl/module.hpp"
 #include "idsl/section.hpp"
 #include "idsl/thread.hpp"
+#include "model/registers/intel_register_description.hpp"
 #include "program/inlined_frames.hpp"
 #include "program/program_thread.hpp"
 #include "readers/debug_records.hpp"
@@ -31,6 +32,8 @@ constexpr int deepest_entry_value = 8;
 constexpr unsigned dwarf_eip = 8;
 constexpr unsigned first_x87 = 11;
 constexpr unsigned last_x87 = 18;
+constexpr unsigned first_sse = 21;
+constexpr unsigned last_sse = 28;
 
 // The fields of a record in the twin's layout.
 struct Field_Reader {
@@ -101,6 +104,8 @@ bool holds_record(Evaluation_Context *context, const void *record) {
 
 // The thread's register as the stop left it.
 const HSL_Register *live_register(Thread *thread, unsigned number) {
+  if (number >= first_sse && number <= last_sse)
+    return thread == nullptr ? nullptr : intel_sse_register(number - first_sse);
   const char *name = register_name(number);
   HSL_Machine *machine = thread == nullptr ? nullptr : thread->machine_description();
   return name == nullptr || machine == nullptr ? nullptr : machine->find_register(name);
