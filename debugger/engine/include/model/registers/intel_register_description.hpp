@@ -27,7 +27,3 @@ const Intel_Processor_Description *intel_i386_description(CUL_OS_Services *os);
 // ST0 to ST7 are made once per process whatever the number of calls.
 std::unique_ptr<Intel_Processor_Description>
 build_intel_description(const char *name, uint32_t register_count, CUL_OS_Services *os);
-
-// XMM0 to XMM7 (0 to 7), which no description lists: the thread context reads
-// them for the places of variables the compiler keeps there. Null past XMM7.
-const HSL_Register *intel_sse_register(uint32_t n);

@@ -200,25 +200,6 @@ build_intel_description(const char *name, uint32_t register_count, CUL_OS_Servic
   return description;
 }
 
-const HSL_Register *intel_sse_register(uint32_t n) {
-  static const HSL_Register_Descriptor descriptors[8] = {
-      {1, 0xFFFF, 3, reg_XMM0, "XMM0", nullptr, nullptr, 128, 0, 0},
-      {1, 0xFFFF, 3, reg_XMM1, "XMM1", nullptr, nullptr, 128, 0, 0},
-      {1, 0xFFFF, 3, reg_XMM2, "XMM2", nullptr, nullptr, 128, 0, 0},
-      {1, 0xFFFF, 3, reg_XMM3, "XMM3", nullptr, nullptr, 128, 0, 0},
-      {1, 0xFFFF, 3, reg_XMM4, "XMM4", nullptr, nullptr, 128, 0, 0},
-      {1, 0xFFFF, 3, reg_XMM5, "XMM5", nullptr, nullptr, 128, 0, 0},
-      {1, 0xFFFF, 3, reg_XMM6, "XMM6", nullptr, nullptr, 128, 0, 0},
-      {1, 0xFFFF, 3, reg_XMM7, "XMM7", nullptr, nullptr, 128, 0, 0},
-  };
-  static const HSL_Register registers[8] = {
-      {descriptors[0], nullptr, nullptr}, {descriptors[1], nullptr, nullptr},
-      {descriptors[2], nullptr, nullptr}, {descriptors[3], nullptr, nullptr},
-      {descriptors[4], nullptr, nullptr}, {descriptors[5], nullptr, nullptr},
-      {descriptors[6], nullptr, nullptr}, {descriptors[7], nullptr, nullptr}};
-  return n < 8 ? &registers[n] : nullptr;
-}
-
 const Intel_Processor_Description *intel_i386_description(CUL_OS_Services *os) {
   static const std::unique_ptr<Intel_Processor_Description> i386 =
       build_intel_description("i386", intel_i386_register_count, os);

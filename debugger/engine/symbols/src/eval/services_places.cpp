@@ -11,7 +11,6 @@
 #include "idsl/module.hpp"
 #include "idsl/section.hpp"
 #include "idsl/thread.hpp"
-#include "model/registers/intel_register_description.hpp"
 #include "program/inlined_frames.hpp"
 #include "program/program_thread.hpp"
 #include "readers/debug_records.hpp"
@@ -105,7 +104,7 @@ bool holds_record(Evaluation_Context *context, const void *record) {
 // The thread's register as the stop left it.
 const HSL_Register *live_register(Thread *thread, unsigned number) {
   if (number >= first_sse && number <= last_sse)
-    return thread == nullptr ? nullptr : intel_sse_register(number - first_sse);
+    return thread == nullptr ? nullptr : thread->sse_register(number - first_sse);
   const char *name = register_name(number);
   HSL_Machine *machine = thread == nullptr ? nullptr : thread->machine_description();
   return name == nullptr || machine == nullptr ? nullptr : machine->find_register(name);
