@@ -98,7 +98,16 @@ run_tests() {
   fi
   # Two tests more than cores: some wait (locks with timeouts, displays, child
   # programs, the disk), and their cores would be idle (tools/ci-budget.md).
-  phase "$dir" test ctest --test-dir "$dir" -j "$((jobs + 2))" --output-on-failure --timeout 600
+  local rc=0
+  phase "$dir" test ctest --test-dir "$dir" -j "$((jobs + 2))" --output-on-failure --timeout 600 \
+    --output-junit Testing/ctest-junit.xml || rc=$?
+  list_skipped "$dir"
+  return $rc
+}
+
+# The tests a run skipped, each with its reason (CTest names them only).
+list_skipped() {
+  /usr/bin/python3 tools/ci/skipped.py "$1/Testing/ctest-junit.xml" || true
 }
 
 # The second tree: what compiled i386 programs link with (the run time and
@@ -143,11 +152,13 @@ fuzz_asan_build() {
   # shellcheck disable=SC2086 # one word a target
   phase "$dir" build cmake --build "$dir" -j "$jobs" --target $targets
 }
-fuzz_asan() {
-  rm -f "$fuzz_asan_tree/budget.txt"
-  fuzz_asan_build
-  phase "$fuzz_asan_tree" test env "${sanitizer_env[@]}" ctest --test-dir "$fuzz_asan_tree" \
-    -R '^Fuzz/' -j "$((jobs + 2))" --output-on-failure --timeout 600
+fuzz_asan_test() {
+  local dir=$fuzz_asan_tree rc=0
+  phase "$dir" test env "${sanitizer_env[@]}" ctest --test-dir "$dir" -R '^Fuzz/' \
+    -j "$((jobs + 2))" --output-on-failure --timeout 600 --output-junit Testing/ctest-junit.xml ||
+    rc=$?
+  list_skipped "$dir"
+  return $rc
 }
 # Fresh fuzz seeds, apart from CI's fixed mutations: FUZZ_RUNS runs (2,000) of each target of
 # FUZZ_TARGETS (all), drawn seeds printed, under the sanitizers (tools/fuzz/README.md).
@@ -170,9 +181,29 @@ case $mode in
     configure_and_build build
     configure_i386
     phase build examples run_examples
-    run_tests build
-    run_tests "$i386_tree"
-    fuzz_asan
+    # The fuzz tree builds beside the tests, its compiles taking the time the tests leave
+    # the cores idle (tests that wait on displays, child programs, the disk); in a process
+    # group of its own, ended with this script. Its tests run once the others have, and
+    # every tree's tests run whatever another's gave.
+    mkdir -p "$fuzz_asan_tree"
+    fuzz_log=$root/$fuzz_asan_tree/build.log
+    rm -f "$fuzz_asan_tree/budget.txt"
+    set -m
+    fuzz_asan_build >"$fuzz_log" 2>&1 &
+    fuzz_build=$!
+    set +m
+    trap 'kill -TERM -- "-$fuzz_build" 2>/dev/null || true' EXIT
+    rc=0
+    run_tests build || rc=1
+    run_tests "$i386_tree" || rc=1
+    if ! wait "$fuzz_build"; then
+      echo "The fuzz tree did not build; the end of $fuzz_log:"
+      tail -n 40 "$fuzz_log"
+      exit 1
+    fi
+    trap - EXIT
+    fuzz_asan_test || rc=1
+    exit $rc
     ;;
   fuzz)
     install_packages

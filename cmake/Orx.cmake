@@ -146,10 +146,10 @@ function(orx_gtest name)
         set(wm ${manager})
         set(suffix _${manager})
       endif()
-      # xvfb-run -a can hand two runs started together the same display.
+      # Each run starts a display of its own (xvfb_display.sh), so they run side by side.
       # A Qt object ended from another thread than its own: what ended it raced the
       # presenter's thread (dots, not blanks: the list goes through test discovery).
-      list(APPEND properties RESOURCE_LOCK xvfb ENVIRONMENT "ORX_WINDOW_MANAGER=${wm}"
+      list(APPEND properties ENVIRONMENT "ORX_WINDOW_MANAGER=${wm}"
            FAIL_REGULAR_EXPRESSION "Timers.cannot.be.stopped.from.another.thread")
     endif()
     gtest_discover_tests(${name}
@@ -234,8 +234,8 @@ function(orx_display_test name)
     endif()
     list(TRANSFORM D_COMMAND REPLACE "@OUT@" "${folder}" OUTPUT_VARIABLE command)
     orx_test(NAME ${test} COMMAND ${command})
-    set_tests_properties(${test} PROPERTIES LABELS ${D_LABEL} RESOURCE_LOCK xvfb
-                         TIMEOUT ${D_TIMEOUT} ENVIRONMENT "ORX_WINDOW_MANAGER=${manager}")
+    set_tests_properties(${test} PROPERTIES LABELS ${D_LABEL} TIMEOUT ${D_TIMEOUT}
+                         ENVIRONMENT "ORX_WINDOW_MANAGER=${manager}")
   endforeach()
 endfunction()
 

@@ -187,12 +187,14 @@ bool waitForStream(int fd, short events) {
 bool waitToRead(FileHandle handle) {
   if (handle == standardHandle(0))
     return waitForStream(0, POLLIN);
+  // The handle knows its kind from its open: a read of a file costs no call beside it.
+  const DWORD type = GetFileType(handle);
+  if (type == FILE_TYPE_DISK || type == FILE_TYPE_UNKNOWN)
+    return true;
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), 0);
   if (fd < 0)
     return true;
-  struct stat st {};
-  const bool slow = ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode);
-  const bool go_on = !slow || waitForStream(fd, POLLIN);
+  const bool go_on = waitForStream(fd, POLLIN);
   ::close(fd);
   return go_on;
 }

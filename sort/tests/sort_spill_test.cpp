@@ -5,6 +5,8 @@
 #include "sort_test_support.h"
 #include "vlqnsort.h"
 
+#include <map>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -253,6 +255,34 @@ TEST_F(Spill, TieGroupMemoryDoesNotGrowWithTheInput) {
   ASSERT_EQ(once.status, 0);
   ASSERT_EQ(twice.status, 0);
   EXPECT_LT(twice.peak_kib, once.peak_kib * 5 / 4) << once.peak_kib << " KiB, " << twice.peak_kib;
+  EXPECT_TRUE(emptyDir(t1));
+}
+
+// A read of a file (the input, a run's work file) makes no call beside it: the handle knows
+// its kind from its open. strace counts the calls of a sort of many runs; a descriptor taken
+// and given back at each read would close as often as it reads.
+TEST_F(Spill, ReadsOfFilesTakeNoCallsBeside) {
+  std::string input = generate(dir, 33, "--bytes 4000000");
+  const std::string table = dir + "/calls", out = dir + "/ours.out", gnu = dir + "/gnu.out";
+  ASSERT_EQ(shell("LC_ALL=C strace -f -c -U calls,name -e trace=openat,close,read -o '" + table +
+                  "' '" + vlqnsort() + "' -T '" + t1 + "' -o '" + out + "' '" + input + "' 2>'" +
+                  dir + "/stderr'"),
+            0)
+      << readFile(dir + "/stderr");
+  std::map<std::string, long> calls;
+  std::istringstream lines(readFile(table));
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    long count = 0;
+    std::string name;
+    if (fields >> count >> name)
+      calls[name] = count;
+  }
+  EXPECT_GT(calls["read"], 200) << "the runs were read in few blocks: " << readFile(table);
+  EXPECT_LE(calls["close"], calls["openat"] + 8) << readFile(table);
+  ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + gnu + "'"), 0);
+  EXPECT_TRUE(sameFiles(gnu, out));
   EXPECT_TRUE(emptyDir(t1));
 }
 

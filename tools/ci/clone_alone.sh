@@ -37,14 +37,16 @@ if ! ninja -C "$clone/build" -n >"$work/dry-run.log" 2>&1; then
 fi
 
 # Every test whose archive lies outside the clone is skipped and names it.
-ctest --test-dir "$clone/build" -V -R '^dbgdiff\.(minigzip_|tinycc_)' >"$work/ctest.log" 2>&1 || true
-for test in dbgdiff.minigzip_compress dbgdiff.minigzip_decompress dbgdiff.tinycc_compile; do
+ctest --test-dir "$clone/build" -V -R '^dbgdiff\.(minigzip_|tinycc_|tinyxml2_|xmltest)' >"$work/ctest.log" 2>&1 || true
+for test in dbgdiff.minigzip_compress dbgdiff.minigzip_decompress dbgdiff.minigzip_session \
+  dbgdiff.minigzip_O2 dbgdiff.minigzip_O1 dbgdiff.tinycc_compile dbgdiff.tinycc_session \
+  dbgdiff.tinycc_O2 dbgdiff.tinyxml2_session dbgdiff.xmltest; do
   if ! grep -Eq "Test +#[0-9]+: $test [.]+[*]+Skipped" "$work/ctest.log"; then
     echo "FAIL: $test is not reported skipped in the clone alone"
     fail=1
   fi
 done
-for archive in zlib-src.tar.gz tinycc-src.tar.gz; do
+for archive in zlib-src.tar.gz tinycc-src.tar.gz tinyxml2-src.tar.gz; do
   if ! grep -q "Skipped: the archive .*/shared/corpus/$archive is missing" "$work/ctest.log"; then
     echo "FAIL: the skipped tests do not name the missing archive $archive"
     fail=1

@@ -174,8 +174,11 @@ void printFeDiagnostic(const orx::fe::FeDiagnostic &d) {
     if (d.inserts[i])
       inserts[i] = d.inserts[i]->c_str();
   if (d.fromPreprocessor) {
-    std::fprintf(stderr, "%s:%u:%u: %d (pp %d)", orx::fe::feFileName(d.position.fileIndex),
-                 d.position.line, d.position.column, d.number, d.ppNumber);
+    // A file by its path on disk, a text by its name.
+    const char *name =
+        d.filePath.empty() ? orx::fe::feFileName(d.position.fileIndex) : d.filePath.c_str();
+    std::fprintf(stderr, "%s:%u:%u: %d (pp %d)", name, d.position.line, d.position.column, d.number,
+                 d.ppNumber);
     for (const char *insert : inserts)
       std::fprintf(stderr, " [%s]", insert ? insert : "");
   } else {
@@ -430,7 +433,7 @@ int main(int argc, char **argv) {
   orx::remove_pending_outputs_on_signals();
   try {
     int rc = run(argc, argv);
-    orx::pp::ppTerminate();
+    orx::pp::ppLeaveForExit();
     return rc;
   } catch (const orx::fe::FeStopException &) {
     std::fprintf(stderr, "cxxpp: stopped after an unrecoverable message\n");

@@ -295,8 +295,12 @@ int main(int argc, char **argv) {
     std::filesystem::path from = std::filesystem::path(bench.script.folder) / source;
     if (std::filesystem::path(source).is_relative() && !std::filesystem::exists(from))
       from = std::filesystem::path(positional[0]).parent_path() / source;
-    std::filesystem::copy_file(from, std::filesystem::path(bench.folder) / file);
+    const std::filesystem::path to = std::filesystem::path(bench.folder) / file;
+    std::filesystem::create_directories(to.parent_path()); // NAME may hold folders
+    std::filesystem::copy_file(from, to);
   }
+  for (const std::string &made : bench.script.folders)
+    std::filesystem::create_directories(std::filesystem::path(bench.folder) / made);
   const std::string config = bench.base + "/config";
   std::filesystem::create_directories(config);
   int status = 0;

@@ -94,9 +94,11 @@ TEST_F(StmtUtilities, NodeSetMembersAreTheAddressesInserted) {
   std::vector<const IlNode *> all;
   for (size_t at = 0; at < sizeof bytes; at += 8)
     all.push_back(reinterpret_cast<const IlNode *>(bytes + at));
+  std::vector<IlNode *> heap_nodes; // more than two operands: not the pool's, given back below
   for (int i = 0; i < 40; ++i) {
     all.push_back(op(13, load("x"), k(i)));
-    all.push_back(cgtest::il_node(39, 5, 4, {k(1), k(2), k(3)}, nullptr));
+    heap_nodes.push_back(stmt(cgtest::il_node(39, 5, 4, {k(1), k(2), k(3)}, nullptr)));
+    all.push_back(heap_nodes.back());
   }
   struct Row {
     const char *what;
@@ -123,6 +125,10 @@ TEST_F(StmtUtilities, NodeSetMembersAreTheAddressesInserted) {
   }
   IlNodeSet empty;
   EXPECT_FALSE(empty.contains(all[0]));
+  for (IlNode *node : heap_nodes) {
+    EXPECT_TRUE(il_node_is_heap(node));
+    il_release_node(node, true);
+  }
 }
 
 TEST_F(StmtUtilities, ContainsFindAndReplaceUses) {

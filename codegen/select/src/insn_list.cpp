@@ -7,6 +7,7 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "machine/vreg.h"
+#include "symbols/symbol.h"
 
 #include <memory>
 #include <vector>

@@ -4,6 +4,8 @@
 #include "orxdunf1.h"
 
 #include <gtest/gtest.h>
+#include <win32/library.h>
+#include <win32/window.h>
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,12 +2,14 @@
 // writes on it make no stat calls. strace counts the calls of a child that makes N of each.
 #include "child_process_support.h"
 #include "file_test_support.h"
+#include "files/file_object.h"
 
 #include <windows.h>
 
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +34,9 @@ void makeCalls(const std::string &dir, int n) {
   char c = 0;
   DWORD done = 0;
   for (int k = 0; k < n; ++k) {
+    // The kind is the handle's, asked with no call of its own.
+    ASSERT_EQ(GetFileType(in), FILE_TYPE_DISK);
+    ASSERT_EQ(GetFileType(pipe), FILE_TYPE_PIPE);
     ASSERT_TRUE(ReadFile(in, &c, 1, &done, nullptr));
     ASSERT_EQ(done, 1u);
     ASSERT_TRUE(ReadFile(pipe, &c, 1, &done, nullptr));
@@ -61,8 +66,7 @@ std::map<std::string, long> countCalls(const std::string &dir, int n) {
       // The leak checker cannot run under a tracer.
       {"ORX_FILE_KIND_DIR=" + dir, "ORX_FILE_KIND_CALLS=" + std::to_string(n),
        "ASAN_OPTIONS=detect_leaks=0"},
-      {},
-      {"strace", "-f", "-c", "-U", "calls,name", "-e", "trace=%%stat,read,write", "-o", table});
+      {}, {"strace", "-f", "-c", "-U", "calls,name", "-e", "trace=%%stat,read,write", "-o", table});
   EXPECT_EQ(status, 0) << "strace and the child must run, n = " << n;
   std::map<std::string, long> calls;
   std::istringstream lines(file_test::read_text(table));
@@ -97,6 +101,46 @@ TEST(FileKind, StatCallsDoNotGrowWithReads) {
   EXPECT_GT(statCalls(few), 0) << "strace counted no stat calls at all";
   EXPECT_LT(statCalls(many) - statCalls(few), 10)
       << "stat calls: " << statCalls(few) << " for 10 calls, " << statCalls(many) << " for 10000";
+}
+
+// GetFileType of each kind of descriptor a handle may hold.
+TEST(FileKind, TypesOfHandles) {
+  if (*child_test::role() != '\0')
+    return;
+  const std::string dir = file_test::fresh_dir();
+  file_test::write_text(dir + "/file", "x");
+  HANDLE file = CreateFileA((dir + "/file").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  HANDLE device =
+      CreateFileA("/dev/null", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ASSERT_NE(device, INVALID_HANDLE_VALUE);
+  int fds[2], pair[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  ::close(pair[1]);
+  HANDLE read_end = win32::insert_handle(std::make_shared<win32::FileObject>(fds[0], true));
+  HANDLE write_end = win32::insert_handle(std::make_shared<win32::FileObject>(fds[1], true));
+  HANDLE socket = win32::insert_handle(std::make_shared<win32::FileObject>(pair[0], true));
+  const struct {
+    const char *what;
+    HANDLE handle;
+    DWORD type;
+  } cases[] = {{"a regular file", file, FILE_TYPE_DISK},
+               {"a character device", device, FILE_TYPE_CHAR},
+               {"a pipe's read end", read_end, FILE_TYPE_PIPE},
+               {"a pipe's write end", write_end, FILE_TYPE_PIPE},
+               {"a socket", socket, FILE_TYPE_PIPE}};
+  for (const auto &c : cases) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    EXPECT_EQ(GetFileType(c.handle), c.type) << c.what;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << c.what;
+  }
+  for (HANDLE h : {file, device, read_end, write_end, socket})
+    CloseHandle(h);
+  EXPECT_EQ(GetFileType(file), FILE_TYPE_UNKNOWN) << "a closed handle";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 } // namespace

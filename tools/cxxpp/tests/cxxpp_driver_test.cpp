@@ -131,6 +131,25 @@ TEST(CxxppDriverTest, ErrorsGiveTheirTextAndAFailingStatus) {
   EXPECT_EQ(capture(cxxpp() + " -E " + d + "/closed.c 2>&1").status, 0);
 }
 
+// A message names its file by the path it was read from, with `/` separators and no drive:
+// an included header found through -I (the driver writes `c:\...\h.h` for it), a quoted one
+// and the insert that names an earlier definition's file.
+TEST(CxxppDriverTest, MessagesNameFilesByTheirPathsOnDisk) {
+  std::string d = dir("names");
+  std::string inc = dir("names/inc");
+  write(inc + "/h.h", "#define A 1\n#error in h\n");
+  write(inc + "/q.h", "#define A 2\n");
+  write(d + "/main.c", "#include <h.h>\n#include \"inc/q.h\"\n");
+  Output o = capture("cd " + d + " && " + cxxpp() + " -E -P -I " + inc + " main.c 2>&1 >/dev/null");
+  EXPECT_EQ(o.status, 1);
+  const std::string lines = "\n" + o.text;
+  EXPECT_NE(lines.find("\n" + inc + "/h.h:2:"), std::string::npos) << o.text;
+  EXPECT_NE(lines.find("\ninc/q.h:1:9: "), std::string::npos) << o.text;
+  EXPECT_NE(o.text.find("at line 1 of " + inc + "/h.h."), std::string::npos) << o.text;
+  EXPECT_EQ(o.text.find(driverForm(inc)), std::string::npos) << o.text;
+  EXPECT_EQ(o.text.find('\\'), std::string::npos) << o.text;
+}
+
 // The level macros hold from the source's first line: exactly one of the three, for each level.
 TEST(CxxppDriverTest, OneLanguageLevelMacroFromTheFirstLine) {
   std::string d = dir("langlvl");

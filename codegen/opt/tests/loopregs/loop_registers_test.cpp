@@ -745,8 +745,10 @@ TEST_F(LoopRegisters, FloatingVariablesTakeX87PlacesWhileTheCallsKeepThem) {
     IlBlock *body = block({lab(top)});
     if (r.kept >= 0) {
       IlSymbol *callee = cgtest::declare_procedure("f", 0);
-      callee->proc()->call_info = new CallInfo{};
-      callee->proc()->call_info->bytes[9] = static_cast<uint8_t>(r.kept);
+      // The record the symbol was made with, cleared: the symbols' pool gives it back.
+      CallInfo *info = callee->proc()->call_info;
+      *info = CallInfo{};
+      info->bytes[9] = static_cast<uint8_t>(r.kept);
       il_append_stmt(&body->first,
                      stmt(cgtest::il_node(52, 16, 0, {cgtest::il_node(39, 5, 4, {}, callee)})));
     }

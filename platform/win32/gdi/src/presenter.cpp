@@ -13,6 +13,7 @@
 #include "win32/window_controls.h"
 #include "windows/window_state.h"
 
+#include <QAccessible>
 #include <QBackingStore>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -30,6 +31,9 @@
 
 #include <dlfcn.h>
 #include <xcb/xcb.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -676,11 +680,12 @@ bool awaits_focus(HWND window) {
   return it != screens().end() && it->second->awaitingFocus();
 }
 
-// Whether WINDOW is a visible top-level window whose screen window is not
-// shown yet (follow() has not seen it).
+// Whether WINDOW is a top-level window whose screen window is not shown yet:
+// one the program shows (follow() has not seen it), or one it made active
+// before showing it (a dialog is active as it is made, before it shows).
 bool to_be_shown(HWND window) {
   const auto s = shown(window);
-  if (!s || !s->topLevel || !s->visible)
+  if (!s || !s->topLevel)
     return false;
   auto it = screens().find(key(window));
   return it == screens().end() || !it->second->isVisible();
@@ -815,6 +820,18 @@ void stop_before_qt_ends() {
     std::atexit(stop_presenter);
 }
 
+// Allocations the leak checker of a sanitizer build does not count while one lives.
+struct UncountedAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+  UncountedAllocations() { __lsan_disable(); }
+  ~UncountedAllocations() { __lsan_enable(); }
+#else
+  UncountedAllocations() = default;
+#endif
+  UncountedAllocations(const UncountedAllocations &) = delete;
+  UncountedAllocations &operator=(const UncountedAllocations &) = delete;
+};
+
 void start_presenter() {
   std::mutex mutex;
   std::condition_variable ready;
@@ -837,6 +854,14 @@ void start_presenter() {
     // and the application clears it as it ends: made later (a window's first
     // text drawn after the presenter started), it would be gone by then.
     QFontMetrics(QGuiApplication::font()).height();
+    // The accessibility bridge, which the loop would make as it starts: it starts Qt's
+    // session-bus thread, whose thread data Qt leaves behind at exit when that thread's
+    // last posted events race its end. Qt's own, made here where the leak checker does
+    // not count it.
+    {
+      [[maybe_unused]] const UncountedAllocations qt_own;
+      QAccessible::setRootObject(&app);
+    }
     // The screen's size is the one windows are maximised to.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
       OrxSetSystemMetric(SM_CXSCREEN, screen->geometry().width());

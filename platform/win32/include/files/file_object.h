@@ -17,12 +17,15 @@ public:
   // A regular file answers every read in full up to its end; others answer what they have.
   bool regular() const { return regular_; }
   bool fifo() const { return fifo_; }
+  // GetFileType's answer.
+  DWORD type() const { return type_; }
 
 private:
   int fd_;
   bool owns_fd_;
   bool regular_;
   bool fifo_;
+  DWORD type_;
 };
 
 // Opens PATH (already resolved) as CreateFileA does; answers the descriptor,

@@ -83,6 +83,14 @@ WINBASEAPI DWORD WINAPI SetFilePointer(HANDLE file, LONG distance,
 // ERROR_DISK_FULL here rather than on a later write.
 WINBASEAPI BOOL WINAPI SetEndOfFile(HANDLE file);
 WINBASEAPI DWORD WINAPI GetFileSize(HANDLE file, LPDWORD size_high);
+// What a handle's descriptor is, known from its open: a file or block device
+// (FILE_TYPE_DISK), a terminal or other character device (FILE_TYPE_CHAR), a
+// pipe or socket (FILE_TYPE_PIPE); FILE_TYPE_UNKNOWN with an error otherwise.
+#define FILE_TYPE_UNKNOWN 0x0000u
+#define FILE_TYPE_DISK 0x0001u
+#define FILE_TYPE_CHAR 0x0002u
+#define FILE_TYPE_PIPE 0x0003u
+WINBASEAPI DWORD WINAPI GetFileType(HANDLE file);
 WINBASEAPI BOOL WINAPI FlushFileBuffers(HANDLE file);
 // Handles of descriptors 0, 1 and 2; they do not close the descriptor.
 WINBASEAPI HANDLE WINAPI GetStdHandle(DWORD which);

@@ -21,6 +21,16 @@ FileObject::FileObject(int fd, bool owns_fd) : fd_(fd), owns_fd_(owns_fd) {
   const bool known = ::fstat(fd, &st) == 0;
   regular_ = known && S_ISREG(st.st_mode);
   fifo_ = known && S_ISFIFO(st.st_mode);
+  if (!known)
+    type_ = FILE_TYPE_UNKNOWN;
+  else if (regular_ || S_ISBLK(st.st_mode))
+    type_ = FILE_TYPE_DISK;
+  else if (S_ISCHR(st.st_mode))
+    type_ = FILE_TYPE_CHAR;
+  else if (fifo_ || S_ISSOCK(st.st_mode))
+    type_ = FILE_TYPE_PIPE;
+  else
+    type_ = FILE_TYPE_UNKNOWN;
 }
 
 FileObject::~FileObject() {
@@ -330,6 +340,14 @@ extern "C" DWORD GetFileSize(HANDLE file, LPDWORD size_high) {
     *size_high = static_cast<DWORD>(size >> 32);
   SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+extern "C" DWORD GetFileType(HANDLE file) {
+  auto object = file_of(file);
+  if (!object)
+    return FILE_TYPE_UNKNOWN; // the lookup set ERROR_INVALID_HANDLE
+  SetLastError(object->type() == FILE_TYPE_UNKNOWN ? ERROR_INVALID_FUNCTION : ERROR_SUCCESS);
+  return object->type();
 }
 
 extern "C" BOOL FlushFileBuffers(HANDLE file) {

@@ -377,17 +377,21 @@ check_relayout() {
   xdotool windowsize "$id" $((w + 80)) $((h + 60))
   await 50 sh -c "[ \"\$(xwininfo -id $id | awk '/Width:/ {print \$2}')\" = $((w + 80)) ]" ||
     fail "xdotool windowsize left $name at width $(width_of "$id")"
-  sleep 1
-  import -window "$id" "$out/$name-after.png"
-  shot "$name-after-screen"
-  set -- $(identify -format '%w %h' "$out/$name-after.png")
-  [ "$1 $2" = "$((w + 80)) $((h + 60))" ] || fail "$name is $1 x $2 after the resize"
   convert "$out/$name-before.png" -gravity SouthEast -crop 24x24+0+0 +repage \
     "$out/$name-corner-before.png"
-  convert "$out/$name-after.png" -gravity SouthEast -crop 24x24+0+0 +repage \
-    "$out/$name-corner-after.png"
-  [ "$(compare -metric AE "$out/$name-corner-before.png" "$out/$name-corner-after.png" null: 2>&1)" = 0 ] ||
+  # Laid out and drawn again at the new size: a loaded machine may take a while.
+  await 50 relaid_out "$id" "$name" ||
     fail "$name was not laid out again at its new size: its corner differs (see $name-after.png)"
+  shot "$name-after-screen"
+}
+# Whether window ID shows at its new size the corner it showed before (check_relayout).
+relaid_out() {
+  import -window "$1" "$out/$2-after.png" 2>/dev/null || return 1
+  set -- "$1" "$2" $(identify -format '%w %h' "$out/$2-after.png")
+  [ "$3 $4" = "$((w + 80)) $((h + 60))" ] || return 1
+  convert "$out/$2-after.png" -gravity SouthEast -crop 24x24+0+0 +repage \
+    "$out/$2-corner-after.png"
+  [ "$(compare -metric AE "$out/$2-corner-before.png" "$out/$2-corner-after.png" null: 2>&1)" = 0 ]
 }
 
 # Whether top-level window ID is the topmost one shown at the point X, Y of

@@ -192,6 +192,63 @@ TEST(Presenter, ShowsRepaintsAndFeedsBackInput) {
   EXPECT_FALSE(look(window).exists);
 }
 
+// Whether the screen's focus is on WINDOW's screen window, waited for as long as a loaded
+// machine takes.
+bool screen_focus_on(HWND window) {
+  for (int look = 0; look < 12000; ++look) {
+    bool on = false;
+    presenter_call([&] {
+      QWindow *screen = presenter_window(window);
+      on = screen && QGuiApplication::focusWindow() == screen;
+    });
+    if (on)
+      return true;
+    QTest::qSleep(10);
+  }
+  return false;
+}
+
+// Takes every message queued for the thread, as a loop would.
+void take_all() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&m);
+}
+
+// A window the program makes active before it shows it (as a dialog is made) keeps the
+// keys when the screen hands its focus to another window meanwhile (a window manager, as
+// the window that had it goes): the screen cannot have chosen against a window it has not
+// shown. Shown, it takes the screen's focus.
+TEST(Presenter, AWindowMadeActiveBeforeItShowsKeepsTheKeys) {
+  REQUIRE_DISPLAY();
+  HWND handed = make_window("Handed the focus");
+  HWND had = make_window("Had the focus");
+  ASSERT_NE(handed, nullptr);
+  ASSERT_NE(had, nullptr);
+  paint_all();
+  ASSERT_TRUE(look(handed).exposed);
+  ASSERT_TRUE(look(had).exposed);
+  SetActiveWindow(had);
+  ASSERT_TRUE(screen_focus_on(had));
+  HWND later = CreateWindowExA(0, "OrxPresenterTest", "Shown later", WS_OVERLAPPED, 40, 50, 160, 90,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(later, nullptr);
+  SetActiveWindow(later);
+  ASSERT_EQ(GetActiveWindow(), later);
+  presenter_call([&] { presenter_window(handed)->requestActivate(); });
+  ASSERT_TRUE(screen_focus_on(handed));
+  take_all();
+  EXPECT_EQ(GetActiveWindow(), later);
+  ShowWindow(later, SW_SHOW);
+  paint_all();
+  EXPECT_TRUE(screen_focus_on(later));
+  take_all();
+  EXPECT_EQ(GetActiveWindow(), later);
+  DestroyWindow(later);
+  DestroyWindow(had);
+  DestroyWindow(handed);
+}
+
 // Whether the display has a window manager: the runs named _openbox start
 // one (run_under_xvfb.sh, ORX_WINDOW_MANAGER).
 bool managed() {

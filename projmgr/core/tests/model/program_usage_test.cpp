@@ -1,6 +1,7 @@
 // The build and makefile-generator programs from a shell: usage on --help,
 // and on a bad command line the error, the usage and a failing status.
 #include "shell_command.h"
+#include "test_files.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

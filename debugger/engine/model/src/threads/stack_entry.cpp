@@ -9,6 +9,7 @@
 #include "model/parts/epdc_part_table.hpp"
 #include "model/program/epdc_model.hpp"
 #include "model/threads/epdc_stack.hpp"
+#include "readers/debug_records.hpp"
 
 EPDC_Part *Stack_Entry::part() {
   if (located_)

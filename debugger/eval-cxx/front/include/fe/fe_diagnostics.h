@@ -38,7 +38,8 @@ struct FeDiagnostic {
   int32_t column1 = 0;                // one-based column; 0 for none
   std::string line;                   // the formatted message line
   bool fromPreprocessor = false;
-  int ppNumber = 0; // the preprocessor's own number of the message
+  int ppNumber = 0;     // the preprocessor's own number of the message
+  std::string filePath; // a preprocessor message's file as it lies on disk (empty: a text)
 };
 
 // The text of the tokens from FIRST up to (not including) LAST, the list's current token moving

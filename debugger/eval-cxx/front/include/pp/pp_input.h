@@ -114,6 +114,9 @@ PpTok ppGetToken();
 void ppDrainInput(const std::function<void(std::string_view)> &sink);
 // Frees everything the preprocessor holds; the next start is a first start.
 void ppTerminate();
+// Ends the preprocessor of a program that exits next without freeing what it holds, piece by
+// piece: the system takes the memory back at once (it stays reachable until then).
+void ppLeaveForExit();
 
 // The current source position (all zero without input).
 void ppCurrentPosition(PpSourcePosition &position);

@@ -21,6 +21,7 @@ struct PpDiagnostic {
   int ppNumber = 0;
   int message = 0; // front-end message number
   std::string fileName;
+  std::string filePath; // the file's path on disk, as messages name it (empty: no file)
   uint32_t line = 0;
   uint32_t column = 0;
   std::string inserts[3];
@@ -60,6 +61,7 @@ const PpMessageEntry &ppMessageEntry(int n);
 struct PpReporter {
   std::function<void(const PpDiagnostic &)> sink;
   std::function<std::string(uint32_t)> fileName; // name of a file index
+  std::function<std::string(uint32_t)> filePath; // its path on disk (empty: a text)
   std::function<PpPosition()> currentPosition;
   std::function<void(const std::string &)> listingLine;
   int languageLevel = 2; // 0 ansi, 1 compat, 2 extended

@@ -9,7 +9,9 @@
 namespace orx::pp {
 namespace {
 
-std::string spelling(const PpTok &t) { return t.kind == PpTokKind::End ? std::string() : t.text.str(); }
+std::string spelling(const PpTok &t) {
+  return t.kind == PpTokKind::End ? std::string() : t.text.str();
+}
 
 std::string joinSpelling(const std::vector<PpTok> &toks, size_t from, size_t to) {
   std::string s;
@@ -36,14 +38,15 @@ bool sameBody(const PpMacro &a, const PpMacro &b) {
 } // namespace
 
 bool Preprocessor::Impl::lineToken(PpTok &t) {
-  if (lexer().atLineEnd())
+  PpLexer &lx = lexer();
+  if (lx.atLineEnd())
     return false;
-  t = lexer().next();
+  lx.next(t);
   return true;
 }
 
 std::vector<PpTok> Preprocessor::Impl::restOfLine() {
-  std::vector<PpTok> toks;
+  std::vector<PpTok> toks = takeList(); // with the room a list given back had
   PpTok t;
   while (lineToken(t))
     toks.push_back(std::move(t));
@@ -107,6 +110,7 @@ void Preprocessor::Impl::directive(const PpTok &hash) {
 }
 
 bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> rest, bool byUser) {
+  GiveBack giveRest{*this, rest};
   PpIdent *entry = macroEntry(name.text);
   PpMacro *old = (entry->flags & kPpIdentDefined) ? entry->macro : nullptr;
   if ((entry->flags & kPpIdentKeyword) && enabled(72))
@@ -116,12 +120,19 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
     return false;
   }
   PpMacro m;
+  m.body.reserve(rest.size());
   m.name = name.text;
   m.file = name.file;
   m.line = name.line;
   size_t i = 0;
   bool reject = false;
-  std::unordered_map<std::string, size_t> paramIndex; // a parameter's name to its place
+  // A parameter's place by its name: the few of a macro, looked through in turn.
+  auto paramOf = [&m](std::string_view text) -> int {
+    for (size_t k = 0; k < m.params.size(); ++k)
+      if (m.params[k] == text)
+        return static_cast<int>(k);
+    return -1;
+  };
   if (!rest.empty() && rest[0].is('(') && !rest[0].ws) {
     m.funcLike = true;
     i = 1;
@@ -143,9 +154,8 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
         return false;
       }
       // A duplicate is reported once, against the parameter's first place.
-      auto [first, added] = paramIndex.emplace(t.text, m.params.size());
-      if (!added) {
-        const PpTok &earlier = paramToks[first->second];
+      if (const int first = paramOf(t.text); first >= 0) {
+        const PpTok &earlier = paramToks[static_cast<size_t>(first)];
         error(12, &t, {PpArg(m.name), PpArg(t.text)});
         error(76, &t, {PpArg(t.text), PpArg::pair(earlier.file, earlier.line)});
         reject = true;
@@ -172,9 +182,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
     PpTok t = rest[i];
     t.fromMacro = true;
     if (t.kind == PpTokKind::Ident) {
-      auto param = paramIndex.find(t.text);
-      if (param != paramIndex.end())
-        t.param = static_cast<int>(param->second);
+      t.param = m.params.empty() ? -1 : paramOf(t.text);
     }
     // A comment written directly between two tokens pastes them.
     if (t.commentPaste && !m.body.empty()) {
@@ -194,11 +202,12 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
       }
     } else if (m.funcLike && (t.is('#') || t.is("%:") || t.is("%%"))) {
       const PpTok *next = i + 1 < rest.size() ? &rest[i + 1] : nullptr;
-      if (next && next->kind == PpTokKind::Ident && paramIndex.count(next->text) != 0)
+      if (next && next->kind == PpTokKind::Ident && paramOf(next->text) >= 0)
         t.stringizeOp = true;
       if (!t.stringizeOp) {
         // Only a parameter can be made a string: the operator goes, the token after it stays.
-        error(106, next ? next : &t, {PpArg(m.name), PpArg(next ? next->text.str() : std::string())});
+        error(106, next ? next : &t,
+              {PpArg(m.name), PpArg(next ? next->text.str() : std::string())});
         continue;
       }
     }
@@ -274,6 +283,7 @@ void Preprocessor::Impl::undefineEntry(PpIdent *e, const PpTok &name) {
 
 void Preprocessor::Impl::doInclude(const PpTok &at) {
   std::vector<PpTok> toks = restOfLine();
+  GiveBack giveToks{*this, toks};
   if (!toks.empty() && toks[0].kind != PpTokKind::String && !toks[0].is('<'))
     toks = expandList(std::move(toks));
   std::string name;
@@ -305,14 +315,24 @@ void Preprocessor::Impl::doInclude(const PpTok &at) {
   if (used < toks.size())
     error(23, &toks[used], {PpArg("include"), PpArg(toks[used].text)});
   lexer().skipRestOfLine();
-  if (openInclude(name, quoted, at) == 0)
+  if (openInclude(name, quoted, at, true) == 0)
     error(55, &at, {PpArg(quoted ? "\"" + name + "\"" : "<" + name + ">")});
 }
 
-int Preprocessor::Impl::openInclude(const std::string &name, bool quoted, const PpTok &at) {
+int Preprocessor::Impl::openInclude(const std::string &name, bool quoted, const PpTok &at,
+                                    bool directive) {
   if (static_cast<int>(levels.size()) >= options.nestingLimit && options.nestingLimit > 0) {
     error(53, &at, {PpArg(name), PpArg(static_cast<uint32_t>(options.nestingLimit))});
     return 2;
+  }
+  // A name searched for before: its answer, without the candidates or their folders again.
+  IncludeFound *known = nullptr;
+  if (directive) {
+    known = &includeSearches[(quoted ? "\"" : "<") + name];
+    if (known->found)
+      return openFound(known->candidate, known->file, known->judged, at);
+    if (!known->candidate.empty())
+      return 0; // searched for in vain
   }
   // The driver's include search when it installed one, else the built-in one.
   std::vector<std::string> candidates;
@@ -356,39 +376,49 @@ int Preprocessor::Impl::openInclude(const std::string &name, bool quoted, const 
     }
   }
   for (const std::string &candidate : candidates) {
-    // Skip a file already read when include-once is on or its guard macro is defined.
-    std::string key = candidate;
-    for (char &c : key)
-      if (c == '\\')
-        c = '/';
-    if (key.size() > 1 && key[1] == ':')
-      key.erase(0, 2); // one file tree behind every drive letter
-    if (char *real = realpath(key.c_str(), nullptr)) {
-      key = real;
-      std::free(real);
-    } else {
+    win32::FolderCache::File found;
+    bool judged = false;
+    if (!locate(candidate, found, judged))
       continue;
+    const int opened = openFound(candidate, found, judged, at);
+    if (opened == 0)
+      continue; // found but not opened: the next candidate
+    if (known) {
+      known->found = true;
+      known->judged = judged;
+      known->candidate = candidate;
+      known->file = std::move(found);
     }
-    bool skip = false;
-    PpIdent *seen = fileAlreadyRead(key);
-    if (seen && options.includeOnce)
-      skip = true;
-    if (seen && !files[seen->fileIndex].guard.empty() && findMacro(files[seen->fileIndex].guard))
-      skip = true;
-    if (skip)
-      return 2;
-    if (pushFile(candidate, &at, false)) {
-      if (options.includeOpened)
-        options.includeOpened(candidate);
-      if (!seen) {
-        PpIdent *k = idents.add(key);
-        k->flags |= kPpIdentFileName;
-        k->fileIndex = levels.back().file;
-      }
-      return 1;
-    }
+    return opened;
   }
+  if (known)
+    known->candidate = "-"; // none of them
   return 0;
+}
+
+int Preprocessor::Impl::openFound(const std::string &candidate,
+                                  const win32::FolderCache::File &found, bool judged,
+                                  const PpTok &at) {
+  // Skip a file already read when include-once is on or its guard macro is defined. A file is
+  // known by its real path.
+  bool skip = false;
+  PpIdent *seen = fileAlreadyRead(found.real);
+  if (seen && options.includeOnce)
+    skip = true;
+  if (seen && !files[seen->fileIndex].guard.empty() && findMacro(files[seen->fileIndex].guard))
+    skip = true;
+  if (skip)
+    return 2;
+  if (!pushFile(candidate, &at, false, judged ? &found : nullptr))
+    return 0;
+  if (options.includeOpened)
+    options.includeOpened(candidate);
+  if (!seen) {
+    PpIdent *k = idents.add(found.real);
+    k->flags |= kPpIdentFileName;
+    k->fileIndex = levels.back().file;
+  }
+  return 1;
 }
 
 void Preprocessor::Impl::doLine() {
@@ -492,8 +522,10 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
     return name == "ifdef" ? def : !def;
   }
   std::vector<PpTok> raw = restOfLine();
+  GiveBack giveRaw{*this, raw};
   lexer().skipRestOfLine();
-  std::vector<PpTok> toks;
+  std::vector<PpTok> toks = takeList();
+  GiveBack giveToks{*this, toks};
   for (size_t i = 0; i < raw.size(); ++i) {
     const PpTok &t = raw[i];
     PpTok value = t;

@@ -138,6 +138,7 @@ void reportInternal(const PpReporter &r, const PpPosition &pos, const char *what
   d.ppNumber = -1;
   d.message = 3096;
   d.fileName = r.fileName ? r.fileName(pos.file) : std::string();
+  d.filePath = r.filePath ? r.filePath(pos.file) : std::string();
   d.line = pos.line;
   d.column = pos.column;
   d.inserts[0] = "-";
@@ -206,7 +207,9 @@ void ppError(const PpReporter &r, int n, const PpPosition *given, const std::vec
         return;
       std::snprintf(buf, sizeof buf, "%u", a.pairLine);
       slots[2] = buf;
-      slots[3] = r.fileName ? r.fileName(a.pairFile) : std::string();
+      slots[3] = r.filePath ? r.filePath(a.pairFile) : std::string();
+      if (slots[3].empty() && r.fileName)
+        slots[3] = r.fileName(a.pairFile);
       continue;
     default:
       reportInternal(r, pos, "Unknown pp argument type in ppError()");
@@ -273,6 +276,7 @@ void ppError(const PpReporter &r, int n, const PpPosition *given, const std::vec
   d.ppNumber = n;
   d.message = message;
   d.fileName = r.fileName ? r.fileName(pos.file) : std::string();
+  d.filePath = r.filePath ? r.filePath(pos.file) : std::string();
   d.line = pos.line;
   d.column = pos.column + (pos.length ? pos.length - 1 : 0);
   for (int i = 0; i < 3; ++i)

@@ -11,6 +11,18 @@ PpHideSets::PpHideSets() {
   numbers_.emplace(std::vector<uint32_t>{}, 0);
 }
 
+void PpHideSets::clear() {
+  sets_.resize(1);
+  count_ = 1;
+  numbers_.clear();
+  numbers_.emplace(std::vector<uint32_t>{}, 0);
+  added_.clear();
+  united_.clear();
+  intersected_.clear();
+  std::fill(std::begin(recent_), std::end(recent_), Recent{});
+  std::fill(std::begin(recentAdded_), std::end(recentAdded_), Recent{});
+}
+
 size_t PpHideSets::MembersHash::operator()(const std::vector<uint32_t> &v) const {
   uint64_t h = 0x9e3779b97f4a7c15ull;
   for (uint32_t x : v)

@@ -46,6 +46,9 @@ public:
     return intersectSlow(a, b);
   }
   size_t size() const { return sets_.size(); }
+  // Forgets every set but the empty one, and every union worked out: only while no token holds
+  // a number of this table (a token kept from before would take another set's number).
+  void clear();
 
 private:
   static bool holds(const std::vector<uint32_t> &members, uint32_t atom);

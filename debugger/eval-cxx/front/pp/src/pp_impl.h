@@ -9,6 +9,8 @@
 #include "pp_lexer.h"
 #include "pp_services.h"
 
+#include "files/folder_cache.h"
+
 #include <cstring>
 #include <deque>
 #include <map>
@@ -119,7 +121,7 @@ struct PpMacro {
   bool pastes = false;
   std::vector<uint8_t> rawNeeded;
   std::vector<uint32_t> expandedUses; // at least kParamValuesInline values, for ParamValues
-  size_t firstExpanded = 0; // the parameter expanded first (params.size(): none)
+  size_t firstExpanded = 0;           // the parameter expanded first (params.size(): none)
   // In body order, the uses of parameters that are not operands of `#`, each with the count of
   // the other tokens placed before it since the previous use, and that count after the last.
   struct ParamUse {
@@ -137,10 +139,12 @@ struct PpMacro {
 void ppPrepareMacro(PpMacro &m);
 
 struct PpSourceFile {
-  std::string name;  // display name (the candidate as written)
-  std::string key;   // the file's full name on this system
-  std::string guard; // `#ifndef` guard of the whole text, once known
-  std::string timestamp;
+  std::string name;      // display name (the candidate as written)
+  std::string key;       // the file's full name on this system
+  std::string diskPath;  // the path it was read from, for messages (empty: a text)
+  std::string guard;     // `#ifndef` guard of the whole text, once known
+  std::string timestamp; // of a file: worked out the first time __TIMESTAMP__ asks
+  bool timestampKnown = true;
   bool included = false;    // opened by an include
   uint32_t includeFile = 0; // the includer and the line of the include
   uint32_t includeLine = 0;
@@ -191,6 +195,12 @@ struct Preprocessor::Impl {
     spareLists.pop_back();
     return v;
   }
+  // V given back when the scope ends.
+  struct GiveBack {
+    Impl &im;
+    std::vector<PpTok> &v;
+    ~GiveBack() { im.giveList(v); }
+  };
   void giveList(std::vector<PpTok> &v) {
     if (v.capacity() == 0 || v.capacity() > kSpareRoom || spareLists.size() >= kSpareLists)
       return;
@@ -229,8 +239,20 @@ struct Preprocessor::Impl {
   }
   bool isolated = false;
   unsigned argumentDepth = 0; // argument expansions running inside each other
-  size_t pendingFloor = 0;    // inside a list, the tokens below belong to enclosing lists
+  // How many hide sets the table may hold before drain empties it (some hundreds of kilobytes).
+  static constexpr size_t kHideSetsKept = 4096;
+  // Between two tokens drain writes, with no token waiting and no call in progress, no token holds
+  // a hide set: a large table is emptied then, so that its memory does not grow with the input
+  // (new combinations of macros keep making sets).
+  void reclaimHideSets() {
+    if (hideSets.size() > kHideSetsKept && pending.empty() && callDepth == 0 &&
+        argumentDepth == 0 && !isolated)
+      hideSets.clear();
+  }
+  size_t pendingFloor = 0; // inside a list, the tokens below belong to enclosing lists
   std::string primaryDir;
+  // The include search's folders, each read once a run.
+  win32::FolderCache folders;
   std::string date;
   std::string time;
   // Line synchronisation: the head record and the records closed by includes.
@@ -249,7 +271,14 @@ struct Preprocessor::Impl {
   PpPosition position() const;
 
   // Input levels.
-  bool pushFile(const std::string &candidate, const PpTok *at, bool primary);
+  // Opens CANDIDATE as a new level; FOUND, when given, is where the folder cache found it.
+  bool pushFile(const std::string &candidate, const PpTok *at, bool primary,
+                const win32::FolderCache::File *found = nullptr);
+  // The file CANDIDATE names, by the folder cache, or by the system where the cache does not
+  // judge; false when there is none.
+  bool locate(const std::string &candidate, win32::FolderCache::File &found, bool &judged);
+  // What __TIMESTAMP__ gives in file INDEX: its file's time, read the first time it is asked.
+  const std::string &fileTimestamp(uint32_t index);
   void pushText(std::string_view text, const std::string &name);
   void pushInput(std::unique_ptr<PpInputBuffer> input, const std::string &name, bool fileLevel);
   void endLevel();
@@ -292,7 +321,22 @@ struct Preprocessor::Impl {
   void doInclude(const PpTok &at);
   // Opens an include file: 1 a level was pushed, 2 skipped (read before, or the nesting limit),
   // 0 no candidate could be opened.
-  int openInclude(const std::string &name, bool quoted, const PpTok &at);
+  // DIRECTIVE: an `#include` line, whose search is remembered for the run (a caller's named
+  // include may search elsewhere, as the object model's header does).
+  int openInclude(const std::string &name, bool quoted, const PpTok &at, bool directive = false);
+  // Where an `#include` name (its quote or `<` first) was found: the candidate and the file, or
+  // nothing when no candidate held it. The search's folders do not change during a run.
+  struct IncludeFound {
+    bool found = false;
+    bool judged = false; // found by the folder cache, not by the system
+    std::string candidate;
+    win32::FolderCache::File file;
+  };
+  std::unordered_map<std::string, IncludeFound> includeSearches;
+  // Opens (or, when include-once or its guard says so, skips: 2) a file the search found; 0 when
+  // it cannot be opened.
+  int openFound(const std::string &candidate, const win32::FolderCache::File &found, bool judged,
+                const PpTok &at);
   void doLine();
   void doIf(const std::string &name, const PpTok &at);
   void doElif(const PpTok &at);
@@ -323,14 +367,13 @@ struct Preprocessor::Impl {
     size_t floor = 0; // the last argument's tokens lie above this index
   };
   bool scanPendingCall(const PpMacro &m, PendingCall &call);
-  void takePendingArguments(const PendingCall &call, PpArgLists &args,
-                            bool leaveLast);
+  void takePendingArguments(const PendingCall &call, PpArgLists &args, bool leaveLast);
   std::vector<PpTok> expandPending();
   [[noreturn]] void expansionTooLarge();
   std::vector<PpTok> expandPendingArgument(const PpMacro &m, const PpTok &at, size_t floor);
   // The replacement of a call of M, a macro without `##`, onto the pending tokens.
-  bool replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide,
-                           PpArgLists &args, PpArgLists &expanded, ParamValues<uint8_t> &done);
+  bool replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide, PpArgLists &args,
+                           PpArgLists &expanded, ParamValues<uint8_t> &done);
   PpTok emptyExpansion(const PpTok &t);
   // Whether a token of TOKS is a name a macro could replace.
   bool namesMacro(const std::vector<PpTok> &toks) const;

@@ -181,6 +181,16 @@ void ppDrainInput(const std::function<void(std::string_view)> &sink) { current()
 
 void ppTerminate() { ppResetState(); }
 
+// The preprocessor ppLeaveForExit left: reachable until the program ends.
+Preprocessor *volatile gLeftForExit = nullptr;
+
+void ppLeaveForExit() {
+  ppTokenHooks().table.clear();
+  PpInstance &inst = instance();
+  gLeftForExit = inst.pp.release();
+  inst.started = false;
+}
+
 void ppCurrentPosition(PpSourcePosition &position) {
   position = PpSourcePosition{};
   PpInstance &inst = instance();

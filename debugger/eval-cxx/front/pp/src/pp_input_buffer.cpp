@@ -3,13 +3,23 @@
 
 #include <windows.h>
 
+#include "files/path_resolve.h"
+
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace orx::pp {
 
 PpInputBuffer::PpInputBuffer(void *handle, ReadError onError, PpBufferList *buffers)
     : handle_(handle), onError_(std::move(onError)), buffers_(buffers) {
+  take(kPpChunk + 4);
+}
+
+PpInputBuffer::PpInputBuffer(int fd, ReadError onError, PpBufferList *buffers)
+    : fd_(fd), onError_(std::move(onError)), buffers_(buffers) {
   take(kPpChunk + 4);
 }
 
@@ -31,10 +41,45 @@ void PpInputBuffer::take(size_t size) {
 }
 
 PpInputBuffer::~PpInputBuffer() {
+  closeInput();
+  if (buffers_) {
+    buffers_->release(data_, capacity_);
+    if (ahead_)
+      buffers_->release(ahead_, aheadRoom_);
+  }
+}
+
+void PpInputBuffer::closeInput() {
   if (handle_)
     CloseHandle(static_cast<HANDLE>(handle_));
-  if (buffers_)
-    buffers_->release(data_, capacity_);
+  if (fd_ >= 0)
+    ::close(fd_);
+  handle_ = nullptr;
+  fd_ = -1;
+}
+
+bool PpInputBuffer::readSome(char *to, size_t want, size_t &got, uint32_t &error) {
+  got = 0;
+  if (fd_ >= 0) {
+    ssize_t n;
+    do
+      n = ::read(fd_, to, want);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      error = win32::error_from_errno(errno);
+      return false;
+    }
+    got = static_cast<size_t>(n);
+    return true;
+  }
+  SetLastError(0);
+  DWORD n = 0;
+  if (!ReadFile(static_cast<HANDLE>(handle_), to, static_cast<DWORD>(want), &n, nullptr)) {
+    error = static_cast<uint32_t>(GetLastError());
+    return false;
+  }
+  got = n;
+  return true;
 }
 
 bool PpInputBuffer::readChunk() {
@@ -44,7 +89,7 @@ bool PpInputBuffer::readChunk() {
     terminate();
     return true;
   }
-  if (!handle_)
+  if (!reading())
     return false;
   size_t at = heldCount_;
   std::memcpy(data_, held_, heldCount_);
@@ -58,8 +103,7 @@ bool PpInputBuffer::readChunk() {
       if (error != 0 && error != ERROR_NO_DATA && onError_)
         onError_(static_cast<int>(error));
     }
-    CloseHandle(static_cast<HANDLE>(handle_));
-    handle_ = nullptr;
+    closeInput();
   }
   used_ = at + got;
   terminate();
@@ -67,16 +111,21 @@ bool PpInputBuffer::readChunk() {
 }
 
 bool PpInputBuffer::readAhead(char *to, uint32_t want, uint32_t *got, uint32_t *error) {
-  if (aheadAt_ == ahead_.size() && !aheadEnd_) {
+  if (aheadAt_ == aheadUsed_ && !aheadEnd_) {
+    if (!ahead_) {
+      if (buffers_) {
+        ahead_ = buffers_->acquire(kAhead, aheadRoom_);
+      } else {
+        ownAhead_ = std::make_unique_for_overwrite<char[]>(kAhead);
+        ahead_ = ownAhead_.get();
+        aheadRoom_ = static_cast<uint32_t>(kAhead);
+      }
+    }
     // Several chunks in one go: reads until the room is full, the file ends or a read fails.
-    ahead_.resize(kAhead);
     size_t filled = 0;
-    while (filled < kAhead) {
-      SetLastError(0);
-      DWORD n = 0;
-      if (!ReadFile(static_cast<HANDLE>(handle_), ahead_.data() + filled,
-                    static_cast<DWORD>(kAhead - filled), &n, nullptr)) {
-        aheadError_ = static_cast<uint32_t>(GetLastError());
+    while (filled < aheadRoom_) {
+      size_t n = 0;
+      if (!readSome(ahead_ + filled, aheadRoom_ - filled, n, aheadError_)) {
         aheadEnd_ = true;
         break;
       }
@@ -86,11 +135,11 @@ bool PpInputBuffer::readAhead(char *to, uint32_t want, uint32_t *got, uint32_t *
       }
       filled += n;
     }
-    ahead_.resize(filled);
+    aheadUsed_ = filled;
     aheadAt_ = 0;
   }
-  const size_t n = std::min<size_t>(want, ahead_.size() - aheadAt_);
-  std::memcpy(to, ahead_.data() + aheadAt_, n);
+  const size_t n = std::min<size_t>(want, aheadUsed_ - aheadAt_);
+  std::memcpy(to, ahead_ + aheadAt_, n);
   aheadAt_ += n;
   *got = static_cast<uint32_t>(n);
   *error = 0;
@@ -106,7 +155,7 @@ bool PpInputBuffer::readAhead(char *to, uint32_t want, uint32_t *got, uint32_t *
 
 void PpInputBuffer::terminate() {
   char *d = data_;
-  if (handle_) {
+  if (reading()) {
     // More to read: a line end, a lone CR, an end-of-file character or `?`/`??` is held back.
     if (used_ > 0) {
       unsigned char last = static_cast<unsigned char>(d[used_ - 1]);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ public:
 
   // A file opened through the platform (a handle from CreateFileA); the buffer closes it.
   PpInputBuffer(void *handle, ReadError onError, PpBufferList *buffers = nullptr);
+  // A file opened for reading as a descriptor; the buffer closes it. Read errors are reported
+  // with the system's error code, as for a handle.
+  PpInputBuffer(int fd, ReadError onError, PpBufferList *buffers = nullptr);
   // A text held in memory (copied): one buffer, nothing more to read.
   explicit PpInputBuffer(std::string_view text, PpBufferList *buffers = nullptr);
   ~PpInputBuffer();
@@ -36,17 +40,22 @@ public:
   const char *data() const { return data_; }
   size_t used() const { return used_; }
   // True once the last chunk (with the end-of-file character) has been delivered.
-  bool done() const { return !handle_ && !pendingText_; }
+  bool done() const { return !handle_ && fd_ < 0 && !pendingText_; }
 
 private:
   void terminate();
   void take(size_t size);
+  bool reading() const { return handle_ || fd_ >= 0; }
+  void closeInput();
+  // One read of the file into TO: false with *ERROR set when it fails.
+  bool readSome(char *to, size_t want, size_t &got, uint32_t &error);
   // Up to WANT bytes of the file into TO, from what was read ahead; as ReadFile, with *GOT
   // short only at the end of the file (or after a failure, which the next call reports).
   bool readAhead(char *to, uint32_t want, uint32_t *got, uint32_t *error);
   static constexpr size_t kAhead = 8 * kPpChunk;
 
   void *handle_ = nullptr;
+  int fd_ = -1;
   ReadError onError_;
   PpBufferList *buffers_; // where the buffer comes from and goes back to; null: owned here
   std::vector<char> own_;
@@ -56,7 +65,12 @@ private:
   char held_[2] = {0, 0};
   size_t heldCount_ = 0;
   bool pendingText_ = false;
-  std::vector<char> ahead_; // bytes read from the file and not yet delivered
+  // Bytes read from the file and not yet delivered: aheadAt_ up to aheadUsed_ of the room, which
+  // comes from the buffer list (or is owned here) and is never cleared.
+  char *ahead_ = nullptr;
+  uint32_t aheadRoom_ = 0;
+  std::unique_ptr<char[]> ownAhead_;
+  size_t aheadUsed_ = 0;
   size_t aheadAt_ = 0;
   bool aheadEnd_ = false;   // the file gave no more
   uint32_t aheadError_ = 0; // the failure that ended it, reported once the bytes are delivered

@@ -108,35 +108,6 @@ struct Digraph {
 const Digraph kDigraphs[] = {{"%:%:", "##"}, {"<:", "["}, {":>", "]"},
                              {"<%", "{"},    {"%>", "}"}, {"%:", "#"}};
 
-// What a character is to the cleaning phase: 0 copied as it is, 1 ends a run of copied
-// characters (`?`, CR, the end-of-file byte, `\`), 2 copied but moving the literal state or the
-// line count (quotes, `/`, `*`, line ends).
-constexpr uint8_t feedKindCase(char c) {
-  switch (c) {
-  case '?':
-  case '\r':
-  case '\x1a':
-  case '\\':
-    return 1;
-  case '\n':
-  case '"':
-  case '\'':
-  case '/':
-  case '*':
-    return 2;
-  default:
-    return 0;
-  }
-}
-struct FeedTable {
-  uint8_t kind[256] = {};
-  constexpr FeedTable() {
-    for (int c = 0; c < 256; ++c)
-      kind[c] = feedKindCase(static_cast<char>(c));
-  }
-};
-constexpr FeedTable kFeed;
-
 // What a character is to the token's white space: 0 the token starts, 1 a blank, 2 a line end,
 // 3 the long way (a comment, another space character, the terminator past the text at hand).
 struct SpaceTable {
@@ -186,6 +157,32 @@ constexpr SpaceTable kSpace;
     break;
   }
   prev = c;
+}
+
+// The first place from AT on, before N, that holds one of the characters of the set (A, B and
+// C; a set of fewer repeats one), or N: sixteen characters at a time where the machine has the
+// instructions. Comments and the lines of skipped groups are passed this way.
+[[gnu::always_inline]] inline size_t findAny(const char *d, size_t at, size_t n, char a, char b,
+                                             char c, char e) {
+#if defined(__SSE2__)
+  const __m128i va = _mm_set1_epi8(a);
+  const __m128i vb = _mm_set1_epi8(b);
+  const __m128i vc = _mm_set1_epi8(c);
+  const __m128i ve = _mm_set1_epi8(e);
+  for (; at + 16 <= n; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + at));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, va), _mm_cmpeq_epi8(v, vb)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, vc), _mm_cmpeq_epi8(v, ve)));
+    if (const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit)))
+      return at + static_cast<unsigned>(__builtin_ctz(bits));
+  }
+#endif
+  for (; at < n; ++at) {
+    const char x = d[at];
+    if (x == a || x == b || x == c || x == e)
+      return at;
+  }
+  return n;
 }
 
 } // namespace
@@ -297,8 +294,12 @@ void PpLexer::flushNotes(bool all) {
   }
 }
 
-// Whether the cleaned text so far leaves a string or character literal open.
-void PpLexer::trackLiteral(char c) { stepLiteral(litState_, litEscape_, litPrev_, c); }
+// Follows the literal state over the cleaned text not stepped yet: it matters only where a
+// trigraph is met (and before read text is dropped), so plain text is copied without it.
+void PpLexer::catchUpLiterals(size_t upto) {
+  for (; litAt_ < upto; ++litAt_)
+    stepLiteral(litState_, litEscape_, litPrev_, text_[litAt_ - dropped_]);
+}
 
 // Trigraphs, CR LF, the end-of-file byte and line splices, one chunk at a time. A tail that
 // needs bytes of the next chunk to be decided waits in carry_.
@@ -310,17 +311,30 @@ void PpLexer::feed(std::string_view chunk, bool last) {
     joined.append(chunk);
     raw = joined;
   }
+  const char *const d = raw.data();
   size_t n = raw.size();
   size_t i = 0;
   // Literals matter only to trigraphs that are protected or reported.
   const bool watchLiterals =
       options_.trigraphs && (options_.trigraphProtection || options_.trigraphMessages);
+  // The physical lines, for the messages of trigraphs: counted up to where they are asked for.
   size_t lineAt = std::string::npos; // where the current line starts in RAW, when it does
+  size_t counted = 0;                // RAW's line ends before this are counted
+  auto countLines = [&](size_t upto) {
+    for (const void *nl; counted < upto && (nl = std::memchr(d + counted, '\n', upto - counted));) {
+      counted = static_cast<size_t>(static_cast<const char *>(nl) - d) + 1;
+      lineAt = counted;
+      ++feedLine_;
+    }
+    counted = std::max(counted, upto);
+  };
   auto column = [&](size_t at) {
+    countLines(at);
     return static_cast<uint32_t>(lineAt == std::string::npos ? feedColumn_ + at + 1
                                                              : at - lineAt + 1);
   };
   auto consumed = [&](size_t upto) {
+    countLines(upto);
     feedColumn_ = lineAt == std::string::npos ? feedColumn_ + upto : upto - lineAt;
   };
   auto wait = [&](size_t from) {
@@ -328,80 +342,13 @@ void PpLexer::feed(std::string_view chunk, bool last) {
     carry_.assign(raw.substr(from));
   };
   while (i < n) {
-    // A run of characters that nothing below changes is copied whole, the literal state and the
-    // line count followed through it. Only `?`, CR, the end-of-file byte and `\` end a run, and
-    // the character after an escape's `\` is taken on its own.
-    if (!litEscape_) {
-      size_t k = i;
-      uint8_t state = litState_;
-      char prev = litPrev_;
-      bool escape = false; // a `\` ends the run
-      bool stop = false;
-      // One character the run takes that is not plain: false when it ends the run.
-      auto special = [&](size_t at) {
-        const char c = raw[at];
-        if (kFeed.kind[static_cast<unsigned char>(c)] == 1)
-          return false;
-        if (watchLiterals)
-          stepLiteral(state, escape, prev, c);
-        if (c == '\n') {
-          lineAt = at + 1;
-          ++feedLine_;
-        }
-        return true;
-      };
-#if defined(__SSE2__)
-      // Sixteen characters at a time: the plain ones are only counted over.
-      while (k + 16 <= n) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw.data() + k));
-        __m128i hit = _mm_cmpeq_epi8(v, _mm_set1_epi8('?'));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\x1a')));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
-        hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8('*')));
-        unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(hit));
-        unsigned from = 0; // the block's characters before FROM are taken
-        while (bits != 0) {
-          const unsigned j = static_cast<unsigned>(__builtin_ctz(bits));
-          bits &= bits - 1;
-          if (j > from)
-            prev = raw[k + j - 1]; // a plain character before it
-          if (!special(k + j)) {
-            k += j;
-            stop = true;
-            break;
-          }
-          from = j + 1;
-        }
-        if (stop)
-          break;
-        if (from < 16)
-          prev = raw[k + 15];
-        k += 16;
-      }
-#endif
-      for (; !stop && k < n; ++k) {
-        const char c = raw[k];
-        if (kFeed.kind[static_cast<unsigned char>(c)] == 0) {
-          prev = c;
-          continue;
-        }
-        if (!special(k))
-          break;
-      }
-      if (k > i) {
-        text_.append(raw.data() + i, k - i);
-        if (watchLiterals) {
-          litState_ = state;
-          litPrev_ = prev;
-        }
-        i = k;
-        continue;
-      }
+    // A run of characters that nothing below changes is copied whole: only `?`, CR, the
+    // end-of-file byte and `\` end a run.
+    const size_t k = findAny(d, i, n, '?', '\r', '\x1a', '\\');
+    if (k > i) {
+      text_.append(d + i, k - i);
+      i = k;
+      continue;
     }
     char c = raw[i];
     size_t after = i + 1; // behind the character's spelling
@@ -411,11 +358,14 @@ void PpLexer::feed(std::string_view chunk, bool last) {
         return;
       }
       char v = i + 2 < n && raw[i + 1] == '?' ? trigraphValue(raw[i + 2]) : 0;
+      if (v && watchLiterals)
+        catchUpLiterals(dropped_ + text_.size());
       const bool inLiteral = litState_ == 1 || litState_ == 2;
       if (v && inLiteral && options_.trigraphProtection) {
         v = 0; // left as written
       } else if (v && inLiteral) {
-        note(litState_ == 2 ? 108 : 109, feedLine_, column(i), std::string(raw.substr(i, 3)));
+        const uint32_t col = column(i);
+        note(litState_ == 2 ? 108 : 109, feedLine_, col, std::string(raw.substr(i, 3)));
       }
       if (v) {
         c = v;
@@ -456,21 +406,17 @@ void PpLexer::feed(std::string_view chunk, bool last) {
       else if (k + 1 < n && raw[k] == '\r' && raw[k + 1] == '\n')
         end = k + 2;
       if (end) {
+        countLines(i);
         splices_.push_back(text_.size());
         attention_ = true;
         i = end;
         lineAt = end;
+        counted = end; // the splice's line end, counted here
         ++feedLine_;
         continue;
       }
     }
     text_.push_back(c);
-    if (watchLiterals)
-      trackLiteral(c);
-    if (c == '\n') {
-      lineAt = after;
-      ++feedLine_;
-    }
     i = after;
   }
   consumed(i);
@@ -490,6 +436,8 @@ void PpLexer::dropScanned() {
     d = text_.size() - 1;
   if (d < kDropAt)
     return;
+  if (options_.trigraphs && (options_.trigraphProtection || options_.trigraphMessages))
+    catchUpLiterals(dropped_ + d); // the state the text to go leaves
   text_.erase(0, d);
   splices_.erase(splices_.begin(), splices_.begin() + static_cast<std::ptrdiff_t>(splice_));
   splice_ = 0;
@@ -596,7 +544,12 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline
       uint32_t startCol = columnOf(start);
       pos_ += 2;
       bool closed = false;
+      // Only `*`, a line end and (when a nested comment is reported) `/` stop the scan.
+      const char slash = !quiet_ && report_ ? '/' : '*';
       while (have(pos_)) {
+        pos_ = findAny(text_.data(), pos_, text_.size(), '*', '\n', slash, '*');
+        if (pos_ >= text_.size())
+          continue; // the text at hand holds none: the next chunk
         char d = text_[pos_];
         if (d == '*' && have(pos_ + 1) && text_[pos_ + 1] == '/') {
           pos_ += 2;
@@ -620,8 +573,11 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline
         report_(25, startLine, startCol, "");
       ws = comments = true;
     } else if (c == '/' && !pasteMode_ && have(pos_ + 1) && text_[pos_ + 1] == '/') {
-      while (have(pos_) && text_[pos_] != '\n')
-        ++pos_;
+      while (have(pos_)) {
+        pos_ = findAny(text_.data(), pos_, text_.size(), '\n', '\n', '\n', '\n');
+        if (pos_ < text_.size())
+          break;
+      }
       ws = comments = true;
     } else {
       break;
@@ -777,8 +733,10 @@ void PpLexer::next(PpTok &t) {
     for (;;) { // the text at hand first, then what a refill brings
       const char *d = text_.data();
       const size_t n = text_.size();
-      while (pos_ < n && kIdentChar(d[pos_]))
-        ++pos_;
+      size_t p = pos_; // in a register: a store through D could not change it
+      while (p < n && kIdentChar(d[p]))
+        ++p;
+      pos_ = p;
       if (pos_ < n || !have(pos_))
         break;
     }
@@ -839,6 +797,20 @@ void PpLexer::next(PpTok &t) {
 }
 
 bool PpLexer::atLineEnd() {
+  // Blanks, then a token or the line end, the usual case: without the long way.
+  size_t p = pos_;
+  const size_t n = text_.size();
+  while (p < n && (text_[p] == ' ' || text_[p] == '\t'))
+    ++p;
+  if (p < n && kSpace.kind[static_cast<unsigned char>(text_[p])] != 3) {
+    if (p > pos_) {
+      pos_ = p;
+      pendingOnlyComments_ = false;
+      pendingWs_ = true;
+      attention_ = true;
+    }
+    return text_[p] == '\n';
+  }
   bool onlyComments = false;
   bool sawNewline = false;
   if (skipSpace(onlyComments, sawNewline, true)) {
@@ -850,8 +822,14 @@ bool PpLexer::atLineEnd() {
 }
 
 void PpLexer::skipRestOfLine() {
-  while (have(pos_) && text_[pos_] != '\n') {
-    char c = text_[pos_];
+  while (have(pos_)) {
+    // Only a line end, a comment's `/` and a literal's quote matter here.
+    pos_ = findAny(text_.data(), pos_, text_.size(), '\n', '/', '"', '\'');
+    if (pos_ >= text_.size())
+      continue;
+    const char c = text_[pos_];
+    if (c == '\n')
+      break;
     if (c == '/' && have(pos_ + 1) && (text_[pos_ + 1] == '*' || text_[pos_ + 1] == '/')) {
       bool onlyComments = false;
       bool sawNewline = false;
@@ -913,9 +891,14 @@ PpTok PpLexer::nextDirectiveInSkip() {
     if (!have(pos_))
       break;
     advanceNewline();
-    bool onlyComments = false;
-    bool sawNewline = false;
-    skipSpace(onlyComments, sawNewline, true);
+    // The line's blanks here; a comment or another space character the long way.
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t'))
+      ++pos_;
+    if (pos_ >= text_.size() || kSpace.kind[static_cast<unsigned char>(text_[pos_])] == 3) {
+      bool onlyComments = false;
+      bool sawNewline = false;
+      skipSpace(onlyComments, sawNewline, true);
+    }
     if (!have(pos_))
       break;
     bool hash = text_[pos_] == '#';

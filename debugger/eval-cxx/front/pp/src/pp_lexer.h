@@ -74,7 +74,8 @@ private:
   void feed(std::string_view chunk, bool last);
   std::string_view lineStage(std::string_view chunk, bool last);
   void cutLine(std::string_view line, bool crlf);
-  void trackLiteral(char c);
+  // Steps the literal state over the cleaned text up to the absolute offset UPTO.
+  void catchUpLiterals(size_t upto);
   // Messages found before the text is tokenized wait until the scan reaches their line.
   void note(int n, uint32_t physicalLine, uint32_t column, std::string text);
   void flushNotes(bool all);
@@ -154,6 +155,7 @@ private:
   uint8_t litState_ = 0;  // 0 text, 1 string, 2 character, 3 block comment, 4 line comment
   bool litEscape_ = false;
   char litPrev_ = 0;
+  size_t litAt_ = 0; // the state holds for the cleaned text before this (counted from its start)
   struct Note {
     int n;
     std::string text;

@@ -11,7 +11,8 @@ void ppPrepareMacro(PpMacro &m) {
   const size_t params = m.params.size();
   m.pastes = false;
   m.rawNeeded.assign(params, 0);
-  m.expandedUses.assign(std::max(params, kParamValuesInline), 0);
+  // Only a call reads the counts (kParamValuesInline of them at least).
+  m.expandedUses.assign(m.funcLike ? std::max(params, kParamValuesInline) : 0, 0);
   m.firstExpanded = params;
   m.paramUses.clear();
   m.plainMarked = true;
@@ -100,7 +101,7 @@ PpTok Preprocessor::Impl::builtinToken(const PpMacro &m, const PpTok &at) {
     t.text = "\"" + time + "\"";
     break;
   default:
-    t.text = "\"" + (file < files.size() ? files[file].timestamp : std::string()) + "\"";
+    t.text = "\"" + (file < files.size() ? fileTimestamp(file) : std::string()) + "\"";
     break;
   }
   return t;
@@ -354,8 +355,7 @@ std::vector<PpTok> Preprocessor::Impl::expandSimpleArgument(const std::vector<Pp
   for (const PpTok &x : arg) {
     if (x.kind == PpTokKind::Placemarker)
       continue;
-    const PpMacro *m =
-        x.kind == PpTokKind::Ident && !x.noExpand ? findMacro(x.text) : nullptr;
+    const PpMacro *m = x.kind == PpTokKind::Ident && !x.noExpand ? findMacro(x.text) : nullptr;
     if (!m) {
       out.push_back(x);
       continue;

@@ -54,8 +54,9 @@ bool needsSpace(const PpTok &prev, const PpTok &t, PunctPairs &puncts) {
   if ((prev.kind == PpTokKind::Ident || prev.kind == PpTokKind::Number) &&
       !kAfterWord.in[static_cast<unsigned char>(b)])
     return false;
-  if (prev.kind == PpTokKind::Punct && (t.kind == PpTokKind::Ident || t.kind == PpTokKind::Number) &&
-      b != '.' && prev.text.back() != '.')
+  if (prev.kind == PpTokKind::Punct &&
+      (t.kind == PpTokKind::Ident || t.kind == PpTokKind::Number) && b != '.' &&
+      prev.text.back() != '.')
     return false;
   char a = prev.text.back();
   if (a == '/' && (b == '*' || b == '/'))
@@ -225,6 +226,7 @@ void Preprocessor::drain(const Sink &sink) {
     havePrev = true;
     if (used > kFlushAt)
       flush();
+    im.reclaimHideSets();
   }
   if (!atLineStart)
     putChar('\n');

@@ -64,6 +64,9 @@ Preprocessor::Impl::Impl(PpOptions o, std::function<void(const PpDiagnostic &)> 
   reporter.fileName = [this](uint32_t f) {
     return f < files.size() ? files[f].name : std::string();
   };
+  reporter.filePath = [this](uint32_t f) {
+    return f < files.size() ? files[f].diskPath : std::string();
+  };
   reporter.currentPosition = [this] { return position(); };
   reporter.languageLevel = options.languageLevel;
   reporter.allowed = options.messageAllowed;
@@ -151,33 +154,84 @@ void Preprocessor::Impl::pushInput(std::unique_ptr<PpInputBuffer> input, const s
   levels.push_back(std::move(level));
 }
 
-bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at, bool primary) {
-  HANDLE h = CreateFileA(candidate.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    if (primary)
-      error(27, at, {PpArg(candidate), PpArg(candidate)});
+bool Preprocessor::Impl::locate(const std::string &candidate, win32::FolderCache::File &found,
+                                bool &judged) {
+  judged = true;
+  switch (folders.find_file(candidate, found)) {
+  case win32::FolderCache::Lookup::Found:
+    return true;
+  case win32::FolderCache::Lookup::Missing:
     return false;
+  default:
+    break;
   }
+  // A name the cache does not judge: the system's own answer, one call a component.
+  judged = false;
   std::string key = toSlash(candidate);
-  if (char *real = realpath(key.c_str(), nullptr)) {
-    key = real;
-    std::free(real);
+  char *real = realpath(key.c_str(), nullptr);
+  if (!real)
+    return false;
+  found.path = key;
+  found.real = real;
+  std::free(real);
+  return true;
+}
+
+bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at, bool primary,
+                                  const win32::FolderCache::File *found) {
+  win32::FolderCache::File located;
+  if (!found) {
+    bool judged = false;
+    const bool exists = locate(candidate, located, judged);
+    if (judged && !exists) {
+      if (primary)
+        error(27, at, {PpArg(candidate), PpArg(candidate)});
+      return false;
+    }
+    if (judged)
+      found = &located;
   }
+  std::unique_ptr<PpInputBuffer> input;
+  std::string key;
+  std::string diskPath;
   uint32_t index = static_cast<uint32_t>(files.size());
-  auto input = std::make_unique<PpInputBuffer>(
-      h,
-      [this, index](int err) {
-        PpPosition p{index, 0, 0, 0};
-        char buf[256] = "";
-        DWORD len = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, static_cast<DWORD>(err), 0, buf, sizeof buf, nullptr);
-        std::string text(buf, len);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-          text.pop_back();
-        ppError(reporter, 28, &p, {PpArg(files[index].name), PpArg(text)});
-      },
-      &buffers);
+  auto readError = [this, index](int err) {
+    PpPosition p{index, 0, 0, 0};
+    char buf[256] = "";
+    DWORD len = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                               static_cast<DWORD>(err), 0, buf, sizeof buf, nullptr);
+    std::string text(buf, len);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+      text.pop_back();
+    ppError(reporter, 28, &p, {PpArg(files[index].name), PpArg(text)});
+  };
+  if (found) {
+    // Found by the folder cache: one open, no look at its folders again.
+    const int fd = win32::FolderCache::open_for_reading(*found);
+    if (fd < 0) {
+      if (primary)
+        error(27, at, {PpArg(candidate), PpArg(candidate)});
+      return false;
+    }
+    input = std::make_unique<PpInputBuffer>(fd, readError, &buffers);
+    key = found->real;
+    diskPath = found->path;
+  } else {
+    HANDLE h = CreateFileA(candidate.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      if (primary)
+        error(27, at, {PpArg(candidate), PpArg(candidate)});
+      return false;
+    }
+    key = toSlash(candidate);
+    diskPath = key;
+    if (char *real = realpath(key.c_str(), nullptr)) {
+      key = real;
+      std::free(real);
+    }
+    input = std::make_unique<PpInputBuffer>(h, readError, &buffers);
+  }
   // The includer's line and where it starts in its file.
   uint32_t includeFile = 0;
   uint32_t includeLine = 0;
@@ -193,15 +247,25 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
   }
   pushInput(std::move(input), candidate, true);
   PpSourceFile &f = files.back();
-  f.key = key;
+  f.key = std::move(key);
+  f.diskPath = std::move(diskPath);
   f.included = !primary;
   f.includeFile = includeFile;
   f.includeLine = includeLine;
   f.includeOffset = includeOffset;
-  struct stat sb {};
-  if (stat(toSlash(candidate).c_str(), &sb) == 0)
-    f.timestamp = asctimeText(sb.st_mtime);
+  f.timestampKnown = false; // only __TIMESTAMP__ needs the file's time
   return true;
+}
+
+const std::string &Preprocessor::Impl::fileTimestamp(uint32_t index) {
+  PpSourceFile &f = files[index];
+  if (!f.timestampKnown) {
+    f.timestampKnown = true;
+    struct stat sb {};
+    if (stat(f.key.c_str(), &sb) == 0)
+      f.timestamp = asctimeText(sb.st_mtime);
+  }
+  return f.timestamp;
 }
 
 void Preprocessor::Impl::endLevel() {

@@ -50,3 +50,43 @@ TEST(PpHideSetsTest, ANumberTheTableNeverGaveIsTheEmptySet) {
 }
 
 } // namespace
+
+#include "../src/pp_impl.h"
+
+namespace {
+
+// New pairs of macros all through a long text: drain empties the table between its tokens, so
+// that it holds a bounded count of sets whatever the length, and every call still expands.
+TEST(PpHideSetsTest, DrainKeepsTheTableSmallOnALongText) {
+  std::string text;
+  std::string expected;
+  for (int i = 0; i < 100; ++i)
+    text += "#define A" + std::to_string(i) + "(x) [B" + std::to_string(i) + "(x)]\n#define B" +
+            std::to_string(i) + "(x) (x C)\n";
+  text += "#define C c\n";
+  for (int i = 0; i < 100; ++i)
+    for (int j = 0; j < 100; ++j) {
+      const std::string a = "A" + std::to_string(i), b = "B" + std::to_string(j);
+      text += a + "(" + b + "(" + a + "))\n";
+      expected += "[((" + a + "c)c)]\n";
+    }
+  orx::pp::PpOptions options;
+  options.lineDirectives = false;
+  orx::pp::Preprocessor pp(options, nullptr);
+  pp.startText(text, "t.c");
+  std::string out;
+  size_t largest = 0;
+  pp.drain([&](std::string_view s) {
+    out.append(s);
+    largest = std::max(largest, pp.impl().hideSets.size());
+  });
+  std::string spaced;
+  for (char c : out)
+    if (c != ' ')
+      spaced.push_back(c);
+  EXPECT_EQ(spaced, expected);
+  EXPECT_LE(pp.impl().hideSets.size(), orx::pp::Preprocessor::Impl::kHideSetsKept + 64);
+  EXPECT_LE(largest, orx::pp::Preprocessor::Impl::kHideSetsKept + 64);
+}
+
+} // namespace

@@ -224,7 +224,8 @@ TEST(PpLevelBuffers, RepeatedIncludesReuseTheirBuffers) {
     ++n;
   EXPECT_EQ(n, 200);
   EXPECT_EQ(pp.impl().storage.count(), blocks); // every level took a buffer given back
-  EXPECT_EQ(pp.impl().buffers.freeCount(), 2u); // the header's and the ended main text's
+  // The header's two (its chunk and what was read ahead of it) and the ended main text's.
+  EXPECT_EQ(pp.impl().buffers.freeCount(), 3u);
 }
 
 } // namespace

@@ -223,6 +223,7 @@ void report(int n, FeSourcePosition pos, bool hasColumn, const char *i1, const c
       if (fromPp) {
         d.fromPreprocessor = true;
         d.ppNumber = fromPp->ppNumber;
+        d.filePath = fromPp->filePath;
       }
       sink()(d);
     }

@@ -1,0 +1,90 @@
+// Win32 file names looked up on the Linux file tree as CreateFileA resolves them, each folder
+// read from the system once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace win32 {
+
+// A search that tries one name in many folders (a compiler's include search) asks the system for
+// each path component of each name it tries; this cache reads a folder's entries the first time
+// a name lies in it and knows its real path from then on, so that the run makes about one call a
+// folder and one a link. It answers for a tree that does not change while it is used: a caller
+// keeps one for a run, not for the life of a process.
+class FolderCache {
+public:
+  enum class Lookup {
+    Found,   // a regular file (or a link to one)
+    Missing, // nothing CreateFileA could open for reading by that name
+    Unknown, // a name the cache does not judge (a console, a drive without a medium, a device,
+             // a name too long, a link it cannot follow, a folder it may not read): ask
+             // CreateFileA itself
+  };
+  struct File {
+    std::string path; // the Linux path CreateFileA opens for the name (its case as on disk)
+    std::string real; // the same file with every link resolved, as realpath gives it
+  };
+
+  FolderCache();
+  ~FolderCache();
+  FolderCache(const FolderCache &) = delete;
+  FolderCache &operator=(const FolderCache &) = delete;
+
+  // NAME resolved as CreateFileA resolves it: separators, the drive prefix, and an entry of
+  // another case for a component without an exact one (the first in byte order).
+  Lookup find_file(std::string_view name, File &file);
+  // Opens a file find_file found for reading: a descriptor (the caller closes it), or -1 with
+  // errno set.
+  static int open_for_reading(const File &file);
+
+  // The system calls the cache has made so far (folders opened, links read, the current
+  // folder), for tests.
+  uint32_t calls() const { return calls_; }
+
+private:
+  struct Folder;
+  struct Entry {
+    uint8_t type = 0;         // a dirent d_type
+    bool read = false;        // a link's target has been read
+    std::string target;       // a link's target
+    Folder *folder = nullptr; // a folder's (or a link to one's) resolved folder
+  };
+  struct Folder {
+    std::string real; // no trailing '/', "" for the root
+    bool listed = false;
+    bool readable = false;
+    std::unordered_map<std::string, Entry> entries;
+  };
+  // A folder by the name it was reached by.
+  struct Named {
+    Folder *folder = nullptr;
+    std::string spelled; // the name with each component's case as on disk
+    bool exact = true;   // every component was found as written
+  };
+
+  Folder *folder_at(const std::string &real);
+  void list(Folder &folder, int fd = -1);
+  Entry *entry(Folder &folder, std::string_view name, std::string *spelling);
+  // The results below: 0 missing, 1 found, 2 not judged.
+  // The folder an absolute name (no trailing '/', "/" for the root) stands for.
+  int named_folder(const std::string &name, const Named **out, int depth);
+  // Follows entry E of FROM (named NAME) to the folder, or with WANT_FILE the file, it ends at.
+  int follow(Folder &from, const std::string &name, Entry &e, int depth, bool want_file,
+             Folder **folder, std::string *real);
+  // Walks a link's relative target from START.
+  int walk(Folder *start, std::string_view target, int depth, bool want_file, Folder **folder,
+           std::string *real);
+  const std::string &current_folder();
+
+  std::unordered_map<std::string, std::unique_ptr<Folder>> folders_; // by real path
+  std::unordered_map<std::string, Named> named_;                     // by absolute name
+  std::string cwd_;
+  bool cwdKnown_ = false;
+  uint32_t calls_ = 0;
+};
+
+} // namespace win32
