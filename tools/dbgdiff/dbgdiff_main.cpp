@@ -38,7 +38,8 @@ constexpr const char *usage =
     "  --known FILE       differences of faults still to mend: each must occur\n"
     "  --deliberate FILE  values the engine gives otherwise than gdb on purpose (a row\n"
     "                     \"(part PATH)\" of every stop leaves out the parts of values\n"
-    "                     whose path ends in PATH, [] any element)\n"
+    "                     whose path ends in PATH, [] any element; a reason\n"
+    "                     \"= TEXT | WHY\" accepts the engine's value TEXT only)\n"
     "  --name NAME        the program's name in the tables (its file name)\n"
     "  --keep             keeps the run folders (their path is printed)\n"
     "  --gone             every expression printed is one gdb has no value of\n"
@@ -56,6 +57,8 @@ constexpr const char *usage =
 struct Row {
   std::string program, stop, key, reason;
   int line = 0;
+  // A reason "= TEXT | WHY": the row holds only where the engine shows TEXT.
+  std::string engine;
   bool seen = false;
 };
 
@@ -85,15 +88,26 @@ bool read_table(const std::string &path, const std::string &program, std::vector
       std::cerr << path << ":" << number << ": not PROGRAM | STOP | EXPRESSION | REASON\n";
       return false;
     }
+    std::string engine;
+    if (fields[3].starts_with("= ")) {
+      const size_t bar = fields[3].find(" | ");
+      if (bar == std::string::npos || bar == 2) {
+        std::cerr << path << ":" << number << ": not = ENGINE'S VALUE | REASON\n";
+        return false;
+      }
+      engine = fields[3].substr(2, bar - 2);
+      fields[3] = trimmed(fields[3].substr(bar + 3));
+    }
     if (fields[0] == program || fields[0] == "*")
-      rows.push_back({fields[0], fields[1], fields[2], fields[3], number});
+      rows.push_back({fields[0], fields[1], fields[2], fields[3], number, engine});
   }
   return true;
 }
 
 Row *listed(std::vector<Row> &rows, const Difference &difference) {
   for (Row &row : rows)
-    if ((row.stop == "*" || row.stop == difference.stop) && row.key == difference.key)
+    if ((row.stop == "*" || row.stop == difference.stop) && row.key == difference.key &&
+        (row.engine.empty() || row.engine == difference.engine))
       return &row;
   return nullptr;
 }
@@ -239,8 +253,7 @@ int main(int argc, char **argv) {
       unwritten.paths.push_back(row.key.substr(6, row.key.size() - 7));
       unwritten.skipped.push_back(0);
     }
-  std::vector<Difference> differences =
-      dbgdiff::compare_sessions(script, engine, gdb, &unwritten);
+  std::vector<Difference> differences = dbgdiff::compare_sessions(script, engine, gdb, &unwritten);
   // A table of what gdb has no value of: gdb must have none of each, and the
   // engine must say so (the comparison holds it to the text).
   if (gone)

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -285,6 +286,52 @@ TEST(QemuX87, RegistersRotateToStackOrderByTop) {
   for (const auto *reg : changed)
     names.push_back(reg->name);
   EXPECT_EQ(names, (std::vector<std::string>{"eax", "st0", "st1", "st5", "st6", "st7", "fstat"}));
+}
+
+TEST(QemuSse, XmmRegistersAndMxcsrGoToTheExtendedAreaAndBack) {
+  // qemu-i386 sends xmm0-xmm7 before mxcsr.
+  std::string core = core_document();
+  std::string xmm;
+  for (int i = 0; i < 8; ++i)
+    xmm += "  <reg name=\"xmm" + std::to_string(i) + "\" bitsize=\"128\" type=\"vec128\"/>\n";
+  core.insert(core.find("  <reg name=\"mxcsr\""), xmm);
+  auto layout = RegisterLayout::from_documents({core});
+  ASSERT_TRUE(layout);
+  std::vector<uint8_t> block(layout->size());
+  for (int i = 0; i < 8; ++i)
+    for (int b = 0; b < 16; ++b)
+      block[layout->find("xmm" + std::to_string(i))->offset + b] = uint8_t(16 * i + b);
+  put32(block, *layout, "mxcsr", 0x1F80);
+
+  CONTEXT context{};
+  layout->to_context(block, context);
+  uint32_t mxcsr = 0;
+  std::memcpy(&mxcsr, context.ExtendedRegisters + EXTENDED_MXCSR_OFFSET, 4);
+  EXPECT_EQ(mxcsr, 0x1F80u);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(0, std::memcmp(context.ExtendedRegisters + EXTENDED_XMM0_OFFSET + 16 * i,
+                             block.data() + layout->find("xmm" + std::to_string(i))->offset, 16))
+        << "xmm" << i;
+
+  context.ExtendedRegisters[EXTENDED_XMM0_OFFSET + 16 * 2] = 0xAB; // low byte of XMM2
+  std::vector<uint8_t> written = block;
+  layout->from_context(context, written);
+  EXPECT_EQ(written[layout->find("xmm2")->offset], 0xABu);
+  auto changed = layout->changed(block, written);
+  ASSERT_EQ(changed.size(), 1u);
+  EXPECT_EQ(changed[0]->name, "xmm2");
+
+  // A description without them (mxcsr only) leaves their part of the area zero.
+  RegisterLayout plain = core_layout();
+  std::vector<uint8_t> plain_block(plain.size(), 0x5A);
+  CONTEXT other;
+  std::memset(&other, 0x77, sizeof other);
+  plain.to_context(plain_block, other);
+  std::memcpy(&mxcsr, other.ExtendedRegisters + EXTENDED_MXCSR_OFFSET, 4);
+  EXPECT_EQ(mxcsr, 0x5A5A5A5Au);
+  EXPECT_TRUE(std::all_of(other.ExtendedRegisters + EXTENDED_XMM0_OFFSET,
+                          other.ExtendedRegisters + EXTENDED_XMM0_OFFSET + 8 * 16,
+                          [](uint8_t b) { return b == 0; }));
 }
 
 TEST(QemuWatch, EnabledWriteWatchesFromDr7) {

@@ -316,9 +316,10 @@ CONTEXT patterned(uint8_t seed) {
   return c;
 }
 
-// The bytes after ContextFlags.
+// The bytes after ContextFlags up to the extended area (CONTEXT_ALL's groups).
 bool same_registers(const CONTEXT &a, const CONTEXT &b) {
-  return std::memcmp(&a.Dr0, &b.Dr0, sizeof(CONTEXT) - offsetof(CONTEXT, Dr0)) == 0;
+  return std::memcmp(&a.Dr0, &b.Dr0,
+                     offsetof(CONTEXT, ExtendedRegisters) - offsetof(CONTEXT, Dr0)) == 0;
 }
 
 TEST_F(DebugScripted, ContextGroupsAreHonoured) {
@@ -334,6 +335,15 @@ TEST_F(DebugScripted, ContextGroupsAreHonoured) {
     back.ContextFlags = CONTEXT_ALL;
     ASSERT_TRUE(GetThreadContext(pi.hThread, &back));
     EXPECT_TRUE(same_registers(back, all));
+    EXPECT_NE(std::memcmp(back.ExtendedRegisters, all.ExtendedRegisters, 512), 0)
+        << "the extended area is a group of its own";
+    all.ContextFlags = CONTEXT_ALL | CONTEXT_EXTENDED_REGISTERS;
+    ASSERT_TRUE(SetThreadContext(pi.hThread, &all)) << GetLastError();
+    back = patterned(98);
+    back.ContextFlags = CONTEXT_ALL | CONTEXT_EXTENDED_REGISTERS;
+    ASSERT_TRUE(GetThreadContext(pi.hThread, &back));
+    EXPECT_TRUE(same_registers(back, all));
+    EXPECT_EQ(std::memcmp(back.ExtendedRegisters, all.ExtendedRegisters, 512), 0);
 
     // 0x10007 writes control, integer and segments only...
     CONTEXT full = patterned(50);
@@ -344,8 +354,10 @@ TEST_F(DebugScripted, ContextGroupsAreHonoured) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(std::memcmp(&kept->FloatSave, &all.FloatSave, sizeof all.FloatSave), 0);
     EXPECT_EQ(std::memcmp(&kept->Dr0, &all.Dr0, 6 * sizeof(DWORD)), 0);
-    EXPECT_EQ(std::memcmp(&kept->SegGs, &full.SegGs, sizeof(CONTEXT) - offsetof(CONTEXT, SegGs)),
+    EXPECT_EQ(std::memcmp(&kept->SegGs, &full.SegGs,
+                          offsetof(CONTEXT, ExtendedRegisters) - offsetof(CONTEXT, SegGs)),
               0);
+    EXPECT_EQ(std::memcmp(kept->ExtendedRegisters, all.ExtendedRegisters, 512), 0);
     // ...and reads them only, leaving the caller's FloatSave and Dr* alone.
     CONTEXT partial = patterned(200);
     CONTEXT before = partial;

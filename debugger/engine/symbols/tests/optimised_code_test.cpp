@@ -22,6 +22,8 @@ public:
   uint32_t cfa = 0x1000;
   uint32_t base = 0x2000;
   std::map<unsigned, uint32_t> entry_values;
+  // Registers wider than a word (XMM0 is 21), as their bytes.
+  std::map<unsigned, Bytes> wide;
 
   void word_at(uint32_t address, uint32_t word) {
     for (unsigned i = 0; i < 4; ++i)
@@ -41,6 +43,13 @@ public:
     if (found == registers.end())
       return false;
     value = found->second;
+    return true;
+  }
+  bool register_bytes(unsigned number, Bytes &bytes) override {
+    auto found = wide.find(number);
+    if (found == wide.end())
+      return Dwarf_Context::register_bytes(number, bytes);
+    bytes = found->second;
     return true;
   }
   bool frame_address(uint32_t &value) override {
@@ -173,6 +182,43 @@ TEST(DwarfExpression, TypedOperationsComputeInTheirTypes) {
   // Two values of different types cannot be added.
   Bytes mixed = {0xa4, 0x08, 0x01, 0x01, 0xff, 0x31, 0x22, 0x9f};
   EXPECT_FALSE(evaluate_location(mixed.data(), uint32_t(mixed.size()), frame, pieces));
+}
+
+TEST(DwarfExpression, SseRegistersGiveTheirLowLanes) {
+  Frame frame;
+  const double sum = 3.375;
+  const float part = 1.125f;
+  Bytes xmm2(16, 0xEE), xmm0(16, 0xDD);
+  std::memcpy(xmm2.data(), &sum, 8);
+  std::memcpy(xmm0.data(), &part, 4);
+  frame.wide = {{23, xmm2}, {21, xmm0}};
+  std::vector<Location_Piece> pieces;
+  // reg23 (XMM2) and regx 21 (XMM0): the variable is the register's.
+  for (const Bytes &ops : {Bytes{0x67}, Bytes{0x90, 0x15}}) {
+    ASSERT_TRUE(evaluate_location(ops.data(), uint32_t(ops.size()), frame, pieces));
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_EQ(pieces[0].kind, Location_Piece::reg);
+    EXPECT_EQ(pieces[0].number, ops.size() == 1 ? 23u : 21u);
+  }
+  // regval_type(XMM2, double 8) const_type(double 8: 2) mul stack_value: the low lane doubled.
+  Bytes twice = {0xa5, 0x17, 0x04, 0x08, 0xa4, 0x04, 0x08, 0x08};
+  const double two = 2;
+  const auto *bits = reinterpret_cast<const uint8_t *>(&two);
+  twice.insert(twice.end(), bits, bits + 8);
+  twice.insert(twice.end(), {0x1e, 0x9f});
+  ASSERT_TRUE(evaluate_location(twice.data(), uint32_t(twice.size()), frame, pieces));
+  ASSERT_EQ(pieces[0].kind, Location_Piece::computed);
+  ASSERT_EQ(pieces[0].bytes.size(), 8u);
+  double result = 0;
+  std::memcpy(&result, pieces[0].bytes.data(), 8);
+  EXPECT_EQ(result, 6.75);
+  // regval_type(XMM0, float 4) stack_value: the low lane as a float.
+  Bytes single = {0xa5, 0x15, 0x04, 0x04, 0x9f};
+  ASSERT_TRUE(evaluate_location(single.data(), uint32_t(single.size()), frame, pieces));
+  ASSERT_EQ(pieces[0].bytes.size(), 4u);
+  float low = 0;
+  std::memcpy(&low, pieces[0].bytes.data(), 4);
+  EXPECT_EQ(low, 1.125f);
 }
 
 void put32(Bytes &out, uint32_t v) {

@@ -145,17 +145,23 @@ struct DEBUG_EVENT {
 };
 typedef DEBUG_EVENT *LPDEBUG_EVENT;
 
-// The i386 thread context (no extended area).
+// The i386 thread context; its extended area holds the SSE registers in
+// fxsave layout.
 #define CONTEXT_i386 0x00010000u
-#define CONTEXT_CONTROL (CONTEXT_i386 | 0x01u)         // Ebp Eip SegCs EFlags Esp SegSs
-#define CONTEXT_INTEGER (CONTEXT_i386 | 0x02u)         // Edi Esi Ebx Edx Ecx Eax
-#define CONTEXT_SEGMENTS (CONTEXT_i386 | 0x04u)        // SegGs SegFs SegEs SegDs
-#define CONTEXT_FLOATING_POINT (CONTEXT_i386 | 0x08u)  // FloatSave
-#define CONTEXT_DEBUG_REGISTERS (CONTEXT_i386 | 0x10u) // Dr0-Dr3 Dr6 Dr7
+#define CONTEXT_CONTROL (CONTEXT_i386 | 0x01u)            // Ebp Eip SegCs EFlags Esp SegSs
+#define CONTEXT_INTEGER (CONTEXT_i386 | 0x02u)            // Edi Esi Ebx Edx Ecx Eax
+#define CONTEXT_SEGMENTS (CONTEXT_i386 | 0x04u)           // SegGs SegFs SegEs SegDs
+#define CONTEXT_FLOATING_POINT (CONTEXT_i386 | 0x08u)     // FloatSave
+#define CONTEXT_DEBUG_REGISTERS (CONTEXT_i386 | 0x10u)    // Dr0-Dr3 Dr6 Dr7
+#define CONTEXT_EXTENDED_REGISTERS (CONTEXT_i386 | 0x20u) // ExtendedRegisters
 #define CONTEXT_FULL (CONTEXT_CONTROL | CONTEXT_INTEGER | CONTEXT_SEGMENTS)
 #define CONTEXT_ALL (CONTEXT_FULL | CONTEXT_FLOATING_POINT | CONTEXT_DEBUG_REGISTERS)
 
 #define SIZE_OF_80387_REGISTERS 80
+#define MAXIMUM_SUPPORTED_EXTENSION 512
+// Where fxsave puts MXCSR and XMM0 (XMMn 16 bytes further each).
+#define EXTENDED_MXCSR_OFFSET 24
+#define EXTENDED_XMM0_OFFSET 160
 
 // The x87 state in fnsave layout: the full 16-bit tag word, and RegisterArea
 // holding ST(0)-ST(7) in stack order, ten bytes each.
@@ -197,8 +203,9 @@ struct CONTEXT {
   DWORD EFlags;
   DWORD Esp;
   DWORD SegSs;
+  BYTE ExtendedRegisters[MAXIMUM_SUPPORTED_EXTENSION];
 };
-static_assert(sizeof(CONTEXT) == 204);
+static_assert(sizeof(CONTEXT) == 716);
 typedef CONTEXT *LPCONTEXT;
 
 // EFLAGS trap flag, DR6 single-step bit.

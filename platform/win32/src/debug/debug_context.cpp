@@ -1,6 +1,8 @@
 // Register groups of the i386 thread context.
 #include "debug/debug_target.h"
 
+#include <cstring>
+
 namespace win32::debug {
 
 namespace {
@@ -34,6 +36,8 @@ void copy_context_groups(CONTEXT &to, const CONTEXT &from, DWORD flags) {
   }
   if (wants(flags, CONTEXT_FLOATING_POINT))
     to.FloatSave = from.FloatSave;
+  if (wants(flags, CONTEXT_EXTENDED_REGISTERS))
+    std::memcpy(to.ExtendedRegisters, from.ExtendedRegisters, sizeof to.ExtendedRegisters);
   if (wants(flags, CONTEXT_DEBUG_REGISTERS)) {
     to.Dr0 = from.Dr0;
     to.Dr1 = from.Dr1;

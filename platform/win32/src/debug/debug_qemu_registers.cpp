@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 namespace win32::debug {
 
@@ -118,6 +119,8 @@ RegisterLayout::Known x87(unsigned physical) {
   return static_cast<RegisterLayout::Known>(static_cast<unsigned>(RegisterLayout::Known::st0) +
                                             physical);
 }
+
+std::string xmm_name(unsigned n) { return "xmm" + std::to_string(n); }
 
 void write32(std::span<uint8_t> block, uint32_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i)
@@ -238,6 +241,17 @@ void RegisterLayout::to_context(std::span<const uint8_t> block, CONTEXT &context
     std::memcpy(fpu.RegisterArea + 10 * stack, bits.data(), 10);
   }
   fpu.TagWord = tags;
+
+  // The SSE registers, where the stub sends them.
+  std::memset(context.ExtendedRegisters, 0, sizeof context.ExtendedRegisters);
+  if (block.size() < size_)
+    return;
+  if (const Register *mxcsr = sse_register("mxcsr", 4))
+    std::memcpy(context.ExtendedRegisters + EXTENDED_MXCSR_OFFSET, block.data() + mxcsr->offset, 4);
+  for (unsigned n = 0; n < 8; ++n)
+    if (const Register *xmm = sse_register(xmm_name(n), 16))
+      std::memcpy(context.ExtendedRegisters + EXTENDED_XMM0_OFFSET + 16 * n,
+                  block.data() + xmm->offset, 16);
 }
 
 void RegisterLayout::from_context(const CONTEXT &context, std::vector<uint8_t> &block) const {
@@ -267,6 +281,19 @@ void RegisterLayout::from_context(const CONTEXT &context, std::vector<uint8_t> &
   unsigned top = (fpu.StatusWord >> 11) & 7;
   for (unsigned stack = 0; stack < 8 && !registers_.empty(); ++stack)
     std::memcpy(block.data() + offset(x87((top + stack) & 7)), fpu.RegisterArea + 10 * stack, 10);
+
+  if (const Register *mxcsr = sse_register("mxcsr", 4))
+    std::memcpy(block.data() + mxcsr->offset, context.ExtendedRegisters + EXTENDED_MXCSR_OFFSET, 4);
+  for (unsigned n = 0; n < 8; ++n)
+    if (const Register *xmm = sse_register(xmm_name(n), 16))
+      std::memcpy(block.data() + xmm->offset,
+                  context.ExtendedRegisters + EXTENDED_XMM0_OFFSET + 16 * n, 16);
+}
+
+const RegisterLayout::Register *RegisterLayout::sse_register(std::string_view name,
+                                                             uint32_t size) const {
+  const Register *reg = find(name);
+  return reg != nullptr && reg->size == size && reg->offset + size <= size_ ? reg : nullptr;
 }
 
 std::vector<const RegisterLayout::Register *>

@@ -52,6 +52,8 @@ public:
   // come in physical order; RegisterArea gets them in stack order, the tags
   // computed from their contents and the error pointers 0.
   void to_context(std::span<const uint8_t> block, CONTEXT &context) const;
+  // The SSE registers go to and from the extended area, where the stub has
+  // them (a description without them leaves it zero).
   // Writes CONTEXT's registers into BLOCK (the debug registers, the tag word
   // and the error pointers stay as BLOCK holds them).
   void from_context(const CONTEXT &context, std::vector<uint8_t> &block) const;
@@ -60,6 +62,8 @@ public:
                                         std::span<const uint8_t> after) const;
 
 private:
+  // NAME when the block has it, SIZE bytes wide.
+  const Register *sse_register(std::string_view name, uint32_t size) const;
   static std::optional<RegisterLayout> from_registers(std::vector<Register> registers);
 
   uint32_t offset(Known reg) const { return offsets_[static_cast<size_t>(reg)]; }

@@ -115,10 +115,18 @@ enum Intel_Register : uint32_t {
   reg_VIF = 107,
   reg_VIP = 108,
   reg_ID = 109,
+  reg_XMM0 = 110,
+  reg_XMM1 = 111,
+  reg_XMM2 = 112,
+  reg_XMM3 = 113,
+  reg_XMM4 = 114,
+  reg_XMM5 = 115,
+  reg_XMM6 = 116,
+  reg_XMM7 = 117,
 };
 
-// Registers the "i386" description has (AC, VIF, VIP and ID are known to the
-// thread context only).
+// Registers the "i386" description has (AC, VIF, VIP, ID and the SSE registers
+// are known to the thread context only).
 inline constexpr uint32_t intel_i386_register_count = 106;
 // Rows of the thread context map.
-inline constexpr uint32_t intel_register_number_count = 110;
+inline constexpr uint32_t intel_register_number_count = 118;

@@ -138,7 +138,13 @@ void Kind3_Step_Action::perform() {
 void Kind4_Step_Action::perform() {
   if (!check_step())
     return;
+  // Asked at the stop: a return into inlined code the call was made from
+  // runs on out of it.
+  program_->set_script({{9, nullptr}});
+  program_->set_step(0, 0, thread_);
   uint16_t answer = thread_->step_with_word(word_);
+  if (answer != 0)
+    program_->set_script({});
   if (answer == 1)
     fail(EPDC_RC_FAILED);
   take_answer(answer);

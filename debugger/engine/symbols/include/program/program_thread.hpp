@@ -146,6 +146,10 @@ public:
   // Operations that run the thread answer 0 when it was started, 15 when it
   // could not be run that way and 1 on a further failure.
   virtual uint16_t step_with_word(uint32_t word);
+  // Whether the step return started runs on, at its stop, through the rest
+  // of inlined code the call it returns to was made from (continue_step
+  // does it).
+  bool returns_through_inlined() const { return return_through_.active; }
   // The system thread's state and run-permission bytes.
   virtual uint8_t state();
   virtual uint8_t run_permission();
@@ -227,6 +231,14 @@ private:
     // change.
     bool by_rows = false;
   } line_step_;
+  // A step return to a frame shown outside inlined calls of its real frame:
+  // once the real frames have returned (DEPTH frames left), the thread runs
+  // through the inlined call OUTSIDE frames inside the one returned to.
+  struct Return_Through {
+    bool active = false;
+    uint32_t depth = 0;
+    uint32_t outside = 0;
+  } return_through_;
   Program_Process *process_;
   uint32_t hidden_inlined_ = 0;
   bool hidden_known_ = false;

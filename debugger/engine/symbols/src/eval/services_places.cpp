@@ -31,6 +31,8 @@ constexpr int deepest_entry_value = 8;
 constexpr unsigned dwarf_eip = 8;
 constexpr unsigned first_x87 = 11;
 constexpr unsigned last_x87 = 18;
+constexpr unsigned first_sse = 21;
+constexpr unsigned last_sse = 28;
 
 // The fields of a record in the twin's layout.
 struct Field_Reader {
@@ -101,6 +103,8 @@ bool holds_record(Evaluation_Context *context, const void *record) {
 
 // The thread's register as the stop left it.
 const HSL_Register *live_register(Thread *thread, unsigned number) {
+  if (number >= first_sse && number <= last_sse)
+    return thread == nullptr ? nullptr : thread->sse_register(number - first_sse);
   const char *name = register_name(number);
   HSL_Machine *machine = thread == nullptr ? nullptr : thread->machine_description();
   return name == nullptr || machine == nullptr ? nullptr : machine->find_register(name);

@@ -460,6 +460,18 @@ bool Program_Thread::starts_line_range(const Program_Location &location,
 }
 
 uint32_t Program_Thread::continue_step() {
+  if (return_through_.active && thread_ != nullptr) {
+    const Return_Through through = return_through_;
+    return_through_ = Return_Through();
+    if (thread_->frame_count() != through.depth)
+      return 0;
+    // The frame returned to is shown where it stands outside the inlined
+    // calls its call was made from: on through the rest of their code.
+    const std::vector<Inlined_Frame> frames = inlined_frames(scope_at(thread_->current_pc()));
+    if (frames.size() < through.outside + 2)
+      return 0;
+    return run_through(frames[frames.size() - 2 - through.outside], 3) ? 1 : 0;
+  }
   if (!line_step_.active || thread_ == nullptr)
     return 0;
   // Into a function: on past its entry code, once for each line run.
@@ -541,6 +553,7 @@ bool Program_Thread::caller_return_address(Unsigned_Bits &address) {
 // code; otherwise it returns from the stack frames up to the one it goes back to.
 uint16_t Program_Thread::step_with_word(uint32_t word) {
   line_step_ = Line_Step();
+  return_through_ = Return_Through();
   if (thread_ == nullptr)
     return 1;
   uint32_t index = 0, inner_index = 0;
@@ -550,12 +563,22 @@ uint16_t Program_Thread::step_with_word(uint32_t word) {
     return thread_->step_return(word);
   if (index == 0 && shown_frame(word - 1, inner_index, code, leaving) && run_through(leaving, 3))
     return 0;
+  // The frame returned to stands outside inlined calls of its real frame:
+  // at the return the thread is inside them, and runs on out of them.
+  if (index != 0 && target.level != 0)
+    return_through_ = {true, thread_->frame_count() - index,
+                       uint32_t(shown_frames(index, code).size()) - 1 - target.level};
   // A function that ended in a jump to its callee is never returned to: the
   // step goes back to the frame that called it.
   Stack_Frame stack;
-  while (index != 0 && thread_->get_frame(stack, index) == 0 && stack.registers().tail_call)
+  while (index != 0 && thread_->get_frame(stack, index) == 0 && stack.registers().tail_call) {
     ++index;
-  return thread_->step_return(index == 0 ? word : index);
+    return_through_ = Return_Through();
+  }
+  const uint16_t answer = thread_->step_return(index == 0 ? word : index);
+  if (answer != 0)
+    return_through_ = Return_Through();
+  return answer;
 }
 
 uint8_t Program_Thread::state() { return thread_ == nullptr ? 0 : thread_->state(); }

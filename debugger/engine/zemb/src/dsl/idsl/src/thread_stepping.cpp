@@ -263,6 +263,13 @@ void Thread::step_return_one_level() {
     if (decoded.empty())
       throw CUL_Exception(thread_source, __LINE__, list_index_past_end);
     for (const std::unique_ptr<Instruction_Info> &instruction : decoded) {
+      // Past an instruction the decoder does not know (SSE), the lengths
+      // are guesses: a stop planted there could split an instruction. The
+      // step goes straight to the caller's return address.
+      if (!instruction->is_valid()) {
+        step_return_frames(1);
+        return;
+      }
       const auto *x86 = dynamic_cast<const X86_Instruction *>(instruction.get());
       const bool control = instruction->is_transfer() || instruction->is_call() ||
                            (x86 != nullptr && is_frame_instruction(*x86) != 0);
@@ -377,7 +384,9 @@ void Thread::step_in_range(const Unsigned_Bits &start_address) {
           break;
         }
       }
-    } else if (instruction->is_call()) {
+    } else if (instruction->is_call() || !instruction->is_valid()) {
+      // A call, or an instruction the decoder does not know, whose length
+      // says nothing of where the next one starts: it is stepped alone.
       if (!at_start)
         plant(Patch_Manager::in_range, Unsigned_Bits(address));
       stopped = true;

@@ -110,6 +110,9 @@ public:
   virtual uint32_t handler_address() { return 0; }
   virtual Unsigned_Bits &stack_pointer(Unsigned_Bits &out) = 0;
   virtual Register_Context *register_context() = 0;
+  // XMM0 to XMM7 (N 0 to 7), which no machine description lists: the places
+  // of variables the compiler keeps there. Null where the thread has none.
+  virtual const HSL_Register *sse_register(uint32_t) const { return nullptr; }
   // Sets the current address from the registers.
   virtual void refresh_location() = 0;
   // 1 for an instruction that builds or pulls down a stack frame.

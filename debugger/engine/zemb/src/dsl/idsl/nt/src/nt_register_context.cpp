@@ -10,9 +10,12 @@
 
 namespace {
 
-constexpr uint32_t context_flags = CONTEXT_ALL;
+constexpr uint32_t context_flags = CONTEXT_ALL | CONTEXT_EXTENDED_REGISTERS;
 
 bool is_stack_register(uint32_t number) { return number >= reg_ST0 && number <= reg_ST7; }
+
+// A register held whole in its member (x87 and SSE), not as bits of a word.
+bool is_wide(const NT_Register_Map_Row &row) { return row.member_size > 4; }
 
 // C3 sits at bit 14, six above C2; the value is C3 C2 C1 C0.
 uint32_t condition_code_value(uint32_t bits) { return (bits & 7) | ((bits >> 3) & 8); }
@@ -54,7 +57,7 @@ Unsigned_Bits &NT_Register_Context::register_value(uint32_t number, Unsigned_Bit
     return out = Unsigned_Bits(0u);
   const NT_Register_Map_Row &row = nt_register_map[number];
   const auto *record = reinterpret_cast<const uint8_t *>(&context_);
-  if (is_stack_register(number))
+  if (is_wide(row))
     return out = Unsigned_Bits(record + row.member, row.width);
   uint32_t word;
   std::memcpy(&word, record + row.member, 4);
@@ -71,10 +74,10 @@ void NT_Register_Context::set_register_value(uint32_t number, const Unsigned_Bit
     return;
   const NT_Register_Map_Row &row = nt_register_map[number];
   auto *record = reinterpret_cast<uint8_t *>(&context_);
-  if (is_stack_register(number)) {
-    uint8_t bytes[10] = {};
-    std::memcpy(bytes, value.resolved(), std::min<uint32_t>(value.byte_count(), 10));
-    std::memcpy(record + row.member, bytes, 10);
+  if (is_wide(row)) {
+    uint8_t bytes[16] = {};
+    std::memcpy(bytes, value.resolved(), std::min<uint32_t>(value.byte_count(), row.member_size));
+    std::memcpy(record + row.member, bytes, row.member_size);
     return;
   }
   uint32_t v = value.low_word();

@@ -116,4 +116,12 @@ const NT_Register_Map_Row nt_register_map[intel_register_number_count] = {
     {offsetof(CONTEXT, EFlags), 4, 1, 19, 0x80000},
     {offsetof(CONTEXT, EFlags), 4, 1, 20, 0x100000},
     {offsetof(CONTEXT, EFlags), 4, 1, 21, 0x200000},
+    {offsetof(CONTEXT, ExtendedRegisters) + EXTENDED_XMM0_OFFSET + 0, 16, 128, 0, 0x0},
+    {offsetof(CONTEXT, ExtendedRegisters) + EXTENDED_XMM0_OFFSET + 16, 16, 128, 0, 0x0},
+    {offsetof(CONTEXT, ExtendedRegisters) + EXTENDED_XMM0_OFFSET + 32, 16, 128, 0, 0x0},
+    {offsetof(CONTEXT, ExtendedRegisters) + EXTENDED_XMM0_OFFSET + 48, 16, 128, 0, 0x0},
+    {offsetof(CONTEXT, ExtendedRegisters) + EXTENDED_XMM0_OFFSET + 64, 16, 128, 0, 0x0},
+    {offsetof(CONTEXT, ExtendedRegisters) + EXTENDED_XMM0_OFFSET + 80, 16, 128, 0, 0x0},
+    {offsetof(CONTEXT, ExtendedRegisters) + EXTENDED_XMM0_OFFSET + 96, 16, 128, 0, 0x0},
+    {offsetof(CONTEXT, ExtendedRegisters) + EXTENDED_XMM0_OFFSET + 112, 16, 128, 0, 0x0},
 };

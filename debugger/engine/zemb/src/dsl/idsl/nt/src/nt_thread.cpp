@@ -1,6 +1,7 @@
 #include "nt/nt_thread.hpp"
 
 #include "cul/cul_buffer.hpp"
+#include "hsl/hsl_machine.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/module.hpp"
 #include "idsl/x86_instruction.hpp"
@@ -207,4 +208,23 @@ std::unique_ptr<Location> NT_Thread::tls_block(Module *module) {
       !read_word(array + 4 * index, block))
     return nullptr;
   return process()->address_space()->make_location(Unsigned_Bits(block));
+}
+
+const HSL_Register *NT_Thread::sse_register(uint32_t n) const {
+  static const HSL_Register_Descriptor descriptors[8] = {
+      {1, 0xFFFF, 3, reg_XMM0, "XMM0", nullptr, nullptr, 128, 0, 0},
+      {1, 0xFFFF, 3, reg_XMM1, "XMM1", nullptr, nullptr, 128, 0, 0},
+      {1, 0xFFFF, 3, reg_XMM2, "XMM2", nullptr, nullptr, 128, 0, 0},
+      {1, 0xFFFF, 3, reg_XMM3, "XMM3", nullptr, nullptr, 128, 0, 0},
+      {1, 0xFFFF, 3, reg_XMM4, "XMM4", nullptr, nullptr, 128, 0, 0},
+      {1, 0xFFFF, 3, reg_XMM5, "XMM5", nullptr, nullptr, 128, 0, 0},
+      {1, 0xFFFF, 3, reg_XMM6, "XMM6", nullptr, nullptr, 128, 0, 0},
+      {1, 0xFFFF, 3, reg_XMM7, "XMM7", nullptr, nullptr, 128, 0, 0},
+  };
+  static const HSL_Register registers[8] = {
+      {descriptors[0], nullptr, nullptr}, {descriptors[1], nullptr, nullptr},
+      {descriptors[2], nullptr, nullptr}, {descriptors[3], nullptr, nullptr},
+      {descriptors[4], nullptr, nullptr}, {descriptors[5], nullptr, nullptr},
+      {descriptors[6], nullptr, nullptr}, {descriptors[7], nullptr, nullptr}};
+  return n < 8 ? &registers[n] : nullptr;
 }

@@ -105,12 +105,12 @@ TEST_F(Register_Context_Test, EveryRowChangesOnlyItsBits) {
     const NT_Register_Map_Row &row = nt_register_map[n];
     const CONTEXT before = current();
     ASSERT_EQ(context.fetch(), 0);
-    uint8_t ten[10];
-    for (uint8_t &b : ten)
+    uint8_t wide[16];
+    for (uint8_t &b : wide)
       b = uint8_t(random());
     const uint32_t value = random();
     const Unsigned_Bits written =
-        row.member_size == 10 ? Unsigned_Bits(ten, 80) : Unsigned_Bits(value);
+        row.member_size > 4 ? Unsigned_Bits(wide, row.width) : Unsigned_Bits(value);
     context.set_register_value(n, written);
     ASSERT_EQ(context.store(), 0);
     const CONTEXT after = current();
@@ -124,9 +124,9 @@ TEST_F(Register_Context_Test, EveryRowChangesOnlyItsBits) {
     ASSERT_EQ(context.fetch(), 0);
     context.register_value(n, back);
     EXPECT_EQ(back.width(), row.width);
-    if (row.member_size == 10) {
-      EXPECT_EQ(std::memcmp(a + row.member, ten, 10), 0);
-      EXPECT_EQ(std::memcmp(back.resolved(), ten, 10), 0);
+    if (row.member_size > 4) {
+      EXPECT_EQ(std::memcmp(a + row.member, wide, row.member_size), 0);
+      EXPECT_EQ(std::memcmp(back.resolved(), wide, row.member_size), 0);
       continue;
     }
     uint32_t stored = value;

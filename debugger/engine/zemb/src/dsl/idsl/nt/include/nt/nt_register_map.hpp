@@ -8,7 +8,7 @@
 struct NT_Register_Map_Row {
   // Byte offset of the member in CONTEXT.
   uint32_t member;
-  // 4, or 10 for the floating-point stack registers.
+  // 4; 10 for the floating-point stack registers, 16 for the SSE ones.
   uint32_t member_size;
   uint32_t width;
   uint32_t bit_position;

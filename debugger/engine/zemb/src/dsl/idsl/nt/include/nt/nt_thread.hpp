@@ -33,6 +33,7 @@ public:
   uint32_t handler_address() override { return exception_handler_; }
   Unsigned_Bits &stack_pointer(Unsigned_Bits &out) override;
   Register_Context *register_context() override { return &registers_; }
+  const HSL_Register *sse_register(uint32_t n) const override;
   // The linear address of the next instruction, 0 when it cannot be read.
   void refresh_location() override;
   // pop ebp, leave, and add or sub of an immediate on esp.
