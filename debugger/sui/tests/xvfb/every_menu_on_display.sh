@@ -102,12 +102,15 @@ activate() {
   await 50 has_focus "$1" || fail "a click on the title of $2 did not give it the keys"
 }
 # Whether the open pull-down lies below the bar of window ID: its left in
-# the window, its top within the window's first 70 pixels.
+# the window (or, too wide for the room right of its item, moved left to end
+# at the screen's edge), its top within the window's first 70 pixels.
 below_bar_of() {
   set -- "$1" $(menu_place)
   eval "$(geometry_shell "$1")"
-  [ "$#" -eq 3 ] && [ "$2" -ge "$X" ] && [ "$2" -lt $((X + WIDTH)) ] &&
-    [ "$3" -gt "$Y" ] && [ "$3" -lt $((Y + 70)) ]
+  [ "$#" -eq 3 ] || return 1
+  _pw=$(geometry_of '^ *0x[0-9a-f]* "orx": ("orx" "orx") ' | cut -d' ' -f1)
+  { [ "$2" -ge "$X" ] || [ $(($2 + ${_pw:-0})) -ge "${screen%x*}" ]; } &&
+    [ "$2" -lt $((X + WIDTH)) ] && [ "$3" -gt "$Y" ] && [ "$3" -lt $((Y + 70)) ]
 }
 
 names=$(echo "$windows" | cut -d'|' -f1)
@@ -144,6 +147,7 @@ echo "$windows" | while IFS='|' read -r name pattern; do
     bx=$((mx + 8))
     if [ $((mx + mw)) -ge "${screen%x*}" ]; then
       eval "$(geometry_shell "$id")"
+      [ "$bx" -ge $((X + 8)) ] || bx=$((X + 8)) # moved left of the window itself
       while [ "$bx" -lt $((X + WIDTH)) ]; do
         xdotool mousemove "$bx" $((my - 9)) click 1
         await 50 menu_open || fail "a click on the bar of the $name window at $bx opened no pull-down"
