@@ -339,16 +339,21 @@ bool has_location_list(Dwarf_Die *die) {
   return false;
 }
 
-// Whether the producer is gcc 4.5 or later, whose location lists cover every
-// instruction of their scope.
-bool from_recent_gcc(Dwarf_Die *cu) {
+// The unit's producer, empty where it names none.
+std::string_view producer_of(Dwarf_Die *cu) {
   Dwarf_Attribute attribute;
   const char *producer = dwarf_attr(cu, DW_AT_producer, &attribute) == nullptr
                              ? nullptr
                              : dwarf_formstring(&attribute);
-  if (producer == nullptr)
+  return producer == nullptr ? std::string_view() : std::string_view(producer);
+}
+
+// Whether the producer is gcc 4.5 or later, whose location lists cover every
+// instruction of their scope.
+bool from_recent_gcc(Dwarf_Die *cu) {
+  const std::string_view text = producer_of(cu);
+  if (text.empty())
     return false;
-  std::string_view text(producer);
   for (std::string_view prefix : {"GNU C", "GNU Fortran", "GNU Ada", "GNU Go", "GNU D"})
     if (text.rfind(prefix, 0) == 0) {
       // "GNU C17 12.2.0 -m32 ...": the version is the word after the language's.
@@ -871,14 +876,8 @@ void Unit_Walker::label(Dwarf_Die *die) {
 } // namespace
 
 bool written_by_backend(Dwarf_Die *cu) {
-  Dwarf_Attribute attribute;
-  const char *producer = dwarf_attr(cu, DW_AT_producer, &attribute) == nullptr
-                             ? nullptr
-                             : dwarf_formstring(&attribute);
-  if (producer == nullptr)
-    return false;
   // The back end pads its producer with blanks to keep the unit entry's length a multiple of 4.
-  std::string_view text(producer);
+  std::string_view text = producer_of(cu);
   while (!text.empty() && text.back() == ' ')
     text.remove_suffix(1);
   return text == backend_producer;
