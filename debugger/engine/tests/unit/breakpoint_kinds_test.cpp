@@ -469,11 +469,14 @@ public:
       return nullptr;
     }
     made = new Scripted_Condition(text);
+    ++made_count;
     return made;
   }
   std::vector<std::pair<uint32_t, std::string>> asked;
   bool refuse = false;
   Scripted_Condition *made = nullptr;
+  // A new condition may reuse a freed one's storage: counted, not compared.
+  size_t made_count = 0;
 };
 
 // The evaluators of conditions are the test's once the image is loaded.
@@ -609,8 +612,8 @@ TEST_F(Breakpoint_Condition_Kinds_Test, ReloadMakesTheLinesConditionAgainAtItsNe
   ASSERT_EQ(epdc_word(send(set_request(f)), 4), 0u);
   Event_Breakpoint *line = last();
   ASSERT_NE(line, nullptr);
-  Scripted_Condition *first = host_.manager.made;
-  ASSERT_NE(first, nullptr);
+  ASSERT_NE(host_.manager.made, nullptr);
+  const size_t made_before = host_.manager.made_count;
   host_.manager.asked.clear();
   reload_at(0x100000);
   EXPECT_EQ(line->location_record().source_line, 11u) << "the record of the new place";
@@ -622,7 +625,7 @@ TEST_F(Breakpoint_Condition_Kinds_Test, ReloadMakesTheLinesConditionAgainAtItsNe
   }
   ASSERT_NE(line->condition(), nullptr);
   EXPECT_EQ(line->condition()->expression(), host_.manager.made);
-  EXPECT_NE(host_.manager.made, first) << "a context of the new place";
+  EXPECT_GT(host_.manager.made_count, made_before) << "a context of the new place";
   auto *event = dynamic_cast<Code_Event *>(line->event());
   ASSERT_NE(event, nullptr);
   host_.manager.made->holds = true;
