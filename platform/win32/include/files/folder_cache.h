@@ -13,8 +13,8 @@ namespace win32 {
 // A search that tries one name in many folders (a compiler's include search) asks the system for
 // each path component of each name it tries; this cache reads a folder's entries the first time
 // a name lies in it and knows its real path from then on, so that the run makes about one call a
-// folder and one a link. It answers for a tree that does not change while it is used: a caller
-// keeps one for a run, not for the life of a process.
+// folder and one a link to a folder. It answers for a tree that does not change while it is used: a
+// caller keeps one for a run, not for the life of a process.
 class FolderCache {
 public:
   enum class Lookup {
@@ -26,7 +26,12 @@ public:
   };
   struct File {
     std::string path; // the Linux path CreateFileA opens for the name (its case as on disk)
-    std::string real; // the same file with every link resolved, as realpath gives it
+    // The same file with every link of its folders resolved, as realpath gives it; the name
+    // itself resolved too unless LINKED.
+    std::string real;
+    // The name is a link, not read: the file it leads to is known only once opened (fstat
+    // tells what it is and which file), and may be missing or no regular file.
+    bool linked = false;
   };
 
   FolderCache();
@@ -72,12 +77,12 @@ private:
   // The results below: 0 missing, 1 found, 2 not judged.
   // The folder an absolute name (no trailing '/', "/" for the root) stands for.
   int named_folder(const std::string &name, const Named **out, int depth);
-  // Follows entry E of FROM (named NAME) to the folder, or with WANT_FILE the file, it ends at.
+  // Follows entry E of FROM (named NAME) to the folder, or with WANT_FILE the file, it ends at
+  // (a link to a file is left for the system to follow: 3).
   int follow(Folder &from, const std::string &name, Entry &e, int depth, bool want_file,
              Folder **folder, std::string *real);
-  // Walks a link's relative target from START.
-  int walk(Folder *start, std::string_view target, int depth, bool want_file, Folder **folder,
-           std::string *real);
+  // Walks a link's relative target from START to the folder it names.
+  int walk(Folder *start, std::string_view target, int depth, Folder **folder);
   const std::string &current_folder();
 
   std::unordered_map<std::string, std::unique_ptr<Folder>> folders_; // by real path
