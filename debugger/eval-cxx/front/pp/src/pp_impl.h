@@ -180,6 +180,8 @@ struct Preprocessor::Impl {
   PpBufferList buffers{storage, textPool};
 
   std::vector<PpSourceFile> files;
+  // The rooms of finished levels' lexers, for the next levels'.
+  std::vector<PpLexer::Room> lexerRooms;
   std::vector<PpInputLevel> levels;
   std::vector<PpGroup> groups;
   std::deque<PpMacro> macroStore; // bodies the identifier entries point to

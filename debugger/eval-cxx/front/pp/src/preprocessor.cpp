@@ -153,6 +153,10 @@ void Preprocessor::Impl::pushInput(std::unique_ptr<PpInputBuffer> input, const s
         PpPosition p{index, line, col, 0};
         ppError(reporter, n, &p, {PpArg(std::move(insert))});
       });
+  if (!lexerRooms.empty()) {
+    level.lexer->takeRoom(lexerRooms.back());
+    lexerRooms.pop_back();
+  }
   levels.push_back(std::move(level));
 }
 
@@ -308,6 +312,7 @@ void Preprocessor::Impl::endLevel() {
       files[k->fileIndex].guard = level.guardName;
     files[files[level.file].same].guard = level.guardName;
   }
+  level.lexer->giveRoom(lexerRooms.emplace_back());
   levels.pop_back();
 }
 
