@@ -72,7 +72,8 @@ void Preprocessor::Impl::directive(const PpTok &hash) {
     else if (level.guard != GuardState::InGuard)
       level.guard = GuardState::None;
   }
-  const std::string &d = name.text;
+  // A view, not a copy: the name is matched against each directive's in turn.
+  const std::string_view d = name.text.view();
   if (name.kind != PpTokKind::Ident) {
     error(111, &name, {PpArg(name.text)});
   } else if (d == "define") {
@@ -83,7 +84,7 @@ void Preprocessor::Impl::directive(const PpTok &hash) {
     doInclude(name);
     return; // the new level is current now
   } else if (d == "if" || d == "ifdef" || d == "ifndef") {
-    doIf(d, name);
+    doIf(std::string(d), name);
     return;
   } else if (d == "elif") {
     doElif(name);
@@ -623,7 +624,7 @@ void Preprocessor::Impl::skipGroup() {
     PpTok name;
     if (!lineToken(name) || name.kind != PpTokKind::Ident)
       continue;
-    const std::string &d = name.text;
+    const std::string_view d = name.text.view();
     if (d == "if" || d == "ifdef" || d == "ifndef") {
       ++depth;
       continue;
