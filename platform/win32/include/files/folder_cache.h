@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace win32 {
 
@@ -53,6 +54,8 @@ public:
 private:
   struct Folder;
   struct Entry {
+    uint32_t name = 0;        // its name's place in the folder's names
+    uint32_t length = 0;      // and its length
     uint8_t type = 0;         // a dirent d_type
     bool read = false;        // a link's target has been read
     std::string target;       // a link's target
@@ -62,7 +65,14 @@ private:
     std::string real; // no trailing '/', "" for the root
     bool listed = false;
     bool readable = false;
-    std::unordered_map<std::string, Entry> entries;
+    // The entries in the order read, their names side by side in one string, and a table of
+    // places (an entry's index + 1, 0 free) by the names' hashes: a listing makes three blocks,
+    // not a node and a string an entry.
+    std::string names;
+    std::vector<Entry> entries;
+    std::vector<uint32_t> slots;
+    std::string_view name_of(const Entry &e) const { return {names.data() + e.name, e.length}; }
+    Entry *find(std::string_view name);
   };
   // A folder by the name it was reached by.
   struct Named {

@@ -98,6 +98,7 @@ void FolderCache::list(Folder &folder, int fd) {
     if (n < 0) {
       ::close(fd);
       folder.entries.clear();
+      folder.names.clear();
       return; // not judged: the folder stays unreadable
     }
     if (n == 0)
@@ -115,32 +116,60 @@ void FolderCache::list(Folder &folder, int fd) {
       const std::string_view name(r->name);
       if (name == "." || name == "..")
         continue;
-      folder.entries[std::string(name)].type = r->type;
+      Entry &e = folder.entries.emplace_back();
+      e.name = static_cast<uint32_t>(folder.names.size());
+      e.length = static_cast<uint32_t>(name.size());
+      e.type = r->type;
+      folder.names.append(name);
     }
   }
   ::close(fd);
   folder.readable = true;
+  size_t room = 16;
+  while (room < 2 * folder.entries.size())
+    room *= 2;
+  folder.slots.assign(room, 0);
+  for (size_t i = 0; i < folder.entries.size(); ++i) {
+    size_t at = std::hash<std::string_view>()(folder.name_of(folder.entries[i])) & (room - 1);
+    while (folder.slots[at] != 0)
+      at = (at + 1) & (room - 1);
+    folder.slots[at] = static_cast<uint32_t>(i + 1);
+  }
+}
+
+FolderCache::Entry *FolderCache::Folder::find(std::string_view name) {
+  if (slots.empty())
+    return nullptr;
+  const size_t mask = slots.size() - 1;
+  for (size_t at = std::hash<std::string_view>()(name) & mask; slots[at] != 0;
+       at = (at + 1) & mask) {
+    Entry &e = entries[slots[at] - 1];
+    if (name_of(e) == name)
+      return &e;
+  }
+  return nullptr;
 }
 
 FolderCache::Entry *FolderCache::entry(Folder &folder, std::string_view name,
                                        std::string *spelling) {
-  auto exact = folder.entries.find(std::string(name));
-  if (exact != folder.entries.end()) {
-    *spelling = exact->first;
-    return &exact->second;
+  if (Entry *exact = folder.find(name)) {
+    spelling->assign(name);
+    return exact;
   }
   if (!has_other_spelling(name))
     return nullptr;
   // As resolve_case: the first in byte order of the entries equal without regard to case.
   Entry *best = nullptr;
-  const std::string *bestName = nullptr;
-  for (auto &[entryName, e] : folder.entries)
-    if (equal_nocase(entryName, name) && (bestName == nullptr || entryName < *bestName)) {
+  std::string_view bestName;
+  for (Entry &e : folder.entries) {
+    const std::string_view entryName = folder.name_of(e);
+    if (equal_nocase(entryName, name) && (best == nullptr || entryName < bestName)) {
       best = &e;
-      bestName = &entryName;
+      bestName = entryName;
     }
+  }
   if (best != nullptr)
-    *spelling = *bestName;
+    spelling->assign(bestName);
   return best;
 }
 
