@@ -213,7 +213,7 @@ class Keys:
             else:
                 lines = []
                 names = self._tree_names()
-                for path in sorted(files):
+                for path in sorted(files, key=self.normal):
                     lines.append(f"{self.normal(path)} {self.digest(path)}")
                     base = os.path.basename(path)
                     lines.append(f"named {base}: {' '.join(names.get(base, []))}")
