@@ -257,10 +257,16 @@ class Keys:
         batch = self.batch(entry)
         if batch is None:
             return None
-        # A test batch's command starts with its launcher, then the compiler it runs.
-        program = command[1] if command[0].endswith("/clang-test-cxx") else command[0]
-        text = "\n".join([self.compiler(program), self.normal(" ".join(command)),
-                          self.normal(os.path.realpath(source)), batch])
+        # A test batch's command starts with its launcher (its text is part of the compile),
+        # then the compiler it runs.
+        parts = []
+        program = command[0]
+        if program.endswith("/clang-test-cxx"):
+            parts.append(self.digest(os.path.realpath(program)))
+            program = command[1]
+        parts += [self.compiler(program), self.normal(" ".join(command)),
+                  self.normal(os.path.realpath(source)), batch]
+        text = "\n".join(parts)
         return hashlib.sha256(text.encode()).hexdigest()[:32]
 
 
