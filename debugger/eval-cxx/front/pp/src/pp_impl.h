@@ -239,8 +239,9 @@ struct Preprocessor::Impl {
   }
   bool isolated = false;
   unsigned argumentDepth = 0; // argument expansions running inside each other
-  // How many hide sets the table may hold before drain empties it (some hundreds of kilobytes).
-  static constexpr size_t kHideSetsKept = 4096;
+  // How many hide sets the table may hold before drain empties it (a megabyte or two, with the
+  // answers worked out on them: fewer would have drain throw away unions that are asked again).
+  static constexpr size_t kHideSetsKept = 16384;
   // Between two tokens drain writes, with no token waiting and no call in progress, no token holds
   // a hide set: a large table is emptied then, so that its memory does not grow with the input
   // (new combinations of macros keep making sets).
