@@ -392,7 +392,11 @@ struct Preprocessor::Impl {
   // The fields every token of an expansion of the name AT takes, with hide set HIDE.
   // Inline: it is done to every token a replacement places.
   [[gnu::always_inline]] void markExpanded(PpTok &x, const PpTok &at, PpHideSet hide) {
-    x.hide = hideSets.uniteWithKnown(x.hide, hide); // HIDE is always one of its numbers
+    markExpandedWith(x, at, hideSets.uniteWithKnown(x.hide, hide)); // HIDE is one of its numbers
+  }
+  // The same, with UNITED the union of X's hide set and the expansion's.
+  [[gnu::always_inline]] static void markExpandedWith(PpTok &x, const PpTok &at, PpHideSet united) {
+    x.hide = united;
     x.fromMacro = true;
     x.bol = false;
     x.pasteOp = false;
