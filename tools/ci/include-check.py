@@ -124,7 +124,17 @@ class Keys:
 
     def __init__(self, build):
         self.build = os.path.realpath(build)
-        self.roots = sorted({self.build, SOURCE_ROOT}, key=len, reverse=True)
+        # The build, the tree and the folder beside it (../shared), each where a path starts
+        # and ends: longest first, so that the build's folder is not taken as the tree's.
+        marks = {self.build: "@BUILD@", SOURCE_ROOT: "@SOURCE@",
+                 os.path.dirname(SOURCE_ROOT): "@SOURCE@/.."}
+        marks.pop("/", None)
+        self._marks = marks
+        self._marks_bytes = {k.encode(): v.encode() for k, v in marks.items()}
+        alternatives = "|".join(re.escape(r) for r in sorted(marks, key=len, reverse=True))
+        pattern = r"(?<![./])(?:" + alternatives + r")(?![\w.\-])"
+        self._roots_text = re.compile(pattern)
+        self._roots_bytes = re.compile(pattern.encode())
         self.deps = self._ninja_deps()
         self.digests = {}
         self.compilers = {}
@@ -146,16 +156,11 @@ class Keys:
         return deps
 
     def normal(self, text):
-        for root, mark in zip(self.roots, self._marks()):
-            text = text.replace(root, mark)
-        return text
-
-    def _marks(self):
-        return ["@BUILD@" if r == self.build else "@SOURCE@" for r in self.roots]
+        """TEXT with the build's and the tree's own paths made the same wherever they lie."""
+        return self._roots_text.sub(lambda m: self._marks[m.group(0)], text)
 
     def digest(self, path):
-        """The digest of a file's text, the build's and the tree's own paths in it made
-        the same wherever the tree lies."""
+        """The digest of a file's text; in a file of the build, its paths made the same."""
         if path not in self.digests:
             try:
                 with open(path, "rb") as f:
@@ -163,8 +168,7 @@ class Keys:
             except OSError:
                 data = None
             if data is not None and path.startswith(self.build + os.sep):
-                for root, mark in zip(self.roots, self._marks()):
-                    data = data.replace(root.encode(), mark.encode())
+                data = self._roots_bytes.sub(lambda m: self._marks_bytes[m.group(0)], data)
             self.digests[path] = ("missing" if data is None
                                   else hashlib.sha256(data).hexdigest())
         return self.digests[path]
@@ -213,7 +217,7 @@ class Keys:
             else:
                 lines = []
                 names = self._tree_names()
-                for path in sorted(files):
+                for path in sorted(files, key=self.normal):
                     lines.append(f"{self.normal(path)} {self.digest(path)}")
                     base = os.path.basename(path)
                     lines.append(f"named {base}: {' '.join(names.get(base, []))}")
