@@ -5,7 +5,6 @@
 #include "pp/pp_token.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace orx::pp {
@@ -15,9 +14,7 @@ public:
   PpHideSets();
 
   // Whether set H holds the macro numbered ATOM.
-  bool contains(PpHideSet h, uint32_t atom) const {
-    return h != 0 && h < count_ && holds(sets_[h], atom);
-  }
+  bool contains(PpHideSet h, uint32_t atom) const { return h != 0 && h < count_ && holds(h, atom); }
   PpHideSet add(PpHideSet h, uint32_t atom) {
     h = known(h);
     const uint64_t key = pair(h, atom);
@@ -45,30 +42,45 @@ public:
       return a == b ? a : 0;
     return intersectSlow(a, b);
   }
-  size_t size() const { return sets_.size(); }
+  size_t size() const { return count_; }
   // Forgets every set but the empty one, and every union worked out: only while no token holds
   // a number of this table (a token kept from before would take another set's number).
   void clear();
 
 private:
-  static bool holds(const std::vector<uint32_t> &members, uint32_t atom);
+  enum class Op : uint32_t { Add = 1, Unite, Intersect };
+  bool holds(PpHideSet h, uint32_t atom) const;
   PpHideSet addSlow(PpHideSet h, uint32_t atom);
   PpHideSet uniteSlow(PpHideSet a, PpHideSet b);
   PpHideSet intersectSlow(PpHideSet a, PpHideSet b);
-  PpHideSet intern(std::vector<uint32_t> members);
+  // The number of the set whose members were just written at the end of the members' pool,
+  // from FROM on: an equal set's (the written members are taken off again) or a new one.
+  PpHideSet internTail(size_t from);
+  // What OP gave for KEY, or 0 when it was not asked (a remembered answer is never empty).
+  PpHideSet remembered(Op op, uint64_t key) const;
+  void remember(Op op, uint64_t key, PpHideSet set);
+  void growMemo();
+  void growNumbers();
   // A number this table never gave (a token kept from before a reset) is the empty set.
   [[gnu::always_inline]] PpHideSet known(PpHideSet h) const { return h < count_ ? h : 0; }
   static uint64_t pair(uint32_t a, uint32_t b) { return (uint64_t{a} << 32) | b; }
+  static uint64_t hashMembers(const uint32_t *m, size_t n);
 
-  struct MembersHash {
-    size_t operator()(const std::vector<uint32_t> &v) const;
+  // Every set's members, sorted, one set after the other in one pool: a new set costs no block.
+  std::vector<uint32_t> members_;
+  std::vector<uint32_t> starts_; // by number, where its members begin; one more at the end
+  std::vector<uint64_t> hashes_; // by number, its members' hash
+  uint32_t count_ = 1;           // sets, with the empty one (number 0)
+  // The numbers by members, open addressing (0: a free slot; the empty set is never looked up).
+  std::vector<PpHideSet> numbers_;
+  // The answers worked out, open addressing by operation and operands.
+  struct Memo {
+    uint64_t key = 0;
+    Op op = Op{0};
+    PpHideSet set = 0;
   };
-  std::vector<std::vector<uint32_t>> sets_; // by number; 0 is the empty set
-  uint32_t count_ = 1;                      // sets_.size(), without the division
-  std::unordered_map<std::vector<uint32_t>, PpHideSet, MembersHash> numbers_;
-  std::unordered_map<uint64_t, PpHideSet> added_;
-  std::unordered_map<uint64_t, PpHideSet> united_;
-  std::unordered_map<uint64_t, PpHideSet> intersected_;
+  std::vector<Memo> memo_;
+  size_t memoUsed_ = 0;
   // The last unions asked for, before the map: the tokens of one replacement mostly ask the same.
   struct Recent {
     uint64_t key = ~uint64_t{0};

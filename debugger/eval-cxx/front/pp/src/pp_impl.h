@@ -244,8 +244,9 @@ struct Preprocessor::Impl {
   }
   bool isolated = false;
   unsigned argumentDepth = 0; // argument expansions running inside each other
-  // How many hide sets the table may hold before drain empties it (some hundreds of kilobytes).
-  static constexpr size_t kHideSetsKept = 4096;
+  // How many hide sets the table may hold before drain empties it (a megabyte or two, with the
+  // answers worked out on them: fewer would have drain throw away unions that are asked again).
+  static constexpr size_t kHideSetsKept = 16384;
   // Between two tokens drain writes, with no token waiting and no call in progress, no token holds
   // a hide set: a large table is emptied then, so that its memory does not grow with the input
   // (new combinations of macros keep making sets).
@@ -405,7 +406,11 @@ struct Preprocessor::Impl {
   // The fields every token of an expansion of the name AT takes, with hide set HIDE.
   // Inline: it is done to every token a replacement places.
   [[gnu::always_inline]] void markExpanded(PpTok &x, const PpTok &at, PpHideSet hide) {
-    x.hide = hideSets.uniteWithKnown(x.hide, hide); // HIDE is always one of its numbers
+    markExpandedWith(x, at, hideSets.uniteWithKnown(x.hide, hide)); // HIDE is one of its numbers
+  }
+  // The same, with UNITED the union of X's hide set and the expansion's.
+  [[gnu::always_inline]] static void markExpandedWith(PpTok &x, const PpTok &at, PpHideSet united) {
+    x.hide = united;
     x.fromMacro = true;
     x.bol = false;
     x.pasteOp = false;

@@ -475,12 +475,19 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
       continue;
     // The written form a `#` still reads is copied.
     const bool take = --uses[p] == 0 && !(written && m.rawNeeded[p]);
+    // Neighbouring tokens of an argument mostly have one hide set: its union is asked once.
+    PpHideSet lastOwn = src.back().hide + 1;
+    PpHideSet lastUnion = 0;
     for (size_t k = src.size(); k-- > 0;) {
       if (take)
         *w = std::move(src[k]);
       else
         *w = src[k];
-      markExpanded(*w++, t, hide);
+      if (w->hide != lastOwn) {
+        lastOwn = w->hide;
+        lastUnion = hideSets.uniteWithKnown(lastOwn, hide);
+      }
+      markExpandedWith(*w++, t, lastUnion);
     }
     w[-1].ws = b.ws;
   }
@@ -771,8 +778,15 @@ bool Preprocessor::Impl::expandMacro(PpTok &t, const PpMacro &m) {
     giveList(out);
     return true;
   }
-  for (PpTok &x : out)
-    markExpanded(x, t, hide);
+  PpHideSet lastOwn = out[0].hide + 1;
+  PpHideSet lastUnion = 0;
+  for (PpTok &x : out) {
+    if (x.hide != lastOwn) {
+      lastOwn = x.hide;
+      lastUnion = hideSets.uniteWithKnown(lastOwn, hide);
+    }
+    markExpandedWith(x, t, lastUnion);
+  }
   out[0].ws = t.ws;
   out[0].bol = t.bol;
   pending.insert(pending.end(), std::make_move_iterator(out.rbegin()),

@@ -49,6 +49,32 @@ TEST(PpHideSetsTest, ANumberTheTableNeverGaveIsTheEmptySet) {
   EXPECT_EQ(sets.add(stale, 3), a);
 }
 
+// Past the tables' first room (a thousand sets, two thousand answers) and after a reset: every
+// set still has one number and its members, and a number from before the reset is the empty set.
+TEST(PpHideSetsTest, ManySetsThroughTheTablesGrowthAndAReset) {
+  PpHideSets sets;
+  for (int round = 0; round < 2; ++round) {
+    std::vector<PpHideSet> pairs;
+    for (uint32_t a = 1; a <= 60; ++a)
+      for (uint32_t b = a + 1; b <= 60; ++b)
+        pairs.push_back(sets.add(sets.add(0, a), b));
+    EXPECT_GT(sets.size(), 1770u);
+    size_t k = 0;
+    for (uint32_t a = 1; a <= 60; ++a)
+      for (uint32_t b = a + 1; b <= 60; ++b, ++k) {
+        ASSERT_EQ(sets.unite(sets.add(0, b), sets.add(0, a)), pairs[k]) << a << " " << b;
+        ASSERT_TRUE(sets.contains(pairs[k], a) && sets.contains(pairs[k], b));
+        ASSERT_FALSE(sets.contains(pairs[k], b + 1));
+        ASSERT_EQ(sets.intersect(pairs[k], sets.add(0, a)), sets.add(0, a));
+      }
+    const PpHideSet last = pairs.back();
+    sets.clear();
+    EXPECT_EQ(sets.size(), 1u);
+    EXPECT_FALSE(sets.contains(last, 60));
+    EXPECT_EQ(sets.unite(last, 0), 0u);
+  }
+}
+
 } // namespace
 
 #include "../src/pp_impl.h"
