@@ -11,11 +11,38 @@
 
 option(ORX_FAST_TESTS "Build test code without optimisation and debug information" ON)
 set(ORX_TEST_COMPILE_OPTIONS -O0 -g0 CACHE STRING "Compile options of test code")
+set(orx_test_options ${ORX_TEST_COMPILE_OPTIONS})
+# Test code compiled with clang: at -O0 it generates the code of a test batch in half the
+# time GCC takes (tools/ci-budget.md). The same libstdc++ and ABI: the programs link the
+# GCC-built product and GoogleTest, and GCC links them. Not in a sanitizer build (its
+# run time is GCC's) nor in a cross build.
+find_program(ORX_CLANGXX NAMES clang++)
+if(ORX_CLANGXX AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT ORX_SANITIZE
+   AND NOT CMAKE_CROSSCOMPILING)
+  set(orx_test_clang_default ON)
+else()
+  set(orx_test_clang_default OFF)
+endif()
+option(ORX_TEST_CLANG "Compile test code with clang" ${orx_test_clang_default})
+if(ORX_TEST_CLANG AND ORX_FAST_TESTS)
+  set(orx_test_launcher ${CMAKE_CURRENT_LIST_DIR}/clang-test-cxx ${ORX_CLANGXX})
+endif()
+# Warnings of clang's -Wall that GCC does not have, on what tests and the product's
+# headers do on purpose: a test assigns an object to itself, indexes a table by a
+# character literal, splits a long string in two, compares with the member operators
+# C++20 also tries reversed, leaves to their defaults the members an aggregate's
+# initializer does not name, keeps helpers and constants a batch may not use; headers
+# declare C++ results in extern "C", copy with the implicit operator, leave out
+# "override" beside other virtuals.
+set(orx_test_clang_options -Wno-self-assign-overloaded -Wno-char-subscripts
+    -Wno-string-concatenation -Wno-ambiguous-reversed-operator -Wno-missing-field-initializers
+    -Wno-unused-function -Wno-unused-const-variable -Wno-return-type-c-linkage
+    -Wno-deprecated-copy -Wno-inconsistent-missing-override)
 # A test batch (32 sources and GoogleTest) grows the compiler's heap to a gigabyte: GCC's
 # collector, first run at 128 MB, then runs less often, an eighth less compile time.
-set(orx_test_options ${ORX_TEST_COMPILE_OPTIONS})
+set(orx_test_gcc_options)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  list(APPEND orx_test_options --param=ggc-min-heapsize=524288)
+  set(orx_test_gcc_options --param=ggc-min-heapsize=524288)
 endif()
 option(ORX_TEST_UNITY "Compile the sources of a test target in batches" ON)
 set(ORX_TEST_UNITY_BATCH 32 CACHE STRING "Sources per batch of a test target")
@@ -95,6 +122,12 @@ function(orx_pch_owner name kind visibility test)
   if(test)
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
     target_compile_options(${name} PRIVATE ${orx_test_options})
+    if(orx_test_launcher)
+      target_compile_options(${name} PRIVATE ${orx_test_clang_options})
+      set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${orx_test_launcher}")
+    else()
+      target_compile_options(${name} PRIVATE ${orx_test_gcc_options})
+    endif()
     set(header tests.hpp)
   else()
     set(header product.hpp)
@@ -276,13 +309,28 @@ function(orx_apply_build_speed_to target)
     endif()
     return()
   endif()
+  # Libraries that tests load keep GCC: what they export and how they unload are what
+  # their tests look at, and clang makes other dynamic symbols of the same code (the
+  # standard library's templates the code instantiates).
+  if(orx_test_launcher AND NOT type STREQUAL "SHARED_LIBRARY" AND NOT type STREQUAL "MODULE_LIBRARY")
+    set(launched TRUE)
+  else()
+    set(launched FALSE)
+  endif()
   if(ORX_PCH)
     get_target_property(gtest ${target} ORX_TEST)
-    if(gtest)
+    if(gtest AND (launched OR NOT orx_test_launcher))
       orx_reuse_pch(${target} ${type} TRUE)
     endif()
   endif()
   target_compile_options(${target} PRIVATE ${orx_test_options})
+  if(launched)
+    target_compile_options(${target} PRIVATE ${orx_test_clang_options})
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${orx_test_launcher}")
+    set_property(GLOBAL APPEND PROPERTY ORX_LAUNCHED_TARGETS ${target})
+  else()
+    target_compile_options(${target} PRIVATE ${orx_test_gcc_options})
+  endif()
   if(ORX_GOLD AND NOT type STREQUAL "STATIC_LIBRARY" AND NOT type STREQUAL "OBJECT_LIBRARY")
     target_link_options(${target} PRIVATE -fuse-ld=gold)
   endif()
@@ -308,4 +356,14 @@ function(orx_apply_build_speed)
   get_property(tests GLOBAL PROPERTY ORX_TEST_TARGETS)
   list(JOIN tests "\n" text)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/orx_test_targets.txt CONTENT "${text}\n")
+  # The include check runs test batches' commands as the build does: compile_commands.json
+  # leaves out the launcher (first line, a CMake list), so it is named here with its targets.
+  get_property(launched GLOBAL PROPERTY ORX_LAUNCHED_TARGETS)
+  if(launched)
+    list(JOIN launched "\n" text)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/orx_test_launcher.txt
+         CONTENT "${orx_test_launcher}\n${text}\n")
+  else()
+    file(REMOVE ${CMAKE_BINARY_DIR}/orx_test_launcher.txt)
+  endif()
 endfunction()

@@ -183,9 +183,10 @@ bool waitForStream(int fd, short events) {
   return orx::wait_ready(fd, events, [context] { return context->stopped(); });
 }
 
-// A read of HANDLE that may wait (it is no regular file) waits first where a stop ends it.
-bool waitToRead(FileHandle handle) {
-  if (handle == standardHandle(0))
+// A read of HANDLE (standard input when FROM_STDIN) that may wait (it is no regular file)
+// waits first where a stop ends it.
+bool waitToRead(FileHandle handle, bool from_stdin) {
+  if (from_stdin)
     return waitForStream(0, POLLIN);
   // The handle knows its kind from its open: a read of a file costs no call beside it.
   const DWORD type = GetFileType(handle);
@@ -207,7 +208,7 @@ int readFile(FileHandle handle, void *buffer, size_t size, size_t *read, uint32_
   *read = 0;
   // Standard input answers what one read gives: keep asking until the request is met.
   while (done < size) {
-    if (!waitToRead(handle))
+    if (!waitToRead(handle, from_stdin))
       return boundValue()->currentReturnCode();
     DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, from_stdin ? 4096 : 1u << 30));
     DWORD got = 0;

@@ -578,10 +578,11 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
   bool mid_writer_started = false;
   SortArea areas[2];
   areas[0].words.resize(std::max<size_t>(context.work.W / 4, 1024));
-  // The key makers' cores, when there are such, sort parts of each run too: those of a sort
-  // on whole lines, which has none, too.
-  size_t helpers = threads != 0 ? threads : context.whole_line_key ? helperThreads(context) : 0;
-  RunSorter sorter(context, mid_writer, std::min(kParts - 1, helpers));
+  // The key makers' cores, when there are such, sort parts of each run too. A sort on whole
+  // lines has none: its runs are sorted on the sorter's thread alone, which keeps up with the
+  // lines cut here, while parts handed to other cores cost their wake-ups and the moves of
+  // the area between the cores' caches more than they save.
+  RunSorter sorter(context, mid_writer, std::min(kParts - 1, threads));
   if (!context.work.helper_threads) {
     sorter.inPlace();
     mid_writer.alone();

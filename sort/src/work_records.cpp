@@ -241,22 +241,22 @@ void encodeWorkRecord(const uint8_t *record, bool data_only, std::vector<uint8_t
   uint32_t length = dataLength(record);
   const uint8_t *key = record + 8;
   uint32_t flags = (word & kLineInKey) != 0 ? word : lineInKey(record);
-  // The numbers first, then the bytes: OUT grows once, and each part goes in as one copy.
+  // The numbers first, then the bytes: room is made in OUT once, and each part goes in as one
+  // copy.
   uint8_t head[20];
   size_t n = 0;
-  auto grow = [&out](size_t bytes) {
+  auto room = [&out](size_t bytes) {
     size_t at = out.size();
     if (out.capacity() - at < bytes)
       out.reserve(std::max(at + bytes, 2 * out.capacity()));
-    out.resize(at + bytes);
-    return out.data() + at;
   };
   if (flags != 0) {
     n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKey, head);
     n += numberBytes(uint64_t{length} << 1 | ((flags & kLineInKeyCrLf) != 0 ? 1 : 0), head + n);
-    uint8_t *p = grow(n + key_bytes);
-    std::memcpy(p, head, n);
-    std::memcpy(p + n, key, key_bytes);
+    // Appended, not resized and then copied over: the bytes are not cleared first.
+    room(n + key_bytes);
+    out.insert(out.end(), head, head + n);
+    out.insert(out.end(), key, key + key_bytes);
     return;
   }
   const uint8_t *data = recordData(record);
@@ -267,10 +267,10 @@ void encodeWorkRecord(const uint8_t *record, bool data_only, std::vector<uint8_t
     n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKeyAndData, head);
     n += numberBytes(length, head + n);
   }
-  uint8_t *p = grow(n + key_bytes + length);
-  std::memcpy(p, head, n);
-  std::memcpy(p + n, key, key_bytes);
-  std::memcpy(p + n + key_bytes, data, length);
+  room(n + key_bytes + length);
+  out.insert(out.end(), head, head + n);
+  out.insert(out.end(), key, key + key_bytes);
+  out.insert(out.end(), data, data + length);
 }
 
 size_t decodeWorkRecord(const uint8_t *in, size_t available, WorkRecord *record) {

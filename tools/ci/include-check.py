@@ -96,11 +96,29 @@ def compiled_sources(build):
     return found
 
 
+def launchers(build):
+    """Target name to the compiler launcher its commands run through (CMake leaves it out
+    of compile_commands.json): the test targets compiled with clang."""
+    path = os.path.join(build, "orx_test_launcher.txt")
+    if not os.path.exists(path):
+        return {}
+    with open(path) as f:
+        lines = f.read().splitlines()
+    if not lines:
+        return {}
+    launcher = lines[0].split(";")
+    return {name: launcher for name in lines[1:] if name}
+
+
+TARGET_DIR = re.compile(r"CMakeFiles/([^/]+)\.dir/")
+
+
 def batched_sources(build):
     """(source, directory, command, batch entry) for each source after the first of a batch,
     once each."""
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
+    launcher_of = launchers(build)
     build_root = os.path.realpath(build) + os.sep
     seen = set()
     found = []
@@ -114,7 +132,10 @@ def batched_sources(build):
             if real in seen or real.startswith(build_root):
                 continue
             seen.add(real)
-            found.append((source, entry["directory"], alone_command(entry, source), entry))
+            target = TARGET_DIR.search(entry["file"])
+            launcher = launcher_of.get(target.group(1), []) if target else []
+            found.append(
+                (source, entry["directory"], launcher + alone_command(entry, source), entry))
     found.sort(key=lambda item: item[0])
     return found
 
@@ -236,7 +257,9 @@ class Keys:
         batch = self.batch(entry)
         if batch is None:
             return None
-        text = "\n".join([self.compiler(command[0]), self.normal(" ".join(command)),
+        # A test batch's command starts with its launcher, then the compiler it runs.
+        program = command[1] if command[0].endswith("/clang-test-cxx") else command[0]
+        text = "\n".join([self.compiler(program), self.normal(" ".join(command)),
                           self.normal(os.path.realpath(source)), batch])
         return hashlib.sha256(text.encode()).hexdigest()[:32]
 

@@ -115,7 +115,8 @@ TEST(ProductInfoTest, CentredClosesOnEnterEscapeOrClose) {
   OrxSetDialogBaseUnits(8, 16);
   ImgconvSession session;
   int shown = 0;
-  for (const auto &[width, height] : screens) {
+  for (const auto &screen : screens) {
+    const int width = screen.first, height = screen.second;
     SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
     const int way = shown++;
     OrxSetSystemMetric(SM_CXSCREEN, width);

@@ -614,7 +614,8 @@ TEST_F(Dialogs, CanvasesArePaleGrey) {
 // place holds its rows (white, or the selection's colour), not the canvas of
 // the group box framing it, which shows just left of the list.
 TEST_F(Dialogs, MessageListsShowInTheirDialogs) {
-  for (const auto &[command, listId] : {std::pair{14507ul, 17401ul}, std::pair{14510ul, 17417ul}}) {
+  for (const auto &entry : {std::pair{14507ul, 17401ul}, std::pair{14510ul, 17417ul}}) {
+    const unsigned long command = entry.first, listId = entry.second;
     std::string png;
     IPoint inside, beside;
     run(

@@ -184,11 +184,11 @@ const std::vector<WrapperRow> &wrapperRows() {
     for (const auto &[argument, byte] : bytes) {
       const std::string sent = "(handle=0, token=94, value=" + std::to_string(byte) + ")";
       rows.push_back({"setAutoEntryBreakpoints " + std::to_string(argument),
-                      [argument](EngineTK &e) { e.setAutoEntryBreakpoints(argument); },
+                      [argument = argument](EngineTK &e) { e.setAutoEntryBreakpoints(argument); },
                       "dba_bkpt_set_autoset_entry", "dba_bkpt_set_autoset_entry" + sent, 94,
                       "processReply(1,1,94,", "ENGINETK1.16", "ENGINETK1.17"});
       rows.push_back({"setDeferredBreakpoints " + std::to_string(argument),
-                      [argument](EngineTK &e) { e.setDeferredBreakpoints(argument); },
+                      [argument = argument](EngineTK &e) { e.setDeferredBreakpoints(argument); },
                       "dba_bkpt_set_date", "dba_bkpt_set_date" + sent, 94, "processReply(1,1,94,",
                       "ENGINETK1.16.1", "ENGINETK1.17.1"});
     }

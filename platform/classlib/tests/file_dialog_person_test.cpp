@@ -204,7 +204,7 @@ TEST_F(FileDialogPerson, WhatMustExistIsToldAndTheDialogStays) {
 TEST_F(FileDialogPerson, AFolderThatCannotBeReadIsToldInTheDialog) {
   const std::string missing = root_ + "/b.txt/inside";
   EXPECT_EQ(run(
-                [&missing](HWND dialog) {
+                [](HWND dialog) {
                   EXPECT_EQ(field(dialog, kErrorText).rfind("Cannot read the folder ", 0), 0u);
                   EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kErrorText)));
                   EXPECT_EQ(list_items(dialog, kFileList), Names{});

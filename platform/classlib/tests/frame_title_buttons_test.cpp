@@ -44,7 +44,7 @@ protected:
   // its right Close, Maximize and Minimize. The frame is WIDTH wide (its
   // width now when 0).
   POINT middle(int sign, long width = 0) {
-    const ORX_FRAME_LOOK look{TRUE, TRUE, TRUE, TRUE, TRUE, TRUE};
+    const ORX_FRAME_LOOK look{TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, FALSE, FALSE};
     int border = 0;
     RECT caption{}, bar{};
     OrxFrameParts(&look, static_cast<int>(width ? width : frame.size().width()), FALSE, &border,
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(FrameTitleButtons, TheButtonsChangeTheFramesState) {
-  const ORX_FRAME_LOOK look{TRUE, TRUE, TRUE, TRUE, TRUE, TRUE};
+  const ORX_FRAME_LOOK look{TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, FALSE, FALSE};
   RECT whole{};
   GetWindowRect(frame.handle(), &whole);
   static const UINT parts[] = {HTSYSMENU, HTMINBUTTON, HTMAXBUTTON, HTCLOSE};
@@ -80,7 +80,7 @@ TEST_F(FrameTitleButtons, TheButtonsChangeTheFramesState) {
         parts[sign])
         << sign;
   }
-  const ORX_FRAME_LOOK plain{TRUE, TRUE, TRUE, FALSE, FALSE, FALSE};
+  const ORX_FRAME_LOOK plain{TRUE, TRUE, TRUE, FALSE, FALSE, FALSE, FALSE, FALSE};
   const POINT close = middle(3);
   EXPECT_EQ(OrxFrameHitTest(&plain, 300, 200, FALSE, close.x, close.y), UINT(HTCAPTION));
   click(1);
@@ -101,7 +101,7 @@ TEST_F(FrameTitleButtons, TheSystemMenuOpensBelowItsBoxAndRunsItsChoice) {
   click(0);
   EXPECT_EQ(script.items, "61728\t&Restore\n61472\tMi&nimize\n61488\tMa&ximize\n61536\t&Close\n")
       << script.items;
-  const ORX_FRAME_LOOK look{TRUE, TRUE, TRUE, TRUE, TRUE, TRUE};
+  const ORX_FRAME_LOOK look{TRUE, TRUE, TRUE, TRUE, TRUE, TRUE, FALSE, FALSE};
   int border = 0;
   RECT caption{}, bar{};
   OrxFrameParts(&look, 300, FALSE, &border, &caption, &bar);

@@ -199,7 +199,7 @@ TEST_F(Metrics, MinimiseMaximiseRestoreKeepTheRestoreRectangle) {
 
 // The input of a drag of WINDOW from X, Y by DX, DY (Esc before the release
 // with ESCAPE), all queued before any of it is taken.
-void queue_drag(HWND window, long x, long y, long dx, long dy, bool escape = false) {
+void queue_drag(HWND window, LONG x, LONG y, LONG dx, LONG dy, bool escape = false) {
   std::vector<ORX_INPUT> in = {{ORX_INPUT_BUTTON_DOWN, window, x, y, ORX_BUTTON_LEFT, 0},
                                {ORX_INPUT_MOUSE_MOVE, window, x + dx / 2, y + dy / 2, 0, 0},
                                {ORX_INPUT_MOUSE_MOVE, window, x + dx, y + dy, 0, 0}};
@@ -276,7 +276,7 @@ TEST_F(Metrics, TheTitleBarAndBordersMoveAndSizeTheFrame) {
   // button and the close button at the end) maximises and restores; the
   // minimise button leaves the frame where it is (on a display the window
   // manager minimises its screen window).
-  const auto click = [&](long x, long y) {
+  const auto click = [&](LONG x, LONG y) {
     const ORX_INPUT in[] = {{ORX_INPUT_BUTTON_DOWN, window, x, y, ORX_BUTTON_LEFT, 0},
                             {ORX_INPUT_BUTTON_UP, window, x, y, ORX_BUTTON_LEFT, 0}};
     ASSERT_EQ(OrxSendInput(2, in), 2u);

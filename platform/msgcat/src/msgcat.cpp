@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <utility>
 
@@ -25,15 +26,18 @@ std::string program_dir() {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// Decodes the escapes of a message text; answers false when the text goes on
-// on the next line (a backslash at its end).
-bool decode(const std::string &in, size_t pos, std::string &out) {
+// Decodes the escapes of a message text onto OUT; answers false when the text goes on on the
+// next line (a backslash at its end). Plain runs are copied whole.
+bool decode(std::string_view in, std::string &out) {
+  size_t pos = 0;
   while (pos < in.size()) {
-    char c = in[pos++];
-    if (c != '\\') {
-      out += c;
-      continue;
+    const size_t escape = in.find('\\', pos);
+    if (escape == std::string_view::npos) {
+      out.append(in.substr(pos));
+      return true;
     }
+    out.append(in.substr(pos, escape - pos));
+    pos = escape + 1;
     if (pos >= in.size())
       return false;
     char e = in[pos++];
@@ -82,17 +86,39 @@ void strip_quotes(std::string &text, char quote) {
     text.erase(end);
 }
 
-void parse(std::istream &in, MsgCatalog &cat) {
+// The lines of a catalog's text, as getline gives them, each without a carriage return at its
+// end.
+class Lines {
+public:
+  explicit Lines(std::string_view text) : text_(text) {}
+  bool next(std::string_view &line) {
+    if (at_ >= text_.size())
+      return false;
+    size_t end = text_.find('\n', at_);
+    if (end == std::string_view::npos)
+      end = text_.size();
+    line = text_.substr(at_, end - at_);
+    at_ = end + 1;
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    return true;
+  }
+
+private:
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+void parse(std::string_view text, MsgCatalog &cat) {
   int set = 1; // NL_SETD
   char quote = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
+  Lines lines(text);
+  std::string_view line;
+  while (lines.next(line)) {
     if (line.empty())
       continue;
     if (line[0] == '$') {
-      std::istringstream words(line.substr(1));
+      std::istringstream words{std::string(line.substr(1))};
       std::string word;
       words >> word;
       if (word == "set") {
@@ -103,7 +129,7 @@ void parse(std::istream &in, MsgCatalog &cat) {
         std::erase_if(cat.texts, [gone](const auto &e) { return e.first.first == gone; });
       } else if (word == "quote") {
         auto rest = line.find_first_not_of(" \t", 6);
-        quote = rest == std::string::npos ? 0 : line[rest];
+        quote = rest == std::string_view::npos ? 0 : line[rest];
       }
       continue;
     }
@@ -112,7 +138,7 @@ void parse(std::istream &in, MsgCatalog &cat) {
       ++pos;
     if (pos == 0)
       continue;
-    int number = std::stoi(line.substr(0, pos));
+    int number = std::stoi(std::string(line.substr(0, pos)));
     if (pos >= line.size()) {
       cat.texts.erase({set, number}); // a number alone deletes the message
       continue;
@@ -120,18 +146,16 @@ void parse(std::istream &in, MsgCatalog &cat) {
     if (line[pos] != ' ' && line[pos] != '\t')
       continue;
     ++pos;
-    std::string raw = line.substr(pos);
-    std::string text;
-    while (!decode(raw, 0, text)) {
+    std::string_view raw = line.substr(pos);
+    std::string out;
+    while (!decode(raw, out)) {
       // Continued: drop the backslash and take the next line.
-      raw.clear();
-      if (!std::getline(in, raw))
+      raw = {};
+      if (!lines.next(raw))
         break;
-      if (!raw.empty() && raw.back() == '\r')
-        raw.pop_back();
     }
-    strip_quotes(text, quote);
-    cat.texts[{set, number}] = std::move(text);
+    strip_quotes(out, quote);
+    cat.texts[{set, number}] = std::move(out);
   }
 }
 
@@ -146,8 +170,12 @@ extern "C" msgcat_t msgcat_open(const char *name) {
   std::ifstream in(path, std::ios::binary);
   if (!in)
     return nullptr;
+  std::string text;
+  char chunk[16384];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+    text.append(chunk, static_cast<size_t>(in.gcount()));
   auto *cat = new MsgCatalog; // handed across the C boundary
-  parse(in, *cat);
+  parse(text, *cat);
   return cat;
 }
 

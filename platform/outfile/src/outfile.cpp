@@ -31,7 +31,7 @@ namespace {
 constexpr int pending_slots = 48;
 struct Pending {
   std::atomic<int> state{0}; // 0 free, 1 being filled, 2 a file's name, 3 a folder's name
-  char name[PATH_MAX];
+  char name[PATH_MAX]{};
 };
 Pending pending[pending_slots];
 

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <unistd.h>
@@ -57,7 +58,8 @@ TEST(FolderCache, FindsWhatCreateFileOpens) {
   struct Case {
     std::string name;
     FolderCache::Lookup lookup;
-    std::string path; // the Linux path, when found
+    std::string path;    // the Linux path, when found
+    bool linked = false; // a link to a file, left for the system to follow
   } cases[] = {
       {dir + "/Inc/Sub/Head.H", FolderCache::Lookup::Found, dir + "/Inc/Sub/Head.H"},
       {dir + "\\inc\\sub\\head.h", FolderCache::Lookup::Found, dir + "/Inc/Sub/Head.H"},
@@ -66,12 +68,12 @@ TEST(FolderCache, FindsWhatCreateFileOpens) {
       {dir + "/Inc/linked/t.h", FolderCache::Lookup::Found, dir + "/Inc/linked/t.h"},
       {dir + "/Inc/linked/../deep/t.h", FolderCache::Lookup::Found,
        dir + "/Inc/linked/../deep/t.h"},
-      {dir + "/real/file_link.h", FolderCache::Lookup::Found, dir + "/real/file_link.h"},
+      {dir + "/real/file_link.h", FolderCache::Lookup::Found, dir + "/real/file_link.h", true},
       {dir + "/Inc/Sub/none.h", FolderCache::Lookup::Missing, ""},
       {dir + "/Inc/none/Head.H", FolderCache::Lookup::Missing, ""},
       {dir + "/Inc/Sub", FolderCache::Lookup::Missing, ""},
       {dir + "/Inc/Sub/Head.H/x", FolderCache::Lookup::Missing, ""},
-      {dir + "/Inc/dangling.h", FolderCache::Lookup::Unknown, ""},
+      {dir + "/Inc/dangling.h", FolderCache::Lookup::Found, dir + "/Inc/dangling.h", true},
       {"CONIN$", FolderCache::Lookup::Unknown, ""},
       {dir + "/" + std::string(300, 'x'), FolderCache::Lookup::Unknown, ""},
   };
@@ -86,12 +88,21 @@ TEST(FolderCache, FindsWhatCreateFileOpens) {
       continue;
     }
     EXPECT_EQ(f.path, c.path) << c.name;
-    EXPECT_EQ(f.real, real_path(c.path)) << c.name;
+    EXPECT_EQ(f.linked, c.linked) << c.name;
+    // A link's own name, in its folder's real path.
+    const size_t slash = c.path.rfind('/');
+    EXPECT_EQ(f.real, c.linked ? real_path(c.path.substr(0, slash)) + c.path.substr(slash)
+                               : real_path(c.path))
+        << c.name;
     const int fd = FolderCache::open_for_reading(f);
+    const std::string text = read_by_name(c.name);
+    if (text.empty()) { // the dangling link: the system says it is missing
+      EXPECT_LT(fd, 0) << c.name;
+      EXPECT_EQ(errno, ENOENT) << c.name;
+      continue;
+    }
     ASSERT_GE(fd, 0) << c.name;
-    const std::string text = read_fd(fd);
-    EXPECT_FALSE(text.empty()) << c.name;
-    EXPECT_EQ(text, read_by_name(c.name)) << c.name;
+    EXPECT_EQ(read_fd(fd), text) << c.name;
   }
 }
 

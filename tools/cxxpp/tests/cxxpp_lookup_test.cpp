@@ -72,6 +72,28 @@ TEST(CxxppLookupTest, CorpusUnitsMakeACallAFolderAndAnOpenAFile) {
   }
 }
 
+// The 100 C library headers of the benchmark in one file: the headers of /usr/include/sys that
+// are links to the multiarch folder's are opened by their names, with no read of each link.
+TEST(CxxppLookupTest, AHundredLibraryHeadersMakeACallAFolderAndAnOpenAFile) {
+  const std::string dir = env("ORX_TEST_TMPDIR") + "/lookup_headers";
+  std::filesystem::create_directories(dir);
+  const Output made =
+      capture("cd " + env("ORX_SOURCE_DIR") + "/tools/cxxpp/bench && /usr/bin/python3 -c " +
+              "'import corpus_bench; print(\"\".join(\"#include <%s.h>\\n\" % h for h in " +
+              "corpus_bench.HEADERS), end=\"\")' > " + dir + "/h100.c && echo ok");
+  ASSERT_EQ(made.text, "ok\n");
+  const Counts c = lookupsOf(dir, "h100.c", "-D__STDC__=1 -D__STDC_HOSTED__=1", kSystemFolders);
+  const Output deps = capture("cd " + dir + " && gcc -M -undef -nostdinc -std=gnu89 -I " +
+                              "/usr/include -I /usr/include/x86_64-linux-gnu -I " +
+                              "/usr/lib/gcc/x86_64-linux-gnu/12/include h100.c" +
+                              " | tr ' \\\\' '\\n\\n' | grep -c '\\.h$'");
+  EXPECT_GE(c.files, std::atol(deps.text.c_str()));
+  EXPECT_GT(c.files, 300);
+  EXPECT_LE(c.lookups, c.bound) << c.lookups << " lookups, " << c.files << " files in " << c.folders
+                                << " folders";
+  EXPECT_LE(c.readlinks, c.folders);
+}
+
 // A tree of its own (the clone alone has it): headers found in the third of three include
 // folders, through a link to a folder and a link to a file, in names of another case, and
 // included again and again.
@@ -84,7 +106,10 @@ TEST(CxxppLookupTest, AGeneratedTreeMakesACallAFolderAndAnOpenAFile) {
   fs::create_directory_symlink("real", dir + "/i3/linked");
   std::ofstream(dir + "/i3/real/target.h") << "target\n";
   fs::create_symlink("../real/target.h", dir + "/i3/sub/file_link.h");
-  std::string main;
+  // A guarded header by its own name and through a link: one file, read once.
+  std::ofstream(dir + "/i3/real/guarded.h") << "#ifndef G\n#define G\nguarded\n#endif\n";
+  fs::create_symlink("../real/guarded.h", dir + "/i3/sub/guarded_link.h");
+  std::string main = "#include <sub/guarded_link.h>\n";
   for (int i = 0; i < 60; ++i) {
     const std::string n = std::to_string(i);
     std::ofstream(dir + "/i3/sub/h" + n + ".h")
@@ -93,19 +118,23 @@ TEST(CxxppLookupTest, AGeneratedTreeMakesACallAFolderAndAnOpenAFile) {
     main += "#include <sub/h" + n + ".h>\n#include <sub/h" + n + ".h>\n";
     main += "#include <deep/er/mixed" + n + ".h>\n";
     main += "#include <linked/target.h>\n#include <sub/file_link.h>\n";
+    main += "#include <linked/guarded.h>\n#include <sub/guarded_link.h>\n";
   }
   std::ofstream(dir + "/src/main.c") << main;
   const Counts c = lookupsOf(dir + "/src", "main.c", "", dir + "/i1 " + dir + "/i2 " + dir + "/i3");
   // Each h header once (its guard skips the second include), each mixed one and the target
-  // every time.
-  EXPECT_EQ(c.files, 1 + 60 + 60 + 120);
+  // every time, the guarded one by each of its two names once (the second name's file known as
+  // the first's once opened).
+  EXPECT_EQ(c.files, 1 + 60 + 60 + 120 + 2);
   EXPECT_LE(c.lookups, c.bound) << c.lookups << " lookups, " << c.files << " files in " << c.folders
                                 << " folders";
-  EXPECT_LE(c.readlinks, 4); // the two links, and the real paths of two include folders
+  // The link to a folder, and the real paths of two include folders: the link to a file is
+  // opened by its name, not read.
+  EXPECT_LE(c.readlinks, 3);
   // Every header's text, the one named in another case too.
   const Output ours = capture("cd " + dir + "/src && " + cxxpp() + " -E -P -I ../i1 -I ../i2 -I " +
                               "../i3 main.c | tr -d ' \\n'");
-  std::string expected;
+  std::string expected = "guarded";
   for (int i = 0; i < 60; ++i)
     expected += "h" + std::to_string(i) + "m" + std::to_string(i) + "targettarget";
   EXPECT_EQ(ours.text, expected);

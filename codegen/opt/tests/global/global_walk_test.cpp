@@ -511,7 +511,7 @@ TEST_F(GlobalWalk, APointerToOneArrayNarrowsItsAccesses) {
     IlSymbol *a = local("a", 13, 40);
     IlSymbol *b2 = local("b2", 13, 40);
     IlSymbol *g = sym("g");
-    auto addr = [this](IlSymbol *s) {
+    auto addr = [](IlSymbol *s) {
       IlNode *n = cgtest::il_node(29, 4, 4, {}, s);
       n->attach = alias_cells({s}, ALIAS_READ);
       n->attach_kind = ATTACH_ALIAS_LIST;

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-class AddressBreakpointRecord;
+struct AddressBreakpointRecord;
 class DialogManager;
 class SessionServices;
 

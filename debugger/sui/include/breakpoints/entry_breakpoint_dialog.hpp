@@ -14,7 +14,7 @@
 
 class DebuggeeProcess;
 class DialogManager;
-class EntryBreakpointRecord;
+struct EntryBreakpointRecord;
 class SessionServices;
 
 // Where a new entry breakpoint starts: the place the caller shows.

@@ -13,7 +13,7 @@
 
 class DebuggeeProcess;
 class DialogManager;
-class LineBreakpointRecord;
+struct LineBreakpointRecord;
 class SessionServices;
 
 // Where a new line breakpoint starts: the place the caller shows.

@@ -13,7 +13,7 @@
 #include <string>
 
 class DialogManager;
-class LoadBreakpointRecord;
+struct LoadBreakpointRecord;
 class SessionServices;
 
 class LoadBreakpointDialog : public DebuggerDialog {

@@ -12,7 +12,7 @@
 
 class DialogManager;
 class SessionServices;
-class WatchBreakpointRecord;
+struct WatchBreakpointRecord;
 
 class WatchBreakpointDialog : public DebuggerDialog {
 public:

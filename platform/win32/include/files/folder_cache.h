@@ -7,14 +7,15 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace win32 {
 
 // A search that tries one name in many folders (a compiler's include search) asks the system for
 // each path component of each name it tries; this cache reads a folder's entries the first time
 // a name lies in it and knows its real path from then on, so that the run makes about one call a
-// folder and one a link. It answers for a tree that does not change while it is used: a caller
-// keeps one for a run, not for the life of a process.
+// folder and one a link to a folder. It answers for a tree that does not change while it is used: a
+// caller keeps one for a run, not for the life of a process.
 class FolderCache {
 public:
   enum class Lookup {
@@ -26,7 +27,12 @@ public:
   };
   struct File {
     std::string path; // the Linux path CreateFileA opens for the name (its case as on disk)
-    std::string real; // the same file with every link resolved, as realpath gives it
+    // The same file with every link of its folders resolved, as realpath gives it; the name
+    // itself resolved too unless LINKED.
+    std::string real;
+    // The name is a link, not read: the file it leads to is known only once opened (fstat
+    // tells what it is and which file), and may be missing or no regular file.
+    bool linked = false;
   };
 
   FolderCache();
@@ -48,6 +54,8 @@ public:
 private:
   struct Folder;
   struct Entry {
+    uint32_t name = 0;        // its name's place in the folder's names
+    uint32_t length = 0;      // and its length
     uint8_t type = 0;         // a dirent d_type
     bool read = false;        // a link's target has been read
     std::string target;       // a link's target
@@ -57,7 +65,14 @@ private:
     std::string real; // no trailing '/', "" for the root
     bool listed = false;
     bool readable = false;
-    std::unordered_map<std::string, Entry> entries;
+    // The entries in the order read, their names side by side in one string, and a table of
+    // places (an entry's index + 1, 0 free) by the names' hashes: a listing makes three blocks,
+    // not a node and a string an entry.
+    std::string names;
+    std::vector<Entry> entries;
+    std::vector<uint32_t> slots;
+    std::string_view name_of(const Entry &e) const { return {names.data() + e.name, e.length}; }
+    Entry *find(std::string_view name);
   };
   // A folder by the name it was reached by.
   struct Named {
@@ -72,12 +87,12 @@ private:
   // The results below: 0 missing, 1 found, 2 not judged.
   // The folder an absolute name (no trailing '/', "/" for the root) stands for.
   int named_folder(const std::string &name, const Named **out, int depth);
-  // Follows entry E of FROM (named NAME) to the folder, or with WANT_FILE the file, it ends at.
+  // Follows entry E of FROM (named NAME) to the folder, or with WANT_FILE the file, it ends at
+  // (a link to a file is left for the system to follow: 3).
   int follow(Folder &from, const std::string &name, Entry &e, int depth, bool want_file,
              Folder **folder, std::string *real);
-  // Walks a link's relative target from START.
-  int walk(Folder *start, std::string_view target, int depth, bool want_file, Folder **folder,
-           std::string *real);
+  // Walks a link's relative target from START to the folder it names.
+  int walk(Folder *start, std::string_view target, int depth, Folder **folder);
   const std::string &current_folder();
 
   std::unordered_map<std::string, std::unique_ptr<Folder>> folders_; // by real path

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <shared_mutex>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -373,9 +374,16 @@ extern "C" HANDLE GetStdHandle(DWORD which) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  static std::mutex lock;
+  static std::shared_mutex lock;
   static std::array<HANDLE, 3> handles{};
   static std::array<std::shared_ptr<FileObject>, 3> objects{};
+  {
+    // Asked at every read and write of some callers: threads that find the handle made
+    // share the lock.
+    std::shared_lock shared(lock);
+    if (handles[fd] != nullptr && lookup_handle_as<FileObject>(handles[fd]) == objects[fd])
+      return handles[fd];
+  }
   std::lock_guard guard(lock);
   // A closed standard handle is made again on the next request; its slot
   // may hold another object by then.

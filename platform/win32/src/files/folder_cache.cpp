@@ -17,7 +17,7 @@
 namespace win32 {
 namespace {
 
-enum Result { kMissing = 0, kFound = 1, kNotJudged = 2 };
+enum Result { kMissing = 0, kFound = 1, kNotJudged = 2, kFoundLink = 3 };
 constexpr int kLinkDepth = 40; // as the kernel's ELOOP
 
 uint8_t type_of(mode_t mode) {
@@ -98,6 +98,7 @@ void FolderCache::list(Folder &folder, int fd) {
     if (n < 0) {
       ::close(fd);
       folder.entries.clear();
+      folder.names.clear();
       return; // not judged: the folder stays unreadable
     }
     if (n == 0)
@@ -115,32 +116,60 @@ void FolderCache::list(Folder &folder, int fd) {
       const std::string_view name(r->name);
       if (name == "." || name == "..")
         continue;
-      folder.entries[std::string(name)].type = r->type;
+      Entry &e = folder.entries.emplace_back();
+      e.name = static_cast<uint32_t>(folder.names.size());
+      e.length = static_cast<uint32_t>(name.size());
+      e.type = r->type;
+      folder.names.append(name);
     }
   }
   ::close(fd);
   folder.readable = true;
+  size_t room = 16;
+  while (room < 2 * folder.entries.size())
+    room *= 2;
+  folder.slots.assign(room, 0);
+  for (size_t i = 0; i < folder.entries.size(); ++i) {
+    size_t at = std::hash<std::string_view>()(folder.name_of(folder.entries[i])) & (room - 1);
+    while (folder.slots[at] != 0)
+      at = (at + 1) & (room - 1);
+    folder.slots[at] = static_cast<uint32_t>(i + 1);
+  }
+}
+
+FolderCache::Entry *FolderCache::Folder::find(std::string_view name) {
+  if (slots.empty())
+    return nullptr;
+  const size_t mask = slots.size() - 1;
+  for (size_t at = std::hash<std::string_view>()(name) & mask; slots[at] != 0;
+       at = (at + 1) & mask) {
+    Entry &e = entries[slots[at] - 1];
+    if (name_of(e) == name)
+      return &e;
+  }
+  return nullptr;
 }
 
 FolderCache::Entry *FolderCache::entry(Folder &folder, std::string_view name,
                                        std::string *spelling) {
-  auto exact = folder.entries.find(std::string(name));
-  if (exact != folder.entries.end()) {
-    *spelling = exact->first;
-    return &exact->second;
+  if (Entry *exact = folder.find(name)) {
+    spelling->assign(name);
+    return exact;
   }
   if (!has_other_spelling(name))
     return nullptr;
   // As resolve_case: the first in byte order of the entries equal without regard to case.
   Entry *best = nullptr;
-  const std::string *bestName = nullptr;
-  for (auto &[entryName, e] : folder.entries)
-    if (equal_nocase(entryName, name) && (bestName == nullptr || entryName < *bestName)) {
+  std::string_view bestName;
+  for (Entry &e : folder.entries) {
+    const std::string_view entryName = folder.name_of(e);
+    if (equal_nocase(entryName, name) && (best == nullptr || entryName < bestName)) {
       best = &e;
-      bestName = &entryName;
+      bestName = entryName;
     }
+  }
   if (best != nullptr)
-    *spelling = *bestName;
+    spelling->assign(bestName);
   return best;
 }
 
@@ -247,7 +276,13 @@ int FolderCache::follow(Folder &from, const std::string &name, Entry &e, int dep
     *real = path;
     return kFound;
   case DT_LNK: {
-    if (!want_file && e.folder != nullptr) {
+    if (want_file) {
+      // A link to a file is opened by its own name: the system follows it, and the descriptor
+      // says which file it is, for no read of the link.
+      *real = path;
+      return kFoundLink;
+    }
+    if (e.folder != nullptr) {
       *folder = e.folder;
       return kFound;
     }
@@ -265,24 +300,17 @@ int FolderCache::follow(Folder &from, const std::string &name, Entry &e, int dep
     Folder *end = nullptr;
     int r;
     if (e.target[0] != '/') {
-      r = walk(&from, e.target, depth + 1, want_file, &end, real);
+      r = walk(&from, e.target, depth + 1, &end);
     } else {
-      // An absolute target: its folder by name, then its last component.
-      const std::string target = absolute_name(e.target);
-      const size_t slash = target.rfind('/');
-      const std::string folderName =
-          want_file ? (slash == 0 ? "/" : target.substr(0, slash)) : target;
+      // An absolute target: the folder by that name.
       const Named *named = nullptr;
-      r = named_folder(folderName, &named, depth + 1);
-      if (r == kFound && !want_file) {
+      r = named_folder(absolute_name(e.target), &named, depth + 1);
+      if (r == kFound)
         end = named->folder;
-      } else if (r == kFound) {
-        r = walk(named->folder, target.substr(slash + 1), depth + 1, true, &end, real);
-      }
     }
     if (r == kMissing)
       return kNotJudged; // a dangling link: let the system say why
-    if (r == kFound && !want_file) {
+    if (r == kFound) {
       e.folder = end;
       *folder = end;
     }
@@ -293,13 +321,11 @@ int FolderCache::follow(Folder &from, const std::string &name, Entry &e, int dep
   }
 }
 
-int FolderCache::walk(Folder *start, std::string_view target, int depth, bool want_file,
-                      Folder **folder, std::string *real) {
+int FolderCache::walk(Folder *start, std::string_view target, int depth, Folder **folder) {
   Folder *cur = start;
   size_t end = target.size();
   while (end > 0 && target[end - 1] == '/')
     --end;
-  const bool trailing = end < target.size();
   size_t pos = 0;
   std::string spelling;
   while (pos < end) {
@@ -307,15 +333,12 @@ int FolderCache::walk(Folder *start, std::string_view target, int depth, bool wa
     if (next == std::string_view::npos || next > end)
       next = end;
     const std::string_view component = target.substr(pos, next - pos);
-    const bool last = next >= end;
     pos = next + 1;
     if (component.empty())
       continue;
     if (component == "." || component == "..") {
       if (component == "..")
         cur = folder_at(parent_of(cur->real));
-      if (last && want_file)
-        return kMissing;
       continue;
     }
     if (!cur->listed)
@@ -325,16 +348,12 @@ int FolderCache::walk(Folder *start, std::string_view target, int depth, bool wa
     Entry *e = entry(*cur, component, &spelling);
     if (e == nullptr)
       return kMissing;
-    if (last && want_file)
-      return trailing ? kMissing : follow(*cur, spelling, *e, depth, true, nullptr, real);
     Folder *nextFolder = nullptr;
     const int r = follow(*cur, spelling, *e, depth, false, &nextFolder, nullptr);
     if (r != kFound)
       return r;
     cur = nextFolder;
   }
-  if (want_file)
-    return kMissing;
   *folder = cur;
   return kFound;
 }
@@ -372,6 +391,9 @@ FolderCache::Lookup FolderCache::find_file(std::string_view name, File &file) {
     Entry *e = entry(f, base, &spelling);
     r = e == nullptr ? kMissing : follow(f, spelling, *e, 0, true, nullptr, &real);
   }
+  file.linked = r == kFoundLink;
+  if (r == kFoundLink)
+    r = kFound;
   if (r == kMissing)
     return Lookup::Missing;
   if (r != kFound)

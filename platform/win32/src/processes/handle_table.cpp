@@ -2,6 +2,7 @@
 #include "processes/handle_table.h"
 
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 namespace win32 {
@@ -14,8 +15,10 @@ namespace {
 constexpr uintptr_t kHandleStep = 4;
 constexpr size_t kMaxHandles = 1 << 20;
 
+// Every read and write of a file looks its handle up: lookups share the lock, so that threads
+// reading files side by side do not wait for one another.
 struct Table {
-  std::mutex lock;
+  std::shared_mutex lock;
   std::vector<std::shared_ptr<KernelObject>> slots;
   std::vector<size_t> free_slots;
 };
@@ -57,7 +60,7 @@ HANDLE insert_handle(std::shared_ptr<KernelObject> object) {
 std::shared_ptr<KernelObject> lookup_handle(HANDLE handle) {
   Table &t = table();
   size_t slot;
-  std::lock_guard guard(t.lock);
+  std::shared_lock guard(t.lock);
   if (!slot_of(handle, slot) || slot >= t.slots.size() || !t.slots[slot]) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;

@@ -40,7 +40,7 @@ Section batchFileAction(const std::string &name, const std::string &input,
 }
 
 // A batch front end that records its reports and status lines.
-class Batch : public IPHMMake {
+class Batch final : public IPHMMake {
 public:
   Batch(const std::string &project, const IPHMMakeOptions &given)
       : IPHMMake(project.c_str(), given) {}

@@ -11,9 +11,14 @@
 extern "C" {
 #endif
 
-/* Engine objects an evaluator only hands back. */
+/* Engine objects an evaluator only hands back (classes of the engine's C++). */
+#ifdef __cplusplus
+class Evaluation_Context;
+class Reader_Type_Table;
+#else
 struct Evaluation_Context;
 struct Reader_Type_Table;
+#endif
 
 /* A type: the reader's type table (none when null) and an index in it. */
 #ifdef __cplusplus
@@ -33,7 +38,11 @@ typedef struct DbgExprIntRepData *ExprIntRep;
 typedef struct DbgTypeResultData *TypeResultInfo;
 typedef struct DbgEvalResultData *EvalResultInfo;
 typedef struct DbgTreeNodeData *TreeNodeInfo;
+#ifdef __cplusplus
+typedef Evaluation_Context *DbgContext;
+#else
 typedef struct Evaluation_Context *DbgContext;
+#endif
 
 /* Node kinds of a value-tree node. */
 enum {

@@ -4,6 +4,7 @@
 #include "pp_expr.h"
 
 #include <cstdlib>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace orx::pp {
@@ -71,7 +72,8 @@ void Preprocessor::Impl::directive(const PpTok &hash) {
     else if (level.guard != GuardState::InGuard)
       level.guard = GuardState::None;
   }
-  const std::string &d = name.text;
+  // A view, not a copy: the name is matched against each directive's in turn.
+  const std::string_view d = name.text.view();
   if (name.kind != PpTokKind::Ident) {
     error(111, &name, {PpArg(name.text)});
   } else if (d == "define") {
@@ -82,7 +84,7 @@ void Preprocessor::Impl::directive(const PpTok &hash) {
     doInclude(name);
     return; // the new level is current now
   } else if (d == "if" || d == "ifdef" || d == "ifndef") {
-    doIf(d, name);
+    doIf(std::string(d), name);
     return;
   } else if (d == "elif") {
     doElif(name);
@@ -400,16 +402,34 @@ int Preprocessor::Impl::openFound(const std::string &candidate,
                                   const win32::FolderCache::File &found, bool judged,
                                   const PpTok &at) {
   // Skip a file already read when include-once is on or its guard macro is defined. A file is
-  // known by its real path.
-  bool skip = false;
+  // known by its real path, and a name not known yet (a link, a second name of a file read
+  // before) by the file the system opens for it.
   PpIdent *seen = fileAlreadyRead(found.real);
-  if (seen && options.includeOnce)
-    skip = true;
-  if (seen && !files[seen->fileIndex].guard.empty() && findMacro(files[seen->fileIndex].guard))
-    skip = true;
-  if (skip)
+  uint32_t same = seen ? files[seen->fileIndex].same : UINT32_MAX;
+  if (!seen)
+    if (auto alias = aliases.find(found.real); alias != aliases.end())
+      same = alias->second;
+  if (same != UINT32_MAX && skipRead(same))
     return 2;
-  if (!pushFile(candidate, &at, false, judged ? &found : nullptr))
+  int fd = -1;
+  struct stat st {};
+  if (same == UINT32_MAX && judged) {
+    fd = win32::FolderCache::open_for_reading(found);
+    if (fd < 0)
+      return 0; // found but not opened: the next candidate
+    if (::fstat(fd, &st) != 0) {
+      ::close(fd);
+      fd = -1;
+    } else if (auto first = filesById.find({st.st_dev, st.st_ino});
+               first != filesById.end() && S_ISREG(st.st_mode)) {
+      aliases.emplace(found.real, first->second);
+      if (skipRead(first->second)) {
+        ::close(fd);
+        return 2;
+      }
+    }
+  }
+  if (!pushFile(candidate, &at, false, judged ? &found : nullptr, fd, fd >= 0 ? &st : nullptr))
     return 0;
   if (options.includeOpened)
     options.includeOpened(candidate);
@@ -604,7 +624,7 @@ void Preprocessor::Impl::skipGroup() {
     PpTok name;
     if (!lineToken(name) || name.kind != PpTokKind::Ident)
       continue;
-    const std::string &d = name.text;
+    const std::string_view d = name.text.view();
     if (d == "if" || d == "ifdef" || d == "ifndef") {
       ++depth;
       continue;

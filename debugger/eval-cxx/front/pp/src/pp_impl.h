@@ -11,6 +11,8 @@
 
 #include "files/folder_cache.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <deque>
 #include <map>
@@ -149,6 +151,7 @@ struct PpSourceFile {
   uint32_t includeFile = 0; // the includer and the line of the include
   uint32_t includeLine = 0;
   uint64_t includeOffset = 0; // file offset where that line starts
+  uint32_t same = 0;          // the first file read that is this one (its own index at first)
 };
 
 enum class GuardState { Start, InGuard, AfterGuard, None };
@@ -177,6 +180,8 @@ struct Preprocessor::Impl {
   PpBufferList buffers{storage, textPool};
 
   std::vector<PpSourceFile> files;
+  // The rooms of finished levels' lexers, for the next levels'.
+  std::vector<PpLexer::Room> lexerRooms;
   std::vector<PpInputLevel> levels;
   std::vector<PpGroup> groups;
   std::deque<PpMacro> macroStore; // bodies the identifier entries point to
@@ -272,8 +277,10 @@ struct Preprocessor::Impl {
 
   // Input levels.
   // Opens CANDIDATE as a new level; FOUND, when given, is where the folder cache found it.
+  // OPENED, when not -1, is FOUND opened already, and OPENED_STAT what fstat said of it.
   bool pushFile(const std::string &candidate, const PpTok *at, bool primary,
-                const win32::FolderCache::File *found = nullptr);
+                const win32::FolderCache::File *found = nullptr, int opened = -1,
+                const struct stat *openedStat = nullptr);
   // The file CANDIDATE names, by the folder cache, or by the system where the cache does not
   // judge; false when there is none.
   bool locate(const std::string &candidate, win32::FolderCache::File &found, bool &judged);
@@ -333,6 +340,13 @@ struct Preprocessor::Impl {
     win32::FolderCache::File file;
   };
   std::unordered_map<std::string, IncludeFound> includeSearches;
+  // The files the folder cache found, by the system's identity of what was opened: a second
+  // name of a file read before (a link to it) is known as that file once opened.
+  std::map<std::pair<uint64_t, uint64_t>, uint32_t> filesById;
+  // Names skipped as second names of a file read before: the first file read.
+  std::unordered_map<std::string, uint32_t> aliases;
+  // Whether a file that is file SAME (read first) is skipped: include-once, or its guard.
+  bool skipRead(uint32_t same) const;
   // Opens (or, when include-once or its guard says so, skips: 2) a file the search found; 0 when
   // it cannot be opened.
   int openFound(const std::string &candidate, const win32::FolderCache::File &found, bool judged,

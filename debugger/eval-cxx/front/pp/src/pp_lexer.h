@@ -67,6 +67,23 @@ public:
     endPlainStretch();
   }
 
+  // The room of the cleaned text and of the line table, handed from a lexer that is done to the
+  // next, which then neither grows them again nor touches new pages.
+  struct Room {
+    std::string text;
+    std::vector<uint64_t> lineStarts;
+  };
+  void takeRoom(Room &room) { // before the first token
+    room.text.clear();
+    text_.swap(room.text);
+    room.lineStarts.assign(lineStarts_.begin(), lineStarts_.end());
+    lineStarts_.swap(room.lineStarts);
+  }
+  void giveRoom(Room &room) { // once done
+    room.text.swap(text_);
+    room.lineStarts.swap(lineStarts_);
+  }
+
 private:
   // Text up to index I is available (false: the input ends before it).
   bool have(size_t i) { return i < text_.size() || fill(i); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orx::pp {
 namespace {
@@ -139,6 +140,7 @@ void Preprocessor::Impl::pushInput(std::unique_ptr<PpInputBuffer> input, const s
   PpSourceFile f;
   f.name = name;
   f.key = name;
+  f.same = index;
   f.timestamp = "Tue Jan  1  0:00:01 1991";
   files.push_back(f);
   PpInputLevel level;
@@ -151,6 +153,10 @@ void Preprocessor::Impl::pushInput(std::unique_ptr<PpInputBuffer> input, const s
         PpPosition p{index, line, col, 0};
         ppError(reporter, n, &p, {PpArg(std::move(insert))});
       });
+  if (!lexerRooms.empty()) {
+    level.lexer->takeRoom(lexerRooms.back());
+    lexerRooms.pop_back();
+  }
   levels.push_back(std::move(level));
 }
 
@@ -178,7 +184,8 @@ bool Preprocessor::Impl::locate(const std::string &candidate, win32::FolderCache
 }
 
 bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at, bool primary,
-                                  const win32::FolderCache::File *found) {
+                                  const win32::FolderCache::File *found, int opened,
+                                  const struct stat *openedStat) {
   win32::FolderCache::File located;
   if (!found) {
     bool judged = false;
@@ -205,18 +212,33 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
       text.pop_back();
     ppError(reporter, 28, &p, {PpArg(files[index].name), PpArg(text)});
   };
+  // The file's identity, where the folder cache found it: what fstat says of the descriptor.
+  struct stat st {};
+  bool identified = false;
   if (found) {
     // Found by the folder cache: one open, no look at its folders again.
-    const int fd = win32::FolderCache::open_for_reading(*found);
+    const int fd = opened >= 0 ? opened : win32::FolderCache::open_for_reading(*found);
     if (fd < 0) {
       if (primary)
         error(27, at, {PpArg(candidate), PpArg(candidate)});
       return false;
     }
-    input = std::make_unique<PpInputBuffer>(fd, readError, &buffers);
-    key = found->real;
-    diskPath = found->path;
-  } else {
+    if (openedStat)
+      st = *openedStat;
+    identified = openedStat || ::fstat(fd, &st) == 0;
+    if (identified && !S_ISREG(st.st_mode) && found->linked) {
+      // A link to a folder or a device: the system's own answer, as for a name the cache does
+      // not judge.
+      ::close(fd);
+      identified = false;
+      found = nullptr;
+    } else {
+      input = std::make_unique<PpInputBuffer>(fd, readError, &buffers);
+      key = found->real;
+      diskPath = found->path;
+    }
+  }
+  if (!found) {
     HANDLE h = CreateFileA(candidate.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -254,7 +276,16 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
   f.includeLine = includeLine;
   f.includeOffset = includeOffset;
   f.timestampKnown = false; // only __TIMESTAMP__ needs the file's time
+  if (identified) {
+    const auto id =
+        std::make_pair(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+    f.same = filesById.emplace(id, index).first->second;
+  }
   return true;
+}
+
+bool Preprocessor::Impl::skipRead(uint32_t same) const {
+  return options.includeOnce || (!files[same].guard.empty() && findMacro(files[same].guard));
 }
 
 const std::string &Preprocessor::Impl::fileTimestamp(uint32_t index) {
@@ -279,7 +310,9 @@ void Preprocessor::Impl::endLevel() {
     files[level.file].guard = level.guardName;
     if (PpIdent *k = fileAlreadyRead(files[level.file].key))
       files[k->fileIndex].guard = level.guardName;
+    files[files[level.file].same].guard = level.guardName;
   }
+  level.lexer->giveRoom(lexerRooms.emplace_back());
   levels.pop_back();
 }
 
