@@ -1,7 +1,11 @@
 // What the engine says to qemu-i386's stub for a conditional breakpoint: a
 // recording proxy that stands in for qemu-i386 on PATH counts the packets of
-// each false hit of "i == 199" at f in dbg_calls, judged through the engine
-// library's entry points with the C++ evaluator.
+// each false hit of "i == 199" in f in dbg_calls, judged through the engine
+// library's entry points with the C++ evaluator. A false hit is one stop of
+// the stub: its registers (g), the argument's memory (m), what the
+// instruction under the breakpoint (carried out in place) reads (m), the
+// registers it changed, and the continue: five packets at f's body (a load
+// into edx: G for edx and eip), four at its closing line (a nop: P for eip).
 #include "road_test.hpp"
 
 #include <win32/environment.h>
@@ -24,8 +28,14 @@ using road_test::changed_breakpoints;
 using road_test::changed_parts;
 using road_test::items_of;
 
-// dbg_calls.c: f's body.
-constexpr uint32_t f_line = 5;
+struct False_Hits {
+  const char *name;
+  uint32_t line; // in dbg_calls.c
+  double packets;
+};
+
+// f's body starts with a load of total, its closing line with a nop.
+constexpr False_Hits kFalseHits[] = {{"AtALoad", 5, 5.0}, {"AtANop", 6, 4.0}};
 
 // Sets a variable in both the C library's environment and the platform's.
 void set_variable(const std::string &name, const std::string &value) {
@@ -41,13 +51,15 @@ std::vector<std::string> logged(const std::string &log) {
   return packets;
 }
 
-class Stub_Packets_Road : public road_test::Program_Copy_Road_Test {
+class Stub_Packets_Road : public road_test::Program_Copy_Road_Test,
+                          public testing::WithParamInterface<False_Hits> {
 protected:
   Stub_Packets_Road()
       : Program_Copy_Road_Test("stub_packets_", "stub_packets", road_test::debuggee("dbg_calls")) {}
 };
 
-TEST_F(Stub_Packets_Road, AFalseConditionTakesAtMostEightPacketsAHit) {
+TEST_P(Stub_Packets_Road, AFalseConditionTakesNoMorePacketsAHitThanItNeeds) {
+  const False_Hits &hits_at = GetParam();
   std::string real = road_test::output_of("command -v qemu-i386");
   while (!real.empty() && (real.back() == '\n' || real.back() == ' '))
     real.pop_back();
@@ -78,7 +90,7 @@ TEST_F(Stub_Packets_Road, AFalseConditionTakesAtMostEightPacketsAHit) {
   // stop there too, so the false hits between 9 and 199 are counted alone.
   epdc_client::Breakpoint_Set set;
   set.part = part;
-  set.line = f_line;
+  set.line = hits_at.line;
   auto conditional = [&](const std::string &condition) {
     set.condition = condition;
     Bytes made = round_trip(epdc_client::breakpoint_set_request(set));
@@ -131,11 +143,16 @@ TEST_F(Stub_Packets_Road, AFalseConditionTakesAtMostEightPacketsAHit) {
   const double per_hit = double(end - start) / hits;
   RecordProperty("packets_per_hit", std::to_string(per_hit));
   RecordProperty("packet_kinds", seen);
-  EXPECT_LE(per_hit, 8.0) << seen;
+  EXPECT_LE(per_hit, hits_at.packets) << seen;
   EXPECT_EQ(kinds.count("M"), 0u) << seen;
   EXPECT_EQ(kinds.count("qfThreadInfo"), 0u) << seen;
   reply = round_trip(epdc_client::code_request(25));
   EXPECT_EQ(Reader(reply).u32(4), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, Stub_Packets_Road, testing::ValuesIn(kFalseHits),
+                         [](const testing::TestParamInfo<False_Hits> &info) {
+                           return std::string(info.param.name);
+                         });
 
 } // namespace
