@@ -159,6 +159,20 @@ PpHideSet PpHideSets::addSlow(PpHideSet h, uint32_t atom) {
   return number;
 }
 
+template <typename Merge>
+PpHideSet PpHideSets::merged(PpHideSet a, PpHideSet b, size_t room, Merge merge) {
+  const size_t from = members_.size();
+  const size_t na = memberCount(a);
+  const size_t nb = memberCount(b);
+  members_.resize(from + room);
+  uint32_t *base = members_.data();
+  const uint32_t *pa = base + starts_[a];
+  const uint32_t *pb = base + starts_[b];
+  uint32_t *end = merge(pa, pa + na, pb, pb + nb, base + from);
+  members_.resize(static_cast<size_t>(end - base));
+  return internTail(from);
+}
+
 PpHideSet PpHideSets::uniteSlow(PpHideSet a, PpHideSet b) {
   if (a > b)
     std::swap(a, b);
@@ -168,16 +182,8 @@ PpHideSet PpHideSets::uniteSlow(PpHideSet a, PpHideSet b) {
     return recent.set;
   PpHideSet number = remembered(Op::Unite, key);
   if (number == 0) {
-    const size_t from = members_.size();
-    const size_t na = starts_[a + 1] - starts_[a];
-    const size_t nb = starts_[b + 1] - starts_[b];
-    members_.resize(from + na + nb);
-    uint32_t *base = members_.data();
-    const uint32_t *pa = base + starts_[a];
-    const uint32_t *pb = base + starts_[b];
-    uint32_t *end = std::set_union(pa, pa + na, pb, pb + nb, base + from);
-    members_.resize(static_cast<size_t>(end - base));
-    number = internTail(from);
+    number = merged(a, b, memberCount(a) + memberCount(b),
+                    [](auto... range) { return std::set_union(range...); });
     remember(Op::Unite, key, number);
   }
   recent = {key, number};
@@ -191,16 +197,8 @@ PpHideSet PpHideSets::intersectSlow(PpHideSet a, PpHideSet b) {
   PpHideSet number = remembered(Op::Intersect, key);
   if (number != 0)
     return number;
-  const size_t from = members_.size();
-  const size_t na = starts_[a + 1] - starts_[a];
-  const size_t nb = starts_[b + 1] - starts_[b];
-  members_.resize(from + std::min(na, nb));
-  uint32_t *base = members_.data();
-  const uint32_t *pa = base + starts_[a];
-  const uint32_t *pb = base + starts_[b];
-  uint32_t *end = std::set_intersection(pa, pa + na, pb, pb + nb, base + from);
-  members_.resize(static_cast<size_t>(end - base));
-  number = internTail(from);
+  number = merged(a, b, std::min(memberCount(a), memberCount(b)),
+                  [](auto... range) { return std::set_intersection(range...); });
   // An empty intersection is worked out again each time: 0 marks what was not asked.
   if (number != 0)
     remember(Op::Intersect, key, number);

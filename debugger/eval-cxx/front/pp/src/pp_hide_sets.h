@@ -56,6 +56,10 @@ private:
   // The number of the set whose members were just written at the end of the members' pool,
   // from FROM on: an equal set's (the written members are taken off again) or a new one.
   PpHideSet internTail(size_t from);
+  size_t memberCount(PpHideSet s) const { return starts_[s + 1] - starts_[s]; }
+  // The set MERGE (a sorted-range merge such as std::set_union) makes of A's and B's
+  // members, with room for at most ROOM members.
+  template <typename Merge> PpHideSet merged(PpHideSet a, PpHideSet b, size_t room, Merge merge);
   // What OP gave for KEY, or 0 when it was not asked (a remembered answer is never empty).
   PpHideSet remembered(Op op, uint64_t key) const;
   void remember(Op op, uint64_t key, PpHideSet set);
