@@ -101,6 +101,27 @@ inline size_t recordSize(const uint8_t *record) {
 }
 // The data of a record kept with them.
 inline const uint8_t *recordData(const uint8_t *record) { return record + 8 + keyLength(record); }
+// N bytes copied inline: a record is a few dozen bytes, which a call of memcpy costs more
+// than moving them.
+inline void copyShort(uint8_t *to, const uint8_t *from, size_t n) {
+  if (n > 128) {
+    std::memcpy(to, from, n);
+  } else if (n >= 16) {
+    for (size_t k = 0; k + 16 < n; k += 16)
+      std::memcpy(to + k, from + k, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
 // Keys compare word by word; the merge calls this for every game, so it is inline.
 inline int compareKeys(const uint8_t *a, const uint8_t *b) {
   const uint8_t *ka = a + 8;

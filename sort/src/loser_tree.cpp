@@ -10,15 +10,15 @@ LoserTree::LoserTree(std::vector<std::unique_ptr<RunCursor>> &runs)
 // Ties of the prefixes are decided here; an ended run (whose prefix is the highest one)
 // loses to every run that has a record; keys never tie. Keys of the prefix's length or more
 // tie on their first words.
-bool LoserTree::beatsOnTie(const Leaf &x, const Leaf &y) {
-  if (x.record == nullptr)
+bool LoserTree::beatsOnTie(const uint8_t *x, const uint8_t *y) {
+  if (x == nullptr)
     return false;
-  if (y.record == nullptr)
+  if (y == nullptr)
     return true;
-  uint32_t la = keyLength(x.record), lb = keyLength(y.record);
+  uint32_t la = keyLength(x), lb = keyLength(y);
   if (la < kPrefixBytes || lb < kPrefixBytes)
-    return compareKeys(x.record, y.record) < 0;
-  const uint8_t *ka = x.record + 8, *kb = y.record + 8;
+    return compareKeys(x, y) < 0;
+  const uint8_t *ka = x + 8, *kb = y + 8;
   uint32_t n = la < lb ? la : lb;
   for (uint32_t k = kPrefixBytes; k < n; k += 4) {
     uint32_t wa, wb;
@@ -34,8 +34,8 @@ void LoserTree::BuildLosersTree() {
   live_ = 0;
   std::vector<Node> leaves(k_);
   for (size_t i = 0; i < k_; ++i) {
-    leaves[i] = {leafOf(i), static_cast<int>(i)};
-    live_ += leaves[i].leaf.record != nullptr ? 1 : 0;
+    leaves[i] = {prefixOf(i), static_cast<int>(i)};
+    live_ += runs_[i]->ended ? 0 : 1;
   }
   nodes_.assign(std::max<size_t>(k_, 1), Node{});
   if (k_ == 1)
@@ -48,7 +48,7 @@ void LoserTree::BuildLosersTree() {
     winners[k_ + i] = leaves[i];
   for (size_t node = k_ - 1; node >= 1; --node) {
     const Node &a = winners[2 * node], &b = winners[2 * node + 1];
-    bool a_wins = beats(a.leaf, b.leaf);
+    bool a_wins = beats(a, b);
     nodes_[node] = a_wins ? b : a;
     winners[node] = a_wins ? a : b;
   }

@@ -18,36 +18,27 @@ public:
   // since a merge calls it for every record.
   void ReplayLosersTree() {
     int champion = nodes_[0].run;
-    Leaf leaf = leafOf(static_cast<size_t>(champion));
     // The games go one way or the other at random: the players change places by masks, not
-    // branches, and stay in registers; only equal prefixes (rare) read the records.
-    uint64_t high = leaf.high, low = leaf.low;
-    auto record = reinterpret_cast<uintptr_t>(leaf.record);
+    // branches, and stay in registers; only equal prefixes (rare) read the records. A player
+    // is its prefix and its run, whose current record it is: two masked moves a game.
+    uint64_t prefix = prefixOf(static_cast<size_t>(champion));
     auto run = static_cast<uint64_t>(static_cast<uint32_t>(champion));
     Node *nodes = nodes_.data();
     for (size_t node = (k_ + static_cast<size_t>(champion)) / 2; node >= 1; node /= 2) {
       Node &rival = nodes[node];
-      uint64_t other_high = rival.leaf.high, other_low = rival.leaf.low;
-      auto other_record = reinterpret_cast<uintptr_t>(rival.leaf.record);
+      uint64_t other_prefix = rival.prefix;
       auto other_run = static_cast<uint64_t>(static_cast<uint32_t>(rival.run));
-      unsigned __int128 mine = (static_cast<unsigned __int128>(high) << 64) | low;
-      unsigned __int128 theirs = (static_cast<unsigned __int128>(other_high) << 64) | other_low;
-      bool wins = theirs < mine;
-      if (__builtin_expect(theirs == mine, 0))
-        wins = beatsOnTie({other_high, other_low, rival.leaf.record},
-                          {high, low, reinterpret_cast<const uint8_t *>(record)});
+      bool wins = other_prefix < prefix;
+      if (__builtin_expect(other_prefix == prefix, 0))
+        wins = beatsOnTie(recordOf(other_run), recordOf(run));
       // All ones where the rival wins: it goes up, the champion stays as the loser.
       uint64_t up = 0 - static_cast<uint64_t>(wins);
-      rival.leaf.high = (high & up) | (other_high & ~up);
-      rival.leaf.low = (low & up) | (other_low & ~up);
-      rival.leaf.record = reinterpret_cast<const uint8_t *>((record & up) | (other_record & ~up));
+      rival.prefix = (prefix & up) | (other_prefix & ~up);
       rival.run = static_cast<int>((run & up) | (other_run & ~up));
-      high = (other_high & up) | (high & ~up);
-      low = (other_low & up) | (low & ~up);
-      record = (other_record & up) | (record & ~up);
+      prefix = (other_prefix & up) | (prefix & ~up);
       run = (other_run & up) | (run & ~up);
     }
-    nodes[0].leaf = {high, low, reinterpret_cast<const uint8_t *>(record)};
+    nodes[0].prefix = prefix;
     nodes[0].run = static_cast<int>(run);
   }
   // Whether the winner's run, moved from LAST to NEXT, still wins without a game: NEXT's key
@@ -72,49 +63,44 @@ public:
   void ReplaceLoserLeaf();
 
 private:
-  // A run's current record (null once the run has ended) and its first four key words as
-  // two numbers (missing words as 0; the highest numbers for an ended run): most games are
-  // decided by the numbers alone, without reading the records.
-  static constexpr size_t kPrefixBytes = 16;
-  struct Leaf {
-    uint64_t high = 0, low = 0; // key words 0 and 1, 2 and 3
-    const uint8_t *record = nullptr;
-  };
-  // A game's loser (the winner in node 0) with its leaf, so that a game reads one node.
+  // A run's first two key words as one number (a missing word as 0; the highest number for
+  // an ended run): most games are decided by the numbers alone, without reading the records.
+  static constexpr size_t kPrefixBytes = 8;
+  // A game's loser (the winner in node 0): its prefix and its run.
   struct Node {
-    Leaf leaf;
+    uint64_t prefix = 0;
     int run = 0;
   };
-  Leaf leafOf(size_t run) const {
+  // RUN's current record, null once the run has ended.
+  const uint8_t *recordOf(size_t run) const {
+    const RunCursor &cursor = *runs_[run];
+    return cursor.ended ? nullptr : cursor.current;
+  }
+  uint64_t prefixOf(size_t run) const {
     const RunCursor &cursor = *runs_[run];
     if (cursor.ended)
-      return {~uint64_t{0}, ~uint64_t{0}, nullptr};
+      return ~uint64_t{0};
     const uint8_t *record = cursor.current;
     uint32_t length = keyLength(record);
+    uint64_t first = 0;
+    // Keys are whole words: one word, or two read at once, the first the number's high half.
     if (length >= kPrefixBytes) {
-      // Two words at a time: the first of each pair is its number's high half.
-      uint64_t first, second;
       std::memcpy(&first, record + 8, 8);
-      std::memcpy(&second, record + 16, 8);
-      return {(first << 32) | (first >> 32), (second << 32) | (second >> 32), record};
+      return (first << 32) | (first >> 32);
     }
-    uint32_t words[4] = {0, 0, 0, 0};
-    {
-      // Keys are whole words: a word at a time, not a copy of any length.
-      uint32_t k = 0;
-      for (; 4 * k + 4 <= length; ++k)
-        std::memcpy(&words[k], record + 8 + 4 * k, 4);
-      if (4 * k < length)
-        std::memcpy(&words[k], record + 8 + 4 * k, length - 4 * k);
+    if (length >= 4) {
+      uint32_t word;
+      std::memcpy(&word, record + 8, 4);
+      first = static_cast<uint64_t>(word) << 32;
     }
-    return {(static_cast<uint64_t>(words[0]) << 32) | words[1],
-            (static_cast<uint64_t>(words[2]) << 32) | words[3], record};
+    return first;
   }
-  static bool beatsOnTie(const Leaf &x, const Leaf &y);
-  static bool beats(const Leaf &x, const Leaf &y) {
-    if (x.high != y.high)
-      return x.high < y.high;
-    return x.low != y.low ? x.low < y.low : beatsOnTie(x, y);
+  // Whether record X (null: an ended run) goes before record Y, their prefixes equal.
+  static bool beatsOnTie(const uint8_t *x, const uint8_t *y);
+  bool beats(const Node &x, const Node &y) const {
+    return x.prefix != y.prefix ? x.prefix < y.prefix
+                                : beatsOnTie(recordOf(static_cast<size_t>(x.run)),
+                                             recordOf(static_cast<size_t>(y.run)));
   }
   std::vector<std::unique_ptr<RunCursor>> &runs_;
   std::vector<Node> nodes_;

@@ -273,7 +273,7 @@ private:
         size_t size = recordSize(run.current);
         if (buffer.size() < fill + size)
           buffer.resize(std::max(block_, fill + size) + block_ / 8);
-        std::memcpy(buffer.data() + fill, run.current, size);
+        copyShort(buffer.data() + fill, run.current, size);
         fill += size;
         const uint8_t *last = run.current;
         run.current += size;

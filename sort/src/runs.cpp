@@ -155,13 +155,13 @@ private:
       key_length = record.key_bytes + 4;
       header = room(8 + key_length + data_room);
       std::memcpy(header, &key_length, 4);
-      std::memcpy(header + 8, record.key, record.key_bytes);
+      copyShort(header + 8, record.key, record.key_bytes);
       std::memcpy(header + 8 + record.key_bytes, &place_, 4);
     }
     std::memcpy(header + 4, &record.length_word, 4);
     if (data_room > 0) {
       uint8_t *data = header + 8 + key_length;
-      std::memcpy(data, record.data, length);
+      copyShort(data, record.data, length);
       std::memset(data + length, 0, data_room - length);
     }
   }
