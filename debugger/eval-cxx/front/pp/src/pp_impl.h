@@ -135,6 +135,10 @@ struct PpMacro {
   // Every token of the body placed as it is (not a parameter, not `#` with its operand) is
   // marked already as markExpanded marks it, but for its place and hide set, and is short.
   bool plainMarked = false;
+  // The body is one call of a named macro, `NAME ( ... )`, without `#` or `##`: the positions
+  // of its commas that separate that call's arguments.
+  bool forwards = false;
+  std::vector<uint32_t> forwardCommas;
 };
 
 // Works out the fields of M that follow from its body.
@@ -242,6 +246,15 @@ struct Preprocessor::Impl {
       giveList(f.expanded[i]);
     f.expanded.clear(0);
   }
+  // The lists of a call, given back for the next calls when it is done.
+  struct CallLists {
+    Impl &im;
+    CallFrame &frame;
+    explicit CallLists(Impl &i) : im(i), frame(i.enterCall()) {}
+    ~CallLists() { im.leaveCall(frame); }
+    CallLists(const CallLists &) = delete;
+    CallLists &operator=(const CallLists &) = delete;
+  };
   bool isolated = false;
   unsigned argumentDepth = 0; // argument expansions running inside each other
   // How many hide sets the table may hold before drain empties it (a megabyte or two, with the
@@ -372,6 +385,8 @@ struct Preprocessor::Impl {
     return m && expandMacro(t, *m);
   }
   bool expandMacro(PpTok &t, const PpMacro &m);
+  // OUT, an expansion of T with hide set HIDE, onto the pending tokens.
+  bool placeExpansion(std::vector<PpTok> &out, const PpTok &t, PpHideSet hide);
   std::vector<PpTok> expandList(std::vector<PpTok> toks);
   std::vector<PpTok> expandCopy(const std::vector<PpTok> &toks); // TOKS stay as they are
   // A call's arguments found among the pending tokens.
@@ -382,6 +397,11 @@ struct Preprocessor::Impl {
     size_t floor = 0; // the last argument's tokens lie above this index
   };
   bool scanPendingCall(const PpMacro &m, PendingCall &call);
+  // The rest of a call of the function-like macro M named by T once its arguments are in
+  // FRAME's lists: CLOSE ends it; INPLACE (below the parameter count) is the last argument,
+  // left pending above CALL's floor to expand there.
+  bool callCollected(const PpMacro &m, const PpTok &t, const PpTok &close, CallFrame &frame,
+                     bool tooMany, size_t inPlace, const PendingCall &call);
   void takePendingArguments(const PendingCall &call, PpArgLists &args, bool leaveLast);
   std::vector<PpTok> expandPending();
   [[noreturn]] void expansionTooLarge();
@@ -390,6 +410,12 @@ struct Preprocessor::Impl {
   bool replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide, PpArgLists &args,
                            PpArgLists &expanded, ParamValues<uint8_t> &done);
   PpTok emptyExpansion(const PpTok &t);
+  // A call of M, a macro whose body forwards to another's call, made as the other's call at
+  // once, its arguments built from the body without placing and reading them again; false
+  // when that call would not read them as they stand (the other is no function-like macro
+  // here, a substituted argument holds a comma or an unpaired parenthesis ...).
+  bool forwardCall(const PpMacro &m, const PpTok &t, PpHideSet hide, PpArgLists &args,
+                   PpArgLists &expanded, ParamValues<uint8_t> &done);
   // Whether a token of TOKS is a name a macro could replace.
   bool namesMacro(const std::vector<PpTok> &toks) const;
   // What macros a call's argument names: none, only object-like ones without `##` replaced
@@ -426,6 +452,14 @@ struct Preprocessor::Impl {
                                                  PpHideSet hide) {
     static_cast<PpTokFields &>(w) = b;
     w.text.assignShort(b.text);
+    w.file = at.file;
+    w.line = at.line;
+    w.column = at.column;
+    w.hide = hide;
+  }
+  // W, a copy of a body token of a macro whose plainMarked is set, marked as markExpanded would
+  // mark it: its other marks are the body token's already.
+  [[gnu::always_inline]] static void placedMarked(PpTok &w, const PpTok &at, PpHideSet hide) {
     w.file = at.file;
     w.line = at.line;
     w.column = at.column;
@@ -474,8 +508,8 @@ struct Preprocessor::Impl {
   void snapshotPosition();
   int includeNamedFile(const std::string &name, const PpPosition &at, unsigned flags);
   int fileInfo(uint32_t index, PpFileInfo &out, unsigned what) const;
-  // The macro NAME denotes, or null.
-  PpMacro *findMacro(std::string_view name) const {
+  // The macro NAME denotes, or null. Inline: every name read asks it.
+  [[gnu::always_inline]] PpMacro *findMacro(std::string_view name) const {
     if (!idents.mayBeMacro(name))
       return nullptr;
     PpIdent *e = idents.find(name, PpIdentTable::hash(name));

@@ -49,6 +49,27 @@ void ppPrepareMacro(PpMacro &m) {
     ++m.expandedUses[p];
   }
   m.plainAfter = plain;
+  m.forwards = false;
+  m.forwardCommas.clear();
+  if (!m.funcLike || m.pastes || body.size() < 3 || body[0].kind != PpTokKind::Ident ||
+      body[0].param >= 0 || body[0].noExpand || body[1].param >= 0 || !body[1].is('(') ||
+      body.back().param >= 0 || !body.back().is(')'))
+    return;
+  int depth = 0;
+  for (size_t i = 1; i < body.size(); ++i) {
+    const PpTok &b = body[i];
+    if (b.stringizeOp)
+      return;
+    if (b.param >= 0 || b.kind != PpTokKind::Punct || b.text.size() != 1)
+      continue;
+    if (b.text[0] == '(')
+      ++depth;
+    else if (b.text[0] == ')' && --depth == 0 && i + 1 < body.size())
+      return; // the call ends before the body does
+    else if (b.text[0] == ',' && depth == 1)
+      m.forwardCommas.push_back(static_cast<uint32_t>(i));
+  }
+  m.forwards = depth == 0;
 }
 
 namespace {
@@ -439,6 +460,8 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
     total += std::max<size_t>(size, 1); // an empty one counts its placemarker
   }
   total += m.plainAfter;
+  if (m.forwards && forwardCall(m, t, hide, args, expanded, done))
+    return true;
   // The first use of an expansion in the body, the last one placed here, takes it.
   ParamValues<uint32_t> uses(m.params.size(), m.expandedUses.data());
   const size_t base = pending.size();
@@ -500,6 +523,226 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
     pending.push_back(emptyExpansion(t));
   }
   return true;
+}
+
+bool Preprocessor::Impl::callCollected(const PpMacro &m, const PpTok &t, const PpTok &close,
+                                       CallFrame &frame, bool tooMany, size_t inPlace,
+                                       const PendingCall &call) {
+  const std::vector<PpTok> &body = m.body;
+  const size_t params = m.params.size();
+  const std::vector<uint8_t> &rawNeeded = m.rawNeeded;
+  ParamValues<uint32_t> expandedUses(params, m.expandedUses.data());
+  PpArgLists &args = frame.args;
+  if (m.params.empty()) {
+    if (!args[0].empty() && !tooMany)
+      error(24, &args[0][0], {PpArg(m.name)});
+    args.resize(0);
+  } else if (args.size() < params) {
+    error(107, &close, {PpArg(m.name)});
+    args.resize(params);
+  }
+  const PpHideSet hide = hideSets.add(hideSets.intersect(t.hide, close.hide), m.atom);
+  PpArgLists &expanded = frame.expanded;
+  expanded.resize(args.size());
+  ParamValues<uint8_t> done(args.size());
+  if (inPlace < params) {
+    if (expandedUses[inPlace] > 0)
+      expanded[inPlace] = expandPendingArgument(m, t, call.floor);
+    done[inPlace] = 1;
+    pending.resize(call.closed ? call.end : call.floor); // its rest, and the `)`
+  }
+  if (!m.pastes)
+    return replaceWithoutPaste(m, t, hide, args, expanded, done);
+  std::vector<PpTok> subst = takeList();
+  subst.reserve(body.size() + 8);
+  for (size_t i = 0; i < body.size(); ++i) {
+    const PpTok &b = body[i];
+    if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
+      subst.push_back(stringize(args[static_cast<size_t>(body[i + 1].param)], b));
+      subst.back().ws = b.ws;
+      ++i;
+      continue;
+    }
+    if (b.param >= 0) {
+      size_t p = static_cast<size_t>(b.param);
+      bool nearPaste =
+          (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
+      std::vector<PpTok> *src = &args[p];
+      bool last = false;
+      if (!nearPaste) {
+        if (!done[p]) {
+          expanded[p] = expandArgument(m, t, args[p], rawNeeded[p]);
+          done[p] = 1;
+        }
+        src = &expanded[p];
+        last = --expandedUses[p] == 0;
+      }
+      if (subst.size() + src->size() > kPpExpansionLimit)
+        expansionTooLarge();
+      if (src->empty()) {
+        PpTok pm = b;
+        pm.kind = PpTokKind::Placemarker;
+        pm.text.clear();
+        pm.param = -1;
+        subst.push_back(pm);
+        continue;
+      }
+      size_t first = subst.size();
+      if (last)
+        subst.insert(subst.end(), std::make_move_iterator(src->begin()),
+                     std::make_move_iterator(src->end()));
+      else
+        subst.insert(subst.end(), src->begin(), src->end());
+      subst[first].ws = b.ws;
+      continue;
+    }
+    subst.push_back(b);
+  }
+  std::vector<PpTok> out;
+  {
+    // `##` operators, left to right.
+    out = takeList();
+    out.reserve(subst.size());
+    for (size_t i = 0; i < subst.size(); ++i) {
+      if (subst[i].pasteOp && !out.empty() && i + 1 < subst.size()) {
+        PpTok &right = subst[i + 1];
+        ++i;
+        if (right.kind == PpTokKind::Placemarker)
+          continue;
+        if (out.back().kind == PpTokKind::Placemarker) {
+          bool ws = out.back().ws;
+          out.back() = std::move(right);
+          out.back().ws = ws;
+          continue;
+        }
+        PpTokKind kind;
+        if (pastesAsOne(out.back(), right, kind)) {
+          out.back().kind = kind;
+          out.back().text += right.text;
+          out.back().noExpand = false;
+          continue;
+        }
+        PpTok left = std::move(out.back());
+        out.pop_back();
+        PpLexOptions lo;
+        lo.digraphs = options.digraphs;
+        std::vector<PpTok> pasted = PpLexer::lexPasted(left.text + right.text, lo);
+        for (size_t k = 0; k < pasted.size(); ++k) {
+          PpTok p = left;
+          p.kind = pasted[k].kind;
+          p.text = pasted[k].text;
+          p.ws = k == 0 ? left.ws : pasted[k].ws;
+          p.noExpand = false;
+          out.push_back(p);
+        }
+        continue;
+      }
+      out.push_back(std::move(subst[i]));
+    }
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
+              out.end());
+    giveList(subst);
+  }
+  return placeExpansion(out, t, hide);
+}
+
+namespace {
+
+// Whether TOKS, placed among a call's arguments, stay one argument: no comma outside
+// parentheses, every parenthesis paired.
+bool staysOneArgument(const std::vector<PpTok> &toks) {
+  int depth = 0;
+  for (const PpTok &x : toks) {
+    const char c = punctuator(x);
+    if (c == '(')
+      ++depth;
+    else if (c == ')' && --depth < 0)
+      return false;
+    else if (c == ',' && depth == 0)
+      return false;
+  }
+  return depth == 0;
+}
+
+} // namespace
+
+bool Preprocessor::Impl::forwardCall(const PpMacro &m, const PpTok &t, PpHideSet hide,
+                                     PpArgLists &args, PpArgLists &expanded,
+                                     ParamValues<uint8_t> &done) {
+  const std::vector<PpTok> &body = m.body;
+  const PpMacro *callee = findMacro(body[0].text);
+  if (!callee || !callee->funcLike || callee->builtin ||
+      callee->params.size() != m.forwardCommas.size() + 1)
+    return false;
+  // Each token as the replacement would place it.
+  auto place = [&](PpTok &w) {
+    if (m.plainMarked)
+      placedMarked(w, t, hide);
+    else
+      markExpanded(w, t, hide);
+  };
+  PpTok name = body[0];
+  place(name);
+  name.ws = t.ws;
+  name.bol = t.bol;
+  if (hideSets.contains(name.hide, callee->atom))
+    return false;
+  for (size_t i = 2; i + 1 < body.size(); ++i) {
+    const int p = body[i].param;
+    if (p >= 0 &&
+        !staysOneArgument(done[static_cast<size_t>(p)] == 2 ? args[static_cast<size_t>(p)]
+                                                            : expanded[static_cast<size_t>(p)]))
+      return false;
+  }
+  // The other call's arguments, as its reading would take them off the placed tokens.
+  CallLists lists(*this);
+  PpArgLists &into = lists.frame.args;
+  pushArg(into);
+  ParamValues<uint32_t> uses(m.params.size(), m.expandedUses.data());
+  size_t comma = 0;
+  for (size_t i = 2; i + 1 < body.size(); ++i) {
+    const PpTok &b = body[i];
+    if (comma < m.forwardCommas.size() && i == m.forwardCommas[comma]) {
+      ++comma;
+      pushArg(into);
+      continue;
+    }
+    std::vector<PpTok> &arg = into.back();
+    if (b.param < 0) {
+      PpTok &w = arg.emplace_back(b);
+      place(w);
+      w.bol = false;
+      continue;
+    }
+    const size_t p = static_cast<size_t>(b.param);
+    std::vector<PpTok> &src = done[p] == 2 ? args[p] : expanded[p];
+    if (src.empty())
+      continue;
+    // The last use takes the tokens (no `#` reads the written form here).
+    const bool take = --uses[p] == 0;
+    const size_t first = arg.size();
+    if (take)
+      arg.insert(arg.end(), std::make_move_iterator(src.begin()),
+                 std::make_move_iterator(src.end()));
+    else
+      arg.insert(arg.end(), src.begin(), src.end());
+    PpHideSet lastOwn = arg[first].hide + 1;
+    PpHideSet lastUnion = 0;
+    for (size_t k = first; k < arg.size(); ++k) {
+      PpTok &w = arg[k];
+      if (w.hide != lastOwn) {
+        lastOwn = w.hide;
+        lastUnion = hideSets.uniteWithKnown(lastOwn, hide);
+      }
+      markExpandedWith(w, t, lastUnion);
+    }
+    arg[first].ws = b.ws;
+  }
+  PpTok close = body.back();
+  place(close);
+  return callCollected(*callee, name, close, lists.frame, false, callee->params.size(),
+                       PendingCall{});
 }
 
 PpTok Preprocessor::Impl::emptyExpansion(const PpTok &t) {
@@ -584,22 +827,13 @@ bool Preprocessor::Impl::expandMacro(PpTok &t, const PpMacro &m) {
       pending.push_back(std::move(paren));
       return false;
     }
-    const std::vector<PpTok> &body = m.body;
     const size_t params = m.params.size();
     // An argument whose written form is not needed moves into its expansion, and an expansion
     // moves into its last use: nested arguments then cost no copies.
     const std::vector<uint8_t> &rawNeeded = m.rawNeeded;
     ParamValues<uint32_t> expandedUses(params, m.expandedUses.data());
     const size_t firstExpanded = m.firstExpanded;
-    // The lists of the call, given back for the next calls when it is done.
-    struct Lists {
-      Impl &im;
-      CallFrame &frame;
-      explicit Lists(Impl &i) : im(i), frame(i.enterCall()) {}
-      ~Lists() { im.leaveCall(frame); }
-      Lists(const Lists &) = delete;
-      Lists &operator=(const Lists &) = delete;
-    } lists(*this);
+    CallLists lists(*this);
     PpArgLists &args = lists.frame.args;
     pushArg(args);
     int depth = 0;
@@ -661,117 +895,12 @@ bool Preprocessor::Impl::expandMacro(PpTok &t, const PpMacro &m) {
       }
       a.bol = false;
     }
-    if (m.params.empty()) {
-      if (!args[0].empty() && !tooMany)
-        error(24, &args[0][0], {PpArg(m.name)});
-      args.resize(0);
-    } else if (args.size() < params) {
-      error(107, &close, {PpArg(m.name)});
-      args.resize(params);
-    }
-    hide = hideSets.add(hideSets.intersect(t.hide, close.hide), m.atom);
-    PpArgLists &expanded = lists.frame.expanded;
-    expanded.resize(args.size());
-    ParamValues<uint8_t> done(args.size());
-    if (inPlace < params) {
-      if (expandedUses[inPlace] > 0)
-        expanded[inPlace] = expandPendingArgument(m, t, call.floor);
-      done[inPlace] = 1;
-      pending.resize(call.closed ? call.end : call.floor); // its rest, and the `)`
-    }
-    if (!m.pastes)
-      return replaceWithoutPaste(m, t, hide, args, expanded, done);
-    std::vector<PpTok> subst = takeList();
-    subst.reserve(body.size() + 8);
-    for (size_t i = 0; i < body.size(); ++i) {
-      const PpTok &b = body[i];
-      if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
-        subst.push_back(stringize(args[static_cast<size_t>(body[i + 1].param)], b));
-        subst.back().ws = b.ws;
-        ++i;
-        continue;
-      }
-      if (b.param >= 0) {
-        size_t p = static_cast<size_t>(b.param);
-        bool nearPaste =
-            (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
-        std::vector<PpTok> *src = &args[p];
-        bool last = false;
-        if (!nearPaste) {
-          if (!done[p]) {
-            expanded[p] = expandArgument(m, t, args[p], rawNeeded[p]);
-            done[p] = 1;
-          }
-          src = &expanded[p];
-          last = --expandedUses[p] == 0;
-        }
-        if (subst.size() + src->size() > kPpExpansionLimit)
-          expansionTooLarge();
-        if (src->empty()) {
-          PpTok pm = b;
-          pm.kind = PpTokKind::Placemarker;
-          pm.text.clear();
-          pm.param = -1;
-          subst.push_back(pm);
-          continue;
-        }
-        size_t first = subst.size();
-        if (last)
-          subst.insert(subst.end(), std::make_move_iterator(src->begin()),
-                       std::make_move_iterator(src->end()));
-        else
-          subst.insert(subst.end(), src->begin(), src->end());
-        subst[first].ws = b.ws;
-        continue;
-      }
-      subst.push_back(b);
-    }
-    {
-      // `##` operators, left to right.
-      out = takeList();
-      out.reserve(subst.size());
-      for (size_t i = 0; i < subst.size(); ++i) {
-        if (subst[i].pasteOp && !out.empty() && i + 1 < subst.size()) {
-          PpTok &right = subst[i + 1];
-          ++i;
-          if (right.kind == PpTokKind::Placemarker)
-            continue;
-          if (out.back().kind == PpTokKind::Placemarker) {
-            bool ws = out.back().ws;
-            out.back() = std::move(right);
-            out.back().ws = ws;
-            continue;
-          }
-          PpTokKind kind;
-          if (pastesAsOne(out.back(), right, kind)) {
-            out.back().kind = kind;
-            out.back().text += right.text;
-            out.back().noExpand = false;
-            continue;
-          }
-          PpTok left = std::move(out.back());
-          out.pop_back();
-          PpLexOptions lo;
-          lo.digraphs = options.digraphs;
-          std::vector<PpTok> pasted = PpLexer::lexPasted(left.text + right.text, lo);
-          for (size_t k = 0; k < pasted.size(); ++k) {
-            PpTok p = left;
-            p.kind = pasted[k].kind;
-            p.text = pasted[k].text;
-            p.ws = k == 0 ? left.ws : pasted[k].ws;
-            p.noExpand = false;
-            out.push_back(p);
-          }
-          continue;
-        }
-        out.push_back(std::move(subst[i]));
-      }
-      out.erase(std::remove_if(out.begin(), out.end(),
-                               [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
-                out.end());
-      giveList(subst);
-    }
+    return callCollected(m, t, close, lists.frame, tooMany, inPlace, call);
   }
+  return placeExpansion(out, t, hide);
+}
+
+bool Preprocessor::Impl::placeExpansion(std::vector<PpTok> &out, const PpTok &t, PpHideSet hide) {
   if (out.empty()) {
     if (t.bol || t.ws)
       pending.push_back(emptyExpansion(t));
