@@ -139,6 +139,8 @@ struct PpMacro {
   // of its commas that separate that call's arguments.
   bool forwards = false;
   std::vector<uint32_t> forwardCommas;
+  // Whether a token of the body other than a parameter is a name (a rescan might replace it).
+  bool bodyNames = true;
 };
 
 // Works out the fields of M that follow from its body.
@@ -255,6 +257,9 @@ struct Preprocessor::Impl {
     CallLists(const CallLists &) = delete;
     CallLists &operator=(const CallLists &) = delete;
   };
+  // The list a list expansion reads into, while its loop is the one that reads the next token:
+  // a replacement that no rescan can change goes there at once, not onto the pending tokens.
+  std::vector<PpTok> *expansionSink = nullptr;
   bool isolated = false;
   unsigned argumentDepth = 0; // argument expansions running inside each other
   // How many hide sets the table may hold before drain empties it (a megabyte or two, with the
@@ -387,6 +392,10 @@ struct Preprocessor::Impl {
   bool expandMacro(PpTok &t, const PpMacro &m);
   // OUT, an expansion of T with hide set HIDE, onto the pending tokens.
   bool placeExpansion(std::vector<PpTok> &out, const PpTok &t, PpHideSet hide);
+  // The replacement of a call of M, a macro without `##`, straight into the expansion sink;
+  // false when a rescan might change a token of it (it names a macro) or there is no sink.
+  bool replaceIntoSink(const PpMacro &m, const PpTok &t, PpHideSet hide, PpArgLists &args,
+                       PpArgLists &expanded, ParamValues<uint8_t> &done, size_t total);
   std::vector<PpTok> expandList(std::vector<PpTok> toks);
   std::vector<PpTok> expandCopy(const std::vector<PpTok> &toks); // TOKS stay as they are
   // A call's arguments found among the pending tokens.

@@ -49,6 +49,11 @@ void ppPrepareMacro(PpMacro &m) {
     ++m.expandedUses[p];
   }
   m.plainAfter = plain;
+  m.bodyNames = false;
+  for (size_t i = 0; i < body.size(); ++i)
+    if (body[i].param < 0 && body[i].kind == PpTokKind::Ident &&
+        !(i + 1 < body.size() && body[i].stringizeOp && body[i + 1].param >= 0))
+      m.bodyNames = true;
   m.forwards = false;
   m.forwardCommas.clear();
   if (!m.funcLike || m.pastes || body.size() < 3 || body[0].kind != PpTokKind::Ident ||
@@ -224,20 +229,48 @@ std::vector<PpTok> Preprocessor::Impl::expandCopy(const std::vector<PpTok> &toks
   return out;
 }
 
+namespace {
+
+// Sets the expansion sink for a scope.
+class SinkScope {
+public:
+  SinkScope(std::vector<PpTok> *&sink, std::vector<PpTok> *value) : sink_(sink), saved_(sink) {
+    sink_ = value;
+  }
+  ~SinkScope() { sink_ = saved_; }
+  SinkScope(const SinkScope &) = delete;
+  SinkScope &operator=(const SinkScope &) = delete;
+
+private:
+  std::vector<PpTok> *&sink_;
+  std::vector<PpTok> *saved_;
+};
+
+} // namespace
+
 std::vector<PpTok> Preprocessor::Impl::expandPending() {
   std::vector<PpTok> out = takeList();
   out.reserve(pending.size() - pendingFloor); // at least as many, as a rule
+  SinkScope sink(expansionSink, &out);
   for (;;) {
     // Read in place, and taken off again when it is not kept.
     PpTok &t = out.emplace_back();
     getRaw(t);
-    if (t.kind == PpTokKind::End || t.kind == PpTokKind::Placemarker ||
-        (t.kind == PpTokKind::Ident && expand(t))) {
+    if (t.kind == PpTokKind::End || t.kind == PpTokKind::Placemarker) {
       const bool end = t.kind == PpTokKind::End;
       out.pop_back();
       if (end)
         break;
       continue;
+    }
+    if (t.kind == PpTokKind::Ident && !t.noExpand) {
+      if (const PpMacro *m = findMacro(t.text)) {
+        // The name leaves the list first: its replacement may go into the list.
+        PpTok name = std::move(t);
+        out.pop_back();
+        if (!expandMacro(name, *m))
+          out.push_back(std::move(name));
+      }
     }
     if (out.size() > kPpExpansionLimit)
       expansionTooLarge();
@@ -461,6 +494,8 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
   }
   total += m.plainAfter;
   if (m.forwards && forwardCall(m, t, hide, args, expanded, done))
+    return true;
+  if (expansionSink && replaceIntoSink(m, t, hide, args, expanded, done, total))
     return true;
   // The first use of an expansion in the body, the last one placed here, takes it.
   ParamValues<uint32_t> uses(m.params.size(), m.expandedUses.data());
@@ -743,6 +778,71 @@ bool Preprocessor::Impl::forwardCall(const PpMacro &m, const PpTok &t, PpHideSet
   place(close);
   return callCollected(*callee, name, close, lists.frame, false, callee->params.size(),
                        PendingCall{});
+}
+
+bool Preprocessor::Impl::replaceIntoSink(const PpMacro &m, const PpTok &t, PpHideSet hide,
+                                         PpArgLists &args, PpArgLists &expanded,
+                                         ParamValues<uint8_t> &done, size_t total) {
+  if (m.bodyNames)
+    return false;
+  // A written argument used as written names no macro (that is why it was not expanded).
+  for (const PpMacro::ParamUse &use : m.paramUses)
+    if (done[use.param] != 2 && namesMacro(expanded[use.param]))
+      return false;
+  std::vector<PpTok> &out = *expansionSink;
+  const size_t base = out.size();
+  if (out.capacity() < base + total) // by doubling, as pushing one by one would
+    out.reserve(std::max(base + total, 2 * out.capacity()));
+  // In body order: the last use of an expansion takes it.
+  ParamValues<uint32_t> uses(m.params.size(), m.expandedUses.data());
+  const std::vector<PpTok> &body = m.body;
+  for (size_t i = 0; i < body.size(); ++i) {
+    const PpTok &b = body[i];
+    if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
+      PpTok &w = out.emplace_back(stringize(args[static_cast<size_t>(body[++i].param)], b));
+      w.ws = b.ws;
+      markExpanded(w, t, hide);
+      continue;
+    }
+    if (b.param < 0) {
+      PpTok &w = out.emplace_back(b);
+      if (m.plainMarked)
+        placedMarked(w, t, hide);
+      else
+        markExpanded(w, t, hide);
+      continue;
+    }
+    const size_t p = static_cast<size_t>(b.param);
+    const bool written = done[p] == 2;
+    std::vector<PpTok> &src = written ? args[p] : expanded[p];
+    if (src.empty())
+      continue;
+    // The written form a `#` still reads is copied.
+    const bool take = --uses[p] == 0 && !(written && m.rawNeeded[p]);
+    const size_t first = out.size();
+    if (take)
+      out.insert(out.end(), std::make_move_iterator(src.begin()),
+                 std::make_move_iterator(src.end()));
+    else
+      out.insert(out.end(), src.begin(), src.end());
+    PpHideSet lastOwn = out[first].hide + 1;
+    PpHideSet lastUnion = 0;
+    for (size_t k = first; k < out.size(); ++k) {
+      PpTok &w = out[k];
+      if (w.hide != lastOwn) {
+        lastOwn = w.hide;
+        lastUnion = hideSets.uniteWithKnown(lastOwn, hide);
+      }
+      markExpandedWith(w, t, lastUnion);
+    }
+    out[first].ws = b.ws;
+  }
+  // An empty one leaves nothing: the list drops the placemarker it would leave.
+  if (out.size() > base) {
+    out[base].ws = t.ws;
+    out[base].bol = t.bol;
+  }
+  return true;
 }
 
 PpTok Preprocessor::Impl::emptyExpansion(const PpTok &t) {
