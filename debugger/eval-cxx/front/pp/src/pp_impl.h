@@ -455,6 +455,31 @@ struct Preprocessor::Impl {
     x.line = at.line;
     x.column = at.column;
   }
+  // Each token from FIRST to LAST as markExpanded marks it. Neighbouring tokens mostly have one
+  // hide set: its union is asked once. Inline, with the place in locals (a token's stores could
+  // change it, as far as the compiler knows).
+  [[gnu::always_inline]] void markRun(PpTok *first, PpTok *last, const PpTok &at, PpHideSet hide) {
+    const uint32_t file = at.file;
+    const uint32_t line = at.line;
+    const uint32_t column = at.column;
+    PpHideSet lastOwn = first == last ? 0 : first->hide + 1;
+    PpHideSet lastUnion = 0;
+    for (PpTok *x = first; x != last; ++x) {
+      if (x->hide != lastOwn) {
+        lastOwn = x->hide;
+        lastUnion = hideSets.uniteWithKnown(lastOwn, hide);
+      }
+      x->hide = lastUnion;
+      x->fromMacro = true;
+      x->bol = false;
+      x->pasteOp = false;
+      x->stringizeOp = false;
+      x->param = -1;
+      x->file = file;
+      x->line = line;
+      x->column = column;
+    }
+  }
   // The body token B, one of a macro's whose plainMarked is set, into W, a token with a short
   // spelling, as markExpanded would mark it. Inline, and without the checks of a copy.
   [[gnu::always_inline]] static void placeMarked(PpTok &w, const PpTok &b, const PpTok &at,

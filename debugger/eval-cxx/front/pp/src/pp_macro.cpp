@@ -533,20 +533,15 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
       continue;
     // The written form a `#` still reads is copied.
     const bool take = --uses[p] == 0 && !(written && m.rawNeeded[p]);
-    // Neighbouring tokens of an argument mostly have one hide set: its union is asked once.
-    PpHideSet lastOwn = src.back().hide + 1;
-    PpHideSet lastUnion = 0;
-    for (size_t k = src.size(); k-- > 0;) {
-      if (take)
-        *w = std::move(src[k]);
-      else
-        *w = src[k];
-      if (w->hide != lastOwn) {
-        lastOwn = w->hide;
-        lastUnion = hideSets.uniteWithKnown(lastOwn, hide);
-      }
-      markExpandedWith(*w++, t, lastUnion);
-    }
+    PpTok *const run = w;
+    PpTok *const from = src.data();
+    if (take)
+      for (PpTok *x = from + src.size(); x-- != from;)
+        *w++ = std::move(*x);
+    else
+      for (PpTok *x = from + src.size(); x-- != from;)
+        *w++ = *x;
+    markRun(run, w, t, hide);
     w[-1].ws = b.ws;
   }
   const size_t placed = static_cast<size_t>(w - first);
@@ -762,16 +757,7 @@ bool Preprocessor::Impl::forwardCall(const PpMacro &m, const PpTok &t, PpHideSet
                  std::make_move_iterator(src.end()));
     else
       arg.insert(arg.end(), src.begin(), src.end());
-    PpHideSet lastOwn = arg[first].hide + 1;
-    PpHideSet lastUnion = 0;
-    for (size_t k = first; k < arg.size(); ++k) {
-      PpTok &w = arg[k];
-      if (w.hide != lastOwn) {
-        lastOwn = w.hide;
-        lastUnion = hideSets.uniteWithKnown(lastOwn, hide);
-      }
-      markExpandedWith(w, t, lastUnion);
-    }
+    markRun(arg.data() + first, arg.data() + arg.size(), t, hide);
     arg[first].ws = b.ws;
   }
   PpTok close = body.back();
@@ -825,16 +811,7 @@ bool Preprocessor::Impl::replaceIntoSink(const PpMacro &m, const PpTok &t, PpHid
                  std::make_move_iterator(src.end()));
     else
       out.insert(out.end(), src.begin(), src.end());
-    PpHideSet lastOwn = out[first].hide + 1;
-    PpHideSet lastUnion = 0;
-    for (size_t k = first; k < out.size(); ++k) {
-      PpTok &w = out[k];
-      if (w.hide != lastOwn) {
-        lastOwn = w.hide;
-        lastUnion = hideSets.uniteWithKnown(lastOwn, hide);
-      }
-      markExpandedWith(w, t, lastUnion);
-    }
+    markRun(out.data() + first, out.data() + out.size(), t, hide);
     out[first].ws = b.ws;
   }
   // An empty one leaves nothing: the list drops the placemarker it would leave.
@@ -1007,15 +984,7 @@ bool Preprocessor::Impl::placeExpansion(std::vector<PpTok> &out, const PpTok &t,
     giveList(out);
     return true;
   }
-  PpHideSet lastOwn = out[0].hide + 1;
-  PpHideSet lastUnion = 0;
-  for (PpTok &x : out) {
-    if (x.hide != lastOwn) {
-      lastOwn = x.hide;
-      lastUnion = hideSets.uniteWithKnown(lastOwn, hide);
-    }
-    markExpandedWith(x, t, lastUnion);
-  }
+  markRun(out.data(), out.data() + out.size(), t, hide);
   out[0].ws = t.ws;
   out[0].bol = t.bol;
   pending.insert(pending.end(), std::make_move_iterator(out.rbegin()),
