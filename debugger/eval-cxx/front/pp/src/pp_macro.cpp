@@ -752,7 +752,9 @@ bool Preprocessor::Impl::forwardCall(const PpMacro &m, const PpTok &t, PpHideSet
     // The last use takes the tokens (no `#` reads the written form here).
     const bool take = --uses[p] == 0;
     const size_t first = arg.size();
-    if (take)
+    if (take && first == 0)
+      arg.swap(src); // the list itself, marked where it is (the other keeps the empty list)
+    else if (take)
       arg.insert(arg.end(), std::make_move_iterator(src.begin()),
                  std::make_move_iterator(src.end()));
     else
