@@ -9,9 +9,24 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vlqn {
+
+// An allocator whose new elements are left as they are: a buffer grown to be written over
+// is not cleared first.
+template <class T> struct UninitAllocator : std::allocator<T> {
+  template <class U> struct rebind { using other = UninitAllocator<U>; };
+  UninitAllocator() = default;
+  template <class U> UninitAllocator(const UninitAllocator<U> &) noexcept {}
+  template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+  template <class U, class... A> void construct(U *p, A &&...args) {
+    ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
+  }
+};
+// The bytes of a run on its way to a work file.
+using RunBytes = std::vector<uint8_t, UninitAllocator<uint8_t>>;
 
 // Key bytes are stored mirrored inside each 32-bit word, so that comparing the words as
 // unsigned integers orders keys as their bytes.
@@ -267,13 +282,15 @@ public:
   int finish(std::vector<MidRunEntry> &runs);
   int abandon();
   // Hands the run's bytes and block list over (the writer is empty afterwards).
-  void take(std::vector<uint8_t> &data);
+  void take(RunBytes &data);
   // Collects the run in SPARE's storage, with room for BYTES (SPARE gets the writer's own).
-  void reuse(std::vector<uint8_t> &spare, size_t bytes);
+  void reuse(RunBytes &spare, size_t bytes);
 
 private:
   SortContext &context_;
-  std::vector<uint8_t> pending_;
+  // pending_ is kept as large as its room; used_ of its bytes hold records.
+  RunBytes pending_;
+  size_t used_ = 0;
   FileHandle handle_;
   bool streaming_ = false;
   std::string name_;
@@ -282,7 +299,7 @@ private:
 };
 
 // Writes one run into a new work file and fills ENTRY.
-int writeRunFile(SortContext &context, std::vector<uint8_t> &data, MidRunEntry &entry);
+int writeRunFile(SortContext &context, RunBytes &data, MidRunEntry &entry);
 
 // Phase drivers.
 int MainSort(SortContext &context);

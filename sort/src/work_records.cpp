@@ -235,42 +235,30 @@ size_t numberBytes(uint64_t value, uint8_t *out) {
 
 } // namespace
 
-void encodeWorkRecord(const uint8_t *record, bool data_only, std::vector<uint8_t> &out) {
+size_t encodeWorkRecord(const uint8_t *record, bool data_only, uint8_t *out) {
   uint32_t word = lengthWord(record);
   uint32_t key_bytes = keyLength(record) - 4;
   uint32_t length = dataLength(record);
   const uint8_t *key = record + 8;
   uint32_t flags = (word & kLineInKey) != 0 ? word : lineInKey(record);
-  // The numbers first, then the bytes: room is made in OUT once, and each part goes in as one
-  // copy.
-  uint8_t head[20];
   size_t n = 0;
-  auto room = [&out](size_t bytes) {
-    size_t at = out.size();
-    if (out.capacity() - at < bytes)
-      out.reserve(std::max(at + bytes, 2 * out.capacity()));
-  };
   if (flags != 0) {
-    n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKey, head);
-    n += numberBytes(uint64_t{length} << 1 | ((flags & kLineInKeyCrLf) != 0 ? 1 : 0), head + n);
-    // Appended, not resized and then copied over: the bytes are not cleared first.
-    room(n + key_bytes);
-    out.insert(out.end(), head, head + n);
-    out.insert(out.end(), key, key + key_bytes);
-    return;
+    n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKey, out);
+    n += numberBytes(uint64_t{length} << 1 | ((flags & kLineInKeyCrLf) != 0 ? 1 : 0), out + n);
+    copyShort(out + n, key, key_bytes);
+    return n + key_bytes;
   }
   const uint8_t *data = recordData(record);
   if (data_only) {
-    n = numberBytes(uint64_t{length} << 2 | WorkRecord::kData, head);
+    n = numberBytes(uint64_t{length} << 2 | WorkRecord::kData, out);
     key_bytes = 0;
   } else {
-    n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKeyAndData, head);
-    n += numberBytes(length, head + n);
+    n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKeyAndData, out);
+    n += numberBytes(length, out + n);
+    copyShort(out + n, key, key_bytes);
   }
-  room(n + key_bytes + length);
-  out.insert(out.end(), head, head + n);
-  out.insert(out.end(), key, key + key_bytes);
-  out.insert(out.end(), data, data + length);
+  copyShort(out + n + key_bytes, data, length);
+  return n + key_bytes + length;
 }
 
 size_t decodeWorkRecord(const uint8_t *in, size_t available, WorkRecord *record) {

@@ -63,8 +63,13 @@ struct WorkRecord {
   const uint8_t *data = nullptr;
 };
 
-// Appends RECORD in work-file form to OUT; DATA_ONLY: its key may be made again from its data.
-void encodeWorkRecord(const uint8_t *record, bool data_only, std::vector<uint8_t> &out);
+// The most bytes encodeWorkRecord writes for RECORD.
+inline size_t workRecordBound(const uint8_t *record) {
+  return 20 + keyLength(record) + dataLength(record);
+}
+// Writes RECORD in work-file form at OUT, which has room for workRecordBound(RECORD) bytes;
+// answers its size. DATA_ONLY: its key may be made again from its data.
+size_t encodeWorkRecord(const uint8_t *record, bool data_only, uint8_t *out);
 
 // Reads the work-file record at IN (AVAILABLE bytes) into *RECORD; answers its size, or 0
 // when it does not lie whole in them.
