@@ -795,7 +795,11 @@ TEST(WorkRecords, WorkFileFormKeepsRecordsButTheirSequence) {
     std::vector<uint8_t> record = keyedRecord(c.key, c.data, 77);
     std::vector<uint8_t> area; // as the sort area keeps it
     packRecord(record.data(), area);
-    encodeWorkRecord(area.data(), c.data_only, file);
+    size_t at = file.size(), bound = workRecordBound(area.data());
+    file.resize(at + bound);
+    size_t size = encodeWorkRecord(area.data(), c.data_only, file.data() + at);
+    ASSERT_LE(size, bound);
+    file.resize(at + size);
     ends.push_back(file.size());
     records.push_back(record);
   }
