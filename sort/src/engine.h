@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vlqn {
 
 // An allocator whose new elements are left as they are: a buffer grown to be written over
@@ -171,6 +175,52 @@ public:
   // holds LINES; *ENDED set at the end of the source.
   int nextLines(std::vector<char> &text, size_t *used, std::vector<uint32_t> &totals, size_t want,
                 size_t lines, bool *ended);
+  // The next text line as next cuts it when the buffer holds it whole and its fields are
+  // not cut (cut_fields false), without the calls next makes for it; false when next has to
+  // be asked (no such line, or a line it has more to do for).
+  bool quickLine(RecordView &record) {
+    if (!open_ || exit_mode_ || begin_ >= end_ || cut_fields)
+      return false;
+    const char *base = buffer_.data();
+    const char *p = base + begin_;
+    size_t left = end_ - begin_;
+    const char *lf = nullptr;
+#if defined(__SSE2__)
+    // Most lines end within sixteen bytes: found without a call.
+    if (buffer_.size() - begin_ >= 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+      auto ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+      if (left < 16)
+        ends &= (1u << left) - 1;
+      if (ends != 0)
+        lf = p + __builtin_ctz(ends);
+    }
+#endif
+    if (lf == nullptr) {
+      lf = static_cast<const char *>(std::memchr(p, '\n', left));
+      if (lf == nullptr)
+        return false;
+    }
+    size_t total = static_cast<size_t>(lf - p) + 1;
+    bool crlf = total >= 2 && lf[-1] == '\r';
+    size_t data_length = total - (crlf ? 2 : 1);
+    const SortSpecification &spec = context_.spec;
+    if (crlf != (eol_.size() == 2) || data_length > static_cast<size_t>(spec.max_record_length) ||
+        context_.spec.file_format != 0 || (spec.multibyte && !validText(p, data_length)))
+      return false;
+    ++record_number_;
+    begin_ += total;
+    context_.run.input.bytes += total;
+    record.start = p;
+    record.total = total;
+    record.data_length = data_length;
+    return true;
+  }
+  // The bytes past the current line that may be read, at least: quickLine's line lies in a
+  // buffer this much longer.
+  size_t readableAfter(const RecordView &record) const {
+    return static_cast<size_t>(buffer_.data() + buffer_.size() - (record.start + record.total));
+  }
   int number() const { return number_; }
   uint32_t sequence = 0;
   bool cut_fields = true; // else a text record's fields are left to whoever makes its key
@@ -183,6 +233,8 @@ private:
   int fillFromExit();
   int readFileChunk(std::vector<char> &into, size_t *got);
   int takeLine(size_t pos, size_t *data_length);
+  // Whether the LENGTH bytes at P are whole characters of the locale's character set.
+  bool validText(const char *p, size_t length) const;
   int cutText(RecordView &record, bool *got);
   int cutBinary(RecordView &record, bool *got);
   int splitFields(RecordView &record);

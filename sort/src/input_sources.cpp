@@ -319,6 +319,10 @@ bool validCharacters(const char *p, const char *e, bool utf8) {
 
 } // namespace
 
+bool InputSourceEntry::validText(const char *p, size_t length) const {
+  return validCharacters(p, p + length, context_.spec.utf8);
+}
+
 // Takes the line from begin_ to its line end at POS: its length (without the line end) into
 // *DATA_LENGTH, the line end it has noted, and begin_ past it; 0 or a message number.
 int InputSourceEntry::takeLine(size_t pos, size_t *data_length) {

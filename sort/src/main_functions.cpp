@@ -529,21 +529,24 @@ int fillLines(SortContext &context, InputSourceEntry &source, RecordView &line, 
               bool *pending, bool *ended) {
   for (;;) {
     if (!*pending) {
-      bool got = false;
-      int rc = source.next(line, &got);
-      if (rc != 0)
-        return rc;
-      if (!got) {
-        *ended = true;
-        return 0;
+      if (!source.quickLine(line)) {
+        bool got = false;
+        int rc = source.next(line, &got);
+        if (rc != 0)
+          return rc;
+        if (!got) {
+          *ended = true;
+          return 0;
+        }
       }
       *pending = true;
       ++context.run.processed.records;
       context.run.processed.bytes += line.total;
     }
     size_t size = makeWholeLineRecord(area.base() + area.fill, area.room(), line.start,
-                                      static_cast<uint32_t>(line.data_length), line.start,
-                                      static_cast<uint32_t>(line.total), source.sequence);
+                                      static_cast<uint32_t>(line.data_length),
+                                      static_cast<uint32_t>(line.total), source.sequence,
+                                      line.total + source.readableAfter(line));
     if (size == 0) {
       if (area.count > 0)
         return 0;
@@ -608,7 +611,7 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
         break;
       source.cut_fields = false; // the key makers cut them
     }
-    rc = parallel       ? parallel->fill(area, &ended)
+    rc = parallel      ? parallel->fill(area, &ended)
          : plain_lines ? fillLines(context, source, extractor.record, area, &pending, &ended)
                        : fillArea(context, extractor, area, &pending, &ended);
     if (first_area && area.count < kManyLines)

@@ -167,8 +167,40 @@ size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint3
   } else if (low == 0) {
     flags = lineInKey(at, reinterpret_cast<const uint8_t *>(data), length);
   }
+  if (flags != 0) {
+    // The usual case, without a call: the length word alone.
+    uint32_t word = length | flags;
+    std::memcpy(at + 4, &word, 4);
+    return 8 + key_length;
+  }
   placeRecordData(at, data, length, flags);
   return keyedRecordSize(at, length, flags);
+}
+
+size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint32_t text_length,
+                           uint32_t length, uint32_t sequence, size_t readable) {
+#if defined(__SSE2__)
+  // The key's sixteen bytes are written whole, sequence word and all within 28 bytes.
+  if (text_length < 16 && readable >= 16 && capacity >= 28 && length == text_length + 1 &&
+      text[text_length] == '\n') {
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i inside = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(text_length)), index);
+    __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text)), inside);
+    __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(9)), _mm_setzero_si128());
+    if (_mm_movemask_epi8(_mm_and_si128(low, inside)) == 0) {
+      uint32_t key_length = ((text_length + 4) & ~3u) + 4;
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(at + 8), mirrorWords(v));
+      std::memcpy(at + 8 + key_length - 4, &sequence, 4);
+      std::memcpy(at, &key_length, 4);
+      uint32_t word = length | kLineInKey;
+      std::memcpy(at + 4, &word, 4);
+      return 8 + key_length;
+    }
+  }
+#else
+  (void)readable;
+#endif
+  return makeWholeLineRecord(at, capacity, text, text_length, text, length, sequence);
 }
 
 size_t makeKeyedRecord(uint8_t *at, size_t capacity, const RecordView &record, const char *data,

@@ -37,6 +37,10 @@ size_t makeKeyedRecord(uint8_t *at, size_t capacity, const RecordView &record, c
 // its data. Answers its size; 0 when CAPACITY does not hold it.
 size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint32_t text_length,
                            const char *data, uint32_t length, uint32_t sequence);
+// The same for a line whose data are its text and its end, with READABLE bytes from TEXT on
+// that may be read (past the line too): a short line is keyed sixteen bytes at a time.
+size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint32_t text_length,
+                           uint32_t length, uint32_t sequence, size_t readable);
 // The same from a header and key made already (KEY_ENTRY).
 size_t copyKeyedRecord(uint8_t *at, size_t capacity, const uint8_t *key_entry, const char *data,
                        uint32_t length, size_t *needed);
