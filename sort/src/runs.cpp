@@ -113,7 +113,27 @@ public:
       used_ = 0;
       fill_ = 0;
       WorkRecord record;
-      while (size_t size = decodeWorkRecord(buffer_.data() + used_, filled_ - used_, &record)) {
+      const uint8_t *in = buffer_.data();
+      for (;;) {
+        // A short line kept as its key, both numbers of one byte, made whole here.
+        const uint8_t *p = in + used_;
+        size_t available = filled_ - used_;
+        if (available >= 2 && p[0] < 0x80 && (p[0] & 3) == WorkRecord::kKey && p[1] < 0x80 &&
+            available - 2 >= static_cast<size_t>(p[0] >> 2)) {
+          uint32_t key_bytes = p[0] >> 2;
+          uint32_t key_length = key_bytes + 4;
+          uint32_t word = (p[1] >> 1) | kLineInKey | ((p[1] & 1) != 0 ? kLineInKeyCrLf : 0);
+          uint8_t *header = room(8 + key_length);
+          std::memcpy(header, &key_length, 4);
+          std::memcpy(header + 4, &word, 4);
+          copyShort(header + 8, p + 2, key_bytes);
+          std::memcpy(header + 8 + key_bytes, &place_, 4);
+          used_ += 2 + key_bytes;
+          continue;
+        }
+        size_t size = decodeWorkRecord(p, available, &record);
+        if (size == 0)
+          break;
         expand(record);
         used_ += size;
       }
