@@ -186,11 +186,14 @@ public:
     size_t left = end_ - begin_;
     const char *lf = nullptr;
 #if defined(__SSE2__)
-    // Most lines end within sixteen bytes: found without a call.
-    if (buffer_.size() - begin_ >= 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-      auto ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-      if (left < 16)
+    // Most lines end within 32 bytes: found without a call.
+    if (buffer_.size() - begin_ >= 32) {
+      const __m128i eol = _mm_set1_epi8('\n');
+      __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+      __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+      uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, eol))) |
+                      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, eol))) << 16;
+      if (left < 32)
         ends &= (1u << left) - 1;
       if (ends != 0)
         lf = p + __builtin_ctz(ends);

@@ -180,16 +180,26 @@ size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint3
 size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint32_t text_length,
                            uint32_t length, uint32_t sequence, size_t readable) {
 #if defined(__SSE2__)
-  // The key's sixteen bytes are written whole, sequence word and all within 28 bytes.
-  if (text_length < 16 && readable >= 16 && capacity >= 28 && length == text_length + 1 &&
+  // A line of fewer than 32 bytes: its key's one or two 16-byte pieces are written whole,
+  // the sequence word after them within 44 bytes.
+  if (text_length < 32 && readable >= 32 && capacity >= 44 && length == text_length + 1 &&
       text[text_length] == '\n') {
     const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m128i inside = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(text_length)), index);
-    __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text)), inside);
-    __m128i low = _mm_cmpeq_epi8(_mm_subs_epu8(v, _mm_set1_epi8(9)), _mm_setzero_si128());
-    if (_mm_movemask_epi8(_mm_and_si128(low, inside)) == 0) {
+    const __m128i nine = _mm_set1_epi8(9), zero = _mm_setzero_si128();
+    const __m128i inside0 = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(text_length)), index);
+    const __m128i inside1 = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(text_length)),
+                                           _mm_add_epi8(index, _mm_set1_epi8(16)));
+    __m128i v0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text)), inside0);
+    __m128i v1 =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16)), inside1);
+    // A byte below 10 (moved up in the key) is one that 9 taken from (at least 0) leaves 0.
+    __m128i low =
+        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_subs_epu8(v0, nine), zero), inside0),
+                     _mm_and_si128(_mm_cmpeq_epi8(_mm_subs_epu8(v1, nine), zero), inside1));
+    if (_mm_movemask_epi8(low) == 0) {
       uint32_t key_length = ((text_length + 4) & ~3u) + 4;
-      _mm_storeu_si128(reinterpret_cast<__m128i *>(at + 8), mirrorWords(v));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(at + 8), mirrorWords(v0));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(at + 24), mirrorWords(v1));
       std::memcpy(at + 8 + key_length - 4, &sequence, 4);
       std::memcpy(at, &key_length, 4);
       uint32_t word = length | kLineInKey;
