@@ -137,7 +137,7 @@ public:
   // into MINE's storage.
   void exchange(std::vector<char> &mine) { mine.swap(buffers_[index_]); }
   // Room before each read's bytes: the part of a line the last read ended in goes there.
-  static constexpr size_t kHeadroom = 64 * 1024;
+  static constexpr size_t kHeadroom = 32 * 1024;
   void stop();
 
 private:
