@@ -153,6 +153,25 @@ int writeSortedRun(SortContext &context, SortArea &area, const SlotParts &parts,
   if (rc != 0)
     return rc;
   const uint8_t *base = area.base();
+  if (parts.n == 1) {
+    // One part: its order is the run's.
+    const uint32_t *slots = parts.first[0];
+    const uint8_t *previous = nullptr;
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < parts.count[0]; ++k) {
+      if (k + kAhead < parts.count[0]) {
+        const uint8_t *ahead = base + slots[k + kAhead];
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+      }
+      const uint8_t *record = base + slots[k];
+      rc = writer.put(record, previous);
+      if (rc != 0)
+        return rc;
+      previous = record;
+    }
+    return mid_writer.submit(writer);
+  }
   // Each part's next record (null once it is written whole), and the winners of the games
   // of parts 0 and 1 and of parts 2 and 3.
   const uint8_t *head[kParts] = {};

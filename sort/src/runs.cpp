@@ -328,7 +328,7 @@ int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
   size_t bound = workRecordBound(record);
   if (pending_.size() - used_ < bound)
     pending_.resize(std::max(used_ + bound, 2 * pending_.size()));
-  used_ += encodeWorkRecord(record, context_.work.rebuild_keys, pending_.data() + used_);
+  used_ += encodeShortWorkRecord(record, context_.work.rebuild_keys, pending_.data() + used_);
   if (streaming_ && used_ >= kStreamChunk) {
     uint32_t code = 0;
     int rc = writeFile(handle_, pending_.data(), used_, &code);

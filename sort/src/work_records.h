@@ -74,6 +74,18 @@ inline size_t workRecordBound(const uint8_t *record) {
 // Writes RECORD in work-file form at OUT, which has room for workRecordBound(RECORD) bytes;
 // answers its size. DATA_ONLY: its key may be made again from its data.
 size_t encodeWorkRecord(const uint8_t *record, bool data_only, uint8_t *out);
+// The same, inline for a short line kept as its key (both numbers of one byte).
+inline size_t encodeShortWorkRecord(const uint8_t *record, bool data_only, uint8_t *out) {
+  uint32_t word = lengthWord(record);
+  uint32_t key_bytes = keyLength(record) - 4;
+  uint32_t length = word & ~(kLineInKey | kLineInKeyCrLf);
+  if ((word & kLineInKey) == 0 || key_bytes >= 32 || length >= 64)
+    return encodeWorkRecord(record, data_only, out);
+  out[0] = static_cast<uint8_t>(key_bytes << 2 | WorkRecord::kKey);
+  out[1] = static_cast<uint8_t>(length << 1 | ((word & kLineInKeyCrLf) != 0 ? 1 : 0));
+  copyShort(out + 2, record + 8, key_bytes);
+  return 2 + key_bytes;
+}
 
 // Reads the work-file record at IN (AVAILABLE bytes) into *RECORD; answers its size, or 0
 // when it does not lie whole in them.
