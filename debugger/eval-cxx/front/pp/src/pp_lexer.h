@@ -115,6 +115,7 @@ private:
   uint32_t columnAcross(size_t offset);
   void restartColumns();
   bool skipSpace(bool &sawComment, bool &newline, bool stopAtNewline);
+  size_t passCommentText(size_t at, char slash);
   void lexQuoted(PpTok &t, char quote);
   void lexPunct(PpTok &t);
   // T's spelling is the text from START to the read position; T's spelling is empty.
