@@ -194,9 +194,10 @@ size_t countLineEnds(const char *d, size_t from, size_t to, size_t &last) {
   const __m128i nl = _mm_set1_epi8('\n');
   for (; at + 16 <= to; at += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + at));
-    if (const unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)))) {
-      count += static_cast<size_t>(__builtin_popcount(ends));
+    if (unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)))) {
       last = at + (31 - static_cast<unsigned>(__builtin_clz(ends))) + 1;
+      for (; ends; ends &= ends - 1) // a line or two: no population count instruction assumed
+        ++count;
     }
   }
 #endif
@@ -568,8 +569,9 @@ size_t PpLexer::passCommentText(size_t at, char slash) {
     const unsigned first = stops ? static_cast<unsigned>(__builtin_ctz(stops)) : 16;
     ends &= (1u << first) - 1;
     if (ends) {
-      lines += static_cast<size_t>(__builtin_popcount(ends));
       lastEnd = at + (31 - static_cast<unsigned>(__builtin_clz(ends))) + 1;
+      for (; ends; ends &= ends - 1)
+        ++lines;
     }
     if (stops) {
       at += first;

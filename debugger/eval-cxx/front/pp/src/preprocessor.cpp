@@ -234,6 +234,8 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
       found = nullptr;
     } else {
       input = std::make_unique<PpInputBuffer>(fd, readError, &buffers);
+      if (identified && S_ISREG(st.st_mode))
+        input->expectSize(static_cast<uint64_t>(st.st_size));
       key = found->real;
       diskPath = found->path;
     }
