@@ -181,7 +181,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
       return false;
   }
   for (; i < rest.size(); ++i) {
-    PpTok t = rest[i];
+    PpTok &t = rest[i]; // the line's own tokens: each moved into the body
     t.fromMacro = true;
     if (t.kind == PpTokKind::Ident) {
       t.param = m.params.empty() ? -1 : paramOf(t.text);
@@ -213,7 +213,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
         continue;
       }
     }
-    m.body.push_back(t);
+    m.body.push_back(std::move(t));
   }
   while (!m.body.empty() && m.body.back().pasteOp) {
     error(38, &m.body.back(), {PpArg(m.name)});
@@ -547,7 +547,11 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
   std::vector<PpTok> toks = takeList();
   GiveBack giveToks{*this, toks};
   for (size_t i = 0; i < raw.size(); ++i) {
-    const PpTok &t = raw[i];
+    PpTok &t = raw[i]; // the line's own tokens: the usual one moved on
+    if (t.kind != PpTokKind::Ident && !t.is('#')) {
+      toks.push_back(std::move(t));
+      continue;
+    }
     PpTok value = t;
     value.kind = PpTokKind::Number;
     if (t.kind == PpTokKind::Ident && t.text == "defined") {
@@ -585,7 +589,7 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
       i = k - 1;
       continue;
     }
-    toks.push_back(t);
+    toks.push_back(std::move(t));
   }
   toks = expandList(std::move(toks));
   PpExprResult r =
