@@ -182,7 +182,7 @@ line=$(echo "$message" | sed -n 's/^[^:]*:\([0-9]*\):.*/\1/p')
 echo "$text" | grep -qxF "The build ended with errors." ||
   fail "the Build console does not say that the build ended with errors: $text"
 echo "$text" | grep -qx 'make -f calc.MAK' || fail "the build did not run the make command shown: $text"
-await 50 info_shows_other_than info-before || fail "the info line tells nothing of the build's end"
+await 50 info_shows_other_than info-before || fail "the info line tells nothing of the build's end (window $main: $(xwininfo -id "$main" 2>&1 | grep -m1 -e 'Map State' -e error))"
 info_line info-errors
 shot 10-compile-error
 

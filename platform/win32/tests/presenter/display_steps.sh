@@ -113,6 +113,15 @@ fail() {
   cat "$log"
   xwininfo -root -tree >"$out/windows-at-failure.txt" 2>&1
   import -window root "$out/at-failure.png"
+  echo "--- windows at the failure:"
+  grep '"' "$out/windows-at-failure.txt" | head -40
+  # Where the program's threads were: a run elsewhere keeps no files.
+  if [ -n "${pid:-}" ] && kill -0 "$pid" 2>/dev/null && command -v gdb >/dev/null 2>&1; then
+    timeout 60 gdb -p "$pid" -batch -ex 'thread apply all bt 16' \
+      >"$out/stacks-at-failure.txt" 2>&1
+    echo "--- the program's threads at the failure:"
+    grep -E '^(Thread |#)' "$out/stacks-at-failure.txt" | head -150
+  fi
   kill "$pid" 2>/dev/null
   exit 1
 }
