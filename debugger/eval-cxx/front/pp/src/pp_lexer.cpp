@@ -342,11 +342,12 @@ void PpLexer::feed(std::string_view chunk, bool last) {
   // Literals matter only to trigraphs that are protected or reported.
   const bool watchLiterals =
       options_.trigraphs && (options_.trigraphProtection || options_.trigraphMessages);
-  // The physical lines, for the messages of trigraphs: counted up to where they are asked for.
+  // The physical lines, for the messages of trigraphs: counted up to where they are asked for,
+  // and only where there can be such messages.
   size_t lineAt = std::string::npos; // where the current line starts in RAW, when it does
   size_t counted = 0;                // RAW's line ends before this are counted
   auto countLines = [&](size_t upto) {
-    if (counted < upto)
+    if (watchLiterals && counted < upto)
       feedLine_ += static_cast<uint32_t>(countLineEnds(d, counted, upto, lineAt));
     counted = std::max(counted, upto);
   };
