@@ -625,6 +625,21 @@ void Preprocessor::Impl::skipGroup() {
       groups.resize(levels.back().condBase);
       return;
     }
+    // The usual name is told without a token: only a group's own `#elif`, `#else` and `#endif`
+    // are read as tokens, for their messages and conditions.
+    if (const std::string_view peek = lexer().peekSkippedName(); !peek.empty()) {
+      if (peek == "if" || peek == "ifdef" || peek == "ifndef") {
+        ++depth;
+        continue;
+      }
+      if (depth > 0) {
+        if (peek == "endif")
+          --depth;
+        continue;
+      }
+      if (peek != "elif" && peek != "else" && peek != "endif")
+        continue;
+    }
     PpTok name;
     if (!lineToken(name) || name.kind != PpTokKind::Ident)
       continue;

@@ -1003,6 +1003,23 @@ PpTok PpLexer::nextDirectiveInSkip() {
   return t;
 }
 
+std::string_view PpLexer::peekSkippedName() {
+  const char *const d = text_.data();
+  const size_t n = text_.size();
+  size_t p = pos_;
+  while (p < n && (d[p] == ' ' || d[p] == '\t'))
+    ++p;
+  if (p >= n || !kIdentStart(static_cast<unsigned char>(d[p])))
+    return {};
+  const size_t start = p;
+  while (p < n && kIdentChar(d[p]))
+    ++p;
+  if (p >= n)
+    return {};
+  pendingWs_ = pendingOnlyComments_ = false;
+  return {d + start, p - start};
+}
+
 bool PpLexer::lineFileOffset(uint32_t line, uint64_t &offset) const {
   if (line < lineStartsBase_ || line - lineStartsBase_ >= lineStarts_.size())
     return false;

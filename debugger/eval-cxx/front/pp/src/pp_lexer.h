@@ -42,6 +42,11 @@ public:
   void next(PpTok &t);
   // Skips lines until one that starts with `#`; answers that token (or End).
   PpTok nextDirectiveInSkip();
+  // In a skipped group, after its `#`: the directive's name when blanks and a name that ends
+  // in the text at hand are all that come first, without reading it; empty otherwise (the
+  // caller reads the name as a token then). White space waiting for the next token is given up,
+  // as reading the name would.
+  std::string_view peekSkippedName();
   // Passes the rest of the current line without making tokens.
   void skipRestOfLine();
   // The characters up to the end of the current line, without a comment.
