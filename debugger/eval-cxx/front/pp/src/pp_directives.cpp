@@ -591,7 +591,9 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
     }
     toks.push_back(std::move(t));
   }
-  toks = expandList(std::move(toks));
+  // A line whose names are no macros' (`defined` answered already, the usual case) stays as it is.
+  if (namesMacro(toks))
+    toks = expandList(std::move(toks));
   PpExprResult r =
       ppEvalIfExpr(toks, options.longLong, [this](int n, const PpTok *t, const std::string &text) {
         error(n, t, {PpArg(text), PpArg(text)});

@@ -142,7 +142,7 @@ void Preprocessor::Impl::pushInput(std::unique_ptr<PpInputBuffer> input, const s
   f.key = name;
   f.same = index;
   f.timestamp = "Tue Jan  1  0:00:01 1991";
-  files.push_back(f);
+  files.push_back(std::move(f));
   PpInputLevel level;
   level.file = index;
   level.condBase = groups.size();
