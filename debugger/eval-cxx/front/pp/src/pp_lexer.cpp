@@ -509,17 +509,19 @@ void PpLexer::advanceNewline() {
 uint32_t PpLexer::columnAcross(size_t offset) {
   if (colOffset_ < lineStart_ || colOffset_ > offset)
     restartColumns();
-  // The next tab is looked for once for the tokens before it, and only a short way.
+  // The next tab is looked for once for the tokens before it, and only a short way: up to the
+  // line's end at most, which ends the stretch anyway.
   if (tabFrom_ > colOffset_ || tabAt_ < colOffset_ || (tabAt_ < offset && text_[tabAt_] != '\t')) {
     const size_t room = std::min<size_t>(text_.size() - colOffset_, 256);
-    const void *tab = std::memchr(text_.data() + colOffset_, '\t', room);
     tabFrom_ = colOffset_;
-    tabAt_ = tab ? static_cast<size_t>(static_cast<const char *>(tab) - text_.data())
-                 : colOffset_ + room;
+    tabAt_ = findAny(text_.data(), colOffset_, colOffset_ + room, '\t', '\n', '\t', '\n');
   }
   const char *d = text_.data();
   uint32_t col = colValue_;
-  for (size_t i = colOffset_; i < offset; ++i) {
+  // No tab before OFFSET: the columns go by the distance.
+  const size_t plainTo = std::min(offset, tabAt_);
+  col += static_cast<uint32_t>(plainTo - colOffset_);
+  for (size_t i = plainTo; i < offset; ++i) {
     if (d[i] != '\t') {
       ++col;
       continue;
