@@ -784,7 +784,7 @@ void PpLexer::next(PpTok &t) {
   }
   if (attention_ && !notes_.empty())
     flushNotes(false);
-  t.column = columnOf(pos_);
+  t.column = tokenColumn(pos_);
   t.bol = bol_;
   bol_ = false;
   t.ws = ws;
@@ -985,7 +985,7 @@ PpTok PpLexer::nextDirectiveInSkip() {
       t.bol = true;
       t.file = file_;
       t.line = line();
-      t.column = columnOf(pos_);
+      t.column = tokenColumn(pos_);
       pos_ += hash ? 1 : 2;
       bol_ = false;
       return t;

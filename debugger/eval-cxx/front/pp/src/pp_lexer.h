@@ -118,6 +118,13 @@ private:
     plainSpan_ = 0;
   }
   uint32_t columnAcross(size_t offset);
+  // The column of OFFSET, which starts the current line when it is a line's first token's:
+  // without the line's stretch, which the line's next token sets up when it is asked.
+  [[gnu::always_inline]] uint32_t tokenColumn(size_t offset) {
+    if (offset == lineStart_)
+      return lineStart_ + dropped_ == 0 ? 1 + firstColumn_ : 1;
+    return columnOf(offset);
+  }
   void restartColumns();
   bool skipSpace(bool &sawComment, bool &newline, bool stopAtNewline);
   size_t passCommentText(size_t at, char slash);
