@@ -48,9 +48,9 @@ bool Preprocessor::Impl::lineToken(PpTok &t) {
 
 std::vector<PpTok> Preprocessor::Impl::restOfLine() {
   std::vector<PpTok> toks = takeList(); // with the room a list given back had
-  PpTok t;
-  while (lineToken(t))
-    toks.push_back(std::move(t));
+  PpLexer &lx = lexer();
+  while (!lx.atLineEnd())
+    lx.next(toks.emplace_back()); // read in place
   return toks;
 }
 
