@@ -458,8 +458,12 @@ int main(int argc, char **argv) {
     std::sort(sorted.begin(), sorted.end());
     const size_t twice = size_t(std::count_if(runs.begin(), runs.end(),
                                               [](double r) { return r >= 2.0; }));
+    // An even count's median is the mean of the middle two.
+    const size_t mid = sorted.size() / 2;
+    const double median =
+        sorted.size() % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2.0;
     std::printf("%s: engine/gdb median %.2f (runs %.2f to %.2f), at least 2 in %zu of %zu%s\n",
-                name.c_str(), sorted[sorted.size() / 2], sorted.front(), sorted.back(), twice,
+                name.c_str(), median, sorted.front(), sorted.back(), twice,
                 runs.size(), loaded ? ", loaded" : "");
   }
   return 0;
