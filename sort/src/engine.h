@@ -9,9 +9,28 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vlqn {
+
+// An allocator whose new elements are left as they are: a buffer grown to be written over
+// is not cleared first.
+template <class T> struct UninitAllocator : std::allocator<T> {
+  template <class U> struct rebind { using other = UninitAllocator<U>; };
+  UninitAllocator() = default;
+  template <class U> UninitAllocator(const UninitAllocator<U> &) noexcept {}
+  template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+  template <class U, class... A> void construct(U *p, A &&...args) {
+    ::new (static_cast<void *>(p)) U(std::forward<A>(args)...);
+  }
+};
+// The bytes of a run on its way to a work file.
+using RunBytes = std::vector<uint8_t, UninitAllocator<uint8_t>>;
 
 // Key bytes are stored mirrored inside each 32-bit word, so that comparing the words as
 // unsigned integers orders keys as their bytes.
@@ -156,6 +175,55 @@ public:
   // holds LINES; *ENDED set at the end of the source.
   int nextLines(std::vector<char> &text, size_t *used, std::vector<uint32_t> &totals, size_t want,
                 size_t lines, bool *ended);
+  // The next text line as next cuts it when the buffer holds it whole and its fields are
+  // not cut (cut_fields false), without the calls next makes for it; false when next has to
+  // be asked (no such line, or a line it has more to do for).
+  bool quickLine(RecordView &record) {
+    if (!open_ || exit_mode_ || begin_ >= end_ || cut_fields)
+      return false;
+    const char *base = buffer_.data();
+    const char *p = base + begin_;
+    size_t left = end_ - begin_;
+    const char *lf = nullptr;
+#if defined(__SSE2__)
+    // Most lines end within 32 bytes: found without a call.
+    if (buffer_.size() - begin_ >= 32) {
+      const __m128i eol = _mm_set1_epi8('\n');
+      __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+      __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+      uint32_t ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v0, eol))) |
+                      static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v1, eol))) << 16;
+      if (left < 32)
+        ends &= (1u << left) - 1;
+      if (ends != 0)
+        lf = p + __builtin_ctz(ends);
+    }
+#endif
+    if (lf == nullptr) {
+      lf = static_cast<const char *>(std::memchr(p, '\n', left));
+      if (lf == nullptr)
+        return false;
+    }
+    size_t total = static_cast<size_t>(lf - p) + 1;
+    bool crlf = total >= 2 && lf[-1] == '\r';
+    size_t data_length = total - (crlf ? 2 : 1);
+    const SortSpecification &spec = context_.spec;
+    if (crlf != (eol_.size() == 2) || data_length > static_cast<size_t>(spec.max_record_length) ||
+        context_.spec.file_format != 0 || (spec.multibyte && !validText(p, data_length)))
+      return false;
+    ++record_number_;
+    begin_ += total;
+    context_.run.input.bytes += total;
+    record.start = p;
+    record.total = total;
+    record.data_length = data_length;
+    return true;
+  }
+  // The bytes past the current line that may be read, at least: quickLine's line lies in a
+  // buffer this much longer.
+  size_t readableAfter(const RecordView &record) const {
+    return static_cast<size_t>(buffer_.data() + buffer_.size() - (record.start + record.total));
+  }
   int number() const { return number_; }
   uint32_t sequence = 0;
   bool cut_fields = true; // else a text record's fields are left to whoever makes its key
@@ -168,6 +236,8 @@ private:
   int fillFromExit();
   int readFileChunk(std::vector<char> &into, size_t *got);
   int takeLine(size_t pos, size_t *data_length);
+  // Whether the LENGTH bytes at P are whole characters of the locale's character set.
+  bool validText(const char *p, size_t length) const;
   int cutText(RecordView &record, bool *got);
   int cutBinary(RecordView &record, bool *got);
   int splitFields(RecordView &record);
@@ -267,13 +337,15 @@ public:
   int finish(std::vector<MidRunEntry> &runs);
   int abandon();
   // Hands the run's bytes and block list over (the writer is empty afterwards).
-  void take(std::vector<uint8_t> &data);
+  void take(RunBytes &data);
   // Collects the run in SPARE's storage, with room for BYTES (SPARE gets the writer's own).
-  void reuse(std::vector<uint8_t> &spare, size_t bytes);
+  void reuse(RunBytes &spare, size_t bytes);
 
 private:
   SortContext &context_;
-  std::vector<uint8_t> pending_;
+  // pending_ is kept as large as its room; used_ of its bytes hold records.
+  RunBytes pending_;
+  size_t used_ = 0;
   FileHandle handle_;
   bool streaming_ = false;
   std::string name_;
@@ -282,7 +354,7 @@ private:
 };
 
 // Writes one run into a new work file and fills ENTRY.
-int writeRunFile(SortContext &context, std::vector<uint8_t> &data, MidRunEntry &entry);
+int writeRunFile(SortContext &context, RunBytes &data, MidRunEntry &entry);
 
 // Phase drivers.
 int MainSort(SortContext &context);

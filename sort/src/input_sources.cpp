@@ -65,15 +65,38 @@ int InputSourceEntry::openNext() {
 int InputSourceEntry::fill() {
   if (exit_mode_)
     return fillFromExit();
+  FileRecord &file = context_.spec.inputs[inputs_[current_]];
+  size_t chunk = std::max<size_t>(context_.work.Bblk, 65536);
+  bool read_ahead = file.kind != 1 && number_ < 0 && context_.spec.read_ahead;
+  if (read_ahead && reader_ && outstanding_ && end_ - begin_ <= InputReaderThread::kHeadroom) {
+    // The read-ahead's buffer becomes the source's, with the part of a line left in front of
+    // its bytes: the bytes read are not copied.
+    outstanding_ = false;
+    const char *data = nullptr;
+    size_t got = 0;
+    int rc = reader_->receive(&data, &got);
+    if (rc != 0)
+      return rc;
+    if (got == 0) {
+      file_eof_ = true;
+      return 0;
+    }
+    size_t carry = end_ - begin_;
+    std::memcpy(const_cast<char *>(data) - carry, buffer_.data() + begin_, carry);
+    reader_->exchange(buffer_);
+    begin_ = InputReaderThread::kHeadroom - carry;
+    end_ = InputReaderThread::kHeadroom + got;
+    reader_->request(handle_, chunk);
+    outstanding_ = true;
+    return 0;
+  }
   if (begin_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  size_t chunk = std::max<size_t>(context_.work.Bblk, 65536);
   if (buffer_.size() < end_ + chunk + 4)
     buffer_.resize(end_ + chunk + 4);
-  FileRecord &file = context_.spec.inputs[inputs_[current_]];
   size_t got = 0;
   if (file.kind == 1) {
     size_t length = static_cast<size_t>(std::max(file.buffer->length, 0));
@@ -81,7 +104,7 @@ int InputSourceEntry::fill() {
     std::memcpy(buffer_.data() + end_,
                 static_cast<const char *>(file.buffer->address) + memory_offset_, got);
     memory_offset_ += got;
-  } else if (number_ < 0 && context_.spec.read_ahead) {
+  } else if (read_ahead) {
     // The single input run reads ahead on the input reader thread.
     if (!reader_) {
       reader_ = std::make_unique<InputReaderThread>(context_);
@@ -318,6 +341,10 @@ bool validCharacters(const char *p, const char *e, bool utf8) {
 }
 
 } // namespace
+
+bool InputSourceEntry::validText(const char *p, size_t length) const {
+  return validCharacters(p, p + length, context_.spec.utf8);
+}
 
 // Takes the line from begin_ to its line end at POS: its length (without the line end) into
 // *DATA_LENGTH, the line end it has noted, and begin_ past it; 0 or a message number.

@@ -153,6 +153,25 @@ int writeSortedRun(SortContext &context, SortArea &area, const SlotParts &parts,
   if (rc != 0)
     return rc;
   const uint8_t *base = area.base();
+  if (parts.n == 1) {
+    // One part: its order is the run's.
+    const uint32_t *slots = parts.first[0];
+    const uint8_t *previous = nullptr;
+    constexpr size_t kAhead = 8;
+    for (size_t k = 0; k < parts.count[0]; ++k) {
+      if (k + kAhead < parts.count[0]) {
+        const uint8_t *ahead = base + slots[k + kAhead];
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+      }
+      const uint8_t *record = base + slots[k];
+      rc = writer.put(record, previous);
+      if (rc != 0)
+        return rc;
+      previous = record;
+    }
+    return mid_writer.submit(writer);
+  }
   // Each part's next record (null once it is written whole), and the winners of the games
   // of parts 0 and 1 and of parts 2 and 3.
   const uint8_t *head[kParts] = {};
@@ -529,21 +548,24 @@ int fillLines(SortContext &context, InputSourceEntry &source, RecordView &line, 
               bool *pending, bool *ended) {
   for (;;) {
     if (!*pending) {
-      bool got = false;
-      int rc = source.next(line, &got);
-      if (rc != 0)
-        return rc;
-      if (!got) {
-        *ended = true;
-        return 0;
+      if (!source.quickLine(line)) {
+        bool got = false;
+        int rc = source.next(line, &got);
+        if (rc != 0)
+          return rc;
+        if (!got) {
+          *ended = true;
+          return 0;
+        }
       }
       *pending = true;
       ++context.run.processed.records;
       context.run.processed.bytes += line.total;
     }
     size_t size = makeWholeLineRecord(area.base() + area.fill, area.room(), line.start,
-                                      static_cast<uint32_t>(line.data_length), line.start,
-                                      static_cast<uint32_t>(line.total), source.sequence);
+                                      static_cast<uint32_t>(line.data_length),
+                                      static_cast<uint32_t>(line.total), source.sequence,
+                                      line.total + source.readableAfter(line));
     if (size == 0) {
       if (area.count > 0)
         return 0;
@@ -608,7 +630,7 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
         break;
       source.cut_fields = false; // the key makers cut them
     }
-    rc = parallel       ? parallel->fill(area, &ended)
+    rc = parallel      ? parallel->fill(area, &ended)
          : plain_lines ? fillLines(context, source, extractor.record, area, &pending, &ended)
                        : fillArea(context, extractor, area, &pending, &ended);
     if (first_area && area.count < kManyLines)

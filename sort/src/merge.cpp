@@ -219,7 +219,10 @@ public:
     if (holding_ >= 0) {
       free_[holding_] = true;
       holding_ = -1;
-      changed_.notify_all();
+      // The merging thread waits for a free buffer only once the one it filled is taken:
+      // woken here, it would find that one not taken yet, unless it is (below).
+      if (filled_ < 0)
+        changed_.notify_all();
     }
     changed_.wait(hold, [&] { return filled_ >= 0 || done_; });
     if (filled_ < 0) {
@@ -231,9 +234,11 @@ public:
     }
     holding_ = filled_;
     filled_ = -1;
-    changed_.notify_all();
     current = buffers_[holding_].data();
     end = current + fills_[holding_];
+    // Woken after the lock is let go, the merging thread does not wait for it once more.
+    hold.unlock();
+    changed_.notify_all();
     return 0;
   }
 
@@ -289,9 +294,11 @@ private:
         }
         tree.ReplayLosersTree();
       }
-      std::lock_guard<std::mutex> hold(lock_);
-      fills_[index] = fill;
-      filled_ = index;
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        fills_[index] = fill;
+        filled_ = index;
+      }
       changed_.notify_all();
     }
     return 0;

@@ -86,7 +86,7 @@ int MidFileWriterThread::stop() {
 int MidFileWriterThread::finish() {
   if (!worker_.running()) {
     for (Job &job : jobs_)
-      std::vector<uint8_t>().swap(job.data);
+      RunBytes().swap(job.data);
     return status_;
   }
   request_.send({-2, 0});
@@ -99,7 +99,7 @@ int MidFileWriterThread::finish() {
       status_ = done.value;
   // The merge that follows needs the memory.
   for (Job &job : jobs_)
-    std::vector<uint8_t>().swap(job.data);
+    RunBytes().swap(job.data);
   return status_;
 }
 

@@ -31,7 +31,7 @@ private:
   void main();
   int finish();
   struct Job {
-    std::vector<uint8_t> data;
+    RunBytes data;
     size_t entry = 0;
   };
   // Writes JOB's run to its file; its buffer stays for the next run.

@@ -113,7 +113,27 @@ public:
       used_ = 0;
       fill_ = 0;
       WorkRecord record;
-      while (size_t size = decodeWorkRecord(buffer_.data() + used_, filled_ - used_, &record)) {
+      const uint8_t *in = buffer_.data();
+      for (;;) {
+        // A short line kept as its key, both numbers of one byte, made whole here.
+        const uint8_t *p = in + used_;
+        size_t available = filled_ - used_;
+        if (available >= 2 && p[0] < 0x80 && (p[0] & 3) == WorkRecord::kKey && p[1] < 0x80 &&
+            available - 2 >= static_cast<size_t>(p[0] >> 2)) {
+          uint32_t key_bytes = p[0] >> 2;
+          uint32_t key_length = key_bytes + 4;
+          uint32_t word = (p[1] >> 1) | kLineInKey | ((p[1] & 1) != 0 ? kLineInKeyCrLf : 0);
+          uint8_t *header = room(8 + key_length);
+          std::memcpy(header, &key_length, 4);
+          std::memcpy(header + 4, &word, 4);
+          copyShort(header + 8, p + 2, key_bytes);
+          std::memcpy(header + 8 + key_bytes, &place_, 4);
+          used_ += 2 + key_bytes;
+          continue;
+        }
+        size_t size = decodeWorkRecord(p, available, &record);
+        if (size == 0)
+          break;
         expand(record);
         used_ += size;
       }
@@ -285,14 +305,15 @@ int MidRunWriter::open(uint64_t bound) {
   if (rc != 0)
     return rc;
   streaming_ = true;
-  pending_.reserve(kStreamChunk + 4096);
+  pending_.resize(kStreamChunk + 4096);
+  used_ = 0;
   return 0;
 }
 
-void MidRunWriter::reuse(std::vector<uint8_t> &spare, size_t bytes) {
+void MidRunWriter::reuse(RunBytes &spare, size_t bytes) {
   pending_.swap(spare);
-  pending_.clear();
-  pending_.reserve(bytes);
+  pending_.resize(std::max(bytes, pending_.capacity()));
+  used_ = 0;
 }
 
 int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
@@ -304,26 +325,31 @@ int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
     context_.run.removed.bytes += dataLength(record);
     return 0;
   }
-  encodeWorkRecord(record, context_.work.rebuild_keys, pending_);
-  if (streaming_ && pending_.size() >= kStreamChunk) {
+  size_t bound = workRecordBound(record);
+  if (pending_.size() - used_ < bound)
+    pending_.resize(std::max(used_ + bound, 2 * pending_.size()));
+  used_ += encodeShortWorkRecord(record, context_.work.rebuild_keys, pending_.data() + used_);
+  if (streaming_ && used_ >= kStreamChunk) {
     uint32_t code = 0;
-    int rc = writeFile(handle_, pending_.data(), pending_.size(), &code);
-    written_ += pending_.size();
-    pending_.clear();
+    int rc = writeFile(handle_, pending_.data(), used_, &code);
+    written_ += used_;
+    used_ = 0;
     if (rc != 0)
       return rc;
   }
   return 0;
 }
 
-void MidRunWriter::take(std::vector<uint8_t> &data) {
+void MidRunWriter::take(RunBytes &data) {
+  pending_.resize(used_);
   data.swap(pending_);
   pending_.clear();
+  used_ = 0;
 }
 
 namespace {
 
-int writeRunInto(SortContext &context, std::vector<uint8_t> &data, MidRunEntry &entry, int number) {
+int writeRunInto(SortContext &context, RunBytes &data, MidRunEntry &entry, int number) {
   SortWorkArea &work = context.work;
   int rc = 0;
   // A directory without room for the run, found before or while writing, is passed over.
@@ -362,7 +388,7 @@ int writeRunInto(SortContext &context, std::vector<uint8_t> &data, MidRunEntry &
 
 } // namespace
 
-int writeRunFile(SortContext &context, std::vector<uint8_t> &data, MidRunEntry &entry) {
+int writeRunFile(SortContext &context, RunBytes &data, MidRunEntry &entry) {
   entry.bytes = data.size();
   int number = 0;
   int rc = nextWorkFileNumber(context, &number);
@@ -378,9 +404,9 @@ int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {
   if (streaming_) {
     // The file was made with room to spare: write the rest and cut it to its size.
     uint32_t code = 0;
-    int rc = writeFile(handle_, pending_.data(), pending_.size(), &code);
-    written_ += pending_.size();
-    pending_.clear();
+    int rc = writeFile(handle_, pending_.data(), used_, &code);
+    written_ += used_;
+    used_ = 0;
     if (rc == 0)
       rc = setFileEnd(handle_, written_);
     int close_rc = closeFile(&handle_);
@@ -401,7 +427,7 @@ int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {
     runs.push_back(std::move(entry));
     return 0;
   }
-  std::vector<uint8_t> data;
+  RunBytes data;
   take(data);
   MidRunEntry entry;
   int rc = writeRunFile(context_, data, entry);
@@ -420,6 +446,7 @@ int MidRunWriter::abandon() {
     number_ = -1;
   }
   pending_.clear();
+  used_ = 0;
   return 0;
 }
 

@@ -167,8 +167,50 @@ size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint3
   } else if (low == 0) {
     flags = lineInKey(at, reinterpret_cast<const uint8_t *>(data), length);
   }
+  if (flags != 0) {
+    // The usual case, without a call: the length word alone.
+    uint32_t word = length | flags;
+    std::memcpy(at + 4, &word, 4);
+    return 8 + key_length;
+  }
   placeRecordData(at, data, length, flags);
   return keyedRecordSize(at, length, flags);
+}
+
+size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint32_t text_length,
+                           uint32_t length, uint32_t sequence, size_t readable) {
+#if defined(__SSE2__)
+  // A line of fewer than 32 bytes: its key's one or two 16-byte pieces are written whole,
+  // the sequence word after them within 44 bytes.
+  if (text_length < 32 && readable >= 32 && capacity >= 44 && length == text_length + 1 &&
+      text[text_length] == '\n') {
+    const __m128i index = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i nine = _mm_set1_epi8(9), zero = _mm_setzero_si128();
+    const __m128i inside0 = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(text_length)), index);
+    const __m128i inside1 = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(text_length)),
+                                           _mm_add_epi8(index, _mm_set1_epi8(16)));
+    __m128i v0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text)), inside0);
+    __m128i v1 =
+        _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16)), inside1);
+    // A byte below 10 (moved up in the key) is one that 9 taken from (at least 0) leaves 0.
+    __m128i low =
+        _mm_or_si128(_mm_and_si128(_mm_cmpeq_epi8(_mm_subs_epu8(v0, nine), zero), inside0),
+                     _mm_and_si128(_mm_cmpeq_epi8(_mm_subs_epu8(v1, nine), zero), inside1));
+    if (_mm_movemask_epi8(low) == 0) {
+      uint32_t key_length = ((text_length + 4) & ~3u) + 4;
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(at + 8), mirrorWords(v0));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(at + 24), mirrorWords(v1));
+      std::memcpy(at + 8 + key_length - 4, &sequence, 4);
+      std::memcpy(at, &key_length, 4);
+      uint32_t word = length | kLineInKey;
+      std::memcpy(at + 4, &word, 4);
+      return 8 + key_length;
+    }
+  }
+#else
+  (void)readable;
+#endif
+  return makeWholeLineRecord(at, capacity, text, text_length, text, length, sequence);
 }
 
 size_t makeKeyedRecord(uint8_t *at, size_t capacity, const RecordView &record, const char *data,
@@ -235,42 +277,30 @@ size_t numberBytes(uint64_t value, uint8_t *out) {
 
 } // namespace
 
-void encodeWorkRecord(const uint8_t *record, bool data_only, std::vector<uint8_t> &out) {
+size_t encodeWorkRecord(const uint8_t *record, bool data_only, uint8_t *out) {
   uint32_t word = lengthWord(record);
   uint32_t key_bytes = keyLength(record) - 4;
   uint32_t length = dataLength(record);
   const uint8_t *key = record + 8;
   uint32_t flags = (word & kLineInKey) != 0 ? word : lineInKey(record);
-  // The numbers first, then the bytes: room is made in OUT once, and each part goes in as one
-  // copy.
-  uint8_t head[20];
   size_t n = 0;
-  auto room = [&out](size_t bytes) {
-    size_t at = out.size();
-    if (out.capacity() - at < bytes)
-      out.reserve(std::max(at + bytes, 2 * out.capacity()));
-  };
   if (flags != 0) {
-    n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKey, head);
-    n += numberBytes(uint64_t{length} << 1 | ((flags & kLineInKeyCrLf) != 0 ? 1 : 0), head + n);
-    // Appended, not resized and then copied over: the bytes are not cleared first.
-    room(n + key_bytes);
-    out.insert(out.end(), head, head + n);
-    out.insert(out.end(), key, key + key_bytes);
-    return;
+    n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKey, out);
+    n += numberBytes(uint64_t{length} << 1 | ((flags & kLineInKeyCrLf) != 0 ? 1 : 0), out + n);
+    copyShort(out + n, key, key_bytes);
+    return n + key_bytes;
   }
   const uint8_t *data = recordData(record);
   if (data_only) {
-    n = numberBytes(uint64_t{length} << 2 | WorkRecord::kData, head);
+    n = numberBytes(uint64_t{length} << 2 | WorkRecord::kData, out);
     key_bytes = 0;
   } else {
-    n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKeyAndData, head);
-    n += numberBytes(length, head + n);
+    n = numberBytes(uint64_t{key_bytes} << 2 | WorkRecord::kKeyAndData, out);
+    n += numberBytes(length, out + n);
+    copyShort(out + n, key, key_bytes);
   }
-  room(n + key_bytes + length);
-  out.insert(out.end(), head, head + n);
-  out.insert(out.end(), key, key + key_bytes);
-  out.insert(out.end(), data, data + length);
+  copyShort(out + n + key_bytes, data, length);
+  return n + key_bytes + length;
 }
 
 size_t decodeWorkRecord(const uint8_t *in, size_t available, WorkRecord *record) {

@@ -37,6 +37,10 @@ size_t makeKeyedRecord(uint8_t *at, size_t capacity, const RecordView &record, c
 // its data. Answers its size; 0 when CAPACITY does not hold it.
 size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint32_t text_length,
                            const char *data, uint32_t length, uint32_t sequence);
+// The same for a line whose data are its text and its end, with READABLE bytes from TEXT on
+// that may be read (past the line too): a short line is keyed sixteen bytes at a time.
+size_t makeWholeLineRecord(uint8_t *at, size_t capacity, const char *text, uint32_t text_length,
+                           uint32_t length, uint32_t sequence, size_t readable);
 // The same from a header and key made already (KEY_ENTRY).
 size_t copyKeyedRecord(uint8_t *at, size_t capacity, const uint8_t *key_entry, const char *data,
                        uint32_t length, size_t *needed);
@@ -63,8 +67,25 @@ struct WorkRecord {
   const uint8_t *data = nullptr;
 };
 
-// Appends RECORD in work-file form to OUT; DATA_ONLY: its key may be made again from its data.
-void encodeWorkRecord(const uint8_t *record, bool data_only, std::vector<uint8_t> &out);
+// The most bytes encodeWorkRecord writes for RECORD.
+inline size_t workRecordBound(const uint8_t *record) {
+  return 20 + keyLength(record) + dataLength(record);
+}
+// Writes RECORD in work-file form at OUT, which has room for workRecordBound(RECORD) bytes;
+// answers its size. DATA_ONLY: its key may be made again from its data.
+size_t encodeWorkRecord(const uint8_t *record, bool data_only, uint8_t *out);
+// The same, inline for a short line kept as its key (both numbers of one byte).
+inline size_t encodeShortWorkRecord(const uint8_t *record, bool data_only, uint8_t *out) {
+  uint32_t word = lengthWord(record);
+  uint32_t key_bytes = keyLength(record) - 4;
+  uint32_t length = word & ~(kLineInKey | kLineInKeyCrLf);
+  if ((word & kLineInKey) == 0 || key_bytes >= 32 || length >= 64)
+    return encodeWorkRecord(record, data_only, out);
+  out[0] = static_cast<uint8_t>(key_bytes << 2 | WorkRecord::kKey);
+  out[1] = static_cast<uint8_t>(length << 1 | ((word & kLineInKeyCrLf) != 0 ? 1 : 0));
+  copyShort(out + 2, record + 8, key_bytes);
+  return 2 + key_bytes;
+}
 
 // Reads the work-file record at IN (AVAILABLE bytes) into *RECORD; answers its size, or 0
 // when it does not lie whole in them.

@@ -155,9 +155,9 @@ void InputReaderThread::main() {
     uint32_t code = 0;
     int rc = 255;
     failure_.run([&] {
-      rc = context_.cancelled
-               ? 77
-               : readFile(handle_, buffer.data(), static_cast<size_t>(request.extra), &got, &code);
+      rc = context_.cancelled ? 77
+                              : readFile(handle_, buffer.data() + kHeadroom,
+                                         static_cast<size_t>(request.extra), &got, &code);
     });
     reply_.send({static_cast<int32_t>(got), rc});
     if (rc != 0)
@@ -168,8 +168,8 @@ void InputReaderThread::main() {
 void InputReaderThread::request(void *handle, size_t size) {
   handle_ = handle;
   index_ ^= 1;
-  if (buffers_[index_].size() < size)
-    buffers_[index_].resize(size);
+  if (buffers_[index_].size() < kHeadroom + size)
+    buffers_[index_].resize(kHeadroom + size);
   request_.send({index_, static_cast<int32_t>(size)});
 }
 
@@ -178,7 +178,7 @@ int InputReaderThread::receive(const char **data, size_t *got) {
   if (!reply_.receive(answer))
     return 255;
   failure_.rethrow();
-  *data = buffers_[index_].data();
+  *data = buffers_[index_].data() + kHeadroom;
   *got = static_cast<size_t>(answer.value);
   return answer.extra;
 }

@@ -131,7 +131,13 @@ public:
   // Asks for the next SIZE bytes of HANDLE.
   void request(void *handle, size_t size);
   // Waits for the answer to the last request; an exception that ended the read is thrown here.
+  // The bytes lie kHeadroom bytes into the buffer of the request.
   int receive(const char **data, size_t *got);
+  // Exchanges MINE with the buffer of the answer received: the next request but one reads
+  // into MINE's storage.
+  void exchange(std::vector<char> &mine) { mine.swap(buffers_[index_]); }
+  // Room before each read's bytes: the part of a line the last read ended in goes there.
+  static constexpr size_t kHeadroom = 32 * 1024;
   void stop();
 
 private:

@@ -6,6 +6,7 @@
 #include "vlqnsort.h"
 
 #include <map>
+#include <random>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -122,6 +123,46 @@ TEST_F(Spill, CrLfLines) {
     ASSERT_EQ(ours(keys, out, "'" + crlf + "'"), 0) << readFile(dir + "/stderr");
     EXPECT_TRUE(sameFiles(gnu, out)) << keys;
     EXPECT_EQ(readFile(out).find("\r\r"), std::string::npos);
+    EXPECT_TRUE(emptyDir(t1));
+    EXPECT_TRUE(emptyDir(t2));
+  }
+}
+
+// Whole lines of every length around the 16- and 32-byte steps of their keys, with bytes
+// below 10 and runs of the same line, lines longer than the room kept before each block read
+// ahead, and a last line without its end: more than a small input, so that the input is read
+// ahead and cut on the sort's thread, the same order as coreutils'. LF lines, then CR LF ones
+// (without the bytes below CR, which sort below the line end for us only).
+TEST_F(Spill, WholeLinesOfEveryLengthAgainstCoreutils) {
+  for (bool crlf : {false, true}) {
+    SCOPED_TRACE(crlf ? "CR LF" : "LF");
+    std::mt19937 random(crlf ? 41 : 40);
+    using namespace std::string_literals;
+    const std::string letters = crlf ? "aAbz09 .-~\x7f\xc3\xa9"s : "aAbz09 .\t\x01\x00\x08~\xff"s;
+    std::string text, line;
+    while (text.size() < 10'000'000) {
+      unsigned pick = random() % 1000;
+      size_t length = pick < 2    ? 40'000 + random() % 25'000
+                      : pick < 40 ? 200 + random() % 3000
+                                  : random() % 41;
+      if (pick % 7 != 0 || line.empty()) { // else the line before once more
+        line.clear();
+        for (size_t k = 0; k < length; ++k)
+          line += letters[random() % letters.size()];
+      }
+      text += line + (crlf ? "\r\n" : "\n");
+      if (pick >= 40 && pick < 45) // every start of a line of 40: each a start of the next
+        for (size_t k = 0; k < line.size(); ++k)
+          text += line.substr(0, random() % (line.size() + 1)) + (crlf ? "\r\n" : "\n");
+    }
+    // An LF file's last line lacks its end (a CR LF one would get CR LF, coreutils' LF).
+    if (!crlf)
+      text += "last line without its end";
+    std::string input = dir + "/lines.txt", gnu = dir + "/gnu.out", out = dir + "/ours.out";
+    writeFile(input, text);
+    ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + gnu + "'"), 0);
+    ASSERT_EQ(ours("-z 65535", out, "'" + input + "'"), 0) << readFile(dir + "/stderr");
+    EXPECT_TRUE(sameFiles(gnu, out));
     EXPECT_TRUE(emptyDir(t1));
     EXPECT_TRUE(emptyDir(t2));
   }

@@ -795,7 +795,16 @@ TEST(WorkRecords, WorkFileFormKeepsRecordsButTheirSequence) {
     std::vector<uint8_t> record = keyedRecord(c.key, c.data, 77);
     std::vector<uint8_t> area; // as the sort area keeps it
     packRecord(record.data(), area);
-    encodeWorkRecord(area.data(), c.data_only, file);
+    size_t at = file.size(), bound = workRecordBound(area.data());
+    file.resize(at + bound);
+    size_t size = encodeWorkRecord(area.data(), c.data_only, file.data() + at);
+    ASSERT_LE(size, bound);
+    file.resize(at + size);
+    // The inline form of short lines writes the same bytes.
+    std::vector<uint8_t> inline_form(bound);
+    ASSERT_EQ(encodeShortWorkRecord(area.data(), c.data_only, inline_form.data()), size);
+    EXPECT_TRUE(std::equal(file.begin() + static_cast<long>(at), file.end(), inline_form.begin()))
+        << c.data;
     ends.push_back(file.size());
     records.push_back(record);
   }

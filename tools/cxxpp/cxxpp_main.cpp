@@ -20,7 +20,12 @@
 
 #include "outfile.hpp"
 
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -427,9 +432,31 @@ int run(int argc, char **argv) {
   return gErrorSeen ? 1 : 0;
 }
 
+// The heap holds the macros and tokens of a run, a few megabytes written once and kept: page
+// by page, its faults were a tenth of a run on the C library's headers. It is grown once by a
+// pad and asked for huge pages, so that a few faults map it; no trim gives them back.
+void prepareHeap() {
+  constexpr size_t kPad = size_t{32} << 20;
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  char *const start = static_cast<char *>(sbrk(0));
+  if (start == reinterpret_cast<char *>(-1))
+    return;
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, static_cast<int>(kPad));
+  mallopt(M_TOP_PAD, static_cast<int>(kPad));
+  // More than the top holds yet: the heap grows by the pad.
+  void *volatile probe = std::malloc(1 << 20); // kept as a call
+  std::free(probe);
+  char *const top = static_cast<char *>(sbrk(0));
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
+  if (reinterpret_cast<uintptr_t>(top) > from)
+    madvise(reinterpret_cast<void *>(from), reinterpret_cast<uintptr_t>(top) - from, MADV_HUGEPAGE);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  prepareHeap();
   orx::remove_pending_outputs_on_signals();
   try {
     int rc = run(argc, argv);

@@ -48,6 +48,8 @@ size_t lastOf(const std::string &s, const char *set) {
 
 // Offset of the next `\` at or after I.
 size_t nextBackslash(const std::string &s, size_t i) {
+  if (!multibyte) // every byte a character: no lead byte to step over
+    return i < s.size() ? s.find('\\', i) : std::string::npos;
   for (; i < s.size(); i += charLength(s, i))
     if (s[i] == '\\')
       return i;
@@ -263,6 +265,10 @@ size_t feFirstChar(const std::string &text, char c) {
 }
 
 void feReplaceChar(std::string &text, char from, char to) {
+  if (!multibyte) { // every byte a character
+    std::replace(text.begin(), text.end(), from, to);
+    return;
+  }
   for (size_t i = 0; i < text.size(); i += charLength(text, i))
     if (text[i] == from && charLength(text, i) == 1)
       text[i] = to;

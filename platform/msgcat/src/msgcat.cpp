@@ -3,14 +3,19 @@
 
 #include <cctype>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unistd.h>
 #include <utility>
 
+// The catalog's text, read whole; a message is found in it when it is first asked for (a run
+// asks for a few of hundreds), and kept.
 struct MsgCatalog {
+  std::string text;
   std::map<std::pair<int, int>, std::string> texts;
 };
 
@@ -109,9 +114,30 @@ private:
   size_t at_ = 0;
 };
 
-void parse(std::string_view text, MsgCatalog &cat) {
+// Whether a message text goes on on the next line: as decode answers, without the text.
+bool continues(std::string_view in) {
+  size_t pos = 0;
+  while (pos < in.size()) {
+    const size_t escape = in.find('\\', pos);
+    if (escape == std::string_view::npos)
+      return false;
+    pos = escape + 1;
+    if (pos >= in.size())
+      return true;
+    const char e = in[pos++];
+    if (e >= '0' && e <= '7')
+      for (int i = 0; i < 2 && pos < in.size() && in[pos] >= '0' && in[pos] <= '7'; ++i)
+        ++pos;
+  }
+  return false;
+}
+
+// The text of message NUMBER of set WANT_SET into FOUND, as the catalog's lines leave it: the
+// last definition in force, not deleted by a number alone or a `$delset` after it.
+bool lookup(std::string_view text, int want_set, int want_number, std::string &found) {
   int set = 1; // NL_SETD
   char quote = 0;
+  bool have = false;
   Lines lines(text);
   std::string_view line;
   while (lines.next(line)) {
@@ -126,7 +152,8 @@ void parse(std::string_view text, MsgCatalog &cat) {
       } else if (word == "delset") {
         int gone = 0;
         words >> gone;
-        std::erase_if(cat.texts, [gone](const auto &e) { return e.first.first == gone; });
+        if (gone == want_set)
+          have = false;
       } else if (word == "quote") {
         auto rest = line.find_first_not_of(" \t", 6);
         quote = rest == std::string_view::npos ? 0 : line[rest];
@@ -138,15 +165,30 @@ void parse(std::string_view text, MsgCatalog &cat) {
       ++pos;
     if (pos == 0)
       continue;
-    int number = std::stoi(std::string(line.substr(0, pos)));
+    // The digits' value as std::stoi gives it, without a string made for each line.
+    long long value = 0;
+    for (size_t k = 0; k < pos; ++k) {
+      value = value * 10 + (line[k] - '0');
+      if (value > std::numeric_limits<int>::max())
+        throw std::out_of_range("msgcat: message number");
+    }
+    const int number = static_cast<int>(value);
+    const bool wanted = set == want_set && number == want_number;
     if (pos >= line.size()) {
-      cat.texts.erase({set, number}); // a number alone deletes the message
+      if (wanted)
+        have = false; // a number alone deletes the message
       continue;
     }
     if (line[pos] != ' ' && line[pos] != '\t')
       continue;
     ++pos;
     std::string_view raw = line.substr(pos);
+    if (!wanted) {
+      while (continues(raw)) // its continuation lines are no messages of their own
+        if (!lines.next(raw))
+          break;
+      continue;
+    }
     std::string out;
     while (!decode(raw, out)) {
       // Continued: drop the backslash and take the next line.
@@ -155,8 +197,10 @@ void parse(std::string_view text, MsgCatalog &cat) {
         break;
     }
     strip_quotes(out, quote);
-    cat.texts[{set, number}] = std::move(out);
+    found = std::move(out);
+    have = true;
   }
+  return have;
 }
 
 } // namespace
@@ -175,7 +219,7 @@ extern "C" msgcat_t msgcat_open(const char *name) {
   while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
     text.append(chunk, static_cast<size_t>(in.gcount()));
   auto *cat = new MsgCatalog; // handed across the C boundary
-  parse(text, *cat);
+  cat->text = std::move(text);
   return cat;
 }
 
@@ -183,7 +227,13 @@ extern "C" const char *msgcat_get(msgcat_t catalog, int set, int number) {
   if (catalog == nullptr)
     return nullptr;
   auto it = catalog->texts.find({set, number});
-  return it == catalog->texts.end() ? nullptr : it->second.c_str();
+  if (it != catalog->texts.end())
+    return it->second.c_str();
+  std::string found;
+  if (!lookup(catalog->text, set, number, found))
+    return nullptr;
+  return catalog->texts.emplace(std::make_pair(set, number), std::move(found))
+      .first->second.c_str();
 }
 
 extern "C" void msgcat_close(msgcat_t catalog) { delete catalog; }

@@ -28,6 +28,9 @@ const char *kSource = "$ a comment\n"
                       "4 %s : %d %%\n"
                       "5\n"
                       "7 octal \\101\\102\n"
+                      "8 ends in a backslash \\\\\n"
+                      "6 continued too \\\n"
+                      "10 is no message of its own\n"
                       "$set 2\n"
                       "1 second set\n"
                       "$quote \"\n"
@@ -59,6 +62,8 @@ TEST(Msgcat, ReadsLikeGencat) {
     }
   }
   EXPECT_STREQ(msgcat_get(ours, 1, 3), "continued line");
+  EXPECT_STREQ(msgcat_get(ours, 1, 6), "continued too 10 is no message of its own");
+  EXPECT_EQ(msgcat_get(ours, 1, 10), nullptr);
   EXPECT_EQ(msgcat_get(ours, 1, 5), nullptr);
   catclose(glibc);
   msgcat_close(ours);

@@ -48,9 +48,9 @@ bool Preprocessor::Impl::lineToken(PpTok &t) {
 
 std::vector<PpTok> Preprocessor::Impl::restOfLine() {
   std::vector<PpTok> toks = takeList(); // with the room a list given back had
-  PpTok t;
-  while (lineToken(t))
-    toks.push_back(std::move(t));
+  PpLexer &lx = lexer();
+  while (!lx.atLineEnd())
+    lx.next(toks.emplace_back()); // read in place
   return toks;
 }
 
@@ -181,7 +181,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
       return false;
   }
   for (; i < rest.size(); ++i) {
-    PpTok t = rest[i];
+    PpTok &t = rest[i]; // the line's own tokens: each moved into the body
     t.fromMacro = true;
     if (t.kind == PpTokKind::Ident) {
       t.param = m.params.empty() ? -1 : paramOf(t.text);
@@ -213,7 +213,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
         continue;
       }
     }
-    m.body.push_back(t);
+    m.body.push_back(std::move(t));
   }
   while (!m.body.empty() && m.body.back().pasteOp) {
     error(38, &m.body.back(), {PpArg(m.name)});
@@ -547,7 +547,11 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
   std::vector<PpTok> toks = takeList();
   GiveBack giveToks{*this, toks};
   for (size_t i = 0; i < raw.size(); ++i) {
-    const PpTok &t = raw[i];
+    PpTok &t = raw[i]; // the line's own tokens: the usual one moved on
+    if (t.kind != PpTokKind::Ident && !t.is('#')) {
+      toks.push_back(std::move(t));
+      continue;
+    }
     PpTok value = t;
     value.kind = PpTokKind::Number;
     if (t.kind == PpTokKind::Ident && t.text == "defined") {
@@ -585,9 +589,11 @@ bool Preprocessor::Impl::evalCondition(const std::string &name, const PpTok &at)
       i = k - 1;
       continue;
     }
-    toks.push_back(t);
+    toks.push_back(std::move(t));
   }
-  toks = expandList(std::move(toks));
+  // A line whose names are no macros' (`defined` answered already, the usual case) stays as it is.
+  if (namesMacro(toks))
+    toks = expandList(std::move(toks));
   PpExprResult r =
       ppEvalIfExpr(toks, options.longLong, [this](int n, const PpTok *t, const std::string &text) {
         error(n, t, {PpArg(text), PpArg(text)});
@@ -620,6 +626,21 @@ void Preprocessor::Impl::skipGroup() {
       error(21, &hash);
       groups.resize(levels.back().condBase);
       return;
+    }
+    // The usual name is told without a token: only a group's own `#elif`, `#else` and `#endif`
+    // are read as tokens, for their messages and conditions.
+    if (const std::string_view peek = lexer().peekSkippedName(); !peek.empty()) {
+      if (peek == "if" || peek == "ifdef" || peek == "ifndef") {
+        ++depth;
+        continue;
+      }
+      if (depth > 0) {
+        if (peek == "endif")
+          --depth;
+        continue;
+      }
+      if (peek != "elif" && peek != "else" && peek != "endif")
+        continue;
     }
     PpTok name;
     if (!lineToken(name) || name.kind != PpTokKind::Ident)

@@ -79,19 +79,36 @@ private:
     return true;
   }
 
+  // The precedence of the binary operator T spells (-1: none), from its one or two characters:
+  // || 1, && 2, | 3, ^ 4, & 5, == != 6, < <= > >= 7, << >> 8, + - 9, * / % 10.
   static int precedence(const PpTok &t) {
-    static const struct {
-      const char *op;
-      int prec;
-    } ops[] = {{"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},  {"==", 6},
-               {"!=", 6}, {"<", 7},  {"<=", 7}, {">", 7},  {">=", 7}, {"<<", 8},
-               {">>", 8}, {"+", 9},  {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
-    if (t.kind != PpTokKind::Punct)
+    if (t.kind != PpTokKind::Punct || t.text.size() > 2)
       return -1;
-    for (const auto &o : ops)
-      if (t.text == o.op)
-        return o.prec;
-    return -1;
+    const char a = t.text[0];
+    const char b = t.text.size() > 1 ? t.text[1] : '\0';
+    switch (a) {
+    case '|':
+      return b == '\0' ? 3 : b == '|' ? 1 : -1;
+    case '&':
+      return b == '\0' ? 5 : b == '&' ? 2 : -1;
+    case '^':
+      return b == '\0' ? 4 : -1;
+    case '=':
+    case '!':
+      return b == '=' ? 6 : -1;
+    case '<':
+    case '>':
+      return b == '\0' || b == '=' ? 7 : b == a ? 8 : -1;
+    case '+':
+    case '-':
+      return b == '\0' ? 9 : -1;
+    case '*':
+    case '/':
+    case '%':
+      return b == '\0' ? 10 : -1;
+    default:
+      return -1;
+    }
   }
 
   bool binary(PpValue &v, int minPrec, bool eval) {
@@ -122,7 +139,7 @@ private:
   }
 
   void apply(const PpTok &op, PpValue &l, PpValue r, bool eval) {
-    const std::string &o = op.text;
+    const std::string_view o = op.text.view();
     if (o == "<<" || o == ">>") {
       shift(o == "<<", l, r);
       return;
@@ -150,7 +167,7 @@ private:
       bool narrow = t == 11 || t == 12;
       if (b == 0 || (narrow && cut(b, t) == 0)) {
         if (eval)
-          report_(10, &op, o);
+          report_(10, &op, std::string(o));
         if (!div)
           res = 0;
         else if (t == 11)

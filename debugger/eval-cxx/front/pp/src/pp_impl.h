@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <new>
 #include <set>
 #include <type_traits>
 #include <unordered_map>
@@ -146,6 +147,35 @@ struct PpMacro {
 // Works out the fields of M that follow from its body.
 void ppPrepareMacro(PpMacro &m);
 
+// The macro records the identifier entries point to: in blocks of many, each record built in
+// place when it is first needed and never moved (a deque's blocks hold two of them).
+class PpMacroStore {
+public:
+  PpMacroStore() = default;
+  PpMacroStore(const PpMacroStore &) = delete;
+  PpMacroStore &operator=(const PpMacroStore &) = delete;
+  ~PpMacroStore() {
+    for (size_t i = 0; i < size_; ++i)
+      at(i).~PpMacro();
+    for (void *b : blocks_)
+      ::operator delete(b);
+  }
+  PpMacro &emplace_back() {
+    if (size_ == blocks_.size() * kBlock)
+      blocks_.push_back(::operator new(kBlock * sizeof(PpMacro)));
+    PpMacro *m = new (&at(size_)) PpMacro();
+    ++size_;
+    return *m;
+  }
+  size_t size() const { return size_; }
+
+private:
+  static constexpr size_t kBlock = 256;
+  PpMacro &at(size_t i) { return static_cast<PpMacro *>(blocks_[i / kBlock])[i % kBlock]; }
+  std::vector<void *> blocks_;
+  size_t size_ = 0;
+};
+
 struct PpSourceFile {
   std::string name;      // display name (the candidate as written)
   std::string key;       // the file's full name on this system
@@ -190,7 +220,7 @@ struct Preprocessor::Impl {
   std::vector<PpLexer::Room> lexerRooms;
   std::vector<PpInputLevel> levels;
   std::vector<PpGroup> groups;
-  std::deque<PpMacro> macroStore; // bodies the identifier entries point to
+  PpMacroStore macroStore; // bodies the identifier entries point to
   PpHideSets hideSets;
   std::map<std::string, std::set<std::string>> assertions;
   std::vector<PpTok> pending; // pushed-back tokens, the last one first

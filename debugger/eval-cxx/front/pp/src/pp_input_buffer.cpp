@@ -133,7 +133,13 @@ bool PpInputBuffer::readAhead(char *to, uint32_t want, uint32_t *got, uint32_t *
         aheadEnd_ = true;
         break;
       }
+      const bool shortRead = n < aheadRoom_ - filled;
       filled += n;
+      readTotal_ += n;
+      if (shortRead && expectedKnown_ && readTotal_ >= expected_) {
+        aheadEnd_ = true; // all the file had when it was opened
+        break;
+      }
     }
     aheadUsed_ = filled;
     aheadAt_ = 0;

@@ -39,6 +39,12 @@ public:
   bool readChunk();
   const char *data() const { return data_; }
   size_t used() const { return used_; }
+  // The file holds SIZE bytes, as fstat said of a regular file: a short read that reaches them
+  // ends it without a read that gives nothing.
+  void expectSize(uint64_t size) {
+    expected_ = size;
+    expectedKnown_ = true;
+  }
   // True once the last chunk (with the end-of-file character) has been delivered.
   bool done() const { return !handle_ && fd_ < 0 && !pendingText_; }
 
@@ -72,7 +78,10 @@ private:
   std::unique_ptr<char[]> ownAhead_;
   size_t aheadUsed_ = 0;
   size_t aheadAt_ = 0;
-  bool aheadEnd_ = false;   // the file gave no more
+  bool aheadEnd_ = false;  // the file gave no more
+  uint64_t readTotal_ = 0; // bytes the file gave so far
+  uint64_t expected_ = 0;
+  bool expectedKnown_ = false;
   uint32_t aheadError_ = 0; // the failure that ended it, reported once the bytes are delivered
 };
 

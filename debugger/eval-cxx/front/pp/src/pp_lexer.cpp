@@ -185,6 +185,30 @@ constexpr SpaceTable kSpace;
   return n;
 }
 
+// The line ends in D from FROM up to TO; LAST becomes the place behind the last one, when there is
+// one. Sixteen characters at a time where the machine has the instructions, not a call per line.
+size_t countLineEnds(const char *d, size_t from, size_t to, size_t &last) {
+  size_t count = 0;
+  size_t at = from;
+#if defined(__SSE2__)
+  const __m128i nl = _mm_set1_epi8('\n');
+  for (; at + 16 <= to; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + at));
+    if (unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)))) {
+      last = at + (31 - static_cast<unsigned>(__builtin_clz(ends))) + 1;
+      for (; ends; ends &= ends - 1) // a line or two: no population count instruction assumed
+        ++count;
+    }
+  }
+#endif
+  for (; at < to; ++at)
+    if (d[at] == '\n') {
+      ++count;
+      last = at + 1;
+    }
+  return count;
+}
+
 } // namespace
 
 PpLexer::PpLexer(std::string_view raw, uint32_t file, const PpLexOptions &options, Report report)
@@ -229,7 +253,8 @@ std::string_view PpLexer::lineStage(std::string_view chunk, bool last) {
 #if defined(__SSE2__)
     for (; i + 16 <= n; i += 16) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-      unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+      unsigned bits =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
       for (; bits != 0; bits &= bits - 1)
         lineStarts_.push_back(rawOffset_ + i + static_cast<unsigned>(__builtin_ctz(bits)) + 1);
     }
@@ -317,15 +342,13 @@ void PpLexer::feed(std::string_view chunk, bool last) {
   // Literals matter only to trigraphs that are protected or reported.
   const bool watchLiterals =
       options_.trigraphs && (options_.trigraphProtection || options_.trigraphMessages);
-  // The physical lines, for the messages of trigraphs: counted up to where they are asked for.
+  // The physical lines, for the messages of trigraphs: counted up to where they are asked for,
+  // and only where there can be such messages.
   size_t lineAt = std::string::npos; // where the current line starts in RAW, when it does
   size_t counted = 0;                // RAW's line ends before this are counted
   auto countLines = [&](size_t upto) {
-    for (const void *nl; counted < upto && (nl = std::memchr(d + counted, '\n', upto - counted));) {
-      counted = static_cast<size_t>(static_cast<const char *>(nl) - d) + 1;
-      lineAt = counted;
-      ++feedLine_;
-    }
+    if (watchLiterals && counted < upto)
+      feedLine_ += static_cast<uint32_t>(countLineEnds(d, counted, upto, lineAt));
     counted = std::max(counted, upto);
   };
   auto column = [&](size_t at) {
@@ -486,17 +509,19 @@ void PpLexer::advanceNewline() {
 uint32_t PpLexer::columnAcross(size_t offset) {
   if (colOffset_ < lineStart_ || colOffset_ > offset)
     restartColumns();
-  // The next tab is looked for once for the tokens before it, and only a short way.
+  // The next tab is looked for once for the tokens before it, and only a short way: up to the
+  // line's end at most, which ends the stretch anyway.
   if (tabFrom_ > colOffset_ || tabAt_ < colOffset_ || (tabAt_ < offset && text_[tabAt_] != '\t')) {
     const size_t room = std::min<size_t>(text_.size() - colOffset_, 256);
-    const void *tab = std::memchr(text_.data() + colOffset_, '\t', room);
     tabFrom_ = colOffset_;
-    tabAt_ = tab ? static_cast<size_t>(static_cast<const char *>(tab) - text_.data())
-                 : colOffset_ + room;
+    tabAt_ = findAny(text_.data(), colOffset_, colOffset_ + room, '\t', '\n', '\t', '\n');
   }
   const char *d = text_.data();
   uint32_t col = colValue_;
-  for (size_t i = colOffset_; i < offset; ++i) {
+  // No tab before OFFSET: the columns go by the distance.
+  const size_t plainTo = std::min(offset, tabAt_);
+  col += static_cast<uint32_t>(plainTo - colOffset_);
+  for (size_t i = plainTo; i < offset; ++i) {
     if (d[i] != '\t') {
       ++col;
       continue;
@@ -523,6 +548,60 @@ void PpLexer::restartColumns() {
   colValue_ = lineStart_ + dropped_ == 0 ? 1 + firstColumn_ : 1;
 }
 
+// Inside a block comment, the first `*` or SLASH from AT on (or the end of the text at hand), the
+// line ends before it counted on the way: sixteen characters at a time where the machine has the
+// instructions, so that a comment's lines cost no stop each.
+size_t PpLexer::passCommentText(size_t at, char slash) {
+  const char *const d = text_.data();
+  const size_t n = text_.size();
+  size_t lines = 0;
+  size_t lastEnd = 0; // behind the last line end passed, when LINES > 0
+  auto endAt = [&](size_t k) {
+    ++lines;
+    lastEnd = k + 1;
+  };
+#if defined(__SSE2__)
+  const __m128i star = _mm_set1_epi8('*');
+  const __m128i stop2 = _mm_set1_epi8(slash);
+  const __m128i nl = _mm_set1_epi8('\n');
+  for (; at + 16 <= n; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + at));
+    unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
+    const unsigned stops = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, star), _mm_cmpeq_epi8(v, stop2))));
+    const unsigned first = stops ? static_cast<unsigned>(__builtin_ctz(stops)) : 16;
+    ends &= (1u << first) - 1;
+    if (ends) {
+      lastEnd = at + (31 - static_cast<unsigned>(__builtin_clz(ends))) + 1;
+      for (; ends; ends &= ends - 1)
+        ++lines;
+    }
+    if (stops) {
+      at += first;
+      goto done;
+    }
+  }
+#endif
+  for (; at < n; ++at) {
+    const char x = d[at];
+    if (x == '*' || x == slash)
+      break;
+    if (x == '\n')
+      endAt(at);
+  }
+#if defined(__SSE2__)
+done:
+#endif
+  if (lines > 0) {
+    line_ += static_cast<uint32_t>(lines);
+    lineStart_ = lastEnd;
+    endPlainStretch();
+    if (lineStart_ >= kDropAt)
+      attention_ = true;
+  }
+  return at;
+}
+
 bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline) {
   bool ws = false;
   bool comments = false;
@@ -547,7 +626,7 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline
       // Only `*`, a line end and (when a nested comment is reported) `/` stop the scan.
       const char slash = !quiet_ && report_ ? '/' : '*';
       while (have(pos_)) {
-        pos_ = findAny(text_.data(), pos_, text_.size(), '*', '\n', slash, '*');
+        pos_ = passCommentText(pos_, slash);
         if (pos_ >= text_.size())
           continue; // the text at hand holds none: the next chunk
         char d = text_[pos_];
@@ -558,16 +637,7 @@ bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline
         }
         if (d == '/' && have(pos_ + 1) && text_[pos_ + 1] == '*' && !quiet_ && report_)
           report_(4, line(), columnOf(pos_), "/*");
-        if (d == '\n') {
-          ++pos_;
-          ++line_;
-          lineStart_ = pos_;
-          endPlainStretch();
-          if (lineStart_ >= kDropAt)
-            attention_ = true;
-        } else {
-          ++pos_;
-        }
+        ++pos_;
       }
       if (!closed && !quiet_ && report_)
         report_(25, startLine, startCol, "");
@@ -714,7 +784,7 @@ void PpLexer::next(PpTok &t) {
   }
   if (attention_ && !notes_.empty())
     flushNotes(false);
-  t.column = columnOf(pos_);
+  t.column = tokenColumn(pos_);
   t.bol = bol_;
   bol_ = false;
   t.ws = ws;
@@ -915,7 +985,7 @@ PpTok PpLexer::nextDirectiveInSkip() {
       t.bol = true;
       t.file = file_;
       t.line = line();
-      t.column = columnOf(pos_);
+      t.column = tokenColumn(pos_);
       pos_ += hash ? 1 : 2;
       bol_ = false;
       return t;
@@ -933,6 +1003,23 @@ PpTok PpLexer::nextDirectiveInSkip() {
   t.file = file_;
   t.line = line();
   return t;
+}
+
+std::string_view PpLexer::peekSkippedName() {
+  const char *const d = text_.data();
+  const size_t n = text_.size();
+  size_t p = pos_;
+  while (p < n && (d[p] == ' ' || d[p] == '\t'))
+    ++p;
+  if (p >= n || !kIdentStart(static_cast<unsigned char>(d[p])))
+    return {};
+  const size_t start = p;
+  while (p < n && kIdentChar(d[p]))
+    ++p;
+  if (p >= n)
+    return {};
+  pendingWs_ = pendingOnlyComments_ = false;
+  return {d + start, p - start};
 }
 
 bool PpLexer::lineFileOffset(uint32_t line, uint64_t &offset) const {

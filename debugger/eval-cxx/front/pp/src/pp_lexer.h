@@ -42,6 +42,11 @@ public:
   void next(PpTok &t);
   // Skips lines until one that starts with `#`; answers that token (or End).
   PpTok nextDirectiveInSkip();
+  // In a skipped group, after its `#`: the directive's name when blanks and a name that ends
+  // in the text at hand are all that come first, without reading it; empty otherwise (the
+  // caller reads the name as a token then). White space waiting for the next token is given up,
+  // as reading the name would.
+  std::string_view peekSkippedName();
   // Passes the rest of the current line without making tokens.
   void skipRestOfLine();
   // The characters up to the end of the current line, without a comment.
@@ -113,8 +118,16 @@ private:
     plainSpan_ = 0;
   }
   uint32_t columnAcross(size_t offset);
+  // The column of OFFSET, which starts the current line when it is a line's first token's:
+  // without the line's stretch, which the line's next token sets up when it is asked.
+  [[gnu::always_inline]] uint32_t tokenColumn(size_t offset) {
+    if (offset == lineStart_)
+      return lineStart_ + dropped_ == 0 ? 1 + firstColumn_ : 1;
+    return columnOf(offset);
+  }
   void restartColumns();
   bool skipSpace(bool &sawComment, bool &newline, bool stopAtNewline);
+  size_t passCommentText(size_t at, char slash);
   void lexQuoted(PpTok &t, char quote);
   void lexPunct(PpTok &t);
   // T's spelling is the text from START to the read position; T's spelling is empty.

@@ -142,7 +142,7 @@ void Preprocessor::Impl::pushInput(std::unique_ptr<PpInputBuffer> input, const s
   f.key = name;
   f.same = index;
   f.timestamp = "Tue Jan  1  0:00:01 1991";
-  files.push_back(f);
+  files.push_back(std::move(f));
   PpInputLevel level;
   level.file = index;
   level.condBase = groups.size();
@@ -234,6 +234,8 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
       found = nullptr;
     } else {
       input = std::make_unique<PpInputBuffer>(fd, readError, &buffers);
+      if (identified && S_ISREG(st.st_mode))
+        input->expectSize(static_cast<uint64_t>(st.st_size));
       key = found->real;
       diskPath = found->path;
     }
