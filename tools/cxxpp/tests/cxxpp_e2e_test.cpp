@@ -128,6 +128,49 @@ TEST_P(CxxppBenchInputTest, TokenEqualWithGcc) {
 INSTANTIATE_TEST_SUITE_P(Inputs, CxxppBenchInputTest,
                          testing::Values("big", "expansion", "ordinary"));
 
+// A macro whose body is one call of another is called as that one at once, and a replacement
+// naming no macro goes straight into an argument's expansion: where that would read the tokens
+// otherwise than a rescan does, gcc tells.
+TEST(CxxppMacroTest, ForwardedCallsAndDirectPlacementAsGcc) {
+  const char *defs = "#define MUL(a,b) ((a)*(b))\n#define SQ(x) MUL(x,x)\n"
+                     "#define CUBE(x) SQ(SQ(x))\n#define ID(x) x\n#define G(a) [a]\n"
+                     "#define G2(a,b) <a|b>\n#define F(x) G(x)\n#define H(x) G2(x)\n"
+                     "#define COMMA ,\n#define LP (\n#define RP )\n#define EMPTY()\n"
+                     "#define K 5\n";
+  struct Case {
+    const char *name;
+    const char *source;
+  } cases[] = {
+      {"chain", "SQ(1+2) CUBE(y) ID(SQ(z)) ID(CUBE(ID(w)))\n"},
+      {"comma_in_argument", "H(1 COMMA 2) ID(H(3 COMMA 4))\n"},
+      {"unpaired_parenthesis", "F(LP) ) ID(F(RP) x)\n"},
+      {"recursive", "#define R(x) R(x)\nR(1) ID(R(2))\n"},
+      {"object_like_callee", "#define O 7\n#define W(x) O(x)\nW(1) ID(W(2))\n"},
+      {"redefined_callee",
+       "#define U(x) V(x)\n#define V(a) 1 a\nU(2)\n#undef V\n#define V(a) a 2\nU(3) ID(U(4))\n"},
+      {"empty_argument", "F() ID(F()) SQ()\n"},
+      {"stringize_paste",
+       "#define STR(x) #x\n#define XSTR(x) STR(x)\n#define CAT(a,b) a##b\n"
+       "#define XCAT(a,b) CAT(a,b)\nXSTR(  a  +  K ) XCAT(x, XCAT(y,z)) ID(XSTR(SQ(1)))\n"},
+      {"deferred_call",
+       "#define DEFER(id) id EMPTY()\n#define A() 123\nID(DEFER(A)()) ID(A EMPTY() ()) "
+       "ID(ID(A EMPTY() ()))\n#define STR(x) #x\n#define XSTR(x) STR(x)\nXSTR(ID(A EMPTY() ()))\n"},
+      {"name_left_at_the_end", "#define T(x) (x) ID\nID(T(1) (2)) ID(ID(T(3)) (4))\n"},
+      {"object_like_in_argument", "ID(K K) ID(ID(K)+K) SQ(K)\n"},
+      {"painted_in_argument", "#define P(x) x P\nID(P(1)(2)) ID(ID(P(3))(4))\n"},
+  };
+  for (const Case &c : cases) {
+    const std::string path =
+        writeCase(std::string("forward_") + c.name + ".c", std::string(defs) + c.source);
+    Output o = capture(cxxpp() + " -E -P " + path + " 2>&1 >/dev/null");
+    EXPECT_EQ(o.status, 0) << c.name << ": " << o.text;
+    std::string ours = tokensOf(cxxpp() + " -E -P " + path + " 2>/dev/null");
+    std::string gccTokens = tokensOf(kGcc + path + " 2>/dev/null");
+    EXPECT_GT(ours.size(), 0u) << c.name;
+    EXPECT_EQ(ours, gccTokens) << c.name;
+  }
+}
+
 TEST(CxxppHeadersTest, SystemHeadersInTokenMode) {
   for (const char *h : {"stdio", "stdlib", "string", "ctype", "errno", "limits", "math", "signal",
                         "time", "locale"}) {

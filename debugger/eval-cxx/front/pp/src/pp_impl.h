@@ -136,6 +136,12 @@ struct PpMacro {
   // Every token of the body placed as it is (not a parameter, not `#` with its operand) is
   // marked already as markExpanded marks it, but for its place and hide set, and is short.
   bool plainMarked = false;
+  // The body is one call of a named macro, `NAME ( ... )`, without `#` or `##`: the positions
+  // of its commas that separate that call's arguments.
+  bool forwards = false;
+  std::vector<uint32_t> forwardCommas;
+  // Whether a token of the body other than a parameter is a name (a rescan might replace it).
+  bool bodyNames = true;
 };
 
 // Works out the fields of M that follow from its body.
@@ -272,6 +278,18 @@ struct Preprocessor::Impl {
       giveList(f.expanded[i]);
     f.expanded.clear(0);
   }
+  // The lists of a call, given back for the next calls when it is done.
+  struct CallLists {
+    Impl &im;
+    CallFrame &frame;
+    explicit CallLists(Impl &i) : im(i), frame(i.enterCall()) {}
+    ~CallLists() { im.leaveCall(frame); }
+    CallLists(const CallLists &) = delete;
+    CallLists &operator=(const CallLists &) = delete;
+  };
+  // The list a list expansion reads into, while its loop is the one that reads the next token:
+  // a replacement that no rescan can change goes there at once, not onto the pending tokens.
+  std::vector<PpTok> *expansionSink = nullptr;
   bool isolated = false;
   unsigned argumentDepth = 0; // argument expansions running inside each other
   // How many hide sets the table may hold before drain empties it (a megabyte or two, with the
@@ -402,6 +420,12 @@ struct Preprocessor::Impl {
     return m && expandMacro(t, *m);
   }
   bool expandMacro(PpTok &t, const PpMacro &m);
+  // OUT, an expansion of T with hide set HIDE, onto the pending tokens.
+  bool placeExpansion(std::vector<PpTok> &out, const PpTok &t, PpHideSet hide);
+  // The replacement of a call of M, a macro without `##`, straight into the expansion sink;
+  // false when a rescan might change a token of it (it names a macro) or there is no sink.
+  bool replaceIntoSink(const PpMacro &m, const PpTok &t, PpHideSet hide, PpArgLists &args,
+                       PpArgLists &expanded, ParamValues<uint8_t> &done, size_t total);
   std::vector<PpTok> expandList(std::vector<PpTok> toks);
   std::vector<PpTok> expandCopy(const std::vector<PpTok> &toks); // TOKS stay as they are
   // A call's arguments found among the pending tokens.
@@ -412,6 +436,11 @@ struct Preprocessor::Impl {
     size_t floor = 0; // the last argument's tokens lie above this index
   };
   bool scanPendingCall(const PpMacro &m, PendingCall &call);
+  // The rest of a call of the function-like macro M named by T once its arguments are in
+  // FRAME's lists: CLOSE ends it; INPLACE (below the parameter count) is the last argument,
+  // left pending above CALL's floor to expand there.
+  bool callCollected(const PpMacro &m, const PpTok &t, const PpTok &close, CallFrame &frame,
+                     bool tooMany, size_t inPlace, const PendingCall &call);
   void takePendingArguments(const PendingCall &call, PpArgLists &args, bool leaveLast);
   std::vector<PpTok> expandPending();
   [[noreturn]] void expansionTooLarge();
@@ -420,6 +449,12 @@ struct Preprocessor::Impl {
   bool replaceWithoutPaste(const PpMacro &m, const PpTok &t, PpHideSet hide, PpArgLists &args,
                            PpArgLists &expanded, ParamValues<uint8_t> &done);
   PpTok emptyExpansion(const PpTok &t);
+  // A call of M, a macro whose body forwards to another's call, made as the other's call at
+  // once, its arguments built from the body without placing and reading them again; false
+  // when that call would not read them as they stand (the other is no function-like macro
+  // here, a substituted argument holds a comma or an unpaired parenthesis ...).
+  bool forwardCall(const PpMacro &m, const PpTok &t, PpHideSet hide, PpArgLists &args,
+                   PpArgLists &expanded, ParamValues<uint8_t> &done);
   // Whether a token of TOKS is a name a macro could replace.
   bool namesMacro(const std::vector<PpTok> &toks) const;
   // What macros a call's argument names: none, only object-like ones without `##` replaced
@@ -450,12 +485,45 @@ struct Preprocessor::Impl {
     x.line = at.line;
     x.column = at.column;
   }
+  // Each token from FIRST to LAST as markExpanded marks it. Neighbouring tokens mostly have one
+  // hide set: its union is asked once. Inline, with the place in locals (a token's stores could
+  // change it, as far as the compiler knows).
+  [[gnu::always_inline]] void markRun(PpTok *first, PpTok *last, const PpTok &at, PpHideSet hide) {
+    const uint32_t file = at.file;
+    const uint32_t line = at.line;
+    const uint32_t column = at.column;
+    PpHideSet lastOwn = first == last ? 0 : first->hide + 1;
+    PpHideSet lastUnion = 0;
+    for (PpTok *x = first; x != last; ++x) {
+      if (x->hide != lastOwn) {
+        lastOwn = x->hide;
+        lastUnion = hideSets.uniteWithKnown(lastOwn, hide);
+      }
+      x->hide = lastUnion;
+      x->fromMacro = true;
+      x->bol = false;
+      x->pasteOp = false;
+      x->stringizeOp = false;
+      x->param = -1;
+      x->file = file;
+      x->line = line;
+      x->column = column;
+    }
+  }
   // The body token B, one of a macro's whose plainMarked is set, into W, a token with a short
   // spelling, as markExpanded would mark it. Inline, and without the checks of a copy.
   [[gnu::always_inline]] static void placeMarked(PpTok &w, const PpTok &b, const PpTok &at,
                                                  PpHideSet hide) {
     static_cast<PpTokFields &>(w) = b;
     w.text.assignShort(b.text);
+    w.file = at.file;
+    w.line = at.line;
+    w.column = at.column;
+    w.hide = hide;
+  }
+  // W, a copy of a body token of a macro whose plainMarked is set, marked as markExpanded would
+  // mark it: its other marks are the body token's already.
+  [[gnu::always_inline]] static void placedMarked(PpTok &w, const PpTok &at, PpHideSet hide) {
     w.file = at.file;
     w.line = at.line;
     w.column = at.column;
@@ -504,8 +572,8 @@ struct Preprocessor::Impl {
   void snapshotPosition();
   int includeNamedFile(const std::string &name, const PpPosition &at, unsigned flags);
   int fileInfo(uint32_t index, PpFileInfo &out, unsigned what) const;
-  // The macro NAME denotes, or null.
-  PpMacro *findMacro(std::string_view name) const {
+  // The macro NAME denotes, or null. Inline: every name read asks it.
+  [[gnu::always_inline]] PpMacro *findMacro(std::string_view name) const {
     if (!idents.mayBeMacro(name))
       return nullptr;
     PpIdent *e = idents.find(name, PpIdentTable::hash(name));

@@ -49,6 +49,32 @@ void ppPrepareMacro(PpMacro &m) {
     ++m.expandedUses[p];
   }
   m.plainAfter = plain;
+  m.bodyNames = false;
+  for (size_t i = 0; i < body.size(); ++i)
+    if (body[i].param < 0 && body[i].kind == PpTokKind::Ident &&
+        !(i + 1 < body.size() && body[i].stringizeOp && body[i + 1].param >= 0))
+      m.bodyNames = true;
+  m.forwards = false;
+  m.forwardCommas.clear();
+  if (!m.funcLike || m.pastes || body.size() < 3 || body[0].kind != PpTokKind::Ident ||
+      body[0].param >= 0 || body[0].noExpand || body[1].param >= 0 || !body[1].is('(') ||
+      body.back().param >= 0 || !body.back().is(')'))
+    return;
+  int depth = 0;
+  for (size_t i = 1; i < body.size(); ++i) {
+    const PpTok &b = body[i];
+    if (b.stringizeOp)
+      return;
+    if (b.param >= 0 || b.kind != PpTokKind::Punct || b.text.size() != 1)
+      continue;
+    if (b.text[0] == '(')
+      ++depth;
+    else if (b.text[0] == ')' && --depth == 0 && i + 1 < body.size())
+      return; // the call ends before the body does
+    else if (b.text[0] == ',' && depth == 1)
+      m.forwardCommas.push_back(static_cast<uint32_t>(i));
+  }
+  m.forwards = depth == 0;
 }
 
 namespace {
@@ -203,20 +229,48 @@ std::vector<PpTok> Preprocessor::Impl::expandCopy(const std::vector<PpTok> &toks
   return out;
 }
 
+namespace {
+
+// Sets the expansion sink for a scope.
+class SinkScope {
+public:
+  SinkScope(std::vector<PpTok> *&sink, std::vector<PpTok> *value) : sink_(sink), saved_(sink) {
+    sink_ = value;
+  }
+  ~SinkScope() { sink_ = saved_; }
+  SinkScope(const SinkScope &) = delete;
+  SinkScope &operator=(const SinkScope &) = delete;
+
+private:
+  std::vector<PpTok> *&sink_;
+  std::vector<PpTok> *saved_;
+};
+
+} // namespace
+
 std::vector<PpTok> Preprocessor::Impl::expandPending() {
   std::vector<PpTok> out = takeList();
   out.reserve(pending.size() - pendingFloor); // at least as many, as a rule
+  SinkScope sink(expansionSink, &out);
   for (;;) {
     // Read in place, and taken off again when it is not kept.
     PpTok &t = out.emplace_back();
     getRaw(t);
-    if (t.kind == PpTokKind::End || t.kind == PpTokKind::Placemarker ||
-        (t.kind == PpTokKind::Ident && expand(t))) {
+    if (t.kind == PpTokKind::End || t.kind == PpTokKind::Placemarker) {
       const bool end = t.kind == PpTokKind::End;
       out.pop_back();
       if (end)
         break;
       continue;
+    }
+    if (t.kind == PpTokKind::Ident && !t.noExpand) {
+      if (const PpMacro *m = findMacro(t.text)) {
+        // The name leaves the list first: its replacement may go into the list.
+        PpTok name = std::move(t);
+        out.pop_back();
+        if (!expandMacro(name, *m))
+          out.push_back(std::move(name));
+      }
     }
     if (out.size() > kPpExpansionLimit)
       expansionTooLarge();
@@ -439,6 +493,10 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
     total += std::max<size_t>(size, 1); // an empty one counts its placemarker
   }
   total += m.plainAfter;
+  if (m.forwards && forwardCall(m, t, hide, args, expanded, done))
+    return true;
+  if (expansionSink && replaceIntoSink(m, t, hide, args, expanded, done, total))
+    return true;
   // The first use of an expansion in the body, the last one placed here, takes it.
   ParamValues<uint32_t> uses(m.params.size(), m.expandedUses.data());
   const size_t base = pending.size();
@@ -475,20 +533,15 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
       continue;
     // The written form a `#` still reads is copied.
     const bool take = --uses[p] == 0 && !(written && m.rawNeeded[p]);
-    // Neighbouring tokens of an argument mostly have one hide set: its union is asked once.
-    PpHideSet lastOwn = src.back().hide + 1;
-    PpHideSet lastUnion = 0;
-    for (size_t k = src.size(); k-- > 0;) {
-      if (take)
-        *w = std::move(src[k]);
-      else
-        *w = src[k];
-      if (w->hide != lastOwn) {
-        lastOwn = w->hide;
-        lastUnion = hideSets.uniteWithKnown(lastOwn, hide);
-      }
-      markExpandedWith(*w++, t, lastUnion);
-    }
+    PpTok *const run = w;
+    PpTok *const from = src.data();
+    if (take)
+      for (PpTok *x = from + src.size(); x-- != from;)
+        *w++ = std::move(*x);
+    else
+      for (PpTok *x = from + src.size(); x-- != from;)
+        *w++ = *x;
+    markRun(run, w, t, hide);
     w[-1].ws = b.ws;
   }
   const size_t placed = static_cast<size_t>(w - first);
@@ -498,6 +551,275 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
     pending.back().bol = t.bol;
   } else if (t.bol || t.ws) {
     pending.push_back(emptyExpansion(t));
+  }
+  return true;
+}
+
+bool Preprocessor::Impl::callCollected(const PpMacro &m, const PpTok &t, const PpTok &close,
+                                       CallFrame &frame, bool tooMany, size_t inPlace,
+                                       const PendingCall &call) {
+  const std::vector<PpTok> &body = m.body;
+  const size_t params = m.params.size();
+  const std::vector<uint8_t> &rawNeeded = m.rawNeeded;
+  ParamValues<uint32_t> expandedUses(params, m.expandedUses.data());
+  PpArgLists &args = frame.args;
+  if (m.params.empty()) {
+    if (!args[0].empty() && !tooMany)
+      error(24, &args[0][0], {PpArg(m.name)});
+    args.resize(0);
+  } else if (args.size() < params) {
+    error(107, &close, {PpArg(m.name)});
+    args.resize(params);
+  }
+  const PpHideSet hide = hideSets.add(hideSets.intersect(t.hide, close.hide), m.atom);
+  PpArgLists &expanded = frame.expanded;
+  expanded.resize(args.size());
+  ParamValues<uint8_t> done(args.size());
+  if (inPlace < params) {
+    if (expandedUses[inPlace] > 0)
+      expanded[inPlace] = expandPendingArgument(m, t, call.floor);
+    done[inPlace] = 1;
+    pending.resize(call.closed ? call.end : call.floor); // its rest, and the `)`
+  }
+  if (!m.pastes)
+    return replaceWithoutPaste(m, t, hide, args, expanded, done);
+  std::vector<PpTok> subst = takeList();
+  subst.reserve(body.size() + 8);
+  for (size_t i = 0; i < body.size(); ++i) {
+    const PpTok &b = body[i];
+    if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
+      subst.push_back(stringize(args[static_cast<size_t>(body[i + 1].param)], b));
+      subst.back().ws = b.ws;
+      ++i;
+      continue;
+    }
+    if (b.param >= 0) {
+      size_t p = static_cast<size_t>(b.param);
+      bool nearPaste =
+          (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
+      std::vector<PpTok> *src = &args[p];
+      bool last = false;
+      if (!nearPaste) {
+        if (!done[p]) {
+          expanded[p] = expandArgument(m, t, args[p], rawNeeded[p]);
+          done[p] = 1;
+        }
+        src = &expanded[p];
+        last = --expandedUses[p] == 0;
+      }
+      if (subst.size() + src->size() > kPpExpansionLimit)
+        expansionTooLarge();
+      if (src->empty()) {
+        PpTok pm = b;
+        pm.kind = PpTokKind::Placemarker;
+        pm.text.clear();
+        pm.param = -1;
+        subst.push_back(pm);
+        continue;
+      }
+      size_t first = subst.size();
+      if (last)
+        subst.insert(subst.end(), std::make_move_iterator(src->begin()),
+                     std::make_move_iterator(src->end()));
+      else
+        subst.insert(subst.end(), src->begin(), src->end());
+      subst[first].ws = b.ws;
+      continue;
+    }
+    subst.push_back(b);
+  }
+  std::vector<PpTok> out;
+  {
+    // `##` operators, left to right.
+    out = takeList();
+    out.reserve(subst.size());
+    for (size_t i = 0; i < subst.size(); ++i) {
+      if (subst[i].pasteOp && !out.empty() && i + 1 < subst.size()) {
+        PpTok &right = subst[i + 1];
+        ++i;
+        if (right.kind == PpTokKind::Placemarker)
+          continue;
+        if (out.back().kind == PpTokKind::Placemarker) {
+          bool ws = out.back().ws;
+          out.back() = std::move(right);
+          out.back().ws = ws;
+          continue;
+        }
+        PpTokKind kind;
+        if (pastesAsOne(out.back(), right, kind)) {
+          out.back().kind = kind;
+          out.back().text += right.text;
+          out.back().noExpand = false;
+          continue;
+        }
+        PpTok left = std::move(out.back());
+        out.pop_back();
+        PpLexOptions lo;
+        lo.digraphs = options.digraphs;
+        std::vector<PpTok> pasted = PpLexer::lexPasted(left.text + right.text, lo);
+        for (size_t k = 0; k < pasted.size(); ++k) {
+          PpTok p = left;
+          p.kind = pasted[k].kind;
+          p.text = pasted[k].text;
+          p.ws = k == 0 ? left.ws : pasted[k].ws;
+          p.noExpand = false;
+          out.push_back(p);
+        }
+        continue;
+      }
+      out.push_back(std::move(subst[i]));
+    }
+    out.erase(std::remove_if(out.begin(), out.end(),
+                             [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
+              out.end());
+    giveList(subst);
+  }
+  return placeExpansion(out, t, hide);
+}
+
+namespace {
+
+// Whether TOKS, placed among a call's arguments, stay one argument: no comma outside
+// parentheses, every parenthesis paired.
+bool staysOneArgument(const std::vector<PpTok> &toks) {
+  int depth = 0;
+  for (const PpTok &x : toks) {
+    const char c = punctuator(x);
+    if (c == '(')
+      ++depth;
+    else if (c == ')' && --depth < 0)
+      return false;
+    else if (c == ',' && depth == 0)
+      return false;
+  }
+  return depth == 0;
+}
+
+} // namespace
+
+bool Preprocessor::Impl::forwardCall(const PpMacro &m, const PpTok &t, PpHideSet hide,
+                                     PpArgLists &args, PpArgLists &expanded,
+                                     ParamValues<uint8_t> &done) {
+  const std::vector<PpTok> &body = m.body;
+  const PpMacro *callee = findMacro(body[0].text);
+  if (!callee || !callee->funcLike || callee->builtin ||
+      callee->params.size() != m.forwardCommas.size() + 1)
+    return false;
+  // Each token as the replacement would place it.
+  auto place = [&](PpTok &w) {
+    if (m.plainMarked)
+      placedMarked(w, t, hide);
+    else
+      markExpanded(w, t, hide);
+  };
+  PpTok name = body[0];
+  place(name);
+  name.ws = t.ws;
+  name.bol = t.bol;
+  if (hideSets.contains(name.hide, callee->atom))
+    return false;
+  for (size_t i = 2; i + 1 < body.size(); ++i) {
+    const int p = body[i].param;
+    if (p >= 0 &&
+        !staysOneArgument(done[static_cast<size_t>(p)] == 2 ? args[static_cast<size_t>(p)]
+                                                            : expanded[static_cast<size_t>(p)]))
+      return false;
+  }
+  // The other call's arguments, as its reading would take them off the placed tokens.
+  CallLists lists(*this);
+  PpArgLists &into = lists.frame.args;
+  pushArg(into);
+  ParamValues<uint32_t> uses(m.params.size(), m.expandedUses.data());
+  size_t comma = 0;
+  for (size_t i = 2; i + 1 < body.size(); ++i) {
+    const PpTok &b = body[i];
+    if (comma < m.forwardCommas.size() && i == m.forwardCommas[comma]) {
+      ++comma;
+      pushArg(into);
+      continue;
+    }
+    std::vector<PpTok> &arg = into.back();
+    if (b.param < 0) {
+      PpTok &w = arg.emplace_back(b);
+      place(w);
+      w.bol = false;
+      continue;
+    }
+    const size_t p = static_cast<size_t>(b.param);
+    std::vector<PpTok> &src = done[p] == 2 ? args[p] : expanded[p];
+    if (src.empty())
+      continue;
+    // The last use takes the tokens (no `#` reads the written form here).
+    const bool take = --uses[p] == 0;
+    const size_t first = arg.size();
+    if (take && first == 0)
+      arg.swap(src); // the list itself, marked where it is (the other keeps the empty list)
+    else if (take)
+      arg.insert(arg.end(), std::make_move_iterator(src.begin()),
+                 std::make_move_iterator(src.end()));
+    else
+      arg.insert(arg.end(), src.begin(), src.end());
+    markRun(arg.data() + first, arg.data() + arg.size(), t, hide);
+    arg[first].ws = b.ws;
+  }
+  PpTok close = body.back();
+  place(close);
+  return callCollected(*callee, name, close, lists.frame, false, callee->params.size(),
+                       PendingCall{});
+}
+
+bool Preprocessor::Impl::replaceIntoSink(const PpMacro &m, const PpTok &t, PpHideSet hide,
+                                         PpArgLists &args, PpArgLists &expanded,
+                                         ParamValues<uint8_t> &done, size_t total) {
+  if (m.bodyNames)
+    return false;
+  // A written argument used as written names no macro (that is why it was not expanded).
+  for (const PpMacro::ParamUse &use : m.paramUses)
+    if (done[use.param] != 2 && namesMacro(expanded[use.param]))
+      return false;
+  std::vector<PpTok> &out = *expansionSink;
+  const size_t base = out.size();
+  if (out.capacity() < base + total) // by doubling, as pushing one by one would
+    out.reserve(std::max(base + total, 2 * out.capacity()));
+  // In body order: the last use of an expansion takes it.
+  ParamValues<uint32_t> uses(m.params.size(), m.expandedUses.data());
+  const std::vector<PpTok> &body = m.body;
+  for (size_t i = 0; i < body.size(); ++i) {
+    const PpTok &b = body[i];
+    if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
+      PpTok &w = out.emplace_back(stringize(args[static_cast<size_t>(body[++i].param)], b));
+      w.ws = b.ws;
+      markExpanded(w, t, hide);
+      continue;
+    }
+    if (b.param < 0) {
+      PpTok &w = out.emplace_back(b);
+      if (m.plainMarked)
+        placedMarked(w, t, hide);
+      else
+        markExpanded(w, t, hide);
+      continue;
+    }
+    const size_t p = static_cast<size_t>(b.param);
+    const bool written = done[p] == 2;
+    std::vector<PpTok> &src = written ? args[p] : expanded[p];
+    if (src.empty())
+      continue;
+    // The written form a `#` still reads is copied.
+    const bool take = --uses[p] == 0 && !(written && m.rawNeeded[p]);
+    const size_t first = out.size();
+    if (take)
+      out.insert(out.end(), std::make_move_iterator(src.begin()),
+                 std::make_move_iterator(src.end()));
+    else
+      out.insert(out.end(), src.begin(), src.end());
+    markRun(out.data() + first, out.data() + out.size(), t, hide);
+    out[first].ws = b.ws;
+  }
+  // An empty one leaves nothing: the list drops the placemarker it would leave.
+  if (out.size() > base) {
+    out[base].ws = t.ws;
+    out[base].bol = t.bol;
   }
   return true;
 }
@@ -584,22 +906,13 @@ bool Preprocessor::Impl::expandMacro(PpTok &t, const PpMacro &m) {
       pending.push_back(std::move(paren));
       return false;
     }
-    const std::vector<PpTok> &body = m.body;
     const size_t params = m.params.size();
     // An argument whose written form is not needed moves into its expansion, and an expansion
     // moves into its last use: nested arguments then cost no copies.
     const std::vector<uint8_t> &rawNeeded = m.rawNeeded;
     ParamValues<uint32_t> expandedUses(params, m.expandedUses.data());
     const size_t firstExpanded = m.firstExpanded;
-    // The lists of the call, given back for the next calls when it is done.
-    struct Lists {
-      Impl &im;
-      CallFrame &frame;
-      explicit Lists(Impl &i) : im(i), frame(i.enterCall()) {}
-      ~Lists() { im.leaveCall(frame); }
-      Lists(const Lists &) = delete;
-      Lists &operator=(const Lists &) = delete;
-    } lists(*this);
+    CallLists lists(*this);
     PpArgLists &args = lists.frame.args;
     pushArg(args);
     int depth = 0;
@@ -661,132 +974,19 @@ bool Preprocessor::Impl::expandMacro(PpTok &t, const PpMacro &m) {
       }
       a.bol = false;
     }
-    if (m.params.empty()) {
-      if (!args[0].empty() && !tooMany)
-        error(24, &args[0][0], {PpArg(m.name)});
-      args.resize(0);
-    } else if (args.size() < params) {
-      error(107, &close, {PpArg(m.name)});
-      args.resize(params);
-    }
-    hide = hideSets.add(hideSets.intersect(t.hide, close.hide), m.atom);
-    PpArgLists &expanded = lists.frame.expanded;
-    expanded.resize(args.size());
-    ParamValues<uint8_t> done(args.size());
-    if (inPlace < params) {
-      if (expandedUses[inPlace] > 0)
-        expanded[inPlace] = expandPendingArgument(m, t, call.floor);
-      done[inPlace] = 1;
-      pending.resize(call.closed ? call.end : call.floor); // its rest, and the `)`
-    }
-    if (!m.pastes)
-      return replaceWithoutPaste(m, t, hide, args, expanded, done);
-    std::vector<PpTok> subst = takeList();
-    subst.reserve(body.size() + 8);
-    for (size_t i = 0; i < body.size(); ++i) {
-      const PpTok &b = body[i];
-      if (b.stringizeOp && i + 1 < body.size() && body[i + 1].param >= 0) {
-        subst.push_back(stringize(args[static_cast<size_t>(body[i + 1].param)], b));
-        subst.back().ws = b.ws;
-        ++i;
-        continue;
-      }
-      if (b.param >= 0) {
-        size_t p = static_cast<size_t>(b.param);
-        bool nearPaste =
-            (i > 0 && body[i - 1].pasteOp) || (i + 1 < body.size() && body[i + 1].pasteOp);
-        std::vector<PpTok> *src = &args[p];
-        bool last = false;
-        if (!nearPaste) {
-          if (!done[p]) {
-            expanded[p] = expandArgument(m, t, args[p], rawNeeded[p]);
-            done[p] = 1;
-          }
-          src = &expanded[p];
-          last = --expandedUses[p] == 0;
-        }
-        if (subst.size() + src->size() > kPpExpansionLimit)
-          expansionTooLarge();
-        if (src->empty()) {
-          PpTok pm = b;
-          pm.kind = PpTokKind::Placemarker;
-          pm.text.clear();
-          pm.param = -1;
-          subst.push_back(pm);
-          continue;
-        }
-        size_t first = subst.size();
-        if (last)
-          subst.insert(subst.end(), std::make_move_iterator(src->begin()),
-                       std::make_move_iterator(src->end()));
-        else
-          subst.insert(subst.end(), src->begin(), src->end());
-        subst[first].ws = b.ws;
-        continue;
-      }
-      subst.push_back(b);
-    }
-    {
-      // `##` operators, left to right.
-      out = takeList();
-      out.reserve(subst.size());
-      for (size_t i = 0; i < subst.size(); ++i) {
-        if (subst[i].pasteOp && !out.empty() && i + 1 < subst.size()) {
-          PpTok &right = subst[i + 1];
-          ++i;
-          if (right.kind == PpTokKind::Placemarker)
-            continue;
-          if (out.back().kind == PpTokKind::Placemarker) {
-            bool ws = out.back().ws;
-            out.back() = std::move(right);
-            out.back().ws = ws;
-            continue;
-          }
-          PpTokKind kind;
-          if (pastesAsOne(out.back(), right, kind)) {
-            out.back().kind = kind;
-            out.back().text += right.text;
-            out.back().noExpand = false;
-            continue;
-          }
-          PpTok left = std::move(out.back());
-          out.pop_back();
-          PpLexOptions lo;
-          lo.digraphs = options.digraphs;
-          std::vector<PpTok> pasted = PpLexer::lexPasted(left.text + right.text, lo);
-          for (size_t k = 0; k < pasted.size(); ++k) {
-            PpTok p = left;
-            p.kind = pasted[k].kind;
-            p.text = pasted[k].text;
-            p.ws = k == 0 ? left.ws : pasted[k].ws;
-            p.noExpand = false;
-            out.push_back(p);
-          }
-          continue;
-        }
-        out.push_back(std::move(subst[i]));
-      }
-      out.erase(std::remove_if(out.begin(), out.end(),
-                               [](const PpTok &x) { return x.kind == PpTokKind::Placemarker; }),
-                out.end());
-      giveList(subst);
-    }
+    return callCollected(m, t, close, lists.frame, tooMany, inPlace, call);
   }
+  return placeExpansion(out, t, hide);
+}
+
+bool Preprocessor::Impl::placeExpansion(std::vector<PpTok> &out, const PpTok &t, PpHideSet hide) {
   if (out.empty()) {
     if (t.bol || t.ws)
       pending.push_back(emptyExpansion(t));
     giveList(out);
     return true;
   }
-  PpHideSet lastOwn = out[0].hide + 1;
-  PpHideSet lastUnion = 0;
-  for (PpTok &x : out) {
-    if (x.hide != lastOwn) {
-      lastOwn = x.hide;
-      lastUnion = hideSets.uniteWithKnown(lastOwn, hide);
-    }
-    markExpandedWith(x, t, lastUnion);
-  }
+  markRun(out.data(), out.data() + out.size(), t, hide);
   out[0].ws = t.ws;
   out[0].bol = t.bol;
   pending.insert(pending.end(), std::make_move_iterator(out.rbegin()),
