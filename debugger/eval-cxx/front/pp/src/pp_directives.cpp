@@ -627,18 +627,23 @@ void Preprocessor::Impl::skipGroup() {
       groups.resize(levels.back().condBase);
       return;
     }
+    // A nested group's directives are passed over, its depth followed.
+    const auto nested = [&depth](std::string_view d) {
+      if (d == "if" || d == "ifdef" || d == "ifndef") {
+        ++depth;
+        return true;
+      }
+      if (depth == 0)
+        return false;
+      if (d == "endif")
+        --depth;
+      return true;
+    };
     // The usual name is told without a token: only a group's own `#elif`, `#else` and `#endif`
     // are read as tokens, for their messages and conditions.
     if (const std::string_view peek = lexer().peekSkippedName(); !peek.empty()) {
-      if (peek == "if" || peek == "ifdef" || peek == "ifndef") {
-        ++depth;
+      if (nested(peek))
         continue;
-      }
-      if (depth > 0) {
-        if (peek == "endif")
-          --depth;
-        continue;
-      }
       if (peek != "elif" && peek != "else" && peek != "endif")
         continue;
     }
@@ -646,15 +651,8 @@ void Preprocessor::Impl::skipGroup() {
     if (!lineToken(name) || name.kind != PpTokKind::Ident)
       continue;
     const std::string_view d = name.text.view();
-    if (d == "if" || d == "ifdef" || d == "ifndef") {
-      ++depth;
+    if (nested(d))
       continue;
-    }
-    if (depth > 0) {
-      if (d == "endif")
-        --depth;
-      continue;
-    }
     PpGroup &g = groups.back();
     if (d == "elif") {
       if (g.elseSeen) {

@@ -695,6 +695,14 @@ bool staysOneArgument(const std::vector<PpTok> &toks) {
   return depth == 0;
 }
 
+// SRC's tokens put at the end of TO: moved when TAKE (SRC's last use), else copied.
+void appendTokens(std::vector<PpTok> &to, std::vector<PpTok> &src, bool take) {
+  if (take)
+    to.insert(to.end(), std::make_move_iterator(src.begin()), std::make_move_iterator(src.end()));
+  else
+    to.insert(to.end(), src.begin(), src.end());
+}
+
 } // namespace
 
 bool Preprocessor::Impl::forwardCall(const PpMacro &m, const PpTok &t, PpHideSet hide,
@@ -754,11 +762,8 @@ bool Preprocessor::Impl::forwardCall(const PpMacro &m, const PpTok &t, PpHideSet
     const size_t first = arg.size();
     if (take && first == 0)
       arg.swap(src); // the list itself, marked where it is (the other keeps the empty list)
-    else if (take)
-      arg.insert(arg.end(), std::make_move_iterator(src.begin()),
-                 std::make_move_iterator(src.end()));
     else
-      arg.insert(arg.end(), src.begin(), src.end());
+      appendTokens(arg, src, take);
     markRun(arg.data() + first, arg.data() + arg.size(), t, hide);
     arg[first].ws = b.ws;
   }
@@ -808,11 +813,7 @@ bool Preprocessor::Impl::replaceIntoSink(const PpMacro &m, const PpTok &t, PpHid
     // The written form a `#` still reads is copied.
     const bool take = --uses[p] == 0 && !(written && m.rawNeeded[p]);
     const size_t first = out.size();
-    if (take)
-      out.insert(out.end(), std::make_move_iterator(src.begin()),
-                 std::make_move_iterator(src.end()));
-    else
-      out.insert(out.end(), src.begin(), src.end());
+    appendTokens(out, src, take);
     markRun(out.data() + first, out.data() + out.size(), t, hide);
     out[first].ws = b.ws;
   }
