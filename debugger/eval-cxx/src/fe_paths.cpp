@@ -49,7 +49,7 @@ size_t lastOf(const std::string &s, const char *set) {
 // Offset of the next `\` at or after I.
 size_t nextBackslash(const std::string &s, size_t i) {
   if (!multibyte) // every byte a character: no lead byte to step over
-    return i < s.size() ? s.find('\\', i) : std::string::npos;
+    return s.find('\\', i);
   for (; i < s.size(); i += charLength(s, i))
     if (s[i] == '\\')
       return i;
