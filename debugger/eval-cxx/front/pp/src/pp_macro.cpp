@@ -555,6 +555,34 @@ bool Preprocessor::Impl::replaceWithoutPaste(const PpMacro &m, const PpTok &t, P
   return true;
 }
 
+namespace {
+
+// Whether TOKS, placed among a call's arguments, stay one argument: no comma outside
+// parentheses, every parenthesis paired.
+bool staysOneArgument(const std::vector<PpTok> &toks) {
+  int depth = 0;
+  for (const PpTok &x : toks) {
+    const char c = punctuator(x);
+    if (c == '(')
+      ++depth;
+    else if (c == ')' && --depth < 0)
+      return false;
+    else if (c == ',' && depth == 0)
+      return false;
+  }
+  return depth == 0;
+}
+
+// SRC's tokens put at the end of TO: moved when TAKE (SRC's last use), else copied.
+void appendTokens(std::vector<PpTok> &to, std::vector<PpTok> &src, bool take) {
+  if (take)
+    to.insert(to.end(), std::make_move_iterator(src.begin()), std::make_move_iterator(src.end()));
+  else
+    to.insert(to.end(), src.begin(), src.end());
+}
+
+} // namespace
+
 bool Preprocessor::Impl::callCollected(const PpMacro &m, const PpTok &t, const PpTok &close,
                                        CallFrame &frame, bool tooMany, size_t inPlace,
                                        const PendingCall &call) {
@@ -618,11 +646,7 @@ bool Preprocessor::Impl::callCollected(const PpMacro &m, const PpTok &t, const P
         continue;
       }
       size_t first = subst.size();
-      if (last)
-        subst.insert(subst.end(), std::make_move_iterator(src->begin()),
-                     std::make_move_iterator(src->end()));
-      else
-        subst.insert(subst.end(), src->begin(), src->end());
+      appendTokens(subst, *src, last);
       subst[first].ws = b.ws;
       continue;
     }
@@ -676,34 +700,6 @@ bool Preprocessor::Impl::callCollected(const PpMacro &m, const PpTok &t, const P
   }
   return placeExpansion(out, t, hide);
 }
-
-namespace {
-
-// Whether TOKS, placed among a call's arguments, stay one argument: no comma outside
-// parentheses, every parenthesis paired.
-bool staysOneArgument(const std::vector<PpTok> &toks) {
-  int depth = 0;
-  for (const PpTok &x : toks) {
-    const char c = punctuator(x);
-    if (c == '(')
-      ++depth;
-    else if (c == ')' && --depth < 0)
-      return false;
-    else if (c == ',' && depth == 0)
-      return false;
-  }
-  return depth == 0;
-}
-
-// SRC's tokens put at the end of TO: moved when TAKE (SRC's last use), else copied.
-void appendTokens(std::vector<PpTok> &to, std::vector<PpTok> &src, bool take) {
-  if (take)
-    to.insert(to.end(), std::make_move_iterator(src.begin()), std::make_move_iterator(src.end()));
-  else
-    to.insert(to.end(), src.begin(), src.end());
-}
-
-} // namespace
 
 bool Preprocessor::Impl::forwardCall(const PpMacro &m, const PpTok &t, PpHideSet hide,
                                      PpArgLists &args, PpArgLists &expanded,
