@@ -549,57 +549,19 @@ void PpLexer::restartColumns() {
 }
 
 // Inside a block comment, the first `*` or SLASH from AT on (or the end of the text at hand), the
-// line ends before it counted on the way: sixteen characters at a time where the machine has the
-// instructions, so that a comment's lines cost no stop each.
+// line ends before it counted: a comment's lines cost no stop each.
 size_t PpLexer::passCommentText(size_t at, char slash) {
   const char *const d = text_.data();
-  const size_t n = text_.size();
-  size_t lines = 0;
-  size_t lastEnd = 0; // behind the last line end passed, when LINES > 0
-  auto endAt = [&](size_t k) {
-    ++lines;
-    lastEnd = k + 1;
-  };
-#if defined(__SSE2__)
-  const __m128i star = _mm_set1_epi8('*');
-  const __m128i stop2 = _mm_set1_epi8(slash);
-  const __m128i nl = _mm_set1_epi8('\n');
-  for (; at + 16 <= n; at += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + at));
-    unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
-    const unsigned stops = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, star), _mm_cmpeq_epi8(v, stop2))));
-    const unsigned first = stops ? static_cast<unsigned>(__builtin_ctz(stops)) : 16;
-    ends &= (1u << first) - 1;
-    if (ends) {
-      lastEnd = at + (31 - static_cast<unsigned>(__builtin_clz(ends))) + 1;
-      for (; ends; ends &= ends - 1)
-        ++lines;
-    }
-    if (stops) {
-      at += first;
-      goto done;
-    }
-  }
-#endif
-  for (; at < n; ++at) {
-    const char x = d[at];
-    if (x == '*' || x == slash)
-      break;
-    if (x == '\n')
-      endAt(at);
-  }
-#if defined(__SSE2__)
-done:
-#endif
-  if (lines > 0) {
+  const size_t stop = findAny(d, at, text_.size(), '*', slash, '*', slash);
+  size_t lastEnd = 0;
+  if (const size_t lines = countLineEnds(d, at, stop, lastEnd)) {
     line_ += static_cast<uint32_t>(lines);
     lineStart_ = lastEnd;
     endPlainStretch();
     if (lineStart_ >= kDropAt)
       attention_ = true;
   }
-  return at;
+  return stop;
 }
 
 bool PpLexer::skipSpace(bool &onlyComments, bool &sawNewline, bool stopAtNewline) {
