@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,8 @@
 // asks for a few of hundreds), and kept.
 struct MsgCatalog {
   std::string text;
+  // Threads may ask side by side: a text once kept does not move.
+  std::mutex lock;
   std::map<std::pair<int, int>, std::string> texts;
 };
 
@@ -226,6 +229,7 @@ extern "C" msgcat_t msgcat_open(const char *name) {
 extern "C" const char *msgcat_get(msgcat_t catalog, int set, int number) {
   if (catalog == nullptr)
     return nullptr;
+  std::lock_guard guard(catalog->lock);
   auto it = catalog->texts.find({set, number});
   if (it != catalog->texts.end())
     return it->second.c_str();

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <nl_types.h>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,34 @@ TEST(Msgcat, ReadsLikeGencat) {
   EXPECT_EQ(msgcat_get(ours, 1, 5), nullptr);
   catclose(glibc);
   msgcat_close(ours);
+}
+
+// Messages are found when first asked for: threads asking side by side (a sort's, an
+// engine's) each get the whole text, and a text they were given stays where it is.
+TEST(Msgcat, ThreadsAskSideBySide) {
+  std::string text = "$set 1\n";
+  constexpr int kMessages = 400;
+  for (int n = 1; n <= kMessages; ++n)
+    text += std::to_string(n) + " message number " + std::to_string(n) + "\n";
+  msgcat_t cat = msgcat_open(write_source("threads.msg", text).c_str());
+  ASSERT_NE(cat, nullptr);
+  std::vector<std::vector<const char *>> seen(4, std::vector<const char *>(kMessages + 1));
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < seen.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int n = 1; n <= kMessages; ++n)
+        seen[t][n] = msgcat_get(cat, 1, t % 2 ? kMessages + 1 - n : n);
+    });
+  for (std::thread &thread : threads)
+    thread.join();
+  for (size_t t = 0; t < seen.size(); ++t)
+    for (int n = 1; n <= kMessages; ++n) {
+      const int number = t % 2 ? kMessages + 1 - n : n;
+      ASSERT_NE(seen[t][n], nullptr);
+      EXPECT_STREQ(seen[t][n], ("message number " + std::to_string(number)).c_str());
+      EXPECT_EQ(seen[t][n], msgcat_get(cat, 1, number)); // the kept text, not a copy
+    }
+  msgcat_close(cat);
 }
 
 TEST(Msgcat, MissingFileGivesNull) {
