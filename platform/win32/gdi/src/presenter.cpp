@@ -841,8 +841,31 @@ void start_presenter() {
     // A window that goes makes Qt's per-thread surface state on first use;
     // made here, before stop_presenter is registered, it ends at exit after
     // the presenter has stopped, even when the first screen window goes
-    // while the process is already exiting.
-    { QWindow first; }
+    // while the process is already exiting. Its platform window and a
+    // painting of its store make what drawing a screen window makes on first
+    // use (the painter's default pens and brushes, the display's store): any
+    // thread may first paint after this, and a program that ends as its
+    // first window shows has that window drawn while it exits.
+    {
+      QWindow first;
+      first.create();
+      QBackingStore store(&first);
+      const QRect area(0, 0, 2, 2);
+      store.resize(area.size());
+      store.beginPaint(area);
+      {
+        QPainter painter(store.paintDevice());
+        painter.fillRect(area, Qt::white);
+        painter.drawImage(0, 0, QImage(1, 1, QImage::Format_RGB32));
+      }
+      store.endPaint();
+      store.flush(area);
+      // A window's activation asks for its accessible interface; the
+      // interfaces' cache is made on first use.
+      QAccessible::queryAccessibleInterface(&first);
+      // The display's connection, asked for by the window manager's check.
+      app.nativeInterface<QNativeInterface::QX11Application>();
+    }
     // The style's pixmap cache is made on first use, a QObject of this thread with a
     // flush timer; made later, it would end at exit before the presenter stops, from
     // the exiting thread and while this one may still draw with it.
