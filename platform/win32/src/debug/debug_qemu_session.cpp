@@ -2,6 +2,7 @@
 // continues become resumes, and what the stub lacks is made up here.
 #include "debug_qemu_emulate.h"
 #include "debug_qemu_target.h"
+#include "debug_quick_poll.h"
 #include "files/file_object.h"
 
 #include <fcntl.h>
@@ -144,7 +145,8 @@ void QemuTarget::serve() {
     if (!ready) {
       pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {link_->fd(), POLLIN, 0}};
       link.unlock();
-      int rc = ::poll(fds, waiting ? 2 : 1, -1);
+      // A running stub answers soon; a stopped one waits for a command.
+      int rc = waiting ? quick_poll(fds, 2, -1) : ::poll(fds, 1, -1);
       // Bytes a debugger thread has come to wait for in place are its own:
       // it takes the link without waiting for this thread.
       while (rc > 0 && waiting && !fds[0].revents && watchers_ > 0) {
