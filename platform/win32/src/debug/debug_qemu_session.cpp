@@ -722,6 +722,9 @@ void QemuTarget::resume_stub() {
   // on without doubt (let_go_of_kept).
   if (!step_tid && !prepare_continue(pc))
     return;
+  if (!step_tid && !signal)
+    if (auto at = moved_alone(run_tid))
+      packet = "c" + hex_text(*at);
   if (!flush_registers())
     return;
   kept_step_registers_.clear();
@@ -736,6 +739,30 @@ void QemuTarget::resume_stub() {
     return;
   }
   stub_running_ = true;
+}
+
+std::optional<uint32_t> QemuTarget::moved_alone(DWORD tid) {
+  // The stub's continue takes the address of the thread it stopped on, the
+  // one thread there is.
+  {
+    std::lock_guard guard(mutex_);
+    if (threads_.size() != 1 || tid != stop_tid_)
+      return std::nullopt;
+  }
+  RegisterCache *moved = nullptr;
+  for (auto &[thread, cache] : caches_) {
+    auto changed = layout_.changed(cache.stub, cache.edited);
+    if (changed.empty())
+      continue;
+    if (thread != tid || changed.size() != 1 || changed.front() != layout_.find("eip"))
+      return std::nullopt;
+    moved = &cache;
+  }
+  if (!moved)
+    return std::nullopt;
+  // The continue sets it: the stub's registers then are what the cache holds.
+  moved->stub = moved->edited;
+  return layout_.value(moved->edited, RegisterLayout::Known::eip);
 }
 
 bool QemuTarget::steps_to_breakpoint(uint32_t pc) {
