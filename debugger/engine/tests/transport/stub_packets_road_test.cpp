@@ -140,10 +140,16 @@ TEST_P(Stub_Packets_Road, AFalseConditionTakesNoMorePacketsAHitThanItNeeds) {
   while (end > start && !is_continue(packets[end - 1]))
     --end;
   std::map<std::string, int> kinds;
+  // A register block's hex digits are not part of its kind.
+  auto kind_of = [](const std::string &packet) -> std::string {
+    if (is_continue(packet))
+      return "c";
+    if (packet[0] == 'G')
+      return "G";
+    return packet.substr(0, packet.find_first_of(",:;0123456789"));
+  };
   for (size_t at = start; at < end; ++at)
-    ++kinds[is_continue(packets[at])
-                ? "c"
-                : packets[at].substr(0, packets[at].find_first_of(",:;0123456789"))];
+    ++kinds[kind_of(packets[at])];
   std::string seen;
   for (const auto &[kind, count] : kinds)
     seen += kind + " " + std::to_string(count) + "; ";
