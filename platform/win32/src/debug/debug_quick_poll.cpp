@@ -25,6 +25,10 @@ constexpr std::chrono::microseconds kLookAgainFor{300};
 // How often the processors' idle time is looked at.
 constexpr std::chrono::milliseconds kLookAtProcessors{100};
 constexpr double kIdleShare = 0.25;
+// A look that took this long was taken off its processor for another
+// thread: looking again then costs the others, and it sleeps for a while.
+constexpr std::chrono::microseconds kHeldUp{20};
+constexpr std::chrono::milliseconds kCrowdedFor{200};
 
 // Whether looking again pays: the processors this process may run on were
 // idle for a quarter of one processor's time at least since the last look,
@@ -116,12 +120,21 @@ private:
 
 int quick_poll(pollfd *fds, nfds_t count, int timeout_ms) {
   static Room room;
-  if (timeout_ms != 0 && room.enough()) {
-    const auto until = Clock::now() + kLookAgainFor;
+  // Until then a look was held up: its processor was wanted by another.
+  static std::atomic<Clock::rep> crowded_until{0};
+  auto now = Clock::now();
+  if (timeout_ms != 0 && now.time_since_epoch().count() >= crowded_until.load() && room.enough()) {
+    const auto until = now + kLookAgainFor;
     do {
       if (int rc = ::poll(fds, count, 0); rc != 0)
         return rc;
-    } while (Clock::now() < until);
+      const auto last = now;
+      now = Clock::now();
+      if (now - last > kHeldUp) {
+        crowded_until = (now + kCrowdedFor).time_since_epoch().count();
+        break;
+      }
+    } while (now < until);
   }
   return ::poll(fds, count, timeout_ms);
 }

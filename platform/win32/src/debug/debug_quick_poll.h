@@ -9,9 +9,10 @@ namespace win32::debug {
 // As poll, but for its first moments it looks again without sleeping. A
 // thread put to sleep here is woken on an idle processor, on a virtual
 // machine by way of the host, and that wake-up costs more than the stub's
-// answer. It sleeps at once with one processor allowed, or when the allowed
-// ones were idle less than a quarter of one processor's time of late: there
-// looking again would take the stub's time.
+// answer. It sleeps at once with one processor allowed, when the allowed
+// ones were idle less than a quarter of one processor's time of late, or
+// for a while after a look was held up by another thread: there looking
+// again would take the stub's time.
 int quick_poll(pollfd *fds, nfds_t count, int timeout_ms);
 
 } // namespace win32::debug
