@@ -64,7 +64,9 @@
 // 2; engine 4,620 to 5,820 hits/s at a core) against 1.51 to 2.18 (2 of 10;
 // 3,010 to 3,970 hits/s at 0.38 of a core); at load 17 to 22, where the
 // processors are seldom idle and it sleeps at once, the two builds' rates
-// are alike (1.69 to 2.93 against 1.58 to 1.98). A false hit at a nop
+// are alike (1.69 to 2.93 against 1.58 to 1.98), and at load 27 to 36,
+// where a look held up by another thread ends looking again for a while
+// (1.56 to 2.20 against 1.85 to 2.18). A false hit at a nop
 // takes three packets: the continue names the next Eip (c ADDR).
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
