@@ -60,6 +60,8 @@ private:
     if (size <= 0)
       return false;
     std::string_view stat(text, static_cast<size_t>(size));
+    if (static_cast<size_t>(size) == sizeof text - 1) // a line cut short is not read
+      stat = stat.substr(0, stat.rfind('\n') + 1);
     ticks = 0;
     for (size_t at = 0; at < stat.size();) {
       size_t end = stat.find('\n', at);
@@ -100,7 +102,7 @@ private:
       const double wall = std::chrono::duration<double>(now - last_wall_).count();
       const double ticks_per_second = static_cast<double>(sysconf(_SC_CLK_TCK));
       const double idle_time = static_cast<double>(idle - last_idle_) / ticks_per_second;
-      enough_ = wall > 0 && idle_time >= kIdleShare * wall;
+      enough_ = wall > 0 && idle >= last_idle_ && idle_time >= kIdleShare * wall;
     } else {
       enough_ = known; // until the first interval has passed
     }
