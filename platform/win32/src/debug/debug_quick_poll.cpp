@@ -27,7 +27,7 @@ constexpr std::chrono::milliseconds kLookAtProcessors{100};
 constexpr double kIdleShare = 0.25;
 // A look that took this long was taken off its processor for another
 // thread: looking again then costs the others, and it sleeps for a while.
-constexpr std::chrono::microseconds kHeldUp{20};
+constexpr std::chrono::microseconds kHeldUp{100};
 constexpr std::chrono::milliseconds kCrowdedFor{200};
 
 // Whether looking again pays: the processors this process may run on were
