@@ -60,9 +60,10 @@
 // acknowledgement, then its answer) and twice a stop: the waits for the
 // stub look again for 300 us before they sleep, while the processors have
 // idle time. Ten runs in turns with the build before, on cores 11-13 of 15
-// at load 8.6 to 15.4: condition 2.60 to 2.95 times gdb (10 of 10 at least
-// 2; engine 4,620 to 5,820 hits/s at a core) against 1.51 to 2.18 (2 of 10;
-// 3,010 to 3,970 hits/s at 0.38 of a core); at load 17 to 22, where the
+// at load 1.2 to 3.3: condition 2.60 to 3.06 times gdb (10 of 10 at least
+// 2; engine 4,730 to 5,770 hits/s at a core) against 1.66 to 2.11 (1 of 10;
+// 3,130 to 3,880 hits/s at 0.38 of a core); at load 8.6 to 15.4, 2.60 to
+// 2.95 (10 of 10) against 1.51 to 2.18 (2 of 10); at load 17 to 22, where the
 // processors are seldom idle and it sleeps at once, the two builds' rates
 // are alike (1.69 to 2.93 against 1.58 to 1.98), and at load 27 to 36,
 // where a look held up by another thread ends looking again for a while
