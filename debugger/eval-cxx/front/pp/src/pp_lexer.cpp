@@ -245,18 +245,34 @@ bool PpLexer::fill(size_t i) {
 // complete line; an incomplete last line waits for the next chunk.
 std::string_view PpLexer::lineStage(std::string_view chunk, bool last) {
   if (options_.lineOffsets) {
-    // Lines are short: the line ends are found sixteen characters at a time where the machine
-    // has the instructions, rather than by a call per line.
+    // Lines are short: the line ends are found sixty-four characters at a time where the
+    // machine has the instructions, and their offsets written four at a time, rather than by a
+    // call or a branch per line.
     const char *const d = chunk.data();
     const size_t n = chunk.size();
     size_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-      unsigned bits =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-      for (; bits != 0; bits &= bits - 1)
-        lineStarts_.push_back(rawOffset_ + i + static_cast<unsigned>(__builtin_ctz(bits)) + 1);
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (; i + 64 <= n; i += 64) {
+      uint64_t bits = 0;
+      for (int q = 0; q < 4; ++q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i + 16 * q));
+        bits |=
+            static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl))))
+            << (16 * q);
+      }
+      if (bits == 0)
+        continue;
+      const size_t k = static_cast<size_t>(__builtin_popcountll(bits));
+      uint64_t *out = lineStarts_.room(k + 4);
+      const uint64_t base = rawOffset_ + i + 1;
+      for (size_t j = 0; j < k; j += 4, out += 4) {
+        for (int w = 0; w < 4; ++w) { // behind the last line end: a value not taken
+          out[w] = base + static_cast<unsigned>(__builtin_ctzll(bits | (uint64_t{1} << 63)));
+          bits &= bits - 1;
+        }
+      }
+      lineStarts_.grow(k);
     }
 #endif
     for (; i < n; ++i)
@@ -470,7 +486,7 @@ void PpLexer::dropScanned() {
   lineStart_ -= d;
   if (line_ > lineStartsBase_ && !lineStarts_.empty()) {
     size_t k = std::min<size_t>(line_ - lineStartsBase_, lineStarts_.size() - 1);
-    lineStarts_.erase(lineStarts_.begin(), lineStarts_.begin() + static_cast<std::ptrdiff_t>(k));
+    lineStarts_.eraseFront(k);
     lineStartsBase_ += static_cast<uint32_t>(k);
   }
   colOffset_ = colOffset_ >= d ? colOffset_ - d : SIZE_MAX;
