@@ -222,6 +222,7 @@ namespace orx::pp {
 void Preprocessor::Impl::restartInput() {
   levels.clear();
   files.clear();
+  keptTexts.clear();
   groups.clear();
   pending.clear();
   passLines.clear();
