@@ -263,15 +263,18 @@ std::string_view PpLexer::lineStage(std::string_view chunk, bool last) {
       }
       if (bits == 0)
         continue;
-      const size_t k = static_cast<size_t>(__builtin_popcountll(bits));
-      uint64_t *out = lineStarts_.room(k + 4);
+      // Four offsets a round, each counted only when it is one (no population count
+      // instruction assumed); bit 63 stands in for none once the bits are gone.
+      uint64_t *out = lineStarts_.room(64 + 4);
       const uint64_t base = rawOffset_ + i + 1;
-      for (size_t j = 0; j < k; j += 4, out += 4) {
-        for (int w = 0; w < 4; ++w) { // behind the last line end: a value not taken
-          out[w] = base + static_cast<unsigned>(__builtin_ctzll(bits | (uint64_t{1} << 63)));
+      size_t k = 0;
+      do {
+        for (int w = 0; w < 4; ++w) {
+          out[k] = base + static_cast<unsigned>(__builtin_ctzll(bits | (uint64_t{1} << 63)));
+          k += bits != 0;
           bits &= bits - 1;
         }
-      }
+      } while (bits != 0);
       lineStarts_.grow(k);
     }
 #endif
