@@ -785,7 +785,8 @@ void PpLexer::next(PpTok &t) {
       const char *d = text_.data();
       const size_t n = text_.size();
       size_t p = pos_; // in a register: a store through D could not change it
-      while (p < n && kIdentChar(d[p]))
+      // The string's terminator at N is no name character: it ends the scan without a bound.
+      while (kIdentChar(d[p]))
         ++p;
       pos_ = p;
       if (pos_ < n || !have(pos_))
