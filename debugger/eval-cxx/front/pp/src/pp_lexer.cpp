@@ -185,6 +185,37 @@ constexpr SpaceTable kSpace;
   return n;
 }
 
+// Where the name characters from AT on end, sixteen at a time while sixteen are before N (AT
+// itself where fewer are, or where the machine has not the instructions): the caller goes on one
+// by one from there.
+[[gnu::always_inline]] inline size_t nameEnd(const char *d, size_t at, size_t n) {
+#if defined(__SSE2__)
+  const __m128i lowerA = _mm_set1_epi8('a');
+  const __m128i letters = _mm_set1_epi8(25);
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i digits = _mm_set1_epi8(9);
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  const __m128i underscore = _mm_set1_epi8('_');
+  const __m128i dollar = _mm_set1_epi8('$');
+  for (; at + 16 <= n; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + at));
+    // A letter of either case: 'a' to 'z' once the case bit is set; a digit; `_`; `$`.
+    const __m128i l = _mm_sub_epi8(_mm_or_si128(v, caseBit), lowerA);
+    const __m128i g = _mm_sub_epi8(v, zero);
+    const __m128i name =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(l, letters), l),
+                                  _mm_cmpeq_epi8(_mm_min_epu8(g, digits), g)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, underscore), _mm_cmpeq_epi8(v, dollar)));
+    if (const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFFu)
+      return at + static_cast<unsigned>(__builtin_ctz(other));
+  }
+#else
+  (void)d;
+  (void)n;
+#endif
+  return at;
+}
+
 // The line ends in D from FROM up to TO; LAST becomes the place behind the last one, when there is
 // one. Sixteen characters at a time where the machine has the instructions, not a call per line.
 size_t countLineEnds(const char *d, size_t from, size_t to, size_t &last) {
@@ -785,6 +816,9 @@ void PpLexer::next(PpTok &t) {
       const char *d = text_.data();
       const size_t n = text_.size();
       size_t p = pos_; // in a register: a store through D could not change it
+      // Sixteen characters at a time while they are at hand: a name's end is found without a
+      // branch a character, nor the end of the loop guessed wrong for each name.
+      p = nameEnd(d, p, n);
       // The string's terminator at N is no name character: it ends the scan without a bound.
       while (kIdentChar(d[p]))
         ++p;
