@@ -94,6 +94,27 @@ int openForRead(int kind, const std::string &name, FileHandle *out, uint32_t *sy
   return openMessage(kind, name, code);
 }
 
+int openToConsume(const std::string &name, FileHandle *out, int *discard, uint32_t *system_code) {
+  *discard = -1;
+  HANDLE h =
+      CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return openForRead(kTempFile, name, out, system_code);
+  if (system_code != nullptr)
+    *system_code = 0;
+  *out = h;
+  *discard = _open_osfhandle(reinterpret_cast<intptr_t>(h), 0);
+  return 0;
+}
+
+bool discardRead(int discard, uint64_t from, uint64_t to) {
+  if (discard < 0 || to <= from)
+    return discard >= 0;
+  return ::fallocate(discard, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                     static_cast<off_t>(to - from)) == 0;
+}
+
 FileHandle createPlainFile(const std::string &name, uint32_t *system_code) {
   HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);

@@ -141,7 +141,8 @@ int openRuns(SortContext &context, std::vector<MidRunEntry> &runs,
   size_t block = mergeBlock(context, runs.size(), budget);
   int rc = 0;
   for (size_t k = 0; k < runs.size(); ++k) {
-    cursors.push_back(OpenReadMidFile(context, runs[k], block, static_cast<uint32_t>(k), &rc));
+    cursors.push_back(
+        OpenReadMidFile(context, runs[k], block, static_cast<uint32_t>(k), &rc, true));
     if (rc != 0)
       break;
   }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace vlqn {
 namespace {
@@ -79,15 +80,20 @@ int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std:
 // area's form, with the run's PLACE as their sequence word.
 class MidFileCursor : public RunCursor {
 public:
-  MidFileCursor(SortContext &context, const MidRunEntry &run, size_t block, uint32_t place)
+  MidFileCursor(SortContext &context, const MidRunEntry &run, size_t block, uint32_t place,
+                bool once)
       : context_(context), run_(run), block_(std::max<size_t>(context.work.Bin, block)),
-        left_(run.bytes), place_(place) {}
+        left_(run.bytes), place_(place), once_(once) {}
   ~MidFileCursor() override {
     if (handle_ != invalidHandle())
       closeFile(&handle_);
+    if (discard_ >= 0)
+      ::close(discard_);
   }
   int open() {
     uint32_t code = 0;
+    if (once_)
+      return openToConsume(run_.file, &handle_, &discard_, &code);
     return openForRead(kTempFile, run_.file, &handle_, &code);
   }
   int nextBlock() override {
@@ -109,6 +115,7 @@ public:
       if (rc != 0)
         return rc;
       left_ -= got;
+      giveBack();
       filled_ = carry + got;
       used_ = 0;
       fill_ = 0;
@@ -153,6 +160,23 @@ public:
   }
 
 private:
+  // What has been read is in the buffer: its pages go back to the file system a few hundred
+  // kilobytes at a time, whole pages, for the output's new pages to take.
+  void giveBack() {
+    constexpr uint64_t kGiveBack = 1024 * 1024;
+    if (discard_ < 0)
+      return;
+    uint64_t read = run_.bytes - left_;
+    uint64_t upto = left_ == 0 ? read : read & ~uint64_t{4095};
+    if (upto < given_back_ + kGiveBack && left_ != 0)
+      return;
+    if (!discardRead(discard_, given_back_, upto)) {
+      ::close(discard_);
+      discard_ = -1;
+      return;
+    }
+    given_back_ = upto;
+  }
   uint8_t *room(size_t size) {
     // Blocks are alike: grown by a quarter, not doubled, the room stays near one block's.
     if (expanded_.size() < fill_ + size)
@@ -211,6 +235,9 @@ private:
   size_t block_;  // bytes asked for in one read
   uint64_t left_; // bytes of the file not read yet
   uint32_t place_;
+  bool once_;
+  int discard_ = -1;        // a descriptor of the work file to give its pages back, or -1
+  uint64_t given_back_ = 0; // bytes of the file whose pages are given back
   FileHandle handle_ = invalidHandle();
   std::vector<uint8_t> buffer_;
   size_t filled_ = 0; // bytes in the buffer
@@ -285,8 +312,8 @@ private:
 } // namespace
 
 std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEntry &run,
-                                           size_t block, uint32_t place, int *status) {
-  auto cursor = std::make_unique<MidFileCursor>(context, run, block, place);
+                                           size_t block, uint32_t place, int *status, bool once) {
+  auto cursor = std::make_unique<MidFileCursor>(context, run, block, place, once);
   *status = cursor->open();
   return cursor;
 }
