@@ -26,6 +26,28 @@ int nextWorkFileNumber(SortContext &context, int *number) {
   return 0;
 }
 
+// The directory the next work file goes to, taken at once: two runs written side by side go
+// to directories in turn.
+size_t claimDirectory(SortContext &context) {
+  SortWorkArea &work = context.work;
+  std::lock_guard<std::mutex> hold(work.work_file_lock);
+  if (work.sort_dirs.empty())
+    return 0;
+  size_t dir = static_cast<size_t>(work.dir_rotation) % work.sort_dirs.size();
+  work.dir_rotation = static_cast<int>((dir + 1) % work.sort_dirs.size());
+  return dir;
+}
+
+// A work file went to directory USED, not the one claimed (that one was full): the turn goes
+// on from USED.
+void passedOver(SortContext &context, size_t claimed, size_t used) {
+  SortWorkArea &work = context.work;
+  if (used == claimed)
+    return;
+  std::lock_guard<std::mutex> hold(work.work_file_lock);
+  work.dir_rotation = static_cast<int>((used + 1) % work.sort_dirs.size());
+}
+
 void releaseWorkFileNumber(SortContext &context, int number) {
   SortWorkArea &work = context.work;
   std::lock_guard<std::mutex> hold(work.work_file_lock);
@@ -55,12 +77,13 @@ int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std:
     return rc;
   *made = number;
   size_t dirs = work.sort_dirs.size();
+  size_t first = claimDirectory(context);
   for (size_t attempt = 0; attempt < dirs; ++attempt) {
-    size_t dir = (static_cast<size_t>(work.dir_rotation) + attempt) % dirs;
+    size_t dir = (first + attempt) % dirs;
     std::string file = makeWorkFileName(work.sort_dirs[dir], number);
     uint32_t code = createSizedFile(file, size, handle);
     if (code == 0) {
-      work.dir_rotation = static_cast<int>((dir + 1) % dirs);
+      passedOver(context, first, dir);
       *name = file;
       return 0;
     }
@@ -381,8 +404,9 @@ int writeRunInto(SortContext &context, RunBytes &data, MidRunEntry &entry, int n
   int rc = 0;
   // A directory without room for the run, found before or while writing, is passed over.
   size_t dirs = work.sort_dirs.size();
+  size_t first = claimDirectory(context);
   for (size_t attempt = 0; attempt < dirs; ++attempt) {
-    size_t dir = (static_cast<size_t>(work.dir_rotation) + attempt) % dirs;
+    size_t dir = (first + attempt) % dirs;
     std::string name = makeWorkFileName(work.sort_dirs[dir], number);
     FileHandle handle;
     uint32_t code = createRunFile(name, data.size(), &handle);
@@ -396,7 +420,7 @@ int writeRunInto(SortContext &context, RunBytes &data, MidRunEntry &entry, int n
       code = ERROR_DISK_FULL;
     rc = closeFile(&handle);
     if (written && rc == 0) {
-      work.dir_rotation = static_cast<int>((dir + 1) % dirs);
+      passedOver(context, first, dir);
       entry.file = name;
       entry.number = number;
       return 0;
