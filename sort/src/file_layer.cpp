@@ -95,17 +95,9 @@ int openForRead(int kind, const std::string &name, FileHandle *out, uint32_t *sy
 }
 
 int openToConsume(const std::string &name, FileHandle *out, int *discard, uint32_t *system_code) {
-  *discard = -1;
-  HANDLE h =
-      CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
-    return openForRead(kTempFile, name, out, system_code);
-  if (system_code != nullptr)
-    *system_code = 0;
-  *out = h;
-  *discard = _open_osfhandle(reinterpret_cast<intptr_t>(h), 0);
-  return 0;
+  int rc = openForRead(kTempFile, name, out, system_code);
+  *discard = rc == 0 ? ::open(name.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+  return rc;
 }
 
 bool discardRead(int discard, uint64_t from, uint64_t to) {
