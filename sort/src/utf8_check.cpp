@@ -73,16 +73,17 @@ __attribute__((target("ssse3"))) inline __m128i high(__m128i v) {
 
 // The error bits of the sixteen bytes of INPUT, PREVIOUS the sixteen before them.
 __attribute__((target("ssse3"))) inline __m128i blockErrors(__m128i input, __m128i previous) {
-  const __m128i first_high =
-      _mm_setr_epi8(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
-                    static_cast<char>(kTwoContinuations), static_cast<char>(kTwoContinuations),
-                    static_cast<char>(kTwoContinuations), static_cast<char>(kTwoContinuations),
-                    kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
-                    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4);
+  const __m128i first_high = _mm_setr_epi8(
+      kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+      static_cast<char>(kTwoContinuations), static_cast<char>(kTwoContinuations),
+      static_cast<char>(kTwoContinuations), static_cast<char>(kTwoContinuations),
+      kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
+      kTooShort | kTooLarge | kTooLarge1000 | kOverlong4);
   const __m128i first_low = _mm_setr_epi8(
       static_cast<char>(kCarry | kOverlong3 | kOverlong2 | kOverlong4),
-      static_cast<char>(kCarry | kOverlong2), static_cast<char>(kCarry), static_cast<char>(kCarry),
-      static_cast<char>(kCarry | kTooLarge), static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
+      static_cast<char>(kCarry | kOverlong2), static_cast<char>(kCarry),
+      static_cast<char>(kCarry), static_cast<char>(kCarry | kTooLarge),
+      static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
       static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
       static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
       static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
@@ -95,17 +96,17 @@ __attribute__((target("ssse3"))) inline __m128i blockErrors(__m128i input, __m12
       static_cast<char>(kCarry | kTooLarge | kTooLarge1000));
   const __m128i second_high = _mm_setr_epi8(
       kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-      static_cast<char>(kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge1000 |
-                        kOverlong4),
+      static_cast<char>(kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 |
+                        kTooLarge1000 | kOverlong4),
       static_cast<char>(kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge),
       static_cast<char>(kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge),
       static_cast<char>(kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge),
       kTooShort, kTooShort, kTooShort, kTooShort);
   __m128i before1 = _mm_alignr_epi8(input, previous, 15);
-  __m128i special =
-      _mm_and_si128(_mm_and_si128(lookup(first_high, high(before1)),
-                                  lookup(first_low, _mm_and_si128(before1, _mm_set1_epi8(0x0F)))),
-                    lookup(second_high, high(input)));
+  __m128i special = _mm_and_si128(
+      _mm_and_si128(lookup(first_high, high(before1)),
+                    lookup(first_low, _mm_and_si128(before1, _mm_set1_epi8(0x0F)))),
+      lookup(second_high, high(input)));
   // The third and fourth bytes of a character must be continuations (and are where the
   // pairs say two continuations follow each other).
   __m128i before2 = _mm_alignr_epi8(input, previous, 14);
