@@ -5,8 +5,11 @@ namespace vlqn {
 int MidFileWriterThread::start() {
   if (alone_)
     return 0;
-  for (Worker &worker : workers_) {
-    int rc = worker.fork(context_, 1, [this] { main(); });
+  // Small runs are written faster than they are sorted: a second writer would cost its
+  // wake-ups and save nothing.
+  const size_t writers = context_.work.W >= kTwoWritersArea ? 2 : 1;
+  for (size_t k = 0; k < writers; ++k) {
+    int rc = workers_[k].fork(context_, 1, [this] { main(); });
     if (rc != 0)
       return rc;
   }

@@ -40,8 +40,10 @@ private:
   bool await(int index);
   SortContext &context_;
   std::vector<MidRunEntry> &runs_;
-  // Two runs are written at once, one a thread: most of a write is the kernel's making of
-  // the work file's new pages, which one thread alone would leave the run sorter waiting for.
+  // Runs of sort areas this large are written two at once, one a thread: most of a write is
+  // the kernel's making of the work file's new pages, which one thread alone would leave the
+  // run sorter waiting for.
+  static constexpr size_t kTwoWritersArea = 2u << 20;
   Worker workers_[2];
   Pipe request_, free_;
   Job jobs_[2];
