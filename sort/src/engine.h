@@ -320,9 +320,11 @@ public:
 };
 
 // BLOCK: the bytes one read brings (at least the plan's Bin, and a whole record); PLACE: the
-// run's place among the runs merged, in the order of the input.
+// run's place among the runs merged, in the order of the input. ONCE: the run is read this
+// once, and the work file's pages are given back as it is read.
 std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEntry &run,
-                                           size_t block, uint32_t place, int *status);
+                                           size_t block, uint32_t place, int *status,
+                                           bool once = false);
 std::unique_ptr<RunCursor> OpenRawRun(SortContext &context, size_t input, int *status);
 
 // Writes keyed records into a new work file; the run is registered on success.

@@ -94,6 +94,19 @@ int openForRead(int kind, const std::string &name, FileHandle *out, uint32_t *sy
   return openMessage(kind, name, code);
 }
 
+int openToConsume(const std::string &name, FileHandle *out, int *discard, uint32_t *system_code) {
+  int rc = openForRead(kTempFile, name, out, system_code);
+  *discard = rc == 0 ? ::open(name.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+  return rc;
+}
+
+bool discardRead(int discard, uint64_t from, uint64_t to) {
+  if (discard < 0 || to <= from)
+    return discard >= 0;
+  return ::fallocate(discard, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(from),
+                     static_cast<off_t>(to - from)) == 0;
+}
+
 FileHandle createPlainFile(const std::string &name, uint32_t *system_code) {
   HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);

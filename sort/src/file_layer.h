@@ -21,6 +21,13 @@ FileHandle invalidHandle();
 FileHandle standardHandle(int which); // 0, 1, 2
 
 int openForRead(int kind, const std::string &name, FileHandle *out, uint32_t *system_code);
+// Opens work file NAME to be read once: *DISCARD is a descriptor of it for discardRead (-1 when
+// the file cannot be opened so; it is read all the same).
+int openToConsume(const std::string &name, FileHandle *out, int *discard, uint32_t *system_code);
+// Gives the file system back the pages of bytes FROM to TO of a work file opened with
+// openToConsume, read already: the output's new pages then take them, not pages never used.
+// False when the file system cannot (nothing is changed; the caller stops asking).
+bool discardRead(int discard, uint64_t from, uint64_t to);
 // Creates or truncates NAME for writing without a message; invalidHandle() on failure.
 FileHandle createPlainFile(const std::string &name, uint32_t *system_code);
 int openForWrite(int kind, const std::string &name, FileHandle *out, uint32_t *system_code);

@@ -141,7 +141,8 @@ int openRuns(SortContext &context, std::vector<MidRunEntry> &runs,
   size_t block = mergeBlock(context, runs.size(), budget);
   int rc = 0;
   for (size_t k = 0; k < runs.size(); ++k) {
-    cursors.push_back(OpenReadMidFile(context, runs[k], block, static_cast<uint32_t>(k), &rc));
+    cursors.push_back(
+        OpenReadMidFile(context, runs[k], block, static_cast<uint32_t>(k), &rc, true));
     if (rc != 0)
       break;
   }
@@ -323,6 +324,8 @@ private:
   TaskFailure failure_;
 };
 
+constexpr uint64_t kSmallestGroupBlock = 256 * 1024, kLargestGroupBlock = 2 << 20;
+
 // Threads that merge groups of the runs beside the final merge: reading the runs, making
 // their records whole (and keys again from data) and most of the games of the merge.
 size_t groupThreads(size_t runs) {
@@ -344,13 +347,16 @@ int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, Output
   }
   std::vector<std::unique_ptr<RunCursor>> cursors;
   size_t groups = context.work.helper_threads ? groupThreads(runs.size()) : 1;
-  constexpr size_t kGroupBlock = 256 * 1024;
   uint64_t budget = context.work.T2;
   // A tie group's records, its distinct values and the reads of its work files at the output.
   if (context.tie_key >= 0)
     budget -= 2 * tieGroupBound(context) + tieRanksBound(tieGroupBound(context));
+  // The groups' blocks take up to half of what is left: each block handed over costs a
+  // wake-up, and on a busy machine the final merge waits for each of them.
+  const size_t group_block = static_cast<size_t>(
+      std::clamp<uint64_t>(budget / (4 * groups), kSmallestGroupBlock, kLargestGroupBlock));
   if (groups > 1)
-    budget = budget > 2 * groups * kGroupBlock ? budget - 2 * groups * kGroupBlock : 0;
+    budget = budget > 2 * groups * group_block ? budget - 2 * groups * group_block : 0;
   int rc = openRuns(context, runs, cursors, budget);
   if (rc == 0 && groups > 1) {
     // Records that tie on the rest of their keys come out run after run (their places among
@@ -361,7 +367,7 @@ int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, Output
       std::vector<std::unique_ptr<RunCursor>> group;
       for (size_t k = g; k < cursors.size(); k += groups)
         group.push_back(std::move(cursors[k]));
-      auto stream = std::make_unique<GroupStream>(context, std::move(group), kGroupBlock);
+      auto stream = std::make_unique<GroupStream>(context, std::move(group), group_block);
       rc = stream->start();
       streams.push_back(std::move(stream));
     }

@@ -5,7 +5,15 @@ namespace vlqn {
 int MidFileWriterThread::start() {
   if (alone_)
     return 0;
-  return worker_.fork(context_, 1, [this] { main(); });
+  // Small runs are written faster than they are sorted: a second writer would cost its
+  // wake-ups and save nothing.
+  const size_t writers = context_.work.W >= kTwoWritersArea ? 2 : 1;
+  for (size_t k = 0; k < writers; ++k) {
+    int rc = workers_[k].fork(context_, 1, [this] { main(); });
+    if (rc != 0)
+      return rc;
+  }
+  return 0;
 }
 
 int MidFileWriterThread::write(Job &job) {
@@ -23,25 +31,34 @@ void MidFileWriterThread::main() {
       break;
     int rc = 255;
     failure_.run([&] { rc = write(jobs_[request.value]); });
-    free_.send({rc, 0});
+    free_.send({rc, request.value});
     if (rc != 0)
       break;
   }
 }
 
+bool MidFileWriterThread::await(int index) {
+  while (busy_[index]) {
+    PipeMessage done;
+    if (!free_.receive(done))
+      return false;
+    failure_.rethrow();
+    --in_flight_;
+    busy_[done.extra] = false;
+    if (done.value != 0 && status_ == 0)
+      status_ = done.value;
+  }
+  return true;
+}
+
 int MidFileWriterThread::acquire(MidRunWriter &writer, size_t bytes) {
   if (status_ != 0)
     return status_;
-  if (in_flight_ == 2) {
-    PipeMessage done;
-    if (!free_.receive(done))
-      return 255;
-    failure_.rethrow();
-    --in_flight_;
-    if (done.value != 0)
-      return status_ = done.value;
-  }
-  // The oldest run has been written: its buffer, jobs_[next_], is free.
+  if (!await(next_))
+    return 255;
+  if (status_ != 0)
+    return status_;
+  // The older run has been written: its buffer, jobs_[next_], is free.
   writer.reuse(jobs_[next_].data, bytes);
   return 0;
 }
@@ -58,6 +75,7 @@ int MidFileWriterThread::submit(MidRunWriter &writer) {
     next_ ^= 1;
     return status_;
   }
+  busy_[next_] = true;
   request_.send({next_, 0});
   next_ ^= 1;
   ++in_flight_;
@@ -65,15 +83,8 @@ int MidFileWriterThread::submit(MidRunWriter &writer) {
 }
 
 int MidFileWriterThread::drain() {
-  while (in_flight_ > 0) {
-    PipeMessage done;
-    if (!free_.receive(done))
-      return 255;
-    failure_.rethrow();
-    --in_flight_;
-    if (done.value != 0 && status_ == 0)
-      status_ = done.value;
-  }
+  if (!await(0) || !await(1))
+    return 255;
   return status_;
 }
 
@@ -84,13 +95,16 @@ int MidFileWriterThread::stop() {
 }
 
 int MidFileWriterThread::finish() {
-  if (!worker_.running()) {
+  if (!workers_[0].running()) {
     for (Job &job : jobs_)
       RunBytes().swap(job.data);
     return status_;
   }
-  request_.send({-2, 0});
-  worker_.join();
+  for (Worker &worker : workers_)
+    if (worker.running())
+      request_.send({-2, 0});
+  for (Worker &worker : workers_)
+    worker.join();
   request_.close();
   free_.close();
   PipeMessage done;

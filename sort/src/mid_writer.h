@@ -36,11 +36,18 @@ private:
   };
   // Writes JOB's run to its file; its buffer stays for the next run.
   int write(Job &job);
+  // Waits for the run written from jobs_[INDEX]; false when the writers are gone.
+  bool await(int index);
   SortContext &context_;
   std::vector<MidRunEntry> &runs_;
-  Worker worker_;
+  // Runs of sort areas this large are written two at once, one a thread: most of a write is
+  // the kernel's making of the work file's new pages, which one thread alone would leave the
+  // run sorter waiting for.
+  static constexpr size_t kTwoWritersArea = 2u << 20;
+  Worker workers_[2];
   Pipe request_, free_;
   Job jobs_[2];
+  bool busy_[2] = {false, false};
   int in_flight_ = 0;
   int next_ = 0;
   int status_ = 0;

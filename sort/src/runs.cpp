@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 namespace vlqn {
 namespace {
@@ -23,6 +24,28 @@ int nextWorkFileNumber(SortContext &context, int *number) {
   *number = static_cast<int>(free - work.work_file_in_use.begin());
   ++work.work_file_counter;
   return 0;
+}
+
+// The directory the next work file goes to, taken at once: two runs written side by side go
+// to directories in turn.
+size_t claimDirectory(SortContext &context) {
+  SortWorkArea &work = context.work;
+  std::lock_guard<std::mutex> hold(work.work_file_lock);
+  if (work.sort_dirs.empty())
+    return 0;
+  size_t dir = static_cast<size_t>(work.dir_rotation) % work.sort_dirs.size();
+  work.dir_rotation = static_cast<int>((dir + 1) % work.sort_dirs.size());
+  return dir;
+}
+
+// A work file went to directory USED, not the one claimed (that one was full): the turn goes
+// on from USED.
+void passedOver(SortContext &context, size_t claimed, size_t used) {
+  SortWorkArea &work = context.work;
+  if (used == claimed)
+    return;
+  std::lock_guard<std::mutex> hold(work.work_file_lock);
+  work.dir_rotation = static_cast<int>((used + 1) % work.sort_dirs.size());
 }
 
 void releaseWorkFileNumber(SortContext &context, int number) {
@@ -54,12 +77,13 @@ int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std:
     return rc;
   *made = number;
   size_t dirs = work.sort_dirs.size();
+  size_t first = claimDirectory(context);
   for (size_t attempt = 0; attempt < dirs; ++attempt) {
-    size_t dir = (static_cast<size_t>(work.dir_rotation) + attempt) % dirs;
+    size_t dir = (first + attempt) % dirs;
     std::string file = makeWorkFileName(work.sort_dirs[dir], number);
     uint32_t code = createSizedFile(file, size, handle);
     if (code == 0) {
-      work.dir_rotation = static_cast<int>((dir + 1) % dirs);
+      passedOver(context, first, dir);
       *name = file;
       return 0;
     }
@@ -79,15 +103,20 @@ int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std:
 // area's form, with the run's PLACE as their sequence word.
 class MidFileCursor : public RunCursor {
 public:
-  MidFileCursor(SortContext &context, const MidRunEntry &run, size_t block, uint32_t place)
+  MidFileCursor(SortContext &context, const MidRunEntry &run, size_t block, uint32_t place,
+                bool once)
       : context_(context), run_(run), block_(std::max<size_t>(context.work.Bin, block)),
-        left_(run.bytes), place_(place) {}
+        left_(run.bytes), place_(place), once_(once) {}
   ~MidFileCursor() override {
     if (handle_ != invalidHandle())
       closeFile(&handle_);
+    if (discard_ >= 0)
+      ::close(discard_);
   }
   int open() {
     uint32_t code = 0;
+    if (once_)
+      return openToConsume(run_.file, &handle_, &discard_, &code);
     return openForRead(kTempFile, run_.file, &handle_, &code);
   }
   int nextBlock() override {
@@ -109,6 +138,7 @@ public:
       if (rc != 0)
         return rc;
       left_ -= got;
+      giveBack();
       filled_ = carry + got;
       used_ = 0;
       fill_ = 0;
@@ -153,6 +183,23 @@ public:
   }
 
 private:
+  // What has been read is in the buffer: its pages go back to the file system a few hundred
+  // kilobytes at a time, whole pages, for the output's new pages to take.
+  void giveBack() {
+    constexpr uint64_t kGiveBack = 1024 * 1024;
+    if (discard_ < 0)
+      return;
+    uint64_t read = run_.bytes - left_;
+    uint64_t upto = left_ == 0 ? read : read & ~uint64_t{4095};
+    if (upto < given_back_ + kGiveBack && left_ != 0)
+      return;
+    if (!discardRead(discard_, given_back_, upto)) {
+      ::close(discard_);
+      discard_ = -1;
+      return;
+    }
+    given_back_ = upto;
+  }
   uint8_t *room(size_t size) {
     // Blocks are alike: grown by a quarter, not doubled, the room stays near one block's.
     if (expanded_.size() < fill_ + size)
@@ -211,6 +258,9 @@ private:
   size_t block_;  // bytes asked for in one read
   uint64_t left_; // bytes of the file not read yet
   uint32_t place_;
+  bool once_;
+  int discard_ = -1;        // a descriptor of the work file to give its pages back, or -1
+  uint64_t given_back_ = 0; // bytes of the file whose pages are given back
   FileHandle handle_ = invalidHandle();
   std::vector<uint8_t> buffer_;
   size_t filled_ = 0; // bytes in the buffer
@@ -285,8 +335,8 @@ private:
 } // namespace
 
 std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEntry &run,
-                                           size_t block, uint32_t place, int *status) {
-  auto cursor = std::make_unique<MidFileCursor>(context, run, block, place);
+                                           size_t block, uint32_t place, int *status, bool once) {
+  auto cursor = std::make_unique<MidFileCursor>(context, run, block, place, once);
   *status = cursor->open();
   return cursor;
 }
@@ -354,8 +404,9 @@ int writeRunInto(SortContext &context, RunBytes &data, MidRunEntry &entry, int n
   int rc = 0;
   // A directory without room for the run, found before or while writing, is passed over.
   size_t dirs = work.sort_dirs.size();
+  size_t first = claimDirectory(context);
   for (size_t attempt = 0; attempt < dirs; ++attempt) {
-    size_t dir = (static_cast<size_t>(work.dir_rotation) + attempt) % dirs;
+    size_t dir = (first + attempt) % dirs;
     std::string name = makeWorkFileName(work.sort_dirs[dir], number);
     FileHandle handle;
     uint32_t code = createRunFile(name, data.size(), &handle);
@@ -369,7 +420,7 @@ int writeRunInto(SortContext &context, RunBytes &data, MidRunEntry &entry, int n
       code = ERROR_DISK_FULL;
     rc = closeFile(&handle);
     if (written && rc == 0) {
-      work.dir_rotation = static_cast<int>((dir + 1) % dirs);
+      passedOver(context, first, dir);
       entry.file = name;
       entry.number = number;
       return 0;

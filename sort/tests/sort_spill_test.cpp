@@ -5,10 +5,14 @@
 #include "sort_test_support.h"
 #include "vlqnsort.h"
 
+#include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace sorttest;
@@ -328,3 +332,63 @@ TEST_F(Spill, ReadsOfFilesTakeNoCallsBeside) {
 }
 
 } // namespace
+
+namespace {
+
+// Bytes of the files under DIR and bytes the file system holds for them.
+std::pair<uint64_t, uint64_t> sizesAndHeld(const std::string &dir) {
+  uint64_t size = 0, held = 0;
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(dir)) {
+    struct stat st;
+    if (entry.is_regular_file() && ::stat(entry.path().c_str(), &st) == 0) {
+      size += static_cast<uint64_t>(st.st_size);
+      held += static_cast<uint64_t>(st.st_blocks) * 512;
+    }
+  }
+  return {size, held};
+}
+
+} // namespace
+
+// The final merge gives back the pages and blocks of what it has read of its work files: with
+// three quarters of the output read from a FIFO the sort waits on, the work files hold less
+// than three quarters of their size (all of it, were nothing given back).
+TEST_F(Spill, TheFinalMergeGivesBackWhatItHasRead) {
+  useOptionFile(dir + "/vlqnsort.ini", "--t2 67108864");
+  std::string input = generate(dir, 34, "--bytes 40000000");
+  const std::string fifo = dir + "/out.fifo", out = dir + "/ours.out", gnu = dir + "/gnu.out";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("LC_ALL", "C", 1);
+    std::string program = vlqnsort();
+    ::execl(program.c_str(), program.c_str(), "-x", "nomsg", "-T", t1.c_str(), "-o", fifo.c_str(),
+            input.c_str(), static_cast<char *>(nullptr));
+    ::_exit(127);
+  }
+  int from = ::open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(from, 0);
+  const uint64_t total = std::filesystem::file_size(input);
+  std::string text;
+  std::vector<char> block(1 << 16);
+  std::pair<uint64_t, uint64_t> work{0, 0};
+  for (;;) {
+    ssize_t got = ::read(from, block.data(), block.size());
+    if (got <= 0)
+      break;
+    text.append(block.data(), static_cast<size_t>(got));
+    if (work.first == 0 && text.size() >= total * 3 / 4)
+      work = sizesAndHeld(t1); // the sort waits for this reader meanwhile
+  }
+  ::close(from);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_GT(work.first, total / 2) << "the sort wrote no work files";
+  EXPECT_LT(work.second, work.first * 3 / 4) << work.second << " bytes held of " << work.first;
+  writeFile(out, text);
+  ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + gnu + "'"), 0);
+  EXPECT_TRUE(sameFiles(gnu, out));
+  EXPECT_TRUE(emptyDir(t1));
+}

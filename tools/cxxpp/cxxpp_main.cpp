@@ -434,22 +434,35 @@ int run(int argc, char **argv) {
 
 // The heap holds the macros and tokens of a run, a few megabytes written once and kept: page
 // by page, its faults were a tenth of a run on the C library's headers. It is grown once by a
-// pad and asked for huge pages, so that a few faults map it; no trim gives them back.
+// pad and asked for huge pages, so that a few faults map it; no trim gives them back. Two
+// things would keep the spans that the run uses in small pages: the heap's first megabyte or
+// so lying before a huge page's boundary, and a small page mapped in a span before the advice.
+// So the break is first moved up to a page short of a boundary, and the probe that grows the
+// heap is large: the allocator's marks of it go in that page and far up the pad.
 void prepareHeap() {
   constexpr size_t kPad = size_t{32} << 20;
+  constexpr size_t kProbe = size_t{24} << 20;
   constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  constexpr uintptr_t kPage = 4096;
   char *const start = static_cast<char *>(sbrk(0));
   if (start == reinterpret_cast<char *>(-1))
     return;
-  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  const uintptr_t at = reinterpret_cast<uintptr_t>(start);
+  uintptr_t from = (at + kHuge - 1) & ~(kHuge - 1);
+  if (from - at < kPage)
+    from += kHuge;
+  // Never touched: the allocator takes the break's move as another's and goes on from it.
+  if (sbrk(static_cast<intptr_t>(from - kPage - at)) == reinterpret_cast<void *>(-1))
+    return;
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kPad)); // the probe from the heap
   mallopt(M_TRIM_THRESHOLD, static_cast<int>(kPad));
   mallopt(M_TOP_PAD, static_cast<int>(kPad));
-  // More than the top holds yet: the heap grows by the pad.
-  void *volatile probe = std::malloc(1 << 20); // kept as a call
+  // More than the top holds yet: the heap grows by the probe and the pad.
+  void *volatile probe = std::malloc(kProbe); // kept as a call
   std::free(probe);
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
   char *const top = static_cast<char *>(sbrk(0));
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + kHuge - 1) & ~(kHuge - 1);
-  if (reinterpret_cast<uintptr_t>(top) > from)
+  if (top != reinterpret_cast<char *>(-1) && reinterpret_cast<uintptr_t>(top) > from)
     madvise(reinterpret_cast<void *>(from), reinterpret_cast<uintptr_t>(top) - from, MADV_HUGEPAGE);
 }
 

@@ -87,8 +87,10 @@ TEST(CxxppLookupTest, AHundredLibraryHeadersMakeACallAFolderAndAnOpenAFile) {
                               "/usr/include -I /usr/include/x86_64-linux-gnu -I " +
                               "/usr/lib/gcc/x86_64-linux-gnu/12/include h100.c" +
                               " | tr ' \\\\' '\\n\\n' | grep -c '\\.h$'");
+  // Some 280 headers, each opened once; one without a guard read again and again (stddef.h,
+  // wordsize.h) is opened twice, its text kept at the second reading.
   EXPECT_GE(c.files, std::atol(deps.text.c_str()));
-  EXPECT_GT(c.files, 300);
+  EXPECT_GT(c.files, 250);
   EXPECT_LE(c.lookups, c.bound) << c.lookups << " lookups, " << c.files << " files in " << c.folders
                                 << " folders";
   EXPECT_LE(c.readlinks, c.folders);
@@ -122,10 +124,11 @@ TEST(CxxppLookupTest, AGeneratedTreeMakesACallAFolderAndAnOpenAFile) {
   }
   std::ofstream(dir + "/src/main.c") << main;
   const Counts c = lookupsOf(dir + "/src", "main.c", "", dir + "/i1 " + dir + "/i2 " + dir + "/i3");
-  // Each h header once (its guard skips the second include), each mixed one and the target
-  // every time, the guarded one by each of its two names once (the second name's file known as
-  // the first's once opened).
-  EXPECT_EQ(c.files, 1 + 60 + 60 + 120 + 2);
+  // Each h header once (its guard skips the second include), each mixed one once, the target
+  // twice (its text kept at the second reading, through the link, serves the 118 after), the
+  // guarded one by each of its two names once (the second name's file known as the first's once
+  // opened).
+  EXPECT_EQ(c.files, 1 + 60 + 60 + 2 + 2);
   EXPECT_LE(c.lookups, c.bound) << c.lookups << " lookups, " << c.files << " files in " << c.folders
                                 << " folders";
   // The link to a folder, and the real paths of two include folders: the link to a file is

@@ -449,10 +449,14 @@ sys.exit(1)
 # and the selection is read (xclip). Empty when the window is gone. The drag
 # starts and ends inside the first and the last row: on the border above
 # the text the terminal would take the rows scrolled out above it too.
+# Empty too while the window is not on the screen at its size yet (a new
+# terminal is first a pixel wide): a drag there would start on whatever lies
+# below.
 console_text() {
   _place=$(xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X:/ {x = $4}
     /Absolute upper-left Y:/ {y = $4} /Width:/ {w = $2} /Height:/ {h = $2}
-    END {if (w) print x + 2, y + 8, x + w - 3, y + h - 8}')
+    /Map State: IsViewable/ {shown = 1}
+    END {if (shown && w > 16 && h > 24 && x >= 0 && y >= 0) print x + 2, y + 8, x + w - 3, y + h - 8}')
   [ -n "$_place" ] || return 0
   # On top first, as a person brings it there, so that no other window
   # takes the drag (without a window manager the raise is done before the
@@ -473,7 +477,10 @@ console_text() {
     xdotool windowraise "$_console_id" 2>/dev/null
     sleep 0.1
   done
-  xdotool mousedown 1 mousemove "$3" "$4" mouseup 1
+  # The button goes up whatever became of the move: one left down drags
+  # whatever the pointer meets next.
+  xdotool mousedown 1 mousemove "$3" "$4"
+  xdotool mouseup 1
   xclip -o -selection primary 2>/dev/null
 }
 

@@ -413,6 +413,7 @@ int Preprocessor::Impl::openFound(const std::string &candidate,
     return 2;
   int fd = -1;
   struct stat st {};
+  uint32_t readBefore = same;
   if (same == UINT32_MAX && judged) {
     fd = win32::FolderCache::open_for_reading(found);
     if (fd < 0)
@@ -427,9 +428,11 @@ int Preprocessor::Impl::openFound(const std::string &candidate,
         ::close(fd);
         return 2;
       }
+      readBefore = first->second;
     }
   }
-  if (!pushFile(candidate, &at, false, judged ? &found : nullptr, fd, fd >= 0 ? &st : nullptr))
+  if (!pushFile(candidate, &at, false, judged ? &found : nullptr, fd, fd >= 0 ? &st : nullptr,
+                judged ? readBefore : UINT32_MAX))
     return 0;
   if (options.includeOpened)
     options.includeOpened(candidate);

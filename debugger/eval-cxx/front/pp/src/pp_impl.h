@@ -327,9 +327,10 @@ struct Preprocessor::Impl {
   // Input levels.
   // Opens CANDIDATE as a new level; FOUND, when given, is where the folder cache found it.
   // OPENED, when not -1, is FOUND opened already, and OPENED_STAT what fstat said of it.
+  // READ_BEFORE, when given, is the first file read that FOUND is (it is read again).
   bool pushFile(const std::string &candidate, const PpTok *at, bool primary,
                 const win32::FolderCache::File *found = nullptr, int opened = -1,
-                const struct stat *openedStat = nullptr);
+                const struct stat *openedStat = nullptr, uint32_t readBefore = UINT32_MAX);
   // The file CANDIDATE names, by the folder cache, or by the system where the cache does not
   // judge; false when there is none.
   bool locate(const std::string &candidate, win32::FolderCache::File &found, bool &judged);
@@ -394,6 +395,14 @@ struct Preprocessor::Impl {
   std::map<std::pair<uint64_t, uint64_t>, uint32_t> filesById;
   // Names skipped as second names of a file read before: the first file read.
   std::unordered_map<std::string, uint32_t> aliases;
+  // The texts of small files read a second time (a header without a guard, as <stddef.h>), by
+  // the first file read that each is, with what fstat said of it: later readings open nothing.
+  struct KeptText {
+    std::string text;
+    struct stat st {};
+  };
+  std::unordered_map<uint32_t, KeptText> keptTexts;
+  static constexpr off_t kKeptTextMax = 256 * 1024;
   // Whether a file that is file SAME (read first) is skipped: include-once, or its guard.
   bool skipRead(uint32_t same) const;
   // Opens (or, when include-once or its guard says so, skips: 2) a file the search found; 0 when

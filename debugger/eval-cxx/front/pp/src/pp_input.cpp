@@ -222,6 +222,10 @@ namespace orx::pp {
 void Preprocessor::Impl::restartInput() {
   levels.clear();
   files.clear();
+  // What names the files of the input before by their places in the table goes with them.
+  filesById.clear();
+  aliases.clear();
+  keptTexts.clear();
   groups.clear();
   pending.clear();
   passLines.clear();

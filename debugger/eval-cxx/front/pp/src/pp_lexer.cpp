@@ -185,6 +185,37 @@ constexpr SpaceTable kSpace;
   return n;
 }
 
+// Where the name characters from AT on end, sixteen at a time while sixteen are before N (AT
+// itself where fewer are, or where the machine has not the instructions): the caller goes on one
+// by one from there.
+[[gnu::always_inline]] inline size_t nameEnd(const char *d, size_t at, size_t n) {
+#if defined(__SSE2__)
+  const __m128i lowerA = _mm_set1_epi8('a');
+  const __m128i letters = _mm_set1_epi8(25);
+  const __m128i zero = _mm_set1_epi8('0');
+  const __m128i digits = _mm_set1_epi8(9);
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  const __m128i underscore = _mm_set1_epi8('_');
+  const __m128i dollar = _mm_set1_epi8('$');
+  for (; at + 16 <= n; at += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + at));
+    // A letter of either case: 'a' to 'z' once the case bit is set; a digit; `_`; `$`.
+    const __m128i l = _mm_sub_epi8(_mm_or_si128(v, caseBit), lowerA);
+    const __m128i g = _mm_sub_epi8(v, zero);
+    const __m128i name =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(l, letters), l),
+                                  _mm_cmpeq_epi8(_mm_min_epu8(g, digits), g)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, underscore), _mm_cmpeq_epi8(v, dollar)));
+    if (const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFFu)
+      return at + static_cast<unsigned>(__builtin_ctz(other));
+  }
+#else
+  (void)d;
+  (void)n;
+#endif
+  return at;
+}
+
 // The line ends in D from FROM up to TO; LAST becomes the place behind the last one, when there is
 // one. Sixteen characters at a time where the machine has the instructions, not a call per line.
 size_t countLineEnds(const char *d, size_t from, size_t to, size_t &last) {
@@ -245,18 +276,37 @@ bool PpLexer::fill(size_t i) {
 // complete line; an incomplete last line waits for the next chunk.
 std::string_view PpLexer::lineStage(std::string_view chunk, bool last) {
   if (options_.lineOffsets) {
-    // Lines are short: the line ends are found sixteen characters at a time where the machine
-    // has the instructions, rather than by a call per line.
+    // Lines are short: the line ends are found sixty-four characters at a time where the
+    // machine has the instructions, and their offsets written four at a time, rather than by a
+    // call or a branch per line.
     const char *const d = chunk.data();
     const size_t n = chunk.size();
     size_t i = 0;
 #if defined(__SSE2__)
-    for (; i + 16 <= n; i += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-      unsigned bits =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-      for (; bits != 0; bits &= bits - 1)
-        lineStarts_.push_back(rawOffset_ + i + static_cast<unsigned>(__builtin_ctz(bits)) + 1);
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (; i + 64 <= n; i += 64) {
+      uint64_t bits = 0;
+      for (int q = 0; q < 4; ++q) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i + 16 * q));
+        bits |=
+            static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl))))
+            << (16 * q);
+      }
+      if (bits == 0)
+        continue;
+      // Four offsets a round, each counted only when it is one (no population count
+      // instruction assumed); bit 63 stands in for none once the bits are gone.
+      uint64_t *out = lineStarts_.room(64 + 4);
+      const uint64_t base = rawOffset_ + i + 1;
+      size_t k = 0;
+      do {
+        for (int w = 0; w < 4; ++w) {
+          out[k] = base + static_cast<unsigned>(__builtin_ctzll(bits | (uint64_t{1} << 63)));
+          k += bits != 0;
+          bits &= bits - 1;
+        }
+      } while (bits != 0);
+      lineStarts_.grow(k);
     }
 #endif
     for (; i < n; ++i)
@@ -470,7 +520,7 @@ void PpLexer::dropScanned() {
   lineStart_ -= d;
   if (line_ > lineStartsBase_ && !lineStarts_.empty()) {
     size_t k = std::min<size_t>(line_ - lineStartsBase_, lineStarts_.size() - 1);
-    lineStarts_.erase(lineStarts_.begin(), lineStarts_.begin() + static_cast<std::ptrdiff_t>(k));
+    lineStarts_.eraseFront(k);
     lineStartsBase_ += static_cast<uint32_t>(k);
   }
   colOffset_ = colOffset_ >= d ? colOffset_ - d : SIZE_MAX;
@@ -766,7 +816,11 @@ void PpLexer::next(PpTok &t) {
       const char *d = text_.data();
       const size_t n = text_.size();
       size_t p = pos_; // in a register: a store through D could not change it
-      while (p < n && kIdentChar(d[p]))
+      // Sixteen characters at a time while they are at hand: a name's end is found without a
+      // branch a character, nor the end of the loop guessed wrong for each name.
+      p = nameEnd(d, p, n);
+      // The string's terminator at N is no name character: it ends the scan without a bound.
+      while (kIdentChar(d[p]))
         ++p;
       pos_ = p;
       if (pos_ < n || !have(pos_))

@@ -5,6 +5,8 @@
 #include "pp_input_buffer.h"
 #include "pp_margins.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +24,43 @@ struct PpLexOptions {
   int tabWidth = 8;
   PpMargins margins;
   bool lineOffsets = false; // keep the file offset of each line (line synchronisation)
+};
+
+// File offsets of line starts. A block of text appends its lines' through room() and grow(),
+// without a check of the room a line.
+class PpLineStarts {
+public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  uint64_t operator[](size_t i) const { return store_[i]; }
+  void clear() { size_ = 0; }
+  void push_back(uint64_t offset) { *room(1) = offset, ++size_; }
+  // Space for MORE offsets behind the last; grow(K) then takes K of them.
+  uint64_t *room(size_t more) {
+    if (store_.size() - size_ < more)
+      store_.resize(std::max(2 * store_.size(), size_ + more + 256));
+    return store_.data() + size_;
+  }
+  void grow(size_t k) { size_ += k; }
+  void eraseFront(size_t k) {
+    std::copy(store_.begin() + static_cast<std::ptrdiff_t>(k),
+              store_.begin() + static_cast<std::ptrdiff_t>(size_), store_.begin());
+    size_ -= k;
+  }
+  void assignFrom(const PpLineStarts &other) {
+    clear();
+    std::copy(other.store_.begin(), other.store_.begin() + static_cast<std::ptrdiff_t>(other.size_),
+              room(other.size_));
+    size_ = other.size_;
+  }
+  void swap(PpLineStarts &other) {
+    store_.swap(other.store_);
+    std::swap(size_, other.size_);
+  }
+
+private:
+  std::vector<uint64_t> store_; // its size is the room
+  size_t size_ = 0;
 };
 
 class PpLexer {
@@ -76,12 +115,12 @@ public:
   // next, which then neither grows them again nor touches new pages.
   struct Room {
     std::string text;
-    std::vector<uint64_t> lineStarts;
+    PpLineStarts lineStarts;
   };
   void takeRoom(Room &room) { // before the first token
     room.text.clear();
     text_.swap(room.text);
-    room.lineStarts.assign(lineStarts_.begin(), lineStarts_.end());
+    room.lineStarts.assignFrom(lineStarts_);
     lineStarts_.swap(room.lineStarts);
   }
   void giveRoom(Room &room) { // once done
@@ -176,8 +215,8 @@ private:
   std::string stageCarry_;
   std::string stageOut_;
   uint32_t stageLine_ = 1;
-  uint64_t rawOffset_ = 0;           // file offset of the next chunk's first byte
-  std::vector<uint64_t> lineStarts_; // file offsets of physical lines lineStartsBase_ on
+  uint64_t rawOffset_ = 0;  // file offset of the next chunk's first byte
+  PpLineStarts lineStarts_; // file offsets of physical lines lineStartsBase_ on
   uint32_t lineStartsBase_ = 1;
   // Cleaning: where the trigraph messages point, and whether a literal is open.
   uint32_t feedLine_ = 1;

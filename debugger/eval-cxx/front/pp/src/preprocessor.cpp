@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -183,9 +184,27 @@ bool Preprocessor::Impl::locate(const std::string &candidate, win32::FolderCache
   return true;
 }
 
+namespace {
+
+// The whole of a regular file of SIZE bytes, read at its start without moving the descriptor:
+// false when the read fails or the file holds other than SIZE bytes now.
+bool readWhole(int fd, off_t size, std::string &out) {
+  out.resize(static_cast<size_t>(size) + 1);
+  ssize_t n;
+  do
+    n = ::pread(fd, out.data(), out.size(), 0);
+  while (n < 0 && errno == EINTR);
+  if (n != size)
+    return false;
+  out.resize(static_cast<size_t>(size));
+  return true;
+}
+
+} // namespace
+
 bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at, bool primary,
                                   const win32::FolderCache::File *found, int opened,
-                                  const struct stat *openedStat) {
+                                  const struct stat *openedStat, uint32_t readBefore) {
   win32::FolderCache::File located;
   if (!found) {
     bool judged = false;
@@ -215,7 +234,17 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
   // The file's identity, where the folder cache found it: what fstat says of the descriptor.
   struct stat st {};
   bool identified = false;
-  if (found) {
+  const auto kept = readBefore == UINT32_MAX ? keptTexts.end() : keptTexts.find(readBefore);
+  if (found && kept != keptTexts.end()) {
+    // Read a third time or more: the text kept at its second reading.
+    if (opened >= 0)
+      ::close(opened);
+    st = kept->second.st;
+    identified = true;
+    input = std::make_unique<PpInputBuffer>(std::string_view(kept->second.text), &buffers);
+    key = found->real;
+    diskPath = found->path;
+  } else if (found) {
     // Found by the folder cache: one open, no look at its folders again.
     const int fd = opened >= 0 ? opened : win32::FolderCache::open_for_reading(*found);
     if (fd < 0) {
@@ -233,9 +262,20 @@ bool Preprocessor::Impl::pushFile(const std::string &candidate, const PpTok *at,
       identified = false;
       found = nullptr;
     } else {
-      input = std::make_unique<PpInputBuffer>(fd, readError, &buffers);
-      if (identified && S_ISREG(st.st_mode))
-        input->expectSize(static_cast<uint64_t>(st.st_size));
+      // Read a second time: the text is kept for the readings after.
+      std::string text;
+      if (readBefore != UINT32_MAX && identified && S_ISREG(st.st_mode) &&
+          st.st_size <= kKeptTextMax && readWhole(fd, st.st_size, text)) {
+        ::close(fd);
+        KeptText &k = keptTexts[readBefore];
+        k.text = std::move(text);
+        k.st = st;
+        input = std::make_unique<PpInputBuffer>(std::string_view(k.text), &buffers);
+      } else {
+        input = std::make_unique<PpInputBuffer>(fd, readError, &buffers);
+        if (identified && S_ISREG(st.st_mode))
+          input->expectSize(static_cast<uint64_t>(st.st_size));
+      }
       key = found->real;
       diskPath = found->path;
     }

@@ -40,6 +40,34 @@ TEST_F(PpIncludeTest, ConditionalTextIsReadAgainUnderANewCondition) {
   EXPECT_EQ(pptest::runFile(main).spelled(), "one two");
 }
 
+// A header without a guard read four times: from the third reading on its text is the one kept
+// at the second, with the same tokens, lines, columns and file names as a reading from disk.
+TEST_F(PpIncludeTest, AHeaderReadAgainAndAgainGivesItsTextAndPlacesEachTime) {
+  file("r.h",
+       "#if MODE == 1\none\n#elif MODE == 2\n\ttwo \\\n  half\n#else\n\t #error other\n#endif\n");
+  std::string main = file("m.c", "#define MODE 1\n#include \"r.h\"\n#undef MODE\n#define MODE 2\n"
+                                 "#include \"r.h\"\n#undef MODE\n#include \"r.h\"\n"
+                                 "#include \"r.h\"\n#define MODE 1\n#include \"r.h\"\n");
+  pptest::Run r = pptest::runFile(main);
+  EXPECT_EQ(r.spelled(), "one two half one");
+  ASSERT_EQ(r.diags.size(), 2u);
+  for (const orx::pp::PpDiagnostic &d : r.diags) {
+    EXPECT_EQ(d.fileName, r.diags[0].fileName);
+    EXPECT_EQ(d.filePath, dir_ + "/r.h");
+    EXPECT_EQ(d.line, 7u);
+    EXPECT_EQ(d.column, r.diags[0].column);
+    EXPECT_EQ(d.inserts[0], "other");
+  }
+  ASSERT_EQ(r.toks.size(), 4u);
+  for (size_t i : {0, 3}) {
+    EXPECT_EQ(r.toks[i].line, 2u);
+    EXPECT_EQ(r.toks[i].column, 1u);
+  }
+  EXPECT_EQ(r.toks[1].line, 4u);
+  EXPECT_EQ(r.toks[1].column, 9u);
+  EXPECT_EQ(r.toks[2].line, 5u);
+}
+
 TEST_F(PpIncludeTest, IncludeOnceSkipsASecondInclusion) {
   file("p.h", "plain\n");
   std::string main = file("m.c", "#include \"p.h\"\n#include \"p.h\"\n");

@@ -126,6 +126,23 @@ TEST_F(LineSync, SnapshotIsTakenOncePerRecord) {
   EXPECT_EQ(spelled(), "x y");
 }
 
+// A second input starts with no file read: a header the first input read is known by none of the
+// second's files (here its own first include, a header with another guard, took the first's
+// place in the file table).
+TEST_F(LineSync, ASecondInputKnowsNoFileOfTheFirst) {
+  start(false);
+  file("g.h", "#ifndef G\n#define G\ng\n#endif\n");
+  file("o.h", "#ifndef O\n#define O\no\n#endif\n");
+  const std::string first = file("first.c", "#include \"g.h\"\n");
+  const std::string second =
+      file("second.c", "#undef G\n#include \"o.h\"\n#include \"g.h\"\nafter\n");
+  ASSERT_TRUE(ppStartInputFile(first.c_str()));
+  EXPECT_EQ(spelled(), "g");
+  ASSERT_TRUE(ppStartInputFile(second.c_str()));
+  EXPECT_EQ(spelled(), "o g after");
+  EXPECT_TRUE(diags.empty());
+}
+
 TEST_F(LineSync, SnapshotNeedsSynchronisation) {
   start(false);
   std::string main = file("nosync.c", "a\n");
