@@ -5,7 +5,8 @@
 // the stub: its registers (g), the argument's memory (m), what the
 // instruction under the breakpoint (carried out in place) reads (m), the
 // registers it changed, and the continue: five packets at f's body (a load
-// into edx: G for edx and eip), four at its closing line (a nop: P for eip).
+// into edx: G for edx and eip, then c), three at its closing line (a nop:
+// the continue names the next Eip, c ADDR).
 #include "road_test.hpp"
 
 #include <win32/environment.h>
@@ -35,7 +36,13 @@ struct False_Hits {
 };
 
 // f's body starts with a load of total, its closing line with a nop.
-constexpr False_Hits kFalseHits[] = {{"AtALoad", 5, 5.0}, {"AtANop", 6, 4.0}};
+constexpr False_Hits kFalseHits[] = {{"AtALoad", 5, 5.0}, {"AtANop", 6, 3.0}};
+
+// A continue, plain or from an address (c ADDR).
+bool is_continue(const std::string &packet) {
+  return !packet.empty() && packet[0] == 'c' &&
+         packet.find_first_not_of("0123456789abcdef", 1) == std::string::npos;
+}
 
 // Sets a variable in both the C library's environment and the platform's.
 void set_variable(const std::string &name, const std::string &value) {
@@ -127,14 +134,22 @@ TEST_P(Stub_Packets_Road, AFalseConditionTakesNoMorePacketsAHitThanItNeeds) {
   // the stop shows, as any stop does.
   size_t start = first;
   for (int resumes = 0; start < packets.size() && resumes < 2; ++start)
-    resumes += packets[start] == "c";
+    resumes += is_continue(packets[start]);
   ASSERT_LT(start, packets.size()) << "the first false hit resumes";
   size_t end = packets.size();
-  while (end > start && packets[end - 1] != "c")
+  while (end > start && !is_continue(packets[end - 1]))
     --end;
   std::map<std::string, int> kinds;
+  // A register block's hex digits are not part of its kind.
+  auto kind_of = [](const std::string &packet) -> std::string {
+    if (is_continue(packet))
+      return "c";
+    if (packet[0] == 'G')
+      return "G";
+    return packet.substr(0, packet.find_first_of(",:;0123456789"));
+  };
   for (size_t at = start; at < end; ++at)
-    ++kinds[packets[at].substr(0, packets[at].find_first_of(",:;0123456789"))];
+    ++kinds[kind_of(packets[at])];
   std::string seen;
   for (const auto &[kind, count] : kinds)
     seen += kind + " " + std::to_string(count) + "; ";

@@ -1,6 +1,7 @@
 // The debug port of a debugger thread: events posted by its targets wait
 // here until the thread takes them, one outstanding event per process.
 #include "debug/debug_target.h"
+#include "debug_quick_poll.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -125,7 +126,7 @@ bool DebugPort::wait_in_place(std::unique_lock<std::mutex> &lock,
       timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
     }
     pollfd fds[2] = {{posted_fd_, POLLIN, 0}, {ready, POLLIN, 0}};
-    int rc = ::poll(fds, 2, timeout);
+    int rc = quick_poll(fds, 2, timeout);
     if (rc < 0 && errno != EINTR)
       served = false;
     if (rc <= 0)

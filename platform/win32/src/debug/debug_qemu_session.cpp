@@ -2,6 +2,7 @@
 // continues become resumes, and what the stub lacks is made up here.
 #include "debug_qemu_emulate.h"
 #include "debug_qemu_target.h"
+#include "debug_quick_poll.h"
 #include "files/file_object.h"
 
 #include <fcntl.h>
@@ -144,7 +145,8 @@ void QemuTarget::serve() {
     if (!ready) {
       pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {link_->fd(), POLLIN, 0}};
       link.unlock();
-      int rc = ::poll(fds, waiting ? 2 : 1, -1);
+      // A running stub answers soon; a stopped one waits for a command.
+      int rc = waiting ? quick_poll(fds, 2, -1) : ::poll(fds, 1, -1);
       // Bytes a debugger thread has come to wait for in place are its own:
       // it takes the link without waiting for this thread.
       while (rc > 0 && waiting && !fds[0].revents && watchers_ > 0) {
@@ -720,6 +722,9 @@ void QemuTarget::resume_stub() {
   // on without doubt (let_go_of_kept).
   if (!step_tid && !prepare_continue(pc))
     return;
+  if (!step_tid && !signal)
+    if (auto at = moved_alone(run_tid))
+      packet = "c" + hex_text(*at);
   if (!flush_registers())
     return;
   kept_step_registers_.clear();
@@ -734,6 +739,30 @@ void QemuTarget::resume_stub() {
     return;
   }
   stub_running_ = true;
+}
+
+std::optional<uint32_t> QemuTarget::moved_alone(DWORD tid) {
+  // The stub's continue takes the address of the thread it stopped on, the
+  // one thread there is.
+  {
+    std::lock_guard guard(mutex_);
+    if (threads_.size() != 1 || tid != stop_tid_)
+      return std::nullopt;
+  }
+  RegisterCache *moved = nullptr;
+  for (auto &[thread, cache] : caches_) {
+    auto changed = layout_.changed(cache.stub, cache.edited);
+    if (changed.empty())
+      continue;
+    if (thread != tid || changed.size() != 1 || changed.front() != layout_.find("eip"))
+      return std::nullopt;
+    moved = &cache;
+  }
+  if (!moved)
+    return std::nullopt;
+  // The continue sets it: the stub's registers then are what the cache holds.
+  moved->stub = moved->edited;
+  return layout_.value(moved->edited, RegisterLayout::Known::eip);
 }
 
 bool QemuTarget::steps_to_breakpoint(uint32_t pc) {

@@ -131,6 +131,9 @@ private:
   // next instruction: the emulator has one thread, the instruction at PC is
   // no call, and a step from PC has not missed before.
   bool steps_to_breakpoint(uint32_t pc);
+  // The Eip a continue of TID names itself (c ADDR) when that is the one
+  // register the cache changed since the stop; the cache then counts it sent.
+  std::optional<uint32_t> moved_alone(DWORD tid);
   // The instruction of TID at PC carried out here when it is a simple one:
   // its store made, the registers changed in the cache as a step would
   // change them. False (nothing changed) when it needs a real step.

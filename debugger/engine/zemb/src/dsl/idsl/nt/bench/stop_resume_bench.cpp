@@ -55,6 +55,20 @@
 // thread and the reply goes from the debug thread that saw the stop: two
 // hand-overs between threads a step (the GO and the reply), not four, 9.1
 // thread waits a step instead of 12.1.
+// On a virtual machine most of a packet's time was the debug thread's own
+// wake-up from an idle processor, twice a packet (the stub's
+// acknowledgement, then its answer) and twice a stop: the waits for the
+// stub look again for 300 us before they sleep, while the processors have
+// idle time. Ten runs in turns with the build before, on cores 11-13 of 15
+// at load 1.2 to 3.3: condition 2.60 to 3.06 times gdb (10 of 10 at least
+// 2; engine 4,730 to 5,770 hits/s at a core) against 1.66 to 2.11 (1 of 10;
+// 3,130 to 3,880 hits/s at 0.38 of a core); at load 8.6 to 15.4, 2.60 to
+// 2.95 (10 of 10) against 1.51 to 2.18 (2 of 10); at load 17 to 22, where the
+// processors are seldom idle and it sleeps at once, the two builds' rates
+// are alike (1.69 to 2.93 against 1.58 to 1.98), and at load 27 to 36,
+// where a look held up by another thread ends looking again for a while
+// (1.56 to 2.20 against 1.85 to 2.18). A false hit at a nop
+// takes three packets: the continue names the next Eip (c ADDR).
 #include "engine_library.hpp"
 #include "epdc_client.hpp"
 
