@@ -4,6 +4,7 @@
 #include "file_layer.h"
 #include "sort_records.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -280,6 +281,12 @@ public:
   int putRecord(const uint8_t *record);
   int finish(int return_code); // flushes, closes, renames or removes
   bool ended() const { return ended_; }
+  // The output file, when nothing has been put yet and records may be written at any offset
+  // of it (a regular file the records go to as they are), else null; the sink's own writer
+  // is stopped then.
+  orx::OutputFile *fileAtOffsets();
+  // The output was written at offsets: RECORDS records, BYTES bytes from its start.
+  int wroteAtOffsets(uint64_t records, uint64_t bytes);
 
 private:
   int flush();
@@ -301,11 +308,29 @@ private:
   bool ended_ = false;
 };
 
+// A record of a run at a known place of its work file, about markSpacing bytes after the one
+// before (the first at 0): where it starts, the bytes of output of the records before it, and
+// the first kMarkKeyBytes of its key (keyLength gives how many are kept) with its run's
+// sequence word when the key is that short. A key cut short still tells which side of it any
+// record lies on when it is itself the bound.
+struct RunMark {
+  uint64_t offset = 0;
+  uint64_t output = 0;
+  uint32_t key = 0; // its header and key in the run's mark_keys
+};
+// A run of a sort area of W bytes has some thirty marks: enough for keys between them to
+// split the runs' records into even parts.
+inline uint64_t markSpacing(uint64_t W) { return std::clamp<uint64_t>(W / 32, 4096, 128 * 1024); }
+constexpr uint32_t kMarkKeyBytes = 64;
+
 // A sorted run kept in a work file.
 struct MidRunEntry {
   std::string file;
   int number = -1; // of the work file
   uint64_t bytes = 0;
+  uint64_t output = 0; // the bytes of output of its records
+  std::vector<RunMark> marks;
+  std::vector<uint8_t> mark_keys;
 };
 
 // Cursor over the records of one run (work file, memory area, or a raw input of merge).
@@ -326,6 +351,19 @@ std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEnt
                                            size_t block, uint32_t place, int *status,
                                            bool once = false);
 std::unique_ptr<RunCursor> OpenRawRun(SortContext &context, size_t input, int *status);
+// A cursor over bytes FROM to TO of RUN's work file, which hold whole records, read at their
+// offsets through FD (openForRanges), as OpenReadMidFile's.
+std::unique_ptr<RunCursor> OpenReadMidRange(SortContext &context, const MidRunEntry &run, int fd,
+                                            uint64_t from, uint64_t to, size_t block,
+                                            uint32_t place, bool once);
+// RUN's mark MARK's header and key as its record has them in a merge where the run's place is
+// PLACE (made in ROOM).
+const uint8_t *markKey(const MidRunEntry &run, size_t mark, uint32_t place,
+                       std::vector<uint8_t> &room);
+// Where the first record of RUN (read through FD) that does not go before BOUND (a header and
+// key) starts, with the output before it.
+int findRunCut(SortContext &context, const MidRunEntry &run, int fd, uint32_t place,
+               const uint8_t *bound, RunMark *cut);
 
 // Writes keyed records into a new work file; the run is registered on success.
 class MidRunWriter {
@@ -342,8 +380,11 @@ public:
   void take(RunBytes &data);
   // Collects the run in SPARE's storage, with room for BYTES (SPARE gets the writer's own).
   void reuse(RunBytes &spare, size_t bytes);
+  // Hands the marks of the run over to ENTRY (with its bytes of output).
+  void takeMarks(MidRunEntry &entry);
 
 private:
+  void mark(const uint8_t *record);
   SortContext &context_;
   // pending_ is kept as large as its room; used_ of its bytes hold records.
   RunBytes pending_;
@@ -353,6 +394,10 @@ private:
   std::string name_;
   int number_ = -1;
   uint64_t written_ = 0;
+  uint64_t output_ = 0;
+  uint64_t next_mark_ = 0;
+  std::vector<RunMark> marks_;
+  std::vector<uint8_t> mark_keys_;
 };
 
 // Writes one run into a new work file and fills ENTRY.

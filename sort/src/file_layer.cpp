@@ -338,6 +338,44 @@ int writeOutput(orx::OutputFile &file, const void *buffer, size_t size, uint32_t
   return writeFailed(code);
 }
 
+int writeOutputAt(orx::OutputFile &file, uint64_t offset, const void *buffer, size_t size,
+                  uint32_t *system_code) {
+  const int error = file.write_at(offset, buffer, size);
+  if (error == 0)
+    return 0;
+  const uint32_t code = outputErrorCode(error);
+  if (system_code != nullptr)
+    *system_code = code;
+  return writeFailed(code);
+}
+
+int openForRanges(const std::string &name, uint32_t *system_code) {
+  int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && system_code != nullptr)
+    *system_code = errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED;
+  return fd;
+}
+
+int readAt(int fd, void *buffer, size_t size, uint64_t offset, size_t *read) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = ::pread(fd, static_cast<char *>(buffer) + done, size - done,
+                          static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      issueMessage(255, "System call %1$s failed with return code %2$d", 2, "ReadFile",
+                   static_cast<long long>(errno));
+      return 255;
+    }
+    if (got == 0)
+      break;
+    done += static_cast<size_t>(got);
+  }
+  *read = done;
+  return 0;
+}
+
 int closeFile(FileHandle *handle) {
   if (*handle == INVALID_HANDLE_VALUE)
     return internalError(1018);

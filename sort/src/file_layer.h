@@ -44,6 +44,14 @@ int readFile(FileHandle handle, void *buffer, size_t size, size_t *read, uint32_
 int writeFile(FileHandle handle, const void *buffer, size_t size, uint32_t *system_code);
 // As writeFile, to a named output; a device or FIFO is waited for as standard output is.
 int writeOutput(orx::OutputFile &file, const void *buffer, size_t size, uint32_t *system_code);
+// The same at OFFSET of a file that is not a device or FIFO.
+int writeOutputAt(orx::OutputFile &file, uint64_t offset, const void *buffer, size_t size,
+                  uint32_t *system_code);
+// Opens work file NAME to be read at any offset by several threads at once and to give its
+// pages back (discardRead): its descriptor, or -1 with *SYSTEM_CODE set.
+int openForRanges(const std::string &name, uint32_t *system_code);
+// Reads SIZE bytes at OFFSET of FD (fewer at its end): 0, or the message's number.
+int readAt(int fd, void *buffer, size_t size, uint64_t offset, size_t *read);
 // The system error code of an output's errno value.
 uint32_t outputErrorCode(int error);
 int closeFile(FileHandle *handle);

@@ -4,11 +4,16 @@
 #include "work_records.h"
 #include "workers.h"
 
+#include "outfile.hpp"
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <latch>
 #include <locale.h>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace vlqn {
 
@@ -333,10 +338,328 @@ size_t groupThreads(size_t runs) {
   return runs < 16 ? 1 : std::min<size_t>({cores / 2, 4, runs / 8});
 }
 
+// The final merge split by keys: each part takes the records of one range of keys from every
+// run and writes their lines at its own place of the output, merged side by side with the
+// others. The places are known before any record is merged, from the marks of the runs (the
+// output before each record they mark); where a part's range starts in a run is found from
+// the marks' keys and one read.
+
+// The parts of the final merge of RUNS: 1 for a merge that goes as one.
+size_t mergeParts(const SortContext &context, const std::vector<MidRunEntry> &runs) {
+  const SortSpecification &spec = context.spec;
+  if (!context.work.helper_threads || spec.main_function != kSort || spec.u || spec.ustop ||
+      !spec.sums.empty() || context.tie_key >= 0 || runs.size() < 16 || runs.size() > kFinalFanIn)
+    return 1;
+  uint64_t bytes = 0;
+  for (const MidRunEntry &run : runs) {
+    if (run.bytes != 0 && (run.marks.empty() || run.marks.front().offset != 0))
+      return 1;
+    bytes += run.bytes;
+  }
+  // A part is worth its threads only with a few times the memory to merge. Each part reads
+  // every run, a block at a time: past some thousand blocks read at once, their calls and
+  // their memory cost more than the parts save.
+  constexpr size_t kMostReads = 1024;
+  const size_t threads = helperThreads(context);
+  if (threads < 2)
+    return 1;
+  const uint64_t most =
+      std::min<uint64_t>(bytes / (2ull * context.work.T2), kMostReads / runs.size());
+  return static_cast<size_t>(std::min<uint64_t>(std::max<size_t>(threads - 1, 2), most));
+}
+
+// PARTS - 1 bounds between the parts, each a mark's key. The output of a run below a key is
+// reckoned as that before its last mark below the key and half of the span from that mark to
+// the next: a mark weighs half the span before it and half its own.
+std::vector<std::vector<uint8_t>> chooseBounds(const std::vector<MidRunEntry> &runs, size_t parts) {
+  std::vector<uint8_t> keys, room;
+  struct Weighed {
+    size_t key;
+    uint64_t output;
+  };
+  std::vector<Weighed> marks;
+  uint64_t total = 0;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const MidRunEntry &run = runs[r];
+    uint64_t before = 0; // the span before the mark
+    for (size_t m = 0; m < run.marks.size(); ++m) {
+      const uint8_t *key = markKey(run, m, static_cast<uint32_t>(r), room);
+      uint64_t next = m + 1 < run.marks.size() ? run.marks[m + 1].output : run.output;
+      uint64_t span = next - run.marks[m].output;
+      marks.push_back({keys.size(), (before + span) / 2});
+      keys.insert(keys.end(), key, key + 8 + keyLength(key));
+      total += (before + span) / 2;
+      before = span;
+    }
+  }
+  std::sort(marks.begin(), marks.end(), [&](const Weighed &a, const Weighed &b) {
+    return compareKeys(keys.data() + a.key, keys.data() + b.key) < 0;
+  });
+  std::vector<std::vector<uint8_t>> bounds;
+  uint64_t below = 0;
+  for (const Weighed &mark : marks) {
+    below += mark.output;
+    while (bounds.size() + 1 < parts && below > total / parts * (bounds.size() + 1)) {
+      const uint8_t *key = keys.data() + mark.key;
+      bounds.emplace_back(key, key + 8 + keyLength(key));
+    }
+  }
+  // Parts past the last mark are left empty: their bound is the highest key there is.
+  while (bounds.size() + 1 < parts)
+    bounds.push_back(bounds.empty() ? std::vector<uint8_t>(8, 0) : bounds.back());
+  return bounds;
+}
+
+// The work files read at offsets, a descriptor each, which the parts share.
+struct RangeFiles {
+  std::vector<int> fds;
+  ~RangeFiles() {
+    for (int fd : fds)
+      if (fd >= 0)
+        ::close(fd);
+  }
+};
+
+// Merges RUNS into WRITER's blocks; *RECORDS and *BYTES: what went out. Stops early, with 0,
+// once FAILED is set.
+int mergeInto(SortContext &context, std::vector<std::unique_ptr<RunCursor>> &runs,
+              OutputWriterThread &writer, const std::atomic<bool> &failed, uint64_t *records,
+              uint64_t *bytes) {
+  *records = *bytes = 0;
+  for (auto &run : runs) {
+    int rc = run->nextBlock();
+    if (rc != 0)
+      return rc;
+  }
+  LoserTree tree(runs);
+  tree.BuildLosersTree();
+  std::vector<uint8_t> *buffer = &writer.current();
+  size_t used = 0;
+  uint64_t count = 0, total = 0;
+  int status = 0;
+  while (!tree.empty()) {
+    RunCursor &run = *runs[static_cast<size_t>(tree.winner())];
+    const uint8_t *record = run.current;
+    size_t length = dataLength(record);
+    // A line made from its key takes three bytes more room than its length.
+    if (buffer->size() - used < length + 3) {
+      if (used > 0) {
+        status = writer.submit(used);
+        total += used;
+        used = 0;
+        if (status != 0)
+          break;
+        buffer = &writer.current();
+      }
+      if (buffer->size() < length + 3)
+        buffer->resize(length + 3);
+    }
+    if (lineInKeyOnly(record))
+      lineFromKey(record, buffer->data() + used);
+    else
+      std::memcpy(buffer->data() + used, recordData(record), length);
+    used += length;
+    ++count;
+    run.current += recordSize(record);
+    __builtin_prefetch(run.current + 256);
+    if ((count & 63) == 0 && (context.stopped() || failed.load(std::memory_order_relaxed))) {
+      status = context.stopped() ? context.currentReturnCode() : 0;
+      used = 0;
+      break;
+    }
+    if (run.current < run.end && LoserTree::winsAgain(record, run.current))
+      continue;
+    if (run.current >= run.end) {
+      status = run.nextBlock();
+      if (status != 0)
+        break;
+      if (run.ended)
+        tree.ReplaceLoserLeaf();
+    }
+    tree.ReplayLosersTree();
+  }
+  if (status == 0 && used > 0) {
+    status = writer.submit(used);
+    total += used;
+  }
+  *records = count;
+  *bytes = total;
+  return status;
+}
+
+struct MergePlan {
+  size_t parts = 1, groups = 2;
+  size_t block = 0, group_block = 0, out_block = 0;
+  std::vector<std::vector<uint8_t>> bounds;
+  std::vector<RunMark> cuts; // where part P starts in run R: R * (parts + 1) + P
+  std::mutex output_turn;    // held by each write of the output
+  // Run R's place of part P's start and the output before it.
+  RunMark &cut(size_t r, size_t p) { return cuts[r * (parts + 1) + p]; }
+  // The output before part P's first record.
+  uint64_t start(size_t p) {
+    uint64_t output = 0;
+    for (size_t r = 0; r * (parts + 1) < cuts.size(); ++r)
+      output += cut(r, p).output;
+    return output;
+  }
+};
+
+// Part P's start in every run (P > 0).
+int findCuts(SortContext &context, const std::vector<MidRunEntry> &runs, const RangeFiles &files,
+             MergePlan &plan, size_t p) {
+  for (size_t r = 0; r < runs.size(); ++r) {
+    RunMark &cut = plan.cut(r, p);
+    cut = {0, 0, 0};
+    if (runs[r].bytes == 0)
+      continue;
+    int rc = findRunCut(context, runs[r], files.fds[r], static_cast<uint32_t>(r),
+                        plan.bounds[p - 1].data(), &cut);
+    if (rc != 0)
+      return rc;
+  }
+  return 0;
+}
+
+// Part P of PLAN: its ranges of every run, merged in groups on threads of their own, into FILE
+// at its place.
+int mergePart(SortContext &context, const std::vector<MidRunEntry> &runs, const RangeFiles &files,
+              MergePlan &plan, size_t p, orx::OutputFile &file, std::atomic<bool> &failed,
+              uint64_t *records) {
+  const uint64_t start = plan.start(p), end = plan.start(p + 1);
+  std::vector<std::unique_ptr<RunCursor>> cursors;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const RunMark &from = plan.cut(r, p), &to = plan.cut(r, p + 1);
+    if (to.offset < from.offset)
+      return internalError(1030);
+    if (to.offset > from.offset)
+      cursors.push_back(OpenReadMidRange(context, runs[r], files.fds[r], from.offset, to.offset,
+                                         plan.block, static_cast<uint32_t>(r), true));
+  }
+  int rc = 0;
+  if (plan.groups > 1 && cursors.size() >= 2 * plan.groups) {
+    // As the final merge's groups (tqzMergeMidRuns), dealt in turn.
+    std::vector<std::unique_ptr<RunCursor>> streams;
+    for (size_t g = 0; g < plan.groups && rc == 0; ++g) {
+      std::vector<std::unique_ptr<RunCursor>> group;
+      for (size_t k = g; k < cursors.size(); k += plan.groups)
+        group.push_back(std::move(cursors[k]));
+      auto stream = std::make_unique<GroupStream>(context, std::move(group), plan.group_block);
+      rc = stream->start();
+      streams.push_back(std::move(stream));
+    }
+    cursors.swap(streams);
+  }
+  uint64_t bytes = 0;
+  OutputWriterThread writer(context);
+  if (rc == 0)
+    rc = writer.startAt(&file, plan.out_block, start, &plan.output_turn);
+  if (rc == 0)
+    rc = mergeInto(context, cursors, writer, failed, records, &bytes);
+  int stopped = writer.stop();
+  if (rc == 0)
+    rc = stopped;
+  cursors.clear();
+  // A part writes the bytes its marks told, no more and no fewer: anything else would leave
+  // a gap in the output or write over the next part's lines.
+  if (rc == 0 && !failed && bytes != end - start)
+    rc = internalError(1030);
+  return rc;
+}
+
+int mergeByKeyRanges(SortContext &context, std::vector<MidRunEntry> &runs, size_t parts,
+                     orx::OutputFile &file, OutputSink &sink) {
+  traceEnter("MergeByKeyRanges");
+  MergePlan plan;
+  plan.parts = parts;
+  RangeFiles files;
+  files.fds.assign(runs.size(), -1);
+  for (size_t r = 0; r < runs.size(); ++r) {
+    uint32_t code = 0;
+    if (runs[r].bytes != 0 && (files.fds[r] = openForRanges(runs[r].file, &code)) < 0) {
+      issueMessage(58, "Cannot open temporary file <%1$s>, rc=%2$d", 2, runs[r].file,
+                   static_cast<long long>(code));
+      traceReturn();
+      return 58;
+    }
+  }
+  plan.bounds = chooseBounds(runs, parts);
+  plan.cuts.resize(runs.size() * (parts + 1));
+  for (size_t r = 0; r < runs.size(); ++r) {
+    plan.cut(r, 0) = {0, 0, 0};
+    plan.cut(r, parts) = {runs[r].bytes, runs[r].output, 0};
+  }
+  // Memory: the groups' blocks and the parts' output blocks, the rest the runs' reads. Smaller
+  // group blocks than the final merge's in one: there are more groups, and a part that waits
+  // for one still has the others' work beside it.
+  uint64_t budget = context.work.T2;
+  plan.group_block = static_cast<size_t>(std::clamp<uint64_t>(
+      budget / (8 * parts * plan.groups), kSmallestGroupBlock, kLargestGroupBlock));
+  plan.out_block = std::max<size_t>(context.work.Bout / parts, 65536);
+  const uint64_t taken =
+      2ull * parts * plan.groups * plan.group_block + 2ull * parts * plan.out_block;
+  budget = budget > taken ? budget - taken : 0;
+  // mergeBlock leaves room for the output's blocks, which the parts' have taken already.
+  plan.block = mergeBlock(context, runs.size() * parts, budget + 2ull * context.work.Bout);
+  // Each part but the first finds where it starts in every run; once all have, they merge.
+  std::atomic<bool> failed{false};
+  std::latch found(static_cast<std::ptrdiff_t>(parts));
+  std::vector<uint64_t> records(parts, 0);
+  std::vector<int> status(parts, 0);
+  TaskFailure failures;
+  auto part = [&](size_t p) {
+    int rc = 255;
+    if (!failures.run([&] { rc = p == 0 ? 0 : findCuts(context, runs, files, plan, p); }) ||
+        rc != 0)
+      failed = true;
+    found.arrive_and_wait();
+    if (rc == 0 && !failed && !failures.run([&] {
+          rc = mergePart(context, runs, files, plan, p, file, failed, &records[p]);
+        }))
+      rc = 255;
+    if (rc != 0)
+      failed = true;
+    status[p] = rc;
+  };
+  std::vector<std::unique_ptr<Worker>> workers;
+  int rc = 0;
+  size_t started = 1;
+  for (size_t p = 1; p < parts && rc == 0; ++p) {
+    workers.push_back(std::make_unique<Worker>());
+    rc = workers.back()->fork(context, 0, [&part, p] { part(p); });
+    if (rc == 0)
+      ++started;
+  }
+  if (rc != 0) {
+    failed = true;
+    found.count_down(static_cast<std::ptrdiff_t>(parts - started));
+  }
+  part(0);
+  for (auto &worker : workers)
+    worker->join();
+  failures.rethrow();
+  for (int code : status)
+    if (rc == 0 && code != 0)
+      rc = code;
+  uint64_t count = 0;
+  for (uint64_t part_records : records)
+    count += part_records;
+  if (rc == 0)
+    rc = sink.wroteAtOffsets(count, plan.start(parts));
+  traceReturn();
+  return rc;
+}
+
 } // namespace
 
 int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, OutputSink &sink) {
   traceEnter("tqzMergeMidRuns");
+  if (size_t parts = mergeParts(context, runs); parts > 1) {
+    if (orx::OutputFile *file = sink.fileAtOffsets(); file != nullptr) {
+      int rc = mergeByKeyRanges(context, runs, parts, *file, sink);
+      traceReturn();
+      return rc;
+    }
+  }
   while (runs.size() > kFinalFanIn) {
     int rc = mergeSmallestRuns(context, runs, std::min(kFanIn, runs.size() - kFinalFanIn + 1),
                                context.work.T2);

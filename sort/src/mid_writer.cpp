@@ -70,6 +70,7 @@ int MidFileWriterThread::submit(MidRunWriter &writer) {
   writer.take(job.data);
   job.entry = runs_.size();
   runs_.emplace_back();
+  writer.takeMarks(runs_.back());
   if (alone_) {
     status_ = write(job);
     next_ ^= 1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 namespace vlqn {
 
@@ -73,6 +74,30 @@ void OutputSink::refreshWindow() {
   bool open = writer_ && !ended_ && !exit_active_;
   window_ = open ? writer_->current().data() : nullptr;
   window_size_ = open ? writer_->current().size() : 0;
+}
+
+orx::OutputFile *OutputSink::fileAtOffsets() {
+  if (context_.spec.output.kind != 3 || !file_ || file_->direct() || exit_active_ || ended_ ||
+      used_ != 0 || context_.run.eof_mark_seen)
+    return nullptr;
+  if (writer_) {
+    if (writer_->stop() != 0)
+      return nullptr;
+    writer_.reset();
+    refreshWindow();
+  }
+  return file_.get();
+}
+
+int OutputSink::wroteAtOffsets(uint64_t records, uint64_t bytes) {
+  context_.run.output.records += records;
+  context_.run.output.bytes += bytes;
+  // What may still be put goes after those bytes.
+  if (::lseek(file_->fd(), static_cast<off_t>(bytes), SEEK_SET) >= 0)
+    return 0;
+  issueMessage(255, "System call %1$s failed with return code %2$d", 2, "SetFilePointer",
+               static_cast<long long>(outputErrorCode(errno)));
+  return 255;
 }
 
 int OutputSink::deliver(const uint8_t *data, size_t length) {

@@ -106,18 +106,53 @@ public:
   MidFileCursor(SortContext &context, const MidRunEntry &run, size_t block, uint32_t place,
                 bool once)
       : context_(context), run_(run), block_(std::max<size_t>(context.work.Bin, block)),
-        left_(run.bytes), place_(place), once_(once) {}
+        left_(run.bytes), place_(place), once_(once), to_(run.bytes) {}
+  // Bytes FROM to TO of the run, read at their offsets through FD (openForRanges), which
+  // other cursors share; ONCE: their whole pages are given back as they are read.
+  MidFileCursor(SortContext &context, const MidRunEntry &run, size_t block, uint32_t place,
+                bool once, int fd, uint64_t from, uint64_t to)
+      : context_(context), run_(run), block_(std::max<size_t>(context.work.Bin, block)),
+        left_(to - from), place_(place), once_(once), shared_(fd), from_(from), to_(to),
+        given_back_((from + 4095) & ~uint64_t{4095}) {}
   ~MidFileCursor() override {
     if (handle_ != invalidHandle())
       closeFile(&handle_);
-    if (discard_ >= 0)
+    if (discard_ >= 0 && discard_ != shared_)
       ::close(discard_);
   }
   int open() {
     uint32_t code = 0;
+    if (shared_ >= 0) {
+      discard_ = once_ ? shared_ : -1;
+      return 0;
+    }
     if (once_)
       return openToConsume(run_.file, &handle_, &discard_, &code);
     return openForRead(kTempFile, run_.file, &handle_, &code);
+  }
+  // Reads the records from the cursor's start on, up to the first that does not go before
+  // BOUND (a header and key), which has OUTPUT bytes of output before the start: where that
+  // record starts (the end, when none), and the output before it. The range must hold whole
+  // records and fit one read.
+  int cutAt(const uint8_t *bound, uint64_t output, RunMark *cut) {
+    block_ = std::max<uint64_t>(block_, left_);
+    int rc = nextBlock();
+    if (rc != 0)
+      return rc;
+    uint64_t offset = from_;
+    const uint8_t *raw = buffer_.data();
+    for (const uint8_t *record = current; record != nullptr && record < end;
+         record += recordSize(record)) {
+      if (compareKeys(record, bound) >= 0)
+        break;
+      WorkRecord form;
+      size_t size = decodeWorkRecord(raw, buffer_.data() + filled_ - raw, &form);
+      raw += size;
+      offset += size;
+      output += dataLength(record);
+    }
+    *cut = {offset, output, 0};
+    return 0;
   }
   int nextBlock() override {
     for (;;) {
@@ -130,11 +165,15 @@ public:
       if (carry > 0 && used_ > 0)
         std::memmove(buffer_.data(), buffer_.data() + used_, carry);
       size_t want = static_cast<size_t>(std::min<uint64_t>(block_, left_));
-      if (buffer_.size() < carry + want)
+      if (buffer_.size() < carry + want) {
+        // Grown to the size asked for: a vector grown by resize alone takes twice the room.
+        buffer_.reserve(carry + want + want / 16);
         buffer_.resize(carry + want);
+      }
       size_t got = 0;
       uint32_t code = 0;
-      int rc = readFile(handle_, buffer_.data() + carry, want, &got, &code);
+      int rc = shared_ >= 0 ? readAt(shared_, buffer_.data() + carry, want, to_ - left_, &got)
+                            : readFile(handle_, buffer_.data() + carry, want, &got, &code);
       if (rc != 0)
         return rc;
       left_ -= got;
@@ -189,12 +228,16 @@ private:
     constexpr uint64_t kGiveBack = 1024 * 1024;
     if (discard_ < 0)
       return;
-    uint64_t read = run_.bytes - left_;
-    uint64_t upto = left_ == 0 ? read : read & ~uint64_t{4095};
+    uint64_t read = to_ - left_;
+    // A page that holds another range's bytes too is left to the end of the file.
+    uint64_t upto = left_ == 0 && to_ == run_.bytes ? read : read & ~uint64_t{4095};
     if (upto < given_back_ + kGiveBack && left_ != 0)
       return;
+    if (upto <= given_back_)
+      return;
     if (!discardRead(discard_, given_back_, upto)) {
-      ::close(discard_);
+      if (discard_ != shared_)
+        ::close(discard_);
       discard_ = -1;
       return;
     }
@@ -202,8 +245,11 @@ private:
   }
   uint8_t *room(size_t size) {
     // Blocks are alike: grown by a quarter, not doubled, the room stays near one block's.
-    if (expanded_.size() < fill_ + size)
-      expanded_.resize(std::max(expanded_.size() + expanded_.size() / 4, fill_ + size));
+    if (expanded_.size() < fill_ + size) {
+      const size_t grown = std::max(expanded_.size() + expanded_.size() / 4, fill_ + size);
+      expanded_.reserve(grown);
+      expanded_.resize(grown);
+    }
     uint8_t *at = expanded_.data() + fill_;
     fill_ += size;
     return at;
@@ -259,8 +305,10 @@ private:
   uint64_t left_; // bytes of the file not read yet
   uint32_t place_;
   bool once_;
-  int discard_ = -1;        // a descriptor of the work file to give its pages back, or -1
-  uint64_t given_back_ = 0; // bytes of the file whose pages are given back
+  int shared_ = -1;            // the descriptor the cursor reads through at offsets, or -1
+  uint64_t from_ = 0, to_ = 0; // the bytes of the file the cursor reads
+  int discard_ = -1;           // a descriptor of the work file to give its pages back, or -1
+  uint64_t given_back_ = 0;    // the offset up to which the file's pages are given back
   FileHandle handle_ = invalidHandle();
   std::vector<uint8_t> buffer_;
   size_t filled_ = 0; // bytes in the buffer
@@ -341,6 +389,51 @@ std::unique_ptr<RunCursor> OpenReadMidFile(SortContext &context, const MidRunEnt
   return cursor;
 }
 
+std::unique_ptr<RunCursor> OpenReadMidRange(SortContext &context, const MidRunEntry &run, int fd,
+                                            uint64_t from, uint64_t to, size_t block,
+                                            uint32_t place, bool once) {
+  auto cursor = std::make_unique<MidFileCursor>(context, run, block, place, once, fd, from, to);
+  cursor->open();
+  return cursor;
+}
+
+const uint8_t *markKey(const MidRunEntry &run, size_t mark, uint32_t place,
+                       std::vector<uint8_t> &room) {
+  const uint8_t *key = run.mark_keys.data() + run.marks[mark].key;
+  uint32_t length = keyLength(key);
+  room.assign(key, key + 8 + length);
+  // A whole key ends in its sequence word, which the merge makes the run's place.
+  uint32_t cut = 0;
+  std::memcpy(&cut, key + 4, 4);
+  if (cut == 0 && length >= 4)
+    std::memcpy(room.data() + 8 + length - 4, &place, 4);
+  return room.data();
+}
+
+int findRunCut(SortContext &context, const MidRunEntry &run, int fd, uint32_t place,
+               const uint8_t *bound, RunMark *cut) {
+  // The last mark whose record goes before the bound: the cut lies between it and the next.
+  std::vector<uint8_t> room;
+  size_t low = 0, high = run.marks.size();
+  while (low < high) {
+    size_t middle = (low + high) / 2;
+    if (compareKeys(markKey(run, middle, place, room), bound) < 0)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  if (low == 0) {
+    *cut = {0, 0, 0};
+    return 0;
+  }
+  const RunMark &from = run.marks[low - 1];
+  uint64_t to = low < run.marks.size() ? run.marks[low].offset : run.bytes;
+  MidFileCursor cursor(context, run, static_cast<size_t>(to - from.offset), place, false, fd,
+                       from.offset, to);
+  int rc = cursor.open();
+  return rc != 0 ? rc : cursor.cutAt(bound, from.output, cut);
+}
+
 std::unique_ptr<RunCursor> OpenRawRun(SortContext &context, size_t input, int *status) {
   *status = 0;
   return std::make_unique<RawRunCursor>(context, input);
@@ -357,6 +450,7 @@ int MidRunWriter::open(uint64_t bound) {
   streaming_ = true;
   pending_.resize(kStreamChunk + 4096);
   used_ = 0;
+  written_ = output_ = next_mark_ = 0;
   return 0;
 }
 
@@ -364,6 +458,29 @@ void MidRunWriter::reuse(RunBytes &spare, size_t bytes) {
   pending_.swap(spare);
   pending_.resize(std::max(bytes, pending_.capacity()));
   used_ = 0;
+  written_ = output_ = next_mark_ = 0;
+}
+
+void MidRunWriter::mark(const uint8_t *record) {
+  const uint64_t at = written_ + used_;
+  marks_.push_back({at, output_, static_cast<uint32_t>(mark_keys_.size())});
+  next_mark_ = at + markSpacing(context_.work.W);
+  uint32_t length = std::min(keyLength(record), kMarkKeyBytes);
+  uint32_t cut = keyLength(record) > length ? 1 : 0;
+  size_t key = mark_keys_.size();
+  mark_keys_.resize(key + 8 + length);
+  std::memcpy(mark_keys_.data() + key, &length, 4);
+  std::memcpy(mark_keys_.data() + key + 4, &cut, 4);
+  std::memcpy(mark_keys_.data() + key + 8, record + 8, length);
+}
+
+void MidRunWriter::takeMarks(MidRunEntry &entry) {
+  entry.output = output_;
+  entry.marks = std::move(marks_);
+  entry.mark_keys = std::move(mark_keys_);
+  marks_.clear();
+  mark_keys_.clear();
+  output_ = next_mark_ = 0;
 }
 
 int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
@@ -378,7 +495,10 @@ int MidRunWriter::put(const uint8_t *record, const uint8_t *previous) {
   size_t bound = workRecordBound(record);
   if (pending_.size() - used_ < bound)
     pending_.resize(std::max(used_ + bound, 2 * pending_.size()));
+  if (written_ + used_ >= next_mark_)
+    mark(record);
   used_ += encodeShortWorkRecord(record, context_.work.rebuild_keys, pending_.data() + used_);
+  output_ += dataLength(record);
   if (streaming_ && used_ >= kStreamChunk) {
     uint32_t code = 0;
     int rc = writeFile(handle_, pending_.data(), used_, &code);
@@ -475,6 +595,7 @@ int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {
     entry.number = number_;
     number_ = -1;
     entry.bytes = written_;
+    takeMarks(entry);
     runs.push_back(std::move(entry));
     return 0;
   }
@@ -484,6 +605,7 @@ int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {
   int rc = writeRunFile(context_, data, entry);
   if (rc != 0)
     return rc;
+  takeMarks(entry);
   runs.push_back(std::move(entry));
   return 0;
 }

@@ -75,6 +75,14 @@ int OutputWriterThread::start(void *handle, orx::OutputFile *file, size_t buffer
   return worker_.fork(context_, 1, [this] { main(); });
 }
 
+int OutputWriterThread::startAt(orx::OutputFile *file, size_t buffer_size, uint64_t offset,
+                                std::mutex *turn) {
+  offset_ = offset;
+  at_offset_ = true;
+  turn_ = turn;
+  return start(nullptr, file, buffer_size);
+}
+
 // The output writer: writes each buffer it is handed and reports on the free pipe.
 void OutputWriterThread::main() {
   size_t index = 0;
@@ -88,12 +96,16 @@ void OutputWriterThread::main() {
     failure_.run([&] {
       if (context_.cancelled)
         rc = 77;
-      else if (file_ != nullptr)
+      else if (at_offset_) {
+        std::lock_guard<std::mutex> hold(*turn_);
+        rc = writeOutputAt(*file_, offset_, buffers_[index].data(), count, &code);
+      } else if (file_ != nullptr)
         rc = writeOutput(*file_, buffers_[index].data(), count, &code);
       else
         rc = writeFile(handle_, buffers_[index].data(), count, &code);
     });
     index ^= 1;
+    offset_ += count;
     free_.send({rc, static_cast<int32_t>(code)});
     if (rc != 0)
       break;

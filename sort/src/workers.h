@@ -97,6 +97,9 @@ public:
   ~OutputWriterThread();
   // Writes to FILE when it is given, else to HANDLE.
   int start(void *handle, orx::OutputFile *file, size_t buffer_size);
+  // Writes to FILE from OFFSET on, beside other writers of FILE: each write holds TURN, since
+  // writes to one file take turns in the kernel anyway, there spinning as they wait.
+  int startAt(orx::OutputFile *file, size_t buffer_size, uint64_t offset, std::mutex *turn);
   // The buffer to fill next.
   std::vector<uint8_t> &current() { return buffers_[index_]; }
   // Hands the current buffer (COUNT bytes) to the writer; waits for the other one. An
@@ -114,6 +117,9 @@ private:
   size_t index_ = 0;
   void *handle_ = nullptr;
   orx::OutputFile *file_ = nullptr;
+  uint64_t offset_ = 0;
+  bool at_offset_ = false;
+  std::mutex *turn_ = nullptr;
   int status_ = 0;
   TaskFailure failure_;
 };

@@ -1,6 +1,7 @@
 // Work files: spilling over temporary directories, limits, full disks, two sorts at once and
 // large groups of ties under a collating locale.
 #include "doubling.h"
+#include "engine.h"
 #include "file_layer.h"
 #include "sort_test_support.h"
 #include "vlqnsort.h"
@@ -391,4 +392,51 @@ TEST_F(Spill, TheFinalMergeGivesBackWhatItHasRead) {
   ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + gnu + "'"), 0);
   EXPECT_TRUE(sameFiles(gnu, out));
   EXPECT_TRUE(emptyDir(t1));
+}
+
+namespace {
+
+// The sort is told the machine has eight cores, whatever it has: its final merge then goes in
+// parts on any machine.
+void eightCores(void *context) { static_cast<vlqn::SortContext *>(context)->work.cores = 8; }
+
+} // namespace
+
+// The final merge in parts by keys, merged side by side, each written at its own place of the
+// output: coreutils' order and bytes, for whole lines, keys, reversed keys, long lines (whose
+// marks keep only the start of their keys) and keys that tie across many runs (which keep the
+// input's order).
+TEST_F(Spill, AMergeInPartsByKeysIsCoreutilsOrder) {
+  std::string mixed = dir + "/mixed.txt", ties = dir + "/ties.txt";
+  ASSERT_EQ(shell("/usr/bin/python3 '" + sourceDir() + "/sort/tests/data/gen_mixed.py' 51 '" +
+                  mixed + "' --bytes 9000000 --long 0.05"),
+            0);
+  {
+    std::ostringstream text;
+    for (int k = 0; k < 900000; ++k)
+      text << "k" << (k * 7919) % 40 << " " << k << (k % 97 == 0 ? "\r\n" : "\n");
+    writeFile(ties, text.str());
+  }
+  struct Case {
+    const char *keys;
+    const std::string &input;
+  } cases[] = {{"", mixed}, {"-k2,2", mixed}, {"-r", mixed}, {"-k1,1", ties}, {"", ties}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " " + c.input);
+    const std::string gnu = dir + "/gnu.out", out = dir + "/ours.out", trace = dir + "/trace";
+    ASSERT_EQ(
+        shell(std::string("LC_ALL=C sort -s ") + c.keys + " '" + c.input + "' -o '" + gnu + "'"),
+        0);
+    std::filesystem::remove(trace);
+    const std::string command = "-x nomsg -x 'trace " + trace + "' -T '" + t1 + "' -T '" + t2 +
+                                "' " + c.keys + " -o '" + out + "' '" + c.input + "'";
+    EXPECT_EQ(Velquin_extended(command.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, 0, eightCores, nullptr),
+              0);
+    EXPECT_NE(readFile(trace).find("MergeByKeyRanges"), std::string::npos)
+        << "the final merge went as one";
+    EXPECT_TRUE(sameFiles(gnu, out));
+    EXPECT_TRUE(emptyDir(t1));
+    EXPECT_TRUE(emptyDir(t2));
+  }
 }
