@@ -18,6 +18,7 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -374,6 +375,24 @@ int readAt(int fd, void *buffer, size_t size, uint64_t offset, size_t *read) {
   }
   *read = done;
   return 0;
+}
+
+// The kernel grows a descriptor table that threads share only after a grace period of some
+// milliseconds, each time it doubles: grown here once to what is wanted, not run by run.
+void reserveDescriptors(size_t count) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur < 2)
+    return;
+  const int probe = ::open("/", O_PATH | O_CLOEXEC);
+  if (probe < 0)
+    return;
+  const uint64_t wanted = std::min<uint64_t>(probe + count, limit.rlim_cur - 1);
+  if (wanted > static_cast<uint64_t>(probe)) {
+    const int high = ::fcntl(probe, F_DUPFD_CLOEXEC, static_cast<int>(wanted));
+    if (high >= 0)
+      ::close(high);
+  }
+  ::close(probe);
 }
 
 int closeFile(FileHandle *handle) {

@@ -52,6 +52,8 @@ int writeOutputAt(orx::OutputFile &file, uint64_t offset, const void *buffer, si
 int openForRanges(const std::string &name, uint32_t *system_code);
 // Reads SIZE bytes at OFFSET of FD (fewer at its end): 0, or the message's number.
 int readAt(int fd, void *buffer, size_t size, uint64_t offset, size_t *read);
+// Makes room in the process's descriptor table for COUNT more descriptors at once.
+void reserveDescriptors(size_t count);
 // The system error code of an output's errno value.
 uint32_t outputErrorCode(int error);
 int closeFile(FileHandle *handle);

@@ -144,6 +144,8 @@ size_t mergeBlock(const SortContext &context, size_t count, uint64_t budget) {
 int openRuns(SortContext &context, std::vector<MidRunEntry> &runs,
              std::vector<std::unique_ptr<RunCursor>> &cursors, uint64_t budget) {
   size_t block = mergeBlock(context, runs.size(), budget);
+  // A run's cursor holds two descriptors.
+  reserveDescriptors(2 * runs.size());
   int rc = 0;
   for (size_t k = 0; k < runs.size(); ++k) {
     cursors.push_back(
@@ -573,6 +575,7 @@ int mergeByKeyRanges(SortContext &context, std::vector<MidRunEntry> &runs, size_
   plan.parts = parts;
   RangeFiles files;
   files.fds.assign(runs.size(), -1);
+  reserveDescriptors(runs.size());
   for (size_t r = 0; r < runs.size(); ++r) {
     uint32_t code = 0;
     if (runs[r].bytes != 0 && (files.fds[r] = openForRanges(runs[r].file, &code)) < 0) {

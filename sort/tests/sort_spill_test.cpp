@@ -11,7 +11,9 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -439,4 +441,51 @@ TEST_F(Spill, AMergeInPartsByKeysIsCoreutilsOrder) {
     EXPECT_TRUE(emptyDir(t1));
     EXPECT_TRUE(emptyDir(t2));
   }
+}
+
+namespace {
+
+// The descriptors open in this process.
+size_t openDescriptors() {
+  return static_cast<size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                           std::filesystem::directory_iterator{}));
+}
+
+// The lowest descriptor free.
+int lowestFree() {
+  int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::close(fd);
+  return fd;
+}
+
+} // namespace
+
+// Room made in the descriptor table before a merge opens its runs leaves nothing open and
+// takes no low descriptor, with the limit of open files as it is and far below what is asked.
+TEST(Descriptors, RoomMadeForAMergeLeavesNoneOpen) {
+  for (size_t count : {size_t{0}, size_t{5}, size_t{3000}, size_t{1} << 40}) {
+    const size_t open = openDescriptors();
+    const int low = lowestFree();
+    vlqn::reserveDescriptors(count);
+    EXPECT_EQ(openDescriptors(), open) << count;
+    EXPECT_EQ(lowestFree(), low) << count;
+  }
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 40;
+    const size_t open = openDescriptors();
+    const int low = lowestFree();
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0 || open + 4 > 40)
+      ::_exit(2);
+    vlqn::reserveDescriptors(2048);
+    ::_exit(openDescriptors() == open && lowestFree() == low ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a descriptor was left open under a low limit; 2: the "
+                                       "limit could not be lowered";
 }
