@@ -378,7 +378,8 @@ int readAt(int fd, void *buffer, size_t size, uint64_t offset, size_t *read) {
 }
 
 // The kernel grows a descriptor table that threads share only after a grace period of some
-// milliseconds, each time it doubles: grown here once to what is wanted, not run by run.
+// milliseconds, each time it doubles: grown here once to what is wanted, not run by run. A
+// soft limit of open files below what is wanted is raised, as far as the hard limit allows.
 void reserveDescriptors(size_t count) {
   struct rlimit limit {};
   if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur < 2)
@@ -386,6 +387,14 @@ void reserveDescriptors(size_t count) {
   const int probe = ::open("/", O_PATH | O_CLOEXEC);
   if (probe < 0)
     return;
+  // Room for the other files a sort keeps open beside its runs.
+  const uint64_t needed = static_cast<uint64_t>(probe) + std::min<uint64_t>(count, 1u << 20) + 64;
+  if (needed > limit.rlim_cur && limit.rlim_cur < limit.rlim_max) {
+    struct rlimit raised = limit;
+    raised.rlim_cur = std::min<uint64_t>(needed, limit.rlim_max);
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+      limit = raised;
+  }
   const uint64_t wanted = std::min<uint64_t>(probe + count, limit.rlim_cur - 1);
   if (wanted > static_cast<uint64_t>(probe)) {
     const int high = ::fcntl(probe, F_DUPFD_CLOEXEC, static_cast<int>(wanted));

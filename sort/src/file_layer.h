@@ -52,7 +52,8 @@ int writeOutputAt(orx::OutputFile &file, uint64_t offset, const void *buffer, si
 int openForRanges(const std::string &name, uint32_t *system_code);
 // Reads SIZE bytes at OFFSET of FD (fewer at its end): 0, or the message's number.
 int readAt(int fd, void *buffer, size_t size, uint64_t offset, size_t *read);
-// Makes room in the process's descriptor table for COUNT more descriptors at once.
+// Makes room in the process's descriptor table for COUNT more descriptors at once, raising
+// the soft limit of open files where it is lower.
 void reserveDescriptors(size_t count);
 // The system error code of an output's errno value.
 uint32_t outputErrorCode(int error);

@@ -461,7 +461,8 @@ int lowestFree() {
 } // namespace
 
 // Room made in the descriptor table before a merge opens its runs leaves nothing open and
-// takes no low descriptor, with the limit of open files as it is and far below what is asked.
+// takes no low descriptor, with the limit of open files as it is and far below what is asked,
+// where the soft limit is raised to what is asked.
 TEST(Descriptors, RoomMadeForAMergeLeavesNoneOpen) {
   for (size_t count : {size_t{0}, size_t{5}, size_t{3000}, size_t{1} << 40}) {
     const size_t open = openDescriptors();
@@ -481,11 +482,35 @@ TEST(Descriptors, RoomMadeForAMergeLeavesNoneOpen) {
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0 || open + 4 > 40)
       ::_exit(2);
     vlqn::reserveDescriptors(2048);
-    ::_exit(openDescriptors() == open && lowestFree() == low ? 0 : 1);
+    if (openDescriptors() != open || lowestFree() != low)
+      ::_exit(1);
+    struct rlimit raised {};
+    ::getrlimit(RLIMIT_NOFILE, &raised);
+    ::_exit(raised.rlim_cur >= std::min<rlim_t>(2048, limit.rlim_max) ? 0 : 3);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a descriptor was left open under a low limit; 2: the "
-                                       "limit could not be lowered";
+                                       "limit could not be lowered; 3: it was not raised again";
+}
+
+// A merge of more runs than a soft limit of open files allows is not refused: the limit is
+// raised within the hard one, as a user's shell leaves it at 1,024 and a merge of 500 runs
+// holds twice as many descriptors.
+TEST_F(Spill, AMergeOfMoreRunsThanTheSoftLimitOfOpenFiles) {
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+  if (limit.rlim_max < 1024)
+    GTEST_SKIP() << "the hard limit of open files is " << limit.rlim_max << ", below 1,024";
+  std::string input = generate(dir, 35, "--bytes 30000000");
+  const std::string out = dir + "/ours.out", gnu = dir + "/gnu.out";
+  // Each 1 MiB area makes a run: some 200 runs, 400 descriptors in the final merge.
+  ASSERT_EQ(shell("ulimit -Sn 128 && LC_ALL=C '" + vlqnsort() + "' -T '" + t1 + "' -o '" + out +
+                  "' '" + input + "' 2>'" + dir + "/stderr'"),
+            0)
+      << readFile(dir + "/stderr");
+  ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + gnu + "'"), 0);
+  EXPECT_TRUE(sameFiles(gnu, out));
+  EXPECT_TRUE(emptyDir(t1));
 }
