@@ -387,8 +387,10 @@ void reserveDescriptors(size_t count) {
   const int probe = ::open("/", O_PATH | O_CLOEXEC);
   if (probe < 0)
     return;
+  // No table holds more than the kernel's own bound of a million or so.
+  count = std::min<size_t>(count, size_t{1} << 20);
   // Room for the other files a sort keeps open beside its runs.
-  const uint64_t needed = static_cast<uint64_t>(probe) + std::min<uint64_t>(count, 1u << 20) + 64;
+  const uint64_t needed = static_cast<uint64_t>(probe) + count + 64;
   if (needed > limit.rlim_cur && limit.rlim_cur < limit.rlim_max) {
     struct rlimit raised = limit;
     raised.rlim_cur = std::min<uint64_t>(needed, limit.rlim_max);
