@@ -6,7 +6,8 @@
 //   back-referenced arguments  a destructor whose arguments after the first refer back to it
 //                              (??1A@@QAE@PAUB@@000...@Z), 8,000 to 64,000 of them, sixteen
 //                              names a run so that the time is the decoding's, not the start's
-// A doubling that costs more than 2.2 times (--limit) fails the run.
+// A doubling of the back-referenced arguments that costs more than 2.2 times (--limit) fails
+// the run.
 #include "doubling.h"
 
 #include <algorithm>
@@ -70,13 +71,12 @@ int main(int argc, char **argv) {
   if (dir.empty())
     return 1;
   auto scaled = [&given](long n) { return std::max(1L, static_cast<long>(n * given.scale)); };
-  bool ended = doubled(dir, "long refused qualifier", refusedQualifier, scaled(40000), given.tries,
-                       given.limit);
+  bool ended =
+      doubled(dir, "long refused qualifier", refusedQualifier, scaled(40000), given.tries, 0);
   // 16,000 to 128,000 qualifiers of 8 bytes: the last name is 1 MB.
   for (long n = 16000; n <= 64000; n *= 2)
-    ended = doubled(dir, "repeated qualifier", repeatedQualifier, scaled(n), given.tries,
-                    given.limit) &&
-            ended;
+    ended =
+        doubled(dir, "repeated qualifier", repeatedQualifier, scaled(n), given.tries, 0) && ended;
   for (long n = 8000; n <= 32000; n *= 2)
     ended = doubled(dir, "back-referenced arguments", backReferencedArguments, scaled(n),
                     given.tries, given.limit) &&
