@@ -359,6 +359,8 @@ std::string formatMessageLine(const Catalog *catalog, int number, const char *te
                               const Insert &a, const Insert &b);
 int internalError(int code);
 int allocationFailure(long long size);
+// Message 49 for storage a container of the sort could not have; answers 49.
+int storageShortage();
 
 // Trace lines of the sort's own thread.
 void traceEnter(const char *routine);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 
 namespace {
@@ -75,9 +76,7 @@ std::string valueText(const orx::cx::ValueStackItem &r, orx::cxfake::FakeEngine 
   return out;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -144,6 +143,8 @@ int main(int argc, char **argv) {
   }
   const DbgContext context = fixture.evaluationContext();
   std::string line;
+  // A line too long for the memory left, or a read that fails, ends the run, not the input.
+  std::cin.exceptions(std::ios::badbit);
   while (std::getline(std::cin, line)) {
     std::string newValue;
     if (o.update >= 0) {
@@ -211,4 +212,21 @@ int main(int argc, char **argv) {
   }
   table.DbgTerminate();
   return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "cxxeval: not enough memory\n");
+    return 1;
+  } catch (const std::ios_base::failure &failure) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "cxxeval: cannot read the expressions: %s\n",
+                 failure.code().message().c_str());
+    return 1;
+  }
 }

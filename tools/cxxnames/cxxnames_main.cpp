@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 namespace {
@@ -60,9 +61,7 @@ void maker(const std::string &name, NameConverter &converter, std::string &out) 
   out += '\n';
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   Mode mode = Mode::All;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
@@ -81,6 +80,8 @@ int main(int argc, char **argv) {
     }
   }
   std::ios::sync_with_stdio(false);
+  // A line too long for the memory left, or a read that fails, ends the run, not the input.
+  std::cin.exceptions(std::ios::badbit);
   NamePartsConverter parts;
   NameConverter converter;
   std::string line;
@@ -99,4 +100,20 @@ int main(int argc, char **argv) {
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "cxxnames: not enough memory\n");
+    return 1;
+  } catch (const std::ios_base::failure &failure) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "cxxnames: cannot read the names: %s\n", failure.code().message().c_str());
+    return 1;
+  }
 }

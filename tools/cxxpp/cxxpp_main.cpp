@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -468,6 +469,9 @@ void prepareHeap() {
 
 } // namespace
 
+// The preprocessor's stop when its storage runs out.
+constexpr int kPpNoStorage = 79;
+
 int main(int argc, char **argv) {
   prepareHeap();
   orx::remove_pending_outputs_on_signals();
@@ -483,7 +487,12 @@ int main(int argc, char **argv) {
     return FeFatalStop::code();
   } catch (const orx::pp::PpFatalStop &stop) {
     std::fprintf(stderr, "cxxpp: stopped (%d)\n", stop.code);
-    return FeFatalStop::code();
+    // The preprocessor's storage ran out (message 3088 told so): as below.
+    return stop.code == kPpNoStorage ? 1 : FeFatalStop::code();
+  } catch (const std::bad_alloc &) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "cxxpp: 3088: %s\n", feStorageMessageText().c_str());
+    return 1;
   } catch (int) {
     std::fprintf(stderr, "cxxpp: internal assertion failed\n");
     return FeFatalStop::code();

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -105,9 +106,7 @@ bool parse_address(const char *text, uint32_t &value) {
   return true;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   const char *name = nullptr;
   std::vector<uint32_t> addresses;
   bool at = false, ok = true;
@@ -154,4 +153,16 @@ int main(int argc, char **argv) {
   else
     dump(*image);
   return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "symdump: not enough memory\n");
+    return 1;
+  }
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -19,9 +20,7 @@ const char kUsage[] =
     "  prints the W-code unit BASE.wh, BASE.wi, BASE.w and BASE.ws as wcasm\n"
     "  text, then checks it with the back end's reader (--no-check: only prints)\n";
 
-} // namespace
-
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   bool check = true;
   int arg = 1;
   if (arg < argc && std::string(argv[arg]) == "--help") {
@@ -72,4 +71,16 @@ int main(int argc, char **argv) {
   timer_construct(&phase_timer);
   int rc = backend_main(5, args);
   return rc == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "wcdump: not enough memory\n");
+    return 1;
+  }
 }

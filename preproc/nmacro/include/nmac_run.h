@@ -122,6 +122,9 @@ void releaseRun();
 
 void *GET_STORAGE(int32_t size);
 void FREE_STORAGE(void *address, int32_t size);
+// Storage refused, by the compiler's service or by the heap: message 3997 naming GET_STORAGE
+// and the end of the run.
+[[noreturn]] void storageRefused();
 
 // Inserts for the next QUEUE_MESSAGE, numbered from 1 in the order added.
 void addNameInsert(const void *length_prefixed);

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -153,10 +154,7 @@ struct Driver {
   }
 };
 
-} // namespace
-
-int main(int argc, char **argv) {
-  orx::remove_pending_outputs_on_signals();
+int run(int argc, char **argv) {
   std::string lib, docPath, dataPath, scriptPath, dumpPath, logPath;
   std::vector<std::string> params;
   bool logAll = false;
@@ -247,6 +245,7 @@ int main(int argc, char **argv) {
       std::cerr << "lsdrive: cannot read " << scriptPath << "\n";
       return 1;
     }
+    in.exceptions(std::ios::badbit); // memory that runs out ends the run, not the script
     for (std::string line; std::getline(in, line);)
       script.push_back(line);
   } else {
@@ -285,4 +284,20 @@ int main(int argc, char **argv) {
   work.remove();
   dlclose(handle);
   return rc;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  orx::remove_pending_outputs_on_signals();
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::fflush(stdout);
+    std::cerr << "lsdrive: not enough memory\n";
+    return 1;
+  } catch (const std::ios_base::failure &failure) {
+    std::cerr << "lsdrive: a read failed: " << failure.code().message() << "\n";
+    return 1;
+  }
 }

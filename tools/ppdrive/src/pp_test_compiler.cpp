@@ -61,6 +61,8 @@ std::string overlongText(const std::string &what, const std::vector<std::string>
 std::vector<std::string> readRecords(const std::filesystem::path &path) {
   std::vector<std::string> records;
   std::ifstream in(path, std::ios::binary);
+  // Memory that runs out ends the run, not the member (the preprocessor reports it).
+  in.exceptions(std::ios::badbit);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r')

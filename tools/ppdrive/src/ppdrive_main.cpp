@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -225,10 +226,7 @@ bool applySettings(pp::test::PpTestCompiler &compiler, std::map<std::string, std
   return true;
 }
 
-} // namespace
-
-int main(int argc, char **argv) {
-  orx::remove_pending_outputs_on_signals();
+int run(int argc, char **argv) {
   if (argc == 2 && std::string(argv[1]) == "--help")
     return usage(std::cout, 0);
   static const std::set<std::string> kKeys = {
@@ -277,6 +275,8 @@ int main(int argc, char **argv) {
     }
     std::vector<std::string> records;
     std::string line;
+    // A source too large for the memory left ends the run, not the source.
+    in.exceptions(std::ios::badbit);
     while (std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r')
         line.pop_back();
@@ -342,4 +342,21 @@ int main(int argc, char **argv) {
     return 1;
   // The preprocessor's verdict is the run's, as a compiler's return code is its exit status.
   return std::clamp(static_cast<int>(compiler.control()->return_code), 0, 255);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  orx::remove_pending_outputs_on_signals();
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::fflush(stdout);
+    std::cerr << "ppdrive: not enough memory\n";
+    return 2;
+  } catch (const std::ios_base::failure &failure) {
+    std::fflush(stdout);
+    std::cerr << "ppdrive: a read failed: " << failure.code().message() << "\n";
+    return 2;
+  }
 }
