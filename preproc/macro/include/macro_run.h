@@ -26,13 +26,17 @@ class PliServices;
 }
 
 namespace pp::macro {
-// The order of a dictionary chain's names: the run time's character comparison (ORXPBCCA).
-struct ChainOrder {
-  pp::PliServices *pli = nullptr;
+// A dictionary's names by chain, each chain's in its order (the blank-padded comparison the run
+// time's ORXPBCCA makes), with their entries' offsets; not ordered once the run time's
+// comparison was seen to order two names otherwise, when the chains are walked instead.
+struct PaddedOrder {
   bool operator()(const std::string &a, const std::string &b) const;
 };
-// A dictionary's names by chain, in each chain's order, with their entries' offsets.
-using DictionaryChains = std::array<std::multimap<std::string, int32_t, ChainOrder>, 128>;
+struct DictionaryChains {
+  using Chain = std::multimap<std::string, int32_t, PaddedOrder>;
+  std::array<Chain, 128> chains;
+  bool ordered = true;
+};
 } // namespace pp::macro
 struct LOGICAL_TABLE_ENTRY;
 
