@@ -4,6 +4,7 @@
 #include "eval/evaluator_interface.h"
 #include "fake_engine.h"
 #include "fixture_file.h"
+#include "guarded_main.hpp"
 #include "win32/library.h"
 
 #include <cstdio>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <new>
 #include <string>
 
 namespace {
@@ -217,16 +217,5 @@ int run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc &) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "cxxeval: not enough memory\n");
-    return 1;
-  } catch (const std::ios_base::failure &failure) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "cxxeval: cannot read the expressions: %s\n",
-                 failure.code().message().c_str());
-    return 1;
-  }
+  return orx::guarded_main("cxxeval", 1, [&] { return run(argc, argv); });
 }

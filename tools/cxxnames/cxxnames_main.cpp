@@ -9,10 +9,11 @@
 #include "ms_demangle.h"
 #include "name_converters.h"
 
+#include "guarded_main.hpp"
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <new>
 #include <string>
 
 namespace {
@@ -105,15 +106,5 @@ int run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc &) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "cxxnames: not enough memory\n");
-    return 1;
-  } catch (const std::ios_base::failure &failure) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "cxxnames: cannot read the names: %s\n", failure.code().message().c_str());
-    return 1;
-  }
+  return orx::guarded_main("cxxnames", 1, [&] { return run(argc, argv); });
 }

@@ -11,12 +11,13 @@
 #include "program/module_debug_model.hpp"
 #include "readers/debug_info.hpp"
 
+#include "guarded_main.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -158,11 +159,5 @@ int run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc &) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "symdump: not enough memory\n");
-    return 1;
-  }
+  return orx::guarded_main("symdump", 1, [&] { return run(argc, argv); });
 }

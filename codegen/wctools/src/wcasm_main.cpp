@@ -1,6 +1,7 @@
 // wcasm: assembles the text form of a W-code unit into BASE.wh, .wi, .w and .ws.
 #include "wctools/text.h"
 
+#include "guarded_main.hpp"
 #include "outfile.hpp"
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <new>
 #include <string>
 
 namespace {
@@ -50,10 +50,5 @@ int run(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   orx::remove_pending_outputs_on_signals();
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc &) {
-    std::fprintf(stderr, "wcasm: not enough memory\n");
-    return 1;
-  }
+  return orx::guarded_main("wcasm", 1, [&] { return run(argc, argv); });
 }

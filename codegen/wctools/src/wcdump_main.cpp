@@ -5,12 +5,13 @@
 #include "driver/backend.h"
 #include "driver/timer.h"
 
+#include "guarded_main.hpp"
+
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 
 namespace {
@@ -76,11 +77,5 @@ int run(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc &) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "wcdump: not enough memory\n");
-    return 1;
-  }
+  return orx::guarded_main("wcdump", 1, [&] { return run(argc, argv); });
 }

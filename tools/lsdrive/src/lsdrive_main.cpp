@@ -1,5 +1,6 @@
 // lsdrive: loads the editor parser plug-in, builds a document in the editor stand-in,
 // runs a script of LScompCall calls and edits, and writes the document and the call log.
+#include "guarded_main.hpp"
 #include "outfile.hpp"
 #include "pliscan.h"
 #include "tessel_driver.h"
@@ -15,7 +16,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -290,14 +290,5 @@ int run(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   orx::remove_pending_outputs_on_signals();
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc &) {
-    std::fflush(stdout);
-    std::cerr << "lsdrive: not enough memory\n";
-    return 1;
-  } catch (const std::ios_base::failure &failure) {
-    std::cerr << "lsdrive: a read failed: " << failure.code().message() << "\n";
-    return 1;
-  }
+  return orx::guarded_main("lsdrive", 1, [&] { return run(argc, argv); });
 }

@@ -1,5 +1,6 @@
 // ppdrive: loads a preprocessor plug-in, runs it on a source and its include
 // members, and writes the call log and the output, listing and message streams.
+#include "guarded_main.hpp"
 #include "msgcat.h"
 #include "outfile.hpp"
 #include "pp_test_compiler.hpp"
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <new>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -348,15 +348,6 @@ int run(int argc, char **argv) {
 
 int main(int argc, char **argv) {
   orx::remove_pending_outputs_on_signals();
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc &) {
-    std::fflush(stdout);
-    std::cerr << "ppdrive: not enough memory\n";
-    return 2;
-  } catch (const std::ios_base::failure &failure) {
-    std::fflush(stdout);
-    std::cerr << "ppdrive: a read failed: " << failure.code().message() << "\n";
-    return 2;
-  }
+  // Memory that runs out in the driver itself is an error of its own, as a source it cannot read.
+  return orx::guarded_main("ppdrive", 2, [&] { return run(argc, argv); });
 }
