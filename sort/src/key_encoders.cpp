@@ -278,12 +278,81 @@ void rangeExtent(const RecordView &record, const FieldRange &range, const SortSp
   *end = x.end;
 }
 
-void EncodeNumericString(const char *start, const char *end, KeyWriter &out, bool reverse,
-                         const NumberChars &chars) {
-  uint8_t f = reverse ? 0xFF : 0x00;
-  const char *p = start;
+namespace {
+
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// The high bit of each byte of X that is not zero (no carry passes between bytes).
+inline uint64_t nonZeroBytes(uint64_t x) {
+  constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
+  return (((x & low7) + low7) | x) & ~low7;
+}
+
+// The first byte from P on that is not a blank, or END; eight at a time (a right-aligned
+// column has several).
+const char *skipBlanks(const char *p, const char *end) {
+  constexpr uint64_t ones = 0x0101010101010101ull;
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    uint64_t other = nonZeroBytes(word ^ (ones * ' ')) & nonZeroBytes(word ^ (ones * '\t'));
+    if (other != 0)
+      return p + (__builtin_ctzll(other) >> 3);
+  }
   while (p < end && isBlank(*p))
     ++p;
+  return p;
+}
+
+// A key writer's bytes with its place held apart, put without the writer's round trips.
+struct KeyBytes {
+  uint8_t *base;
+  size_t pos;
+  void put(uint8_t b) {
+    base[pos ^ 3] = b;
+    ++pos;
+  } // as KeyWriter::put
+};
+
+// Digits packed two to a byte, each as its value + 1 (a lone last one beside a 1), each byte
+// xored with G: the digits of P to E, where thousands separators may stand between them.
+void packDigits(const char *p, const char *e, uint8_t g, KeyBytes &out) {
+  int high = -1;
+  for (; p < e; ++p) {
+    if (!isDigit(*p))
+      continue; // a separator
+    int digit = *p - '0' + 1;
+    if (high < 0) {
+      high = digit;
+      continue;
+    }
+    out.put(static_cast<uint8_t>(((high << 4) | digit) ^ g));
+    high = -1;
+  }
+  if (high >= 0)
+    out.put(static_cast<uint8_t>(((high << 4) | 1) ^ g));
+}
+
+// The same for digits alone, two at a time.
+inline void packPlainDigits(const char *p, const char *e, uint8_t g, KeyBytes &out) {
+  for (; e - p >= 2; p += 2)
+    out.put(static_cast<uint8_t>((((p[0] - '0' + 1) << 4) | (p[1] - '0' + 1)) ^ g));
+  if (p < e)
+    out.put(static_cast<uint8_t>((((p[0] - '0' + 1) << 4) | 1) ^ g));
+}
+
+} // namespace
+
+// The form of a number: its sign's byte (1 negative, 2 not), its count of integer digits + 1
+// in two bytes, its integer digits without leading zeros and its fraction's without trailing
+// ones, packed; each byte after the sign's inverted for a negative number. No digits at all
+// (zero, "-", "") is the form of zero. Made once, when the key is: the comparisons compare
+// its bytes.
+void EncodeNumericString(const char *start, const char *end, KeyWriter &writer, bool reverse,
+                         const NumberChars &chars) {
+  const uint8_t f = reverse ? 0xFF : 0x00;
+  KeyBytes out{writer.base, writer.pos};
+  const char *p = start < end && isBlank(*start) ? skipBlanks(start, end) : start;
   bool negative = false;
   if (p < end && *p == chars.minus_sign) {
     negative = true;
@@ -291,45 +360,52 @@ void EncodeNumericString(const char *start, const char *end, KeyWriter &out, boo
   } else if (p < end && *p == chars.plus_sign) {
     ++p;
   }
-  auto separator = [&](char c) { return static_cast<unsigned char>(c) == chars.thousands; };
-  while (p < end && (*p == '0' || separator(*p)))
+  const int separator = chars.thousands;
+  auto isSeparator = [separator](char c) { return static_cast<unsigned char>(c) == separator; };
+  while (p < end && (*p == '0' || isSeparator(*p)))
     ++p;
-  std::string integer, fraction;
-  while (p < end && (std::isdigit(static_cast<unsigned char>(*p)) || separator(*p))) {
-    if (!separator(*p))
-      integer += *p;
-    ++p;
+  const char *integer = p;
+  size_t digits = 0;
+  bool grouped = false;
+  for (; p < end; ++p) {
+    if (isDigit(*p))
+      ++digits;
+    else if (isSeparator(*p))
+      grouped = true;
+    else
+      break;
   }
+  const char *integer_end = p;
+  const char *fraction = p, *fraction_end = p;
   if (p < end && *p == chars.decimal_point) {
-    ++p;
-    while (p < end && std::isdigit(static_cast<unsigned char>(*p)))
-      fraction += *p++;
+    fraction = ++p;
+    while (p < end && isDigit(*p))
+      ++p;
+    fraction_end = p;
+    while (fraction_end > fraction && fraction_end[-1] == '0')
+      --fraction_end;
   }
-  while (!fraction.empty() && fraction.back() == '0')
-    fraction.pop_back();
-  if (integer.empty() && fraction.empty()) {
+  if (digits == 0 && fraction_end == fraction) {
     out.put(f ^ 2);
     out.put(f);
     out.put(f ^ 1);
     out.put(f ^ 1);
     out.put(f);
+    writer.pos = out.pos;
     return;
   }
-  uint8_t g = negative ? static_cast<uint8_t>(~f) : f;
+  const uint8_t g = negative ? static_cast<uint8_t>(~f) : f;
   out.put(static_cast<uint8_t>(f ^ (negative ? 1 : 2)));
-  size_t count = integer.size() + 1;
+  const size_t count = digits + 1;
   out.put(static_cast<uint8_t>((count >> 8) ^ g));
   out.put(static_cast<uint8_t>((count & 0xFF) ^ g));
-  auto pack = [&](const std::string &digits) {
-    for (size_t k = 0; k < digits.size(); k += 2) {
-      int high = digits[k] - '0' + 1;
-      int low = k + 1 < digits.size() ? digits[k + 1] - '0' + 1 : 1;
-      out.put(static_cast<uint8_t>(((high << 4) | low) ^ g));
-    }
-  };
-  pack(integer);
-  pack(fraction);
+  if (grouped)
+    packDigits(integer, integer_end, g, out);
+  else
+    packPlainDigits(integer, integer_end, g, out);
+  packPlainDigits(fraction, fraction_end, g, out);
   out.put(g);
+  writer.pos = out.pos;
 }
 
 std::string numericTextKey(const char *start, const char *end) {
