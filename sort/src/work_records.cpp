@@ -291,7 +291,10 @@ size_t encodeWorkRecord(const uint8_t *record, bool data_only, uint8_t *out) {
     return n + key_bytes;
   }
   const uint8_t *data = recordData(record);
-  if (data_only) {
+  // A short key goes beside its data even where the reader could make it again from them: its
+  // few bytes cost less than the key made a second time (a number read again, say).
+  constexpr uint32_t kKeptKey = 16;
+  if (data_only && key_bytes > kKeptKey) {
     n = numberBytes(uint64_t{length} << 2 | WorkRecord::kData, out);
     key_bytes = 0;
   } else {

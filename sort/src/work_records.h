@@ -56,8 +56,8 @@ size_t wholeRecords(const uint8_t *packed, size_t length, size_t *needed);
 // groups, no padding, and no sequence word (records that tie on the rest of the key come from
 // one run in the order written, or from runs that follow the input's order, so the reader
 // gives each record its run's place in the merge as that word). A record whose line its key
-// holds is written as the key; one whose key the reader can make again (the sort's
-// rebuild_keys) as its data alone; any other as key and data.
+// holds is written as the key; one whose key of more than 16 bytes the reader can make again
+// (the sort's rebuild_keys) as its data alone; any other as key and data.
 struct WorkRecord {
   enum Form : uint32_t { kKey = 0, kData = 1, kKeyAndData = 2 };
   Form form = kKey;

@@ -783,8 +783,12 @@ TEST(WorkRecords, WorkFileFormKeepsRecordsButTheirSequence) {
       {"abcde", "abcde\r\n", true, WorkRecord::kKey},
       {long_line, long_line + "\n", false, WorkRecord::kKey},
       {"ABC", "abc\n", false, WorkRecord::kKeyAndData},
-      {"ABC", "abc\n", true, WorkRecord::kData},
-      {"abc", "abc def\n", true, WorkRecord::kData},
+      // A key the reader could make again from the data goes beside them while it is short.
+      {"ABC", "abc\n", true, WorkRecord::kKeyAndData},
+      {"abc", "abc def\n", true, WorkRecord::kKeyAndData},
+      {std::string(15, 'K'), "k\n", true, WorkRecord::kKeyAndData}, // 16 key bytes
+      {std::string(16, 'K'), "k\n", true, WorkRecord::kData},
+      {long_line, "k\n", true, WorkRecord::kData},
       {"k", long_line + "\n", false, WorkRecord::kKeyAndData},
       {"", "\n", true, WorkRecord::kKey},
   };
