@@ -433,8 +433,8 @@ bool acceptRecord(SortContext &context, const RecordView &record, std::string &r
 
 int GetProfileParms(SortContext &context);
 int MemManageInit(SortContext &context);
-// Key maker threads for the input phase of text records taken as read, when there are cores
-// to spare; 0 for none.
+// Key maker threads for the input phase of text records taken as read whose keys follow a
+// locale's collation, when there are cores to spare; 0 for none.
 size_t keyMakerThreads(const SortContext &context);
 // The threads a sort may take beside its own for one task: those of the machine's cores it
 // takes, 0 when fewer than 2.

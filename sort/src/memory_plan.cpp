@@ -101,8 +101,14 @@ size_t keyMakerThreads(const SortContext &context) {
   if (spec.file_format != 0 || spec.input_exit != nullptr || !spec.conditions.empty() ||
       !spec.reformat.empty())
     return 0;
-  // A record of a whole line costs a copy of it: the threads would cost more than they save.
-  if (wholeLineTextKey(context))
+  // Keys made from the bytes (numbers, text in the order of its bytes or of a table) cost
+  // little more than cutting the line, and a whole line's record a copy of it: the batches'
+  // hand-overs and their moves between the cores' caches cost more than the threads save.
+  // Keys of a locale's collation are what the threads are for.
+  bool collated = false;
+  for (const FieldRange &key : spec.keys)
+    collated = collated || chooseEncoder(key, spec) == KeyLocaleText;
+  if (!collated)
     return 0;
   return helperThreads(context);
 }

@@ -352,17 +352,15 @@ TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
   struct Case {
     std::vector<std::string> keys;
     uint32_t t2;
-    bool collating; // under a collating locale's keys
   };
-  // A whole line in the C locale takes no key makers (below): reversed, it does.
+  // Under a collating locale, sorts with a key of its collation (keys made from the bytes
+  // take no key makers: below).
   const Case cases[] = {
-      {{"-r"}, 1048576, false},
-      {{"-k2,2"}, 1048576, false},
-      {{"-k1,1n", "-k2r"}, 4194304, false},
-      {{"-f", "-k3", "-k1,1", "-k2,2n"}, 41943040, false},
-      {{"-r"}, 41943040, false},
-      {{"-k2"}, 4194304, true},
-      {{}, 41943040, true},
+      {{"-k2"}, 4194304},
+      {{}, 41943040},
+      {{"-r"}, 4194304},
+      {{"-k1,1n", "-k2r"}, 4194304},
+      {{"-f", "-k3", "-k1,1", "-k2,2n"}, 41943040},
   };
   std::string accented;
   for (int k = 0; k < 1365; ++k)
@@ -378,7 +376,7 @@ TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
   ASSERT_NE(english, nullptr);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.t2);
-    locale_t previous = uselocale(c.collating ? english : LC_GLOBAL_LOCALE);
+    locale_t previous = uselocale(english);
     SortContext context;
     bindThread(&context);
     std::vector<std::string> words = {"vlqnsort"};
@@ -391,14 +389,12 @@ TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
     ASSERT_EQ(prepareRun(context, static_cast<int>(words.size()), argv.data()), 0);
     SortSpecification &spec = context.spec;
     // The locale's, as the sort's thread sets them.
-    spec.max_char_bytes = c.collating ? static_cast<int>(MB_CUR_MAX) : 1;
-    spec.multibyte = c.collating;
-    spec.expansion = c.collating ? 6 : 1;
-    if (c.collating) {
-      context.collation = LocaleCollation::forLocale("en_US.UTF-8");
-      ASSERT_NE(context.collation, nullptr);
-      spec.locale_keys = true;
-    }
+    spec.max_char_bytes = static_cast<int>(MB_CUR_MAX);
+    spec.multibyte = true;
+    spec.expansion = 6;
+    context.collation = LocaleCollation::forLocale("en_US.UTF-8");
+    ASSERT_NE(context.collation, nullptr);
+    spec.locale_keys = true;
     SortWorkArea &w = context.work;
     w.T2 = c.t2;
     w.cores = 8;
@@ -410,7 +406,7 @@ TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
     for (const FieldRange &key : spec.keys)
       context.work_encoders.push_back(chooseEncoder(key, spec));
     ASSERT_FALSE(spec.keys.empty());
-    EXPECT_EQ(context.work_encoders[0] == KeyLocaleText, c.collating);
+    EXPECT_EQ(context.work_encoders[0] == KeyLocaleText, spec.keys[0].type == kChar);
     const size_t text_room = w.batch_text + static_cast<size_t>(spec.max_record_length) + 2;
     for (const std::string &line : lines) {
       SCOPED_TRACE(line.size());
@@ -434,35 +430,60 @@ TEST(MemoryPlan, KeyMakersBatchesAreCountedWithinT2) {
   freelocale(english);
 }
 
-// A sort on the whole line in the C locale makes its records on the thread that reads, with
-// no key makers, and its sort areas take the room they would have had.
-TEST(MemoryPlan, AWholeLineInTheCLocaleTakesNoKeyMakers) {
-  std::string dir = sorttest::freshDir("plan_whole_line");
+// Keys made from the bytes (whole lines, text in the C locale's order, numbers in any locale)
+// are made on the thread that reads, with no key makers: the sort areas have all of T2.
+TEST(MemoryPlan, KeysMadeFromTheBytesTakeNoKeyMakers) {
+  std::string dir = sorttest::freshDir("plan_bytes_keys");
   std::string input = dir + "/input";
   sorttest::writeFile(input, "x\n");
-  uint32_t W[2] = {0, 0};
-  for (int reverse = 0; reverse < 2; ++reverse) {
+  struct Case {
+    std::vector<std::string> keys;
+    bool collating; // under en_US.UTF-8
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"-r"}, false},
+      {{"-k2,2"}, false},
+      {{"-f", "-k3"}, false},
+      {{"-k1,1n", "-k2r"}, false},
+      {{"-n"}, true},
+      {{"-k2,2n", "-k3,3nr"}, true},
+  };
+  locale_t english = newlocale(LC_ALL_MASK, "en_US.UTF-8", nullptr);
+  ASSERT_NE(english, nullptr);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.keys));
+    locale_t previous = uselocale(c.collating ? english : LC_GLOBAL_LOCALE);
     SortContext context;
     bindThread(&context);
     std::vector<std::string> words = {"vlqnsort"};
-    if (reverse == 1)
-      words.push_back("-r");
+    words.insert(words.end(), c.keys.begin(), c.keys.end());
     words.push_back(input);
     std::vector<char *> argv;
     for (std::string &word : words)
       argv.push_back(word.data());
     argv.push_back(nullptr);
     ASSERT_EQ(prepareRun(context, static_cast<int>(words.size()), argv.data()), 0);
-    context.spec.y = 300000000; // an input of many sort areas
+    SortSpecification &spec = context.spec;
+    if (c.collating) {
+      spec.max_char_bytes = static_cast<int>(MB_CUR_MAX);
+      spec.multibyte = true;
+      spec.expansion = 6;
+      context.collation = LocaleCollation::forLocale("en_US.UTF-8");
+      ASSERT_NE(context.collation, nullptr);
+      spec.locale_keys = true;
+    }
+    spec.y = 300000000; // an input of many sort areas
     context.work.T2 = 4194304;
     context.work.cores = 8;
     ASSERT_EQ(MemManageInit(context), 0);
-    EXPECT_EQ(context.work.key_makers, reverse == 1 ? 4u : 0u);
-    EXPECT_EQ(context.work.key_maker_bytes == 0, reverse == 0);
-    W[reverse] = context.work.W;
+    EXPECT_EQ(context.work.key_makers, 0u);
+    EXPECT_EQ(context.work.key_maker_bytes, 0u);
+    EXPECT_GE(2ull * context.work.W + 2ull * context.work.Bblk, context.work.T2 / 3);
     bindThread(nullptr);
+    uselocale(previous);
   }
-  EXPECT_GT(W[0], W[1]);
+  freelocale(english);
 }
 
 std::vector<uint8_t> numericKey(const std::string &text, bool reverse = false) {
