@@ -437,8 +437,11 @@ int MemManageInit(SortContext &context);
 // locale's collation, when there are cores to spare; 0 for none.
 size_t keyMakerThreads(const SortContext &context);
 // The threads a sort may take beside its own for one task: those of the machine's cores it
-// takes, 0 when fewer than 2.
+// takes (the work area's count, or the machine's), 0 when fewer than 2.
 size_t helperThreads(const SortContext &context);
+// The processors the machine leaves idle for this process: those it may run on, less the
+// load average of the last minute; all of them when that cannot be read.
+size_t idleProcessors();
 int InitSort(SortContext &context);
 int runMainFunction(SortContext &context);
 void tqzMainTerm(SortContext &context);

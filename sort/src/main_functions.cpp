@@ -600,15 +600,17 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
   bool mid_writer_started = false;
   SortArea areas[2];
   areas[0].words.resize(std::max<size_t>(context.work.W / 4, 1024));
-  // The key makers' cores, when there are such, sort parts of each run too. A sort on whole
-  // lines has none: its runs are sorted on the sorter's thread alone, which keeps up with the
-  // lines cut here, while parts handed to other cores cost their wake-ups and the moves of
-  // the area between the cores' caches more than they save.
+  // The key makers' cores, when there are such, sort parts of each run too, on the sorter's
+  // thread while the next area is filled. Without key makers the area is sorted here, before
+  // the next is filled: a thread of its own, and parts handed to other cores, cost more in
+  // their wake-ups and in the moves of the area between the processors' caches than the
+  // overlap saved. The runs are still written beside (most of a write is the kernel's making
+  // of new pages).
   RunSorter sorter(context, mid_writer, std::min(kParts - 1, threads));
-  if (!context.work.helper_threads) {
+  if (!context.work.helper_threads || threads == 0)
     sorter.inPlace();
+  if (!context.work.helper_threads)
     mid_writer.alone();
-  }
   size_t filling = 0;
   bool handed = false; // an area has gone to the sorter
   bool pending = false;

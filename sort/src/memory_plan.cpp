@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sched.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 #include <thread>
 
 namespace vlqn {
@@ -120,6 +123,19 @@ size_t helperThreads(const SortContext &context) {
   return threads >= 2 ? threads : 0;
 }
 
+size_t idleProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  size_t mine = sched_getaffinity(0, sizeof set, &set) == 0
+                    ? static_cast<size_t>(CPU_COUNT(&set))
+                    : std::max(1u, std::thread::hardware_concurrency());
+  double load = 0;
+  if (getloadavg(&load, 1) != 1)
+    return mine;
+  double idle = static_cast<double>(get_nprocs()) - load;
+  return idle <= 0 ? 0 : std::min(mine, static_cast<size_t>(idle));
+}
+
 int MemManageInit(SortContext &context) {
   traceEnter("MemManageInit");
   SortSpecification &spec = context.spec;
@@ -208,10 +224,16 @@ int MemManageInit(SortContext &context) {
     std::snprintf(line, sizeof line, "       T2=%u\r\n", w.T2);
     traceWrite(line);
   }
-  planKeyMakers(context, spec.multibyte ? std::max(F, 2 * Fx) : F, rmax);
   // A small input is read, sorted and written on the sort's thread: handing its few blocks
-  // and runs to other threads would cost more waits, on a busy machine, than their work.
-  w.helper_threads = !(known && w.input_size < kSmallInput);
+  // and runs to other threads would cost more waits, on a busy machine, than their work. So
+  // is a larger one while the machine has no processor idle to run the helpers: there they
+  // would only wait for one, and their hand-overs and the moves of their data between the
+  // processors' caches cost half as much processor time again as the sort's own work.
+  const bool small = known && w.input_size < kSmallInput;
+  if (!small && w.cores == 0)
+    w.cores = static_cast<uint32_t>(std::max<size_t>(idleProcessors(), 1));
+  planKeyMakers(context, spec.multibyte ? std::max(F, 2 * Fx) : F, rmax);
+  w.helper_threads = !small && w.cores >= 2;
   if (!w.helper_threads)
     spec.read_ahead = spec.output_writer = false;
   // The sort areas and blocks of the input phase share what its key makers leave.

@@ -335,9 +335,8 @@ constexpr uint64_t kSmallestGroupBlock = 256 * 1024, kLargestGroupBlock = 2 << 2
 
 // Threads that merge groups of the runs beside the final merge: reading the runs, making
 // their records whole (and keys again from data) and most of the games of the merge.
-size_t groupThreads(size_t runs) {
-  size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return runs < 16 ? 1 : std::min<size_t>({cores / 2, 4, runs / 8});
+size_t groupThreads(const SortContext &context, size_t runs) {
+  return runs < 16 ? 1 : std::max<size_t>(1, std::min(helperThreads(context), runs / 8));
 }
 
 // The final merge split by keys: each part takes the records of one range of keys from every
@@ -672,7 +671,7 @@ int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, Output
     }
   }
   std::vector<std::unique_ptr<RunCursor>> cursors;
-  size_t groups = context.work.helper_threads ? groupThreads(runs.size()) : 1;
+  size_t groups = context.work.helper_threads ? groupThreads(context, runs.size()) : 1;
   uint64_t budget = context.work.T2;
   // A tie group's records, its distinct values and the reads of its work files at the output.
   if (context.tie_key >= 0)

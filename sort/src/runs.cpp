@@ -223,15 +223,17 @@ public:
 
 private:
   // What has been read is in the buffer: its pages go back to the file system a few hundred
-  // kilobytes at a time, whole pages, for the output's new pages to take.
+  // kilobytes at a time, whole pages, for the output's new pages to take; half a run at a
+  // time for a run of less than two steps, whose pages would otherwise wait for its end.
   void giveBack() {
-    constexpr uint64_t kGiveBack = 1024 * 1024;
+    constexpr uint64_t kGiveBack = 1024 * 1024, kLeastGiveBack = 256 * 1024;
     if (discard_ < 0)
       return;
     uint64_t read = to_ - left_;
     // A page that holds another range's bytes too is left to the end of the file.
     uint64_t upto = left_ == 0 && to_ == run_.bytes ? read : read & ~uint64_t{4095};
-    if (upto < given_back_ + kGiveBack && left_ != 0)
+    const uint64_t step = std::clamp<uint64_t>((to_ - from_) / 2, kLeastGiveBack, kGiveBack);
+    if (upto < given_back_ + step && left_ != 0)
       return;
     if (upto <= given_back_)
       return;

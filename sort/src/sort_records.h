@@ -222,11 +222,14 @@ struct SortWorkArea {
   uint32_t F = 0, G = 0, Rmax = 0, W = 0, Bin = 0, Bblk = 0, Bout = 0, Nr = 1;
   // The key maker threads of the input phase (0: none) and their batches: at most
   // batch_text bytes of text and batch_lines lines, records of at most batch_records bytes;
-  // key_maker_bytes counts them all, out of T2. Cores: the machine's when 0.
+  // key_maker_bytes counts them all, out of T2. Cores: the processors the helper threads
+  // may have (the idle ones, as the memory plan of an input that is not small finds them);
+  // the machine's when 0.
   uint32_t key_makers = 0, batch_text = 0, batch_lines = 0, cores = 0;
   uint64_t batch_records = 0, key_maker_bytes = 0;
   bool input_size_known = false;
-  // False for a small input: its runs are sorted and written on the sort's thread.
+  // False for a small input, or while no processor is idle: its runs are sorted and written
+  // on the sort's thread.
   bool helper_threads = true;
   // Work files hold a record's data alone where its key can be made again from them.
   bool rebuild_keys = false;
