@@ -39,4 +39,15 @@ std::string without_debug_data(const std::string &program);
 Report write_twin(const std::string &program, const std::string &output,
                   Without_Dwarf without_dwarf = Without_Dwarf::refused);
 
+// The calls above, for a caller that loads the library only when it first needs one: the
+// symbol "dbgtwin_calls" of libdbgtwin.so.
+struct Calls {
+  bool (*is_i386_program)(const std::string &path);
+  std::string (*without_debug_data)(const std::string &program);
+  Report (*write_twin)(const std::string &program, const std::string &output,
+                       Without_Dwarf without_dwarf);
+};
+
 } // namespace dbgtwin
+
+extern "C" const dbgtwin::Calls *dbgtwin_calls();

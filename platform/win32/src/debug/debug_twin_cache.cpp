@@ -51,11 +51,40 @@ void remove_older(const std::filesystem::path &cache, const std::string &prefix,
   }
 }
 
+// The twin writer, loaded beside this library on the first twin asked for: the programs that
+// debug nothing do not load it, nor the DWARF and compression libraries it needs. Null, with
+// a line on standard error once, when it cannot be loaded.
+const dbgtwin::Calls *twin_writer() {
+  static const dbgtwin::Calls *calls = []() -> const dbgtwin::Calls * {
+    Dl_info own{};
+    std::string path = "libdbgtwin.so";
+    if (dladdr(reinterpret_cast<void *>(&twin_writer), &own) != 0 && own.dli_fname != nullptr) {
+      const std::string file = own.dli_fname;
+      const size_t slash = file.rfind('/');
+      if (slash != std::string::npos)
+        path = file.substr(0, slash + 1) + path;
+    }
+    void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto *table =
+        library == nullptr
+            ? nullptr
+            : reinterpret_cast<const dbgtwin::Calls *(*)()>(dlsym(library, "dbgtwin_calls"));
+    if (table == nullptr) {
+      const char *why = dlerror();
+      std::fprintf(stderr, "The twin writer %s could not be loaded: %s\n", path.c_str(),
+                   why != nullptr ? why : "no dbgtwin_calls");
+      return nullptr;
+    }
+    return table();
+  }();
+  return calls;
+}
+
 // The size and modification time of the file that holds the twin writer.
-uint64_t writer_build() {
+uint64_t writer_build(const dbgtwin::Calls &writer) {
   Dl_info info{};
   struct stat file {};
-  if (dladdr(reinterpret_cast<void *>(&dbgtwin::write_twin), &info) == 0 ||
+  if (dladdr(reinterpret_cast<void *>(writer.write_twin), &info) == 0 ||
       info.dli_fname == nullptr || ::stat(info.dli_fname, &file) != 0)
     return 0;
   return path_hash(std::to_string(file.st_size) + " " + std::to_string(file.st_mtim.tv_sec) +
@@ -65,7 +94,8 @@ uint64_t writer_build() {
 } // namespace
 
 std::string cached_twin(const std::string &program) {
-  if (!dbgtwin::is_i386_program(program))
+  const dbgtwin::Calls *writer = twin_writer();
+  if (writer == nullptr || !writer->is_i386_program(program))
     return {};
   std::error_code error;
   std::filesystem::path real = std::filesystem::canonical(program, error);
@@ -76,7 +106,7 @@ std::string cached_twin(const std::string &program) {
   const std::string key = prefix + hex(static_cast<uint64_t>(info.st_size)) + "-" +
                           hex(static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000ull +
                               static_cast<uint64_t>(info.st_mtim.tv_nsec)) +
-                          "-" + hex(writer_build());
+                          "-" + hex(writer_build(*writer));
   const std::filesystem::path cache = std::filesystem::path(config_directory()) / "dbgtwin";
   const std::filesystem::path twin = cache / key / (real.filename().string() + ".exe");
   if (std::filesystem::is_regular_file(twin, error))
@@ -86,7 +116,7 @@ std::string cached_twin(const std::string &program) {
     return {};
   // A program without DWARF is debugged at machine level through a twin without debug data.
   dbgtwin::Report report =
-      dbgtwin::write_twin(real.string(), twin.string(), dbgtwin::Without_Dwarf::machine_level);
+      writer->write_twin(real.string(), twin.string(), dbgtwin::Without_Dwarf::machine_level);
   if (!report.written) {
     std::filesystem::remove(twin.parent_path(), error); // empty: nothing was written
     return {};
@@ -118,8 +148,9 @@ extern "C" DWORD OrxDebugImageNote(LPCSTR program, LPSTR buffer, DWORD size) {
   }
   SetLastError(ERROR_SUCCESS);
   const std::string path = win32::host_path(program);
-  if (!dbgtwin::is_i386_program(path))
+  const dbgtwin::Calls *writer = win32::debug::twin_writer();
+  if (writer == nullptr || !writer->is_i386_program(path))
     return 0;
-  const std::string note = dbgtwin::without_debug_data(path);
+  const std::string note = writer->without_debug_data(path);
   return note.empty() ? 0 : win32::copy_out(note, buffer, size);
 }
