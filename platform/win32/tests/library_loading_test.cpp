@@ -115,6 +115,53 @@ TEST(LibraryLoading, TheProgramModule) {
   EXPECT_EQ(SetErrorMode(old), static_cast<UINT>(SEM_FAILCRITICALERRORS));
 }
 
+// The module an address lies in: the program, this library, one loaded by name (counted as
+// a load unless the count is asked to stay) and one the process loaded by itself.
+TEST(LibraryLoading, TheModuleOfAnAddress) {
+  constexpr DWORD kFrom = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+  constexpr DWORD kStay = GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+  HMODULE found = nullptr;
+  static const char here = 0;
+  ASSERT_TRUE(GetModuleHandleExA(kFrom | kStay, &here, &found));
+  EXPECT_EQ(found, GetModuleHandleA(nullptr));
+  HMODULE lib = LoadLibraryA("W32TestLib");
+  ASSERT_NE(lib, nullptr);
+  auto *entry = reinterpret_cast<LPCSTR>(GetProcAddress(lib, "fixture_answer"));
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(GetModuleHandleExA(kFrom | kStay, entry, &found));
+  EXPECT_EQ(found, lib);
+  EXPECT_EQ(OrxModuleLoadCount(lib), 1);
+  ASSERT_TRUE(GetModuleHandleExA(kFrom, entry, &found));
+  EXPECT_EQ(OrxModuleLoadCount(lib), 2);
+  EXPECT_TRUE(FreeLibrary(found));
+  ASSERT_TRUE(GetModuleHandleExA(0, "w32testlib.dll", &found));
+  EXPECT_EQ(found, lib);
+  EXPECT_EQ(OrxModuleLoadCount(lib), 2);
+  EXPECT_TRUE(FreeLibrary(found));
+  EXPECT_TRUE(FreeLibrary(lib));
+  // This library's own entries, and a library the program was linked with.
+  char path[MAX_PATH];
+  auto *platform = reinterpret_cast<LPCSTR>(::dlsym(RTLD_DEFAULT, "GetModuleHandleExA"));
+  ASSERT_TRUE(GetModuleHandleExA(kFrom | kStay, platform, &found));
+  ASSERT_GT(GetModuleFileNameA(found, path, sizeof path), 0u);
+  EXPECT_EQ(std::filesystem::path(path).filename(), "libwin32.so");
+  auto *runtime = reinterpret_cast<LPCSTR>(::dlsym(RTLD_DEFAULT, "_ZSt9terminatev"));
+  ASSERT_NE(runtime, nullptr);
+  ASSERT_TRUE(GetModuleHandleExA(kFrom | kStay, runtime, &found));
+  ASSERT_GT(GetModuleFileNameA(found, path, sizeof path), 0u);
+  EXPECT_EQ(std::filesystem::path(path).filename(), "libstdc++.so.6");
+  EXPECT_NE(GetProcAddress(found, "_ZSt9terminatev"), nullptr);
+  // No module, and no room for its handle.
+  SetLastError(0);
+  EXPECT_FALSE(GetModuleHandleExA(kFrom, reinterpret_cast<LPCSTR>(16), &found));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_EQ(found, nullptr);
+  EXPECT_FALSE(GetModuleHandleExA(kFrom, &here, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(GetModuleHandleExA(0, "NoSuchLibrary", &found));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+}
+
 TEST(LibraryLoading, DebuggerCommonLibrary) {
   const std::string full = bin_dir() + "/ORXDUNF1.so";
   ASSERT_TRUE(std::filesystem::exists(full)) << full;

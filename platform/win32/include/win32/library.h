@@ -41,6 +41,15 @@ WINBASEAPI FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 // loaded through LoadLibraryA (by file name, with or without ".dll", any case);
 // NULL with ERROR_MOD_NOT_FOUND otherwise.
 WINBASEAPI HMODULE WINAPI GetModuleHandleA(LPCSTR name);
+// With GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, NAME is an address inside the module: the
+// program, this library, or a shared library the process has loaded however it was loaded.
+// Otherwise NAME is a name as for GetModuleHandleA. The module's load count grows by one
+// (FreeLibrary undoes it) unless UNCHANGED_REFCOUNT is given. FALSE with
+// ERROR_MOD_NOT_FOUND when no module is found, ERROR_INVALID_PARAMETER without MODULE.
+#define GET_MODULE_HANDLE_EX_FLAG_PIN 0x00000001u
+#define GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT 0x00000002u
+#define GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS 0x00000004u
+WINBASEAPI BOOL WINAPI GetModuleHandleExA(DWORD flags, LPCSTR name, HMODULE *module);
 // The file of MODULE (NULL: the program). A name longer than the buffer is
 // cut, NUL-terminated, and answers SIZE with ERROR_INSUFFICIENT_BUFFER.
 WINBASEAPI DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR buffer,

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -308,6 +309,63 @@ extern "C" HMODULE GetModuleHandleA(LPCSTR name) {
   }
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;
+}
+
+extern "C" BOOL GetModuleHandleExA(DWORD flags, LPCSTR name, HMODULE *module) {
+  if (module == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *module = nullptr;
+  const bool count =
+      (flags & (GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT | GET_MODULE_HANDLE_EX_FLAG_PIN)) == 0;
+  ModuleTable &t = modules();
+  if ((flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) == 0) {
+    HMODULE found = GetModuleHandleA(name);
+    if (found == nullptr)
+      return FALSE;
+    Module *entry = module_of(found);
+    if (count && entry != &t.program && entry != &t.system) {
+      std::lock_guard guard(t.lock);
+      ++entry->loads;
+    }
+    *module = found;
+    return TRUE;
+  }
+  Dl_info info{};
+  void *extra = nullptr;
+  if (::dladdr1(name, &info, &extra, RTLD_DL_LINKMAP) == 0 || extra == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  const auto *map = static_cast<const struct link_map *>(extra);
+  // The program's own map has no name.
+  if (map->l_name == nullptr || map->l_name[0] == '\0') {
+    *module = reinterpret_cast<HMODULE>(&t.program);
+    return TRUE;
+  }
+  const std::string path = map->l_name;
+  if (path == t.system.path) {
+    *module = reinterpret_cast<HMODULE>(&t.system);
+    return TRUE;
+  }
+  std::lock_guard guard(t.lock);
+  auto &slot = t.by_file[file_key(path)];
+  if (!slot)
+    slot = std::make_unique<Module>();
+  Module &entry = *slot;
+  if (entry.loads <= 0) {
+    // A library the process loaded without LoadLibraryA: it is loaded, and stays so while
+    // this handle holds it.
+    entry.path = path;
+    entry.library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    entry.loads = 1;
+  } else if (count) {
+    ++entry.loads;
+  }
+  SetLastError(ERROR_SUCCESS);
+  *module = reinterpret_cast<HMODULE>(&entry);
+  return TRUE;
 }
 
 extern "C" DWORD GetModuleFileNameA(HMODULE handle, LPSTR buffer, DWORD size) {
