@@ -16,7 +16,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,11 +121,29 @@ bool is_directory(const std::string &path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The folder of SUB_KEY below BASE, matching names without regard to case.
+bool present(const std::string &path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The folder of SUB_KEY below BASE, matching names without regard to case: each name is
+// looked for in the folder found before it, and below a folder that is missing the names
+// are taken as they are (nothing there exists in any spelling).
 std::string child_folder(const std::string &base, std::string_view sub_key) {
-  std::string folder = base;
-  for (const auto &part : split_key_path(sub_key))
-    folder = resolve_case(folder + "/" + part);
+  std::string folder = resolve_case(base);
+  bool found = present(folder);
+  for (const auto &part : split_key_path(sub_key)) {
+    std::string next = folder + "/" + part;
+    if (found && !present(next)) {
+      found = false;
+      const std::vector<std::string> entries = folder_entries(folder);
+      if (const std::string *match = first_equal_nocase(entries, part)) {
+        next = folder + "/" + *match;
+        found = true;
+      }
+    }
+    folder = std::move(next);
+  }
   return folder;
 }
 
@@ -142,33 +159,85 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
+// The value of a hexadecimal digit, -1 for another character.
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
 bool unhex(const std::string &text, std::string &bytes) {
   bytes.clear();
   if (text == "-")
     return true;
   if (text.size() % 2 != 0)
     return false;
+  bytes.reserve(text.size() / 2);
   for (size_t i = 0; i < text.size(); i += 2) {
-    unsigned value = 0;
-    if (std::sscanf(text.c_str() + i, "%2x", &value) != 1)
+    const int high = hex_digit(text[i]), low = hex_digit(text[i + 1]);
+    if (high < 0 || low < 0)
       return false;
-    bytes += static_cast<char>(value);
+    bytes += static_cast<char>(high << 4 | low);
   }
   return true;
 }
 
+// The bytes of the file PATH; empty when it cannot be read.
+std::string file_text(const std::string &path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return text;
+  char block[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
+    text.append(block, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
+// The first COUNT words of LINE, split at white space; fewer when the line has fewer.
+size_t line_words(std::string_view line, std::string *words, size_t count) {
+  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  size_t n = 0, at = 0;
+  while (n < count) {
+    while (at < line.size() && blank(line[at]))
+      ++at;
+    if (at == line.size())
+      break;
+    const size_t start = at;
+    while (at < line.size() && !blank(line[at]))
+      ++at;
+    words[n++] = std::string(line.substr(start, at - start));
+  }
+  return n;
+}
+
 std::vector<Value> read_values(const std::string &folder) {
   std::vector<Value> values;
-  std::ifstream in(folder + "/values");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string type, name, data;
+  const std::string text = file_text(folder + "/values");
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string_view line(text.data() + at, end - at);
+    at = end + 1;
+    std::string fields[3]; // type, name, data
     Value value;
-    if (!(fields >> type >> name >> data) || !unhex(name, value.name) ||
-        !unhex(data, value.data))
+    if (line_words(line, fields, 3) != 3 || !unhex(fields[1], value.name) ||
+        !unhex(fields[2], value.data))
       continue; // a damaged line is skipped, the others still count
-    value.type = static_cast<DWORD>(std::strtoul(type.c_str(), nullptr, 16));
+    value.type = static_cast<DWORD>(std::strtoul(fields[0].c_str(), nullptr, 16));
     values.push_back(std::move(value));
   }
   return values;
