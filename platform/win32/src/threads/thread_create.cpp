@@ -78,20 +78,21 @@ HANDLE create_thread(SIZE_T stack_size, LPTHREAD_START_ROUTINE routine, LPVOID a
     return nullptr;
   }
   (void)start.release(); // the thread owns it now
-  // The caller gets the thread's id, which only the thread itself can tell.
-  Domain &domain = local_domain();
-  domain.lock();
-  while (object->tid == 0) {
-    const WakeWord word = object->wake_word();
-    const uint32_t seen = wake_count(word);
-    domain.unlock();
-    sleep_on(&word, &seen, 1, INFINITE);
+  // A caller that asks for the thread's id waits for it: only the thread itself can tell it.
+  // The others go on at once, without a wake-up from the new thread.
+  if (thread_id) {
+    Domain &domain = local_domain();
     domain.lock();
+    while (object->tid == 0) {
+      const WakeWord word = object->wake_word();
+      const uint32_t seen = wake_count(word);
+      domain.unlock();
+      sleep_on(&word, &seen, 1, INFINITE);
+      domain.lock();
+    }
+    *thread_id = static_cast<DWORD>(object->tid);
+    domain.unlock();
   }
-  DWORD id = static_cast<DWORD>(object->tid);
-  domain.unlock();
-  if (thread_id)
-    *thread_id = id;
   SetLastError(ERROR_SUCCESS);
   return handle;
 }
