@@ -54,12 +54,15 @@ FILE *findOptionFile(const char *mode) {
       }
     }
   }
-  HMODULE module = LoadLibraryA("vlqnsort.dll");
-  if (module == nullptr)
+  // The module "vlqnsort.dll" is this library's: the one that holds this code (the program
+  // itself where it carries the library), already loaded, not looked for by its name.
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCSTR>(&findOptionFile), &module))
     return nullptr;
   char name[4096] = {};
   DWORD length = GetModuleFileNameA(module, name, sizeof name);
-  FreeLibrary(module);
   if (length == 0 || length >= sizeof name)
     return nullptr;
   std::string path = name;
