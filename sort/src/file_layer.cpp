@@ -504,18 +504,23 @@ void removeSortDirectory(int parent, const char *name, int fd) {
 
 } // namespace
 
+namespace {
+
+int invalidTempDir(const std::string &dir) {
+  issueMessage(12, "Invalid temporary directory <%1$s> specified", 1, dir);
+  return 12;
+}
+
+// Makes the per-sort directory INDEX, named already.
 int createTempDir(SortContext &context, size_t index) {
   SortWorkArea &work = context.work;
   const std::string &dir = context.spec.tdirs[index];
   // What sorts that were killed (no handler ran) left: directories of that naming, this
   // user's, whose process no longer exists and whose lock is free.
   orx::remove_leftovers(dir, S_IFDIR, sortDirectoryOwner, removeSortDirectory);
-  std::string name = sortDirectoryName(dir, context.run.process_number, context.slot);
-  work.sort_dirs[index] = name;
-  if (!CreateDirectoryA(name.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    issueMessage(12, "Invalid temporary directory <%1$s> specified", 1, dir);
-    return 12;
-  }
+  const std::string &name = work.sort_dirs[index];
+  if (!CreateDirectoryA(name.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+    return invalidTempDir(dir);
   work.sort_dir_made[index] = true;
   // Held while the sort runs: a later sort removes only directories whose lock is free.
   const int lock = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -524,6 +529,26 @@ int createTempDir(SortContext &context, size_t index) {
   else if (lock >= 0)
     ::close(lock);
   return 0;
+}
+
+} // namespace
+
+int nameTempDir(SortContext &context, size_t index) {
+  SortWorkArea &work = context.work;
+  const std::string &dir = context.spec.tdirs[index];
+  work.sort_dirs[index] = sortDirectoryName(dir, context.run.process_number, context.slot);
+  // The folder the per-sort directory goes into (an empty name stands for the root, as the
+  // per-sort directory's name has it).
+  DWORD attributes = GetFileAttributesA(dir.empty() ? "/" : dir.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return invalidTempDir(dir);
+  return 0;
+}
+
+int ensureTempDir(SortContext &context, size_t index) {
+  SortWorkArea &work = context.work;
+  std::lock_guard<std::mutex> hold(work.sort_dir_lock);
+  return work.sort_dir_made[index] ? 0 : createTempDir(context, index);
 }
 
 int removeTempDir(SortContext &context, size_t index) {

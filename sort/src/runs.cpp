@@ -80,6 +80,11 @@ int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std:
   size_t first = claimDirectory(context);
   for (size_t attempt = 0; attempt < dirs; ++attempt) {
     size_t dir = (first + attempt) % dirs;
+    if (int invalid = ensureTempDir(context, dir); invalid != 0) {
+      releaseWorkFileNumber(context, number);
+      *made = -1;
+      return invalid;
+    }
     std::string file = makeWorkFileName(work.sort_dirs[dir], number);
     uint32_t code = createSizedFile(file, size, handle);
     if (code == 0) {
@@ -529,6 +534,8 @@ int writeRunInto(SortContext &context, RunBytes &data, MidRunEntry &entry, int n
   size_t first = claimDirectory(context);
   for (size_t attempt = 0; attempt < dirs; ++attempt) {
     size_t dir = (first + attempt) % dirs;
+    if (int invalid = ensureTempDir(context, dir); invalid != 0)
+      return invalid;
     std::string name = makeWorkFileName(work.sort_dirs[dir], number);
     FileHandle handle;
     uint32_t code = createRunFile(name, data.size(), &handle);

@@ -248,8 +248,9 @@ struct SortWorkArea {
   std::vector<bool> work_file_in_use; // per work-file number
   int dir_rotation = 0;
   std::vector<std::string> sort_dirs; // per-sort directories, one per tdir
-  std::vector<bool> sort_dir_made;
+  std::vector<bool> sort_dir_made;    // made when the first work file goes there
   std::vector<int> sort_dir_locks; // per-sort directory: the locked descriptor, -1 none
+  std::mutex sort_dir_lock;        // the making of the per-sort directories
 };
 
 // Totals: records then bytes.

@@ -6,6 +6,8 @@
 #include "sort_test_support.h"
 #include "vlqnsort.h"
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -77,6 +79,40 @@ TEST_F(Spill, ManyRunsInOneMerge) {
       EXPECT_TRUE(emptyDir(t2));
     }
   }
+}
+
+// The per-sort directories are made with the first work file: a sort held in memory leaves the
+// temporary directories as they were (so a directory a killed sort left stays), and one that
+// spills sweeps such a leftover away and leaves them empty. A temporary directory that is not
+// there is refused at the start, whatever the input.
+TEST_F(Spill, PerSortDirectoriesAreMadeWithTheFirstWorkFile) {
+  pid_t gone = 4000000;
+  while (::kill(gone, 0) == 0 || errno != ESRCH)
+    --gone;
+  const std::string leftover = t1 + "/" + std::to_string(gone) + ".0";
+  std::filesystem::create_directories(leftover);
+  writeFile(leftover + "/1", "a work file of a sort that was killed\n");
+  const std::string small = dir + "/small.txt", out = dir + "/ours.out";
+  writeFile(small, "b\na\n");
+  ASSERT_EQ(ours("", out, "'" + small + "'"), 0) << readFile(dir + "/stderr");
+  EXPECT_EQ(readFile(out), "a\nb\n");
+  EXPECT_TRUE(std::filesystem::exists(leftover + "/1"));
+  EXPECT_TRUE(emptyDir(t2));
+  std::string big = generate(dir, 35, "--bytes 4000000"), gnu = dir + "/gnu.out";
+  ASSERT_EQ(shell("LC_ALL=C sort -s '" + big + "' -o '" + gnu + "'"), 0);
+  ASSERT_EQ(ours("", out, "'" + big + "'"), 0) << readFile(dir + "/stderr");
+  EXPECT_TRUE(sameFiles(gnu, out));
+  EXPECT_TRUE(emptyDir(t1));
+  EXPECT_TRUE(emptyDir(t2));
+  const std::string missing = dir + "/missing";
+  writeFile(dir + "/empty.txt", "");
+  EXPECT_EQ(shell("'" + vlqnsort() + "' -T '" + missing + "' '" + dir + "/empty.txt' 2>'" + dir +
+                  "/stderr'"),
+            12);
+  EXPECT_NE(readFile(dir + "/stderr").find("7731-012 Invalid temporary directory <" + missing),
+            std::string::npos)
+      << readFile(dir + "/stderr");
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 // Areas of many short lines: the key makers start once the first area is full, and the record

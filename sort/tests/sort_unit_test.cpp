@@ -1002,7 +1002,9 @@ TEST(TieGroup, ExactlyAtItsBoundTheGroupStaysInMemory) {
     }),
               0);
     EXPECT_TRUE(group.empty());
-    EXPECT_TRUE(std::filesystem::is_empty(context.work.sort_dirs[0]));
+    // No work file is left (the per-sort directory is made with the first).
+    const std::string &sort_dir = context.work.sort_dirs[0];
+    EXPECT_TRUE(!std::filesystem::exists(sort_dir) || std::filesystem::is_empty(sort_dir));
     return out;
   };
   size_t held = 0;
