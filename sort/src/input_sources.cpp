@@ -67,6 +67,10 @@ int InputSourceEntry::fill() {
     return fillFromExit();
   FileRecord &file = context_.spec.inputs[inputs_[current_]];
   size_t chunk = std::max<size_t>(context_.work.Bblk, 65536);
+  // Inputs known to be small are read into a buffer of their size, not of a block's.
+  if (context_.work.input_size_known)
+    chunk = static_cast<size_t>(
+        std::min<uint64_t>(chunk, std::max<uint64_t>(context_.work.input_size + 1, 4096)));
   bool read_ahead = file.kind != 1 && number_ < 0 && context_.spec.read_ahead;
   if (read_ahead && reader_ && outstanding_ && end_ - begin_ <= InputReaderThread::kHeadroom) {
     // The read-ahead's buffer becomes the source's, with the part of a line left in front of

@@ -208,12 +208,15 @@ int runInitialised(SortContext &context) {
 
 int runMainFunction(SortContext &context) {
   SortSpecification &spec = context.spec;
-  // The sort's locale applies to this thread only.
+  // The sort's locale applies to this thread only: its characters, collation, numbers, signs,
+  // dates and system messages (the other categories are the C locale's, not read).
+  constexpr int kCategories = LC_CTYPE_MASK | LC_COLLATE_MASK | LC_NUMERIC_MASK | LC_MONETARY_MASK |
+                              LC_TIME_MASK | LC_MESSAGES_MASK;
   std::string name = spec.locale_collation ? spec.locale_name : std::string("C");
-  locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+  locale_t locale = newlocale(kCategories, name.c_str(), nullptr);
   if (locale == nullptr) {
     // A locale that is not installed: text sorts in the C locale's order, without a word.
-    locale = newlocale(LC_ALL_MASK, "C", nullptr);
+    locale = newlocale(kCategories, "C", nullptr);
     spec.locale_collation = false;
     spec.locale_name = "C";
   }
