@@ -2,8 +2,8 @@
 # vlqnsort against coreutils sort. A benchmark: it prints figures and judges nothing.
 #
 # usage: sort_vs_gnu.sh BIN_DIR [--sizes "100 300 1000"] [--locales "C C.UTF-8 en_US.UTF-8"]
-#                      [--runs N] [--lines words|mixed] [--long F] [--keys "-k2,2"] [--trace]
-#                      [--scenarios] [--long-lines]
+#                      [--runs N] [--lines words|mixed|numeric] [--long F] [--keys "-k2,2"]
+#                      [--trace] [--scenarios] [--long-lines]
 #        sort_vs_gnu.sh BIN_DIR --smoke
 #
 # Default, the size table: lines of random words (3 to 8 a line) of 100 MB, 300 MB and 1 GB
@@ -21,12 +21,18 @@
 # over ours, wall and CPU, and its peak; its output is compared too.
 # --lines mixed: the lines of sort/tests/data/gen_mixed.py (letters of both cases, digits,
 #          blanks, - . , _ and a fifth of non-ASCII letters) in place of the words.
+# --lines numeric: log-like lines of sort/bench/gen_logs.py (a time stamp, a count right-aligned,
+#          a size, a duration, a change with its sign, an identifier with leading zeros, a ratio
+#          with an exponent, then text), the sizes grouped by the locale's thousands separator
+#          where it has one of a byte (en_US.UTF-8), so the input is made for each locale.
 # --long F: with --lines mixed, a share F of the lines is 500 to 4,000 bytes long (0.01: 1%).
 # --long-lines: 5,000 lines of 1,000 characters (gen_mixed.py --length 1000) in each locale:
 #          ours, sort -s --parallel=1 and plain sort, medians of the runs, wall and CPU, to
 #          the millisecond.
 # --keys: key options given to each sort of the size table (default none: whole lines); plain
-#          sort takes -s too, so that its output is ours.
+#          sort takes -s too, so that its output is ours. Several sets, separated by ";", are
+#          measured one after the other ("-n;-k2,2n;-k5,5nr").
+# Each row ends with the machine's load (the one-minute average) before and after it.
 # --trace: our 300 MB run (or the first size, without 300) once more under strace, with the
 #          sort's own trace: the block sizes of the transfers, the work files, the calls made
 #          once per file, runs and merges.
@@ -69,7 +75,7 @@ runs=5
 trace=no
 lines=words
 long=0
-keys=()
+key_sets=("")
 scenarios=no
 long_lines=no
 smoke=no
@@ -82,7 +88,7 @@ while [ $# -gt 0 ]; do
   --lines) lines=$2; shift 2 ;;
   --long) long=$2; shift 2 ;;
   --long-lines) long_lines=yes; shift ;;
-  --keys) read -r -a keys <<<"$2"; shift 2 ;;
+  --keys) IFS=';' read -r -a key_sets <<<"$2"; shift 2 ;;
   --scenarios) scenarios=yes; shift ;;
   --smoke) smoke=yes; sizes=5; runs=1; shift ;;
   *) echo "unknown argument $1" >&2; exit 2 ;;
@@ -147,8 +153,22 @@ timed_with_folder() {
   echo "$(awk '{ printf "%s %s %.2f", $1, $2, $3 + $4 }' "$work/time") $peak"
 }
 
-make_input() { # MB, file
-  if [ "$lines" = mixed ]; then
+# The thousands separator of the locale $1 where it is one byte, else nothing.
+thousands_of() {
+  local sep
+  sep=$(LC_ALL=$1 locale thousands_sep 2>/dev/null || true)
+  [ "${#sep}" = 1 ] && [ "$(printf '%s' "$sep" | wc -c)" = 1 ] && printf '%s' "$sep"
+  return 0
+}
+
+make_input() { # MB, file[, locale]
+  if [ "$lines" = numeric ]; then
+    local grouping=()
+    local sep
+    sep=$(thousands_of "${3:-C}")
+    [ -n "$sep" ] && grouping=(--thousands "$sep")
+    /usr/bin/python3 "$here/gen_logs.py" 51 "$2" --bytes "$(($1 * 1000000))" "${grouping[@]}"
+  elif [ "$lines" = mixed ]; then
     /usr/bin/python3 "$root/sort/tests/data/gen_mixed.py" 41 "$2" --bytes "$(($1 * 1000000))" \
       --long "$long"
   else
@@ -156,18 +176,29 @@ make_input() { # MB, file
   fi
 }
 
+load_now() { cut -d' ' -f1 /proc/loadavg; }
+
 size_table() {
   local trace_mb=${sizes%% *}
   [[ " $sizes " == *" 300 "* ]] && trace_mb=300
-  printf '%-12s %-6s %-4s %7s %7s %7s %7s %8s %8s %8s %8s %7s %7s %7s %7s %9s %9s %9s\n' \
+  printf '%-12s %-6s %-4s %7s %7s %7s %7s %8s %8s %8s %8s %7s %7s %7s %7s %9s %9s %9s %11s  %s\n' \
     locale size T2 'ours s' 'o cpu' 'gnu s' 'g cpu' 'ours MiB' 'gnu MiB' gnu/ours 'g/o cpu' \
-    'ours T' 'gnu T' 'sort s' 's cpu' 'sort/ours' 's/o cpu' 'sort MiB'
-  local mb locale
+    'ours T' 'gnu T' 'sort s' 's cpu' 'sort/ours' 's/o cpu' 'sort MiB' load keys
+  local mb locale key_set
   for mb in $sizes; do
-    local in=$work/$lines-$mb.txt
-    make_input "$mb" "$in"
+    local in=$work/$lines-$mb.txt made_for=
+    [ "$lines" = numeric ] || make_input "$mb" "$in"
   for locale in $locales; do
     export LC_ALL=$locale
+    if [ "$lines" = numeric ] && [ "$made_for" != "$(thousands_of "$locale")." ]; then
+      make_input "$mb" "$in" "$locale"
+      made_for="$(thousands_of "$locale")."
+    fi
+  for key_set in "${key_sets[@]}"; do
+    local keys=()
+    read -r -a keys <<<"$key_set"
+    local load_before
+    load_before=$(load_now)
     local t2=4194304
     [ "$mb" -ge 500 ] && t2=16777216
     option_file "$t2"
@@ -195,18 +226,20 @@ size_table() {
     /usr/bin/python3 - "$locale" "${mb}MB" "$((t2 >> 20))M" "${our_walls[*]}" "${gnu_walls[*]}" \
       "${our_peaks[*]}" "${gnu_peaks[*]}" "${our_t[*]}" "${gnu_t[*]}" "${plain_walls[*]}" \
       "$(stat -c %s "$in")" "${our_cpu[*]}" "${gnu_cpu[*]}" "${plain_cpu[*]}" \
-      "${plain_peaks[*]}" <<'EOF'
+      "${plain_peaks[*]}" "$load_before-$(load_now)" "${keys[*]:-whole lines}" <<'EOF'
 import statistics, sys
 (locale, size, t2, ours, gnu, our_peaks, gnu_peaks, our_t, gnu_t, plain, input_bytes, our_cpu,
- gnu_cpu, plain_cpu, plain_peaks) = sys.argv[1:]
+ gnu_cpu, plain_cpu, plain_peaks, load, keys) = sys.argv[1:]
 m = lambda text: statistics.median(float(x) for x in text.split())
+# A time below the timer's hundredth gives no ratio.
+r = lambda a, b: m(a) / m(b) if m(b) > 0 else float('nan')
 folder = lambda text: '%.2fx' % (max(float(x) for x in text.split()) / float(input_bytes))
 print('%-12s %-6s %-4s %7.2f %7.2f %7.2f %7.2f %8.1f %8.1f %8.2f %8.2f %7s %7s %7.2f %7.2f '
-      '%9.2f %9.2f %9.1f' % (
+      '%9.2f %9.2f %9.1f %11s  %s' % (
       locale, size, t2, m(ours), m(our_cpu), m(gnu), m(gnu_cpu), m(our_peaks) / 1024,
-      m(gnu_peaks) / 1024, m(gnu) / m(ours), m(gnu_cpu) / m(our_cpu), folder(our_t),
-      folder(gnu_t), m(plain), m(plain_cpu), m(plain) / m(ours), m(plain_cpu) / m(our_cpu),
-      m(plain_peaks) / 1024))
+      m(gnu_peaks) / 1024, r(gnu, ours), r(gnu_cpu, our_cpu), folder(our_t),
+      folder(gnu_t), m(plain), m(plain_cpu), r(plain, ours), r(plain_cpu, our_cpu),
+      m(plain_peaks) / 1024, load, keys))
 EOF
     if [ "$trace" = yes ] && [ "$mb" = "$trace_mb" ]; then
       : >"$work/trace.txt"
@@ -219,6 +252,7 @@ EOF
       rm -f "$work"/strace.*
     fi
     rm -f "$work/ours.out" "$work/gnu.out" "$work/plain.out"
+  done
   done
     rm -f "$in"
   done
