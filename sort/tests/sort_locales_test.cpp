@@ -277,6 +277,50 @@ INSTANTIATE_TEST_SUITE_P(Locales, SortInLocale, testing::ValuesIn(kLocales),
                            return name;
                          });
 
+// Log lines (time stamps, counts right-aligned, sizes, durations, changes with their signs,
+// identifiers with leading zeros, ratios with exponents: sort/bench/gen_logs.py) sorted on their
+// numeric fields in the locales of the numeric benchmark, the sizes grouped by thousands where
+// the locale has a separator: coreutils' order, byte for byte, read back from work files (T2 =
+// 1 MiB, keys kept beside their lines) and held in memory.
+class NumericLogs : public testing::TestWithParam<TestLocale> {};
+
+TEST_P(NumericLogs, AgainstCoreutils) {
+  std::string why;
+  std::string environment = localeEnvironment(GetParam().name, &why);
+  if (environment.empty())
+    GTEST_SKIP() << why;
+  SortRun run(std::string("logs-") + GetParam().name);
+  useOptionFile(run.dir + "/vlqnsort.ini", "--t2 1048576");
+  const std::string script = sourceDir() + "/sort/bench/gen_logs.py";
+  const std::string grouping =
+      std::string(GetParam().thousands) == "none" ? "" : std::string(" --thousands ','");
+  const std::string many = run.dir + "/logs.txt", few = run.dir + "/few.txt";
+  ASSERT_EQ(shell("/usr/bin/python3 '" + script + "' 21 '" + many + "' --lines 20000" + grouping),
+            0);
+  ASSERT_EQ(shell("/usr/bin/python3 '" + script + "' 22 '" + few + "' --lines 800" + grouping), 0);
+  const char *const key_sets[] = {"-n",         "-k2,2n",         "-k2,2nr",       "-k2,2n -u",
+                                  "-k3,3n",     "-k3,3nr -k1,1",  "-k4,4n",        "-k5,5n",
+                                  "-k5,5nr -u", "-k6,6n -k2,2nr", "-k7,7n -k1,1nr"};
+  for (const std::string &input : {many, few}) {
+    for (const char *keys : key_sets) {
+      if (run.both(environment, keys, input)) {
+        EXPECT_TRUE(run.same()) << GetParam().name << " " << keys << " of " << input;
+      }
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(run.tdir));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, NumericLogs,
+                         testing::Values(kLocales[0], kLocales[1], kLocales[2]),
+                         [](const testing::TestParamInfo<TestLocale> &info) {
+                           std::string name = info.param.name;
+                           for (char &c : name)
+                             if (c == '.' || c == '-')
+                               c = '_';
+                           return name;
+                         });
+
 // The characters numeric keys take from each locale: a thousands separator of more than
 // one byte (cs_CZ's narrow no-break space) is none, a locale without one keeps the comma unless it
 // is its decimal point.
