@@ -515,9 +515,6 @@ int invalidTempDir(const std::string &dir) {
 int createTempDir(SortContext &context, size_t index) {
   SortWorkArea &work = context.work;
   const std::string &dir = context.spec.tdirs[index];
-  // What sorts that were killed (no handler ran) left: directories of that naming, this
-  // user's, whose process no longer exists and whose lock is free.
-  orx::remove_leftovers(dir, S_IFDIR, sortDirectoryOwner, removeSortDirectory);
   const std::string &name = work.sort_dirs[index];
   if (!CreateDirectoryA(name.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
     return invalidTempDir(dir);
@@ -536,6 +533,10 @@ int createTempDir(SortContext &context, size_t index) {
 int nameTempDir(SortContext &context, size_t index) {
   SortWorkArea &work = context.work;
   const std::string &dir = context.spec.tdirs[index];
+  // What sorts that were killed (no handler ran) left goes with the next sort, whether or not
+  // it makes work files: directories of that naming, this user's, whose process no longer
+  // exists and whose lock is free.
+  orx::remove_leftovers(dir, S_IFDIR, sortDirectoryOwner, removeSortDirectory);
   work.sort_dirs[index] = sortDirectoryName(dir, context.run.process_number, context.slot);
   // The folder the per-sort directory goes into (an empty name stands for the root, as the
   // per-sort directory's name has it).

@@ -67,7 +67,8 @@ int setFileEnd(FileHandle handle, uint64_t size);
 std::string sortDirectoryName(const std::string &dir, int pid, int slot);
 std::string makeWorkFileName(const std::string &sort_dir, int number);
 // Names the per-sort directory of temporary directory INDEX, which must be a directory (message
-// 12 otherwise); the directory itself is made with the first work file that goes there.
+// 12 otherwise), and removes what killed sorts left there; the per-sort directory itself is
+// made with the first work file that goes there.
 int nameTempDir(SortContext &context, size_t index);
 // Makes the per-sort directory INDEX unless it is made already (message 12 when it cannot be).
 int ensureTempDir(SortContext &context, size_t index);

@@ -81,10 +81,10 @@ TEST_F(Spill, ManyRunsInOneMerge) {
   }
 }
 
-// The per-sort directories are made with the first work file: a sort held in memory leaves the
-// temporary directories as they were (so a directory a killed sort left stays), and one that
-// spills sweeps such a leftover away and leaves them empty. A temporary directory that is not
-// there is refused at the start, whatever the input.
+// The per-sort directories are made with the first work file: a sort held in memory makes none
+// (no directory is made or removed), though it takes away what a killed sort left; one that
+// spills leaves the temporary directories empty. A temporary directory that is not there is
+// refused at the start, whatever the input.
 TEST_F(Spill, PerSortDirectoriesAreMadeWithTheFirstWorkFile) {
   pid_t gone = 4000000;
   while (::kill(gone, 0) == 0 || errno != ESRCH)
@@ -92,15 +92,27 @@ TEST_F(Spill, PerSortDirectoriesAreMadeWithTheFirstWorkFile) {
   const std::string leftover = t1 + "/" + std::to_string(gone) + ".0";
   std::filesystem::create_directories(leftover);
   writeFile(leftover + "/1", "a work file of a sort that was killed\n");
-  const std::string small = dir + "/small.txt", out = dir + "/ours.out";
+  const std::string small = dir + "/small.txt", out = dir + "/ours.out", calls = dir + "/calls";
   writeFile(small, "b\na\n");
-  ASSERT_EQ(ours("", out, "'" + small + "'"), 0) << readFile(dir + "/stderr");
+  ASSERT_EQ(shell("LC_ALL=C strace -f -qq -e trace=mkdir,mkdirat,rmdir -o '" + calls + "' '" +
+                  vlqnsort() + "' -T '" + t1 + "' -T '" + t2 + "' -o '" + out + "' '" + small +
+                  "' 2>'" + dir + "/stderr'"),
+            0)
+      << readFile(dir + "/stderr");
   EXPECT_EQ(readFile(out), "a\nb\n");
-  EXPECT_TRUE(std::filesystem::exists(leftover + "/1"));
+  const std::string made = readFile(calls);
+  EXPECT_EQ(made.find("mkdir"), std::string::npos) << made;
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  EXPECT_TRUE(emptyDir(t1));
   EXPECT_TRUE(emptyDir(t2));
   std::string big = generate(dir, 35, "--bytes 4000000"), gnu = dir + "/gnu.out";
   ASSERT_EQ(shell("LC_ALL=C sort -s '" + big + "' -o '" + gnu + "'"), 0);
-  ASSERT_EQ(ours("", out, "'" + big + "'"), 0) << readFile(dir + "/stderr");
+  ASSERT_EQ(shell("LC_ALL=C strace -f -qq -e trace=mkdir,mkdirat -o '" + calls + "' '" +
+                  vlqnsort() + "' -T '" + t1 + "' -T '" + t2 + "' -o '" + out + "' '" + big +
+                  "' 2>'" + dir + "/stderr'"),
+            0)
+      << readFile(dir + "/stderr");
+  EXPECT_NE(readFile(calls).find("mkdir"), std::string::npos) << "the sort made no work files";
   EXPECT_TRUE(sameFiles(gnu, out));
   EXPECT_TRUE(emptyDir(t1));
   EXPECT_TRUE(emptyDir(t2));
