@@ -304,6 +304,24 @@ const char *skipBlanks(const char *p, const char *end) {
   return p;
 }
 
+// The first byte from P on that is not a digit, or END; eight at a time.
+const char *skipDigits(const char *p, const char *end) {
+  constexpr uint64_t ones = 0x0101010101010101ull, low7 = 0x7F7F7F7F7F7F7F7Full;
+  for (; end - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    // A byte is a digit when it differs from '0' by less than 10 in its low bits and not at all
+    // above them: x + 118 reaches the high bit exactly for x of 10 and more.
+    const uint64_t x = word ^ (ones * '0');
+    const uint64_t other = (((x & low7) + ones * 118) | x) & ~low7;
+    if (other != 0)
+      return p + (__builtin_ctzll(other) >> 3);
+  }
+  while (p < end && isDigit(*p))
+    ++p;
+  return p;
+}
+
 // A key writer's bytes with its place held apart, put without the writer's round trips.
 struct KeyBytes {
   uint8_t *base;
@@ -333,8 +351,21 @@ void packDigits(const char *p, const char *e, uint8_t g, KeyBytes &out) {
     out.put(static_cast<uint8_t>(((high << 4) | 1) ^ g));
 }
 
-// The same for digits alone, two at a time.
+// The same for digits alone: eight at a time, each pair's values + 1 made nibbles of a byte
+// in one word, then two at a time.
 inline void packPlainDigits(const char *p, const char *e, uint8_t g, KeyBytes &out) {
+  constexpr uint64_t ones = 0x0101010101010101ull, evens = 0x00FF00FF00FF00FFull;
+  for (; e - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    const uint64_t values = word - ones * ('0' - 1); // each digit's value + 1
+    // Each 16-bit lane's low byte: its first digit in the high nibble, its second in the low.
+    uint64_t pairs = ((values & evens) << 4) | ((values >> 8) & evens);
+    pairs = (pairs | (pairs >> 8)) & 0x0000FFFF0000FFFFull;
+    pairs = (pairs | (pairs >> 16)) & 0xFFFFFFFFull;
+    for (int k = 0; k < 4; ++k)
+      out.put(static_cast<uint8_t>((pairs >> (8 * k)) ^ g));
+  }
   for (; e - p >= 2; p += 2)
     out.put(static_cast<uint8_t>((((p[0] - '0' + 1) << 4) | (p[1] - '0' + 1)) ^ g));
   if (p < e)
@@ -365,22 +396,21 @@ void EncodeNumericString(const char *start, const char *end, KeyWriter &writer, 
   while (p < end && (*p == '0' || isSeparator(*p)))
     ++p;
   const char *integer = p;
-  size_t digits = 0;
-  bool grouped = false;
-  for (; p < end; ++p) {
-    if (isDigit(*p))
-      ++digits;
-    else if (isSeparator(*p))
-      grouped = true;
-    else
+  size_t separators = 0;
+  for (;;) {
+    p = skipDigits(p, end);
+    if (p == end || !isSeparator(*p))
       break;
+    ++separators;
+    ++p;
   }
   const char *integer_end = p;
+  const size_t digits = static_cast<size_t>(integer_end - integer) - separators;
+  const bool grouped = separators != 0;
   const char *fraction = p, *fraction_end = p;
   if (p < end && *p == chars.decimal_point) {
     fraction = ++p;
-    while (p < end && isDigit(*p))
-      ++p;
+    p = skipDigits(p, end);
     fraction_end = p;
     while (fraction_end > fraction && fraction_end[-1] == '0')
       --fraction_end;
