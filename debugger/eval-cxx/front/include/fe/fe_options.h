@@ -37,6 +37,7 @@ struct FePpOptions {
   bool assertions = false;
   bool includeOnce = false;
   bool trigraphProtection = false; // trigraphs inside literals are left as they stand
+  bool keepStreamTexts = false;    // PpOptions::keepStreamTexts
   // Source margins and sequence-number columns (columns from 1; right margin 0: line end).
   bool margins = false;
   uint32_t leftMargin = 1;
@@ -123,10 +124,8 @@ struct FeSettings {
   bool tempinc = true;
   bool phsinfo = false;
   uint8_t xref = 0;
-  std::vector<FeInfoState> infoStates =
-      std::vector<FeInfoState>(1); // back() is current
-  uint8_t infoAppliedNinth =
-      0; // the ninth group byte at the last feApplyInfoState
+  std::vector<FeInfoState> infoStates = std::vector<FeInfoState>(1); // back() is current
+  uint8_t infoAppliedNinth = 0; // the ninth group byte at the last feApplyInfoState
   uint16_t maxerrCount = 0;
   uint8_t maxerrSeverity = 4;
   bool longlong = false;
@@ -211,12 +210,10 @@ bool feInfoSetGroup(FeSettings &s, std::string_view word, bool on);
 // Writes the current state into the message switches.
 void feInfoApply(const FeSettings &s, FePpOptions &pp);
 // A value record for the output items (kind, code, value, byte).
-using FeValueRecordSink =
-    std::function<void(int kind, int code, int value, int byte)>;
+using FeValueRecordSink = std::function<void(int kind, int code, int value, int byte)>;
 // feInfoApply for the info pragma; first emits a kind 62 record when the ninth
 // group byte changed since the last call.
-void feApplyInfoState(FeSettings &s, FePpOptions &pp,
-                      const FeValueRecordSink &emit = {});
+void feApplyInfoState(FeSettings &s, FePpOptions &pp, const FeValueRecordSink &emit = {});
 // What the keyword set follows.
 FeKeywordSettings feKeywordSettings(const FeSettings &s);
 
