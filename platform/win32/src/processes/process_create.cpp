@@ -116,13 +116,14 @@ BOOL spawn_native(const std::string &program, std::vector<std::string> &argument
   }
   // The child starts with default signal handling and nothing blocked, as a
   // new Windows process would, whatever this process set up for itself; what
-  // this process was started ignoring (nohup) it ignores too.
+  // this process was started ignoring (nohup) it ignores too, but for a
+  // session of its own: on a console of its own, a Ctrl+C there is its own.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t none, set_default;
   sigemptyset(&none);
   sigfillset(&set_default);
-  for (int signo = 1; signo < NSIG; ++signo)
+  for (int signo = 1; signo < NSIG && !own_session; ++signo)
     if (sigismember(&signals_ignored_at_start(), signo) == 1)
       sigdelset(&set_default, signo);
   posix_spawnattr_setsigmask(&attributes, &none);
