@@ -124,8 +124,10 @@ struct FeSettings {
   bool tempinc = true;
   bool phsinfo = false;
   uint8_t xref = 0;
-  std::vector<FeInfoState> infoStates = std::vector<FeInfoState>(1); // back() is current
-  uint8_t infoAppliedNinth = 0; // the ninth group byte at the last feApplyInfoState
+  std::vector<FeInfoState> infoStates =
+      std::vector<FeInfoState>(1); // back() is current
+  uint8_t infoAppliedNinth =
+      0; // the ninth group byte at the last feApplyInfoState
   uint16_t maxerrCount = 0;
   uint8_t maxerrSeverity = 4;
   bool longlong = false;
@@ -210,10 +212,12 @@ bool feInfoSetGroup(FeSettings &s, std::string_view word, bool on);
 // Writes the current state into the message switches.
 void feInfoApply(const FeSettings &s, FePpOptions &pp);
 // A value record for the output items (kind, code, value, byte).
-using FeValueRecordSink = std::function<void(int kind, int code, int value, int byte)>;
+using FeValueRecordSink =
+    std::function<void(int kind, int code, int value, int byte)>;
 // feInfoApply for the info pragma; first emits a kind 62 record when the ninth
 // group byte changed since the last call.
-void feApplyInfoState(FeSettings &s, FePpOptions &pp, const FeValueRecordSink &emit = {});
+void feApplyInfoState(FeSettings &s, FePpOptions &pp,
+                      const FeValueRecordSink &emit = {});
 // What the keyword set follows.
 FeKeywordSettings feKeywordSettings(const FeSettings &s);
 
