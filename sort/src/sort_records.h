@@ -247,6 +247,9 @@ struct SortWorkArea {
   std::vector<std::string> sort_dirs; // per-sort directories, one per tdir
   std::vector<bool> sort_dir_made;
   std::vector<int> sort_dir_locks; // per-sort directory: the locked descriptor, -1 none
+  // Per input: the stream (a FIFO, a device) the memory plan opened, which its source reads
+  // (file_layer.h's handle; closed with the context when no source took it).
+  std::vector<void *> input_streams;
 };
 
 // Totals: records then bytes.

@@ -14,7 +14,8 @@ typedef BOOL(WINAPI *PHANDLER_ROUTINE)(DWORD event);
 // Adds (add TRUE) or removes a console control handler. The first call blocks
 // SIGINT, SIGQUIT, SIGHUP and SIGTERM in the calling thread (call it before
 // other threads start) and starts a watcher thread that takes them with
-// sigwait: SIGINT is event 0, SIGQUIT 1, SIGHUP 2, SIGTERM 6. The routines
+// sigwait: SIGINT is event 0, SIGQUIT 1, SIGHUP 2, SIGTERM 6. Of them, one
+// ignored at that call (nohup, a background job) is left ignored. The routines
 // run on that thread, newest first, until one answers TRUE; when none does,
 // the process ends with exit code 128 plus the signal number.
 WINBASEAPI BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add);
