@@ -286,6 +286,7 @@ void Activation::walk(GRP_NODE *root) {
 }
 
 Activation::Flow Activation::execute(GRP_NODE &node) {
+  COUNT_STEP();
   switch (node.kind) {
   case GRP_TXT:
     ORXNSCN(node);
