@@ -26,11 +26,13 @@ constexpr int kNameBuckets = 383;
 constexpr int32_t kTokenTextSize = 65536;
 constexpr int32_t kWorkAreaSize = 262143;
 // The steps a run may take beyond one pass over its source (groups run by the tree executor,
-// expression items evaluated, characters scanned and written): a source whose loops never end is
-// stopped with message 3955 instead of holding the compile for ever. Each character of the primary
-// source allows for the steps of its own pass.
+// expression items evaluated, characters scanned and written, and one for every kBytesPerStep
+// bytes of a value made or stored): a source whose loops never end is stopped with message 3955
+// instead of holding the compile for ever. Each character of the primary source allows for the
+// steps of its own pass.
 constexpr int64_t kStepLimit = int64_t{1} << 24;
 constexpr int64_t kStepsPerSourceCharacter = 4;
+constexpr int32_t kBytesPerStep = 64;
 
 struct RunState {
   PP_CONTROL_BLOCK *control = nullptr;

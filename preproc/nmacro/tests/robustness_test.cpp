@@ -145,8 +145,8 @@ TEST(Robustness, ComparisonsNestedPastTheStackGive3811) {
 }
 
 // A source whose loops never end, by a loop, a jump back or invocations that double at each
-// level, stops at the step limit: message 3955, return code 12, nothing held. A long loop that
-// ends runs to its end.
+// level, or whose loop takes much work at each step, stops at the step limit: message 3955,
+// return code 12, nothing held. A long loop that ends runs to its end.
 TEST(Robustness, EndlessLoopsStopAtTheStepLimitWith3955) {
   std::vector<std::string> doubling = {" %P0: PROC RETURNS(FIXED); RETURN(1); %END;"};
   for (int level = 1; level <= 40; ++level) {
@@ -164,6 +164,11 @@ TEST(Robustness, EndlessLoopsStopAtTheStepLimitWith3955) {
       {" %DCL I FIXED;", " %DO I = 1 TO 2; %I = 1; %END;", " AFTER;"},
       {" %P: PROC; DO FOREVER; END; %END;", " %ACTIVATE P;", " P;", " AFTER;"},
       doubling,
+      // A CHARACTER control variable, converted at each step, and a long value copied at
+      // each: few steps of the loop, much work in each.
+      {" %DCL C CHAR;", " %DO C = 1 TO 2000000000; %END;", " AFTER;"},
+      {" %DCL (I, K) FIXED; %DCL (S, T) CHAR; %S = 'x';", " %DO I = 1 TO 17; %S = S || S; %END;",
+       " %DO FOREVER; %T = S || 'y'; %END;", " AFTER;"},
   };
   for (const auto &source : endless) {
     PpTestCompiler compiler;
