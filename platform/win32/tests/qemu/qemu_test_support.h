@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -104,7 +105,8 @@ inline std::vector<Instruction> disassembly(const std::string &name, const std::
 class TempFolder {
 public:
   TempFolder() {
-    std::string pattern = "/tmp/orx-qemu-test-XXXXXX";
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orx-qemu-test-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data()) ? pattern : "";
   }
   ~TempFolder() {

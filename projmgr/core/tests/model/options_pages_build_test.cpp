@@ -48,8 +48,9 @@ void backdate(const std::string &file) {
 class OptionsPages : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orx.optionspages_XXXXXX";
-    root = ::mkdtemp(pattern);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orx.optionspages_XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
     src = root + "/Calc";
     fs::create_directories(root + "/Config");
     fs::create_directories(src);

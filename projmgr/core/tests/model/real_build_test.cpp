@@ -38,8 +38,9 @@ struct RealBuild : ::testing::Test {
   std::string root, src, project;
 
   RealBuild() {
-    char pattern[] = "/tmp/orx.realbuild_XXXXXX";
-    root = ::mkdtemp(pattern);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "orx.realbuild_XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
     src = root + "/Src";
     std::filesystem::create_directories(root + "/Config");
     std::filesystem::create_directories(src);
