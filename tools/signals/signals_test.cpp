@@ -1149,8 +1149,14 @@ protected:
         "-o",
         "out.txt",
         "in.txt"};
+    // The leak checker cannot run under gdb: off for the sort it holds.
+    std::vector<std::string> environment = env();
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back(
+        "ASAN_OPTIONS=" + (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+        "detect_leaks=0");
     int log = openLog(control + "/gdb.log");
-    held.gdb = spawnJob(args, dir, env(), -1, log, log);
+    held.gdb = spawnJob(args, dir, environment, -1, log, log);
     closeFd(log);
     // Written whole once it ends with its line's end.
     EXPECT_TRUE(waitFor([&] {

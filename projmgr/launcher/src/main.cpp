@@ -82,6 +82,11 @@ int main(int argc, char **argv) {
   const int result = phprep(argc, argv);
   if (result == 0) {
     IApplication::current().run();
+    // A signal ended the loop with the windows open (the object window, which the last close
+    // destroys, is still there): they close as Close all projects closes them, and with no loop
+    // running no dialog of theirs is open to refuse it.
+    if (endingSignal.load() != 0 && hwndPHObject != nullptr)
+      phprepState().objectWindow->closeEverything();
     phprepReleaseRequestArea();
     delete phprepState().objectWindow;
   }
