@@ -250,11 +250,21 @@ std::string frames_text(const std::vector<Frame_Place> &frames) {
   return out.empty() ? "(no frames)" : out;
 }
 
+// The engine's name of a function and gdb's are the same function's: code
+// that no symbol holds is named by its address in the engine's stack, where
+// gdb has no name (its "??").
+bool same_function(const std::string &engine, const std::string &gdb) {
+  if (engine == gdb)
+    return true;
+  return gdb.empty() && engine.size() > 2 && engine.rfind("0x", 0) == 0 &&
+         engine.find_first_not_of("0123456789ABCDEFabcdef", 2) == std::string::npos;
+}
+
 // Where the two lists of frames first differ; empty when they are the same.
 std::string frames_difference(const std::vector<Frame_Place> &engine,
                               const std::vector<Frame_Place> &gdb) {
   for (size_t i = 0; i < engine.size() && i < gdb.size(); ++i)
-    if (engine[i].function != gdb[i].function || engine[i].line != gdb[i].line)
+    if (!same_function(engine[i].function, gdb[i].function) || engine[i].line != gdb[i].line)
       return "frame " + std::to_string(i);
   if (engine.size() != gdb.size())
     return std::to_string(engine.size()) + " frames where gdb lists " + std::to_string(gdb.size());
@@ -488,9 +498,9 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
     const Engine_Stop &e = ours->second;
     const bool same_place =
         e.place.exited == g.place.exited &&
-        (g.place.exited || (e.place.function == g.place.function && e.place.line == g.place.line &&
-                            e.place.pc == g.place.pc && e.place.depth == g.place.depth &&
-                            e.place.file == g.place.file));
+        (g.place.exited || (same_function(e.place.function, g.place.function) &&
+                            e.place.line == g.place.line && e.place.pc == g.place.pc &&
+                            e.place.depth == g.place.depth && e.place.file == g.place.file));
     if (!same_place)
       out.push_back({label, "(where)", where_text(e.place), where_text(g.place), ""});
     if (e.place.left_at != g.place.left_at)
@@ -587,7 +597,7 @@ Figures count_figures(const Stop_Script &script, const Session_Result<Engine_Sto
     const Engine_Stop *e = ours == engine.stops.end() ? nullptr : &ours->second;
     ++figures.places;
     if (e != nullptr && e->place.exited == g.place.exited &&
-        (g.place.exited || (e->place.function == g.place.function &&
+        (g.place.exited || (same_function(e->place.function, g.place.function) &&
                             e->place.line == g.place.line && e->place.pc == g.place.pc &&
                             e->place.depth == g.place.depth && e->place.file == g.place.file)))
       ++figures.places_equal;

@@ -17,6 +17,7 @@
 # print's text.
 import json
 import os
+import struct
 
 import gdb
 
@@ -197,6 +198,72 @@ def frames():
     return found
 
 
+def auxiliary_value(kind):
+    """The auxiliary vector's entry KIND (AT_BASE 7), 0 when it has none."""
+    try:
+        text = gdb.execute("info auxv", to_string=True)
+    except gdb.error:
+        return 0
+    for row in text.splitlines():
+        words = row.split()
+        if len(words) >= 2 and words[0] == str(kind):
+            return int(words[-1], 0) if words[-1].startswith("0x") else int(words[-1])
+    return 0
+
+
+def interpreter_of(path):
+    """The dynamic linker the i386 ELF program at PATH names (PT_INTERP), or None."""
+    try:
+        with open(path, "rb") as elf:
+            data = elf.read()
+        phoff, = struct.unpack_from("<I", data, 28)
+        phentsize, phnum = struct.unpack_from("<HH", data, 42)
+        for n in range(phnum):
+            kind, offset, _, _, size = struct.unpack_from("<IIIII", data, phoff + n * phentsize)
+            if kind == 3:
+                return data[offset:offset + size].split(b"\0")[0].decode()
+    except (OSError, struct.error, UnicodeDecodeError):
+        pass
+    return None
+
+
+told = set()  # the libraries gdb has been told of, by path
+
+
+def tell(path, offset):
+    if path in told or not os.path.isfile(path):
+        return
+    told.add(path)
+    run("add-symbol-file %s -o %#x" % (path, offset))
+
+
+def tell_libraries():
+    """gdb on qemu-i386's stub learns no shared library by itself: it is told
+    each object the dynamic linker lists (its r_debug's link_map), where it is loaded."""
+    program = gdb.current_progspace().filename
+    interpreter = interpreter_of(program) if program else None
+    base = auxiliary_value(7) if interpreter else 0
+    if not base:
+        return
+    tell(interpreter, base)
+    try:
+        debug = int(gdb.parse_and_eval("(unsigned int) &_r_debug"))
+        inferior = gdb.selected_inferior()
+        entry, = struct.unpack("<I", bytes(inferior.read_memory(debug + 4, 4)))
+        for _ in range(4096):
+            if entry == 0:
+                break
+            l_addr, l_name, _, l_next = struct.unpack(
+                "<IIII", bytes(inferior.read_memory(entry, 16)))
+            if l_name:
+                name = bytes(inferior.read_memory(l_name, 256)).split(b"\0")[0].decode()
+                if name:
+                    tell(name, l_addr)
+            entry = l_next
+    except (gdb.error, gdb.MemoryError, RuntimeError, UnicodeDecodeError):
+        pass
+
+
 def running():
     try:
         gdb.selected_frame()
@@ -252,11 +319,15 @@ with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
         elif word == "frame":
             emit({"frame": rest, "error": run("frame " + rest)})
         elif word == "stop":
+            if running():
+                tell_libraries()
             emit({"stop": rest, "where": where()})
         elif word == "locals":
             try:
                 emit({"locals": frame_variables()})
-            except gdb.error as error:
+            except (gdb.error, RuntimeError) as error:
+                # Code without debug data has no block: gdb's info locals says
+                # "No symbol table info available." and lists nothing.
                 emit({"locals": [], "error": str(error)})
         elif word == "print":
             value, text = print_record(rest)
