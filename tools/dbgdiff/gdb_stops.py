@@ -227,6 +227,23 @@ def interpreter_of(path):
     return None
 
 
+def relocate_program():
+    """gdb on qemu-i386's stub moves a position-independent program's code and
+    data by the stub's offsets alone, not its other sections (read-only data):
+    the program is read again moved whole, by where its entry is."""
+    program = gdb.current_progspace().filename
+    try:
+        with open(program, "rb") as elf:
+            header = elf.read(28)
+        kind, = struct.unpack_from("<H", header, 16)
+        entry, = struct.unpack_from("<I", header, 24)
+    except (OSError, TypeError, struct.error):
+        return
+    displacement = (auxiliary_value(9) - entry) & 0xFFFFFFFF if kind == 3 else 0
+    if displacement:
+        run("symbol-file -o %#x %s" % (displacement, program))
+
+
 told = set()  # the libraries gdb has been told of, by path
 
 
@@ -286,6 +303,7 @@ gdb.execute("set breakpoint pending on")
 # A loaded machine may keep the stub from answering for a while.
 gdb.execute("set remotetimeout 60")
 gdb.execute("target remote " + os.environ["DBGDIFF_SOCKET"])
+relocate_program()
 made = {}  # the breakpoints each break made, by its place
 with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
     for line in actions:
