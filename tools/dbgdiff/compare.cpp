@@ -260,6 +260,15 @@ bool same_function(const std::string &engine, const std::string &gdb) {
          engine.find_first_not_of("0123456789ABCDEFabcdef", 2) == std::string::npos;
 }
 
+// Both sides refuse the value: gdb with an error (not <optimized out>), the
+// engine refusing the expression or saying it has no value.
+bool both_refuse(const Json &gdb, const Engine_Value &engine) {
+  if (!gdb.has("e"))
+    return false;
+  return engine.refused || ((engine.node.tag == 3 || engine.node.tag == 8) &&
+                            engine.node.text == "No value is available.");
+}
+
 // Where the two lists of frames first differ; empty when they are the same.
 std::string frames_difference(const std::vector<Frame_Place> &engine,
                               const std::vector<Frame_Place> &gdb) {
@@ -512,6 +521,8 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
         continue;
       }
       const Engine_Value &shown = e.prints[i].second;
+      if (both_refuse(value.value, shown))
+        continue;
       if (shown.refused) {
         out.push_back({label, expression, "refused: " + shown.message, value.text, ""});
         continue;
@@ -542,6 +553,8 @@ std::vector<Difference> compare_sessions(const Stop_Script &script,
         continue;
       }
       used[found] = true;
+      if (both_refuse(value.value, e.locals[found].second))
+        continue;
       std::string d = compare_value(value.value, e.locals[found].second.node, "", unwritten);
       if (!d.empty())
         out.push_back(
@@ -575,6 +588,10 @@ Figures count_figures(const Stop_Script &script, const Session_Result<Engine_Sto
                       const Session_Result<Gdb_Stop> &gdb) {
   Figures figures;
   auto judge = [&](const Gdb_Value &theirs, const Engine_Value *ours) {
+    if (ours != nullptr && both_refuse(theirs.value, *ours)) {
+      ++figures.both_refused;
+      return;
+    }
     if (ours == nullptr || ours->refused) {
       ++(ours != nullptr && theirs.value.has("gone") ? figures.both_none : figures.refused);
       return;

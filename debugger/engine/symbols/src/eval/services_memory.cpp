@@ -1,14 +1,14 @@
 // Addresses and memory of the context's process.
 #include "cul/cul_buffer.hpp"
 #include "eval/evaluation_context.hpp"
+#include "eval/scope_node.hpp"
 #include "idsl/address_range.hpp"
 #include "idsl/address_space.hpp"
 #include "idsl/module.hpp"
 #include "idsl/section.hpp"
 #include "images/image_file.hpp"
-#include "eval/scope_node.hpp"
-#include "program/unit_scope.hpp"
 #include "program/debuggee_program.hpp"
+#include "program/unit_scope.hpp"
 #include "services_routines.hpp"
 
 #include <algorithm>
@@ -60,8 +60,8 @@ uint16_t get_section_address(DbgContext context, uint32_t section, uint32_t *add
   uint16_t code = cannot_answer;
   bool own = false;
   for_program_modules(context, [&](Module &module) {
-    const bool is_own = image != nullptr && module.image() != nullptr &&
-                        module.image()->name() == *image;
+    const bool is_own =
+        image != nullptr && module.image() != nullptr && module.image()->name() == *image;
     if (own && !is_own)
       return true;
     CUL_Pointer_List<Section> &sections = module.sections();
