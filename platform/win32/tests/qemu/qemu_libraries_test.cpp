@@ -139,8 +139,8 @@ TEST(QemuLibraries, EveryMappedLibraryIsLoadedAtItsAddressAndDlcloseUnloadsIt) {
     ASSERT_EQ(load.dwDebugEventCode, static_cast<DWORD>(LOAD_DLL_DEBUG_EVENT));
     const std::string name = image_name(debuggee, load);
     ASSERT_FALSE(name.empty());
-    EXPECT_TRUE(told.emplace(std::filesystem::canonical(name).string(), load.u.LoadDll.lpBaseOfDll)
-                    .second)
+    EXPECT_TRUE(
+        told.emplace(std::filesystem::canonical(name).string(), load.u.LoadDll.lpBaseOfDll).second)
         << name << " told twice";
     // The image is the library's twin: a PE image.
     char head[2] = {};

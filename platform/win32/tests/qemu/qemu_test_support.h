@@ -201,9 +201,9 @@ inline std::map<std::string, uint32_t> gdb_registers(const std::string &elf,
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   char breakpoint[32];
   std::snprintf(breakpoint, sizeof breakpoint, "break *0x%x", address);
-  std::string text =
-      output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " + socket + "' -ex '" + breakpoint +
-                "' -ex continue -ex 'info registers' '" + elf + "' </dev/null 2>&1");
+  std::string text = output_of("gdb -batch -nx -ex 'set remotetimeout 60' -ex 'target remote " +
+                               socket + "' -ex '" + breakpoint +
+                               "' -ex continue -ex 'info registers' '" + elf + "' </dev/null 2>&1");
   ::kill(pid, SIGKILL);
   wait_status(pid);
   std::map<std::string, uint32_t> registers;
