@@ -23,6 +23,8 @@ import gdb
 
 # At most so many elements of an array, as the engine side fetches.
 ARRAY_LIMIT = 64
+# At most so many frames: a recursion that overflows its stack is listed whole.
+MOST_FRAMES = 1000000
 out = open(os.environ["DBGDIFF_GDB_OUT"], "w")
 
 
@@ -140,7 +142,7 @@ def where():
     function = frame.function()
     depth = 0
     outer = frame
-    while outer is not None and depth < 1000:
+    while outer is not None and depth < MOST_FRAMES:
         depth += 1
         if outer.name() == "main":
             break
@@ -191,7 +193,7 @@ def frames():
     except gdb.error:
         return []
     found = []
-    while frame is not None and len(found) < 1000:
+    while frame is not None and len(found) < MOST_FRAMES:
         function = frame.function()
         found.append([function.name if function else (frame.name() or ""), frame.find_sal().line])
         frame = frame.older()

@@ -35,8 +35,11 @@ constexpr uint32_t tib_stack_limit = 8;
 
 Address_Space *space_of(NT_Thread *thread) { return thread->process()->address_space(); }
 
-// The most frames a walk gives: a stack that loops would not end.
-constexpr uint32_t most_frames = 10000;
+// The most frames a walk gives. Each caller's stack lies above its callee's,
+// so a walk ends by itself at the stack's top; this bounds one whose stack
+// is larger than any a thread is given (a recursion that overflows its 8 MB
+// stack makes some tens of thousands of frames, each listed out to main).
+constexpr uint32_t most_frames = 1000000;
 // DWARF's i386 registers in the thread's numbering: EAX, ECX, EDX, EBX, ESP, EBP, ESI, EDI, EIP.
 constexpr uint32_t dwarf_registers[Frame_Registers::count] = {
     reg_EAX, reg_ECX, reg_EDX, reg_EBX, reg_ESP, reg_EBP, reg_ESI, reg_EDI, reg_EIP};
