@@ -312,6 +312,8 @@ with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
         line = line.rstrip("\n")
         word, _, rest = line.partition(" ")
         if word == "break":
+            if running():
+                tell_libraries()  # a library opened since is where the breakpoint may be
             before = {b.number for b in gdb.breakpoints()}
             error = run("break " + rest)
             # Deleted by their numbers: gdb may have moved a line's breakpoint to another line.
