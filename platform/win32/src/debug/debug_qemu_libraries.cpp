@@ -58,6 +58,11 @@ bool QemuTarget::loader_stop(DWORD tid) {
   return true;
 }
 
+void QemuTarget::loader_step(DWORD tid) {
+  if (loader_notify_ != 0 && program_counter(tid) == loader_notify_)
+    read_libraries(tid);
+}
+
 void QemuTarget::read_libraries(DWORD tid) {
   // r_debug: r_version, r_map, r_brk, r_state, r_ldbase.
   auto debug = read_stub(loader_debug_, 16);

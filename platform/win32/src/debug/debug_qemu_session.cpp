@@ -477,6 +477,10 @@ void QemuTarget::handle_reply(const std::string &packet) {
   if (signal == kStubTrap && (step == StepKind::None || step == StepKind::Ahead) &&
       loader_stop(tid))
     return;
+  // A step through the linker's code that lands on it (a step into dlopen):
+  // the list is read too, and the step ends there as asked.
+  if (signal == kStubTrap && (step == StepKind::Trace || step == StepKind::Watch))
+    loader_step(tid);
   std::optional<Pending> event;
   if (signal == kStubTrap && step != StepKind::None && restep_from_kept(tid)) {
     step_kind_ = step;

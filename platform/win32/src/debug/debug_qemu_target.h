@@ -139,6 +139,8 @@ private:
   // unload events queued, and the routine left as it returns; false when
   // the stop is no such one or is the debugger's as well.
   bool loader_stop(DWORD tid);
+  // A step of TID that ended on the linker's routine: its list read again.
+  void loader_step(DWORD tid);
   // The linker's list against the libraries known: events for what came and went.
   void read_libraries(DWORD tid);
 
