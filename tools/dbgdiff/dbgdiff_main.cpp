@@ -48,7 +48,7 @@ constexpr const char *usage =
     "                     engine as having no value\n"
     "Script lines: args WORD..., file NAME SOURCE (beside the script or the program),\n"
     "folder NAME,\n"
-    "break FUNC|FILE:LINE [if CONDITION], delete FUNC|FILE:LINE,\n"
+    "break FUNC|FILE:LINE [in LIBRARY] [if CONDITION], delete FUNC|FILE:LINE,\n"
     "continue|step|next|finish [N], stop LABEL [in FUNC], locals, print EXPR,\n"
     "backtrace, frame N, steps next|step N LABEL;\n"
     "# starts a comment.\n";

@@ -208,13 +208,6 @@ public:
     reply = round_trip(epdc_client::prepare_request(program, parameters));
     if (Reader(reply).u32(4) != 0)
       return fail("prepare: " + message(reply));
-    for (const Bytes &packet : changes_[changed_parts])
-      for (size_t at : items_of(packet)) {
-        Reader r(packet);
-        if ((r.u8(at + 2) & 2) != 0)
-          part_files_[r.u16(at)] = std::filesystem::path(r.text(r.u32(at + 8))).filename().string();
-      }
-    note_source_files();
     reply = round_trip(epdc_client::code_request(31));
     if (Reader(reply).u32(4) != 0)
       return fail("start: " + message(reply));
@@ -228,7 +221,10 @@ public:
     for (const Action &action : script_.actions) {
       switch (action.kind) {
       case Action::Kind::breakpoint:
-        set_breakpoint(action.text, action.condition);
+        if (action.library.empty())
+          set_breakpoint(action.text, action.condition);
+        else
+          set_deferred_breakpoint(action.text, action.condition, action.library);
         break;
       case Action::Kind::clear:
         clear_breakpoint(action.text);
@@ -309,7 +305,7 @@ private:
         changes_[list_bit(*packet)].push_back(*packet);
       }
     }
-    note_source_files();
+    note_parts();
     return *reply;
   }
 
@@ -360,6 +356,36 @@ private:
     Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
     if (Reader(reply).u32(4) != 0)
       return fail("break " + where + ": " + message(reply));
+    note_breakpoint(where);
+  }
+
+  // A breakpoint in the shared library LIBRARY, which may not be loaded yet:
+  // named by the library (and, for a line, by the part of its file, named by
+  // the file's path as the compiler was given it), it waits for the library
+  // and is set when it loads, as one the window program restores from its
+  // profile.
+  void set_deferred_breakpoint(const std::string &where, const std::string &condition,
+                               const std::string &library) {
+    epdc_client::Breakpoint_Set set;
+    set.condition = condition;
+    set.attributes = 0x4000;
+    set.texts[1] = library;
+    set.part = 0;
+    set.file = 0;
+    const size_t colon = where.rfind(':');
+    if (colon == std::string::npos) {
+      set.type = 2;
+      set.texts[0] = where;
+    } else {
+      const std::string file = where.substr(0, colon);
+      set.line = uint32_t(std::stoul(where.substr(colon + 1)));
+      std::filesystem::path source = std::filesystem::path(script_.folder) / file;
+      set.texts[2] = std::filesystem::absolute(source).lexically_normal().string();
+      set.texts[3] = file;
+    }
+    Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
+    if (Reader(reply).u32(4) != 0)
+      return fail("break " + where + " in " + library + ": " + message(reply));
     note_breakpoint(where);
   }
 
@@ -452,12 +478,15 @@ private:
       }
   }
 
-  // The source files of each part the part packets list, by their number
-  // in the part (a header's lines are a part's too).
-  void note_source_files() {
+  // The parts the part packets list, and the source files of each by their
+  // number in the part (a header's lines are a part's too).
+  void note_parts() {
     for (const Bytes &packet : changes_[changed_parts])
       for (size_t at : items_of(packet)) {
         Reader r(packet);
+        // A part with debug data, of the program or of a library loaded since.
+        if ((r.u8(at + 2) & 2) != 0)
+          part_files_[r.u16(at)] = std::filesystem::path(r.text(r.u32(at + 8))).filename().string();
         const uint16_t count = r.u16(at + 24);
         std::vector<std::string> files;
         for (uint16_t i = 0; i < count && !r.overrun; ++i) {

@@ -283,6 +283,30 @@ def tell_libraries():
         pass
 
 
+class LibraryEvents(gdb.Breakpoint):
+    """The dynamic linker's routine it calls after each change to its list,
+    where gdb is told of what it loaded, as gdb does by itself where it knows
+    the libraries: a pending breakpoint in a library is set when it loads."""
+
+    def stop(self):
+        tell_libraries()
+        return False
+
+
+def watch_libraries():
+    program = gdb.current_progspace().filename
+    interpreter = interpreter_of(program) if program else None
+    base = auxiliary_value(7) if interpreter else 0
+    if not base:
+        return
+    tell(interpreter, base)
+    try:
+        routine = int(gdb.parse_and_eval("(unsigned int) &_dl_debug_state"))
+    except gdb.error:
+        return
+    LibraryEvents("*%#x" % routine, internal=True)
+
+
 def running():
     try:
         gdb.selected_frame()
@@ -306,6 +330,7 @@ gdb.execute("set breakpoint pending on")
 gdb.execute("set remotetimeout 60")
 gdb.execute("target remote " + os.environ["DBGDIFF_SOCKET"])
 relocate_program()
+watch_libraries()
 made = {}  # the breakpoints each break made, by its place
 with open(os.environ["DBGDIFF_ACTIONS"]) as actions:
     for line in actions:

@@ -161,4 +161,29 @@ TEST(DbgdiffStopScript, ABreakpointMayHaveACondition) {
   }
 }
 
+// "break WHERE in LIBRARY" is a breakpoint in a shared library that may load later, with or
+// without a condition; a library of no name or of several words is refused.
+TEST(DbgdiffStopScript, ABreakpointMayNameItsLibrary) {
+  std::string error;
+  const dbgdiff::Stop_Script script = dbgdiff::read_stop_script(
+      script_file("libraries.stops", "break plug_twice in libplug.so if value > 1\n"
+                                     "break plug.c:6 in libplug.so\nbreak plug\n"),
+      error);
+  ASSERT_EQ(error, "");
+  ASSERT_EQ(script.actions.size(), 3u);
+  EXPECT_EQ(script.actions[0].text, "plug_twice");
+  EXPECT_EQ(script.actions[0].library, "libplug.so");
+  EXPECT_EQ(script.actions[0].condition, "value > 1");
+  EXPECT_EQ(script.actions[1].text, "plug.c:6");
+  EXPECT_EQ(script.actions[1].library, "libplug.so");
+  EXPECT_EQ(script.actions[1].condition, "");
+  EXPECT_EQ(script.actions[2].library, "");
+  for (const char *wrong : {"break in libplug.so\n", "break plug in \n", "break plug in a b\n"}) {
+    SCOPED_TRACE(wrong);
+    error.clear();
+    dbgdiff::read_stop_script(script_file("wrong.stops", wrong), error);
+    EXPECT_NE(error, "");
+  }
+}
+
 } // namespace
