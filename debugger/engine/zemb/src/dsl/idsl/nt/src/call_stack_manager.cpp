@@ -25,6 +25,7 @@
 #include "readers/program_tables.hpp"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -74,13 +75,22 @@ bool call_frame_row(Address_Space *space, uint32_t address, Call_Frame_Row &row)
   return here.tables != nullptr && here.tables->call_frames().row_at(here.linked(address), row);
 }
 
-// Whether the code at ADDRESS is the program's main function, as its symbol table names it.
+// Whether the code at ADDRESS is the program's main function, as its symbol
+// table names it: its code, or the cold code the compiler moved apart from
+// it ("main.cold", "main.cold.1").
 bool is_main(Address_Space *space, uint32_t address) {
   const Tables_Here here = tables_at(space, address);
   const Code_Symbol *function = here.tables == nullptr
                                     ? nullptr
                                     : here.tables->code_symbols().symbol_at(here.linked(address));
-  return function != nullptr && (function->name == "main" || function->name == "MAIN");
+  if (function == nullptr)
+    return false;
+  const std::string &name = function->name;
+  if (name == "main" || name == "MAIN")
+    return true;
+  constexpr std::string_view cold = "main.cold";
+  return name.compare(0, cold.size(), cold) == 0 &&
+         (name.size() == cold.size() || name[cold.size()] == '.');
 }
 
 // The registers and memory a rule of the call-frame information reads: the
