@@ -44,6 +44,25 @@ TEST_F(Stacks, OpeningSendsTheRequestAndTheReplysStackMakesTheWindow) {
   EXPECT_EQ(callCount("dba_stack_open"), 1u);
 }
 
+// A stack the engine could not walk whole answers its opening with the walk's failure (the
+// toolkit's 280) and its message, which the reply tells: no failure of the request, the window
+// comes with the stack's rows, the last of them the engine's row that says so, and the stop's
+// place goes in the innermost row alone.
+TEST_F(Stacks, AStackNotWalkedWholeOpensItsWindowWithTheRowThatEndsIt) {
+  ASSERT_TRUE(tkfake::loadScript("call dba_stack_open done=280\n"));
+  fakes::settings().onProcessReply = [&] { stackChange(3, 1, 2); };
+  thread_->showStack();
+  EXPECT_EQ(callCount("dba_stack_open(handle=0, token=14, thread=4)"), 1u);
+  for (const std::string &call : services_.calls())
+    EXPECT_EQ(call.find("reportToolkitFailure"), std::string::npos) << call;
+  ASSERT_NE(window(), nullptr);
+  EXPECT_EQ(entries(*window()), (std::vector<uint32_t>{1, 2, 3}));
+  for (IContainerObject *row : window()->container().rows()) {
+    const uint32_t entry = static_cast<StackEntryRow *>(row)->entry();
+    EXPECT_EQ(row->fieldText(3), entry == 3 ? "  " : "") << entry;
+  }
+}
+
 // Opened at the kind's default place, the window widens until every column
 // shows whole (no bar along the bottom), never past the screen's edge.
 TEST_F(Stacks, AWindowAtTheDefaultWidthShowsEveryColumnWhole) {

@@ -300,6 +300,11 @@ void Call_Stack_Manager::unwind(Frame_Registers registers, bool innermost) {
       const uint32_t ebp = registers.value[dwarf_ebp];
       uint32_t saved = 0, return_address = 0;
       if (in_debug_unit(looked_up) == 0) {
+        // Nor is its frame known: it starts at its stack pointer, EBP being
+        // no frame pointer of its.
+        frames_.back()->set(space, Unsigned_Bits(base), Unsigned_Bits(code),
+                            Unsigned_Bits(location), Unsigned_Bits(base), 0, 1);
+        frames_.back()->set_registers(registers);
         cut_ = true;
         break;
       }
