@@ -107,6 +107,23 @@ bool next_sibling(Dwarf_Die *die) { return dwarf_siblingof(die, die) == 0; }
 
 bool fits_32(Dwarf_Addr address) { return address <= UINT32_MAX; }
 
+// The pieces of an entry's code: its low and high pc, or its ranges in the
+// order listed (a function's first is where it is entered).
+Code_Pieces code_pieces(Dwarf_Die *die) {
+  Code_Pieces pieces;
+  Dwarf_Addr low = 0, high = 0;
+  if (dwarf_lowpc(die, &low) == 0 && dwarf_highpc(die, &high) == 0) {
+    if (high > low && fits_32(high - 1))
+      pieces.emplace_back(low, high);
+  } else {
+    Dwarf_Addr base = 0, start = 0, end = 0;
+    for (ptrdiff_t offset = 0; (offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0;)
+      if (end > start && fits_32(end - 1))
+        pieces.emplace_back(start, end);
+  }
+  return pieces;
+}
+
 class Unit_Walker {
 public:
   Unit_Walker(Hll_Unit &unit, Type_Translator &types, Storage_Reader &storage, Dropped &dropped,
@@ -454,17 +471,7 @@ void Unit_Walker::procedure(Dwarf_Die *die) {
   // Its code: one piece, or several (the cold code a compiler moves apart
   // from the rest, which its symbol table names "main.cold"), the first
   // listed the one it is entered at.
-  Code_Pieces pieces;
-  Dwarf_Addr low = 0, high = 0;
-  if (dwarf_lowpc(die, &low) == 0 && dwarf_highpc(die, &high) == 0) {
-    if (high > low && fits_32(high - 1))
-      pieces.emplace_back(low, high);
-  } else {
-    Dwarf_Addr base = 0, start = 0, end = 0;
-    for (ptrdiff_t offset = 0; (offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0;)
-      if (end > start && fits_32(end - 1))
-        pieces.emplace_back(start, end);
-  }
+  const Code_Pieces pieces = code_pieces(die);
   if (pieces.empty())
     return; // an abstract or declared-only function has no code here
   if (foreign(pieces.front().first))
@@ -562,17 +569,7 @@ void Unit_Walker::procedure_piece(Dwarf_Die *die, Dwarf_Addr low, Dwarf_Addr hig
 // of several pieces inside another of several has in each of the other's
 // pieces those of its own that lie there.
 Code_Pieces Unit_Walker::pieces_here(Dwarf_Die *die) {
-  Dwarf_Addr low = 0, high = 0;
-  Code_Pieces pieces;
-  if (dwarf_lowpc(die, &low) == 0 && dwarf_highpc(die, &high) == 0) {
-    if (high > low && fits_32(high - 1))
-      pieces.emplace_back(low, high);
-  } else {
-    Dwarf_Addr base = 0, start = 0, end = 0;
-    for (ptrdiff_t offset = 0; (offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0;)
-      if (end > start && fits_32(end - 1))
-        pieces.emplace_back(start, end);
-  }
+  const Code_Pieces pieces = code_pieces(die);
   if (piece_end_ == 0 || pieces.empty())
     return pieces;
   Code_Pieces here;

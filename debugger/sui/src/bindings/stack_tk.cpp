@@ -50,10 +50,11 @@ void StackTK::openStack(uint32_t threadId) {
     services_.reportToolkitFailure("STKTK1.1");
     return;
   }
-  // A walk that could not go on is no failure of the request: its message
-  // is told, and the stack comes with the frames walked and the row that
-  // ends them.
-  const uint16_t rc = services_.waitForEngineReply(openToken, nullptr, {.applyChanges = true});
+  // A walk that could not go on is no failure of the request: the stack
+  // comes with the frames walked and the engine's row that ends them, which
+  // says what its message would (no box says it again).
+  const uint16_t rc = services_.waitForEngineReply(openToken, nullptr,
+                                                   {.applyChanges = true, .showMessage = false});
   if (rc != 0 && rc != walkFailed)
     services_.reportToolkitFailure("STKTK1.2");
 }
