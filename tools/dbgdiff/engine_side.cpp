@@ -208,13 +208,6 @@ public:
     reply = round_trip(epdc_client::prepare_request(program, parameters));
     if (Reader(reply).u32(4) != 0)
       return fail("prepare: " + message(reply));
-    for (const Bytes &packet : changes_[changed_parts])
-      for (size_t at : items_of(packet)) {
-        Reader r(packet);
-        if ((r.u8(at + 2) & 2) != 0)
-          part_files_[r.u16(at)] = std::filesystem::path(r.text(r.u32(at + 8))).filename().string();
-      }
-    note_source_files();
     reply = round_trip(epdc_client::code_request(31));
     if (Reader(reply).u32(4) != 0)
       return fail("start: " + message(reply));
@@ -228,7 +221,10 @@ public:
     for (const Action &action : script_.actions) {
       switch (action.kind) {
       case Action::Kind::breakpoint:
-        set_breakpoint(action.text, action.condition);
+        if (action.library.empty())
+          set_breakpoint(action.text, action.condition);
+        else
+          set_deferred_breakpoint(action.text, action.condition, action.library);
         break;
       case Action::Kind::clear:
         clear_breakpoint(action.text);
@@ -262,7 +258,8 @@ public:
         break;
       case Action::Kind::print:
         if (stop != nullptr && !stop->place.exited)
-          stop->prints.emplace_back(action.text, evaluate(action.text));
+          stop->prints.emplace_back(action.text,
+                                    beyond_walk_ ? not_walked() : evaluate(action.text));
         break;
       case Action::Kind::backtrace:
         if (stop != nullptr)
@@ -309,7 +306,7 @@ private:
         changes_[list_bit(*packet)].push_back(*packet);
       }
     }
-    note_source_files();
+    note_parts();
     return *reply;
   }
 
@@ -360,6 +357,36 @@ private:
     Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
     if (Reader(reply).u32(4) != 0)
       return fail("break " + where + ": " + message(reply));
+    note_breakpoint(where);
+  }
+
+  // A breakpoint in the shared library LIBRARY, which may not be loaded yet:
+  // named by the library (and, for a line, by the part of its file, named by
+  // the file's path as the compiler was given it), it waits for the library
+  // and is set when it loads, as one the window program restores from its
+  // profile.
+  void set_deferred_breakpoint(const std::string &where, const std::string &condition,
+                               const std::string &library) {
+    epdc_client::Breakpoint_Set set;
+    set.condition = condition;
+    set.attributes = 0x4000;
+    set.texts[1] = library;
+    set.part = 0;
+    set.file = 0;
+    const size_t colon = where.rfind(':');
+    if (colon == std::string::npos) {
+      set.type = 2;
+      set.texts[0] = where;
+    } else {
+      const std::string file = where.substr(0, colon);
+      set.line = uint32_t(std::stoul(where.substr(colon + 1)));
+      std::filesystem::path source = std::filesystem::path(script_.folder) / file;
+      set.texts[2] = std::filesystem::absolute(source).lexically_normal().string();
+      set.texts[3] = file;
+    }
+    Bytes reply = round_trip(epdc_client::breakpoint_set_request(set));
+    if (Reader(reply).u32(4) != 0)
+      return fail("break " + where + " in " + library + ": " + message(reply));
     note_breakpoint(where);
   }
 
@@ -452,12 +479,15 @@ private:
       }
   }
 
-  // The source files of each part the part packets list, by their number
-  // in the part (a header's lines are a part's too).
-  void note_source_files() {
+  // The parts the part packets list, and the source files of each by their
+  // number in the part (a header's lines are a part's too).
+  void note_parts() {
     for (const Bytes &packet : changes_[changed_parts])
       for (size_t at : items_of(packet)) {
         Reader r(packet);
+        // A part with debug data, of the program or of a library loaded since.
+        if ((r.u8(at + 2) & 2) != 0)
+          part_files_[r.u16(at)] = std::filesystem::path(r.text(r.u32(at + 8))).filename().string();
         const uint16_t count = r.u16(at + 24);
         std::vector<std::string> files;
         for (uint16_t i = 0; i < count && !r.overrun; ++i) {
@@ -487,12 +517,18 @@ private:
     std::string function;
   };
 
+  static constexpr uint32_t walk_failed = 325;
+
   // The stack's entries, innermost first, the stack left open; none when the
-  // program has ended or the stack cannot be read.
+  // program has ended or the stack cannot be read. A stack the engine could
+  // not walk to its end has the entries it walked, and the text of its last
+  // row, which says so, in stack_cut_.
   std::vector<Stack_Row> open_stack() {
     std::vector<Stack_Row> rows;
     Bytes reply = round_trip(epdc_client::word_request(13, thread));
-    if (ended_ || Reader(reply).u32(4) != 0 || changes_[changed_stacks].empty())
+    const uint32_t code = Reader(reply).u32(4);
+    stack_cut_.clear();
+    if (ended_ || (code != 0 && code != walk_failed) || changes_[changed_stacks].empty())
       return rows;
     const Bytes packet = changes_[changed_stacks][0];
     Reader r(packet);
@@ -504,6 +540,15 @@ private:
     }
     std::sort(rows.begin(), rows.end(),
               [](const Stack_Row &a, const Stack_Row &b) { return a.number > b.number; });
+    if (code == walk_failed) {
+      const std::string said = message(reply);
+      if (!rows.empty() && rows.back().function == said) {
+        stack_cut_ = said;
+        rows.pop_back();
+      } else {
+        stack_cut_ = said + " (and no row says so)";
+      }
+    }
     return rows;
   }
 
@@ -557,7 +602,9 @@ private:
     file_ = 1;
     line_ = 0;
     selected_ = 0;
+    beyond_walk_ = false;
     const std::vector<Stack_Row> rows = open_stack();
+    out.cut = stack_cut_;
     // A stack without entries is the program's end only when the engine
     // said it ended: code it has no frames in is a place too.
     if (ended_) {
@@ -603,6 +650,7 @@ private:
       if (is_main(row.function))
         break;
     }
+    stop.frames_cut = stack_cut_;
     uint16_t part = 0;
     uint32_t line = 0;
     if (selected_ < rows.size())
@@ -616,7 +664,12 @@ private:
     const size_t wanted = size_t(std::stoul(index));
     uint16_t part = 0;
     uint32_t line = 0, file = 0;
-    if (wanted >= rows.size() || !entry_place(rows[wanted].number, part, line, &file))
+    // A frame past the end of a stack the engine could not walk further:
+    // nothing there has a value.
+    beyond_walk_ = wanted >= rows.size() && !stack_cut_.empty();
+    if (beyond_walk_)
+      selected_ = wanted;
+    else if (wanted >= rows.size() || !entry_place(rows[wanted].number, part, line, &file))
       fail("frame " + index + ": no such frame");
     else {
       part_ = part;
@@ -712,9 +765,17 @@ private:
     return out;
   }
 
+  // A value asked of a frame past the end of a stack the engine could not walk.
+  Engine_Value not_walked() const {
+    Engine_Value out;
+    out.refused = true;
+    out.message = "no frame there: " + stack_cut_;
+    return out;
+  }
+
   void read_locals(Engine_Stop &stop) {
     stop.locals_asked = true;
-    if (stop.place.exited)
+    if (stop.place.exited || beyond_walk_)
       return;
     Bytes reply = round_trip(epdc_client::word_request(40, thread));
     if (Reader(reply).u32(4) != 0) {
@@ -780,7 +841,9 @@ private:
   uint16_t part_ = 0;
   uint32_t file_ = 1; // the source file's number in the part
   uint32_t line_ = 0;
-  size_t selected_ = 0; // the frame the prints and locals take, 0 the innermost
+  size_t selected_ = 0;      // the frame the prints and locals take, 0 the innermost
+  bool beyond_walk_ = false; // that frame lies past the end of a stack not walked whole
+  std::string stack_cut_;    // the engine's message of the last stack it did not walk whole
   uint32_t eip_ = 0;
   bool ended_ = false;
   uint32_t left_at_ = 0; // where the last step stood still outside the code with lines

@@ -472,6 +472,15 @@ void QemuTarget::handle_reply(const std::string &packet) {
     --interrupts_; // ours: no event, resumed without the signal
     return;
   }
+  // The dynamic linker's routine, on which a continue stops: told of what it
+  // loaded or unloaded, the program goes on.
+  if (signal == kStubTrap && (step == StepKind::None || step == StepKind::Ahead) &&
+      loader_stop(tid))
+    return;
+  // A step through the linker's code that lands on it (a step into dlopen):
+  // the list is read too, and the step ends there as asked.
+  if (signal == kStubTrap && (step == StepKind::Trace || step == StepKind::Watch))
+    loader_step(tid);
   std::optional<Pending> event;
   if (signal == kStubTrap && step != StepKind::None && restep_from_kept(tid)) {
     step_kind_ = step;
@@ -1306,6 +1315,10 @@ void QemuTarget::post_next_locked() {
     info.dwDebugInfoFileOffset = symbol_table_;
     info.nDebugInfoSize = symbol_count_;
     threads_[event.dwThreadId].announced = true;
+  } else if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT) {
+    int fd = next.image.empty() ? -1 : ::open(next.image.c_str(), O_RDONLY | O_CLOEXEC);
+    event.u.LoadDll.hFile =
+        fd >= 0 ? insert_handle(std::make_shared<FileObject>(fd, true)) : nullptr;
   } else if (event.dwDebugEventCode == CREATE_THREAD_DEBUG_EVENT) {
     event.u.CreateThread.hThread =
         insert_handle(std::make_shared<DebuggeeThreadObject>(self, event.dwThreadId));
@@ -1330,6 +1343,8 @@ void QemuTarget::post_next_locked() {
       CloseHandle(handle);
   if (event.dwDebugEventCode == CREATE_THREAD_DEBUG_EVENT && event.u.CreateThread.hThread)
     CloseHandle(event.u.CreateThread.hThread);
+  if (event.dwDebugEventCode == LOAD_DLL_DEBUG_EVENT && event.u.LoadDll.hFile)
+    CloseHandle(event.u.LoadDll.hFile);
   finished_ = true;
   if (!reaped_)
     kill_emulator();
