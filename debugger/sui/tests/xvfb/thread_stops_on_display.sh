@@ -124,14 +124,13 @@ xdotool keydown alt key m keyup alt
 await 50 menu_open || fail "Alt+M opened no pull-down"
 xdotool key c
 dump_of stack.txt
-stack=$(window "Call Stack - Thread:$second" 60) || fail "no call stack of thread $second"
+window "Call Stack - Thread:$second" 60 >/dev/null || fail "no call stack of thread $second"
 # Its rows from the outermost, each "number, function, ...": the innermost last.
-innermost=$(sed -n '/StackContainer/,/IInfoArea/s/^    item "[0-9]*	\([^	]*\)	.*/\1/p' \
+innermost=$(sed -n '/StackContainer/,/IInfoArea/s/^    item "[0-9]*\t\([^\t]*\)\t.*/\1/p' \
   "$out/stack.txt" | tail -1)
 [ "$innermost" = worker ] ||
   fail "the innermost frame of thread $second's call stack is \"$innermost\", not the worker"
 shot 05_stack
-keys_to "$stack" "the call stack"
 
 # The end: told with thread 3's, no thread listed, the start-up dialog asks.
 # Back to the view with a click on its info area, then Run.
