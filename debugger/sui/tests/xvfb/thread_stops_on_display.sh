@@ -16,6 +16,7 @@
 set -u
 dbgui=$1 program=$2 source=$3 out=$4
 . "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+. "$(dirname "$0")/dbgui_steps.sh"
 screen=1280x1024
 on_xvfb "$0" "$@"
 own_out_folder
@@ -71,22 +72,10 @@ HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb \
   ORX_INPUT_SCRIPT="$out/session.script" "$dbgui" "$program" >"$log" 2>&1 &
 pid=$!
 
-dump_of() { await 300 test -s "$out/$1" || fail "the window core wrote no $1"; }
-execution_of() { sed -n 's/.*item "execution line \([0-9]*\)".*/\1/p' "$out/$1" | head -1; }
-info_of() { sed -n 's/^  IInfoArea .* text="\([^"]*\)".*/\1/p' "$out/$1" | head -1; }
+# The threads the session window's dump lists, each followed by a blank.
 threads_of() {
   sed -n '/SessionThreadsContainer/,/SessionComponentsContainer/s/^ *item "Thread \([0-9]*\)"$/\1/p' \
     "$out/$1" | tr '\n' ' '
-}
-no_box() {
-  for asking in "Debug engine" "Warning" "Exception" "Information"; do
-    ! listed "$asking" || fail "a box \"$asking\" at $1"
-  done
-}
-keys_to() {
-  await 100 keys_still || true
-  [ "$(keys_window)" = "$(printf '0x%x' "$1")" ] ||
-    fail "the keys are with \"$(xdotool getwindowname "$(keys_window)" 2>/dev/null)\", not $2"
 }
 # A click on the info area of the view titled TITLE, which gives it the keys.
 click_view() {
@@ -95,7 +84,7 @@ click_view() {
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 8)) click 1
   keys_to "$_view" "the view $1"
 }
-# The view titled TITLE stands at line LINE and tells TOLD, and so does the
+# The view's dump DUMP stands at line LINE and tells TOLD, and so does the
 # session window (its dump SESSION, when given) with THREADS listed.
 check_stop() {
   _dump=$1 _line=$2 _told=$3 _session=${4:-} _threads=${5:-}
