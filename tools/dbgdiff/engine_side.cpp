@@ -28,7 +28,6 @@ constexpr uint32_t changed_breakpoints = 1u << 30;
 constexpr uint32_t changed_monitors = 1u << 28;
 constexpr uint32_t changed_stacks = 1u << 22;
 constexpr uint32_t changed_registers = 1u << 18;
-constexpr uint32_t thread = 1;
 // Elements of an array and nodes of one value fetched at most, as gdb's side
 // gives at most so many elements.
 constexpr uint32_t array_limit = 64;
@@ -213,10 +212,7 @@ public:
       return fail("start: " + message(reply));
     if (with_environment_)
       result_.environment = emulator_environment();
-    // The registers open, as the window program's register window has them,
-    // so that each stop's EIP comes with it.
-    round_trip(epdc_client::words_request(11, {thread, 0, 1}));
-    note_eip();
+    open_registers();
     Engine_Stop *stop = nullptr;
     for (const Action &action : script_.actions) {
       switch (action.kind) {
@@ -448,6 +444,8 @@ private:
 
   bool go(Action::Kind kind) {
     epdc_client::Step step;
+    // From the thread that stopped, as the window program's view of it runs and steps.
+    step.thread = ended_ ? 0 : thread_;
     // A step return (4) goes out of the frame gone to, as gdb's finish does:
     // the frames up to it and it.
     step.type = kind == Action::Kind::run      ? 5
@@ -465,8 +463,21 @@ private:
     // reasons 3 and 13).
     const uint16_t reason = Reader(reply).u16(28);
     ended_ = Reader(reply).u32(4) != 0 || reason == 3 || reason == 13;
+    // The thread that stopped: its place, stack and locals are the stop's.
+    if (const uint32_t stopped = Reader(reply).u32(24); !ended_ && stopped != 0)
+      thread_ = stopped;
     note_eip();
+    if (!ended_ && registers_open_.count(thread_) == 0)
+      open_registers();
     return true;
+  }
+
+  // The registers of the thread that stopped open, as the window program's register window
+  // has them, so that each of its stops' EIP comes with it.
+  void open_registers() {
+    round_trip(epdc_client::words_request(11, {thread_, 0, 1}));
+    registers_open_.insert(thread_);
+    note_eip();
   }
 
   void note_eip() {
@@ -474,7 +485,7 @@ private:
       for (size_t item : items_of(packet)) {
         Reader r(packet);
         const uint32_t name_at = r.u32(item + 12);
-        if (name_at != 0 && r.text(name_at) == "EIP")
+        if (r.u32(item) == thread_ && name_at != 0 && r.text(name_at) == "EIP")
           eip_ = uint32_t(std::stoul(r.text(r.u32(item + 16)), nullptr, 16));
       }
   }
@@ -525,7 +536,7 @@ private:
   // row, which says so, in stack_cut_.
   std::vector<Stack_Row> open_stack() {
     std::vector<Stack_Row> rows;
-    Bytes reply = round_trip(epdc_client::word_request(13, thread));
+    Bytes reply = round_trip(epdc_client::word_request(13, thread_));
     const uint32_t code = Reader(reply).u32(4);
     stack_cut_.clear();
     if (ended_ || (code != 0 && code != walk_failed) || changes_[changed_stacks].empty())
@@ -555,7 +566,7 @@ private:
   // The source place of stack entry NUMBER, as the stack window's Enter
   // shows it: the part, the file's number in it, the line; whether it was found.
   bool entry_place(uint16_t number, uint16_t &part, uint32_t &line, uint32_t *file = nullptr) {
-    Bytes reply = round_trip(epdc_client::words_request(15, {thread, number}));
+    Bytes reply = round_trip(epdc_client::words_request(15, {thread_, number}));
     Reader view(reply);
     if (view.u32(4) != 0)
       return false;
@@ -591,7 +602,7 @@ private:
     uint16_t part = 0;
     uint32_t line = 0;
     const bool found = !rows.empty() && entry_place(rows.front().number, part, line) && line != 0;
-    round_trip(epdc_client::word_request(14, thread));
+    round_trip(epdc_client::word_request(14, thread_));
     return found;
   }
 
@@ -613,7 +624,7 @@ private:
     }
     out.pc = eip_;
     if (rows.empty()) {
-      round_trip(epdc_client::word_request(14, thread));
+      round_trip(epdc_client::word_request(14, thread_));
       return out;
     }
     out.function = rows.front().function;
@@ -631,7 +642,7 @@ private:
       out.line = line;
       out.file = file_name(part, file);
     }
-    round_trip(epdc_client::word_request(14, thread));
+    round_trip(epdc_client::word_request(14, thread_));
     return out;
   }
 
@@ -655,7 +666,7 @@ private:
     uint32_t line = 0;
     if (selected_ < rows.size())
       entry_place(rows[selected_].number, part, line);
-    round_trip(epdc_client::word_request(14, thread));
+    round_trip(epdc_client::word_request(14, thread_));
   }
 
   // Frame INDEX (0 the innermost) becomes the context of what is asked next.
@@ -677,7 +688,7 @@ private:
       line_ = line;
       selected_ = wanted;
     }
-    round_trip(epdc_client::word_request(14, thread));
+    round_trip(epdc_client::word_request(14, thread_));
   }
 
   // EPDC_EVALEXPR (3) of an enabled program monitor in the stop's context.
@@ -693,7 +704,7 @@ private:
       w.u32(0);
     w.u32(44);
     w.u32(56);
-    w.u32(thread);
+    w.u32(thread_);
     w.u32(0);
     w.u16(part_);
     w.u16(1);
@@ -777,7 +788,7 @@ private:
     stop.locals_asked = true;
     if (stop.place.exited || beyond_walk_)
       return;
-    Bytes reply = round_trip(epdc_client::word_request(40, thread));
+    Bytes reply = round_trip(epdc_client::word_request(40, thread_));
     if (Reader(reply).u32(4) != 0) {
       stop.locals_error = message(reply);
       return;
@@ -788,7 +799,7 @@ private:
       value.node = expanded(std::move(view));
       stop.locals.emplace_back(name, std::move(value));
     }
-    round_trip(epdc_client::word_request(41, thread));
+    round_trip(epdc_client::word_request(41, thread_));
   }
 
   // The environment of the emulator this process started (the program's).
@@ -847,6 +858,8 @@ private:
   uint32_t eip_ = 0;
   bool ended_ = false;
   uint32_t left_at_ = 0; // where the last step stood still outside the code with lines
+  uint32_t thread_ = 1;  // the engine's number of the thread that stopped last
+  std::set<uint32_t> registers_open_;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "debug_quick_poll.h"
 #include "files/file_object.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -94,28 +95,20 @@ void QemuTarget::kill_emulator() const {
 }
 
 bool QemuTarget::threads_may_have_changed() {
-  // Guest threads are the emulator's own threads: a change in their number
-  // is the one sign of a thread come or gone, as the stub reports none. The
-  // number is the 20th field of its stat, read again through one descriptor.
-  if (stat_fd_ < 0)
-    stat_fd_ =
-        ::open(("/proc/" + std::to_string(stub_pid_) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
-  char text[1024];
-  ssize_t size = stat_fd_ >= 0 ? ::pread(stat_fd_, text, sizeof text - 1, 0) : -1;
-  if (size <= 0)
-    return true;
-  std::string_view stat(text, static_cast<size_t>(size));
-  size_t at = stat.rfind(')'); // the command's name may hold anything
-  if (at == std::string_view::npos)
-    return true;
-  // Fields 3 to 19 follow the name.
-  for (int field = 3; field <= 20 && at != std::string_view::npos; ++field)
-    at = stat.find(' ', at + 1);
-  if (at == std::string_view::npos)
-    return true;
-  long count = std::strtol(text + at + 1, nullptr, 10);
-  bool changed = count <= 0 || count != tasks_;
-  tasks_ = count;
+  // Guest threads are the emulator's own threads, with the ids the stub
+  // gives them: a change in the set of its tasks is the one sign of a thread
+  // come or gone, as the stub reports none. Their number alone would miss
+  // one that ended while another started.
+  std::vector<long> tasks;
+  if (DIR *dir = ::opendir(("/proc/" + std::to_string(stub_pid_) + "/task").c_str())) {
+    while (const dirent *entry = ::readdir(dir))
+      if (long id = std::strtol(entry->d_name, nullptr, 10); id > 0)
+        tasks.push_back(id);
+    ::closedir(dir);
+  }
+  std::sort(tasks.begin(), tasks.end());
+  bool changed = tasks.empty() || tasks != tasks_;
+  tasks_ = std::move(tasks);
   return changed;
 }
 

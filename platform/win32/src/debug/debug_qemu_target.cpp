@@ -52,8 +52,6 @@ QemuTarget::~QemuTarget() {
     ::close(wake_fd_);
   if (elf_fd_ >= 0)
     ::close(elf_fd_);
-  if (stat_fd_ >= 0)
-    ::close(stat_fd_);
 }
 
 void QemuTarget::start() {

@@ -299,8 +299,7 @@ private:
   std::string resume_packet_;                // the last step or continue sent
   std::vector<uint8_t> kept_step_registers_; // the stub's registers when it was sent
   std::optional<uint8_t> step_from_byte_;    // the stepped instruction's first byte, when known
-  long tasks_ = -1;                          // the emulator's threads at the last look
-  int stat_fd_ = -1;                         // the emulator's /proc stat
+  std::vector<long> tasks_;                  // the emulator's threads at the last look, in order
   StepKind step_kind_ = StepKind::None;
   DWORD step_tid_ = 0;
   uint32_t step_from_ = 0;
