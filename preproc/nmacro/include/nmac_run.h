@@ -32,7 +32,7 @@ constexpr int32_t kWorkAreaSize = 262143;
 // steps of its own pass.
 constexpr int64_t kStepLimit = int64_t{1} << 24;
 constexpr int64_t kStepsPerSourceCharacter = 4;
-constexpr int32_t kBytesPerStep = 64;
+constexpr int32_t kBytesPerStep = 1024;
 
 struct RunState {
   PP_CONTROL_BLOCK *control = nullptr;
