@@ -111,7 +111,7 @@ TEST_F(RealBuild, MakeBuildsTheProgramThenOnlyWhatChanged) {
                                                      std::chrono::seconds(5));
   const std::vector<std::string> again = compilerLines(shellIn(src, "make -n -f real.mak").output);
   ASSERT_EQ(again.size(), 2u) << testing::PrintToString(again);
-  EXPECT_EQ(again[0].rfind("gcc -c ./a.c -o ./a.o -MMD -MF ", 0), 0u) << again[0];
+  EXPECT_EQ(again[0].rfind("gcc -c ./a.c -o ./a.o -MMD -MP -MF ", 0), 0u) << again[0];
   EXPECT_EQ(again[1].rfind("gcc -o prog ", 0), 0u) << again[1];
   for (const char *object : {"./a.o", "./b.o", "./c.o"})
     EXPECT_NE(again[1].find(object), std::string::npos) << again[1];
