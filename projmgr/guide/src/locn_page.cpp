@@ -132,10 +132,14 @@ LocnPage::LocnPage(unsigned long id, KenGuideBook *book, INotebook *notebook)
   ISelectHandler::handleEventsFor(this);
   ISelectHandler::handleEventsFor(&drives);
   ICnrHandler::handleEventsFor(&directoryTree);
+  for (IEntryField *field : {&nameField, &directoryField, &fileField})
+    fieldHandler_.handleEventsFor(field);
   setup(true, Empty);
 }
 
 LocnPage::~LocnPage() {
+  for (IEntryField *field : {&nameField, &directoryField, &fileField})
+    fieldHandler_.stopHandlingEventsFor(field);
   ICnrHandler::stopHandlingEventsFor(&directoryTree);
   ISelectHandler::stopHandlingEventsFor(&drives);
   ISelectHandler::stopHandlingEventsFor(this);
@@ -143,12 +147,12 @@ LocnPage::~LocnPage() {
 
 bool LocnPage::setup(bool fill, Project kind) {
   if (kind <= ZOQ_Local) {
-    // A new project goes below the folder the person started in, shown as
-    // the file system names it.
-    const IString directory = guideText(kDefaults[kind].directory);
-    directoryField.setText(shownPath(startFolder() + "/" + directory));
-    fileField.setText(directory);
+    // A new project goes below the folder the person started in, in a folder
+    // named after it, its project file there named after it too.
+    baseFolder_ = startFolder();
+    directoryFollows_ = fileFollows_ = true;
     nameField.setText(guideText(kDefaults[kind].name));
+    fieldTyped(nameField);
   }
   if (!fill)
     return true;
@@ -178,6 +182,30 @@ bool LocnPage::setup(bool fill, Project kind) {
   }
   presetLocation();
   return true;
+}
+
+bool LocnFieldHandler::dispatchHandlerEvent(IEvent &event) {
+  if (event.eventId() != IEntryField::changedEvent)
+    return false;
+  if (auto *field = dynamic_cast<IEntryField *>(event.window()))
+    page_.fieldTyped(*field);
+  return false;
+}
+
+void LocnPage::fieldTyped(const IEntryField &field) {
+  if (&field == &directoryField) {
+    directoryFollows_ = false;
+    return;
+  }
+  if (&field == &fileField) {
+    fileFollows_ = false;
+    return;
+  }
+  const IString name = projectName();
+  if (directoryFollows_)
+    directoryField.setText(shownPath(baseFolder_ + "/" + name));
+  if (fileFollows_)
+    fileField.setText(name);
 }
 
 bool LocnPage::focusProjectName() {
@@ -295,10 +323,15 @@ bool LocnPage::presetLocation() {
         directory = desktop + "\\" + "PL!I_Projects";
       IPHFileSystem(IPHFileSystem::fullName(directory), 0).makePath();
     } else if (!directorySet && drive == "DEFAULT") {
-      // Without a desktop the project file goes to the folder the person
-      // started in, on the file tree's own drive.
+      // Without a folder chosen the project file goes with the project: the
+      // tree shows the folder the person started in, chosen by no one.
       selectDrivePrefix('C', false);
-      directory = treeForm(startFolder());
+      IString start = treeForm(startFolder());
+      start.toUpperCase();
+      start.strip();
+      showDirectory(start, true, false);
+      directoryTree.scrollVertically(-20);
+      return true;
     }
     directory.toUpperCase();
     if (directory != "DEFAULT") {

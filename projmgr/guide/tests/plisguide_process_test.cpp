@@ -161,8 +161,8 @@ TEST_F(PlisguideProcess, FinishOnAnIncompletePageShowsWhyAndTheGuideGoesOn) {
   EXPECT_EQ(shown[0], text(9001));
   // The paths as the file system has them; the project folder below the
   // folder the guide was started in.
-  EXPECT_EQ(shown[1], text(9009) + dir + "/driveD/DESK/PL!I_Projects/" + text(12005) + ".PXP");
-  EXPECT_TRUE(fs::is_directory(dir + "/" + text(12005)));
+  EXPECT_EQ(shown[1], text(9009) + dir + "/driveD/DESK/PL!I_Projects/again.PXP");
+  EXPECT_TRUE(fs::is_directory(dir + "/again"));
 }
 
 // Keys alone, from the start: the kind list has the focus (Down chooses
