@@ -5,6 +5,10 @@
 // closed whether the program runs or has ended.
 // Usage: orxconsole FIFO (the starter reads one line from FIFO: the
 // terminal's device name).
+// A second use: orxconsole --close-on-key TERMINAL XTERM, started by a
+// starter that ends while its window shows how its program ended, ends the
+// window's terminal XTERM when a key is pressed in TERMINAL (or ends itself
+// when the window closes), as the starter would have.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,17 +17,49 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+
+namespace {
+// Until a key in TERMINAL (whose line discipline takes single keys without echo) ends the
+// terminal XTERM, or the window closes.
+int closeOnKey(const char *terminal, const char *xterm) {
+  char *end = nullptr;
+  const long pid = std::strtol(xterm, &end, 10);
+  if (end == xterm || *end != '\0' || pid <= 1) {
+    std::fprintf(stderr, "orxconsole: not a process id: %s\n", xterm);
+    return 2;
+  }
+  const int side = ::open(terminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (side < 0) {
+    std::fprintf(stderr, "orxconsole: cannot open %s: %s\n", terminal, std::strerror(errno));
+    return 1;
+  }
+  for (;;) {
+    pollfd key{side, POLLIN, 0};
+    const int rc = ::poll(&key, 1, -1);
+    if (rc < 0 && errno == EINTR)
+      continue;
+    if (rc > 0 && (key.revents & POLLIN) && !(key.revents & POLLHUP))
+      ::kill(static_cast<pid_t>(pid), SIGTERM);
+    return 0;
+  }
+}
+} // namespace
 
 int main(int argc, char **argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::printf("usage: orxconsole FIFO\n"
+                "       orxconsole --close-on-key TERMINAL XTERM\n"
                 "Run by a console window (xterm -e): writes the window's terminal device to\n"
                 "FIFO, gives the terminal up to the program started on it, and lives until\n"
-                "the window closes.\n");
+                "the window closes. With --close-on-key: ends the terminal XTERM when a key\n"
+                "is pressed in TERMINAL, for a starter that ended before the window closed.\n");
     return 0;
   }
+  if (argc == 4 && std::strcmp(argv[1], "--close-on-key") == 0)
+    return closeOnKey(argv[2], argv[3]);
   if (argc != 2 || argv[1][0] == '-') {
     if (argc == 2)
       std::fprintf(stderr, "orxconsole: unknown option %s\n", argv[1]);

@@ -21,6 +21,8 @@
 namespace {
 std::atomic<DWORD> mainThread{0};
 std::atomic<int> endingSignal{0};
+// How long the manager's end waits for what its consoles run to stop.
+constexpr DWORD kConsolesEndMs = 5000;
 
 // A signal that ends the manager (a terminal's close, Ctrl+C, kill) ends its message loop, so
 // that it ends as its last window ends it: its shared memory and named objects go with it.
@@ -82,6 +84,9 @@ int main(int argc, char **argv) {
   const int result = phprep(argc, argv);
   if (result == 0) {
     IApplication::current().run();
+    // Ended by a signal, the manager stops the builds and programs of its consoles as their
+    // stop does; a console that shows how its program ended still closes on its key.
+    OrxEndConsoles(endingSignal.load() != 0, kConsolesEndMs);
     phprepReleaseRequestArea();
     delete phprepState().objectWindow;
   }

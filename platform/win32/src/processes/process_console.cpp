@@ -11,16 +11,23 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include "win32/console.h"
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
+
+extern char **environ;
 
 namespace win32 {
 
@@ -163,6 +170,61 @@ std::string terminal_named(const std::string &fifo) {
   return line;
 }
 
+void watch_terminal(pid_t pid);
+
+// A window whose program a watcher of this process follows.
+struct Watched {
+  std::shared_ptr<ProcessObject> program;
+  std::string device;
+  pid_t xterm = 0;
+  std::atomic<bool> waitingForKey{false}; // the end is shown
+};
+
+std::mutex &watched_lock() {
+  static std::mutex lock;
+  return lock;
+}
+// Never destroyed: watchers may still run while the process ends.
+std::list<std::shared_ptr<Watched>> &watched() {
+  static auto *windows = new std::list<std::shared_ptr<Watched>>;
+  return *windows;
+}
+
+void forget(const std::shared_ptr<Watched> &window) {
+  std::lock_guard<std::mutex> guard(watched_lock());
+  watched().remove(window);
+}
+
+bool program_ended(const Watched &window) {
+  DomainLock guard(local_domain());
+  return window.program->exited;
+}
+
+// The console program beside this library, started on its own to close the window WINDOW on
+// a key once this process, whose watcher did that, is gone.
+void hand_over(const Watched &window) {
+  const std::string program = console_program();
+  if (program.empty() || ::access(program.c_str(), X_OK) != 0)
+    return;
+  std::vector<std::string> arguments = {program, "--close-on-key", window.device,
+                                        std::to_string(window.xterm)};
+  std::vector<char *> argv = pointers_to(arguments);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  // A session of its own: the signal that ends this process's group leaves it.
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ) == 0)
+    watch_terminal(pid);
+  posix_spawnattr_destroy(&attributes);
+}
+
 // Reaps the terminal when it ends.
 void watch_terminal(pid_t pid) {
   std::thread([pid] {
@@ -209,7 +271,9 @@ void show_end(int side, DWORD code) {
 // what they had half written); after PROGRAM's end the window shows how it
 // ended and stays until it is closed or a key is pressed in it, which ends
 // the terminal XTERM.
-void watch_window(int side, std::shared_ptr<ProcessObject> program, pid_t xterm) {
+void watch_window(int side, std::shared_ptr<Watched> window) {
+  const std::shared_ptr<ProcessObject> &program = window->program;
+  const pid_t xterm = window->xterm;
   constexpr int kLook = 100; // ms between looks at the program's end
   for (;;) {
     bool closed = window_closed(side, kLook);
@@ -229,6 +293,7 @@ void watch_window(int side, std::shared_ptr<ProcessObject> program, pid_t xterm)
       ::tcdrain(side);
       ::tcflush(side, TCIFLUSH); // keys typed before the end dismiss nothing
       show_end(side, code);
+      window->waitingForKey = true;
       for (;;) {
         pollfd key{side, POLLIN, 0};
         int rc = ::poll(&key, 1, -1);
@@ -241,6 +306,7 @@ void watch_window(int side, std::shared_ptr<ProcessObject> program, pid_t xterm)
       break;
     }
   }
+  forget(window);
   ::close(side);
 }
 
@@ -249,8 +315,48 @@ void watch_window(int side, std::shared_ptr<ProcessObject> program, pid_t xterm)
 void NewConsole::watch(std::shared_ptr<ProcessObject> program) {
   if (terminal_fd_ < 0 || !program)
     return;
-  std::thread(watch_window, terminal_fd_, std::move(program), terminal_pid_).detach();
+  auto window = std::make_shared<Watched>();
+  window->program = std::move(program);
+  window->device = device_;
+  window->xterm = terminal_pid_;
+  {
+    std::lock_guard<std::mutex> guard(watched_lock());
+    watched().push_back(window);
+  }
+  std::thread(watch_window, terminal_fd_, std::move(window)).detach();
   terminal_fd_ = -1;
+}
+
+void end_consoles(bool stop_programs, unsigned wait_ms) {
+  std::vector<std::shared_ptr<Watched>> windows;
+  {
+    std::lock_guard<std::mutex> guard(watched_lock());
+    windows.assign(watched().begin(), watched().end());
+  }
+  // As the console's own stop (Ctrl+C in it): the program's group, a session of its own.
+  if (stop_programs)
+    for (const auto &window : windows)
+      if (!program_ended(*window))
+        ::kill(-window->program->pid, SIGINT);
+  // Waited for in steps: each watcher then shows how its program ended.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    const bool shown = std::all_of(windows.begin(), windows.end(), [](const auto &window) {
+      return !program_ended(*window) || window->waitingForKey;
+    });
+    const bool ended = std::all_of(windows.begin(), windows.end(),
+                                   [](const auto &window) { return program_ended(*window); });
+    if ((shown && (ended || !stop_programs)) || std::chrono::steady_clock::now() >= deadline)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (const auto &window : windows)
+    if (window->waitingForKey) {
+      std::lock_guard<std::mutex> guard(watched_lock());
+      // Still open: its key closes it after this process.
+      if (std::find(watched().begin(), watched().end(), window) != watched().end())
+        hand_over(*window);
+    }
 }
 
 NewConsole::NewConsole(const std::string &title, bool shown,
@@ -296,3 +402,8 @@ NewConsole::~NewConsole() {
 }
 
 } // namespace win32
+
+BOOL WINAPI OrxEndConsoles(BOOL stop, DWORD waitMs) {
+  win32::end_consoles(stop != FALSE, waitMs);
+  return TRUE;
+}

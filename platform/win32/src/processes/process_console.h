@@ -52,4 +52,9 @@ private:
   std::string title_;
 };
 
+// As this process ends: with STOP_PROGRAMS, the programs of its windows that still run are
+// stopped as the window's own stop does (Ctrl+C in it), and waited for up to WAIT_MS; the
+// windows whose programs have ended then close on a key after this process, as before it.
+void end_consoles(bool stop_programs, unsigned wait_ms);
+
 } // namespace win32
