@@ -190,6 +190,18 @@ TEST_F(PlisguideProcess, TheKindListTakesKeysAtOnceAndEnterPressesNext) {
   EXPECT_FALSE(fs::exists(bin + "/phprep.dump"));
 }
 
+// A language this installation does not deliver: the guide names the library it needs.
+TEST_F(PlisguideProcess, AMissingLanguageLibraryIsNamed) {
+  const std::string command =
+      "cd " + shellWord(dir) + " && SOLUTION_LANG_SUPPORT=';DEU' ORX_MODAL_LOG=" +
+      shellWord(modalLog) + " /usr/bin/timeout 60 " + shellWord(bin + "/plisguide") + " 2>&1";
+  const auto [output, status] = run(command);
+  const std::string text = "LoadLibrary ORXWSDEU: The module was not found.";
+  EXPECT_EQ(output, "plisguide: " + text + "\n");
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(boxes(), std::vector<std::string>{text});
+}
+
 TEST_F(PlisguideProcess, EscEndsTheGuideWithoutAProject) {
   const auto [output, status] = plisguide("click #1581 20 24\nkey ESCAPE\n");
   EXPECT_EQ(status, 0) << output;
