@@ -36,16 +36,14 @@ first=$(window Plexhall 20) || fail "no first dialog Plexhall"
 check_dialog_keys Plexhall 01_first Escape
 program_ends "Esc in the first dialog"
 # Enter is its Open project (the first dialog stays behind the file dialog
-# it owns): the file dialog's keys, Esc, which ends the manager too; Enter
-# again on the full name typed opens the project.
+# it owns): the file dialog's keys, Esc, which brings the first dialog
+# back; Enter again on the full name typed opens the project.
 start
 first=$(window Plexhall 20) || fail "no first dialog Plexhall the second time"
 check_dialog_keys Plexhall 02_first-enter none
 xdotool key Return
 check_dialog_keys "Open project" 03_open Escape
-program_ends "Esc in the first dialog's Open project"
-start
-first=$(window Plexhall 20) || fail "no first dialog Plexhall the third time"
+first=$(window Plexhall 20) || fail "Esc in the first dialog's Open project did not bring the first dialog back"
 check_dialog_keys Plexhall 04_first-enter none
 xdotool key Return
 check_dialog_keys "Open project" 05_open-enter none
