@@ -61,8 +61,10 @@ struct PlisguideProcess : ::testing::Test {
   std::pair<std::string, int> plisguide(const std::string &script, bool configPath = true) {
     writeBytes(dir + "/input.script", script);
     const std::string command =
-        "cd " + shellWord(dir) + " && env -u IPLIFDIR -u REDEV -u DRIVE -u PRJDIR" +
-        " -u SOLUTION_LANG_SUPPORT" + (configPath ? "" : " CONFIG_PATH=") +
+        "mkdir -p " + shellWord(dir + "/tmp") + " && cd " + shellWord(dir) +
+        " && env -u IPLIFDIR -u REDEV -u DRIVE -u PRJDIR -u XDG_RUNTIME_DIR" +
+        " -u SOLUTION_LANG_SUPPORT TMPDIR=" + shellWord(dir + "/tmp") +
+        (configPath ? "" : " CONFIG_PATH=") +
         " ORX_CONFIG_DIR=" + shellWord(dir + "/config") +
         " ORX_DRIVE_MAP=" + shellWord("C=" + dir + "/driveC;D=" + dir + "/driveD") +
         " ORX_DESKTOP_DIR='D:\\DESK' IPLIDIR='C:\\PLI'" +
@@ -115,7 +117,7 @@ TEST_F(PlisguideProcess, FinishCreatesRemembersAndOpensTheProject) {
   EXPECT_TRUE(fs::is_regular_file(folderName + "/HELLO.PXP"));
   EXPECT_EQ(readBytes(folderName + "/HELLO.PXO"), readBytes(dir + "/driveC/CFG/DRPLI.PXO"));
   const std::string project = readBytes(folderName + "/HELLO.PXP");
-  EXPECT_NE(project.find("+target=HELLO\r\n"), std::string::npos) << project;
+  EXPECT_NE(project.find("+target=hello\r\n"), std::string::npos) << "as typed: " << project;
   EXPECT_EQ(boxes(),
             std::vector<std::string>{text(9009) + dir + "/driveD/DESK/PL!I_Projects/HELLO.PXP"});
   EXPECT_EQ(stored("DRIVE"), "D:");
@@ -205,6 +207,8 @@ TEST_F(PlisguideProcess, AMissingLanguageLibraryIsNamed) {
 TEST_F(PlisguideProcess, EscEndsTheGuideWithoutAProject) {
   const auto [output, status] = plisguide("click #1581 20 24\nkey ESCAPE\n");
   EXPECT_EQ(status, 0) << output;
+  // Without XDG_RUNTIME_DIR, the window's drawing says nothing on standard error.
+  EXPECT_EQ(output, "");
   EXPECT_TRUE(boxes().empty());
   EXPECT_FALSE(fs::exists(dir + "/driveD/DESK/PL!I_Projects/ZOQLOCAL.PXP"));
   EXPECT_FALSE(fs::exists(bin + "/phprep.dump"));
