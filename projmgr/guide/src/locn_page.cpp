@@ -6,6 +6,7 @@
 #include "guide_texts.hpp"
 #include "kenguide_book.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <icolor.hpp>
 #include <iphexcpt.hpp>
@@ -333,9 +334,13 @@ bool LocnPage::presetLocation() {
       directoryTree.scrollVertically(-20);
       return true;
     }
+    // A folder of the Linux file tree is read in either form: with slashes, as it is kept, or
+    // with the backslashes and capitals older files hold.
+    directory.strip();
+    if (directorySet && directory.length() > 0 && directory[1] == '/')
+      directory = treeForm(directory);
     directory.toUpperCase();
     if (directory != "DEFAULT") {
-      directory.strip();
       showDirectory(directory);
       directoryTree.scrollVertically(-20);
     }
@@ -370,7 +375,16 @@ bool LocnPage::saveLocation() {
   try {
     IPHPjio lock(full, 2, 2500, 2500);
     const IString drive = selectedDrive();
-    const IString directory = IString::upperCase(selectedDirectory());
+    // A folder of the Linux file tree is kept as Linux names it, in its own case; a drive's
+    // folder as the tree has it.
+    IString directory = selectedDirectory();
+    if (directory.length() > 0 && directory[1] == '/') {
+      std::string path = directory.str();
+      std::replace(path.begin(), path.end(), '\\', '/');
+      directory = IString(path);
+    } else {
+      directory.toUpperCase();
+    }
     writeStringValue("DRIVE", "Plexhall", drive);
     writeStringValue("PRJDIR", "Plexhall", directory);
     return true;

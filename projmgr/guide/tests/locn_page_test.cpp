@@ -240,6 +240,15 @@ TEST_F(LocnPageTest, TheFileTreeIsOneRootAndTheTreeStartsInTheStartFolder) {
   auto next = page();
   EXPECT_EQ(next->selectedDrive().str(), "/");
   EXPECT_EQ(shownPath(next->projectFile()).str(), dir + "/ur/other/" + text(5100) + ".PXP");
+  // Kept as Linux names the folder, in its case; the form older guides kept (backslashes,
+  // capitals) is still read.
+  EXPECT_EQ(std::string(readenv("PRJDIR", "Plexhall")), dir + "/ur/other");
+  std::string older = "/" + dir.substr(1) + "/UR/OTHER";
+  std::replace(older.begin() + 1, older.end(), '/', '\\');
+  older = IString::upperCase(older.c_str()).str();
+  writeStringValue("PRJDIR", "Plexhall", older.c_str());
+  auto third = page();
+  EXPECT_EQ(shownPath(third->projectFile()).str(), dir + "/ur/other/" + text(5100) + ".PXP");
 }
 
 TEST_F(LocnPageTest, ARemovableDriveWithoutAMediumShowsItsRootAloneAndNoMessage) {

@@ -104,7 +104,8 @@ TEST_F(RealBuild, MakeBuildsTheProgramThenOnlyWhatChanged) {
   EXPECT_EQ(state.getActionSet().str(), "/action \"Compile\" /action \"Link\" ");
   const std::string files = state.getFileSet().str();
   for (const char *name : {"a.c", "b.c", "c.c"})
-    EXPECT_NE(files.find(std::string("\\") + name + "\" "), std::string::npos) << files;
+    EXPECT_NE(files.find(std::string("/") + name + "\" "), std::string::npos) << files;
+  EXPECT_EQ(files.find('\\'), std::string::npos) << "kept as Linux names them: " << files;
 
   // One source changed: its compile and the link, nothing else.
   std::filesystem::last_write_time(src + "/a.c", std::filesystem::file_time_type::clock::now() +
