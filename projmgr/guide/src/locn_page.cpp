@@ -323,10 +323,11 @@ bool LocnPage::presetLocation() {
       if (!directorySet)
         directory = desktop + "\\" + "PL!I_Projects";
       IPHFileSystem(IPHFileSystem::fullName(directory), 0).makePath();
-    } else if (!directorySet && drive == "DEFAULT") {
+    } else if (!directorySet && (drive == "DEFAULT" || selectedDrive() == "/")) {
       // Without a folder chosen the project file goes with the project: the
       // tree shows the folder the person started in, chosen by no one.
-      selectDrivePrefix('C', false);
+      if (drive == "DEFAULT")
+        selectDrivePrefix('C', false);
       IString start = treeForm(startFolder());
       start.toUpperCase();
       start.strip();

@@ -86,17 +86,21 @@ std::vector<std::string> line_program_arguments(const std::string &program) {
 
 // Starts xterm titled TITLE running the console program, which tells its
 // terminal through FIFO, with VARIABLES (empty: this process's) in FOLDER
-// (empty: this process's); 0 when it cannot be started.
+// (empty: this process's); 0 when it cannot be started. CHOOSES_LINES tells whether a
+// Shift+click on a line runs the line program there.
 pid_t start_terminal(const std::string &title, const std::string &fifo,
-                     std::vector<std::string> variables, const std::string &folder) {
+                     std::vector<std::string> variables, const std::string &folder,
+                     bool &chooses_lines) {
   const std::string program = console_program();
   if (program.empty() || ::access(program.c_str(), X_OK) != 0)
     return 0;
   if (variables.empty())
     variables = own_environment();
   std::vector<std::string> arguments = {"xterm", "-T", title, "-n", title};
-  for (std::string &argument :
-       line_program_arguments(variable(variables, "ORX_CONSOLE_LINE_PROGRAM")))
+  std::vector<std::string> choosing =
+      line_program_arguments(variable(variables, "ORX_CONSOLE_LINE_PROGRAM"));
+  chooses_lines = !choosing.empty();
+  for (std::string &argument : choosing)
     arguments.push_back(std::move(argument));
   for (const char *argument : {"-e", program.c_str(), fifo.c_str()})
     arguments.emplace_back(argument);
@@ -177,6 +181,7 @@ struct Watched {
   std::shared_ptr<ProcessObject> program;
   std::string device;
   pid_t xterm = 0;
+  bool choosesLines = false; // a Shift+click on a line runs the line program
   std::atomic<bool> waitingForKey{false}; // the end is shown
 };
 
@@ -256,12 +261,15 @@ void write_all(int side, const std::string &text) {
 
 // The line that tells how the program ended; what the person types after
 // it is neither echoed nor read.
-void show_end(int side, DWORD code) {
+void show_end(int side, DWORD code, bool chooses_lines) {
   termios settings{};
   if (::tcgetattr(side, &settings) == 0) {
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
     ::tcsetattr(side, TCSANOW, &settings);
   }
+  // A program that failed may have left a compiler's messages: the way to their lines is told.
+  if (chooses_lines && code != 0)
+    write_all(side, "\r\nShift+click on a compiler's message opens its file at its line.");
   write_all(side, "\r\nThe program ended with return code " + std::to_string(code) +
                       ". Press a key to close.\r\n");
 }
@@ -292,7 +300,7 @@ void watch_window(int side, std::shared_ptr<Watched> window) {
     if (ended) {
       ::tcdrain(side);
       ::tcflush(side, TCIFLUSH); // keys typed before the end dismiss nothing
-      show_end(side, code);
+      show_end(side, code, window->choosesLines);
       window->waitingForKey = true;
       for (;;) {
         pollfd key{side, POLLIN, 0};
@@ -319,6 +327,7 @@ void NewConsole::watch(std::shared_ptr<ProcessObject> program) {
   window->program = std::move(program);
   window->device = device_;
   window->xterm = terminal_pid_;
+  window->choosesLines = chooses_lines_;
   {
     std::lock_guard<std::mutex> guard(watched_lock());
     watched().push_back(window);
@@ -377,7 +386,7 @@ NewConsole::NewConsole(const std::string &title, bool shown,
   std::string name;
   pid_t xterm = 0;
   if (::mkfifo(fifo.c_str(), 0600) == 0 &&
-      (xterm = start_terminal(title, fifo, environment, folder)) != 0)
+      (xterm = start_terminal(title, fifo, environment, folder, chooses_lines_)) != 0)
     name = terminal_named(fifo);
   ::unlink(fifo.c_str());
   ::rmdir(place);

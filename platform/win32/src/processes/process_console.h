@@ -9,7 +9,8 @@
 // The window has the program's variables and folder; when they name
 // ORX_CONSOLE_LINE_PROGRAM, a Shift+click on a line of the window runs that
 // program with the line's text as its one argument (a compiler's message,
-// say, to open its file at its line).
+// say, to open its file at its line); a program that ends with another code
+// than 0 is followed by a line that tells so.
 // A hidden console shows nothing: the program writes to the null device.
 // Without a display, or when no terminal starts, the program keeps this
 // process's handles, as before.
@@ -49,6 +50,8 @@ private:
   // opened it (the terminal ends when no one holds it).
   int terminal_fd_ = -1;
   pid_t terminal_pid_ = 0;
+  // Whether a Shift+click on a line of the window runs the line program.
+  bool chooses_lines_ = false;
   std::string title_;
 };
 
