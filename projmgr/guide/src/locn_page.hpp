@@ -8,8 +8,8 @@
 #include <icnrctl.hpp>
 #include <icnrhdr.hpp>
 #include <icnrobj.hpp>
-#include <ilistctl.hpp>
 #include <ihandler.hpp>
+#include <ilistctl.hpp>
 #include <iselhdr.hpp>
 
 #include <map>

@@ -226,8 +226,8 @@ TEST_F(LocnPageTest, TheFileTreeIsOneRootAndTheTreeStartsInTheStartFolder) {
   std::replace(shown.begin() + 1, shown.end(), '/', '\\');
   EXPECT_EQ(locn->selectedDirectory().str(), "");
   const std::string above = shown.substr(1, shown.rfind('\\') - 1);
-  EXPECT_FALSE(locn->tree().isCollapsed(
-      node(*locn, "/\\" + IString::upperCase(above.c_str()).str())))
+  EXPECT_FALSE(
+      locn->tree().isCollapsed(node(*locn, "/\\" + IString::upperCase(above.c_str()).str())))
       << "opened down to the start folder";
   EXPECT_EQ(shownPath(locn->projectFile()).str(),
             start + "/" + text(5100) + "/" + text(5100) + ".PXP");

@@ -64,8 +64,7 @@ struct PlisguideProcess : ::testing::Test {
         "mkdir -p " + shellWord(dir + "/tmp") + " && cd " + shellWord(dir) +
         " && env -u IPLIFDIR -u REDEV -u DRIVE -u PRJDIR -u XDG_RUNTIME_DIR" +
         " -u SOLUTION_LANG_SUPPORT TMPDIR=" + shellWord(dir + "/tmp") +
-        (configPath ? "" : " CONFIG_PATH=") +
-        " ORX_CONFIG_DIR=" + shellWord(dir + "/config") +
+        (configPath ? "" : " CONFIG_PATH=") + " ORX_CONFIG_DIR=" + shellWord(dir + "/config") +
         " ORX_DRIVE_MAP=" + shellWord("C=" + dir + "/driveC;D=" + dir + "/driveD") +
         " ORX_DESKTOP_DIR='D:\\DESK' IPLIDIR='C:\\PLI'" +
         (configPath ? " CONFIG_PATH='C:\\CFG'" : "") + " PATH=" + shellWord(bin) +
@@ -195,8 +194,9 @@ TEST_F(PlisguideProcess, TheKindListTakesKeysAtOnceAndEnterPressesNext) {
 // A language this installation does not deliver: the guide names the library it needs.
 TEST_F(PlisguideProcess, AMissingLanguageLibraryIsNamed) {
   const std::string command =
-      "cd " + shellWord(dir) + " && SOLUTION_LANG_SUPPORT=';DEU' ORX_MODAL_LOG=" +
-      shellWord(modalLog) + " /usr/bin/timeout 60 " + shellWord(bin + "/plisguide") + " 2>&1";
+      "cd " + shellWord(dir) +
+      " && SOLUTION_LANG_SUPPORT=';DEU' ORX_MODAL_LOG=" + shellWord(modalLog) +
+      " /usr/bin/timeout 60 " + shellWord(bin + "/plisguide") + " 2>&1";
   const auto [output, status] = run(command);
   const std::string text = "LoadLibrary ORXWSDEU: The module was not found.";
   EXPECT_EQ(output, "plisguide: " + text + "\n");

@@ -134,8 +134,9 @@ TEST_F(ProjectCreationTest, ExistingFilesAreReplacedOnlyAfterYes) {
   struct Case {
     bool project, options;
     std::string named;
-  } cases[] = {{true, true, full("C:\\WORK\\HELLO\\HELLO.PXP") + guideText(9102).str() +
-                                full("C:\\WORK\\HELLO\\HELLO.PXO")},
+  } cases[] = {{true, true,
+                full("C:\\WORK\\HELLO\\HELLO.PXP") + guideText(9102).str() +
+                    full("C:\\WORK\\HELLO\\HELLO.PXO")},
                {true, false, full("C:\\WORK\\HELLO\\HELLO.PXP")},
                {false, true, full("C:\\WORK\\HELLO\\HELLO.PXO")}};
   for (const Case &c : cases) {

@@ -314,14 +314,13 @@ TEST(LauncherProgram, AMissingProjectSaysWhy) {
   const std::string dir = folder();
   const std::string err = dir + "/stderr";
   const std::string name = dir + "/none.pxp";
-  const std::string command = "timeout 20 " + std::string(std::getenv("ORX_PHPREP")) + " '" +
-                              name + "' </dev/null 2>'" + err + "'";
+  const std::string command = "timeout 20 " + std::string(std::getenv("ORX_PHPREP")) + " '" + name +
+                              "' </dev/null 2>'" + err + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_EQ(readBytes(err), std::string(IPHMessageText(16429, name.c_str()).data()) +
-                                "\nphprep: cannot open " + name +
-                                ": No such file or directory\n");
+                                "\nphprep: cannot open " + name + ": No such file or directory\n");
 }
 } // namespace
 

@@ -124,8 +124,8 @@ pid_t start_terminal(const std::string &title, const std::string &fifo,
     sigaddset(&stops, signo);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &stops);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK |
-                                            POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
   int rc = posix_spawnp(&pid, "xterm", &actions, &attributes, argv.data(), envp.data());
   posix_spawnattr_destroy(&attributes);
@@ -181,7 +181,7 @@ struct Watched {
   std::shared_ptr<ProcessObject> program;
   std::string device;
   pid_t xterm = 0;
-  bool choosesLines = false; // a Shift+click on a line runs the line program
+  bool choosesLines = false;              // a Shift+click on a line runs the line program
   std::atomic<bool> waitingForKey{false}; // the end is shown
 };
 

@@ -88,8 +88,7 @@ bool IPHBuildPage::command(ICommandEvent &event) {
     IPHBuildOptions given = manager_->solutionDefaults();
     restore(given);
     IPHBuildOptionsMgr::freeOptions(given);
-  }
-  else if (id != undoId_ + 2)
+  } else if (id != undoId_ + 2)
     return false;
   return true;
 }

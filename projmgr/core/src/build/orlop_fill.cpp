@@ -327,7 +327,8 @@ void OrlopFill_RemoveStale(ORLOP_ACTIONS_LIST *list) {
     for (char &c : name)
       if (c == '\\')
         c = '/';
-    IPHTrace("OrlopFill_RemoveStale(ORLOP_ACTIONS_LIST*)", 2, "").write(("Removed " + name).c_str());
+    IPHTrace("OrlopFill_RemoveStale(ORLOP_ACTIONS_LIST*)", 2, "")
+        .write(("Removed " + name).c_str());
     std::remove(name.c_str());
     std::remove((name + ".d").c_str());
   }
