@@ -95,7 +95,9 @@ check_dialog_keys "Settings - Hello" 10_settings Escape
 menu_key e t t
 check_dialog_keys "Settings - Hello" 11_settings-enter Return
 
-# The product information: Enter, then Esc.
+# The product information: Enter, then Esc (once the start-up logo of the
+# project's opening has gone by itself, its title the same).
+await 100 unlisted "Product Information" || fail "the start-up logo did not go by itself"
 menu_key h p
 check_dialog_keys "Product Information" 12_information Return notab
 menu_key h p
