@@ -311,8 +311,7 @@ TEST_F(OptionsPages, TheTargetPagesRunOptionsReachTheProgram) {
   EXPECT_EQ(readBytes(src + "/seen.txt"), "\n(unset)\n");
 }
 
-// The environment page adds, changes and removes a variable: the next Run and the next Build
-// (the action, run from the window) have it as it is then.
+// The environment page adds, changes and removes a variable: the next Run has it as it is then.
 TEST_F(OptionsPages, TheEnvironmentPageAddsChangesAndRemovesVariables) {
   reportingProgram();
   ASSERT_EQ(build().status, 0);
@@ -328,20 +327,7 @@ TEST_F(OptionsPages, TheEnvironmentPageAddsChangesAndRemovesVariables) {
     runAction('R');
     EXPECT_EQ(readBytes(src + "/seen.txt"), std::string("\n") + step.seen + "\n") << step.page;
   }
-  // The Build action run from the window has them too: the compiler finds its header there.
-  // The build program is the installation's, found along PATH as the manager finds it.
-  const std::string path = std::string(std::getenv("ORX_BIN_DIR")) + ":" + std::getenv("PATH");
-  ::setenv("PATH", path.c_str(), 1);
-  const std::string include = root + "/Include";
-  fs::create_directories(include);
-  writeBytes(include + "/answer.h", "#define ANSWER 0\n");
-  writeBytes(src + "/main.c", "#include \"answer.h\"\nint main(void) { return ANSWER; }\n");
-  fs::remove(src + "/calc");
-  settings(20010, [&](IPHSettingsDialog &d) {
-    d.envPage().environmentList().setText(("CPATH=" + include).c_str());
-  });
-  runAction('B');
-  EXPECT_TRUE(fs::exists(src + "/calc"));
+  // The next Build has them too: TheEnvironmentPageIsTheBuildsEnvironment.
 }
 
 // The target page: another program and another makefile.
