@@ -8,7 +8,9 @@
 # Each next build ends with 0, the program runs, and nm of the program
 # judges what is linked: the removed sources' functions are not, and their
 # objects and lists are gone with them; a prebuilt object of no source stays
-# linked.
+# linked. Through every build the options file, rewritten shorter as the
+# lists of files shrink, holds each section and each field once and nothing
+# behind its end byte, also when it came with older records there.
 # Usage: removed_files_build.sh BINDIR SOLUTIONS
 set -u
 bin=$(cd "$1" && pwd)
@@ -22,7 +24,11 @@ fail() {
 }
 src=$root/Src
 mkdir -p "$src"
-cp "$solutions/drc.pxo" "$root/calc.PXO"
+# As a rewrite that was not cut left it: older records behind the end byte.
+{
+  cat "$solutions/drc.pxo"
+  printf '\032/main.o" \r\n+date=739984\r\n+time=43603\r\n\032'
+} >"$root/calc.PXO"
 printf -- '-ProjectInfo\n+name=Calc\n+type=drc.slx\n-BuildInfo\n+target=calc\n+makefile=calc.MAK\n-LocationInfo\n+defaultDir=%s\n+dirs=%s\n' \
   "$src" "$src" >"$root/calc.PXP"
 
@@ -34,11 +40,36 @@ build() {
 }
 # The functions nm finds defined in the program, on one line.
 defined() { nm "$src/calc" | awk '$2 == "T" && $3 !~ /^_/ {print $3}' | sort | tr '\n' ' '; }
+# What is wrong with the options file: a section or a section's field more
+# than once, or bytes behind the end byte.
+options_fault() {
+  python3 - "$root/calc.PXO" <<'EOF'
+import sys
+data = open(sys.argv[1], "rb").read()
+end = data.find(b"\x1a")
+if end != len(data) - 1:
+    print("bytes behind its end byte:", data[end:])
+sections, fields = set(), set()
+for line in data[:end].decode("latin-1").split("\r\n"):
+    if line.startswith("-"):
+        if line in sections:
+            print("section twice:", line)
+        sections.add(line)
+        fields = set()
+    elif line.startswith("+"):
+        key = line.split("=", 1)[0]
+        if key in fields:
+            print("field twice:", line)
+        fields.add(key)
+EOF
+}
 # A step: STEP named, its build ends with 0, the program ends with CODE and
 # defines the functions FUNCTIONS.
 step() {
   name=$1 code=$2 functions=$3
   build || { fail "$name: the build ended with $?: $out"; return 1; }
+  fault=$(options_fault)
+  [ -z "$fault" ] || fail "$name: the options file: $fault"
   "$src/calc"
   got=$?
   [ "$got" = "$code" ] || fail "$name: the program ended with $got, not $code"

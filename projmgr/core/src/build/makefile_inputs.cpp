@@ -57,10 +57,11 @@ std::string readWhole(const std::string &name) {
   return bytes;
 }
 
-// The options file's sections and fields without the run's own state (the
-// time stamp and the last selection, which a run itself writes) and without
-// the times each entry was stored at.
+// The options file's sections and fields up to its end byte, as the store reads them, without
+// the run's own state (the time stamp and the last selection, which a run itself writes) and
+// without the times each entry was stored at.
 std::string optionsWithoutRunState(std::string_view text) {
+  text = text.substr(0, text.find('\x1A'));
   std::string kept;
   bool runState = false;
   for (size_t at = 0; at < text.size();) {
