@@ -10,7 +10,9 @@
 # Finish opens the project window, with the C solution's options file
 # beside the project file. Project > New source file (Ctrl+N) starts the
 # editor in the project's folder; the program typed there and written as
-# main.c shows in the list when the editor ends. Ctrl+B (Build) shows gcc's
+# main.c shows in the list when the editor ends, whose console goes with it
+# (vi ended with 0, nothing left on the console's main screen; the consoles
+# of builds and of the program stay until a key). Ctrl+B (Build) shows gcc's
 # error for the line of the fault and "The build ended with errors." in its
 # console, and the project window's info line tells the same; Shift+click
 # on gcc's message opens main.c at that line in the editor, where the line
@@ -160,10 +162,9 @@ act key Escape
 shot 08-new-source
 act type ':wq main.c'
 act key Return
-await 100 ended "New source file" 0 || fail "the editor's console did not tell its end: $(console "New source file")"
+await 100 unlisted "New source file" ||
+  fail "the editor's console stayed after vi's end: $(console "New source file")"
 [ -f "$src/main.c" ] || fail "the editor wrote no main.c in $src: $(ls -a "$src")"
-act key space
-await 50 unlisted "New source file" || fail "a key left the editor's console open"
 # The editor's end refreshed the list.
 await 100 shows_rows 2 || fail "after the editor the list shows $(list_rows) rows, not main.c and Calc.PXO"
 info_line info-before
@@ -199,11 +200,9 @@ act type 'A;'
 act key Escape
 act type ':wq'
 act key Return
-await 100 ended Edit 0 || fail "the editor's console did not tell the editor's end: $(console Edit)"
+await 100 unlisted Edit || fail "the editor's console stayed after vi's end: $(console Edit)"
 sed -n 4p "$src/main.c" | grep -qF 'printf("calc: %d\n", 6 * 7);' ||
   fail "the editor did not mend line 4: $(cat "$src/main.c")"
-dismiss Edit
-actions=$((actions + 1))
 dismiss "$build"
 actions=$((actions + 1))
 

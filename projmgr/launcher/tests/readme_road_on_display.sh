@@ -6,8 +6,10 @@
 # xdotool) and once in a terminal with vi and a makefile of the person's own
 # (tmux, each send-keys one action). Each action of a person is counted: a
 # key, a typed text, a click; the start of the manager and the opening of
-# the terminal one each. The windows' road takes no more actions than the
-# terminal's; both counts go to OUT/actions.txt, the screenshots to OUT.
+# the terminal one each. The windows' road takes fewer actions than the
+# terminal's; both counts go to OUT/actions.txt, the screenshots to OUT. An
+# editor's console, whose vi ended with 0 leaving nothing on its main
+# screen, goes by itself; a build's and the program's stay until a key.
 # Usage: readme_road_on_display.sh PHPREP OUT
 set -u
 phprep=$1
@@ -59,7 +61,7 @@ running() { for _p in $(descendants "$pid"); do ps -o comm= -p "$_p"; done 2>/de
 manager_gone() { ! ps -o stat= -p "$pid" 2>/dev/null | grep -qv '^Z'; }
 # The sources a build's console says it compiled, sorted, on one line.
 compiled() { console "$build" | sed -n 's/^gcc -g -c \.\/\([a-z]*\.c\) .*/\1/p' | sort | tr '\n' ' '; }
-# A new source: Ctrl+N, the text typed in vi, written as NAME; the console closed.
+# A new source: Ctrl+N, the text typed in vi, written as NAME; the console goes with vi.
 new_source() {
   to "$main"
   act key ctrl+n
@@ -70,10 +72,14 @@ new_source() {
   act key Escape
   act type ":wq $1"
   act key Return
-  await 100 ended "New source file" 0 || fail "the editor of $1 did not end: $(console "New source file")"
+  await 100 unlisted "New source file" || fail "the console of $1 stayed: $(console "New source file")"
   [ -f "$src/$1" ] || fail "the editor wrote no $1"
-  act key space
-  await 50 unlisted "New source file" || fail "a key left the console of $1 open"
+  refocused "$main"
+}
+# Under a window manager the window WINDOW the person worked in before has the
+# keys again when a console goes: the person's next key needs no click first.
+refocused() {
+  ! managed || await 50 has_focus "$1" || fail "the window $1 did not get the keys back"
 }
 editing() { running | grep -qx 'vim*'; }
 
@@ -130,9 +136,9 @@ act type 'A;'
 act key Escape
 act type ':wq'
 act key Return
-await 100 ended Edit 0 || fail "the editor did not end"
-dismiss Edit
-actions=$((actions + 1))
+await 100 unlisted Edit || fail "the editor's console stayed: $(console Edit)"
+refocused "$(xdotool search --name "^$build\$" | tail -1)"
+grep -q 'SCALE);$' "$src/main.c" || fail "main.c was not mended: $(cat "$src/main.c")"
 dismiss "$build"
 actions=$((actions + 1))
 
@@ -165,10 +171,9 @@ act type ':1s/2/3/'
 act key Return
 act type ':wq'
 act key Return
-await 100 ended Edit 0 || fail "the editor of calc.h did not end"
+await 100 unlisted Edit || fail "the console of calc.h's editor stayed: $(console Edit)"
+refocused "$main"
 grep -qx '#define SCALE 3' "$src/calc.h" || fail "calc.h was not changed: $(cat "$src/calc.h")"
-dismiss Edit
-actions=$((actions + 1))
 
 to "$main"
 act key ctrl+b
@@ -278,8 +283,8 @@ await 100 terminal_gone || fail "Ctrl+D did not close the terminal"
 terminal_actions=$actions
 
 echo "windows $windows_actions, terminal $terminal_actions" >"$out/actions.txt"
-# The windows take no more than the terminal (54 each when this was written: the guide's
-# pages and the consoles' keys weigh as much as the makefile and the commands typed).
-[ "$windows_actions" -le "$terminal_actions" ] ||
+# The windows take fewer than the terminal (48 against 54 when this was written: no makefile
+# and no command typed, the editors' consoles gone by themselves).
+[ "$windows_actions" -lt "$terminal_actions" ] ||
   fail "the windows took $windows_actions actions, the terminal $terminal_actions"
 echo "passed: windows $windows_actions actions, terminal $terminal_actions; screenshots in $run_place/last"

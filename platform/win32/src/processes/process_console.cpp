@@ -133,8 +133,9 @@ pid_t start_terminal(const std::string &title, const std::string &fifo,
   return rc == 0 ? pid : 0;
 }
 
-// The terminal's device name, the line the console program writes to FIFO
-// once the window is up; empty when it ended first or took too long.
+// The line the console program writes to FIFO once the window is up (the terminal's device
+// name, and the token of close requests after a blank when it made the terminal); empty when
+// it ended first or took too long.
 std::string terminal_named(const std::string &fifo) {
   int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (reader < 0)
@@ -182,6 +183,7 @@ struct Watched {
   std::string device;
   pid_t xterm = 0;
   bool choosesLines = false;              // a Shift+click on a line runs the line program
+  std::string closeToken;                 // of the console program's close requests
   std::atomic<bool> waitingForKey{false}; // the end is shown
 };
 
@@ -260,8 +262,13 @@ void write_all(int side, const std::string &text) {
 }
 
 // The line that tells how the program ended; what the person types after
-// it is neither echoed nor read.
-void show_end(int side, DWORD code, bool chooses_lines) {
+// it is neither echoed nor read. A program that ended well is first followed
+// by the request to close the window (CLOSE_TOKEN's), which the console
+// program carries out when the program wrote nothing on the main screen:
+// nothing would be lost, as a console of its own ends with its program.
+void show_end(int side, DWORD code, bool chooses_lines, const std::string &close_token) {
+  if (code == 0 && !close_token.empty())
+    write_all(side, "\033_orxconsole-close " + close_token + "\033\\");
   termios settings{};
   if (::tcgetattr(side, &settings) == 0) {
     settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
@@ -276,7 +283,8 @@ void show_end(int side, DWORD code, bool chooses_lines) {
 
 // Until the window closes: while PROGRAM runs, its close hangs up the
 // program's group (make and the compilers it runs with it, which remove
-// what they had half written); after PROGRAM's end the window shows how it
+// what they had half written); after PROGRAM's end the window goes with it
+// when it ended well leaving nothing on the main screen, else shows how it
 // ended and stays until it is closed or a key is pressed in it, which ends
 // the terminal XTERM.
 void watch_window(int side, std::shared_ptr<Watched> window) {
@@ -300,7 +308,7 @@ void watch_window(int side, std::shared_ptr<Watched> window) {
     if (ended) {
       ::tcdrain(side);
       ::tcflush(side, TCIFLUSH); // keys typed before the end dismiss nothing
-      show_end(side, code, window->choosesLines);
+      show_end(side, code, window->choosesLines, window->closeToken);
       window->waitingForKey = true;
       for (;;) {
         pollfd key{side, POLLIN, 0};
@@ -328,6 +336,7 @@ void NewConsole::watch(std::shared_ptr<ProcessObject> program) {
   window->device = device_;
   window->xterm = terminal_pid_;
   window->choosesLines = chooses_lines_;
+  window->closeToken = close_token_;
   {
     std::lock_guard<std::mutex> guard(watched_lock());
     watched().push_back(window);
@@ -388,6 +397,10 @@ NewConsole::NewConsole(const std::string &title, bool shown,
   if (::mkfifo(fifo.c_str(), 0600) == 0 &&
       (xterm = start_terminal(title, fifo, environment, folder, chooses_lines_)) != 0)
     name = terminal_named(fifo);
+  if (const size_t blank = name.find(' '); blank != std::string::npos) {
+    close_token_ = name.substr(blank + 1);
+    name.erase(blank);
+  }
   ::unlink(fifo.c_str());
   ::rmdir(place);
   if (xterm == 0)
@@ -405,9 +418,11 @@ NewConsole::NewConsole(const std::string &title, bool shown,
 }
 
 NewConsole::~NewConsole() {
-  // Without a program on it the terminal now ends.
-  if (terminal_fd_ >= 0)
+  // Without a program on it the window goes.
+  if (terminal_fd_ >= 0) {
     ::close(terminal_fd_);
+    ::kill(terminal_pid_, SIGTERM);
+  }
 }
 
 } // namespace win32

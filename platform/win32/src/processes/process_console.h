@@ -4,8 +4,12 @@
 // the program itself: its end, exit code and termination are the program's.
 // The window stays after the program's end, with a line that says how it
 // ended, until the person closes it or presses a key in it (a window
-// manager need not be there to close it); closing it while the program runs
-// hangs up the program's group, as closing a console ends what runs in it.
+// manager need not be there to close it), unless the program ended with 0
+// and wrote nothing on the window's main screen (a full-screen program such
+// as an editor draws on the alternate one): that window closes with its
+// program, as a console of its own does, for nothing on it would be lost.
+// Closing it while the program runs hangs up the program's group, as
+// closing a console ends what runs in it.
 // The window has the program's variables and folder; when they name
 // ORX_CONSOLE_LINE_PROGRAM, a Shift+click on a line of the window runs that
 // program with the line's text as its one argument (a compiler's message,
@@ -52,6 +56,8 @@ private:
   pid_t terminal_pid_ = 0;
   // Whether a Shift+click on a line of the window runs the line program.
   bool chooses_lines_ = false;
+  // The token of the console program's close requests; empty when it takes none.
+  std::string close_token_;
   std::string title_;
 };
 
