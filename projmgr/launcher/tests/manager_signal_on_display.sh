@@ -51,8 +51,10 @@ all_gone() {
 for signal in TERM INT HUP; do
   rm -f "$src"/long.o "$src"/long.o.d
   cd "$work"
-  env -u CONFIG_PATH HOME="$out/home" ORX_CONFIG_DIR="$out/home/config" QT_QPA_PLATFORM=xcb \
-    ORX_OBJECT_NAMESPACE="${ORX_OBJECT_NAMESPACE:-orx}-signal-on-display-$$" \
+  # Started as from a person's terminal: a script's background job starts with SIGINT
+  # ignored, which the manager keeps ignoring as nohup'd and background programs do.
+  env --default-signal=INT -u CONFIG_PATH HOME="$out/home" ORX_CONFIG_DIR="$out/home/config" \
+    QT_QPA_PLATFORM=xcb ORX_OBJECT_NAMESPACE="${ORX_OBJECT_NAMESPACE:-orx}-signal-on-display-$$" \
     "$phprep" long.PXP >"$log" 2>&1 &
   pid=$!
   main=$(window "Project - Long" 20) || fail "no window Project - Long"
