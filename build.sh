@@ -77,6 +77,10 @@ configure() {
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
+# ORX_LINE_TABLES=1 (.ci/run): the main tree's product with line tables only as debug
+# information, the same code for less compile time (tools/ci-budget.md); otherwise the full.
+line_tables=OFF
+[[ ${ORX_LINE_TABLES:-0} == 1 ]] && line_tables=ON
 
 configure_and_build() {
   local dir=$1
@@ -171,13 +175,13 @@ fuzz_fresh() {
 case $mode in
   all)
     install_packages
-    configure_and_build build
+    configure_and_build build -DORX_LINE_TABLES_ONLY=$line_tables
     configure_i386
     examples/run "$root/build"
     ;;
   test)
     install_packages
-    configure_and_build build
+    configure_and_build build -DORX_LINE_TABLES_ONLY=$line_tables
     configure_i386
     phase build examples run_examples
     # The fuzz tree builds beside the tests, its compiles taking the time the tests leave
