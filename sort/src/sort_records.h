@@ -251,6 +251,9 @@ struct SortWorkArea {
   std::vector<bool> sort_dir_made;    // made when the first work file goes there
   std::vector<int> sort_dir_locks; // per-sort directory: the locked descriptor, -1 none
   std::mutex sort_dir_lock;        // the making of the per-sort directories
+  // Per input: the stream (a FIFO, a device) the memory plan opened, which its source reads
+  // (file_layer.h's handle; closed with the context when no source took it).
+  std::vector<void *> input_streams;
 };
 
 // Totals: records then bytes.
