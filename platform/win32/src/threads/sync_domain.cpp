@@ -210,12 +210,23 @@ bool thread_alive(const Identity &owner) {
 
 namespace {
 
-// The process's id and start time, asked of the system once per process: a
-// forked child forgets them.
+// The process's id and start time, asked of the system once per process, the start time when
+// an identity first needs it (a program that waits on nothing never reads it): a forked child
+// forgets them.
 std::atomic<int32_t> known_pid{0};
 std::atomic<uint64_t> known_start{0};
 
 void forget_process_ids() { known_pid.store(0, std::memory_order_release); }
+
+uint64_t current_start() {
+  const int32_t pid = current_pid();
+  uint64_t start = known_start.load(std::memory_order_acquire);
+  if (start == 0) {
+    start = process_start_time(pid);
+    known_start.store(start, std::memory_order_release);
+  }
+  return start;
+}
 
 } // namespace
 
@@ -226,7 +237,7 @@ int32_t current_pid() {
   if (pid != 0)
     return pid;
   pid = ::getpid();
-  known_start.store(process_start_time(pid), std::memory_order_relaxed);
+  known_start.store(0, std::memory_order_relaxed);
   known_pid.store(pid, std::memory_order_release);
   return pid;
 }
@@ -240,7 +251,7 @@ Identity current_identity() {
   int32_t pid = current_pid();
   if (cached.pid != pid) // first call on this thread, or a forked child
     cached = Cached{pid, static_cast<int32_t>(::gettid())};
-  return Identity{pid, cached.tid, known_start.load(std::memory_order_relaxed)};
+  return Identity{pid, cached.tid, current_start()};
 }
 
 } // namespace win32
