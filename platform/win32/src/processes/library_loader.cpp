@@ -35,6 +35,28 @@ std::string own_library_path() {
   return info.dli_fname;
 }
 
+// Whether ADDRESS lies in the program's own image, the first the dynamic linker lists (also
+// where there is none: a program linked whole lists only itself).
+bool in_program(const void *address) {
+  struct Search {
+    uintptr_t address;
+    bool found;
+  } search{reinterpret_cast<uintptr_t>(address), false};
+  ::dl_iterate_phdr(
+      [](dl_phdr_info *info, size_t, void *data) {
+        auto &search = *static_cast<Search *>(data);
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+          const uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+          search.found |= segment.p_type == PT_LOAD && search.address >= start &&
+                          search.address < start + segment.p_memsz;
+        }
+        return 1; // the program comes first
+      },
+      &search);
+  return search.found;
+}
+
 ModuleTable &modules() {
   static ModuleTable *table = [] {
     auto *t = new ModuleTable; // modules stay valid until the process ends
@@ -44,8 +66,14 @@ ModuleTable &modules() {
     t->program.path =
         n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
     t->program.loads = 1;
-    t->system.path = own_library_path();
-    t->system.library = ::dlopen(t->system.path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (in_program(reinterpret_cast<const void *>(&own_library_path))) {
+      // A program that carries this layer is its own system module, already open.
+      t->system.path = t->program.path;
+      t->system.library = t->program.library;
+    } else {
+      t->system.path = own_library_path();
+      t->system.library = ::dlopen(t->system.path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    }
     t->system.loads = 1;
     return t;
   }();
@@ -330,6 +358,10 @@ extern "C" BOOL GetModuleHandleExA(DWORD flags, LPCSTR name, HMODULE *module) {
       ++entry->loads;
     }
     *module = found;
+    return TRUE;
+  }
+  if (in_program(name)) {
+    *module = reinterpret_cast<HMODULE>(&t.program);
     return TRUE;
   }
   Dl_info info{};
