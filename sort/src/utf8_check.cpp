@@ -6,6 +6,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define VLQN_UTF8_VECTOR 1
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 namespace vlqn {
@@ -143,8 +146,14 @@ __attribute__((target("ssse3"))) bool vectorWellFormed(const unsigned char *p,
   return _mm_movemask_epi8(_mm_cmpeq_epi8(errors, _mm_setzero_si128())) == 0xFFFF;
 }
 
+// The C library's answer, found when it started: the compiler's own test would have every
+// program that carries this code ask the processor again at its start.
 bool haveVector() {
+#ifdef CPU_FEATURE_ACTIVE
+  static const bool have = CPU_FEATURE_ACTIVE(SSSE3);
+#else
   static const bool have = __builtin_cpu_supports("ssse3");
+#endif
   return have;
 }
 #endif
