@@ -88,13 +88,21 @@ int dispatchSort(SortContext &context, int argc, char **argv) {
     SortSpecification &spec = context.spec;
     if (spec.before_run != nullptr)
       spec.before_run(&context);
-    context.own_thread = true;
-    HANDLE thread = CreateThread(nullptr, 0, sortThreadMain, &context, 0, nullptr);
-    if (thread == nullptr) {
-      internalError(1021);
+    if (context.run.run_here) {
+      // The caller has nothing to do while it waits: the main function runs on its thread,
+      // which is bound to the context already.
+      context.owner_thread = currentThreadId();
+      if (!context.stopped())
+        runMainFunction(context);
     } else {
-      WaitForSingleObject(thread, INFINITE);
-      CloseHandle(thread);
+      context.own_thread = true;
+      HANDLE thread = CreateThread(nullptr, 0, sortThreadMain, &context, 0, nullptr);
+      if (thread == nullptr) {
+        internalError(1021);
+      } else {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+      }
     }
     context.owner_thread = currentThreadId();
     if (spec.after_run != nullptr)

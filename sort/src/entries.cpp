@@ -1,4 +1,5 @@
 #include "engine.h"
+#include "vlqnsort_program.h"
 
 #include <memory>
 
@@ -106,6 +107,15 @@ extern "C" int32_t Velquin_Command(int argc, char **argv, VlqnBufferEntry *input
     return 253;
   context->spec.entry_flag = 1;
   context->spec.callback = callback;
+  return dispatchSort(*context, argc, argv);
+}
+
+int32_t vlqn::runProgramCommand(int argc, char **argv) {
+  auto context = createSortContext({0, nullptr, nullptr, nullptr, nullptr, nullptr});
+  if (!context)
+    return 253;
+  context->spec.entry_flag = 1;
+  context->run.run_here = true;
   return dispatchSort(*context, argc, argv);
 }
 

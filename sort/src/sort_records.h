@@ -264,6 +264,7 @@ struct Totals {
 
 struct SortRunState {
   int process_number = 0;
+  bool run_here = false; // the main function runs on the caller's thread, not a sort thread
   Totals input, skipped, filtered, processed, removed, output;
   bool stop_flag = false;
   bool eof_mark_seen = false;

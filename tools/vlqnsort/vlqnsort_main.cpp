@@ -1,5 +1,5 @@
 // Hands the command line to the sort library and exits with its result.
-#include "vlqnsort.h"
+#include "vlqnsort_program.h"
 
 #include <cstdio>
 #include <cstring>
@@ -50,5 +50,5 @@ int main(int argc, char **argv) {
     std::fputs(kHelp, stdout);
     return 0;
   }
-  return Velquin_Command(argc, argv, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  return vlqn::runProgramCommand(argc, argv);
 }
