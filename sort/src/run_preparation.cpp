@@ -11,6 +11,8 @@
 #include <cwchar>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <map>
+#include <mutex>
 #include <new>
 #include <unistd.h>
 
@@ -206,17 +208,36 @@ int runInitialised(SortContext &context) {
 
 } // namespace
 
+namespace {
+
+// The locale of that name for a sort's thread: its characters, collation, numbers and signs
+// (the other categories, which the sort does not use, are the C locale's, not read). Made once
+// in the process and kept: the next sort in it does not read it again, and no sort's end
+// unmaps it. Null when it is not installed.
+locale_t sortLocale(const std::string &name) {
+  constexpr int kCategories = LC_CTYPE_MASK | LC_COLLATE_MASK | LC_NUMERIC_MASK | LC_MONETARY_MASK;
+  static std::mutex lock;
+  static auto *made = new std::map<std::string, locale_t>; // never freed: sorts may still run
+  std::lock_guard<std::mutex> hold(lock);
+  auto found = made->find(name);
+  if (found != made->end())
+    return found->second;
+  locale_t locale = newlocale(kCategories, name.c_str(), nullptr);
+  if (locale != nullptr)
+    made->emplace(name, locale);
+  return locale;
+}
+
+} // namespace
+
 int runMainFunction(SortContext &context) {
   SortSpecification &spec = context.spec;
-  // The sort's locale applies to this thread only: its characters, collation, numbers, signs,
-  // dates and system messages (the other categories are the C locale's, not read).
-  constexpr int kCategories = LC_CTYPE_MASK | LC_COLLATE_MASK | LC_NUMERIC_MASK | LC_MONETARY_MASK |
-                              LC_TIME_MASK | LC_MESSAGES_MASK;
+  // The sort's locale applies to this thread only.
   std::string name = spec.locale_collation ? spec.locale_name : std::string("C");
-  locale_t locale = newlocale(kCategories, name.c_str(), nullptr);
+  locale_t locale = sortLocale(name);
   if (locale == nullptr) {
     // A locale that is not installed: text sorts in the C locale's order, without a word.
-    locale = newlocale(kCategories, "C", nullptr);
+    locale = sortLocale("C");
     spec.locale_collation = false;
     spec.locale_name = "C";
   }
@@ -251,7 +272,6 @@ int runMainFunction(SortContext &context) {
   }
   tqzMainTerm(context);
   uselocale(previous);
-  freelocale(locale);
   return rc;
 }
 
