@@ -862,6 +862,8 @@ int reportTotals(SortContext &context) {
     issueMessage(number, text, 2, static_cast<long long>(t.bytes),
                  static_cast<long long>(t.records));
   };
+  // One write for the totals' lines.
+  holdMessages(context);
   notice(258, "Total input: %1$d bytes, %2$d records", input);
   if (spec.skiprec > 0)
     notice(260, "Total skipped: %1$d bytes, %2$d records", run.skipped);
@@ -878,6 +880,7 @@ int reportTotals(SortContext &context) {
     notice(267, "Total summed: %1$d bytes, %2$d records", run.removed);
   if (main != kCheck)
     notice(259, "Total output: %1$d bytes, %2$d records", run.output);
+  releaseMessages(context);
   return 0;
 }
 

@@ -1,7 +1,8 @@
 #include "catalog.h"
 #include "sort_records.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <unistd.h>
 
 namespace vlqn {
@@ -39,7 +40,9 @@ int messageHandle(const SortContext &context) {
 void deliverLine(SortContext &context, const std::string &line) {
   const SortSpecification &spec = context.spec;
   int handle = messageHandle(context);
-  if (handle >= 0)
+  if (handle >= 0 && context.holding_messages)
+    context.held_messages += line;
+  else if (handle >= 0)
     writeAll(handle, line);
   if (spec.messages_to_callback && spec.callback != nullptr) {
     VlqnEventBlock block{255, reinterpret_cast<intptr_t>(line.c_str()), -1, 6, spec.user_word};
@@ -53,9 +56,16 @@ void deliverLine(SortContext &context, const std::string &line) {
 // so an outside text cannot make the line read what was not passed.
 std::string formatMessageLine(const Catalog *catalog, int number, const char *text, int count,
                               const Insert &a, const Insert &b) {
-  char prefix[32];
-  std::snprintf(prefix, sizeof prefix, "Velquin: 7731-%03d ", number);
-  std::string line = prefix;
+  // "Velquin: 7731-" and the number in three places or more, as "%03d" writes it.
+  std::string digits = std::to_string(number < 0 ? -static_cast<long>(number) : number);
+  const size_t places = number < 0 ? 2 : 3;
+  if (digits.size() < places)
+    digits.insert(0, places - digits.size(), '0');
+  std::string line = "Velquin: 7731-";
+  if (number < 0)
+    line += '-';
+  line += digits;
+  line += ' ';
   std::string body = catalog != nullptr ? catalog->get(number, text) : text;
   for (size_t i = 0; i < body.size(); ++i) {
     if (body[i] == '%' && i + 3 < body.size() && (body[i + 1] == '1' || body[i + 1] == '2') &&
@@ -92,13 +102,27 @@ void issueMessage(int number, const char *text, int count, const Insert &a, cons
   deliverLine(*context, formatMessageLine(context->work.catalog.get(), number, text, count, a, b));
 }
 
+void holdMessages(SortContext &context) { context.holding_messages = true; }
+
+void releaseMessages(SortContext &context) {
+  context.holding_messages = false;
+  const int handle = messageHandle(context);
+  if (handle >= 0 && !context.held_messages.empty())
+    writeAll(handle, context.held_messages);
+  context.held_messages.clear();
+}
+
 void prepareTrapMessage(SortContext &context) {
-  std::string line = formatMessageLine(context.work.catalog.get(), 42, kTrapText, 0, {}, {});
-  std::snprintf(context.trap_message, sizeof context.trap_message, "%s", line.c_str());
-  line = formatMessageLine(context.work.catalog.get(), 254,
-                           "Velquin internal error occurred, error code = %1$d", 1, 1026, {});
-  std::snprintf(context.trap_floating_message, sizeof context.trap_floating_message, "%s",
-                line.c_str());
+  const auto keep = [](const std::string &line, char *to, size_t size) {
+    const size_t n = std::min(line.size(), size - 1);
+    std::memcpy(to, line.data(), n);
+    to[n] = '\0';
+  };
+  keep(formatMessageLine(context.work.catalog.get(), 42, kTrapText, 0, {}, {}),
+       context.trap_message, sizeof context.trap_message);
+  keep(formatMessageLine(context.work.catalog.get(), 254,
+                         "Velquin internal error occurred, error code = %1$d", 1, 1026, {}),
+       context.trap_floating_message, sizeof context.trap_floating_message);
   context.trap_message_handle = messageHandle(context);
 }
 

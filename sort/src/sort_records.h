@@ -307,6 +307,8 @@ public:
   char trap_message[512] = {};
   char trap_floating_message[512] = {}; // internal error 1026
   int trap_message_handle = -1;
+  bool holding_messages = false;
+  std::string held_messages; // message lines to write, while holding_messages
 
   SortSpecification spec;
   SortRunState run;
@@ -352,6 +354,10 @@ void issueMessage(int number, const char *text, int count = 0, const Insert &a =
 // for a handler that cannot format it.
 void reportTrappedSignal(SortContext &context);
 void prepareTrapMessage(SortContext &context);
+// The lines of the sort's messages issued from here to releaseMessages are written together
+// (a callback still gets each as it is issued).
+void holdMessages(SortContext &context);
+void releaseMessages(SortContext &context);
 // The signal traps of a sort (installed once a process, while any sort holds them).
 void installTraps(SortContext &context);
 void restoreTraps(SortContext &context);
