@@ -2,6 +2,7 @@
 
 #include "sort_records.h"
 
+#include "files/path_resolve.h"
 #include "leftovers.hpp"
 #include "outfile.hpp"
 #include "stop.hpp"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
@@ -511,7 +513,93 @@ void removeSortDirectory(int parent, const char *name, int fd) {
   ::unlinkat(parent, name, AT_REMOVEDIR);
 }
 
+// The process number in an index entry's name ("<process>.<slot>.<n>"), or 0.
+pid_t indexEntryOwner(const char *name) {
+  const char *last = std::strrchr(name, '.');
+  if (last == nullptr || !allDigits(last + 1))
+    return 0;
+  return sortDirectoryOwner(std::string(name, last).c_str());
+}
+
+// The index of the per-sort directories in use: an entry "<process>.<slot>.<n>" for each, a
+// symbolic link to the directory, made before it and taken away after it. A sort's start reads
+// the index, not the temporary directories (a few entries against all that a shared temporary
+// folder holds), to find what killed sorts left.
+std::string sortDirectoryIndex() { return win32::config_directory() + "/vlqnsort-work"; }
+
+// PATH made absolute against the current folder: the index's links name their directories
+// from anywhere.
+std::string absolutePath(const std::string &path) {
+  if (!path.empty() && path[0] == '/')
+    return path;
+  char here[PATH_MAX];
+  if (::getcwd(here, sizeof here) == nullptr)
+    return path;
+  return std::string(here) + "/" + path;
+}
+
+// Enters the per-sort directory INDEX in the index before it is made; false when the index
+// cannot be written (the directory is still made, and a later sort that spills finds it).
+bool enterSortDirectory(SortWorkArea &work, size_t index) {
+  const std::string &entry = work.sort_dir_entries[index];
+  const std::string target = absolutePath(work.sort_dirs[index]);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (::symlink(target.c_str(), entry.c_str()) == 0)
+      return true;
+    if (errno == ENOENT) // no index yet, or another sort's end took the empty one away
+      (void)::mkdir(work.sort_dir_index.c_str(), 0700);
+    else if (errno == EEXIST) // a killed process of the same number left it
+      (void)::unlink(entry.c_str());
+    else
+      return false;
+  }
+  return false;
+}
+
+// Takes the per-sort directory INDEX out of the index, and the index away once it is empty.
+void leaveSortDirectory(const SortWorkArea &work, size_t index) {
+  if (index >= work.sort_dir_entries.size() || work.sort_dir_entries[index].empty())
+    return;
+  (void)::unlink(work.sort_dir_entries[index].c_str());
+  (void)::rmdir(work.sort_dir_index.c_str());
+}
+
 } // namespace
+
+void sweepIndexedLeftovers(SortContext &context) {
+  SortWorkArea &work = context.work;
+  work.sort_dir_index = sortDirectoryIndex();
+  DIR *listing = ::opendir(work.sort_dir_index.c_str());
+  if (listing == nullptr)
+    return;
+  const int at = ::dirfd(listing);
+  while (const dirent *entry = ::readdir(listing)) {
+    const pid_t pid = indexEntryOwner(entry->d_name);
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM)
+      continue;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlinkat(at, entry->d_name, target, sizeof target - 1);
+    if (length > 0) {
+      target[length] = '\0';
+      // The directory itself, by the rules of the sweep of a temporary directory: of that
+      // naming, this user's, its process gone and its lock free.
+      char *slash = std::strrchr(target, '/');
+      const std::string parent = slash == nullptr  ? std::string(".")
+                                 : slash == target ? std::string("/")
+                                                   : std::string(target, slash);
+      const char *name = slash == nullptr ? target : slash + 1;
+      const int folder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (folder >= 0) {
+        if (sortDirectoryOwner(name) == pid)
+          orx::remove_leftover(folder, name, pid, S_IFDIR, removeSortDirectory);
+        ::close(folder);
+      }
+    }
+    (void)::unlinkat(at, entry->d_name, 0);
+  }
+  ::closedir(listing);
+  (void)::rmdir(work.sort_dir_index.c_str());
+}
 
 namespace {
 
@@ -525,8 +613,15 @@ int createTempDir(SortContext &context, size_t index) {
   SortWorkArea &work = context.work;
   const std::string &dir = context.spec.tdirs[index];
   const std::string &name = work.sort_dirs[index];
-  if (!CreateDirectoryA(name.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+  // What killed sorts left here that the index does not name (it could not be written, or a
+  // sort of another configuration made it) goes with the first sort that spills here.
+  orx::remove_leftovers(dir, S_IFDIR, sortDirectoryOwner, removeSortDirectory);
+  if (!enterSortDirectory(work, index))
+    work.sort_dir_entries[index].clear();
+  if (!CreateDirectoryA(name.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    leaveSortDirectory(work, index);
     return invalidTempDir(dir);
+  }
   work.sort_dir_made[index] = true;
   // Held while the sort runs: a later sort removes only directories whose lock is free.
   const int lock = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -542,11 +637,12 @@ int createTempDir(SortContext &context, size_t index) {
 int nameTempDir(SortContext &context, size_t index) {
   SortWorkArea &work = context.work;
   const std::string &dir = context.spec.tdirs[index];
-  // What sorts that were killed (no handler ran) left goes with the next sort, whether or not
-  // it makes work files: directories of that naming, this user's, whose process no longer
-  // exists and whose lock is free.
-  orx::remove_leftovers(dir, S_IFDIR, sortDirectoryOwner, removeSortDirectory);
   work.sort_dirs[index] = sortDirectoryName(dir, context.run.process_number, context.slot);
+  if (work.sort_dir_entries.size() <= index)
+    work.sort_dir_entries.resize(index + 1);
+  work.sort_dir_entries[index] = work.sort_dir_index + "/" +
+                                 std::to_string(context.run.process_number) + "." +
+                                 std::to_string(context.slot) + "." + std::to_string(index);
   // The folder the per-sort directory goes into (an empty name stands for the root, as the
   // per-sort directory's name has it).
   DWORD attributes = GetFileAttributesA(dir.empty() ? "/" : dir.c_str());
@@ -575,6 +671,7 @@ int removeTempDir(SortContext &context, size_t index) {
                  static_cast<long long>(GetLastError()));
     return 255;
   }
+  leaveSortDirectory(work, index);
   return 0;
 }
 

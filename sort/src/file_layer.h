@@ -70,9 +70,14 @@ int setFileEnd(FileHandle handle, uint64_t size);
 // The per-sort directory of temporary directory DIR: "<dir>/<pid>.<slot>".
 std::string sortDirectoryName(const std::string &dir, int pid, int slot);
 std::string makeWorkFileName(const std::string &sort_dir, int number);
+// Removes what sorts that were killed (no handler ran) left, the per-sort directories the index
+// of those in use names: of that naming, this user's, whose process no longer exists and whose
+// lock is free. Done at every sort's start, whether or not it makes work files.
+void sweepIndexedLeftovers(SortContext &context);
 // Names the per-sort directory of temporary directory INDEX, which must be a directory (message
-// 12 otherwise), and removes what killed sorts left there; the per-sort directory itself is
-// made with the first work file that goes there.
+// 12 otherwise); the per-sort directory itself is made with the first work file that goes
+// there, entered in the index first, and the first such also removes what killed sorts left in
+// that temporary directory.
 int nameTempDir(SortContext &context, size_t index);
 // Makes the per-sort directory INDEX unless it is made already (message 12 when it cannot be).
 int ensureTempDir(SortContext &context, size_t index);

@@ -144,11 +144,14 @@ int InitSort(SortContext &context) {
     work.sort_dirs.assign(spec.tdirs.size(), std::string());
     work.sort_dir_made.assign(spec.tdirs.size(), false);
     work.sort_dir_locks.assign(spec.tdirs.size(), -1);
+    work.sort_dir_entries.assign(spec.tdirs.size(), std::string());
     // The per-sort directories are made when a work file first needs one: a sort held in
     // memory makes none.
-    if (spec.main_function == kSort || spec.main_function == kMerge)
+    if (spec.main_function == kSort || spec.main_function == kMerge) {
+      sweepIndexedLeftovers(context);
       for (size_t k = 0; k < spec.tdirs.size() && rc == 0; ++k)
         rc = nameTempDir(context, k);
+    }
   }
   if (rc == 0) {
     prepareKeyTables(context);

@@ -131,8 +131,12 @@ void endProcess(int signal) {
     if (context == nullptr || !markTrapped(context, signal))
       continue;
     for (size_t k = 0; k < context->work.sort_dirs.size(); ++k)
-      if (context->work.sort_dir_made[k])
+      if (context->work.sort_dir_made[k]) {
         removeDirectory(context->work.sort_dirs[k].c_str());
+        if (k < context->work.sort_dir_entries.size() && !context->work.sort_dir_entries[k].empty())
+          ::unlink(context->work.sort_dir_entries[k].c_str());
+        ::rmdir(context->work.sort_dir_index.c_str());
+      }
     const char *message = signal == SIGFPE ? context->trap_floating_message : context->trap_message;
     if (context->trap_message_handle >= 0)
       (void)!::write(context->trap_message_handle, message, std::strlen(message));

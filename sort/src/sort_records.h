@@ -247,10 +247,12 @@ struct SortWorkArea {
   std::mutex work_file_lock;          // the numbers in use: a number is used again once free
   std::vector<bool> work_file_in_use; // per work-file number
   int dir_rotation = 0;
-  std::vector<std::string> sort_dirs; // per-sort directories, one per tdir
-  std::vector<bool> sort_dir_made;    // made when the first work file goes there
-  std::vector<int> sort_dir_locks; // per-sort directory: the locked descriptor, -1 none
-  std::mutex sort_dir_lock;        // the making of the per-sort directories
+  std::vector<std::string> sort_dirs;        // per-sort directories, one per tdir
+  std::vector<bool> sort_dir_made;           // made when the first work file goes there
+  std::string sort_dir_index;                // the index of the per-sort directories in use
+  std::vector<std::string> sort_dir_entries; // per-sort directory: its entry there, "" none
+  std::vector<int> sort_dir_locks;           // per-sort directory: the locked descriptor, -1 none
+  std::mutex sort_dir_lock;                  // the making of the per-sort directories
   // Per input: the stream (a FIFO, a device) the memory plan opened, which its source reads
   // (file_layer.h's handle; closed with the context when no source took it).
   std::vector<void *> input_streams;

@@ -27,6 +27,10 @@ struct Trapped : ::testing::Test {
     // T2 = 1 MiB: a few MB of input make several work files.
     useOptionFile(dir + "/vlqnsort.ini", "--t2 1048576");
   }
+  // The index of the per-sort directories in use: gone once no sort uses one.
+  std::string index() const {
+    return std::string(std::getenv("ORX_CONFIG_DIR")) + "/vlqnsort-work";
+  }
   size_t workFiles() {
     size_t n = 0;
     for (const auto &sort_dir : std::filesystem::directory_iterator(tdir))
@@ -144,7 +148,47 @@ TEST_F(Trapped, StopSignalsEndTheSortCleanly) {
     EXPECT_EQ(readFile(err),
               c.pipe_closed ? "" : "Velquin: 7731-042 Unexpected signal trapped by Velquin\n");
     EXPECT_TRUE(emptyDir(tdir));
+    EXPECT_FALSE(std::filesystem::exists(index()));
   }
+}
+
+// A sort killed outright (no handler runs) leaves its work files; the next sort, one of an
+// empty input that makes none, takes them away, found through the index of the per-sort
+// directories in use, and the index with them.
+TEST_F(Trapped, WhatAKilledSortLeftGoesWithTheNextSort) {
+  int feed[2];
+  ASSERT_EQ(::pipe(feed), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
+  posix_spawn_file_actions_addclose(&actions, feed[1]);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string program = vlqnsort();
+  std::vector<std::string> words_of = {program, "-x", "nomsg", "-T", tdir};
+  std::vector<char *> argv;
+  for (auto &w : words_of)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(feed[0]);
+  const std::string input = words(3000000);
+  ASSERT_EQ(::write(feed[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  for (int k = 0; k < 200 && workFiles() < 2; ++k)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_GE(workFiles(), 2u);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(feed[1]);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_FALSE(emptyDir(tdir));
+  EXPECT_TRUE(std::filesystem::exists(index()));
+  writeFile(dir + "/empty.txt", "");
+  EXPECT_EQ(shell("'" + program + "' -x nomsg -T '" + tdir + "' '" + dir + "/empty.txt'"), 0);
+  EXPECT_TRUE(emptyDir(tdir));
+  EXPECT_FALSE(std::filesystem::exists(index()));
 }
 
 // A stopped sort removes its unfinished output: what the output's name held stays.
@@ -210,6 +254,7 @@ TEST_F(Trapped, AFaultRemovesTheWorkFilesAndEndsTheProcess) {
   EXPECT_EXIT(sort(), ::testing::ExitedWithCode(255),
               "Velquin: 7731-042 Unexpected signal trapped by Velquin");
   EXPECT_TRUE(emptyDir(tdir));
+  EXPECT_FALSE(std::filesystem::exists(index()));
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 

@@ -82,28 +82,41 @@ TEST_F(Spill, ManyRunsInOneMerge) {
 }
 
 // The per-sort directories are made with the first work file: a sort held in memory makes none
-// (no directory is made or removed), though it takes away what a killed sort left; one that
-// spills leaves the temporary directories empty. A temporary directory that is not there is
-// refused at the start, whatever the input.
+// (no directory is made or removed), though it takes away what a killed sort left that the
+// index of the per-sort directories in use names; one that spills also takes away what the
+// index does not name in the temporary directories it spills to, and leaves them empty. A
+// temporary directory that is not there is refused at the start, whatever the input.
 TEST_F(Spill, PerSortDirectoriesAreMadeWithTheFirstWorkFile) {
   pid_t gone = 4000000;
   while (::kill(gone, 0) == 0 || errno != ESRCH)
     --gone;
-  const std::string leftover = t1 + "/" + std::to_string(gone) + ".0";
-  std::filesystem::create_directories(leftover);
-  writeFile(leftover + "/1", "a work file of a sort that was killed\n");
+  // Both as a sort killed while it spilled leaves them; the index names the one in T2.
+  const std::string unnamed = t1 + "/" + std::to_string(gone) + ".0";
+  const std::string named = t2 + "/" + std::to_string(gone) + ".1";
+  for (const std::string &leftover : {unnamed, named}) {
+    std::filesystem::create_directories(leftover);
+    writeFile(leftover + "/1", "a work file of a sort that was killed\n");
+  }
+  const std::string index = std::string(std::getenv("ORX_CONFIG_DIR")) + "/vlqnsort-work";
+  std::filesystem::create_directories(index);
+  std::filesystem::create_symlink(named, index + "/" + std::to_string(gone) + ".1.1");
   const std::string small = dir + "/small.txt", out = dir + "/ours.out", calls = dir + "/calls";
   writeFile(small, "b\na\n");
-  ASSERT_EQ(shell("LC_ALL=C strace -f -qq -e trace=mkdir,mkdirat,rmdir -o '" + calls + "' '" +
-                  vlqnsort() + "' -T '" + t1 + "' -T '" + t2 + "' -o '" + out + "' '" + small +
-                  "' 2>'" + dir + "/stderr'"),
+  ASSERT_EQ(shell("LC_ALL=C strace -f -qq -y -e trace=mkdir,mkdirat,clone,clone3,getdents64 -o '" +
+                  calls + "' '" + vlqnsort() + "' -T '" + t1 + "' -T '" + t2 + "' -o '" + out +
+                  "' '" + small + "' 2>'" + dir + "/stderr'"),
             0)
       << readFile(dir + "/stderr");
   EXPECT_EQ(readFile(out), "a\nb\n");
+  // Nor does it start a thread, or read the temporary directories.
   const std::string made = readFile(calls);
   EXPECT_EQ(made.find("mkdir"), std::string::npos) << made;
-  EXPECT_FALSE(std::filesystem::exists(leftover));
-  EXPECT_TRUE(emptyDir(t1));
+  EXPECT_EQ(made.find("clone"), std::string::npos) << made;
+  EXPECT_EQ(made.find(t1 + ">"), std::string::npos) << made;
+  EXPECT_EQ(made.find(t2 + ">"), std::string::npos) << made;
+  EXPECT_FALSE(std::filesystem::exists(named));
+  EXPECT_FALSE(std::filesystem::exists(index));
+  EXPECT_TRUE(std::filesystem::exists(unnamed + "/1"));
   EXPECT_TRUE(emptyDir(t2));
   std::string big = generate(dir, 35, "--bytes 4000000"), gnu = dir + "/gnu.out";
   ASSERT_EQ(shell("LC_ALL=C sort -s '" + big + "' -o '" + gnu + "'"), 0);
@@ -116,6 +129,7 @@ TEST_F(Spill, PerSortDirectoriesAreMadeWithTheFirstWorkFile) {
   EXPECT_TRUE(sameFiles(gnu, out));
   EXPECT_TRUE(emptyDir(t1));
   EXPECT_TRUE(emptyDir(t2));
+  EXPECT_FALSE(std::filesystem::exists(index));
   const std::string missing = dir + "/missing";
   writeFile(dir + "/empty.txt", "");
   EXPECT_EQ(shell("'" + vlqnsort() + "' -T '" + missing + "' '" + dir + "/empty.txt' 2>'" + dir +

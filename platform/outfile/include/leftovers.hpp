@@ -20,6 +20,11 @@ using Leftover_Remover = std::function<void(int folder_fd, const char *name, int
 void remove_leftovers(const std::string &folder, mode_t kind, const Leftover_Owner &owner,
                       const Leftover_Remover &remove);
 
+// Removes the entry NAME of the folder open as FOLDER_FD as remove_leftovers does, the process
+// OWNER having made it: true when REMOVE took it.
+bool remove_leftover(int folder_fd, const char *name, pid_t owner, mode_t kind,
+                     const Leftover_Remover &remove);
+
 // The process number of a name PREFIX, digits, "_" and six letters or digits (the form of the
 // names the platform gives temporaries and work folders), or 0 for another name.
 pid_t numbered_name_owner(const char *name, const char *prefix);
