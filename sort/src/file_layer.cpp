@@ -435,6 +435,14 @@ int inputSize(const std::string &name, uint64_t *size, bool *size_known, FileHan
   *size = 0;
   *size_known = false;
   *stream = INVALID_HANDLE_VALUE;
+  // A disk file by its own name: its size is all that is wanted here, without an opening and
+  // its checks of the file's sharing, which the read's own opening makes.
+  struct stat file {};
+  if (::stat(name.c_str(), &file) == 0 && S_ISREG(file.st_mode)) {
+    *size = static_cast<uint64_t>(file.st_size);
+    *size_known = true;
+    return 0;
+  }
   HANDLE h = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
