@@ -73,9 +73,10 @@ private:
   int64_t stop_;
 };
 
-// A sort area: records grow up from the start, their offsets down from the end.
+// A sort area: records grow up from the start, their offsets down from the end. Its memory is
+// not cleared: the pages a small input never reaches are never touched.
 struct SortArea {
-  std::vector<uint32_t> words;
+  std::vector<uint32_t, UninitAllocator<uint32_t>> words;
   size_t fill = 0;
   size_t count = 0;
   uint8_t *base() { return reinterpret_cast<uint8_t *>(words.data()); }
