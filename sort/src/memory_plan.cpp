@@ -132,6 +132,20 @@ size_t helperThreads(const SortContext &context) {
   return threads >= 2 ? threads : 0;
 }
 
+namespace {
+
+// Whether every key is a number of the text (n), keyed from its bytes.
+bool numbersOnly(const SortSpecification &spec) {
+  if (spec.keys.empty())
+    return false;
+  for (const FieldRange &key : spec.keys)
+    if (chooseEncoder(key, spec) != KeyNumericText)
+      return false;
+  return true;
+}
+
+} // namespace
+
 size_t idleProcessors() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -237,12 +251,15 @@ int MemManageInit(SortContext &context) {
   // and runs to other threads would cost more waits, on a busy machine, than their work. So
   // is a larger one while the machine has no processor idle to run the helpers: there they
   // would only wait for one, and their hand-overs and the moves of their data between the
-  // processors' caches cost half as much processor time again as the sort's own work.
+  // processors' caches cost half as much processor time again as the sort's own work. So is
+  // one keyed on numbers alone: its keys are short and quickly compared, and the readers,
+  // writers and merging threads beside it cost half as much processor time again for a fifth
+  // less wall time.
   const bool small = known && w.input_size < kSmallInput;
   if (!small && w.cores == 0)
     w.cores = static_cast<uint32_t>(std::max<size_t>(idleProcessors(), 1));
   planKeyMakers(context, spec.multibyte ? std::max(F, 2 * Fx) : F, rmax);
-  w.helper_threads = !small && w.cores >= 2;
+  w.helper_threads = !small && w.cores >= 2 && !numbersOnly(spec);
   if (!w.helper_threads)
     spec.read_ahead = spec.output_writer = false;
   // The sort areas and blocks of the input phase share what its key makers leave.
