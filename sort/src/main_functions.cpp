@@ -599,8 +599,11 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
   if (plain_lines)
     source.cut_fields = false; // a whole line's key needs none
   bool mid_writer_started = false;
+  // Without helper threads each area is sorted and written before the next is filled: one
+  // area of both areas' memory serves, and its runs are half as many, each twice as long.
+  const bool one_area = !context.work.helper_threads;
   SortArea areas[2];
-  areas[0].words.resize(std::max<size_t>(context.work.W / 4, 1024));
+  areas[0].words.resize(std::max<size_t>((one_area ? 2 : 1) * context.work.W / 4, 1024));
   // The key makers' cores, when there are such, sort parts of each run too, on the sorter's
   // thread while the next area is filled. Without key makers the area is sorted here, before
   // the next is filled: a thread of its own, and parts handed to other cores, cost more in
@@ -673,7 +676,8 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
     }
     rc = sorter.hand(area);
     handed = true;
-    filling ^= 1;
+    if (!one_area)
+      filling ^= 1;
   }
   int sorted = sorter.wait();
   sorter.stop();

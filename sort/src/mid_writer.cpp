@@ -72,8 +72,8 @@ int MidFileWriterThread::submit(MidRunWriter &writer) {
   runs_.emplace_back();
   writer.takeMarks(runs_.back());
   if (alone_) {
+    // Written before the next is made: one buffer serves every run.
     status_ = write(job);
-    next_ ^= 1;
     return status_;
   }
   busy_[next_] = true;
