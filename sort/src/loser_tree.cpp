@@ -32,6 +32,7 @@ bool LoserTree::beatsOnTie(const uint8_t *x, const uint8_t *y) {
 
 void LoserTree::BuildLosersTree() {
   live_ = 0;
+  streak_run_ = -1;
   std::vector<Node> leaves(k_);
   for (size_t i = 0; i < k_; ++i) {
     leaves[i] = {prefixOf(i), static_cast<int>(i)};

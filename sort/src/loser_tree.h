@@ -3,6 +3,7 @@
 
 #include "engine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -22,9 +23,17 @@ public:
     // branches, and stay in registers; only equal prefixes (rare) read the records. A player
     // is its prefix and its run, whose current record it is: two masked moves a game.
     uint64_t prefix = prefixOf(static_cast<size_t>(champion));
+    // A run that keeps winning (runs that do not overlap, as of an input in order) beats the
+    // losers on its way up while its record's prefix is below all of theirs: the games would
+    // change nothing.
+    if (champion == streak_run_ && prefix < streak_bound_) {
+      nodes_[0].prefix = prefix;
+      return;
+    }
     auto run = static_cast<uint64_t>(static_cast<uint32_t>(champion));
     Node *nodes = nodes_.data();
-    for (size_t node = (k_ + static_cast<size_t>(champion)) / 2; node >= 1; node /= 2) {
+    const size_t leaf = (k_ + static_cast<size_t>(champion)) / 2;
+    for (size_t node = leaf; node >= 1; node /= 2) {
       Node &rival = nodes[node];
       uint64_t other_prefix = rival.prefix;
       auto other_run = static_cast<uint64_t>(static_cast<uint32_t>(rival.run));
@@ -40,6 +49,16 @@ public:
     }
     nodes[0].prefix = prefix;
     nodes[0].run = static_cast<int>(run);
+    // The run won again: the lowest prefix of the losers on its way, which its next records
+    // are measured against (rarely, where the winner changes at random).
+    streak_run_ = -1;
+    if (run == static_cast<uint64_t>(static_cast<uint32_t>(champion))) {
+      uint64_t bound = ~uint64_t{0};
+      for (size_t node = leaf; node >= 1; node /= 2)
+        bound = std::min(bound, nodes[node].prefix);
+      streak_run_ = champion;
+      streak_bound_ = bound;
+    }
   }
   // Whether the winner's run, moved from LAST to NEXT, still wins without a game: NEXT's key
   // is LAST's (records of one run that tie), and LAST had no rival below it. A replay would
@@ -106,6 +125,8 @@ private:
   std::vector<Node> nodes_;
   size_t k_;
   size_t live_;
+  int streak_run_ = -1;       // the run that won the last two replays, or -1
+  uint64_t streak_bound_ = 0; // the lowest prefix of the losers on its way up
 };
 
 } // namespace vlqn
