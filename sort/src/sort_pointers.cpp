@@ -248,6 +248,13 @@ void SortKeyPointers(uint32_t *pointers, size_t n, const uint8_t *base) {
     order2(pointers, base, 0);
     return;
   }
+  // An area in order already (an input in order, as a log by its time stamps) stays as it is:
+  // the look ends at the first pair out of order, at once for most.
+  size_t in_order = 1;
+  while (in_order < n && less(base, pointers[in_order - 1], pointers[in_order], 0))
+    ++in_order;
+  if (in_order == n)
+    return;
   if (n >= 256) {
     DistributionSort(pointers, n, base);
     return;
