@@ -151,6 +151,17 @@ bool LocaleCollation::setUp() {
     return false; // the transform is kept as it is
   levels_ = static_cast<int>(rules);
   level_.assign(static_cast<size_t>(levels_), Level());
+  return true;
+}
+
+void LocaleCollation::ensureTables() const {
+  std::call_once(tables_once_, [this] {
+    if (levels_ > 0)
+      const_cast<LocaleCollation *>(this)->setUpTables();
+  });
+}
+
+void LocaleCollation::setUpTables() {
   size_t last = static_cast<size_t>(levels_ - 1);
   // Each candidate's parts: one weight or none on the levels before the last, and one
   // separator and weight on the last.
@@ -217,7 +228,7 @@ bool LocaleCollation::setUp() {
     level_[level].common = common;
   }
   if (fast.empty())
-    return true;
+    return;
   // The table holds only where the transform is the sum of the parts: no character pairs
   // that collate as one, no weights that depend on their neighbours.
   auto agrees = [&](const std::string &text) { return transform(text) == modelTransform(text); };
@@ -225,7 +236,7 @@ bool LocaleCollation::setUp() {
     for (int b : fast) {
       char pair[2] = {static_cast<char>(a), static_cast<char>(b)};
       if (!agrees(std::string(pair, 2)))
-        return true;
+        return;
     }
   std::minstd_rand random(7);
   for (int k = 0; k < 400; ++k) {
@@ -233,7 +244,7 @@ bool LocaleCollation::setUp() {
     for (char &c : text)
       c = static_cast<char>(fast[random() % fast.size()]);
     if (!agrees(text))
-      return true;
+      return;
   }
   for (int c : fast) {
     CharEntry &entry = chars_[static_cast<size_t>(c)];
@@ -259,7 +270,6 @@ bool LocaleCollation::setUp() {
   }
   fast_ = true;
   setUpWideFirstLevel();
-  return true;
 }
 
 namespace {
@@ -573,6 +583,7 @@ void LocaleCollation::appendPieceKey(const char *start, const char *end, bool al
 // A field with zero bytes compares piece by piece between them; fewer pieces sort first.
 bool LocaleCollation::encode(const char *start, const char *end, bool reverse, KeyWriter &out,
                              size_t *needed) const {
+  ensureTables();
   thread_local std::string key;
   key.clear();
   const char *piece = start;
@@ -614,6 +625,7 @@ bool LocaleCollation::appendFirstLevelOfBeginning(const char *start, size_t n,
 
 bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool reverse,
                                        KeyWriter &out, size_t *needed) const {
+  ensureTables();
   thread_local std::string key;
   key.clear();
   const char *zero =
@@ -645,6 +657,7 @@ bool LocaleCollation::encodeFirstLevel(const char *start, const char *end, bool 
 }
 
 std::string LocaleCollation::firstLevelOfWhole(const char *start, const char *end) const {
+  ensureTables();
   const char *zero =
       static_cast<const char *>(std::memchr(start, 0, static_cast<size_t>(end - start)));
   std::string key;
@@ -654,6 +667,7 @@ std::string LocaleCollation::firstLevelOfWhole(const char *start, const char *en
 }
 
 int LocaleCollation::compare(const char *a, size_t a_length, const char *b, size_t b_length) const {
+  ensureTables();
   // Texts of the same bytes compare equal: they need not go through the comparison.
   if (a_length == b_length && std::memcmp(a, b, a_length) == 0)
     return 0;
@@ -699,12 +713,14 @@ bool LocaleCollation::put(const std::string &key, bool reverse, KeyWriter &out,
 }
 
 std::string LocaleCollation::keyOfTransform(const std::string &transformed) const {
+  ensureTables();
   std::string key;
   appendTransformKey(transformed, true, key);
   return key;
 }
 
 std::string LocaleCollation::keyOfText(const std::string &text) const {
+  ensureTables();
   std::string key;
   appendPieceKey(text.data(), text.data() + text.size(), true, key);
   return key;

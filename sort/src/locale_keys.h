@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <locale.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,10 @@ public:
   int compare(const char *a, size_t a_length, const char *b, size_t b_length) const;
 
   // Whether fields are keyed from the tables (false: every field goes through the transform).
-  bool tableKeys() const { return fast_; }
+  bool tableKeys() const {
+    ensureTables();
+    return fast_;
+  }
 
   // The re-encoded key of a transform's output (for tests: the table path must agree).
   std::string keyOfTransform(const std::string &transformed) const;
@@ -75,7 +79,12 @@ private:
   };
 
   explicit LocaleCollation(locale_t locale) : locale_(locale) {}
+  // The levels of the collation; their tables are made when a key first needs them
+  // (ensureTables), some thousand transforms a locale: a sort of an empty or tiny input, or
+  // one whose keys need no collation, makes none.
   bool setUp();
+  void ensureTables() const;
+  void setUpTables();
   std::string transform(const std::string &text) const;
   std::string modelTransform(const std::string &text) const;
   void appendCode(const Level &level, const std::string &weight, std::string &out) const;
@@ -92,6 +101,7 @@ private:
   locale_t locale_;
   int levels_ = 0; // the transform's levels; 0 when its shape is not known
   bool fast_ = false;
+  mutable std::once_flag tables_once_;
   std::vector<Level> level_; // [0] first, [1 .. levels_-2] middle, last
   std::array<std::array<std::string, kMaxLevels>, 128> parts_; // per character: part per level
   std::array<CharEntry, 128> chars_{};
