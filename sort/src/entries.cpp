@@ -98,25 +98,33 @@ extern "C" int32_t Velquin_extended(const char *command, VlqnBufferEntry *inputs
   return runString(command, std::move(context));
 }
 
-extern "C" int32_t Velquin_Command(int argc, char **argv, VlqnBufferEntry *inputs,
-                                   VlqnBufferEntry *targets, VlqnUserExit input_exit,
-                                   VlqnUserExit output_exit, const unsigned char *collating_table,
-                                   VlqnEventCallback callback) {
-  auto context = createSortContext({0, inputs, targets, input_exit, output_exit, collating_table});
+namespace {
+
+// The sort of a command line (ARGC words at ARGV), on the caller's thread with RUN_HERE.
+int32_t runCommandLine(int argc, char **argv, const CallFields &fields, VlqnEventCallback callback,
+                       bool run_here) {
+  auto context = createSortContext(fields);
   if (!context)
     return 253;
   context->spec.entry_flag = 1;
   context->spec.callback = callback;
+  context->run.run_here = run_here;
   return dispatchSort(*context, argc, argv);
 }
 
+} // namespace
+
+extern "C" int32_t Velquin_Command(int argc, char **argv, VlqnBufferEntry *inputs,
+                                   VlqnBufferEntry *targets, VlqnUserExit input_exit,
+                                   VlqnUserExit output_exit, const unsigned char *collating_table,
+                                   VlqnEventCallback callback) {
+  return runCommandLine(argc, argv, {0, inputs, targets, input_exit, output_exit, collating_table},
+                        callback, false);
+}
+
 int32_t vlqn::runProgramCommand(int argc, char **argv) {
-  auto context = createSortContext({0, nullptr, nullptr, nullptr, nullptr, nullptr});
-  if (!context)
-    return 253;
-  context->spec.entry_flag = 1;
-  context->run.run_here = true;
-  return dispatchSort(*context, argc, argv);
+  return runCommandLine(argc, argv, {0, nullptr, nullptr, nullptr, nullptr, nullptr}, nullptr,
+                        true);
 }
 
 extern "C" int32_t velquin_clean(intptr_t identifier, int32_t code) {

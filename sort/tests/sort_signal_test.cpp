@@ -31,6 +31,27 @@ struct Trapped : ::testing::Test {
   std::string index() const {
     return std::string(std::getenv("ORX_CONFIG_DIR")) + "/vlqnsort-work";
   }
+  // Starts the sort with WORDS after its name, its input the pipe FEED (whose reading end is
+  // closed here) and its messages written to ERR.
+  pid_t startSort(const std::vector<std::string> &words, int feed[2], const std::string &err) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
+    posix_spawn_file_actions_addclose(&actions, feed[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string program = vlqnsort();
+    std::vector<std::string> words_of = {program};
+    words_of.insert(words_of.end(), words.begin(), words.end());
+    std::vector<char *> argv;
+    for (auto &w : words_of)
+      argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(feed[0]);
+    return pid;
+  }
   size_t workFiles() {
     size_t n = 0;
     for (const auto &sort_dir : std::filesystem::directory_iterator(tdir))
@@ -158,21 +179,8 @@ TEST_F(Trapped, StopSignalsEndTheSortCleanly) {
 TEST_F(Trapped, WhatAKilledSortLeftGoesWithTheNextSort) {
   int feed[2];
   ASSERT_EQ(::pipe(feed), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
-  posix_spawn_file_actions_addclose(&actions, feed[1]);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::string program = vlqnsort();
-  std::vector<std::string> words_of = {program, "-x", "nomsg", "-T", tdir};
-  std::vector<char *> argv;
-  for (auto &w : words_of)
-    argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(feed[0]);
+  const pid_t pid = startSort({"-T", tdir, "-o", dir + "/out.txt"}, feed, dir + "/stderr");
+  ASSERT_GT(pid, 0);
   const std::string input = words(3000000);
   ASSERT_EQ(::write(feed[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   for (int k = 0; k < 200 && workFiles() < 2; ++k)
@@ -186,7 +194,7 @@ TEST_F(Trapped, WhatAKilledSortLeftGoesWithTheNextSort) {
   EXPECT_FALSE(emptyDir(tdir));
   EXPECT_TRUE(std::filesystem::exists(index()));
   writeFile(dir + "/empty.txt", "");
-  EXPECT_EQ(shell("'" + program + "' -x nomsg -T '" + tdir + "' '" + dir + "/empty.txt'"), 0);
+  EXPECT_EQ(shell("'" + vlqnsort() + "' -x nomsg -T '" + tdir + "' '" + dir + "/empty.txt'"), 0);
   EXPECT_TRUE(emptyDir(tdir));
   EXPECT_FALSE(std::filesystem::exists(index()));
 }
@@ -198,21 +206,8 @@ TEST_F(Trapped, AStoppedSortLeavesTheOutputFileAsItWas) {
   writeFile(out, "old\n");
   int feed[2];
   ASSERT_EQ(::pipe(feed), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
-  posix_spawn_file_actions_addclose(&actions, feed[1]);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string program = vlqnsort();
-  std::vector<std::string> words_of = {program, "-T", tdir, "-o", out};
-  std::vector<char *> argv;
-  for (auto &w : words_of)
-    argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(feed[0]);
+  const pid_t pid = startSort({"-T", tdir, "-o", out}, feed, err);
+  ASSERT_GT(pid, 0);
   ASSERT_EQ(::write(feed[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
   for (int k = 0; k < 200 && workFiles() < 2; ++k)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
