@@ -1,3 +1,4 @@
+#include "blank_scan.h"
 #include "engine.h"
 #include "utf8_check.h"
 #include "workers.h"
@@ -272,27 +273,6 @@ int InputSourceEntry::splitFields(RecordView &record) {
   return 0;
 }
 
-namespace {
-
-// The first blank at or after P, or END; eight bytes at a time while they lie before END.
-const char *nextBlank(const char *p, const char *end) {
-  constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
-  for (; end - p >= 8; p += 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    uint64_t space = word ^ (ones * ' '), tab = word ^ (ones * '\t');
-    // The lowest byte flagged is the first blank (a borrow flags only bytes above it).
-    uint64_t found = ((space - ones) & ~space & highs) | ((tab - ones) & ~tab & highs);
-    if (found != 0)
-      return p + (__builtin_ctzll(found) >> 3);
-  }
-  while (p < end && *p != ' ' && *p != '\t')
-    ++p;
-  return p;
-}
-
-} // namespace
-
 void splitTextFields(const SortSpecification &spec, RecordView &record) {
   size_t n = static_cast<size_t>(std::max(spec.largest_field, 1));
   record.fields.resize(n + 1);
@@ -301,8 +281,9 @@ void splitTextFields(const SortSpecification &spec, RecordView &record) {
   record.fields[0] = p;
   for (size_t i = 1; i < n; ++i) {
     if (spec.blank_separated) {
-      while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
+      // Mostly one blank between fields; a right-aligned column's run of them eight at a time.
+      if (p < end && (*p == ' ' || *p == '\t') && ++p < end && (*p == ' ' || *p == '\t'))
+        p = skipBlanks(p, end);
       p = nextBlank(p, end);
     } else {
       if (i > 1 && p < end)

@@ -1,3 +1,4 @@
+#include "blank_scan.h"
 #include "decimal_forms.h"
 #include "engine.h"
 #include "locale_keys.h"
@@ -281,28 +282,6 @@ void rangeExtent(const RecordView &record, const FieldRange &range, const SortSp
 namespace {
 
 bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
-
-// The high bit of each byte of X that is not zero (no carry passes between bytes).
-inline uint64_t nonZeroBytes(uint64_t x) {
-  constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-  return (((x & low7) + low7) | x) & ~low7;
-}
-
-// The first byte from P on that is not a blank, or END; eight at a time (a right-aligned
-// column has several).
-const char *skipBlanks(const char *p, const char *end) {
-  constexpr uint64_t ones = 0x0101010101010101ull;
-  for (; end - p >= 8; p += 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    uint64_t other = nonZeroBytes(word ^ (ones * ' ')) & nonZeroBytes(word ^ (ones * '\t'));
-    if (other != 0)
-      return p + (__builtin_ctzll(other) >> 3);
-  }
-  while (p < end && isBlank(*p))
-    ++p;
-  return p;
-}
 
 // The first byte from P on that is not a digit, or END; eight at a time.
 const char *skipDigits(const char *p, const char *end) {
