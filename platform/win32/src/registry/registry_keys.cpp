@@ -128,9 +128,10 @@ bool present(const std::string &path) {
 
 // The folder of SUB_KEY below BASE, matching names without regard to case: each name is
 // looked for in the folder found before it, and below a folder that is missing the names
-// are taken as they are (nothing there exists in any spelling).
+// are taken as they are (nothing there exists in any spelling). BASE is spelt as it is on
+// disk already: a root key's folder as this layer makes it, an open key's as it was found.
 std::string child_folder(const std::string &base, std::string_view sub_key) {
-  std::string folder = resolve_case(base);
+  std::string folder = base;
   bool found = present(folder);
   for (const auto &part : split_key_path(sub_key)) {
     std::string next = folder + "/" + part;
