@@ -134,12 +134,13 @@ size_t helperThreads(const SortContext &context) {
 
 namespace {
 
-// Whether every key is a number of the text (n), keyed from its bytes.
+// Whether every key is a number of the text (n), keyed from its bytes (not by a caller's
+// collating table).
 bool numbersOnly(const SortSpecification &spec) {
-  if (spec.keys.empty())
+  if (spec.keys.empty() || spec.collating_table != nullptr)
     return false;
   for (const FieldRange &key : spec.keys)
-    if (chooseEncoder(key, spec) != KeyNumericText)
+    if (key.type != kNumericChar)
       return false;
   return true;
 }
