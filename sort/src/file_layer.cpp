@@ -551,12 +551,13 @@ std::string absolutePath(const std::string &path) {
 bool enterSortDirectory(SortWorkArea &work, size_t index) {
   const std::string &entry = work.sort_dir_entries[index];
   const std::string target = absolutePath(work.sort_dirs[index]);
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
     if (::symlink(target.c_str(), entry.c_str()) == 0)
       return true;
-    if (errno == ENOENT) // no index yet, or another sort's end took the empty one away
-      (void)::mkdir(work.sort_dir_index.c_str(), 0700);
-    else if (errno == EEXIST) // a killed process of the same number left it
+    if (errno == ENOENT) { // no index yet, or another sort's end took the empty one away
+      if (::mkdir(work.sort_dir_index.c_str(), 0700) != 0 && errno == ENOENT)
+        win32::made_config_directory(); // a user's first sort that spills
+    } else if (errno == EEXIST)         // a killed process of the same number left it
       (void)::unlink(entry.c_str());
     else
       return false;
