@@ -108,7 +108,8 @@ std::shared_ptr<const LocaleCollation> LocaleCollation::forLocale(const std::str
   auto found = cache.find(name);
   if (found != cache.end())
     return found->second;
-  locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+  // The transform and the comparison read the collation and the characters alone.
+  locale_t locale = newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, name.c_str(), nullptr);
   if (locale == nullptr)
     return nullptr;
   std::shared_ptr<LocaleCollation> made(new LocaleCollation(locale));
