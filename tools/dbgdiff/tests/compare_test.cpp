@@ -127,6 +127,28 @@ TEST(DbgdiffCompare, TheEnginesTextFormsAreJudgedByTheirValues) {
       {R"({"gone": true})", value("0x00000000", 8), false},
       {R"({"gone": true})", value("No value is available.", 4), false},
       {R"({"i": 0, "z": 4})", value("No value is available."), false},
+      // A bool is true or false, or the number a byte of another value holds, as gdb shows it.
+      {R"({"i": 1, "z": 1, "bool": true})", value("true"), true},
+      {R"({"i": 0, "z": 1, "bool": true})", value("false"), true},
+      {R"({"i": 1, "z": 1, "bool": true})", value("'\\x01'"), false},
+      {R"({"i": 1, "z": 1, "bool": true})", value("1"), false},
+      {R"({"i": 0, "z": 1, "bool": true})", value("true"), false},
+      {R"({"i": 64, "z": 1, "bool": true})", value("64"), true},
+      {R"({"i": 64, "z": 1, "bool": true})", value("true"), false},
+      // A static member is marked, a static reference shown by its address.
+      {R"({"m": [["made", {"i": 4, "z": 4}, "static"], ["serial", {"i": 2, "z": 4}]]})",
+       aggregate(11, {{"static made", value("4")}, {"serial", value("2")}}), true},
+      {R"({"m": [["made", {"i": 4, "z": 4}, "static"], ["serial", {"i": 2, "z": 4}]]})",
+       aggregate(11, {{"made", value("4")}, {"serial", value("2")}}), false},
+      {R"({"m": [["serial", {"i": 2, "z": 4}]]})", aggregate(11, {{"static serial", value("2")}}),
+       false},
+      {R"({"a": 134570496, "ref": true})", value("@0x08056200"), true},
+      {R"({"a": 134570496, "ref": true})", value("0x08056200"), false},
+      {R"({"a": 134570496, "ref": true})", value("@0x08056204"), false},
+      {R"({"a": 134570496, "ref": true})", aggregate(11, {{"serial", value("2")}}), false},
+      // An object of a class the program only declares.
+      {R"({"incomplete": true})", value("<incomplete type>"), true},
+      {R"({"incomplete": true})", aggregate(11, {}), false},
       // What gdb cannot give is never the same.
       {R"({"e": "No symbol \"b\" in current context."})", value("0"), false},
       {R"({"e": "value has been optimized out"})", value("No value is available."), false},
@@ -218,6 +240,24 @@ TEST(DbgdiffCompare, AClassListsItsMembersThenItsBases) {
   for (const Case &c : cases)
     EXPECT_EQ(compare_value(parse_json(c.gdb), c.engine).empty(), c.same)
         << c.gdb << " | " << engine_text(c.engine);
+}
+
+// Past its first difference a value is compared on to its end: every member and element
+// that differs is named.
+TEST(DbgdiffCompare, EveryDifferingMemberIsNamed) {
+  const auto parsed = parse_json(
+      R"({"m": [["a", {"i": 1, "z": 4}], ["b", {"m": [["c", {"i": 2, "z": 4}],
+                ["d", {"i": 3, "z": 4}]]}], ["e", {"arr": [{"i": 5, "z": 4}, {"i": 6, "z": 4},
+                {"i": 7, "z": 4}], "n": 3}], ["f", {"i": 8, "z": 4}]]})");
+  const Engine_Node engine =
+      aggregate(4, {{"a", value("9")},
+                    {"b", aggregate(4, {{"c", value("2")}, {"d", value("4")}})},
+                    {"e", aggregate(5, {{"", value("5")}, {"", value("0")}, {"", value("1")}})},
+                    {"g", value("8")}});
+  EXPECT_EQ(compare_value(parsed, engine),
+            ".a: 9 where gdb gives 1; .b.d: 4 where gdb gives 3; .e[1]: 0 where gdb gives 6; "
+            ".e[2]: 1 where gdb gives 7; .f: no member of this name; .g: a member gdb does not "
+            "show");
 }
 
 // Parts left out of the comparison: those whose path ends in a listed path, any element's
