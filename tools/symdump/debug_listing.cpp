@@ -87,6 +87,8 @@ public:
              std::to_string(static_cast<const Bit_Field_Type *>(record)->bit_length.value);
     case type_sized_block:
       return "block " + std::to_string(static_cast<const Sized_Block_Type *>(record)->size.value);
+    case type_boolean:
+      return "bool";
     default:
       return "?";
     }
@@ -116,6 +118,8 @@ public:
       return static_cast<const Array_Type *>(record)->byte_size;
     case type_sized_block:
       return static_cast<const Sized_Block_Type *>(record)->size.value;
+    case type_boolean:
+      return static_cast<const Boolean_Type *>(record)->byte_size;
     default:
       return 0;
     }

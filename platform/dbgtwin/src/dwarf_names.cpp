@@ -1,6 +1,7 @@
 #include "dwarf_names.hpp"
 
 #include "dwarf_attributes.hpp"
+#include "dwarf_types.hpp"
 
 #include <cxxabi.h>
 #include <dwarf.h>
@@ -19,6 +20,191 @@ constexpr int deepest_scope = 64;
 bool opens_scope(int tag) {
   return tag == DW_TAG_namespace || tag == DW_TAG_class_type || tag == DW_TAG_structure_type ||
          tag == DW_TAG_union_type;
+}
+
+bool is_identifier_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The built-in integer types gcc names by their long forms, as gdb names them.
+std::string_view short_builtin(std::string_view text) {
+  static constexpr std::pair<std::string_view, std::string_view> forms[] = {
+      {"long unsigned int", "unsigned long"},
+      {"long int", "long"},
+      {"short unsigned int", "unsigned short"},
+      {"short int", "short"},
+      {"long long unsigned int", "unsigned long long"},
+      {"long long int", "long long"},
+      {"unsigned", "unsigned int"},
+  };
+  for (const auto &[from, to] : forms)
+    if (text == from)
+      return to;
+  return text;
+}
+
+// Where the bracket, parenthesis or angle opened at TEXT[AT] closes; npos when it does not.
+size_t closing(std::string_view text, size_t at) {
+  int depth = 0;
+  for (size_t i = at; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '<' || c == '(' || c == '[')
+      ++depth;
+    else if (c == '>' || c == ')' || c == ']') {
+      if (--depth == 0)
+        return i;
+      if (depth < 0)
+        return std::string_view::npos;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool canonical_into(std::string_view name, std::string &out, int depth);
+
+// A template argument: a type, with its qualifiers after it, or a value as it is.
+bool canonical_argument(std::string_view text, std::string &out, int depth) {
+  while (!text.empty() && text.front() == ' ')
+    text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ')
+    text.remove_suffix(1);
+  if (text.empty())
+    return false;
+  const char first = text.front();
+  if (first == '(' || first == '-' || (first >= '0' && first <= '9') || text == "true" ||
+      text == "false") {
+    out += text;
+    return true;
+  }
+  std::string qualifiers;
+  for (bool more = true; more;) {
+    more = false;
+    for (std::string_view word : {"const ", "volatile "})
+      if (text.substr(0, word.size()) == word) {
+        qualifiers.append(" ").append(word.substr(0, word.size() - 1));
+        text.remove_prefix(word.size());
+        more = true;
+      }
+  }
+  // The type's name runs to its declarator: the '*', '&', '(', '[', const or volatile after it.
+  size_t end = 0;
+  while (end < text.size()) {
+    const char c = text[end];
+    if (c == '<') {
+      const size_t close = closing(text, end);
+      if (close == std::string_view::npos)
+        return false;
+      end = close + 1;
+      continue;
+    }
+    if (c == '*' || c == '&' || c == '(' || c == '[')
+      break;
+    if (c == ' ') {
+      const std::string_view rest = text.substr(end + 1);
+      auto word = [&](std::string_view w) {
+        return rest.substr(0, w.size()) == w &&
+               (rest.size() == w.size() || !is_identifier_char(rest[w.size()]));
+      };
+      if (rest.empty() || rest[0] == '*' || rest[0] == '&' || rest[0] == '(' || rest[0] == '[' ||
+          word("const") || word("volatile"))
+        break;
+    }
+    ++end;
+  }
+  std::string_view type = text.substr(0, end);
+  while (!type.empty() && type.back() == ' ')
+    type.remove_suffix(1);
+  const std::string_view builtin = short_builtin(type);
+  if (builtin != type)
+    out += builtin;
+  else if (!canonical_into(type, out, depth + 1))
+    return false;
+  out += qualifiers;
+  // The declarator: pointers, references and their qualifiers, without blanks before them.
+  for (size_t i = end; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ' && i + 1 < text.size() && (text[i + 1] == '*' || text[i + 1] == '&'))
+      continue;
+    if (c == '(' || c == '[') {
+      // A function's parameters or an array's bound: gdb's own spacing is not told here.
+      out += text.substr(i);
+      return true;
+    }
+    out += c;
+  }
+  return true;
+}
+
+// NAME's scopes and template arguments as gdb writes them, into OUT; false when it cannot be
+// read so (a lambda's closure type, "<lambda(...)>").
+bool canonical_into(std::string_view name, std::string &out, int depth) {
+  if (depth > 32)
+    return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c != '<') {
+      out += c;
+      continue;
+    }
+    // "operator<" and "operator<<" are names, not argument lists.
+    if (out.size() >= 8 && out.compare(out.size() - 8, 8, "operator") == 0) {
+      out += c;
+      continue;
+    }
+    const size_t close = closing(name, i);
+    if (close == std::string_view::npos)
+      return false;
+    std::string_view arguments = name.substr(i + 1, close - i - 1);
+    out += '<';
+    for (size_t start = 0; start <= arguments.size();) {
+      size_t at = start;
+      int nested = 0;
+      for (; at < arguments.size(); ++at) {
+        const char a = arguments[at];
+        if (a == '<' || a == '(' || a == '[')
+          ++nested;
+        else if (a == '>' || a == ')' || a == ']')
+          --nested;
+        else if (a == ',' && nested == 0)
+          break;
+      }
+      if (start != 0)
+        out += ", ";
+      if (!canonical_argument(arguments.substr(start, at - start), out, depth))
+        return false;
+      start = at + 1;
+    }
+    // Two closing angles are kept apart.
+    if (out.back() == '>')
+      out += ' ';
+    out += '>';
+    i = close;
+  }
+  return true;
+}
+
+// The standard library's abbreviations the demangler writes short, written out as gdb has
+// them.
+std::string written_out(std::string text) {
+  static constexpr std::pair<std::string_view, std::string_view> forms[] = {
+      {"std::string", "std::basic_string<char, std::char_traits<char>, std::allocator<char> >"},
+      {"std::istream", "std::basic_istream<char, std::char_traits<char> >"},
+      {"std::ostream", "std::basic_ostream<char, std::char_traits<char> >"},
+      {"std::iostream", "std::basic_iostream<char, std::char_traits<char> >"},
+  };
+  for (const auto &[from, to] : forms)
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos;) {
+      const size_t end = at + from.size();
+      const bool whole = (at == 0 || !is_identifier_char(text[at - 1])) &&
+                         (end == text.size() || !is_identifier_char(text[end]));
+      if (!whole) {
+        at = end;
+        continue;
+      }
+      text.replace(at, from.size(), to);
+      at += to.size();
+    }
+  return text;
 }
 
 // A type as the demangler prints it in a parameter list: "char**", "zoo::Named const&".
@@ -41,13 +227,37 @@ std::string type_text(Dwarf_Die *type, const Scope_Names &names, int depth) {
   case DW_TAG_base_type:
     return name_of(type);
   default: {
-    std::string text = names.shown(type);
-    return text.empty() ? "void" : text;
+    std::string text = canonical_name(names.shown(type));
+    if (!text.empty())
+      return text;
+    // An unnamed type as gdb prints it: a lambda's closure, "struct {...}".
+    switch (dwarf_tag(type)) {
+    case DW_TAG_structure_type:
+      return "struct {...}";
+    case DW_TAG_class_type:
+      return "class {...}";
+    case DW_TAG_union_type:
+      return "union {...}";
+    case DW_TAG_enumeration_type:
+      return "enum {...}";
+    default:
+      return "void";
+    }
   }
   }
 }
 
 } // namespace
+
+std::string canonical_name(std::string_view name) {
+  // gdb reads no name with a lambda's closure type in it, and keeps it as it is.
+  if (name.find('<') == std::string_view::npos || name.find("<lambda") != std::string_view::npos ||
+      name.find("<unnamed") != std::string_view::npos)
+    return std::string(name);
+  std::string out;
+  out.reserve(name.size() + 8);
+  return canonical_into(name, out, 0) ? out : std::string(name);
+}
 
 bool is_cplusplus_unit(Dwarf_Die *cu) {
   switch (dwarf_srclang(cu)) {
@@ -196,14 +406,14 @@ std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
         abi::__cxa_demangle(linkage, nullptr, nullptr, &status), &std::free);
     // A template function's text begins with its return type, which gdb leaves out.
     if (status == 0 && text != nullptr) {
-      const std::string demangled = text.get();
+      const std::string demangled = written_out(text.get());
       const std::string start = names.shown(die) + "(";
       const size_t at = demangled.find(start);
       return at == std::string::npos || at == 0 || demangled[at - 1] != ' ' ? demangled
                                                                             : demangled.substr(at);
     }
   }
-  std::string out = names.shown(die);
+  std::string out = canonical_name(names.shown(die));
   if (out.empty())
     return out;
   out += '(';
@@ -217,7 +427,15 @@ std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
     out += type_text(referenced_die(&child, DW_AT_type, &type) ? &type : nullptr, names, 0);
     first = false;
   }
-  return out += ')';
+  out += ')';
+  // A member function of an object it may not change (a lambda's operator()).
+  bool is_const = false, is_volatile = false;
+  object_qualifiers(die, is_const, is_volatile);
+  if (is_const)
+    out += " const";
+  if (is_volatile)
+    out += " volatile";
+  return out;
 }
 
 } // namespace dbgtwin

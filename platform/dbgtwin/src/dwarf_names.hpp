@@ -69,9 +69,18 @@ private:
 // Whether the unit CU is written in C++.
 bool is_cplusplus_unit(Dwarf_Die *cu);
 
+// A C++ type or scope name as gdb writes it ("std::pair<std::string const, int>" for DWARF's
+// "std::pair<const std::string, int>"): a template argument's const and volatile after its
+// type, no blank before a '*' or '&', the built-in integer types by their short names
+// ("unsigned long" for "long unsigned int"). A name gdb cannot read (a lambda's closure type
+// among the arguments) is kept as it is.
+std::string canonical_name(std::string_view name);
+
 // The function DIE's name as gdb prints it for a C++ function: its
 // qualified name with its parameter types, "ns::Class::method(int) const"
-// ("main()"); from its linkage name where it has one. Empty when it has none
+// ("main()"); from its linkage name where it has one (its ABI tags kept, the
+// standard library's abbreviations written out: std::ostream as
+// std::basic_ostream<char, std::char_traits<char> >). Empty when it has none
 // that can be told.
 std::string function_signature(Dwarf_Die *die, const Scope_Names &names);
 

@@ -1,5 +1,6 @@
 #include "dwarf_types.hpp"
 
+#include "dbgtwin/twin_records.hpp"
 #include "dwarf_attributes.hpp"
 
 #include <dwarf.h>
@@ -130,6 +131,11 @@ uint32_t Type_Translator::base_type(Dwarf_Die *die) {
   Dwarf_Word encoding = 0;
   unsigned_attribute(die, DW_AT_encoding, encoding);
   int size = dwarf_bytesize(die);
+  if (encoding == DW_ATE_boolean && size > 0) {
+    Bytes &body = fresh_body();
+    put_number(body, size);
+    return unit_.add_type(records::boolean_type, 0, body);
+  }
   uint32_t code = 0;
   switch (encoding) {
   case DW_ATE_signed:
@@ -468,7 +474,7 @@ uint32_t Type_Translator::procedure_record(Dwarf_Die *die, uint32_t return_type)
 }
 
 std::string Type_Translator::type_name(Dwarf_Die *die) const {
-  return names_.cplusplus() ? names_.qualified(die) : std::string(name_of(die));
+  return names_.cplusplus() ? canonical_name(names_.qualified(die)) : std::string(name_of(die));
 }
 
 uint32_t Type_Translator::subroutine(Dwarf_Die *die) { return procedure_record(die, type_of(die)); }

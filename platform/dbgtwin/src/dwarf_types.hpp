@@ -147,6 +147,9 @@ bool is_unsigned(Dwarf_Die *type);
 // A constant attribute of DIE, sign-extended from its form's width when IS_SIGNED; false for
 // forms that hold no constant.
 bool constant_attribute(Dwarf_Die *die, unsigned name, bool is_signed, Dwarf_Sword &value);
+// The entry a member function's first parameter, its object pointer, points
+// to through qualifiers: whether it is const and volatile.
+void object_qualifiers(Dwarf_Die *subprogram, bool &is_const, bool &is_volatile);
 // The entry an attribute refers to, through DW_AT_specification and
 // DW_AT_abstract_origin; false when there is none.
 bool referenced_die(Dwarf_Die *die, unsigned attribute, Dwarf_Die *out);

@@ -13,7 +13,7 @@ against llvm-dwarfdump-14, nm, readelf and gdb reading PROG:
   gives, or is left out and its kind warned of; where the CFA is the pointer
   a frame slot holds (llvm-dwarfdump's "DW_OP_breg5 EBP-n, DW_OP_deref", as
   in a main that realigns its stack), the variable is based on that slot and
-  the function has one hidden "__frame_base" frame variable at it; a
+  the function has one hidden ".frame_base" frame variable at it; a
   function's variable relative to ESP (a main that realigns its stack and
   calls nothing) is a stack variable at that offset; a function's variable
   without a location is a register variable of no register ("?"); one whose
@@ -439,7 +439,7 @@ def main():
                     body = low + (listed[1] if listed else 0)
                     cfa = cfa_from_ebp(fdes, cfa_rows, body)
                     if cfa is not None and cfa[0] == "indirect":
-                        expected_variables[(name, "__frame_base", "frame", cfa[1])] += 1
+                        expected_variables[(name, ".frame_base", "frame", cfa[1])] += 1
                     walk(child, (name, cfa), False)
                 elif tag == "DW_TAG_inlined_subroutine":
                     call_file = re.search(r'"(.*)"', child.attributes.get("DW_AT_call_file", ""))

@@ -12,7 +12,8 @@
 // takes another's code:
 //   symbol records 0x20, 0x36        in use (below)
 //   symbol records 0x23 to 0x2F      variables whose place changes, frames
-//   symbol records 0x37 to 0x3F      C++ scopes, members and names
+//   symbol records 0x37 to 0x3F      C++ scopes, members and names, the
+//                                    unit's names
 //   type records 0x44, 0x47, 0x4A to 0x4F   C++ types
 //   subsections 0x120 to 0x12F       tables beside a unit's symbols, and
 //                                    the program's (module 0)
@@ -125,5 +126,24 @@ constexpr uint8_t namespace_scope = 0x38;
 //   u8 qualifier, 0; u8 access (0 private, 1 protected, 2 public);
 //   index base class; number distance
 constexpr uint8_t virtual_base = 0x44;
+
+// The unit's names are its program's own, as its DWARF gives them: none is a
+// compiler's to hide from the lists of locals (gcc's __for_range and
+// __closure are listed as a debugger lists them); the twin's own records are
+// named with a '.' first. Just after the unit's compile information.
+//   (no body)
+constexpr uint8_t program_names = 0x39;
+
+// A bool (DWARF's DW_ATE_boolean: C++'s bool, C's _Bool), which the HLL
+// types have no code for: shown true or false.
+//   u8 qualifier, 0; number size in bytes
+constexpr uint8_t boolean_type = 0x47;
+
+// A static data member whose value its class gives (DW_AT_const_value), with
+// no storage of its own: an item of its class's item list, as a data member.
+//   u8 qualifier, 0; u8 access (0 private, 1 protected, 2 public); index
+//   type; name storage (its qualified name); name member; u8 count of value
+//   bytes; the value's bytes, least significant first
+constexpr uint8_t constant_member = 0x4A;
 
 } // namespace dbgtwin::records
