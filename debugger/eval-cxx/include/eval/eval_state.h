@@ -94,6 +94,8 @@ struct EvalState {
   EvalScope *scopeChain = nullptr;
   uint16_t contextMode = 0;
   uint32_t reverseBytes = 0;
+  // The request's program is C++: truth values are bool, true and false are its constants.
+  uint32_t cplusplus = 0;
 
   // The last bit-field value read.
   int64_t bitFieldWord = 0;

@@ -232,6 +232,7 @@ const char *compileExpression(const char *text, EvalScope *start, uint8_t *flag,
   Entered entered(*f, comp);
   try {
     feSetLanguage(comp.cplusplus);
+    fe::feParserContext().standardBool = comp.cplusplus != 0;
     comp.feScope = feScopeForEvalScope(start);
     fe::feRetain(comp.feScope);
     fe::feParserContext().currentScope = comp.feScope;

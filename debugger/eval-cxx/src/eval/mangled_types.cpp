@@ -48,6 +48,8 @@ const char *primitiveLetters(uint32_t code) {
     return "L";
   case codeULongLong:
     return "UL";
+  case codeBool:
+    return "b";
   default:
     return nullptr;
   }
@@ -277,6 +279,9 @@ uint16_t makeComplex(Mangling &m, DbgTypeId type) {
   case type_user_type:
     traceVerbose("inside make_complex_mangled_type()... TE_USERDEF\n");
     return makeComplex(m, static_cast<const User_Type *>(entry)->target_type);
+  case type_boolean:
+    m.prefix += "b";
+    return 0;
   case type_bit_field: {
     traceVerbose("inside make_complex_mangled_type()... TE_BITSTRING\n");
     // A field of an enumeration is of the enumeration, so that its value names its enumerator.
@@ -299,6 +304,10 @@ uint16_t makeComplex(Mangling &m, DbgTypeId type) {
       trace("  TE_CLASS.. adding v to buffer\n");
       return asVoid(m);
     }
+    // A class without a name (a member's unnamed structure in a class, a lambda's closure) is
+    // declared by its tag, as an unnamed structure is.
+    if (cls->name == nullptr || *cls->name == 0)
+      return makeNamedOrTagged(m, type, nullptr, false);
     m.name += mangledName(cls->name);
     if (m.insideClassDefinition)
       return 0;

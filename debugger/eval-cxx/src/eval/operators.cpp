@@ -76,16 +76,18 @@ bool passedOnWithoutValue(Operands &o) {
   return true;
 }
 
-// A new signed 32-bit truth value; without a value when either operand had none.
+// A new truth value, a signed 32-bit one (C++'s bool of a byte); without a value when either
+// operand had none.
 void pushTruth(bool held, bool truth) {
-  ItemPtr result = stackItemNew(held ? 4 : 0);
+  const uint32_t size = evalState().cplusplus != 0 ? 1 : 4;
+  ItemPtr result = stackItemNew(held ? size : 0);
   if (!result)
     return;
-  result->typeId = primitiveType(codeLong);
+  result->typeId = primitiveType(size == 1 ? codeBool : codeLong);
   result->valueClass = 3;
-  result->size = 4;
+  result->size = size;
   if (held)
-    writeInteger(*result, 4, truth ? 1 : 0);
+    writeInteger(*result, size, truth ? 1 : 0);
   stackPush(std::move(result));
 }
 

@@ -167,6 +167,7 @@ uint16_t compileRequest(DbgExprIntRepData &rep, DbgContext context, TypeResultIn
   }
   auto comp = std::make_unique<FeCompilation>();
   comp->cplusplus = rep.language == 2 ? 1 : 0;
+  s.cplusplus = comp->cplusplus;
   s.frontEndError = 0;
   traceVerbose(" exprBuild( %s )\n", rep.text.c_str());
   uint8_t flag = 0;
@@ -366,6 +367,7 @@ uint16_t truthValue(const ValueStackItem &it) {
   switch (type.index) {
   case 128:
   case 132:
+  case codeBool:
     n = 1;
     break;
   case 129:

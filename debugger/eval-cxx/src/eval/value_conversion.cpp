@@ -116,6 +116,12 @@ bool writeTarget(ValueStackItem &out, uint32_t code, const SourceValue &v) {
     return true;
   }
   uint64_t bits = static_cast<uint64_t>(v.integerValue);
+  // A bool is whether the value is not zero.
+  if (code == codeBool) {
+    writeInteger(out, n.bytes,
+                 v.kind == SourceValue::floating ? v.floatingValue != 0 : v.integerValue != 0);
+    return true;
+  }
   if (v.kind == SourceValue::floating) {
     if (code == codeULongLong && v.floatingValue >= 9223372036854775808.0L)
       bits = static_cast<uint64_t>(std::floor(v.floatingValue - 9223372036854775808.0L)) +
@@ -221,6 +227,9 @@ bool typeIdFromText(DbgTypeId *out, const char *text) {
     break;
   case 'v':
     code = codeVoid;
+    break;
+  case 'b':
+    code = codeBool;
     break;
   default:
     return false;

@@ -80,7 +80,7 @@ protected:
       if (resultCode)
         *resultCode = it->resultCode;
       if (value && it->value)
-        *value = valueOf<int32_t>(*it);
+        *value = integerOf(*it);
     }
     DbgFreeEvalResultInfo(info);
     EXPECT_EQ(evalState().stackTop, nullptr);
@@ -166,6 +166,39 @@ TEST_F(CxRequests, ResultTextCopyFollowsTheLastEvaluation) {
   DbgFreeEvalResultInfo(rb);
   DbgFreeEvalResultInfo(nullptr);
   DbgFreeExprIntRep(nullptr);
+}
+
+// C++'s comparisons and logical operators give bool, of one byte, and true and false are its
+// constants; C's give int and knows neither name.
+TEST_F(CxRequests, TruthValuesAreBoolsInCxxAndIntsInC) {
+  setCount(3);
+  const struct {
+    const char *text;
+    uint32_t language;
+    uint32_t code, size;
+    int32_t value;
+  } cases[] = {{"count == 3", 2, codeBool, 1, 1}, {"count == 3", 1, codeLong, 4, 1},
+               {"!count", 2, codeBool, 1, 0},     {"count && 1", 1, codeLong, 4, 1},
+               {"count || 0", 2, codeBool, 1, 1}, {"true", 2, codeBool, 1, 1},
+               {"false", 2, codeBool, 1, 0},      {"(bool)count", 2, codeBool, 1, 1},
+               {"true + 1", 2, codeLong, 4, 2},   {"count < 2", 2, codeBool, 1, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.language == 2 ? " in C++" : " in C"));
+    ExprIntRep r = build(c.text, c.language);
+    ASSERT_EQ(validate(r), 2);
+    EvalResultInfo info = nullptr;
+    const char *text = nullptr;
+    ASSERT_EQ(DbgEvaluateExpr(r, context(), &info, &text), 32);
+    auto *it = reinterpret_cast<ValueStackItem *>(info);
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(it->typeId.index, c.code);
+    EXPECT_EQ(it->size, c.size);
+    EXPECT_EQ(integerOf(*it), c.value);
+    DbgFreeEvalResultInfo(info);
+    // As a breakpoint's condition.
+    EXPECT_EQ(DbgTestExpr(r, context()), c.value != 0 ? 8 : 9);
+  }
+  EXPECT_NE(validate(build("true", 1)), 2) << "C has no true";
 }
 
 TEST_F(CxRequests, LogicalOperatorsAndConditionalsEvaluateOnlyWhatDecides) {
@@ -368,7 +401,7 @@ TEST_F(CxRequests, AnEnumeratorNamedWithItsEnumeration) {
     auto *it = reinterpret_cast<ValueStackItem *>(info);
     ASSERT_NE(it, nullptr);
     ASSERT_NE(it->value, nullptr);
-    EXPECT_EQ(valueOf<int32_t>(*it), c.value);
+    EXPECT_EQ(integerOf(*it), c.value);
     DbgFreeEvalResultInfo(info);
   }
   EXPECT_NE(validate(build("Weather::cross")), 2) << "outside the namespace";
