@@ -699,6 +699,11 @@ bool ValueOnStackIsZero() {
     evalState().valueMissing = 1;
     return true;
   }
+  // A built-in pointer code (a reference's address loaded as a pointer) is an address.
+  const bool primitivePointer = isPrimitive(item->typeId) && item->typeId.index >= 128 &&
+                                (item->typeId.index & pointerModeBits) != 0;
+  if (primitivePointer)
+    return holds(*item, 4) && firstWord(*item) == 0;
   if (isPrimitive(item->typeId) && item->isAddressValue == 0) {
     const NumberCode code = numberCode(item->typeId);
     if (code.kind == NumberKind::other || !holds(*item, code.bytes)) {

@@ -105,8 +105,14 @@ void matchCompiledType(const char *compiled, DbgContext context, std::string *to
   }
   if (topText)
     *topText = s.stackTop->typeText.get();
-  // Texts that differ in scope marks only name the item's own type.
-  if (withoutScopeMarks(s.stackTop->typeText.get()) == withoutScopeMarks(compiled))
+  // Texts that differ in scope marks only, or in the value's const and volatile (which the
+  // debug types have none of), name the item's own type.
+  const auto unqualified = [](const char *text) {
+    while (*text == 'C' || *text == 'V')
+      ++text;
+    return withoutScopeMarks(text);
+  };
+  if (unqualified(s.stackTop->typeText.get()) == unqualified(compiled))
     return;
   traceVerbose("typecastdata(%s,%s)\n", compiled, s.stackTop->typeText.get());
   ItemPtr top = stackPop();
@@ -560,7 +566,10 @@ uint16_t DbgEvaluateExpr(ExprIntRep rep, DbgContext context, EvalResultInfo *res
   const uint32_t e = evalError();
   if ((e == errNone || e == errStringLiteral || e == errNotAvailable) && s.stackTop) {
     ValueStackItem &top = *s.stackTop;
-    if (s.valueMissing != 0 || (!top.value && top.valueClass != 2)) {
+    // An object of an incomplete class in memory has no bytes to hold.
+    const bool sizeless = top.valueClass == 1 && top.isAddressValue == 0 &&
+                          typeSize(0, context, top.typeId) == 0 && !isPrimitive(top.typeId);
+    if (s.valueMissing != 0 || (!top.value && top.valueClass != 2 && !sizeless)) {
       evalError() = errNotAvailable;
     } else if (top.valueClass == 3) {
       size = top.size;

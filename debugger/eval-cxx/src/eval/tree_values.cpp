@@ -143,7 +143,12 @@ bool offerByType(Offer &o, DbgContext context, DbgTypeId type, int depth) {
     o.add(0, 6);
     return true;
   case type_class_type:
-    o.add(4, 0);
+    // A class the unit only declares has nothing to show but that.
+    if (const auto *c = static_cast<const Class_Type *>(entry);
+        !isSet(c->item_list) && c->byte_size == 0)
+      o.add(0, 2);
+    else
+      o.add(4, 0);
     return true;
   case type_pointer:
     offerPointer(o, pointsToChar(context, at));
@@ -399,7 +404,9 @@ uint16_t DbgFormatTreeValue(TreeNodeInfo node, uint16_t representation, EvalResu
       const uint32_t size = std::min<uint32_t>(typeSize(0, context, node->typeId), 96);
       bytes.resize(std::max<uint32_t>(size, 16));
       uint32_t count = 0;
-      if (DbgExprReadMemory(context, address, size, bytes.data(), &count) != 0 || count != size)
+      // An object of no known size (of an incomplete class) has no bytes to read.
+      if (size != 0 &&
+          (DbgExprReadMemory(context, address, size, bytes.data(), &count) != 0 || count != size))
         return 39;
     }
   } else if (item->valueClass == 2) {

@@ -163,16 +163,12 @@ bool typeIdFromText(DbgTypeId *out, const char *text) {
     return false;
   const char *p = text;
   bool isUnsigned = false;
-  bool qualified = false;
+  // const and volatile are no part of a value's identity: the debug types have none.
   while (*p == 'C' || *p == 'S' || *p == 'U' || *p == 'V') {
     if (*p == 'U')
       isUnsigned = true;
-    if (*p == 'C' || *p == 'V')
-      qualified = true;
     ++p;
   }
-  if (qualified && *p != 'F')
-    return false;
   const bool marked = *p == '{';
   if (marked)
     ++p;
@@ -201,7 +197,7 @@ bool typeIdFromText(DbgTypeId *out, const char *text) {
       ++p;
     if (*p == 'P' || *p == 'A' || *p == 'R')
       ++p;
-    if (*p == 'U')
+    while (*p == 'C' || *p == 'V' || *p == 'U')
       ++p;
     code = (*p == 'c' ? codeChar : codeUShort) | (far ? farPointerBit : nearPointerBit);
     break;

@@ -482,6 +482,15 @@ uint16_t formatValue(const unsigned char *value, uint16_t representation, const 
                        static_cast<const User_Type *>(entry)->target_type);
   case type_boolean:
     return formatBuiltin(value, representation, text, primitiveType(codeBool));
+  case type_class_type:
+    // An object of a class the unit only declares, in a debugger's words.
+    if (const auto *c = static_cast<const Class_Type *>(entry);
+        !isSet(c->item_list) && c->byte_size == 0) {
+      buffers().number = "<incomplete type>";
+      *text = buffers().number.c_str();
+      return 0;
+    }
+    return 1;
   case type_enumeration: {
     const uint16_t code = formatBuiltin(value, representation, text,
                                         static_cast<const Enumeration_Type *>(entry)->element_type);
