@@ -311,8 +311,14 @@ void Structure_Definitions::gather(Dwarf_Die *die, const std::string &prefix, in
     }
     Of_Name &of_name = by_name_[key];
     const size_t kind = aggregate_kind(tag);
-    if (!of_name.known[kind]) { // the first unit's definition
+    // The entries up to its sibling's: how much the definition holds.
+    Dwarf_Die sibling;
+    const Dwarf_Off size = dwarf_siblingof(&child, &sibling) == 0
+                               ? dwarf_dieoffset(&sibling) - dwarf_dieoffset(&child)
+                               : 0;
+    if (!of_name.known[kind] || size > of_name.sizes[kind]) {
       of_name.definitions[kind] = child;
+      of_name.sizes[kind] = size;
       of_name.known[kind] = true;
     }
   }

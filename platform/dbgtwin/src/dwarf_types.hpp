@@ -47,9 +47,11 @@ public:
   bool find(Dwarf_Die *declaration, const Scope_Names &names, Dwarf_Die *definition) const;
 
 private:
-  // By name: the first definition of a structure, a union and a class of that name.
+  // By name: the definition of a structure, a union and a class of that name that holds the
+  // most (a unit leaves out the static members it does not use), the first of those.
   struct Of_Name {
     Dwarf_Die definitions[3];
+    Dwarf_Off sizes[3] = {0, 0, 0}; // the bytes of each definition's entries
     bool known[3] = {false, false, false};
   };
   // The definitions among DIE's children, each named with PREFIX before its
