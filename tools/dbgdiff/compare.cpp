@@ -311,19 +311,18 @@ std::string without_indices(const std::string &path) {
   return out;
 }
 
-bool left_out(const std::string &path, Unwritten *unwritten) {
+// The listed part PATH is, or -1.
+int left_out(const std::string &path, const Unwritten *unwritten) {
   if (unwritten == nullptr || path.empty())
-    return false;
+    return -1;
   const std::string plain = without_indices(path);
   for (size_t i = 0; i < unwritten->paths.size(); ++i) {
     const std::string &end = unwritten->paths[i];
     if (plain.size() >= end.size() &&
-        plain.compare(plain.size() - end.size(), end.size(), end) == 0) {
-      ++unwritten->skipped[i];
-      return true;
-    }
+        plain.compare(plain.size() - end.size(), end.size(), end) == 0)
+      return int(i);
   }
-  return false;
+  return -1;
 }
 
 } // namespace
@@ -339,8 +338,14 @@ std::string bool_text(int64_t value) {
 // member, past the first.
 void differences(const Json &gdb, const Engine_Node &engine, const std::string &path,
                  Unwritten *unwritten, std::vector<std::string> &out) {
-  if (left_out(path, unwritten))
+  // A part left out is compared all the same: a row that no longer hides a difference is told.
+  if (const int part = left_out(path, unwritten); part >= 0) {
+    std::vector<std::string> hidden;
+    differences(gdb, engine, path, nullptr, hidden);
+    if (!hidden.empty())
+      ++unwritten->skipped[size_t(part)];
     return;
+  }
   const std::string at = path.empty() ? "" : path + ": ";
   const bool shown = engine.tag == 3 || engine.tag == 8;
   // A variable the compiler kept nowhere: the engine says it has no value.

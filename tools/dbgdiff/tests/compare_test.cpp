@@ -261,7 +261,7 @@ TEST(DbgdiffCompare, EveryDifferingMemberIsNamed) {
 }
 
 // Parts left out of the comparison: those whose path ends in a listed path, any element's
-// index as "[]"; each counted.
+// index as "[]"; each that differs counted.
 TEST(DbgdiffCompare, PartsLeftOutByTheEndOfTheirPath) {
   const auto parsed =
       parse_json(R"({"m": [["_size", {"i": 1, "z": 4}], ["_pool", {"arr": [{"i": 7, "z": 4},
@@ -272,7 +272,7 @@ TEST(DbgdiffCompare, PartsLeftOutByTheEndOfTheirPath) {
   EXPECT_FALSE(compare_value(parsed, engine).empty()) << "the unwritten element differs";
   dbgdiff::Unwritten unwritten{{"._pool[]"}, {0}};
   EXPECT_EQ(compare_value(parsed, engine, "", &unwritten), "");
-  EXPECT_EQ(unwritten.skipped[0], 2u);
+  EXPECT_EQ(unwritten.skipped[0], 1u) << "the element that differs";
   dbgdiff::Unwritten other{{"._stack[]"}, {0}};
   EXPECT_FALSE(compare_value(parsed, engine, "", &other).empty());
   EXPECT_EQ(other.skipped[0], 0u);
