@@ -398,6 +398,11 @@ std::string Scope_Names::shown(Dwarf_Die *die) const {
 }
 
 std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
+  // An inlined copy or an out-of-line instance is named as the function it stands for, whose
+  // parameters say which are the compiler's own.
+  Dwarf_Die origin;
+  if (referenced_die(die, DW_AT_abstract_origin, &origin))
+    die = &origin;
   Dwarf_Attribute attribute;
   const char *linkage = dwarf_formstring(dwarf_attr_integrate(die, DW_AT_linkage_name, &attribute));
   if (linkage != nullptr && linkage[0] == '_' && linkage[1] == 'Z') {

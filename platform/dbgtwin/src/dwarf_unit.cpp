@@ -683,7 +683,16 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
     return;
   }
   const uint16_t file = call_file(die);
-  const char *name = name_of(die);
+  // In C++ the function inlined is named as it is where it is not (qualified), and shown as
+  // gdb shows its frames, with its parameter types.
+  const char *own = name_of(die);
+  const std::string name = names_.cplusplus() ? names_.qualified(die) : own != nullptr ? own : "";
+  // gdb names a copy of a function without a linkage name (a lambda's operator()) by its name.
+  Dwarf_Attribute linkage;
+  const std::string signature = !names_.cplusplus() ? ""
+                                : dwarf_attr_integrate(die, DW_AT_linkage_name, &linkage) != nullptr
+                                    ? function_signature(die, names_)
+                                    : canonical_name(names_.shown(die));
   const Code_Pieces pieces = pieces_here(die);
   const Dwarf_Addr outer_start = piece_start_, outer_end = piece_end_;
   for (const auto &[low, high] : pieces) {
@@ -694,8 +703,13 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
     put32(body, static_cast<uint32_t>(high - low));
     put16(body, file);
     put32(body, static_cast<uint32_t>(line));
-    put_name(body, name == nullptr ? "?" : name);
+    put_name(body, name.empty() ? "?" : name);
     unit_.add_symbol(inlined_code, body);
+    if (!signature.empty() && signature != name) {
+      Bytes &full = fresh_body();
+      put_name(full, signature);
+      unit_.add_symbol(signature_code, full);
+    }
     if (pieces.size() > 1 || outer_end != 0) {
       piece_start_ = low;
       piece_end_ = high;
@@ -706,10 +720,8 @@ void Unit_Walker::inlined(Dwarf_Die *die, const Frame_Base *frame) {
   }
   piece_start_ = outer_start;
   piece_end_ = outer_end;
-  const bool any = !pieces.empty();
-  // An inlined call without code of its own: its contents belong to the enclosing scope.
-  if (!any)
-    walk(die, frame);
+  // An inlined call without code of its own is no scope of any stop, as a debugger takes it:
+  // its parameters and locals are nobody's.
 }
 
 void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {

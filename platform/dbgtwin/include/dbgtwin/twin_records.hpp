@@ -108,9 +108,9 @@ constexpr uint16_t call_targets = 0x123;
 
 // A function's name as its language prints it, with its parameter types
 // ("tinyxml2::XMLNode::InsertEndChild(tinyxml2::XMLNode*)", "main()"): the
-// display name of the procedure or method record just before it, whose own
-// name is the function's qualified name alone. It is the first record of
-// that function's scope.
+// display name of the procedure, method or inlined-call record just before
+// it, whose own name is the function's qualified name alone. It is the first
+// record of that function's (or call's) scope.
 //   name
 constexpr uint8_t function_signature = 0x37;
 

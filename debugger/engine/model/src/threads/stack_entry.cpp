@@ -33,8 +33,12 @@ EPDC_Entry *Stack_Entry::function() {
 
 const IString *Stack_Entry::function_name() {
   if (shown_.inlined != nullptr) {
+    // With its parameter types where the debug data shows them so (a C++ function's).
+    const Block_Record *call = shown_.inlined;
     if (inlined_name_.isEmpty())
-      inlined_name_ = IString(shown_.inlined->name != nullptr ? shown_.inlined->name : "?");
+      inlined_name_ = IString(call->display_name != nullptr ? call->display_name
+                              : call->name != nullptr       ? call->name
+                                                            : "?");
     return &inlined_name_;
   }
   if (EPDC_Entry *entry = function())

@@ -138,6 +138,8 @@ struct Block_Record {
   // function's own.
   uint16_t call_file = 0;
   uint32_t call_line = 0;
+  // An inlined call's function as its language shows it (with its parameter types), or none.
+  const char *display_name = nullptr;
 };
 
 // Whether RECORD is a block holding the code of an inlined call.

@@ -69,6 +69,9 @@ void set_display_name(Reader_Symbol_Node *node, const char *name) {
   case symbol_procedure_2:
     static_cast<Procedure_2_Record *>(record)->display_name = name;
     break;
+  case symbol_block:
+    static_cast<Block_Record *>(record)->display_name = name;
+    break;
   default:
     break;
   }
