@@ -329,6 +329,25 @@ int left_out(const std::string &path, const Unwritten *unwritten) {
 
 namespace {
 
+// Whether the engine's node says it has no value, all of it: an object kept nowhere is shown
+// with the members its type has, each without a value (one at least says so); LEAVES counts
+// those that say so.
+bool no_value_anywhere(const Engine_Node &node, size_t &leaves) {
+  if (node.tag == 3 || node.tag == 8) {
+    ++leaves;
+    return node.text == "No value is available.";
+  }
+  for (const Engine_Node &child : node.children)
+    if (!no_value_anywhere(child, leaves))
+      return false;
+  return node.tag == 4 || node.tag == 5 || node.tag == 11;
+}
+
+bool no_value_anywhere(const Engine_Node &node) {
+  size_t leaves = 0;
+  return no_value_anywhere(node, leaves) && leaves != 0;
+}
+
 // A bool as gdb prints it: true, false, or the number its byte holds.
 std::string bool_text(int64_t value) {
   return value == 1 ? "true" : value == 0 ? "false" : std::to_string(value);
@@ -350,7 +369,7 @@ void differences(const Json &gdb, const Engine_Node &engine, const std::string &
   const bool shown = engine.tag == 3 || engine.tag == 8;
   // A variable the compiler kept nowhere: the engine says it has no value.
   if (gdb.has("gone")) {
-    if (!shown || engine.text != "No value is available.")
+    if (!no_value_anywhere(engine))
       out.push_back(at + "a value where gdb gives none (optimized out)");
     return;
   }

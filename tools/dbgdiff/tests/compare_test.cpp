@@ -126,6 +126,13 @@ TEST(DbgdiffCompare, TheEnginesTextFormsAreJudgedByTheirValues) {
       {R"({"gone": true})", value("No value is available.", 8), true},
       {R"({"gone": true})", value("0x00000000", 8), false},
       {R"({"gone": true})", value("No value is available.", 4), false},
+      // An object kept nowhere: its members' nodes say so, every one.
+      {R"({"gone": true})",
+       aggregate(11, {{"size", value("No value is available.")},
+                      {"base", aggregate(11, {{"n", value("No value is available.")}})}}),
+       true},
+      {R"({"gone": true})",
+       aggregate(11, {{"size", value("No value is available.")}, {"n", value("3")}}), false},
       {R"({"i": 0, "z": 4})", value("No value is available."), false},
       // A bool is true or false, or the number a byte of another value holds, as gdb shows it.
       {R"({"i": 1, "z": 1, "bool": true})", value("true"), true},
