@@ -30,6 +30,7 @@ enum class Operands {
   typed_constant, // DW_OP_const_type: a base type and the value's bytes
   typed_register, // DW_OP_regval_type: a register and a base type
   typed_deref,    // DW_OP_deref_type: a size and a base type
+  parameter,      // DW_OP_GNU_parameter_ref: the parameter entry's key
   not_carried,
 };
 
@@ -94,6 +95,8 @@ Operands operands_of(uint8_t atom) {
   case DW_OP_deref_type:
   case DW_OP_GNU_deref_type:
     return Operands::typed_deref;
+  case DW_OP_GNU_parameter_ref:
+    return Operands::parameter;
   case DW_OP_deref:
   case DW_OP_dup:
   case DW_OP_drop:
@@ -289,6 +292,16 @@ bool encode_one(const Dwarf_Op &op, Dwarf_Attribute *attribute, Bytes &out) {
   case Operands::typed_deref:
     put_bytes(out, op.number, 1);
     return put_base_type(attribute, op, op.number2, out);
+  case Operands::parameter: {
+    Dwarf_Die parameter;
+    if (attribute == nullptr || dwarf_getlocation_die(attribute, &op, &parameter) != 0)
+      return false;
+    const std::optional<uint32_t> key = parameter_key(&parameter);
+    if (!key)
+      return false;
+    put_bytes(out, *key, 4);
+    return true;
+  }
   }
   return false;
 }
@@ -328,6 +341,13 @@ bool encode_operations(const Dwarf_Op *ops, size_t count, Dwarf_Attribute *attri
     out[base + written[i] + 2] = static_cast<uint8_t>(static_cast<uint16_t>(offset) >> 8);
   }
   return true;
+}
+
+std::optional<uint32_t> parameter_key(Dwarf_Die *parameter) {
+  const Dwarf_Off offset = dwarf_dieoffset(parameter);
+  if (offset == static_cast<Dwarf_Off>(-1) || offset > UINT32_MAX)
+    return std::nullopt;
+  return static_cast<uint32_t>(offset);
 }
 
 void put_expression(Bytes &out, const Bytes &operations) {

@@ -19,6 +19,11 @@ namespace dbgtwin {
 // for operations of the call-frame information.
 bool encode_operations(const Dwarf_Op *ops, size_t count, Dwarf_Attribute *attribute, Bytes &out);
 
+// The key by which DW_OP_GNU_parameter_ref and a call's parameter name the
+// parameter entry PARAMETER (of a function a copy of which does not receive
+// it): its offset in the program's DWARF.
+std::optional<uint32_t> parameter_key(Dwarf_Die *parameter);
+
 // An expression field: the u16 length, then the operations.
 void put_expression(Bytes &out, const Bytes &operations);
 
