@@ -39,6 +39,12 @@ struct Places {
   std::vector<Place> places;
   // Ranges whose place the twin cannot say: the variable has no value there.
   bool some_dropped = false;
+  // Ranges where the variable is a pointer the compiler made up
+  // (DW_OP_implicit_pointer): it points to a value kept in no memory.
+  bool made_up_pointer = false;
+  // Ranges where gcc marks a piece of the value not yet set (DW_OP_GNU_uninit
+  // before the last operation), where a debugger reads no value.
+  bool unset_inside = false;
 };
 
 // The places DW_AT_location of DIE gives it; none when it has no such

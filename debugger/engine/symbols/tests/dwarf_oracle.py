@@ -165,6 +165,14 @@ class Die:
 DIES = {}  # offset -> Die, of every entry dwarf_tree read
 
 
+# The warnings of a variable whose places the twin carries only some of.
+PARTLY_PLACED = (
+    "places of variables computed by operations the twin does not carry",
+    "places of pointers the compiler made up (implicit pointers)",
+    "places of variables gcc marks not yet set inside their pieces "
+    "(DW_OP_GNU_uninit before the last operation)")
+
+
 def dwarf_tree(program):
     """The compilation units' entries, with their attributes as printed."""
     units = []
@@ -556,8 +564,7 @@ def main():
     for key in [k for k in expected_variables if k[2] == "placed" and k not in listing.variables]:
         for listed in list(listing.variables):
             if listed[:3] == key[:3] and listed not in expected_variables and \
-                    set(listed[3]) < set(key[3]) and \
-                    "places of variables computed by operations the twin does not carry" in warned:
+                    set(listed[3]) < set(key[3]) and any(kind in warned for kind in PARTLY_PLACED):
                 expected_variables[listed] += expected_variables.pop(key)
                 break
         else:
