@@ -366,6 +366,23 @@ TEST_F(Code_Breakpoint_Test, AFunctionsClonesAreItsPlaces) {
   EXPECT_TRUE(events().empty());
 }
 
+// A function a person picked by the entry a search of its name found is set at its clones too.
+TEST_F(Code_Breakpoint_Test, AFunctionPickedByItsEntryIsSetAtItsClones) {
+  Entry_Module *module = add_module();
+  Entry_Part *lexer = module->add(3, "lexer");
+  lexer->add_function(31, "lex", 0x403000);
+  lexer->add_function(32, "lex", 0x403400);
+  auto r = request("");
+  r->entry_id = 32;
+  auto breakpoint = make(std::move(r), table->last_identifier() + 1);
+  ASSERT_EQ(breakpoint->result(), 0u);
+  EXPECT_EQ(breakpoint->entry()->identifier(), 32u);
+  ASSERT_EQ(table->breakpoints().size(), 1u);
+  EXPECT_EQ(table->breakpoints()[0]->entry()->identifier(), 31u);
+  EXPECT_EQ(program.events.size(), 2u);
+  table->add_or_replace(std::move(breakpoint));
+}
+
 // A waiting breakpoint on a function with a clone binds to both when its module comes.
 TEST_F(Code_Breakpoint_Test, AWaitingBreakpointBindsToAFunctionAndItsClone) {
   auto r = request("lex", Breakpoint_Request::module_qualified);

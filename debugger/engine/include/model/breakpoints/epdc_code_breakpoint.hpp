@@ -62,6 +62,8 @@ private:
   // Places the breakpoint at its new location and installs it unless it is
   // disabled.
   void settle(Program_Event_Location *location);
+  // ENTRY, then its clones and its copies inlined into others, into PLACES.
+  void places_of_function(EPDC_Entry *entry, std::vector<EPDC_Entry *> &places);
   // A breakpoint for each entry after the first, each at that entry (the
   // function's clones and its copies inlined into others).
   void add_copies(const std::vector<EPDC_Entry *> &copies);

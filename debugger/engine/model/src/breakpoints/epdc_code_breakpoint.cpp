@@ -12,6 +12,7 @@
 #include "model/parts/epdc_part.hpp"
 #include "model/parts/epdc_part_table.hpp"
 #include "model/parts/function_entry.hpp"
+#include "model/parts/unit_part.hpp"
 #include "model/program/epdc_model.hpp"
 #include "model/program/epdc_program.hpp"
 #include "model/program/model_session.hpp"
@@ -100,6 +101,12 @@ EPDC_Code_Breakpoint::EPDC_Code_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
   std::vector<EPDC_Entry *> copies;
   if (request_->entry_id != 0) {
     entry = model_->part_table()->find_entry(request_->entry_id);
+    // A function a person picked (the entry a search of its name found) is set at its clones
+    // and its inlined copies too, as by its name; the engine's own breakpoints, and those this
+    // makes for the copies, stand at their entry alone.
+    if (entry != nullptr && !request_->engine_made() && inlined_call_of(entry) == nullptr &&
+        dynamic_cast<Copied_Request *>(request_.get()) == nullptr)
+      places_of_function(entry, copies);
   } else {
     std::vector<EPDC_Entry *> matches;
     model_->part_table()->find_entries(matches, request_->text_1, Breakpoint_Request::name_search);
@@ -139,6 +146,18 @@ EPDC_Code_Breakpoint::EPDC_Code_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
   }
   settle(planted);
   add_copies(copies);
+}
+
+void EPDC_Code_Breakpoint::places_of_function(EPDC_Entry *entry,
+                                              std::vector<EPDC_Entry *> &places) {
+  std::vector<EPDC_Entry *> named;
+  if (EPDC_Part *part = entry->part())
+    part->find_entries(named, entry->name(), Breakpoint_Request::name_search);
+  places.push_back(entry);
+  for (EPDC_Entry *each : named)
+    if (each != entry && one_function({entry, each}))
+      places.push_back(each);
+  model_->part_table()->find_inlined_copies(places, entry->name(), Breakpoint_Request::name_search);
 }
 
 void EPDC_Code_Breakpoint::add_copies(const std::vector<EPDC_Entry *> &copies) {
