@@ -10,6 +10,8 @@
 //   break FUNC          where gdb's "break FUNC" stops
 //   break FILE:LINE
 //   break WHERE if COND stops only when the expression COND is true there
+//   break WHERE in LIB  WHERE lies in the shared library LIB (its file name),
+//                       which may load later: the breakpoint waits for it
 //   delete WHERE        takes away the breakpoint set at WHERE
 //   continue [N]        runs to the next stop, N times
 //   step [N]            into calls, N source lines
@@ -22,6 +24,9 @@
 //   locals              every parameter and local of the frame
 //   print EXPR          one expression
 //   backtrace           the frames (function, line) from the innermost out
+//   hits WHERE          how often the breakpoint set at WHERE has stopped the
+//                       program so far (each stop it reported; one at several
+//                       places is one breakpoint)
 //   frame N             the prints and locals after it, up to the next run, are
 //                       of frame N (0 the innermost) as the stack lists it
 //   steps next|step N LABEL
@@ -50,12 +55,14 @@ struct Action {
     locals,
     print,
     backtrace,
-    frame
+    frame,
+    hits
   } kind;
   std::string text;           // the breakpoint's place, the stop's label, the expression, N
   std::string function = {};  // of a stop: where gdb must be
   std::string condition = {}; // of a breakpoint: when it stops
   bool until_end = false;     // of a step of "steps": nothing once the program has ended
+  std::string library = {};   // of a breakpoint: the shared library it lies in
 };
 
 struct Stop_Script {

@@ -11,6 +11,8 @@
 // Each run is held in its phase by what the test gives it: an input pipe or FIFO fed and kept
 // open, an output FIFO read up to a mark and then left, a compiler that waits on a FIFO; the
 // test waits for the state it needs (work files there, the output begun), never for a time.
+#include "test_namespace.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -330,7 +332,7 @@ protected:
             "ORX_CONFIG_DIR=" + top + "/home",
             "TMPDIR=" + temporary(),
             "TMP=" + temporary(),
-            "ORX_OBJECT_NAMESPACE=signals-" + std::to_string(::getpid()),
+            "ORX_OBJECT_NAMESPACE=" + ownNamespace("signals"),
             "QT_QPA_PLATFORM=offscreen",
             "XDG_RUNTIME_DIR=" + top + "/home"};
   }
@@ -818,8 +820,8 @@ protected:
     std::signal(SIGPIPE, SIG_IGN);
   }
   void SetUp() override {
-    char pattern[] = "/tmp/orx.signals_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "orx.signals_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir = pattern;
     const Case &c = GetParam();
     if (c.program == Program::Sort)
@@ -1007,8 +1009,8 @@ protected:
     std::signal(SIGPIPE, SIG_IGN);
   }
   void SetUp() override {
-    char pattern[] = "/tmp/orx.road_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "orx.road_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     top = pattern;
     for (const char *folder : {"/run", "/control", "/home", "/tmp"})
       fs::create_directories(top + folder);
@@ -1027,7 +1029,7 @@ protected:
             "ORX_CONFIG_DIR=" + top + "/home",
             "TMPDIR=" + top + "/tmp",
             "TMP=" + top + "/tmp",
-            "ORX_OBJECT_NAMESPACE=road-" + std::to_string(::getpid()),
+            "ORX_OBJECT_NAMESPACE=" + ownNamespace("road"),
             "XDG_RUNTIME_DIR=" + top + "/home"};
   }
   // Runs ARGS in FOLDER to its end; standard output and error go to the control folder's log.
@@ -1147,8 +1149,14 @@ protected:
         "-o",
         "out.txt",
         "in.txt"};
+    // The leak checker cannot run under gdb: off for the sort it holds.
+    std::vector<std::string> environment = env();
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    environment.push_back(
+        "ASAN_OPTIONS=" + (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+        "detect_leaks=0");
     int log = openLog(control + "/gdb.log");
-    held.gdb = spawnJob(args, dir, env(), -1, log, log);
+    held.gdb = spawnJob(args, dir, environment, -1, log, log);
     closeFd(log);
     // Written whole once it ends with its line's end.
     EXPECT_TRUE(waitFor([&] {

@@ -352,6 +352,7 @@ void BIT_BOOL(int16_t op) {
 
 void ORXNAEX(const TXT_NODE *element) {
   const DepthGuard guard;
+  COUNT_STEP();
   const TXT_NODE &e = *unwrap(element);
   switch (e.kind) {
   case TXT_NUMBER: {

@@ -110,6 +110,12 @@ void EXIT_TO_DRIVER() {
   state.exit_label->jump(1);
 }
 
+void STEP_LIMIT_REACHED() {
+  run().insert_count = 0;
+  QUEUE_MESSAGE(3955);
+  EXIT_TO_DRIVER();
+}
+
 void LOGIC_ERROR(const char *name, int32_t length) {
   RunState &state = run();
   state.insert_count = 0;

@@ -210,6 +210,7 @@ GRP_NODE *enter(GRP_NODE *body, GRP_NODE *group) { return body ? body : after(gr
 // new block leaves the old one where it is until the run ends.
 void storeChars(CHAR_STORAGE &target, std::string_view text, int32_t minimum = 0) {
   const auto length = static_cast<int32_t>(text.size());
+  COUNT_STEP(length / kBytesPerStep);
   if (target.word0 < length || !target.address) {
     const int32_t size = minimum > 0 ? minimum : TMP_MERSENNE(length);
     target.address = static_cast<char *>(GET_STORAGE(size > 0 ? size : 1));
@@ -289,6 +290,7 @@ void Activation::walk(GRP_NODE *root) {
 }
 
 Activation::Flow Activation::execute(GRP_NODE &node) {
+  COUNT_STEP();
   switch (node.kind) {
   case GRP_TXT:
     ORXNSCN(node);
@@ -580,6 +582,8 @@ Activation::Flow Activation::doGroup(GRP_NODE &node) {
 }
 
 void Activation::increment(DO_CONTROL &loop) {
+  // A CHARACTER control variable is converted to a number and back at each step.
+  COUNT_STEP(loop.variable_type == EXP_FIXED ? 1 : 8);
   if (loop.variable_type == EXP_FIXED) {
     auto &value = *static_cast<int32_t *>(loop.variable);
     value = static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(loop.by));

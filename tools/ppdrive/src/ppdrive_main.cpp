@@ -48,6 +48,8 @@ int usage(std::ostream &out = std::cerr, int status = 2) {
          "                 loadmsg term) answers RC and REASON\n"
          "               [--severity NUMBER=SEV4,...]  effective severities times 4\n"
          "               [--output-limit BYTES] stop the run once the output passes BYTES\n"
+         "               [--issued FILE]    each message number as the preprocessor names it,\n"
+         "                 a line each, written at once (the run may not end)\n"
          "exit status: the preprocessor's return code; 1 after a finding, 2 after an error,\n"
          "             3 when the output passed --output-limit\n";
   return status;
@@ -230,10 +232,10 @@ int run(int argc, char **argv) {
   if (argc == 2 && std::string(argv[1]) == "--help")
     return usage(std::cout, 0);
   static const std::set<std::string> kKeys = {
-      "lib",      "entry",       "options",     "source",   "members",       "profile",
-      "log",      "output",      "listing",     "messages", "catalog",       "flags",
-      "margins",  "system",      "data-flags",  "fold",     "option-length", "script",
-      "severity", "source-name", "output-limit"};
+      "lib",      "entry",       "options",      "source",   "members",       "profile",
+      "log",      "output",      "listing",      "messages", "catalog",       "flags",
+      "margins",  "system",      "data-flags",   "fold",     "option-length", "script",
+      "severity", "source-name", "output-limit", "issued"};
   std::map<std::string, std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
@@ -320,10 +322,28 @@ int run(int argc, char **argv) {
       std::_Exit(3);
     });
   }
+  std::FILE *issued = nullptr;
+  if (args.count("issued")) {
+    issued = std::fopen(args["issued"].c_str(), "w");
+    if (!issued) {
+      std::cerr << "ppdrive: cannot write " << args["issued"] << ": " << std::strerror(errno)
+                << "\n";
+      dlclose(handle);
+      return 2;
+    }
+    compiler.onMessageNamed([issued](int32_t number) {
+      std::fprintf(issued, "%d\n", static_cast<int>(number));
+      std::fflush(issued);
+    });
+  }
   compiler.keepCallLog(args.count("log") != 0);
   compiler.keepOutputs(args.count("output") != 0);
   compiler.run(entry);
   dlclose(handle);
+  if (issued && std::fclose(issued) != 0) {
+    std::cerr << "ppdrive: cannot write " << args["issued"] << "\n";
+    return 2;
+  }
 
   bool ok = write(args["log"], compiler.callLog()) &&
             write(args["output"], compiler.outputStream()) &&

@@ -25,6 +25,12 @@ WINBASEAPI BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE routine, BOOL add)
 // for 0.
 WINBASEAPI BOOL WINAPI GenerateConsoleCtrlEvent(DWORD event, DWORD group);
 
+// For a program ending: with STOP (TRUE) the programs still running in the console windows
+// this process started with CREATE_NEW_CONSOLE are stopped as each window's own stop does (the
+// window's Ctrl+C) and waited for, up to WAIT_MS; each window whose program has ended, its end
+// shown, then closes on a key after this process has gone, as it does before. Always TRUE.
+WINBASEAPI BOOL WINAPI OrxEndConsoles(BOOL stop, DWORD waitMs);
+
 // Processor faults in place of structured exception frames: SIGSEGV, SIGBUS,
 // SIGFPE and SIGILL are taken on an alternate stack; a fault in the calling
 // thread's stack guard region is reported as a stack overflow. The callback

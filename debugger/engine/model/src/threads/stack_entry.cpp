@@ -32,6 +32,8 @@ EPDC_Entry *Stack_Entry::function() {
 }
 
 const IString *Stack_Entry::function_name() {
+  if (is_walk_end())
+    return &walk_end_;
   if (shown_.inlined != nullptr) {
     // With its parameter types where the debug data shows them so (a C++ function's).
     const Block_Record *call = shown_.inlined;
