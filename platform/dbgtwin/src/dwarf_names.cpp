@@ -43,144 +43,203 @@ std::string_view short_builtin(std::string_view text) {
   return text;
 }
 
-// Where the bracket, parenthesis or angle opened at TEXT[AT] closes; npos when it does not.
-size_t closing(std::string_view text, size_t at) {
-  int depth = 0;
-  for (size_t i = at; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '<' || c == '(' || c == '[')
-      ++depth;
-    else if (c == '>' || c == ')' || c == ']') {
-      if (--depth == 0)
-        return i;
-      if (depth < 0)
-        return std::string_view::npos;
+// The canonical form of a name, written in one pass over it: a template argument list is
+// read by the argument, each type's name by its parts.
+class Canonical {
+public:
+  Canonical(std::string_view text, std::string &out) : s_(text), out_(out) {}
+
+  // The whole name; false when it cannot be read so.
+  bool name() {
+    while (at_ < s_.size()) {
+      const char c = s_[at_];
+      // "operator<" and "operator<<" are names, not argument lists.
+      if (c == '<' && !ends_with_operator()) {
+        if (!list(0))
+          return false;
+        continue;
+      }
+      if (c == '>' || c == ',')
+        return false; // no list opened it
+      out_ += c;
+      ++at_;
     }
-  }
-  return std::string_view::npos;
-}
-
-bool canonical_into(std::string_view name, std::string &out, int depth);
-
-// A template argument: a type, with its qualifiers after it, or a value as it is.
-bool canonical_argument(std::string_view text, std::string &out, int depth) {
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  if (text.empty())
-    return false;
-  const char first = text.front();
-  if (first == '(' || first == '-' || (first >= '0' && first <= '9') || text == "true" ||
-      text == "false") {
-    out += text;
     return true;
   }
-  std::string qualifiers;
-  for (bool more = true; more;) {
-    more = false;
-    for (std::string_view word : {"const ", "volatile "})
-      if (text.substr(0, word.size()) == word) {
-        qualifiers.append(" ").append(word.substr(0, word.size() - 1));
-        text.remove_prefix(word.size());
-        more = true;
-      }
+
+private:
+  bool ends_with_operator() const {
+    return out_.size() >= 8 && out_.compare(out_.size() - 8, 8, "operator") == 0;
   }
-  // The type's name runs to its declarator: the '*', '&', '(', '[', const or volatile after it.
-  size_t end = 0;
-  while (end < text.size()) {
-    const char c = text[end];
-    if (c == '<') {
-      const size_t close = closing(text, end);
-      if (close == std::string_view::npos)
+  bool word_at(size_t at, std::string_view word) const {
+    return s_.substr(at, word.size()) == word &&
+           (at + word.size() == s_.size() || !is_identifier_char(s_[at + word.size()]));
+  }
+  void blanks() {
+    while (at_ < s_.size() && s_[at_] == ' ')
+      ++at_;
+  }
+
+  // A list from its '<' to its '>', the cursor after it.
+  bool list(int depth) {
+    if (depth > 32)
+      return false;
+    ++at_;
+    out_ += '<';
+    for (bool first = true;; first = false) {
+      if (!first)
+        out_ += ", ";
+      if (!argument(depth))
         return false;
-      end = close + 1;
-      continue;
-    }
-    if (c == '*' || c == '&' || c == '(' || c == '[')
-      break;
-    if (c == ' ') {
-      const std::string_view rest = text.substr(end + 1);
-      auto word = [&](std::string_view w) {
-        return rest.substr(0, w.size()) == w &&
-               (rest.size() == w.size() || !is_identifier_char(rest[w.size()]));
-      };
-      if (rest.empty() || rest[0] == '*' || rest[0] == '&' || rest[0] == '(' || rest[0] == '[' ||
-          word("const") || word("volatile"))
-        break;
-    }
-    ++end;
-  }
-  std::string_view type = text.substr(0, end);
-  while (!type.empty() && type.back() == ' ')
-    type.remove_suffix(1);
-  const std::string_view builtin = short_builtin(type);
-  if (builtin != type)
-    out += builtin;
-  else if (!canonical_into(type, out, depth + 1))
-    return false;
-  out += qualifiers;
-  // The declarator: pointers, references and their qualifiers, without blanks before them.
-  for (size_t i = end; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == ' ' && i + 1 < text.size() && (text[i + 1] == '*' || text[i + 1] == '&'))
-      continue;
-    if (c == '(' || c == '[') {
-      // A function's parameters or an array's bound: gdb's own spacing is not told here.
-      out += text.substr(i);
+      if (at_ >= s_.size())
+        return false;
+      if (s_[at_] == ',') {
+        ++at_;
+        continue;
+      }
+      if (s_[at_] != '>')
+        return false;
+      ++at_;
+      // Two closing angles are kept apart.
+      if (out_.back() == '>')
+        out_ += ' ';
+      out_ += '>';
       return true;
     }
-    out += c;
   }
-  return true;
-}
 
-// NAME's scopes and template arguments as gdb writes them, into OUT; false when it cannot be
-// read so (a lambda's closure type, "<lambda(...)>").
-bool canonical_into(std::string_view name, std::string &out, int depth) {
-  if (depth > 32)
-    return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if (c != '<') {
-      out += c;
-      continue;
+  // What follows to the argument's end at this level, as it is (a value, a function's
+  // parameters, an array's bound).
+  bool verbatim() {
+    int nested = 0;
+    for (; at_ < s_.size(); ++at_) {
+      const char c = s_[at_];
+      if ((c == ',' || c == '>') && nested == 0)
+        break;
+      if (c == '<' || c == '(' || c == '[')
+        ++nested;
+      else if (c == '>' || c == ')' || c == ']')
+        --nested;
+      out_ += c;
     }
-    // "operator<" and "operator<<" are names, not argument lists.
-    if (out.size() >= 8 && out.compare(out.size() - 8, 8, "operator") == 0) {
-      out += c;
-      continue;
-    }
-    const size_t close = closing(name, i);
-    if (close == std::string_view::npos)
+    while (!out_.empty() && out_.back() == ' ')
+      out_.pop_back();
+    return nested == 0;
+  }
+
+  // A template argument: a type, its qualifiers after it, or a value as it is.
+  bool argument(int depth) {
+    blanks();
+    if (at_ >= s_.size())
       return false;
-    std::string_view arguments = name.substr(i + 1, close - i - 1);
-    out += '<';
-    for (size_t start = 0; start <= arguments.size();) {
-      size_t at = start;
-      int nested = 0;
-      for (; at < arguments.size(); ++at) {
-        const char a = arguments[at];
-        if (a == '<' || a == '(' || a == '[')
-          ++nested;
-        else if (a == '>' || a == ')' || a == ']')
-          --nested;
-        else if (a == ',' && nested == 0)
+    const char first = s_[at_];
+    if (first == '(' || first == '-' || (first >= '0' && first <= '9') || word_at(at_, "true") ||
+        word_at(at_, "false"))
+      return verbatim();
+    std::string qualifiers;
+    for (bool more = true; more;) {
+      more = false;
+      for (std::string_view word : {"const", "volatile"})
+        if (word_at(at_, word) && at_ + word.size() < s_.size() && s_[at_ + word.size()] == ' ') {
+          qualifiers.append(" ").append(word);
+          at_ += word.size() + 1;
+          more = true;
+        }
+    }
+    // The type's name runs to its declarator: the '*', '&', '(', '[', const or volatile after it.
+    const size_t start = out_.size();
+    const size_t from = at_;
+    bool plain = true; // no argument list: perhaps a built-in type of several words
+    while (at_ < s_.size()) {
+      const char c = s_[at_];
+      if (c == '<' && !ends_with_operator()) {
+        plain = false;
+        if (!list(depth + 1))
+          return false;
+        continue;
+      }
+      if (c == '*' || c == '&' || c == '(' || c == '[' || c == ',' || c == '>')
+        break;
+      if (c == ' ') {
+        const size_t next = at_ + 1;
+        if (next >= s_.size() || s_[next] == '*' || s_[next] == '&' || s_[next] == '(' ||
+            s_[next] == '[' || s_[next] == ',' || s_[next] == '>' || word_at(next, "const") ||
+            word_at(next, "volatile"))
           break;
       }
-      if (start != 0)
-        out += ", ";
-      if (!canonical_argument(arguments.substr(start, at - start), out, depth))
-        return false;
-      start = at + 1;
+      out_ += c;
+      ++at_;
     }
-    // Two closing angles are kept apart.
-    if (out.back() == '>')
-      out += ' ';
-    out += '>';
-    i = close;
+    if (plain) {
+      const std::string_view written = s_.substr(from, at_ - from);
+      const std::string_view shorter = short_builtin(written);
+      if (shorter != written)
+        out_.replace(start, std::string::npos, shorter);
+    }
+    out_ += qualifiers;
+    // The declarator: pointers, references and their qualifiers, without blanks before them.
+    while (at_ < s_.size()) {
+      const char c = s_[at_];
+      if (c == ',' || c == '>')
+        break;
+      if (c == '(' || c == '[')
+        return verbatim();
+      if (c == ' ' && at_ + 1 < s_.size() && (s_[at_ + 1] == '*' || s_[at_ + 1] == '&')) {
+        ++at_;
+        continue;
+      }
+      out_ += c;
+      ++at_;
+    }
+    while (!out_.empty() && out_.back() == ' ')
+      out_.pop_back();
+    return true;
   }
-  return true;
+
+  std::string_view s_;
+  std::string &out_;
+  size_t at_ = 0;
+};
+
+// Whether NAME holds what the canonical form writes otherwise: a qualifier before a type
+// ("const " after '<' or a blank: not const_iterator), a built-in of several words, a bare
+// "unsigned", a blank before a '*' or '&'.
+bool needs_canonical(std::string_view name) {
+  for (size_t at = 0; (at = name.find_first_of("cvlsu *&", at)) != std::string_view::npos; ++at) {
+    const char before = at == 0 ? '<' : name[at - 1];
+    const bool starts = before == '<' || before == ' ' || before == ',';
+    const std::string_view rest = name.substr(at);
+    switch (name[at]) {
+    case 'c':
+      if (starts && rest.substr(0, 6) == "const ")
+        return true;
+      break;
+    case 'v':
+      if (starts && rest.substr(0, 9) == "volatile ")
+        return true;
+      break;
+    case 'l':
+      if (starts && rest.substr(0, 5) == "long ")
+        return true;
+      break;
+    case 's':
+      if (starts && rest.substr(0, 6) == "short ")
+        return true;
+      break;
+    case 'u':
+      if (starts && rest.substr(0, 8) == "unsigned" &&
+          (rest.size() == 8 || rest[8] == ',' || rest[8] == '>'))
+        return true;
+      break;
+    case ' ':
+      if (rest.size() > 1 && (rest[1] == '*' || rest[1] == '&'))
+        return true;
+      break;
+    default:
+      break;
+    }
+  }
+  return false;
 }
 
 // The standard library's abbreviations the demangler writes short, written out as gdb has
@@ -195,9 +254,8 @@ std::string written_out(std::string text) {
   for (const auto &[from, to] : forms)
     for (size_t at = 0; (at = text.find(from, at)) != std::string::npos;) {
       const size_t end = at + from.size();
-      const bool whole = (at == 0 || !is_identifier_char(text[at - 1])) &&
-                         (end == text.size() || !is_identifier_char(text[end]));
-      if (!whole) {
+      if ((at != 0 && is_identifier_char(text[at - 1])) ||
+          (end != text.size() && is_identifier_char(text[end]))) {
         at = end;
         continue;
       }
@@ -252,11 +310,11 @@ std::string type_text(Dwarf_Die *type, const Scope_Names &names, int depth) {
 std::string canonical_name(std::string_view name) {
   // gdb reads no name with a lambda's closure type in it, and keeps it as it is.
   if (name.find('<') == std::string_view::npos || name.find("<lambda") != std::string_view::npos ||
-      name.find("<unnamed") != std::string_view::npos)
+      name.find("<unnamed") != std::string_view::npos || !needs_canonical(name))
     return std::string(name);
   std::string out;
   out.reserve(name.size() + 8);
-  return canonical_into(name, out, 0) ? out : std::string(name);
+  return Canonical(name, out).name() ? out : std::string(name);
 }
 
 bool is_cplusplus_unit(Dwarf_Die *cu) {
@@ -277,7 +335,7 @@ Scope_Names::~Scope_Names() = default;
 
 void Scope_Names::make(Unit &unit, Dwarf_Die *cu) {
   unit.cplusplus = is_cplusplus_unit(cu);
-  unit.scopes.push_back(Scope{0, ~Dwarf_Off{0}, 0, *cu, {}, {}});
+  unit.scopes.push_back(Scope{0, ~Dwarf_Off{0}, 0, *cu, {}, {}, {}, false});
   // Gathered outer before inner, each after the ones before it: by start.
   if (unit.cplusplus)
     gather(unit, cu, 0, ~Dwarf_Off{0}, 0);
@@ -304,7 +362,7 @@ void Scope_Names::gather(Unit &unit, Dwarf_Die *die, uint32_t outer, Dwarf_Off e
           prefix.append(name).append("::");
         shown.append(name != nullptr ? name : "(anonymous namespace)").append("::");
         unit.scopes.push_back(
-            Scope{start, stop, outer, child, std::move(prefix), std::move(shown)});
+            Scope{start, stop, outer, child, std::move(prefix), std::move(shown), {}, false});
         gather(unit, &child, static_cast<uint32_t>(unit.scopes.size() - 1), stop, depth + 1);
       }
     }
@@ -392,6 +450,25 @@ std::string Scope_Names::qualified(Dwarf_Die *die) const {
   return name == nullptr ? std::string() : scope_around(die).prefix + name;
 }
 
+std::string_view Scope_Names::canonical_prefix(Dwarf_Die *die) const {
+  const Scope &scope = scope_around(die);
+  if (!scope.canonical_known) {
+    scope.canonical_known = true;
+    if (needs_canonical(scope.prefix))
+      scope.canonical = canonical_name(scope.prefix);
+  }
+  return scope.canonical.empty() ? std::string_view(scope.prefix) : scope.canonical;
+}
+
+std::string_view Canonical_Names::of(const char *name) {
+  if (name == nullptr)
+    return {};
+  auto [at, added] = changed_.try_emplace(name);
+  if (added && needs_canonical(name))
+    at->second = canonical_name(name);
+  return at->second.empty() ? std::string_view(name) : std::string_view(at->second);
+}
+
 std::string Scope_Names::shown(Dwarf_Die *die) const {
   const char *name = dwarf_diename(die);
   return name == nullptr ? std::string() : scope_around(die).shown + name;
@@ -401,7 +478,9 @@ std::string function_signature(Dwarf_Die *die, const Scope_Names &names) {
   // An inlined copy or an out-of-line instance is named as the function it stands for, whose
   // parameters say which are the compiler's own.
   Dwarf_Die origin;
-  if (referenced_die(die, DW_AT_abstract_origin, &origin))
+  Dwarf_Attribute from;
+  if (dwarf_attr(die, DW_AT_abstract_origin, &from) != nullptr &&
+      dwarf_formref_die(&from, &origin) != nullptr)
     die = &origin;
   Dwarf_Attribute attribute;
   const char *linkage = dwarf_formstring(dwarf_attr_integrate(die, DW_AT_linkage_name, &attribute));

@@ -45,6 +45,8 @@ public:
   // The definition of the structure, union or class DECLARATION names, as
   // NAMES names it; false when none.
   bool find(Dwarf_Die *declaration, const Scope_Names &names, Dwarf_Die *definition) const;
+  // An entry's own name as canonical_name writes it, made once for every unit.
+  std::string_view canonical(const char *name) const { return canonical_.of(name); }
 
 private:
   // By name: the definition of a structure, a union and a class of that name that holds the
@@ -59,6 +61,7 @@ private:
   void gather(Dwarf_Die *die, const std::string &prefix, int depth);
   std::unordered_map<std::string_view, Of_Name> by_name_;
   std::deque<std::string> qualified_names_; // the keys made for C++ names
+  mutable Canonical_Names canonical_;
 };
 
 class Entry_Attributes;
