@@ -493,8 +493,12 @@ def main():
                             counts["entered"] += 1
                             expected_entered[(procedure[0] if procedure else "-", name_of(child),
                                               low, entry)] += 1
-                    walk(child, procedure, True, max(1, len(pieces(child))))
-                    inherit(child, procedure[0] if procedure else "-", max(1, len(pieces(child))))
+                    # A call without code of its own is no scope: its variables are nobody's, as
+                    # gdb takes them.
+                    if not code:
+                        continue
+                    walk(child, procedure, True, len(code))
+                    inherit(child, procedure[0] if procedure else "-", len(code))
                 elif tag == "DW_TAG_lexical_block":
                     for low, high in pieces(child):
                         counts["blocks"] += 1
