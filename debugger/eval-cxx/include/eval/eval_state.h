@@ -31,6 +31,7 @@ struct ValueStackItem {
   uint32_t isArray = 0;
   uint32_t isPointerFromReference = 0;
   uint32_t isClassObject = 0;
+  uint32_t isNowhere = 0; // the address of a variable kept nowhere, which has none
   void *request = nullptr;
   void *treeRoot = nullptr;
 

@@ -836,7 +836,14 @@ void genLoadAddress(CxSymbol *symbol) {
   if (!enter(name) || symbol == nullptr)
     return;
   const bool placed = symbol->locKind == 4;
-  if (symbol->locKind != 1 && !placed) {
+  // A variable kept nowhere has no address, but its members and elements are named through
+  // one: they validate, and have no value when evaluated, as the variable has none.
+  const bool nowhere = symbol->locKind == 2 && symbol->registerDesc == nullptr;
+  if (nowhere && !validating()) {
+    fail(errNotSupported, name, 5);
+    return;
+  }
+  if (symbol->locKind != 1 && !placed && !nowhere) {
     fail(errNotSupported, name, 2);
     return;
   }
@@ -874,6 +881,7 @@ void genLoadAddress(CxSymbol *symbol) {
   }
   item->typeId = symbol->typeId;
   item->isAddressValue = 1;
+  item->isNowhere = nowhere ? 1 : 0;
   item->scope = symbol->scope;
   if (placed)
     symbol->address = 0;

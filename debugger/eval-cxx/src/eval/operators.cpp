@@ -551,6 +551,9 @@ void movePointer(const char *name, Operands &o, bool held, uint32_t delta) {
   } else {
     o.left->dropValue();
   }
+  // The address of a part of a variable kept nowhere: a member's or an element's, named
+  // through it.
+  o.left->isNowhere = 0;
   o.left->valueClass = 3;
   o.left->size = 4;
   stackPush(std::move(o.left));

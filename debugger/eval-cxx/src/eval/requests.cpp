@@ -198,6 +198,9 @@ uint16_t compileRequest(DbgExprIntRepData &rep, DbgContext context, TypeResultIn
   }
   if (!s.stackTop && evalError() == 0)
     evalError() = errInternal;
+  // The address of a variable kept nowhere is none to give.
+  if (evalError() == 0 && s.stackTop->isNowhere != 0)
+    evalError() = errNotSupported;
   std::string topText;
   if (evalError() == 0)
     matchCompiledType(compiled.c_str(), context, &topText);

@@ -86,6 +86,7 @@ protected:
     EXPECT_EQ(evalState().stackTop, nullptr);
     return code;
   }
+  DbgTypeId holderType();
   std::vector<ExprIntRep> reps;
 };
 
@@ -582,10 +583,8 @@ TEST_F(CxRequests, TypeResultFreedAfterItsRequest) {
   DbgFreeTypeResultInfo(info);
 }
 
-// An array member reached through its structure, and an array of structures, are shown by their
-// elements: the result keeps the array's debug type, not a pointer the member's address was held
-// in, nor a type of the text's first letter.
-TEST_F(CxRequests, ArrayResultsKeepTheirElementTypes) {
+// struct Holder { long kind; long arr[3]; }, declared by its tag.
+DbgTypeId CxRequests::holderType() {
   static Value_List_Element arrName{"arr", {4, 1}, nullptr};
   static Value_List_Element kindName{"kind", {0, 1}, &arrName};
   static Type_List_Element arrType;
@@ -608,11 +607,19 @@ TEST_F(CxRequests, ArrayResultsKeepTheirElementTypes) {
   holder.name = engine.text("Holder");
   holder.member_name_list = engine.addType(names);
   holder.member_type_list = engine.addType(types);
-  const DbgTypeId holderType = engine.addType(holder);
+  const DbgTypeId type = engine.addType(holder);
   Named_Type_Record tag;
   tag.kind = symbol_udt;
-  tag.type = holderType;
+  tag.type = type;
   engine.declare(context(), "Holder", tag);
+  return type;
+}
+
+// An array member reached through its structure, and an array of structures, are shown by their
+// elements: the result keeps the array's debug type, not a pointer the member's address was held
+// in, nor a type of the text's first letter.
+TEST_F(CxRequests, ArrayResultsKeepTheirElementTypes) {
+  const DbgTypeId holderType = this->holderType();
   Static_Variable_Record h;
   h.segment = 1;
   h.offset = 0x40;
@@ -664,6 +671,20 @@ TEST_F(CxRequests, ArrayResultsKeepTheirElementTypes) {
     DbgFreeEvalResultInfo(result);
     DbgFreeTypeResultInfo(type);
   }
+}
+
+// A structure the compiler kept nowhere (a record of no register): its members and elements
+// are named and have no value, as the structure has none; its address is none to take.
+TEST_F(CxRequests, MembersOfAStructureKeptNowhereHaveNoValue) {
+  Register_Variable_Record gone;
+  gone.type = holderType();
+  engine.declare(context(), "gone", gone);
+  for (const char *text : {"gone", "gone.kind", "gone.arr[1]", "gone.arr"}) {
+    ExprIntRep r = build(text);
+    EXPECT_EQ(validate(r), 2) << text;
+    EXPECT_EQ(evaluate(r), 34) << text << ": no value";
+  }
+  EXPECT_EQ(validate(build("&gone")), 4);
 }
 
 // A debuggee's structure is named with the class key its record gives: `union` for one marked a
