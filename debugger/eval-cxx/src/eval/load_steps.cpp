@@ -618,6 +618,7 @@ void genLoad(CxSymbol *symbol) {
       trace("%s E10\n", name);
       return;
     }
+    item->nowhere = isReferenceType(context, symbol->typeId) ? nowhere_reference : nowhere_value;
     item->valueClass = 1;
     item->scope = symbol->scope;
     stackPush(std::move(item));
@@ -820,6 +821,23 @@ void genLoadIndirect(uint32_t offset, const char *targetText) {
   item->valueClass = 1;
   item->setTypeText(targetText);
   item->scope = pointer->scope;
+  // Read from a variable kept nowhere: a part of it, or the object a reference it is refers to
+  // (what gdb shows as <optimized out>); through any other pointer it holds, nothing.
+  switch (pointer->nowhere) {
+  case nowhere_none:
+    break;
+  case nowhere_address:
+  case nowhere_part_address:
+    item->nowhere =
+        isReferenceType(currentScopeContext(), target) ? nowhere_reference : nowhere_value;
+    break;
+  case nowhere_reference:
+    item->nowhere = nowhere_referent;
+    break;
+  default:
+    fail(errNotSupported, name, 5);
+    return;
+  }
   if (targetText[0] == 'G' && item->value != nullptr && item->valueBytes >= 4) {
     const uint32_t far = firstWord(*item);
     uint32_t flat = 0;
@@ -881,7 +899,7 @@ void genLoadAddress(CxSymbol *symbol) {
   }
   item->typeId = symbol->typeId;
   item->isAddressValue = 1;
-  item->isNowhere = nowhere ? 1 : 0;
+  item->nowhere = nowhere ? nowhere_address : nowhere_none;
   item->scope = symbol->scope;
   if (placed)
     symbol->address = 0;

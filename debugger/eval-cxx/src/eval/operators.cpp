@@ -551,9 +551,14 @@ void movePointer(const char *name, Operands &o, bool held, uint32_t delta) {
   } else {
     o.left->dropValue();
   }
-  // The address of a part of a variable kept nowhere: a member's or an element's, named
-  // through it.
-  o.left->isNowhere = 0;
+  // A member's or an element's address within a variable kept nowhere; through a pointer or
+  // reference it holds, nothing is known.
+  if (o.left->nowhere == nowhere_address || o.left->nowhere == nowhere_part_address) {
+    o.left->nowhere = nowhere_part_address;
+  } else if (o.left->nowhere != nowhere_none) {
+    fail(errNotSupported, name, 4);
+    return;
+  }
   o.left->valueClass = 3;
   o.left->size = 4;
   stackPush(std::move(o.left));

@@ -198,9 +198,14 @@ uint16_t compileRequest(DbgExprIntRepData &rep, DbgContext context, TypeResultIn
   }
   if (!s.stackTop && evalError() == 0)
     evalError() = errInternal;
-  // The address of a variable kept nowhere is none to give.
-  if (evalError() == 0 && s.stackTop->isNowhere != 0)
-    evalError() = errNotSupported;
+  // A variable kept nowhere and its parts have no address to give (an array member is its
+  // elements, not an address), nor has the reference it is.
+  if (evalError() == 0) {
+    const uint32_t part = s.stackTop->nowhere;
+    if (part == nowhere_address || part == nowhere_reference ||
+        (part == nowhere_part_address && compiled[0] != 'A'))
+      evalError() = errNotSupported;
+  }
   std::string topText;
   if (evalError() == 0)
     matchCompiledType(compiled.c_str(), context, &topText);

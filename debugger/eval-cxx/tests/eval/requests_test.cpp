@@ -674,17 +674,33 @@ TEST_F(CxRequests, ArrayResultsKeepTheirElementTypes) {
 }
 
 // A structure the compiler kept nowhere (a record of no register): its members and elements
-// are named and have no value, as the structure has none; its address is none to take.
-TEST_F(CxRequests, MembersOfAStructureKeptNowhereHaveNoValue) {
+// are named and have no value, as the structure has none (gdb's <optimized out>), and so has a
+// reference kept nowhere; neither has an address to take, and what a pointer or reference kept
+// nowhere leads to is not known at all (gdb's error).
+TEST_F(CxRequests, PartsOfAVariableKeptNowhereHaveNoValue) {
+  const DbgTypeId holder = holderType();
   Register_Variable_Record gone;
-  gone.type = holderType();
+  gone.type = holder;
   engine.declare(context(), "gone", gone);
-  for (const char *text : {"gone", "gone.kind", "gone.arr[1]", "gone.arr"}) {
+  Pointer_Type toHolder;
+  toHolder.target_type = holder;
+  Register_Variable_Record pointer;
+  pointer.type = engine.addType(toHolder);
+  engine.declare(context(), "pointer", pointer);
+  Single_Ref_Type toHolderRef;
+  toHolderRef.target_type = holder;
+  Register_Variable_Record reference;
+  reference.type = engine.addType(toHolderRef);
+  engine.declare(context(), "reference", reference);
+  for (const char *text :
+       {"gone", "gone.kind", "gone.arr[1]", "gone.arr", "pointer", "reference"}) {
     ExprIntRep r = build(text);
     EXPECT_EQ(validate(r), 2) << text;
     EXPECT_EQ(evaluate(r), 34) << text << ": no value";
   }
-  EXPECT_EQ(validate(build("&gone")), 4);
+  for (const char *text : {"&gone", "&gone.kind", "&gone.arr[1]", "*pointer", "pointer->kind",
+                           "pointer[1]", "reference.kind", "reference.arr[2]", "&reference"})
+    EXPECT_EQ(validate(build(text)), 4) << text;
 }
 
 // A debuggee's structure is named with the class key its record gives: `union` for one marked a
