@@ -262,8 +262,28 @@ bool same_function(const std::string &engine, const std::string &gdb) {
          engine.find_first_not_of("0123456789ABCDEFabcdef", 2) == std::string::npos;
 }
 
+// Whether the engine's node says it has no value, all of it: an object kept nowhere is shown
+// with the members its type has, each without a value (one at least says so); LEAVES counts
+// those that say so.
+bool no_value_anywhere(const Engine_Node &node, size_t &leaves) {
+  if (node.tag == 3 || node.tag == 8) {
+    ++leaves;
+    return node.text == "No value is available.";
+  }
+  for (const Engine_Node &child : node.children)
+    if (!no_value_anywhere(child, leaves))
+      return false;
+  return node.tag == 4 || node.tag == 5 || node.tag == 11;
+}
+
+bool no_value_anywhere(const Engine_Node &node) {
+  size_t leaves = 0;
+  return no_value_anywhere(node, leaves) && leaves != 0;
+}
+
 // Both sides refuse the value: gdb with an error (not <optimized out>), the
-// engine refusing the expression or saying it has no value.
+// engine refusing the expression or saying it has no value (an aggregate's
+// every member saying so).
 // Whether no part of the engine's value could be read: an aggregate whose
 // every member says so, where gdb refuses the whole.
 bool nothing_read(const Engine_Node &node) {
@@ -281,7 +301,7 @@ bool both_refuse(const Json &gdb, const Engine_Value &engine) {
          ((engine.node.tag == 3 || engine.node.tag == 8) &&
           engine.node.text == "No value is available.") ||
          ((engine.node.tag == 4 || engine.node.tag == 5 || engine.node.tag == 11) &&
-          nothing_read(engine.node));
+          (nothing_read(engine.node) || no_value_anywhere(engine.node)));
 }
 
 // Where the two lists of frames first differ; empty when they are the same.
@@ -391,25 +411,6 @@ int left_out(const std::string &path, const Unwritten *unwritten) {
 } // namespace
 
 namespace {
-
-// Whether the engine's node says it has no value, all of it: an object kept nowhere is shown
-// with the members its type has, each without a value (one at least says so); LEAVES counts
-// those that say so.
-bool no_value_anywhere(const Engine_Node &node, size_t &leaves) {
-  if (node.tag == 3 || node.tag == 8) {
-    ++leaves;
-    return node.text == "No value is available.";
-  }
-  for (const Engine_Node &child : node.children)
-    if (!no_value_anywhere(child, leaves))
-      return false;
-  return node.tag == 4 || node.tag == 5 || node.tag == 11;
-}
-
-bool no_value_anywhere(const Engine_Node &node) {
-  size_t leaves = 0;
-  return no_value_anywhere(node, leaves) && leaves != 0;
-}
 
 // A bool as gdb prints it: true, false, or the number its byte holds.
 std::string bool_text(int64_t value) {

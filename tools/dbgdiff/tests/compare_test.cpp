@@ -226,7 +226,8 @@ TEST(DbgdiffCompare, LocalsAreListedInGdbsOrder) {
 
 // gdb's error (a value it cannot read, not one the compiler kept nowhere)
 // against the engine's refusal, its "No value is available.", or a structure
-// of which it could read no member, is a refusal on both sides: no
+// of which it could read no member or whose every member has no value (an
+// object through a reference kept nowhere), is a refusal on both sides: no
 // difference, and counted as such.
 TEST(DbgdiffCompare, ARefusalOnBothSidesIsCountedAsOne) {
   dbgdiff::Stop_Script script;
@@ -234,7 +235,7 @@ TEST(DbgdiffCompare, ARefusalOnBothSidesIsCountedAsOne) {
   dbgdiff::Session_Result<dbgdiff::Gdb_Stop> gdb;
   dbgdiff::Gdb_Stop &theirs = gdb.stops["here"];
   const auto error = parse_json(R"({"e": "Cannot access memory at address 0x0"})");
-  for (const char *expression : {"a", "b", "c", "s", "t"})
+  for (const char *expression : {"a", "b", "c", "s", "t", "u", "w"})
     theirs.prints.emplace_back(expression, dbgdiff::Gdb_Value{error, "Cannot access memory"});
   theirs.prints.emplace_back("d", dbgdiff::Gdb_Value{parse_json(R"({"i": 1, "z": 4})"), "1"});
   dbgdiff::Session_Result<dbgdiff::Engine_Stop> engine;
@@ -248,15 +249,21 @@ TEST(DbgdiffCompare, ARefusalOnBothSidesIsCountedAsOne) {
       "s", dbgdiff::Engine_Value{false, "", aggregate(4, {{"x", unread}, {"y", unread}})});
   ours.prints.emplace_back(
       "t", dbgdiff::Engine_Value{false, "", aggregate(4, {{"x", unread}, {"y", value("2")}})});
+  const Engine_Node none = value("No value is available.");
+  ours.prints.emplace_back(
+      "u", dbgdiff::Engine_Value{false, "",
+                                 aggregate(11, {{"x", none}, {"y", aggregate(4, {{"z", none}})}})});
+  ours.prints.emplace_back(
+      "w", dbgdiff::Engine_Value{false, "", aggregate(11, {{"x", none}, {"y", value("2")}})});
   ours.prints.emplace_back("d", dbgdiff::Engine_Value{true, "The expression cannot be used.", {}});
   std::vector<std::string> keys;
   for (const dbgdiff::Difference &d : compare_sessions(script, engine, gdb))
     keys.push_back(d.key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"c", "t", "d"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"c", "t", "w", "d"}));
   const dbgdiff::Figures figures = count_figures(script, engine, gdb);
-  EXPECT_EQ(figures.both_refused, 3u);
+  EXPECT_EQ(figures.both_refused, 4u);
   EXPECT_EQ(figures.refused, 1u);
-  EXPECT_EQ(figures.different, 2u);
+  EXPECT_EQ(figures.different, 3u);
 }
 
 // Code no symbol holds: the engine names its frame by its address, gdb by no
