@@ -24,7 +24,7 @@ int main() {
   } catch (const shop::Missing &e) {
     int missing = e.id_;
     found_all = missing == 0;
-    labels += missing;
+    labels += bolt.label(missing);
   }
   int lines = stock.report(&std::cout);
   std::cout << tools << " " << value << " " << labels << " " << read << " " << lines << " "
