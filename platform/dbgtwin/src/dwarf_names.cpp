@@ -463,10 +463,13 @@ std::string_view Scope_Names::canonical_prefix(Dwarf_Die *die) const {
 std::string_view Canonical_Names::of(const char *name) {
   if (name == nullptr)
     return {};
+  // Most names are written as gdb writes them: only the others are kept.
+  if (!needs_canonical(name))
+    return name;
   auto [at, added] = changed_.try_emplace(name);
-  if (added && needs_canonical(name))
+  if (added)
     at->second = canonical_name(name);
-  return at->second.empty() ? std::string_view(name) : std::string_view(at->second);
+  return at->second;
 }
 
 std::string Scope_Names::shown(Dwarf_Die *die) const {
