@@ -1,6 +1,7 @@
 // A fresh evaluator state over a fake engine for each test.
 #pragma once
 
+#include "eval/debug_types.h"
 #include "eval/eval_state.h"
 #include "eval/value_stack.h"
 #include "fake_engine.h"
