@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace dbgtwin {
@@ -205,34 +206,43 @@ private:
 // ("const " after '<' or a blank: not const_iterator), a built-in of several words, a bare
 // "unsigned", a blank before a '*' or '&'.
 bool needs_canonical(std::string_view name) {
-  for (size_t at = 0; (at = name.find_first_of("cvlsu *&", at)) != std::string_view::npos; ++at) {
-    const char before = at == 0 ? '<' : name[at - 1];
-    const bool starts = before == '<' || before == ' ' || before == ',';
+  // One pass by the character: names are long, and most need nothing.
+  bool starts = true; // at the start of a word that may name a type
+  for (size_t at = 0; at < name.size(); ++at) {
+    const char c = name[at];
+    if (c == '<' || c == ',') {
+      starts = true;
+      continue;
+    }
+    if (c == ' ') {
+      if (at + 1 < name.size() && (name[at + 1] == '*' || name[at + 1] == '&'))
+        return true;
+      starts = true;
+      continue;
+    }
+    if (!starts)
+      continue;
+    starts = false;
     const std::string_view rest = name.substr(at);
-    switch (name[at]) {
+    switch (c) {
     case 'c':
-      if (starts && rest.substr(0, 6) == "const ")
+      if (rest.substr(0, 6) == "const ")
         return true;
       break;
     case 'v':
-      if (starts && rest.substr(0, 9) == "volatile ")
+      if (rest.substr(0, 9) == "volatile ")
         return true;
       break;
     case 'l':
-      if (starts && rest.substr(0, 5) == "long ")
+      if (rest.substr(0, 5) == "long ")
         return true;
       break;
     case 's':
-      if (starts && rest.substr(0, 6) == "short ")
+      if (rest.substr(0, 6) == "short ")
         return true;
       break;
     case 'u':
-      if (starts && rest.substr(0, 8) == "unsigned" &&
-          (rest.size() == 8 || rest[8] == ',' || rest[8] == '>'))
-        return true;
-      break;
-    case ' ':
-      if (rest.size() > 1 && (rest[1] == '*' || rest[1] == '&'))
+      if (rest.substr(0, 8) == "unsigned" && (rest.size() == 8 || rest[8] == ',' || rest[8] == '>'))
         return true;
       break;
     default:
@@ -246,22 +256,31 @@ bool needs_canonical(std::string_view name) {
 // them.
 std::string written_out(std::string text) {
   static constexpr std::pair<std::string_view, std::string_view> forms[] = {
-      {"std::string", "std::basic_string<char, std::char_traits<char>, std::allocator<char> >"},
-      {"std::istream", "std::basic_istream<char, std::char_traits<char> >"},
-      {"std::ostream", "std::basic_ostream<char, std::char_traits<char> >"},
-      {"std::iostream", "std::basic_iostream<char, std::char_traits<char> >"},
+      {"string", "basic_string<char, std::char_traits<char>, std::allocator<char> >"},
+      {"istream", "basic_istream<char, std::char_traits<char> >"},
+      {"ostream", "basic_ostream<char, std::char_traits<char> >"},
+      {"iostream", "basic_iostream<char, std::char_traits<char> >"},
   };
-  for (const auto &[from, to] : forms)
-    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos;) {
-      const size_t end = at + from.size();
-      if ((at != 0 && is_identifier_char(text[at - 1])) ||
-          (end != text.size() && is_identifier_char(text[end]))) {
-        at = end;
-        continue;
-      }
-      text.replace(at, from.size(), to);
-      at += to.size();
+  // One pass over the names in std.
+  constexpr std::string_view scope = "std::";
+  for (size_t at = 0; (at = text.find(scope, at)) != std::string::npos;) {
+    const size_t word = at + scope.size();
+    if (at != 0 && is_identifier_char(text[at - 1])) {
+      at = word;
+      continue;
     }
+    size_t next = word;
+    for (const auto &[from, to] : forms) {
+      const size_t end = word + from.size();
+      if (text.compare(word, from.size(), from) != 0 ||
+          (end != text.size() && is_identifier_char(text[end])))
+        continue;
+      text.replace(word, from.size(), to);
+      next = word + to.size();
+      break;
+    }
+    at = next;
+  }
   return text;
 }
 
@@ -463,13 +482,13 @@ std::string_view Scope_Names::canonical_prefix(Dwarf_Die *die) const {
 std::string_view Canonical_Names::of(const char *name) {
   if (name == nullptr)
     return {};
-  // Most names are written as gdb writes them: only the others are kept.
-  if (!needs_canonical(name))
+  // Only template arguments are written otherwise; a name with them is read once.
+  if (std::strchr(name, '<') == nullptr)
     return name;
   auto [at, added] = changed_.try_emplace(name);
-  if (added)
+  if (added && needs_canonical(name))
     at->second = canonical_name(name);
-  return at->second;
+  return at->second.empty() ? std::string_view(name) : std::string_view(at->second);
 }
 
 std::string Scope_Names::shown(Dwarf_Die *die) const {

@@ -90,7 +90,8 @@ public:
   std::string_view of(const char *name);
 
 private:
-  std::unordered_map<const char *, std::string> changed_; // of the names that need it
+  // Of each name with template arguments, its canonical form; empty: the name as it is.
+  std::unordered_map<const char *, std::string> changed_;
 };
 
 // The function DIE's name as gdb prints it for a C++ function: its
