@@ -207,6 +207,10 @@ private:
   TXT_NODE *expression(int min_level = 1) {
     TXT_NODE *left = operand();
     while (left != nullptr && !failed_) {
+      if (kind() == LEX_DBL_STAR) {
+        setRefusal(kPowerNotEvaluated);
+        return fail();
+      }
       const int l = level(kind());
       if (l < min_level || l == 0)
         break;

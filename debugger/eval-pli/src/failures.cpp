@@ -103,6 +103,16 @@ void fail(int number) {
   signal(EXP_ESCAPE);
 }
 
+void refuseBuiltin(std::string_view name) {
+  uint8_t varying[2 + 256];
+  const auto length = static_cast<uint16_t>(std::min<size_t>(name.size(), 256));
+  std::memcpy(varying, &length, 2);
+  std::memcpy(varying + 2, name.data(), length);
+  SET_INSERT_TEXT(1, varying);
+  setRefusal(kBuiltinNotEvaluated);
+  signal(EXP_ESCAPE);
+}
+
 void failWith(int number, std::string_view insert1) {
   uint8_t varying[2 + 256];
   const auto length = static_cast<uint16_t>(std::min<size_t>(insert1.size(), 256));

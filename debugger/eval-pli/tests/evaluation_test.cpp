@@ -273,10 +273,14 @@ TEST_F(Evaluate, ResultAddressOfValues) {
   EXPECT_EQ(word, 0u);
 }
 
-TEST_F(Evaluate, BuildFailsWithoutSfi) {
+// Without _SFI only an expression of constants is built (it needs no
+// tables); whatever is refused leaves the pools as they were.
+TEST_F(Evaluate, BuildWithoutSfiTakesConstantsOnly) {
   engine_.names.clear();
   ExprIntRep rep = nullptr;
-  EXPECT_EQ(DBGBUILDEXPRINTREP("1+2", kInner, 0, 0, &rep), 1);
+  EXPECT_EQ(DBGBUILDEXPRINTREP("N+2", kInner, 0, 0, &rep), 1);
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+  EXPECT_EQ(evaluate("1+2"), "1,4,2,0 003C");
   EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
 }
 
