@@ -1,6 +1,8 @@
 // The frame base of the debugger's primary windows.
 #include "windows/debugger_frame_window.hpp"
 
+#include "dialogs/help_notice_dialog.hpp"
+
 #include "bindings/info_tk.hpp"
 #include "services/error_reporting.hpp"
 #include "services/session_services.hpp"
@@ -347,9 +349,27 @@ int DebuggerFrameWindow::handleSharedCommand(unsigned long id) {
   return 0;
 }
 
-void DebuggerFrameWindow::showHelpIndex() { helpSupport(this).helpManager().showHelpIndex(); }
-void DebuggerFrameWindow::showGeneralHelp() { helpSupport(this).helpManager().showGeneralHelp(); }
-void DebuggerFrameWindow::showUsingHelp() { helpSupport(this).helpManager().showUsingHelp(); }
+// Without a help file the help notice says where the help is.
+bool DebuggerFrameWindow::helpShown() {
+  loadHelpLibraries(helpSupport(this));
+  if (helpInstalled())
+    return true;
+  HelpNoticeDialog notice(frameServices(), this);
+  return false;
+}
+
+void DebuggerFrameWindow::showHelpIndex() {
+  if (helpShown())
+    helpSupport(this).helpManager().showHelpIndex();
+}
+void DebuggerFrameWindow::showGeneralHelp() {
+  if (helpShown())
+    helpSupport(this).helpManager().showGeneralHelp();
+}
+void DebuggerFrameWindow::showUsingHelp() {
+  if (helpShown())
+    helpSupport(this).helpManager().showUsingHelp();
+}
 
 void DebuggerFrameWindow::chooseFont(IWindow *owner, IFont &font, int allWindows,
                                      unsigned long dialogStyle) {
